@@ -702,11 +702,12 @@ int SetUpCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& comp
   return 0;
 }
 
-// With a sink, the last run writes its output straight into it (the output
-// file) block by block and keeps none of it, and the runs before it fill
-// one block's buffer again and again: a run touches no memory the size of
-// the file, and nothing is allocated per run or block. Without one the
-// output is kept in `out`.
+// With a sink, the last run has the engine put its output straight into the
+// sink's buffer (the output file's) block by block and keeps none of it,
+// and the runs before it fill one block's buffer again and again: a run
+// touches no memory the size of the file, nothing is allocated per run or
+// block, and no output value is copied on its way to the file. Without one
+// the output is kept in `out`.
 int RunCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& compound, Audio* out,
                 fxrun::WavWriter* sink = nullptr) {
   CDSPEngine& engine = *compound.Interface()->Engine();
@@ -732,14 +733,22 @@ int RunCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& compou
     const auto t0 = Clock::now();
     engine.SetDestinations(nullptr, nullptr);
     engine.PrimeRun(in.channels);
+    // The sink's room takes a whole block, also a block larger than its
+    // buffer (then through the block's own buffer).
+    const bool intoSink = sink != nullptr && last && blockValues <= fxrun::WavWriter::kBufferValues;
     for (int64_t at = 0; at < frames; at += o.block) {
-      float* to = sink != nullptr ? blockOut.data() : out->samples.data() + at * in.channels;
+      float* to = sink == nullptr ? out->samples.data() + at * in.channels : blockOut.data();
+      if (intoSink) {
+        const auto w0 = Clock::now();
+        to = sink->Room(blockValues);
+        writing += Since(w0);
+      }
       engine.SetDestinations(nullptr, to);
       engine.RunBlock(o.block, in.channels);
       if (sink != nullptr && last) {
         const auto w0 = Clock::now();
-        const int64_t n = std::min<int64_t>(o.block, frames - at);
-        written = sink->Append(to, static_cast<size_t>(n) * static_cast<size_t>(in.channels)) && written;
+        const size_t n = static_cast<size_t>(std::min<int64_t>(o.block, frames - at)) * static_cast<size_t>(in.channels);
+        written = (intoSink ? sink->Commit(n) : sink->Append(to, n)) && written;
         writing += Since(w0);
       }
     }

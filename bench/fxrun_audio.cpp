@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/storage/waveformat.h"
 
@@ -133,15 +137,16 @@ bool ReadWav(const char* path, Audio* out) {
 }
 
 WavWriter::~WavWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool WavWriter::Open(const char* path, int channels, int rate) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(path, "wb");
+  if (fd_ >= 0) ::close(fd_);
+  // No O_TRUNC: the length is set at Close.
+  fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   values_ = 0;
-  buffer_.resize(1 << 20);
-  if (file_ != nullptr) std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  buffered_ = 0;
+  if (buffer_ == nullptr) buffer_.reset(new float[kBufferValues]);
   uint8_t header[44];
   std::memcpy(header, "RIFF", 4);
   std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -155,28 +160,25 @@ bool WavWriter::Open(const char* path, int channels, int rate) {
   std::memcpy(header + 36, "data", 4);
   PutU32(header + 4, 36);
   PutU32(header + 40, 0);
-  ok_ = file_ != nullptr && std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+  ok_ = fd_ >= 0 && ::pwrite(fd_, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+        ::lseek(fd_, sizeof header, SEEK_SET) == static_cast<off_t>(sizeof header);
   return ok_;
 }
 
-bool WavWriter::Append(const float* samples, size_t count) {
-  if (!ok_) return false;
-  // Little-endian bytes, one call per block of values; on a little-endian
-  // machine straight from the samples.
-  constexpr size_t kBlockValues = 1 << 16;
-  uint8_t block[std::endian::native == std::endian::little ? 1 : kBlockValues * 4];
-  for (size_t at = 0; ok_ && at < count; at += kBlockValues) {
-    const size_t n = std::min(kBlockValues, count - at);
-    const void* from = samples + at;
-    if constexpr (std::endian::native != std::endian::little) {
-      for (size_t i = 0; i < n; ++i) {
-        uint32_t w;
-        std::memcpy(&w, samples + at + i, 4);
-        PutU32(block + 4 * i, w);
-      }
-      from = block;
+// Little-endian bytes; on a big-endian machine the values are turned in
+// place first (they are the writer's own buffer or a copy of the caller's).
+bool WavWriter::WriteOut(const float* samples, size_t count) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(samples);
+  size_t left = count * 4;
+  while (ok_ && left > 0) {
+    const ssize_t n = ::write(fd_, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+      break;
     }
-    ok_ = std::fwrite(from, 1, n * 4, file_) == n * 4;
+    bytes += n;
+    left -= static_cast<size_t>(n);
   }
   values_ += count;
   // The data length is a 32-bit field.
@@ -184,20 +186,62 @@ bool WavWriter::Append(const float* samples, size_t count) {
   return ok_;
 }
 
+bool WavWriter::Flush() {
+  if (buffered_ == 0) return ok_;
+  if constexpr (std::endian::native != std::endian::little) {
+    for (size_t i = 0; i < buffered_; ++i) {
+      uint32_t w;
+      std::memcpy(&w, buffer_.get() + i, 4);
+      PutU32(reinterpret_cast<uint8_t*>(buffer_.get() + i), w);
+    }
+  }
+  const size_t n = buffered_;
+  buffered_ = 0;
+  return WriteOut(buffer_.get(), n);
+}
+
+float* WavWriter::Room(size_t count) {
+  if (count > kBufferValues) count = kBufferValues;
+  if (buffered_ + count > kBufferValues) Flush();
+  return buffer_.get() + buffered_;
+}
+
+bool WavWriter::Commit(size_t used) {
+  if (!ok_) return false;
+  buffered_ = std::min(kBufferValues, buffered_ + used);
+  return buffered_ < kBufferValues || Flush();
+}
+
+bool WavWriter::Append(const float* samples, size_t count) {
+  if (!ok_) return false;
+  // Large stretches go out straight from the caller's values.
+  if (std::endian::native == std::endian::little && count >= kBufferValues / 4) return Flush() && WriteOut(samples, count);
+  for (size_t at = 0; ok_ && at < count;) {
+    const size_t n = std::min(kBufferValues - buffered_, count - at);
+    std::memcpy(Room(n), samples + at, n * 4);
+    Commit(n);
+    at += n;
+  }
+  return ok_;
+}
+
 bool WavWriter::Close() {
-  if (file_ == nullptr) return false;
+  if (fd_ < 0) return false;
+  Flush();
   uint8_t lengths[4];
   const uint32_t dataBytes = static_cast<uint32_t>(values_ * 4);
   if (ok_) {
     PutU32(lengths, 36 + dataBytes);
-    ok_ = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(lengths, 1, 4, file_) == 4;
+    ok_ = ::pwrite(fd_, lengths, 4, 4) == 4;
   }
   if (ok_) {
     PutU32(lengths, dataBytes);
-    ok_ = std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(lengths, 1, 4, file_) == 4;
+    ok_ = ::pwrite(fd_, lengths, 4, 40) == 4;
   }
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
+  // What an earlier, longer file left past the end goes.
+  if (ok_) ok_ = ::ftruncate(fd_, static_cast<off_t>(44 + uint64_t{dataBytes})) == 0;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
   return closed && ok_;
 }
 

@@ -4,6 +4,7 @@
 // that the runner's own time stays small beside the effect's.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace fxrun {
@@ -50,7 +51,12 @@ class WavReader {
 
 // The same file written as it is made, block by block, so that a run's
 // output never has to sit in memory whole: the header's lengths are filled
-// in at Close. Append and Close answer false once a write failed.
+// in at Close. The writer keeps one large buffer of its own: a caller may
+// have its values made straight into it (Room, then Commit), and it goes
+// out in a few large writes past any stream buffer. An existing file is
+// written over in place and cut to its new length at Close (its space is
+// neither freed nor taken anew). Append, Commit and Close answer false
+// once a write failed.
 class WavWriter {
  public:
   WavWriter() = default;
@@ -59,11 +65,19 @@ class WavWriter {
   ~WavWriter();
   [[nodiscard]] bool Open(const char* path, int channels, int rate);
   bool Append(const float* samples, size_t count);  // interleaved values
+  // Room for `count` values (at most kBufferValues), valid until the next
+  // call; Commit then hands over the first `used` of them.
+  float* Room(size_t count);
+  bool Commit(size_t used);
   [[nodiscard]] bool Close();
+  static constexpr size_t kBufferValues = size_t{1} << 18;
 
  private:
-  std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;  // the stream's: blocks of a few KB go out in large writes
+  bool Flush();
+  bool WriteOut(const float* samples, size_t count);
+  int fd_ = -1;
+  std::unique_ptr<float[]> buffer_;  // not cleared: its pages are touched as it fills
+  size_t buffered_ = 0;
   uint64_t values_ = 0;
   bool ok_ = false;
 };

@@ -16,16 +16,14 @@ namespace rx::dsp {
 struct RealFFTPlans {
   int order = 0;
   int users = 0;  // specs holding these plans; guarded by the planner lock
-  // FFTW plans are tied to the alignment of the arrays they were made for;
-  // callers hand over any float buffer, so each direction has a plan for
-  // SIMD-aligned buffers and one for the rest.
+  // FFTW plans are tied to the alignment of the arrays they were made for.
+  // There are plans for SIMD-aligned arrays only: a caller's buffer that is
+  // not aligned goes through its spec's own aligned scratch (below), so
+  // every caller gets the same bits and no set-up is made twice.
   fftwf_plan forward = nullptr;
   fftwf_plan inverse = nullptr;
-  fftwf_plan forwardUnaligned = nullptr;
-  fftwf_plan inverseUnaligned = nullptr;
-  // Out of place from an aligned scratch into the caller's buffer (below).
+  // Out of place from one aligned array into another (below).
   fftwf_plan inverseFromScratch = nullptr;
-  fftwf_plan inverseFromScratchUnaligned = nullptr;
 };
 
 struct RealFFTSpec {
@@ -34,11 +32,15 @@ struct RealFFTSpec {
   float inverseScale = 1.0f;
   const RealFFTPlans* plans = nullptr;
   // FFTW's in-place complex-to-real plans allocate a buffer on every
-  // execution; out of place they do not. The inverse therefore copies the
-  // spectrum into this spec's own scratch and transforms from it into the
-  // caller's buffer. A caller that finds the scratch taken (several threads
-  // on one spec) falls back to the in-place plan.
+  // execution; out of place they do not. The inverse therefore transforms
+  // out of place between the caller's buffer and this spec's own scratch.
+  // The scratch has two aligned halves: an unaligned buffer is copied into
+  // the first and transformed there (the forward), or from the first into
+  // the second (the inverse), and copied back. The second half is touched
+  // only by unaligned inverses. A caller that finds the scratch taken
+  // (several threads on one spec) works on a buffer of its own.
   float* scratch = nullptr;
+  float* scratchOut = nullptr;
   std::atomic<bool> scratchBusy{false};
 };
 
@@ -62,8 +64,7 @@ RealFFTPlans** PlanCache() {
 }
 
 void DestroyPlans(RealFFTPlans* p) {
-  for (fftwf_plan* plan : {&p->forward, &p->inverse, &p->forwardUnaligned, &p->inverseUnaligned,
-                           &p->inverseFromScratch, &p->inverseFromScratchUnaligned}) {
+  for (fftwf_plan* plan : {&p->forward, &p->inverse, &p->inverseFromScratch}) {
     if (*plan != nullptr) fftwf_destroy_plan(*plan);
     *plan = nullptr;
   }
@@ -77,28 +78,18 @@ RealFFTPlans* PlansOfOrder(int order) {
   if (p == nullptr) return nullptr;
   p->order = order;
   const int n = 1 << order;
-  // One float more than the CCS buffer, so that an offset of one float
-  // gives the planner a buffer that is not SIMD-aligned; the scratch's
-  // stand-in is aligned as every spec's own scratch is.
-  auto* buffer = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 3)));
+  auto* buffer = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
   auto* scratch = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
   if (buffer != nullptr && scratch != nullptr) {
     auto* c = reinterpret_cast<fftwf_complex*>(buffer);
     const unsigned flags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
     p->forward = fftwf_plan_dft_r2c_1d(n, buffer, c, flags);
     p->inverse = fftwf_plan_dft_c2r_1d(n, c, buffer, flags);
-    float* odd = buffer + 1;
-    auto* oddc = reinterpret_cast<fftwf_complex*>(odd);
-    p->forwardUnaligned = fftwf_plan_dft_r2c_1d(n, odd, oddc, flags | FFTW_UNALIGNED);
-    p->inverseUnaligned = fftwf_plan_dft_c2r_1d(n, oddc, odd, flags | FFTW_UNALIGNED);
-    auto* sc = reinterpret_cast<fftwf_complex*>(scratch);
-    p->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, sc, buffer, flags);
-    p->inverseFromScratchUnaligned = fftwf_plan_dft_c2r_1d(n, sc, odd, flags | FFTW_UNALIGNED);
+    p->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(scratch), buffer, flags);
   }
   if (buffer != nullptr) fftwf_free(buffer);
   if (scratch != nullptr) fftwf_free(scratch);
-  if (p->forward == nullptr || p->inverse == nullptr || p->forwardUnaligned == nullptr ||
-      p->inverseUnaligned == nullptr || p->inverseFromScratch == nullptr || p->inverseFromScratchUnaligned == nullptr) {
+  if (p->forward == nullptr || p->inverse == nullptr || p->inverseFromScratch == nullptr) {
     DestroyPlans(p);
     delete p;
     return nullptr;
@@ -116,11 +107,36 @@ void ReleasePlans(const RealFFTPlans* plans) {
   delete p;
 }
 
-fftwf_plan PlanFor(const RealFFTSpec* s, bool inverse, const float* data) {
-  const bool aligned = fftwf_alignment_of(const_cast<float*>(data)) == 0;
-  if (inverse) return aligned ? s->plans->inverse : s->plans->inverseUnaligned;
-  return aligned ? s->plans->forward : s->plans->forwardUnaligned;
+bool Aligned(const float* data) { return fftwf_alignment_of(const_cast<float*>(data)) == 0; }
+
+// The floats from the start of the scratch to its second half: the CCS
+// buffer rounded up to a whole number of 64-byte lines, so that the second
+// half is as aligned as the first.
+size_t ScratchHalf(int n) { return (static_cast<size_t>(n) + 2 + 15) & ~size_t{15}; }
+
+// The scratch when it is free (then taken), else null.
+float* TakeScratch(const RealFFTSpec* spec) {
+  auto* s = const_cast<RealFFTSpec*>(spec);
+  return s->scratchBusy.exchange(true, std::memory_order_acquire) ? nullptr : s->scratch;
 }
+
+void GiveScratchBack(const RealFFTSpec* spec) {
+  const_cast<RealFFTSpec*>(spec)->scratchBusy.store(false, std::memory_order_release);
+}
+
+// A caller's own aligned buffer of both halves of a scratch of n points, for
+// the rare call that meets another on the same spec (from the heap, as
+// FFTW's in-place inverse would take one); none for a negative n.
+struct OwnScratch {
+  explicit OwnScratch(int n)
+      : data(n < 0 ? nullptr : static_cast<float*>(fftwf_malloc(sizeof(float) * 2 * ScratchHalf(n)))) {}
+  ~OwnScratch() {
+    if (data != nullptr) fftwf_free(data);
+  }
+  OwnScratch(const OwnScratch&) = delete;
+  OwnScratch& operator=(const OwnScratch&) = delete;
+  float* data;
+};
 
 }  // namespace
 
@@ -133,8 +149,11 @@ int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
   s->order = order;
   s->size = 1 << order;
   s->inverseScale = scaleInverse ? 1.0f / static_cast<float>(s->size) : 1.0f;
-  s->scratch = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(s->size + 2)));
+  // The second half's pages are touched only when an unaligned inverse
+  // uses them.
+  s->scratch = static_cast<float*>(fftwf_malloc(sizeof(float) * 2 * ScratchHalf(s->size)));
   if (s->scratch != nullptr) {
+    s->scratchOut = s->scratch + ScratchHalf(s->size);
     std::lock_guard<std::mutex> lock(PlannerMutex());
     RealFFTPlans* plans = PlansOfOrder(order);
     if (plans != nullptr) ++plans->users;
@@ -162,8 +181,21 @@ int RealFFTSpecFree(RealFFTSpec* spec) {
 
 int RealFFTForwardCCS(const RealFFTSpec* spec, float* data) {
   if (spec == nullptr || data == nullptr) return kStsNullPtrErr;
-  fftwf_execute_dft_r2c(PlanFor(spec, false, data), data, reinterpret_cast<fftwf_complex*>(data));
   const int n = spec->size;
+  const size_t values = static_cast<size_t>(n) + 2;
+  if (Aligned(data)) {
+    fftwf_execute_dft_r2c(spec->plans->forward, data, reinterpret_cast<fftwf_complex*>(data));
+  } else {
+    // In place on an aligned copy: the same bits as an aligned caller's.
+    float* work = TakeScratch(spec);
+    OwnScratch own(work == nullptr ? n : -1);
+    if (work == nullptr) work = own.data;
+    if (work == nullptr) return kStsMemAllocErr;
+    std::memcpy(work, data, sizeof(float) * static_cast<size_t>(n));
+    fftwf_execute_dft_r2c(spec->plans->forward, work, reinterpret_cast<fftwf_complex*>(work));
+    std::memcpy(data, work, sizeof(float) * values);
+    if (work == spec->scratch) GiveScratchBack(spec);
+  }
   data[1] = 0.0f;
   if (n > 1) data[n + 1] = 0.0f;
   return kStsOk;
@@ -171,34 +203,43 @@ int RealFFTForwardCCS(const RealFFTSpec* spec, float* data) {
 
 int RealFFTInverseCCS(const RealFFTSpec* spec, float* data) {
   if (spec == nullptr || data == nullptr) return kStsNullPtrErr;
-  auto* s = const_cast<RealFFTSpec*>(spec);
   const int n = spec->size;
   const float scale = spec->inverseScale;
-  const bool aligned = fftwf_alignment_of(data) == 0;
-  if (scale != 1.0f && aligned && !s->scratchBusy.exchange(true, std::memory_order_acquire)) {
-    // The same out-of-place plan run the other way round, from the caller's
-    // buffer into the scratch, so that one pass copies and scales the result
-    // back (the same bits as transforming from the scratch and scaling in
-    // place). The transform may overwrite its input: the two floats past
-    // the result keep what they held, as they do on the other paths.
-    const float tail[2] = {data[n], data[n + 1]};
-    fftwf_execute_dft_c2r(s->plans->inverseFromScratch, reinterpret_cast<fftwf_complex*>(data), s->scratch);
-    for (int i = 0; i < n; ++i) data[i] = s->scratch[i] * scale;
-    data[n] = tail[0];
-    data[n + 1] = tail[1];
-    s->scratchBusy.store(false, std::memory_order_release);
+  const fftwf_plan plan = spec->plans->inverseFromScratch;
+  float* work = TakeScratch(spec);
+  if (Aligned(data) && work != nullptr) {
+    if (scale != 1.0f) {
+      // The out-of-place plan run from the caller's buffer into the
+      // scratch, so that one pass copies and scales the result back (the
+      // same bits as transforming from the scratch and scaling in place).
+      // The transform may overwrite its input: the two floats past the
+      // result keep what they held, as they do on the other paths.
+      const float tail[2] = {data[n], data[n + 1]};
+      fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(data), work);
+      for (int i = 0; i < n; ++i) data[i] = work[i] * scale;
+      data[n] = tail[0];
+      data[n + 1] = tail[1];
+    } else {
+      std::memcpy(work, data, sizeof(float) * static_cast<size_t>(n + 2));
+      fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(work), data);
+    }
+    GiveScratchBack(spec);
     return kStsOk;
   }
-  if (!s->scratchBusy.exchange(true, std::memory_order_acquire)) {
-    std::memcpy(s->scratch, data, sizeof(float) * static_cast<size_t>(s->size + 2));
-    fftwf_execute_dft_c2r(aligned ? s->plans->inverseFromScratch : s->plans->inverseFromScratchUnaligned,
-                          reinterpret_cast<fftwf_complex*>(s->scratch), data);
-    s->scratchBusy.store(false, std::memory_order_release);
-  } else {
-    fftwf_execute_dft_c2r(PlanFor(spec, true, data), reinterpret_cast<fftwf_complex*>(data), data);
-  }
+  // An unaligned buffer, or the scratch taken: the spectrum into the first
+  // half of an aligned scratch, the result into its second half, and from
+  // there (scaled) into the caller's buffer.
+  OwnScratch own(work == nullptr ? n : -1);
+  float* from = work != nullptr ? work : own.data;
+  if (from == nullptr) return kStsMemAllocErr;
+  float* to = work != nullptr ? spec->scratchOut : own.data + ScratchHalf(n);
+  std::memcpy(from, data, sizeof(float) * static_cast<size_t>(n + 2));
+  fftwf_execute_dft_c2r(plan, reinterpret_cast<fftwf_complex*>(from), to);
   if (scale != 1.0f)
-    for (int i = 0; i < n; ++i) data[i] *= scale;
+    for (int i = 0; i < n; ++i) data[i] = to[i] * scale;
+  else
+    std::memcpy(data, to, sizeof(float) * static_cast<size_t>(n));
+  if (work != nullptr) GiveScratchBack(spec);
   return kStsOk;
 }
 

@@ -39,11 +39,14 @@ inline constexpr size_t kMaxFFTWisdomBytes = 1 << 20;
 [[nodiscard]] std::string ExportFFTWisdom();
 
 // --- Any thread, also several at once on one spec (FFTW executes a plan on
-// new arrays concurrently). No planning, and no allocation, except for an
-// inverse that meets another inverse on the same spec at the same moment:
-// it runs FFTW's in-place plan, which takes a buffer from the heap. ---
+// new arrays concurrently). Any float buffer: one that is not SIMD-aligned
+// is transformed through the spec's own aligned scratch, to the same bits
+// as an aligned one. No planning, and no allocation, except for a call that
+// needs the scratch while another call on the same spec holds it: it takes
+// a buffer of its own from the heap. ---
 
-// kStsNullPtrErr without a spec or data; the data then stay untouched.
+// kStsNullPtrErr without a spec or data, kStsMemAllocErr when such a buffer
+// of its own cannot be had; the data then stay untouched.
 int RealFFTForwardCCS(const RealFFTSpec* spec, float* data);
 int RealFFTInverseCCS(const RealFFTSpec* spec, float* data);
 

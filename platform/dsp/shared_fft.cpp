@@ -1,9 +1,12 @@
 #include "platform/dsp/shared_fft.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dsp/dsp_status.h"
 
@@ -63,6 +66,27 @@ void WriteWisdom(const std::string& path, const std::string& text) {
   std::remove(part.c_str());
 }
 
+// True when every entry (line) of `now` is among those of `known`: FFTW
+// exports what an import gave it back in an order of its own, so the text
+// may differ while the file lacks nothing.
+bool HoldsEveryEntry(const std::string& known, const std::string& now) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string_view> out;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      out.emplace_back(text.data() + at, end - at);
+      at = end + 1;
+    }
+    return out;
+  };
+  std::vector<std::string_view> have = lines(known);
+  std::sort(have.begin(), have.end());
+  for (std::string_view line : lines(now))
+    if (!std::binary_search(have.begin(), have.end(), line)) return false;
+  return true;
+}
+
 }  // namespace
 
 void SetFFTWisdomFile(const std::string& path) { g_wisdomFile = path; }
@@ -87,7 +111,7 @@ int InitSharedFFTSpecs(int maxOrder) {
   }
   if (!g_wisdomFile.empty()) {
     const std::string now = rx::dsp::ExportFFTWisdom();
-    if (now != known) {
+    if (!HoldsEveryEntry(known, now)) {
       WriteWisdom(g_wisdomFile, now);
       known = now;
     }

@@ -11,8 +11,9 @@ inline constexpr int kSharedFFTMaxOrder = 16;
 
 // UI thread, before InitSharedFFTSpecs: the file that keeps the planner's
 // results between starts. InitSharedFFTSpecs reads it before planning and
-// writes it anew when its planning found what the file lacked (a missing,
-// damaged or foreign file is only slower). Empty (the default): none.
+// writes it anew only when its planning found what the file lacked (a
+// missing, damaged or foreign file is only slower); a start that found all
+// it needed leaves the file as it is. Empty (the default): none.
 void SetFFTWisdomFile(const std::string& path);
 
 // UI thread, before any engine or dialog transforms anything (the program

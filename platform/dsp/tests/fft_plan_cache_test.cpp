@@ -128,4 +128,73 @@ TEST(FFTPlanCache, ThreadsMakingUsingAndFreeingSpecsOfOneSizeAgree) {
   EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Every offset of a caller's buffer from SIMD alignment transforms to the
+// bits of an aligned buffer, forward and back, scaled or not; the two floats
+// past an inverse's result keep what they held.
+TEST(FFTPlanCache, BuffersAtAnyOffsetGiveTheBitsOfAnAlignedOne) {
+  for (int order : {1, 4, 11, 16}) {
+    for (bool scaled : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "order " << order << (scaled ? " scaled" : " unscaled"));
+      RealFFTSpec* s = nullptr;
+      ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&s, order, scaled), rx::dsp::kStsOk);
+      const int n = 1 << order;
+      const std::vector<float> x = Signal(n, order + 3);
+      float* aligned = fftwf_alloc_real(static_cast<size_t>(n + 2 + 4));
+      std::copy(x.begin(), x.end(), aligned);
+      ASSERT_EQ(rx::dsp::RealFFTForwardCCS(s, aligned), rx::dsp::kStsOk);
+      const std::vector<float> spectrum(aligned, aligned + n + 2);
+      ASSERT_EQ(rx::dsp::RealFFTInverseCCS(s, aligned), rx::dsp::kStsOk);
+      const std::vector<float> back(aligned, aligned + n);
+      for (size_t offset : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        float* d = aligned + offset;
+        ASSERT_NE(fftwf_alignment_of(d), 0);
+        std::copy(x.begin(), x.end(), d);
+        ASSERT_EQ(rx::dsp::RealFFTForwardCCS(s, d), rx::dsp::kStsOk);
+        EXPECT_EQ(std::vector<float>(d, d + n + 2), spectrum);
+        ASSERT_EQ(rx::dsp::RealFFTInverseCCS(s, d), rx::dsp::kStsOk);
+        EXPECT_EQ(std::vector<float>(d, d + n), back);
+        EXPECT_EQ(d[n], spectrum[static_cast<size_t>(n)]);
+        EXPECT_EQ(d[n + 1], spectrum[static_cast<size_t>(n + 1)]);
+      }
+      fftwf_free(aligned);
+      EXPECT_EQ(rx::dsp::RealFFTSpecFree(s), rx::dsp::kStsOk);
+    }
+  }
+}
+
+// Threads sharing one spec on aligned and unaligned buffers at once: the
+// calls that find the scratch taken work on buffers of their own, and every
+// thread gets the single-threaded bits.
+TEST(FFTPlanCache, ThreadsOnOneSpecWithUnalignedBuffersGetTheSameBits) {
+  const int order = 12, n = 1 << order;
+  RealFFTSpec* s = nullptr;
+  ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&s, order, true), rx::dsp::kStsOk);
+  const std::vector<float> x = Signal(n, 5);
+  std::vector<float> spectrum = x, back;
+  ASSERT_EQ(rx::dsp::RealFFTForwardCCS(s, spectrum.data()), rx::dsp::kStsOk);
+  back = spectrum;
+  ASSERT_EQ(rx::dsp::RealFFTInverseCCS(s, back.data()), rx::dsp::kStsOk);
+  back.resize(static_cast<size_t>(n));
+  std::atomic<int> mismatches{0}, failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<float> buf(static_cast<size_t>(n + 2 + 3));
+      float* d = buf.data() + t % 4;
+      for (int round = 0; round < 200; ++round) {
+        std::copy(x.begin(), x.end(), d);
+        if (rx::dsp::RealFFTForwardCCS(s, d) != rx::dsp::kStsOk) ++failures;
+        if (!std::equal(spectrum.begin(), spectrum.end(), d)) ++mismatches;
+        if (rx::dsp::RealFFTInverseCCS(s, d) != rx::dsp::kStsOk) ++failures;
+        if (!std::equal(back.begin(), back.end(), d)) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(rx::dsp::RealFFTSpecFree(s), rx::dsp::kStsOk);
+}
+
 }  // namespace

@@ -4,7 +4,13 @@
 // the sets are made once for the process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/dsp/dsp_status.h"
@@ -38,6 +44,56 @@ namespace {
 TEST(SharedFFTSets, OrdersAreMadeOnlyAsFarAsACallerAsks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckOrdersAreMadeAsAskedFor(), ::testing::ExitedWithCode(0), "");
+}
+
+// One start: the planner's results kept in `path`, the sets made up to
+// `order`.
+[[noreturn]] void StartWithWisdomFile(const std::string& path, int order) {
+  SetFFTWisdomFile(path);
+  std::_Exit(InitSharedFFTSpecs(order) == 0 ? 0 : 1);
+}
+
+// The file is written anew (into a neighbour, then renamed over it: a new
+// inode) only when a start planned what it lacked.
+TEST(SharedFFTSets, AStartRewritesTheKeptPlannerResultsOnlyWhenItPlannedWhatTheyLacked) {
+  // Forked without a new start of the test program, so that every start
+  // sees the file this process names (nothing here runs threads).
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string path = (std::filesystem::path(testing::TempDir()) / "shared_fft_wisdom_test").string();
+  std::filesystem::remove(path);
+  auto inode = [&path] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+  };
+  struct Step {
+    const char* what;
+    int order;
+    bool damage;     // the file is overwritten with text FFTW refuses first
+    bool rewritten;  // expected
+  };
+  const Step steps[] = {
+      {"no file yet", 6, false, true},
+      {"the same orders again", 6, false, false},
+      {"fewer orders", 3, false, false},
+      {"more orders than the file holds", kSharedFFTMaxOrder, false, true},
+      {"every order again", kSharedFFTMaxOrder, false, false},
+      {"every order again, a second time", kSharedFFTMaxOrder, false, false},
+      {"a damaged file", 6, true, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.damage) {
+      // In place, so that the inode stays.
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f << "(not wisdom";
+    }
+    const long long before = inode();
+    EXPECT_EXIT(StartWithWisdomFile(path, step.order), ::testing::ExitedWithCode(0), "");
+    const long long after = inode();
+    ASSERT_NE(after, -1);
+    EXPECT_EQ(after != before, step.rewritten);
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace
