@@ -64,9 +64,11 @@ void CMoveObject::ReadField(int id) {
     case kSmpteField: v = ParseSmpte(project_, text, false); break;
     default: v = ParseBarsBeats(project_, text, false); break;
   }
-  // A text that is no value of its format leaves the position; the
-  // position never leaves the project.
-  if (v != -1 || id == kSamplesField) position_ = std::clamp<int64_t>(v, 0, std::max<int64_t>(0, project_->pi_Length));
+  // A text that is no value of its format leaves the position (a samples
+  // text without a digit too: read as 0 it would send the objects to the
+  // project's start); the position never leaves the project.
+  const bool noDigits = text.find_first_of("0123456789") == std::string::npos;
+  if (id == kSamplesField ? !noDigits : v != -1) position_ = std::clamp<int64_t>(v, 0, std::max<int64_t>(0, project_->pi_Length));
   ShowPosition();
 }
 

@@ -316,6 +316,7 @@ TEST_F(NudgeCommands, TheMoveToDialogPutsTheSyncPointAtTheTypedPosition) {
       {"time code", 207, "00:00:02:00", 88200},
       {"before the start", 205, "-5", 300},  // held at 0, and the object may not start before 0
       {"no time", 207, "soon", 20300},
+      {"no samples", 205, "soon", 20300},  // no digit is no position, not 0
       {"cancelled", 0, "", 20300},
   };
   for (const Case& c : cases) {
