@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,8 @@
 
 #include "bench/bench_common.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -35,9 +38,14 @@
 
 namespace {
 
-double OpenEditor() {
+// `rows` (the untimed first use): the tree's row count, read before the close.
+double OpenEditor(int* rows = nullptr) {
   const auto t0 = bench::Clock::now();
-  rx::ui::testing::ModalGuard close([](HWND h) { ::PostMessage(h, WM_COMMAND, IDCANCEL, 0); });
+  rx::ui::testing::ModalGuard close([rows](HWND h) {
+    if (rows != nullptr)
+      *rows = static_cast<int>(::SendDlgItemMessage(h, rx::CEditAccelerators::kTree, TVM_GETCOUNT, 0, 0));
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
   (void)rx::ShowShortcutEditor(3);
   return bench::Seconds(t0, bench::Clock::now());
 }
@@ -60,7 +68,7 @@ std::string Label(const std::string& text) {
   return s;
 }
 
-double FillQtTree() {
+double FillQtTree(int* rows = nullptr) {
   const auto t0 = bench::Clock::now();
   auto* tree = new QTreeWidget;
   tree->setHeaderHidden(true);
@@ -94,6 +102,8 @@ double FillQtTree() {
         }
       };
   if (menu != nullptr) add(*menu, nullptr, 0);
+  if (rows != nullptr)
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) ++*rows;
   tree->resize(500, 440);
   tree->show();
   QApplication::processEvents();
@@ -114,8 +124,12 @@ int main(int argc, char** argv) {
   rx::AddMainMenuResources();
   const char* r = std::getenv("RX_BENCH_REPEATS");
   const int repeats = r != nullptr && std::atoi(r) > 0 ? std::atoi(r) : 7;
-  (void)OpenEditor();  // first use: fonts, classes
-  (void)FillQtTree();
+  // First use (fonts, classes), untimed: both trees' rows, which must agree.
+  int editorRows = 0, referenceRows = 0;
+  (void)OpenEditor(&editorRows);
+  (void)FillQtTree(&referenceRows);
+  std::printf("rows: editor %d, QTreeWidget %d%s\n", editorRows, referenceRows,
+              editorRows == referenceRows ? "" : "  (NOT THE SAME ROWS)");
   std::vector<double> editor, reference;
   for (int i = 0; i < repeats; ++i) {
     editor.push_back(OpenEditor());
