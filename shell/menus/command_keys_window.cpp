@@ -127,19 +127,20 @@ std::string Label(const std::string& text) {
   return s;
 }
 
-// Drops every submenu that directly holds one of the foreign commands.
-void DropForeignSubmenus(ui::dlg::MenuResource& items) {
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [](const ui::dlg::MenuResourceItem& i) {
-                               if (!i.popup) return false;
-                               for (const auto& e : i.entries)
-                                 for (unsigned m : kForeignMarks)
-                                   if (!e.popup && e.id == m) return true;
-                               return false;
-                             }),
-              items.end());
-  for (auto& i : items)
-    if (i.popup) DropForeignSubmenus(i.entries);
+// A submenu that directly holds one of the foreign commands.
+bool IsForeignSubmenu(const ui::dlg::MenuResourceItem& item) {
+  if (!item.popup) return false;
+  for (const auto& e : item.entries)
+    for (unsigned m : kForeignMarks)
+      if (!e.popup && e.id == m) return true;
+  return false;
+}
+
+// Shows or hides only when the state changes: a show of a shown control
+// still costs the layer a geometry pass.
+void SetShown(HWND control, bool shown) {
+  if (control == nullptr || ((::GetWindowLong(control, GWL_STYLE) & WS_VISIBLE) != 0) == shown) return;
+  ::ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
 }
 
 // ---- tree access ------------------------------------------------------------------------
@@ -278,12 +279,21 @@ ui::dlg::DialogTemplate EditorTemplate() {
   Push(t, CEditAccelerators::kHide, "Hide", 316, 184, 46);
   Push(t, CEditAccelerators::kShowAll, "Show all", 366, 184, 46);
   Push(t, CEditAccelerators::kStandard, "Set standard settings", 266, 202, 146);
+  // The other pages' boxes start hidden: the dialog opens on the keyboard
+  // page, and a box made visible only to be hidden again costs a show and a
+  // hide each.
+  const auto offPage = [&t] { t.items.back().style &= ~static_cast<DWORD>(WS_VISIBLE); };
   Check(t, CEditAccelerators::kCtrlBox, "Ctrl", 266, 24, 44);
+  offPage();
   Check(t, CEditAccelerators::kShiftBox, "Shift", 314, 24, 44);
+  offPage();
   Check(t, CEditAccelerators::kAltBox, "Alt", 362, 24, 44);
+  offPage();
   static const char* kOptionTexts[] = {"Option 5", "Option 60", "Option 71", "Option 1", "Option 63"};
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     Check(t, CEditAccelerators::kFirstOption + i, kOptionTexts[i], 16, static_cast<short>(30 + 16 * i), 240);
+    offPage();
+  }
   OkCancel(t, 270);
   return t;
 }
@@ -321,15 +331,15 @@ void CEditAccelerators::SwitchPage(int page) {
   const bool tree = page != -3;
   static constexpr int kTreeControls[] = {kTree, kSearchText, kSearch, kKeyField, kFindKey, kAllocate, kErase,
                                           kKeys, kDescription, kPath, kShow, kHide, kShowAll, kStandard};
-  for (int id : kTreeControls) ::ShowWindow(Item(id), tree ? SW_SHOW : SW_HIDE);
+  for (int id : kTreeControls) SetShown(Item(id), tree);
   for (int i = 0; i < 5; ++i) {
-    ::ShowWindow(Item(kFirstOption + i), tree ? SW_HIDE : SW_SHOW);
+    SetShown(Item(kFirstOption + i), !tree);
     ::SendMessage(Item(kFirstOption + i), BM_SETCHECK, GetOptionValue(kOptionBoxes[i]) != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   for (int id : {kShow, kHide, kShowAll}) ::EnableWindow(Item(id), page == 3 ? TRUE : FALSE);
   // The mouse page takes its combination from the modifier boxes, not a key.
-  for (int id : {kKeyField, kFindKey}) ::ShowWindow(Item(id), tree && page != -2 ? SW_SHOW : SW_HIDE);
-  for (int id : {kCtrlBox, kShiftBox, kAltBox}) ::ShowWindow(Item(id), page == -2 ? SW_SHOW : SW_HIDE);
+  for (int id : {kKeyField, kFindKey}) SetShown(Item(id), tree && page != -2);
+  for (int id : {kCtrlBox, kShiftBox, kAltBox}) SetShown(Item(id), page == -2);
   // Toggle keys are plain keys.
   ::SendMessage(Item(kKeyField), HKM_SETRULES, page == -1 ? 254 : 0, 0);
   ::SendMessage(Item(kTree), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
@@ -367,25 +377,42 @@ void CEditAccelerators::MouseChanged() {
 
 void CEditAccelerators::FillKeyboardTree() {
   const HWND tree = Item(kTree);
-  const ui::dlg::MenuResource* found = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenu));
-  if (found == nullptr) return;
-  ui::dlg::MenuResource menu = *found;
-  DropForeignSubmenus(menu);
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenu));
+  if (menu == nullptr) return;
   const Padder pad(tree);
-  std::function<void(const ui::dlg::MenuResource&, HTREEITEM, int)> add = [&](const ui::dlg::MenuResource& items,
-                                                                               HTREEITEM parent, int depth) {
+  // Each row gets its hidden mark as it goes in (a submenu once its rows are
+  // in: hidden when it has rows and all of them are), so the opening needs
+  // no second pass over the tree. Answers whether every row inserted here
+  // is hidden, and whether there was any.
+  struct Marks {
+    bool any = false;
+    bool allHidden = true;
+  };
+  std::function<Marks(const ui::dlg::MenuResource&, HTREEITEM, int)> add = [&](const ui::dlg::MenuResource& items,
+                                                                                HTREEITEM parent, int depth) {
+    Marks marks;
     for (const auto& i : items) {
-      if (i.text.empty() || (i.flags & MF_SEPARATOR) != 0) continue;
+      if (i.text.empty() || (i.flags & MF_SEPARATOR) != 0 || IsForeignSubmenu(i)) continue;
+      bool hidden = false;
       if (i.popup) {
         const HTREEITEM p = Insert(tree, parent, Label(i.text), kEditorPopupBit);
-        if (depth < 3) add(i.entries, p, depth + 1);
+        if (depth < 3) {
+          const Marks below = add(i.entries, p, depth + 1);
+          hidden = below.any && below.allHidden;
+          if (hidden) SetData(tree, p, kEditorPopupBit | kEditorHiddenBit);
+        }
       } else if (IsCommandEditable(i.id)) {
-        (void)Insert(tree, parent, pad(Label(i.text), JoinedKeys(i.id)), i.id);
+        hidden = !IsCommandVisible(i.id);
+        (void)Insert(tree, parent, pad(Label(i.text), JoinedKeys(i.id)), i.id | (hidden ? kEditorHiddenBit : 0));
+      } else {
+        continue;
       }
+      marks.any = true;
+      marks.allHidden = marks.allHidden && hidden;
     }
+    return marks;
   };
-  add(menu, TVI_ROOT, 0);
-  MarkHidden();
+  (void)add(*menu, TVI_ROOT, 0);
 }
 
 void CEditAccelerators::FillToggleTree() {

@@ -319,5 +319,89 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
   ApplyMouseActionTables();
 }
 
+
+// The marks the tree opens with come from the hidden list: a submenu whose
+// every row is hidden is marked, one with a row shown is not;
+// the commands the editor does not offer have no rows.
+TEST_F(ShortcutEditorTest, TheTreeOpensWithTheHiddenMarksOfTheListAndOnlyTheOfferedCommands) {
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(3));
+  ASSERT_NE(menu, nullptr);
+  // The first submenu, at any depth, that holds only offered commands (not
+  // the editor's own, which cannot be hidden), and the one holding Copy.
+  const ui::dlg::MenuResourceItem* sub = nullptr;
+  const ui::dlg::MenuResourceItem* withCopy = nullptr;
+  std::function<void(const ui::dlg::MenuResource&)> look = [&](const ui::dlg::MenuResource& items) {
+    for (const auto& e : items) {
+      if (!e.popup) continue;
+      const bool plain = !e.entries.empty() &&
+                         std::all_of(e.entries.begin(), e.entries.end(), [](const ui::dlg::MenuResourceItem& i) {
+                           return !i.popup && (i.text.empty() || (IsCommandEditable(i.id) && i.id != 33548 &&
+                                                                  i.id != 33678 && i.id != kCmdShortcutEditor));
+                         });
+      const bool copy = std::any_of(e.entries.begin(), e.entries.end(),
+                                    [](const ui::dlg::MenuResourceItem& i) { return !i.popup && i.id == kCopy; });
+      if (copy && withCopy == nullptr) withCopy = &e;
+      else if (plain && sub == nullptr) sub = &e;
+      look(e.entries);
+    }
+  };
+  look(*menu);
+  ASSERT_NE(withCopy, nullptr);
+  ASSERT_NE(sub, nullptr);
+  std::vector<uint32_t> hidden;
+  for (const auto& i : sub->entries)
+    if (!i.text.empty()) hidden.push_back(i.id);
+  ASSERT_FALSE(hidden.empty());
+  HiddenMenuCommands() = hidden;
+  const auto Label = [](std::string text) {
+    text = text.substr(0, text.find('\t'));
+    if (const size_t amp = text.find('&'); amp != std::string::npos) text.erase(amp, 1);
+    return text;
+  };
+  // The data of the first popup row with the label, found depth first.
+  const auto PopupData = [](HWND h, const std::string& label) -> std::optional<uint32_t> {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    std::optional<uint32_t> found;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM first) {
+      for (HTREEITEM i = first; i != nullptr && !found;
+           i = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(i)))) {
+        char text[512] = {};
+        TVITEM it;
+        it.mask = TVIF_PARAM | TVIF_TEXT | TVIF_HANDLE;
+        it.hItem = i;
+        it.pszText = text;
+        it.cchTextMax = sizeof text;
+        ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+        if ((static_cast<uint32_t>(it.lParam) & kEditorPopupBit) != 0 && label == text) {
+          found = static_cast<uint32_t>(it.lParam);
+          return;
+        }
+        walk(reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(i))));
+      }
+    };
+    walk(reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    return found;
+  };
+  // Commands of the menu the editor does not offer (removed ones).
+  std::vector<uint32_t> notOffered;
+  std::function<void(const ui::dlg::MenuResource&)> collect = [&](const ui::dlg::MenuResource& items) {
+    for (const auto& i : items) {
+      if (i.popup) collect(i.entries);
+      else if (!i.text.empty() && i.id < 0x10000 && IsCommandRemoved(i.id)) notOffered.push_back(i.id);
+    }
+  };
+  collect(*menu);
+  Edit([&](HWND h) {
+    for (uint32_t id : hidden) EXPECT_NE(DataOf(h, id) & kEditorHiddenBit, 0u) << id;
+    const std::optional<uint32_t> subData = PopupData(h, Label(sub->text));
+    ASSERT_TRUE(subData.has_value()) << sub->text;
+    EXPECT_NE(*subData & kEditorHiddenBit, 0u) << "every row of " << sub->text << " is hidden";
+    const std::optional<uint32_t> copyData = PopupData(h, Label(withCopy->text));
+    ASSERT_TRUE(copyData.has_value()) << withCopy->text;
+    EXPECT_EQ(*copyData & kEditorHiddenBit, 0u) << withCopy->text << " has rows shown";
+    EXPECT_EQ(DataOf(h, kCopy) & kEditorHiddenBit, 0u);
+    for (uint32_t id : notOffered) EXPECT_EQ(Entry(h, id), nullptr) << id;
+  }, IDCANCEL);
+}
 }  // namespace
 }  // namespace rx
