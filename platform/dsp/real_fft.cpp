@@ -18,7 +18,7 @@ struct RealFFTPlans {
   int users = 0;  // specs holding these plans; guarded by the planner lock
   // FFTW plans are tied to the alignment of the arrays they were made for.
   // There are plans for SIMD-aligned arrays only: a caller's buffer that is
-  // not aligned goes through its spec's own aligned scratch (below), so
+  // not aligned goes through its transform set's own aligned scratch (below), so
   // every caller gets the same bits and no set-up is made twice.
   fftwf_plan forward = nullptr;
   fftwf_plan inverse = nullptr;
@@ -33,7 +33,7 @@ struct RealFFTSpec {
   const RealFFTPlans* plans = nullptr;
   // FFTW's in-place complex-to-real plans allocate a buffer on every
   // execution; out of place they do not. The inverse therefore transforms
-  // out of place between the caller's buffer and this spec's own scratch.
+  // out of place between the caller's buffer and this transform set's own scratch.
   // The scratch has two aligned halves: an unaligned buffer is copied into
   // the first and transformed there (the forward), or from the first into
   // the second (the inverse), and copied back. The second half is touched

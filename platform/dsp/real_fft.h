@@ -40,7 +40,7 @@ inline constexpr size_t kMaxFFTWisdomBytes = 1 << 20;
 
 // --- Any thread, also several at once on one spec (FFTW executes a plan on
 // new arrays concurrently). Any float buffer: one that is not SIMD-aligned
-// is transformed through the spec's own aligned scratch, to the same bits
+// is transformed through the transform set's own aligned scratch, to the same bits
 // as an aligned one. No planning, and no allocation, except for a call that
 // needs the scratch while another call on the same spec holds it: it takes
 // a buffer of its own from the heap. ---
