@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "effectui/rack/audio_fx_rack.h"
+#include "engine/playback/transport.h"
+#include "engine/services/project_engine.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/ui/ctl/controls.h"
@@ -86,6 +88,28 @@ TEST_F(ProgramKeyLayerTest, TheMemoryOverviewSequencePostsItsCommandToTheMainFra
   for (int i = frame.IndexOf(WM_COMMAND); i >= 0; i = frame.IndexOf(WM_COMMAND, i + 1))
     commands.push_back(frame.messages()[static_cast<size_t>(i)].wParam);
   EXPECT_EQ(commands, std::vector<WPARAM>{kCmdMemoryOverview});
+}
+
+// A cursor moved while the project plays asks for the play to start there
+// once the key is let go: the release starts it, once.
+TEST_F(ProgramKeyLayerTest, APlayRestartDeferredToTheKeyReleaseStartsAtTheRelease) {
+  ProjektInfo* wave = WaveWindow(100000);
+  CVel4View* view = Show(wave);
+  ::SetFocus(view->m_hWnd);
+  ASSERT_EQ(PreLoadPlay(wave, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(wave, 0), 1);
+  std::vector<ProjektInfo*> starts;
+  SetPlaybackRestarter([&](ProjektInfo* q) { starts.push_back(q); });
+  RestartPlaybackAtCursor(wave, 1);
+  EXPECT_TRUE(starts.empty());
+  ut::KeyDown(VK_SHIFT, ut::kShift);
+  EXPECT_TRUE(starts.empty()) << "not before the release";
+  ut::KeyUp(VK_SHIFT);
+  EXPECT_EQ(starts, std::vector<ProjektInfo*>{wave});
+  ut::Key(VK_SHIFT, ut::kShift);
+  EXPECT_EQ(starts.size(), 1u) << "the request was used up";
+  SetPlaybackRestarter(nullptr);
+  StopPlayback(0x3);
 }
 
 // While the effect rack window is open, Enter and Escape typed anywhere in
