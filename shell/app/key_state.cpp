@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 
+#include "effectui/rack/audio_fx_rack.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
+#include "engine/services/project_engine.h"
+#include "io/services/project_io.h"
 #include "io/mixer/multi_tap.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -16,6 +19,9 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"
 #include "shell/services/runtime.h"
+#include "shell/view/header_clicks.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/value_editor.h"
 
 namespace rx {
 
@@ -51,6 +57,19 @@ void ToggleSpace() {
 }
 
 bool RackWindowExists() { return Hooks().rackWindowExists && Hooks().rackWindowExists(); }
+
+HWND RackWindowHandle() {
+  CWnd* rack = GetAudioFXRackWindow();
+  return rack != nullptr ? rack->GetSafeHwnd() : nullptr;
+}
+
+void PostRackCommand(int command) {
+  if (Hooks().postRackCommand) {
+    Hooks().postRackCommand(command);
+  } else if (const HWND rack = Hooks().rackWindow ? Hooks().rackWindow() : nullptr; rack != nullptr) {
+    ::PostMessage(rack, WM_COMMAND, static_cast<WPARAM>(command), 0);
+  }
+}
 
 constexpr int kOptionMultiTapSequenceKey = 91;
 
@@ -163,6 +182,20 @@ BOOL IsPassThroughCommand(int id) {
 
 void SetKeyLayerHooks(KeyLayerHooks hooks) { Hooks() = std::move(hooks); }
 
+void InstallProgramKeyLayerHooks() {
+  KeyLayerHooks h;
+  h.postCommand = [](int command) { PostToMainFrame(WM_COMMAND, static_cast<WPARAM>(command), 0); };
+  h.rackWindowExists = [] { return RackWindowHandle() != nullptr; };
+  h.rackWindow = [] { return RackWindowHandle(); };
+  h.startDeferredPlayback = [] { RunDeferredPlaybackRestart(); };
+  h.inlineEditOpen = [] {
+    ProjektInfo* active = GetActiveProject();
+    return active != nullptr && GetEditedTrackButton(active, nullptr) != nullptr;
+  };
+  h.endPendingMouseMode = [] { EndRangeDragOut(); };
+  SetKeyLayerHooks(std::move(h));
+}
+
 BOOL FilterInputMessage(MSG* msg, bool* translate) {
   *translate = AcceleratorsEnabled != 0;
   const int modal = GetModalGuardKind();
@@ -216,7 +249,7 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
         return TRUE;
       }
       if ((key == VK_RETURN || key == VK_ESCAPE) && RackWindowExists() && KeyRepeatState == 0) {
-        if (Hooks().postCommand) Hooks().postCommand(key == VK_RETURN ? 40855 : 40854);
+        PostRackCommand(key == VK_RETURN ? 40855 : 40854);
         return TRUE;
       }
       if (toolMode && !*translate) PassThrough(msg, false, translate);

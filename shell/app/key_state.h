@@ -63,6 +63,9 @@ struct KeyLayerHooks {
   std::function<bool()> rackWindowExists;
   std::function<void()> startDeferredPlayback;
   std::function<void(int command)> postCommand;  // to the main frame
+  // Enter's and Escape's commands while the effect rack window exists.
+  // Unset: posted to the rack window.
+  std::function<void(int command)> postRackCommand;
   // Alt+letter: TRUE when an entry of the skinned menu bar (its first 20)
   // has the letter as mnemonic and its menu opened. Unset: the main frame's.
   std::function<bool(char letter)> openMenuBarByKey;
@@ -83,6 +86,13 @@ struct KeyLayerHooks {
   std::function<void()> takeScrubPositionFromPlayer;
 };
 void SetKeyLayerHooks(KeyLayerHooks hooks);
+// The program's hooks, installed once at start-up beside the main frame:
+// commands posted to the main frame, the effect rack window, the deferred
+// play start at the key release, the active view's inline editor, and the
+// end of a range dragged out of its window. The keyboard scrub keeps its
+// default speed and nothing takes the scrub position over at the arrows'
+// release (the scrub has neither yet).
+void InstallProgramKeyLayerHooks();
 
 // RuntimeFlags bit of the arrangement view's pending mouse mode.
 inline constexpr uint32_t kRuntimePendingMouseMode = 0x100000;

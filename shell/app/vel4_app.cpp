@@ -104,6 +104,8 @@ BOOL CVel4App::InitInstance() {
   // The skin draws the caption and the border.
   frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   m_pMainWnd = frame;
+  // The keyboard layer reaches the frame, the rack and the views from here on.
+  InstallProgramKeyLayerHooks();
   // From here on a new project gets its window, with the project view in it.
   SetProjectViewClass(RUNTIME_CLASS(CVel4View));
   InstallProjectWindows(MakeProjectWindowTemplate());

@@ -35,6 +35,7 @@ class KeyStateTest : public ::testing::Test {
     h.toggleSpace = [this] { ++toggles_; };
     h.rackWindowExists = [this] { return rack_; };
     h.postCommand = [this](int id) { posted_.push_back(id); };
+    h.postRackCommand = [this](int id) { posted_.push_back(id); };
     h.commandForKey = [this](int key, bool alt) {
       const auto it = bound_.find({key, alt});
       return it != bound_.end() ? it->second : 0u;

@@ -47,7 +47,7 @@ class ViewMouseTest : public projecttest::ProjectTest {
       return 1;
     });
     ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
-    app_ = new CWinApp("restorix-view-mouse-test");
+    app_ = MakeApp();
     frame_ = new CMDIFrameWnd;
     ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
     app_->m_pMainWnd = frame_;
@@ -86,6 +86,9 @@ class ViewMouseTest : public projecttest::ProjectTest {
     ResetViewInput();
     ProjectTest::TearDown();
   }
+
+  // The application object in front of the message loop.
+  virtual CWinApp* MakeApp() { return new CWinApp("restorix-view-mouse-test"); }
 
   // The project's window with a client area of about w x h pixels.
   CVel4View* Show(ProjektInfo* p, int w = 500, int h = 560, int left = 0, int top = 0) {

@@ -393,6 +393,19 @@ void MouseCaptureLostInProjekt(ProjektInfo* project) {
   s.md_ScrubDrag = s.md_ScrubInRange = 0;
 }
 
+void EndRangeDragOut() {
+  MouseDragState& s = State();
+  RuntimeFlags.fetch_and(~kRuntimeRangeDragOut);
+  if (s.md_DragSource == nullptr) return;
+  s.md_DragSource = nullptr;
+  s.md_DropTarget = nullptr;
+  s.md_DropMapping = nullptr;
+  s.md_DropReady = s.md_DropMismatch = 0;
+  s.md_RangeArmed = s.md_RangeActive = 0;
+  s.md_WaveSource = 0;
+  ::SetCursor(ViewCursorHandle(0));
+}
+
 void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   MouseDragState& s = State();
   if (project == nullptr || (GetObjectMouseHooks().modalKind && GetObjectMouseHooks().modalKind() != 0)) return;

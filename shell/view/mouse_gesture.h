@@ -127,6 +127,10 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 // stands (ranges in order, a moved marker sorted in with its undo step, a
 // stroke finished) and nothing is dropped; later moves change nothing.
 void MouseCaptureLostInProjekt(ProjektInfo* project);
+// Escape while a range is dragged out of its window: the drag ends with
+// nothing dropped, the source keeps its range, the arrow cursor returns;
+// the button's release later is an ordinary one. Nothing without a drag.
+void EndRangeDragOut();
 void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 void RightDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int skipBars);
 void RightUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
