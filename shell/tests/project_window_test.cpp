@@ -1954,6 +1954,58 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
+// A track switched off plays nothing: its header lays its meters out but
+// does not show them, while a playing track's meters show. What a meter
+// saw (a clip) stays over a new layout either way.
+TEST_F(ProjectWindowTest, AnOffTracksHeaderShowsNoMeters) {
+  ProjektInfo* vip = Arrangement("offmeters", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* tracks[2];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  ASSERT_NE(tracks[1], nullptr);
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    bool off[2];
+  } cases[] = {{{false, true}}, {{true, false}}, {{false, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.off[0] << c.off[1]);
+    for (int t = 0; t < 2; ++t) {
+      PeakMeter* meters = TrackMeters(tracks[t], 1);
+      ASSERT_NE(meters, nullptr);
+      meters[0].flags |= kMeterClipSeen;
+      tracks[t]->si_MixFlags = c.off[t] ? (tracks[t]->si_MixFlags | kTrackOff) : (tracks[t]->si_MixFlags & ~kTrackOff);
+    }
+    const QImage shot = Shot(view);
+    ui::testing::SaveSnapshot(shot, "header-meters-off");
+    for (int t = 0; t < 2; ++t) {
+      SCOPED_TRACE(t);
+      const PeakMeter* meters = TrackMeters(tracks[t], 0);
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const RECT header{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ((meters[i].flags & kMeterShown) != 0, !c.off[t]) << i;
+        const PeakMeterSegment& g = meters[i].segments[kMeterSegments / 2];
+        // Laid out inside the header in either case; painted only when shown.
+        EXPECT_GE(g.left, header.left);
+        EXPECT_LT(g.bottom, header.bottom);
+        if (c.off[t]) {
+          EXPECT_NE(ui::testing::PixelAt(shot, g.left, g.top), g.unlitColour) << i;
+        } else {
+          EXPECT_EQ(ui::testing::PixelAt(shot, g.left, g.top), g.unlitColour) << i;
+        }
+      }
+      EXPECT_NE(meters[0].flags & kMeterClipSeen, 0u);
+    }
+  }
+  for (SampleInfo* t : tracks) t->si_MixFlags &= ~kTrackOff;
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
 // The value window of a wave's pane through the window's commands: moved
 // by its height or half of it up to the values' ends, against either end,
 // one value a pixel, the range's band, all values; the wave shape zooms as
