@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -578,11 +579,14 @@ bool DrawColourColumn(const ProjektInfo* project, const SampleInfo* sample, cons
 }
 
 std::vector<int64_t> FindSimilarColourOffsets(const std::vector<uint32_t>& pattern,
-                                              const std::vector<uint32_t>& searched, int threshold) {
+                                              const std::vector<uint32_t>& searched, int threshold,
+                                              const std::function<void(int64_t done, int64_t offsets)>& step) {
   std::vector<int64_t> out;
   const auto np = static_cast<int64_t>(pattern.size()), ns = static_cast<int64_t>(searched.size());
   if (np == 0 || np > ns) return out;
-  for (int64_t i = 0; i <= ns - np; ++i) {
+  const int64_t offsets = ns - np + 1;
+  for (int64_t i = 0; i < offsets; ++i) {
+    if (step && i % 64 == 0) step(i, offsets);
     // 64-bit sums: a long pattern of distant colours overflows 32 bits.
     int64_t d = 0;
     for (int64_t k = 0; k < np; ++k) {
@@ -594,6 +598,7 @@ std::vector<int64_t> FindSimilarColourOffsets(const std::vector<uint32_t>& patte
     }
     if (d / np < threshold) out.push_back(i);
   }
+  if (step) step(offsets, offsets);
   return out;
 }
 

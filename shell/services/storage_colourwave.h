@@ -3,8 +3,9 @@
 // interval of a sample, made in one pass on request (with the busy box) or
 // fed block by block while sample data is written, and stored with the
 // wave project as "cson" chunks.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,8 +167,10 @@ bool DrawColourColumn(const ProjektInfo* project, const SampleInfo* sample, cons
                       ColourColumnContext* context = nullptr);
 // Offsets (in colour entries, 0 .. searched - pattern, the equal-length
 // match included) whose mean squared colour distance to the pattern is
-// below `threshold` (0..3200).
-[[nodiscard]] std::vector<int64_t> FindSimilarColourOffsets(const std::vector<uint32_t>& pattern,
-                                                           const std::vector<uint32_t>& searched, int threshold);
+// below `threshold` (0..3200). `step`, when given, is called before every
+// 64th offset with the offsets done so far, and once with all of them.
+[[nodiscard]] std::vector<int64_t> FindSimilarColourOffsets(
+    const std::vector<uint32_t>& pattern, const std::vector<uint32_t>& searched, int threshold,
+    const std::function<void(int64_t done, int64_t offsets)>& step = {});
 
 }  // namespace rx

@@ -21,10 +21,14 @@
 
 #include "engine/edit/range_kernels.h"
 #include "engine/project/projects.h"
+#include "engine/core/lists.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -32,7 +36,10 @@
 #include "shell/frame/progress_display.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
+#include "shell/services/document_commands.h"
 #include "shell/services/project_shell.h"
+#include "shell/view/markers.h"
+#include "shell/view/similar_audio_dialog.h"
 
 namespace rx {
 namespace {
@@ -57,6 +64,7 @@ class WatchingSink : public ProgressDisplaySink {
   WatchingSink(ProgressDisplaySink* frameSink, CSkinStatusLine* line) : sink_(frameSink), line_(line) {}
   void Start(const ProgressDisplayRecord& r) override {
     ++starts;
+    startTexts.push_back(r.textId);
     sink_->Start(r);
   }
   void Move(int64_t value, const ProgressDisplayRecord& r, int textId, uint32_t flags) override {
@@ -66,6 +74,7 @@ class WatchingSink : public ProgressDisplaySink {
   }
   void End(const ProgressDisplayRecord& r) override {
     ++ends;
+    endTexts.push_back(r.textId);
     sink_->End(r);
   }
   bool Pump() override { return sink_->Pump(); }
@@ -73,6 +82,7 @@ class WatchingSink : public ProgressDisplaySink {
   bool TakeEscapePress() override { return sink_->TakeEscapePress(); }
 
   int starts = 0, ends = 0;
+  std::vector<int> startTexts, endTexts;  // the text of each start and end
   std::vector<Shown> shown;
   std::function<void(int moves)> onMove;
 
@@ -307,6 +317,125 @@ TEST(ProgressBarEnd, EndsInsideTheBoxForEveryRange) {
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressBarEnd(10, 310, c.position, c.start, c.length), c.end) << c.position << " " << c.length;
   }
+}
+
+// A similar-audio search over a long project shows "Analysing" with a bar
+// that fills as the offsets are compared and is gone before the dialog
+// shows its result; such a project searches again only when the user lets
+// go of the bar. Cancel leaves the project's markers and ranges as they
+// were. The long length is set small here so that a test wave counts as
+// long; each case stands one frame either side of the wave's length.
+TEST_F(ProgressDisplayTest, ALongProjectsSimilarAudioSearchShowsItsProgressUntilItsResult) {
+  constexpr int kUnit = 2205;  // one colour per 50 ms at 44.1 kHz
+  constexpr int64_t kFrames = kUnit * 200;
+  ProjektInfo* p = Windowed(Ramp("search", kFrames));
+  // A loud interval every fifth, quiet ones between.
+  projecttest::FillMonoWave(p, kFrames, [](int64_t i) {
+    return ((i / 30) % 2 ? 1 : -1) * ((i / kUnit) % 5 == 0 ? 12000 : 40);
+  });
+  ::RegisterStandardControls();
+  MarkerRequest own;
+  own.start = own.end = 777;
+  own.name = "Mine";
+  own.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, own, 0), nullptr);
+  auto names = [](const ListHeader* head) {
+    std::vector<std::string> out;
+    for (auto* m = ListFirstAs<MarkerListEntry>(head); m; m = ListNextAs(m)) out.push_back(m->ml_Name);
+    return out;
+  };
+  auto text = [](HWND h, int id) {
+    char buffer[64] = {};
+    ::GetDlgItemText(h, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  auto scroll = [](HWND h, UINT code) {
+    ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(::GetDlgItem(h, kSimilarSensitivityBar)));
+  };
+  const std::string analysing = LoadResString(312, "Analysing");
+  struct Case {
+    int64_t longFrames;
+    bool shown;        // the progress display runs
+    bool waitsForEnd;  // a moved bar searches only at the end of the scroll
+  } cases[] = {
+      {kFrames - 1, true, true},
+      {kFrames, false, true},
+      {kFrames + 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.longFrames - kFrames);
+    SetLongSearchFrames(c.longFrames);
+    SetSimilarityThreshold(kSimilarityDefault);
+    p->pi_RangeInfo.ri_Left = 0;
+    p->pi_RangeInfo.ri_Right = 2 * kUnit;
+    const RangeInfo range = p->pi_RangeInfo;
+    const std::vector<std::string> markersBefore = names(&p->pi_Markers[0]);
+    const std::vector<std::string> rangesBefore = names(&p->pi_Ranges);
+    watch_->shown.clear();
+    watch_->startTexts.clear();
+    watch_->endTexts.clear();
+    watch_->starts = watch_->ends = 0;
+    // The copy of the range and the colours made first have displays of
+    // their own: the search's are those of its text.
+    auto searches = [](const std::vector<int>& texts) { return std::count(texts.begin(), texts.end(), 312); };
+    watch_->onMove = [&](int moves) {
+      if (watch_->shown[static_cast<size_t>(moves - 1)].fraction == 128 / 200.0) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(frame_->m_hWnd), "similar-audio-progress");
+      }
+    };
+    std::string found, moved, ended;
+    bool barAtResult = true;
+    int64_t startsAtResult = -1, endsAtResult = -1;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      found = text(h, kSimilarResultText);
+      barAtResult = frame_->StatusLine().ShowsBar();
+      startsAtResult = searches(watch_->startTexts);
+      endsAtResult = searches(watch_->endTexts);
+      scroll(h, SB_BOTTOM);  // threshold 0: nothing is close enough
+      moved = text(h, kSimilarResultText);
+      scroll(h, SB_ENDSCROLL);
+      ended = text(h, kSimilarResultText);
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+    ui::win::SetModalLoopHook({});
+    watch_->onMove = nullptr;
+    EXPECT_EQ(found, "40 matches found");
+    EXPECT_EQ(moved, c.waitsForEnd ? "40 matches found" : "0 matches found");
+    EXPECT_EQ(ended, "0 matches found");
+    EXPECT_FALSE(barAtResult);
+    EXPECT_FALSE(frame_->StatusLine().ShowsBar());
+    if (c.shown) {
+      // One pass at the dialog's start and one at the end of the scroll,
+      // each ended before its result was shown.
+      EXPECT_EQ(startsAtResult, 1);
+      EXPECT_EQ(endsAtResult, 1);
+      EXPECT_EQ(searches(watch_->startTexts), 2);
+      EXPECT_EQ(searches(watch_->endTexts), 2);
+      const auto pass = std::find(watch_->startTexts.begin(), watch_->startTexts.end(), 312);
+      const int firstPass = static_cast<int>(pass - watch_->startTexts.begin()) + 1;
+      std::vector<double> first;
+      for (const Shown& step : watch_->shown) {
+        if (step.pass != firstPass) continue;
+        EXPECT_TRUE(step.bar);
+        EXPECT_EQ(step.text.rfind(analysing, 0), 0u) << step.text;
+        first.push_back(step.fraction);
+      }
+      // 200 offsets: at 0, 64, 128, 192 and all of them.
+      EXPECT_EQ(first, (std::vector<double>{0.0, 64 / 200.0, 128 / 200.0, 192 / 200.0, 1.0}));
+    } else {
+      EXPECT_EQ(searches(watch_->startTexts), 0);
+    }
+    // Cancel: what the project had, and nothing more.
+    EXPECT_EQ(names(&p->pi_Markers[0]), markersBefore);
+    EXPECT_EQ(names(&p->pi_Ranges), rangesBefore);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, range.ri_Left);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, range.ri_Right);
+    EXPECT_EQ(GetClipProjekt(1), nullptr);
+  }
+  SetLongSearchFrames(0);
+  EXPECT_EQ(LongSearchFrames(), kLongSearchFrames);
+  SetSimilarityThreshold(kSimilarityDefault);
 }
 
 }  // namespace

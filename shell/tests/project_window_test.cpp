@@ -298,8 +298,9 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
       EXPECT_GT(count(shot, pane.left, mid + 2, pane.right, pane.bottom), width * 10);
       continue;
     }
-    // Two halves of height / 2 rows, the second right below the first.
-    const int half = (pane.bottom - pane.top) / 2;
+    // Two halves of height / 2 rows, the second right below the first,
+    // both above the bottom margin.
+    const int half = (pane.bottom - GetViewSkinPart(kSkinPaneBottomMargin).width - pane.top) / 2;
     EXPECT_EQ(lanes[0].top, pane.top);
     EXPECT_EQ(lanes[0].bottom, pane.top + half);
     EXPECT_EQ(lanes[1].top, lanes[0].bottom);
@@ -318,7 +319,7 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
         }
       }
     }
-    EXPECT_EQ(h, 0x26137494d1f268f6ull) << std::hex << " 0x" << h;
+    EXPECT_EQ(h, 0x7d5e372225101c01ull) << std::hex << " 0x" << h;
   }
   words = saved;
   EXPECT_TRUE(shown_.empty()) << shown_.front();
@@ -695,8 +696,8 @@ TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
   ui::testing::SaveSnapshot(shot, "arrangement-window");
   RECT lanes[2];
   ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
-  // The last lane ends at the pane's bottom.
-  EXPECT_EQ(lanes[1].bottom, view->Layout().panes[0].bottom);
+  // The last lane ends at the pane's bottom margin.
+  EXPECT_EQ(lanes[1].bottom, view->Layout().panes[0].bottom - GetViewSkinPart(kSkinPaneBottomMargin).width);
   const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
   const int x = PositionToPixel(m, 5000);
   EXPECT_GT(CountColour(shot, QRect(x - 20, lanes[0].top, 40, lanes[0].bottom - lanes[0].top),
@@ -772,14 +773,15 @@ TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
   const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
   EXPECT_EQ(l.panes[0].bottom, 200);
   EXPECT_EQ(l.panes[1].top, 200 + kRulerHeight);
-  // Pane 0 shows track 0 alone: its lane takes the whole pane.
+  // Pane 0 shows track 0 alone: its lane takes the whole pane down to
+  // the bottom margin.
   vip->pi_VisibleStartChannels[0] = 0;
   vip->pi_VisibleEndChannels[0] = 1;
   (void)LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
   RECT lanes[2];
   ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 1);
   EXPECT_EQ(lanes[0].top, kRulerHeight);
-  EXPECT_EQ(lanes[0].bottom, 200);
+  EXPECT_EQ(lanes[0].bottom, 200 - GetViewSkinPart(kSkinPaneBottomMargin).width);
 }
 
 TEST(RulerScale, StepsOfEachUnit) {
@@ -1753,7 +1755,7 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
 // flips that switch of that track alone and the header shows it lit; a
 // solo silences the other tracks until it is pressed off again. Each
 // track's lane is its share of the pane less the room between lanes, the
-// last one reaching the pane's bottom.
+// last one reaching the pane's bottom margin.
 TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   ProjektInfo* vip = Arrangement("switches", 2, 44100, 40000);
   vip->pi_VisibleStartChannels[0] = 0;
@@ -1771,13 +1773,15 @@ TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
     const ViewMapping& m = tracks[t]->si_Views[0];
     return RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
   };
-  // The lanes: equal shares, 2 px between them, the last to the bottom.
+  // The lanes: equal shares, 2 px between them, the last to the bottom
+  // margin.
   const RECT& pane = view->Layout().panes[0];
-  const double share = (pane.bottom - pane.top) / 2.0;
+  const int laneBottom = pane.bottom - GetViewSkinPart(kSkinPaneBottomMargin).width;
+  const double share = (laneBottom - pane.top) / 2.0;
   for (int t = 0; t < 2; ++t) {
     const ViewMapping& m = tracks[t]->si_Views[0];
     EXPECT_EQ(m.vm_Y0, pane.top + static_cast<int>(t * share)) << t;
-    EXPECT_EQ(m.vm_Height, t < 1 ? static_cast<int>(share) - 2 : pane.bottom - m.vm_Y0) << t;
+    EXPECT_EQ(m.vm_Height, t < 1 ? static_cast<int>(share) - 2 : laneBottom - m.vm_Y0) << t;
   }
   struct Press {
     int track, which;
@@ -1813,7 +1817,7 @@ TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   (void)Shot(view);
   EXPECT_EQ(tracks[0]->si_Views[0].vm_Y0, pane.top + 1);
   EXPECT_EQ(tracks[0]->si_Views[0].vm_Height, static_cast<int>(share) - 6 + 1);
-  EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, pane.bottom - 2);
+  EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, laneBottom - 2);
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
@@ -1950,6 +1954,58 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
+// A track switched off plays nothing: its header lays its meters out but
+// does not show them, while a playing track's meters show. What a meter
+// saw (a clip) stays over a new layout either way.
+TEST_F(ProjectWindowTest, AnOffTracksHeaderShowsNoMeters) {
+  ProjektInfo* vip = Arrangement("offmeters", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* tracks[2];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  ASSERT_NE(tracks[1], nullptr);
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    bool off[2];
+  } cases[] = {{{false, true}}, {{true, false}}, {{false, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.off[0] << c.off[1]);
+    for (int t = 0; t < 2; ++t) {
+      PeakMeter* meters = TrackMeters(tracks[t], 1);
+      ASSERT_NE(meters, nullptr);
+      meters[0].flags |= kMeterClipSeen;
+      tracks[t]->si_MixFlags = c.off[t] ? (tracks[t]->si_MixFlags | kTrackOff) : (tracks[t]->si_MixFlags & ~kTrackOff);
+    }
+    const QImage shot = Shot(view);
+    ui::testing::SaveSnapshot(shot, "header-meters-off");
+    for (int t = 0; t < 2; ++t) {
+      SCOPED_TRACE(t);
+      const PeakMeter* meters = TrackMeters(tracks[t], 0);
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const RECT header{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ((meters[i].flags & kMeterShown) != 0, !c.off[t]) << i;
+        const PeakMeterSegment& g = meters[i].segments[kMeterSegments / 2];
+        // Laid out inside the header in either case; painted only when shown.
+        EXPECT_GE(g.left, header.left);
+        EXPECT_LT(g.bottom, header.bottom);
+        if (c.off[t]) {
+          EXPECT_NE(ui::testing::PixelAt(shot, g.left, g.top), g.unlitColour) << i;
+        } else {
+          EXPECT_EQ(ui::testing::PixelAt(shot, g.left, g.top), g.unlitColour) << i;
+        }
+      }
+      EXPECT_NE(meters[0].flags & kMeterClipSeen, 0u);
+    }
+  }
+  for (SampleInfo* t : tracks) t->si_MixFlags &= ~kTrackOff;
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
 // The value window of a wave's pane through the window's commands: moved
 // by its height or half of it up to the values' ends, against either end,
 // one value a pixel, the range's band, all values; the wave shape zooms as
@@ -2048,11 +2104,12 @@ TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
   // Kinds without a command of the view stay hidden; so do the other panes'.
   EXPECT_EQ(g->pane[1][0].height, 0);
   EXPECT_EQ(g->pane[2][1].height, 0);
-  // Bottom right of the pane, side by side; the raised face in the picture.
+  // Bottom right of the pane's lanes (above the section bar's margin),
+  // side by side; the raised face in the picture.
   const RECT& pane = view->Layout().panes[0];
   EXPECT_LT(out.x + out.width, pane.right);
   EXPECT_LT(in.x + in.width, out.x + 1);
-  EXPECT_EQ(in.y + in.height, pane.bottom - 1);
+  EXPECT_EQ(in.y + in.height, pane.bottom - GetViewSkinPart(kSkinPaneBottomMargin).width - 1);
   EXPECT_EQ(ui::testing::PixelAt(shot, in.x, in.y), RGB(255, 255, 255));
   EXPECT_EQ(ui::testing::PixelAt(shot, in.x + 3, in.y + 3), static_cast<COLORREF>(in.raisedColour));
 

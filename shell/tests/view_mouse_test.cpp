@@ -66,8 +66,17 @@ TEST_F(ViewMouseTest, PressesGoToTheDividerMarkersObjectsAndTheRange) {
   CVel4View* view = Show(p);
   const RECT pane = view->Layout().panes[0];
   const ViewMapping* m = GetMasterMapping(p, 0);
-  // One pane: the row where a divider would lie is an ordinary press.
-  ut::Click(view->m_hWnd, POINT{100, pane.bottom - 1});
+  // One pane: the row where a divider would lie is an ordinary press,
+  // taken there by the section bar of the bottom margin; the lane's last
+  // row above it sets the range.
+  EXPECT_EQ(SectionBarAt(p, 100, pane.bottom - 1), 3);
+  ut::MouseDown(view->m_hWnd, POINT{100, pane.bottom - 1});
+  EXPECT_EQ(GetMouseDragState().md_PaneDividerDrag, 0);
+  EXPECT_EQ(GetMouseDragState().md_BarLastX, 100);
+  ut::MouseUp(view->m_hWnd, POINT{100, pane.bottom - 1});
+  const int laneBottom = m->vm_Y0 + m->vm_Height;
+  EXPECT_LT(laneBottom, p->pi_PositionSectionBars[0].vm_Y0);
+  ut::Click(view->m_hWnd, POINT{100, laneBottom - 1});
   EXPECT_EQ(GetMouseDragState().md_PaneDividerDrag, 0);
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, PixelToPosition(m, 100));
   EXPECT_EQ(p->pi_RangeInfo.ri_Right, p->pi_RangeInfo.ri_Left);
@@ -482,6 +491,72 @@ TEST_F(ViewMouseTest, TheSectionBarScrollsAndZoomsThePane) {
   ut::DoubleClick(w, POINT{(sx + ex) / 2, by});
   EXPECT_EQ(m->vm_First, 0);
   EXPECT_EQ(m->vm_Last, 500000);
+}
+
+// The section's length stands as a time code inside the bar's stretch
+// when the stretch is wide enough, else right of it, else left of it where
+// 60 px are free, and nowhere when neither side has that room: dark text
+// on the light stretch, light text on the dark bar.
+TEST_F(ViewMouseTest, TheSectionBarWritesTheSectionsLengthInsideOrBesideItsStretch) {
+  constexpr COLORREF kInside = 0x000000, kOutside = 0xEBEBEB;
+  struct Case {
+    const char* what;
+    int width;
+    int64_t first, last;
+    int where;  // 0 inside, 1 right of the stretch, -1 left of it, 2 none
+  } cases[] = {
+      {"the whole project", 500, 0, 500000, 0},
+      {"a narrow stretch at the start", 500, 0, 40000, 1},
+      {"a narrow stretch at the end", 500, 460000, 500000, -1},
+      {"no room on either side", 100, 200000, 300000, 2},
+  };
+  ProjektInfo* p = WaveWindow(500000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVel4View* view = Show(p, c.width, 200);
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    ApplyPaneSection(p, 0, 0, 0);
+    ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ut::Pump();
+    const QImage whole = ut::Snapshot(view->m_hWnd);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    RECT window{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    const QImage shot = whole.copy(origin.x - window.left, origin.y - window.top, c.width, 200);
+    ut::SaveSnapshot(shot, std::string("section-bar-") + std::to_string(c.where + 1));
+    const ViewMapping& bar = p->pi_PositionSectionBars[0];
+    const QRect row(bar.vm_X0, bar.vm_Y0, bar.vm_Width, bar.vm_Height);
+    int32_t sx = 0, ex = 0, grip = 0;
+    GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+    const QRect dark = ut::InkBox(shot, row, kInside), light = ut::InkBox(shot, row, kOutside);
+    switch (c.where) {
+      case 0:
+        ASSERT_FALSE(dark.isEmpty());
+        EXPECT_TRUE(light.isEmpty());
+        EXPECT_GE(dark.left(), sx + 3);
+        EXPECT_LE(dark.right(), ex);
+        break;
+      case 1:
+        EXPECT_TRUE(dark.isEmpty());
+        ASSERT_FALSE(light.isEmpty());
+        EXPECT_GE(light.left(), ex + 3);
+        break;
+      case -1:
+        EXPECT_TRUE(dark.isEmpty());
+        ASSERT_FALSE(light.isEmpty());
+        EXPECT_LE(light.right(), sx - 3);
+        EXPECT_GE(light.left(), bar.vm_X0);
+        break;
+      default:
+        EXPECT_TRUE(dark.isEmpty());
+        EXPECT_TRUE(light.isEmpty());
+        break;
+    }
+  }
 }
 
 TEST_F(ViewMouseTest, AViewResetShowsEverythingAndHalvesTheValueSpan) {

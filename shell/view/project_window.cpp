@@ -207,7 +207,10 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
       master.vm_ValueBottom = -32768.0f;
     }
     if (IsWaveLike(project)) {
-      for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t)) SetRect4(t->si_Views[p], area);
+      // The lane stops above the pane's bottom margin, where the section bar lies.
+      const RECT lane{area.left, area.top, area.right,
+                      std::max<LONG>(area.top, area.bottom - GetViewSkinPart(kSkinPaneBottomMargin).width)};
+      for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t)) SetRect4(t->si_Views[p], lane);
     } else {
       int& start = project->pi_VisibleStartChannels[p];
       int& end = project->pi_VisibleEndChannels[p];

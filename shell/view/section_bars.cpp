@@ -1,18 +1,23 @@
 #include "shell/view/section_bars.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/lists.h"
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
+#include "shell/services/time_texts.h"
 #include "shell/services/view_options.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/section.h"
+#include "shell/view/track_headers.h"
+#include "shell/view/view_draw.h"
 #include "shell/view/view_input.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 namespace {
@@ -20,6 +25,12 @@ namespace {
 constexpr uint32_t kViewSlotDisplay = 0x100;
 constexpr COLORREF kBarColour = 0x808080;
 constexpr COLORREF kStretchColour = 0xD8D8D8;
+// The length text: its inset from the stretch's edges, the stretch width
+// above which it stands inside, and the room it needs beside the stretch.
+constexpr int kBarTextInset = 3;
+constexpr int kBarTextRoom = 62;
+constexpr int kBarTextRoomBeside = 60;
+constexpr int kSmallViewFont = 4;
 
 bool In(const ViewMapping& m, int32_t x, int32_t y) {
   return m.vm_Width > 0 && m.vm_Height > 0 && x >= m.vm_X0 && x < m.vm_X0 + m.vm_Width && y >= m.vm_Y0 &&
@@ -64,6 +75,36 @@ void Stretch(ProjektInfo* p, int pane, bool widen, bool lengthOnly, int32_t* sx,
 
 void Redraw(ProjektInfo* p) { (void)RefreshProjectWindow(p, 1); }
 
+// The section's length as a time code: inside the stretch when it is wide
+// enough, else beside it where the bar leaves room for it.
+void DrawSectionLength(const ProjektInfo* project, HDC dc, const ViewMapping& bar, const ViewMapping* section,
+                       int left, int right) {
+  if (section == nullptr) return;
+  const std::string text = FormatTimeCode(project, section->vm_Last - section->vm_First, true);
+  const int barLeft = bar.vm_X0, barRight = bar.vm_X0 + bar.vm_Width;
+  HGDIOBJ old = ::SelectObject(dc, GetViewFont(kSmallViewFont));
+  SIZE size{};
+  (void)::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  const int y = bar.vm_Y0 + (bar.vm_Height - static_cast<int>(size.cy)) / 2;
+  int x = 0, room = 0;
+  COLORREF colour = GetSkinTextColour(kSkinBarOutsideText);
+  if (right - left > kBarTextRoom + kBarTextInset) {
+    x = left + kBarTextInset;
+    room = right - x;
+    colour = GetSkinTextColour(kSkinPositionBar);
+  } else if (barRight - right >= kBarTextRoomBeside) {
+    x = right + kBarTextInset;
+    room = barRight - x;
+  } else if (left - barLeft >= kBarTextRoomBeside) {
+    x = std::max(barLeft, left - kBarTextInset - static_cast<int>(size.cx));
+    room = left - x;
+  } else {
+    return;
+  }
+  (void)DrawFittedText(project, dc, x, y, text.c_str(), room, 0, colour, 0, kSmallViewFont);
+}
+
 }  // namespace
 
 void PlaceSectionBars(ProjektInfo* project, const PaneLayout& layout) {
@@ -76,11 +117,19 @@ void PlaceSectionBars(ProjektInfo* project, const PaneLayout& layout) {
       bar.vm_X0 = bar.vm_Y0 = bar.vm_Width = bar.vm_Height = 0;
       continue;
     }
+    // The bar lies in the margin below the pane's lanes, inset by its
+    // skin box; under a header column it starts where the skin says.
     const RECT& r = layout.panes[p];
-    bar.vm_X0 = r.left;
-    bar.vm_Y0 = r.top - kRulerHeight;
-    bar.vm_Width = std::max<int32_t>(r.right - r.left, 0);
-    bar.vm_Height = kSectionBarHeight;
+    const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+    RECT box{};
+    (void)GetSkinElementRect(kSkinPositionBar, &box, 0, 0);
+    const int left = p == 0 && HasTrackHeaders(project)
+                         ? layout.client.left + GetViewSkinPart(kSkinPaneBottomMargin).height
+                         : r.left;
+    bar.vm_X0 = left + box.right;
+    bar.vm_Y0 = r.bottom - margin + box.bottom;
+    bar.vm_Width = std::max<int32_t>(r.right + box.left - bar.vm_X0, 0);
+    bar.vm_Height = std::max<int32_t>(margin - (box.bottom - box.top), 0);
   }
 }
 
@@ -298,6 +347,8 @@ void DrawSectionBar(ProjektInfo* project, SampleInfo* /*track*/, const ViewMappi
     Stretch(project, pane, true, false, &sx, &ex, &g, trackMapping);
     const RECT marked{std::max(sx, b.vm_X0), b.vm_Y0 + 1, std::min(ex, b.vm_X0 + b.vm_Width), b.vm_Y0 + b.vm_Height - 1};
     ::FillRect(dc, &marked, stretch);
+    DrawSectionLength(project, dc, b, trackMapping != nullptr ? trackMapping : GetMasterMapping(project, pane),
+                      marked.left, marked.right);
   }
   if (bar != nullptr) ::DeleteObject(bar);
   if (stretch != nullptr) ::DeleteObject(stretch);

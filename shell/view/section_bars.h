@@ -19,12 +19,12 @@ namespace rx {
 
 struct PaneLayout;
 
-inline constexpr int kSectionBarHeight = 7;
 inline constexpr int kMinStretchPixels = 16;
 inline constexpr int kOptionSymmetricZoomBars = 23;
 
-// Places the bars of every pane: the position bar along the top of the
-// pane's ruler strip; the value bars stay empty in this layout.
+// Places the bars of every pane: the position bar in the margin below the
+// pane's lanes, as the skin insets it; the value bars stay empty while the
+// skin keeps no margin at the lanes' right.
 void PlaceSectionBars(ProjektInfo* project, const PaneLayout& layout);
 // pane for a value bar, pane + 3 for a position bar, -1 none.
 [[nodiscard]] int SectionBarAt(const ProjektInfo* project, int32_t x, int32_t y);
@@ -42,7 +42,9 @@ int RightPressSectionBar(ProjektInfo* project, int32_t x, int32_t y);
 bool SectionBarCursor(ProjektInfo* project, int32_t x, int32_t y, int* cursor);
 
 // A pane's position bar drawn flat: the bar, the pane's visible section a
-// raised stretch on it (never narrower than 16 px). Only mode 0 draws.
+// raised stretch on it (never narrower than 16 px), the section's length as
+// a time code inside the stretch, or beside it when the stretch is narrow.
+// Only mode 0 draws.
 void DrawSectionBar(ProjektInfo* project, SampleInfo* track, const ViewMapping* trackMapping,
                     const ViewMapping* barMapping, int mode, int pane, HDC dc);
 // The bar of every pane.

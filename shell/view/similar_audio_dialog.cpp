@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/services/strings.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -39,7 +41,10 @@ constexpr int kStopForAnalysis = 17;
 constexpr int kPageStep = 10;
 constexpr int kMatchesText = 1022;  // "%d matches found"
 
+constexpr int kAnalysingText = 312;  // "Analysing"
+
 std::atomic<int> g_threshold{kSimilarityDefault};
+std::atomic<int64_t> g_longSearch{kLongSearchFrames};
 
 void RegisterTemplate() {
   using namespace dlgt;
@@ -154,6 +159,11 @@ int WaveClipFromVirtualClip() {
 
 }  // namespace
 
+int64_t LongSearchFrames() { return g_longSearch.load(std::memory_order_relaxed); }
+void SetLongSearchFrames(int64_t frames) {
+  g_longSearch.store(frames > 0 ? frames : kLongSearchFrames, std::memory_order_relaxed);
+}
+
 int SimilarityThreshold() { return g_threshold.load(std::memory_order_relaxed); }
 void SetSimilarityThreshold(int threshold) {
   g_threshold.store(std::clamp(threshold, 0, kSimilarityMaximum), std::memory_order_relaxed);
@@ -199,7 +209,21 @@ int CSimilarAudioPattern::RunSearch() {
     const std::vector<uint32_t> pattern(
         clip->colours.begin(),
         clip->colours.begin() + std::min<int64_t>(heard, static_cast<int64_t>(clip->colours.size())));
-    for (const int64_t i : FindSimilarColourOffsets(pattern, data->colours, SimilarityThreshold())) {
+    // A long project's search takes noticeable time: the status line shows
+    // how far it got (it is taken down before the markers are made).
+    const bool shown = searched_->pi_Length > LongSearchFrames();
+    bool started = false;
+    std::function<void(int64_t, int64_t)> step;
+    if (shown) {
+      step = [&started](int64_t done, int64_t offsets) {
+        if (!started) StartProgress(0, offsets, kAnalysingText, 0, 0, 0);
+        started = true;
+        SetProgress(done, true);
+      };
+    }
+    const std::vector<int64_t> found = FindSimilarColourOffsets(pattern, data->colours, SimilarityThreshold(), step);
+    if (started) EndProgress();
+    for (const int64_t i : found) {
       MarkerRequest r;
       r.start = r.end = i * data->framesPerColour;
       r.name = "Match";
@@ -225,8 +249,7 @@ void CSimilarAudioPattern::OnVScroll(UINT code, UINT position, CWnd* bar) {
   SetSimilarityThreshold(HandleInvertedScroll(code, position, h, kSimilarityMaximum, SimilarityThreshold(), kPageStep));
   ShowThreshold();
   // Long projects search only once the user lets go of the bar.
-  constexpr int64_t kLongProject = 26460000;
-  if (searched_->pi_Length < kLongProject || code == SB_ENDSCROLL) RunSearch();
+  if (searched_->pi_Length < LongSearchFrames() || code == SB_ENDSCROLL) RunSearch();
 }
 
 void CSimilarAudioPattern::OnOK() {

@@ -24,6 +24,13 @@ inline constexpr uint32_t kMarkerStateMatch = 0x200;
 // Range entries made from matches are numbered from here.
 inline constexpr int kFirstMatchRangeNumber = 20;
 
+// Projects longer than this many frames show the search's progress and
+// search again only once the user lets go of the bar.
+inline constexpr int64_t kLongSearchFrames = 26460000;
+[[nodiscard]] int64_t LongSearchFrames();
+// A test's small stand-in for that length (0 puts the real one back).
+void SetLongSearchFrames(int64_t frames);
+
 // The threshold of the mean squared colour distance (0..3200); it keeps
 // its value between runs.
 [[nodiscard]] int SimilarityThreshold();

@@ -6,6 +6,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/solo_state.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
@@ -53,6 +54,14 @@ bool HasRoomForMeters(const RECT& r) {
 }
 
 constexpr uint32_t kSwitchBits[3] = {kMixMuted, kMixSolo, kMixArmed};
+
+// The flag words a header lays its meters out with: a track switched off
+// plays nothing, and its meters are laid out but not shown. The bits the
+// meters gather themselves (clip seen, fresh peak, monitored input) are
+// kept over a new layout.
+constexpr uint32_t kPlayingTrackMeterFlags = 18;
+constexpr uint32_t kOffTrackMeterFlags = 16;
+constexpr uint32_t kMeterKeptFlags = kMeterClipSeen | kMeterFresh | kMeterMonitored;
 
 void DrawSwitch(const ProjektInfo* project, HDC dc, const ViewButton& b, bool on, COLORREF lit, const char* letter) {
   if (b.height <= 0) return;
@@ -196,13 +205,14 @@ void PlaceTrackHeaderMeters(ProjektInfo* project, int left) {
     // A segment is a 48th of the width and one pixel more: the width
     // given keeps the last one inside the header.
     const int width = std::max((r.right - r.left - 12) / kMeterSegments - 1, 0) * kMeterSegments;
+    const uint32_t flags = (t->si_MixFlags & kTrackOff) != 0 ? kOffTrackMeterFlags : kPlayingTrackMeterFlags;
     for (int i = 0; i < 2; ++i) {
       if (!placed) {
         meters[i].flags &= ~kMeterShown;
         continue;
       }
       LayoutPeakMeter(project, &meters[i], r.left + 6, MeterTop(r) + i * (kHeaderMeterHeight + 2), width,
-                      kHeaderMeterHeight, meters[i].flags | kMeterShown);
+                      kHeaderMeterHeight, flags | (meters[i].flags & kMeterKeptFlags));
     }
   }
 }

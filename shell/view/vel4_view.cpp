@@ -36,6 +36,7 @@
 #include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"
+#include "shell/view/view_skin.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/drag_scroll.h"
@@ -162,8 +163,16 @@ void CVel4View::RunLayout() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   layout_ = LayoutProjectWindow(p, client, Settings().VerticalViewSplit);
-  PlacePaneButtons(p, layout_.panes, layout_.count);
-  PlaceTimeFields(p, layout_.panes, layout_.count);
+  // The buttons and time fields of a pane's bottom stand over its lanes'
+  // corners, the margin below them is the section bar's.
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  RECT lanes[3];
+  for (int i = 0; i < 3; ++i) {
+    lanes[i] = layout_.panes[i];
+    lanes[i].bottom = std::max(lanes[i].top, lanes[i].bottom - margin);
+  }
+  PlacePaneButtons(p, lanes, layout_.count);
+  PlaceTimeFields(p, lanes, layout_.count);
   PlaceSectionBars(p, layout_);
 }
 

@@ -98,12 +98,35 @@ SkinSize GetViewSkinPart(int id, int variant) {
   switch (id) {
     case kSkinRuler: return {24, 24};         // the ruler's height is this element's width
     case kSkinTrackHeader: return {120, 120};  // the header column's width is its height
-    case kSkinPaneBottomMargin: return {0, 0};
+    // The bottom margin's height is this element's width; its height is
+    // where a header pane's position bar starts (under the header column's
+    // right edge, as the lanes do).
+    case kSkinPaneBottomMargin: return {14, 120};
     case kSkinPaneRightMargin: return {0, 0};
     default: break;
   }
   if (const BuiltInGlyph* g = FindGlyph(id, variant)) return GlyphSize(*g);
   return {};
+}
+
+BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int /*variant*/) {
+  if (out == nullptr) return FALSE;
+  *out = RECT{x, y, x, y};
+  // The position bar runs the pane's width, two pixels below the lanes;
+  // the value bar would keep one pixel at its sides.
+  if (id == kSkinPositionBar) *out = RECT{x, y, x, y + 2};
+  else if (id == kSkinValueBar) *out = RECT{x - 1, y, x + 1, y + 1};
+  else return FALSE;
+  return TRUE;
+}
+
+COLORREF GetSkinTextColour(int id) {
+  switch (id) {
+    case kSkinPositionBar: return 0x000000;     // on the light stretch
+    case kSkinBarOutsideText: return 0xEBEBEB;  // on the dark bar
+    case kSkinTrackHeader: return 0x000000;
+    default: return 0xEBEBEB;
+  }
 }
 
 void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key) {

@@ -1,7 +1,8 @@
 #pragma once
 // The elements of the arrangement skin the project windows draw by number:
 // the ruler strip (27), the track-header column (19), the pane margins
-// (33, 77) and the marker glyphs (36 plain, 37 CD pause, 38 / 39 punch in
+// (33 below the lanes, 77 at their right) with the section bars in them
+// (52, 53), and the marker glyphs (36 plain, 37 CD pause, 38 / 39 punch in
 // and out, 63 CD track, 64 CD sub-index, 122 "C", 130 "A0" / "A1"). Until
 // skin files give them, the built-in elements below are the skin: small
 // keyed pictures, drawn with their key colour left out. A skin may replace
@@ -26,6 +27,9 @@ inline constexpr int kGlyphCdTrack = 63;
 inline constexpr int kGlyphCdIndex = 64;
 inline constexpr int kGlyphC = 122;
 inline constexpr int kGlyphA = 130;
+inline constexpr int kSkinPositionBar = 52;  // the position section bar in the bottom margin
+inline constexpr int kSkinValueBar = 53;     // the value section bar in the right margin
+inline constexpr int kSkinBarOutsideText = 58;
 
 // MarkerTypeBits the glyph choice reads.
 inline constexpr uint32_t kMarkerCdTrack = 0x200;
@@ -38,6 +42,14 @@ struct SkinSize {
 };
 // The size of variant `variant` of element `id`; 0 x 0 for none.
 [[nodiscard]] SkinSize GetViewSkinPart(int id, int variant = 0);
+// The box of element `id` placed at (x, y): a section bar's insets in its
+// margin (left and top are taken from the margin's far edges, right and
+// bottom from its near ones). FALSE, an empty box, for an element without one.
+BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int variant = 0);
+// The colour of texts drawn on element `id`: the position bar's length
+// text inside its stretch (52) and beside it (58); the ruler's (27)
+// 0xEBEBEB and the header column's (19) 0 for elements without their own.
+[[nodiscard]] COLORREF GetSkinTextColour(int id);
 // The height a minimised track's lane keeps (its title strip); 0 when the
 // skin gives none, and minimised lanes then keep their normal share.
 [[nodiscard]] int GetSkinMinTrackHeight();
