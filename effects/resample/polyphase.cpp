@@ -299,9 +299,13 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
       // Members pair while their inputs keep the distance of the first two.
       const int partnerPhase = plan[2 * partner];
       int members = 1;
-      while (members < perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
+      while (members < 2 * perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
              plan[2 * (partner + members * L) + 1] - plan[2 * (o + members * L) + 1] == 8 * shift)
         ++members;
+      // A few more than one pair holds run as two pairs of about half each:
+      // a pair of one window per row does half the work a load of its
+      // rows could feed.
+      if (members > perPair) members = members < 2 * perPair ? (members + 1) / 2 : perPair;
       const int entries = gather(o, members);
       PolyphaseDotPair(b.table->Row(phase), b.table->Row(partnerPhase), shift, windows, entries, stride, sums,
                        partnerSums);
