@@ -352,7 +352,7 @@ __attribute__((noinline)) double SplitPeak(long rounds) {
 // G multiply-adds per second of one peak run (0 where not measured).
 double MultiplyAddPeak() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  const bool fused = PolyphaseDotPathInUse() == PolyphaseDotPath::kAvx2Fma;
+  const bool fused = PolyphaseDotPathInUse() != PolyphaseDotPath::kSse2 && PolyphaseDotPathInUse() != PolyphaseDotPath::kReference;
   const long rounds = 20000000;
   const auto start = std::chrono::steady_clock::now();
   volatile double sink = fused ? FusedPeak(rounds) : SplitPeak(rounds);
@@ -501,7 +501,7 @@ int main(int argc, char** argv) {
   ours.push_back(
       {"polyphase q5 (1024 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(1024, i, c, a, b); }, false});
   const std::string q5 = "polyphase q5 (1024 taps)";
-  for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma})
+  for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma, PolyphaseDotPath::kAvx512})
     if (PolyphaseDotPathSupported(path)) ours.push_back(OnPath(path, 1024));
 #if !defined(RX_HAVE_SOXR)
   std::printf("soxr not found: run tools/bench-deps.sh\n");

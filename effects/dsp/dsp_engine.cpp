@@ -91,8 +91,13 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
       mono_(mono != 0 ? 1 : 0), blockLength_(fftLength) {
   if (channelCount_ > kEngineMaxChannels) channelCount_ = kEngineMaxChannels;
   // Transforms of any engine may run before the program start made the
-  // shared sets (tests, tools); making them is idempotent.
-  InitSharedFFTSpecs();
+  // shared sets (tests, tools): the orders up to the engine's frame are made
+  // here, off the audio thread, and no more (the large orders hold most of
+  // the sets' memory); a larger frame's order is made by the transform
+  // helpers at its first use. Making them is idempotent.
+  int frameOrder = 0;
+  while (frameOrder < kSharedFFTMaxOrder && (1 << frameOrder) < fftLength) ++frameOrder;
+  InitSharedFFTSpecs(frameOrder);
 
   control_ = Make<EngineControlWords>(true);
   spectrumRange_ = static_cast<float*>(rx::MyGlobalAllocMemPtr(2 * sizeof(float), rx::mem::kRestoreWork));

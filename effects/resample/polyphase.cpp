@@ -299,9 +299,13 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
       // Members pair while their inputs keep the distance of the first two.
       const int partnerPhase = plan[2 * partner];
       int members = 1;
-      while (members < perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
+      while (members < 2 * perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
              plan[2 * (partner + members * L) + 1] - plan[2 * (o + members * L) + 1] == 8 * shift)
         ++members;
+      // A few more than one pair holds run as two pairs of about half each:
+      // a pair of one window per row does half the work a load of its
+      // rows could feed.
+      if (members > perPair) members = members < 2 * perPair ? (members + 1) / 2 : perPair;
       const int entries = gather(o, members);
       PolyphaseDotPair(b.table->Row(phase), b.table->Row(partnerPhase), shift, windows, entries, stride, sums,
                        partnerSums);
@@ -349,10 +353,20 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
   if (grouped) {
     std::copy(hl + b.historyPosition, hl + b.historyPosition + h, ll);
     if (!mono) std::copy(hr + b.historyPosition, hr + b.historyPosition + h, lr);
-    for (int i = 0; i < count; ++i) {
-      const int64_t at = static_cast<int64_t>(i) * channels;
-      ll[h + i] = floatInput ? floatInput[at] : static_cast<float>(shortInput[at]);
-      if (!mono) lr[h + i] = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
+    // One loop per input form, so that each runs as plain vector moves.
+    if (floatInput && mono) {
+      std::copy(floatInput, floatInput + count, ll + h);
+    } else if (floatInput) {
+      for (int i = 0; i < count; ++i) {
+        ll[h + i] = floatInput[2 * static_cast<int64_t>(i)];
+        lr[h + i] = floatInput[2 * static_cast<int64_t>(i) + 1];
+      }
+    } else {
+      for (int i = 0; i < count; ++i) {
+        const int64_t at = static_cast<int64_t>(i) * channels;
+        ll[h + i] = static_cast<float>(shortInput[at]);
+        if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
+      }
     }
     // The clocks in locals: the plan's stores cannot touch them.
     const int64_t L = s.L, M = s.M;

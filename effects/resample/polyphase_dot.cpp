@@ -242,6 +242,117 @@ __attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const floa
   }
 }
 
+// The 512-bit path keeps DotAvx2's four partial sums of eight lanes as the
+// two halves of two registers (partials 0 and 1, 2 and 3) and sums them in
+// DotAvx2's order at the end: every lane sees the same products in the same
+// order, so the path gives the AVX2 path's sums bit for bit while it loads
+// and multiplies 16 values an instruction, and it reads rows and windows
+// front to back in one pass.
+#define RX_POLYPHASE_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma")))
+
+// The halves of a register (taken with an explicit source: the plain casts
+// of this compiler's headers read an undefined value).
+RX_POLYPHASE_AVX512 inline __m256 LowHalf(__m512 v) { return _mm512_mask_extractf32x8_ps(_mm256_setzero_ps(), 0xFF, v, 0); }
+RX_POLYPHASE_AVX512 inline __m256 HighHalf(__m512 v) { return _mm512_mask_extractf32x8_ps(_mm256_setzero_ps(), 0xFF, v, 1); }
+
+// DotAvx2's end: Sum8 of (p0 + p1) + (p2 + p3).
+RX_POLYPHASE_AVX512 inline float SumPartials(const __m256* p) {
+  return Sum8(_mm256_add_ps(_mm256_add_ps(p[0], p[1]), _mm256_add_ps(p[2], p[3])));
+}
+
+template <int W>
+RX_POLYPHASE_AVX512 void DotGroupAvx512(const float* k, const float* const* x, int n, float* y) {
+  __m512 lo[W], hi[W];
+#pragma GCC unroll 16
+  for (int e = 0; e < W; ++e) lo[e] = hi[e] = _mm512_setzero_ps();
+  for (int i = 0; i < n; i += 32) {
+    const __m512 k0 = _mm512_loadu_ps(k + i), k1 = _mm512_loadu_ps(k + i + 16);
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) {
+      lo[e] = _mm512_fmadd_ps(k0, _mm512_loadu_ps(x[e] + i), lo[e]);
+      hi[e] = _mm512_fmadd_ps(k1, _mm512_loadu_ps(x[e] + i + 16), hi[e]);
+    }
+  }
+  for (int e = 0; e < W; ++e) {
+    const __m256 p[4] = {LowHalf(lo[e]), HighHalf(lo[e]),
+                         LowHalf(hi[e]), HighHalf(hi[e])};
+    y[e] = SumPartials(p);
+  }
+}
+
+// One step of 32 window values at x[e] + at for both rows of a pair: row a
+// weighs them with ka + at, row b with kb + at - 8m. Lanes outside the
+// masks are neither loaded nor added (they lie before row b's start or past
+// row a's end).
+template <int W, bool kMasked>
+RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void PairStep512(
+    const float* ka, const float* kb, const float* const* x, int at, int lead, uint32_t aMask, uint32_t bMask,
+    __m512* a0, __m512* a1, __m512* b0, __m512* b1) {
+  if constexpr (kMasked) {
+    const __mmask16 al = static_cast<__mmask16>(aMask), ah = static_cast<__mmask16>(aMask >> 16);
+    const __mmask16 bl = static_cast<__mmask16>(bMask), bh = static_cast<__mmask16>(bMask >> 16);
+    const __m512 k0 = _mm512_maskz_loadu_ps(al, ka + at), k1 = _mm512_maskz_loadu_ps(ah, ka + at + 16);
+    const __m512 w0 = _mm512_maskz_loadu_ps(bl, kb + at - lead), w1 = _mm512_maskz_loadu_ps(bh, kb + at - lead + 16);
+    const __mmask16 xl = al | bl, xh = ah | bh;
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) {
+      const __m512 x0 = _mm512_maskz_loadu_ps(xl, x[e] + at), x1 = _mm512_maskz_loadu_ps(xh, x[e] + at + 16);
+      a0[e] = _mm512_mask3_fmadd_ps(k0, x0, a0[e], al);
+      a1[e] = _mm512_mask3_fmadd_ps(k1, x1, a1[e], ah);
+      b0[e] = _mm512_mask3_fmadd_ps(w0, x0, b0[e], bl);
+      b1[e] = _mm512_mask3_fmadd_ps(w1, x1, b1[e], bh);
+    }
+  } else {
+    (void)aMask;
+    (void)bMask;
+    const __m512 k0 = _mm512_loadu_ps(ka + at), k1 = _mm512_loadu_ps(ka + at + 16);
+    const __m512 w0 = _mm512_loadu_ps(kb + at - lead), w1 = _mm512_loadu_ps(kb + at - lead + 16);
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) {
+      // Kept in registers for both rows (the compiler would fold each load
+      // into both products and load twice).
+      __m512 x0 = _mm512_loadu_ps(x[e] + at), x1 = _mm512_loadu_ps(x[e] + at + 16);
+      __asm__("" : "+v"(x0), "+v"(x1));
+      a0[e] = _mm512_fmadd_ps(k0, x0, a0[e]);
+      a1[e] = _mm512_fmadd_ps(k1, x1, a1[e]);
+      b0[e] = _mm512_fmadd_ps(w0, x0, b0[e]);
+      b1[e] = _mm512_fmadd_ps(w1, x1, b1[e]);
+    }
+  }
+}
+
+// As DotPairAvx2, in one pass: row b's registers start 8m values into a
+// step, so its halves hold partials -m, 1 - m, 2 - m and 3 - m (mod 4) of
+// DotAvx2 and are put back in order before the sums. The first step (row b
+// not begun) and, for m > 0, one step past row a's end (row b's last 8m
+// values) run masked.
+template <int W>
+RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, const float* const* x, int n,
+                                       float* ya, float* yb) {
+  __m512 a0[W], a1[W], b0[W], b1[W];
+#pragma GCC unroll 16
+  for (int e = 0; e < W; ++e) a0[e] = a1[e] = b0[e] = b1[e] = _mm512_setzero_ps();
+  const int lead = 8 * m;
+  int at = 0;
+  if (m > 0) {
+    PairStep512<W, true>(ka, kb, x, 0, lead, ~0u, ~0u << lead, a0, a1, b0, b1);
+    at = 32;
+  }
+  for (; at < n; at += 32) PairStep512<W, false>(ka, kb, x, at, lead, ~0u, ~0u, a0, a1, b0, b1);
+  if (m > 0) PairStep512<W, true>(ka, kb, x, n, lead, 0u, (1u << lead) - 1, a0, a1, b0, b1);
+  for (int e = 0; e < W; ++e) {
+    const __m256 pa[4] = {LowHalf(a0[e]), HighHalf(a0[e]),
+                          LowHalf(a1[e]), HighHalf(a1[e])};
+    ya[e] = SumPartials(pa);
+    __m256 pb[4];
+    pb[(4 - m) & 3] = LowHalf(b0[e]);
+    pb[(5 - m) & 3] = HighHalf(b0[e]);
+    pb[(6 - m) & 3] = LowHalf(b1[e]);
+    pb[(7 - m) & 3] = HighHalf(b1[e]);
+    yb[e] = SumPartials(pb);
+  }
+}
+
 using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
 using DotPairFunction = void (*)(const float*, const float*, int, const float* const*, int, float*, float*);
 
@@ -252,6 +363,14 @@ constexpr std::array<DotGroupFunction, sizeof...(W)> Sse2Groups(std::integer_seq
 template <int... W>
 constexpr std::array<DotGroupFunction, sizeof...(W)> Avx2Groups(std::integer_sequence<int, W...>) {
   return {&DotGroupAvx2<W + 1>...};
+}
+template <int... W>
+constexpr std::array<DotGroupFunction, sizeof...(W)> Avx512Groups(std::integer_sequence<int, W...>) {
+  return {&DotGroupAvx512<W + 1>...};
+}
+template <int... W>
+constexpr std::array<DotPairFunction, sizeof...(W)> Avx512Pairs(std::integer_sequence<int, W...>) {
+  return {&DotPairAvx512<W + 1>...};
 }
 template <int... W>
 constexpr std::array<DotPairFunction, sizeof...(W)> Sse2Pairs(std::integer_sequence<int, W...>) {
@@ -266,16 +385,33 @@ constexpr auto kSse2Groups = Sse2Groups(std::make_integer_sequence<int, kPolypha
 constexpr auto kAvx2Groups = Avx2Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 constexpr auto kSse2Pairs = Sse2Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 constexpr auto kAvx2Pairs = Avx2Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
+constexpr auto kAvx512Groups = Avx512Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
+constexpr auto kAvx512Pairs = Avx512Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 
 #endif
+
+bool CanRun(PolyphaseDotPath path) {
+  switch (path) {
+    case PolyphaseDotPath::kReference: return true;
+#if defined(RX_POLYPHASE_X86)
+    case PolyphaseDotPath::kSse2: return true;
+    case PolyphaseDotPath::kAvx2Fma: {
+      const rx::platform::CpuInfo& cpu = rx::platform::GetCpuInfo();
+      return cpu.avx2 && cpu.fma;
+    }
+    case PolyphaseDotPath::kAvx512: {
+      const rx::platform::CpuInfo& cpu = rx::platform::GetCpuInfo();
+      return cpu.avx2 && cpu.fma && cpu.avx512f && cpu.avx512bw && cpu.avx512dq && cpu.avx512vl;
+    }
+#endif
+    default: return false;
+  }
+}
 
 PolyphaseDotPath ChosenPath() {
-#if defined(RX_POLYPHASE_X86)
-  const rx::platform::CpuInfo& cpu = rx::platform::GetCpuInfo();
-  return cpu.avx2 && cpu.fma ? PolyphaseDotPath::kAvx2Fma : PolyphaseDotPath::kSse2;
-#else
+  for (PolyphaseDotPath path : {PolyphaseDotPath::kAvx512, PolyphaseDotPath::kAvx2Fma, PolyphaseDotPath::kSse2})
+    if (CanRun(path)) return path;
   return PolyphaseDotPath::kReference;
-#endif
 }
 
 // -1 until the first use chooses.
@@ -295,16 +431,7 @@ PolyphaseDotPath Path() {
 
 PolyphaseDotPath PolyphaseDotPathInUse() { return Path(); }
 
-bool PolyphaseDotPathSupported(PolyphaseDotPath path) {
-  switch (path) {
-    case PolyphaseDotPath::kReference: return true;
-#if defined(RX_POLYPHASE_X86)
-    case PolyphaseDotPath::kSse2: return true;
-    case PolyphaseDotPath::kAvx2Fma: return ChosenPath() == PolyphaseDotPath::kAvx2Fma;
-#endif
-    default: return false;
-  }
-}
+bool PolyphaseDotPathSupported(PolyphaseDotPath path) { return CanRun(path); }
 
 bool ForcePolyphaseDotPath(PolyphaseDotPath path) {
   if (!PolyphaseDotPathSupported(path)) return false;
@@ -319,6 +446,7 @@ const char* PolyphaseDotPathName(PolyphaseDotPath path) {
     case PolyphaseDotPath::kReference: return "reference";
     case PolyphaseDotPath::kSse2: return "SSE2";
     case PolyphaseDotPath::kAvx2Fma: return "AVX2+FMA";
+    case PolyphaseDotPath::kAvx512: return "AVX-512";
   }
   return "?";
 }
@@ -327,7 +455,8 @@ float PolyphaseDot(const float* k, const float* x, int n) {
   switch (Path()) {
 #if defined(RX_POLYPHASE_X86)
     case PolyphaseDotPath::kSse2: return DotSse2(k, x, n);
-    case PolyphaseDotPath::kAvx2Fma: return DotAvx2(k, x, n);
+    case PolyphaseDotPath::kAvx2Fma:
+    case PolyphaseDotPath::kAvx512: return DotAvx2(k, x, n);
 #endif
     default: return DotReference(k, x, n);
   }
@@ -337,7 +466,8 @@ void PolyphaseDot2(const float* k, const float* a, const float* b, int n, float*
   switch (Path()) {
 #if defined(RX_POLYPHASE_X86)
     case PolyphaseDotPath::kSse2: Dot2Sse2(k, a, b, n, ya, yb); return;
-    case PolyphaseDotPath::kAvx2Fma: Dot2Avx2(k, a, b, n, ya, yb); return;
+    case PolyphaseDotPath::kAvx2Fma:
+    case PolyphaseDotPath::kAvx512: Dot2Avx2(k, a, b, n, ya, yb); return;
 #endif
     default: Dot2Reference(k, a, b, n, ya, yb); return;
   }
@@ -350,6 +480,7 @@ void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, 
 #if defined(RX_POLYPHASE_X86)
     case PolyphaseDotPath::kSse2: kSse2Groups[count - 1](k, x, n, y); return;
     case PolyphaseDotPath::kAvx2Fma: kAvx2Groups[count - 1](k, x, n, y); return;
+    case PolyphaseDotPath::kAvx512: kAvx512Groups[count - 1](k, x, n, y); return;
 #endif
     default: DotGroupReference(k, x, count, n, y); return;
   }
@@ -366,6 +497,7 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 #if defined(RX_POLYPHASE_X86)
     case PolyphaseDotPath::kSse2: kSse2Pairs[count - 1](ka, kb, 2 * shift, x, n, ya, yb); return;
     case PolyphaseDotPath::kAvx2Fma: kAvx2Pairs[count - 1](ka, kb, shift, x, n, ya, yb); return;
+    case PolyphaseDotPath::kAvx512: kAvx512Pairs[count - 1](ka, kb, shift, x, n, ya, yb); return;
 #endif
     default: break;
   }
@@ -376,7 +508,7 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 }
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
-  const int partials = path == PolyphaseDotPath::kAvx2Fma ? 32 : path == PolyphaseDotPath::kSse2 ? 16 : 1;
+  const int partials = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 32 : path == PolyphaseDotPath::kSse2 ? 16 : 1;
   const double steps = partials == 1 ? 1.0 : n / static_cast<double>(partials) + std::log2(partials) + 2.0;
   return steps * 0x1p-24 * rowAbsSum * peak;
 }

@@ -5,9 +5,13 @@
 //  - the reference path adds the products one by one in double and rounds
 //    once, so it is the exact sum to within one float rounding;
 //  - the SSE2 path keeps 4 x 4 float partial sums (every x86-64 has it);
-//  - the AVX2 path keeps 4 x 8 float partial sums with fused multiply-adds.
-// The path is chosen once, at first use, from the processor: AVX2 with FMA
-// where both are there, else SSE2 (the reference path off x86).
+//  - the AVX2 path keeps 4 x 8 float partial sums with fused multiply-adds;
+//  - the AVX-512 path keeps the same partial sums in the halves of 512-bit
+//    registers and adds them in the same order: its sums are the AVX2
+//    path's bit for bit, in half the instructions.
+// The path is chosen once, at first use, from the processor: AVX-512 (F,
+// BW, DQ, VL) with AVX2 and FMA, else AVX2 with FMA where both are there,
+// else SSE2 (the reference path off x86).
 //
 // Bound of a vector path against the reference path, for a row k of n
 // values, history x and P partial sums (16 or 32): float summation of
@@ -25,7 +29,7 @@
 // Values a row is padded to and read in: the AVX2 path's 4 x 8 lanes.
 inline constexpr int kPolyphaseRowStep = 32;
 
-enum class PolyphaseDotPath { kReference, kSse2, kAvx2Fma };
+enum class PolyphaseDotPath { kReference, kSse2, kAvx2Fma, kAvx512 };
 
 // The path the converter uses (chosen at first use, or the forced one).
 [[nodiscard]] PolyphaseDotPath PolyphaseDotPathInUse();

@@ -10,6 +10,8 @@
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/frame_layout.h"
+#include "effectui/compute/fft_helpers.h"
+#include "platform/dsp/shared_fft.h"
 
 namespace {
 
@@ -31,6 +33,36 @@ class FakeLink : public EngineEffectLink {
   }
   void RequestEngineUpdate(uint32_t reason) override { reasons.push_back(reason); }
 };
+
+// Exits with the number of the first check that failed, 0 when all held.
+[[noreturn]] void CheckAnEngineMakesTheSharedOrdersOfItsFrame() {
+  {
+    CDSPEngine engine(3, 1, 0, 2048);
+    for (int set : {0, 1})
+      if (SharedFFTSpec(set, 0) == nullptr || SharedFFTSpec(set, 11) == nullptr) std::_Exit(1);
+    for (int order = 12; order <= kSharedFFTMaxOrder; ++order)
+      if (SharedFFTSpec(0, order) != nullptr || SharedFFTSpec(1, order) != nullptr) std::_Exit(2);
+  }
+  // A frame length between two orders takes the larger.
+  CDSPEngine uneven(3, 1, 0, 3000);
+  if (SharedFFTSpec(0, 12) == nullptr || SharedFFTSpec(0, 13) != nullptr) std::_Exit(3);
+  // A larger transform through the helpers the engine uses makes its order
+  // at first use and transforms: an impulse at 1 gives cos and -sin.
+  std::vector<float> data(8194, 0.0f);
+  data[1] = 1.0f;
+  if (RealFFTForward(data.data(), 8192, 0, 0) != 0 || SharedFFTSpec(0, 13) == nullptr) std::_Exit(4);
+  const double w = 2.0 * M_PI / 8192;
+  for (int k : {0, 1, 100, 4096})
+    if (std::fabs(data[2 * k] - std::cos(w * k)) > 1e-5 || std::fabs(data[2 * k + 1] + std::sin(w * k)) > 1e-5)
+      std::_Exit(5);
+  std::_Exit(0);
+}
+
+// In a fresh process: the sets are made once for the process.
+TEST(DspEngineLife, AnEngineMakesTheSharedTransformOrdersOfItsFrameAndNoMore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckAnEngineMakesTheSharedOrdersOfItsFrame(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(DspFrames, QualityModeLayoutGeometryAndLatency) {
   struct ModeCase {

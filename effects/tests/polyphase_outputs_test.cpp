@@ -105,6 +105,10 @@ TEST(PolyphaseOutputs, EveryPathStaysBitForBitAsThePreviousBuild) {
     if (PolyphaseDotPathSupported(PolyphaseDotPath::kAvx2Fma)) {
       EXPECT_EQ(HashOnPath(PolyphaseDotPath::kAvx2Fma, r), r.avx2);
     }
+    // The 512-bit path adds the AVX2 path's partial sums in its order.
+    if (PolyphaseDotPathSupported(PolyphaseDotPath::kAvx512)) {
+      EXPECT_EQ(HashOnPath(PolyphaseDotPath::kAvx512, r), r.avx2);
+    }
   }
 }
 

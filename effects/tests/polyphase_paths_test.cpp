@@ -20,6 +20,11 @@
 
 namespace {
 
+const PolyphaseDotPath kVectorPaths[] = {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma,
+                                         PolyphaseDotPath::kAvx512};
+const PolyphaseDotPath kEveryPath[] = {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2,
+                                       PolyphaseDotPath::kAvx2Fma, PolyphaseDotPath::kAvx512};
+
 struct Converter {
   PolyphaseState state;
   PolyphaseBuffers buffers;
@@ -107,7 +112,6 @@ TEST(PolyphasePathsTest, VectorPathsMatchTheReferenceWithinTheBound) {
   const struct {
     int source, target;
   } ratios[] = {{44100, 48000}, {48000, 44100}, {8000, 96000}, {96000, 8000}};
-  const PolyphaseDotPath paths[] = {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma};
 #if defined(__x86_64__)
   EXPECT_TRUE(PolyphaseDotPathSupported(PolyphaseDotPath::kSse2));
 #endif
@@ -131,11 +135,12 @@ TEST(PolyphasePathsTest, VectorPathsMatchTheReferenceWithinTheBound) {
         const double rowSum = GainedRowSum(r.source, r.target, quality);
         const int stride = (PolyphaseTapsForQuality(quality) + kPolyphaseRowStep - 1) / kPolyphaseRowStep *
                            kPolyphaseRowStep;
-        for (PolyphaseDotPath path : paths) {
+        for (PolyphaseDotPath path : kVectorPaths) {
           ForcedPath forced(path);
           if (!forced.ok()) {
-            // Only a processor without AVX2 and FMA may lack a path.
-            EXPECT_EQ(path, PolyphaseDotPath::kAvx2Fma);
+            // Only a processor without AVX2 and FMA or without AVX-512 may
+            // lack a path.
+            EXPECT_NE(path, PolyphaseDotPath::kSse2);
             continue;
           }
           ASSERT_EQ(PolyphaseDotPathInUse(), path);
@@ -177,7 +182,7 @@ TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
     const float* k = row.data() + 3;
     double rowAbsSum = 0.0;
     for (int i = 0; i < n; ++i) rowAbsSum += std::fabs(k[i]);
-    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+    for (PolyphaseDotPath path : kEveryPath) {
       ForcedPath forced(path);
       if (!forced.ok()) continue;
       for (int count = 1; count <= kPolyphaseDotGroup; ++count) {
@@ -213,7 +218,7 @@ TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
     for (float& v : rows) v = value(random) / n;
     const float* ka = rows.data() + 3;
     const float* kb = rows.data() + n + 11;
-    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+    for (PolyphaseDotPath path : kEveryPath) {
       ForcedPath forced(path);
       if (!forced.ok()) continue;
       for (int shift = 0; shift <= kPolyphaseDotPairMaxShift; ++shift) {
@@ -240,6 +245,50 @@ TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
   }
 }
 
+// The 512-bit path against the AVX2 path, kernel by kernel: the same sums
+// bit for bit for every row length, shift and window count, with windows
+// off the vector width, and nothing outside a row's reach (NaNs on both
+// sides) in any sum, also in the masked first and last steps of a pair.
+TEST(PolyphasePathsTest, TheWidePathGivesTheAvx2SumsBitForBit) {
+  if (!PolyphaseDotPathSupported(PolyphaseDotPath::kAvx512)) GTEST_SKIP() << "no AVX-512 on this processor";
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  constexpr int kSpacing = 45;
+  for (int n : {32, 64, 256, 1024}) {
+    std::vector<float> rows(2 * static_cast<size_t>(n) + 16);
+    for (float& v : rows) v = value(random) / n;
+    const float* ka = rows.data() + 5;
+    const float* kb = rows.data() + n + 9;
+    for (int shift = 0; shift <= kPolyphaseDotPairMaxShift; ++shift) {
+      if (8 * shift >= n) continue;
+      for (int count = 1; count <= kPolyphaseDotGroup; ++count) {
+        SCOPED_TRACE(testing::Message() << "row " << n << " shift " << shift << " windows " << count);
+        const size_t used = static_cast<size_t>(kSpacing) * (count - 1) + n + 8 * shift;
+        std::vector<float> run(used + 2, std::nanf(""));
+        for (size_t i = 1; i <= used; ++i) run[i] = value(random);
+        const float* windows[kPolyphaseDotGroup];
+        for (int e = 0; e < count; ++e) windows[e] = run.data() + 1 + kSpacing * e;
+        float sums[2][3][kPolyphaseDotGroup];
+        const PolyphaseDotPath paths[] = {PolyphaseDotPath::kAvx2Fma, PolyphaseDotPath::kAvx512};
+        for (int p = 0; p < 2; ++p) {
+          ForcedPath forced(paths[p]);
+          ASSERT_TRUE(forced.ok());
+          PolyphaseDotGroup(ka, windows, count, n, sums[p][0]);
+          if (count <= kPolyphaseDotPair) PolyphaseDotPair(ka, kb, shift, windows, count, n, sums[p][1], sums[p][2]);
+        }
+        for (int e = 0; e < count; ++e) {
+          EXPECT_FALSE(std::isnan(sums[1][0][e])) << "window " << e;
+          EXPECT_EQ(std::bit_cast<uint32_t>(sums[1][0][e]), std::bit_cast<uint32_t>(sums[0][0][e])) << "group, window " << e;
+          if (count > kPolyphaseDotPair) continue;
+          EXPECT_FALSE(std::isnan(sums[1][1][e]) || std::isnan(sums[1][2][e])) << "window " << e;
+          EXPECT_EQ(std::bit_cast<uint32_t>(sums[1][1][e]), std::bit_cast<uint32_t>(sums[0][1][e])) << "pair row a, window " << e;
+          EXPECT_EQ(std::bit_cast<uint32_t>(sums[1][2][e]), std::bit_cast<uint32_t>(sums[0][2][e])) << "pair row b, window " << e;
+        }
+      }
+    }
+  }
+}
+
 // Blocks large enough to pair phases, of odd sizes, with input starting
 // off the vector width: every output equal bit for bit to the same path's
 // conversion output by output (blocks of one frame convert each output on
@@ -253,7 +302,7 @@ TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
     for (int quality : {2, 4, 5}) {
       for (int channels : {2, 1}) {
         const std::vector<float> signal = TestSignal(frames + 3, channels, r.source);
-        for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+        for (PolyphaseDotPath path : kVectorPaths) {
           ForcedPath forced(path);
           if (!forced.ok()) continue;
           const std::vector<float> single = RunPath(r.source, r.target, quality, 1, signal.data() + 1, frames, channels);
@@ -296,7 +345,7 @@ TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
 TEST(PolyphasePathsTest, UnalignedBounceBuffers) {
   const int frames = 3000;
   const std::vector<float> signal = TestSignal(frames, 2, 44100);
-  for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+  for (PolyphaseDotPath path : kEveryPath) {
     ForcedPath forced(path);
     if (!forced.ok()) continue;
     ASSERT_TRUE(BounceResamplerOpen(44100, 48000, 512, 0x80000));
@@ -386,9 +435,9 @@ TEST(PolyphasePathsTest, ConvertersOnSeveralThreadsShareOneWholeDesign) {
 TEST(PolyphasePathsTest, UnevenTapsMatchTheReference) {
   const std::vector<float> signal = TestSignal(2000, 2, 44100);
   for (int taps : {20, 40, 100}) {
-    std::vector<float> outs[3];
+    std::vector<float> outs[std::size(kEveryPath)];
     int n = 0;
-    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+    for (PolyphaseDotPath path : kEveryPath) {
       ForcedPath forced(path);
       if (!forced.ok()) continue;
       Converter c;
@@ -456,7 +505,7 @@ TEST(PolyphasePathsTest, TheEngineStageAtThePlayBlocksStaysWithinTheBoundOnEvery
     double peak = 0.0;
     for (float v : reference) peak = std::max(peak, static_cast<double>(std::fabs(v)));
     ASSERT_GT(peak, 0.3) << "the stage handed out silence";
-    for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+    for (PolyphaseDotPath path : kVectorPaths) {
       double unused = 0.0;
       const std::vector<float> out = run(path, &unused);
       if (out.empty()) continue;

@@ -55,13 +55,21 @@ CpuInfo Detect() {
     info.sse42 = (c >> 20) & 1;
     const bool osxsave = (c >> 27) & 1;
     const bool avxCpu = (c >> 28) & 1;
-    const bool ymmSaved = osxsave && (ReadXcr0() & 0x6) == 0x6;
+    const uint64_t xcr0 = osxsave ? ReadXcr0() : 0;
+    const bool ymmSaved = (xcr0 & 0x6) == 0x6;
+    // The mask registers and both halves of the 512-bit register file too.
+    const bool zmmSaved = (xcr0 & 0xE6) == 0xE6;
     info.avx = avxCpu && ymmSaved;
     info.fma = info.avx && ((c >> 12) & 1);
     if (maxLeaf >= 7) {
       unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
       __cpuid_count(7, 0, a7, b7, c7, d7);
       info.avx2 = info.avx && ((b7 >> 5) & 1);
+      const bool zmm = info.avx && zmmSaved;
+      info.avx512f = zmm && ((b7 >> 16) & 1);
+      info.avx512dq = info.avx512f && ((b7 >> 17) & 1);
+      info.avx512bw = info.avx512f && ((b7 >> 30) & 1);
+      info.avx512vl = info.avx512f && ((b7 >> 31) & 1);
     }
   }
   if (__get_cpuid(0x80000000, &a, &b, &c, &d) && a >= 0x80000004) {
