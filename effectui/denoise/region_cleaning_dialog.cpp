@@ -49,6 +49,9 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
   t.cy = 233;
   auto D = OfflineDialogItem;
   t.items = {
+      // The bands first, so that every control lies in front of them.
+      D("Static", I::kUpperBand, "", 0, 0, 560, 24, 0),
+      D("Static", I::kLowerBand, "", 0, 207, 560, 26, 0),
       D("Button", I::kToolSelect, "Select", 4, 4, 34, 14, push),
       D("Button", I::kToolDraw, "Draw", 40, 4, 34, 14, push),
       D("Button", I::kToolNavigate, "Move", 76, 4, 34, 14, push),
@@ -67,6 +70,13 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("ComboBox", I::kScheme, "", 380, 11, 84, 100, list),
       D("Button", I::kGrid, "Show grid", 470, 11, 50, 10, box),
       D("Static", I::kView, "", 4, 28, 552, 176, SS_NOTIFY),
+      // The frame pieces after the view: in front of it.
+      D("Button", I::kKeyboard, "Keyboard", 4, 28, 20, 14, push),
+      D("Static", I::kUpperEdge, "", 4, 28, 552, 2, 0),
+      D("Static", I::kLeftEdge, "", 4, 28, 2, 176, 0),
+      D("Static", I::kLowerEdge, "", 4, 196, 20, 8, 0),
+      D("Static", I::kBottomCorner, "", 548, 196, 8, 8, 0),
+      D("Static", I::kTopRightCorner, "", 548, 28, 8, 8, 0),
       D("Button", I::kStop, "&Stop", 4, 212, 40, 14, push),
       D("Button", I::kPlay, "&Play", 46, 212, 40, 14, push),
       D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
@@ -323,6 +333,17 @@ CDSP16::Look CDSP16::ReadLook() {
   (void)id.GetProfileRect(&l.markerArea, "206  5 276 24", "rcMarkerArea");
   (void)id.GetProfileRect(&l.separator, "405 2 414 36", "rcStcSep");
   (void)id.GetProfileRect(&l.keyboard, "430 30 464 61", "rcBtnKeyboard");
+  static constexpr struct {
+    const char* key;
+    const char* fallback;
+  } kFrameKeys[kFrameParts] = {{"rcStcUpperEdge", "430 30 464 33"},
+                               {"rcStcLeftEdge", "430 30 433 77"},
+                               {"rcStcLowerEdge", "430 60 464 77"},
+                               {"rcStcBottomCorner", "83 79 101 95"},
+                               {"rcStcTopRightCornerVZ", "478 13 494 28"}};
+  for (int i = 0; i < kFrameParts; ++i) (void)id.GetProfileRect(&l.frame[i], kFrameKeys[i].fallback, kFrameKeys[i].key);
+  (void)id.GetProfileRect(&l.upperEdgeMargins, "10 0 10 0", "rcStcUpperEdgeMrg");
+  (void)id.GetProfileRect(&l.leftEdgeMargins, "0 10 0 10", "rcStcLeftEdgeMrg");
   // A face this machine cannot draw keeps its size and weight.
   (void)id.GetProfileFontRaw(&l.labelFont, "Arial", "14 700 0 0", "lfBtnDirect", "lfBtnDirect_fontstyle");
   if (LOGFONT drawable = l.labelFont;
@@ -333,6 +354,92 @@ CDSP16::Look CDSP16::ReadLook() {
   l.pictures = rx::platform::FileExists(folder + "v8_style_spectral.bmp") &&
                rx::platform::FileExists(folder + "v8_style_spectral_down.bmp");
   return l;
+}
+
+namespace {
+// The frame's colours where the skin has no picture: a dark outer line, a
+// light one, then the view's surround.
+constexpr COLORREF kFrameRings[3] = {RGB(10, 14, 22), RGB(66, 103, 130), RGB(34, 52, 70)};
+// The bands behind the tool row and the bottom row: the dialog's face with
+// a line along the side that faces the view.
+constexpr COLORREF kBandLine = RGB(66, 103, 130);
+
+void PaintRings(rx::CQV_DIB* picture, const RECT& r) {
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, picture->Height()); ++y) {
+    uint8_t* row = picture->GetRow(y);
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, picture->Width()) && row != nullptr; ++x) {
+      const int ring = std::min({static_cast<int>(x - r.left), static_cast<int>(y - r.top),
+                                 static_cast<int>(r.right - 1 - x), static_cast<int>(r.bottom - 1 - y), 2});
+      const COLORREF c = kFrameRings[ring];
+      row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+    }
+  }
+}
+}  // namespace
+
+void CDSP16::CreateFrameAndBands() {
+  // The skin's picture when it has one, else one drawn here with every
+  // piece at its rectangle of the look, so that the look's sizes hold.
+  stylePicture_.Free();
+  if (look_.pictures) (void)stylePicture_.LoadBmp((rx::GetBitmapsFolder() + "v8_style_spectral.bmp").c_str());
+  if (stylePicture_.IsEmpty()) {
+    int w = 1, h = 1;
+    for (const RECT& r : look_.frame) w = std::max<int>(w, r.right), h = std::max<int>(h, r.bottom);
+    if (stylePicture_.Create(w, h, 24))
+      for (const RECT& r : look_.frame) PaintRings(&stylePicture_, r);
+  }
+  for (int i = 0; i < kFrameParts; ++i) {
+    frameParts_[i].reset();
+    const int id = kFramePartIds[i];
+    if (GetDlgItem(id) == nullptr || stylePicture_.IsEmpty()) continue;
+    // The two edges stretch along the view, keeping their margins' ends.
+    const bool edge = id == kUpperEdge || id == kLeftEdge;
+    rx::QVStaticInitData init;
+    init.options = edge ? rx::QVS_OPT_SUBCLASS | rx::QVS_OPT_INIT | rx::QVS_OPT_PREGENERIC
+                        : rx::QVS_OPT_SUBCLASS | rx::QVS_OPT_INIT;
+    init.flags = edge ? rx::QVS_BITMAP_SIZE | rx::QVS_GENERIC_GRAPHICS : rx::QVS_BITMAP_SIZE;
+    init.picture = &stylePicture_;
+    init.section = look_.frame[i];
+    init.genericBorders = id == kUpperEdge ? look_.upperEdgeMargins : look_.leftEdgeMargins;
+    init.genericMode = !edge ? 0 : id == kUpperEdge ? rx::QVS_GENERIC_HORIZONTAL : rx::QVS_GENERIC_VERTICAL;
+    auto part = std::make_unique<rx::CQV_Static>();
+    if (!part->Setup(this, static_cast<UINT>(id), &init)) continue;
+    static constexpr const char* kNames[kFrameParts] = {"IDC_PS_UPPEREDGE", "IDC_PS_LEFTEDGE", "IDC_PS_LOWEREDGE",
+                                                        "IDC_PS_BOTTOMCORNER", "IDC_PS_TOPRIGHTCORNER"};
+    part->SetIdentName(kNames[i]);
+    frameParts_[i] = std::move(part);
+  }
+  // The hidden keyboard button keeps the look's size: the frame's corner.
+  if (CWnd* k = GetDlgItem(kKeyboard)) {
+    k->SetWindowPos(nullptr, 0, 0, std::max(1, Width(look_.keyboard)), std::max(1, Height(look_.keyboard)),
+                    SWP_NOMOVE | SWP_NOZORDER);
+    k->ShowWindow(SW_HIDE);
+  }
+  // Band pictures: the upper one's line at its foot, the lower one's at
+  // its head.
+  if (bandPicture_.IsEmpty() && bandPicture_.Create(4, 8, 24)) {
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    for (int y = 0; y < 8; ++y) {
+      uint8_t* row = bandPicture_.GetRow(y);
+      const COLORREF c = y == 3 || y == 4 ? kBandLine : face;
+      for (int x = 0; x < 4 && row != nullptr; ++x)
+        row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+    }
+  }
+  const int bandIds[2] = {kUpperBand, kLowerBand};
+  for (int i = 0; i < 2; ++i) {
+    bands_[i].reset();
+    if (GetDlgItem(bandIds[i]) == nullptr) continue;
+    rx::QVColorFrameInitData init;
+    init.options = rx::QVCOLF_OPT_SUBCLASS | rx::QVCOLF_OPT_SETFLAGS | rx::QVCOLF_OPT_GRAPHICS;
+    init.flags = rx::QVCOLF_FLG_GRAPHIC;
+    init.graphics = {&bandPicture_, RECT{0, 4 * i, 4, 4 * i + 4}};
+    init.margins = RECT{1, 1, 1, 1};
+    auto band = std::make_unique<rx::CQV_ColorFrame>();
+    if (!band->CreateFromInit(this, static_cast<UINT>(bandIds[i]), &init)) continue;
+    band->SetIdentName(i == 0 ? "IDC_PS_UPPER_BG" : "IDC_PS_LOWER_BG");
+    bands_[i] = std::move(band);
+  }
 }
 
 CDSP16::~CDSP16() {
@@ -369,7 +476,7 @@ int32_t CDSP16::ChannelMask() const {
 void CDSP16::SelectTool(int tool) {
   if (tool < 0 || tool > 7) return;
   leftTool_ = tool;
-  view_.SetTools(tool, SD_Freehand::kToolZoom);
+  view_.SetTools(tool, rightTool_);
   RefreshButtons();
 }
 
@@ -678,7 +785,13 @@ void CDSP16::ArrangeControls() {
   int x0 = client.left + 8;
   if (CWnd* w = item(kScheme)) x0 = rectOf(w).right + 20;
   if (CWnd* w = item(kGrid)) x0 = std::max<int>(x0, rectOf(w).right + 20);
-  const int band = 41;
+  // The upper band lies behind the tool row; without it the view starts
+  // a little higher.
+  int band = 37;
+  if (CWnd* w = item(kUpperBand)) {
+    band = 41;
+    w->MoveWindow(0, 0, Width(client), 46);
+  }
   minWidth_ = x0;
   minHeight_ = band;
 
@@ -706,13 +819,18 @@ void CDSP16::ArrangeControls() {
     rowWidth += Width(r);
     tallest = std::max<int>(tallest, Height(r));
   }
-  const int lower = tallest + 4;
+  int lower = tallest + 4;
+  if (CWnd* w = item(kLowerBand)) {
+    lower += 4;
+    w->MoveWindow(0, client.bottom - lower, Width(client), lower);
+  }
   minWidth_ = std::max(minWidth_, rowWidth + 5);
   minHeight_ += lower;
   // The view fills what is left.
   if (CWnd* v = item(kView)) {
     const int top = client.top + band + 5, bottom = std::max(top + 16, static_cast<int>(client.bottom) - lower - 8);
     v->MoveWindow(client.left, top, Width(client), bottom - top);
+    ArrangeFrame(rectOf(v));
   }
   minHeight_ += 500;
   // The minimum is of the window, frame included.
@@ -725,7 +843,40 @@ void CDSP16::ArrangeControls() {
   arranging_ = false;
 }
 
+void CDSP16::ArrangeFrame(const RECT& view) {
+  const auto place = [this](int id, int x, int y, int w, int h) {
+    CWnd* c = GetDlgItem(id);
+    if (c == nullptr || c->GetSafeHwnd() == nullptr) return;
+    RECT r{};
+    c->GetWindowRect(&r);
+    // Own size unless told; in front of the view.
+    ::SetWindowPos(c->GetSafeHwnd(), HWND_TOP, x, y, w > 0 ? w : Width(r), h > 0 ? h : Height(r), SWP_NOACTIVATE);
+  };
+  const auto size = [this](int id) {
+    RECT r{};
+    if (CWnd* c = GetDlgItem(id)) c->GetWindowRect(&r);
+    return SIZE{Width(r), Height(r)};
+  };
+  // The upper edge along the view's top, the keyboard button and the left
+  // edge from its top-left corner down to the view's foot.
+  if (GetDlgItem(kUpperEdge) != nullptr) {
+    place(kUpperEdge, view.left, view.top, Width(view), 0);
+    place(kKeyboard, view.left, view.top, 0, 0);
+    place(kLeftEdge, view.left, view.top, 0, Height(view));
+  } else if (CWnd* l = GetDlgItem(kLeftEdge)) {
+    RECT r{};
+    l->GetWindowRect(&r);
+    ScreenToClient(&r);
+    place(kLeftEdge, r.left, r.top, 0, view.bottom - r.top);
+  }
+  const SIZE lower = size(kLowerEdge), corner = size(kBottomCorner), topRight = size(kTopRightCorner);
+  place(kLowerEdge, view.left, view.bottom - lower.cy, 0, 0);
+  place(kBottomCorner, view.right - corner.cx, view.bottom - corner.cy, 0, 0);
+  place(kTopRightCorner, view.right - topRight.cx, view.top, 0, 0);
+}
+
 void CDSP16::RefreshButtons() {
+  if (CWnd* k = GetDlgItem(kKeyboard)) k->ShowWindow(SW_HIDE);
   for (int i = 0; i < 8; ++i)
     if (CWnd* b = GetDlgItem(kToolIds[i])) b->SendMessage(BM_SETSTATE, i == leftTool_ ? TRUE : FALSE);
 }
@@ -735,6 +886,7 @@ BOOL CDSP16::OnInitDialog() {
   // The look: the labels in its font, the separators at its size (etched
   // lines stand in for the separator picture).
   look_ = ReadLook();
+  CreateFrameAndBands();
   if (labelFont_ == nullptr) labelFont_ = CreateFontIndirect(&look_.labelFont);
   for (int id : kLabelIds)
     if (CWnd* w = GetDlgItem(id); w != nullptr && labelFont_ != nullptr) w->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), TRUE);
@@ -910,7 +1062,17 @@ void CDSP16::OnViewChanged(int flags) {
   }
   for (RepairRegion& r : regions) {
     if ((r.flags & kRegionNeedsRepair) == 0) continue;
+    // A region moved away gives its old place back first (never a
+    // neighbour's repair); its rectangle is then the settled one.
+    const bool moved = r.left != r.previousLeft || r.right != r.previousRight || r.topHz != r.previousTopHz ||
+                       r.bottomHz != r.previousBottomHz;
+    if (moved)
+      (void)ProcessRepairRegion(&section_, &processor_, r, regions, 3, mode, processor_.SampleRate(), ChannelMask());
     (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+    r.previousLeft = r.left;
+    r.previousRight = r.right;
+    r.previousTopHz = r.topHz;
+    r.previousBottomHz = r.bottomHz;
     r.flags &= ~kRegionNeedsRepair;
   }
   if ((flags & 0x100) == 0) {

@@ -9,6 +9,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "effectui/curves/sonogram_view.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/color_frame.h"
+#include "guikit/controls/static.h"
+#include "guikit/framework/dib.h"
 
 // A display scheme of the view.
 struct DisplayScheme {
@@ -38,7 +42,15 @@ class CDSP16 : public rx::CBeautyDialog {
     kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
     kRegionFftSize = 4629, kTutorialVideo = 4632,
     kSeparatorTools = 4624, kSeparatorView = 4625, kSeparatorMarkers = 4628,
+    kUpperEdge = 4503, kLeftEdge = 4504, kLowerEdge = 4505, kBottomCorner = 4506, kTopRightCorner = 4507,
+    kUpperBand = 4432, kLowerBand = 4341, kKeyboard = 4498,
   };
+  // The pieces of the frame around the view, in front of it: the upper and
+  // left edges stretched along the view, the lower-left piece and the two
+  // corners at their picture's size.
+  static constexpr int kFrameParts = 5;
+  static constexpr int kFramePartIds[kFrameParts] = {kUpperEdge, kLeftEdge, kLowerEdge, kBottomCorner,
+                                                     kTopRightCorner};
   // The dialog's look: section "SD" of "v8_style.ini" in the skin folder,
   // each key's own default where the file lacks it. The pictures the
   // rectangles cut from ("v8_style_spectral.bmp", "..._down.bmp") may be
@@ -47,6 +59,10 @@ class CDSP16 : public rx::CBeautyDialog {
     RECT pen[8]{}, penRight[8]{};
     RECT markerLeft{}, markerSet{}, markerRight{}, markerArea{};
     RECT separator{}, keyboard{};
+    // The frame pieces (in kFramePartIds' order) and the stretched edges'
+    // margins, which keep their ends unstretched.
+    RECT frame[kFrameParts]{};
+    RECT upperEdgeMargins{}, leftEdgeMargins{};
     LOGFONT labelFont{};
     COLORREF labelColour = 0;
     bool pictures = false;
@@ -61,6 +77,9 @@ class CDSP16 : public rx::CBeautyDialog {
   };
   static constexpr UINT kTemplateId = 2887;
   [[nodiscard]] const Look& look() const { return look_; }
+  // The picture the frame pieces are cut from: the skin's, else one made
+  // here with each piece at its place of the look.
+  [[nodiscard]] const rx::CQV_DIB& stylePicture() const { return stylePicture_; }
 
   explicit CDSP16(rx::ProjektInfo* project);
   ~CDSP16() override;
@@ -179,6 +198,12 @@ class CDSP16 : public rx::CBeautyDialog {
   bool arranging_ = false;
   Look look_;
   HFONT labelFont_ = nullptr;  // owned
+  rx::CQV_DIB stylePicture_, bandPicture_;
+  std::unique_ptr<rx::CQV_Static> frameParts_[kFrameParts];
+  std::unique_ptr<rx::CQV_ColorFrame> bands_[2];
+  void CreateFrameAndBands();
+  // The frame pieces at the view's edges and corners.
+  void ArrangeFrame(const RECT& view);
 };
 
 // The string id of a control's tooltip, 0 for a control without one; the

@@ -164,6 +164,101 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
   EXPECT_EQ(InUse(List(o)), 1) << "Calculate keeps the region for the effect";
 }
 
+// The mouse all the way: a region drawn away from the click with the left
+// button, then dragged onto the click with the right button's selection
+// tool (picked before the left tool was picked again): the old place
+// hears the untouched audio again, the click is repaired, the record
+// moves; Ctrl+Z puts the region and the audio back, Ctrl+Y moves it again.
+TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceBack) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  constexpr int64_t kAway = 20000;  // the old place, well clear of the click's span
+  struct Step {
+    double click = 0;
+    double oldPlace = -1;  // largest change from the untouched audio there
+    int64_t recordStart = 0;
+    int records = 0;
+  };
+  std::map<std::string, Step> seen;
+  int rightTool = -1;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        const auto look = [&](const char* what) {
+          Step s;
+          s.click = ClickEnergy(d->section());
+          const SpectralSampleWindow& w = d->section();
+          s.oldPlace = 0;
+          for (int64_t i = kClick + kAway - 3000; i < kClick + kAway + 3600; ++i) {
+            const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
+            if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
+              s.oldPlace = std::max<double>(s.oldPlace, std::fabs(w.working[k] - w.untouched[k]));
+          }
+          const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
+          s.records = InUse(list);
+          for (int32_t i = 0; i < list.count; ++i) {
+            const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+            if (r.id > 0) s.recordStart = r.start;
+          }
+          seen[what] = s;
+        };
+        look("opened");
+        v.ShowTime(kClick - 3000, kClick + kAway + 3000);
+        ::SetFocus(view);
+        ui::testing::Key('1', ui::testing::kCtrl | ui::testing::kShift);
+        ui::testing::Key('2', ui::testing::kCtrl);
+        rightTool = d->rightTool();
+        ui::testing::Drag(view, POINT{v.TimeToX(kClick + kAway), v.FreqToY(v.FreqMax() - 10)},
+                          POINT{v.TimeToX(kClick + kAway + 600), v.FreqToY(1000.0)});
+        look("drawn");
+        const int y = v.FreqToY(5000.0);
+        ui::testing::Drag(view, POINT{v.TimeToX(kClick + kAway + 300), y}, POINT{v.TimeToX(kClick), y}, 6,
+                          ui::testing::kRight);
+        look("moved");
+        ::SetFocus(view);
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        look("undone");
+        ui::testing::Key('Y', ui::testing::kCtrl);
+        look("redone");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(rightTool, 0) << "picking the left tool keeps the right one";
+  const double before = seen["opened"].click;
+  const struct Expect {
+    const char* step;
+    bool clickRepaired, oldPlaceTouched;
+    int64_t recordStart;
+  } expects[] = {
+      {"drawn", false, true, kClick + kAway},
+      {"moved", true, false, kClick - 300},
+      {"undone", false, true, kClick + kAway},
+      {"redone", true, false, kClick - 300},
+  };
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.step);
+    const Step& s = seen[e.step];
+    if (e.clickRepaired) {
+      EXPECT_LT(s.click, before * 0.2);
+    } else {
+      EXPECT_NEAR(s.click, before, before * 1e-6);
+    }
+    if (e.oldPlaceTouched) {
+      EXPECT_GT(s.oldPlace, 0.0);
+    } else {
+      EXPECT_EQ(s.oldPlace, 0.0) << "the old place is the untouched audio again";
+    }
+    EXPECT_EQ(s.records, 1);
+    EXPECT_NEAR(static_cast<double>(s.recordStart), static_cast<double>(e.recordStart), 120.0);
+  }
+  EXPECT_EQ(InUse(List(o)), 1);
+}
+
 TEST_F(SpectralCleaning, CancelGivesTheListBackAsItWas) {
   PlayListEntry* o = Place();
   ASSERT_NE(o, nullptr);
@@ -1118,6 +1213,114 @@ TEST_F(SpectralCleaning, TheLayoutFollowsTheSkinsLookAndItsSeparators) {
     EXPECT_EQ(seen.at[4621].left, view.right + 3);
     EXPECT_TRUE(seen.labelFont);
     EXPECT_EQ(seen.labelText, c.colour);
+  }
+}
+// The view sits in a frame of pieces in front of it: the upper and left
+// edges stretched along it, the lower-left piece and the two corners at
+// the look's sizes, the hidden keyboard button in the top-left corner; the
+// bands lie behind the tool row and the bottom row and set where the view
+// starts and ends. Resizing keeps all of it at the view's edges.
+TEST_F(SpectralCleaning, TheViewIsFramedInFrontAndTheBandsLieBehindTheRows) {
+  ASSERT_NE(Place(), nullptr);
+  const SkinFolderOfTheTest skin(Folder());
+  const struct Case {
+    const char* style;
+    SIZE lower, corner, topRight, keyboard;
+    int upperHeight, leftWidth;
+  } cases[] = {
+      {"", {34, 17}, {18, 16}, {16, 15}, {34, 31}, 3, 3},
+      {"[SD]\nrcStcUpperEdge=0 20 30 24\nrcStcLeftEdge=30 20 35 40\nrcStcLowerEdge=0 0 20 10\n"
+       "rcStcBottomCorner=20 0 32 12\nrcStcTopRightCornerVZ=32 0 40 6\nrcBtnKeyboard=0 0 40 40\n",
+       {20, 10}, {12, 12}, {8, 6}, {40, 40}, 4, 5},
+  };
+  const auto rectIn = [](HWND dlg, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(dlg, &a);
+    ScreenToClient(dlg, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::ofstream(skin.folder + "v8_style.ini") << c.style;
+    SetSkinFolder(skin.folder);
+    std::vector<std::string> wrong;
+    bool open = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          open = d != nullptr && d->effect() != nullptr;
+          if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          const auto expect = [&](const char* what, const RECT& got, const RECT& want) {
+            if (!EqualRect(&got, &want)) wrong.push_back(std::string(what) + " " + text(got) + " not " + text(want));
+          };
+          for (int round = 0; round < 2; ++round) {
+            RECT client{};
+            GetClientRect(dlg, &client);
+            const RECT view = rectIn(dlg, CDSP16::kView), ok = rectIn(dlg, IDOK);
+            const int lowerBand = client.bottom - (client.bottom - 4 - ok.top) - 8;
+            expect("upper band", rectIn(dlg, CDSP16::kUpperBand), RECT{0, 0, client.right, 46});
+            expect("lower band", rectIn(dlg, CDSP16::kLowerBand), RECT{0, lowerBand, client.right, client.bottom});
+            if (view.top != 46 || view.bottom != lowerBand - 8)
+              wrong.push_back("view " + text(view) + " between the bands");
+            expect("upper edge", rectIn(dlg, CDSP16::kUpperEdge),
+                   RECT{view.left, view.top, view.right, view.top + c.upperHeight});
+            expect("left edge", rectIn(dlg, CDSP16::kLeftEdge),
+                   RECT{view.left, view.top, view.left + c.leftWidth, view.bottom});
+            expect("lower edge", rectIn(dlg, CDSP16::kLowerEdge),
+                   RECT{view.left, view.bottom - c.lower.cy, view.left + c.lower.cx, view.bottom});
+            expect("bottom corner", rectIn(dlg, CDSP16::kBottomCorner),
+                   RECT{view.right - c.corner.cx, view.bottom - c.corner.cy, view.right, view.bottom});
+            expect("top-right corner", rectIn(dlg, CDSP16::kTopRightCorner),
+                   RECT{view.right - c.topRight.cx, view.top, view.right, view.top + c.topRight.cy});
+            expect("keyboard", rectIn(dlg, CDSP16::kKeyboard),
+                   RECT{view.left, view.top, view.left + c.keyboard.cx, view.top + c.keyboard.cy});
+            if (IsWindowVisible(GetDlgItem(dlg, CDSP16::kKeyboard))) wrong.push_back("the keyboard button shows");
+            // What the user sees: the corner piece over the spectrogram, the
+            // bands' lines along the view.
+            const QImage shot = ui::testing::Snapshot(dlg);
+            RECT outer{};
+            GetWindowRect(dlg, &outer);
+            POINT origin{0, 0};
+            ClientToScreen(dlg, &origin);
+            const int ox = shot.width() == outer.right - outer.left ? origin.x - outer.left : 0;
+            const int oy = shot.width() == outer.right - outer.left ? origin.y - outer.top : 0;
+            const struct {
+              const char* what;
+              int x, y;
+              COLORREF colour;
+            } pixels[] = {
+                {"top-right corner's outer line", view.right - 1, view.top, RGB(10, 14, 22)},
+                {"bottom corner's light line", view.right - 2, view.bottom - 2, RGB(66, 103, 130)},
+                {"upper band's line", client.right - 3, 45, RGB(66, 103, 130)},
+                {"lower band's line", client.right / 2, lowerBand, RGB(66, 103, 130)},
+            };
+            for (const auto& p : pixels)
+              if (ui::testing::PixelAt(shot, p.x + ox, p.y + oy) != p.colour)
+                wrong.push_back(std::string(p.what) + " round " + std::to_string(round));
+            if (round == 0) {
+              RECT w{};
+              GetWindowRect(dlg, &w);
+              MoveWindow(dlg, w.left, w.top, w.right - w.left + 120, w.bottom - w.top + 80, TRUE);
+              ui::testing::Pump();
+            }
+          }
+          if (const char* grab = std::getenv("RX_DIALOG_GRAB"); grab != nullptr && c.style[0] == '\0') {
+            for (int i = 0; i < 20; ++i) ui::testing::Pump();
+            const std::string command = std::string("import -window root '") + grab + "-cleaning-frame.png'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+          }
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
   }
 }
 }  // namespace
