@@ -49,7 +49,6 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
   t.cy = 233;
   auto D = OfflineDialogItem;
   t.items = {
-      // The bands first, so that every control lies in front of them.
       D("Static", I::kUpperBand, "", 0, 0, 560, 24, 0),
       D("Static", I::kLowerBand, "", 0, 207, 560, 26, 0),
       D("Button", I::kToolSelect, "Select", 4, 4, 34, 14, push),
@@ -788,9 +787,10 @@ void CDSP16::ArrangeControls() {
   // The upper band lies behind the tool row; without it the view starts
   // a little higher.
   int band = 37;
+  // Behind every control of the row.
   if (CWnd* w = item(kUpperBand)) {
     band = 41;
-    w->MoveWindow(0, 0, Width(client), 46);
+    ::SetWindowPos(w->GetSafeHwnd(), HWND_BOTTOM, 0, 0, Width(client), 46, SWP_NOACTIVATE);
   }
   minWidth_ = x0;
   minHeight_ = band;
@@ -822,7 +822,7 @@ void CDSP16::ArrangeControls() {
   int lower = tallest + 4;
   if (CWnd* w = item(kLowerBand)) {
     lower += 4;
-    w->MoveWindow(0, client.bottom - lower, Width(client), lower);
+    ::SetWindowPos(w->GetSafeHwnd(), HWND_BOTTOM, 0, client.bottom - lower, Width(client), lower, SWP_NOACTIVATE);
   }
   minWidth_ = std::max(minWidth_, rowWidth + 5);
   minHeight_ += lower;

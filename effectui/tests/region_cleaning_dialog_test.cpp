@@ -1303,6 +1303,14 @@ TEST_F(SpectralCleaning, TheViewIsFramedInFrontAndTheBandsLieBehindTheRows) {
             for (const auto& p : pixels)
               if (ui::testing::PixelAt(shot, p.x + ox, p.y + oy) != p.colour)
                 wrong.push_back(std::string(p.what) + " round " + std::to_string(round));
+            // The rows' controls in front of their bands.
+            for (int id : {static_cast<int>(CDSP16::kToolSelect), IDOK}) {
+              const RECT r = rectIn(dlg, id);
+              const QImage own = ui::testing::Snapshot(GetDlgItem(dlg, id));
+              const int cx = (r.right - r.left) / 2, cy = (r.bottom - r.top) / 2;
+              if (ui::testing::PixelAt(shot, r.left + cx + ox, r.top + cy + oy) != ui::testing::PixelAt(own, cx, cy))
+                wrong.push_back("control " + std::to_string(id) + " behind its band");
+            }
             if (round == 0) {
               RECT w{};
               GetWindowRect(dlg, &w);
