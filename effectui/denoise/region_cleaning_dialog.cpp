@@ -940,7 +940,7 @@ BOOL CDSP16::OnInitDialog() {
   if (!view_.Attach(kView, this)) return r;
   view_.ReloadColours(NoTranslucency());
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
-  if (project_ != nullptr) LoadObjectAt(false);
+  LoadObjectAtCursor();
   ArrangeControls();
   // Room for every control: never narrower or lower than the layout needs.
   {
@@ -952,11 +952,6 @@ BOOL CDSP16::OnInitDialog() {
       ArrangeControls();
     }
   }
-  // The scheme of the last opening, else the first.
-  int scheme = 0;
-  for (size_t i = 0; i < schemes_.size(); ++i)
-    if (schemes_[i].name == LastDisplaySchemeName()) scheme = static_cast<int>(i);
-  ApplyDisplayScheme(scheme);
   RefreshButtons();
   return r;
 }
@@ -980,6 +975,12 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   // What Cancel gives back.
   listAtOpening_ = SnapshotRegionList(effect_);
 
+  const bool loaded = LoadSampleWindow(found, cursor);
+  ShowChannelChoice();
+  return loaded;
+}
+
+bool CDSP16::LoadSampleWindow(rx::PlayListEntry* found, int64_t cursor) {
   rx::SampleInfo* s = found->ple_SI;
   const double rate = found->ple_PI != nullptr && found->ple_PI->pi_Rate > 0 ? found->ple_PI->pi_Rate : 44100.0;
   const int64_t width = static_cast<int64_t>(20.0 * (project_->pi_Rate > 0 ? project_->pi_Rate : rate));
@@ -1033,19 +1034,52 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   view_.ShowTime(w.projectStart, w.projectEnd);
   cursor_ = cursor;
   view_.SetCursor(cursor);
-  if (mono_) {
-    for (int id : {kLeft, kRight})
-      if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
-    if (CWnd* l = GetDlgItem(kChannelLabel)) {
-      l->SetWindowText("Channel:    Mono");
-      // Room for the longer text where the channel buttons were.
-      RECT r{};
-      l->GetWindowRect(&r);
-      ScreenToClient(&r);
-      l->MoveWindow(r.left, r.top, r.right - r.left + 50, r.bottom - r.top);
-    }
+  return w.frames > 0;
+}
+
+void CDSP16::ShowChannelChoice() {
+  CWnd* label = GetDlgItem(kChannelLabel);
+  if (label != nullptr && channelLabel_.empty()) {
+    char text[128] = {};
+    label->GetWindowText(text, sizeof text);
+    channelLabel_ = text;
   }
-  return true;
+  const int channelIds[2] = {kLeft, kRight};
+  const struct {
+    UINT string;
+    const char* fallback;
+  } texts[2] = {{40415, "Left"}, {40414, "Right"}};
+  for (int i = 0; i < 2; ++i)
+    if (CWnd* b = GetDlgItem(channelIds[i])) {
+      if (!mono_) b->SetWindowText(rx::LoadResString(texts[i].string, texts[i].fallback));
+      b->ShowWindow(mono_ ? SW_HIDE : SW_SHOW);
+    }
+  if (label == nullptr || mono_ == monoShown_) return;
+  label->SetWindowText(mono_ ? (channelLabel_ + "  " + "  Mono").c_str() : channelLabel_.c_str());
+  // Room for the longer text where the channel buttons were.
+  RECT r{};
+  label->GetWindowRect(&r);
+  ScreenToClient(&r);
+  label->MoveWindow(r.left, r.top, r.right - r.left + (mono_ ? 50 : -50), r.bottom - r.top);
+  monoShown_ = mono_;
+}
+
+void CDSP16::LoadObjectAtCursor() {
+  if (project_ != nullptr) (void)LoadObjectAt(false);
+  // The scheme of the last opening, else the first.
+  int scheme = 0;
+  for (size_t i = 0; i < schemes_.size(); ++i)
+    if (schemes_[i].name == LastDisplaySchemeName()) scheme = static_cast<int>(i);
+  ApplyDisplayScheme(scheme);
+}
+
+bool CDSP16::UndoRedo(bool redo) { return redo ? view_.Redo() : view_.Undo(); }
+
+bool CDSP16::ClearAllRegions() {
+  // One undo step; the records follow through the view's change message.
+  const bool cleared = view_.ClearRegions();
+  if (cleared) CenterOnPosition(cursor_);
+  return cleared;
 }
 
 void CDSP16::OnViewChanged(int flags) {
@@ -1172,8 +1206,7 @@ bool CDSP16::OnKey(UINT key) {
     CopyRegionToClickMarkers();
     return true;
   }
-  if (ctrl && key == 'Z') return view_.Undo();
-  if (ctrl && key == 'Y') return view_.Redo();
+  if (ctrl && (key == 'Z' || key == 'Y')) return UndoRedo(key == 'Y');
   if (key == VK_F2 || key == VK_F3) {
     const bool up = key == VK_F3;
     if (ctrl) {
@@ -1189,7 +1222,7 @@ bool CDSP16::OnKey(UINT key) {
     }
     return true;
   }
-  if (ctrl && key == VK_DELETE) return view_.ClearRegions();
+  if (ctrl && key == VK_DELETE) return ClearAllRegions();
   if (key == VK_DELETE) return view_.DeleteSelected();
   if (key == VK_ESCAPE) return true;  // Esc does not close the dialog
   return false;

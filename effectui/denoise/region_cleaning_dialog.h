@@ -154,7 +154,21 @@ class CDSP16 : public rx::CBeautyDialog {
   friend struct SpectralDesignerHooks;
 
  private:
+  // The arrangement object under the project's cursor, its section, the
+  // channel choice; false when there is none or its audio cannot be read.
   bool LoadObjectAt(bool clearRegions);
+  bool LoadSampleWindow(rx::PlayListEntry* object, int64_t cursor);
+  // "Left" and "Right" for a stereo source; for a mono one only "Channel:"
+  // with "  Mono" after it.
+  void ShowChannelChoice();
+  // On opening: the object, then the scheme of the last opening (else the
+  // first).
+  void LoadObjectAtCursor();
+  // Ctrl+Z / Ctrl+Y: false when there is no step.
+  bool UndoRedo(bool redo);
+  // Ctrl+Delete: every region gone as one undo step; false when there was
+  // none.
+  bool ClearAllRegions();
   void OnViewChanged(int flags);
   [[nodiscard]] int32_t ChannelMask() const;
   [[nodiscard]] bool Checked(int id) const;
@@ -184,6 +198,8 @@ class CDSP16 : public rx::CBeautyDialog {
   std::vector<uint8_t> listAtOpening_;
   std::vector<DisplayScheme> schemes_;
   bool mono_ = false;
+  bool monoShown_ = false;
+  std::string channelLabel_;  // the template's "Channel:" text
   int leftTool_ = 1;
   int rightTool_ = 6;
   int64_t cursor_ = 0;

@@ -53,8 +53,8 @@ class SpectralCleaning : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
   // A stereo tone with a click at 1 s, whole on track 0, the cursor on it.
-  PlayListEntry* Place() {
-    wave_ = Wave("w", kFrames, 44100, 16, kSiRam, 2);
+  PlayListEntry* Place(int channels = 2) {
+    wave_ = Wave("w", kFrames, 44100, 16, kSiRam, channels);
     arr_ = Arrangement("a", 1, 44100, kFrames + 1000);
     if (!wave_ || !arr_) return nullptr;
     std::vector<int16_t> v(kFrames);
@@ -63,7 +63,7 @@ class SpectralCleaning : public projecttest::ProjectTest {
       if (i >= kClick && i < kClick + 8) x += (i & 1) ? 20000.0f : -20000.0f;
       v[i] = static_cast<int16_t>(x);
     }
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < channels; ++c)
       if (!WriteSampleValues(GetProjektSample(wave_, c), 0, v.data(), kFrames * 2)) return nullptr;
     wave_->pi_RangeInfo.ri_Left = 0;
     wave_->pi_RangeInfo.ri_Right = kFrames;
@@ -257,6 +257,60 @@ TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceB
     EXPECT_NEAR(static_cast<double>(s.recordStart), static_cast<double>(e.recordStart), 120.0);
   }
   EXPECT_EQ(InUse(List(o)), 1);
+}
+
+// A mono object offers no channel choice: "Left" and "Right" are hidden,
+// "Channel:" reads "Channel:    Mono" and is 50 pixels wider, the marker
+// group follows it at once, and a drawn region repairs the one channel.
+TEST_F(SpectralCleaning, AMonoObjectShowsMonoInPlaceOfTheChannelChoice) {
+  struct Seen {
+    bool open = false, left = false, right = false;
+    std::string label, leftText;
+    int labelWidth = 0, labelRight = 0, separatorLeft = 0;
+    double before = 0, after = 0;
+  };
+  const auto open = [&](int channels) {
+    Seen seen;
+    if (Place(channels) == nullptr) return seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          seen.open = d != nullptr && d->effect() != nullptr;
+          if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          seen.left = IsWindowVisible(GetDlgItem(dlg, CDSP16::kLeft));
+          seen.right = IsWindowVisible(GetDlgItem(dlg, CDSP16::kRight));
+          char text[64] = {};
+          GetWindowText(GetDlgItem(dlg, CDSP16::kChannelLabel), text, sizeof text);
+          seen.label = text;
+          GetWindowText(GetDlgItem(dlg, CDSP16::kLeft), text, sizeof text);
+          seen.leftText = text;
+          RECT label{}, separator{};
+          GetWindowRect(GetDlgItem(dlg, CDSP16::kChannelLabel), &label);
+          GetWindowRect(GetDlgItem(dlg, CDSP16::kSeparatorMarkers), &separator);
+          seen.labelWidth = label.right - label.left;
+          seen.labelRight = label.right;
+          seen.separatorLeft = separator.left;
+          seen.before = ClickEnergy(d->section());
+          DrawOverClick(d);
+          seen.after = ClickEnergy(d->section());
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    return seen;
+  };
+  const Seen stereo = open(2);
+  const Seen mono = open(1);
+  ASSERT_TRUE(stereo.open);
+  ASSERT_TRUE(mono.open);
+  EXPECT_TRUE(stereo.left && stereo.right);
+  EXPECT_EQ(stereo.label, "Channel:");
+  EXPECT_EQ(stereo.leftText, "Left");
+  EXPECT_FALSE(mono.left || mono.right);
+  EXPECT_EQ(mono.label, "Channel:    Mono");
+  EXPECT_EQ(mono.labelWidth, stereo.labelWidth + 50);
+  EXPECT_EQ(mono.separatorLeft, mono.labelRight) << "the marker group right after \"Channel:\"";
+  EXPECT_LT(mono.after, mono.before * 0.2) << "the one channel is repaired";
 }
 
 TEST_F(SpectralCleaning, CancelGivesTheListBackAsItWas) {
