@@ -968,7 +968,7 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
       if (o->ple_Kind == rx::kEntryObject && o->ple_SI != nullptr && cursor >= o->ple_StartZeit && cursor < o->ple_EndZeit)
         found = o;
   if (found == nullptr) return false;
-  effect_ = static_cast<CSpectrInt*>(rx::GetOrCreateObjectEffect(found, 243, true, nullptr));
+  effect_ = GetObjectSpectrInt(found, true);
   if (effect_ == nullptr) return false;
   object_ = found;
   if (clearRegions) ClearAllRegionRecords(effect_);
@@ -1082,6 +1082,11 @@ bool CDSP16::ClearAllRegions() {
   return cleared;
 }
 
+bool CDSP16::ProcessRegion(const RepairRegion& r, int how, int32_t mode) {
+  return ProcessRepairRegion(&section_, &processor_, r, view_.Regions(), how, mode, processor_.SampleRate(),
+                             ChannelMask());
+}
+
 void CDSP16::OnViewChanged(int flags) {
   if ((flags & 1) == 0 || effect_ == nullptr) return;
   std::vector<RepairRegion>& regions = view_.Regions();
@@ -1101,8 +1106,8 @@ void CDSP16::OnViewChanged(int flags) {
     const bool moved = r.left != r.previousLeft || r.right != r.previousRight || r.topHz != r.previousTopHz ||
                        r.bottomHz != r.previousBottomHz;
     if (moved)
-      (void)ProcessRepairRegion(&section_, &processor_, r, regions, 3, mode, processor_.SampleRate(), ChannelMask());
-    (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+      (void)ProcessRegion(r, 3, mode);
+    (void)ProcessRegion(r, 0, mode);
     r.previousLeft = r.left;
     r.previousRight = r.right;
     r.previousTopHz = r.topHz;
@@ -1121,7 +1126,7 @@ void CDSP16::OnViewChanged(int flags) {
       WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, rec);
       RestoreUntouched(&section_, true, 0, 0);
       for (RepairRegion& r : regions)
-        (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+        (void)ProcessRegion(r, 0, mode);
     }
   }
   const bool left = mono_ || Checked(kLeft);
