@@ -217,7 +217,7 @@ void CDSP1::HoldPrintProject(ProjektInfo* p, bool owned) {
   ownsPrintProject_ = p != nullptr && owned;
 }
 
-void CDSP1::RefreshMaterialEntry(const char* name) {
+void CDSP1::ShowNoisePrintEntry(const char* name) {
   ProjektInfo* sample = FindNoiseSampleProjekt();
   const std::string selected = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
   auto at = std::find_if(entries_.begin(), entries_.end(), [](const Entry_& e) { return IsTemporaryPrintName(e.name); });
@@ -240,10 +240,10 @@ const char* const kDamagedNoisePrintFileText =
     "The noise print cannot be used: its sample file holds no usable noise (it is empty or holds damaged "
     "samples, not a number or infinite). Choose another noise print or take a new one.";
 
-void CDSP1::LoadNoisePrintList(const std::string& current) {
+void CDSP1::BuildNoisePrintList(const std::string& current) {
   entries_.clear();
   selection_ = -1;
-  RefreshMaterialEntry();
+  ShowNoisePrintEntry();
   for (const Entry_& u : users_) entries_.push_back(u);
   for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintNames[row], {}, {}});
   const bool haveDefault = ScanNoisePrintFolder();
@@ -254,6 +254,66 @@ void CDSP1::LoadNoisePrintList(const std::string& current) {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].name == want || (IsTemporaryPrintName(want) && IsTemporaryPrintName(entries_[i].name)))
       selection_ = static_cast<int32_t>(i);
+}
+
+bool CDSP1::AddListEntry(const std::string& text) {
+  const auto find = [this](const std::string& t) {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry_& e) { return e.name == t; });
+  };
+  const std::string selected = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  // The material's print is listed under one name at a time.
+  if (text == "NoisePrint*" || text == "NoisePrint")
+    if (auto other = find(text == "NoisePrint" ? "NoisePrint*" : "NoisePrint"); other != entries_.end())
+      entries_.erase(other);
+  if (find(text) == entries_.end() && text != "NoisePrintSampleTemp") {
+    const auto material = std::find_if(entries_.begin(), entries_.end(),
+                                       [](const Entry_& e) { return e.name == "NoisePrint" || e.name == "NoisePrint*"; });
+    auto at = entries_.end();
+    if (text == "NoisePrint" || text == "NoisePrint*")
+      at = entries_.begin();
+    else if (text.find("_User") != std::string::npos)
+      at = material != entries_.end() ? material + 1 : entries_.begin();
+    entries_.insert(at, Entry_{text, {}, {}});
+  }
+  // The selection stays on its entry wherever the list moved it.
+  selection_ = -1;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Entry(i) == selected) selection_ = i;
+  return SelectListEntry(text);
+}
+
+bool CDSP1::RemoveListEntry(const std::string& text) {
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry_& e) { return e.name == text; });
+  if (it == entries_.end()) return false;
+  const auto index = static_cast<int32_t>(it - entries_.begin());
+  entries_.erase(it);
+  if (index == selection_) {
+    selection_ = Count() > 0 ? 0 : -1;
+  } else if (index < selection_) {
+    --selection_;
+  }
+  return true;
+}
+
+bool CDSP1::SelectListEntry(const std::string& text) {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Entry(i) == text) {
+      selection_ = i;
+      return true;
+    }
+  return false;
+}
+
+bool CDSP1::NoisePrintFileExists(const std::string& name) {
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    if (it->is_regular_file(ec) && rx::GetLowerPathExtension(path.string()) == ".wav" && path.stem().string() == name)
+      return true;
+  }
+  return false;
 }
 
 bool CDSP1::ScanNoisePrintFolder() {
@@ -414,14 +474,14 @@ bool CDSP1::Select(int32_t position) {
   return true;
 }
 
-bool CDSP1::ApplySelection() {
+bool CDSP1::ApplySelectedNoisePrint() {
   if (engine_ == nullptr || engine_->Bridge() == nullptr || selection_ < 0 || selection_ >= Count()) return false;
   const Entry_& e = entries_[static_cast<size_t>(selection_)];
   if (!e.file.empty()) {
     const bool applied = ApplyNoiseSampleFile(e);
     // A "NoiseSample" project opened meanwhile shows up as the material's
     // entry.
-    RefreshMaterialEntry();
+    ShowNoisePrintEntry();
     return applied;
   }
   if (IsTemporaryPrintName(e.name)) return ApplyMaterialPrint(e.name == "NoisePrint*");
@@ -488,7 +548,7 @@ bool CDSP1::ApplyMaterialPrint(bool usersSample) {
   BackupNoiseSpectra(source);
   process_.forceAnalysis = forced;
   KeepTakenSpectra(source);
-  RefreshMaterialEntry();
+  ShowNoisePrintEntry();
   noiseSampleProject_ = source;
   RestoreNoiseSpectra();
   return true;
@@ -511,7 +571,7 @@ bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int3
   const int64_t kept = std::min(frames, kMostSampleFrames);
   samples_.assign(samples, samples + kept * channels);
   sampleChannels_ = channels;
-  LoadNoisePrintList("NoisePrint");
+  BuildNoisePrintList("NoisePrint");
   return true;
 }
 
@@ -527,11 +587,11 @@ int CDSP1::AddUserNoisePrint(const char* name, bool overwrite) {
     return 1;
   }
   users_.push_back(Entry_{n, {temporary_.print[0], temporary_.print[1]}, {}});
-  LoadNoisePrintList(n);
+  BuildNoisePrintList(n);
   return 1;
 }
 
-void CDSP1::DiscardTemporaryNoisePrint() {
+void CDSP1::DropNoisePrint() {
   if (LivePrintProject() != nullptr) {
     // The playback must not run the denoiser on a print being closed.
     if (rx::GetPlaybackProject() != project_) rx::StopPlaybackUnits(1);
@@ -543,7 +603,7 @@ void CDSP1::DiscardTemporaryNoisePrint() {
   samples_ = {};
   sampleChannels_ = 0;
   const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
-  LoadNoisePrintList(current == "NoisePrint" ? std::string() : current);
+  BuildNoisePrintList(current == "NoisePrint" ? std::string() : current);
 }
 
 
@@ -630,10 +690,10 @@ ProjektInfo* CDSP1::CutNoisePrint(ProjektInfo* source, int64_t start, int64_t le
   process_.forceAnalysis = forced;
   if (playing != project_) rx::StopPlaybackUnits(1);
   KeepTakenSpectra(made);
-  LoadNoisePrintList("NoisePrint");
+  BuildNoisePrintList("NoisePrint");
   // What was just cut is shown as the denoiser's own print until the list
   // is built again.
-  RefreshMaterialEntry("NoisePrint");
+  ShowNoisePrintEntry("NoisePrint");
   return made;
 }
 

@@ -149,7 +149,7 @@ class CDSP1 {
   // (ScanNoisePrintFolder); selects `current` (the default built-in name for
   // an empty one, or for "Default" while the folder has no "Default.wav";
   // "NoisePrint" selects the material's entry under either name).
-  void LoadNoisePrintList(const std::string& current);
+  void BuildNoisePrintList(const std::string& current);
   // Adds the folder's "*.wav" samples the list lacks (case ignored), in the
   // file system's order: a user print ("_User" in its name) after the
   // temporary print and the user prints before it, any other at the end;
@@ -173,6 +173,20 @@ class CDSP1 {
   int32_t Selection() const { return selection_; }  // -1 none
   // Selects a position (-1 none); false outside the list.
   bool Select(int32_t position);
+  // The list's entries by their text (exact case). Adding "NoisePrint*"
+  // takes "NoisePrint" out and the other way round; a new "_User" print
+  // goes after the first of them (at the top without one), either of them
+  // to the top, any other text to the end ("NoisePrintSampleTemp" never);
+  // the text is then selected. False when it is not in the list after.
+  bool AddListEntry(const std::string& text);
+  // Deletes the entry; when it was the selected one, the first entry is
+  // selected. False when it was not in the list.
+  bool RemoveListEntry(const std::string& text);
+  // Selects the entry; false (nothing changes) when it is not listed.
+  bool SelectListEntry(const std::string& text);
+  // Whether the noise-print folder (made when missing) has "<name>.wav"
+  // (exact case).
+  static bool NoisePrintFileExists(const std::string& name);
   // Loads the selected print into the noise spectra 11 and 12 through the
   // engine's bridge: "NoisePrint*" the analysis of the open "NoiseSample"
   // project (it becomes the print project; so does a "NoiseSample" the
@@ -185,7 +199,7 @@ class CDSP1 {
   // cannot be opened, holds no frame or damaged values (not a number,
   // infinite) is refused with a message and the spectra stay as they were.
   // False when nothing is selected, no buffer, or the sample was refused.
-  bool ApplySelection();
+  bool ApplySelectedNoisePrint();
   // Whether the selection is a built-in print (its bins follow the rate).
   bool SelectionIsBuiltIn() const;
   // Takes the temporary print "NoisePrint" from interleaved float samples;
@@ -213,7 +227,7 @@ class CDSP1 {
   // Removes "NoisePrint" from the list and forgets its spectra; the print
   // project cut from the material is closed (the output halted first when
   // another project plays); the user's "NoiseSample" project stays open.
-  void DiscardTemporaryNoisePrint();
+  void DropNoisePrint();
 
   // ---- prints as projects ----
   // Cuts the print out of the bound project's material into the temporary
@@ -252,7 +266,7 @@ class CDSP1 {
     std::vector<float> print[2];  // empty: a built-in print or a sample file
     std::string file;             // the folder's sample serving the entry
   };
-  // The sample of the entry analysed into 11 and 12 (see ApplySelection).
+  // The sample of the entry analysed into 11 and 12 (see ApplySelectedNoisePrint).
   bool ApplyNoiseSampleFile(const Entry_& e);
   // The ".nsa" additions of a sample file set on the denoiser.
   void ApplyNoiseSampleAdditions(const std::string& sampleFile);
@@ -271,8 +285,8 @@ class CDSP1 {
   // "NoiseSample" project asks for (or takes it away when it stands for
   // nothing), the selection kept on its entry; a name given is used
   // instead.
-  void RefreshMaterialEntry(const char* name = nullptr);
-  // ApplySelection for the material's entry: "NoisePrint*" (the user's
+  void ShowNoisePrintEntry(const char* name = nullptr);
+  // ApplySelectedNoisePrint for the material's entry: "NoisePrint*" (the user's
   // noise sample) or "NoisePrint".
   bool ApplyMaterialPrint(bool usersSample);
   // The taken print's spectra (buffers 11, 12) and samples for the list.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/mixing/effect_slots.h"
+
 namespace {
 
 constexpr int32_t kContainerId = 42, kHeaderBytes = 28;
@@ -115,6 +117,17 @@ int32_t LayerFromRepairMode(int32_t mode) {
 int64_t ProjectToBufferIndex(const SpectralSampleWindow& w, int64_t x) {
   const double v = std::floor(static_cast<double>(x - w.projectStart) * w.stretch + 0.5);
   return v > 0.0 ? static_cast<int64_t>(std::min(v, 9.0e18)) : 0;
+}
+
+int64_t ProjectToSourcePosition(const SpectralSampleWindow& w, int64_t s) {
+  const double stretch = w.stretch > 0.0f ? w.stretch : 1.0;
+  const double v = std::floor(static_cast<double>(s - w.sourceStart) / stretch + 0.5);
+  return static_cast<int64_t>(std::clamp(v, -9.0e18, 9.0e18)) + w.projectStart;
+}
+
+CSpectrInt* GetObjectSpectrInt(rx::PlayListEntry* object, bool create) {
+  if (object == nullptr) return nullptr;
+  return static_cast<CSpectrInt*>(rx::GetOrCreateObjectEffect(object, 243, create, nullptr));
 }
 
 RepairSpan RegionRepairSpan(const SpectralSampleWindow& w, const RepairRegion& r, bool previous) {

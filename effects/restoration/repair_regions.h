@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/enhancers/fft_designer_effect.h"
+#include "engine/core/records.h"
 #include "effects/restoration/region_repair.h"
 
 // One record of the list, as the dialog writes it and the engine reads it.
@@ -65,6 +66,13 @@ struct SpectralSampleWindow {
 
 // floor((x - projectStart) * stretch + 0.5), at least 0.
 int64_t ProjectToBufferIndex(const SpectralSampleWindow& w, int64_t x);
+// The project position of a source position of the section:
+// floor((s - sourceStart) / stretch + 0.5) + projectStart.
+int64_t ProjectToSourcePosition(const SpectralSampleWindow& w, int64_t s);
+
+// The object's spectral repair effect from its effect chain; with create,
+// made (chain and effect) when there is none. Null without one.
+CSpectrInt* GetObjectSpectrInt(rx::PlayListEntry* object, bool create);
 
 // The frames a region's repair touches: lo..hi around the frame indices a
 // and b of its edges, four frames either side, within the loaded frames.

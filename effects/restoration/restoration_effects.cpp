@@ -249,7 +249,7 @@ bool CVirtualDenoiser::LoadNoisePrintList() {
   CCompoundDenoisDehiss* o = Owner();
   CDSP1* c = o != nullptr && o->Interface() != nullptr ? o->Companion() : nullptr;
   if (c == nullptr) return false;
-  c->LoadNoisePrintList(name_);
+  c->BuildNoisePrintList(name_);
   return true;
 }
 
@@ -525,7 +525,7 @@ int CVirtualDenoiser::SelectNoisePrint(int32_t index, const char* name, uint32_t
 bool CVirtualDenoiser::RefreshNoisePrintSelection() {
   CDSP1* c = Companion();
   if (c == nullptr) return false;
-  if (c->ApplySelection() && c->Selection() >= 0) {
+  if (c->ApplySelectedNoisePrint() && c->Selection() >= 0) {
     // The material's print goes by one name, whichever project it is from.
     name_ = c->Entry(c->Selection()) == "NoisePrint*" ? "NoisePrint" : c->Entry(c->Selection());
     // The sample file the print comes from, for the effect's own record.
@@ -631,7 +631,7 @@ int CVirtualDenoiser::StoreNoisePrintSample() {
 }
 
 void CVirtualDenoiser::DiscardTemporaryNoisePrint() {
-  if (CDSP1* c = Companion()) c->DiscardTemporaryNoisePrint();
+  if (CDSP1* c = Companion()) c->DropNoisePrint();
 }
 
 // ---- the dehisser ----

@@ -338,7 +338,7 @@ TEST_F(NoisePrintCut, TheFolderSamplesAreListedUserPrintsFirstAndTemporariesNeve
   WriteSample(folder + "NoisePrintSampleTemp.wav", 44100, 1, 5000);
   ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
   ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 0), 1);
-  Companion().LoadNoisePrintList("NoisePrint");
+  Companion().BuildNoisePrintList("NoisePrint");
   const std::vector<std::string> names = Listed(Companion());
   ASSERT_GE(names.size(), 19u);
   EXPECT_EQ(names[0], "NoisePrint");
@@ -359,10 +359,58 @@ TEST_F(NoisePrintCut, TheFolderSamplesAreListedUserPrintsFirstAndTemporariesNeve
   } cases[] = {{false, DefaultNoisePrintName()}, {true, "Default"}};
   for (const Case& c : cases) {
     if (c.file) WriteSample(folder + "Default.wav", 44100, 1, 5000);
-    Companion().LoadNoisePrintList("Default");
+    Companion().BuildNoisePrintList("Default");
     ASSERT_GE(Companion().Selection(), 0) << c.file;
     EXPECT_EQ(Companion().Entry(Companion().Selection()), c.selected) << c.file;
   }
+}
+
+// The list's entries by text: the material's print under one name at a
+// time and at the top, user prints after it, others at the end; the
+// selection follows its entry, a removed selection falls to the first.
+TEST_F(NoisePrintCut, ListEntriesAreAddedRemovedAndSelectedByTheirText) {
+  CDSP1& c = Companion();
+  c.BuildNoisePrintList(BuiltInNoisePrintNames[1]);
+  const std::vector<std::string> builtIn = Listed(c);
+  ASSERT_FALSE(builtIn.empty());
+  const struct Step {
+    const char* op;  // "add", "remove", "select"
+    const char* text;
+    bool result;
+    std::vector<std::string> head;  // the first entries after
+    const char* selected;
+  } steps[] = {
+      {"add", "NoisePrint", true, {"NoisePrint", builtIn[0]}, "NoisePrint"},
+      {"add", "Hall_User", true, {"NoisePrint", "Hall_User", builtIn[0]}, "Hall_User"},
+      {"select", BuiltInNoisePrintNames[1], true, {"NoisePrint", "Hall_User"}, BuiltInNoisePrintNames[1]},
+      {"add", "NoisePrint*", true, {"NoisePrint*", "Hall_User", builtIn[0]}, "NoisePrint*"},
+      {"add", "NoisePrintSampleTemp", false, {"NoisePrint*", "Hall_User"}, "NoisePrint*"},
+      {"select", "Nowhere", false, {"NoisePrint*", "Hall_User"}, "NoisePrint*"},
+      {"remove", "Hall_User", true, {"NoisePrint*", builtIn[0]}, "NoisePrint*"},
+      {"remove", "NoisePrint*", true, {builtIn[0]}, builtIn[0].c_str()},
+      {"remove", "NoisePrint*", false, {builtIn[0]}, builtIn[0].c_str()},
+      {"add", "Attic", true, {builtIn[0]}, "Attic"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.op) + " " + s.text);
+    const std::string op = s.op;
+    const bool r = op == "add" ? c.AddListEntry(s.text) : op == "remove" ? c.RemoveListEntry(s.text) : c.SelectListEntry(s.text);
+    EXPECT_EQ(r, s.result);
+    const std::vector<std::string> names = Listed(c);
+    ASSERT_GE(names.size(), s.head.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(s.head.size())), s.head);
+    ASSERT_GE(c.Selection(), 0);
+    EXPECT_EQ(c.Entry(c.Selection()), s.selected);
+  }
+  EXPECT_EQ(Listed(c).back(), "Attic");
+  // A sample in the folder by its exact name.
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::filesystem::create_directories(folder);
+  WriteSample(folder + "Attic.wav", 44100, 1, 500);
+  std::ofstream(folder + "Cellar.nsa") << "[NoiseSampleAdditions]\r\n";
+  for (const auto& [name, exists] : std::vector<std::pair<std::string, bool>>{
+           {"Attic", true}, {"attic", false}, {"Cellar", false}, {"Att", false}})
+    EXPECT_EQ(CDSP1::NoisePrintFileExists(name), exists) << name;
 }
 
 TEST_F(NoisePrintCut, AFolderSampleIsAnalysedAtTheEffectsRateWithItsAdditionsAndPlays) {
@@ -375,7 +423,7 @@ TEST_F(NoisePrintCut, AFolderSampleIsAnalysedAtTheEffectsRateWithItsAdditionsAnd
   ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
   compound_->SetProperty(1, 44100);
   Denoiser().SetProperty(1, 44100);
-  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
   Denoiser().SelectNoisePrint(-1, "Attic", 0);
   EXPECT_EQ(Denoiser().NoisePrintName(), "Attic");
   ProjektInfo* used = Companion().NoiseSampleProject();
@@ -424,7 +472,7 @@ TEST_F(NoisePrintCut, ADamagedFolderSampleIsRefusedWithAMessageAndThePrintInUseS
   ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
   rx::platform::ScriptedUserBridge bridge;
   rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
-  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
   const std::string inUse = Denoiser().NoisePrintName();
   CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
   int32_t count = 0;
@@ -471,7 +519,7 @@ TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
   ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
   ProjektInfo* quiet = NoiseWave("NoiseSample", 30000, 200, 3);
   ASSERT_NE(quiet, nullptr);
-  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
   std::vector<std::string> names = Listed(Companion());
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names[0], "NoisePrint*");
@@ -524,7 +572,7 @@ TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
   EXPECT_STREQ(cut->pi_SourceTag, "NoisePrint");
   EXPECT_STREQ(quiet->pi_SourceTag, "");
   EXPECT_EQ(Companion().Entry(0), "NoisePrint");
-  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
   EXPECT_EQ(Companion().Entry(0), "NoisePrint*");
 
   // A louder noise sample, chosen again, is analysed again.
@@ -542,7 +590,7 @@ TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
   ASSERT_EQ(rx::CloseProjekt(loud, 1), 1);
   EXPECT_EQ(Companion().NoisePrintProject(), nullptr);
   EXPECT_FALSE(Companion().HasNoisePrintProject());
-  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
   names = Listed(Companion());
   EXPECT_EQ(names[0], "NoisePrint");
   EXPECT_EQ(std::count(names.begin(), names.end(), "NoisePrint*"), 0);
@@ -557,7 +605,7 @@ TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
   ProjektInfo* renamed = Companion().NoisePrintProject();
   ASSERT_NE(renamed, nullptr);
   std::snprintf(renamed->pi_Name, sizeof renamed->pi_Name, "%s", "noisesample");
-  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
   EXPECT_EQ(Companion().Entry(0), "NoisePrint");
   EXPECT_EQ(FindNoiseSampleProjekt(), renamed);
   EXPECT_EQ(bridge.Questions().size(), 0u);

@@ -190,3 +190,29 @@ TEST(RepairRegionRecords, RegionNearTheSectionEndIsRepaired) {
 }
 
 }  // namespace
+
+// A source position of the section back on the project timeline, rounded
+// to the nearest project sample, for stretched objects too.
+TEST(RepairRegionRecords, SourcePositionsMapBackToTheProject) {
+  const struct Case {
+    int64_t projectStart, sourceStart;
+    float stretch;
+    int64_t s, project;
+  } cases[] = {
+      {1000, 500, 1.0f, 700, 1200},  {1000, 500, 2.0f, 701, 1101}, {1000, 500, 2.0f, 700, 1100},
+      {0, 0, 0.5f, 3, 6},            {5000, 2000, 1.0f, 1990, 4990},
+  };
+  for (const Case& c : cases) {
+    SpectralSampleWindow w;
+    w.projectStart = c.projectStart;
+    w.sourceStart = c.sourceStart;
+    w.stretch = c.stretch;
+    EXPECT_EQ(ProjectToSourcePosition(w, c.s), c.project) << c.s << " at stretch " << c.stretch;
+  }
+  // A project position through the buffer and back lands where it was.
+  SpectralSampleWindow w;
+  w.projectStart = 44100;
+  w.sourceStart = 1234;
+  for (int64_t x : {44100LL, 44101LL, 50000LL, 132299LL})
+    EXPECT_EQ(ProjectToSourcePosition(w, w.sourceStart + ProjectToBufferIndex(w, x)), x);
+}

@@ -393,10 +393,16 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     if (tool == kToolSelect) {
       const int64_t t = XToTime(x);
       const double f = YToFreq(y);
-      for (RepairRegion& r : regions_) {
+      moving_ = -1;
+      for (size_t i = 0; i < regions_.size(); ++i) {
+        RepairRegion& r = regions_[i];
         const bool inside = t >= r.left && t <= r.right && f >= r.bottomHz && f <= r.topHz;
         r.flags = inside ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
+        // The last one hit (drawn on top) is the one that moves; a
+        // calculated region is in the audio already and stays.
+        if (inside && (r.flags & kRegionCalculated) == 0) moving_ = static_cast<int>(i);
       }
+      if (moving_ >= 0) movingFrom_ = regions_[static_cast<size_t>(moving_)];
       Redraw();
     }
     return;
@@ -404,6 +410,19 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
   if (activeTool_ != tool) return;
   moveX_ = x;
   moveY_ = y;
+  if (tool == kToolSelect && moving_ >= 0 && static_cast<size_t>(moving_) < regions_.size()) {
+    // The region follows the pointer, held within the totals.
+    RepairRegion& r = regions_[static_cast<size_t>(moving_)];
+    const int64_t width = movingFrom_.right - movingFrom_.left;
+    const int64_t dt = XToTime(x) - XToTime(downX_);
+    r.left = std::clamp(movingFrom_.left + dt, timeMin_, std::max(timeMin_, timeMax_ - width));
+    r.right = r.left + width;
+    const double height = movingFrom_.topHz - movingFrom_.bottomHz;
+    const double df = YToFreq(y) - YToFreq(downY_);
+    r.bottomHz = std::clamp(movingFrom_.bottomHz + df, 0.0, std::max(0.0, freqMax_ - height));
+    r.topHz = r.bottomHz + height;
+    Redraw();
+  }
   if (tool == kToolNavigate) {
     const int64_t shift = XToTime(downX_) - XToTime(x);
     viewFrom_ = dragFrom_;
@@ -417,6 +436,24 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
   activeTool_ = -1;
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
   const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
+  if (tool == kToolSelect && moving_ >= 0 && static_cast<size_t>(moving_) < regions_.size()) {
+    const size_t i = static_cast<size_t>(moving_);
+    moving_ = -1;
+    RepairRegion moved = regions_[i];
+    if (!dragged || (moved.left == movingFrom_.left && moved.bottomHz == movingFrom_.bottomHz)) {
+      regions_[i] = movingFrom_;
+      Redraw();
+      return;
+    }
+    // One undo step holds the region where it was; the owner restores the
+    // old place (the previous rectangle) and repairs the new one.
+    regions_[i] = movingFrom_;
+    PushUndo();
+    moved.flags |= kRegionNeedsRepair;
+    regions_[i] = moved;
+    Notify(1);
+    return;
+  }
   if (tool == kToolDraw && dragged) {
     (void)AddRegion(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)), YToFreq(std::max(downY_, y)),
                     YToFreq(std::min(downY_, y)), 1.0f);

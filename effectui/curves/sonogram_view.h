@@ -161,6 +161,9 @@ class SD_Freehand : public CStatic {
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
   int64_t dragFrom_ = 0, dragTo_ = 0;
+  // The region the selection tool drags (index, -1: none) and where it was.
+  int moving_ = -1;
+  RepairRegion movingFrom_;
   // The rendered picture, remade when the view or samples changed.
   std::vector<uint32_t> pixels_;
   int pixelsW_ = 0, pixelsH_ = 0;

@@ -49,6 +49,8 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
   t.cy = 233;
   auto D = OfflineDialogItem;
   t.items = {
+      D("Static", I::kUpperBand, "", 0, 0, 560, 24, 0),
+      D("Static", I::kLowerBand, "", 0, 207, 560, 26, 0),
       D("Button", I::kToolSelect, "Select", 4, 4, 34, 14, push),
       D("Button", I::kToolDraw, "Draw", 40, 4, 34, 14, push),
       D("Button", I::kToolNavigate, "Move", 76, 4, 34, 14, push),
@@ -67,6 +69,13 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("ComboBox", I::kScheme, "", 380, 11, 84, 100, list),
       D("Button", I::kGrid, "Show grid", 470, 11, 50, 10, box),
       D("Static", I::kView, "", 4, 28, 552, 176, SS_NOTIFY),
+      // The frame pieces after the view: in front of it.
+      D("Button", I::kKeyboard, "Keyboard", 4, 28, 20, 14, push),
+      D("Static", I::kUpperEdge, "", 4, 28, 552, 2, 0),
+      D("Static", I::kLeftEdge, "", 4, 28, 2, 176, 0),
+      D("Static", I::kLowerEdge, "", 4, 196, 20, 8, 0),
+      D("Static", I::kBottomCorner, "", 548, 196, 8, 8, 0),
+      D("Static", I::kTopRightCorner, "", 548, 28, 8, 8, 0),
       D("Button", I::kStop, "&Stop", 4, 212, 40, 14, push),
       D("Button", I::kPlay, "&Play", 46, 212, 40, 14, push),
       D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
@@ -323,6 +332,17 @@ CDSP16::Look CDSP16::ReadLook() {
   (void)id.GetProfileRect(&l.markerArea, "206  5 276 24", "rcMarkerArea");
   (void)id.GetProfileRect(&l.separator, "405 2 414 36", "rcStcSep");
   (void)id.GetProfileRect(&l.keyboard, "430 30 464 61", "rcBtnKeyboard");
+  static constexpr struct {
+    const char* key;
+    const char* fallback;
+  } kFrameKeys[kFrameParts] = {{"rcStcUpperEdge", "430 30 464 33"},
+                               {"rcStcLeftEdge", "430 30 433 77"},
+                               {"rcStcLowerEdge", "430 60 464 77"},
+                               {"rcStcBottomCorner", "83 79 101 95"},
+                               {"rcStcTopRightCornerVZ", "478 13 494 28"}};
+  for (int i = 0; i < kFrameParts; ++i) (void)id.GetProfileRect(&l.frame[i], kFrameKeys[i].fallback, kFrameKeys[i].key);
+  (void)id.GetProfileRect(&l.upperEdgeMargins, "10 0 10 0", "rcStcUpperEdgeMrg");
+  (void)id.GetProfileRect(&l.leftEdgeMargins, "0 10 0 10", "rcStcLeftEdgeMrg");
   // A face this machine cannot draw keeps its size and weight.
   (void)id.GetProfileFontRaw(&l.labelFont, "Arial", "14 700 0 0", "lfBtnDirect", "lfBtnDirect_fontstyle");
   if (LOGFONT drawable = l.labelFont;
@@ -333,6 +353,92 @@ CDSP16::Look CDSP16::ReadLook() {
   l.pictures = rx::platform::FileExists(folder + "v8_style_spectral.bmp") &&
                rx::platform::FileExists(folder + "v8_style_spectral_down.bmp");
   return l;
+}
+
+namespace {
+// The frame's colours where the skin has no picture: a dark outer line, a
+// light one, then the view's surround.
+constexpr COLORREF kFrameRings[3] = {RGB(10, 14, 22), RGB(66, 103, 130), RGB(34, 52, 70)};
+// The bands behind the tool row and the bottom row: the dialog's face with
+// a line along the side that faces the view.
+constexpr COLORREF kBandLine = RGB(66, 103, 130);
+
+void PaintRings(rx::CQV_DIB* picture, const RECT& r) {
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, picture->Height()); ++y) {
+    uint8_t* row = picture->GetRow(y);
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, picture->Width()) && row != nullptr; ++x) {
+      const int ring = std::min({static_cast<int>(x - r.left), static_cast<int>(y - r.top),
+                                 static_cast<int>(r.right - 1 - x), static_cast<int>(r.bottom - 1 - y), 2});
+      const COLORREF c = kFrameRings[ring];
+      row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+    }
+  }
+}
+}  // namespace
+
+void CDSP16::CreateFrameAndBands() {
+  // The skin's picture when it has one, else one drawn here with every
+  // piece at its rectangle of the look, so that the look's sizes hold.
+  stylePicture_.Free();
+  if (look_.pictures) (void)stylePicture_.LoadBmp((rx::GetBitmapsFolder() + "v8_style_spectral.bmp").c_str());
+  if (stylePicture_.IsEmpty()) {
+    int w = 1, h = 1;
+    for (const RECT& r : look_.frame) w = std::max<int>(w, r.right), h = std::max<int>(h, r.bottom);
+    if (stylePicture_.Create(w, h, 24))
+      for (const RECT& r : look_.frame) PaintRings(&stylePicture_, r);
+  }
+  for (int i = 0; i < kFrameParts; ++i) {
+    frameParts_[i].reset();
+    const int id = kFramePartIds[i];
+    if (GetDlgItem(id) == nullptr || stylePicture_.IsEmpty()) continue;
+    // The two edges stretch along the view, keeping their margins' ends.
+    const bool edge = id == kUpperEdge || id == kLeftEdge;
+    rx::QVStaticInitData init;
+    init.options = edge ? rx::QVS_OPT_SUBCLASS | rx::QVS_OPT_INIT | rx::QVS_OPT_PREGENERIC
+                        : rx::QVS_OPT_SUBCLASS | rx::QVS_OPT_INIT;
+    init.flags = edge ? rx::QVS_BITMAP_SIZE | rx::QVS_GENERIC_GRAPHICS : rx::QVS_BITMAP_SIZE;
+    init.picture = &stylePicture_;
+    init.section = look_.frame[i];
+    init.genericBorders = id == kUpperEdge ? look_.upperEdgeMargins : look_.leftEdgeMargins;
+    init.genericMode = !edge ? 0 : id == kUpperEdge ? rx::QVS_GENERIC_HORIZONTAL : rx::QVS_GENERIC_VERTICAL;
+    auto part = std::make_unique<rx::CQV_Static>();
+    if (!part->Setup(this, static_cast<UINT>(id), &init)) continue;
+    static constexpr const char* kNames[kFrameParts] = {"IDC_PS_UPPEREDGE", "IDC_PS_LEFTEDGE", "IDC_PS_LOWEREDGE",
+                                                        "IDC_PS_BOTTOMCORNER", "IDC_PS_TOPRIGHTCORNER"};
+    part->SetIdentName(kNames[i]);
+    frameParts_[i] = std::move(part);
+  }
+  // The hidden keyboard button keeps the look's size: the frame's corner.
+  if (CWnd* k = GetDlgItem(kKeyboard)) {
+    k->SetWindowPos(nullptr, 0, 0, std::max(1, Width(look_.keyboard)), std::max(1, Height(look_.keyboard)),
+                    SWP_NOMOVE | SWP_NOZORDER);
+    k->ShowWindow(SW_HIDE);
+  }
+  // Band pictures: the upper one's line at its foot, the lower one's at
+  // its head.
+  if (bandPicture_.IsEmpty() && bandPicture_.Create(4, 8, 24)) {
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    for (int y = 0; y < 8; ++y) {
+      uint8_t* row = bandPicture_.GetRow(y);
+      const COLORREF c = y == 3 || y == 4 ? kBandLine : face;
+      for (int x = 0; x < 4 && row != nullptr; ++x)
+        row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+    }
+  }
+  const int bandIds[2] = {kUpperBand, kLowerBand};
+  for (int i = 0; i < 2; ++i) {
+    bands_[i].reset();
+    if (GetDlgItem(bandIds[i]) == nullptr) continue;
+    rx::QVColorFrameInitData init;
+    init.options = rx::QVCOLF_OPT_SUBCLASS | rx::QVCOLF_OPT_SETFLAGS | rx::QVCOLF_OPT_GRAPHICS;
+    init.flags = rx::QVCOLF_FLG_GRAPHIC;
+    init.graphics = {&bandPicture_, RECT{0, 4 * i, 4, 4 * i + 4}};
+    init.margins = RECT{1, 1, 1, 1};
+    auto band = std::make_unique<rx::CQV_ColorFrame>();
+    if (!band->CreateFromInit(this, static_cast<UINT>(bandIds[i]), &init)) continue;
+    band->SetIdentName(i == 0 ? "IDC_PS_UPPER_BG" : "IDC_PS_LOWER_BG");
+    bands_[i] = std::move(band);
+  }
 }
 
 CDSP16::~CDSP16() {
@@ -369,7 +475,7 @@ int32_t CDSP16::ChannelMask() const {
 void CDSP16::SelectTool(int tool) {
   if (tool < 0 || tool > 7) return;
   leftTool_ = tool;
-  view_.SetTools(tool, SD_Freehand::kToolZoom);
+  view_.SetTools(tool, rightTool_);
   RefreshButtons();
 }
 
@@ -678,7 +784,14 @@ void CDSP16::ArrangeControls() {
   int x0 = client.left + 8;
   if (CWnd* w = item(kScheme)) x0 = rectOf(w).right + 20;
   if (CWnd* w = item(kGrid)) x0 = std::max<int>(x0, rectOf(w).right + 20);
-  const int band = 41;
+  // The upper band lies behind the tool row; without it the view starts
+  // a little higher.
+  int band = 37;
+  // Behind every control of the row.
+  if (CWnd* w = item(kUpperBand)) {
+    band = 41;
+    ::SetWindowPos(w->GetSafeHwnd(), HWND_BOTTOM, 0, 0, Width(client), 46, SWP_NOACTIVATE);
+  }
   minWidth_ = x0;
   minHeight_ = band;
 
@@ -706,13 +819,18 @@ void CDSP16::ArrangeControls() {
     rowWidth += Width(r);
     tallest = std::max<int>(tallest, Height(r));
   }
-  const int lower = tallest + 4;
+  int lower = tallest + 4;
+  if (CWnd* w = item(kLowerBand)) {
+    lower += 4;
+    ::SetWindowPos(w->GetSafeHwnd(), HWND_BOTTOM, 0, client.bottom - lower, Width(client), lower, SWP_NOACTIVATE);
+  }
   minWidth_ = std::max(minWidth_, rowWidth + 5);
   minHeight_ += lower;
   // The view fills what is left.
   if (CWnd* v = item(kView)) {
     const int top = client.top + band + 5, bottom = std::max(top + 16, static_cast<int>(client.bottom) - lower - 8);
     v->MoveWindow(client.left, top, Width(client), bottom - top);
+    ArrangeFrame(rectOf(v));
   }
   minHeight_ += 500;
   // The minimum is of the window, frame included.
@@ -725,7 +843,40 @@ void CDSP16::ArrangeControls() {
   arranging_ = false;
 }
 
+void CDSP16::ArrangeFrame(const RECT& view) {
+  const auto place = [this](int id, int x, int y, int w, int h) {
+    CWnd* c = GetDlgItem(id);
+    if (c == nullptr || c->GetSafeHwnd() == nullptr) return;
+    RECT r{};
+    c->GetWindowRect(&r);
+    // Own size unless told; in front of the view.
+    ::SetWindowPos(c->GetSafeHwnd(), HWND_TOP, x, y, w > 0 ? w : Width(r), h > 0 ? h : Height(r), SWP_NOACTIVATE);
+  };
+  const auto size = [this](int id) {
+    RECT r{};
+    if (CWnd* c = GetDlgItem(id)) c->GetWindowRect(&r);
+    return SIZE{Width(r), Height(r)};
+  };
+  // The upper edge along the view's top, the keyboard button and the left
+  // edge from its top-left corner down to the view's foot.
+  if (GetDlgItem(kUpperEdge) != nullptr) {
+    place(kUpperEdge, view.left, view.top, Width(view), 0);
+    place(kKeyboard, view.left, view.top, 0, 0);
+    place(kLeftEdge, view.left, view.top, 0, Height(view));
+  } else if (CWnd* l = GetDlgItem(kLeftEdge)) {
+    RECT r{};
+    l->GetWindowRect(&r);
+    ScreenToClient(&r);
+    place(kLeftEdge, r.left, r.top, 0, view.bottom - r.top);
+  }
+  const SIZE lower = size(kLowerEdge), corner = size(kBottomCorner), topRight = size(kTopRightCorner);
+  place(kLowerEdge, view.left, view.bottom - lower.cy, 0, 0);
+  place(kBottomCorner, view.right - corner.cx, view.bottom - corner.cy, 0, 0);
+  place(kTopRightCorner, view.right - topRight.cx, view.top, 0, 0);
+}
+
 void CDSP16::RefreshButtons() {
+  if (CWnd* k = GetDlgItem(kKeyboard)) k->ShowWindow(SW_HIDE);
   for (int i = 0; i < 8; ++i)
     if (CWnd* b = GetDlgItem(kToolIds[i])) b->SendMessage(BM_SETSTATE, i == leftTool_ ? TRUE : FALSE);
 }
@@ -735,6 +886,7 @@ BOOL CDSP16::OnInitDialog() {
   // The look: the labels in its font, the separators at its size (etched
   // lines stand in for the separator picture).
   look_ = ReadLook();
+  CreateFrameAndBands();
   if (labelFont_ == nullptr) labelFont_ = CreateFontIndirect(&look_.labelFont);
   for (int id : kLabelIds)
     if (CWnd* w = GetDlgItem(id); w != nullptr && labelFont_ != nullptr) w->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), TRUE);
@@ -788,7 +940,7 @@ BOOL CDSP16::OnInitDialog() {
   if (!view_.Attach(kView, this)) return r;
   view_.ReloadColours(NoTranslucency());
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
-  if (project_ != nullptr) LoadObjectAt(false);
+  LoadObjectAtCursor();
   ArrangeControls();
   // Room for every control: never narrower or lower than the layout needs.
   {
@@ -800,11 +952,6 @@ BOOL CDSP16::OnInitDialog() {
       ArrangeControls();
     }
   }
-  // The scheme of the last opening, else the first.
-  int scheme = 0;
-  for (size_t i = 0; i < schemes_.size(); ++i)
-    if (schemes_[i].name == LastDisplaySchemeName()) scheme = static_cast<int>(i);
-  ApplyDisplayScheme(scheme);
   RefreshButtons();
   return r;
 }
@@ -821,13 +968,19 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
       if (o->ple_Kind == rx::kEntryObject && o->ple_SI != nullptr && cursor >= o->ple_StartZeit && cursor < o->ple_EndZeit)
         found = o;
   if (found == nullptr) return false;
-  effect_ = static_cast<CSpectrInt*>(rx::GetOrCreateObjectEffect(found, 243, true, nullptr));
+  effect_ = GetObjectSpectrInt(found, true);
   if (effect_ == nullptr) return false;
   object_ = found;
   if (clearRegions) ClearAllRegionRecords(effect_);
   // What Cancel gives back.
   listAtOpening_ = SnapshotRegionList(effect_);
 
+  const bool loaded = LoadSampleWindow(found, cursor);
+  ShowChannelChoice();
+  return loaded;
+}
+
+bool CDSP16::LoadSampleWindow(rx::PlayListEntry* found, int64_t cursor) {
   rx::SampleInfo* s = found->ple_SI;
   const double rate = found->ple_PI != nullptr && found->ple_PI->pi_Rate > 0 ? found->ple_PI->pi_Rate : 44100.0;
   const int64_t width = static_cast<int64_t>(20.0 * (project_->pi_Rate > 0 ? project_->pi_Rate : rate));
@@ -881,19 +1034,57 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   view_.ShowTime(w.projectStart, w.projectEnd);
   cursor_ = cursor;
   view_.SetCursor(cursor);
-  if (mono_) {
-    for (int id : {kLeft, kRight})
-      if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
-    if (CWnd* l = GetDlgItem(kChannelLabel)) {
-      l->SetWindowText("Channel:    Mono");
-      // Room for the longer text where the channel buttons were.
-      RECT r{};
-      l->GetWindowRect(&r);
-      ScreenToClient(&r);
-      l->MoveWindow(r.left, r.top, r.right - r.left + 50, r.bottom - r.top);
-    }
+  return w.frames > 0;
+}
+
+void CDSP16::ShowChannelChoice() {
+  CWnd* label = GetDlgItem(kChannelLabel);
+  if (label != nullptr && channelLabel_.empty()) {
+    char text[128] = {};
+    label->GetWindowText(text, sizeof text);
+    channelLabel_ = text;
   }
-  return true;
+  const int channelIds[2] = {kLeft, kRight};
+  const struct {
+    UINT string;
+    const char* fallback;
+  } texts[2] = {{40415, "Left"}, {40414, "Right"}};
+  for (int i = 0; i < 2; ++i)
+    if (CWnd* b = GetDlgItem(channelIds[i])) {
+      if (!mono_) b->SetWindowText(rx::LoadResString(texts[i].string, texts[i].fallback));
+      b->ShowWindow(mono_ ? SW_HIDE : SW_SHOW);
+    }
+  if (label == nullptr || mono_ == monoShown_) return;
+  label->SetWindowText(mono_ ? (channelLabel_ + "  " + "  Mono").c_str() : channelLabel_.c_str());
+  // Room for the longer text where the channel buttons were.
+  RECT r{};
+  label->GetWindowRect(&r);
+  ScreenToClient(&r);
+  label->MoveWindow(r.left, r.top, r.right - r.left + (mono_ ? 50 : -50), r.bottom - r.top);
+  monoShown_ = mono_;
+}
+
+void CDSP16::LoadObjectAtCursor() {
+  if (project_ != nullptr) (void)LoadObjectAt(false);
+  // The scheme of the last opening, else the first.
+  int scheme = 0;
+  for (size_t i = 0; i < schemes_.size(); ++i)
+    if (schemes_[i].name == LastDisplaySchemeName()) scheme = static_cast<int>(i);
+  ApplyDisplayScheme(scheme);
+}
+
+bool CDSP16::UndoRedo(bool redo) { return redo ? view_.Redo() : view_.Undo(); }
+
+bool CDSP16::ClearAllRegions() {
+  // One undo step; the records follow through the view's change message.
+  const bool cleared = view_.ClearRegions();
+  if (cleared) CenterOnPosition(cursor_);
+  return cleared;
+}
+
+bool CDSP16::ProcessRegion(const RepairRegion& r, int how, int32_t mode) {
+  return ProcessRepairRegion(&section_, &processor_, r, view_.Regions(), how, mode, processor_.SampleRate(),
+                             ChannelMask());
 }
 
 void CDSP16::OnViewChanged(int flags) {
@@ -910,7 +1101,17 @@ void CDSP16::OnViewChanged(int flags) {
   }
   for (RepairRegion& r : regions) {
     if ((r.flags & kRegionNeedsRepair) == 0) continue;
-    (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+    // A region moved away gives its old place back first (never a
+    // neighbour's repair); its rectangle is then the settled one.
+    const bool moved = r.left != r.previousLeft || r.right != r.previousRight || r.topHz != r.previousTopHz ||
+                       r.bottomHz != r.previousBottomHz;
+    if (moved)
+      (void)ProcessRegion(r, 3, mode);
+    (void)ProcessRegion(r, 0, mode);
+    r.previousLeft = r.left;
+    r.previousRight = r.right;
+    r.previousTopHz = r.topHz;
+    r.previousBottomHz = r.bottomHz;
     r.flags &= ~kRegionNeedsRepair;
   }
   if ((flags & 0x100) == 0) {
@@ -925,7 +1126,7 @@ void CDSP16::OnViewChanged(int flags) {
       WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, rec);
       RestoreUntouched(&section_, true, 0, 0);
       for (RepairRegion& r : regions)
-        (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+        (void)ProcessRegion(r, 0, mode);
     }
   }
   const bool left = mono_ || Checked(kLeft);
@@ -1010,8 +1211,7 @@ bool CDSP16::OnKey(UINT key) {
     CopyRegionToClickMarkers();
     return true;
   }
-  if (ctrl && key == 'Z') return view_.Undo();
-  if (ctrl && key == 'Y') return view_.Redo();
+  if (ctrl && (key == 'Z' || key == 'Y')) return UndoRedo(key == 'Y');
   if (key == VK_F2 || key == VK_F3) {
     const bool up = key == VK_F3;
     if (ctrl) {
@@ -1027,7 +1227,7 @@ bool CDSP16::OnKey(UINT key) {
     }
     return true;
   }
-  if (ctrl && key == VK_DELETE) return view_.ClearRegions();
+  if (ctrl && key == VK_DELETE) return ClearAllRegions();
   if (key == VK_DELETE) return view_.DeleteSelected();
   if (key == VK_ESCAPE) return true;  // Esc does not close the dialog
   return false;

@@ -9,6 +9,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "effectui/curves/sonogram_view.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/color_frame.h"
+#include "guikit/controls/static.h"
+#include "guikit/framework/dib.h"
 
 // A display scheme of the view.
 struct DisplayScheme {
@@ -38,7 +42,15 @@ class CDSP16 : public rx::CBeautyDialog {
     kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
     kRegionFftSize = 4629, kTutorialVideo = 4632,
     kSeparatorTools = 4624, kSeparatorView = 4625, kSeparatorMarkers = 4628,
+    kUpperEdge = 4503, kLeftEdge = 4504, kLowerEdge = 4505, kBottomCorner = 4506, kTopRightCorner = 4507,
+    kUpperBand = 4432, kLowerBand = 4341, kKeyboard = 4498,
   };
+  // The pieces of the frame around the view, in front of it: the upper and
+  // left edges stretched along the view, the lower-left piece and the two
+  // corners at their picture's size.
+  static constexpr int kFrameParts = 5;
+  static constexpr int kFramePartIds[kFrameParts] = {kUpperEdge, kLeftEdge, kLowerEdge, kBottomCorner,
+                                                     kTopRightCorner};
   // The dialog's look: section "SD" of "v8_style.ini" in the skin folder,
   // each key's own default where the file lacks it. The pictures the
   // rectangles cut from ("v8_style_spectral.bmp", "..._down.bmp") may be
@@ -47,6 +59,10 @@ class CDSP16 : public rx::CBeautyDialog {
     RECT pen[8]{}, penRight[8]{};
     RECT markerLeft{}, markerSet{}, markerRight{}, markerArea{};
     RECT separator{}, keyboard{};
+    // The frame pieces (in kFramePartIds' order) and the stretched edges'
+    // margins, which keep their ends unstretched.
+    RECT frame[kFrameParts]{};
+    RECT upperEdgeMargins{}, leftEdgeMargins{};
     LOGFONT labelFont{};
     COLORREF labelColour = 0;
     bool pictures = false;
@@ -61,6 +77,9 @@ class CDSP16 : public rx::CBeautyDialog {
   };
   static constexpr UINT kTemplateId = 2887;
   [[nodiscard]] const Look& look() const { return look_; }
+  // The picture the frame pieces are cut from: the skin's, else one made
+  // here with each piece at its place of the look.
+  [[nodiscard]] const rx::CQV_DIB& stylePicture() const { return stylePicture_; }
 
   explicit CDSP16(rx::ProjektInfo* project);
   ~CDSP16() override;
@@ -135,8 +154,25 @@ class CDSP16 : public rx::CBeautyDialog {
   friend struct SpectralDesignerHooks;
 
  private:
+  // The arrangement object under the project's cursor, its section, the
+  // channel choice; false when there is none or its audio cannot be read.
   bool LoadObjectAt(bool clearRegions);
+  bool LoadSampleWindow(rx::PlayListEntry* object, int64_t cursor);
+  // "Left" and "Right" for a stereo source; for a mono one only "Channel:"
+  // with "  Mono" after it.
+  void ShowChannelChoice();
+  // On opening: the object, then the scheme of the last opening (else the
+  // first).
+  void LoadObjectAtCursor();
+  // Ctrl+Z / Ctrl+Y: false when there is no step.
+  bool UndoRedo(bool redo);
+  // Ctrl+Delete: every region gone as one undo step; false when there was
+  // none.
+  bool ClearAllRegions();
   void OnViewChanged(int flags);
+  // Repairs a region in the preview (how 0) or gives its span the untouched
+  // audio back (bit 0), at its previous rectangle with bit 1.
+  bool ProcessRegion(const RepairRegion& r, int how, int32_t mode);
   [[nodiscard]] int32_t ChannelMask() const;
   [[nodiscard]] bool Checked(int id) const;
   void RefreshButtons();
@@ -165,6 +201,8 @@ class CDSP16 : public rx::CBeautyDialog {
   std::vector<uint8_t> listAtOpening_;
   std::vector<DisplayScheme> schemes_;
   bool mono_ = false;
+  bool monoShown_ = false;
+  std::string channelLabel_;  // the template's "Channel:" text
   int leftTool_ = 1;
   int rightTool_ = 6;
   int64_t cursor_ = 0;
@@ -179,6 +217,12 @@ class CDSP16 : public rx::CBeautyDialog {
   bool arranging_ = false;
   Look look_;
   HFONT labelFont_ = nullptr;  // owned
+  rx::CQV_DIB stylePicture_, bandPicture_;
+  std::unique_ptr<rx::CQV_Static> frameParts_[kFrameParts];
+  std::unique_ptr<rx::CQV_ColorFrame> bands_[2];
+  void CreateFrameAndBands();
+  // The frame pieces at the view's edges and corners.
+  void ArrangeFrame(const RECT& view);
 };
 
 // The string id of a control's tooltip, 0 for a control without one; the

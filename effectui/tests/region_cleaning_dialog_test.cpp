@@ -53,8 +53,8 @@ class SpectralCleaning : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
   // A stereo tone with a click at 1 s, whole on track 0, the cursor on it.
-  PlayListEntry* Place() {
-    wave_ = Wave("w", kFrames, 44100, 16, kSiRam, 2);
+  PlayListEntry* Place(int channels = 2) {
+    wave_ = Wave("w", kFrames, 44100, 16, kSiRam, channels);
     arr_ = Arrangement("a", 1, 44100, kFrames + 1000);
     if (!wave_ || !arr_) return nullptr;
     std::vector<int16_t> v(kFrames);
@@ -63,7 +63,7 @@ class SpectralCleaning : public projecttest::ProjectTest {
       if (i >= kClick && i < kClick + 8) x += (i & 1) ? 20000.0f : -20000.0f;
       v[i] = static_cast<int16_t>(x);
     }
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < channels; ++c)
       if (!WriteSampleValues(GetProjektSample(wave_, c), 0, v.data(), kFrames * 2)) return nullptr;
     wave_->pi_RangeInfo.ri_Left = 0;
     wave_->pi_RangeInfo.ri_Right = kFrames;
@@ -162,6 +162,155 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
   EXPECT_NEAR(seen.undone, seen.before, seen.before * 1e-6) << "undo gives the untouched audio back";
   EXPECT_EQ(seen.recordsAfterUndo, 0);
   EXPECT_EQ(InUse(List(o)), 1) << "Calculate keeps the region for the effect";
+}
+
+// The mouse all the way: a region drawn away from the click with the left
+// button, then dragged onto the click with the right button's selection
+// tool (picked before the left tool was picked again): the old place
+// hears the untouched audio again, the click is repaired, the record
+// moves; Ctrl+Z puts the region and the audio back, Ctrl+Y moves it again.
+TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceBack) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  constexpr int64_t kAway = 20000;  // the old place, well clear of the click's span
+  struct Step {
+    double click = 0;
+    double oldPlace = -1;  // largest change from the untouched audio there
+    int64_t recordStart = 0;
+    int records = 0;
+  };
+  std::map<std::string, Step> seen;
+  int rightTool = -1;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        const auto look = [&](const char* what) {
+          Step s;
+          s.click = ClickEnergy(d->section());
+          const SpectralSampleWindow& w = d->section();
+          s.oldPlace = 0;
+          for (int64_t i = kClick + kAway - 3000; i < kClick + kAway + 3600; ++i) {
+            const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
+            if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
+              s.oldPlace = std::max<double>(s.oldPlace, std::fabs(w.working[k] - w.untouched[k]));
+          }
+          const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
+          s.records = InUse(list);
+          for (int32_t i = 0; i < list.count; ++i) {
+            const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+            if (r.id > 0) s.recordStart = r.start;
+          }
+          seen[what] = s;
+        };
+        look("opened");
+        v.ShowTime(kClick - 3000, kClick + kAway + 3000);
+        ::SetFocus(view);
+        ui::testing::Key('1', ui::testing::kCtrl | ui::testing::kShift);
+        ui::testing::Key('2', ui::testing::kCtrl);
+        rightTool = d->rightTool();
+        ui::testing::Drag(view, POINT{v.TimeToX(kClick + kAway), v.FreqToY(v.FreqMax() - 10)},
+                          POINT{v.TimeToX(kClick + kAway + 600), v.FreqToY(1000.0)});
+        look("drawn");
+        const int y = v.FreqToY(5000.0);
+        ui::testing::Drag(view, POINT{v.TimeToX(kClick + kAway + 300), y}, POINT{v.TimeToX(kClick), y}, 6,
+                          ui::testing::kRight);
+        look("moved");
+        ::SetFocus(view);
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        look("undone");
+        ui::testing::Key('Y', ui::testing::kCtrl);
+        look("redone");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(rightTool, 0) << "picking the left tool keeps the right one";
+  const double before = seen["opened"].click;
+  const struct Expect {
+    const char* step;
+    bool clickRepaired, oldPlaceTouched;
+    int64_t recordStart;
+  } expects[] = {
+      {"drawn", false, true, kClick + kAway},
+      {"moved", true, false, kClick - 300},
+      {"undone", false, true, kClick + kAway},
+      {"redone", true, false, kClick - 300},
+  };
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.step);
+    const Step& s = seen[e.step];
+    if (e.clickRepaired) {
+      EXPECT_LT(s.click, before * 0.2);
+    } else {
+      EXPECT_NEAR(s.click, before, before * 1e-6);
+    }
+    if (e.oldPlaceTouched) {
+      EXPECT_GT(s.oldPlace, 0.0);
+    } else {
+      EXPECT_EQ(s.oldPlace, 0.0) << "the old place is the untouched audio again";
+    }
+    EXPECT_EQ(s.records, 1);
+    EXPECT_NEAR(static_cast<double>(s.recordStart), static_cast<double>(e.recordStart), 120.0);
+  }
+  EXPECT_EQ(InUse(List(o)), 1);
+}
+
+// A mono object offers no channel choice: "Left" and "Right" are hidden,
+// "Channel:" reads "Channel:    Mono" and is 50 pixels wider, the marker
+// group follows it at once, and a drawn region repairs the one channel.
+TEST_F(SpectralCleaning, AMonoObjectShowsMonoInPlaceOfTheChannelChoice) {
+  struct Seen {
+    bool open = false, left = false, right = false;
+    std::string label, leftText;
+    int labelWidth = 0, labelRight = 0, separatorLeft = 0;
+    double before = 0, after = 0;
+  };
+  const auto open = [&](int channels) {
+    Seen seen;
+    if (Place(channels) == nullptr) return seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          seen.open = d != nullptr && d->effect() != nullptr;
+          if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          seen.left = IsWindowVisible(GetDlgItem(dlg, CDSP16::kLeft));
+          seen.right = IsWindowVisible(GetDlgItem(dlg, CDSP16::kRight));
+          char text[64] = {};
+          GetWindowText(GetDlgItem(dlg, CDSP16::kChannelLabel), text, sizeof text);
+          seen.label = text;
+          GetWindowText(GetDlgItem(dlg, CDSP16::kLeft), text, sizeof text);
+          seen.leftText = text;
+          RECT label{}, separator{};
+          GetWindowRect(GetDlgItem(dlg, CDSP16::kChannelLabel), &label);
+          GetWindowRect(GetDlgItem(dlg, CDSP16::kSeparatorMarkers), &separator);
+          seen.labelWidth = label.right - label.left;
+          seen.labelRight = label.right;
+          seen.separatorLeft = separator.left;
+          seen.before = ClickEnergy(d->section());
+          DrawOverClick(d);
+          seen.after = ClickEnergy(d->section());
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    return seen;
+  };
+  const Seen stereo = open(2);
+  const Seen mono = open(1);
+  ASSERT_TRUE(stereo.open);
+  ASSERT_TRUE(mono.open);
+  EXPECT_TRUE(stereo.left && stereo.right);
+  EXPECT_EQ(stereo.label, "Channel:");
+  EXPECT_EQ(stereo.leftText, "Left");
+  EXPECT_FALSE(mono.left || mono.right);
+  EXPECT_EQ(mono.label, "Channel:    Mono");
+  EXPECT_EQ(mono.labelWidth, stereo.labelWidth + 50);
+  EXPECT_EQ(mono.separatorLeft, mono.labelRight) << "the marker group right after \"Channel:\"";
+  EXPECT_LT(mono.after, mono.before * 0.2) << "the one channel is repaired";
 }
 
 TEST_F(SpectralCleaning, CancelGivesTheListBackAsItWas) {
@@ -1118,6 +1267,122 @@ TEST_F(SpectralCleaning, TheLayoutFollowsTheSkinsLookAndItsSeparators) {
     EXPECT_EQ(seen.at[4621].left, view.right + 3);
     EXPECT_TRUE(seen.labelFont);
     EXPECT_EQ(seen.labelText, c.colour);
+  }
+}
+// The view sits in a frame of pieces in front of it: the upper and left
+// edges stretched along it, the lower-left piece and the two corners at
+// the look's sizes, the hidden keyboard button in the top-left corner; the
+// bands lie behind the tool row and the bottom row and set where the view
+// starts and ends. Resizing keeps all of it at the view's edges.
+TEST_F(SpectralCleaning, TheViewIsFramedInFrontAndTheBandsLieBehindTheRows) {
+  ASSERT_NE(Place(), nullptr);
+  const SkinFolderOfTheTest skin(Folder());
+  const struct Case {
+    const char* style;
+    SIZE lower, corner, topRight, keyboard;
+    int upperHeight, leftWidth;
+  } cases[] = {
+      {"", {34, 17}, {18, 16}, {16, 15}, {34, 31}, 3, 3},
+      {"[SD]\nrcStcUpperEdge=0 20 30 24\nrcStcLeftEdge=30 20 35 40\nrcStcLowerEdge=0 0 20 10\n"
+       "rcStcBottomCorner=20 0 32 12\nrcStcTopRightCornerVZ=32 0 40 6\nrcBtnKeyboard=0 0 40 40\n",
+       {20, 10}, {12, 12}, {8, 6}, {40, 40}, 4, 5},
+  };
+  const auto rectIn = [](HWND dlg, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(dlg, &a);
+    ScreenToClient(dlg, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::ofstream(skin.folder + "v8_style.ini") << c.style;
+    SetSkinFolder(skin.folder);
+    std::vector<std::string> wrong;
+    bool open = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          open = d != nullptr && d->effect() != nullptr;
+          if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          const auto expect = [&](const char* what, const RECT& got, const RECT& want) {
+            if (!EqualRect(&got, &want)) wrong.push_back(std::string(what) + " " + text(got) + " not " + text(want));
+          };
+          for (int round = 0; round < 2; ++round) {
+            RECT client{};
+            GetClientRect(dlg, &client);
+            const RECT view = rectIn(dlg, CDSP16::kView), ok = rectIn(dlg, IDOK);
+            const int lowerBand = client.bottom - (client.bottom - 4 - ok.top) - 8;
+            expect("upper band", rectIn(dlg, CDSP16::kUpperBand), RECT{0, 0, client.right, 46});
+            expect("lower band", rectIn(dlg, CDSP16::kLowerBand), RECT{0, lowerBand, client.right, client.bottom});
+            if (view.top != 46 || view.bottom != lowerBand - 8)
+              wrong.push_back("view " + text(view) + " between the bands");
+            expect("upper edge", rectIn(dlg, CDSP16::kUpperEdge),
+                   RECT{view.left, view.top, view.right, view.top + c.upperHeight});
+            expect("left edge", rectIn(dlg, CDSP16::kLeftEdge),
+                   RECT{view.left, view.top, view.left + c.leftWidth, view.bottom});
+            expect("lower edge", rectIn(dlg, CDSP16::kLowerEdge),
+                   RECT{view.left, view.bottom - c.lower.cy, view.left + c.lower.cx, view.bottom});
+            expect("bottom corner", rectIn(dlg, CDSP16::kBottomCorner),
+                   RECT{view.right - c.corner.cx, view.bottom - c.corner.cy, view.right, view.bottom});
+            expect("top-right corner", rectIn(dlg, CDSP16::kTopRightCorner),
+                   RECT{view.right - c.topRight.cx, view.top, view.right, view.top + c.topRight.cy});
+            expect("keyboard", rectIn(dlg, CDSP16::kKeyboard),
+                   RECT{view.left, view.top, view.left + c.keyboard.cx, view.top + c.keyboard.cy});
+            if (IsWindowVisible(GetDlgItem(dlg, CDSP16::kKeyboard))) wrong.push_back("the keyboard button shows");
+            // What the user sees: the corner piece over the spectrogram, the
+            // bands' lines along the view.
+            const QImage shot = ui::testing::Snapshot(dlg);
+            RECT outer{};
+            GetWindowRect(dlg, &outer);
+            POINT origin{0, 0};
+            ClientToScreen(dlg, &origin);
+            const int ox = shot.width() == outer.right - outer.left ? origin.x - outer.left : 0;
+            const int oy = shot.width() == outer.right - outer.left ? origin.y - outer.top : 0;
+            const struct {
+              const char* what;
+              int x, y;
+              COLORREF colour;
+            } pixels[] = {
+                {"top-right corner's outer line", view.right - 1, view.top, RGB(10, 14, 22)},
+                {"bottom corner's light line", view.right - 2, view.bottom - 2, RGB(66, 103, 130)},
+                {"upper band's line", client.right - 3, 45, RGB(66, 103, 130)},
+                {"lower band's line", client.right / 2, lowerBand, RGB(66, 103, 130)},
+            };
+            for (const auto& p : pixels)
+              if (ui::testing::PixelAt(shot, p.x + ox, p.y + oy) != p.colour)
+                wrong.push_back(std::string(p.what) + " round " + std::to_string(round));
+            // The rows' controls in front of their bands.
+            for (int id : {static_cast<int>(CDSP16::kToolSelect), IDOK}) {
+              const RECT r = rectIn(dlg, id);
+              const QImage own = ui::testing::Snapshot(GetDlgItem(dlg, id));
+              const int cx = (r.right - r.left) / 2, cy = (r.bottom - r.top) / 2;
+              if (ui::testing::PixelAt(shot, r.left + cx + ox, r.top + cy + oy) != ui::testing::PixelAt(own, cx, cy))
+                wrong.push_back("control " + std::to_string(id) + " behind its band");
+            }
+            if (round == 0) {
+              RECT w{};
+              GetWindowRect(dlg, &w);
+              MoveWindow(dlg, w.left, w.top, w.right - w.left + 120, w.bottom - w.top + 80, TRUE);
+              ui::testing::Pump();
+            }
+          }
+          if (const char* grab = std::getenv("RX_DIALOG_GRAB"); grab != nullptr && c.style[0] == '\0') {
+            for (int i = 0; i < 20; ++i) ui::testing::Pump();
+            const std::string command = std::string("import -window root '") + grab + "-cleaning-frame.png'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+          }
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
   }
 }
 }  // namespace
