@@ -398,6 +398,9 @@ TEST_F(AudioFXPageTest, TheEnlargedLayoutShowsTheAnalyserStripAtThePagesRightEdg
       EXPECT_FALSE(near(inside, upper) || near(inside, lower)) << std::hex << inside;
     }
     ::ReleaseDC(page->GetSafeHwnd(), dc);
+    page->Invalidate(TRUE);
+    page->UpdateWindow();
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(page->GetSafeHwnd()), std::string("fxpage-") + c.what);
     CloseAudioFXPage(0);
     ui::testing::Pump();
   }

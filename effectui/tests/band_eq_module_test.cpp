@@ -253,6 +253,8 @@ TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
       }
     }
     ::ReleaseDC(f->GetSafeHwnd(), dc);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()),
+                              std::string("pareq-points-") + (c.keys[0] != '\0' ? "skin" : "drawn"));
     CloseAudioFXRack();
     ui::testing::Pump();
   }

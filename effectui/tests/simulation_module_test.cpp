@@ -199,6 +199,7 @@ TEST_F(SimulationModuleTest, ACurveDrawnWithTheMouseBecomesTheFilter) {
       ASSERT_FLOAT_EQ(buffer[i], curve[size_t(i)]) << i;
     }
     EXPECT_GT(drawn, 900) << "the line covers the window's width";
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()), "sound-clone-drawn");
     CloseAudioFXRack();
     ui::testing::Pump();
     std::fill(static_cast<float*>(filter_->GetBufferData(10, 0, &count)),
