@@ -27,6 +27,21 @@ class PlaybackLevelFeed {
   // Any thread: how many blocks were published so far.
   [[nodiscard]] uint64_t Published() const { return published_.load(std::memory_order_acquire); }
 
+  // Mixing thread: raises the channel peaks waiting for the displays with
+  // a block's peaks (16-bit scale, 32768 = full scale; the sums and the
+  // count are not needed here). PublishBlock does this with the peaks of
+  // its whole block.
+  void FeedMasterLevels(int32_t peakLeft, int32_t peakRight, double sumLeft, double sumRight, int32_t count);
+  // User-interface thread: the highest peaks fed since the last take (0
+  // when none came), per channel.
+  void TakeBlockPeaks(int32_t out[2]);
+  // Playback side, when play stops: an empty block and a request that the
+  // displays drop their levels and dots.
+  void RequestReset();
+  // User-interface thread: whether a reset was asked for since the last
+  // take.
+  [[nodiscard]] bool TakeReset() { return reset_.exchange(false, std::memory_order_acq_rel); }
+
  private:
   struct Slot {
     int16_t values[2 * kFrames] = {};
@@ -40,6 +55,22 @@ class PlaybackLevelFeed {
   uint32_t back_ = 0, front_ = 2;
   std::atomic_flag writing_ = ATOMIC_FLAG_INIT, reading_ = ATOMIC_FLAG_INIT;
   std::atomic<uint64_t> published_{0};
+  std::atomic<int32_t> blockPeaks_[2] = {0, 0};
+  std::atomic<bool> reset_{false};
+};
+
+// The decaying channel peaks the level displays show. User-interface
+// thread only.
+struct PlaybackPeaks {
+  float peak[2] = {0.0f, 0.0f};  // 16-bit scale
+  int64_t timeMs[2] = {0, 0};    // when each was last set or decayed
+  // A block peak above the held one replaces it, stamped `nowMs`.
+  void Raise(int channel, int32_t blockPeak, int64_t nowMs);
+  // peak x e^(-(now - time) / speed) for a peak older than `nowMs`.
+  void Decay(int64_t nowMs, int32_t speedMs);
+  void Clear() { *this = PlaybackPeaks{}; }
+  // 20 log10(peak / 32768), -100 for silence.
+  [[nodiscard]] double Db(int channel) const;
 };
 
 // The program's one feed (made at first use; lives to the end).

@@ -317,6 +317,9 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_ERASEBKGND:
+      EraseBackground(reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_PAINT:
       if (GetModalGuardKind() != 0) {
         ValidateRect(nullptr);
@@ -368,6 +371,53 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return CBitmapWnd::WindowProc(msg, wParam, lParam);
 }
+
+namespace {
+bool g_enlargedLayout = false;
+constexpr int kAnalyzerStripWidth = 8;
+}  // namespace
+
+void CAudioFXPage::EraseBackground(HDC dc) {
+  RECT client{};
+  GetClientRect(&client);
+  const int saved = dc != nullptr ? SaveDC(dc) : 0;
+  if (dc != nullptr && g_enlargedLayout && !IsObjectPage() && client.right >= kAnalyzerStripWidth) {
+    // The effect section's lower panel is "AnalyzerLU", the other
+    // sections' "Analyzer2LU" with its own picture.
+    const bool effect = (kind_ & kAudioFXEffectSection) != 0;
+    struct Panel {
+      const char* key;
+      CDIB* picture;
+    };
+    const Panel panels[3] = {{"AnalyzerLO", analyzer_.get()},
+                             {"AnalyzerLM", analyzer_.get()},
+                             {effect ? "AnalyzerLU" : "Analyzer2LU", effect ? analyzer_.get() : analyzerLU_.get()}};
+    const int left = client.right - kAnalyzerStripWidth;
+    CDC cdc;
+    cdc.Attach(dc);
+    for (const Panel& p : panels) {
+      RECT r{};
+      if (p.picture == nullptr || !p.picture->HasBitmap() || GetSkinRect("AnalyzerSplitter", p.key, &r) != 1) continue;
+      const int top = std::max<int>(0, r.top), height = std::min<int>(r.bottom, p.picture->GetHeight()) - top;
+      if (height <= 0) continue;
+      // The picture's rows count from its bottom.
+      (void)p.picture->DrawSection(&cdc, left, top, kAnalyzerStripWidth, height, 0,
+                                   p.picture->GetHeight() - top - height, FALSE);
+      ExcludeClipRect(dc, left, top, client.right, top + height);
+    }
+    cdc.Detach();
+  }
+  (void)CBitmapWnd::WindowProc(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  if (saved != 0) (void)RestoreDC(dc, saved);
+}
+
+void SetAudioFXPageEnlargedLayout(bool on) {
+  if (g_enlargedLayout == on) return;
+  g_enlargedLayout = on;
+  if (CAudioFXPage* page = GetAudioFXPage(0)) page->Invalidate(TRUE);
+}
+
+bool IsAudioFXPageEnlargedLayout() { return g_enlargedLayout; }
 
 // ---- entry points ---------------------------------------------------------------------
 

@@ -206,6 +206,8 @@ class CAudioFXPage : public CBitmapWnd {
 
   int kind_;
   bool picturesLoaded_ = false;
+  // The analyser strip of the enlarged layout; the rest is the base's.
+  void EraseBackground(HDC dc);
   std::unique_ptr<CDIB> off_, on_, highlight_, analyzer_, analyzerLU_;
   CAudioEffect** holder_ = nullptr;
   CAudioEffect* chain_ = nullptr;
@@ -261,6 +263,11 @@ void ClearObjectEditorMarks(ProjektInfo* project);
 void ShowMarkedObjectInPage(ProjektInfo* project);
 void NotifyAudioFXPageStub();
 [[nodiscard]] bool IsAudioFXPageControlBlocked(HWND window, int commandId);
+// The main window's enlarged layout (the analyser window docked beside the
+// project page): while it is on, the project page's rightmost 8 pixels
+// show the analyser panels' pictures. Setting it repaints the page.
+void SetAudioFXPageEnlargedLayout(bool on);
+[[nodiscard]] bool IsAudioFXPageEnlargedLayout();
 
 // What the playback side and the main window's timers tell both pages; each
 // forwards to the pages' transport areas (nothing without a page).

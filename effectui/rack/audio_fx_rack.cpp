@@ -5,7 +5,9 @@
 
 #include "effectui/rack/effect_rack.h"
 #include "effectui/services/effdlg_registry.h"
+#include "effectui/rack/stereo_width_module.h"
 #include "effectui/services/rack_skin.h"
+#include "effectui/services/rack_stereo_dots.h"
 #include "engine/core/locks.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/transport.h"
@@ -514,6 +516,47 @@ void UpdateAudioFXRackMeters() {
 void SetAudioFXRackLevels(float a, float b, float c, float d, int e, int f) {
   if (!IsAudioFXRackOpen()) return;
   for (int i = 0; i < g_rack->ModuleCount(); ++i) g_rack->ModuleAt(i)->SetLevels(a, b, c, d, e, f);
+}
+
+CWnd* GetRackStereoMeterDisplay() {
+  auto* m = dynamic_cast<CStereoEnhancerModule*>(GetAudioFXRackModule(kStereoEnhancerModule));
+  return m != nullptr && m->StereoMeter().GetSafeHwnd() != nullptr ? &m->StereoMeter() : nullptr;
+}
+
+namespace {
+
+constexpr float kSilentDb = -100.0f;
+
+PlaybackPeaks& HeldPeaks() {
+  static PlaybackPeaks peaks;
+  return peaks;
+}
+
+}  // namespace
+
+const PlaybackPeaks& GetPlaybackPeaks() { return HeldPeaks(); }
+
+void ResetPlaybackLevels() {
+  HeldPeaks().Clear();
+  SetAudioFXRackLevels(kSilentDb, kSilentDb, kSilentDb, kSilentDb, 0, 0);
+  // The last block waiting in the feed is dropped with the dots, so that
+  // no paint after the stop brings them back.
+  int16_t drop[2];
+  (void)ThePlaybackLevelFeed().TakeSamples(drop, 1);
+  ClearRackPhaseScope();
+  if (CWnd* scope = GetRackStereoMeterDisplay()) scope->Invalidate(TRUE);
+}
+
+void FeedPlaybackVisualisation(int64_t nowMs, int32_t speedMs) {
+  PlaybackLevelFeed& feed = ThePlaybackLevelFeed();
+  if (feed.TakeReset()) ResetPlaybackLevels();
+  PlaybackPeaks& held = HeldPeaks();
+  int32_t peaks[2];
+  feed.TakeBlockPeaks(peaks);
+  for (int c = 0; c < 2; ++c) held.Raise(c, peaks[c], nowMs);
+  SetAudioFXRackLevels(static_cast<float>(held.Db(0)), static_cast<float>(held.Db(1)), kSilentDb, kSilentDb, 0, 0);
+  UpdateAudioFXRackMeters();
+  held.Decay(nowMs, speedMs);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "effectui/compute/master_block_feed.h"
 #include "effectui/rack/rack_module.h"
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/jn_unibutton.h"
@@ -125,6 +126,23 @@ void CloseAudioFXRack();
 void RefreshAudioFXRackModules(int a, int b);
 void UpdateAudioFXRackMeters();
 void SetAudioFXRackLevels(float a, float b, float c, float d, int e, int f);
+// The meter display of the open rack's stereo enhancer module, or null.
+CWnd* GetRackStereoMeterDisplay();
+
+// The displays that follow what plays, on the main window's 30 ms timer
+// (user-interface thread): a reset the playback asked for runs first; the
+// peaks the mixing thread fed raise the held ones, which go to the rack's
+// level displays (dB, -100 for silence) before the modules' meter tick
+// (the stereo meter draws the newest block); last, the peaks decay with
+// `speedMs` (the playback display speed).
+void FeedPlaybackVisualisation(int64_t nowMs, int32_t speedMs);
+// Drops the held peaks, sets the rack's levels to -100 dB and takes the
+// dots off the stereo meter (its window repainted). Runs when play stops.
+void ResetPlaybackLevels();
+// The held peaks (for the level displays).
+[[nodiscard]] const PlaybackPeaks& GetPlaybackPeaks();
+// No display asks the playback for RMS levels.
+[[nodiscard]] inline bool IsRmsMeterShown() { return false; }
 // Engine-side queries, under DSPLock.
 bool IsRackBrillianceModuleShown();
 bool IsRackSpectralSimulationModuleShown();

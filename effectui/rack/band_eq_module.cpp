@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "effects/framework/control_scales.h"
 #include "effects/framework/rack_support.h"
 #include "effects/simple/equalizers.h"
 #include "engine/services/strings.h"
+#include "guikit/framework/dib.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
@@ -51,6 +53,53 @@ std::string Number(double v) {
 }
 
 bool IsQualityParameter(int32_t id) { return id == 12 || id == 22 || id == 32 || id == 42; }
+
+// A point drawn here where the skin has no picture for it: a disc in the
+// point colour with a light rim, its corners the transparent key.
+constexpr int kPointSide = 11;
+constexpr COLORREF kPointRim = RGB(190, 240, 190);
+
+void DrawPointPicture(CQV_DIB* picture) {
+  if (!picture->Create(kPointSide, kPointSide, 24)) return;
+  picture->FillRect(RECT{0, 0, kPointSide, kPointSide}, kQVTransparent);
+  const double centre = (kPointSide - 1) / 2.0;
+  for (int y = 0; y < kPointSide; ++y) {
+    uint8_t* row = picture->GetRow(y);
+    for (int x = 0; x < kPointSide && row != nullptr; ++x) {
+      const double d = std::hypot(x - centre, y - centre);
+      if (d > centre + 0.25) continue;
+      const COLORREF c = d > centre - 1.5 ? kPointRim : kPointColour;
+      row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+    }
+  }
+}
+
+// The four point pictures: the rectangles "PointFieldP0".."PointFieldP3"
+// of the section (moved by its "SectionOffset") cut from the rack's off
+// picture; a point the skin does not name, or whose rectangle lies outside
+// the picture, is drawn here.
+void MakePointPictures(CQV_DIB (&pictures)[4]) {
+  int offset[4] = {0, 0, 0, 0};
+  (void)GetSkinValues(kSection, "SectionOffset", offset);
+  CQV_DIB rack;
+  bool rackRead = false, rackTried = false;
+  for (int i = 0; i < 4; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "PointFieldP%d", i);
+    int v[4];
+    if (GetSkinValues(kSection, key, v) == 1) {
+      if (!rackTried) {
+        rackTried = true;
+        const std::string base = GetBitmapsFolder() + "FXRack_off";
+        rackRead = std::filesystem::exists(base + ".jpg") ? rack.LoadFile((base + ".jpg").c_str())
+                                                          : rack.LoadFile((base + ".bmp").c_str());
+      }
+      const RECT r{v[0] + offset[0], v[1] + offset[1], v[2] + offset[0], v[3] + offset[1]};
+      if (rackRead && r.right > r.left && r.bottom > r.top && pictures[i].CopySection(rack, r)) continue;
+    }
+    DrawPointPicture(&pictures[i]);
+  }
+}
 
 }  // namespace
 
@@ -167,6 +216,10 @@ void CParEQModule::CreateCurve(ControlIdCounters* ids) {
   init.pointAlpha = 178;
   if (!field_->ApplyInitData(parent_, static_cast<UINT>(id), &init) || !field_->GetSafeHwnd()) return;
   field_->Init(field_.get(), 0, 0xA62, 178);
+  CQV_DIB pictures[4];
+  MakePointPictures(pictures);
+  CQV_DIB* const list[4] = {&pictures[0], &pictures[1], &pictures[2], &pictures[3]};
+  (void)field_->SetPointImages(list, 4);
   const int32_t rate = effect_ ? effect_->GetSampleRate() : 0;
   if (rate <= 0) return;
   RECT skin{};

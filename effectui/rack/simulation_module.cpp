@@ -70,7 +70,9 @@ void CSpectralSimulationModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* no
   presetButtonId_ = buttonIds_[kPresetBtn];
   const int displayId = TakeDisplayId(ids);
   RECT r{};
-  if (display_.Create("SpectrumDisplay", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, parent_,
+  // The user draws the filter in it: the window takes the mouse (a plain
+  // static would pass it through to the rack).
+  if (display_.Create("SpectrumDisplay", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 1, 1}, parent_,
                       static_cast<UINT>(displayId)) &&
       ControlRect("SpectrumDisplay", &r)) {
     int32_t rate = 44100;
@@ -145,8 +147,19 @@ void CSpectralSimulationModule::ShowMix() {
 void CSpectralSimulationModule::RefreshCurve(int curve) { (void)OnControlChanged(&display_, (curve << 16) | 2); }
 
 BOOL CSpectralSimulationModule::OnControlChanged(void* control, int code) {
-  if (control != &display_ || !display_.GetSafeHwnd() || !effect_) return FALSE;
+  // The curve window names itself by its window handle; the module's own
+  // refresh passes the window object.
+  const HWND window = display_.GetSafeHwnd();
+  const bool fromWindow = window != nullptr && control == static_cast<void*>(window);
+  if ((control != &display_ && !fromWindow) || window == nullptr || !effect_) return FALSE;
   const int request = code & 0xFFFF, curve = (code >> 16) & 0xFFFF;
+  if (fromWindow && request == HV_Freehand::kRequestDrawn) {
+    // The window tells of a finished drawing once: the drawing becomes the
+    // filter, which the engine is then told has changed.
+    const BOOL written = OnControlChanged(&display_, (curve << 16) | 1);
+    (void)OnControlChanged(&display_, (curve << 16) | HV_Freehand::kRequestDrawn);
+    return written;
+  }
   if (request == 16) {
     SwitchOnFirst();
     return TRUE;

@@ -20,6 +20,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/project_view.h"
@@ -320,6 +321,90 @@ TEST_F(AudioFXPageTest, TheSkinsMenuLookAndRegionAreTakenOnlyInRange) {
   EXPECT_EQ(GetAudioFXPage(1), nullptr);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), "FX Section Bitmaps could not be loaded.");
+  SetSkinFolder(kSkin);
+}
+
+// One colour all over a 24-bit picture.
+std::string PlainBmp(int width, int height, COLORREF colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string row;
+  for (int x = 0; x < width; ++x) row += std::string{char(GetBValue(colour)), char(GetGValue(colour)), char(GetRValue(colour))};
+  row.resize(static_cast<size_t>(stride), '\0');
+  std::string rows;
+  for (int y = 0; y < height; ++y) rows += row;
+  return guikit_test::Bmp40(width, height, 24, 0, "", rows);
+}
+
+// In the main window's enlarged layout the project page's rightmost 8
+// pixels show the analyser panels: the upper two from "Analyzer_off", the
+// lower one from it in the effect section and from "AnalyzerLU_off" in the
+// others; the rest of the page, and the page in the ordinary layout, show
+// the section's picture.
+TEST_F(AudioFXPageTest, TheEnlargedLayoutShowsTheAnalyserStripAtThePagesRightEdge) {
+  const std::string folder = home_ + "/analyser-skin/";
+  fs::create_directories(folder);
+  for (const char* section : {"EffectSection", "ImportSection"})
+    for (const char* state : {"_off.jpg", "_on.jpg", "_hi.jpg"})
+      fs::copy_file(kSkin + section + state, folder + section + state, fs::copy_options::overwrite_existing);
+  const COLORREF upper = RGB(250, 0, 0), lower = RGB(0, 0, 250);
+  std::ofstream(folder + "Analyzer_off.bmp", std::ios::binary) << PlainBmp(8, 150, upper);
+  std::ofstream(folder + "AnalyzerLU_off.bmp", std::ios::binary) << PlainBmp(8, 150, lower);
+  std::ofstream(folder + "Surface.ini", std::ios::binary)
+      << "[AnalyzerSplitter]\r\nAnalyzerLO=792,0,800,50\r\nAnalyzerLM=792,50,800,100\r\n"
+         "AnalyzerLU=792,100,800,150\r\nAnalyzer2LU=792,100,800,150\r\n";
+  SetSkinFolder(folder);
+  const auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) < 8 && std::abs(GetGValue(a) - GetGValue(b)) < 8 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 8;
+  };
+  struct Case {
+    const char* what;
+    int kind;
+    bool enlarged;
+    COLORREF top, middle, bottom;  // 0: the section's own picture
+  };
+  const Case cases[] = {
+      {"ordinary layout", kAudioFXEffectSection, false, 0, 0, 0},
+      {"effect section", kAudioFXEffectSection, true, upper, upper, upper},
+      {"import section", kAudioFXImportSection, true, upper, upper, lower},
+  };
+  ProjektInfo* p = Project();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetAudioFXPageEnlargedLayout(c.enlarged);
+    CAudioFXPage* page = ProjectPage(p, c.kind);
+    ASSERT_NE(page, nullptr);
+    ui::testing::Pump();
+    RECT client{};
+    page->GetClientRect(&client);
+    ASSERT_GT(client.right, 16);
+    ASSERT_GT(client.bottom, 140);
+    HDC dc = ::GetDC(page->GetSafeHwnd());
+    ASSERT_NE(dc, nullptr);
+    page->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int x = client.right - 4;
+    const COLORREF want[3] = {c.top, c.middle, c.bottom};
+    const int ys[3] = {25, 75, 125};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(ys[i]);
+      const COLORREF got = ::GetPixel(dc, x, ys[i]);
+      if (want[i] != 0) {
+        EXPECT_TRUE(near(got, want[i])) << std::hex << got;
+      } else {
+        EXPECT_FALSE(near(got, upper) || near(got, lower)) << std::hex << got;
+      }
+      // Left of the strip: the section's picture.
+      const COLORREF inside = ::GetPixel(dc, client.right - 12, ys[i]);
+      EXPECT_FALSE(near(inside, upper) || near(inside, lower)) << std::hex << inside;
+    }
+    ::ReleaseDC(page->GetSafeHwnd(), dc);
+    page->Invalidate(TRUE);
+    page->UpdateWindow();
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(page->GetSafeHwnd()), std::string("fxpage-") + c.what);
+    CloseAudioFXPage(0);
+    ui::testing::Pump();
+  }
+  SetAudioFXPageEnlargedLayout(false);
   SetSkinFolder(kSkin);
 }
 

@@ -198,6 +198,68 @@ TEST_F(ParEQModuleTest, BandPointsFollowTheirBandsAndAClampedQIsWrittenBack) {
   EXPECT_DOUBLE_EQ(pos[1], 260.0);
 }
 
+// Each band point shows a picture: the rectangle the skin names for it,
+// moved by the section's offset and cut from the rack's off picture, or,
+// where the skin names none (the shipped skins do not) or names one outside
+// the picture, a green disc drawn here. The rack picture of the fixture is
+// blue to the right of x 250 at the top, the field's background is not.
+TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
+  struct Case {
+    const char* what;
+    const char* keys;  // added to the module's section
+    bool skinPicture[4];
+  };
+  const Case cases[] = {
+      {"no pictures in the skin", "", {false, false, false, false}},
+      {"all four, one through the offset",
+       "SectionOffset=10,10\r\nPointFieldP0=190,-10,201,1\r\nPointFieldP1=200,-10,211,1\r\n"
+       "PointFieldP2=210,-10,221,1\r\nPointFieldP3=220,-10,231,1\r\n",
+       {true, true, true, true}},
+      {"one outside the picture, one missing", "PointFieldP0=220,0,231,11\r\nPointFieldP2=395,0,406,11\r\n",
+       {true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string skin = ParEQSkin();
+    const std::string field = "PointField=150,20,350,90\r\n";
+    skin.replace(skin.find(field), field.size(), field + c.keys);
+    UseSkin(skin, 400, 160);
+    CParEQModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    CQV_PointField* f = m->PointField();
+    ASSERT_NE(f, nullptr);
+    // Apart, in the middle height: the four points at 300, 1500, 6000 and
+    // 15000 Hz.
+    const double at[4] = {300, 1500, 6000, 15000};
+    for (int i = 0; i < 4; ++i) {
+      const double pos[2] = {ParEQPointX(m->CurveScale(), at[i]), 200.0};
+      f->SetPointPos(i, pos);
+    }
+    f->Invalidate(TRUE);
+    ui::testing::Pump();
+    HDC dc = ::GetDC(f->GetSafeHwnd());
+    ASSERT_NE(dc, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      double p[2] = {};
+      f->GetPointPos(i, p);
+      const POINT px = f->ValueToPixel(p[0], p[1]);
+      const COLORREF colour = ::GetPixel(dc, px.x, px.y);
+      if (c.skinPicture[i]) {
+        EXPECT_GT(GetBValue(colour), 120) << std::hex << colour;
+        EXPECT_LT(GetGValue(colour), 40) << std::hex << colour;
+      } else {
+        EXPECT_GT(GetGValue(colour), GetBValue(colour) + 30) << std::hex << colour;
+      }
+    }
+    ::ReleaseDC(f->GetSafeHwnd(), dc);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()),
+                              std::string("pareq-points-") + (c.keys[0] != '\0' ? "skin" : "drawn"));
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(ParEQModuleTest, SwitchingOffBypassesAndTheDetailFaceComesBack) {
   CParEQModule* m = Open();
   ASSERT_NE(m, nullptr);

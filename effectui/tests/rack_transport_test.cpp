@@ -16,6 +16,7 @@
 #include "engine/project/objects.h"
 #include "engine/services/mix_state.h"
 #include "section_page_fixture.h"
+#include "shell/services/settings_flags.h"
 
 namespace rx {
 namespace {
@@ -365,6 +366,20 @@ TEST_F(TransportArea, ControlsMissingFromTheSkinAreLeftOut) {
   EXPECT_FALSE(objectArea.play.GetSafeHwnd());
   EXPECT_FALSE(objectArea.scrubFader.GetSafeHwnd());
   EXPECT_TRUE(objectArea.volumeFader.GetSafeHwnd());
+}
+
+// The video toggle starts unchecked while the settings hide the video
+// window (bit 0x20000 of the eighth flags word), checked otherwise.
+TEST_F(TransportArea, TheVideoToggleFollowsTheSettingsThatHideTheVideoWindow) {
+  const uint32_t kept = GetSettingsFlags(8);
+  SetSettingsFlagBits(8, 0x20000, true);
+  Area* a = Make(Area::kEffectSection);
+  EXPECT_EQ(a->video.GetCheck(), 0);
+  SetSettingsFlags(8, kept & ~0x20000u);
+  AudioFXTransportArea shown;
+  shown.Create(Page(), Area::kEffectSection, "fxsection", &off_, &on_, &hi_, nullptr);
+  EXPECT_EQ(shown.video.GetCheck(), 1);
+  SetSettingsFlags(8, kept);
 }
 
 // The playback side reports its load from its own thread; the text shows

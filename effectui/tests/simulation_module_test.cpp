@@ -2,6 +2,8 @@
 // offscreen, on a chain holding the compound with the FFT filter 362.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -163,6 +165,46 @@ TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectr
   UpdateAudioFXRackMeters();
   EXPECT_TRUE(m->Display().Curve(1).empty());
   EXPECT_TRUE(m->Display().Curve(2).empty());
+}
+
+// A curve the user draws with the mouse becomes the filter the engine
+// plays: the drawn values go into its filter buffer, the engine is told of
+// the change, and a switched-off filter is switched on.
+TEST_F(SimulationModuleTest, ACurveDrawnWithTheMouseBecomesTheFilter) {
+  for (const bool switchedOff : {false, true}) {
+    SCOPED_TRACE(switchedOff ? "switched off" : "on");
+    CSpectralSimulationModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    if (switchedOff) ClickControl(&m->ButtonAt(B::kBypassBtn));
+    EXPECT_EQ((filter_->GetSwitchFlags() & 0x3) != 0, switchedOff);
+    filter_->ClearFlags(EFFECT_PARAMS_CHANGED);
+    const HWND display = m->Display().GetSafeHwnd();
+    ASSERT_NE(display, nullptr);
+    RECT r{};
+    ::GetClientRect(display, &r);
+    // A line across the window at a quarter of its height.
+    ui::testing::Drag(display, POINT{2, r.bottom / 4}, POINT{r.right - 3, r.bottom / 4}, 12);
+    ui::testing::Pump();
+    EXPECT_EQ(filter_->GetSwitchFlags() & 0x3, 0u);
+    EXPECT_TRUE(filter_->HasFlag(EFFECT_PARAMS_CHANGED));
+    const std::vector<float>& curve = m->Display().Curve(0);
+    ASSERT_EQ(curve.size(), 1024u);
+    int32_t count = 0;
+    const auto* buffer = static_cast<const float*>(filter_->GetBufferData(10, 0, &count));
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_GE(count, 1024);
+    int drawn = 0;
+    for (int i = 0; i < 1024; ++i) {
+      if (std::fabs(curve[size_t(i)] - 1.0f) > 1e-3f) ++drawn;
+      ASSERT_FLOAT_EQ(buffer[i], curve[size_t(i)]) << i;
+    }
+    EXPECT_GT(drawn, 900) << "the line covers the window's width";
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()), "sound-clone-drawn");
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    std::fill(static_cast<float*>(filter_->GetBufferData(10, 0, &count)),
+              static_cast<float*>(filter_->GetBufferData(10, 0, &count)) + count, 1.0f);
+  }
 }
 
 TEST_F(SimulationModuleTest, WithoutTheFilterOnlyTheStripIsShown) {

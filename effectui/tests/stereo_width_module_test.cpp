@@ -3,6 +3,8 @@
 // power off, and the inverted panorama fader.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "effectui/compute/playback_visualisation.h"
 #include "effectui/services/rack_stereo_dots.h"
 #include "effectui/rack/stereo_width_module.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
@@ -215,6 +220,76 @@ TEST_F(StereoWidthModuleTest, TheStereoMeterDrawsTheLastPlayedBlockInItsColour) 
     ClearRackPhaseScope();
     enhancer_->SetSwitchFlags(0, true);
   }
+}
+
+// While play runs, the main window's 30 ms step shows the master's peaks
+// (held, falling with the display speed) and the stereo meter draws the
+// newest block; once play stops the levels go to silence and the dots go
+// away, also those of a block that came just before the stop.
+TEST_F(StereoWidthModuleTest, StoppingPlayTakesTheLevelsAndTheDotsOffTheRack) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->StereoMeterActive());
+  ResetPlaybackLevels();
+  (void)ThePlaybackLevelFeed().TakeReset();
+  const HWND meter = m->StereoMeter().GetSafeHwnd();
+  RECT client{};
+  ::GetClientRect(meter, &client);
+  const int hw = (client.right - 1) / 2, hh = (client.bottom - 1) / 2;
+  // Mono at half scale: a dot on the vertical centre line.
+  const int dotX = hw, dotY = hh - 32768 / (65536 / hh);
+  const COLORREF trace = RGB(255, 10, 10);
+  std::vector<float> block(2 * 512, 0.5f);
+  const auto mix = [&](float level) {
+    for (float& v : block) v = level;
+    // The scope draws at most every 30 ms of the real clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    std::thread mixing([&] { FeedVisualisation(nullptr, block.data(), 512, -1, 0, 0, 0, -1, nullptr); });
+    mixing.join();
+  };
+  const auto dotShown = [&] {
+    ui::testing::Pump();
+    HDC dc = ::GetDC(meter);
+    const bool shown = ::GetPixel(dc, dotX, dotY) == trace;
+    ::ReleaseDC(meter, dc);
+    return shown;
+  };
+  struct Step {
+    const char* what;
+    float level;  // of a block the mixing thread finishes (0: none)
+    bool stop;    // play stops after the block
+    int64_t now;
+    double db;  // both channels after the step
+    bool dot;
+  };
+  const double fallen = 20.0 * std::log10(0.5 * std::exp(-100.0 / 333.0));
+  const Step steps[] = {
+      {"a block plays", 0.5f, false, 10000, 20.0 * std::log10(0.5), true},
+      {"no new block: the peak falls, the dots stay", 0.0f, false, 10100, fallen, true},
+      {"a quieter block keeps the falling peak", 0.1f, false, 10100, fallen, false},
+      {"play stops", 0.0f, true, 10200, -100.0, false},
+      {"play again", 0.5f, false, 20000, 20.0 * std::log10(0.5), true},
+      {"a block just before the stop", 0.5f, true, 20100, -100.0, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.level != 0.0f) {
+      SetPlayingFlag(1);
+      mix(s.level);
+    }
+    if (s.stop) {
+      SetPlayingFlag(1);
+      StopPlaybackUnits(0);
+      EXPECT_EQ(Playback().playing.load(), 0);
+    }
+    FeedPlaybackVisualisation(s.now, 333);
+    EXPECT_NEAR(GetPlaybackPeaks().Db(0), s.db, 0.01);
+    EXPECT_NEAR(GetPlaybackPeaks().Db(1), s.db, 0.01);
+    EXPECT_EQ(dotShown(), s.dot);
+  }
+  SetPlayingFlag(0);
+  (void)ThePlaybackLevelFeed().TakeReset();
+  Close();
 }
 
 }  // namespace

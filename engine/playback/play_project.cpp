@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "effectui/compute/master_block_feed.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
@@ -106,7 +107,9 @@ int SetAbortRequest(int value) {
 }
 
 int SetPlayingFlag(int value) {
-  Playback().playing.store(value);
+  // The displays that follow what plays drop their levels and dots once
+  // play stops.
+  if (Playback().playing.exchange(value) != 0 && value == 0) ThePlaybackLevelFeed().RequestReset();
   return value;
 }
 

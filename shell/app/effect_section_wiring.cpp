@@ -22,6 +22,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
+#include "shell/settings/program_settings.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -99,6 +100,7 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
     }
     ShowProcessorLoad(s, nowMs);
   }
+  FeedPlaybackVisualisation(nowMs, Settings().PlaybackVis[0].peakDecay);
   RackPresetDemoTick(nowMs);
 }
 

@@ -424,6 +424,14 @@ void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t le
 
 const ClipLevelMark& GetClipLevelDisplay() { return g_clipLevelMark; }
 
+int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object) {
+  const ClipLevelMark& m = g_clipLevelMark;
+  if (m.level <= 0 || project == nullptr) return 0;
+  const ProjektInfo* marked = m.project != nullptr ? m.project : GetMixerProjekt();
+  if (marked != project) return 0;
+  return m.object == nullptr || m.object == object ? m.level : 0;
+}
+
 int RefreshProjectWindow(ProjektInfo* project, int flags) {
   if (project == nullptr || (!IsValidVip(project) && !IsValidPhysicalPI(project))) return 0;
   if (auto& refresh = GetShellHooks().refreshWindow) refresh(project, flags);

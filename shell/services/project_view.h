@@ -107,6 +107,11 @@ struct ClipLevelMark {
 };
 void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t level);
 [[nodiscard]] const ClipLevelMark& GetClipLevelDisplay();
+// The mark's level (16-bit scale) for a lane of `project` showing `object`
+// (null: a wave project's own lane), 0 when the mark is off or is for
+// another project (the mixer project's when it names none) or another
+// object.
+[[nodiscard]] int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object);
 // Moves the visible section of every pane showing the project so that it is
 // centred on `position`, keeping its width; panes already showing the
 // position stay where they are. True when a pane moved.

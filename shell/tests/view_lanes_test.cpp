@@ -24,6 +24,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/testing/harness.h"
+#include "shell/services/project_view.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
@@ -238,6 +239,72 @@ TEST_F(ViewLanes, ValuesAboveFullScaleAreShaded) {
       EXPECT_NE(::GetPixel(canvas.dc, 25, edge), shade);
     }
   }
+}
+
+// While the declipper sets its level, the lanes it is for show a line at
+// plus and minus the level: a wave project's lanes for a mark of that
+// project, an object's lanes for a mark of the arrangement naming no
+// object or that object; no other lane, and none once the mark is off.
+TEST_F(ViewLanes, TheClippingMarkIsALineAtPlusAndMinusTheLevel) {
+  ProjektInfo* wave = Signal("clipmark", 4000, 1);
+  ProjektInfo* other = Signal("clipmark-other", 4000, 1);
+  ProjektInfo* arr = Arrangement("clipmark-arr", 2, 44100, 4000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(arr, nullptr);
+  PlayListEntry* a = edittest::PlaceObject(arr, wave, 0, 0, 0, 2000, false);
+  PlayListEntry* b = edittest::PlaceObject(arr, wave, 0, 2000, 2000, 2000, false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* marked;
+    PlayListEntry* markedObject;
+    int32_t level;
+    ProjektInfo* drawn;            // the lane's project
+    const PlayListEntry* object;   // the lane's object (null: a wave lane)
+    bool shown;
+  };
+  const Case cases[] = {
+      {"no mark", wave, nullptr, 0, wave, nullptr, false},
+      {"the wave's mark", wave, nullptr, 16384, wave, nullptr, true},
+      {"another project's mark", other, nullptr, 16384, wave, nullptr, false},
+      {"the arrangement's mark on an object", arr, nullptr, 8000, arr, a, true},
+      {"the object's own mark", arr, a, 8000, arr, a, true},
+      {"another object's mark", arr, b, 8000, arr, a, false},
+  };
+  constexpr int kW = 60, kH = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetClipLevelDisplay(c.marked, c.markedObject, c.level);
+    ScopedViewOptions options(c.drawn, kViewOptObjectWaves, 0);
+    Canvas canvas(kW, kH);
+    ViewMapping m{0, 0, kW, kH, 32767.0f, -32768.0f, 0, 1000};
+    LaneDrawContext q;
+    q.sample = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xC0C0C0;
+    q.object = c.object;
+    q.symmetric = c.object != nullptr;
+    DrawLaneContents(canvas.dc, c.drawn, q);
+    std::vector<int> rows;
+    for (int y = 0; y < kH; ++y)
+      if (::GetPixel(canvas.dc, kW / 2, y) == kClipMarkColour) rows.push_back(y);
+    if (!c.shown) {
+      EXPECT_TRUE(rows.empty());
+      continue;
+    }
+    // Rows the lane's scale gives the level: around its zero row.
+    const double range = 32767.0 + 32768.0, perUnit = kH / range;
+    const double zero = c.object != nullptr ? kH / 2 : std::trunc(kH * 32767.0 / range);
+    const std::vector<int> want = {int(zero - std::round(c.level * perUnit)), int(zero + std::round(c.level * perUnit))};
+    EXPECT_EQ(rows, want);
+    // The whole width of the lane.
+    EXPECT_EQ(::GetPixel(canvas.dc, 0, want[0]), kClipMarkColour);
+    EXPECT_EQ(::GetPixel(canvas.dc, kW - 1, want[1]), kClipMarkColour);
+  }
+  SetClipLevelDisplay(nullptr, nullptr, 0);
 }
 
 // The outline: alone (no filling) in the wave's colour with the column

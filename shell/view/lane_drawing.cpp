@@ -14,6 +14,7 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "engine/services/strings.h"
 #include "shell/objecteditor/fade_factors.h"
+#include "shell/services/project_view.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/envelope_edit.h"
@@ -542,6 +543,16 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   }
   columns.Flush(dc, project);
   pen.Flush();
+  // The declipper's clipping level, while it is being set: a line at plus
+  // and minus the level over the waveform.
+  if (const int32_t mark = ClipLevelMarkFor(project, q.object); mark > 0) {
+    const double value = sample->si_MaxValue <= 32768 ? mark : mark / 32768.0;
+    for (const double v : {value, -value}) {
+      if (v > max || v < min) continue;
+      const int y = toY(static_cast<float>(v));
+      FillRectWithColour(project, dc, clipL, y, clipR, y + 1, kClipMarkColour);
+    }
+  }
   // Zoomed in so far that a value spans more than two rows: a line at
   // every whole value but 0, in the background's colour.
   if (hasBack && 2 * range < height) {

@@ -32,6 +32,8 @@ ViewColours& GetViewColours();
 
 inline constexpr int kTextEmpty = 21256;  // "EMPTY"
 inline constexpr COLORREF kEmptyTextColour = 0x0000FF;
+// The declipper's clipping-level mark over the waveform.
+inline constexpr COLORREF kClipMarkColour = 0x2828FF;
 
 // Which data a section of `frames` frames over `width` pixels is drawn
 // from: 0 the samples, 1 the overview, 2 the overview's overview.

@@ -100,3 +100,94 @@ TEST(PlaybackLevelFeed, ABlockTakenWhileBlocksArePublishedIsNeverTorn) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The peaks the displays get are those of whole blocks (also the frames
+// before the last ones kept for the dots), the highest since the last
+// take, and none of them survives a reset.
+TEST(PlaybackLevelFeed, BlockPeaksAreTheHighestSinceTheLastTakeAndAResetDropsThem) {
+  PlaybackLevelFeed feed;
+  // A block longer than the frames kept, loudest in its first frame.
+  std::vector<float> longBlock(2 * (PlaybackLevelFeed::kFrames + 100), 0.125f);
+  longBlock[0] = -0.75f;
+  longBlock[1] = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> loud = {2.0f, 0.5f};
+  struct Step {
+    const char* what;
+    const std::vector<float>* block;  // null: FeedMasterLevels(peaks) only
+    int32_t left, right;
+    bool reset;
+    int32_t takenLeft, takenRight;
+  };
+  const Step steps[] = {
+      {"nothing fed", nullptr, 0, 0, false, 0, 0},
+      {"first frame of a long block", &longBlock, 0, 0, false, 24576, 4096},
+      {"beyond full scale", &loud, 0, 0, false, 32768, 16384},
+      {"levels fed directly", nullptr, 100, 20000, false, 100, 20000},
+      {"a reset after the feed", nullptr, 30000, 30000, true, 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.block != nullptr) feed.PublishBlock(s.block->data(), int32_t(s.block->size() / 2));
+    if (s.left != 0 || s.right != 0) {
+      feed.FeedMasterLevels(s.left, s.right, 0.0, 0.0, 1);
+      feed.FeedMasterLevels(s.left / 2, s.right / 2, 0.0, 0.0, 1);  // a lower block keeps the higher peak
+    }
+    if (s.reset) feed.RequestReset();
+    EXPECT_EQ(feed.TakeReset(), s.reset);
+    int32_t peaks[2] = {-1, -1};
+    feed.TakeBlockPeaks(peaks);
+    EXPECT_EQ(peaks[0], s.takenLeft);
+    EXPECT_EQ(peaks[1], s.takenRight);
+    if (s.reset) {
+      // The reset's empty block is the newest one.
+      int16_t out[2];
+      bool fresh = false;
+      EXPECT_EQ(feed.TakeSamples(out, 1, &fresh), 0);
+      EXPECT_TRUE(fresh);
+    }
+  }
+}
+
+// A held peak rises at once with a louder block and falls by e^(-t/speed)
+// from its last time; the displays see it in dB, -100 for silence.
+TEST(PlaybackPeaks, APeakHoldsItsRiseAndFallsWithTheDisplaySpeed) {
+  struct Step {
+    const char* what;
+    int64_t now;
+    int32_t blockLeft, blockRight;  // raised before the decay
+    int32_t speed;
+    float left, right;  // held after the step (16-bit scale)
+  };
+  const Step steps[] = {
+      {"full scale", 1000, 32768, 16384, 333, 32768, 16384},
+      {"one speed period later", 1333, 0, 0, 333, 12055.0f, 6027.5f},
+      {"a louder right block", 1363, 0, 30000, 333, 12055.0f * std::exp(-30.0f / 333), 30000},
+      {"a quieter left block keeps falling", 1393, 10, 0, 333, 12055.0f * std::exp(-60.0f / 333),
+       30000 * std::exp(-30.0f / 333)},
+      {"the clock going back decays nothing", 1200, 0, 0, 333, 12055.0f * std::exp(-60.0f / 333),
+       30000 * std::exp(-30.0f / 333)},
+  };
+  PlaybackPeaks peaks;
+  EXPECT_DOUBLE_EQ(peaks.Db(0), -100.0);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    peaks.Raise(0, s.blockLeft, s.now);
+    peaks.Raise(1, s.blockRight, s.now);
+    peaks.Decay(s.now, s.speed);
+    EXPECT_NEAR(peaks.peak[0], s.left, s.left * 2e-4 + 0.5);
+    EXPECT_NEAR(peaks.peak[1], s.right, s.right * 2e-4 + 0.5);
+  }
+  PlaybackPeaks db;
+  db.Raise(0, 32768, 0);
+  db.Raise(1, 3277, 0);
+  EXPECT_NEAR(db.Db(0), 0.0, 1e-9);
+  EXPECT_NEAR(db.Db(1), -20.0, 0.01);
+  db.Decay(100000, 100);  // far below the display's floor
+  EXPECT_DOUBLE_EQ(db.Db(0), -100.0);
+}
+
+}  // namespace
+}  // namespace rx
