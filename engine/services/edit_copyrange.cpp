@@ -8,6 +8,7 @@
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
 
@@ -19,6 +20,17 @@ std::atomic<int64_t> g_blockThreshold{kBlockCopyThreshold};
 std::atomic<int64_t> g_blockCopies{0};
 
 int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
+
+// Writes the sample's changed pages; false when the disk refused one (the
+// page keeps its changes). A refusal is the copy's to handle, not a fault
+// of the program, so the cache does not report it.
+bool FlushQuietly(SampleInfo* s) {
+  const uint32_t flags3 = s->si_Flags3;
+  s->si_Flags3 |= 0x8;
+  const bool ok = WriteAllPagesForSI(nullptr, s, 0) != 0;
+  s->si_Flags3 = flags3;
+  return ok;
+}
 
 // The disk layer's block copy for long runs: -1 when it does not apply (the
 // page walk copies), 0 when it failed half way, 1 done. A move inside one
@@ -45,6 +57,10 @@ int TryBlockCopy(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t from
     if (distance < count) step = distance;
     if (step < g_blockThreshold.load()) return -1;
   }
+  // The block copy reads and writes the files around the cache: pages
+  // holding changes the disk does not take now would later write their
+  // older values over the copy. Then the page walk copies, in the cache.
+  if (!FlushQuietly(from) || (to != from && !FlushQuietly(to))) return -1;
   while (*done < count) {
     const int64_t n = std::min(step, count - *done);
     const int64_t offset = backward ? count - *done - n : *done;
@@ -194,11 +210,15 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
   const uint32_t writeMode = kCursorWrite | (to->si_Peak != nullptr ? kCursorOverview : 0);
 
   bool ok = false;
-  const int block = TryBlockCopy(to, from, toStart, fromStart, count, progressTextId,
-                                 (options & kCopyCheckEscape) != 0, done);
+  const int block = (options & kCopyThroughCache)
+                        ? -1
+                        : TryBlockCopy(to, from, toStart, fromStart, count, progressTextId,
+                                       (options & kCopyCheckEscape) != 0, done);
   if (block >= 0) {
     ok = block == 1;
-  } else if (to == from && toStart > fromStart && toStart < fromStart + count) {
+  } else if (to == from && toStart > fromStart) {
+    // From the end also when the runs do not overlap, so that `done`
+    // counts the same way as the block copy's.
     ok = CopyBackwardStaged(to, toStart, fromStart, count, writeMode, progressTextId, done);
   } else {
     VPointer* src = CreateVPointerAuto(from, fromStart, 0, __FILE__, __LINE__, 0);
@@ -223,6 +243,15 @@ int64_t BlockCopyCount() { return g_blockCopies.load(); }
 
 int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                      int progressTextId) {
+  int64_t done = 0;
+  return SwapSampleValuesCounted(a, aStart, b, bStart, count, progressTextId, &done);
+}
+
+int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                            int progressTextId, int64_t* done) {
+  int64_t ignored = 0;
+  if (done == nullptr) done = &ignored;
+  *done = 0;
   if (count <= 0) return 1;
   if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
       a->si_Width != b->si_Width) {
@@ -254,13 +283,14 @@ int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStar
       const size_t bytes = static_cast<size_t>(n * w);
       uint8_t* pa = va->vp_Current;
       uint8_t* pb = vb->vp_Current;
-      for (size_t done = 0; done < bytes;) {
-        const size_t k = std::min(sizeof staged, bytes - done);
-        std::memcpy(staged, pa + done, k);
-        std::memcpy(pa + done, pb + done, k);
-        std::memcpy(pb + done, staged, k);
-        done += k;
+      for (size_t off = 0; off < bytes;) {
+        const size_t k = std::min(sizeof staged, bytes - off);
+        std::memcpy(staged, pa + off, k);
+        std::memcpy(pa + off, pb + off, k);
+        std::memcpy(pb + off, staged, k);
+        off += k;
       }
+      *done += n;
       count -= n;
       if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
         ok = false;

@@ -42,6 +42,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/edit_copyrange.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -51,6 +52,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
@@ -784,6 +786,78 @@ TEST_F(DocCommandsTest, AStepThatCannotGrowTheFileChangesNothingAndAppliesLater)
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+}
+
+// The disk fails part of the way through an undo or redo that changes the
+// project's length: at every write the step makes in turn (each step of the
+// tail's move, the exchange's copies, the undo copy's own file, the pages
+// it writes out) the disk fills up and stays full. Either the step goes
+// through in the page cache, or whatever had changed is taken back: the
+// project keeps its exact samples, length, range and markers and the user
+// is told it is unchanged. Once the disk takes writes again the same step
+// applies in full, and the other direction after it.
+TEST_F(DocCommandsTest, AStepThatFailsPartWayPutsTheProjectBackAtEveryFaultPoint) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool stereo;
+  };
+  // Runs of a few values already go the disk layer's way, as a long
+  // project's do, so that the moves and copies write the files directly.
+  SetBlockCopyThreshold(2);
+  for (const Case& c : {Case{"erase", 32804u, false}, Case{"silence", 32807u, true}, Case{"halve", 32952u, false},
+                        Case{"double", 32951u, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 3000, true, c.stereo));
+    Range(p, 1000, 1400);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const std::vector<int16_t> original = Values(p);
+    Send(c.edit);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited.size(), original.size());
+    for (const uint32_t apply : {32968u, 32969u}) {
+      SCOPED_TRACE(apply == 32968u ? "undo" : "redo");
+      const uint32_t back = apply == 32968u ? 32969u : 32968u;
+      const std::vector<int16_t>& target = apply == 32968u ? original : edited;
+      Range(p, 10, 20);
+      const ProjectState before = State(p);
+      int failures = 0, hit = 1;
+      for (int passing = 0; passing < 200 && hit > 0; ++passing) {
+        SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+        ASSERT_TRUE(Enabled(apply));
+        const size_t messages = Messages().size();
+        {
+          platform::ScopedWriteFault full(passing);
+          Send(apply);
+          hit = platform::WriteFaultsHit();
+        }
+        if (Messages().size() > messages && Messages().back() == kUndoApplyFailedText) {
+          ++failures;
+          ASSERT_EQ(State(p), before) << "a step that failed part of the way leaves everything as it was";
+          continue;
+        }
+        // Through in the cache (the disk's refusal told, if it came).
+        ASSERT_EQ(Values(p), target);
+        EXPECT_EQ(p->pi_Length, static_cast<int64_t>(target.size() / (c.stereo ? 2 : 1)));
+        if (hit == 0) break;
+        Send(back);
+        Range(p, 10, 20);
+        ASSERT_EQ(State(p), before) << "the way back after a step the cache took";
+      }
+      EXPECT_EQ(hit, 0) << "the step ran out of writes to fail";
+      EXPECT_GE(failures, 2) << "the step writes at several points";
+    }
+    // After both directions went through their faults the history still
+    // takes the project back and forth.
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    Send(32969);
+    EXPECT_EQ(Values(p), edited);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetBlockCopyThreshold(kBlockCopyThreshold);
 }
 
 }  // namespace
