@@ -11,6 +11,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
+#include "shell/services/storage_colourwave.h"
 
 namespace rx {
 
@@ -241,26 +242,16 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
 void SetBlockCopyThreshold(int64_t values) { g_blockThreshold.store(values); }
 int64_t BlockCopyCount() { return g_blockCopies.load(); }
 
-int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
-                     int progressTextId) {
-  int64_t done = 0;
-  return SwapSampleValuesCounted(a, aStart, b, bStart, count, progressTextId, &done);
-}
+namespace {
 
-int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
-                            int progressTextId, int64_t* done) {
-  int64_t ignored = 0;
-  if (done == nullptr) done = &ignored;
-  *done = 0;
-  if (count <= 0) return 1;
-  if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
-      a->si_Width != b->si_Width) {
-    return 0;
-  }
-  count = std::min({count, a->si_Size - aStart, b->si_Size - bStart});
-  if (count <= 0) return 1;
-  auto mode = [](const SampleInfo* s) {
-    return kCursorWrite | (s->si_Peak != nullptr ? kCursorOverview : 0);
+// Exchanges the values page by page through a buffer that stays in the
+// first-level cache, so each side is read and written once from memory;
+// `done` counts the values exchanged. With `overviews` every page left
+// computes its overview entries again.
+bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                    int progressTextId, bool overviews, int64_t* done) {
+  auto mode = [overviews](const SampleInfo* s) {
+    return kCursorWrite | (overviews && s->si_Peak != nullptr ? kCursorOverview : 0);
   };
   VPointer* va = CreateVPointerAuto(a, aStart, mode(a), __FILE__, __LINE__, 0);
   VPointer* vb = va != nullptr ? CreateVPointerAuto(b, bStart, mode(b), __FILE__, __LINE__, 0)
@@ -270,8 +261,6 @@ int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_
     StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
-    // The exchange goes through a buffer that stays in the first-level
-    // cache, so each side is read and written once from memory.
     alignas(64) uint8_t staged[8192];
     ok = true;
     while (count > 0) {
@@ -300,6 +289,83 @@ int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_
   }
   FreeVPointer(vb, __FILE__, __LINE__);
   FreeVPointer(va, __FILE__, __LINE__);
+  return ok;
+}
+
+// Values one entry (a mono sample) or one left/right pair (a stereo one)
+// of the first overview level stands for.
+int64_t OverviewUnit(const SampleInfo* s) { return s->si_Peak->si_Channels == 2 ? 256 : 128; }
+
+// An exchange of runs that start on an overview unit in both samples can
+// exchange the overview entries of its whole units with the values: they
+// are the peaks of the same values. Not while the colour waveform is fed
+// page by page, nor for a sample that keeps one channel on writes.
+bool CanCarryOverviews(const SampleInfo* a, int64_t aStart, const SampleInfo* b, int64_t bStart,
+                       int64_t count) {
+  if (a->si_Peak == nullptr || b->si_Peak == nullptr || IsColourWaveformOn()) return false;
+  if (((a->si_SkipChannels | a->si_Flags3 | b->si_SkipChannels | b->si_Flags3) & 0x3000) != 0) return false;
+  const SampleInfo* pa = a->si_Peak;
+  const SampleInfo* pb = b->si_Peak;
+  if (pa->si_Channels != pb->si_Channels || pa->si_Width != pb->si_Width) return false;
+  const int64_t unit = OverviewUnit(a);
+  if (aStart % unit != 0 || bStart % unit != 0) return false;
+  const int64_t entries = count / unit * (unit / 128);
+  return pa->si_Size >= aStart / 128 + entries && pb->si_Size >= bStart / 128 + entries;
+}
+
+// The overview entries of the unit at `start` (a run that ends inside it)
+// from the values.
+bool RecomputeOverviewUnit(SampleInfo* s, int64_t start) {
+  const int64_t n = std::min(OverviewUnit(s), s->si_Size - start);
+  if (n <= 0) return true;
+  alignas(8) uint8_t values[256 * 4];
+  VPointer* vp = CreateVPointerAuto(s, start, 0, __FILE__, __LINE__, 0);
+  const bool ok = vp != nullptr && vp->vp_Width <= 4 && Transfer(vp, values, n, false);
+  FreeVPointer(vp, __FILE__, __LINE__);
+  if (ok) UpdatePeaksFromBuffer(s, start, n, values);
+  return ok;
+}
+
+}  // namespace
+
+int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                     int progressTextId) {
+  int64_t done = 0;
+  return SwapSampleValuesCounted(a, aStart, b, bStart, count, progressTextId, &done);
+}
+
+int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                            int progressTextId, int64_t* done) {
+  int64_t ignored = 0;
+  if (done == nullptr) done = &ignored;
+  *done = 0;
+  if (count <= 0) return 1;
+  if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
+      a->si_Width != b->si_Width) {
+    return 0;
+  }
+  count = std::min({count, a->si_Size - aStart, b->si_Size - bStart});
+  if (count <= 0) return 1;
+  // Computing the overview of every exchanged page costs more than the
+  // exchange itself; carried entries are exact.
+  const bool carry = CanCarryOverviews(a, aStart, b, bStart, count);
+  bool ok = ExchangeValues(a, aStart, b, bStart, count, progressTextId, !carry, done);
+  if (carry) {
+    const int64_t unit = OverviewUnit(a);
+    const int64_t whole = *done / unit;
+    int64_t entries = 0;
+    if (whole > 0) {
+      ok = ExchangeValues(a->si_Peak, aStart / 128, b->si_Peak, bStart / 128, whole * (unit / 128),
+                          progressTextId, false, &entries) &&
+           ok;
+    }
+    if (*done % unit != 0) {
+      ok = RecomputeOverviewUnit(a, aStart + whole * unit) && ok;
+      ok = RecomputeOverviewUnit(b, bStart + whole * unit) && ok;
+    }
+    FreeColourData(a);
+    FreeColourData(b);
+  }
   return ok ? 1 : 0;
 }
 

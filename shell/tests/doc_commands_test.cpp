@@ -46,6 +46,9 @@
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/cursor.h"
+#include "engine/import/sampledata.h"
 #include "engine/storage/systembase.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/tests/edit_object_util.h"
@@ -329,6 +332,59 @@ TEST_F(DocCommandsTest, WaveUndoAndRedoRestoreEveryEditByteForByte) {
       EXPECT_FALSE(Enabled(32969));
     }
     GetWaveEditSettings().insertSilenceSamples = 0;
+  }
+}
+
+// The bytes of a track's first overview level.
+std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
+  SampleInfo* peak = s->si_Peak;
+  if (peak == nullptr) return {};
+  WriteAllPagesForSI(nullptr, peak, 0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(peak->si_Size * peak->si_Width));
+  EXPECT_TRUE(ReadSampleValues(peak, 0, bytes.data(), static_cast<int64_t>(bytes.size())));
+  return bytes;
+}
+
+// What the overview holds when it is computed again from the track's values.
+std::vector<uint8_t> RebuiltOverviewBytes(SampleInfo* s) {
+  std::vector<uint8_t> values(static_cast<size_t>(s->si_Size * s->si_Width));
+  EXPECT_TRUE(ReadSampleValues(s, 0, values.data(), static_cast<int64_t>(values.size())));
+  UpdatePeaksFromBuffer(s, 0, s->si_Size, values.data());
+  return OverviewBytes(s);
+}
+
+// An undo and a redo exchange the range with its copy and the overview
+// follows the values: whether the range starts on an overview entry (its
+// entries travel with the values) or not (they are computed again), and
+// whether it ends inside one. Compared with the overview computed afresh.
+TEST_F(DocCommandsTest, TheOverviewFollowsTheValuesThroughUndoAndRedo) {
+  struct Case {
+    const char* name;
+    bool disk, stereo;
+    int64_t left, right;
+  };
+  for (const Case& c : {Case{"mono-aligned", false, false, 1024, 3000}, Case{"mono-inside", false, false, 1000, 3000},
+                        Case{"stereo-aligned", false, true, 1024, 2944}, Case{"stereo-inside", false, true, 1100, 2900},
+                        Case{"disk-aligned", true, true, 1280, 3001}, Case{"disk-whole", true, false, 0, 4000}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 4000, c.disk, c.stereo));
+    SampleInfo* s = GetProjektSample(p, 0);
+    ASSERT_NE(s->si_Peak, nullptr);
+    const std::vector<uint8_t> original = RebuiltOverviewBytes(s);
+    Range(p, c.left, c.right);
+    Send(32869);  // louder
+    const std::vector<uint8_t> louder = OverviewBytes(s);
+    ASSERT_NE(louder, original);
+    for (int round = 0; round < 2; ++round) {
+      Send(32968);
+      EXPECT_EQ(OverviewBytes(s), original) << "undo, round " << round;
+      EXPECT_EQ(RebuiltOverviewBytes(s), original);
+      Send(32969);
+      EXPECT_EQ(OverviewBytes(s), louder) << "redo, round " << round;
+      EXPECT_EQ(RebuiltOverviewBytes(s), louder);
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
   }
 }
 
