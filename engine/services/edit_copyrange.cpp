@@ -244,9 +244,21 @@ int64_t BlockCopyCount() { return g_blockCopies.load(); }
 
 namespace {
 
-// Exchanges the values page by page through a buffer that stays in the
-// first-level cache, so each side is read and written once from memory;
-// `done` counts the values exchanged. With `overviews` every page left
+// One pass over both runs, a cache line of each at a time in registers:
+// each side is read and written once from memory, with nothing staged.
+void SwapBlocks(uint8_t* __restrict pa, uint8_t* __restrict pb, size_t bytes) {
+  size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) {
+    uint8_t ta[64], tb[64];
+    std::memcpy(ta, pa + i, 64);
+    std::memcpy(tb, pb + i, 64);
+    std::memcpy(pa + i, tb, 64);
+    std::memcpy(pb + i, ta, 64);
+  }
+  for (; i < bytes; ++i) std::swap(pa[i], pb[i]);
+}
+
+// Exchanges the values page by page; `done` counts the values exchanged. With `overviews` every page left
 // computes its overview entries again.
 bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                     int progressTextId, bool overviews, int64_t* done) {
@@ -261,7 +273,6 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
     StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
-    alignas(64) uint8_t staged[8192];
     ok = true;
     while (count > 0) {
       const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
@@ -269,16 +280,7 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
         ok = false;
         break;
       }
-      const size_t bytes = static_cast<size_t>(n * w);
-      uint8_t* pa = va->vp_Current;
-      uint8_t* pb = vb->vp_Current;
-      for (size_t off = 0; off < bytes;) {
-        const size_t k = std::min(sizeof staged, bytes - off);
-        std::memcpy(staged, pa + off, k);
-        std::memcpy(pa + off, pb + off, k);
-        std::memcpy(pb + off, staged, k);
-        off += k;
-      }
+      SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
       *done += n;
       count -= n;
       if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
