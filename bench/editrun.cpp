@@ -301,9 +301,11 @@ bool RunUndoRedo(int runs) {
   if (ok) {
     const double mb = static_cast<double>(values) * 4 / 1e6;
     std::printf("undo 10 min stereo float (%.0f MB): min %.3f s median %.3f s | redo min %.3f s median %.3f s | "
-                "memcpy min %.3f s median %.3f s | speed / memcpy undo %.2f redo %.2f\n",
+                "memcpy min %.3f s median %.3f s | speed / memcpy, of the medians undo %.2f redo %.2f, "
+                "of the minimums undo %.2f redo %.2f\n",
                 mb, undo.Min(), undo.Median(), redo.Min(), redo.Median(), copy.Min(), copy.Median(),
-                copy.Median() / undo.Median(), copy.Median() / redo.Median());
+                copy.Median() / undo.Median(), copy.Median() / redo.Median(), copy.Min() / undo.Min(),
+                copy.Min() / redo.Min());
   }
   rx::DiscardRangeUndoList(p);
   rx::DeleteProjekt(p);

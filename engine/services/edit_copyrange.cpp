@@ -8,8 +8,10 @@
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
+#include "shell/services/storage_colourwave.h"
 
 namespace rx {
 
@@ -19,6 +21,17 @@ std::atomic<int64_t> g_blockThreshold{kBlockCopyThreshold};
 std::atomic<int64_t> g_blockCopies{0};
 
 int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
+
+// Writes the sample's changed pages; false when the disk refused one (the
+// page keeps its changes). A refusal is the copy's to handle, not a fault
+// of the program, so the cache does not report it.
+bool FlushQuietly(SampleInfo* s) {
+  const uint32_t flags3 = s->si_Flags3;
+  s->si_Flags3 |= 0x8;
+  const bool ok = WriteAllPagesForSI(nullptr, s, 0) != 0;
+  s->si_Flags3 = flags3;
+  return ok;
+}
 
 // The disk layer's block copy for long runs: -1 when it does not apply (the
 // page walk copies), 0 when it failed half way, 1 done. A move inside one
@@ -45,6 +58,10 @@ int TryBlockCopy(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t from
     if (distance < count) step = distance;
     if (step < g_blockThreshold.load()) return -1;
   }
+  // The block copy reads and writes the files around the cache: pages
+  // holding changes the disk does not take now would later write their
+  // older values over the copy. Then the page walk copies, in the cache.
+  if (!FlushQuietly(from) || (to != from && !FlushQuietly(to))) return -1;
   while (*done < count) {
     const int64_t n = std::min(step, count - *done);
     const int64_t offset = backward ? count - *done - n : *done;
@@ -194,11 +211,15 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
   const uint32_t writeMode = kCursorWrite | (to->si_Peak != nullptr ? kCursorOverview : 0);
 
   bool ok = false;
-  const int block = TryBlockCopy(to, from, toStart, fromStart, count, progressTextId,
-                                 (options & kCopyCheckEscape) != 0, done);
+  const int block = (options & kCopyThroughCache)
+                        ? -1
+                        : TryBlockCopy(to, from, toStart, fromStart, count, progressTextId,
+                                       (options & kCopyCheckEscape) != 0, done);
   if (block >= 0) {
     ok = block == 1;
-  } else if (to == from && toStart > fromStart && toStart < fromStart + count) {
+  } else if (to == from && toStart > fromStart) {
+    // From the end also when the runs do not overlap, so that `done`
+    // counts the same way as the block copy's.
     ok = CopyBackwardStaged(to, toStart, fromStart, count, writeMode, progressTextId, done);
   } else {
     VPointer* src = CreateVPointerAuto(from, fromStart, 0, __FILE__, __LINE__, 0);
@@ -221,17 +242,28 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
 void SetBlockCopyThreshold(int64_t values) { g_blockThreshold.store(values); }
 int64_t BlockCopyCount() { return g_blockCopies.load(); }
 
-int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
-                     int progressTextId) {
-  if (count <= 0) return 1;
-  if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
-      a->si_Width != b->si_Width) {
-    return 0;
+namespace {
+
+// One pass over both runs, a cache line of each at a time in registers:
+// each side is read and written once from memory, with nothing staged.
+void SwapBlocks(uint8_t* __restrict pa, uint8_t* __restrict pb, size_t bytes) {
+  size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) {
+    uint8_t ta[64], tb[64];
+    std::memcpy(ta, pa + i, 64);
+    std::memcpy(tb, pb + i, 64);
+    std::memcpy(pa + i, tb, 64);
+    std::memcpy(pb + i, ta, 64);
   }
-  count = std::min({count, a->si_Size - aStart, b->si_Size - bStart});
-  if (count <= 0) return 1;
-  auto mode = [](const SampleInfo* s) {
-    return kCursorWrite | (s->si_Peak != nullptr ? kCursorOverview : 0);
+  for (; i < bytes; ++i) std::swap(pa[i], pb[i]);
+}
+
+// Exchanges the values page by page; `done` counts the values exchanged. With `overviews` every page left
+// computes its overview entries again.
+bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                    int progressTextId, bool overviews, int64_t* done) {
+  auto mode = [overviews](const SampleInfo* s) {
+    return kCursorWrite | (overviews && s->si_Peak != nullptr ? kCursorOverview : 0);
   };
   VPointer* va = CreateVPointerAuto(a, aStart, mode(a), __FILE__, __LINE__, 0);
   VPointer* vb = va != nullptr ? CreateVPointerAuto(b, bStart, mode(b), __FILE__, __LINE__, 0)
@@ -241,9 +273,6 @@ int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStar
     StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
-    // The exchange goes through a buffer that stays in the first-level
-    // cache, so each side is read and written once from memory.
-    alignas(64) uint8_t staged[8192];
     ok = true;
     while (count > 0) {
       const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
@@ -251,16 +280,8 @@ int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStar
         ok = false;
         break;
       }
-      const size_t bytes = static_cast<size_t>(n * w);
-      uint8_t* pa = va->vp_Current;
-      uint8_t* pb = vb->vp_Current;
-      for (size_t done = 0; done < bytes;) {
-        const size_t k = std::min(sizeof staged, bytes - done);
-        std::memcpy(staged, pa + done, k);
-        std::memcpy(pa + done, pb + done, k);
-        std::memcpy(pb + done, staged, k);
-        done += k;
-      }
+      SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
+      *done += n;
       count -= n;
       if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
         ok = false;
@@ -270,6 +291,83 @@ int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStar
   }
   FreeVPointer(vb, __FILE__, __LINE__);
   FreeVPointer(va, __FILE__, __LINE__);
+  return ok;
+}
+
+// Values one entry (a mono sample) or one left/right pair (a stereo one)
+// of the first overview level stands for.
+int64_t OverviewUnit(const SampleInfo* s) { return s->si_Peak->si_Channels == 2 ? 256 : 128; }
+
+// An exchange of runs that start on an overview unit in both samples can
+// exchange the overview entries of its whole units with the values: they
+// are the peaks of the same values. Not while the colour waveform is fed
+// page by page, nor for a sample that keeps one channel on writes.
+bool CanCarryOverviews(const SampleInfo* a, int64_t aStart, const SampleInfo* b, int64_t bStart,
+                       int64_t count) {
+  if (a->si_Peak == nullptr || b->si_Peak == nullptr || IsColourWaveformOn()) return false;
+  if (((a->si_SkipChannels | a->si_Flags3 | b->si_SkipChannels | b->si_Flags3) & 0x3000) != 0) return false;
+  const SampleInfo* pa = a->si_Peak;
+  const SampleInfo* pb = b->si_Peak;
+  if (pa->si_Channels != pb->si_Channels || pa->si_Width != pb->si_Width) return false;
+  const int64_t unit = OverviewUnit(a);
+  if (aStart % unit != 0 || bStart % unit != 0) return false;
+  const int64_t entries = count / unit * (unit / 128);
+  return pa->si_Size >= aStart / 128 + entries && pb->si_Size >= bStart / 128 + entries;
+}
+
+// The overview entries of the unit at `start` (a run that ends inside it)
+// from the values.
+bool RecomputeOverviewUnit(SampleInfo* s, int64_t start) {
+  const int64_t n = std::min(OverviewUnit(s), s->si_Size - start);
+  if (n <= 0) return true;
+  alignas(8) uint8_t values[256 * 4];
+  VPointer* vp = CreateVPointerAuto(s, start, 0, __FILE__, __LINE__, 0);
+  const bool ok = vp != nullptr && vp->vp_Width <= 4 && Transfer(vp, values, n, false);
+  FreeVPointer(vp, __FILE__, __LINE__);
+  if (ok) UpdatePeaksFromBuffer(s, start, n, values);
+  return ok;
+}
+
+}  // namespace
+
+int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                     int progressTextId) {
+  int64_t done = 0;
+  return SwapSampleValuesCounted(a, aStart, b, bStart, count, progressTextId, &done);
+}
+
+int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                            int progressTextId, int64_t* done) {
+  int64_t ignored = 0;
+  if (done == nullptr) done = &ignored;
+  *done = 0;
+  if (count <= 0) return 1;
+  if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
+      a->si_Width != b->si_Width) {
+    return 0;
+  }
+  count = std::min({count, a->si_Size - aStart, b->si_Size - bStart});
+  if (count <= 0) return 1;
+  // Computing the overview of every exchanged page costs more than the
+  // exchange itself; carried entries are exact.
+  const bool carry = CanCarryOverviews(a, aStart, b, bStart, count);
+  bool ok = ExchangeValues(a, aStart, b, bStart, count, progressTextId, !carry, done);
+  if (carry) {
+    const int64_t unit = OverviewUnit(a);
+    const int64_t whole = *done / unit;
+    int64_t entries = 0;
+    if (whole > 0) {
+      ok = ExchangeValues(a->si_Peak, aStart / 128, b->si_Peak, bStart / 128, whole * (unit / 128),
+                          progressTextId, false, &entries) &&
+           ok;
+    }
+    if (*done % unit != 0) {
+      ok = RecomputeOverviewUnit(a, aStart + whole * unit) && ok;
+      ok = RecomputeOverviewUnit(b, bStart + whole * unit) && ok;
+    }
+    FreeColourData(a);
+    FreeColourData(b);
+  }
   return ok ? 1 : 0;
 }
 

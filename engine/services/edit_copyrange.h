@@ -12,6 +12,10 @@ namespace rx {
 inline constexpr int kCuttingTextId = 21303;
 // options: the user may stop the copy with Esc.
 inline constexpr uint32_t kCopyCheckEscape = 0x1;
+// options: through the page cache only, never the disk layer's block copy:
+// the values reach the cache's pages even while the disk refuses writes
+// (they go to the file when it takes them again), as a roll-back needs.
+inline constexpr uint32_t kCopyThroughCache = 0x2;
 inline constexpr int64_t kBlockCopyThreshold = 640001;
 // For tests and benchmarks: the smallest run for the block copy (the
 // default above; a huge value keeps every copy on the page walk).
@@ -31,7 +35,7 @@ int64_t BlockCopyCount();
 int CopySampleRange(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t fromStart,
                     int64_t count, int progressTextId, uint32_t options);
 // The same, counting in `done` the values that were copied before a stop:
-// from the start of the run, or from its end for a move towards the end
+// from the start of the run, or from its end for any move towards the end
 // inside one sample. Whatever a stopped copy wrote beyond them never
 // overwrote a value not yet copied, so moving the counted values back
 // restores the sample.
@@ -44,5 +48,9 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
 // values exchanged so far stay exchanged).
 int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                      int progressTextId);
+// The same, counting in `done` the values exchanged from the start of the
+// run (also when it stopped): exchanging them again puts both samples back.
+int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                            int progressTextId, int64_t* done);
 
 }  // namespace rx

@@ -19,6 +19,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "shell/document/vel4_doc.h"
+#include "engine/playback/object_positions.h"
 #include "shell/objecteditor/object_extend.h"
 #include "shell/services/project_view.h"
 
@@ -89,7 +90,7 @@ int JoinCutOnTrack(ProjektInfo* p, SampleInfo* t, int64_t cut, ArrangementEditSt
   // anything changes: an extension the source cannot give in full would
   // leave it grown over the right piece.
   const int64_t want = o->ple_EndZeit - prev->ple_EndZeit;
-  if (want > 0 && (prev->ple_PI == nullptr || prev->ple_PI->pi_Length - prev->ple_SourceEnd < want)) return -1;
+  if (want > 0 && (prev->ple_PI == nullptr || GetObjectLength(prev) - prev->ple_SourceEnd < want)) return -1;
   if (prev->ple_Gain != o->ple_Gain) {
     const std::string q = ResString(kJoinGainQuestionId, kJoinGainQuestion);
     if (!TwoReqTexts(q.c_str(), "Continue", "Cancel", nullptr, 0)) return -2;
@@ -101,6 +102,9 @@ int JoinCutOnTrack(ProjektInfo* p, SampleInfo* t, int64_t cut, ArrangementEditSt
   const int32_t fadeOut = o->ple_FadeOut;
   const int32_t fadeOutLen = o->ple_FadeOutLen;
   if (want > 0 && ExtendObject(p, t, prev, want) != want) return -1;
+  // The joined object's speed applies to its new length: its offsets,
+  // end and loop points follow from its source samples again.
+  ApplyObjectSpeedFactor(prev, 0, 1);
   prev->ple_FadeOut = fadeOut;
   prev->ple_FadeOutLen = fadeOutLen;
   prev->ple_Flags |= kObjFlagSelected;

@@ -11,8 +11,9 @@ int64_t ExtendObject(ProjektInfo*, SampleInfo* track, PlayListEntry* object, int
   if (track == nullptr || object == nullptr || object->ple_Kind != kEntryObject || length <= 0) return 0;
   const ProjektInfo* source = object->ple_PI;
   if (source == nullptr) return 0;
-  // An object never plays past the end of its source.
-  const int64_t room = std::max<int64_t>(0, source->pi_Length - object->ple_SourceEnd);
+  // An object never plays past the end of its source, measured at the
+  // object's speed (its offsets count project samples).
+  const int64_t room = std::max<int64_t>(0, GetObjectLength(object) - object->ple_SourceEnd);
   const int64_t grow = std::min(length, room);
   if (grow <= 0) return 0;
   object->ple_SourceEnd += grow;

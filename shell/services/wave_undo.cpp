@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -157,41 +158,123 @@ bool SetLength(ProjektInfo* p, int64_t frames) {
   return true;
 }
 
+// What an apply changed so far, as the steps that take each change back:
+// when a later part fails they run newest first and the project and its
+// undo copy are as they were. Every change of an apply is a grow, a move
+// inside a track, an exchange or a copy, and each of those is taken back
+// exactly from the values it counted, even when it stopped half way; a
+// shrink comes only last, after everything it cuts off is kept elsewhere.
+// The steps back go through the page cache, which takes them even while
+// the disk refuses writes.
+class ApplyJournal {
+ public:
+  void Add(std::function<bool()> back) { backs_.push_back(std::move(back)); }
+  bool RollBack() {
+    bool ok = true;
+    for (auto it = backs_.rbegin(); it != backs_.rend(); ++it) ok = (*it)() && ok;
+    backs_.clear();
+    return ok;
+  }
+
+ private:
+  std::vector<std::function<bool()>> backs_;
+};
+
+// Writes the project's changed pages (its tracks and their overviews).
+// False when the disk refused one: the page keeps its changes and the
+// cache writes it when it can; the caller decides, as a refusal of the
+// disk is no fault of the program, so the cache does not report it.
+bool WritePagesQuietly(ProjektInfo* p) {
+  std::vector<std::pair<SampleInfo*, uint32_t>> flags;
+  for (SampleInfo* s : Tracks(p)) {
+    for (SampleInfo* level = s; level != nullptr; level = level->si_Peak) {
+      flags.emplace_back(level, level->si_Flags3);
+      level->si_Flags3 |= 0x8;
+    }
+  }
+  const bool ok = WriteAllPagesForProjekt(p) != 0;
+  for (auto& [s, f] : flags) s->si_Flags3 = (s->si_Flags3 & ~0x8u) | (f & 0x8u);
+  return ok;
+}
+
+// A longer file needs its last page on disk first: a disk that refuses
+// that refuses the grow.
+bool Grow(ProjektInfo* p, int64_t frames, ApplyJournal& j) {
+  const int64_t old = p->pi_Length;
+  if (!WritePagesQuietly(p) || !SetLength(p, frames)) return false;
+  j.Add([p, old] { return SetLength(p, old); });
+  return true;
+}
+
+// Copies `n` values of one track pair and notes how to put the source
+// back from the destination (the source may be written over later: a
+// range's part kept in the undo copy, the tail of a move). A move towards
+// the end counts its values from the run's end.
+bool CopyValues(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t fromStart, int64_t n, int textId,
+                ApplyJournal& j) {
+  if (n <= 0) return true;
+  int64_t done = 0;
+  const int ok = CopySampleRangeCounted(to, from, toStart, fromStart, n, textId, 0, &done);
+  if (done > 0) {
+    const int64_t run = std::min({n, from->si_Size - fromStart, to->si_Size - toStart});
+    const int64_t skip = (to == from && toStart > fromStart) ? run - done : 0;
+    j.Add([to, from, toStart, fromStart, skip, done] {
+      return CopySampleRange(from, to, fromStart + skip, toStart + skip, done, kTextUndoing, kCopyThroughCache) != 0;
+    });
+  }
+  return ok != 0;
+}
+
 // Moves `frames` frames of every track from `from` to `to` (overlap safe).
-bool MoveTracks(ProjektInfo* p, int64_t from, int64_t to, int64_t frames) {
+bool MoveTracks(ProjektInfo* p, int64_t from, int64_t to, int64_t frames, ApplyJournal& j) {
   if (frames <= 0 || from == to) return true;
   for (SampleInfo* s : Tracks(p)) {
     const int c = Channels(s);
-    if (!CopySampleRange(s, s, to * c, from * c, frames * c, kTextUndoing, 0)) return false;
+    if (!CopyValues(s, s, to * c, from * c, frames * c, kTextUndoing, j)) return false;
   }
   return true;
 }
 
 // Copies `frames` frames of every track pair from a at aFrom to b at bTo.
-bool CopyTracks(ProjektInfo* a, int64_t aFrom, ProjektInfo* b, int64_t bTo, int64_t frames) {
+bool CopyTracks(ProjektInfo* a, int64_t aFrom, ProjektInfo* b, int64_t bTo, int64_t frames, ApplyJournal& j) {
   if (frames <= 0) return true;
   const auto ta = Tracks(a), tb = Tracks(b);
   for (size_t i = 0; i < std::min(ta.size(), tb.size()); ++i) {
     const int c = Channels(tb[i]);
-    if (!CopySampleRange(tb[i], ta[i], bTo * c, aFrom * c, frames * c, kTextCutting, 0)) return false;
+    if (!CopyValues(tb[i], ta[i], bTo * c, aFrom * c, frames * c, kTextCutting, j)) return false;
   }
   return true;
 }
 
+// The way back of a removal: the undo copy's [0, frames) into the project
+// at `to` again.
+bool CopyTracksBack(ProjektInfo* u, ProjektInfo* p, int64_t to, int64_t frames) {
+  const auto tu = Tracks(u), tp = Tracks(p);
+  bool ok = true;
+  for (size_t i = 0; i < std::min(tu.size(), tp.size()); ++i) {
+    const int c = Channels(tp[i]);
+    ok = CopySampleRange(tp[i], tu[i], to * c, 0, frames * c, kTextUndoing, kCopyThroughCache) != 0 && ok;
+  }
+  return ok;
+}
+
 // The undo project's [0, nu) and the project's [s, s + np): the common part
 // is exchanged, the rest of the longer one copied over to the shorter one.
-bool SwapTrackRanges(ProjektInfo* undo, ProjektInfo* p, int64_t s, int64_t nu, int64_t np) {
+bool SwapTrackRanges(ProjektInfo* undo, ProjektInfo* p, int64_t s, int64_t nu, int64_t np, ApplyJournal& j) {
   const auto tu = Tracks(undo), tp = Tracks(p);
   const int64_t w = std::min(nu, np);
   for (size_t i = 0; i < std::min(tu.size(), tp.size()); ++i) {
     const int c = Channels(tp[i]);
-    if (!SwapSampleValues(tu[i], 0, tp[i], s * c, w * c, kTextUndoing)) return false;
-    if (nu < np && !CopySampleRange(tu[i], tp[i], w * c, (s + w) * c, (np - w) * c, kTextCutting, 0)) {
-      return false;
+    SampleInfo* a = tu[i];
+    SampleInfo* b = tp[i];
+    int64_t done = 0;
+    const int swapped = SwapSampleValuesCounted(a, 0, b, s * c, w * c, kTextUndoing, &done);
+    if (done > 0) {
+      j.Add([a, b, s, c, done] { return SwapSampleValues(a, 0, b, s * c, done, kTextUndoing) != 0; });
     }
-    if (nu > np && !CopySampleRange(tp[i], tu[i], (s + w) * c, w * c, (nu - w) * c, kTextCutting, 0)) {
-      return false;
-    }
+    if (!swapped) return false;
+    if (nu < np && !CopyValues(a, b, w * c, (s + w) * c, (np - w) * c, kTextCutting, j)) return false;
+    if (nu > np && !CopyValues(b, a, (s + w) * c, w * c, (nu - w) * c, kTextCutting, j)) return false;
   }
   return true;
 }
@@ -242,42 +325,57 @@ void ClampPositions(ProjektInfo* p) {
   }
 }
 
-bool Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int direction) {
+// How an apply ended: done, failed with everything put back, or failed
+// and could not be put back (the first frame that may differ is `from`).
+struct ApplyResult {
+  bool done = false;
+  bool restored = true;
+  int64_t from = 0;
+};
+
+ApplyResult Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int direction) {
   const int64_t T = p->pi_Length, L = g.oldLength, S = g.newStart, N = g.newEnd - g.newStart;
   const bool reinsert = (g.kind == kUndoStepErase && direction == 1) ||
                         (g.kind == kUndoStepInsert && direction == 2);
   const bool remove = (g.kind == kUndoStepInsert && direction == 1) ||
                       (g.kind == kUndoStepErase && direction == 2);
+  ApplyJournal j;
   bool ok = true;
   if (reinsert) {
-    if (!SetLength(p, T + L)) return false;
-    ok = MoveTracks(p, S, S + L, T - S) && CopyTracks(u, 0, p, S, L);
+    ok = Grow(p, T + L, j) && MoveTracks(p, S, S + L, T - S, j) && CopyTracks(u, 0, p, S, L, j);
   } else if (remove) {
-    ok = MoveTracks(p, S + L, S, T - L - S) && SetLength(p, T - L);
+    // The removed part is the undo copy's (it is what the reinsertion put
+    // there): the way back writes it again over what the move put there.
+    j.Add([p, u, S, L] { return CopyTracksBack(u, p, S, L); });
+    ok = MoveTracks(p, S + L, S, T - L - S, j) && SetLength(p, T - L);
   } else if (L != N) {
     if (direction == 1 && L < N) {
-      ok = SetLength(u, N) && SwapTrackRanges(u, p, S, L, N) && MoveTracks(p, S + N, S + L, T - S - N) &&
+      ok = Grow(u, N, j) && SwapTrackRanges(u, p, S, L, N, j) && MoveTracks(p, S + N, S + L, T - S - N, j) &&
            SetLength(p, T - (N - L));
     } else if (direction == 1) {
-      ok = SetLength(p, T + (L - N)) && MoveTracks(p, S + N, S + L, T - S - N) &&
-           SwapTrackRanges(u, p, S, L, N) && SetLength(u, N);
+      ok = Grow(p, T + (L - N), j) && MoveTracks(p, S + N, S + L, T - S - N, j) &&
+           SwapTrackRanges(u, p, S, L, N, j) && SetLength(u, N);
     } else if (L < N) {
-      ok = SetLength(p, T + (N - L)) && MoveTracks(p, S + L, S + N, T - S - L) &&
-           SwapTrackRanges(u, p, S, N, L) && SetLength(u, L);
+      ok = Grow(p, T + (N - L), j) && MoveTracks(p, S + L, S + N, T - S - L, j) &&
+           SwapTrackRanges(u, p, S, N, L, j) && SetLength(u, L);
     } else {
-      ok = SetLength(u, L) && SwapTrackRanges(u, p, S, N, L) && MoveTracks(p, S + L, S + N, T - S - L) &&
+      ok = Grow(u, L, j) && SwapTrackRanges(u, p, S, N, L, j) && MoveTracks(p, S + L, S + N, T - S - L, j) &&
            SetLength(p, T - (L - N));
     }
   } else {
-    ok = SwapTrackRanges(u, p, S, u->pi_Length, N);
+    ok = SwapTrackRanges(u, p, S, u->pi_Length, N, j);
   }
-  // A grow is each branch's first change and is put back when it fails, so
-  // the samples are as they were: the range, markers and rate must stay with
-  // them, or a later retry would hand them over a second time.
-  if (!ok) return false;
+  // A failed apply puts the samples back, so the range, markers and rate
+  // stay with them, or a later retry would hand them over a second time.
+  if (!ok) {
+    ApplyResult r;
+    r.restored = j.RollBack() && p->pi_Length == T;
+    r.from = S;
+    return r;
+  }
   SwapProjektRangeState(p, u);
   ClampPositions(p);
-  return ok;
+  return ApplyResult{true, true, S};
 }
 
 bool LinkedToArrangement(const ProjektInfo* p) {
@@ -346,6 +444,17 @@ int IsUndoEnabledForFunction(const ProjektInfo*, int functionId) {
     default: return (s.undoFlags & 0x2) ? 1 : 0;
   }
   return (s.undoFunctionFlags & bit) ? 1 : 0;
+}
+
+std::string UndoNotRestoredText(int64_t from, int64_t length) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "This step could not be undone or redone, and the project could not be put back as it was: "
+                "from sample %lld on it may hold parts of both versions, and it is now %lld samples long. "
+                "The undo history of the project was cleared. Save the project under a new name and check "
+                "that part.",
+                static_cast<long long>(from), static_cast<long long>(length));
+  return text;
 }
 
 std::string MakeTimeStampedName(const ProjektInfo* project) {
@@ -481,6 +590,20 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
   return u;
 }
 
+namespace {
+
+// Where the last apply that could not be put back left the project.
+struct Damage {
+  int64_t from = 0;
+  int64_t length = 0;
+};
+Damage& LastDamage() {
+  static Damage damage;
+  return damage;
+}
+
+}  // namespace
+
 int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   if (project == nullptr || undo == nullptr) return 0;
   Geometry g;
@@ -495,9 +618,12 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   // save of the temporary folder) must not be read.
   if (!IsUsableCopy(undo)) return -1;
   const int32_t run = ProcessRunFlag.exchange(1);
-  const bool ok = Apply(project, undo, g, direction);
+  const ApplyResult r = Apply(project, undo, g, direction);
   ProcessRunFlag.store(run);
-  return ok ? 1 : 0;
+  if (r.done) return 1;
+  if (r.restored) return 0;
+  LastDamage() = Damage{r.from, project->pi_Length};
+  return -2;
 }
 
 void ForgetRangeUndoStep(ProjektInfo* project, ProjektInfo* undo) {
@@ -543,12 +669,19 @@ int NextRedoPosition(const ProjektInfo* p) {
 
 namespace {
 
-// A step that could not be applied. Its copy gone (`result` -1): the steps
+// A step that could not be applied and not be put back (`result` -2): the
+// history goes, and the user learns from where the samples may be mixed.
+// Its copy gone (-1): the steps
 // from it to the oldest describe states the project can no longer reach
 // through it, so they go; the newer ones stay. A failed apply (0) that put
 // the project back leaves the history as it was. Either way the user is told.
 int ReportFailedStep(ProjektInfo* p, int position, int result) {
-  if (result < 0) {
+  if (result == -2) {
+    // Neither state is whole: no step of the list fits the project now.
+    DiscardRangeUndoList(p);
+    SetState(p, 0, 0);
+    ShowMessageText(UndoNotRestoredText(LastDamage().from, LastDamage().length).c_str(), 0x10);
+  } else if (result < 0) {
     while (p->pi_WaveUndoCount > position) {
       PlayListEntry* oldest = ListLastAs<PlayListEntry>(&p->pi_WaveUndoList);
       if (oldest == nullptr) break;
@@ -586,7 +719,9 @@ int UndoRangeStep(ProjektInfo* p) {
   if (ok != 1) return ReportFailedStep(p, position, ok);
   StepIdSlot(e) |= kStepUndone;
   SetState(p, position, 1);
-  WriteAllPagesForProjekt(p);
+  // A disk that refuses the pages now gets them later (saving reports one
+  // that still refuses); the step stands in the program.
+  (void)WritePagesQuietly(p);
   return 1;
 }
 
@@ -602,7 +737,7 @@ int RedoRangeStep(ProjektInfo* p) {
   if (ok != 1) return ReportFailedStep(p, position, ok);
   StepIdSlot(e) &= ~kStepUndone;
   SetState(p, position, 2);
-  WriteAllPagesForProjekt(p);
+  (void)WritePagesQuietly(p);
   return 1;
 }
 

@@ -35,22 +35,29 @@ inline constexpr const char* kUndoCopyGoneText =
     "This step cannot be undone or redone: its undo copy is no longer there. It and the older steps "
     "were taken off the list; the project is unchanged.";
 inline constexpr const char* kUndoApplyFailedText =
-    "This step could not be undone or redone (no room to change the project's length). The project "
+    "This step could not be undone or redone (the disk or memory did not take the change). The project "
     "is unchanged.";
+// The message of a step that failed half way and could not be put back:
+// from which frame the samples may be mixed and the project's length now.
+std::string UndoNotRestoredText(int64_t from, int64_t length);
 
 // Undo and Redo of a wave project: 0 with the message 21284 / 21283 when
 // there is nothing to apply; 0 with kUndoCopyGoneText when the step's copy
-// is gone (it and the older steps leave the list) or kUndoApplyFailedText
-// when the apply failed (the history stays); else 1.
+// is gone (it and the older steps leave the list), kUndoApplyFailedText
+// when the apply failed and was put back (the history stays), or
+// UndoNotRestoredText when it could not be put back (the history goes);
+// else 1.
 int UndoRangeStep(ProjektInfo* project);
 int RedoRangeStep(ProjektInfo* project);
 [[nodiscard]] int CanUndoRangeStep(const ProjektInfo* project);
 [[nodiscard]] int CanRedoRangeStep(const ProjektInfo* project);
 
 // Applies the step that holds `undo` (listed or a private copy) in a
-// direction: 1 undo, 2 redo. 1 done, 0 when a track could not change its
-// size (nothing was moved then) or a copy failed, -1 when `undo` is no
-// longer an open project (nothing read).
+// direction: 1 undo, 2 redo. 1 done; 0 when a part failed (a track could
+// not change its size, a copy or exchange stopped) and what was done was
+// taken back, so the project and the copy hold their old values and
+// lengths; -1 when `undo` is no longer an open project (nothing read); -2
+// when a part failed and the way back failed too.
 [[nodiscard]] int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction);
 // Takes the step of `undo` off the history (or forgets the private copy)
 // and closes the undo project with its files.

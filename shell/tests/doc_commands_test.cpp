@@ -42,15 +42,20 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/edit_copyrange.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/cursor.h"
+#include "engine/import/sampledata.h"
 #include "engine/storage/systembase.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
@@ -327,6 +332,59 @@ TEST_F(DocCommandsTest, WaveUndoAndRedoRestoreEveryEditByteForByte) {
       EXPECT_FALSE(Enabled(32969));
     }
     GetWaveEditSettings().insertSilenceSamples = 0;
+  }
+}
+
+// The bytes of a track's first overview level.
+std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
+  SampleInfo* peak = s->si_Peak;
+  if (peak == nullptr) return {};
+  WriteAllPagesForSI(nullptr, peak, 0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(peak->si_Size * peak->si_Width));
+  EXPECT_TRUE(ReadSampleValues(peak, 0, bytes.data(), static_cast<int64_t>(bytes.size())));
+  return bytes;
+}
+
+// What the overview holds when it is computed again from the track's values.
+std::vector<uint8_t> RebuiltOverviewBytes(SampleInfo* s) {
+  std::vector<uint8_t> values(static_cast<size_t>(s->si_Size * s->si_Width));
+  EXPECT_TRUE(ReadSampleValues(s, 0, values.data(), static_cast<int64_t>(values.size())));
+  UpdatePeaksFromBuffer(s, 0, s->si_Size, values.data());
+  return OverviewBytes(s);
+}
+
+// An undo and a redo exchange the range with its copy and the overview
+// follows the values: whether the range starts on an overview entry (its
+// entries travel with the values) or not (they are computed again), and
+// whether it ends inside one. Compared with the overview computed afresh.
+TEST_F(DocCommandsTest, TheOverviewFollowsTheValuesThroughUndoAndRedo) {
+  struct Case {
+    const char* name;
+    bool disk, stereo;
+    int64_t left, right;
+  };
+  for (const Case& c : {Case{"mono-aligned", false, false, 1024, 3000}, Case{"mono-inside", false, false, 1000, 3000},
+                        Case{"stereo-aligned", false, true, 1024, 2944}, Case{"stereo-inside", false, true, 1100, 2900},
+                        Case{"disk-aligned", true, true, 1280, 3001}, Case{"disk-whole", true, false, 0, 4000}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 4000, c.disk, c.stereo));
+    SampleInfo* s = GetProjektSample(p, 0);
+    ASSERT_NE(s->si_Peak, nullptr);
+    const std::vector<uint8_t> original = RebuiltOverviewBytes(s);
+    Range(p, c.left, c.right);
+    Send(32869);  // louder
+    const std::vector<uint8_t> louder = OverviewBytes(s);
+    ASSERT_NE(louder, original);
+    for (int round = 0; round < 2; ++round) {
+      Send(32968);
+      EXPECT_EQ(OverviewBytes(s), original) << "undo, round " << round;
+      EXPECT_EQ(RebuiltOverviewBytes(s), original);
+      Send(32969);
+      EXPECT_EQ(OverviewBytes(s), louder) << "redo, round " << round;
+      EXPECT_EQ(RebuiltOverviewBytes(s), louder);
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
   }
 }
 
@@ -784,6 +842,78 @@ TEST_F(DocCommandsTest, AStepThatCannotGrowTheFileChangesNothingAndAppliesLater)
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+}
+
+// The disk fails part of the way through an undo or redo that changes the
+// project's length: at every write the step makes in turn (each step of the
+// tail's move, the exchange's copies, the undo copy's own file, the pages
+// it writes out) the disk fills up and stays full. Either the step goes
+// through in the page cache, or whatever had changed is taken back: the
+// project keeps its exact samples, length, range and markers and the user
+// is told it is unchanged. Once the disk takes writes again the same step
+// applies in full, and the other direction after it.
+TEST_F(DocCommandsTest, AStepThatFailsPartWayPutsTheProjectBackAtEveryFaultPoint) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool stereo;
+  };
+  // Runs of a few values already go the disk layer's way, as a long
+  // project's do, so that the moves and copies write the files directly.
+  SetBlockCopyThreshold(2);
+  for (const Case& c : {Case{"erase", 32804u, false}, Case{"silence", 32807u, true}, Case{"halve", 32952u, false},
+                        Case{"double", 32951u, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 3000, true, c.stereo));
+    Range(p, 1000, 1400);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const std::vector<int16_t> original = Values(p);
+    Send(c.edit);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited.size(), original.size());
+    for (const uint32_t apply : {32968u, 32969u}) {
+      SCOPED_TRACE(apply == 32968u ? "undo" : "redo");
+      const uint32_t back = apply == 32968u ? 32969u : 32968u;
+      const std::vector<int16_t>& target = apply == 32968u ? original : edited;
+      Range(p, 10, 20);
+      const ProjectState before = State(p);
+      int failures = 0, hit = 1;
+      for (int passing = 0; passing < 200 && hit > 0; ++passing) {
+        SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+        ASSERT_TRUE(Enabled(apply));
+        const size_t messages = Messages().size();
+        {
+          platform::ScopedWriteFault full(passing);
+          Send(apply);
+          hit = platform::WriteFaultsHit();
+        }
+        if (Messages().size() > messages && Messages().back() == kUndoApplyFailedText) {
+          ++failures;
+          ASSERT_EQ(State(p), before) << "a step that failed part of the way leaves everything as it was";
+          continue;
+        }
+        // Through in the cache (the disk's refusal told, if it came).
+        ASSERT_EQ(Values(p), target);
+        EXPECT_EQ(p->pi_Length, static_cast<int64_t>(target.size() / (c.stereo ? 2 : 1)));
+        if (hit == 0) break;
+        Send(back);
+        Range(p, 10, 20);
+        ASSERT_EQ(State(p), before) << "the way back after a step the cache took";
+      }
+      EXPECT_EQ(hit, 0) << "the step ran out of writes to fail";
+      EXPECT_GE(failures, 2) << "the step writes at several points";
+    }
+    // After both directions went through their faults the history still
+    // takes the project back and forth.
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    Send(32969);
+    EXPECT_EQ(Values(p), edited);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetBlockCopyThreshold(kBlockCopyThreshold);
 }
 
 }  // namespace

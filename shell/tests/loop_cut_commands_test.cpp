@@ -196,6 +196,7 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     bool joined;
     bool incompatible;  // the message shows
     int64_t longer = 0;  // the right piece's end moved out by this much after the cut
+    double speed = 1.0;  // the object's speed (source samples per project sample)
   };
   const Case cases[] = {
       {"pieces of one cut", 0, kUnity, -1, true, false},
@@ -205,6 +206,14 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
       {"louder, keep apart", 0, 2 * kUnity, 1, false, false},
       // The left piece's run would need 300 frames more than the source has.
       {"slid back and longer than the source runs on", -300, kUnity, -1, false, true, 18300},
+      // Stretched objects: the joined one plays the whole's source samples.
+      {"half speed", 0, kUnity, -1, true, false, 0, 0.5},
+      {"slower by a third", 0, kUnity, -1, true, false, 0, 0.75},
+      // At double speed the source's 40000 samples last 20000 frames: the
+      // left piece, whose source ends at frame 6000, can run on the 14000
+      // frames to a right piece lengthened by 9000, not 14500 for 9500.
+      {"double speed, longer than the source runs on", 0, kUnity, -1, false, true, 9500, 2.0},
+      {"double speed, as far as the source runs on", 0, kUnity, -1, true, false, 9000, 2.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,8 +222,11 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     PlayListEntry* whole = edittest::PlaceObject(vip, wave, 0, 10000, 2000, 22000, true);
     ASSERT_NE(whole, nullptr);
     whole->ple_Gain = kUnity;
-    (void)UpdateObjectDerivedPositions(whole, 0x30, 0);
+    (void)UpdateObjectDerivedPositions(whole, 0x33, 0x20000);
+    if (c.speed != 1.0) SetObjectStretchFactor(vip, whole, c.speed, 0);
     const int64_t wholeEnd = whole->ple_EndZeit, wholeSourceEnd = whole->ple_SourceEnd;
+    const int64_t wholeIn = whole->ple_SourceOffset, wholeOutSamples = whole->ple_SourceOutSamples;
+    const int64_t wholeInSamples = whole->ple_SourceInSamples;
     frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
     Range(vip, 15000, 15000);
     ASSERT_TRUE(Enabled(kSplitAtCursor));
@@ -252,10 +264,15 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
       continue;
     }
     EXPECT_EQ(now[0]->ple_StartZeit, 10000);
-    EXPECT_EQ(now[0]->ple_EndZeit, wholeEnd);
-    EXPECT_EQ(now[0]->ple_SourceOffset, 2000);
+    EXPECT_EQ(now[0]->ple_EndZeit, wholeEnd + c.longer);
+    EXPECT_EQ(now[0]->ple_SourceOffset, wholeIn);
+    EXPECT_FLOAT_EQ(now[0]->ple_Stretch, static_cast<float>(c.speed));
+    EXPECT_EQ(now[0]->ple_SourceInSamples, wholeInSamples);
+    EXPECT_EQ(now[0]->ple_SourceOutSamples, wholeOutSamples + std::llround(static_cast<double>(c.longer) * c.speed));
+    EXPECT_LE(now[0]->ple_SourceOutSamples, wave->pi_Length) << "never past the source's end";
+    EXPECT_EQ(now[0]->ple_EndZeit - now[0]->ple_StartZeit, now[0]->ple_SourceEnd - now[0]->ple_SourceOffset);
     // The joined object plays on from the left piece's run of the source.
-    EXPECT_EQ(now[0]->ple_SourceEnd, wholeSourceEnd);
+    EXPECT_EQ(now[0]->ple_SourceEnd, wholeSourceEnd + c.longer);
     EXPECT_EQ(vip->pi_UndoCount, undoCount + 1);
     // Undo gives the two pieces back.
     Send(kUndo);
