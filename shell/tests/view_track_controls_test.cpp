@@ -17,6 +17,8 @@
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/cd_markers.h"
+#include "shell/dialogs/time_field_values.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
@@ -1625,6 +1627,98 @@ TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt
   EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 5000);
   EXPECT_EQ(GetMasterMapping(wave, 0)->vm_First, section.vm_First);
   EXPECT_EQ(GetMasterMapping(wave, 0)->vm_Last, section.vm_Last);
+}
+
+// The CD fields count from the start field's position: from the first
+// track start, to the project's end, into the current track (inside a
+// pause: to the next track start, negative), to the current track's end (a
+// pause ends it; inside a pause negative). A typed value stands for a
+// position counted the same way and moves the cursor or the range.
+TEST_F(ViewTrackControlsTest, TheCdFieldsCountFromTheTrackAroundThePositionAndATypedCountMovesTheRange) {
+  Settings().TimeDisplays.count[0] = 4;
+  const int32_t kinds[5] = {18, 19, 20, 21, 0};
+  std::copy(std::begin(kinds), std::end(kinds), Settings().TimeDisplays.rows[0]);
+  ProjektInfo* wave = Wave("cd", 441000, 44100, 16, kSiRam, 1);
+  wave->pi_TimeUnit = 1;
+  // Track 1 at 44100, its pause from 176400, track 2 at 220500.
+  ASSERT_NE(AddCdMarker(wave, 220500, 0, "two"), nullptr);
+  ASSERT_NE(AddCdMarker(wave, 44100, 0, "one"), nullptr);
+  ASSERT_NE(AddCdMarker(wave, 176400, 2, ""), nullptr);
+  SortMarkersAndNumberCdTracks(wave);
+  MarkerListEntry* at = nullptr;
+  EXPECT_EQ(GetCdTrackStart(wave, 220499, &at, 0), 44100);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->ml_Number, 1);
+  EXPECT_EQ(GetCdTrackStart(wave, 220500, &at, 0), 220500) << "a track starts at its marker";
+  EXPECT_EQ(GetCdTrackStart(wave, 44099, &at, 0), 0);
+  EXPECT_EQ(at, nullptr);
+
+  struct Shown {
+    const char* what;
+    int64_t left, right;
+    const char* texts[4];  // fields 18, 19, 20, 21
+  };
+  const Shown shown[] = {
+      {"inside track 1", 100000, 100000, {"55900", "341000", "55900", "76400"}},
+      {"a range counts from its start", 100000, 150000, {"55900", "341000", "55900", "76400"}},
+      {"inside the pause", 200000, 200000, {"155900", "241000", "-20500", "-20500"}},
+      {"inside track 2, the last", 300000, 300000, {"255900", "141000", "79500", "141000"}},
+      {"before the CD start", 10000, 10000, {"-34100", "431000", "10000", "34100"}},
+  };
+  for (const Shown& c : shown) {
+    SCOPED_TRACE(c.what);
+    SetRangeBounds(wave, c.left, c.right);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(GetTimeDisplayFieldText(wave, 18 + k), c.texts[k]) << "field " << 18 + k;
+  }
+
+  enum Close { kEnter, kAltEnter };
+  struct Typed {
+    const char* what;
+    int64_t left, right;
+    int field;           // 0..3: kinds 18..21
+    const char* opened;  // the editor's text at the open
+    const char* typed;
+    Close close;
+    int64_t wantLeft, wantRight;
+  };
+  const Typed typed[] = {
+      {"into the track: a cursor moves", 100000, 100000, 2, "55900", "1000", kEnter, 45100, 45100},
+      {"to the track's end", 100000, 100000, 3, "76400", "400", kEnter, 176000, 176000},
+      {"from the CD start", 100000, 100000, 0, "55900", "0", kEnter, 44100, 44100},
+      {"to the CD end", 100000, 100000, 1, "341000", "41000", kEnter, 400000, 400000},
+      {"a range takes a new start", 100000, 150000, 2, "55900", "1000", kEnter, 45100, 150000},
+      {"a position after the range's end ends it", 100000, 150000, 1, "341000", "1000", kEnter, 150000, 440000},
+      {"Alt keeps the length", 100000, 150000, 0, "55900", "0", kAltEnter, 44100, 94100},
+      {"in the pause a negative count opens as 0, counting from the next track", 200000, 200000, 2, "0", "100",
+       kEnter, 220600, 220600},
+      {"before the project's start: the cursor at the range's end", 100000, 150000, 1, "341000", "500000", kEnter,
+       150000, 150000},
+  };
+  CVel4View* view = Show(wave, 900, 300);
+  const HWND w = view->m_hWnd;
+  for (const Typed& c : typed) {
+    SCOPED_TRACE(c.what);
+    SetRangeBounds(wave, c.left, c.right);
+    ut::Pump();
+    view->RunLayout();
+    ViewButton* field = &GetViewButtons(wave)->timeField[0][c.field];
+    ASSERT_GT(field->height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{field->x + 5, field->y + 5});
+    ut::Pump();
+    HWND edit = GetTimeEditorWindow();
+    ASSERT_NE(edit, nullptr);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.opened);
+    ::SetWindowText(edit, c.typed);
+    ut::Pump();
+    ut::Key(VK_RETURN, c.close == kAltEnter ? ut::kAlt : ut::kNone);
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.wantRight);
+  }
 }
 
 // Which fields a pane shows: group 0 in pane 0; none with the view option
