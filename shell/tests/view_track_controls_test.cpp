@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/document/track_fold_commands.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
@@ -2072,6 +2074,121 @@ TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
   EXPECT_EQ(lastField, 1);
   EXPECT_EQ(lastPane, 0);
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, range.ri_Left) << "no range from the right press";
+}
+
+
+// The header's input switch, record device and track-type buttons and
+// the snapshot buttons open their menus through the real window; keys
+// choose in them. The record popup lists the input devices, then the
+// record formats; from the input switch (right button) its two input
+// items come first. A view snapshot's menu offers no track options.
+TEST_F(ViewTrackControlsTest, TheHeaderAndSnapshotMenusOpenOnTheirButtonsAndTheirChoicesAct) {
+  struct Restore {
+    int32_t status = Settings().StatusStoreFlags, zoom = Settings().ZoomStatusStoreFlags;
+    ~Restore() {
+      audio::SetWaveDevices({});
+      Settings().StatusStoreFlags = status;
+      Settings().ZoomStatusStoreFlags = zoom;
+    }
+  } restore;
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("menus", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  ViewButton* b1 = GetTrackHeaderButtons(vip, Track(vip, 1));
+  for (int i : {kHbTrackType, kHbRecordDevice, kHbInputSwitch}) ASSERT_GT(b1[i].height, 0) << "button " << i;
+  const auto centre = [](const ViewButton& b) { return POINT{b.x + b.width / 2, b.y + b.height / 2}; };
+  // Presses `downs` times the down key in the menu the action opens, then
+  // Enter (downs < 0: Escape); whether a menu was up.
+  const auto choose = [&](int downs, const std::function<void()>& open) {
+    bool up = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        up = up || GetTrackingMenuWindow() != nullptr;
+        for (int k = 0; k < downs; ++k) ut::Key(VK_DOWN);
+        ut::Key(downs < 0 ? VK_ESCAPE : VK_RETURN);
+      });
+      ut::Advance(1000);
+      open();
+      ut::Pump();
+    }
+    ut::Pump();
+    return up;
+  };
+
+  struct Record {
+    const char* what;
+    int button;
+    bool right;
+    int downs;
+    int32_t wantDevice, wantMode;
+  };
+  const Record records[] = {
+      {"the record device, left: the second input device", kHbRecordDevice, false, 2, 1, -1},
+      {"the record device, left: devices, a separator, then Stereo, Mono", kHbRecordDevice, false, 4, -1, 8},
+      {"the input switch, right: two input items before the devices", kHbInputSwitch, true, 4, 1, -1},
+      {"the record device, right: the devices first", kHbRecordDevice, true, 1, 0, -1},
+  };
+  for (const Record& c : records) {
+    SCOPED_TRACE(c.what);
+    (void)SelectCurrentTrack(vip, 0, 0, 0);
+    SampleInfo* t = Track(vip, 1);
+    t->si_InputDevice = 5;
+    t->si_InputMode = 0;
+    view->RunLayout();
+    const POINT at = centre(b1[c.button]);
+    EXPECT_TRUE(choose(c.downs, [&] { ut::Click(w, at, c.right ? ut::kRight : ut::kLeft); }));
+    EXPECT_EQ(GetCurrentTrack(vip), 1) << "the track became current";
+    EXPECT_EQ(t->si_InputDevice, c.wantDevice < 0 ? 5 : c.wantDevice);
+    EXPECT_EQ(t->si_InputMode, c.wantMode < 0 ? 0 : c.wantMode);
+    EXPECT_EQ(t->si_MixFlags & kTrackArmed, 0u) << "no press armed the track";
+  }
+
+  // The input switch, left: off (this program never switches it on); a
+  // switch, no undo step.
+  SampleInfo* t1 = Track(vip, 1);
+  t1->si_InputSwitch = 1;
+  const int undo = vip->pi_UndoCount;
+  ut::Advance(1000);
+  ut::Click(w, centre(b1[kHbInputSwitch]));
+  ut::Pump();
+  EXPECT_EQ(t1->si_InputSwitch, 0);
+  EXPECT_EQ(vip->pi_UndoCount, undo);
+
+  // The track type, left: Fold, Minimize, ...; a right release on a
+  // header's title opens the same menu for that track.
+  (void)SelectCurrentTrack(vip, 0, 0, 0);
+  EXPECT_TRUE(choose(2, [&] { ut::Click(w, centre(b1[kHbTrackType])); }));
+  EXPECT_EQ(GetCurrentTrack(vip), 1);
+  EXPECT_TRUE(IsTrackMinimized(Track(vip, 1))) << "Minimize track";
+  view->RunLayout();
+  ViewButton* b0 = GetTrackHeaderButtons(vip, Track(vip, 0));
+  ASSERT_GT(b0[kHbTrackInfo].height, 0);
+  EXPECT_TRUE(choose(-1, [&] { ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kRight); }));
+  EXPECT_EQ(GetCurrentTrack(vip), 0);
+
+  // The snapshot buttons' menus: save, the options of each kind's word,
+  // load, delete.
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ViewButton& trackSlot = g->window[1];
+  ViewButton& viewSlot = g->window[5];
+  ASSERT_GT(trackSlot.height, 0);
+  Settings().StatusStoreFlags = 0xF001;
+  Settings().ZoomStatusStoreFlags = 0x1000;
+  EXPECT_TRUE(choose(2, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_NE(trackSlot.flags & 0x2, 0) << "Save Snapshot stored slot 2";
+  (void)SwitchTrackMute(vip, 0, false, 1, true);
+  ASSERT_NE(Track(vip, 0)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_TRUE(choose(1, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_EQ(Track(vip, 0)->si_MixFlags & kTrackMute, 0u) << "Load Snapshot gave the mute back";
+  EXPECT_TRUE(choose(4, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_EQ(Settings().StatusStoreFlags, 0xF000) << "the track option mute and solo";
+  EXPECT_TRUE(choose(4, [&] { ut::Click(w, centre(viewSlot), ut::kRight); }));
+  EXPECT_EQ(Settings().ZoomStatusStoreFlags, 0) << "a view menu's first option is the section width";
+  EXPECT_EQ(Settings().StatusStoreFlags, 0xF000);
+  EXPECT_TRUE(choose(3, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_EQ(trackSlot.flags & 0x3, 0) << "Delete Snapshot";
 }
 
 }  // namespace
