@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/button_tips.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "shell/mixer/switch_groups.h"
 #include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
@@ -2189,6 +2193,110 @@ TEST_F(ViewTrackControlsTest, TheHeaderAndSnapshotMenusOpenOnTheirButtonsAndThei
   EXPECT_EQ(Settings().StatusStoreFlags, 0xF000);
   EXPECT_TRUE(choose(3, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
   EXPECT_EQ(trackSlot.flags & 0x3, 0) << "Delete Snapshot";
+}
+
+
+// The active arrangement's output list marks the device of the stereo
+// master (the program's play device); another project, a wave project or
+// a list without the mark flag shows the plain names.
+TEST_F(ViewTrackControlsTest, TheStereoMasterDeviceIsMarkedInTheActiveArrangementsList) {
+  struct Restore {
+    int play = GetProgramDefaults().playDevice;
+    ProjektInfo* active = GetActiveProject();
+    ~Restore() {
+      audio::SetWaveDevices({});
+      GetProgramDefaults().playDevice = play;
+      SetActiveProject(active);
+    }
+  } restore;
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
+                         {audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("master", 1, 44100, 400000);
+  ProjektInfo* other = Arrangement("other", 1, 44100, 400000);
+  ProjektInfo* wave = Wave("master wave", 1000, 44100, 16, kSiRam, 1);
+  GetProgramDefaults().playDevice = 1;
+  const std::string plain = " 3.  Null output", marked = " 3.  Null output \t(Stereo Master)";
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    ProjektInfo* active;
+    uint32_t flags;
+    std::vector<std::string> texts;  // items 0.. (the first items are not asked)
+  };
+  const Case cases[] = {
+      {"the active arrangement", vip, vip, kDeviceListMarkMaster, {" 1.  Null output", marked, " 5.  Null output"}},
+      {"not the active project", vip, other, kDeviceListMarkMaster, {" 1.  Null output", plain}},
+      {"without the mark flag", vip, vip, 0, {" 1.  Null output", plain}},
+      {"a wave project", wave, wave, kDeviceListMarkMaster, {" 1.  Null output", plain}},
+      {"by channel: both of the device's items",
+       vip,
+       vip,
+       kDeviceListMarkMaster | kDeviceListChannels,
+       {" 1L.  Null output", " 1R.  Null output", " 2L.  Null output \t(Stereo Master)",
+        " 2R.  Null output \t(Stereo Master)", " 3L.  Null output"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveProject(c.active);
+    HMENU menu = ::CreatePopupMenu();
+    (void)AppendOutputDeviceItems(menu, c.project, c.flags);
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      char text[256] = {};
+      (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      EXPECT_EQ(std::string(text), c.texts[i]) << i;
+    }
+    ::DestroyMenu(menu);
+  }
+}
+
+// The window's tip follows the mouse over its buttons: each button's text
+// with the track's number, the time fields' and snapshot buttons' texts;
+// off the buttons what lies under the mouse; nothing while playing.
+TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothingWhilePlaying) {
+  Settings().TimeDisplays.count[0] = 2;
+  const int32_t kinds[5] = {0, 1, 0, 0, 0};
+  std::copy(std::begin(kinds), std::end(kinds), Settings().TimeDisplays.rows[0]);
+  ProjektInfo* vip = Arrangement("tips", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  ut::Pump();
+  ViewButton* b = GetTrackHeaderButtons(vip, Track(vip, 1));
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const auto centre = [](const ViewButton& v) { return POINT{v.x + v.width / 2, v.y + v.height / 2}; };
+  struct Case {
+    const char* what;
+    const ViewButton* button;
+    const char* text;  // the shown text begins with it
+  };
+  const Case cases[] = {
+      {"the pan slider", &b[kHbPanSlider], "Panorama control track 2"},
+      {"the mute switch", &b[kHbMute], "Mute track 2"},
+      {"the solo switch", &b[kHbSolo], "Solo switch of track 2"},
+      {"the input switch", &b[kHbInputSwitch], "Input switch of track 2"},
+      {"a time field", &g->timeField[0][1], "Time field\n\nDouble click: type a new time. Right click: the time menu"},
+      {"a track-state snapshot", &g->window[2], "Track state snapshot"},
+      {"a view snapshot", &g->window[6], "View snapshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.button->height, 0);
+    ut::MouseMove(w, centre(*c.button));
+    ut::Pump();
+    const std::string shown = GetViewToolTip(vip)->ShownText();
+    EXPECT_EQ(shown.substr(0, std::strlen(c.text)), c.text) << shown;
+  }
+  // The volume slider has no text of its own: nothing is shown over it.
+  ut::MouseMove(w, centre(b[kHbVolumeSlider]));
+  ut::Pump();
+  EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
+  // While playing, no tip at all.
+  (void)SetPlayingFlag(1);
+  ut::MouseMove(w, centre(b[kHbMute]));
+  ut::Pump();
+  (void)SetPlayingFlag(0);
+  EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
+  EXPECT_EQ(ViewButtonToolText(nullptr, vip, 644, 0), "") << "a type without a text";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
@@ -239,17 +241,24 @@ HMENU FindMenuWithCommand(HMENU menu, UINT id) {
   return nullptr;
 }
 
-int AppendOutputDeviceItems(HMENU menu, const ProjektInfo*, uint32_t flags) {
+int AppendOutputDeviceItems(HMENU menu, const ProjektInfo* project, uint32_t flags) {
   if (menu == nullptr) return 0;
   Context().channelMode = (flags & kDeviceListStereoSplit) != 0 ? 1 : -1;
   const bool channels = (flags & kDeviceListChannels) != 0;
   const int count = std::clamp(audio::WaveOutDeviceCount() * (channels ? 2 : 1), 0, kMostDeviceItems);
+  // The stereo master plays on the program's play device.
+  const bool markMaster = (flags & kDeviceListMarkMaster) != 0 && project != nullptr &&
+                          project->pi_Kind == kProjektVirtual && GetActiveProject() == project;
+  const int master = GetProgramDefaults().playDevice;
   for (int n = 0; n < count; ++n) {
     char text[kTextLimit];
+    const int device = channels ? n / 2 : n;
+    const char* mark = markMaster && device == master ? kStereoMasterMark : "";
     if (channels) {
-      std::snprintf(text, sizeof text, "%2d%c.  %s", n / 2 + 1, n % 2 == 0 ? 'L' : 'R', DeviceName(n / 2).c_str());
+      std::snprintf(text, sizeof text, "%2d%c.  %s%s", n / 2 + 1, n % 2 == 0 ? 'L' : 'R', DeviceName(device).c_str(),
+                    mark);
     } else {
-      std::snprintf(text, sizeof text, "%2d.  %s", 2 * n + 1, DeviceName(n).c_str());
+      std::snprintf(text, sizeof text, "%2d.  %s%s", 2 * n + 1, DeviceName(device).c_str(), mark);
     }
     (void)::AppendMenu(menu, MF_STRING | ColumnBreak(menu), kFirstOutputDeviceItem + static_cast<UINT>(n), text);
   }

@@ -25,6 +25,9 @@ inline constexpr const char* kTimeFieldMenu = "POPUP_TIMEEDIT";
 inline constexpr uint32_t kDeviceListStereoSplit = 0x8;     // the popup's channel mode is kept as 1
 inline constexpr uint32_t kDeviceListMarkMaster = 0x10;     // the stereo master's device is marked
 inline constexpr uint32_t kDeviceListChannels = 0x20;       // one item per channel (L and R)
+// What follows the stereo master's device (kDeviceListMarkMaster, the
+// active arrangement only).
+inline constexpr const char* kStereoMasterMark = " \t(Stereo Master)";
 // Output popup flags.
 inline constexpr uint32_t kOutputPopupScreenPoint = 0x2;    // the point is in screen coordinates already
 inline constexpr uint32_t kOutputPopupNoLists = 0x4;        // only the named menu's items

@@ -30,6 +30,7 @@
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/button_tips.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/load_commands.h"
 #include "shell/view/markers.h"
@@ -167,6 +168,7 @@ void CVel4View::RunLayout() {
   PlacePaneButtons(p, layout_.panes, layout_.count);
   PlaceTimeFields(p, layout_.panes, layout_.count);
   PlaceSectionBars(p, layout_);
+  RegisterViewButtonTools(p);
 }
 
 int CVel4View::OnCreate(CREATESTRUCT* cs) {
@@ -273,6 +275,7 @@ void CVel4View::OnMouseMove(UINT flags, CPoint point) {
   }
   if (!gesture_) {
     TrackViewButtonHover(p, point.x, point.y);
+    if ((flags & (MK_LBUTTON | MK_RBUTTON)) == 0) (void)UpdateViewToolTip(p, point.x, point.y);
     return;
   }
   if ((flags & MK_SHIFT) != 0) shiftSeen_ = 1;
