@@ -13,6 +13,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "shell/mixer/switch_groups.h"
+#include "shell/objecteditor/track_properties.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
@@ -198,9 +199,12 @@ int ClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     }
     if (HitViewButton(&b[kHbTrackInfo], x, y)) {
       (void)SelectCurrentTrack(project, index, 0, 0);
-      // The track dialog (Shift) is not part of this program yet; a plain
-      // press starts moving the track.
-      if ((keyFlags & kMkShift) == 0) SetTrackDragSource(project, index);
+      // Shift: the track dialog; a plain press starts moving the track.
+      if ((keyFlags & kMkShift) != 0) {
+        (void)ShowTrackInfoDialog(project, index);
+      } else {
+        SetTrackDragSource(project, index);
+      }
       (void)RefreshProjectWindow(project, 0);
       return 1;
     }
