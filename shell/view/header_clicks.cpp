@@ -323,11 +323,15 @@ int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y) {
 
 bool OpenTrackTypePopupAt(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return false;
-  if (HeaderSwitchAt(project, x, y, nullptr, nullptr) >= 0 || HeaderRecordButtonAt(project, x, y, nullptr) >= 0) {
-    return false;
-  }
   const int track = TrackHeaderAt(project, x, y);
   if (track < 0) return false;
+  // Any switch or control of the header keeps its own right button.
+  int ignored = -1;
+  if (TrackHeaderSwitchAt(project, HeaderLeft(project), x, y, &ignored) >= 0) return false;
+  const ViewButton* b = GetTrackHeaderButtons(project, GetTrackByIndex(project, track));
+  for (int i = 0; b != nullptr && i < kHeaderButtonCount; ++i) {
+    if (i != kHbTrackInfo && HitViewButton(&b[i], x, y)) return false;
+  }
   (void)SelectCurrentTrack(project, track, 0, 0);
   (void)ShowTrackTypePopup(project, PopupButtonFlags(), GetProjectView(project));
   return true;
