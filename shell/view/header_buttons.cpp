@@ -24,7 +24,7 @@ std::map<const ProjektInfo*, std::map<const SampleInfo*, ButtonSet>>& Store() {
 }
 
 constexpr uint32_t kTrackStereoLinkBit = 0x8000;
-constexpr int kSliderHeight = 10, kFieldWidth = 38, kFieldHeight = 12, kRowGap = 4, kTypeWidth = 30;
+constexpr int kSliderHeight = 10, kFieldWidth = 38, kFieldHeight = 12, kRowGap = 4, kTypeWidth = 36;
 // The switches of the row under the title, by slot.
 constexpr int kSlotButtons[kHeaderSwitchSlots] = {kHbMute, kHbSolo, kHbRecord, kHbLock, kHbVolumeEnvelope,
                                                   kHbPanEnvelope};
