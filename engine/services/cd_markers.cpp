@@ -122,6 +122,34 @@ int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEn
   return GetProjectLength(project);
 }
 
+int64_t GetCdTrackStart(const ProjektInfo* project, int64_t position, MarkerListEntry** marker, int /*flags*/) {
+  if (marker != nullptr) *marker = nullptr;
+  if (project == nullptr) return 0;
+  MarkerListEntry* found = nullptr;
+  // The list may be out of order between a drag and its sort: the latest
+  // position wins, not the last entry.
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (!IsCdTrackMarker(m) || m->ml_Position > position) continue;
+    if (found == nullptr || m->ml_Position >= found->ml_Position) found = m;
+  }
+  if (marker != nullptr) *marker = found;
+  return found != nullptr ? found->ml_Position : 0;
+}
+
+bool IsInCdPause(const ProjektInfo* project, int64_t position) {
+  if (project == nullptr) return false;
+  const MarkerListEntry* last = nullptr;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if ((!IsCdTrackMarker(m) && !IsCdPauseMarker(m)) || m->ml_Position > position) continue;
+    // At one position a track start ends the pause before it.
+    if (last == nullptr || m->ml_Position > last->ml_Position ||
+        (m->ml_Position == last->ml_Position && IsCdTrackMarker(m))) {
+      last = m;
+    }
+  }
+  return last != nullptr && IsCdPauseMarker(last) && !IsCdTrackMarker(last);
+}
+
 MarkerListEntry* GetSelectedCdMarker(const ProjektInfo* project) {
   if (project == nullptr || project->pi_CurrentMarker == nullptr) return nullptr;
   const RangeInfo& r = project->pi_RangeInfo;

@@ -73,6 +73,13 @@ inline constexpr int kCdEndLastPlusTwo = 2;  // past the last marker: it + 2 s
 // the end); `pause` whether a pause lies between.
 [[nodiscard]] int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEntry** next, int flags,
                                     bool* pause);
+// The last track start at or before the position (0 when none); `marker`
+// gets it (null when none). `flags` is kept for callers that pass one.
+[[nodiscard]] int64_t GetCdTrackStart(const ProjektInfo* project, int64_t position, MarkerListEntry** marker,
+                                      int flags);
+// Whether the position lies in a pause: the last track start or pause
+// marker at or before it is a pause marker.
+[[nodiscard]] bool IsInCdPause(const ProjektInfo* project, int64_t position);
 
 // The origin of the project time display, in samples and in milliseconds;
 // 0 until something moves it. User-interface thread.

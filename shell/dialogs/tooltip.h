@@ -37,6 +37,8 @@ class CToolTip {
   void Cancel();
   [[nodiscard]] const std::string& ShownText() const { return shown_; }
   [[nodiscard]] int CurrentTool() const { return current_; }
+  [[nodiscard]] const Tool& ToolAt(int index) const { return tools_.at(static_cast<size_t>(index)); }
+  [[nodiscard]] int ToolCount() const { return static_cast<int>(tools_.size()); }
 
  private:
   HWND window_ = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/project/undo.h"
 #include "shell/services/project_view.h"
 #include "shell/services/wave_undo.h"
+#include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
 
 namespace rx {
@@ -42,8 +43,11 @@ bool IsPopupCommandEnabled() {
 }
 
 uint32_t& SnapshotOptionWord(int kind) {
-  static uint32_t view = 0, track = 0;
-  return kind == kPopupTrackSnapshot ? track : view;
+  // The words the snapshots restore by: kind 19's options include the
+  // track states (mute, record, lock), so it is the track-state word.
+  // (Signed and unsigned forms of one integer may alias.)
+  int32_t& word = kind == kPopupViewSnapshot ? Settings().StatusStoreFlags : Settings().ZoomStatusStoreFlags;
+  return reinterpret_cast<uint32_t&>(word);
 }
 
 bool IsPopupSubjectCommandEnabled(uint32_t id) {

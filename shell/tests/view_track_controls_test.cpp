@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +19,13 @@
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/cd_markers.h"
+#include "shell/dialogs/time_field_values.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/document/track_fold_commands.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
@@ -30,6 +35,9 @@
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/button_tips.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "shell/mixer/switch_groups.h"
 #include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
@@ -1627,6 +1635,98 @@ TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt
   EXPECT_EQ(GetMasterMapping(wave, 0)->vm_Last, section.vm_Last);
 }
 
+// The CD fields count from the start field's position: from the first
+// track start, to the project's end, into the current track (inside a
+// pause: to the next track start, negative), to the current track's end (a
+// pause ends it; inside a pause negative). A typed value stands for a
+// position counted the same way and moves the cursor or the range.
+TEST_F(ViewTrackControlsTest, TheCdFieldsCountFromTheTrackAroundThePositionAndATypedCountMovesTheRange) {
+  Settings().TimeDisplays.count[0] = 4;
+  const int32_t kinds[5] = {18, 19, 20, 21, 0};
+  std::copy(std::begin(kinds), std::end(kinds), Settings().TimeDisplays.rows[0]);
+  ProjektInfo* wave = Wave("cd", 441000, 44100, 16, kSiRam, 1);
+  wave->pi_TimeUnit = 1;
+  // Track 1 at 44100, its pause from 176400, track 2 at 220500.
+  ASSERT_NE(AddCdMarker(wave, 220500, 0, "two"), nullptr);
+  ASSERT_NE(AddCdMarker(wave, 44100, 0, "one"), nullptr);
+  ASSERT_NE(AddCdMarker(wave, 176400, 2, ""), nullptr);
+  SortMarkersAndNumberCdTracks(wave);
+  MarkerListEntry* at = nullptr;
+  EXPECT_EQ(GetCdTrackStart(wave, 220499, &at, 0), 44100);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->ml_Number, 1);
+  EXPECT_EQ(GetCdTrackStart(wave, 220500, &at, 0), 220500) << "a track starts at its marker";
+  EXPECT_EQ(GetCdTrackStart(wave, 44099, &at, 0), 0);
+  EXPECT_EQ(at, nullptr);
+
+  struct Shown {
+    const char* what;
+    int64_t left, right;
+    const char* texts[4];  // fields 18, 19, 20, 21
+  };
+  const Shown shown[] = {
+      {"inside track 1", 100000, 100000, {"55900", "341000", "55900", "76400"}},
+      {"a range counts from its start", 100000, 150000, {"55900", "341000", "55900", "76400"}},
+      {"inside the pause", 200000, 200000, {"155900", "241000", "-20500", "-20500"}},
+      {"inside track 2, the last", 300000, 300000, {"255900", "141000", "79500", "141000"}},
+      {"before the CD start", 10000, 10000, {"-34100", "431000", "10000", "34100"}},
+  };
+  for (const Shown& c : shown) {
+    SCOPED_TRACE(c.what);
+    SetRangeBounds(wave, c.left, c.right);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(GetTimeDisplayFieldText(wave, 18 + k), c.texts[k]) << "field " << 18 + k;
+  }
+
+  enum Close { kEnter, kAltEnter };
+  struct Typed {
+    const char* what;
+    int64_t left, right;
+    int field;           // 0..3: kinds 18..21
+    const char* opened;  // the editor's text at the open
+    const char* typed;
+    Close close;
+    int64_t wantLeft, wantRight;
+  };
+  const Typed typed[] = {
+      {"into the track: a cursor moves", 100000, 100000, 2, "55900", "1000", kEnter, 45100, 45100},
+      {"to the track's end", 100000, 100000, 3, "76400", "400", kEnter, 176000, 176000},
+      {"from the CD start", 100000, 100000, 0, "55900", "0", kEnter, 44100, 44100},
+      {"to the CD end", 100000, 100000, 1, "341000", "41000", kEnter, 400000, 400000},
+      {"a range takes a new start", 100000, 150000, 2, "55900", "1000", kEnter, 45100, 150000},
+      {"a position after the range's end ends it", 100000, 150000, 1, "341000", "1000", kEnter, 150000, 440000},
+      {"Alt keeps the length", 100000, 150000, 0, "55900", "0", kAltEnter, 44100, 94100},
+      {"in the pause a negative count opens as 0, counting from the next track", 200000, 200000, 2, "0", "100",
+       kEnter, 220600, 220600},
+      {"before the project's start: the cursor at the range's end", 100000, 150000, 1, "341000", "500000", kEnter,
+       150000, 150000},
+  };
+  CVel4View* view = Show(wave, 900, 300);
+  const HWND w = view->m_hWnd;
+  for (const Typed& c : typed) {
+    SCOPED_TRACE(c.what);
+    SetRangeBounds(wave, c.left, c.right);
+    ut::Pump();
+    view->RunLayout();
+    ViewButton* field = &GetViewButtons(wave)->timeField[0][c.field];
+    ASSERT_GT(field->height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{field->x + 5, field->y + 5});
+    ut::Pump();
+    HWND edit = GetTimeEditorWindow();
+    ASSERT_NE(edit, nullptr);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.opened);
+    ::SetWindowText(edit, c.typed);
+    ut::Pump();
+    ut::Key(VK_RETURN, c.close == kAltEnter ? ut::kAlt : ut::kNone);
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.wantRight);
+  }
+}
+
 // Which fields a pane shows: group 0 in pane 0; none with the view option
 // 0x20000; a window holding its panes shows group 2 in pane 0 and group 1
 // in pane 1. The fields follow the channel buttons, and the first that
@@ -1978,6 +2078,238 @@ TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
   EXPECT_EQ(lastField, 1);
   EXPECT_EQ(lastPane, 0);
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, range.ri_Left) << "no range from the right press";
+}
+
+
+// The header's input switch, record device and track-type buttons and
+// the snapshot buttons open their menus through the real window; keys
+// choose in them. The record popup lists the input devices, then the
+// record formats; from the input switch (right button) its two input
+// items come first. A view snapshot's menu offers no track options.
+TEST_F(ViewTrackControlsTest, TheHeaderAndSnapshotMenusOpenOnTheirButtonsAndTheirChoicesAct) {
+  struct Restore {
+    int32_t status = Settings().StatusStoreFlags, zoom = Settings().ZoomStatusStoreFlags;
+    ~Restore() {
+      audio::SetWaveDevices({});
+      Settings().StatusStoreFlags = status;
+      Settings().ZoomStatusStoreFlags = zoom;
+    }
+  } restore;
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("menus", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  ViewButton* b1 = GetTrackHeaderButtons(vip, Track(vip, 1));
+  for (int i : {kHbTrackType, kHbRecordDevice, kHbInputSwitch}) ASSERT_GT(b1[i].height, 0) << "button " << i;
+  const auto centre = [](const ViewButton& b) { return POINT{b.x + b.width / 2, b.y + b.height / 2}; };
+  // Presses `downs` times the down key in the menu the action opens, then
+  // Enter (downs < 0: Escape); whether a menu was up.
+  const auto choose = [&](int downs, const std::function<void()>& open) {
+    bool up = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        up = up || GetTrackingMenuWindow() != nullptr;
+        for (int k = 0; k < downs; ++k) ut::Key(VK_DOWN);
+        ut::Key(downs < 0 ? VK_ESCAPE : VK_RETURN);
+      });
+      ut::Advance(1000);
+      open();
+      ut::Pump();
+    }
+    ut::Pump();
+    return up;
+  };
+
+  struct Record {
+    const char* what;
+    int button;
+    bool right;
+    int downs;
+    int32_t wantDevice, wantMode;
+  };
+  const Record records[] = {
+      {"the record device, left: the second input device", kHbRecordDevice, false, 2, 1, -1},
+      {"the record device, left: devices, a separator, then Stereo, Mono", kHbRecordDevice, false, 4, -1, 8},
+      {"the input switch, right: two input items before the devices", kHbInputSwitch, true, 4, 1, -1},
+      {"the record device, right: the devices first", kHbRecordDevice, true, 1, 0, -1},
+  };
+  for (const Record& c : records) {
+    SCOPED_TRACE(c.what);
+    (void)SelectCurrentTrack(vip, 0, 0, 0);
+    SampleInfo* t = Track(vip, 1);
+    t->si_InputDevice = 5;
+    t->si_InputMode = 0;
+    view->RunLayout();
+    const POINT at = centre(b1[c.button]);
+    EXPECT_TRUE(choose(c.downs, [&] { ut::Click(w, at, c.right ? ut::kRight : ut::kLeft); }));
+    EXPECT_EQ(GetCurrentTrack(vip), 1) << "the track became current";
+    EXPECT_EQ(t->si_InputDevice, c.wantDevice < 0 ? 5 : c.wantDevice);
+    EXPECT_EQ(t->si_InputMode, c.wantMode < 0 ? 0 : c.wantMode);
+    EXPECT_EQ(t->si_MixFlags & kTrackArmed, 0u) << "no press armed the track";
+  }
+
+  // The input switch, left: off (this program never switches it on); a
+  // switch, no undo step.
+  SampleInfo* t1 = Track(vip, 1);
+  t1->si_InputSwitch = 1;
+  const int undo = vip->pi_UndoCount;
+  ut::Advance(1000);
+  ut::Click(w, centre(b1[kHbInputSwitch]));
+  ut::Pump();
+  EXPECT_EQ(t1->si_InputSwitch, 0);
+  EXPECT_EQ(vip->pi_UndoCount, undo);
+
+  // The track type, left: Fold, Minimize, ...; a right release on a
+  // header's title opens the same menu for that track.
+  (void)SelectCurrentTrack(vip, 0, 0, 0);
+  EXPECT_TRUE(choose(2, [&] { ut::Click(w, centre(b1[kHbTrackType])); }));
+  EXPECT_EQ(GetCurrentTrack(vip), 1);
+  EXPECT_TRUE(IsTrackMinimized(Track(vip, 1))) << "Minimize track";
+  view->RunLayout();
+  ViewButton* b0 = GetTrackHeaderButtons(vip, Track(vip, 0));
+  ASSERT_GT(b0[kHbTrackInfo].height, 0);
+  EXPECT_TRUE(choose(-1, [&] { ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kRight); }));
+  EXPECT_EQ(GetCurrentTrack(vip), 0);
+
+  // Shift on the title asks for the track dialog, which this version does
+  // not have: the user is told, the track is current, nothing moves.
+  (void)SelectCurrentTrack(vip, 1, 0, 0);
+  shown_.clear();
+  const int changes = vip->pi_ChangeCount;
+  ut::Advance(1000);
+  ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kLeft, ut::kShift);
+  ut::Pump();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], "The track dialog is not part of this version yet. Nothing was changed.");
+  EXPECT_EQ(GetCurrentTrack(vip), 0);
+  EXPECT_EQ(vip->pi_ChangeCount, changes);
+
+  // The snapshot buttons' menus: save, the options of each kind's word,
+  // load, delete.
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ViewButton& trackSlot = g->window[1];
+  ViewButton& viewSlot = g->window[5];
+  ASSERT_GT(trackSlot.height, 0);
+  Settings().StatusStoreFlags = 0xF001;
+  Settings().ZoomStatusStoreFlags = 0x1000;
+  EXPECT_TRUE(choose(2, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_NE(trackSlot.flags & 0x2, 0) << "Save Snapshot stored slot 2";
+  (void)SwitchTrackMute(vip, 0, false, 1, true);
+  ASSERT_NE(Track(vip, 0)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_TRUE(choose(1, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_EQ(Track(vip, 0)->si_MixFlags & kTrackMute, 0u) << "Load Snapshot gave the mute back";
+  EXPECT_TRUE(choose(4, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_EQ(Settings().StatusStoreFlags, 0xF000) << "the track option mute and solo";
+  EXPECT_TRUE(choose(4, [&] { ut::Click(w, centre(viewSlot), ut::kRight); }));
+  EXPECT_EQ(Settings().ZoomStatusStoreFlags, 0) << "a view menu's first option is the section width";
+  EXPECT_EQ(Settings().StatusStoreFlags, 0xF000);
+  EXPECT_TRUE(choose(3, [&] { ut::Click(w, centre(trackSlot), ut::kRight); }));
+  EXPECT_EQ(trackSlot.flags & 0x3, 0) << "Delete Snapshot";
+}
+
+
+// The active arrangement's output list marks the device of the stereo
+// master (the program's play device); another project, a wave project or
+// a list without the mark flag shows the plain names.
+TEST_F(ViewTrackControlsTest, TheStereoMasterDeviceIsMarkedInTheActiveArrangementsList) {
+  struct Restore {
+    int play = GetProgramDefaults().playDevice;
+    ProjektInfo* active = GetActiveProject();
+    ~Restore() {
+      audio::SetWaveDevices({});
+      GetProgramDefaults().playDevice = play;
+      SetActiveProject(active);
+    }
+  } restore;
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
+                         {audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("master", 1, 44100, 400000);
+  ProjektInfo* other = Arrangement("other", 1, 44100, 400000);
+  ProjektInfo* wave = Wave("master wave", 1000, 44100, 16, kSiRam, 1);
+  GetProgramDefaults().playDevice = 1;
+  const std::string plain = " 3.  Null output", marked = " 3.  Null output \t(Stereo Master)";
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    ProjektInfo* active;
+    uint32_t flags;
+    std::vector<std::string> texts;  // items 0.. (the first items are not asked)
+  };
+  const Case cases[] = {
+      {"the active arrangement", vip, vip, kDeviceListMarkMaster, {" 1.  Null output", marked, " 5.  Null output"}},
+      {"not the active project", vip, other, kDeviceListMarkMaster, {" 1.  Null output", plain}},
+      {"without the mark flag", vip, vip, 0, {" 1.  Null output", plain}},
+      {"a wave project", wave, wave, kDeviceListMarkMaster, {" 1.  Null output", plain}},
+      {"by channel: both of the device's items",
+       vip,
+       vip,
+       kDeviceListMarkMaster | kDeviceListChannels,
+       {" 1L.  Null output", " 1R.  Null output", " 2L.  Null output \t(Stereo Master)",
+        " 2R.  Null output \t(Stereo Master)", " 3L.  Null output"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveProject(c.active);
+    HMENU menu = ::CreatePopupMenu();
+    (void)AppendOutputDeviceItems(menu, c.project, c.flags);
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      char text[256] = {};
+      (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      EXPECT_EQ(std::string(text), c.texts[i]) << i;
+    }
+    ::DestroyMenu(menu);
+  }
+}
+
+// The window's tip follows the mouse over its buttons: each button's text
+// with the track's number, the time fields' and snapshot buttons' texts;
+// off the buttons what lies under the mouse; nothing while playing.
+TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothingWhilePlaying) {
+  Settings().TimeDisplays.count[0] = 2;
+  const int32_t kinds[5] = {0, 1, 0, 0, 0};
+  std::copy(std::begin(kinds), std::end(kinds), Settings().TimeDisplays.rows[0]);
+  ProjektInfo* vip = Arrangement("tips", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  ut::Pump();
+  ViewButton* b = GetTrackHeaderButtons(vip, Track(vip, 1));
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const auto centre = [](const ViewButton& v) { return POINT{v.x + v.width / 2, v.y + v.height / 2}; };
+  struct Case {
+    const char* what;
+    const ViewButton* button;
+    const char* text;  // the shown text begins with it
+  };
+  const Case cases[] = {
+      {"the pan slider", &b[kHbPanSlider], "Panorama control track 2"},
+      {"the mute switch", &b[kHbMute], "Mute track 2"},
+      {"the solo switch", &b[kHbSolo], "Solo switch of track 2"},
+      {"the input switch", &b[kHbInputSwitch], "Input switch of track 2"},
+      {"a time field", &g->timeField[0][1], "Time field\n\nDouble click: type a new time. Right click: the time menu"},
+      {"a track-state snapshot", &g->window[2], "Track state snapshot"},
+      {"a view snapshot", &g->window[6], "View snapshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.button->height, 0);
+    ut::MouseMove(w, centre(*c.button));
+    ut::Pump();
+    const std::string shown = GetViewToolTip(vip)->ShownText();
+    EXPECT_EQ(shown.substr(0, std::strlen(c.text)), c.text) << shown;
+  }
+  // The volume slider has no text of its own: nothing is shown over it.
+  ut::MouseMove(w, centre(b[kHbVolumeSlider]));
+  ut::Pump();
+  EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
+  // While playing, no tip at all.
+  (void)SetPlayingFlag(1);
+  ut::MouseMove(w, centre(b[kHbMute]));
+  ut::Pump();
+  (void)SetPlayingFlag(0);
+  EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
+  EXPECT_EQ(ViewButtonToolText(nullptr, vip, 644, 0), "") << "a type without a text";
 }
 
 }  // namespace

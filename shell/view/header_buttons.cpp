@@ -24,7 +24,7 @@ std::map<const ProjektInfo*, std::map<const SampleInfo*, ButtonSet>>& Store() {
 }
 
 constexpr uint32_t kTrackStereoLinkBit = 0x8000;
-constexpr int kSliderHeight = 10, kFieldWidth = 38, kFieldHeight = 12, kRowGap = 4;
+constexpr int kSliderHeight = 10, kFieldWidth = 38, kFieldHeight = 12, kRowGap = 4, kTypeWidth = 36;
 // The switches of the row under the title, by slot.
 constexpr int kSlotButtons[kHeaderSwitchSlots] = {kHbMute, kHbSolo, kHbRecord, kHbLock, kHbVolumeEnvelope,
                                                   kHbPanEnvelope};
@@ -81,6 +81,17 @@ void PlaceHeader(ProjektInfo* project, const SampleInfo* t, ViewButton* b, const
     Place(&b[sliders[row]], sliderLeft, y + 1, fieldLeft - 4 - sliderLeft, kSliderHeight);
     Place(&b[fields[row]], fieldLeft, y, kFieldWidth, kFieldHeight);
     y += kFieldHeight + kRowGap;
+  }
+  // Under the pan row: the input switch and the record device (not for a
+  // track without record controls), the track type at the right.
+  if (!second && b[kHbPanField].height > 0 && y + kFieldHeight <= r.bottom - 2) {
+    const int typeLeft = r.right - 4 - kTypeWidth;
+    if ((t->si_TrackFlags & kTrackWithoutRecordControls) == 0) {
+      Place(&b[kHbInputSwitch], sliderLeft, y, kFieldHeight + 2, kFieldHeight);
+      const int deviceLeft = sliderLeft + kFieldHeight + 4;
+      Place(&b[kHbRecordDevice], deviceLeft, y, typeLeft - 4 - deviceLeft, kFieldHeight);
+    }
+    Place(&b[kHbTrackType], typeLeft, y, kTypeWidth, kFieldHeight);
   }
   PlaceSliderKnob(&b[kHbVolumeSlider], t->si_MixSettings.volume);
   PlaceSliderKnob(&b[kHbPanSlider], t->si_MixSettings.pan);

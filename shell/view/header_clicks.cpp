@@ -10,8 +10,10 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/storage/progress.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "shell/mixer/switch_groups.h"
+#include "shell/objecteditor/track_properties.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
@@ -26,6 +28,7 @@
 #include "shell/view/vel4_view.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/time_fields.h"
+#include "shell/view/popup_builders.h"
 
 namespace rx {
 namespace {
@@ -196,9 +199,12 @@ int ClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     }
     if (HitViewButton(&b[kHbTrackInfo], x, y)) {
       (void)SelectCurrentTrack(project, index, 0, 0);
-      // The track dialog (Shift) is not part of this program yet; a plain
-      // press starts moving the track.
-      if ((keyFlags & kMkShift) == 0) SetTrackDragSource(project, index);
+      // Shift: the track dialog; a plain press starts moving the track.
+      if ((keyFlags & kMkShift) != 0) {
+        (void)ShowTrackInfoDialog(project, index);
+      } else {
+        SetTrackDragSource(project, index);
+      }
       (void)RefreshProjectWindow(project, 0);
       return 1;
     }
@@ -231,14 +237,105 @@ int DoubleClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y) {
       (void)OpenTrackValueEditor(project, index, kind);
       return 1;
     }
-    for (int i : {kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope}) {
+    if (!IsSecondOfLinkedPair(t) && HitViewButton(&b[kHbInputSwitch], x, y)) {
+      (void)SetTrackInputSwitch(project, index, -1, 1);
+      return 1;
+    }
+    for (int i : {kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope, kHbTrackType, kHbRecordDevice}) {
       if (HitViewButton(&b[i], x, y)) return 1;
     }
   }
   return 0;
 }
 
+UINT PopupButtonFlags() { return ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON; }
+
+// The header button `which` of a track shown in pane 0 under the point:
+// the track's index, -1 none.
+int HeaderButtonTrackAt(ProjektInfo* project, int which, int32_t x, int32_t y) {
+  if (!HasTrackHeaders(project)) return -1;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    if (t->si_Views[0].vm_Height <= 1) continue;
+    if (HitViewButton(&GetTrackHeaderButtons(project, t)[which], x, y)) return index;
+  }
+  return -1;
+}
+
+// The input switch, track type and record device buttons: 1 when one took
+// the press.
+int ClickHeaderDeviceButtons(ProjektInfo* project, int32_t x, int32_t y, bool exclusive) {
+  if (const int track = HeaderButtonTrackAt(project, kHbInputSwitch, x, y); track >= 0) {
+    (void)SetTrackInputSwitch(project, track, exclusive ? 1 : 0, -1);
+    return 1;
+  }
+  if (const int track = HeaderButtonTrackAt(project, kHbTrackType, x, y); track >= 0) {
+    (void)SelectCurrentTrack(project, track, 0, 0);
+    (void)ShowTrackTypePopup(project, PopupButtonFlags(), GetProjectView(project));
+    return 1;
+  }
+  if (const int track = HeaderButtonTrackAt(project, kHbRecordDevice, x, y); track >= 0) {
+    (void)SelectCurrentTrack(project, track, 0, 0);
+    (void)ShowRecordPopup(project, track, PopupButtonFlags() | TPM_CENTERALIGN, POINT{x, y}, GetProjectView(project), 0);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int HeaderRecordButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return -1;
+  int index = -1;
+  int which = -1;
+  // The record switch keeps its right double click (the input device
+  // moves on); its press opens nothing.
+  if ((index = HeaderButtonTrackAt(project, kHbRecordDevice, x, y)) >= 0) {
+    which = kHbRecordDevice;
+  } else if ((index = HeaderButtonTrackAt(project, kHbInputSwitch, x, y)) >= 0) {
+    which = kHbInputSwitch;
+  }
+  if (which >= 0 && track != nullptr) *track = index;
+  return which;
+}
+
+bool OpenHeaderRecordPopup(ProjektInfo* project, int32_t x, int32_t y) {
+  int track = -1;
+  const int which = HeaderRecordButtonAt(project, x, y, &track);
+  if (which < 0) return false;
+  (void)SelectCurrentTrack(project, track, 0, 0);
+  (void)ShowRecordPopup(project, track, PopupButtonFlags(), POINT{x, y}, GetProjectView(project),
+                        which == kHbInputSwitch ? kRecordPopupInputItems : 0);
+  return true;
+}
+
+int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y) {
+  if (!HasTrackHeaders(project)) return -1;
+  const int left = HeaderLeft(project);
+  int index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    const ViewMapping& m = t->si_Views[0];
+    if (m.vm_Height <= 1) continue;
+    if (x >= left && x < m.vm_X0 && y >= m.vm_Y0 && y < m.vm_Y0 + m.vm_Height) return index;
+  }
+  return -1;
+}
+
+bool OpenTrackTypePopupAt(ProjektInfo* project, int32_t x, int32_t y) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return false;
+  const int track = TrackHeaderAt(project, x, y);
+  if (track < 0) return false;
+  // Any switch or control of the header keeps its own right button.
+  int ignored = -1;
+  if (TrackHeaderSwitchAt(project, HeaderLeft(project), x, y, &ignored) >= 0) return false;
+  const ViewButton* b = GetTrackHeaderButtons(project, GetTrackByIndex(project, track));
+  for (int i = 0; b != nullptr && i < kHeaderButtonCount; ++i) {
+    if (i != kHbTrackInfo && HitViewButton(&b[i], x, y)) return false;
+  }
+  (void)SelectCurrentTrack(project, track, 0, 0);
+  (void)ShowTrackTypePopup(project, PopupButtonFlags(), GetProjectView(project));
+  return true;
+}
 
 bool IsExclusiveClick(uint32_t keyFlags) {
   if ((keyFlags & kMkShift) == 0) return false;
@@ -367,6 +464,7 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     UpdateMuteSoloIndicators(project);
     return 1;
   }
+  if (ClickHeaderDeviceButtons(project, x, y, exclusive) != 0) return 1;
   ViewButtonGroups* g = GetViewButtons(project);
   if (g != nullptr && HitViewButton(&g->muteIndicator, x, y)) {
     (void)SwitchTrackMute(project, (keyFlags & kMkShift) != 0 ? kAllTracksForget : kAllTracks, false, -1, true);

@@ -26,6 +26,20 @@ namespace rx {
 // The header's record button under the point: 0, -1 none.
 [[nodiscard]] int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, int* pane);
 
+// The button of a shown header under the point that opens the record
+// popup on a right press (the record device, the input switch: their
+// header button index), -1 none; the track's index when asked.
+[[nodiscard]] int HeaderRecordButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track);
+// A right press there: the track becomes current and its record popup
+// opens (from the input switch with the input items). False when no such
+// button is under the point.
+bool OpenHeaderRecordPopup(ProjektInfo* project, int32_t x, int32_t y);
+// The track whose header (pane 0) holds the point, -1 none.
+[[nodiscard]] int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y);
+// A right release on a header away from its switches: the track becomes
+// current and the track-type popup opens. False when it did not.
+bool OpenTrackTypePopupAt(ProjektInfo* project, int32_t x, int32_t y);
+
 // Posts a message to the main frame window when it exists.
 void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,3 +1,4 @@
+#include "shell/view/button_tips.h"
 #include "shell/view/lane_buttons.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ ViewButtonGroups* GetViewButtons(ProjektInfo* project) {
 }
 
 void ForgetViewButtons(ProjektInfo* project) {
+  ForgetViewToolTip(project);
   const auto it = Store().find(project);
   if (it == Store().end()) return;
   ViewButton* first = &it->second->pane[0][0];

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/document/device_commands.h"
+#include "shell/document/popup_commands.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
@@ -53,6 +58,7 @@ std::string DeviceName(int device) {
 // (owned by the caller); null when there is none.
 HMENU LoadPopup(const char* name) {
   if (name == nullptr) return nullptr;
+  AddViewPopupMenus();
   const ui::dlg::MenuResource* found = ui::dlg::FindMenuResource(name);
   if (found == nullptr || found->empty() || found->front().entries.empty()) return nullptr;
   ui::dlg::MenuResource popup = found->front().entries;
@@ -60,7 +66,132 @@ HMENU LoadPopup(const char* name) {
   return ui::dlg::MenuFromResource(popup, true);
 }
 
+// The screen point of a point of the project's window; (0, 0) and a
+// project without a window give the cursor's position.
+POINT ScreenPoint(const ProjektInfo* project, POINT at) {
+  HWND view = project != nullptr ? GetProjectViewWindow(project) : nullptr;
+  if ((at.x == 0 && at.y == 0) || view == nullptr) {
+    (void)::GetCursorPos(&at);
+    return at;
+  }
+  (void)::ClientToScreen(view, &at);
+  return at;
+}
+
+BOOL Track(HMENU menu, UINT trackFlags, POINT screen, CWnd* owner) {
+  const BOOL shown = ::GetMenuItemCount(menu) > 0 ? TRUE : FALSE;
+  if (shown) (void)::TrackPopupMenu(menu, trackFlags, screen.x, screen.y, 0, OwnerWindow(owner), nullptr);
+  ::DestroyMenu(menu);
+  return shown;
+}
+
+void Check(HMENU menu, UINT id, bool on) { (void)::CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+
 }  // namespace
+
+void AddViewPopupMenus() {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  using ui::dlg::MenuSeparator;
+  static bool added = false;
+  if (added) return;
+  added = true;
+  ui::dlg::ResourceModule& program = ui::dlg::ProgramModule();
+  const auto add = [&](const char* name, ui::dlg::MenuResource menu) {
+    if (program.FindMenu(name) == nullptr) program.AddMenu(name, std::move(menu));
+  };
+  add(kRecordMenu, {MenuPopup("Record", {MenuCommand(kCmdTrackInputMark, "&Input switch"),
+                                         MenuCommand(kCmdResetTrackInput, "&Reset input"), MenuSeparator()})});
+  add(kRecordFormatMenu, {MenuPopup("Format", {MenuCommand(33370, "Stereo"), MenuCommand(33369, "Mono"),
+                                               MenuCommand(33371, "Left"), MenuCommand(33372, "Right")})});
+  add(kTrackTypeMenu, {MenuPopup("Track", {MenuCommand(34405, "&Fold track"), MenuCommand(33748, "Mi&nimize track"),
+                                           MenuCommand(33750, "Ma&ximize track"), MenuCommand(33751, "Minimize n&one"),
+                                           MenuSeparator(), MenuCommand(34407, "&Hide in the mixer"),
+                                           MenuCommand(34408, "Re&build the mixer strip")})});
+  add(kSnapshotMenu,
+      {MenuPopup("Snapshot", {MenuCommand(39710, "&Load Snapshot"), MenuCommand(39711, "&Save Snapshot"),
+                              MenuCommand(39712, "&Delete Snapshot"), MenuSeparator(),
+                              MenuCommand(39733, "Restore &mute and solo"), MenuCommand(39735, "Restore &record arm"),
+                              MenuCommand(39736, "Restore loc&k"), MenuSeparator(),
+                              MenuCommand(39738, "Section &width"), MenuCommand(39737, "Section &position"),
+                              MenuCommand(39740, "&Number of visible tracks"),
+                              MenuCommand(39739, "Visible &track range"), MenuCommand(42328, "&Value range")})});
+}
+
+BOOL ShowRecordPopup(ProjektInfo* project, int track, UINT trackFlags, POINT at, CWnd* owner, uint32_t flags) {
+  if (project == nullptr || GetTrackByIndex(project, track) == nullptr) return FALSE;
+  HMENU menu = LoadPopup(kRecordMenu);
+  if (menu == nullptr) menu = ::CreatePopupMenu();
+  if ((flags & kRecordPopupInputItems) == 0) {
+    (void)::DeleteMenu(menu, kCmdTrackInputMark, MF_BYCOMMAND);
+    (void)::DeleteMenu(menu, kCmdResetTrackInput, MF_BYCOMMAND);
+    // What the removed items leave: no separator opens the menu.
+    while (::GetMenuItemCount(menu) > 0 && (::GetMenuState(menu, 0, MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+      (void)::DeleteMenu(menu, 0, MF_BYPOSITION);
+    }
+  }
+  const int devices = std::clamp(audio::WaveInDeviceCount(), 0, kMostDeviceItems);
+  for (int n = 0; n < devices; ++n) {
+    audio::WaveCaps caps;
+    const std::string name = audio::WaveInGetCaps(n, &caps) == 0 ? std::string(caps.name) : std::string();
+    char text[kTextLimit];
+    std::snprintf(text, sizeof text, "%2d.  %s", n + 1, name.c_str());
+    (void)::AppendMenu(menu, MF_STRING | ColumnBreak(menu), kFirstInputDeviceItem + static_cast<UINT>(n), text);
+  }
+  (void)::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  if (HMENU format = LoadPopup(kRecordFormatMenu)) {
+    if ((flags & kRecordPopupKindFlag) != 0) {
+      (void)::DeleteMenu(format, 33531, MF_BYCOMMAND);
+      (void)::DeleteMenu(format, 33532, MF_BYCOMMAND);
+    }
+    (void)AppendMenuItems(menu, format);
+    ::DestroyMenu(format);
+  } else {
+    const std::pair<UINT, const char*> fixed[] = {{33370, "Stereo"}, {33369, "Mono"}, {33371, "Left"}, {33372, "Right"}};
+    for (const auto& [id, text] : fixed) (void)::AppendMenu(menu, MF_STRING, id, text);
+  }
+  if ((flags & kRecordPopupKindFlag) != 0) SetPopupCommandKind(kPopupKindRecord, track);
+  return Track(menu, trackFlags, ScreenPoint(project, at), owner);
+}
+
+BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner) {
+  if (project == nullptr) return FALSE;
+  const int current = GetCurrentTrack(project);
+  if (GetTrackByIndex(project, current) == nullptr) return FALSE;
+  HMENU menu = LoadPopup(kTrackTypeMenu);
+  if (menu == nullptr) return FALSE;
+  SetPopupCommandKind(kPopupKindTrackType, current);
+  // The list of a track of kind 0: no mixer-strip items.
+  (void)::DeleteMenu(menu, 34407, MF_BYCOMMAND);
+  (void)::DeleteMenu(menu, 34408, MF_BYCOMMAND);
+  while (::GetMenuItemCount(menu) > 0 &&
+         (::GetMenuState(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+    (void)::DeleteMenu(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), MF_BYPOSITION);
+  }
+  return Track(menu, trackFlags, ScreenPoint(nullptr, POINT{}), owner);
+}
+
+BOOL ShowSnapshotPopup(ProjektInfo* project, int kind, int slot, CWnd* owner) {
+  if (project == nullptr || (kind != kPopupKindTrackSnapshot && kind != kPopupKindViewSnapshot)) return FALSE;
+  HMENU menu = LoadPopup(kSnapshotMenu);
+  if (menu == nullptr) return FALSE;
+  if (kind == kPopupKindViewSnapshot) {
+    // A view snapshot keeps no track states.
+    for (UINT id : {39733u, 39735u, 39736u}) (void)::DeleteMenu(menu, id, MF_BYCOMMAND);
+    for (int i = ::GetMenuItemCount(menu) - 1; i > 0; --i) {
+      const bool here = (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+      const bool before = (::GetMenuState(menu, static_cast<UINT>(i - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+      if (here && before) (void)::DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    }
+  }
+  const uint32_t options = SnapshotOptionWord(kind);
+  const std::pair<UINT, uint32_t> bits[] = {{39733, 0x1},    {39735, 0x20},   {39736, 0x40},  {39737, 0x2000},
+                                            {39738, 0x1000}, {39739, 0x8000}, {39740, 0x4000}, {42328, 0x10000}};
+  for (const auto& [id, bit] : bits) Check(menu, id, (options & bit) != 0);
+  SetPopupCommandKind(kind, slot);
+  const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  return Track(menu, button, ScreenPoint(nullptr, POINT{}), owner);
+}
 
 BOOL ShowPopupMenu(const char* menuName, int x, int y, UINT trackFlags, CWnd* owner) {
   HMENU menu = LoadPopup(menuName);
@@ -110,17 +241,24 @@ HMENU FindMenuWithCommand(HMENU menu, UINT id) {
   return nullptr;
 }
 
-int AppendOutputDeviceItems(HMENU menu, const ProjektInfo*, uint32_t flags) {
+int AppendOutputDeviceItems(HMENU menu, const ProjektInfo* project, uint32_t flags) {
   if (menu == nullptr) return 0;
   Context().channelMode = (flags & kDeviceListStereoSplit) != 0 ? 1 : -1;
   const bool channels = (flags & kDeviceListChannels) != 0;
   const int count = std::clamp(audio::WaveOutDeviceCount() * (channels ? 2 : 1), 0, kMostDeviceItems);
+  // The stereo master plays on the program's play device.
+  const bool markMaster = (flags & kDeviceListMarkMaster) != 0 && project != nullptr &&
+                          project->pi_Kind == kProjektVirtual && GetActiveProject() == project;
+  const int master = GetProgramDefaults().playDevice;
   for (int n = 0; n < count; ++n) {
     char text[kTextLimit];
+    const int device = channels ? n / 2 : n;
+    const char* mark = markMaster && device == master ? kStereoMasterMark : "";
     if (channels) {
-      std::snprintf(text, sizeof text, "%2d%c.  %s", n / 2 + 1, n % 2 == 0 ? 'L' : 'R', DeviceName(n / 2).c_str());
+      std::snprintf(text, sizeof text, "%2d%c.  %s%s", n / 2 + 1, n % 2 == 0 ? 'L' : 'R', DeviceName(device).c_str(),
+                    mark);
     } else {
-      std::snprintf(text, sizeof text, "%2d.  %s", 2 * n + 1, DeviceName(n).c_str());
+      std::snprintf(text, sizeof text, "%2d.  %s%s", 2 * n + 1, DeviceName(device).c_str(), mark);
     }
     (void)::AppendMenu(menu, MF_STRING | ColumnBreak(menu), kFirstOutputDeviceItem + static_cast<UINT>(n), text);
   }

@@ -25,6 +25,9 @@ inline constexpr const char* kTimeFieldMenu = "POPUP_TIMEEDIT";
 inline constexpr uint32_t kDeviceListStereoSplit = 0x8;     // the popup's channel mode is kept as 1
 inline constexpr uint32_t kDeviceListMarkMaster = 0x10;     // the stereo master's device is marked
 inline constexpr uint32_t kDeviceListChannels = 0x20;       // one item per channel (L and R)
+// What follows the stereo master's device (kDeviceListMarkMaster, the
+// active arrangement only).
+inline constexpr const char* kStereoMasterMark = " \t(Stereo Master)";
 // Output popup flags.
 inline constexpr uint32_t kOutputPopupScreenPoint = 0x2;    // the point is in screen coordinates already
 inline constexpr uint32_t kOutputPopupNoLists = 0x4;        // only the named menu's items
@@ -58,5 +61,44 @@ BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owne
                      uint32_t flags, const char* menuName);
 [[nodiscard]] int GetOutputPopupContext();
 [[nodiscard]] int GetOutputPopupChannelMode();
+
+// The program's own menus of the track headers and the snapshot buttons
+// (a language module's menus of the same names come first). Added to the
+// program's resources on the first popup; a menu of that name already
+// there stays.
+inline constexpr const char* kRecordMenu = "POPUP_TRACKRECORD";
+inline constexpr const char* kRecordFormatMenu = "POPUP_TRACKRECORD2";
+inline constexpr const char* kTrackTypeMenu = "POPUP_TRACKTYPE";
+inline constexpr const char* kSnapshotMenu = "POPUP_SNAPSHOT_VIP";
+void AddViewPopupMenus();
+
+inline constexpr UINT kFirstInputDeviceItem = 34130;
+// The input switch and input reset items of the record popup.
+inline constexpr UINT kCmdTrackInputMark = 39696, kCmdResetTrackInput = 42245;
+// Record popup flags.
+inline constexpr uint32_t kRecordPopupKindFlag = 0x1;    // popup kind 56; no 33531, 33532
+inline constexpr uint32_t kRecordPopupInputItems = 0x8;  // keeps 39696 and 42245
+// Popup kinds the shared command handlers read.
+inline constexpr int kPopupKindTrackType = 38;
+inline constexpr int kPopupKindRecord = 56;
+inline constexpr int kPopupKindTrackSnapshot = 19;
+inline constexpr int kPopupKindViewSnapshot = 20;
+
+// The record popup of track `track`: its main items (39696 and 42245 only
+// with kRecordPopupInputItems), one item per input device ("%2d.  name",
+// 34130 + n, a new column every 40), a separator and the record formats
+// (33370 "Stereo", 33369 "Mono", 33371 "Left", 33372 "Right"). `at` is a
+// point of the project's window, (0, 0) the cursor's position. FALSE when
+// nothing could be shown.
+BOOL ShowRecordPopup(ProjektInfo* project, int track, UINT trackFlags, POINT at, CWnd* owner, uint32_t flags);
+// The track-type popup of the project's current track at the cursor's
+// position, without 34407 and 34408 (a track of kind 0). FALSE without a
+// current track.
+BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner);
+// The snapshot menu of slot `slot` of the track-state (kind 19) or view
+// (kind 20) snapshots at the cursor's position; the options checked from
+// the restore-option words; a view snapshot offers no track options. The
+// kind and slot stay for the menu's commands.
+BOOL ShowSnapshotPopup(ProjektInfo* project, int kind, int slot, CWnd* owner);
 
 }  // namespace rx

@@ -23,12 +23,14 @@
 #include "shell/editdialogs/range_editor_dialog.h"
 #include "shell/editdialogs/range_manager_dialog.h"
 #include "shell/editdialogs/track_list_window.h"
+#include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/button_tips.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/load_commands.h"
 #include "shell/view/markers.h"
@@ -125,6 +127,7 @@ ON_COMMAND_RANGE(kCmdSetNamedMarker, kCmdSetNamedMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 ON_COMMAND_RANGE(kCmdStoreTrackSnapshot1, kCmdRestoreViewSnapshot4, OnSnapshotCommand)
+ON_COMMAND_EX_RANGE(kCmdSnapshotMenuLoad, kCmdSnapshotMenuDelete, OnSnapshotMenuCommand)
 ON_COMMAND_RANGE(kCmdImportSample, kCmdImportSample, OnLoadCommand)
 ON_COMMAND_RANGE(kCmdImportSampleToo, kCmdImportSampleToo, OnLoadCommand)
 ON_COMMAND_RANGE(kCmdLoadRamWaveProject, kCmdLoadHdWaveProject, OnLoadCommand)
@@ -174,6 +177,7 @@ void CVel4View::RunLayout() {
   PlacePaneButtons(p, lanes, layout_.count);
   PlaceTimeFields(p, lanes, layout_.count);
   PlaceSectionBars(p, layout_);
+  RegisterViewButtonTools(p);
 }
 
 int CVel4View::OnCreate(CREATESTRUCT* cs) {
@@ -280,6 +284,7 @@ void CVel4View::OnMouseMove(UINT flags, CPoint point) {
   }
   if (!gesture_) {
     TrackViewButtonHover(p, point.x, point.y);
+    if ((flags & (MK_LBUTTON | MK_RBUTTON)) == 0) (void)UpdateViewToolTip(p, point.x, point.y);
     return;
   }
   if ((flags & MK_SHIFT) != 0) shiftSeen_ = 1;
@@ -419,6 +424,14 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     return;
   }
   if (IsTransposed(p)) return;
+  // A header's record switch, record device or input switch: the record
+  // popup of its track.
+  if (HeaderRecordButtonAt(p, point.x, point.y, nullptr) >= 0) {
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    (void)OpenHeaderRecordPopup(p, point.x, point.y);
+    clickTime_ = GestureClockMs();
+    return;
+  }
   // A time field: its menu (the field and pane stay for its commands).
   if (TimeFieldButtonAt(p, point.x, point.y, nullptr, nullptr, nullptr) != 0) {
     POINT at{point.x, point.y};
@@ -449,7 +462,12 @@ void CVel4View::OnRButtonUp(UINT flags, CPoint point) {
   const CPoint g = GesturePoint(p, point);
   gesture_ = false;
   if (IsRightKeyScheme() && GetMouseMode(p) != 0) return;
+  // The snapshot buttons open their menu on the release.
+  if (p->pi_Kind == kProjektVirtual && ClickSnapshotButtons(p, point.x, point.y, (flags | MK_RBUTTON) & ~MK_LBUTTON) != 0) {
+    return;
+  }
   RightUpInProjekt(p, g.x, g.y, flags | MK_RBUTTON);
+  (void)OpenTrackTypePopupAt(p, point.x, point.y);
 }
 
 void CVel4View::OnMButtonDown(UINT, CPoint) {
@@ -731,6 +749,22 @@ void CVel4View::OnSnapshotCommand(UINT id) {
   } else {
     ViewSnapshotCommand(p, slot, mode);
   }
+}
+
+BOOL CVel4View::OnSnapshotMenuCommand(UINT id) {
+  // Load, save and delete of the snapshot menu's slot; after another
+  // popup (the numbered markers') the document takes them.
+  const int kind = PopupCommandKind();
+  if (kind != kPopupKindTrackSnapshot && kind != kPopupKindViewSnapshot) return FALSE;
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return TRUE;
+  const int mode = id == kCmdSnapshotMenuLoad ? 0 : id == kCmdSnapshotMenuSave ? 1 : -1;
+  if (kind == kPopupKindViewSnapshot) {
+    ViewSnapshotCommand(p, PopupCommandArgument(), mode);
+  } else {
+    TrackSnapshotCommand(p, PopupCommandArgument(), mode);
+  }
+  return TRUE;
 }
 
 void CVel4View::OnLoadCommand(UINT id) {

@@ -72,6 +72,8 @@ inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
 // restored (33619.., 33623.., the snapshot buttons' commands).
 inline constexpr UINT kCmdStoreTrackSnapshot1 = 33611;
 inline constexpr UINT kCmdRestoreViewSnapshot4 = 33626;
+// The snapshot menu's load, save and delete of its slot.
+inline constexpr UINT kCmdSnapshotMenuLoad = 39710, kCmdSnapshotMenuSave = 39711, kCmdSnapshotMenuDelete = 39712;
 
 class CVel4View : public CView {
   DECLARE_DYNCREATE(CVel4View)
@@ -126,6 +128,7 @@ class CVel4View : public CView {
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
   void OnSnapshotCommand(UINT id);
+  BOOL OnSnapshotMenuCommand(UINT id);
   void OnMarkersAtRecordPosition();
   void OnLoadCommand(UINT id);
   // The range editor, the field manager and the CD track list.

@@ -15,6 +15,7 @@
 #include "shell/view/track_headers.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/popup_builders.h"
 
 namespace rx {
 namespace {
@@ -234,8 +235,11 @@ int ClickSnapshotButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t ke
     for (int slot = 0; slot < kSnapshotButtonSlots; ++slot) {
       ViewButton* b = SnapshotButton(project, view, slot);
       if (!HitViewButton(b, x, y)) continue;
-      // The snapshot menu (right button) is not part of this program yet.
-      if ((keyFlags & kMkLButton) == 0) return 1;
+      // Any other button: the snapshot menu of this slot.
+      if ((keyFlags & kMkLButton) == 0) {
+        (void)ShowSnapshotPopup(project, view ? kPopupKindViewSnapshot : kPopupKindTrackSnapshot, slot, nullptr);
+        return 1;
+      }
       const bool store = (b->flags & kHolds) == 0 || (keyFlags & kMkShift) != 0;
       Command(project, view, slot, store ? 1 : 0);
       b->raisedColour = static_cast<int32_t>((b->flags & kHolds) != 0 ? 0x80E0E0 : 0xC0C0C0);
