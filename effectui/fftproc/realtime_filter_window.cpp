@@ -28,6 +28,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/filedialogs.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/controls/tooltip.h"
 #include "io/services/project_io.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -230,6 +231,17 @@ BOOL CDSP9::OnInitDialog() {
   SetTimer(kCurveTimer, 50);
   SetTimer(kBypassTimer, 500);
   if (ShowLatency()) SetTimer(kLatencyTimer, 1000);
+  // The pens and tools explain themselves: the skinned tip comes quicker
+  // than its usual 600 ms.
+  if (tooltip_ == nullptr) {
+    auto tip = std::make_unique<rx::CQV_ToolTip>();
+    if (tip->Create(this, 0x1803, nullptr)) {
+      tip->SetShowDelay(100);
+      tooltip_ = std::move(tip);
+    }
+  }
+  EnableToolTips(TRUE);
+  df::Enable(d, IDCANCEL, true);
   --busy_;
   RefreshControls();
   RefreshLevelControls();
@@ -990,14 +1002,48 @@ LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CURVE_DATA_REQUEST:
       OnCurveDataRequest(reinterpret_cast<HWND>(wParam), lParam);
       return 1;
+    case WM_NOTIFY:
+      if (const auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr != nullptr && hdr->code == TTN_NEEDTEXT)
+        return OnToolTipNeedText(reinterpret_cast<NMHDR*>(lParam));
+      break;
     case WM_CLOSE: CloseScaleOptions(); break;
     case WM_DESTROY:
       KillDialogTimers();
       graph_.DestroyPopupWindows();
+      EnableToolTips(FALSE);
+      tooltip_.reset();
       break;
     default: break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+// ---- tooltips ----
+
+BOOL CDSP9::OnToolTipNeedText(NMHDR* hdr) {
+  auto* info = reinterpret_cast<NMTTDISPINFO*>(hdr);
+  if (info == nullptr || (info->uFlags & TTF_IDISHWND) == 0 || tooltip_ == nullptr ||
+      tooltip_->GetSafeHwnd() == nullptr)
+    return FALSE;
+  HWND tool = reinterpret_cast<HWND>(hdr->idFrom);
+  const int id = ::IsWindow(tool) ? ::GetDlgCtrlID(tool) : 0;
+  if (id == 0) return FALSE;
+  // The plain tip stays empty: the skinned one shows the text.
+  info->szText[0] = '\0';
+  info->lpszText = info->szText;
+  // Tools 4916..4924 and pens 4926..4934, each explained by the string
+  // after its id.
+  const bool explained = id >= kTool1 && id <= kPen1 + 2 * (kPens - 1) && (id - kTool1) % 2 == 0;
+  char text[256] = {};
+  if (explained && LoadString(nullptr, static_cast<UINT>(id + 1), text, sizeof text) > 0 && text[0] != '\0') {
+    RECT r{};
+    ::GetWindowRect(tool, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ::MapWindowPoints(nullptr, GetSafeHwnd(), corners, 2);
+    const RECT client{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    if (tooltip_->SetToolText(text, 0, &client)) (void)tooltip_->Show(0, nullptr, rx::QVTT_SHOW_CHECKTIMER);
+  }
+  return TRUE;
 }
 
 // ---- filter mode and latency ----

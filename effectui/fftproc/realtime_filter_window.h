@@ -29,6 +29,7 @@ class CDSPParamBridge;
 class CDSP9_ScaleOptions;
 namespace rx {
 class CQV_PeakMeterCtrl;
+class CQV_ToolTip;
 struct ProjektInfo;
 }  // namespace rx
 
@@ -92,6 +93,14 @@ class CDSP9 : public rx::CBeautyDialog {
   void SelectFilterMode();
   int OnFilterModeChange();
   void CloseScaleOptions();
+  // The skinned tooltip that explains the pens and tools (null before the
+  // dialog opened).
+  [[nodiscard]] rx::CQV_ToolTip* tooltip() const { return tooltip_.get(); }
+  // TTN_NEEDTEXT of a tool identified by its window: the pens and tools
+  // show the text of the string after their id in the skinned tooltip. True
+  // whenever the tool is a window with a control id and the tooltip exists,
+  // also when the control has no text.
+  BOOL OnToolTipNeedText(NMHDR* hdr);
 
  protected:
   BOOL OnInitDialog() override;
@@ -163,6 +172,7 @@ class CDSP9 : public rx::CBeautyDialog {
   std::unique_ptr<rx::CQV_Static> borders_[kBorders];
   std::unique_ptr<rx::CQV_PeakMeterCtrl> meter_;
   std::unique_ptr<CDSP9_ScaleOptions> scaleOptions_;
+  std::unique_ptr<rx::CQV_ToolTip> tooltip_;
   CAFXGUIAddon addon_;
 };
 

@@ -19,6 +19,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/fftproc/realtime_filter_window.h"
+#include "guikit/controls/tooltip.h"
 #include "effectui/fftproc/realtime_filter_values.h"
 #include "effectui/fftproc/axis_scaling_window.h"
 #include "effectui/rack/simulation_module.h"
@@ -538,8 +539,9 @@ TEST_F(FftProcessorDialog, TheNotePreferenceOutlivesTheScaleOptionsWindow) {
   });
 }
 
-// The filter mode list shows the dehisser's filter mode and sets it; the
-// entries whose texts the string table lacks keep their places.
+// The filter mode list shows the dehisser's filter mode and sets it; each
+// entry names what its mode does (in the program's language), never a
+// placeholder.
 TEST_F(FftProcessorDialog, TheFilterModeListFollowsAndSetsTheDehissersMode) {
   CVirtualDehisser* dehisser = compound_->Dehisser();
   ASSERT_NE(dehisser, nullptr);
@@ -549,6 +551,14 @@ TEST_F(FftProcessorDialog, TheFilterModeListFollowsAndSetsTheDehissersMode) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 5);
     EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 2);  // mode 2 is the third entry
+    // In list order: modes 15, 11, 2, 1, 3.
+    const char* const names[] = {"Finest: 8 x overlap", "Fine: 4 x overlap", "Normal: 3 x overlap",
+                                 "Fast: double-length frames", "Sharp: four-times-length frames"};
+    for (int i = 0; i < 5; ++i) {
+      char text[256] = {};
+      SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      EXPECT_EQ(std::string(text).rfind(names[i], 0), 0u) << i << ": " << text;
+    }
     const struct {
       int entry, mode;
     } choices[] = {{0, 15}, {1, 11}, {3, 1}, {4, 3}};
@@ -852,6 +862,64 @@ TEST_F(FftProcessorDialog, TheWheelZoomsAboutThePointerAndScrollsTheFrequencies)
     EXPECT_NEAR(range(0).second - range(0).first, hi - lo, 1e-6 * (hi - lo));
     wheel(0, -1);
     EXPECT_NEAR(range(0).first, x0 + 0.1 * (hi - lo), 1e-6 * (hi - lo));
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Resting on a pen or a tool shows what it does in the dialog's skinned
+// tooltip, within the tip's short delay; a button without such a text
+// shows none, and leaving the button hides the tip.
+TEST_F(FftProcessorDialog, PensAndToolsExplainThemselvesInTheSkinnedTooltip) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_NE(d.tooltip(), nullptr);
+    // The tool row is hidden in the template; shown, its buttons explain
+    // themselves as well.
+    ShowWindow(GetDlgItem(dlg, D::kTool1 + 6), SW_SHOW);
+    const struct {
+      int id;
+      const char* text;  // the start of the tip, null for none
+    } cases[] = {
+        {D::kPen1, "Freehand pen, value shown in the graph (click"},
+        {D::kPen1 + 2, "Straight line"},
+        {D::kPen1 + 8, "Freehand pen on both mouse buttons"},
+        {D::kTool1 + 6, "Copy the filter curve to the clipboard as text (Ctrl+C)"},
+        {D::kScaleOptions, nullptr},
+    };
+    for (const auto& c : cases) {
+      // From the dialog's empty corner onto the button.
+      ui::testing::MouseMove(dlg, POINT{2, 2});
+      ui::testing::Advance(200);
+      d.tooltip()->Hide();
+      HWND button = GetDlgItem(dlg, c.id);
+      ASSERT_NE(button, nullptr) << c.id;
+      ui::testing::MouseMove(button, POINT{4, 4});
+      ui::testing::Advance(700);
+      const bool shown = (d.tooltip()->Flags() & QVTT_SHOW_VISIBLE) != 0 && IsWindowVisible(d.tooltip()->GetSafeHwnd());
+      if (c.text == nullptr) {
+        EXPECT_FALSE(shown) << c.id;
+        continue;
+      }
+      ASSERT_TRUE(shown) << c.id;
+      const QVToolTipTool* tool = d.tooltip()->Tool(d.tooltip()->CurrentTool());
+      ASSERT_NE(tool, nullptr);
+      EXPECT_EQ(tool->text.rfind(c.text, 0), 0u) << c.id << ": " << tool->text;
+      // The tip covers the button: it stays while the pointer rests there.
+      RECT r{};
+      GetWindowRect(button, &r);
+      POINT tl{r.left, r.top};
+      ScreenToClient(dlg, &tl);
+      EXPECT_EQ(tool->rect.left, tl.x) << c.id;
+      EXPECT_EQ(tool->rect.top, tl.y) << c.id;
+    }
+    // Off the buttons the tip goes within its check interval.
+    ui::testing::MouseMove(dlg, POINT{2, 2});
+    ui::testing::Advance(300);
+    EXPECT_EQ(d.tooltip()->Flags() & QVTT_SHOW_VISIBLE, 0u);
   });
 }
 
