@@ -30,6 +30,7 @@
 #include "guikit/controls/peak_meter.h"
 #include "guikit/controls/tooltip.h"
 #include "io/services/project_io.h"
+#include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/clipboard.h"
@@ -188,9 +189,7 @@ BOOL CDSP9::OnInitDialog() {
   SetParam(kBypassParam, 0.0f);
   Bridge()->SetSpectrumRange("SpektrMin", 10.0f);
   Bridge()->SetSpectrumRange("SpektrMax", 9900.0f);
-  for (int p = 0; p < kPens; ++p) penStates_[p] = 0;
-  // The analysis runs again when the dialog opens.
-  SetParam(kScaleFlag, static_cast<float>(static_cast<int>(Param(kScaleFlag)) & ~1));
+  CreatePenAndToolButtons();
   df::SetupFader(d, kLevelFader, 40);
   df::SetupFader(d, kCloneFader, 400);
   auto meter = std::make_unique<rx::CQV_PeakMeterCtrl>();
@@ -204,8 +203,6 @@ BOOL CDSP9::OnInitDialog() {
   if (::GetDlgItem(d, kMeter) != nullptr && meter->InitFromData(this, kMeter, &init)) meter_ = std::move(meter);
   CreateGraphBorders();
   InitSpectrumGraph();
-  MarkPens(true, 0);
-  MarkPens(false, 4);
   FillPresetList(true);
   FillFilterModes();
   // Opened from the rack, the learning belongs to the rack's module.
@@ -634,6 +631,32 @@ void CDSP9::MarkPens(bool left, int pen) {
   }
 }
 
+void CDSP9::CreatePenAndToolButtons() {
+  HWND d = GetSafeHwnd();
+  // Each button of a row lies against the right edge of the one before it;
+  // one whose predecessor the template lacks keeps its own place.
+  auto placeRow = [d](int first, int count) {
+    for (int k = 1; k < count; ++k) {
+      HWND previous = ::GetDlgItem(d, first + 2 * (k - 1)), self = ::GetDlgItem(d, first + 2 * k);
+      if (previous == nullptr || self == nullptr) continue;
+      RECT p{}, r{};
+      ::GetWindowRect(previous, &p);
+      ::GetWindowRect(self, &r);
+      POINT at{p.right, r.top};
+      ::ScreenToClient(d, &at);
+      ::SetWindowPos(self, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  };
+  placeRow(kPen1, kPens);
+  placeRow(kTool1, kTools);
+  for (int p = 0; p < kPens; ++p) penStates_[p] = 0;
+  // The first pen draws with the left button, the last with the right one.
+  MarkPens(true, 0);
+  MarkPens(false, kPens - 1);
+  // The analysis runs again when the dialog opens.
+  SetParam(kScaleFlag, static_cast<float>(static_cast<int>(Param(kScaleFlag)) & ~1));
+}
+
 void CDSP9::OnPenLeft(int pen) {
   MarkPens(true, pen);
   // The last pen takes both buttons.
@@ -692,9 +715,17 @@ bool CDSP9::ExportFilterCurve(bool toClipboard) {
     values.assign(curve, curve + std::min(n, static_cast<int>(got)));
   (void)b->AcquireBufferUse(kCurveBuffer, false);
   if (values.empty()) return false;
-  const std::string text =
-      FormatCurveText(values.data(), static_cast<int32_t>(values.size()), GetProjectSampleRate(), toClipboard);
-  if (toClipboard) return rx::ui::SetClipboardText(text);
+  return toClipboard ? CopyCurveToClipboard(values, GetProjectSampleRate())
+                     : ExportCurveTextFile(values, GetProjectSampleRate());
+}
+
+bool CDSP9::CopyCurveToClipboard(const std::vector<float>& values, int sampleRate) {
+  return rx::ui::SetClipboardText(
+      FormatCurveText(values.data(), static_cast<int32_t>(values.size()), sampleRate, true));
+}
+
+bool CDSP9::ExportCurveTextFile(const std::vector<float>& values, int sampleRate) {
+  const std::string text = FormatCurveText(values.data(), static_cast<int32_t>(values.size()), sampleRate, false);
   std::string name = "FFT.txt";
   for (;;) {
     std::string path;
@@ -709,10 +740,8 @@ bool CDSP9::ExportFilterCurve(bool toClipboard) {
         continue;
       }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
+    // Through a work file beside it: a failed write keeps what the file held.
+    if (rx::platform::WriteFileAtomically(path, text) != rx::platform::FileResult::kOk) {
       (void)rx::ShowMessageText(("Writing error to file " + path).c_str(), 0);
       return false;
     }
@@ -810,14 +839,16 @@ bool CDSP9::ReadPresetFile(const std::string& path, const std::string& companion
   return ReadFftProcessorPreset(effect_, path, companion, GetProjectSampleRate(), FftSize());
 }
 
-void CDSP9::LoadSelectedPreset() {
-  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+void CDSP9::OnPresetSelChange() { LoadSelectedPreset(kPresetList); }
+
+void CDSP9::LoadSelectedPreset(int comboId) {
+  const int at = df::ChosenEntry(GetSafeHwnd(), comboId);
   if (at < 0 || at >= static_cast<int>(presets_.size())) return;
   const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
   const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
   if (files.preset.empty()) return;
   if (!ReadPresetFile(files.preset, files.companion)) {
-    SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendDlgItemMessage(GetSafeHwnd(), comboId, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     df::Enable(GetSafeHwnd(), kErase, false);
     return;
   }
@@ -856,7 +887,7 @@ void CDSP9::OnLoadPreset() {
   if (rx::ShowFileDialog(kFileTitle, RememberedFolder(), name, kPresetLoadFilter, 0, 0, nullptr, &path) != 1 ||
       path.empty())
     return;
-  if (!ReadPresetFile(path, path + "x")) return;
+  if (!ReadPresetFile(path, PresetCompanionFile(path))) return;
   const fs::path loaded(path);
   RememberedFolder() = loaded.parent_path().string() + "/";
   std::error_code ec;
@@ -868,27 +899,31 @@ void CDSP9::OnLoadPreset() {
   graph_.RefreshCurve(0, HV_Freehand::kRequestRefresh, true);
 }
 
-void CDSP9::OnErasePreset() {
-  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+bool CDSP9::EraseSelectedPreset(int comboId) {
+  const int at = df::ChosenEntry(GetSafeHwnd(), comboId);
   const bool listed = at >= 0 && at < static_cast<int>(presets_.size());
   const std::string text = listed ? presets_[static_cast<size_t>(at)].text : std::string();
-  if (!text.empty() && text != " " && rx::TwoReqId(kEraseText, kEraseOk, kEraseCancel, nullptr, 0) == 1) {
-    // The files are those the entry was listed for (its base name, a
-    // dehisser preset's with its extension), as loading finds them: the
-    // shown text may be a translation, or the name of another preset that
-    // the list left out.
-    const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
-    const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
-    std::error_code ec;
-    bool removed = true;
-    for (const std::string& p : {files.preset, files.companion}) {
-      fs::remove(p, ec);
-      // A missing file is no failure; one that stays is.
-      removed = removed && !fs::exists(p);
-    }
-    if (!removed) (void)rx::ShowMessageText(("The file:\n" + files.preset + "\ncan not be deleted.").c_str(), 0);
-    FillPresetList(false);
+  if (text.empty() || text == " " || rx::TwoReqId(kEraseText, kEraseOk, kEraseCancel, nullptr, 0) != 1) return false;
+  // The files are those the entry was listed for (its base name, a
+  // dehisser preset's with its extension), as loading finds them: the
+  // shown text may be a translation, or the name of another preset that
+  // the list left out.
+  const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
+  const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
+  std::error_code ec;
+  bool removed = true;
+  for (const std::string& p : {files.preset, files.companion}) {
+    fs::remove(p, ec);
+    // A missing file is no failure; one that stays is.
+    removed = removed && !fs::exists(p);
   }
+  if (!removed) (void)rx::ShowMessageText(("The file:\n" + files.preset + "\ncan not be deleted.").c_str(), 0);
+  return removed;
+}
+
+void CDSP9::OnErasePreset() {
+  // A preset that stayed keeps its entry, still selected.
+  if (EraseSelectedPreset(kPresetList)) FillPresetList(false);
   df::Enable(GetSafeHwnd(), kErase, SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_GETCURSEL, 0, 0) >= 0);
 }
 
@@ -932,7 +967,7 @@ BOOL CDSP9::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kErase: OnErasePreset(); return TRUE;
     case kHelp: return TRUE;
     case kPresetList:
-      if (code == CBN_SELCHANGE) LoadSelectedPreset();
+      if (code == CBN_SELCHANGE) OnPresetSelChange();
       return TRUE;
     case kFilterModeList:
       if (code == CBN_SELCHANGE) (void)OnFilterModeChange();

@@ -74,6 +74,10 @@ class CDSP9 : public rx::CBeautyDialog {
   // back. False when nothing was written or read.
   bool ExportFilterCurve(bool toClipboard);
   bool ImportFilterCurve(bool fromClipboard);
+  // The curve's text on the clipboard, or into a text file the user names
+  // (written through a work file, so a failed write keeps the old one).
+  bool CopyCurveToClipboard(const std::vector<float>& values, int sampleRate);
+  bool ExportCurveTextFile(const std::vector<float>& values, int sampleRate);
   // The preset list from the folder; with selectEffectPreset the entry the
   // effect names (string parameter 41) is selected.
   void FillPresetList(bool selectEffectPreset);
@@ -134,13 +138,20 @@ class CDSP9 : public rx::CBeautyDialog {
   void OnResetFilter();
   void OnResetPeak();
   void OnBypassFilter();
+  // The pens and tools side by side, the first pen on the left mouse
+  // button and the last on the right one, the analysis running.
+  void CreatePenAndToolButtons();
   void OnPenLeft(int pen);
   void OnPenRight(int pen);
   void MarkPens(bool left, int pen);
   void OnHoldAnalysis();
   void OnPlayStop();
   void OnScalingOptions();
-  void LoadSelectedPreset();
+  void OnPresetSelChange();
+  void LoadSelectedPreset(int comboId);
+  // The selected entry's files, after the user agreed; false when nothing
+  // was chosen, the user declined, or a file stayed (the user is told).
+  bool EraseSelectedPreset(int comboId);
   void OnSavePreset();
   void OnLoadPreset();
   void OnErasePreset();

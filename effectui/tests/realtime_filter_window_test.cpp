@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "effectui/rack/simulation_module.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -920,6 +923,130 @@ TEST_F(FftProcessorDialog, PensAndToolsExplainThemselvesInTheSkinnedTooltip) {
     ui::testing::MouseMove(dlg, POINT{2, 2});
     ui::testing::Advance(300);
     EXPECT_EQ(d.tooltip()->Flags() & QVTT_SHOW_VISIBLE, 0u);
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Each pen and each tool lies against the right edge of the one before it;
+// the first pen draws with the left button, the last with the right one,
+// and the analysis runs when the dialog opens, however it was left.
+TEST_F(FftProcessorDialog, PensAndToolsLieSideBySideWithTheOuterPensOnTheTwoButtons) {
+  filter_->SetParameterValueById(53, 3.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    for (int first : {D::kPen1, D::kTool1}) {
+      for (int k = 1; k < 5; ++k) {
+        RECT previous{}, self{};
+        GetWindowRect(GetDlgItem(dlg, first + 2 * (k - 1)), &previous);
+        GetWindowRect(GetDlgItem(dlg, first + 2 * k), &self);
+        EXPECT_EQ(self.left, previous.right) << first + 2 * k;
+        EXPECT_EQ(self.top, previous.top) << first + 2 * k;
+      }
+    }
+    EXPECT_EQ(d.penState(0), 1);
+    EXPECT_EQ(d.penState(4), 2);
+    for (int p = 1; p < 4; ++p) EXPECT_EQ(d.penState(p), 0) << p;
+    EXPECT_EQ(d.graph().LeftToolMode(), 0);
+    EXPECT_EQ(d.graph().RightToolMode(), 5);
+    EXPECT_FLOAT_EQ(P(53), 2.0f) << "only the hold bit is cleared";
+  });
+}
+
+// The curve goes into the named text file, one line per bin and the
+// closing comment; a write that fails leaves the file as it was, tells the
+// user and leaves no work file behind.
+TEST_F(FftProcessorDialog, TheCurveTextFileIsReplacedWholeOrNotAtAll) {
+  const std::string folder = home_ + "/curves/";
+  std::filesystem::create_directories(folder);
+  Edit([&](HWND dlg, CDSP9&) {
+    SetFocus(GetDlgItem(dlg, D::kPresetList));
+    bridge_.QueueFileDialogAnswer({folder + "flat"});
+    ui::testing::Key('E');
+    std::ifstream in(folder + "flat.txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_EQ(text.rfind("0\t1\n21.5332\t1\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1025);
+    EXPECT_NE(text.find("\n# first row: frequency in Hz"), std::string::npos);
+    // Another curve over the same file, with the disk full.
+    SetCurve(std::vector<float>(1024, 0.5f));
+    bridge_.ClearQuestions();
+    bridge_.QueueFileDialogAnswer({folder + "flat.txt"});
+    bridge_.QueueRequesterAnswer(0);  // "Overwrite"
+    {
+      pf::ScopedWriteFault full(0);
+      ui::testing::Key('E');
+    }
+    std::ifstream again(folder + "flat.txt", std::ios::binary);
+    std::stringstream kept;
+    kept << again.rdbuf();
+    EXPECT_EQ(kept.str(), text);
+    bool told = false;
+    for (const auto& q : bridge_.Questions())
+      told = told || (q.kind == pf::ScriptedUserBridge::Asked::kMessageBox && q.text.find("flat.txt") != std::string::npos);
+    EXPECT_TRUE(told);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no work file left";
+  });
+}
+
+// A preset whose curve file cannot be removed keeps its entry, still
+// selected, and the user is told; Erase stays enabled for another try.
+TEST_F(FftProcessorDialog, AnEraseThatFailsKeepsTheEntryAndSaysSo) {
+  Preset("Stuck.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\n");
+  // A folder where the curve belongs: nothing removes it, not even root.
+  std::filesystem::create_directories(EffectPresetList::Folder() + "Stuck.frfx/inner");
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_FALSE(d.presetEntries().empty());
+    ASSERT_EQ(d.presetEntries()[0].text, "Stuck");
+    SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
+    bridge_.ClearQuestions();
+    bridge_.QueueRequesterAnswer(0);  // "OK"
+    Click(dlg, D::kErase);
+    EXPECT_EQ(SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, D::kErase)));
+    bool told = false;
+    for (const auto& q : bridge_.Questions())
+      told = told || (q.kind == pf::ScriptedUserBridge::Asked::kMessageBox && q.text.find("Stuck") != std::string::npos);
+    EXPECT_TRUE(told);
+  });
+}
+
+// The skin's layout file addresses the scale options' controls by their
+// names: it moves and relabels them; without the file the template's
+// places stay.
+TEST_F(FftProcessorDialog, TheScaleOptionsTakeTheSkinsLayoutByControlName) {
+  const std::string folder = GetBitmapsFolder() + "qvgui.4.0/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "looks.ini") << "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Txt]\ncontrolClass = CQV_Static\n";
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    RECT before{};
+    GetWindowRect(GetDlgItem(o, 4483), &before);
+    EXPECT_FALSE(d.scaleOptions()->LoadLayout()) << "no layout file";
+    std::ofstream(folder + "Dsp_FftScaleOptions.ini")
+        << "[dialog]\ncontrolTemplateFile = looks.ini\ntemplate = Dlg\n"
+           "[IDC_STATIC_FILTERVIEWDB2]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\n"
+           "position = 7,9,90,21\ntext = Range:\n";
+    Click(dlg, D::kScaleOptions);
+    o = d.scaleOptions()->GetSafeHwnd();
+    HWND label = GetDlgItem(o, 4483);
+    RECT r{};
+    GetWindowRect(label, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(o, &at);
+    EXPECT_EQ(at.x, 7);
+    EXPECT_EQ(at.y, 9);
+    EXPECT_EQ(GetDlgItemString(o, 4483), "Range:");
+    EXPECT_NE(r.left - before.left, 0);
   });
 }
 
