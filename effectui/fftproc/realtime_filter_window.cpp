@@ -255,6 +255,8 @@ void CDSP9::InitSpectrumGraph() {
   graph_.Setup(0, 0, rate / (2 * n), rate / 2, Param(kDbMin), Param(kDbMax), nullptr, RECT{});
   graph_.SetCurveCount(kCurves);
   for (int c = 0; c < kCurves; ++c) graph_.SetCurveLegend(c, 1, kCurveColours[c], 1.0f, "", "");
+  // The spectra mark their strongest bin.
+  for (int c = 1; c < kCurves; ++c) (void)graph_.AddCurveMarker(c, 0, 1.0f, 0, 1);
   // The filter curve over a dark red outline, so it stands out of the spectra.
   (void)graph_.SetCurveColours(0, 1, 3, kCurveColours[0], RGB(100, 0, 0), 0, 0);
   graph_.SetCurveStyle(0, HV_Freehand::kStyleOutline);
@@ -264,6 +266,10 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetGridStyle(1, 7, 10, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisDb);
   graph_.SetLeftToolMode(0);
   graph_.SetWheelZoom(true, 0, 0.1);
+  graph_.SetAxisLabel(0, 30, 0, "Hz", 4);
+  graph_.SetAxisLabel(1, 0, 16, "dB", 4);
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetAxisFormat(1, "%2.0f");
   for (auto& border : borders_)
     if (border != nullptr) (void)graph_.AddFrontWindow(border.get());
   dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);
@@ -420,6 +426,8 @@ double CDSP9::SetYAxisLimit(double value, bool upper, int axis) {
 
 void CDSP9::SetCurveScale(float factor) {
   if (std::fabs(factor) < 1e-6f || !dbMode_) return;
+  // A magnified curve leaves the corner beside the caption free.
+  graph_.SetAxisLabel(0, std::fabs(factor - 1.0f) >= 1e-6f ? 30 : 0, 0, "Hz", 4);
   if (graph_.SetCurveScale(0, factor)) graph_.RedrawAll();
 }
 

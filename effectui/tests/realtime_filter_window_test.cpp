@@ -1052,3 +1052,167 @@ TEST_F(FftProcessorDialog, TheScaleOptionsTakeTheSkinsLayoutByControlName) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The graph's scale strips: the grid lines' numbers along the bottom and
+// the left edge, the captions "Hz" and "dB" in their corners, the numbers
+// giving way to the captions; a magnified filter curve moves the "Hz"
+// caption 30 pixels in, back in the corner at 1:1.
+TEST_F(FftProcessorDialog, TheScaleStripsNumberTheGridAndNameTheAxes) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  filter_->SetParameterValueById(47, -40.0f);
+  filter_->SetParameterValueById(48, 20.0f);
+  SetCurve(std::vector<float>(1024, 1e-4f));  // -80 dB: below the plot, out of the strips' way
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    HWND gw = g.GetSafeHwnd();
+    RECT c{};
+    GetClientRect(gw, &c);
+    QImage shot = ui::testing::Snapshot(gw);
+    // 1250 Hz apart on the linear axis, each as "%2.0f".
+    const std::vector<std::string> xs = g.AxisNumbers(0);
+    ASSERT_GE(xs.size(), 3u);
+    EXPECT_EQ(xs.front(), "1250");
+    for (const std::string& x : xs) EXPECT_EQ(std::fmod(std::atof(x.c_str()), 1250.0), 0.0) << x;
+    // "2500" in the bottom strip just right of its line.
+    const int px = [&] {
+      for (int x = 0; x < c.right; ++x)
+        if (g.PixelToX(x) >= 2500.0) return x;
+      return -1;
+    }();
+    const QRect under = ui::testing::InkBox(shot, QRect(px, c.bottom - 16, 40, 16), HV_Freehand::kScaleTextColour);
+    ASSERT_FALSE(under.isEmpty());
+    EXPECT_GE(under.left(), px + 1);
+    EXPECT_LE(under.left(), px + 5);
+    // The levels upwards every 5 dB, those under the "dB" caption left out.
+    const std::vector<std::string> ys = g.AxisNumbers(1);
+    EXPECT_NE(std::find(ys.begin(), ys.end(), "0"), ys.end());
+    EXPECT_NE(std::find(ys.begin(), ys.end(), "-10"), ys.end());
+    for (size_t i = 1; i < ys.size(); ++i) EXPECT_GT(std::atof(ys[i].c_str()), std::atof(ys[i - 1].c_str()));
+    const RECT db = g.AxisLabelRect(1);
+    EXPECT_EQ(db.left, 2);
+    EXPECT_EQ(db.top, 17);
+    EXPECT_FALSE(ui::testing::InkBox(shot, QRect(db.left, db.top, db.right - db.left, db.bottom - db.top),
+                                     HV_Freehand::kScaleTextColour)
+                     .isEmpty());
+    // "Hz" starts 30 pixels in from the corner; 1:1 puts it there, 10:1 back.
+    const struct {
+      int key, right;
+    } moves[] = {{0, c.right - 32}, {'1', c.right - 2}, {'3', c.right - 32}, {'1', c.right - 2}};
+    for (const auto& m : moves) {
+      if (m.key != 0) {
+        SetFocus(GetDlgItem(dlg, D::kPresetList));
+        ui::testing::Key(m.key);
+      }
+      shot = ui::testing::Snapshot(gw);
+      const RECT hz = g.AxisLabelRect(0);
+      EXPECT_EQ(hz.right, m.right) << m.key;
+      EXPECT_EQ(hz.bottom, c.bottom - 1) << m.key;
+      const QRect ink = ui::testing::InkBox(shot, QRect(hz.left, hz.top, hz.right - hz.left, hz.bottom - hz.top),
+                                            HV_Freehand::kScaleTextColour);
+      EXPECT_FALSE(ink.isEmpty()) << m.key;
+      // No number lies under the caption: the strip right of its left edge
+      // holds the caption's ink only, none beyond it.
+      const QRect beyond = ui::testing::InkBox(shot, QRect(hz.right, hz.top, c.right - hz.right, hz.bottom - hz.top),
+                                               HV_Freehand::kScaleTextColour);
+      EXPECT_TRUE(beyond.isEmpty() || m.right == c.right - 2) << m.key;
+    }
+    ui::testing::SaveSnapshot(shot, "fftproc-scales");
+    Grab(dlg, "scales");
+  });
+}
+
+// While the filter plays, each spectrum marks its strongest bin with a
+// triangle of its colour pointing down at it; the filter curve has none.
+TEST_F(FftProcessorDialog, TheSpectraMarkTheirStrongestBin) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -60.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  filter_->SetParameterValueById(47, -60.0f);
+  filter_->SetParameterValueById(48, 20.0f);
+  Edit([&](HWND, CDSP9& d) {
+    filter_->SetOn(true);
+    filter_->SetFlags(EFFECT_LOCAL_PLAYING);
+    HV_Freehand& g = d.graph();
+    const int n = static_cast<int>(g.Curve(0).size()) * 2;
+    auto* in = static_cast<float*>(filter_->GetBufferData(13, n + 2, nullptr));
+    auto* out = static_cast<float*>(filter_->GetBufferData(30, n + 2, nullptr));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    // The analysis peaks at bin 300 (-6 dB), the drawn spectrum at bin 700.
+    for (int i = 0; i < n / 2; ++i) {
+      in[2 * i] = i == 300 ? 0.5f : 0.01f;
+      in[2 * i + 1] = 0.0f;
+      out[i] = i == 700 ? 0.25f : 0.005f;
+    }
+    std::fill(out + n / 2, out + n, 0.0f);
+    out[n - 1] = 4294967296.0f;
+    d.OnDisplayTick();
+    HWND gw = g.GetSafeHwnd();
+    const QImage shot = ui::testing::Snapshot(gw);
+    EXPECT_FALSE(g.MarkerPoint(0, nullptr)) << "the filter curve has no marker";
+    const struct {
+      int curve, bin;
+      double value;
+      COLORREF colour;
+    } cases[] = {{1, 300, 0.5, RGB(0, 255, 255)}, {2, 700, 0.25, RGB(255, 180, 0)}};
+    for (const auto& k : cases) {
+      POINT at{};
+      ASSERT_TRUE(g.MarkerPoint(k.curve, &at)) << k.curve;
+      // The bin's place: its frequency over the visible range.
+      double x0 = 0, x1 = 0;
+      g.GetWholeRange(0, &x0, &x1);
+      const double f = x0 + (x1 - x0) * k.bin / (n / 2 - 1);
+      EXPECT_LE(std::fabs(g.PixelToX(at.x) - f), (x1 - x0) / 200) << k.curve;
+      EXPECT_EQ(at.y, g.ValueToPixelY(k.value, 1.0f)) << k.curve;
+      // The triangle's body in the curve's colour, above its tip.
+      const QRect ink = ui::testing::InkBox(shot, QRect(at.x - 6, at.y - 8, 13, 7), k.colour);
+      ASSERT_FALSE(ink.isEmpty()) << k.curve;
+      EXPECT_GE(ink.width(), 5) << k.curve;
+      EXPECT_LE(ink.bottom(), at.y) << k.curve;
+    }
+    filter_->ClearFlags(EFFECT_LOCAL_PLAYING);
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Only a format of one number conversion numbers an axis: anything that
+// would read an argument that is not there, or a string, shows none.
+TEST_F(FftProcessorDialog, OnlyANumberFormatNumbersAnAxis) {
+  filter_->SetParameterValueById(22, 1.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    const struct {
+      const char* format;
+      const char* first;  // the first number, null for none
+    } cases[] = {
+        {"%2.0f", "1250"}, {"%.1f Hz", "1250.0 Hz"}, {"%%%g", "%1250"}, {"%s", nullptr},
+        {"%d", nullptr},   {"%f%f", nullptr},        {"%n", nullptr},   {"", nullptr},
+    };
+    for (const auto& c : cases) {
+      g.SetAxisFormat(0, c.format);
+      (void)ui::testing::Snapshot(g.GetSafeHwnd());
+      const std::vector<std::string> xs = g.AxisNumbers(0);
+      if (c.first == nullptr) {
+        EXPECT_TRUE(xs.empty()) << c.format;
+      } else {
+        ASSERT_FALSE(xs.empty()) << c.format;
+        EXPECT_EQ(xs.front(), c.first) << c.format;
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace rx
