@@ -20,10 +20,12 @@
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/services/engine_dialogs.h"
+#include "effectui/spectral/hiss_reduction_window.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/storage/filedialogs.h"
@@ -503,7 +505,7 @@ void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
       if (converted)
         std::copy_n(pairs, half, spectrum_.begin());
       else
-        fp::PairMagnitudes(pairs, half, spectrum_.data());
+        fp::ScaleSpectrumBuffer(pairs, half, 1.0f, spectrum_.data());
       (void)graph_.CurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
     }
   }
@@ -776,21 +778,7 @@ bool CDSP9::ImportFilterCurve(bool fromClipboard) {
   }
   const std::vector<CurveTextPair> pairs = ParseCurveText(text);
   if (pairs.empty()) return false;
-  // Each bin in dB between its neighbouring pairs, the ends held.
-  const double rate = GetProjectSampleRate();
-  std::vector<float> values(static_cast<size_t>(n));
-  size_t k = 0;
-  for (int i = 0; i < n; ++i) {
-    const double f = i * rate / (2.0 * n);
-    while (k + 1 < pairs.size() && pairs[k + 1].frequency <= f) ++k;
-    auto db = [](double v) { return 20.0 * std::log10(std::max(v, 1e-10)); };
-    double level = db(pairs[k].factor);
-    if (f > pairs[k].frequency && k + 1 < pairs.size() && pairs[k + 1].frequency > pairs[k].frequency) {
-      const double t = (f - pairs[k].frequency) / (pairs[k + 1].frequency - pairs[k].frequency);
-      level += t * (db(pairs[k + 1].factor) - level);
-    }
-    values[static_cast<size_t>(i)] = static_cast<float>(std::pow(10.0, level / 20.0));
-  }
+  const std::vector<float> values = fp::InterpolateCurveDb(pairs, n, GetProjectSampleRate());
   for (int attempt = 0; attempt < 1000; ++attempt) {
     if (b->AcquireBufferUse(kCurveBuffer, true)) {
       int32_t got = 0;
@@ -1045,6 +1033,7 @@ LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CURVE_DATA_REQUEST:
       OnCurveDataRequest(reinterpret_cast<HWND>(wParam), lParam);
       return 1;
+    case rx::kMsgBufferDone: return CDSP9_GL::OnWaveOutDone(wParam, lParam);
     case WM_NOTIFY:
       if (const auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr != nullptr && hdr->code == TTN_NEEDTEXT)
         return OnToolTipNeedText(reinterpret_cast<NMHDR*>(lParam));

@@ -24,6 +24,7 @@
 #include "effectui/fftproc/realtime_filter_values.h"
 #include "effectui/fftproc/axis_scaling_window.h"
 #include "effectui/rack/simulation_module.h"
+#include "engine/playback/playback_queue.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
 #include "io/mixer/skin_pictures.h"
@@ -1211,6 +1212,22 @@ TEST_F(FftProcessorDialog, OnlyANumberFormatNumbersAnAxis) {
         EXPECT_EQ(xs.front(), c.first) << c.format;
       }
     }
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A finished-buffer message whatever its words (any window may post one)
+// is answered and harms nothing: the buffers come from the playback's own
+// mailbox.
+TEST_F(FftProcessorDialog, AFinishedBufferMessageNeverTrustsItsWords) {
+  Edit([&](HWND dlg, CDSP9&) {
+    EXPECT_EQ(SendMessage(dlg, rx::kMsgBufferDone, static_cast<WPARAM>(0xDEADBEEF), static_cast<LPARAM>(0x10)), 1);
+    EXPECT_TRUE(IsWindow(dlg));
   });
 }
 
