@@ -29,11 +29,17 @@ void ScaleSpectrumBuffer(const float* pairs, int n, float factor, float* out) {
   for (; i < n; ++i) out[i] = std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]) * factor;
 }
 
-std::vector<float> InterpolateCurveDb(const std::vector<CurveTextPair>& pairs, int n, double sampleRate) {
+std::vector<float> InterpolateCurveDb(const std::vector<CurveTextPair>& given, int n, double sampleRate) {
   std::vector<float> values;
-  if (pairs.empty() || n < 1) return values;
+  // A number too large for a double ("1e999") reads as infinite: such a
+  // pair would put an endless gain into the filter, so it is left out.
+  std::vector<CurveTextPair> pairs;
+  for (const CurveTextPair& p : given)
+    if (std::isfinite(p.frequency) && std::isfinite(p.factor)) pairs.push_back(p);
+  if (pairs.empty() || n < 1 || !(sampleRate > 0)) return values;
   values.resize(static_cast<size_t>(n));
-  auto db = [](double v) { return 20.0 * std::log10(std::max(v, 1e-10)); };
+  // Between -200 and +200 dB: the filter's gains stay finite floats.
+  auto db = [](double v) { return 20.0 * std::log10(std::clamp(v, 1e-10, 1e10)); };
   size_t k = 0;
   for (int i = 0; i < n; ++i) {
     const double f = i * sampleRate / (2.0 * n);

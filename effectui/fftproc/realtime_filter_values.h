@@ -23,7 +23,9 @@ void ScaleSpectrumBuffer(const float* pairs, int n, float factor, float* out);
 // n bins of a curve at the sample rate (bin i at i x rate / 2n) from
 // (frequency, factor) pairs in ascending frequency: each bin interpolated
 // in dB between its neighbouring pairs, the values before the first and
-// after the last pair held. Empty for no pairs or n below 1.
+// after the last pair held, every factor held to 1e-10..1e10 (-200 to
+// +200 dB); pairs with an infinite number are left out.
+// Empty for no such pairs or n below 1.
 std::vector<float> InterpolateCurveDb(const std::vector<CurveTextPair>& pairs, int n, double sampleRate);
 // "%.2f Hz, %.2f dB".
 std::string FormatFreqDbTip(double frequency, double db);

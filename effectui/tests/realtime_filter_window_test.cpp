@@ -409,6 +409,14 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
     ASSERT_TRUE(ui::SetClipboardText("# nothing\nabc\n"));
     ui::testing::Key('V', ui::testing::kCtrl);
     EXPECT_EQ(Curve(), curve);
+    // Numbers beyond any gain never reach the filter as endless ones.
+    ASSERT_TRUE(ui::SetClipboardText("100\t1e999\n1000\t1e300\n5000\t0\n"));
+    ui::testing::Key('V', ui::testing::kCtrl);
+    for (float v : Curve()) ASSERT_TRUE(std::isfinite(v) && v > 0) << v;
+    // The endless pair is left out; below 1000 Hz the next one holds, at
+    // +200 dB at most.
+    EXPECT_NEAR(Curve()[30], 1e10f, 1e7f);
+    SetCurve(curve);
     // Pen 1 draws freehand: a stroke along the top sets the bins under it.
     Click(dlg, D::kReset);
     HWND g = d.graph().GetSafeHwnd();
