@@ -565,7 +565,7 @@ TEST_F(FftProcessorDialog, TheFilterModeListFollowsAndSetsTheDehissersMode) {
     EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 2);  // mode 2 is the third entry
     // In list order: modes 15, 11, 2, 1, 3.
     const char* const names[] = {"Finest: 8 x overlap", "Fine: 4 x overlap", "Normal: 3 x overlap",
-                                 "Fast: double-length frames", "Sharp: four-times-length frames"};
+                                 "Fast: 2 x overlap", "Sharp: 4 x long frames"};
     for (int i = 0; i < 5; ++i) {
       char text[256] = {};
       SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
