@@ -100,7 +100,7 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
   InitSharedFFTSpecs(frameOrder);
 
   control_ = Make<EngineControlWords>(true);
-  spectrumRange_ = static_cast<float*>(rx::MyGlobalAllocMemPtr(2 * sizeof(float), rx::mem::kRestoreWork));
+  spectrumRange = static_cast<float*>(rx::MyGlobalAllocMemPtr(2 * sizeof(float), rx::mem::kRestoreWork));
   const bool fft = HasGroup(kGroupFFT);
   fftSettings_ = Make<FFTStageSettings>(fft);
   fftSettingsBackup_ = Make<FFTStageSettings>(fft);
@@ -197,8 +197,8 @@ CDSPEngine::~CDSPEngine() {
   Drop(fftStage_);
   Drop(fftSettingsBackup_);
   Drop(fftSettings_);
-  rx::MyGlobalFreeMemPtr(spectrumRange_, 2 * sizeof(float), rx::mem::kRestoreWork);
-  spectrumRange_ = nullptr;
+  rx::MyGlobalFreeMemPtr(spectrumRange, 2 * sizeof(float), rx::mem::kRestoreWork);
+  spectrumRange = nullptr;
   Drop(control_);
   delete realFFT_;
   realFFT_ = nullptr;

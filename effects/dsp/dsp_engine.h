@@ -426,7 +426,7 @@ class CDSPEngine {
   EngineSettingsRecords* Settings() { return settings_; }
   // "SpektrMin" and "SpektrMax" of the spectrum display; null before the
   // engine made its records.
-  float* SpectrumRange() { return spectrumRange_; }
+  float* SpectrumRange() { return spectrumRange; }
   // Copies the multiband dynamics' crossover and band parameters from the
   // effect (through the bridge) into the engine; 1.
   int LoadMultibandFilterParameters();
@@ -527,7 +527,7 @@ class CDSPEngine {
   // view settings), and every time the spectrum range and the graph's
   // colours and tick counts.
   void SetFilterViewDefaults();
-  bool FilterViewDefaultsPending() const { return filterDefaultsPending_; }
+  bool FilterViewDefaultsPending() const { return defaultsPending; }
   // The static set is the served effect's analysis (buffer 13) and filter
   // curve (buffer 10); the start and end sets, the static output and the
   // engine's own filter curve are the engine's, made on first use for the
@@ -712,7 +712,7 @@ class CDSPEngine {
   bool RunOfflinePass(const OfflinePass& pass);
 
   EngineControlWords* control_ = nullptr;
-  float* spectrumRange_ = nullptr;  // "SpektrMin", "SpektrMax"
+  float* spectrumRange = nullptr;  // "SpektrMin", "SpektrMax"
   FFTStageSettings* fftSettings_ = nullptr;
   FFTStageSettings* fftSettingsBackup_ = nullptr;
   FFTStage* fftStage_ = nullptr;
@@ -750,7 +750,7 @@ class CDSPEngine {
   EngineDialog* dialogs_[4] = {};
   SpectrumGraph* graph_ = nullptr;
   struct FilterCurveStore* filterCurves_ = nullptr;  // the FFT filter's start/end sets and own curve
-  bool filterDefaultsPending_ = true;
+  bool defaultsPending = true;
   RestorationEngineState* restoration_ = nullptr;
   NoiseCurveSlots noiseCurve_;  // the filter curve the stage hears
   std::atomic<class RackMeterTarget*> meterTarget_{nullptr};

@@ -31,11 +31,11 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8)
 }  // namespace
 
 void CDSPEngine::SetFilterViewDefaults() {
-  if (spectrumRange_ == nullptr) return;
-  spectrumRange_[0] = 2500.0f;
-  spectrumRange_[1] = 9200000.0f;
+  if (spectrumRange == nullptr) return;
+  spectrumRange[0] = 2500.0f;
+  spectrumRange[1] = 9200000.0f;
   SpectrumGraph& g = Graph();
-  if (filterDefaultsPending_) {
+  if (defaultsPending) {
     SpectrumViewSettings& v = g.filterView;
     const float volume = v.Vol;  // the output volume is the effect's, not a view default
     v = SpectrumViewSettings{};
@@ -70,7 +70,7 @@ void CDSPEngine::SetFilterViewDefaults() {
     info.resolutionIndex = 3;
     info.appliedVolumeGain = 1.0f;
     g.mapping.zoomLevel = g.mapping.storedZoomLevel = 0;
-    filterDefaultsPending_ = false;
+    defaultsPending = false;
     Reconfigure();
     ScaleNoiseProfile(true);
   }
@@ -109,6 +109,7 @@ FilterCurveStore* CDSPEngine::FilterCurveArrays() {
   info.filterEnd = made->filterEnd;
   info.outEnd = made->outEnd;
   info.bufferBytes = n * static_cast<int32_t>(sizeof(float)) / 2;
+  info.buffersReady = 1;
   return made;
 }
 

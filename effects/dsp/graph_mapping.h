@@ -73,6 +73,8 @@ struct SpectrumInfo {
   const float* inEnd = nullptr;
   const float* filterEnd = nullptr;
   const float* outEnd = nullptr;
+  // 1 once the engine made the arrays above: nothing is painted before.
+  int16_t buffersReady = 0;
 };
 
 struct GraphMapping {

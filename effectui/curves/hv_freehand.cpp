@@ -214,8 +214,10 @@ void HV_Freehand::Paint(HDC hdc) {
       }
       dc.SelectObject(&grid);
     }
-    // From the last curve down, so curve 0 lies on top.
+    DrawScales(dc, w, h);
+    // From the last curve down, so curve 0 lies on top; the markers over all.
     for (int c = curveCount_ - 1; c >= 0; --c) DrawCurve(dc, curves_[c], w);
+    for (int c = curveCount_ - 1; c >= 0; --c) DrawMarker(dc, curves_[c], w, h);
     dc.SelectObject(old);
   }
   paintW_ = paintH_ = -1;

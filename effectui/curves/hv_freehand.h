@@ -119,6 +119,36 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] double PixelToY(int py) const;
   [[nodiscard]] int ValueToPixelY(double value, float scale) const;
 
+  // The scale strips. A caption at the end of an axis: the x axis' in the
+  // bottom right corner, dx pixels in from the right and dy up from the
+  // bottom; the y axis' in the top left corner, dx in from the left and dy
+  // down from the top. `size` (1-10) gives its text height, 3 pixels each.
+  // A null or empty text removes it.
+  void SetAxisLabel(int axis, int dx, int dy, const char* text, int size);
+  // The printf format ("%2.0f": one number conversion of f, g or e) of the
+  // numbers at an axis' grid lines, drawn inside the plot along its bottom
+  // (x) and left (y) edge, under the curves; a number that would run into
+  // the one before it or a caption is left out. A logarithmic x axis numbers
+  // its 1, 2 and 5 lines, a note axis names its notes, a level axis in
+  // linear factors shows them with "%g". Null, empty or another format
+  // shows no numbers.
+  void SetAxisFormat(int axis, const char* format);
+  // Where an axis' caption lay at the last paint (client pixels), empty
+  // when none was drawn; and the texts of its numbers, left to right or
+  // bottom to top.
+  [[nodiscard]] RECT AxisLabelRect(int axis) const { return axis == 0 || axis == 1 ? captionRects_[axis] : RECT{}; }
+  [[nodiscard]] std::vector<std::string> AxisNumbers(int axis) const;
+  // The marker of a curve: kind 0 marks its highest value with a triangle
+  // in the curve's colour pointing down at it, `size` times 7 pixels wide,
+  // its tip `lift` pixels above the point, drawn while `shown`. False for
+  // another curve or kind.
+  bool AddCurveMarker(int curve, int kind, float size, int lift, int shown);
+  // The point the marker pointed at in the last paint; false when none
+  // was drawn.
+  bool MarkerPoint(int curve, POINT* at) const;
+  // The colour of the captions and numbers.
+  static constexpr COLORREF kScaleTextColour = RGB(176, 196, 222);
+
  private:
   struct Line {
     COLORREF colour = RGB(255, 255, 255);
@@ -129,6 +159,11 @@ class HV_Freehand : public CStatic {
     std::string name;
     std::vector<float> values;
     float scale = 1.0f;
+    // The highest value's marker.
+    bool marked = false, markerShown = false;
+    float markerSize = 1.0f;
+    int markerLift = 0;
+    POINT markerAt{-1, -1};  // where it pointed at the last paint, x -1 for nowhere
   };
   static bool Valid(int curve) { return curve >= 0 && curve < kCurves; }
   void Paint(HDC dc);
@@ -141,6 +176,18 @@ class HV_Freehand : public CStatic {
   // next one) for n values drawn with or without steps, kept per paint.
   void MapColumns(int w, int n, bool steps);
   void DrawCurve(CDC& dc, const Line& line, int w);
+  void DrawScales(CDC& dc, int w, int h);
+  void DrawMarker(CDC& dc, Line& line, int w, int h);
+  struct AxisCaption {
+    std::string text;
+    int dx = 0, dy = 0, size = 4;
+  };
+  AxisCaption captions_[2];
+  std::string formats_[2];
+  RECT captionRects_[2] = {};
+  std::vector<std::string> numbers_[2];  // drawn at the last paint
+  CFont numberFont_, captionFonts_[2];
+  int captionFontSize_[2] = {0, 0};
   [[nodiscard]] int ClientWidth() const;
   [[nodiscard]] int ClientHeight() const;
   bool Mouse(UINT msg, LPARAM lParam);

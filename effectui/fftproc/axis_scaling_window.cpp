@@ -10,6 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog_items.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/messages.h"
@@ -88,9 +89,35 @@ void CDSP9_ScaleOptions::Radio(int on, int off) {
 BOOL CDSP9_ScaleOptions::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
   // A missing layout file leaves the template's own places.
-  (void)LoadDesignerLayout(kLayoutFile, FALSE, kLayoutFolder);
+  (void)LoadLayout();
   UpdateControls();
   return r;
+}
+
+bool CDSP9_ScaleOptions::LoadLayout() {
+  static constexpr struct {
+    const char* name;
+    int id;
+  } kNames[] = {
+      {"IDC_STATIC_FILTERVIEWDB", 4479},          {"IDC_FFTFILTER_SCALEY1", kLevelLog},
+      {"IDC_FFTFILTER_SCALEY2", kLevelLinear},    {"IDC_STATIC_FILTERVIEWFREQ", 4480},
+      {"IDC_FFTFILTER_SCALEX1", kFreqLinear},     {"IDC_FFTFILTER_SCALEX2", kFreqLog},
+      {"IDC_STATIC_FILTERVIEWSHOW", 768},         {"IDC_FFTFILTER_SHOWNOTES1", kHz},
+      {"IDC_FFTFILTER_SHOWNOTES2", kNotes},       {"IDC_STATIC_FILTERVIEWMODE", 770},
+      {"IDC_FFTFILTER_HISTO1", kCurvesMode},      {"IDC_FFTFILTER_HISTO2", kBarsMode},
+      {"IDC_STATIC_SCALEOPTION_ZOOM_Y_TXT", 771}, {"IDC_FFT_SCALE_EXTRA_Y1", kZoom1},
+      {"IDC_FFT_SCALE_EXTRA_Y2", kZoom5},         {"IDC_FFT_SCALE_EXTRA_Y3", kZoom10},
+      {"IDC_FFT_SCALE_EXTRA_Y4", kZoom20},        {"IDC_S_FRAME_SCALEOPTION_Y_AXES", 4944},
+      {"IDC_S_FRAME_SCALEOPTION_X_AXES", 4945},   {"IDC_S_FRAME_SCALEOPTION_Y_AXES2", 4947},
+      {"IDC_STATIC_FILTERVIEWDB2", 4483},         {"IDC_STATIC_FILTERVIEWDB_MIN", 4481},
+      {"IDC_STATIC_FILTERVIEWDB_MIN_DB", 4484},   {"IDC_EDT_FILTERVIEWDB_MIN", kMinEdit},
+      {"IDC_STATIC_FILTERVIEWDB_MAX", 4482},      {"IDC_STATIC_FILTERVIEWDB_MAX_DB", 4485},
+      {"IDC_EDT_FILTERVIEWDB_MAX", kMaxEdit},
+      // A place the layout may give a zoom caption; the template has none.
+      {"IDC_STATIC_FILTERVIEWZOOM", 769},
+  };
+  for (const auto& n : kNames) (void)RegisterControl(n.name, n.id, nullptr, this);
+  return LoadDialogLayout(rx::GetBitmapsFolder() + kLayoutFolder, kLayoutFile, this);
 }
 
 SpectrumGraph* CDSP9_ScaleOptions::EngineGraph() const {

@@ -26,6 +26,10 @@ class CDSP9_ScaleOptions : public rx::CBeautyDialog {
   // Modeless, from the window's own layout.
   BOOL Create(UINT templateId, CWnd* parent);
   void UpdateControls();
+  // The skin's layout "qvgui.4.0/Dsp_FftScaleOptions.ini" under the names
+  // the layout file knows the controls by; false when it is missing or
+  // cannot be read (the template's own places stay).
+  bool LoadLayout();
 
  protected:
   BOOL OnInitDialog() override;

@@ -89,13 +89,15 @@ std::vector<FftPresetEntry> ListFftProcessorPresets(const std::string& folder) {
   return list;
 }
 
+std::string PresetCompanionFile(const std::string& presetPath) { return presetPath + "x"; }
+
 FftPresetFiles FftPresetFilesOf(const std::string& folder, const std::string& datum) {
   if (datum.empty() || datum == " ") return {};
   std::string dir = folder;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  if (datum.size() > 4 && EndsWithNoCase(datum, ".dhf")) return {dir + datum, dir + datum + "x"};
+  if (datum.size() > 4 && EndsWithNoCase(datum, ".dhf")) return {dir + datum, PresetCompanionFile(dir + datum)};
   std::string name = datum;
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
-  return {dir + name + ".frf", dir + name + ".frfx"};
+  return {dir + name + ".frf", PresetCompanionFile(dir + name + ".frf")};
 }

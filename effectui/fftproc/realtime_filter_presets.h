@@ -16,6 +16,10 @@ struct FftPresetEntry {
 // out.
 std::vector<FftPresetEntry> ListFftProcessorPresets(const std::string& folder);
 
+// The binary curve beside a preset: its path with "x" appended (".frfx"
+// beside ".frf", ".dhfx" beside ".dhf").
+std::string PresetCompanionFile(const std::string& presetPath);
+
 struct FftPresetFiles {
   std::string preset, companion;
 };

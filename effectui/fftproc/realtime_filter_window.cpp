@@ -20,15 +20,19 @@
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/services/engine_dialogs.h"
+#include "effectui/spectral/hiss_reduction_window.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/storage/filedialogs.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/controls/tooltip.h"
 #include "io/services/project_io.h"
+#include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/clipboard.h"
@@ -187,9 +191,7 @@ BOOL CDSP9::OnInitDialog() {
   SetParam(kBypassParam, 0.0f);
   Bridge()->SetSpectrumRange("SpektrMin", 10.0f);
   Bridge()->SetSpectrumRange("SpektrMax", 9900.0f);
-  for (int p = 0; p < kPens; ++p) penStates_[p] = 0;
-  // The analysis runs again when the dialog opens.
-  SetParam(kScaleFlag, static_cast<float>(static_cast<int>(Param(kScaleFlag)) & ~1));
+  CreatePenAndToolButtons();
   df::SetupFader(d, kLevelFader, 40);
   df::SetupFader(d, kCloneFader, 400);
   auto meter = std::make_unique<rx::CQV_PeakMeterCtrl>();
@@ -203,8 +205,6 @@ BOOL CDSP9::OnInitDialog() {
   if (::GetDlgItem(d, kMeter) != nullptr && meter->InitFromData(this, kMeter, &init)) meter_ = std::move(meter);
   CreateGraphBorders();
   InitSpectrumGraph();
-  MarkPens(true, 0);
-  MarkPens(false, 4);
   FillPresetList(true);
   FillFilterModes();
   // Opened from the rack, the learning belongs to the rack's module.
@@ -230,6 +230,17 @@ BOOL CDSP9::OnInitDialog() {
   SetTimer(kCurveTimer, 50);
   SetTimer(kBypassTimer, 500);
   if (ShowLatency()) SetTimer(kLatencyTimer, 1000);
+  // The pens and tools explain themselves: the skinned tip comes quicker
+  // than its usual 600 ms.
+  if (tooltip_ == nullptr) {
+    auto tip = std::make_unique<rx::CQV_ToolTip>();
+    if (tip->Create(this, 0x1803, nullptr)) {
+      tip->SetShowDelay(100);
+      tooltip_ = std::move(tip);
+    }
+  }
+  EnableToolTips(TRUE);
+  df::Enable(d, IDCANCEL, true);
   --busy_;
   RefreshControls();
   RefreshLevelControls();
@@ -246,6 +257,8 @@ void CDSP9::InitSpectrumGraph() {
   graph_.Setup(0, 0, rate / (2 * n), rate / 2, Param(kDbMin), Param(kDbMax), nullptr, RECT{});
   graph_.SetCurveCount(kCurves);
   for (int c = 0; c < kCurves; ++c) graph_.SetCurveLegend(c, 1, kCurveColours[c], 1.0f, "", "");
+  // The spectra mark their strongest bin.
+  for (int c = 1; c < kCurves; ++c) (void)graph_.AddCurveMarker(c, 0, 1.0f, 0, 1);
   // The filter curve over a dark red outline, so it stands out of the spectra.
   (void)graph_.SetCurveColours(0, 1, 3, kCurveColours[0], RGB(100, 0, 0), 0, 0);
   graph_.SetCurveStyle(0, HV_Freehand::kStyleOutline);
@@ -255,6 +268,10 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetGridStyle(1, 7, 10, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisDb);
   graph_.SetLeftToolMode(0);
   graph_.SetWheelZoom(true, 0, 0.1);
+  graph_.SetAxisLabel(0, 30, 0, "Hz", 4);
+  graph_.SetAxisLabel(1, 0, 16, "dB", 4);
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetAxisFormat(1, "%2.0f");
   for (auto& border : borders_)
     if (border != nullptr) (void)graph_.AddFrontWindow(border.get());
   dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);
@@ -411,6 +428,8 @@ double CDSP9::SetYAxisLimit(double value, bool upper, int axis) {
 
 void CDSP9::SetCurveScale(float factor) {
   if (std::fabs(factor) < 1e-6f || !dbMode_) return;
+  // A magnified curve leaves the corner beside the caption free.
+  graph_.SetAxisLabel(0, std::fabs(factor - 1.0f) >= 1e-6f ? 30 : 0, 0, "Hz", 4);
   if (graph_.SetCurveScale(0, factor)) graph_.RedrawAll();
 }
 
@@ -486,7 +505,7 @@ void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
       if (converted)
         std::copy_n(pairs, half, spectrum_.begin());
       else
-        fp::PairMagnitudes(pairs, half, spectrum_.data());
+        fp::ScaleSpectrumBuffer(pairs, half, 1.0f, spectrum_.data());
       (void)graph_.CurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
     }
   }
@@ -622,6 +641,32 @@ void CDSP9::MarkPens(bool left, int pen) {
   }
 }
 
+void CDSP9::CreatePenAndToolButtons() {
+  HWND d = GetSafeHwnd();
+  // Each button of a row lies against the right edge of the one before it;
+  // one whose predecessor the template lacks keeps its own place.
+  auto placeRow = [d](int first, int count) {
+    for (int k = 1; k < count; ++k) {
+      HWND previous = ::GetDlgItem(d, first + 2 * (k - 1)), self = ::GetDlgItem(d, first + 2 * k);
+      if (previous == nullptr || self == nullptr) continue;
+      RECT p{}, r{};
+      ::GetWindowRect(previous, &p);
+      ::GetWindowRect(self, &r);
+      POINT at{p.right, r.top};
+      ::ScreenToClient(d, &at);
+      ::SetWindowPos(self, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  };
+  placeRow(kPen1, kPens);
+  placeRow(kTool1, kTools);
+  for (int p = 0; p < kPens; ++p) penStates_[p] = 0;
+  // The first pen draws with the left button, the last with the right one.
+  MarkPens(true, 0);
+  MarkPens(false, kPens - 1);
+  // The analysis runs again when the dialog opens.
+  SetParam(kScaleFlag, static_cast<float>(static_cast<int>(Param(kScaleFlag)) & ~1));
+}
+
 void CDSP9::OnPenLeft(int pen) {
   MarkPens(true, pen);
   // The last pen takes both buttons.
@@ -680,9 +725,17 @@ bool CDSP9::ExportFilterCurve(bool toClipboard) {
     values.assign(curve, curve + std::min(n, static_cast<int>(got)));
   (void)b->AcquireBufferUse(kCurveBuffer, false);
   if (values.empty()) return false;
-  const std::string text =
-      FormatCurveText(values.data(), static_cast<int32_t>(values.size()), GetProjectSampleRate(), toClipboard);
-  if (toClipboard) return rx::ui::SetClipboardText(text);
+  return toClipboard ? CopyCurveToClipboard(values, GetProjectSampleRate())
+                     : ExportCurveTextFile(values, GetProjectSampleRate());
+}
+
+bool CDSP9::CopyCurveToClipboard(const std::vector<float>& values, int sampleRate) {
+  return rx::ui::SetClipboardText(
+      FormatCurveText(values.data(), static_cast<int32_t>(values.size()), sampleRate, true));
+}
+
+bool CDSP9::ExportCurveTextFile(const std::vector<float>& values, int sampleRate) {
+  const std::string text = FormatCurveText(values.data(), static_cast<int32_t>(values.size()), sampleRate, false);
   std::string name = "FFT.txt";
   for (;;) {
     std::string path;
@@ -697,10 +750,8 @@ bool CDSP9::ExportFilterCurve(bool toClipboard) {
         continue;
       }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
+    // Through a work file beside it: a failed write keeps what the file held.
+    if (rx::platform::WriteFileAtomically(path, text) != rx::platform::FileResult::kOk) {
       (void)rx::ShowMessageText(("Writing error to file " + path).c_str(), 0);
       return false;
     }
@@ -727,21 +778,7 @@ bool CDSP9::ImportFilterCurve(bool fromClipboard) {
   }
   const std::vector<CurveTextPair> pairs = ParseCurveText(text);
   if (pairs.empty()) return false;
-  // Each bin in dB between its neighbouring pairs, the ends held.
-  const double rate = GetProjectSampleRate();
-  std::vector<float> values(static_cast<size_t>(n));
-  size_t k = 0;
-  for (int i = 0; i < n; ++i) {
-    const double f = i * rate / (2.0 * n);
-    while (k + 1 < pairs.size() && pairs[k + 1].frequency <= f) ++k;
-    auto db = [](double v) { return 20.0 * std::log10(std::max(v, 1e-10)); };
-    double level = db(pairs[k].factor);
-    if (f > pairs[k].frequency && k + 1 < pairs.size() && pairs[k + 1].frequency > pairs[k].frequency) {
-      const double t = (f - pairs[k].frequency) / (pairs[k + 1].frequency - pairs[k].frequency);
-      level += t * (db(pairs[k + 1].factor) - level);
-    }
-    values[static_cast<size_t>(i)] = static_cast<float>(std::pow(10.0, level / 20.0));
-  }
+  const std::vector<float> values = fp::InterpolateCurveDb(pairs, n, GetProjectSampleRate());
   for (int attempt = 0; attempt < 1000; ++attempt) {
     if (b->AcquireBufferUse(kCurveBuffer, true)) {
       int32_t got = 0;
@@ -798,14 +835,16 @@ bool CDSP9::ReadPresetFile(const std::string& path, const std::string& companion
   return ReadFftProcessorPreset(effect_, path, companion, GetProjectSampleRate(), FftSize());
 }
 
-void CDSP9::LoadSelectedPreset() {
-  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+void CDSP9::OnPresetSelChange() { LoadSelectedPreset(kPresetList); }
+
+void CDSP9::LoadSelectedPreset(int comboId) {
+  const int at = df::ChosenEntry(GetSafeHwnd(), comboId);
   if (at < 0 || at >= static_cast<int>(presets_.size())) return;
   const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
   const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
   if (files.preset.empty()) return;
   if (!ReadPresetFile(files.preset, files.companion)) {
-    SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendDlgItemMessage(GetSafeHwnd(), comboId, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     df::Enable(GetSafeHwnd(), kErase, false);
     return;
   }
@@ -844,7 +883,7 @@ void CDSP9::OnLoadPreset() {
   if (rx::ShowFileDialog(kFileTitle, RememberedFolder(), name, kPresetLoadFilter, 0, 0, nullptr, &path) != 1 ||
       path.empty())
     return;
-  if (!ReadPresetFile(path, path + "x")) return;
+  if (!ReadPresetFile(path, PresetCompanionFile(path))) return;
   const fs::path loaded(path);
   RememberedFolder() = loaded.parent_path().string() + "/";
   std::error_code ec;
@@ -856,27 +895,31 @@ void CDSP9::OnLoadPreset() {
   graph_.RefreshCurve(0, HV_Freehand::kRequestRefresh, true);
 }
 
-void CDSP9::OnErasePreset() {
-  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+bool CDSP9::EraseSelectedPreset(int comboId) {
+  const int at = df::ChosenEntry(GetSafeHwnd(), comboId);
   const bool listed = at >= 0 && at < static_cast<int>(presets_.size());
   const std::string text = listed ? presets_[static_cast<size_t>(at)].text : std::string();
-  if (!text.empty() && text != " " && rx::TwoReqId(kEraseText, kEraseOk, kEraseCancel, nullptr, 0) == 1) {
-    // The files are those the entry was listed for (its base name, a
-    // dehisser preset's with its extension), as loading finds them: the
-    // shown text may be a translation, or the name of another preset that
-    // the list left out.
-    const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
-    const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
-    std::error_code ec;
-    bool removed = true;
-    for (const std::string& p : {files.preset, files.companion}) {
-      fs::remove(p, ec);
-      // A missing file is no failure; one that stays is.
-      removed = removed && !fs::exists(p);
-    }
-    if (!removed) (void)rx::ShowMessageText(("The file:\n" + files.preset + "\ncan not be deleted.").c_str(), 0);
-    FillPresetList(false);
+  if (text.empty() || text == " " || rx::TwoReqId(kEraseText, kEraseOk, kEraseCancel, nullptr, 0) != 1) return false;
+  // The files are those the entry was listed for (its base name, a
+  // dehisser preset's with its extension), as loading finds them: the
+  // shown text may be a translation, or the name of another preset that
+  // the list left out.
+  const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
+  const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
+  std::error_code ec;
+  bool removed = true;
+  for (const std::string& p : {files.preset, files.companion}) {
+    fs::remove(p, ec);
+    // A missing file is no failure; one that stays is.
+    removed = removed && !fs::exists(p);
   }
+  if (!removed) (void)rx::ShowMessageText(("The file:\n" + files.preset + "\ncan not be deleted.").c_str(), 0);
+  return removed;
+}
+
+void CDSP9::OnErasePreset() {
+  // A preset that stayed keeps its entry, still selected.
+  if (EraseSelectedPreset(kPresetList)) FillPresetList(false);
   df::Enable(GetSafeHwnd(), kErase, SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_GETCURSEL, 0, 0) >= 0);
 }
 
@@ -920,7 +963,7 @@ BOOL CDSP9::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kErase: OnErasePreset(); return TRUE;
     case kHelp: return TRUE;
     case kPresetList:
-      if (code == CBN_SELCHANGE) LoadSelectedPreset();
+      if (code == CBN_SELCHANGE) OnPresetSelChange();
       return TRUE;
     case kFilterModeList:
       if (code == CBN_SELCHANGE) (void)OnFilterModeChange();
@@ -990,14 +1033,49 @@ LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CURVE_DATA_REQUEST:
       OnCurveDataRequest(reinterpret_cast<HWND>(wParam), lParam);
       return 1;
+    case rx::kMsgBufferDone: return CDSP9_GL::OnWaveOutDone(wParam, lParam);
+    case WM_NOTIFY:
+      if (const auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr != nullptr && hdr->code == TTN_NEEDTEXT)
+        return OnToolTipNeedText(reinterpret_cast<NMHDR*>(lParam));
+      break;
     case WM_CLOSE: CloseScaleOptions(); break;
     case WM_DESTROY:
       KillDialogTimers();
       graph_.DestroyPopupWindows();
+      EnableToolTips(FALSE);
+      tooltip_.reset();
       break;
     default: break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+// ---- tooltips ----
+
+BOOL CDSP9::OnToolTipNeedText(NMHDR* hdr) {
+  auto* info = reinterpret_cast<NMTTDISPINFO*>(hdr);
+  if (info == nullptr || (info->uFlags & TTF_IDISHWND) == 0 || tooltip_ == nullptr ||
+      tooltip_->GetSafeHwnd() == nullptr)
+    return FALSE;
+  HWND tool = reinterpret_cast<HWND>(hdr->idFrom);
+  const int id = ::IsWindow(tool) ? ::GetDlgCtrlID(tool) : 0;
+  if (id == 0) return FALSE;
+  // The plain tip stays empty: the skinned one shows the text.
+  info->szText[0] = '\0';
+  info->lpszText = info->szText;
+  // Tools 4916..4924 and pens 4926..4934, each explained by the string
+  // after its id.
+  const bool explained = id >= kTool1 && id <= kPen1 + 2 * (kPens - 1) && (id - kTool1) % 2 == 0;
+  char text[256] = {};
+  if (explained && LoadString(nullptr, static_cast<UINT>(id + 1), text, sizeof text) > 0 && text[0] != '\0') {
+    RECT r{};
+    ::GetWindowRect(tool, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ::MapWindowPoints(nullptr, GetSafeHwnd(), corners, 2);
+    const RECT client{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    if (tooltip_->SetToolText(text, 0, &client)) (void)tooltip_->Show(0, nullptr, rx::QVTT_SHOW_CHECKTIMER);
+  }
+  return TRUE;
 }
 
 // ---- filter mode and latency ----

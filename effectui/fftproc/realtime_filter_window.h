@@ -29,6 +29,7 @@ class CDSPParamBridge;
 class CDSP9_ScaleOptions;
 namespace rx {
 class CQV_PeakMeterCtrl;
+class CQV_ToolTip;
 struct ProjektInfo;
 }  // namespace rx
 
@@ -73,6 +74,10 @@ class CDSP9 : public rx::CBeautyDialog {
   // back. False when nothing was written or read.
   bool ExportFilterCurve(bool toClipboard);
   bool ImportFilterCurve(bool fromClipboard);
+  // The curve's text on the clipboard, or into a text file the user names
+  // (written through a work file, so a failed write keeps the old one).
+  bool CopyCurveToClipboard(const std::vector<float>& values, int sampleRate);
+  bool ExportCurveTextFile(const std::vector<float>& values, int sampleRate);
   // The preset list from the folder; with selectEffectPreset the entry the
   // effect names (string parameter 41) is selected.
   void FillPresetList(bool selectEffectPreset);
@@ -92,6 +97,14 @@ class CDSP9 : public rx::CBeautyDialog {
   void SelectFilterMode();
   int OnFilterModeChange();
   void CloseScaleOptions();
+  // The skinned tooltip that explains the pens and tools (null before the
+  // dialog opened).
+  [[nodiscard]] rx::CQV_ToolTip* tooltip() const { return tooltip_.get(); }
+  // TTN_NEEDTEXT of a tool identified by its window: the pens and tools
+  // show the text of the string after their id in the skinned tooltip. True
+  // whenever the tool is a window with a control id and the tooltip exists,
+  // also when the control has no text.
+  BOOL OnToolTipNeedText(NMHDR* hdr);
 
  protected:
   BOOL OnInitDialog() override;
@@ -125,13 +138,20 @@ class CDSP9 : public rx::CBeautyDialog {
   void OnResetFilter();
   void OnResetPeak();
   void OnBypassFilter();
+  // The pens and tools side by side, the first pen on the left mouse
+  // button and the last on the right one, the analysis running.
+  void CreatePenAndToolButtons();
   void OnPenLeft(int pen);
   void OnPenRight(int pen);
   void MarkPens(bool left, int pen);
   void OnHoldAnalysis();
   void OnPlayStop();
   void OnScalingOptions();
-  void LoadSelectedPreset();
+  void OnPresetSelChange();
+  void LoadSelectedPreset(int comboId);
+  // The selected entry's files, after the user agreed; false when nothing
+  // was chosen, the user declined, or a file stayed (the user is told).
+  bool EraseSelectedPreset(int comboId);
   void OnSavePreset();
   void OnLoadPreset();
   void OnErasePreset();
@@ -163,6 +183,7 @@ class CDSP9 : public rx::CBeautyDialog {
   std::unique_ptr<rx::CQV_Static> borders_[kBorders];
   std::unique_ptr<rx::CQV_PeakMeterCtrl> meter_;
   std::unique_ptr<CDSP9_ScaleOptions> scaleOptions_;
+  std::unique_ptr<rx::CQV_ToolTip> tooltip_;
   CAFXGUIAddon addon_;
 };
 

@@ -509,7 +509,8 @@ bool PaintFilterGraph(HDC target, SpectrumGraph* g, GraphTools* tools, const Gra
 }
 
 bool PaintFilterGraph(CDSPEngine* engine, GraphTools* tools, int x0, int x1, HWND window) {
-  if (engine == nullptr || window == nullptr) return false;
+  // Before the engine made its curve arrays there is nothing to show.
+  if (engine == nullptr || window == nullptr || engine->Graph().info.buffersReady == 0) return false;
   HDC dc = GetDC(window);
   if (dc == nullptr) return false;
   const bool done = PaintFilterGraph(dc, &engine->Graph(), tools, EngineGraphCurves(engine), x0, x1);

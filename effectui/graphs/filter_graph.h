@@ -71,7 +71,8 @@ GraphMargins FilterGraphMargins(const GraphLayout& layout);
 // once is dropped).
 std::recursive_mutex& FilterGraphPainterLock();
 bool PaintFilterGraph(HDC target, SpectrumGraph* graph, GraphTools* tools, const GraphCurves& curves, int x0, int x1);
-// The same into a window's client area (GetDC), from the engine's records.
+// The same into a window's client area (GetDC), from the engine's records;
+// false, painting nothing, before the engine made its curve arrays.
 bool PaintFilterGraph(CDSPEngine* engine, GraphTools* tools, int x0, int x1, HWND window);
 
 // Where the axes put their lines and labels. The default is the engine

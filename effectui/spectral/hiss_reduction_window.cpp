@@ -19,6 +19,7 @@
 #include "engine/edit/fx_options.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
 #include "engine/storage/progress.h"
 #include "effects/framework/fill_context.h"
 #include "guikit/controls/inverted_scroll.h"
@@ -586,7 +587,13 @@ bool CDSP9_GL::OnCommandId(int id) {
   }
 }
 
+LRESULT CDSP9_GL::OnWaveOutDone(WPARAM, LPARAM) {
+  (void)rx::HandlePlaybackMessage(rx::kMsgBufferDone, 0, 0);
+  return 1;
+}
+
 LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == rx::kMsgBufferDone) return OnWaveOutDone(wParam, lParam);
   // The graph takes no drawing: a click on it does nothing.
   if (msg == WM_LBUTTONDOWN) return 0;
   if (msg == WM_PAINT) {

@@ -56,6 +56,11 @@ class CDSP9_GL : public OfflineSpectralDialog {
   // the destructive options and names the context in the caption.
   explicit CDSP9_GL(rx::ProjektInfo* project, int captionContext = 0);
   INT_PTR DoModal() override;
+  // MM_WOM_DONE (957) of the preview output, for this dialog and the FFT
+  // processor: the finished buffers go on to the playback's refill. They
+  // are taken from the playback's own mailbox, never from the message's
+  // words, which any window may post. 1.
+  static LRESULT OnWaveOutDone(WPARAM device, LPARAM header);
   // The "Create Copy" choice as OK left it, and the crossfade option.
   [[nodiscard]] bool undoOption() const { return undoOption_; }
   [[nodiscard]] bool crossfadeOption() const { return crossfadeOption_; }

@@ -2,6 +2,9 @@
 // off-screen surface, pixel by pixel.
 #include <gtest/gtest.h>
 
+// Before Qt: its "slots" keyword would clash with the engine's records.
+#include "effects/dsp/dsp_engine.h"
+
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,8 @@
 #include "guikit/framework/toolkit_state.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/win/winapi.h"
 
 namespace {
 
@@ -200,6 +205,31 @@ TEST_F(FilterGraphTest, TheBandCurveFillsItsColumnsAndBridgesGaps) {
     EXPECT_EQ(At(img, 40 + 200, 239), BandCurveFill(6));
   }
   EXPECT_EQ(BandCurveFill(2), RGB(144, 0, 18));
+}
+
+}  // namespace
+
+namespace {
+
+// An engine paints its FFT-filter graph only once it made its curve
+// arrays; before, the window keeps what it shows.
+TEST(EngineFilterGraph, NothingIsPaintedBeforeTheEngineMadeItsCurves) {
+  CDSPEngine engine(3, 1, 0, 2048);
+  RegisterStandardControls();
+  HWND window = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(window, nullptr);
+  GraphTools tools;
+  SpectrumGraph& g = engine.Graph();
+  g.layout.workingRect = g.layout.homeRect = {20, 10, 280, 190};
+  MakeGraphTools(g.layout, &tools);
+  EXPECT_EQ(g.info.buffersReady, 0);
+  EXPECT_FALSE(PaintFilterGraph(&engine, &tools, 20, 280, window));
+  ASSERT_NE(engine.FilterCurveArrays(), nullptr);
+  EXPECT_EQ(g.info.buffersReady, 1);
+  EXPECT_TRUE(PaintFilterGraph(&engine, &tools, 20, 280, window));
+  FreeGraphObjects(&tools);
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -13,18 +13,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "effects/chains/chain_core.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/fftproc/realtime_filter_window.h"
+#include "guikit/controls/tooltip.h"
 #include "effectui/fftproc/realtime_filter_values.h"
 #include "effectui/fftproc/axis_scaling_window.h"
 #include "effectui/rack/simulation_module.h"
+#include "engine/playback/playback_queue.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -404,6 +409,14 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
     ASSERT_TRUE(ui::SetClipboardText("# nothing\nabc\n"));
     ui::testing::Key('V', ui::testing::kCtrl);
     EXPECT_EQ(Curve(), curve);
+    // Numbers beyond any gain never reach the filter as endless ones.
+    ASSERT_TRUE(ui::SetClipboardText("100\t1e999\n1000\t1e300\n5000\t0\n"));
+    ui::testing::Key('V', ui::testing::kCtrl);
+    for (float v : Curve()) ASSERT_TRUE(std::isfinite(v) && v > 0) << v;
+    // The endless pair is left out; below 1000 Hz the next one holds, at
+    // +200 dB at most.
+    EXPECT_NEAR(Curve()[30], 1e10f, 1e7f);
+    SetCurve(curve);
     // Pen 1 draws freehand: a stroke along the top sets the bins under it.
     Click(dlg, D::kReset);
     HWND g = d.graph().GetSafeHwnd();
@@ -538,8 +551,9 @@ TEST_F(FftProcessorDialog, TheNotePreferenceOutlivesTheScaleOptionsWindow) {
   });
 }
 
-// The filter mode list shows the dehisser's filter mode and sets it; the
-// entries whose texts the string table lacks keep their places.
+// The filter mode list shows the dehisser's filter mode and sets it; each
+// entry names what its mode does (in the program's language), never a
+// placeholder.
 TEST_F(FftProcessorDialog, TheFilterModeListFollowsAndSetsTheDehissersMode) {
   CVirtualDehisser* dehisser = compound_->Dehisser();
   ASSERT_NE(dehisser, nullptr);
@@ -549,6 +563,14 @@ TEST_F(FftProcessorDialog, TheFilterModeListFollowsAndSetsTheDehissersMode) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 5);
     EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 2);  // mode 2 is the third entry
+    // In list order: modes 15, 11, 2, 1, 3.
+    const char* const names[] = {"Finest: 8 x overlap", "Fine: 4 x overlap", "Normal: 3 x overlap",
+                                 "Fast: 2 x overlap", "Sharp: 4 x long frames"};
+    for (int i = 0; i < 5; ++i) {
+      char text[256] = {};
+      SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      EXPECT_EQ(std::string(text).rfind(names[i], 0), 0u) << i << ": " << text;
+    }
     const struct {
       int entry, mode;
     } choices[] = {{0, 15}, {1, 11}, {3, 1}, {4, 3}};
@@ -852,6 +874,368 @@ TEST_F(FftProcessorDialog, TheWheelZoomsAboutThePointerAndScrollsTheFrequencies)
     EXPECT_NEAR(range(0).second - range(0).first, hi - lo, 1e-6 * (hi - lo));
     wheel(0, -1);
     EXPECT_NEAR(range(0).first, x0 + 0.1 * (hi - lo), 1e-6 * (hi - lo));
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Resting on a pen or a tool shows what it does in the dialog's skinned
+// tooltip, within the tip's short delay; a button without such a text
+// shows none, and leaving the button hides the tip.
+TEST_F(FftProcessorDialog, PensAndToolsExplainThemselvesInTheSkinnedTooltip) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_NE(d.tooltip(), nullptr);
+    // The tool row is hidden in the template; shown, its buttons explain
+    // themselves as well.
+    ShowWindow(GetDlgItem(dlg, D::kTool1 + 6), SW_SHOW);
+    const struct {
+      int id;
+      const char* text;  // the start of the tip, null for none
+    } cases[] = {
+        {D::kPen1, "Freehand pen, value shown in the graph (click"},
+        {D::kPen1 + 2, "Straight line"},
+        {D::kPen1 + 8, "Freehand pen on both mouse buttons"},
+        {D::kTool1 + 6, "Copy the filter curve to the clipboard as text (Ctrl+C)"},
+        {D::kScaleOptions, nullptr},
+    };
+    for (const auto& c : cases) {
+      // From the dialog's empty corner onto the button.
+      ui::testing::MouseMove(dlg, POINT{2, 2});
+      ui::testing::Advance(200);
+      d.tooltip()->Hide();
+      HWND button = GetDlgItem(dlg, c.id);
+      ASSERT_NE(button, nullptr) << c.id;
+      ui::testing::MouseMove(button, POINT{4, 4});
+      ui::testing::Advance(700);
+      const bool shown = (d.tooltip()->Flags() & QVTT_SHOW_VISIBLE) != 0 && IsWindowVisible(d.tooltip()->GetSafeHwnd());
+      if (c.text == nullptr) {
+        EXPECT_FALSE(shown) << c.id;
+        continue;
+      }
+      ASSERT_TRUE(shown) << c.id;
+      const QVToolTipTool* tool = d.tooltip()->Tool(d.tooltip()->CurrentTool());
+      ASSERT_NE(tool, nullptr);
+      EXPECT_EQ(tool->text.rfind(c.text, 0), 0u) << c.id << ": " << tool->text;
+      // The tip covers the button: it stays while the pointer rests there.
+      RECT r{};
+      GetWindowRect(button, &r);
+      POINT tl{r.left, r.top};
+      ScreenToClient(dlg, &tl);
+      EXPECT_EQ(tool->rect.left, tl.x) << c.id;
+      EXPECT_EQ(tool->rect.top, tl.y) << c.id;
+    }
+    // Off the buttons the tip goes within its check interval.
+    ui::testing::MouseMove(dlg, POINT{2, 2});
+    ui::testing::Advance(300);
+    EXPECT_EQ(d.tooltip()->Flags() & QVTT_SHOW_VISIBLE, 0u);
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Each pen and each tool lies against the right edge of the one before it;
+// the first pen draws with the left button, the last with the right one,
+// and the analysis runs when the dialog opens, however it was left.
+TEST_F(FftProcessorDialog, PensAndToolsLieSideBySideWithTheOuterPensOnTheTwoButtons) {
+  filter_->SetParameterValueById(53, 3.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    for (int first : {D::kPen1, D::kTool1}) {
+      for (int k = 1; k < 5; ++k) {
+        RECT previous{}, self{};
+        GetWindowRect(GetDlgItem(dlg, first + 2 * (k - 1)), &previous);
+        GetWindowRect(GetDlgItem(dlg, first + 2 * k), &self);
+        EXPECT_EQ(self.left, previous.right) << first + 2 * k;
+        EXPECT_EQ(self.top, previous.top) << first + 2 * k;
+      }
+    }
+    EXPECT_EQ(d.penState(0), 1);
+    EXPECT_EQ(d.penState(4), 2);
+    for (int p = 1; p < 4; ++p) EXPECT_EQ(d.penState(p), 0) << p;
+    EXPECT_EQ(d.graph().LeftToolMode(), 0);
+    EXPECT_EQ(d.graph().RightToolMode(), 5);
+    EXPECT_FLOAT_EQ(P(53), 2.0f) << "only the hold bit is cleared";
+  });
+}
+
+// The curve goes into the named text file, one line per bin and the
+// closing comment; a write that fails leaves the file as it was, tells the
+// user and leaves no work file behind.
+TEST_F(FftProcessorDialog, TheCurveTextFileIsReplacedWholeOrNotAtAll) {
+  const std::string folder = home_ + "/curves/";
+  std::filesystem::create_directories(folder);
+  Edit([&](HWND dlg, CDSP9&) {
+    SetFocus(GetDlgItem(dlg, D::kPresetList));
+    bridge_.QueueFileDialogAnswer({folder + "flat"});
+    ui::testing::Key('E');
+    std::ifstream in(folder + "flat.txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_EQ(text.rfind("0\t1\n21.5332\t1\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1025);
+    EXPECT_NE(text.find("\n# first row: frequency in Hz"), std::string::npos);
+    // Another curve over the same file, with the disk full.
+    SetCurve(std::vector<float>(1024, 0.5f));
+    bridge_.ClearQuestions();
+    bridge_.QueueFileDialogAnswer({folder + "flat.txt"});
+    bridge_.QueueRequesterAnswer(0);  // "Overwrite"
+    {
+      pf::ScopedWriteFault full(0);
+      ui::testing::Key('E');
+    }
+    std::ifstream again(folder + "flat.txt", std::ios::binary);
+    std::stringstream kept;
+    kept << again.rdbuf();
+    EXPECT_EQ(kept.str(), text);
+    bool told = false;
+    for (const auto& q : bridge_.Questions())
+      told = told || (q.kind == pf::ScriptedUserBridge::Asked::kMessageBox && q.text.find("flat.txt") != std::string::npos);
+    EXPECT_TRUE(told);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no work file left";
+  });
+}
+
+// A preset whose curve file cannot be removed keeps its entry, still
+// selected, and the user is told; Erase stays enabled for another try.
+TEST_F(FftProcessorDialog, AnEraseThatFailsKeepsTheEntryAndSaysSo) {
+  Preset("Stuck.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\n");
+  // A folder where the curve belongs: nothing removes it, not even root.
+  std::filesystem::create_directories(EffectPresetList::Folder() + "Stuck.frfx/inner");
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_FALSE(d.presetEntries().empty());
+    ASSERT_EQ(d.presetEntries()[0].text, "Stuck");
+    SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
+    bridge_.ClearQuestions();
+    bridge_.QueueRequesterAnswer(0);  // "OK"
+    Click(dlg, D::kErase);
+    EXPECT_EQ(SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, D::kErase)));
+    bool told = false;
+    for (const auto& q : bridge_.Questions())
+      told = told || (q.kind == pf::ScriptedUserBridge::Asked::kMessageBox && q.text.find("Stuck") != std::string::npos);
+    EXPECT_TRUE(told);
+  });
+}
+
+// The skin's layout file addresses the scale options' controls by their
+// names: it moves and relabels them; without the file the template's
+// places stay.
+TEST_F(FftProcessorDialog, TheScaleOptionsTakeTheSkinsLayoutByControlName) {
+  const std::string folder = GetBitmapsFolder() + "qvgui.4.0/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "looks.ini") << "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Txt]\ncontrolClass = CQV_Static\n";
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    RECT before{};
+    GetWindowRect(GetDlgItem(o, 4483), &before);
+    EXPECT_FALSE(d.scaleOptions()->LoadLayout()) << "no layout file";
+    std::ofstream(folder + "Dsp_FftScaleOptions.ini")
+        << "[dialog]\ncontrolTemplateFile = looks.ini\ntemplate = Dlg\n"
+           "[IDC_STATIC_FILTERVIEWDB2]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\n"
+           "position = 7,9,90,21\ntext = Range:\n";
+    Click(dlg, D::kScaleOptions);
+    o = d.scaleOptions()->GetSafeHwnd();
+    HWND label = GetDlgItem(o, 4483);
+    RECT r{};
+    GetWindowRect(label, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(o, &at);
+    EXPECT_EQ(at.x, 7);
+    EXPECT_EQ(at.y, 9);
+    EXPECT_EQ(GetDlgItemString(o, 4483), "Range:");
+    EXPECT_NE(r.left - before.left, 0);
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The graph's scale strips: the grid lines' numbers along the bottom and
+// the left edge, the captions "Hz" and "dB" in their corners, the numbers
+// giving way to the captions; a magnified filter curve moves the "Hz"
+// caption 30 pixels in, back in the corner at 1:1.
+TEST_F(FftProcessorDialog, TheScaleStripsNumberTheGridAndNameTheAxes) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  filter_->SetParameterValueById(47, -40.0f);
+  filter_->SetParameterValueById(48, 20.0f);
+  SetCurve(std::vector<float>(1024, 1e-4f));  // -80 dB: below the plot, out of the strips' way
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    HWND gw = g.GetSafeHwnd();
+    RECT c{};
+    GetClientRect(gw, &c);
+    QImage shot = ui::testing::Snapshot(gw);
+    // 1250 Hz apart on the linear axis, each as "%2.0f".
+    const std::vector<std::string> xs = g.AxisNumbers(0);
+    ASSERT_GE(xs.size(), 3u);
+    EXPECT_EQ(xs.front(), "1250");
+    for (const std::string& x : xs) EXPECT_EQ(std::fmod(std::atof(x.c_str()), 1250.0), 0.0) << x;
+    // "2500" in the bottom strip just right of its line.
+    const int px = [&] {
+      for (int x = 0; x < c.right; ++x)
+        if (g.PixelToX(x) >= 2500.0) return x;
+      return -1;
+    }();
+    const QRect under = ui::testing::InkBox(shot, QRect(px, c.bottom - 16, 40, 16), HV_Freehand::kScaleTextColour);
+    ASSERT_FALSE(under.isEmpty());
+    EXPECT_GE(under.left(), px + 1);
+    EXPECT_LE(under.left(), px + 5);
+    // The levels upwards every 5 dB, those under the "dB" caption left out.
+    const std::vector<std::string> ys = g.AxisNumbers(1);
+    EXPECT_NE(std::find(ys.begin(), ys.end(), "0"), ys.end());
+    EXPECT_NE(std::find(ys.begin(), ys.end(), "-10"), ys.end());
+    for (size_t i = 1; i < ys.size(); ++i) EXPECT_GT(std::atof(ys[i].c_str()), std::atof(ys[i - 1].c_str()));
+    const RECT db = g.AxisLabelRect(1);
+    EXPECT_EQ(db.left, 2);
+    EXPECT_EQ(db.top, 17);
+    EXPECT_FALSE(ui::testing::InkBox(shot, QRect(db.left, db.top, db.right - db.left, db.bottom - db.top),
+                                     HV_Freehand::kScaleTextColour)
+                     .isEmpty());
+    // "Hz" starts 30 pixels in from the corner; 1:1 puts it there, 10:1 back.
+    const struct {
+      int key, right;
+    } moves[] = {{0, c.right - 32}, {'1', c.right - 2}, {'3', c.right - 32}, {'1', c.right - 2}};
+    for (const auto& m : moves) {
+      if (m.key != 0) {
+        SetFocus(GetDlgItem(dlg, D::kPresetList));
+        ui::testing::Key(m.key);
+      }
+      shot = ui::testing::Snapshot(gw);
+      const RECT hz = g.AxisLabelRect(0);
+      EXPECT_EQ(hz.right, m.right) << m.key;
+      EXPECT_EQ(hz.bottom, c.bottom - 1) << m.key;
+      const QRect ink = ui::testing::InkBox(shot, QRect(hz.left, hz.top, hz.right - hz.left, hz.bottom - hz.top),
+                                            HV_Freehand::kScaleTextColour);
+      EXPECT_FALSE(ink.isEmpty()) << m.key;
+      // No number lies under the caption: the strip right of its left edge
+      // holds the caption's ink only, none beyond it.
+      const QRect beyond = ui::testing::InkBox(shot, QRect(hz.right, hz.top, c.right - hz.right, hz.bottom - hz.top),
+                                               HV_Freehand::kScaleTextColour);
+      EXPECT_TRUE(beyond.isEmpty() || m.right == c.right - 2) << m.key;
+    }
+    ui::testing::SaveSnapshot(shot, "fftproc-scales");
+    Grab(dlg, "scales");
+  });
+}
+
+// While the filter plays, each spectrum marks its strongest bin with a
+// triangle of its colour pointing down at it; the filter curve has none.
+TEST_F(FftProcessorDialog, TheSpectraMarkTheirStrongestBin) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -60.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  filter_->SetParameterValueById(47, -60.0f);
+  filter_->SetParameterValueById(48, 20.0f);
+  Edit([&](HWND, CDSP9& d) {
+    filter_->SetOn(true);
+    filter_->SetFlags(EFFECT_LOCAL_PLAYING);
+    HV_Freehand& g = d.graph();
+    const int n = static_cast<int>(g.Curve(0).size()) * 2;
+    auto* in = static_cast<float*>(filter_->GetBufferData(13, n + 2, nullptr));
+    auto* out = static_cast<float*>(filter_->GetBufferData(30, n + 2, nullptr));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    // The analysis peaks at bin 300 (-6 dB), the drawn spectrum at bin 700.
+    for (int i = 0; i < n / 2; ++i) {
+      in[2 * i] = i == 300 ? 0.5f : 0.01f;
+      in[2 * i + 1] = 0.0f;
+      out[i] = i == 700 ? 0.25f : 0.005f;
+    }
+    std::fill(out + n / 2, out + n, 0.0f);
+    out[n - 1] = 4294967296.0f;
+    d.OnDisplayTick();
+    HWND gw = g.GetSafeHwnd();
+    const QImage shot = ui::testing::Snapshot(gw);
+    EXPECT_FALSE(g.MarkerPoint(0, nullptr)) << "the filter curve has no marker";
+    const struct {
+      int curve, bin;
+      double value;
+      COLORREF colour;
+    } cases[] = {{1, 300, 0.5, RGB(0, 255, 255)}, {2, 700, 0.25, RGB(255, 180, 0)}};
+    for (const auto& k : cases) {
+      POINT at{};
+      ASSERT_TRUE(g.MarkerPoint(k.curve, &at)) << k.curve;
+      // The bin's place: its frequency over the visible range.
+      double x0 = 0, x1 = 0;
+      g.GetWholeRange(0, &x0, &x1);
+      const double f = x0 + (x1 - x0) * k.bin / (n / 2 - 1);
+      EXPECT_LE(std::fabs(g.PixelToX(at.x) - f), (x1 - x0) / 200) << k.curve;
+      EXPECT_EQ(at.y, g.ValueToPixelY(k.value, 1.0f)) << k.curve;
+      // The triangle's body in the curve's colour, above its tip.
+      const QRect ink = ui::testing::InkBox(shot, QRect(at.x - 6, at.y - 8, 13, 7), k.colour);
+      ASSERT_FALSE(ink.isEmpty()) << k.curve;
+      EXPECT_GE(ink.width(), 5) << k.curve;
+      EXPECT_LE(ink.bottom(), at.y) << k.curve;
+    }
+    filter_->ClearFlags(EFFECT_LOCAL_PLAYING);
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Only a format of one number conversion numbers an axis: anything that
+// would read an argument that is not there, or a string, shows none.
+TEST_F(FftProcessorDialog, OnlyANumberFormatNumbersAnAxis) {
+  filter_->SetParameterValueById(22, 1.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    const struct {
+      const char* format;
+      const char* first;  // the first number, null for none
+    } cases[] = {
+        {"%2.0f", "1250"}, {"%.1f Hz", "1250.0 Hz"}, {"%%%g", "%1250"}, {"%s", nullptr},
+        {"%d", nullptr},   {"%f%f", nullptr},        {"%n", nullptr},   {"", nullptr},
+    };
+    for (const auto& c : cases) {
+      g.SetAxisFormat(0, c.format);
+      (void)ui::testing::Snapshot(g.GetSafeHwnd());
+      const std::vector<std::string> xs = g.AxisNumbers(0);
+      if (c.first == nullptr) {
+        EXPECT_TRUE(xs.empty()) << c.format;
+      } else {
+        ASSERT_FALSE(xs.empty()) << c.format;
+        EXPECT_EQ(xs.front(), c.first) << c.format;
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A finished-buffer message whatever its words (any window may post one)
+// is answered and harms nothing: the buffers come from the playback's own
+// mailbox.
+TEST_F(FftProcessorDialog, AFinishedBufferMessageNeverTrustsItsWords) {
+  Edit([&](HWND dlg, CDSP9&) {
+    EXPECT_EQ(SendMessage(dlg, rx::kMsgBufferDone, static_cast<WPARAM>(0xDEADBEEF), static_cast<LPARAM>(0x10)), 1);
+    EXPECT_TRUE(IsWindow(dlg));
   });
 }
 
