@@ -1,5 +1,6 @@
 // Painting: update regions, the paint cycle, window and client DCs over each
 // window's retained surface, and the default frame drawing.
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -454,7 +455,7 @@ HWND WindowFromDC(HDC dc) {
 
 // ---- The host widget shows the surface -------------------------------------------------------------
 
-void rx::ui::win::HostWidget::paintEvent(QPaintEvent*) {
+void rx::ui::win::HostWidget::paintEvent(QPaintEvent* e) {
   WindowObj* w = Find(hwnd_);
   if (!w) return;
   QPainter p(this);
@@ -472,5 +473,17 @@ void rx::ui::win::HostWidget::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, shown);
     return;
   }
-  p.drawImage(0, 0, w->surface);
+  // The children are opaque, so the region to show is the window less its
+  // children: many rectangles. Under a clip of many rectangles the painter
+  // blends span by span and hands the spans to its thread pool; one
+  // rectangle at a time it copies rows, and the pixels are the same.
+  const QRegion& region = e->region();
+  if (region.rectCount() <= 1) {
+    p.drawImage(0, 0, w->surface);
+    return;
+  }
+  for (const QRect& r : region) {
+    p.setClipRect(r);
+    p.drawImage(r.topLeft(), w->surface, r);
+  }
 }
