@@ -9,7 +9,7 @@
 namespace rx {
 
 struct NewsFeedItem {
-  int kind = 1;  // 1 news, 2 offers, 3 tips
+  int kind = 1;  // 1 offers ("sale"), 2 tips ("workshop"), 3 support ("update")
   std::string title;
   std::string address;
 };

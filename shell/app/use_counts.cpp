@@ -257,12 +257,14 @@ void RecordUsageEvent(const std::string& name) {
   r.events[list].push_back(std::move(key));
 }
 
-void CountUsage(UsageCounter counter) {
+void CountUsage(UsageCounter counter) { AddUsageCount(counter, 1); }
+
+void AddUsageCount(UsageCounter counter, int64_t n) {
   const auto i = static_cast<size_t>(counter);
-  if (i >= static_cast<size_t>(UsageCounter::kCount)) return;
+  if (i >= static_cast<size_t>(UsageCounter::kCount) || n <= 0) return;
   RunState& r = Run();
   std::lock_guard lock(r.mutex);
-  ++r.counters[i];
+  r.counters[i] = std::min(r.counters[i] + std::min(n, kLargestCount), kLargestCount);
 }
 
 void NoteObjectsInArrangement(int64_t count) {

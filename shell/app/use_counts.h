@@ -37,6 +37,8 @@ enum class UsageCounter : int {
 // A name without an extension counts nothing.
 void RecordUsageEvent(const std::string& name);
 void CountUsage(UsageCounter counter);
+// Adds `n` (above 0) to a counter at once: a total of items received.
+void AddUsageCount(UsageCounter counter, int64_t n);
 // The largest object count of an arrangement seen in this run.
 void NoteObjectsInArrangement(int64_t count);
 // This run's megabytes exported, for "ExportedFileSize".

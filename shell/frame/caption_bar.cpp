@@ -112,6 +112,17 @@ void CSkinCaptionBar::LoadEntries() {
   }
 }
 
+void CSkinCaptionBar::ReloadMenu() {
+  LoadEntries();
+  if (GetSafeHwnd() != nullptr) Invalidate();
+}
+
+void ReloadCaptionBarMenu(HWND frame) {
+  if (frame == nullptr) return;
+  if (auto* bar = dynamic_cast<CSkinCaptionBar*>(CWnd::FromHandlePermanent(::GetDlgItem(frame, kCaptionBarId))))
+    bar->ReloadMenu();
+}
+
 void CSkinCaptionBar::OnPaint() {
   CPaintDC dc(this);
   RECT rc;

@@ -18,6 +18,9 @@ namespace rx {
 // the frame's bars paint themselves through their message maps.
 void EnsurePlainWindowClass(const char* name);
 
+// The bar's id among the main frame's children.
+inline constexpr UINT kCaptionBarId = 19390;
+
 class CSkinCaptionBar : public CControlBar {
  public:
   BOOL Create(CFrameWnd* frame, UINT id);
@@ -37,6 +40,9 @@ class CSkinCaptionBar : public CControlBar {
   void OpenMenuBarPopup(int index);
   // Alt+letter: TRUE when an entry has this mnemonic (its popup was opened).
   BOOL OpenMenuBarByKey(char letter);
+  // The entries prepared again from the menu (commands hidden or shown
+  // since), and drawn.
+  void ReloadMenu();
 
  protected:
   void OnPaint();
@@ -50,5 +56,9 @@ class CSkinCaptionBar : public CControlBar {
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;
 };
+
+// The main frame's bar (found by its id) prepares its menu again; nothing
+// without one.
+void ReloadCaptionBarMenu(HWND frame);
 
 }  // namespace rx

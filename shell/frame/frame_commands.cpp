@@ -12,6 +12,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "shell/frame/analyser_commands.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/frame_openers.h"
 #include "shell/frame/help_news.h"
@@ -419,7 +420,9 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
   if (id == kCmdShortcutEditor) {
-    (void)ShowShortcutEditor(3);
+    // Commands hidden or shown leave or reach the menu bar at once.
+    if (ShowShortcutEditor(3) == IDOK)
+      if (CWnd* frame = AfxGetMainWnd()) ReloadCaptionBarMenu(frame->GetSafeHwnd());
     return TRUE;
   }
   if (id == kCmdHelpTasks) {

@@ -34,6 +34,15 @@ constexpr LRESULT kFail = static_cast<LRESULT>(0x80004005L);  // E_FAIL
 // since the last look (bits 1 and 2).
 constexpr uint64_t kNewsChecked = 1u << 4;
 constexpr uint64_t kNewsArrived = (1u << 1) | (1u << 2);
+// The news panel's kinds are its buttons: 1 the offers ("sale" items),
+// 2 the tips ("workshop" items), 3 the support news ("update" items).
+constexpr UsageCounter kNewsClicked[3] = {UsageCounter::kNfcSaleClicked, UsageCounter::kNfcWorkshopClicked,
+                                          UsageCounter::kNfcUpdateClicked};
+// The three totals take kinds 1, 3 and 2: the statistics' order of sale,
+// update and workshop.
+constexpr int kTotalKinds[3] = {1, 3, 2};
+constexpr UsageCounter kNewsReceived[3] = {UsageCounter::kNfcSaleReceived, UsageCounter::kNfcUpdateReceived,
+                                           UsageCounter::kNfcWorkshopReceived};
 
 std::string AssistantIni(const HelpNewsState& s) {
   if (!s.iniFile.empty()) return s.iniFile;
@@ -111,7 +120,10 @@ LRESULT OnNewsEvent(WPARAM event, LPARAM data) {
     case 1: {
       const auto* click = reinterpret_cast<const NewsClick*>(data);
       if (click == nullptr) return kFail;
-      if (click->kind >= 1 && click->kind <= 3) ++TheNewsCounters().clicks[click->kind - 1];
+      if (click->kind >= 1 && click->kind <= 3) {
+        ++TheNewsCounters().clicks[click->kind - 1];
+        CountUsage(kNewsClicked[click->kind - 1]);
+      }
       // The feed's addresses are opened only as web pages or documents;
       // the automatic update would send the statistics away unasked and
       // is not run from a feed.
@@ -133,9 +145,11 @@ LRESULT OnNewsEvent(WPARAM event, LPARAM data) {
                                         "messages.").c_str(),
                         0);
         NewsCounters& n = TheNewsCounters();
-        n.totals[0] += panel->CountOfKind(1);
-        n.totals[1] += panel->CountOfKind(3);
-        n.totals[2] += panel->CountOfKind(2);
+        for (int i = 0; i < 3; ++i) {
+          const int count = panel->CountOfKind(kTotalKinds[i]);
+          n.totals[i] += count;
+          AddUsageCount(kNewsReceived[i], count);
+        }
       } else {
         ShowMessageText(ResString(5676, "No new messages. Please check back again later.").c_str(), 0);
       }

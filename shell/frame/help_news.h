@@ -67,7 +67,8 @@ struct NewsClick {
   int action = 0;  // 1 open the address, 2 the automatic update
   const char* address = nullptr;
 };
-// Clicks per news kind 1..3 and the news totals, for the usage statistics.
+// Clicks per news kind 1..3 and the news totals (of kinds 1, 3 and 2: the
+// sale, update and workshop items), for the usage statistics.
 struct NewsCounters {
   int clicks[3] = {};
   int totals[3] = {};

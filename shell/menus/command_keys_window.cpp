@@ -88,7 +88,7 @@ std::string MouseFunctionName(int function) {
 
 int32_t* MouseTableOf(int function) {
   ProgramSettings& s = Settings();
-  return function >= kFirstButtonFunction ? s.MouseWheelButtonAction : s.MouseWheelAction;
+  return function >= kFirstButtonFunction ? s.MouseButtonActionTable : s.MouseWheelActionTable;
 }
 
 // "Shift + Ctrl + MouseWheel" and the like for slot `combination`.
@@ -326,7 +326,7 @@ BOOL CEditAccelerators::OnInitDialog() {
   return TRUE;
 }
 
-void CEditAccelerators::SwitchPage(int page) {
+void CEditAccelerators::SwitchPage(ShortcutPage page) {
   page_ = page;
   const bool tree = page != -3;
   static constexpr int kTreeControls[] = {kTree, kSearchText, kSearch, kKeyField, kFindKey, kAllocate, kErase,
@@ -499,8 +499,9 @@ void CEditAccelerators::OnSelection() {
     ::SetDlgItemText(GetSafeHwnd(), kPath, (menuOf + path).c_str());
     for (const ACCEL& a : ShortcutTable()) {
       if (a.cmd != id) continue;
-      const LRESULT row = ::SendMessage(Item(kKeys), LB_ADDSTRING, 0,
-                                        reinterpret_cast<LPARAM>(ShortcutDescription(a).c_str()));
+      std::string text;
+      AppendShortcutDescription(&text, a);
+      const LRESULT row = ::SendMessage(Item(kKeys), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
       ::SendMessage(Item(kKeys), LB_SETITEMDATA, static_cast<WPARAM>(row), (static_cast<LPARAM>(a.fVirt) << 16) | a.key);
     }
   } else if (page_ == -2) {
@@ -632,9 +633,10 @@ void CEditAccelerators::Standard() {
   if (page_ == -2) {
     const ProgramSettings defaults;
     ProgramSettings& s = Settings();
-    std::copy(std::begin(defaults.MouseWheelAction), std::end(defaults.MouseWheelAction), s.MouseWheelAction);
-    std::copy(std::begin(defaults.MouseWheelButtonAction), std::end(defaults.MouseWheelButtonAction),
-              s.MouseWheelButtonAction);
+    std::copy(std::begin(defaults.MouseWheelActionTable), std::end(defaults.MouseWheelActionTable),
+              s.MouseWheelActionTable);
+    std::copy(std::begin(defaults.MouseButtonActionTable), std::end(defaults.MouseButtonActionTable),
+              s.MouseButtonActionTable);
     MouseChanged();
     return;
   }
@@ -781,12 +783,12 @@ void ApplyMouseActionTables() {
   int* button = MiddleButtonTable();
   // The view knows the eight combinations of Shift, Ctrl and Alt.
   for (int c = 0; c < 8; ++c) {
-    wheel[c] = s.MouseWheelAction[c];
-    button[c] = s.MouseWheelButtonAction[c];
+    wheel[c] = s.MouseWheelActionTable[c];
+    button[c] = s.MouseButtonActionTable[c];
   }
 }
 
-int ShowShortcutEditor(int) {
+int ShowShortcutEditor(ShortcutPage) {
   const std::vector<uint32_t> keptHidden = HiddenMenuCommands();
   ShortcutTable() = DefaultShortcutTable();
   (void)LoadShortcutTable();

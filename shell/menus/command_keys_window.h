@@ -20,6 +20,9 @@ inline constexpr uint32_t kEditorPopupBit = 0x80000000u;
 inline constexpr uint32_t kEditorHiddenBit = 0x40000000u;
 // The editor's own command: never hidden.
 inline constexpr unsigned kCmdShortcutEditor = 33311;
+// The editor's pages: 3 the keyboard shortcuts, -1 the toggle keys, -2 the
+// mouse, -3 the options.
+using ShortcutPage = int32_t;
 
 class CEditAccelerators : public CDialog {
  public:
@@ -40,7 +43,7 @@ class CEditAccelerators : public CDialog {
 
  private:
   HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
-  void SwitchPage(int page);
+  void SwitchPage(ShortcutPage page);
   void FillKeyboardTree();
   void FillToggleTree();
   void FillMouseTree();
@@ -60,14 +63,14 @@ class CEditAccelerators : public CDialog {
   void FindKey();
   void ShortcutsChanged();
 
-  int page_ = 3;
+  ShortcutPage page_ = 3;
   std::string lastSearch_;
   void* lastFound_ = nullptr;
 };
 
 // Opens the editor modally (on the keyboard page); its result (IDOK or
 // IDCANCEL).
-int ShowShortcutEditor(int page);
+int ShowShortcutEditor(ShortcutPage page);
 
 // The toggle-key options of the page, in the order a taken key is looked
 // for, and their built-in keys.

@@ -175,14 +175,13 @@ std::string KeyName(int vk) {
   return std::string(1, static_cast<char>(vk));
 }
 
-std::string ShortcutDescription(const ACCEL& e) {
-  std::string s;
+void AppendShortcutDescription(std::string* text, const ACCEL& e) {
+  std::string& s = *text;
   if (e.fVirt & FCONTROL) s += KeyName(0x11) + "+";
   if (e.fVirt & FALT) s += KeyName(0x12) + "+";
   if (e.fVirt & FSHIFT) s += KeyName(0x10) + "+";
   if (e.fVirt & FVIRTKEY) s += KeyName(e.key);
   else s += static_cast<char>(e.key);
-  return s;
 }
 
 std::vector<std::string> ShortcutTexts(unsigned command) {
@@ -194,7 +193,7 @@ std::vector<std::string> ShortcutTexts(unsigned command) {
   if (command == 33924 && GetOptionValue(60) == 0) fixed = "<Ctrl+Space>";
   if (!fixed.empty()) texts.push_back(fixed);
   for (const ACCEL& e : ShortcutTable()) {
-    if (e.cmd == command) texts.push_back(ShortcutDescription(e));
+    if (e.cmd == command) AppendShortcutDescription(&texts.emplace_back(), e);
   }
   return texts;
 }

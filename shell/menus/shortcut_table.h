@@ -20,9 +20,9 @@ inline constexpr int kShortcutVersion = 9001;
 // The table in force (the default one until a stored table was loaded).
 [[nodiscard]] std::vector<ACCEL>& ShortcutTable();
 
-// "Ctrl+", "Alt+", "Shift+" as held, then the key's name (or the character
-// of an entry without FVIRTKEY).
-[[nodiscard]] std::string ShortcutDescription(const ACCEL& entry);
+// Appends "Ctrl+", "Alt+", "Shift+" as held, then the key's name (or the
+// character of an entry without FVIRTKEY).
+void AppendShortcutDescription(std::string* text, const ACCEL& entry);
 [[nodiscard]] std::string KeyName(int virtualKey);
 // Each shortcut text of the command, in table order (the fixed Space
 // text first for the commands that Space plays).

@@ -43,8 +43,6 @@
 namespace rx {
 namespace {
 
-constexpr UINT kCaptionBarId = 19390;
-
 std::function<int()>& CloseAllProjectsHook() {
   static std::function<int()> hook;
   return hook;

@@ -170,14 +170,16 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   // The mouse functions are read back: a user's choice must outlive the run.
   const ProgramSettings defaults;
   for (int n = 0; n < 10; ++n) {
-    s.MouseWheelAction[n] =
-        ReadIniIntText("Factors", ("MouseWheelAction" + std::to_string(n)).c_str(), defaults.MouseWheelAction[n], ini);
-    s.MouseWheelButtonAction[n] = ReadIniIntText("Factors", ("MouseWheelButtonAction" + std::to_string(n)).c_str(),
-                                                 defaults.MouseWheelButtonAction[n], ini);
+    s.MouseWheelActionTable[n] =
+        ReadIniIntText("Factors", ("MouseWheelAction" + std::to_string(n)).c_str(), defaults.MouseWheelActionTable[n],
+                       ini);
+    s.MouseButtonActionTable[n] = ReadIniIntText("Factors", ("MouseWheelButtonAction" + std::to_string(n)).c_str(),
+                                                 defaults.MouseButtonActionTable[n], ini);
     // A function no table has is the default.
-    if (s.MouseWheelAction[n] < 0 || s.MouseWheelAction[n] > 7) s.MouseWheelAction[n] = defaults.MouseWheelAction[n];
-    const int32_t b = s.MouseWheelButtonAction[n];
-    if (b != 0 && (b < 100 || b > 103)) s.MouseWheelButtonAction[n] = defaults.MouseWheelButtonAction[n];
+    if (s.MouseWheelActionTable[n] < 0 || s.MouseWheelActionTable[n] > 7)
+      s.MouseWheelActionTable[n] = defaults.MouseWheelActionTable[n];
+    const int32_t b = s.MouseButtonActionTable[n];
+    if (b != 0 && (b < 100 || b > 103)) s.MouseButtonActionTable[n] = defaults.MouseButtonActionTable[n];
   }
   // The older key in samples at 44.1 kHz gives the default of the one in milliseconds.
   const int32_t preRollSamples = ReadIniIntText("Factors", "PreRollSamples", 88200, ini);
@@ -262,10 +264,10 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
     WriteChangedInt("Factors", ("ssb_ObjectMoveTimeInSamples" + std::to_string(n)).c_str(),
                     s.ObjectMoveTimeInSamples[n], r.ObjectMoveTimeInSamples[n], ini);
   for (int n = 0; n < 10; ++n) {
-    WriteChangedInt("Factors", ("MouseWheelAction" + std::to_string(n)).c_str(), s.MouseWheelAction[n],
-                    r.MouseWheelAction[n], ini);
-    WriteChangedInt("Factors", ("MouseWheelButtonAction" + std::to_string(n)).c_str(), s.MouseWheelButtonAction[n],
-                    r.MouseWheelButtonAction[n], ini);
+    WriteChangedInt("Factors", ("MouseWheelAction" + std::to_string(n)).c_str(), s.MouseWheelActionTable[n],
+                    r.MouseWheelActionTable[n], ini);
+    WriteChangedInt("Factors", ("MouseWheelButtonAction" + std::to_string(n)).c_str(), s.MouseButtonActionTable[n],
+                    r.MouseButtonActionTable[n], ini);
   }
   WriteChangedInt("Factors", "PreRollMillis", s.PreRollMillis, r.PreRollMillis, ini);
   WriteChangedInt("Factors", "PostRollMillis", s.PostRollMillis, r.PostRollMillis, ini);

@@ -80,8 +80,8 @@ struct ProgramSettings {
   // functions of the wheel (0..7) and the middle button (100..103, 0 none)
   // per modifier combination (0 none, 1 Shift, 2 Ctrl, 3 Shift+Ctrl, 4 Alt,
   // 5 Shift+Alt, 6 Ctrl+Alt, 7 all three, 8 AltGr, 9 Ctrl+AltGr).
-  int32_t MouseWheelAction[10] = {1, 4, 2, 5, 0, 0, 0, 0, 0, 0};
-  int32_t MouseWheelButtonAction[10] = {100, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int32_t MouseWheelActionTable[10] = {1, 4, 2, 5, 0, 0, 0, 0, 0, 0};
+  int32_t MouseButtonActionTable[10] = {100, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   // "Special" "DialogsWithFaderGroup0_LastFocus" and "..1_LastFocus": the
   // control the two fader-group dialogs focus first.
   int32_t DialogsWithFaderGroupLastFocus[2] = {0, 0};

@@ -216,6 +216,34 @@ TEST_F(ShortcutEditorTest, HidingKeepsTheEditorAndCancelGivesTheHiddenListBack) 
   EXPECT_EQ(HiddenMenuCommands(), std::vector<uint32_t>{kCopy});
 }
 
+// OK takes hidden and shown commands into the main window's menu bar at
+// once: a menu whose only command is hidden leaves the bar, Show all brings
+// it back, and Cancel changes nothing.
+TEST_F(ShortcutEditorTest, OkTakesHiddenCommandsIntoTheMenuBarAtOnce) {
+  const auto BarHas = [&](char letter) {
+    const std::vector<char>& m = frame_->CaptionBar().Mnemonics();
+    return std::find(m.begin(), m.end(), letter) != m.end();
+  };
+  ASSERT_TRUE(BarHas('R'));
+  const struct {
+    bool hide;  // else Show all
+    int button;
+    bool shown;  // the Record menu on the bar after
+  } steps[] = {{true, IDCANCEL, true}, {true, IDOK, false}, {false, IDCANCEL, false}, {false, IDOK, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.hide) + " " + std::to_string(step.button));
+    Edit([&](HWND h) {
+      if (step.hide) {
+        Select(h, kCmdRecord);
+        Click(h, CEditAccelerators::kHide);
+      } else {
+        Click(h, CEditAccelerators::kShowAll);
+      }
+    }, step.button);
+    EXPECT_EQ(BarHas('R'), step.shown);
+  }
+}
+
 TEST_F(ShortcutEditorTest, AToggleKeyMovesFromOneOptionToAnother) {
   SetStandardToggleKeys();
   ASSERT_EQ(GetOptionValue(21), 'Z');
@@ -238,8 +266,8 @@ TEST_F(ShortcutEditorTest, AToggleKeyMovesFromOneOptionToAnother) {
 TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifiers) {
   const ProgramSettings defaults;
   const auto Tables = [] {
-    std::vector<int32_t> t(std::begin(Settings().MouseWheelAction), std::end(Settings().MouseWheelAction));
-    t.insert(t.end(), std::begin(Settings().MouseWheelButtonAction), std::end(Settings().MouseWheelButtonAction));
+    std::vector<int32_t> t(std::begin(Settings().MouseWheelActionTable), std::end(Settings().MouseWheelActionTable));
+    t.insert(t.end(), std::begin(Settings().MouseButtonActionTable), std::end(Settings().MouseButtonActionTable));
     return t;
   };
   const std::vector<int32_t> kept = Tables();
@@ -278,7 +306,7 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
       Select(h, static_cast<unsigned>(a.function));
       Boxes(h, a.ctrl, a.shift, a.alt);
       Click(h, CEditAccelerators::kAllocate);
-      const int32_t* table = a.button ? Settings().MouseWheelButtonAction : Settings().MouseWheelAction;
+      const int32_t* table = a.button ? Settings().MouseButtonActionTable : Settings().MouseWheelActionTable;
       EXPECT_EQ(table[a.slot], a.function) << a.function;
       EXPECT_EQ((a.button ? MiddleButtonTable() : WheelActionTable())[a.slot], a.function) << "live in the views";
     }
@@ -294,19 +322,20 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
     scrollRowsAfterErase = Rows(h);
   }, IDOK);
   EXPECT_EQ(zoomRows, (std::vector<std::string>{"Ctrl + MouseWheel", "Shift + Ctrl + MouseWheel"}));
-  EXPECT_EQ(Settings().MouseWheelAction[3], 0);
-  EXPECT_EQ(Settings().MouseWheelAction[2], 2);
-  EXPECT_EQ(Settings().MouseWheelAction[0], 1);
+  EXPECT_EQ(Settings().MouseWheelActionTable[3], 0);
+  EXPECT_EQ(Settings().MouseWheelActionTable[2], 2);
+  EXPECT_EQ(Settings().MouseWheelActionTable[0], 1);
   EXPECT_EQ(scrollRowsAfterErase, (std::vector<std::string>{"MouseWheel"}));
 
   // Stored at the exit, read at the next start.
   const std::string ini = ProgramIniPath();
   ASSERT_TRUE(WriteProgramSettings(ini));
-  std::copy(std::begin(defaults.MouseWheelAction), std::end(defaults.MouseWheelAction), Settings().MouseWheelAction);
+  std::copy(std::begin(defaults.MouseWheelActionTable), std::end(defaults.MouseWheelActionTable),
+            Settings().MouseWheelActionTable);
   ReadProgramSettings(ini, SettingsMachine{});
-  EXPECT_EQ(Settings().MouseWheelAction[4], 6);
-  EXPECT_EQ(Settings().MouseWheelAction[7], 7);
-  EXPECT_EQ(Settings().MouseWheelButtonAction[6], 101);
+  EXPECT_EQ(Settings().MouseWheelActionTable[4], 6);
+  EXPECT_EQ(Settings().MouseWheelActionTable[7], 7);
+  EXPECT_EQ(Settings().MouseButtonActionTable[6], 101);
 
   Edit([&](HWND h) {
     Click(h, CEditAccelerators::kMousePage);
@@ -314,8 +343,8 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
   }, IDOK);
   EXPECT_EQ(Tables(), (std::vector<int32_t>{1, 4, 2, 5, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(WheelActionTable()[4], 0);
-  std::copy(kept.begin(), kept.begin() + 10, Settings().MouseWheelAction);
-  std::copy(kept.begin() + 10, kept.end(), Settings().MouseWheelButtonAction);
+  std::copy(kept.begin(), kept.begin() + 10, Settings().MouseWheelActionTable);
+  std::copy(kept.begin() + 10, kept.end(), Settings().MouseButtonActionTable);
   ApplyMouseActionTables();
 }
 

@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
 #include "io/online/message_panel.h"
 #include "io/services/project_io.h"
+#include "platform/base/profile.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/shell.h"
+#include "platform/zip/zip.h"
+#include "shell/app/use_counts.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/frame/help_news.h"
 #include "shell/services/main_frame.h"
@@ -181,7 +188,7 @@ TEST_F(HelpNewsTest, NewsClicksCountByKindAndOpenOnlyWebPages) {
 // The news panel through the frame: without a panel every request does
 // nothing; with one, its host is shown and hidden with it, the news
 // button's window shows its status line, refreshes reach it, and the update
-// notice adds its counts (news, tips, offers) to the totals only when news
+// notice adds its counts (offers, support news, tips) to the totals only when news
 // arrived and the panel has some.
 TEST_F(HelpNewsTest, TheNewsPanelFollowsTheFramesRequestsOnlyWhileItExists) {
   const auto TextOf = [](const CWnd& w) {
@@ -251,6 +258,58 @@ TEST_F(HelpNewsTest, TheNewsPanelFollowsTheFramesRequestsOnlyWhileItExists) {
   ui::SetDialogAnswerer({});
   FrameHelpNews().newsPanel = nullptr;
   FrameHelpNews().newsHost = nullptr;
+}
+
+// The news counts reach the usage statistics under their kinds' keys: kind
+// 1 the offers ("Sale"), 2 the tips ("Workshop"), 3 the support news
+// ("Update"); clicks when they happen, items received when the update
+// notice adds them.
+TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("rx-news-counts-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const char* kept = std::getenv("RESTORIX_HOME");
+  const std::string keptHome = kept != nullptr ? kept : "";
+  setenv("RESTORIX_HOME", folder.c_str(), 1);
+  ResetUsageStatisticsRun(1'700'000'000);
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
+
+  const NewsClick clicks[] = {{1, 0, nullptr}, {2, 0, nullptr}, {2, 0, nullptr},
+                              {3, 0, nullptr}, {3, 0, nullptr}, {3, 0, nullptr}, {4, 0, nullptr}};
+  for (const NewsClick& c : clicks) Send(kMsgNewsEvent, reinterpret_cast<const void*>(1), reinterpret_cast<LPARAM>(&c));
+  CQV_NewsFeedControl panel;
+  panel.SetItems({{1, "a", ""}, {1, "b", ""}, {1, "c", ""}, {2, "d", ""}, {3, "e", ""}, {3, "f", ""}});
+  FrameHelpNews().newsPanel = &panel;
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 1; });
+  Send(kMsgNewsEvent, reinterpret_cast<const void*>(5), 0x16);
+  ui::SetDialogAnswerer({});
+  FrameHelpNews().newsPanel = nullptr;
+
+  SetUsageStatisticsClock(1'700'000'100);
+  WriteUsageStatistics();
+  PackUsageStatistics(true);
+  const fs::path out = folder / "unpacked";
+  ASSERT_EQ(zip::UnpackAll((folder / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
+  std::ifstream in(out / "crm.ini", std::ios::binary);
+  platform::IniFile ini;
+  ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const struct {
+    const char* key;
+    const char* count;
+  } stored[] = {{"NFCSaleClicked", "1"},  {"NFCWorkshopClicked", "2"},  {"NFCUpdateClicked", "3"},
+                {"NFCSaleReceived", "3"}, {"NFCWorkshopReceived", "1"}, {"NFCUpdateReceived", "2"}};
+  for (const auto& k : stored) EXPECT_EQ(ini.GetString("NEWSFEED", k.key, "none"), k.count) << k.key;
+  EXPECT_TRUE(started_.empty());
+
+  ResetUsageStatisticsRun();
+  if (keptHome.empty()) {
+    unsetenv("RESTORIX_HOME");
+  } else {
+    setenv("RESTORIX_HOME", keptHome.c_str(), 1);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -34,7 +34,15 @@ constexpr int kDefaultLimit = 32767;
 
 struct EditState {
   std::unique_ptr<QLineEdit> line;
-  std::unique_ptr<QTextEdit> multi;  // plain text unless `rich`
+  // A multi-line field's editor (plain text unless `rich`) is made at the
+  // first use that needs more than its text: a dialog shows many fields
+  // nobody types in, and a Qt editor costs more to make than the rest of
+  // the field. Till then the text waits in `text`, with no selection and
+  // no undo.
+  bool multi = false;
+  std::unique_ptr<QTextEdit> editor;
+  QString text;
+  bool readOnly = false;
   bool modified = false;
   int limit = kDefaultLimit;
   bool focus = false;
@@ -59,9 +67,25 @@ StateTable<EditState>& Edits() {
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
 
+// The multi-line field's editor, made now if it was not yet; null for a
+// single-line field.
+QTextEdit* Editor(EditState* s) {
+  if (!s->multi) return nullptr;
+  if (!s->editor) {
+    s->editor = std::make_unique<QTextEdit>();
+    s->editor->setAcceptRichText(false);
+    s->editor->setAttribute(Qt::WA_DontShowOnScreen);
+    s->editor->setPlainText(s->text);
+    s->editor->setReadOnly(s->readOnly);
+    s->editor->setTabChangesFocus(true);
+    s->text.clear();
+  }
+  return s->editor.get();
+}
+
 QString Text(EditState* s) {
   if (s->line) return s->line->text();
-  if (s->multi) return s->multi->toPlainText();
+  if (s->multi) return s->editor ? s->editor->toPlainText() : s->text;
   return {};
 }
 
@@ -124,8 +148,8 @@ void GetSel(EditState* s, int* start, int* end) {
     } else {
       *start = *end = s->line->cursorPosition();
     }
-  } else if (s->multi) {
-    QTextCursor c = s->multi->textCursor();
+  } else if (s->editor) {
+    QTextCursor c = s->editor->textCursor();
     *start = c.selectionStart();
     *end = c.selectionEnd();
   } else {
@@ -148,14 +172,14 @@ void SetSel(EditState* s, int start, int end) {
     s->line->setCursorPosition(start);
     s->line->setSelection(start, end - start);
   } else if (s->multi) {
-    QTextCursor c = s->multi->textCursor();
+    QTextCursor c = Editor(s)->textCursor();
     if (start < 0) {
       c.clearSelection();
     } else {
       c.setPosition(start);
       c.setPosition(end, QTextCursor::KeepAnchor);
     }
-    s->multi->setTextCursor(c);
+    Editor(s)->setTextCursor(c);
   }
 }
 
@@ -174,7 +198,7 @@ void ReportChange(HWND hwnd, EditState* s) {
 void Replay(HWND hwnd, EditState* s, QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods,
             const QString& text) {
   QWidget* target = s->line ? static_cast<QWidget*>(s->line.get())
-                            : static_cast<QWidget*>(s->multi.get());
+                            : static_cast<QWidget*>(Editor(s));
   if (!target) return;
   const QString before = Text(s);
   int ss, se;
@@ -200,7 +224,8 @@ Qt::KeyboardModifiers HeldModifiers() {
 
 void SetText(HWND hwnd, EditState* s, const QString& t) {
   if (s->line) s->line->setText(t);
-  if (s->multi) s->multi->setPlainText(t);
+  if (s->editor) s->editor->setPlainText(t);
+  else if (s->multi) s->text = t;
   s->modified = false;
   InvalidateRect(hwnd, nullptr, TRUE);
   ScrollTo(hwnd, s, 0);
@@ -227,7 +252,7 @@ void ReplaceSel(HWND hwnd, EditState* s, QString t, bool canUndo) {
   }
   const QString before = Text(s);
   if (s->line) s->line->insert(t);
-  if (s->multi) s->multi->insertPlainText(t);
+  if (s->multi) Editor(s)->insertPlainText(t);
   if (Text(s) != before) ReportChange(hwnd, s);
 }
 
@@ -391,12 +416,9 @@ void Create(HWND hwnd, EditState* s, const CREATESTRUCT* cs) {
   s->single = s->rich && !(style & ES_MULTILINE);
   const QString text = FromWire(cs ? cs->lpszName : nullptr, (style & ES_MULTILINE) || s->rich);
   if ((style & ES_MULTILINE) || s->rich) {
-    s->multi = std::make_unique<QTextEdit>();
-    s->multi->setAcceptRichText(false);
-    s->multi->setAttribute(Qt::WA_DontShowOnScreen);
-    s->multi->setPlainText(text);
-    s->multi->setReadOnly(style & ES_READONLY);
-    s->multi->setTabChangesFocus(true);
+    s->multi = true;
+    s->text = text;
+    s->readOnly = style & ES_READONLY;
   } else {
     s->line = std::make_unique<QLineEdit>();
     // The limit is the layer's to keep: it holds typing only, never text set.
@@ -533,18 +555,18 @@ bool RichMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam
       if (!cf) return true;
       const QTextCharFormat f = FormatFrom(*cf);
       if (wParam & SCF_ALL) {
-        QTextCursor c(s->multi->document());
+        QTextCursor c(Editor(s)->document());
         c.select(QTextCursor::Document);
         c.mergeCharFormat(f);
-        s->multi->mergeCurrentCharFormat(f);
+        Editor(s)->mergeCurrentCharFormat(f);
       } else if (wParam & SCF_SELECTION) {
-        s->multi->mergeCurrentCharFormat(f);  // the selection, or the typing format at the caret
+        Editor(s)->mergeCurrentCharFormat(f);  // the selection, or the typing format at the caret
       } else {
         // The default format: the text that has none of its own and new text.
-        QTextCursor c(s->multi->document());
+        QTextCursor c(Editor(s)->document());
         c.select(QTextCursor::Document);
         c.mergeCharFormat(f);
-        s->multi->mergeCurrentCharFormat(f);
+        Editor(s)->mergeCurrentCharFormat(f);
       }
       InvalidateRect(hwnd, nullptr, TRUE);
       *result = TRUE;
@@ -553,18 +575,18 @@ bool RichMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam
     case EM_GETCHARFORMAT: {
       auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
       if (!cf) return true;
-      QTextCursor c = s->multi->textCursor();
+      QTextCursor c = Editor(s)->textCursor();
       QTextCharFormat f;
       if (wParam & SCF_SELECTION) {
         if (c.hasSelection()) {
-          QTextCursor first(s->multi->document());
+          QTextCursor first(Editor(s)->document());
           first.setPosition(c.selectionStart() + 1);
           f = first.charFormat();
         } else {
-          f = s->multi->currentCharFormat();
+          f = Editor(s)->currentCharFormat();
         }
       } else {
-        QTextCursor start(s->multi->document());
+        QTextCursor start(Editor(s)->document());
         start.setPosition(std::min(1, static_cast<int>(Text(s).size())));
         f = start.charFormat();
       }
@@ -641,7 +663,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (s->rich && RichMessage(hwnd, s, msg, wParam, lParam, &result)) return result;
   const DWORD style = StyleOf(hwnd);
-  const bool multi = s->multi != nullptr;
+  const bool multi = s->multi;
   switch (msg) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -824,7 +846,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const LONG_PTR st = GetWindowLongPtr(hwnd, GWL_STYLE);
       SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (st | ES_READONLY) : (st & ~LONG_PTR{ES_READONLY}));
       if (s->line) s->line->setReadOnly(wParam != 0);
-      if (s->multi) s->multi->setReadOnly(wParam != 0);
+      s->readOnly = wParam != 0;
+      if (s->editor) s->editor->setReadOnly(wParam != 0);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
@@ -837,24 +860,24 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case EM_GETLINECOUNT:
-      return multi ? s->multi->document()->blockCount() : 1;
+      return multi ? Editor(s)->document()->blockCount() : 1;
     case EM_LINEINDEX: {
       if (!multi) return 0;
       int line = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (line < 0) line = s->multi->textCursor().blockNumber();
-      QTextBlock b = s->multi->document()->findBlockByNumber(line);
+      if (line < 0) line = Editor(s)->textCursor().blockNumber();
+      QTextBlock b = Editor(s)->document()->findBlockByNumber(line);
       return b.isValid() ? WireIndex(s, b.position()) : -1;
     }
     case EM_LINELENGTH: {
       if (!multi) return static_cast<LRESULT>(Text(s).size());
-      QTextBlock b = s->multi->document()->findBlock(EditorIndex(s, static_cast<int>(static_cast<intptr_t>(wParam))));
+      QTextBlock b = Editor(s)->document()->findBlock(EditorIndex(s, static_cast<int>(static_cast<intptr_t>(wParam))));
       return b.isValid() ? b.length() - 1 : 0;
     }
     case EM_LINEFROMCHAR: {
       if (!multi) return 0;
       const auto at = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (at < 0) return s->multi->textCursor().blockNumber();
-      QTextBlock b = s->multi->document()->findBlock(EditorIndex(s, at));
+      if (at < 0) return Editor(s)->textCursor().blockNumber();
+      QTextBlock b = Editor(s)->document()->findBlock(EditorIndex(s, at));
       return b.isValid() ? b.blockNumber() : 0;
     }
     case EM_GETLINE: {
@@ -865,7 +888,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::memcpy(&size, buf, sizeof size);
       QString line = Text(s);
       if (multi) {
-        QTextBlock b = s->multi->document()->findBlockByNumber(static_cast<int>(wParam));
+        QTextBlock b = Editor(s)->document()->findBlockByNumber(static_cast<int>(wParam));
         if (!b.isValid()) return 0;
         line = b.text();
       }
@@ -875,17 +898,17 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(n);
     }
     case EM_CANUNDO:
-      return s->line ? s->line->isUndoAvailable() : s->multi->document()->isUndoAvailable();
+      return s->line ? s->line->isUndoAvailable() : s->editor && s->editor->document()->isUndoAvailable();
     case EM_UNDO:
     case WM_UNDO: {
       const QString before = Text(s);
       if (s->line) s->line->undo();
-      if (s->multi) s->multi->undo();
+      if (s->multi) Editor(s)->undo();
       if (Text(s) != before) ReportChange(hwnd, s);
       return TRUE;
     }
     case EM_EMPTYUNDOBUFFER:
-      if (s->multi) s->multi->document()->clearUndoRedoStacks();
+      if (s->editor) s->editor->document()->clearUndoRedoStacks();
       if (s->line) {
         const QString t = s->line->text();
         s->line->setText(t);  // a programmatic set clears the line editor's history
@@ -915,10 +938,10 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const QString before = Text(s);
       if (msg == WM_CUT) {
         if (s->line) s->line->cut();
-        if (s->multi) s->multi->cut();
+        if (s->multi) Editor(s)->cut();
       } else if (msg == WM_PASTE) {
         if (s->rich) {
-          s->multi->paste();
+          Editor(s)->paste();
         } else {
           // Pasted text is typed text: the limit holds it.
           QString t = FromWire(QApplication::clipboard()->text().toUtf8().constData(), multi);
@@ -927,7 +950,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
       } else {
         if (s->line) s->line->del();
-        if (s->multi) s->multi->textCursor().removeSelectedText();
+        if (s->multi) Editor(s)->textCursor().removeSelectedText();
       }
       if (Text(s) != before) ReportChange(hwnd, s);
       return 0;
@@ -935,7 +958,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COPY:
       if (style & ES_PASSWORD) return 0;
       if (s->line) s->line->copy();
-      if (s->multi) s->multi->copy();
+      if (s->multi) Editor(s)->copy();
       return 0;
     default:
       break;

@@ -1,5 +1,7 @@
 // "SysListView32" and "SysTreeView32": the items, their texts, data and
-// states live in a hidden Qt tree widget; the layer draws the rows itself and
+// states live in Qt tree items under a root item of no tree widget (a
+// widget, with its model, header and scroll bars, would cost more to make
+// than all the rows of a dialog's view); the layer draws the rows itself and
 // answers the item messages, so that the views look and behave the same on
 // every machine and in tests. Rows have a pinned height.
 #include <QTreeWidget>
@@ -45,12 +47,9 @@ QString FromCaller(const char* p) { return p && !IsCallbackText(p) ? QString::fr
 UINT StateOf(const QTreeWidgetItem* it) { return it->data(0, kStateRole).toUInt(); }
 LPARAM ParamOf(const QTreeWidgetItem* it) { return static_cast<LPARAM>(it->data(0, kParamRole).toLongLong()); }
 
-std::unique_ptr<QTreeWidget> MakeHostedView() {
-  auto v = std::make_unique<QTreeWidget>();
-  v->setAttribute(Qt::WA_DontShowOnScreen);
-  v->setColumnCount(1);
-  return v;
-}
+// Deleting the root deletes its items.
+using ItemRoot = std::unique_ptr<QTreeWidgetItem>;
+ItemRoot MakeItemRoot() { return std::make_unique<QTreeWidgetItem>(); }
 
 // ---- List view ------------------------------------------------------------------------------
 
@@ -61,7 +60,7 @@ struct Column {
 };
 
 struct ListState {
-  std::unique_ptr<QTreeWidget> view = MakeHostedView();
+  ItemRoot root = MakeItemRoot();
   std::vector<Column> columns;
   DWORD exStyle = 0;
   int top = 0;
@@ -73,9 +72,9 @@ StateTable<ListState>& Lists() {
   return t;
 }
 
-int Count(const ListState* s) { return s->view->topLevelItemCount(); }
+int Count(const ListState* s) { return s->root->childCount(); }
 QTreeWidgetItem* ItemAt(const ListState* s, int i) {
-  return i >= 0 && i < Count(s) ? s->view->topLevelItem(i) : nullptr;
+  return i >= 0 && i < Count(s) ? s->root->child(i) : nullptr;
 }
 
 bool Report(HWND hwnd) { return (StyleOf(hwnd) & LVS_TYPEMASK) == LVS_REPORT; }
@@ -180,7 +179,7 @@ QString ItemText(const ListState* s, int i, int sub) {
 void ShiftTexts(ListState* s, int from, int by) {
   const int n = static_cast<int>(s->columns.size());
   for (int i = 0; i < Count(s); ++i) {
-    QTreeWidgetItem* it = s->view->topLevelItem(i);
+    QTreeWidgetItem* it = s->root->child(i);
     std::vector<QString> texts;
     for (int c = 0; c < std::max(n, it->columnCount()); ++c) texts.push_back(it->text(c));
     if (by > 0) texts.insert(texts.begin() + std::min<int>(from, static_cast<int>(texts.size())), QString());
@@ -223,7 +222,7 @@ void PaintList(HWND hwnd, ListState* s, HDC dc) {
   for (int i = s->top; i < Count(s); ++i) {
     RECT row = RowRect(hwnd, s, i);
     if (row.top >= rc.bottom) break;
-    const UINT st = StateOf(s->view->topLevelItem(i));
+    const UINT st = StateOf(s->root->child(i));
     const bool sel = (st & LVIS_SELECTED) && showSel;
     if (sel) {
       RECT hi = row;
@@ -252,7 +251,7 @@ void DeleteListItem(HWND hwnd, ListState* s, int i, bool notify) {
     FillListView(&nm, s, i);
     NotifyParentEx(hwnd, &nm.hdr, LVN_DELETEITEM);
   }
-  delete s->view->takeTopLevelItem(i);
+  delete s->root->takeChild(i);
   if (s->top > 0 && s->top >= Count(s)) s->top = std::max(0, Count(s) - 1);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -304,7 +303,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (item->mask & LVIF_TEXT) it->setText(0, FromCaller(item->pszText));
       it->setData(0, kParamRole, static_cast<qlonglong>(item->mask & LVIF_PARAM ? item->lParam : 0));
       it->setData(0, kStateRole, 0u);
-      s->view->insertTopLevelItem(at, it);
+      s->root->insertChild(at, it);
       InvalidateRect(hwnd, nullptr, TRUE);
       NMLISTVIEW nm;
       FillListView(&nm, s, at);
@@ -518,7 +517,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 struct TreeState {
-  std::unique_ptr<QTreeWidget> view = MakeHostedView();
+  ItemRoot root = MakeItemRoot();
   // Handles are numbers looked up here, so that a stale or foreign handle
   // finds nothing instead of a freed item.
   std::unordered_map<uintptr_t, QTreeWidgetItem*> items;
@@ -542,10 +541,12 @@ QTreeWidgetItem* Resolve(const TreeState* s, HTREEITEM h) {
 }
 bool Expanded(const QTreeWidgetItem* it) { return StateOf(it) & TVIS_EXPANDED; }
 bool HasChildren(const QTreeWidgetItem* it) { return it->childCount() > 0 || it->data(0, kChildrenRole).toInt() > 0; }
-QTreeWidgetItem* ParentOf(QTreeWidgetItem* it) { return it->parent(); }  // null for a top-level item
-QTreeWidgetItem* Container(TreeState* s, QTreeWidgetItem* it) {
-  return it->parent() ? it->parent() : s->view->invisibleRootItem();
+// Null for a top-level item (whose parent is the root).
+QTreeWidgetItem* ParentOf(const TreeState* s, const QTreeWidgetItem* it) {
+  QTreeWidgetItem* p = it->parent();
+  return p == s->root.get() ? nullptr : p;
 }
+QTreeWidgetItem* Container(TreeState* s, QTreeWidgetItem* it) { return it->parent() ? it->parent() : s->root.get(); }
 
 void Visible(QTreeWidgetItem* parent, std::vector<QTreeWidgetItem*>* out) {
   for (int i = 0; i < parent->childCount(); ++i) {
@@ -556,13 +557,14 @@ void Visible(QTreeWidgetItem* parent, std::vector<QTreeWidgetItem*>* out) {
 }
 std::vector<QTreeWidgetItem*> VisibleItems(TreeState* s) {
   std::vector<QTreeWidgetItem*> v;
-  Visible(s->view->invisibleRootItem(), &v);
+  Visible(s->root.get(), &v);
   return v;
 }
+// Every item lies below the root, which is not a level of the view.
 int Depth(const QTreeWidgetItem* it) {
   int d = 0;
   for (const QTreeWidgetItem* p = it->parent(); p; p = p->parent()) ++d;
-  return d;
+  return d - 1;
 }
 int IndentOf(HWND hwnd, const QTreeWidgetItem* it) {
   const bool atRoot = StyleOf(hwnd) & TVS_LINESATROOT;
@@ -625,7 +627,7 @@ int TreePerPage(HWND hwnd) {
 }
 
 void EnsureTreeVisible(HWND hwnd, TreeState* s, QTreeWidgetItem* it) {
-  for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+  for (QTreeWidgetItem* p = ParentOf(s, it); p; p = ParentOf(s, p))
     if (!Expanded(p)) Expand(hwnd, s, p, TVE_EXPAND);
   const int i = VisibleIndex(s, it);
   if (i < 0) return;
@@ -724,7 +726,7 @@ void PaintTree(HWND hwnd, TreeState* s, HDC dc) {
 LRESULT InsertTreeItem(HWND hwnd, TreeState* s, const TVINSERTSTRUCT* ins) {
   if (!ins) return 0;
   QTreeWidgetItem* parent = nullptr;
-  if (!ins->hParent || ins->hParent == TVI_ROOT) parent = s->view->invisibleRootItem();
+  if (!ins->hParent || ins->hParent == TVI_ROOT) parent = s->root.get();
   else parent = Resolve(s, ins->hParent);
   if (!parent) return 0;
   const TVITEM& tv = ins->item;
@@ -754,7 +756,7 @@ LRESULT InsertTreeItem(HWND hwnd, TreeState* s, const TVINSERTSTRUCT* ins) {
 }
 
 QTreeWidgetItem* NextItem(TreeState* s, UINT code, QTreeWidgetItem* it) {
-  QTreeWidgetItem* root = s->view->invisibleRootItem();
+  QTreeWidgetItem* root = s->root.get();
   switch (code) {
     case TVGN_ROOT:
       return root->childCount() ? root->child(0) : nullptr;
@@ -772,7 +774,7 @@ QTreeWidgetItem* NextItem(TreeState* s, UINT code, QTreeWidgetItem* it) {
       return i >= 0 && i < c->childCount() ? c->child(i) : nullptr;
     }
     case TVGN_PARENT:
-      return it ? ParentOf(it) : nullptr;
+      return it ? ParentOf(s, it) : nullptr;
     case TVGN_FIRSTVISIBLE: {
       const auto v = VisibleItems(s);
       return s->top >= 0 && s->top < static_cast<int>(v.size()) ? v[static_cast<size_t>(s->top)] : nullptr;
@@ -802,7 +804,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return InsertTreeItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
     case TVM_DELETEITEM: {
       const auto h = reinterpret_cast<HTREEITEM>(lParam);
-      QTreeWidgetItem* root = s->view->invisibleRootItem();
+      QTreeWidgetItem* root = s->root.get();
       QTreeWidgetItem* it = !h || h == TVI_ROOT ? root : Resolve(s, h);
       if (!it) return FALSE;
       const bool hadCaret = s->caret != nullptr;
@@ -956,7 +958,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         else if (wParam == VK_RIGHT) to = NextItem(s, TVGN_CHILD, cur);
       } else if (wParam == VK_LEFT || wParam == VK_SUBTRACT) {
         if (Expanded(cur)) Expand(hwnd, s, cur, TVE_COLLAPSE);
-        else if (wParam == VK_LEFT) to = ParentOf(cur);
+        else if (wParam == VK_LEFT) to = ParentOf(s, cur);
       } else if (wParam == VK_RETURN) {
         NMHDR hdr;
         NotifyParentEx(hwnd, &hdr, NM_RETURN);

@@ -1,4 +1,5 @@
 // The pixel pipeline: raster operations and writing a brush through a mask.
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -184,6 +185,9 @@ inline void FillWhole(uint32_t* px, int n, uint32_t c) {
 }
 }  // namespace
 
+// The widest pattern whose phases a row keeps on the stack.
+constexpr int kLongestPeriod = 64;
+
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
   if (!t.valid() || paint.null) return;
   const QRegion r = area.intersected(t.clip);
@@ -209,6 +213,31 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
           FillWhole(row, rect.width(), c | 0xFF000000u);
         else
           FillKeepingAlpha(row, rect.width(), c);
+      }
+    }
+    return;
+  }
+  // A hatch or a pattern repeats along a row: each of its phases is looked
+  // up once per row instead of once per pixel.
+  const int period = !paint.brush                            ? 0
+                     : paint.brush->style == BS_HATCHED       ? 8
+                     : paint.brush->style == BS_PATTERN       ? paint.brush->pattern.width()
+                                                              : 0;
+  if (period > 0 && period <= kLongestPeriod) {
+    uint32_t colour[kLongestPeriod];
+    bool painted[kLongestPeriod];
+    uchar* bits = t.img->bits();
+    const qsizetype stride = t.img->bytesPerLine();
+    for (const QRect& rect : r) {
+      const int n = std::min(period, rect.width());
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int k = 0; k < n; ++k) painted[k] = paint.At(rect.left() + k, y, &colour[k]);
+        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
+        int k = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+          if (painted[k]) Put(row + x, colour[k], rop2, t.mono);
+          if (++k == n) k = 0;
+        }
       }
     }
     return;

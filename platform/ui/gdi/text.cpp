@@ -224,8 +224,57 @@ int CellHeight(Dc* d, const QFontMetrics& fm) {
   return natural;
 }
 
-int Width(const QFontMetrics& fm, const QString& s, int extra) {
-  return fm.horizontalAdvance(s) + extra * static_cast<int>(s.size());
+// The advances of texts measured lately, per font: dialogs measure the same
+// labels at every layout and paint, and shaping a text costs far more than
+// finding it. An advance depends only on the font and the text, so a kept
+// one is the same number. Only the application's thread keeps them (as
+// the run masks below); each font's table is emptied when it grows large.
+class AdvanceCache {
+ public:
+  int Find(const QFont& font, const QFontMetrics& fm, const QString& s) {
+    Fonts& f = Of(font);
+    if (auto it = f.advances.constFind(s); it != f.advances.constEnd()) return *it;
+    if (f.advances.size() >= kTexts) f.advances.clear();
+    const int w = fm.horizontalAdvance(s);
+    f.advances.insert(s, w);
+    return w;
+  }
+
+ private:
+  static constexpr int kFonts = 16;
+  static constexpr qsizetype kTexts = 4096;
+  struct Fonts {
+    QFont font;
+    QHash<QString, int> advances;
+    bool used = false;
+  };
+  Fonts& Of(const QFont& font) {
+    if (fonts_[last_].used && fonts_[last_].font == font) return fonts_[last_];
+    for (int i = 0; i < kFonts; ++i)
+      if (fonts_[i].used && fonts_[i].font == font) return fonts_[last_ = i];
+    last_ = next_;
+    next_ = (next_ + 1) % kFonts;
+    fonts_[last_] = Fonts{font, {}, true};
+    return fonts_[last_];
+  }
+  Fonts fonts_[kFonts];
+  int last_ = 0;
+  int next_ = 0;
+};
+
+// Null off the application's thread.
+AdvanceCache* Advances() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+  static AdvanceCache* cache = new AdvanceCache;
+  return cache;
+}
+
+// `fm` is the metrics of `font`.
+int Width(const QFont& font, const QFontMetrics& fm, const QString& s, int extra) {
+  AdvanceCache* advances = s.isEmpty() ? nullptr : Advances();
+  const int advance = advances != nullptr ? advances->Find(font, fm, s) : fm.horizontalAdvance(s);
+  return advance + extra * static_cast<int>(s.size());
 }
 
 // Draws `s` with its cell's top-left at surface point `at` in the text colour,
@@ -254,7 +303,7 @@ class RunCache {
       if (e.width >= 0 && e.extra == extra && e.text == text && e.font == font) return e;
     Entry& e = entries_[next_];
     next_ = (next_ + 1) % kEntries;
-    e = Entry{font, text, extra, Width(QFontMetrics(font), text, extra), QImage(), QRect()};
+    e = Entry{font, text, extra, Width(font, QFontMetrics(font), text, extra), QImage(), QRect()};
     return e;
   }
 
@@ -275,7 +324,7 @@ RunCache* Runs() {
 // The width of a run (Width), from the cache where there is one.
 int RunWidth(const QFont& font, const QString& s, int extra) {
   RunCache* runs = Runs();
-  return runs != nullptr ? runs->Find(font, s, extra).width : Width(QFontMetrics(font), s, extra);
+  return runs != nullptr ? runs->Find(font, s, extra).width : Width(font, QFontMetrics(font), s, extra);
 }
 
 // `measured` is the run's Width when the caller has it already (-1: not).
@@ -306,7 +355,7 @@ void DrawRun(const Target& t, const QFont& font, const QString& s, QPoint at, in
     return;
   }
   const QFontMetrics fm(font);
-  const int w = (measured >= 0 ? measured : Width(fm, s, extra)) + fm.maxWidth();
+  const int w = (measured >= 0 ? measured : Width(font, fm, s, extra)) + fm.maxWidth();
   const int h = fm.height() + 2;
   QTransform turn;
   turn.rotate(-escapement / 10.0);
@@ -318,7 +367,7 @@ void DrawRun(const Target& t, const QFont& font, const QString& s, QPoint at, in
     QPainter p(&cell);
     p.translate(-box.topLeft());
     p.setTransform(turn, true);
-    p.fillRect(QRect(0, 0, Width(fm, s, extra), fm.height()), Qt::white);
+    p.fillRect(QRect(0, 0, Width(font, fm, s, extra), fm.height()), Qt::white);
     p.end();
     ApplyMask(clipped, cell, at + box.topLeft(), SolidPaint(static_cast<COLORREF>(bk)), R2_COPYPEN);
   }
@@ -347,8 +396,9 @@ void FillSolid(const Target& t, const QRect& r, COLORREF c, const QRegion& clip)
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
   Dc* d = GetDc(dc);
   if (!d || !size || (!text && count > 0)) return FALSE;
-  const QFontMetrics fm(FontOfDc(d));
-  size->cx = Width(fm, Text(text, count), d->st.charExtra);
+  const QFont& font = FontOfDc(d);
+  const QFontMetrics fm(font);
+  size->cx = Width(font, fm, Text(text, count), d->st.charExtra);
   size->cy = CellHeight(d, fm);
   return TRUE;
 }
@@ -500,15 +550,16 @@ QString StripPrefix(const QString& s, int* underline) {
 }
 
 struct Layout {
+  const QFont& font;
   const QFontMetrics& fm;
   int extra;
   int tab;  // tab stop distance, 0 when tabs are not expanded
   int Measure(const QString& s) const {
-    if (!tab || !s.contains(QLatin1Char('\t'))) return Width(fm, s, extra);
+    if (!tab || !s.contains(QLatin1Char('\t'))) return Width(font, fm, s, extra);
     int x = 0;
     const QStringList parts = s.split(QLatin1Char('\t'));
     for (int i = 0; i < parts.size(); ++i) {
-      x += Width(fm, parts[i], extra);
+      x += Width(font, fm, parts[i], extra);
       if (i + 1 < parts.size()) x = (x / tab + 1) * tab;
     }
     return x;
@@ -598,7 +649,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
     const int chars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
     tab = std::max(1, chars) * std::max(1, fm.averageCharWidth());
   }
-  const Layout lay{fm, d->st.charExtra, tab};
+  const Layout lay{font, fm, d->st.charExtra, tab};
   int lineH = CellHeight(d, fm);
   if (format & DT_EXTERNALLEADING) lineH += std::max(0, fm.leading());
 
@@ -698,7 +749,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
           const QStringList parts = l.text.split(QLatin1Char('\t'));
           for (int i = 0; i < parts.size(); ++i) {
             DrawRun(t, font, parts[i], at + QPoint(cx, 0), d->st.charExtra, clip, d->st.text);
-            cx += Width(fm, parts[i], d->st.charExtra);
+            cx += Width(font, fm, parts[i], d->st.charExtra);
             if (i + 1 < parts.size()) cx = (cx / tab + 1) * tab;
           }
         } else {
@@ -707,7 +758,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
       }
       if (l.underline >= 0) {
         const int ux = lay.Measure(l.text.left(l.underline));
-        const int uw = Width(fm, l.text.mid(l.underline, 1), d->st.charExtra);
+        const int uw = Width(font, fm, l.text.mid(l.underline, 1), d->st.charExtra);
         const QRect u(at.x() + ux, at.y() + fm.ascent() + 1, uw, 1);
         FillSolid(t, u, d->st.text, clip);
       }

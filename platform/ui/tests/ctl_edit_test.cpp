@@ -141,6 +141,46 @@ TEST_F(CtlEdit, MultiLineTextKeepsCrLfAtTheBoundary) {
   EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 2, 0), 10);  // a line break counts as CR and LF
 }
 
+// What a multi-line field is told before anyone types in it holds once they
+// do: its first text or the text set since, the caret at the start, no
+// undo, read-only from its style or from EM_SETREADONLY.
+TEST_F(CtlEdit, AMultiLineFieldKeepsWhatItWasToldBeforeTheFirstKey) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    const char* created;  // the window text at creation
+    const char* set;      // null: none set after
+    bool readOnlyMessage;
+    const char* typed;    // the text after 'X', Enter and 'Y'
+    BOOL undoAfter;
+  } cases[] = {
+      {"created text", 0, "ab\r\ncd", nullptr, false, "x\r\nyab\r\ncd", TRUE},
+      {"set text", 0, "old", "one\r\ntwo", false, "x\r\nyone\r\ntwo", TRUE},
+      {"read-only style", ES_READONLY, "fixed", nullptr, false, "fixed", FALSE},
+      {"read-only message", 0, "fixed", "still", true, "still", FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND e = MakeChild(parent_, "Edit", c.created, WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_WANTRETURN | c.style,
+                       RECT{10, 40, 200, 90}, kEditId + 1);
+    if (c.set != nullptr) SetWindowText(e, c.set);
+    if (c.readOnlyMessage) SendMessage(e, EM_SETREADONLY, TRUE, 0);
+    EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+    DWORD a = 1, b = 1;
+    SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 0u);
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, 0);
+    Key('X');
+    Key(VK_RETURN);
+    Key('Y');
+    EXPECT_EQ(TextOf(e), c.typed);
+    EXPECT_EQ(SendMessage(e, EM_CANUNDO, 0, 0), c.undoAfter);
+    DestroyWindow(e);
+  }
+}
+
 // Indices of a multi-line field count CR LF as two characters, as its text
 // has them.
 TEST_F(CtlEdit, ASingleLineFieldKeepsTheTextBeforeTheFirstLineBreak) {

@@ -1,5 +1,6 @@
 // Pixel rules of drawing: edges, raster operations, alpha byte, blits.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "gdi_test_support.h"
@@ -538,6 +539,87 @@ TEST_F(GdiDraw, AnOpaqueHatchShowsItsGapsInTheBackgroundColour) {
     }
     DeleteObject(hatch);
   }
+}
+
+// Patterned fills through a clip of narrow and wide pieces, off the brush
+// origin: every pixel takes the pattern's phase of its own position, and
+// the raster operation sees that colour (gaps of a transparent hatch stay).
+TEST_F(GdiDraw, PatternedFillsTakeEachPixelsPhaseThroughEveryClipPiece) {
+  constexpr int kOrgX = 3, kOrgY = 2;
+  const auto Rgb = [](COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); };
+  // A 5 x 3 colour pattern (a width that divides no row), an 8 x 8
+  // monochrome one and a diagonal cross hatch.
+  HBITMAP colour = CreateBitmap(5, 3, 1, 32, nullptr);
+  HDC mem = CreateCompatibleDC(dc_);
+  HGDIOBJ old = SelectObject(mem, colour);
+  const auto ColourAt = [](int px, int py) { return RGB(px * 50, py * 90, 200 - px * 10 - py); };
+  for (int py = 0; py < 3; ++py)
+    for (int px = 0; px < 5; ++px) SetPixel(mem, px, py, ColourAt(px, py));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  uint16_t monoRows[8];
+  const uint8_t mono[8] = {0xF0, 0x0F, 0xAA, 0x55, 0x81, 0x7E, 0x01, 0x80};
+  for (int i = 0; i < 8; ++i) monoRows[i] = static_cast<uint16_t>(mono[i]);  // one byte a row, padded to two
+  HBITMAP monoBits = CreateBitmap(8, 8, 1, 1, monoRows);
+  const uint8_t diagCross[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  const COLORREF text = RGB(10, 20, 30), bk = RGB(200, 150, 100), hatchColour = RGB(0, 128, 255);
+  struct Case {
+    const char* name;
+    HBRUSH brush;
+    int rop2;
+    // The pattern colour at phase (px, py); false leaves the pixel alone.
+    std::function<bool(int, int, uint32_t*)> at;
+  } cases[] = {
+      {"colour copy", CreatePatternBrush(colour), R2_COPYPEN,
+       [&](int x, int y, uint32_t* c) { return *c = Rgb(ColourAt(x % 5, y % 3)), true; }},
+      {"colour xor", CreatePatternBrush(colour), R2_XORPEN,
+       [&](int x, int y, uint32_t* c) { return *c = Rgb(ColourAt(x % 5, y % 3)), true; }},
+      {"mono copy", CreatePatternBrush(monoBits), R2_COPYPEN,
+       [&](int x, int y, uint32_t* c) { return *c = Rgb((mono[y % 8] & (0x80 >> (x % 8))) ? bk : text), true; }},
+      {"transparent hatch xor", CreateHatchBrush(HS_DIAGCROSS, hatchColour), R2_XORPEN,
+       [&](int x, int y, uint32_t* c) { return *c = Rgb(hatchColour), (diagCross[y % 8] & (0x80 >> (x % 8))) != 0; }},
+  };
+  // Pieces 2, 2 and 27 pixels wide across the fill of x 5..38, y 3..18.
+  HRGN clip = CreateRectRgn(0, 0, 7, 48);
+  HRGN piece = CreateRectRgn(9, 0, 11, 48);
+  CombineRgn(clip, clip, piece, RGN_OR);
+  DeleteObject(piece);
+  piece = CreateRectRgn(12, 0, 64, 48);
+  CombineRgn(clip, clip, piece, RGN_OR);
+  DeleteObject(piece);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scramble();
+    const QImage before = img_.copy();
+    SelectClipRgn(dc_, clip);
+    SetBrushOrgEx(dc_, kOrgX, kOrgY, nullptr);
+    SetTextColor(dc_, text);
+    SetBkColor(dc_, bk);
+    SetBkMode(dc_, c.rop2 == R2_XORPEN ? TRANSPARENT : OPAQUE);
+    SetROP2(dc_, c.rop2);
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    HGDIOBJ was = SelectObject(dc_, c.brush);
+    Rectangle(dc_, 5, 3, 40, 20);
+    SelectObject(dc_, was);
+    int wrong = 0;
+    for (int y = 0; y < img_.height(); ++y)
+      for (int x = 0; x < img_.width(); ++x) {
+        const uint32_t d = Raw(before, x, y);
+        uint32_t want = d, p = 0;
+        const bool inside = x >= 5 && x < 39 && y >= 3 && y < 19 && (x < 7 || (x >= 9 && x < 11) || x >= 12);
+        if (inside && c.at(x - kOrgX, y - kOrgY, &p))
+          want = (d & 0xFF000000u) | ((c.rop2 == R2_XORPEN ? (d ^ p) : p) & 0xFFFFFFu);
+        if (Raw(img_, x, y) != want && ++wrong <= 3)
+          ADD_FAILURE() << "at " << x << "," << y << std::hex << " got " << Raw(img_, x, y) << " want " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+    DeleteObject(c.brush);
+  }
+  SetROP2(dc_, R2_COPYPEN);
+  SelectClipRgn(dc_, nullptr);
+  DeleteObject(clip);
+  DeleteObject(colour);
+  DeleteObject(monoBits);
 }
 
 TEST_F(GdiDraw, IconMaskShowsTheBackgroundAroundThePicture) {

@@ -272,4 +272,43 @@ TEST_F(GdiText, EachFontRequestDrawsItsOwnWayAfterOthersWereMade) {
   }
 }
 
+// Measured widths are kept per font and text: measuring a text in one font
+// never answers for another, in whatever order they are measured, and the
+// layout of DrawText measures as GetTextExtentPoint32 does.
+TEST_F(GdiText, EachFontMeasuresItsOwnWidthWhateverWasMeasuredBefore) {
+  struct Variant {
+    const char* face;
+    int height, weight;
+  } variants[] = {{"Arial", -11, FW_NORMAL}, {"Arial", -11, FW_BOLD}, {"Arial", -15, FW_NORMAL},
+                  {"Courier New", -11, FW_NORMAL}};
+  const char* texts[] = {"Edit -> Copy", "Ctrl+Shift+W", "m"};
+  const auto Measure = [&](const Variant& v, const char* text, int extra) {
+    HFONT f = MakeFont(v.face, v.height, v.weight);
+    HGDIOBJ prev = SelectObject(dc_, f);
+    SetTextCharacterExtra(dc_, extra);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32(dc_, text, static_cast<int>(std::strlen(text)), &size));
+    RECT calc{0, 0, 0, 0};
+    DrawText(dc_, text, -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(calc.right, size.cx) << v.face << " " << v.height << " " << text;
+    SetTextCharacterExtra(dc_, 0);
+    SelectObject(dc_, prev);
+    DeleteObject(f);
+    return static_cast<int>(size.cx);
+  };
+  int first[4][3][2];
+  for (int v = 0; v < 4; ++v)
+    for (int t = 0; t < 3; ++t)
+      for (int e = 0; e < 2; ++e) first[v][t][e] = Measure(variants[v], texts[t], e * 2);
+  for (int v = 3; v >= 0; --v)
+    for (int t = 2; t >= 0; --t)
+      for (int e = 1; e >= 0; --e) {
+        EXPECT_EQ(Measure(variants[v], texts[t], e * 2), first[v][t][e]) << v << " " << texts[t];
+        if (e == 1) {
+          EXPECT_EQ(first[v][t][1], first[v][t][0] + 2 * static_cast<int>(std::strlen(texts[t])));
+        }
+      }
+  for (int v = 1; v < 4; ++v) EXPECT_NE(first[v][0][0], first[0][0][0]) << variants[v].face << " " << variants[v].height;
+}
+
 }  // namespace

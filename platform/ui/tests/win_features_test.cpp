@@ -3,6 +3,8 @@
 // the paint cycle.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "platform/ui/gdi/gdi.h"
@@ -177,6 +179,46 @@ TEST_F(WinFeatures, DrawingOutsideThePaintCycleStaysInTheSurface) {
   // A DC clipped to the client area cannot draw over the frame.
   Fill(h, RECT{-5, -5, 100, 100}, RGB(1, 2, 3));
   EXPECT_EQ(PixelAt(Snapshot(h), 0, 0), GetSysColor(COLOR_WINDOWFRAME));
+}
+
+// The default frame, pixel by pixel at its corners and edges: a border is
+// the whole outer ring, the sunken edge's shadow takes the top and left
+// lines and its light the bottom and right ones with their far corners,
+// and the face fills the rest of the frame; the smallest windows too.
+TEST_F(WinFeatures, TheDefaultFrameDrawsItsBorderEdgeAndFaceToTheLastPixel) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), line = GetSysColor(COLOR_WINDOWFRAME),
+                 shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  struct Pixel {
+    int x, y;  // negative: from the right or bottom edge (-1 the last)
+    COLORREF colour;
+  };
+  struct Case {
+    const char* name;
+    DWORD style, exStyle;
+    int w, h;
+    std::vector<Pixel> pixels;
+  } cases[] = {
+      {"border", WS_BORDER, 0, 30, 20, {{0, 0, line}, {-1, 0, line}, {0, -1, line}, {-1, -1, line}, {15, -1, line}, {-1, 9, line}}},
+      {"sunken edge", 0, WS_EX_CLIENTEDGE, 30, 20,
+       {{0, 0, shadow}, {-2, 0, shadow}, {0, -2, shadow}, {-1, 0, light}, {0, -1, light}, {-1, -1, light},
+        {1, 1, face}, {-2, -2, face}, {1, 10, face}}},
+      {"border and sunken edge", WS_BORDER, WS_EX_CLIENTEDGE, 30, 20,
+       {{0, 0, line}, {-1, -1, line}, {1, 1, shadow}, {-3, 1, shadow}, {-2, 1, light}, {1, -2, light},
+        {-2, -2, light}, {2, 2, face}, {-3, -3, face}}},
+      {"two by two with a border", WS_BORDER, 0, 2, 2, {{0, 0, line}, {1, 0, line}, {0, 1, line}, {1, 1, line}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Make("FeatureWindow", WS_POPUP | WS_VISIBLE | c.style, c.exStyle, 0, 0, c.w, c.h);
+    Pump();
+    const QImage snap = Snapshot(h);
+    ASSERT_EQ(snap.width(), c.w);
+    for (const Pixel& p : c.pixels) {
+      const int x = p.x < 0 ? c.w + p.x : p.x, y = p.y < 0 ? c.h + p.y : p.y;
+      EXPECT_EQ(PixelAt(snap, x, y), p.colour) << x << "," << y;
+    }
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(WinFeatures, RightClickAndChildClicksReachTheParentAsTheDesktopDoes) {

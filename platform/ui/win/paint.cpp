@@ -1,5 +1,6 @@
 // Painting: update regions, the paint cycle, window and client DCs over each
 // window's retained surface, and the default frame drawing.
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -138,23 +139,57 @@ void PaintMaximisedChildButtons(WindowObj* w, const MenuBarParts& parts) {
 }
 }  // namespace
 
+namespace {
+// Solid pixels straight into an RGB32 surface, as an aliased painter fills
+// them, without setting a painter up: most frames are a face, a border and
+// an edge, and a painter clipped to a frame fills span by span.
+void FillSolid(QImage& surface, const QRegion& area, const QColor& colour) {
+  const QRgb c = colour.rgb();
+  for (const QRect& r : area.intersected(surface.rect())) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+      std::fill(row + r.left(), row + r.right() + 1, c);
+    }
+  }
+}
+}  // namespace
+
 void DefaultNcPaint(WindowObj* w) {
   const QRect in = NonClientInsets(w->style, w->exStyle);
   const QRect bar = MenuBarRect(w);
   if (in.left() == 0 && in.top() == 0 && in.right() == 0 && in.bottom() == 0 && bar.isEmpty()) return;
   EnsureSurface(w);
-  QPainter p(&w->surface);
-  p.setRenderHint(QPainter::Antialiasing, false);
   QRegion frame(0, 0, w->rect.width(), w->rect.height());
   frame -= QRegion(w->client);
-  p.setClipRegion(frame);
   const int W = w->rect.width(), H = w->rect.height();
-  p.fillRect(0, 0, W, H, SysQColor(COLOR_BTNFACE));
-  if (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) {
-    p.setPen(SysQColor((w->style & WS_THICKFRAME) || (w->style & WS_DLGFRAME) ? COLOR_3DDKSHADOW
-                                                                               : COLOR_WINDOWFRAME));
-    p.drawRect(0, 0, W - 1, H - 1);
+  const bool bordered = (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0;
+  const QColor border = SysQColor((w->style & WS_THICKFRAME) || (w->style & WS_DLGFRAME) ? COLOR_3DDKSHADOW
+                                                                                          : COLOR_WINDOWFRAME);
+  // A painter draws the one-pixel outline of a window narrower than two
+  // pixels its own way.
+  const bool direct = w->surface.format() == QImage::Format_RGB32 && W >= 2 && H >= 2;
+  QPainter p;
+  if (direct) {
+    FillSolid(w->surface, frame, SysQColor(COLOR_BTNFACE));
+    if (bordered) FillSolid(w->surface, frame & (QRegion(0, 0, W, H) - QRegion(1, 1, W - 2, H - 2)), border);
+  } else {
+    p.begin(&w->surface);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipRegion(frame);
+    p.fillRect(0, 0, W, H, SysQColor(COLOR_BTNFACE));
+    if (bordered) {
+      p.setPen(border);
+      p.drawRect(0, 0, W - 1, H - 1);
+    }
   }
+  const auto Painter = [&]() -> QPainter& {
+    if (!p.isActive()) {
+      p.begin(&w->surface);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setClipRegion(frame);
+    }
+    return p;
+  };
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     const int frameW = (w->style & WS_THICKFRAME)  ? GetSystemMetrics(SM_CXFRAME)
                        : (w->style & WS_DLGFRAME) ? GetSystemMetrics(SM_CXDLGFRAME)
@@ -163,10 +198,10 @@ void DefaultNcPaint(WindowObj* w) {
                                                       : GetSystemMetrics(SM_CYCAPTION);
     const bool active = GetActiveWindow() == w->hwnd;
     QRect cap(frameW, frameW, W - 2 * frameW, capH - 1);
-    p.fillRect(cap, SysQColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-    p.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    p.drawText(cap.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QString::fromUtf8(w->text.c_str()));
+    QPainter& cp = Painter();
+    cp.fillRect(cap, SysQColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    cp.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    cp.drawText(cap.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(w->text.c_str()));
   }
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     // The edge goes round the client area and its scroll bars.
@@ -174,14 +209,24 @@ void DefaultNcPaint(WindowObj* w) {
     if (w->style & WS_VSCROLL) inner.setRight(inner.right() + GetSystemMetrics(SM_CXVSCROLL));
     if (w->style & WS_HSCROLL) inner.setBottom(inner.bottom() + GetSystemMetrics(SM_CYHSCROLL));
     const QRect c = inner.adjusted(-2, -2, 2, 2);
-    p.setPen(SysQColor(COLOR_BTNSHADOW));
-    p.drawLine(c.left(), c.top(), c.right(), c.top());
-    p.drawLine(c.left(), c.top(), c.left(), c.bottom());
-    p.setPen(SysQColor(COLOR_BTNHIGHLIGHT));
-    p.drawLine(c.left(), c.bottom(), c.right(), c.bottom());
-    p.drawLine(c.right(), c.top(), c.right(), c.bottom());
+    if (direct) {
+      // The lines with both their ends, as an aliased pen draws them.
+      FillSolid(w->surface, frame & (QRegion(c.left(), c.top(), c.width(), 1) + QRegion(c.left(), c.top(), 1, c.height())),
+                SysQColor(COLOR_BTNSHADOW));
+      FillSolid(w->surface,
+                frame & (QRegion(c.left(), c.bottom(), c.width(), 1) + QRegion(c.right(), c.top(), 1, c.height())),
+                SysQColor(COLOR_BTNHIGHLIGHT));
+    } else {
+      QPainter& ep = Painter();
+      ep.setPen(SysQColor(COLOR_BTNSHADOW));
+      ep.drawLine(c.left(), c.top(), c.right(), c.top());
+      ep.drawLine(c.left(), c.top(), c.left(), c.bottom());
+      ep.setPen(SysQColor(COLOR_BTNHIGHLIGHT));
+      ep.drawLine(c.left(), c.bottom(), c.right(), c.bottom());
+      ep.drawLine(c.right(), c.top(), c.right(), c.bottom());
+    }
   }
-  p.end();
+  if (p.isActive()) p.end();
   if (w->style & (WS_VSCROLL | WS_HSCROLL)) {
     const HWND h = w->hwnd;
     if (HDC dc = GetWindowDC(h)) {
@@ -454,7 +499,7 @@ HWND WindowFromDC(HDC dc) {
 
 // ---- The host widget shows the surface -------------------------------------------------------------
 
-void rx::ui::win::HostWidget::paintEvent(QPaintEvent*) {
+void rx::ui::win::HostWidget::paintEvent(QPaintEvent* e) {
   WindowObj* w = Find(hwnd_);
   if (!w) return;
   QPainter p(this);
@@ -472,5 +517,17 @@ void rx::ui::win::HostWidget::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, shown);
     return;
   }
-  p.drawImage(0, 0, w->surface);
+  // The children are opaque, so the region to show is the window less its
+  // children: many rectangles. Under a clip of many rectangles the painter
+  // blends span by span and hands the spans to its thread pool; one
+  // rectangle at a time it copies rows, and the pixels are the same.
+  const QRegion& region = e->region();
+  if (region.rectCount() <= 1) {
+    p.drawImage(0, 0, w->surface);
+    return;
+  }
+  for (const QRect& r : region) {
+    p.setClipRect(r);
+    p.drawImage(r.topLeft(), w->surface, r);
+  }
 }
