@@ -27,8 +27,11 @@ struct RingSource {
 // The beat and bar positions the ring hands to the engine.
 struct RingMarkerSink {
   static constexpr int32_t kLimit = 15000;
-  int64_t beats[kLimit] = {};
-  int64_t bars[kLimit] = {};
+  // Read only below their counts, and never cleared: the engine makes the
+  // sink without writing them, so the pages its markers never reach stay
+  // out of memory (most streams bring few markers, if any).
+  int64_t beats[kLimit];
+  int64_t bars[kLimit];
   int32_t beatCount = 0;
   int32_t barCount = 0;
   int32_t beatBase = 0;

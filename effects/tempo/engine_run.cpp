@@ -240,8 +240,10 @@ bool ResetEngineState(TempoPitchEngine* e) {
   e->drift = 5;
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
-  e->monophone.voices = MonophoneVoices{};
-  e->monophone.analysed = 0;
+  if (e->monophone) {
+    e->monophone->voices = MonophoneVoices{};
+    e->monophone->analysed = 0;
+  }
   return AllocEngineBuffers(e);
 }
 
@@ -291,6 +293,10 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   } else if (e->mode == 1) {
     if (!e->grainTable.ReserveLongGrains(kLongGrainRecords, LongestSlicePiece(std::max(longest, 1000)), 0))
       return false;
+  }
+  if (e->mode == 3 && !e->monophone) {
+    e->monophone.reset(new (std::nothrow) MonophoneModeState{});
+    if (!e->monophone) return false;
   }
   if (!EnsureBlockBuffer(e->stretched, e->stretchedFrames, kStretchedCapacity)) return false;
   if (!EnsureBlockBuffer(e->output, e->outputFrames, kOutputPassFrames)) return false;
@@ -348,8 +354,6 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   if (e->ring->baseSize() + std::max(ringFrames, 0) > e->ring->allocatedFrames() || !e->ring->ResetRing(ringFrames))
     return false;
   RingMarkerSink& sink = *e->markers;
-  std::fill(std::begin(sink.beats), std::end(sink.beats), int64_t{0});
-  std::fill(std::begin(sink.bars), std::end(sink.bars), int64_t{0});
   sink.beatCount = sink.barCount = sink.beatBase = 0;
   sink.overflow = false;
   sink.keepList = true;
@@ -378,9 +382,11 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->frameQuality = 2;
   ResetPitchAnalysis(&e->analysis);
   e->analysisSelector = kNoInputAnalysis;
-  e->monophone.voices = MonophoneVoices{};
-  e->monophone.analysed = 0;
-  std::fill(std::begin(e->monophone.chunk), std::end(e->monophone.chunk), 0.0f);
+  if (e->monophone) {
+    e->monophone->voices = MonophoneVoices{};
+    e->monophone->analysed = 0;
+    std::fill(std::begin(e->monophone->chunk), std::end(e->monophone->chunk), 0.0f);
+  }
   e->voiceCount = 1;
   e->automationOn = false;
   e->fifo.Clear();
@@ -577,7 +583,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       job.voiceCount = e->voiceCount;
       job.effect = e->effect;
       job.sampleRate = e->sampleRate;
-      result = MonophoneModeBlock(job, &e->monophone, gain);
+      result = MonophoneModeBlock(job, e->monophone.get(), gain);
       break;
     }
     default:

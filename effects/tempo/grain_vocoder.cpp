@@ -42,6 +42,22 @@ bool VocoderScratch::Reserve(int32_t transform) {
 
 void VocoderScratch::Free() { *this = VocoderScratch{}; }
 
+bool VocoderFrameTables::Reserve(int32_t longest) {
+  const size_t values = static_cast<size_t>(std::max(longest, 1));
+  if (slope.size() >= values && norm.size() >= values) return true;
+  try {
+    slope.assign(values, 0.0f);
+    norm.assign(values, 0.0f);
+  } catch (const std::bad_alloc&) {
+    *this = VocoderFrameTables{};
+    return false;
+  }
+  // Nothing is made for any frames yet.
+  analysis = synthesis = nullptr;
+  length = outputHop = 0;
+  return true;
+}
+
 bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared, VocoderScratch* scratch, int32_t maxFrameLength) {
   Free();
   // Frequencies are measured at the stream's rate: without one nothing is
@@ -58,18 +74,16 @@ bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared, VocoderScra
       return false;
     }
   }
-  if (!scratch_->Reserve(largest)) {
+  // A frame's output hop is below its length: the level repeats within it.
+  if (!scratch_->Reserve(largest) || !scratch_->tables.Reserve(longest)) {
     Free();
     return false;
   }
   try {
-    slope_.assign(static_cast<size_t>(longest), 0.0f);
     for (int c = 0; c < 2; ++c) {
       lastPhase_[c].assign(static_cast<size_t>(largest) / 2 + 1, 0.0f);
       phase_[c].assign(static_cast<size_t>(largest) / 2 + 1, 0.0f);
     }
-    // A frame's output hop is below its length: the level repeats within it.
-    norm_.assign(static_cast<size_t>(longest), 0.0f);
   } catch (const std::bad_alloc&) {
     Free();
     return false;
@@ -85,8 +99,6 @@ void GrainVocoder::Free() {
   ownScratch_.Free();
   scratch_ = &ownScratch_;
   maxFrame_ = 0;
-  slope_ = {};
-  norm_ = {};
   for (int c = 0; c < 2; ++c) {
     lastPhase_[c] = {};
     phase_[c] = {};
@@ -99,8 +111,13 @@ void GrainVocoder::ResetRun() {
   length_ = outputHop_ = fftSize_ = 0;
   f1_ = f2_ = 0.0;
   fresh_ = true;
-  // The scratch holds nothing from one frame to the next.
-  for (std::vector<float>* v : {&slope_, &norm_, &lastPhase_[0], &lastPhase_[1], &phase_[0], &phase_[1]})
+  // The scratch holds nothing from one frame to the next; the tables are
+  // made again for the next frames set (a vocoder sharing them makes its
+  // own again before its next frame).
+  VocoderFrameTables& t = scratch_->tables;
+  t.analysis = t.synthesis = nullptr;
+  t.length = t.outputHop = 0;
+  for (std::vector<float>* v : {&t.slope, &t.norm, &lastPhase_[0], &lastPhase_[1], &phase_[0], &phase_[1]})
     std::fill(v->begin(), v->end(), 0.0f);
 }
 
@@ -112,29 +129,48 @@ void GrainVocoder::SetFrames(const float* analysis, const float* synthesis, int3
   length_ = length;
   outputHop_ = std::max(outputHop, 1);
   fftSize_ = maxFrame_ > 0 ? TransformFor(length) : 0;
+  Tables();
+  f1_ = fftSize_ > 0 ? static_cast<double>(sampleRate_) / fftSize_ : 0.0;
+  f2_ = static_cast<double>(sampleRate_) / outputHop_;
+}
+
+const VocoderFrameTables& GrainVocoder::Tables() const {
+  VocoderFrameTables& t = scratch_->tables;
+  if (maxFrame_ <= 0 || t.MadeFor(analysis_, synthesis_, length_, outputHop_)) return t;
+  const float* analysis = analysis_;
+  const float* synthesis = synthesis_;
+  const int32_t length = length_;
   // The combined windows laid H apart add up to a level that repeats every
   // H frames but is not flat; each position of a frame is scaled by the
   // inverse of that level, so the frames add up to exactly one and a run's
   // edges can be joined without a step.
-  const int32_t period = std::min(outputHop_, static_cast<int32_t>(norm_.size()));
+  const int32_t period = std::min(outputHop_, static_cast<int32_t>(t.norm.size()));
   for (int32_t p = 0; p < period; ++p) {
     double level = 0.0;
     for (int32_t j = p; analysis && synthesis && j < length; j += outputHop_) {
       level += static_cast<double>(analysis[j]) * synthesis[j];
     }
-    norm_[static_cast<size_t>(p)] = level > 1e-9 ? static_cast<float>(1.0 / level) : 0.0f;
+    t.norm[static_cast<size_t>(p)] = level > 1e-9 ? static_cast<float>(1.0 / level) : 0.0f;
   }
-  for (int32_t j = 0; analysis && j < length && j < static_cast<int32_t>(slope_.size()); ++j) {
+  // The analysis window's slope (central differences); the frame's
+  // spectrum through it gives each peak's frequency within the frame,
+  // which picks the right one of the frequencies a phase advance over an
+  // input hop longer than half the transform leaves open.
+  for (int32_t j = 0; analysis && j < length && j < static_cast<int32_t>(t.slope.size()); ++j) {
     const double before = j > 0 ? analysis[j - 1] : 0.0;
     const double after = j + 1 < length ? analysis[j + 1] : 0.0;
-    slope_[static_cast<size_t>(j)] = static_cast<float>(0.5 * (after - before));
+    t.slope[static_cast<size_t>(j)] = static_cast<float>(0.5 * (after - before));
   }
-  f1_ = fftSize_ > 0 ? static_cast<double>(sampleRate_) / fftSize_ : 0.0;
-  f2_ = static_cast<double>(sampleRate_) / outputHop_;
+  t.analysis = analysis;
+  t.synthesis = synthesis;
+  t.length = length;
+  t.outputHop = outputHop_;
+  return t;
 }
 
 double GrainVocoder::Combined(int32_t j) const {
-  return static_cast<double>(analysis_[j]) * synthesis_[j] * norm_[static_cast<size_t>(j % outputHop_)];
+  return static_cast<double>(analysis_[j]) * synthesis_[j] *
+         scratch_->tables.norm[static_cast<size_t>(j % outputHop_)];
 }
 
 double GrainVocoder::TailLevel(int32_t i) const {
@@ -160,6 +196,8 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
   // strong shrink reads frames far apart): the frame's own estimate picks.
   const bool resolve = !fresh_ && 2.0 * hopIn > fftSize_;
   VocoderScratch& s = *scratch_;
+  const float* slope = Tables().slope.data();
+  const float* norm = s.tables.norm.data();
   for (int c = 0; c < 2; ++c) {
     float* frame = s.frame.data();
     float* sloped = s.sloped.data();
@@ -167,7 +205,7 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
     for (int32_t j = 0; j < uncovered; ++j) s.input[static_cast<size_t>(j)] = grain[2 * j + c];
     for (int32_t j = 0; j < frames; ++j) frame[j] = grain[2 * j + c] * analysis_[j];
     if (resolve) {
-      for (int32_t j = 0; j < frames; ++j) sloped[j] = grain[2 * j + c] * slope_[static_cast<size_t>(j)];
+      for (int32_t j = 0; j < frames; ++j) sloped[j] = grain[2 * j + c] * slope[j];
     }
     std::fill(frame + frames, frame + fftSize_ + 2, 0.0f);
     if (fft->Forward(frame, fftSize_) != 0) return;
@@ -243,10 +281,10 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       const float* w = synthesis_ + base;
       float* out = grain + 2 * base + c;
       for (int32_t k = 0; k < run; ++k)
-        out[2 * k] = static_cast<float>(f[k] * static_cast<double>(w[k]) * norm_[static_cast<size_t>(k)]);
+        out[2 * k] = static_cast<float>(f[k] * static_cast<double>(w[k]) * norm[k]);
     }
     for (int32_t j = 0; j < uncovered; ++j) {
-      double v = frame[j] * static_cast<double>(synthesis_[j]) * norm_[static_cast<size_t>(j % outputHop_)];
+      double v = frame[j] * static_cast<double>(synthesis_[j]) * norm[j % outputHop_];
       v += s.input[static_cast<size_t>(j)] * TailLevel(j);
       grain[2 * j + c] = static_cast<float>(v);
     }
@@ -256,6 +294,7 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
 
 void GrainVocoder::ShapeFinalGrain(float* grain, int32_t frames) const {
   if (!grain || !analysis_ || !synthesis_ || length_ <= 0) return;
+  Tables();
   const int32_t rising = std::min(frames, length_ - outputHop_);
   for (int32_t i = 0; i < rising; ++i) {
     const float g = static_cast<float>(1.0 - TailLevel(i));

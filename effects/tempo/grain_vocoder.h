@@ -17,6 +17,27 @@
 
 namespace rx::tempo {
 
+// What a vocoder derives from its frames' windows and output hop: the
+// analysis window's slope and the level that scales each position so the
+// frames laid a hop apart add up to one. Made for one set of frames at a
+// time; vocoders sharing it (the process slots of one engine lay the same
+// windows) find it made already, and one that set other frames makes it
+// again before its next frame.
+struct VocoderFrameTables {
+  const float* analysis = nullptr;
+  const float* synthesis = nullptr;
+  int32_t length = 0;
+  int32_t outputHop = 0;
+  std::vector<float> slope;  // central differences of the analysis window
+  std::vector<float> norm;   // per position modulo the output hop
+  // Not on the audio thread: room for windows of up to `longest` values
+  // (kept when there is room already). False without memory.
+  bool Reserve(int32_t longest);
+  [[nodiscard]] bool MadeFor(const float* a, const float* s, int32_t n, int32_t hop) const {
+    return analysis == a && synthesis == s && length == n && outputHop == hop;
+  }
+};
+
 // What one frame of the pass works in and leaves nothing in: vocoders that
 // run in turn on one thread (the process slots of one engine) share one.
 struct VocoderScratch {
@@ -26,6 +47,7 @@ struct VocoderScratch {
   std::vector<float> magnitude;
   std::vector<float> readPhase;
   std::vector<int32_t> peaks;
+  VocoderFrameTables tables;  // keyed by the frames they were made for
   // Not on the audio thread: room for transforms of up to `transform`
   // points (kept when there is room already). False without memory.
   bool Reserve(int32_t transform);
@@ -90,6 +112,9 @@ class GrainVocoder {
   // Analysis x synthesis window at j, scaled so frames laid H apart add
   // up to one.
   double Combined(int32_t j) const;
+  // The tables of the current frames, made again where a vocoder sharing
+  // them set other frames since. No allocation (Prepare sized them).
+  const VocoderFrameTables& Tables() const;
 
   CRealFFTBank ownFfts_;
   CRealFFTBank* ffts_ = &ownFfts_;
@@ -102,17 +127,11 @@ class GrainVocoder {
   int32_t length_ = 0;
   int32_t outputHop_ = 0;
   int32_t fftSize_ = 0;
-  std::vector<float> norm_;  // per position modulo H: the combined windows laid H apart sum to 1
   double f1_ = 0.0;
   double f2_ = 0.0;
   bool fresh_ = true;
   std::vector<float> lastPhase_[2];
   std::vector<float> phase_[2];
-  // The analysis window's slope (central differences); the frame's
-  // spectrum through it gives each peak's frequency within the frame,
-  // which picks the right one of the frequencies a phase advance over an
-  // input hop longer than half the transform leaves open.
-  std::vector<float> slope_;
 };
 
 }  // namespace rx::tempo

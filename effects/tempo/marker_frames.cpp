@@ -34,11 +34,16 @@ int32_t LongestMarkerFrame(int32_t onlyQuality) {
   return 2 * length - 1;
 }
 
-bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
+bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor, const MarkerFrames* shared) {
   if (!f || !(factor > 0.0)) return false;
   int32_t length = 0, overlap = 0;
   MarkerFrameQuality(quality, &length, &overlap);
-  if (f->quality == quality && f->frameLength == length && f->factor == factor && !f->analysis.empty()) return false;
+  const bool sharing = shared && shared != f && shared->frameLength == length && shared->overlap == overlap &&
+                       shared->analysisWindow && shared->analysisWindow == shared->analysis.data();
+  const float* window = sharing ? shared->analysisWindow : (f->analysis.empty() ? nullptr : f->analysis.data());
+  if (f->quality == quality && f->frameLength == length && f->factor == factor && window &&
+      f->analysisWindow == window)
+    return false;
   f->quality = quality;
   f->frameLength = length;
   f->overlap = overlap;
@@ -49,6 +54,14 @@ bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   const double inputHop = std::trunc((f->size + 1) / (overlap * factor));
   f->inputHop = inputHop < 1.0 ? 1 : static_cast<int32_t>(inputHop);
   f->grainLength = 2 * f->half + 1;
+  if (sharing) {
+    f->analysis.clear();
+    f->synthesis.clear();
+    f->analysisWindow = shared->analysisWindow;
+    f->synthesisWindow = shared->synthesisWindow;
+    return true;
+  }
+  f->analysisWindow = f->synthesisWindow = nullptr;
   try {
     f->analysis.assign(static_cast<size_t>(f->grainLength), 0.0f);
     f->synthesis.assign(static_cast<size_t>(f->grainLength), 0.0f);
@@ -57,6 +70,8 @@ bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
     f->synthesis.clear();
     return true;
   }
+  f->analysisWindow = f->analysis.data();
+  f->synthesisWindow = f->synthesis.data();
   const int32_t b = f->half;
   MakeHammingTaper(f->analysis.data(), b, b);
   MakeHammingTaper(f->synthesis.data(), b, b);
@@ -161,10 +176,20 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate, CRealFF
     std::vector<float>& align = scratch ? scratch->align : state->align;
     if (align.size() < alignValues) align.assign(alignValues, 0.0f);
     if (scratch) state->align = {};
-    // Room for the windows of any frame quality the run may take, so a
-    // change of quality while playing rebuilds them in place.
-    state->frames.analysis.reserve(static_cast<size_t>(longest));
-    state->frames.synthesis.reserve(static_cast<size_t>(longest));
+    if (scratch && onlyQuality >= 0 && onlyQuality <= 6) {
+      // Slots of one quality lay the same windows: kept once for them all.
+      MarkerFrames& w = scratch->windows;
+      if (w.quality != onlyQuality || !w.analysisWindow) {
+        w = MarkerFrames{};
+        BuildMarkerFrames(&w, onlyQuality, 1.0);
+        if (!w.analysisWindow) return false;
+      }
+    } else {
+      // Room for the windows of any frame quality the run may take, so a
+      // change of quality while playing rebuilds them in place.
+      state->frames.analysis.reserve(static_cast<size_t>(longest));
+      state->frames.synthesis.reserve(static_cast<size_t>(longest));
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -180,6 +205,7 @@ void ResetMarkerStretch(MarkerStretchState* state) {
   f.factor = 0.0;
   f.analysis.clear();
   f.synthesis.clear();
+  f.analysisWindow = f.synthesisWindow = nullptr;
   m.vocoder.ResetRun();
   m.grains = GrainSlotState{};
   if (m.vocoder.prepared()) {
@@ -221,11 +247,11 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   } else if (ratio != m.factor && !m.automation.mean) {
     Reanchor(m, ratio);
   }
-  if (BuildMarkerFrames(&m.frames, quality, m.factor) || first || restart) {
-    m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
-                        m.frames.outputHop);
+  const MarkerFrames* shared = m.scratch ? &m.scratch->windows : nullptr;
+  if (BuildMarkerFrames(&m.frames, quality, m.factor, shared) || first || restart) {
+    m.vocoder.SetFrames(m.frames.analysisWindow, m.frames.synthesisWindow, m.frames.grainLength, m.frames.outputHop);
   }
-  if (m.frames.analysis.empty()) return kGrainNoMemory;
+  if (!m.frames.analysisWindow) return kGrainNoMemory;
   if (m.grains.grainLength <= 0) m.grains.grainLength = m.frames.frameLength;
   const int64_t end = m.limit > 0 ? std::min(m.slotEnd, m.limit) : m.slotEnd;
   m.grains.slotEnd = end;
@@ -278,8 +304,8 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
       const double f = m.automation.mean(m.automation.user, m.readPosition, n) * ratio;
       if (f > 0.0 && f != m.factor) {
         Reanchor(m, f);
-        if (BuildMarkerFrames(&m.frames, quality, f)) {
-          m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
+        if (BuildMarkerFrames(&m.frames, quality, f, shared)) {
+          m.vocoder.SetFrames(m.frames.analysisWindow, m.frames.synthesisWindow, m.frames.grainLength,
                               m.frames.outputHop);
         }
       }

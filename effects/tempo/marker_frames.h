@@ -28,6 +28,10 @@ struct MarkerFrames {
   double factor = 0.0;
   std::vector<float> analysis;   // sums to 2
   std::vector<float> synthesis;
+  // The windows in use: these vectors', or the same windows kept once for
+  // the slots of an engine (empty vectors then). Null until built.
+  const float* analysisWindow = nullptr;
+  const float* synthesisWindow = nullptr;
 };
 
 // Frame length and overlap of a frame quality (0..6; others as 2).
@@ -37,8 +41,10 @@ void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap)
 int32_t LongestMarkerFrame(int32_t onlyQuality);
 // Rebuilds the set-up when the quality or the factor changed (or it was
 // never built); true when it was rebuilt. False stays for an unchanged
-// set-up; memory failures leave empty windows.
-bool BuildMarkerFrames(MarkerFrames* frames, int32_t quality, double factor);
+// set-up; memory failures leave no windows. The windows depend on the
+// quality alone: with `shared` built for the same quality, the set-up
+// points at its windows instead of building its own.
+bool BuildMarkerFrames(MarkerFrames* frames, int32_t quality, double factor, const MarkerFrames* shared = nullptr);
 
 // The pitch automation as the mode reads it: the mean ratio over a frame's
 // source frames. Unset without automation.
@@ -52,6 +58,9 @@ struct FrameFactorSource {
 struct MarkerStretchScratch {
   VocoderScratch vocoder;
   std::vector<float> align;  // the source around a last grain, as it is matched
+  // The windows of the one frame quality slots prepared for it lay (built
+  // by PrepareMarkerStretch, never on the audio thread).
+  MarkerFrames windows;
 };
 
 // One marker-stretching slot.
@@ -98,7 +107,8 @@ struct MarkerStretchState {
 // the windows of every frame quality, or of `onlyQuality` alone (0..6) for
 // a run that never takes another. With
 // `scratch`, the frames work in that one's buffers, shared by slots that
-// run in turn on one thread. False when that fails (frames are then laid
+// run in turn on one thread; with `onlyQuality` as well, the slots share
+// that quality's windows there instead of each keeping its own. False when that fails (frames are then laid
 // as read).
 [[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate,
                                         CRealFFTBank* shared = nullptr, MarkerStretchScratch* scratch = nullptr,

@@ -215,7 +215,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
   e->realTime = job.realTime;
   e->sampleRate = job.sampleRate;
   e->code = job.code;
-  e->markers.reset(new (std::nothrow) RingMarkerSink{});
+  e->markers.reset(new (std::nothrow) RingMarkerSink);
   // The pitch lane's ring only where automation is on: an engine made
   // without it gets one from its effect when the switch turns on in play.
   const bool lane = (job.switches & kJobAutomation) != 0;

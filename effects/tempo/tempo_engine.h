@@ -200,7 +200,9 @@ struct TempoPitchEngine {
   // analysis, which that mode keeps ahead of its voices itself.
   SpectralAnalysisBlock analysis;
   int32_t analysisSelector = kNoInputAnalysis;
-  MonophoneModeState monophone;
+  // The monophone voice's state (its voices' records, some 300 KB): made
+  // with the buffers of an engine whose mode is that voice, absent otherwise.
+  std::unique_ptr<MonophoneModeState> monophone;
   int32_t voiceCount = 1;
   bool automationOn = false;
 

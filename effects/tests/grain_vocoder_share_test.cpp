@@ -89,5 +89,63 @@ TEST(GrainVocoderShare, SlotsSharingWorkingBuffersInTurnShapeFramesAsAlone) {
   }
 }
 
+// Vocoders sharing one scratch keep the tables of one set of frames: one
+// run in turn with another's frames (other windows, length or output hop)
+// must make them again before its frame, or it scales and slopes its frame
+// with the other's; its final grain too.
+TEST(GrainVocoderShare, SlotsWithOtherFramesInTurnMakeTheirTablesAgain) {
+  auto hann = [](int32_t n, double power) {
+    std::vector<float> w(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) w[static_cast<size_t>(i)] = static_cast<float>(std::pow(0.5 - 0.5 * std::cos(2 * M_PI * i / n), power));
+    return w;
+  };
+  struct Frames {
+    std::vector<float> analysis, synthesis;
+    int32_t hop;
+  };
+  const std::vector<float> base = hann(2047, 1.0);
+  struct Case {
+    const char* name;
+    Frames other;
+  } cases[] = {
+      {"other windows", {hann(2047, 2.0), hann(2047, 0.5), 512}},
+      {"other length", {hann(1023, 1.0), hann(1023, 1.0), 512}},
+      {"other output hop", {base, base, 341}},
+  };
+  for (const Case& c : cases) {
+    const Frames first{base, base, 512};
+    const Frames* frames[2] = {&first, &c.other};
+    GrainVocoder alone[2], shared[2];
+    CRealFFTBank bank;
+    VocoderScratch scratch;
+    for (int r = 0; r < 2; ++r) {
+      const Frames& f = *frames[r];
+      const int32_t n = static_cast<int32_t>(f.analysis.size());
+      ASSERT_TRUE(alone[r].Prepare(44100, nullptr, nullptr, n));
+      ASSERT_TRUE(shared[r].Prepare(44100, &bank, &scratch, 2047));
+      alone[r].SetFrames(f.analysis.data(), f.synthesis.data(), n, f.hop);
+      shared[r].SetFrames(f.analysis.data(), f.synthesis.data(), n, f.hop);
+    }
+    // Long input hops go through the sloped spectrum as well.
+    for (int k = 0; k < 4; ++k) {
+      for (int r = 0; r < 2; ++r) {
+        const size_t n = frames[r]->analysis.size();
+        std::vector<float> expected = Grain(r, k, n), got = expected;
+        const int32_t hop = k % 2 ? 1300 : 600;
+        alone[r].ProcessFrame(expected.data(), static_cast<int32_t>(n), hop, k == 0);
+        shared[r].ProcessFrame(got.data(), static_cast<int32_t>(n), hop, k == 0);
+        ASSERT_EQ(got, expected) << c.name << ": run " << r << ", frame " << k;
+      }
+    }
+    for (int r : {1, 0}) {
+      const size_t n = frames[r]->analysis.size();
+      std::vector<float> expected = Grain(r, 9, n), got = expected;
+      alone[r].ShapeFinalGrain(expected.data(), static_cast<int32_t>(n));
+      shared[r].ShapeFinalGrain(got.data(), static_cast<int32_t>(n));
+      ASSERT_EQ(got, expected) << c.name << ": final grain of run " << r;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rx::tempo

@@ -254,6 +254,65 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   EXPECT_EQ(slots.slot(5).writePosition, 0);
 }
 
+// Slots prepared for one quality on one scratch lay that quality's windows
+// from the scratch, each without a copy of its own, and write the same
+// output as slots with windows of their own; a slot asked for another
+// quality builds its own.
+TEST(MarkerStretch, SlotsOfOneQualityShareItsWindowsAndSoundAsAlone) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = Tone(330.0, rate, 44100, 0.5f);
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  const double ratio = 0.8;
+  auto run = [&](MarkerStretchState* states, std::vector<float>* out) {
+    ProcessSlots slots;
+    slots.ClearProcessSlots();
+    ProcessSlotStart a;
+    a.segmentStart = a.firstPosition = 0;
+    a.segmentEnd = 20000;
+    a.firstOutput = 0;
+    a.grainLength = 3300;
+    ProcessSlotStart b = a;
+    b.segmentStart = b.firstPosition = 20000;
+    b.segmentEnd = 44100;
+    b.firstOutput = a.outputEnd = RoundToInt(20000 * ratio, 0.5);
+    b.outputEnd = b.firstOutput + RoundToInt(24100 * ratio, 0.5);
+    ASSERT_TRUE(slots.StartProcessSlot(slots.AllocProcessSlot(), a));
+    ASSERT_TRUE(slots.StartProcessSlot(slots.AllocProcessSlot(), b));
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(250, rate));
+    std::vector<float> chunk(2 * 1024);
+    for (int64_t at = 0; at < 2 * rate; at += 1024) {
+      for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(MarkerStretchSlot(grains, source, ratio, at + 1024, 2, &slots.slot(i), &states[i]), kGrainAdded);
+      std::fill(chunk.begin(), chunk.end(), 0.0f);
+      grains.WriteGrainsOutputFloat(chunk.data(), at, at + 1024, 1.0f);
+      out->insert(out->end(), chunk.begin(), chunk.end());
+      slots.FinishProcessSlots();
+    }
+  };
+  MarkerStretchState alone[2], shared[2];
+  CRealFFTBank bank;
+  MarkerStretchScratch scratch;
+  for (MarkerStretchState& st : alone) ASSERT_TRUE(PrepareMarkerStretch(&st, rate));
+  for (MarkerStretchState& st : shared) ASSERT_TRUE(PrepareMarkerStretch(&st, rate, &bank, &scratch, 2));
+  std::vector<float> expected, got;
+  run(alone, &expected);
+  run(shared, &got);
+  ASSERT_GT(Rms(expected, 2000, 30000), 0.1);
+  EXPECT_EQ(got, expected);
+  for (const MarkerStretchState& st : shared) {
+    EXPECT_EQ(st.frames.analysisWindow, scratch.windows.analysis.data());
+    EXPECT_EQ(st.frames.synthesisWindow, scratch.windows.synthesis.data());
+    EXPECT_EQ(st.frames.analysis.capacity(), 0u);
+  }
+  MarkerFrames other;
+  ASSERT_TRUE(BuildMarkerFrames(&other, 3, ratio, &scratch.windows));
+  EXPECT_EQ(other.analysisWindow, other.analysis.data());
+  EXPECT_EQ(other.grainLength, 2047);
+  EXPECT_NE(other.analysisWindow, scratch.windows.analysisWindow);
+}
+
 // Automation that speeds the second half of a one-second source by 1.5.
 double SecondHalfFaster(void*, int64_t source, int32_t) { return source >= 22050 ? 1.5 : 1.0; }
 
