@@ -19,6 +19,8 @@ struct DenoiserCompanionHooks {
   bool (*activateProjectWindow)(ProjektInfo* project) = nullptr;
   // Asks the rack's denoiser display to repaint; false when there is none.
   bool (*repaintDenoiserGraph)() = nullptr;
+  // Refreshes the effect rack (its controls follow the effect again).
+  void (*refreshEffectRack)() = nullptr;
 };
 void SetDenoiserCompanionHooks(const DenoiserCompanionHooks& hooks);
 const DenoiserCompanionHooks& GetDenoiserCompanionHooks();

@@ -16,6 +16,7 @@
 #include "effects/restoration/sample_value_readers.h"
 #include "effectui/compute/default_noise_prints.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_preview.h"
 #include "engine/import/exporter.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/track_meters.h"
@@ -466,6 +467,12 @@ int CDSP1::PlayCurrentNoisePrint() {
   if (!ReadProjectFrames(p, kMostSampleFrames, &frames, &channels)) return 0;
   return PlayNoisePrintPreview(frames.data(), static_cast<int64_t>(frames.size()) / channels, channels,
                                rx::GetProjectSampleRate(p));
+}
+
+int CDSP1::PlayTakenNoisePrint() {
+  if (ProjektInfo* p = LivePrintProject()) return rx::StartEffectPreviewPlay(p, false);
+  if (const auto refresh = GetDenoiserCompanionHooks().refreshEffectRack) refresh();
+  return 0;
 }
 
 bool CDSP1::Select(int32_t position) {

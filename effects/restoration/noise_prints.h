@@ -169,6 +169,10 @@ class CDSP1 {
   // file of the selected entry (re-opened, so its additions apply again).
   // 1 when its play started, 0 for a built-in print or nothing to play.
   int PlayCurrentNoisePrint();
+  // Plays the print project within its current range; without one the
+  // effect rack is refreshed instead (its play control goes back). 1 when
+  // the play started.
+  int PlayTakenNoisePrint();
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   const std::string& Entry(int32_t i) const { return entries_[static_cast<size_t>(i)].name; }
   int32_t Selection() const { return selection_; }  // -1 none
