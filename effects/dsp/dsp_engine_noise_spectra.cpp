@@ -60,7 +60,7 @@ float* CDSPEngine::GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount) {
     return b->data;
   }
   if (id < 11 || id > 13 || settings_ == nullptr) return nullptr;
-  DenoiserSettingsRecord& dn = settings_->denoiser;
+  DenoiserValues& dn = settings_->denoiser;
   EngineBuffer& b = id == 11 ? dn.print1 : id == 12 ? dn.print2 : dn.analysis;
   // Only buffers the restoration's preparation made are grown: before it
   // the engine has no spectra of its own to serve.

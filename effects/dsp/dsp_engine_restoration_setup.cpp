@@ -50,7 +50,7 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
   ok = r.thresholdCurve.Ensure(n / 2 + 2) && ok;
   ok = r.ownPrint.Ensure(n + 2) && ok;
   ok = r.filterCurve.Ensure(n + 2) && ok;
-  DenoiserSettingsRecord& dn = settings_->denoiser;
+  DenoiserValues& dn = settings_->denoiser;
   ok = dn.print1.Ensure(n + 2) && ok;
   ok = dn.print2.Ensure(n + 2) && ok;
   ok = dn.analysis.Ensure(n + 2) && ok;

@@ -73,7 +73,7 @@ const NameRow* Find(const NameRow (&rows)[N], const char* name) {
   return nullptr;
 }
 
-using DN = DenoiserSettingsRecord;
+using DN = DenoiserValues;
 const NameRow kDenoiserNames[] = {
     {"ampfaktor", 0, kFloat, offsetof(DN, ampfaktor)},
     {"Mix", 1, kFloat, offsetof(DN, mix)},
