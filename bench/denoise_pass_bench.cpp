@@ -194,7 +194,7 @@ int main() {
   SetOfflineDenoiserFirstOpenValues();
   OfflineDenoiserView().noiseType = 2;
   OfflineDenoiserView().audioType = 3;
-  ApplyDenoiseTypePreset();
+  ApplyTypePreset();
   (void)AllocOfflineSpectralBuffers();
   const std::vector<int16_t> reference = ReadWav(clean);
   std::printf("%lld frames of 16-bit stereo, N %d, precision %d, %d runs each\n", static_cast<long long>(frames),

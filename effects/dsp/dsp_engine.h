@@ -14,6 +14,7 @@
 
 #include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
+#include "effects/dsp/denoiser_state.h"
 #include "effects/dsp/designer_edits.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
@@ -452,10 +453,62 @@ class CDSPEngine {
   // Buffers 6 x half + which of the analysis set, for the two halves.
   enum RestorationBuffer : int32_t { kRestCopy = 0, kRestSmoothing, kRestGain, kRestGainCopy, kRestResidual, kRestFloor };
   float* AnalysisBuffer(int32_t half, int32_t which);
-  // The engine's own buffers that answer when no effect holds buffer `id`
-  // (11, 12 prints, 13 analysis, 10 filter curve). Null for others or when
-  // fewer than count values exist; a count of 0 means FFT length + 2.
-  float* GetEngineBuffer(int32_t id, int32_t count, int32_t* outCount);
+  // The engine's own buffers that answer when no effect holds buffer `id`:
+  // 10 the filter curve (null when shorter than count), 11 and 12 the noise
+  // prints and 13 the analysis spectrum, each (once the restoration's
+  // preparation made it) first grown to count, its values kept. Null for
+  // other ids, before that preparation or when growing failed; the
+  // out count (when asked for) is the buffer's capacity.
+  float* GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount);
+  // Grows buffer to at least count floats keeping its values; a failed
+  // allocation leaves it empty. True when it holds count values after.
+  static bool EnsureFloatBuffer(EngineBuffer& buffer, int64_t count);
+
+  // ---- the denoiser's noise analysis (user-interface thread) ----
+  DenoiseAnalysisState& DenoiseAnalysis() { return denoiseAnalysis_; }
+  DenoiserProcessState& DenoiserProcess() { return denoiserProcess_; }
+  DenoiserRunState& DenoiserRun() { return denoiserRun_; }
+  // 1 once the restoration stages have their buffers; stagesPending is 1
+  // from construction until they were first made.
+  int32_t StagesReady() const { return stagesReady_; }
+  int32_t StagesPending() const { return stagesPending_; }
+  // A print of more frames than kMostAnalysedFrames is estimated from its
+  // first kLongPrintAnalysedFrames.
+  static constexpr int64_t kMostAnalysedFrames = 100000;
+  static constexpr int64_t kLongPrintAnalysedFrames = 20000;
+  static int64_t AnalysedPrintFrames(int64_t frames) {
+    return frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
+  }
+  // reanalyse := 1 with forceReanalysis, else 0 exactly when the denoiser
+  // view's precision, FFT size and the list choice are those of the last
+  // analysis.
+  void CheckNoiseReanalysis();
+  // The analysis entry: sample project's range [from, to) (the whole
+  // sample when it is not inside it); kinds 0 (noise print) and 3 (the
+  // whole sample) analyse the noise spectra 11, 12 and their mean. False
+  // without both projects or samples, or when an estimate failed.
+  bool AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sample, double seconds, int32_t kind, int64_t from,
+                                int64_t to);
+  // The per-channel analysis into 11 and 12 by the layout of the sample
+  // project (a mono print gives both the same spectrum, the mean); the
+  // second channel only when the first succeeded. False when an estimate
+  // failed or there was nothing to analyse.
+  bool AnalyseNoiseChannels(ProjektInfo* range, ProjektInfo* sample);
+  // One channel's estimate into target (N/2 values) unless the inputs are
+  // those of the last analysis (reanalyse 0, stages made, no forced
+  // analysis); false when the estimate failed.
+  bool AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target);
+  // meanSpectrum := (11 + 12) / 2 over N/2 bins; CopyMeanToChannels the
+  // other way round; ClearAnalysisBuffer zeroes N/2 floats of buffer.
+  void MeanNoiseSpectrum();
+  void CopyMeanToChannels();
+  void ClearAnalysisBuffer(float* buffer);
+  // Zeroes the denoiser graph's history.
+  void ClearDenoiserHistory();
+  // Asks the denoiser's display to repaint through the hook the program
+  // installs; false without a hook or a display.
+  bool RepaintDenoiserGraph();
+  static void SetDenoiserGraphRepaint(bool (*repaint)());
 
   // Audio thread: the pipeline. `mode` 3 runs the compound restoration;
   // answers 1 when done, 0 when the stage is not set up.
@@ -719,6 +772,14 @@ class CDSPEngine {
   SpectralWorkSet* spectral_ = nullptr;
   OutputStage* output_ = nullptr;
   AnalysisBufferSet* analysis_ = nullptr;
+  // Buffer id through the bridge (the engine's own without one) when it
+  // holds at least N/2 values, else null.
+  float* GetOwnOrBoundBuffer(int32_t id, int32_t count);
+  DenoiseAnalysisState denoiseAnalysis_;
+  DenoiserProcessState denoiserProcess_;
+  DenoiserRunState denoiserRun_;
+  int32_t stagesReady_ = 0;
+  int32_t stagesPending_ = 1;
   BrillianceBuffers* brilliance_ = nullptr;
   BandSplitState* bandSplit_ = nullptr;
   EnhancerState* enhancer_ = nullptr;

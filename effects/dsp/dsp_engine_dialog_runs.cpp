@@ -64,7 +64,7 @@ float* CDSPEngine::MorphCurve(int32_t morphKind, int32_t which) {
   if (morphKind == 1 && which != 1) {
     // The fixed curve works on the analysis spectrum and the filter curve.
     const int32_t id = which == 0 ? 13 : 10;
-    return bridge_ != nullptr ? bridge_->GetBuffer(id, bins, nullptr) : GetEngineBuffer(id, bins, nullptr);
+    return bridge_ != nullptr ? bridge_->GetBuffer(id, bins, nullptr) : GetOwnBuffer(id, bins, nullptr);
   }
   EngineBuffer& b = spectral_->morphCurves[morphKind - 1][which];
   return b.Ensure(bins) ? b.data : nullptr;

@@ -69,7 +69,7 @@ void CDSPEngine::SetFilterViewDefaults() {
     std::copy(switches, switches + 4, info.stageSwitches);
     info.resolutionIndex = 3;
     info.appliedVolumeGain = 1.0f;
-    g.mapping.zoomLevel = g.mapping.storedZoomLevel = 0;
+    g.mapping.zoomLevel = g.mapping.savedZoomLevel = 0;
     defaultsPending = false;
     Reconfigure();
     ScaleNoiseProfile(true);

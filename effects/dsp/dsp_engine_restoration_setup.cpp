@@ -50,7 +50,7 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
   ok = r.thresholdCurve.Ensure(n / 2 + 2) && ok;
   ok = r.ownPrint.Ensure(n + 2) && ok;
   ok = r.filterCurve.Ensure(n + 2) && ok;
-  DenoiserSettingsRecord& dn = settings_->denoiser;
+  DenoiserValues& dn = settings_->denoiser;
   ok = dn.print1.Ensure(n + 2) && ok;
   ok = dn.print2.Ensure(n + 2) && ok;
   ok = dn.analysis.Ensure(n + 2) && ok;
@@ -65,6 +65,10 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
   if (analysis_ != nullptr) AllocAnalysisBuffers();
   if (realFFT_ != nullptr && realFFT_->Size() != n) realFFT_->Init(n);
   r.preparedLength = n;
+  if (ok) {
+    stagesReady_ = 1;
+    stagesPending_ = 0;
+  }
   return ok;
 }
 
@@ -137,21 +141,6 @@ int CDSPEngine::LoadMultibandFilterParameters() {
   m.scalex = static_cast<int16_t>(static_cast<int32_t>(b.GetBandParameter("scalex1")));
   m.scaley = static_cast<int16_t>(static_cast<int32_t>(b.GetBandParameter("scaley1")));
   return 1;
-}
-
-float* CDSPEngine::GetEngineBuffer(int32_t id, int32_t count, int32_t* outCount) {
-  if (outCount != nullptr) *outCount = 0;
-  EngineBuffer* b = nullptr;
-  switch (id) {
-    case 10: b = restoration_ != nullptr ? &restoration_->filterCurve : nullptr; break;
-    case 11: b = settings_ != nullptr ? &settings_->denoiser.print1 : nullptr; break;
-    case 12: b = settings_ != nullptr ? &settings_->denoiser.print2 : nullptr; break;
-    case 13: b = settings_ != nullptr ? &settings_->denoiser.analysis : nullptr; break;
-    default: return nullptr;
-  }
-  if (b == nullptr || !b->Present() || b->floats < count) return nullptr;
-  if (outCount != nullptr) *outCount = static_cast<int32_t>(b->floats);
-  return b->data;
 }
 
 void CDSPEngine::ReadRestorationParams() {

@@ -73,7 +73,7 @@ const NameRow* Find(const NameRow (&rows)[N], const char* name) {
   return nullptr;
 }
 
-using DN = DenoiserSettingsRecord;
+using DN = DenoiserValues;
 const NameRow kDenoiserNames[] = {
     {"ampfaktor", 0, kFloat, offsetof(DN, ampfaktor)},
     {"Mix", 1, kFloat, offsetof(DN, mix)},
@@ -461,7 +461,7 @@ float* CDSPParamBridge::GetBuffer(int32_t id, int32_t count, int32_t* outCount) 
   }
   if (engine_ == nullptr) return nullptr;
   if (count == 0 && engine_->FFTLength() > 0) count = engine_->FFTLength() + 2;
-  return engine_->GetEngineBuffer(id, count, outCount);
+  return engine_->GetOwnBuffer(id, count, outCount);
 }
 
 float* CDSPParamBridge::GetFilterBuffer(int32_t id, int32_t count, int32_t* outCount) {
@@ -477,7 +477,7 @@ float* CDSPParamBridge::GetFilterBuffer(int32_t id, int32_t count, int32_t* outC
   }
   if (engine_ == nullptr) return nullptr;
   if (count == 0) count = engine_->FFTLength();
-  return engine_->GetEngineBuffer(id, count, outCount);
+  return engine_->GetOwnBuffer(id, count, outCount);
 }
 
 float* CDSPParamBridge::GetNoiseSpectrum(const char* name, int32_t count, int32_t* outCount) {

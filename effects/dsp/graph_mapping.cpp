@@ -285,7 +285,6 @@ void SpectrumGraph::ComputeGainAxis(GraphMapping* record) {
   m.gainPixelsPerDb = (zero - a) / static_cast<float>(v.Max_Range) * (1.0f + v.Zoomy_Filter * 0.001f);
 }
 
-void SpectrumGraph::ClearGraphHistory() { std::fill(std::begin(mapping.history), std::end(mapping.history), 0.0f); }
 
 void NoteName(int32_t semitone, char* out) {
   static const char kLetters[] = "CCDDEFFGGAAB";

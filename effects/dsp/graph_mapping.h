@@ -75,6 +75,9 @@ struct SpectrumInfo {
   const float* outEnd = nullptr;
   // 1 once the engine made the arrays above: nothing is painted before.
   int16_t buffersReady = 0;
+  // 1 once the whole material was analysed for the denoiser (0 after a
+  // preparation).
+  int32_t wholeMaterialAnalysed = 0;
 };
 
 struct GraphMapping {
@@ -96,7 +99,7 @@ struct GraphMapping {
   float gainPixelsPerDb = 0.0f, zeroGainY = 0.0f;
   float anchorBin = 0.0f;
   int32_t zoomLevel = 0;
-  int32_t storedZoomLevel = 0;
+  int32_t savedZoomLevel = 0;
   int32_t zoomToggled = 0;
   float oneWidthBack = 0.0f;
   float history[1000] = {};
@@ -159,7 +162,6 @@ class SpectrumGraph {
   float LevelToY(float level, bool clamp) const;
   // zeroGainY and gainPixelsPerDb; record and rectangle as for the mapping.
   void ComputeGainAxis(GraphMapping* record);
-  void ClearGraphHistory();
 
   // x of a bin and the bin at x (the engine's own mapping and working
   // rectangle).

@@ -119,7 +119,7 @@ bool FindDenoiseTypePreset(int noiseType, int audioType, DenoiseTypePreset* out)
   return true;
 }
 
-void ApplyDenoiseTypePreset() {
+void ApplyTypePreset() {
   OfflineDenoiserViewState& v = OfflineDenoiserView();
   DenoiseTypePreset row;
   if (!FindDenoiseTypePreset(v.noiseType, v.audioType, &row)) return;
@@ -301,12 +301,14 @@ bool UpdateNoiseCurve() {
   const int32_t half = Half();
   const float scale = OfflineDenoise().noiseScale;
   for (int32_t i = 0; i < half; ++i) b.outStatic[i] = b.inStatic[i] * scale;
-  const int32_t smooth = OfflineDenoiseDynamics().smooth;
-  if (smooth > 0 && smooth < half) {
-    std::vector<float> copy(b.outStatic, b.outStatic + half);
-    SmoothSpectrumBlocks(copy.data(), b.outStatic, nullptr, half - 1, smooth);
-  }
+  SmoothDisplayCurve(b.outStatic, half, OfflineDenoiseDynamics().smooth);
   return OfflineViewChanged();
+}
+
+void SmoothDisplayCurve(float* curve, int32_t half, int32_t smooth) {
+  if (curve == nullptr || smooth <= 0 || smooth >= half) return;
+  std::vector<float> copy(curve, curve + half);
+  SmoothSpectrumBlocks(copy.data(), curve, nullptr, half - 1, smooth);
 }
 
 void ResetFilterCurve() {

@@ -53,7 +53,7 @@ inline constexpr int kDenoiseNoiseTypes = 7, kDenoiseAudioTypes = 5;
 // The row of the view's noise and audio type into the settings: strength,
 // resolution with the FFT size, Precision and the dynamics (threshold base
 // -65). A pair without a row changes nothing.
-void ApplyDenoiseTypePreset();
+void ApplyTypePreset();
 
 // The noise scale of a strength and its fine step (-20..20).
 [[nodiscard]] float NoiseScaleFor(int strength, int strengthFine);
@@ -89,6 +89,9 @@ inline constexpr const char* kShortNoise2048Text =
 // The noise curve (output curve of set 1) = spectrum x noiseScale, smoothed
 // over `smooth` bins. True when the view changed since the last paint.
 bool UpdateNoiseCurve();
+// Smooths the first `half` values of curve in place in blocks of `smooth`
+// bins (nothing for 0 or a width of half or more).
+void SmoothDisplayCurve(float* curve, int32_t half, int32_t smooth);
 // Set 1 back to the analysis: output = analysis, filter 1.
 void ResetFilterCurve();
 // Edit_Mode 2: output = filter x analysis; 3: filter = output / analysis

@@ -68,7 +68,7 @@ struct AdaptiveNoiseState {
 
 // The engine's own settings of the denoiser, answered when the denoiser does
 // not declare a parameter.
-struct DenoiserSettingsRecord {
+struct DenoiserValues {
   int32_t first;
   char noisePrintName[256];
   int32_t inversflag, subBassFilterFlag, autoLengthFlag, camcorderNoiseFlag, languageOptimizedFlag, length;
@@ -141,7 +141,7 @@ struct DynamicsSettingsRecord {
 // The settings the bridge falls back on when no effect declares a
 // parameter; made with every engine.
 struct EngineSettingsRecords {
-  DenoiserSettingsRecord denoiser;
+  DenoiserValues denoiser;
   DehisserSettingsRecord dehisser;
   FFTFilterSettingsRecord filter;
   BandFilterSettingsRecord band;

@@ -16,6 +16,7 @@
 #include "effects/restoration/sample_value_readers.h"
 #include "effectui/compute/default_noise_prints.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_preview.h"
 #include "engine/import/exporter.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/track_meters.h"
@@ -409,7 +410,7 @@ bool CDSP1::ApplyNoiseSampleFile(const Entry_& e) {
   // before the spectra are touched.
   std::vector<float> frames;
   int32_t channels = 0;
-  const bool read = ReadProjectFrames(p, kMostAnalysedFrames + 1, &frames, &channels);
+  const bool read = ReadProjectFrames(p, CDSPEngine::kMostAnalysedFrames + 1, &frames, &channels);
   const bool finite = read && std::all_of(frames.begin(), frames.end(), [](float v) { return std::isfinite(v); });
   const int32_t n = engine_->FFTLength();
   const int32_t half = n / 2;
@@ -421,13 +422,13 @@ bool CDSP1::ApplyNoiseSampleFile(const Entry_& e) {
   }
   bool analysed = false;
   if (finite) {
-    analysis_.listChoice = analysis_.listChoiceAtRun = selection_;
+    Analysis().listChoice = Analysis().listChoiceAtRun = selection_;
     // Whatever was applied since the last analysis, the sample's own
     // spectra are what the entry stands for.
-    const int32_t forced = process_.forceAnalysis;
-    process_.forceAnalysis = 1;
+    const int32_t forced = ProcessState().forceAnalysis;
+    ProcessState().forceAnalysis = 1;
     analysed = AnalyseNoiseProject(p);
-    process_.forceAnalysis = forced;
+    ProcessState().forceAnalysis = forced;
     for (int32_t id = 11; analysed && id <= 12; ++id) {
       int32_t count = 0;
       const float* f = b.GetBuffer(id, n + 2, &count);
@@ -466,6 +467,12 @@ int CDSP1::PlayCurrentNoisePrint() {
   if (!ReadProjectFrames(p, kMostSampleFrames, &frames, &channels)) return 0;
   return PlayNoisePrintPreview(frames.data(), static_cast<int64_t>(frames.size()) / channels, channels,
                                rx::GetProjectSampleRate(p));
+}
+
+int CDSP1::PlayTakenNoisePrint() {
+  if (ProjektInfo* p = LivePrintProject()) return rx::StartEffectPreviewPlay(p, false);
+  if (const auto refresh = GetDenoiserCompanionHooks().refreshEffectRack) refresh();
+  return 0;
 }
 
 bool CDSP1::Select(int32_t position) {
@@ -543,10 +550,10 @@ bool CDSP1::ApplyMaterialPrint(bool usersSample) {
       HoldPrintProject(source, false);
     }
   }
-  const int32_t forced = process_.forceAnalysis;
-  process_.forceAnalysis = 1;
+  const int32_t forced = ProcessState().forceAnalysis;
+  ProcessState().forceAnalysis = 1;
   BackupNoiseSpectra(source);
-  process_.forceAnalysis = forced;
+  ProcessState().forceAnalysis = forced;
   KeepTakenSpectra(source);
   ShowNoisePrintEntry();
   noiseSampleProject_ = source;
@@ -559,7 +566,7 @@ bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int3
   const int32_t half = engine_->FFTLength() / 2;
   // A long print is estimated from its first 20000 frames: the noise is
   // steady, and a whole minute of it would only make the user wait.
-  const int64_t analysed = AnalysedPrintFrames(frames);
+  const int64_t analysed = CDSPEngine::AnalysedPrintFrames(frames);
   Entry_ taken{"NoisePrint", {}, {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
@@ -681,13 +688,13 @@ ProjektInfo* CDSP1::CutNoisePrint(ProjektInfo* source, int64_t start, int64_t le
   std::snprintf(made->pi_SourceTag, sizeof made->pi_SourceTag, "%s", kNoisePrintSourceTag);
   HoldPrintProject(made, true);
   noiseSampleProject_ = made;
-  analysis_.listChoice = analysis_.listChoiceAtRun = 0;
+  Analysis().listChoice = Analysis().listChoiceAtRun = 0;
   // A new print is always estimated, whatever the last analysis was made
   // with: its samples are new.
-  const int32_t forced = process_.forceAnalysis;
-  process_.forceAnalysis = 1;
+  const int32_t forced = ProcessState().forceAnalysis;
+  ProcessState().forceAnalysis = 1;
   BackupNoiseSpectra(made);
-  process_.forceAnalysis = forced;
+  ProcessState().forceAnalysis = forced;
   if (playing != project_) rx::StopPlaybackUnits(1);
   KeepTakenSpectra(made);
   BuildNoisePrintList("NoisePrint");

@@ -133,12 +133,13 @@ class CDSP1 {
   // "NoiseSample" project chosen as the print (never closed here); null
   // once that project was closed.
   ProjektInfo* NoisePrintProject() const { return LivePrintProject(); }
-  DenoiseAnalysisState& Analysis() { return analysis_; }
+  // The analysis and process records are the engine's.
+  DenoiseAnalysisState& Analysis();
   DenoiserTimeSettings& TimeSettings() { return time_; }
-  DenoiserProcessState& ProcessState() { return process_; }
+  DenoiserProcessState& ProcessState();
   const DenoiserTarget& Target() const { return target_; }
   bool DefaultsPending() const { return defaultsPending_; }
-  int32_t MarkedRangeMode() const { return markedRangeMode_; }
+  int32_t MarkedRangeMode() const;
   // N floats once an analysis ran; empty before.
   std::vector<float>& NoiseCurve() { return noiseCurve_; }
 
@@ -168,6 +169,10 @@ class CDSP1 {
   // file of the selected entry (re-opened, so its additions apply again).
   // 1 when its play started, 0 for a built-in print or nothing to play.
   int PlayCurrentNoisePrint();
+  // Plays the print project within its current range; without one the
+  // effect rack is refreshed instead (its play control goes back). 1 when
+  // the play started.
+  int PlayTakenNoisePrint();
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   const std::string& Entry(int32_t i) const { return entries_[static_cast<size_t>(i)].name; }
   int32_t Selection() const { return selection_; }  // -1 none
@@ -212,14 +217,6 @@ class CDSP1 {
   const std::vector<float>& NoisePrintSamples() const { return samples_; }
   int32_t NoisePrintSampleChannels() const { return sampleChannels_; }
   static constexpr int64_t kMostSampleFrames = int64_t{1} << 22;
-  // A print of more frames than kMostAnalysedFrames is estimated from its
-  // first kLongPrintAnalysedFrames; a mono print gives both channels the
-  // same spectrum.
-  static constexpr int64_t kMostAnalysedFrames = 100000;
-  static constexpr int64_t kLongPrintAnalysedFrames = 20000;
-  static int64_t AnalysedPrintFrames(int64_t frames) {
-    return frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
-  }
   // Keeps the temporary print as a user print: "_User" is added when the
   // name lacks it. 1 stored, -1 the name exists and overwrite is off, 0
   // without a temporary print or name.
@@ -270,9 +267,6 @@ class CDSP1 {
   bool ApplyNoiseSampleFile(const Entry_& e);
   // The ".nsa" additions of a sample file set on the denoiser.
   void ApplyNoiseSampleAdditions(const std::string& sampleFile);
-  // One channel's estimate into target (N/2 values) unless the inputs are
-  // those of the last analysis; false when the estimate failed.
-  bool AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target);
   void WriteDenoiserDefaults();
   // Closes the print project when the companion made it, else only lets it
   // go.
@@ -302,13 +296,9 @@ class CDSP1 {
   ProjektInfo* noisePrintProject_ = nullptr;  // see NoisePrintProject
   uint64_t printSerial_ = 0;                  // its pi_Serial: a new project at its address is not it
   bool ownsPrintProject_ = false;
-  DenoiseAnalysisState analysis_;
   DenoiserTimeSettings time_;
-  DenoiserProcessState process_;
   DenoiserTarget target_;
   bool defaultsPending_ = true;
-  int32_t markedRangeMode_ = 1;
-  int32_t wholeMaterialAnalysed_ = 0;
   std::vector<float> noiseCurve_;
   std::vector<Entry_> entries_;
   std::vector<Entry_> users_;

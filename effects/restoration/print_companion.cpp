@@ -22,25 +22,18 @@ bool ActivateWindow(ProjektInfo* p) {
   return g_hooks.activateProjectWindow != nullptr && p != nullptr && g_hooks.activateProjectWindow(p);
 }
 
-// The frames of a sample: its values over its channels.
-int64_t SampleFrames(const rx::SampleInfo* s) {
-  return s->si_Channels > 0 ? s->si_Size / s->si_Channels : 0;
-}
-
-// `count` frames of a sample from frame 0 as interleaved floats of full
-// scale 1.0.
-bool ReadFrames(rx::SampleInfo* s, int64_t count, std::vector<float>* out) {
-  const int32_t channels = std::max(s->si_Channels, 1);
-  out->assign(static_cast<size_t>(count * channels), 0.0f);
-  if (!ReadSampleValues16(s, 0, static_cast<int32_t>(count * channels), 1, out->data())) return false;
-  for (float& v : *out) v *= 1.0f / 32768.0f;
-  return true;
-}
 }  // namespace
 
-void SetDenoiserCompanionHooks(const DenoiserCompanionHooks& hooks) { g_hooks = hooks; }
+void SetDenoiserCompanionHooks(const DenoiserCompanionHooks& hooks) {
+  g_hooks = hooks;
+  CDSPEngine::SetDenoiserGraphRepaint(hooks.repaintDenoiserGraph);
+}
 bool ActivateNoisePrintWindow(ProjektInfo* p) { return ActivateWindow(p); }
 const DenoiserCompanionHooks& GetDenoiserCompanionHooks() { return g_hooks; }
+
+DenoiseAnalysisState& CDSP1::Analysis() { return engine_->DenoiseAnalysis(); }
+DenoiserProcessState& CDSP1::ProcessState() { return engine_->DenoiserProcess(); }
+int32_t CDSP1::MarkedRangeMode() const { return engine_->DenoiserRun().markedRangeMode; }
 
 CDSP1::~CDSP1() = default;  // the print project stays with the program, as a preparation leaves it
 
@@ -70,13 +63,14 @@ void CDSP1::WriteDenoiserDefaults() {
   v.Scrollx = 1.0f;
   v.Scrolly = 50.0f;
   v.Zoomy_Filter = 0.0f;
-  process_.inputFftSize = process_.outputFftSize = n;
+  DenoiserProcessState& process = engine_->DenoiserProcess();
+  process.inputFftSize = process.outputFftSize = n;
   time_.Attack = 1.0f;
   time_.Release = 10.0f;
   time_.Smooth = 1.0f;
   time_.cleanupBase = -65.0f;
   g.mapping.zoomLevel = 0;
-  g.mapping.storedZoomLevel = 0;
+  g.mapping.savedZoomLevel = 0;
 }
 
 void CDSP1::CloseNoisePrintProject() {
@@ -107,18 +101,19 @@ void CDSP1::PrepareForProject() {
   // here, it no longer stays open unseen for the rest of the run.
   CloseNoisePrintProject();
   noiseSampleProject_ = nullptr;
-  markedRangeMode_ = 1;
+  engine_->DenoiserRun().markedRangeMode = 1;
   SpectrumGraph& g = engine_->Graph();
   g.mapping.sampleRate = project_ != nullptr ? rx::GetProjectSampleRate(project_) : 1;
-  wholeMaterialAnalysed_ = 0;
+  g.info.wholeMaterialAnalysed = 0;
   target_ = DenoiserTarget{nullptr, project_};
-  analysis_.lastFftSize = -100;
-  analysis_.lastPrecision = -100;
-  analysis_.reanalyse = 1;
+  DenoiseAnalysisState& analysis = engine_->DenoiseAnalysis();
+  analysis.lastFftSize = -100;
+  analysis.lastPrecision = -100;
+  analysis.reanalyse = 1;
   g.denoiserView.Mode = 1;
-  process_.updateSpectrumRange = 1;
+  engine_->DenoiserProcess().updateSpectrumRange = 1;
   InitDenoiserGraph();
-  g.ClearGraphHistory();
+  engine_->ClearDenoiserHistory();
   CheckNoiseReanalysis();
 }
 
@@ -142,7 +137,7 @@ void CDSP1::InitDenoiserGraph(const GraphRect* controlRect) {
   l.noteTicks = 12;
   l.levelDivisions = 4;
   l.gainDivisions = 8;
-  process_.levelReference = 1000.0f;
+  engine_->DenoiserProcess().levelReference = 1000.0f;
 }
 
 void CDSP1::BackupNoiseSpectra(ProjektInfo* p) {
@@ -174,82 +169,32 @@ void CDSP1::RestoreNoiseSpectra() {
   float* analysis = b.GetBuffer(13, half, &to);
   if (backup != nullptr && analysis != nullptr && from >= half && to >= half)
     std::copy(backup, backup + half, analysis);
-  if (g_hooks.repaintDenoiserGraph != nullptr) (void)g_hooks.repaintDenoiserGraph();
+  (void)engine_->RepaintDenoiserGraph();
 }
 
 void CDSP1::CheckNoiseReanalysis() {
   if (engine_ == nullptr) return;
   const SpectrumViewSettings& v = engine_->Graph().denoiserView;
-  analysis_.reanalyse = v.Filter_Precision == analysis_.lastPrecisionCopy && v.Resolution == analysis_.lastFftSize &&
-                                analysis_.lastListChoice == analysis_.listChoice
-                            ? 0
-                            : 1;
-}
-
-bool CDSP1::AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target) {
-  const SpectrumViewSettings& v = engine_->Graph().denoiserView;
-  analysis_.secondChannelAnalysed = second ? 1 : 0;
-  analysis_.lastFftSize = v.Resolution;
-  analysis_.lastPrecision = analysis_.lastPrecisionCopy = v.Filter_Precision;
-  analysis_.lastListChoice = analysis_.listChoice;
-  analysis_.lastListChoiceAtRun = analysis_.listChoiceAtRun;
-  if (analysis_.reanalyse != 1 && process_.forceAnalysis != 1) return true;
-  const int32_t half = engine_->FFTLength() / 2;
-  std::fill(target, target + half, 0.0f);
-  return engine_->EstimateNoisePrint(samples, count, stride, target);
+  DenoiseAnalysisState& a = engine_->DenoiseAnalysis();
+  a.reanalyse = v.Filter_Precision == a.lastPrecisionCopy && v.Resolution == a.lastFftSize &&
+                        a.lastListChoice == a.listChoice
+                    ? 0
+                    : 1;
 }
 
 bool CDSP1::AnalyseNoiseProject(ProjektInfo* p) {
   if (engine_ == nullptr || engine_->Bridge() == nullptr || p == nullptr) return false;
-  rx::SampleInfo* s1 = rx::ListFirstAs<rx::SampleInfo>(&p->pi_Samples);
-  if (s1 == nullptr) return false;
+  if (rx::ListFirstAs<rx::SampleInfo>(&p->pi_Samples) == nullptr) return false;
   if (stages_ != nullptr) stages_->PrepareStages();
+  const bool analysed = engine_->AnalyseSampleForDenoiser(p, p, 2.0, 0, -1, -1);
   const int32_t n = engine_->FFTLength();
   const int32_t half = n / 2;
-  // The engine-side check: a forced analysis always runs.
-  if (analysis_.forceReanalysis != 0) {
-    analysis_.reanalyse = 1;
-  } else {
-    const SpectrumViewSettings& v = engine_->Graph().denoiserView;
-    analysis_.reanalyse = analysis_.lastPrecision == v.Filter_Precision &&
-                                  v.Filter_Precision == analysis_.lastPrecisionCopy &&
-                                  v.Resolution == analysis_.lastFftSize && analysis_.lastListChoice == analysis_.listChoice
-                              ? 0
-                              : 1;
-  }
-  const int64_t count = AnalysedPrintFrames(SampleFrames(s1));
-  CDSPParamBridge& b = *engine_->Bridge();
-  int32_t countA = 0, countB = 0;
-  float* a = b.GetBuffer(11, n + 2, &countA);
-  float* bb = b.GetBuffer(12, n + 2, &countB);
-  if (a == nullptr || bb == nullptr || countA < half || countB < half) return false;
-  std::vector<float>& mean = analysis_.meanSpectrum;
-  if (mean.size() < static_cast<size_t>(n + 2)) mean.resize(static_cast<size_t>(n + 2), 0.0f);
-  std::vector<float> frames;
-  const bool mono = s1->si_Channels == 1;
-  bool analysed = false;
-  if (mono && p->pi_Mode <= 1) {
-    if (!ReadFrames(s1, count, &frames)) return false;
-    analysed = AnalyseNoiseChannel(frames.data(), count, 1, false, mean.data());
-    std::copy(mean.begin(), mean.begin() + half, a);
-    std::copy(mean.begin(), mean.begin() + half, bb);
-  } else {
-    if (mono) {
-      rx::SampleInfo* s2 = rx::ListNextAs(s1);
-      if (!ReadFrames(s1, count, &frames)) return false;
-      analysed = AnalyseNoiseChannel(frames.data(), count, 1, false, a);
-      if (analysed && s2 != nullptr && ReadFrames(s2, std::min(count, SampleFrames(s2)), &frames))
-        analysed = AnalyseNoiseChannel(frames.data(), std::min(count, SampleFrames(s2)), 1, true, bb);
-    } else {
-      if (!ReadFrames(s1, count, &frames)) return false;
-      analysed = AnalyseNoiseChannel(frames.data(), count, 2, false, a);
-      if (analysed) analysed = AnalyseNoiseChannel(frames.data() + 1, count, 2, true, bb);
-    }
-    for (int32_t i = 0; i < half; ++i) mean[static_cast<size_t>(i)] = (a[i] + bb[i]) * 0.5f;
-  }
   // The analysis spectrum the view draws and the curve is scaled from.
+  const std::vector<float>& mean = engine_->DenoiseAnalysis().meanSpectrum;
   int32_t countC = 0;
-  if (float* c = b.GetBuffer(13, n + 2, &countC); c != nullptr && countC >= half && analysis_.reanalyse == 1)
+  if (float* c = engine_->Bridge()->GetBuffer(13, n + 2, &countC);
+      c != nullptr && countC >= half && mean.size() >= static_cast<size_t>(half) &&
+      engine_->DenoiseAnalysis().reanalyse == 1)
     std::copy(mean.begin(), mean.begin() + half, c);
   noiseCurve_.assign(static_cast<size_t>(n), 0.0f);
   RefreshNoiseCurve();
@@ -273,7 +218,7 @@ void CDSP1::RefreshNoiseCurve() {
     spare.push_back(0.0f);
     SmoothSpectrumBlocks(spare.data(), noiseCurve_.data(), nullptr, 2 * n, width);
   }
-  if (g_hooks.repaintDenoiserGraph != nullptr) (void)g_hooks.repaintDenoiserGraph();
+  (void)engine_->RepaintDenoiserGraph();
 }
 
 void CDSP1::Commit() {

@@ -621,6 +621,16 @@ int CVirtualDenoiser::PlayNoisePrintSource() {
   return c != nullptr ? c->PlayCurrentNoisePrint() : 0;
 }
 
+int CVirtualDenoiser::PlayNoisePrint() {
+  CDSP1* c = Companion();
+  return c != nullptr ? c->PlayCurrentNoisePrint() : 0;
+}
+
+int CVirtualDenoiser::PlayNoiseSample() {
+  CDSP1* c = Companion();
+  return c != nullptr ? c->PlayTakenNoisePrint() : 0;
+}
+
 int CVirtualDenoiser::StoreNoisePrintSample() {
   CDSP1* c = Companion();
   if (c == nullptr) return 0;

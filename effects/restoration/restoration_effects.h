@@ -153,6 +153,12 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // "NoisePrint" its sample, for a print of the noise-print folder its
   // sample file; 0 for a built-in print, which has no material.
   int PlayNoisePrintSource();
+  // The companion's current print (a taken print's samples or the selected
+  // entry's sample file); 0 without a companion or nothing to play.
+  int PlayNoisePrint();
+  // The companion's print project within its range (the rack refreshed
+  // without one); 0 without a companion or project.
+  int PlayNoiseSample();
 
  private:
   CCompoundDenoisDehiss* Owner() const;

@@ -15,7 +15,7 @@ TEST(SpectrumPublish, HalfTheValuesReachTheBuffersAndTheDisplay) {
   std::vector<float> display(8, 0.0f);
   PublishSpectra(8, first.data(), second.data(), &engine, display.data());
   int32_t n = 0;
-  const float* analysis = engine.GetEngineBuffer(13, 0, &n);
+  const float* analysis = engine.GetOwnBuffer(13, 0, &n);
   ASSERT_NE(analysis, nullptr);
   EXPECT_EQ(std::vector<float>(analysis, analysis + 5), (std::vector<float>{1, 2, 3, 4, 0}));
   EXPECT_EQ(display, (std::vector<float>{9, 10, 11, 12, 0, 0, 0, 0}));

@@ -20,6 +20,7 @@
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/restoration/sample_value_readers.h"
+#include "engine/edit/fx_preview.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/tempprojects.h"
@@ -326,6 +327,29 @@ std::vector<std::string> Listed(CDSP1& c) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < c.Count(); ++i) names.push_back(c.Entry(i));
   return names;
+}
+
+TEST_F(NoisePrintCut, TheTakenPrintPlaysWithinItsRangeAndWithoutOneTheRackIsRefreshed) {
+  static int refreshes = 0;
+  refreshes = 0;
+  DenoiserCompanionHooks hooks{&rx::GetActiveProject, nullptr};
+  hooks.refreshEffectRack = [] { ++refreshes; };
+  SetDenoiserCompanionHooks(hooks);
+  ASSERT_NE(Material(200000, 44100, 1000, 90000), nullptr);
+  EXPECT_EQ(Denoiser().PlayNoiseSample(), 0);  // nothing taken yet
+  EXPECT_EQ(refreshes, 1);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 5000, nullptr), 1);
+  ProjektInfo* print = Companion().NoisePrintProject();
+  ASSERT_NE(print, nullptr);
+  print->pi_RangeInfo.ri_Left = 100;
+  print->pi_RangeInfo.ri_Right = 600;
+  print->pi_PlayMode = 0;
+  (void)Denoiser().PlayNoiseSample();
+  (void)rx::StopForEffectPreview();
+  EXPECT_EQ(print->pi_PlayMode, 8);  // handed to the preview
+  EXPECT_EQ(print->pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(print->pi_RangeInfo.ri_Right, 600);
+  EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(NoisePrintCut, TheFolderSamplesAreListedUserPrintsFirstAndTemporariesNever) {

@@ -169,6 +169,20 @@ void CFFTFILTERSUBCLASSNR_GL::Show() {
   showing_ = false;
 }
 
+bool CFFTFILTERSUBCLASSNR_GL::LoadViewSetup() {
+  std::string path;
+  if (!ChooseEffFile(false, &path) || !LoadOfflineViewSetup(path)) return false;
+  Show();
+  return true;
+}
+
+bool CFFTFILTERSUBCLASSNR_GL::SaveViewSetup() {
+  std::string path;
+  if (!ChooseEffFile(true, &path)) return false;
+  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".eff";
+  return SaveOfflineViewSetup(path);
+}
+
 void CFFTFILTERSUBCLASSNR_GL::Close() {
   if (!open_) return;
   open_ = false;
@@ -250,22 +264,12 @@ LRESULT CFFTFILTERSUBCLASSNR_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lPar
     case kFigures1: return pick(s.Number_Figures, int16_t{1}, false);
     case kFigures2: return pick(s.Number_Figures, int16_t{2}, false);
     case kFigures3: return pick(s.Number_Figures, int16_t{3}, false);
-    case kLoad: {
-      std::string path;
-      if (!ChooseEffFile(false, &path)) return 0;
-      if (LoadOfflineViewSetup(path)) {
-        Show();
-        changed(false);
-      }
+    case kLoad:
+      if (LoadViewSetup()) changed(false);
       return 0;
-    }
-    case kSave: {
-      std::string path;
-      if (!ChooseEffFile(true, &path)) return 0;
-      if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".eff";
-      (void)SaveOfflineViewSetup(path);
+    case kSave:
+      (void)SaveViewSetup();
       return 0;
-    }
     case IDCANCEL:
     case IDOK:
       Close();

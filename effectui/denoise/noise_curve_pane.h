@@ -41,6 +41,11 @@ class CFFTFILTERSUBCLASSNR_GL : public rx::CBeautyDialog {
   void Check(int id, bool on) const;
   [[nodiscard]] long EditValue(int id) const;
   void Close();
+  // The set-up file (.eff with its curve file) chosen by the user: loaded
+  // into the view and shown (true), or the view saved into it (".eff"
+  // added to a name without an extension). False when cancelled or failed.
+  bool LoadViewSetup();
+  bool SaveViewSetup();
   CWnd* parent_;
   bool mono_;
   std::function<void(bool)> changed_;

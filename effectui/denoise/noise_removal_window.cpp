@@ -210,6 +210,33 @@ void CDSP1_GL::OnViewChanged(bool reanalyse) {
   RepaintGraph();
 }
 
+void CDSP1_GL::RefreshViewRadios() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  Check(kModeFilter, s.Mode == 1);
+  Check(kModeStart, s.Mode == 2);
+  Check(kModeEnd, s.Mode == 3);
+  Check(kLines, s.Drawmode == 1);
+  Check(kBars, s.Drawmode == 2);
+  Check(kFreqLin, s.Freq_lin_vs_log == 1);
+  Check(kFreqLog, s.Freq_lin_vs_log == 2);
+  Check(kDbLin, s.dB_lin_vs_log == 1);
+  Check(kDbLog, s.dB_lin_vs_log == 2);
+  Check(kKHz, s.Notes_vs_kHz == 1);
+  // Unchecked before the linear axis disables it, enabled before the
+  // logarithmic one checks it again.
+  if (s.Notes_vs_kHz != 2) Check(kNotes, false);
+  EnableNoteAxisButton(s.Freq_lin_vs_log == 2);
+  Check(kNotes, s.Notes_vs_kHz == 2);
+  Check(kEditFilter, s.Edit_Mode == 2);
+  Check(kEditSpectral, s.Edit_Mode == 3);
+}
+
+void CDSP1_GL::EnableNoteAxisButton(bool on) {
+  // A checked note axis stays usable: the user must be able to leave it.
+  CWnd* n = GetDlgItem(kNotes);
+  if (n != nullptr && n->SendMessage(BM_GETCHECK, 0, 0) != BST_CHECKED) n->EnableWindow(on);
+}
+
 void CDSP1_GL::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
 }
@@ -314,7 +341,7 @@ void CDSP1_GL::OnShowing() {
   rx::ProjektInfo* remembered = WaveNamed(v.noiseSampleName);
   FillNoiseList(remembered != project_ ? remembered : nullptr);
   if (v.firstOpenPending) {
-    ApplyDenoiseTypePreset();
+    ApplyTypePreset();
     v.firstOpenPending = false;
   }
   RefreshNoiseSampleChoice();
@@ -382,20 +409,7 @@ void CDSP1_GL::SyncControls() {
   Check(kStrengthLow, v.strengthLevel == 1);
   Check(kStrengthAverage, v.strengthLevel == 2);
   Check(kStrengthHigh, v.strengthLevel == 3);
-  Check(kModeFilter, s.Mode == 1);
-  Check(kModeStart, s.Mode == 2);
-  Check(kModeEnd, s.Mode == 3);
-  Check(kLines, s.Drawmode == 1);
-  Check(kBars, s.Drawmode == 2);
-  Check(kFreqLin, s.Freq_lin_vs_log == 1);
-  Check(kFreqLog, s.Freq_lin_vs_log == 2);
-  Check(kDbLin, s.dB_lin_vs_log == 1);
-  Check(kDbLog, s.dB_lin_vs_log == 2);
-  Check(kKHz, s.Notes_vs_kHz == 1);
-  Check(kNotes, s.Notes_vs_kHz == 2);
-  Check(kEditFilter, s.Edit_Mode == 2);
-  Check(kEditSpectral, s.Edit_Mode == 3);
-  if (CWnd* n = GetDlgItem(kNotes)) n->EnableWindow(s.Freq_lin_vs_log == 2 || s.Notes_vs_kHz == 2);
+  RefreshViewRadios();
   // The mix edit shows 100 for "no mixing" and is never read back from it.
   SetText(kMixEdit, d.mix == 40 ? "100" : std::to_string(d.mix));
   SetText(kSmoothEdit, std::to_string(d.smooth));
@@ -695,7 +709,7 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
         const int at = static_cast<int>(w->SendMessage(CB_GETCURSEL));
         if (at < 0) return true;
         (id == kNoiseType ? v.noiseType : v.audioType) = static_cast<int16_t>(at);
-        ApplyDenoiseTypePreset();
+        ApplyTypePreset();
         (void)AllocOfflineSpectralBuffers();
         SyncControls();
         NoiseReanalysisNeeded();

@@ -86,6 +86,11 @@ class CDSP1_GL : public rx::CBeautyDialog {
   bool StopTest();
   void OnOk();
   void OnCancel();
+  // The graph's radios from the view: mode, drawing, both axes, the note
+  // axis and the edit mode.
+  void RefreshViewRadios();
+  // Enables or disables the note-axis button unless it is checked.
+  void EnableNoteAxisButton(bool on);
   void Check(int id, bool on) const;
   void SetText(int id, const std::string& text) const;
   [[nodiscard]] std::string Text(int id) const;

@@ -62,7 +62,7 @@ class DenoiserGraphTest : public ::testing::Test {
     ASSERT_NE(engine, nullptr);
     ASSERT_NE(engine->Settings(), nullptr);
     const int32_t n = engine->FFTLength();
-    DenoiserSettingsRecord& d = engine->Settings()->denoiser;
+    DenoiserValues& d = engine->Settings()->denoiser;
     ASSERT_TRUE(d.analysis.Ensure(n + 2));
     analysed = d.analysis.data;
     iface.BindEffectByName("Denoiser", &denoiser);

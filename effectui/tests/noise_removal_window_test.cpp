@@ -421,6 +421,47 @@ TEST_F(OfflineDenoiser, ZoomInPastTenComesBackToTen) {
   EXPECT_EQ(levels, (std::vector<float>{10.0f, 11.0f, 10.0f}));
 }
 
+// The note axis goes with the logarithmic frequency axis: the linear one
+// takes it away and disables its button, the logarithmic one brings the
+// button back and the note axis when the user had chosen it.
+TEST_F(OfflineDenoiser, TheNoteAxisButtonFollowsTheFrequencyAxis) {
+  ProjektInfo* w = Material();
+  struct Step {
+    int command;
+    bool notesEnabled, notesChecked, khzChecked;
+  };
+  const Step steps[] = {
+      {D::kFreqLog, true, false, true},
+      {D::kNotes, true, true, false},  // the note axis chosen
+      {D::kFreqLin, false, false, true},
+      {D::kFreqLog, true, true, false},  // chosen before: back
+      {D::kKHz, true, false, true},      // and forgotten
+      {D::kFreqLin, false, false, true},
+      {D::kFreqLog, true, false, true},
+  };
+  std::vector<std::string> seen;
+  Drive([&](HWND dlg) {
+    // From a linear axis without a chosen note axis, whatever the last
+    // opening left.
+    SendMessage(dlg, WM_COMMAND, D::kKHz, 0);
+    SendMessage(dlg, WM_COMMAND, D::kFreqLin, 0);
+    for (const Step& s : steps) {
+      SendMessage(dlg, WM_COMMAND, s.command, 0);
+      HWND notes = GetDlgItem(dlg, D::kNotes);
+      const bool enabled = IsWindowEnabled(notes) != 0;
+      const bool checked = SendMessage(notes, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      const bool khz = SendMessage(GetDlgItem(dlg, D::kKHz), BM_GETCHECK, 0, 0) == BST_CHECKED;
+      EXPECT_EQ(enabled, s.notesEnabled) << s.command;
+      EXPECT_EQ(checked, s.notesChecked) << s.command;
+      EXPECT_EQ(khz, s.khzChecked) << s.command;
+      seen.push_back(std::to_string(s.command));
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_EQ(seen.size(), std::size(steps));
+}
+
 // A noise sample loaded from a file comes first in the list and is the
 // one the view analyses and OK returns.
 TEST_F(OfflineDenoiser, ANoiseSampleLoadedFromAFileBecomesTheChoice) {

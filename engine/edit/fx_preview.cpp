@@ -217,10 +217,12 @@ bool StopForEffectPreview() {
   return TransportRuns();
 }
 
-int StartEffectPreviewPlay(ProjektInfo* project) {
+int StartEffectPreviewPlay(ProjektInfo* project, bool whole) {
   if (project == nullptr || project->pi_Kind != kProjektWave) return 0;
-  project->pi_RangeInfo.ri_Left = 0;
-  project->pi_RangeInfo.ri_Right = project->pi_Length;
+  if (whole) {
+    project->pi_RangeInfo.ri_Left = 0;
+    project->pi_RangeInfo.ri_Right = project->pi_Length;
+  }
   return PlayPreview(project, nullptr, true);
 }
 

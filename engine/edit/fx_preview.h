@@ -44,8 +44,8 @@ int StartPreviewPlay(ProjektInfo* project, void* window, int code, int channels)
 // already asked for is forgotten. True when the transport still plays after
 // that: the dialog then starts nothing.
 [[nodiscard]] bool StopForEffectPreview();
-// Plays the whole project once through the preview (no loop, no range of
-// the user's). 1 when it plays.
-int StartEffectPreviewPlay(ProjektInfo* project);
+// Plays the project once through the preview (no loop): the whole of it,
+// or without whole its current range. 1 when it plays.
+int StartEffectPreviewPlay(ProjektInfo* project, bool whole = true);
 
 }  // namespace rx

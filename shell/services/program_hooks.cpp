@@ -65,6 +65,7 @@
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
 #include "shell/view/arrangement_view_hooks.h"
+#include "effectui/services/rack_page.h"
 #include "shell/view/markers.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/storage_colourwave.h"
@@ -117,6 +118,7 @@ bool StartEngine(const std::string& programIni) {
   companion.activeProject = &GetActiveProject;
   companion.activateProjectWindow = [](ProjektInfo* p) { return ActivateProjektWindow(p, 0) != 0; };
   companion.repaintDenoiserGraph = &InvalidateRackDenoiserGraph;
+  companion.refreshEffectRack = [] { RefreshAudioFXRack(0, 0); };
   SetDenoiserCompanionHooks(companion);
   InstallProjectFileSave();
   // Destructive edits of hard-disk wave projects rewrite their header at

@@ -1,0 +1,185 @@
+// The denoiser's noise analysis on the engine: the channels of a noise
+// print into the spectra 11 and 12, their mean, the re-analysis check, the
+// engine's own spectrum buffers and the display's repaint.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/graph_mapping.h"
+#include "effects/restoration/sample_value_readers.h"
+#include "engine/core/lists.h"
+#include "engine/core/memory.h"
+#include "engine/core/records.h"
+
+namespace {
+bool (*g_repaintDenoiserGraph)() = nullptr;
+
+int64_t SampleFrames(const rx::SampleInfo* s) { return s->si_Channels > 0 ? s->si_Size / s->si_Channels : 0; }
+
+// `count` frames of a sample from frame 0 as interleaved floats of full
+// scale 1.0.
+bool ReadFrames(rx::SampleInfo* s, int64_t count, std::vector<float>* out) {
+  const int32_t channels = std::max(s->si_Channels, 1);
+  out->assign(static_cast<size_t>(count * channels), 0.0f);
+  if (!ReadSampleValues16(s, 0, static_cast<int32_t>(count * channels), 1, out->data())) return false;
+  for (float& v : *out) v *= 1.0f / 32768.0f;
+  return true;
+}
+}  // namespace
+
+void CDSPEngine::SetDenoiserGraphRepaint(bool (*repaint)()) { g_repaintDenoiserGraph = repaint; }
+
+bool CDSPEngine::RepaintDenoiserGraph() { return g_repaintDenoiserGraph != nullptr && g_repaintDenoiserGraph(); }
+
+void CDSPEngine::ClearDenoiserHistory() {
+  GraphMapping& m = Graph().mapping;
+  std::fill(std::begin(m.history), std::end(m.history), 0.0f);
+}
+
+bool CDSPEngine::EnsureFloatBuffer(EngineBuffer& buffer, int64_t count) {
+  if ((buffer.data == nullptr || buffer.floats < count) && count > 0) {
+    auto* grown =
+        static_cast<float*>(rx::MyGlobalAllocMemPtr(count * static_cast<int64_t>(sizeof(float)), rx::mem::kRestoreWork));
+    if (grown != nullptr && buffer.data != nullptr && buffer.floats > 0)
+      std::memcpy(grown, buffer.data, static_cast<size_t>(std::min(count, buffer.floats)) * sizeof(float));
+    buffer.Free();
+    buffer.data = grown;
+    buffer.floats = grown != nullptr ? count : 0;
+  }
+  return buffer.data != nullptr && buffer.floats >= count;
+}
+
+float* CDSPEngine::GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount) {
+  if (outCount != nullptr) *outCount = 0;
+  if (id == 10) {
+    EngineBuffer* b = restoration_ != nullptr ? &restoration_->filterCurve : nullptr;
+    if (b == nullptr || !b->Present() || b->floats < count) return nullptr;
+    if (outCount != nullptr) *outCount = static_cast<int32_t>(b->floats);
+    return b->data;
+  }
+  if (id < 11 || id > 13 || settings_ == nullptr) return nullptr;
+  DenoiserValues& dn = settings_->denoiser;
+  EngineBuffer& b = id == 11 ? dn.print1 : id == 12 ? dn.print2 : dn.analysis;
+  // Only buffers the restoration's preparation made are grown: before it
+  // the engine has no spectra of its own to serve.
+  const float* before = b.data;
+  if (before == nullptr || !EnsureFloatBuffer(b, count)) return nullptr;
+  // The stages read the prints through the pointers bound to them.
+  if (b.data != before) BindRestorationBuffers();
+  if (outCount != nullptr) *outCount = static_cast<int32_t>(b.floats);
+  return b.data;
+}
+
+void CDSPEngine::CheckNoiseReanalysis() {
+  DenoiseAnalysisState& a = denoiseAnalysis_;
+  if (a.forceReanalysis != 0) {
+    a.reanalyse = 1;
+    return;
+  }
+  const SpectrumViewSettings& v = Graph().denoiserView;
+  a.reanalyse = a.lastPrecision == v.Filter_Precision && v.Filter_Precision == a.lastPrecisionCopy &&
+                        v.Resolution == a.lastFftSize && a.lastListChoice == a.listChoice
+                    ? 0
+                    : 1;
+}
+
+bool CDSPEngine::AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target) {
+  DenoiseAnalysisState& a = denoiseAnalysis_;
+  const SpectrumViewSettings& v = Graph().denoiserView;
+  a.secondChannelAnalysed = second ? 1 : 0;
+  a.lastFftSize = v.Resolution;
+  a.lastPrecision = a.lastPrecisionCopy = v.Filter_Precision;
+  a.lastListChoice = a.listChoice;
+  a.lastListChoiceAtRun = a.listChoiceAtRun;
+  denoiserRun_.analysisRunning = 1;
+  if (a.reanalyse == 1 || stagesPending_ == 1 || denoiserProcess_.forceAnalysis == 1) {
+    ClearAnalysisBuffer(target);
+    if (!EstimateNoisePrint(samples, count, stride, target)) return false;
+  }
+  denoiserRun_.analysisRunning = 0;
+  return true;
+}
+
+void CDSPEngine::ClearAnalysisBuffer(float* buffer) {
+  const int32_t n = FFTLength();
+  if (buffer != nullptr && n > 1) std::fill(buffer, buffer + n / 2, 0.0f);
+}
+
+void CDSPEngine::MeanNoiseSpectrum() {
+  const int32_t n = FFTLength();
+  float* a = GetOwnOrBoundBuffer(11, n + 2);
+  float* b = GetOwnOrBoundBuffer(12, n + 2);
+  std::vector<float>& mean = denoiseAnalysis_.meanSpectrum;
+  if (mean.size() < static_cast<size_t>(n + 2)) mean.resize(static_cast<size_t>(n + 2), 0.0f);
+  if (a == nullptr || b == nullptr) return;
+  for (int32_t i = 0; i < n / 2; ++i) mean[static_cast<size_t>(i)] = (a[i] + b[i]) * 0.5f;
+}
+
+void CDSPEngine::CopyMeanToChannels() {
+  const int32_t n = FFTLength();
+  float* a = GetOwnOrBoundBuffer(11, n + 2);
+  float* b = GetOwnOrBoundBuffer(12, n + 2);
+  const std::vector<float>& mean = denoiseAnalysis_.meanSpectrum;
+  if (a == nullptr || b == nullptr || mean.size() < static_cast<size_t>(n / 2)) return;
+  std::copy(mean.begin(), mean.begin() + n / 2, a);
+  std::copy(mean.begin(), mean.begin() + n / 2, b);
+}
+
+float* CDSPEngine::GetOwnOrBoundBuffer(int32_t id, int32_t count) {
+  int32_t got = 0;
+  float* b = bridge_ != nullptr ? bridge_->GetBuffer(id, count, &got) : GetOwnBuffer(id, count, &got);
+  return b != nullptr && got >= FFTLength() / 2 ? b : nullptr;
+}
+
+bool CDSPEngine::AnalyseNoiseChannels(ProjektInfo* range, ProjektInfo* sample) {
+  rx::SampleInfo* r1 = rx::ListFirstAs<rx::SampleInfo>(&range->pi_Samples);
+  rx::SampleInfo* s1 = rx::ListFirstAs<rx::SampleInfo>(&sample->pi_Samples);
+  if (r1 == nullptr || s1 == nullptr) return false;
+  CheckNoiseReanalysis();
+  const int64_t count = AnalysedPrintFrames(SampleFrames(s1));
+  const int32_t n = FFTLength();
+  float* a = GetOwnOrBoundBuffer(11, n + 2);
+  float* b = GetOwnOrBoundBuffer(12, n + 2);
+  if (a == nullptr || b == nullptr || stagesReady_ != 1) return false;
+  std::vector<float> frames;
+  bool analysed = false;
+  if (s1->si_Channels == 1 && sample->pi_Mode <= 1) {
+    std::vector<float>& mean = denoiseAnalysis_.meanSpectrum;
+    if (mean.size() < static_cast<size_t>(n + 2)) mean.resize(static_cast<size_t>(n + 2), 0.0f);
+    if (!ReadFrames(s1, count, &frames)) return false;
+    analysed = AnalyseNoiseChannel(frames.data(), count, 1, false, mean.data());
+    CopyMeanToChannels();
+    return analysed;
+  }
+  if (s1->si_Channels == 1) {
+    if (!ReadFrames(s1, count, &frames)) return false;
+    analysed = AnalyseNoiseChannel(frames.data(), count, 1, false, a);
+    rx::SampleInfo* s2 = rx::ListNextAs(s1);
+    if (analysed && s2 != nullptr) {
+      const int64_t second = std::min(count, SampleFrames(s2));
+      analysed = ReadFrames(s2, second, &frames) && AnalyseNoiseChannel(frames.data(), second, 1, true, b);
+    }
+  } else {
+    if (!ReadFrames(s1, count, &frames)) return false;
+    analysed = AnalyseNoiseChannel(frames.data(), count, 2, false, a);
+    if (analysed) analysed = AnalyseNoiseChannel(frames.data() + 1, count, 2, true, b);
+  }
+  // Formed from what the buffers hold, also after a failed estimate.
+  MeanNoiseSpectrum();
+  return analysed;
+}
+
+bool CDSPEngine::AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sample, double seconds, int32_t kind,
+                                          int64_t from, int64_t to) {
+  (void)seconds;
+  (void)from;
+  (void)to;
+  if (range == nullptr || sample == nullptr) return false;
+  // The noise estimate reads the print from its start over at most
+  // AnalysedPrintFrames; the automatic cleaning's kinds run their analysis
+  // through CEngineAnalysis.
+  if (kind != 0 && kind != 3) return false;
+  return AnalyseNoiseChannels(range, sample);
+}
