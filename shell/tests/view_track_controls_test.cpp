@@ -2312,5 +2312,42 @@ TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothi
   EXPECT_EQ(ViewButtonToolText(nullptr, vip, 644, 0), "") << "a type without a text";
 }
 
+// The window's command buttons explain their command in the tip: the
+// command's prompt with its shortcut key; a wave window's channel buttons
+// too. A button the skin leaves out gets no tool.
+TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInTheTip) {
+  ProjektInfo* wave = Wave("channel tips", 100000, 44100, 16, kSiRam | kSiStereo, 2);
+  CVel4View* view = Show(wave);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  // The tool-mode and window buttons lie where the skin puts them; a plain
+  // row stands in for it here, button 17 left out.
+  for (int i = 9; i <= 18; ++i) g->window[i] = ViewButton{200 + (i - 9) * 14, 12, 4, i == 17 ? 0 : 12};
+  view->RunLayout();
+  ut::Pump();
+  struct Case {
+    const char* what;
+    const ViewButton* button;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"the left channel button", &g->headerRow[7], "Edit only the left channel"},
+      {"the right channel button", &g->headerRow[8], "Edit only the right channel"},
+      {"the object mode button", &g->window[9], "Move and edit objects with the mouse"},
+      {"the zoom mode button", &g->window[10], "Left click zoom in. right click zoom out [Z]"},
+      {"the draw volume mode button", &g->window[14], "Use the left mouse button for drawing volume curves"},
+      {"the two-track button", &g->window[15], "2 track display for additional editing possibilities [2]"},
+      {"the stereo display button", &g->window[16], "Separate display of left and right channel [Tab]"},
+      {"the volume curve button", &g->window[18], "Shows the yellow Volume Curve."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::MouseMove(view->m_hWnd, POINT{c.button->x + c.button->width / 2, c.button->y + 6});
+    ut::Pump();
+    EXPECT_EQ(GetViewToolTip(wave)->ShownText(), c.text);
+  }
+  const CToolTip* tip = GetViewToolTip(wave);
+  for (int i = 0; i < tip->ToolCount(); ++i) EXPECT_NE(tip->ToolAt(i).type, 33796) << "a hidden button's tool";
+}
+
 }  // namespace
 }  // namespace rx

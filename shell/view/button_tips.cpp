@@ -89,11 +89,19 @@ void RegisterViewButtonTools(ProjektInfo* project) {
     if (t->si_Views[0].vm_Height <= 1) continue;
     const ViewButton* b = GetTrackHeaderButtons(project, t);
     for (const auto& [button, type] : header) (void)AddViewButtonTool(project, &b[button], type, type, index);
+    (void)AddViewButtonTool(project, &b[kHbVolumeField], 0, 33895, 0);
+    (void)AddViewButtonTool(project, &b[kHbPanField], 0, 33896, 0);
   }
   for (int i = 0; i < 4; ++i) {
     (void)AddViewButtonTool(project, &g->window[i], 0, kTipTrackSnapshotFirst + i, 0);
     (void)AddViewButtonTool(project, &g->window[4 + i], 0, kTipViewSnapshotFirst + i, 0);
   }
+  // The tool-mode buttons and the window's command buttons, the channel
+  // buttons of a wave window and the external-editor button.
+  constexpr int kWindowCommandTools[] = {33011, 33302, 33578, 33758, 33740, 33137, 32796, 32947, 33796, 33823};
+  for (int i = 0; i < 10; ++i) (void)AddViewButtonTool(project, &g->window[9 + i], 0, kWindowCommandTools[i], 0);
+  const std::pair<int, int> row[] = {{7, 33834}, {8, 33835}, {11, 33195}};
+  for (const auto& [entry, command] : row) (void)AddViewButtonTool(project, &g->headerRow[entry], 0, command, 0);
   for (int pane = 0; pane < 3; ++pane) {
     for (int k = 0; k < kTimeFieldsPerGroup; ++k) {
       (void)AddViewButtonTool(project, &g->timeField[pane][k], 0, kTipTimeFieldFirst + k, 0);
