@@ -271,7 +271,7 @@ class CDSPEngine {
   // With make: makes the buffer when the slot is empty; otherwise frees it.
   static void AllocOrFreeBuffer(EngineBuffer* slot, int64_t floats, bool make);
   // The served effect applies its parameter changes (flag 4); true.
-  bool ApplyServedEffectChanges();
+  bool NotifyEffectChanged();
   // Sizes the delay lines of the time-domain kinds (8, 7, 6, 15) from the
   // served effect's delay and reserve (negative: the effect gives none, the
   // kind's fall-back applies) and the block length, then makes the kind's

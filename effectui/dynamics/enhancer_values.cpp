@@ -14,7 +14,7 @@ using namespace enhancer_ids;
 
 namespace {
 
-constexpr const char* kSection = "StereoEnhancer";
+constexpr const char* kSection = kEnhancerPresetSection;
 
 float Get(CDSPParamBridge* b, int id) { return b->GetEnhancerParameter(id); }
 void Set(CDSPParamBridge* b, int id, float v) { b->SetEnhancerParameter(id, v); }
@@ -149,21 +149,6 @@ void RestoreEnhancerSnapshot(CDSPParamBridge* b, const EnhancerSnapshot& s) {
   for (int i = 0; i < 3; ++i) Set(b, kGain1 + i, s.gain[i]);
 }
 
-bool EnhancerDiffersFrom(CDSPParamBridge* b, const EnhancerValues& p) {
-  if (b == nullptr) return false;
-  if (Whole(b, kFreq1) != p.freq1 || Whole(b, kFreq2) != p.freq2) return true;
-  for (int i = 0; i < 3; ++i)
-    if (Get(b, kStereo1 + i) != p.stereo[i]) return true;
-  for (int i = 0; i < 3; ++i)
-    if (Get(b, kPan1 + i) != p.pan[i]) return true;
-  for (int i = 0; i < 3; ++i)
-    if (Get(b, kGain1 + i) != p.gain[i]) return true;
-  if (Get(b, kVolume) != p.volume) return true;
-  if (Whole(b, kQuality) != p.quality || Whole(b, kSolo) != p.solo || Whole(b, kSoloBand) != p.soloBand) return true;
-  if (Get(b, kMultiband) != static_cast<float>(p.multiband)) return true;
-  return Whole(b, kDirPan) != p.directionPan;
-}
-
 EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
   EnhancerValues v;
   if (b == nullptr) return v;
@@ -192,38 +177,6 @@ EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
   // A preset holds no output stage: what the effect has there stays.
   ApplyEnhancerValues(b, v, false);
   return v;
-}
-
-bool WriteEnhancerPreset(CDSPParamBridge* b, PresetWrite& w) {
-  if (b == nullptr) return false;
-  bool ok = true;
-  auto real = [&](const char* key, float value) {
-    ok = pf::WriteProfileString(w.ini(), kSection, key, PresetReal(value)) && ok;
-  };
-  auto integer = [&](const char* key, float value) {
-    ok = pf::WriteProfileInt(w.ini(), kSection, key, static_cast<int>(value)) && ok;
-  };
-  real("Pan1", Get(b, kPan1));
-  real("Pan2", Get(b, kPan1 + 1));
-  real("Pan3", Get(b, kPan1 + 2));
-  real("Gain1", Get(b, kGain1));
-  real("Gain2", Get(b, kGain1 + 1));
-  real("Gain3", Get(b, kGain1 + 2));
-  integer("Freq_1", Get(b, kFreq1));
-  integer("Freq_2", Get(b, kFreq2));
-  real("Stereo1", Get(b, kStereo1));
-  real("Stereo2", Get(b, kStereo1 + 1));
-  real("Stereo3", Get(b, kStereo1 + 2));
-  real("Filter_Flatness", Get(b, kSlope));
-  integer("Quality", Get(b, kQuality));
-  integer("MuteFlag", Get(b, kSolo));
-  integer("MuteChannel", Get(b, kSoloBand));
-  integer("TwoChannelFlag", Get(b, kMultiband));
-  integer("scalex", Get(b, kScaleX));
-  integer("scaley", Get(b, kScaleY));
-  integer("EnhancerFlag", Get(b, kDirPan));
-  integer("Enhance", Get(b, kVolume));
-  return ok;
 }
 
 int SplitFrequencyAt(int p, int fMin, int fMax) {

@@ -64,14 +64,11 @@ void ApplyEnhancerSetup(CDSPParamBridge* bridge, const EnhancerSetup& setup);
 EnhancerSnapshot TakeEnhancerSnapshot(CDSPParamBridge* bridge);
 void RestoreEnhancerSnapshot(CDSPParamBridge* bridge, const EnhancerSnapshot& s);
 
-// Whether the effect's values differ from the preset loaded last.
-bool EnhancerDiffersFrom(CDSPParamBridge* bridge, const EnhancerValues& preset);
-
+// The section of the ".ste" preset files.
+inline constexpr const char* kEnhancerPresetSection = "StereoEnhancer";
 // The ".ste" reader: missing keys, and reals that are no number, give their
 // defaults; the output stage is left as it is. The record read is handed back.
 EnhancerValues ReadEnhancerPreset(CDSPParamBridge* bridge, const std::string& path);
-// The writer's keys; false when a key could not be written.
-bool WriteEnhancerPreset(CDSPParamBridge* bridge, PresetWrite& w);
 
 // The split-frequency sliders: positions 0..340 over fMin..fMax, finest at
 // the low end; whole hertz.

@@ -10,6 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/engine_dialogs.h"
+#include "effectui/services/preset_combo_action.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
@@ -23,12 +24,14 @@
 #include "guikit/framework/dib.h"
 #include "guikit/framework/toolkit_state.h"
 #include "io/mixer/skin_pictures.h"
+#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
 namespace df = dialog_fields;
 namespace ids = enhancer_ids;
+namespace pf = rx::platform;
 using rx::ProjektInfo;
 
 namespace {
@@ -158,7 +161,7 @@ CDSP10::CDSP10(CDSPEngine* engine)
     SyncEnhancerKnobs();
     PlaceCrossoverHandles();
   };
-  hooks.write = [this](PresetWrite& w) { return WriteEnhancerPreset(Bridge(), w); };
+  hooks.write = [this](PresetWrite& w) { return WritePresetFile(w); };
   hooks.restore = [this](EffectPresetList::Special which) {
     if (which != EffectPresetList::Special::kMixer) return;
     RestoreEnhancerSnapshot(Bridge(), Snapshot());
@@ -181,6 +184,56 @@ void CDSP10::SetOpening(ProjektInfo* project, int contextKind, int contextIndex)
 }
 
 CDSPParamBridge* CDSP10::Bridge() const { return engine_ != nullptr ? engine_->Bridge() : nullptr; }
+
+bool CDSP10::WritePresetFile(PresetWrite& w) const {
+  if (Bridge() == nullptr) return false;
+  bool ok = true;
+  auto real = [&](const char* key, float value) {
+    ok = pf::WriteProfileString(w.ini(), kEnhancerPresetSection, key, PresetReal(value)) && ok;
+  };
+  auto integer = [&](const char* key, float value) {
+    ok = pf::WriteProfileInt(w.ini(), kEnhancerPresetSection, key, static_cast<int>(value)) && ok;
+  };
+  real("Pan1", Param(ids::kPan1));
+  real("Pan2", Param(ids::kPan1 + 1));
+  real("Pan3", Param(ids::kPan1 + 2));
+  real("Gain1", Param(ids::kGain1));
+  real("Gain2", Param(ids::kGain1 + 1));
+  real("Gain3", Param(ids::kGain1 + 2));
+  integer("Freq_1", Param(ids::kFreq1));
+  integer("Freq_2", Param(ids::kFreq2));
+  real("Stereo1", Param(ids::kStereo1));
+  real("Stereo2", Param(ids::kStereo1 + 1));
+  real("Stereo3", Param(ids::kStereo1 + 2));
+  real("Filter_Flatness", Param(ids::kSlope));
+  integer("Quality", Param(ids::kQuality));
+  integer("MuteFlag", Param(ids::kSolo));
+  integer("MuteChannel", Param(ids::kSoloBand));
+  integer("TwoChannelFlag", Param(ids::kMultiband));
+  integer("scalex", Param(ids::kScaleX));
+  integer("scaley", Param(ids::kScaleY));
+  integer("EnhancerFlag", Param(ids::kDirPan));
+  integer("Enhance", Param(ids::kVolume));
+  return ok;
+}
+
+bool CDSP10::IsEnhancerModified() const {
+  if (Bridge() == nullptr) return false;
+  const EnhancerValues& p = presetRecord_;
+  const auto whole = [this](int id) { return static_cast<int>(Param(id)); };
+  if (whole(ids::kFreq1) != p.freq1 || whole(ids::kFreq2) != p.freq2) return true;
+  for (int i = 0; i < 3; ++i)
+    if (Param(ids::kStereo1 + i) != p.stereo[i]) return true;
+  for (int i = 0; i < 3; ++i)
+    if (Param(ids::kPan1 + i) != p.pan[i]) return true;
+  for (int i = 0; i < 3; ++i)
+    if (Param(ids::kGain1 + i) != p.gain[i]) return true;
+  if (Param(ids::kVolume) != p.volume) return true;
+  if (whole(ids::kQuality) != p.quality || whole(ids::kSolo) != p.solo || whole(ids::kSoloBand) != p.soloBand)
+    return true;
+  if (Param(ids::kMultiband) != static_cast<float>(p.multiband)) return true;
+  return whole(ids::kDirPan) != p.directionPan;
+}
 
 float CDSP10::Param(int id) const {
   CDSPParamBridge* b = Bridge();
@@ -216,6 +269,8 @@ BOOL CDSP10::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
+  // Changes made while no block ran are taken up before the values are read.
+  (void)engine_->NotifyEffectChanged();
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   SetWindowText(kCaption);
@@ -273,6 +328,7 @@ BOOL CDSP10::OnInitDialog() {
   crossfade = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionStereoEnhancer) != 0;
   CheckDlgButton(d, kCreateCopy, createCopy ? BST_CHECKED : BST_UNCHECKED);
   ShowPresets();
+  SelectStoredPresetName();
   EnforceCrossoverOrder();
   RefreshEnhancer(true);
   CenterWindow();
@@ -286,6 +342,20 @@ BOOL CDSP10::OnInitDialog() {
   UpdateCorrelatorButton();
   SetTimer(kBypassTimer, 500);
   return TRUE;
+}
+
+// The entry named as the effect last kept it is shown selected; nothing is
+// read from its file, the values stay those of the effect.
+void CDSP10::SelectStoredPresetName() {
+  CDSPParamBridge* b = Bridge();
+  char name[256] = {};
+  if (b == nullptr || !b->GetEnhancerString(ids::kPresetName, name, sizeof name) || name[0] == '\0') return;
+  const auto& entries = presets_->Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].text != name) continue;
+    SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    return;
+  }
 }
 
 void CDSP10::ShowPresets() {
@@ -967,14 +1037,11 @@ void CDSP10::OnOK() {
     return;
   }
   if (CDSPParamBridge* b = Bridge()) {
-    const int sel = df::ChosenEntry(d, kPresetList);
-    std::string name;
-    if (sel >= 0 && sel < static_cast<int>(presets_->Entries().size()))
-      name = presets_->Entries()[static_cast<size_t>(sel)].text;
-    if (name.size() > 24) name.resize(24);
-    (void)b->SetStringParameter(ids::kPresetName, name.c_str());
+    char name[256] = {};
+    (void)PresetComboAction(d, kPresetList, 1, name, sizeof name);
+    (void)b->SetEnhancerString(ids::kPresetName, name);
   }
-  presetState_.modified = EnhancerDiffersFrom(Bridge(), presetRecord_);
+  presetState_.modified = IsEnhancerModified();
   CaptureEnhancerSetup(Bridge(), &setups_[currentSetup_], true);
   accepted_ = true;
   if (contextKind_ == 1 || contextKind_ == 7) {

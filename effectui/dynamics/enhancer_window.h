@@ -64,6 +64,12 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   bool crossfade = false;
   [[nodiscard]] int currentSetup() const { return currentSetup_; }
   [[nodiscard]] bool modified() const { return presetState_.modified; }
+  // Whether the effect's values differ from the preset loaded last (exact
+  // comparisons, true at the first difference).
+  [[nodiscard]] bool IsEnhancerModified() const;
+  // The writer of the ".ste" files: the effect's values into the work file
+  // of `write`; false when a key could not be written.
+  bool WritePresetFile(PresetWrite& write) const;
   [[nodiscard]] bool accepted() const { return accepted_; }
   [[nodiscard]] const EnhancerSetup& setup(int slot) const { return setups_[slot]; }
   // The band graph: null without its place in the layout.
@@ -111,6 +117,7 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   void Scrolled(HWND bar);
   void SetKnob(int id, int position);
   void ShowPresets();
+  void SelectStoredPresetName();
   [[nodiscard]] bool MultibandChecked() const;
   // The band graph in the place of control 4435, with its two handles.
   void CreateBandGraph();
