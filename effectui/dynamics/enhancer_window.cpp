@@ -313,6 +313,7 @@ BOOL CDSP10::OnInitDialog() {
     captureRequest_ = false;
   }
   CheckRadioGroup(kSetup1 + currentSetup_, true);
+  AlignEnhancerFrames();
   initialised_ = true;
   ReloadEnhancerControls();
   SyncEnhancerKnobs();
@@ -355,6 +356,41 @@ void CDSP10::SelectStoredPresetName() {
     if (entries[i].text != name) continue;
     SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     return;
+  }
+}
+
+void CDSP10::AlignEnhancerFrames() {
+  HWND d = GetSafeHwnd();
+  // A control's place in the dialog's client coordinates; null when the
+  // layout has no such control.
+  auto place = [d](int id, RECT* r) -> HWND {
+    HWND h = ::GetDlgItem(d, id);
+    if (h == nullptr) return nullptr;
+    ::GetWindowRect(h, r);
+    ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(r), 2);
+    return h;
+  };
+  auto move = [](HWND h, RECT* r, int left, int top, int width, int height) {
+    ::MoveWindow(h, left, top, width, height, TRUE);
+    *r = RECT{left, top, left + width, top + height};
+  };
+  RECT presets{}, options{}, buttons{}, big{};
+  HWND optionsFrame = place(kOptionsFrame, &options);
+  const bool havePresets = place(kPresetsFrame, &presets) != nullptr;
+  if (optionsFrame != nullptr && havePresets)
+    move(optionsFrame, &options, presets.right, presets.top, options.right - options.left,
+         options.bottom - options.top);
+  HWND bigFrame = place(kBigFrame, &big);
+  if (bigFrame != nullptr && optionsFrame != nullptr && place(kButtonFrame, &buttons) != nullptr)
+    move(bigFrame, &big, buttons.left, options.bottom, options.right - buttons.left, buttons.top - options.bottom);
+  RECT previous{};
+  HWND first = place(kSetup1, &previous);
+  for (int id : {kSetup2, kSetup3}) {
+    RECT r{};
+    HWND h = first != nullptr ? place(id, &r) : nullptr;
+    if (h == nullptr) break;
+    move(h, &r, previous.right, previous.top, r.right - r.left, r.bottom - r.top);
+    previous = r;
   }
 }
 

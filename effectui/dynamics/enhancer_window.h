@@ -51,6 +51,7 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
     kGainKnob1 = 4445, kGainKnob2 = 4446, kGainKnob3 = 4447,
     kPanLeft1 = 486, kPanRight1 = 489, kPanLeft2 = 487, kPanRight2 = 490, kPanLeft3 = 488, kPanRight3 = 491,
     kBandGraph = 4435,
+    kPresetsFrame = 850, kOptionsFrame = 813, kButtonFrame = 4409, kBigFrame = 844,
     kBypassTimer = 2,
   };
   // contextKind 1 and 7: destructive processing of a range; 4 the mixer.
@@ -117,6 +118,10 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   void Scrolled(HWND bar);
   void SetKnob(int id, int position);
   void ShowPresets();
+  // The options frame beside the presets frame, the big frame between the
+  // dialog-button frame and the options frame, and the setup buttons in a
+  // row; each only where the layout has the controls.
+  void AlignEnhancerFrames();
   void SelectStoredPresetName();
   [[nodiscard]] bool MultibandChecked() const;
   // The band graph in the place of control 4435, with its two handles.

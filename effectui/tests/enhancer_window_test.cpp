@@ -388,6 +388,27 @@ TEST_F(StereoEnhancerDialog, SetupsWithAndWithoutShift) {
   });
 }
 
+// The three setup buttons stand in one row, each starting where the one
+// before it ends, their tops level.
+TEST_F(StereoEnhancerDialog, TheSetupButtonsStandInOneRow) {
+  std::vector<RECT> places;
+  Open([&](HWND d) {
+    for (int id : {D::kSetup1, D::kSetup2, D::kSetup3}) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(d, id), &r);
+      MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+      places.push_back(r);
+    }
+    Click(d, IDCANCEL);
+  });
+  ASSERT_EQ(places.size(), 3u);
+  for (size_t i = 1; i < places.size(); ++i) {
+    EXPECT_EQ(places[i].left, places[i - 1].right) << i;
+    EXPECT_EQ(places[i].top, places[0].top) << i;
+    EXPECT_EQ(places[i].right - places[i].left, places[0].right - places[0].left) << i;
+  }
+}
+
 // The ".ste" files: what a load sets (defaults for what the file lacks),
 // that it leaves the output stage alone, what Save writes, and the mixer
 // entry giving back the opening values.
