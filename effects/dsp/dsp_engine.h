@@ -635,6 +635,20 @@ class CDSPEngine {
   BrillianceBuffers* Brilliance() { return brilliance_; }
   BandSplitState* BandSplit() { return bandSplit_; }
   EnhancerState* Enhancer() { return enhancer_; }
+  // ---- the enhancer's parameters (user-interface thread) ----
+  // The effect's parameters into the enhancer state; nothing without a
+  // bridge or the state.
+  void LoadEnhancerState();
+  // A record's values into the effect's parameters, each held to its range
+  // by the bridge; null: the engine's own state.
+  void ApplyEnhancerState(const EnhancerValues* record);
+  // The values of the preset file loaded last (zero until then): what the
+  // dialog's modified flag compares with. It lives as long as the engine.
+  EnhancerValues& EnhancerPreset() { return enhancerPreset_; }
+  // The three setup memories (zero until captured) and the flags the
+  // engine shares with its enhancer dialog.
+  EnhancerSetup* EnhancerSetups() { return enhancerSetups_; }
+  EngineControlFlags& ControlFlags() { return controlFlags_; }
   DelayLineBankSet* Banks() { return banks_; }
   const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
@@ -722,6 +736,9 @@ class CDSPEngine {
   BrillianceBuffers* brilliance_ = nullptr;
   BandSplitState* bandSplit_ = nullptr;
   EnhancerState* enhancer_ = nullptr;
+  EnhancerValues enhancerPreset_{};
+  EnhancerSetup enhancerSetups_[3]{};
+  EngineControlFlags controlFlags_{};
   DelayLineBankSet* banks_ = nullptr;
   EngineBuffer rings_[9][kEngineMaxChannels] = {};
   CRealFFT* realFFT_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effectui/services/effect_preset_list.h"
 #include "platform/base/profile.h"
@@ -19,7 +20,6 @@ constexpr const char* kSection = kEnhancerPresetSection;
 float Get(CDSPParamBridge* b, int id) { return b->GetEnhancerParameter(id); }
 void Set(CDSPParamBridge* b, int id, float v) { b->SetEnhancerParameter(id, v); }
 int Whole(CDSPParamBridge* b, int id) { return static_cast<int>(Get(b, id)); }
-int On(CDSPParamBridge* b, int id) { return Get(b, id) > 0.5f ? 1 : 0; }
 
 // A real key; one that is no number (nan, inf) gives its default.
 float Real(const std::string& path, const char* key, const char* def) {
@@ -28,49 +28,6 @@ float Real(const std::string& path, const char* key, const char* def) {
 }
 
 }  // namespace
-
-EnhancerValues LoadEnhancerValues(CDSPParamBridge* b) {
-  EnhancerValues v;
-  if (b == nullptr) return v;
-  v.freq1 = Whole(b, kFreq1);
-  v.freq2 = Whole(b, kFreq2);
-  v.volume = Get(b, kVolume);
-  v.quality = Whole(b, kQuality);
-  v.soloBand = Whole(b, kSoloBand);
-  v.solo = On(b, kSolo);
-  v.multiband = On(b, kMultiband);
-  v.directionPan = On(b, kDirPan);
-  v.scaleX = Whole(b, kScaleX);
-  v.scaleY = Whole(b, kScaleY);
-  for (int i = 0; i < 3; ++i) {
-    v.stereo[i] = Get(b, kStereo1 + i);
-    v.pan[i] = Get(b, kPan1 + i);
-    v.gain[i] = Get(b, kGain1 + i);
-  }
-  for (int i = 0; i < 6; ++i) v.outputStage[i] = Get(b, kOutputStage[i]);
-  return v;
-}
-
-void ApplyEnhancerValues(CDSPParamBridge* b, const EnhancerValues& v, bool withOutputStage) {
-  if (b == nullptr) return;
-  Set(b, kFreq1, static_cast<float>(v.freq1));
-  Set(b, kFreq2, static_cast<float>(v.freq2));
-  Set(b, kVolume, v.volume);
-  Set(b, kQuality, static_cast<float>(v.quality));
-  Set(b, kSoloBand, static_cast<float>(v.soloBand));
-  Set(b, kSolo, static_cast<float>(v.solo));
-  Set(b, kMultiband, static_cast<float>(v.multiband));
-  Set(b, kDirPan, static_cast<float>(v.directionPan));
-  Set(b, kScaleX, static_cast<float>(v.scaleX));
-  Set(b, kScaleY, static_cast<float>(v.scaleY));
-  for (int i = 0; i < 3; ++i) {
-    Set(b, kStereo1 + i, v.stereo[i]);
-    Set(b, kPan1 + i, v.pan[i]);
-    Set(b, kGain1 + i, v.gain[i]);
-  }
-  if (withOutputStage)
-    for (int i = 0; i < 6; ++i) Set(b, kOutputStage[i], v.outputStage[i]);
-}
 
 void CaptureEnhancerSetup(CDSPParamBridge* b, EnhancerSetup* s, bool withSlope) {
   if (b == nullptr || s == nullptr) return;
@@ -149,9 +106,11 @@ void RestoreEnhancerSnapshot(CDSPParamBridge* b, const EnhancerSnapshot& s) {
   for (int i = 0; i < 3; ++i) Set(b, kGain1 + i, s.gain[i]);
 }
 
-EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
-  EnhancerValues v;
-  if (b == nullptr) return v;
+void ReadEnhancerPreset(CDSPEngine* engine, const std::string& path) {
+  CDSPParamBridge* b = engine != nullptr ? engine->Bridge() : nullptr;
+  if (b == nullptr) return;
+  EnhancerValues& v = engine->EnhancerPreset();
+  v = EnhancerValues{};
   v.freq1 = ReadPresetInt(path, kSection, "Freq_1", 500);
   v.freq2 = ReadPresetInt(path, kSection, "Freq_2", 10000);
   static const char* const kStereo[] = {"Stereo1", "Stereo2", "Stereo3"};
@@ -175,8 +134,8 @@ EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
   v.scaleX = ReadPresetInt(path, kSection, "scalex", 1);
   v.scaleY = ReadPresetInt(path, kSection, "scaley", 1);
   // A preset holds no output stage: what the effect has there stays.
-  ApplyEnhancerValues(b, v, false);
-  return v;
+  for (int i = 0; i < 6; ++i) v.outputStage[i] = Get(b, kOutputStage[i]);
+  engine->ApplyEnhancerState(&v);
 }
 
 int SplitFrequencyAt(int p, int fMin, int fMax) {

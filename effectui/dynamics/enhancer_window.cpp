@@ -155,7 +155,7 @@ CDSP10::CDSP10(CDSPEngine* engine)
   EffectPresetList::Hooks hooks;
   hooks.read = [this](const std::string& path) {
     ++busy_;
-    presetRecord_ = ReadEnhancerPreset(Bridge(), path);
+    ReadEnhancerPreset(engine_, path);
     --busy_;
     ReloadEnhancerControls();
     SyncEnhancerKnobs();
@@ -219,7 +219,7 @@ bool CDSP10::WritePresetFile(PresetWrite& w) const {
 
 bool CDSP10::IsEnhancerModified() const {
   if (Bridge() == nullptr) return false;
-  const EnhancerValues& p = presetRecord_;
+  const EnhancerValues& p = engine_->EnhancerPreset();
   const auto whole = [this](int id) { return static_cast<int>(Param(id)); };
   if (whole(ids::kFreq1) != p.freq1 || whole(ids::kFreq2) != p.freq2) return true;
   for (int i = 0; i < 3; ++i)
@@ -279,7 +279,9 @@ BOOL CDSP10::OnInitDialog() {
   busy_ = 1;
   SetParam(ids::kKeepLevel, 0.0f);
   rx::ProcessRunFlag.store(1);
-  accepted_ = false;
+  EngineControlFlags& flags = engine_->ControlFlags();
+  flags.accepted = 0;
+  flags.dialogOpen = 1;
   CreateBandGraph();
   // The knobs in the places the layout keeps for them.
   for (int i = 0; i < 9; ++i) {
@@ -308,11 +310,11 @@ BOOL CDSP10::OnInitDialog() {
   df::SetupFader(d, kFreqSlider2, kSplitSliderMax);
   for (const char* entry : {"Low", "Medium", "High"})
     SendDlgItemMessage(d, kQualityList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-  if (captureRequest_) {
-    for (int i = 0; i < 3; ++i) CaptureEnhancerSetup(Bridge(), &setups_[i], false);
-    captureRequest_ = false;
+  if (flags.setupCaptureRequest == 1) {
+    for (int i = 0; i < 3; ++i) CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[i], false);
+    flags.setupCaptureRequest = 0;
   }
-  CheckRadioGroup(kSetup1 + currentSetup_, true);
+  CheckRadioGroup(kSetup1 + flags.currentSetup, true);
   AlignEnhancerFrames();
   initialised_ = true;
   ReloadEnhancerControls();
@@ -401,11 +403,12 @@ void CDSP10::ShowPresets() {
 
 void CDSP10::RefreshEnhancer(bool force) {
   if (busy_ != 0 || !initialised_) return;
+  engine_->LoadEnhancerState();
   auto* effect = dynamic_cast<CMultibandEnhancer*>(effect_);
   CAECMultibandEnhancerInterface* iface = effect != nullptr ? effect->Interface() : nullptr;
   force = force || redesignPending_;
   redesignPending_ = false;
-  if (iface != nullptr && (force || iface->EnhancerCrossoverChanged() != 0)) (void)iface->RedesignEnhancerCrossover();
+  if (iface != nullptr && (force || iface->EnhancerFiltersChanged() != 0)) (void)iface->RebuildEnhancerCrossover();
   UpdateEnhancerEnables();
   ShowSplitTexts();
   if (pointField_ != nullptr && pointField_->GetSafeHwnd() != nullptr) pointField_->Invalidate(FALSE);
@@ -752,11 +755,12 @@ void CDSP10::CheckRadioGroup(int id, bool checked) {
 
 void CDSP10::SwitchEnhancerSetup(int slot) {
   if (slot < 0 || slot > 2) return;
-  CaptureEnhancerSetup(Bridge(), &setups_[currentSetup_], true);
-  currentSetup_ = slot;
+  EngineControlFlags& flags = engine_->ControlFlags();
+  CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[flags.currentSetup], true);
+  flags.currentSetup = static_cast<int16_t>(slot);
   // SHIFT with a setup button copies the current values into that setup.
   if (rx::platform::GetUserBridge().IsKeyDown(VK_SHIFT)) return;
-  ApplyEnhancerSetup(Bridge(), setups_[slot]);
+  ApplyEnhancerSetup(Bridge(), engine_->EnhancerSetups()[slot]);
   ReloadEnhancerControls();
 }
 
@@ -1005,6 +1009,7 @@ BOOL CDSP10::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kReset:
       if (effect_ != nullptr) {
         effect_->Reset();
+        engine_->LoadEnhancerState();
         ReloadEnhancerControls();
         SyncEnhancerKnobs();
       }
@@ -1077,9 +1082,12 @@ void CDSP10::OnOK() {
     (void)PresetComboAction(d, kPresetList, 1, name, sizeof name);
     (void)b->SetEnhancerString(ids::kPresetName, name);
   }
+  engine_->LoadEnhancerState();
   presetState_.modified = IsEnhancerModified();
-  CaptureEnhancerSetup(Bridge(), &setups_[currentSetup_], true);
-  accepted_ = true;
+  EngineControlFlags& flags = engine_->ControlFlags();
+  CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[flags.currentSetup], true);
+  flags.accepted = 1;
+  flags.dialogOpen = 0;
   if (contextKind_ == 1 || contextKind_ == 7) {
     createCopy = IsDlgButtonChecked(d, kCreateCopy) == BST_CHECKED;
     crossfade = IsDlgButtonChecked(d, kCrossfade) == BST_CHECKED;
@@ -1097,7 +1105,8 @@ void CDSP10::OnOK() {
 void CDSP10::OnCancel() {
   KillTimer(kBypassTimer);
   CloseCorrelator();
-  accepted_ = false;
+  engine_->ControlFlags().accepted = 0;
+  engine_->ControlFlags().dialogOpen = 0;
   initialised_ = false;
   FreeEnhancerGraph(&graph_);
   // Nothing is put back: the values stay as last set.

@@ -63,7 +63,7 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
 
   bool createCopy = false;
   bool crossfade = false;
-  [[nodiscard]] int currentSetup() const { return currentSetup_; }
+  [[nodiscard]] int currentSetup() const { return engine_->ControlFlags().currentSetup; }
   [[nodiscard]] bool modified() const { return presetState_.modified; }
   // Whether the effect's values differ from the preset loaded last (exact
   // comparisons, true at the first difference).
@@ -71,8 +71,8 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   // The writer of the ".ste" files: the effect's values into the work file
   // of `write`; false when a key could not be written.
   bool WritePresetFile(PresetWrite& write) const;
-  [[nodiscard]] bool accepted() const { return accepted_; }
-  [[nodiscard]] const EnhancerSetup& setup(int slot) const { return setups_[slot]; }
+  [[nodiscard]] bool accepted() const { return engine_->ControlFlags().accepted != 0; }
+  [[nodiscard]] const EnhancerSetup& setup(int slot) const { return engine_->EnhancerSetups()[slot]; }
   // The band graph: null without its place in the layout.
   [[nodiscard]] rx::CQV_PointField* bandGraph() const { return pointField_.get(); }
   [[nodiscard]] const EnhancerBandGraph& bandGraphRecords() const { return graph_; }
@@ -149,11 +149,6 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   int contextKind_ = 0, contextIndex_ = -1;
   int busy_ = 0;
   bool initialised_ = false;
-  bool accepted_ = false;
-  int currentSetup_ = 0;
-  bool captureRequest_ = true;
-  EnhancerSetup setups_[3];
-  EnhancerValues presetRecord_{};
   PresetListState presetState_;
   std::unique_ptr<EffectPresetList> presets_;
   std::unique_ptr<rx::CQV_Knob> knobs_[9];

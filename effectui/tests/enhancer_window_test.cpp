@@ -492,6 +492,10 @@ TEST_F(StereoEnhancerDialog, OkKeepsThePresetNameAndTheNextOpeningShowsIt) {
   EXPECT_GT(effect_->ReadBufferParameter(stored, 41, sizeof stored - 1), 0);
   EXPECT_EQ(std::string(stored), longName);
   ASSERT_EQ(P(1), 600.0f);
+  // The engine keeps what the file held as the record the modified flag
+  // compares with; a value changed behind the dialog shows at the next OK.
+  EXPECT_EQ(effect_->Interface()->Engine()->EnhancerPreset().freq1, 600);
+  EXPECT_EQ(effect_->Interface()->Engine()->EnhancerPreset().freq2, 5000);
   effect_->SetParameterValueById(1, 1234.0f);
   std::string shown;
   Open([&](HWND d) {
@@ -501,6 +505,14 @@ TEST_F(StereoEnhancerDialog, OkKeepsThePresetNameAndTheNextOpeningShowsIt) {
   });
   EXPECT_EQ(shown, longName);
   EXPECT_EQ(P(1), 1234.0f);  // shown, not loaded
+  bool modified = false;
+  Open([&](HWND d) {
+    D* dialog = Dialog(d);
+    ASSERT_NE(dialog, nullptr);
+    Click(d, IDOK);
+    modified = dialog->modified();
+  });
+  EXPECT_TRUE(modified);
   // The mixer entry chosen at OK leaves its own text as the name.
   Open([&](HWND d) {
     Choose(d, D::kPresetList, kMixer);
