@@ -222,6 +222,13 @@ LRESULT CDeclip::OnCtlColor(UINT msg, HDC dc, HWND control) {
 LRESULT CDeclip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
     return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+  if (msg == WM_ERASEBKGND) {
+    // The face under the controls in the same grey as their backgrounds.
+    RECT client{};
+    GetClientRect(&client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, rx::GetDialogColours().backgroundBrush);
+    return TRUE;
+  }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 

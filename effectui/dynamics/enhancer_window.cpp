@@ -10,7 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/engine_dialogs.h"
-#include "effectui/services/preset_combo_action.h"
+#include "effectui/services/preset_combo_text.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
@@ -1079,7 +1079,7 @@ void CDSP10::OnOK() {
   }
   if (CDSPParamBridge* b = Bridge()) {
     char name[256] = {};
-    (void)PresetComboAction(d, kPresetList, 1, name, sizeof name);
+    (void)PresetComboText(d, kPresetList, 1, name, sizeof name);
     (void)b->SetEnhancerString(ids::kPresetName, name);
   }
   engine_->LoadEnhancerState();
