@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CDSPParamBridge* bridge = effect->Interface()->Engine()->Bridge();
   float before[6];
   for (int i = 0; i < 6; ++i) before[i] = bridge->GetEnhancerParameter(enhancer_ids::kOutputStage[i]);
-  (void)ReadEnhancerPreset(bridge, path);
+  ReadEnhancerPreset(effect->Interface()->Engine(), path);
   for (int id = 1; id <= 22; ++id) {
     if (id == 18 || id == 19) continue;
     float mn = 0, mx = 0;

@@ -252,6 +252,11 @@ def dialog_picture(index, down):
     c.vgradient(0, 0, 200, 24, mix(hue, (255, 255, 255), 0.4), hue)
     button(c, (8, 40, 92, 64), 'down' if down else 'normal', face=mix(hue, (255, 255, 255), 0.6))
     c.frame(0, 0, 200, 100, hue)
+    if DIALOGS[index] == 'v8_style_stenh':
+        # The two split handles of the band graph ("rcSlider1", "rcSlider2"):
+        # slider knobs with a centre mark, the lower split's warmer.
+        fader_thumb(c, (0, 0, 47, 13), True, (200, 150, 40))
+        fader_thumb(c, (0, 13, 47, 26), True, (70, 130, 200))
     return c
 
 

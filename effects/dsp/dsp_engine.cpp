@@ -63,7 +63,7 @@ void CDSPEngine::AllocOrFreeBuffer(EngineBuffer* slot, int64_t floats, bool make
   }
 }
 
-bool CDSPEngine::ApplyServedEffectChanges() {
+bool CDSPEngine::NotifyEffectChanged() {
   if (served_ != nullptr) served_->ApplyParameterChanges(4);
   return true;
 }

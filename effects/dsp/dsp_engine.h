@@ -272,7 +272,7 @@ class CDSPEngine {
   // With make: makes the buffer when the slot is empty; otherwise frees it.
   static void AllocOrFreeBuffer(EngineBuffer* slot, int64_t floats, bool make);
   // The served effect applies its parameter changes (flag 4); true.
-  bool ApplyServedEffectChanges();
+  bool NotifyEffectChanged();
   // Sizes the delay lines of the time-domain kinds (8, 7, 6, 15) from the
   // served effect's delay and reserve (negative: the effect gives none, the
   // kind's fall-back applies) and the block length, then makes the kind's
@@ -688,6 +688,20 @@ class CDSPEngine {
   BrillianceBuffers* Brilliance() { return brilliance_; }
   BandSplitState* BandSplit() { return bandSplit_; }
   EnhancerState* Enhancer() { return enhancer_; }
+  // ---- the enhancer's parameters (user-interface thread) ----
+  // The effect's parameters into the enhancer state; nothing without a
+  // bridge or the state.
+  void LoadEnhancerState();
+  // A record's values into the effect's parameters, each held to its range
+  // by the bridge; null: the engine's own state.
+  void ApplyEnhancerState(const EnhancerValues* record);
+  // The values of the preset file loaded last (zero until then): what the
+  // dialog's modified flag compares with. It lives as long as the engine.
+  EnhancerValues& EnhancerPreset() { return enhancerPreset_; }
+  // The three setup memories (zero until captured) and the flags the
+  // engine shares with its enhancer dialog.
+  EnhancerSetup* EnhancerSetups() { return enhancerSetups_; }
+  EngineControlFlags& ControlFlags() { return controlFlags_; }
   DelayLineBankSet* Banks() { return banks_; }
   const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
@@ -783,6 +797,9 @@ class CDSPEngine {
   BrillianceBuffers* brilliance_ = nullptr;
   BandSplitState* bandSplit_ = nullptr;
   EnhancerState* enhancer_ = nullptr;
+  EnhancerValues enhancerPreset_{};
+  EnhancerSetup enhancerSetups_[3]{};
+  EngineControlFlags controlFlags_{};
   DelayLineBankSet* banks_ = nullptr;
   EngineBuffer rings_[9][kEngineMaxChannels] = {};
   CRealFFT* realFFT_ = nullptr;

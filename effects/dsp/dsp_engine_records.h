@@ -171,7 +171,37 @@ struct BandSplitState {
   BandSplitChannel channels[kEngineMaxChannels];
 };
 
-struct EnhancerState {
+// The multiband stereo enhancer's parameters as its dialog and its preset
+// files move them (whole numbers where the parameter is one).
+struct EnhancerValues {
+  int32_t freq1 = 0, freq2 = 0;
+  int32_t quality = 0, solo = 0, soloBand = 0, multiband = 0, directionPan = 0;
+  int32_t scaleX = 0, scaleY = 0;
+  float stereo[3] = {0, 0, 0}, pan[3] = {0, 0, 0}, gain[3] = {0, 0, 0};
+  float volume = 0;
+  float outputStage[6] = {0, 0, 0, 0, 0, 0};  // parameters 27, 30, ... 42
+};
+
+// One of the enhancer's three setup memories.
+struct EnhancerSetup {
+  int32_t freq1 = 0, freq2 = 0;
+  float stereo[3] = {0, 0, 0}, pan[3] = {0, 0, 0}, gain[3] = {0, 0, 0};
+  float slope = 0;
+  int32_t multiband = 0, volume = 0, directionPan = 0, quality = 0, solo = 0, soloBand = 0;
+  int32_t scaleX = 0, scaleY = 0;
+};
+
+// What the engine shares with its enhancer dialog, kept as long as the
+// engine so that a dialog opened again finds it.
+struct EngineControlFlags {
+  int32_t accepted = 0;             // 1 after OK, 0 at opening and after Cancel
+  int32_t playStart = 0;            // cleared by the dialog's Test command
+  int32_t setupCaptureRequest = 1;  // the dialog captures all three setups once
+  int32_t dialogOpen = 0;           // from the dialog's set-up until OK or Cancel
+  int16_t currentSetup = 0;         // the setup memory in use, 0..2
+};
+
+struct EnhancerState : EnhancerValues {
   int32_t workLength;  // L
   uint8_t splitMode;   // "multichannel" above 0.5
   EngineBuffer work[2];         // L: the low band and the side signal

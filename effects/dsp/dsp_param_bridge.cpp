@@ -843,6 +843,34 @@ void CDSPParamBridge::SetSpectrumRange(const char* name, float value) {
 
 // ---- the other buffers ----
 
+bool CDSPParamBridge::SetEnhancerString(int32_t id, const char* text) {
+  CAudioEffect* e = Ref(kRefEnhancer);
+  if (e == nullptr || text == nullptr) return false;
+  CAudioParameterBuffer* b = e->GetParameterBuffer(id);
+  if (b == nullptr) return false;
+  const int32_t length = static_cast<int32_t>(std::strlen(text)) + 1;
+  const bool ok = b->GetKind() == 8 && b->Write(text, length, 0, 1, false, false) == length;
+  b->Release();
+  return ok;
+}
+
+bool CDSPParamBridge::GetEnhancerString(int32_t id, char* buffer, int32_t length) {
+  if (buffer == nullptr || length <= 0) return false;
+  buffer[0] = '\0';
+  CAudioEffect* e = Ref(kRefEnhancer);
+  if (e == nullptr) return false;
+  CAudioParameterBuffer* b = e->GetParameterBuffer(id);
+  if (b == nullptr) return false;
+  bool ok = false;
+  if (b->GetKind() == 8) {
+    const int32_t got = std::max(0, b->Read(buffer, length - 1, 0, 1));
+    buffer[got] = '\0';
+    ok = true;
+  }
+  b->Release();
+  return ok;
+}
+
 float* CDSPParamBridge::GetEnhancerBuffer(int32_t id, int32_t count) {
   for (CAudioEffect* e : {effect_, Ref(kRefEnhancer)}) {
     if (e == nullptr) continue;

@@ -101,6 +101,12 @@ class CDSPParamBridge {
   // (for text: with its terminator) was written.
   bool SetStringParameter(int32_t id, const char* text);
   bool SetByteParameter(int32_t id, const void* data, int32_t length);
+  // The enhancer's string parameter id (the enhancer reference's byte
+  // buffer): set with its terminator, true when all of it was stored; get
+  // into `buffer` of `length` bytes, always terminated (cut to fit), true
+  // when the parameter was read. False without an enhancer or that buffer.
+  bool SetEnhancerString(int32_t id, const char* text);
+  bool GetEnhancerString(int32_t id, char* buffer, int32_t length);
 
   // "SpektrMin" / "SpektrMax" of the engine's spectrum display; other
   // names read 0 and write nothing.

@@ -244,7 +244,7 @@ void CAECMultibandEnhancerInterface::PrepareEnhancerCrossover(int32_t sampleRate
   if (split_) MakeSplitBuffers();
 }
 
-int CAECMultibandEnhancerInterface::EnhancerCrossoverChanged() const {
+int CAECMultibandEnhancerInterface::EnhancerFiltersChanged() const {
   if (effect_ == nullptr) return 0;
   const auto v = [&](int32_t id) { return effect_->GetParameterValueById(id); };
   return (v(0) != 2.0f || v(1) != designed_.freq1 || v(2) != designed_.freq2 || v(3) != designed_.quality ||
@@ -253,7 +253,7 @@ int CAECMultibandEnhancerInterface::EnhancerCrossoverChanged() const {
              : 0;
 }
 
-bool CAECMultibandEnhancerInterface::RedesignEnhancerCrossover() {
+bool CAECMultibandEnhancerInterface::RebuildEnhancerCrossover() {
   if (effect_ == nullptr) return false;
   if (effect_->HasFlag(EFFECT_LOCAL_PLAYING)) {
     // The lines are remade for the new delays, which the audio thread must

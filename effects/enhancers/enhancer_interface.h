@@ -100,15 +100,15 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   bool LoadEnhancerCrossoverTaps();
   // A fresh design (keepTaps false), then the delay lines and band buffers
   // it needs; the settings of this design are remembered for
-  // EnhancerCrossoverChanged.
+  // EnhancerFiltersChanged.
   void PrepareEnhancerCrossover(int32_t sampleRate);
   // 1 when "filtertype" is not 2, or "freq1", "freq2", "quality", "scalex",
   // "scaley" or the split mode differ from the last design; else 0.
-  [[nodiscard]] int EnhancerCrossoverChanged() const;
+  [[nodiscard]] int EnhancerFiltersChanged() const;
   // A new design for the dialog: prepared at once while the effect does not
   // play, else asked of the settings thread, which stops the engine first.
   // False without an effect.
-  bool RedesignEnhancerCrossover();
+  bool RebuildEnhancerCrossover();
   // The bands that "freq1", "freq2" and "quality" give at sampleRate, from
   // crossovers designed as the split designs them (into the caller's
   // record, never the engine's taps, which another thread may be

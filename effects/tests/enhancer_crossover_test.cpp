@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/dsp/dsp_param_bridge.h"
 #include "effects/enhancers/enhancer_interface.h"
 #include "effects/enhancers/fir_block.h"
 #include "effects/enhancers/multiband_enhancer.h"
@@ -90,7 +91,7 @@ TEST(EnhancerCrossover, ChangesAreSeenAndARedesignTakesThem) {
   auto e = Prepared();
   ASSERT_NE(e, nullptr);
   CAECMultibandEnhancerInterface* in = e->Interface();
-  EXPECT_EQ(in->EnhancerCrossoverChanged(), 0);
+  EXPECT_EQ(in->EnhancerFiltersChanged(), 0);
   struct Change {
     int32_t id;
     float value;
@@ -99,14 +100,14 @@ TEST(EnhancerCrossover, ChangesAreSeenAndARedesignTakesThem) {
   for (const Change& c : changes) {
     const float before = e->GetParameterValueById(c.id);
     e->SetParameterValueById(c.id, c.value, false, true);
-    EXPECT_EQ(in->EnhancerCrossoverChanged(), 1) << c.id;
+    EXPECT_EQ(in->EnhancerFiltersChanged(), 1) << c.id;
     e->SetParameterValueById(c.id, before, false, true);
-    EXPECT_EQ(in->EnhancerCrossoverChanged(), 0) << c.id;
+    EXPECT_EQ(in->EnhancerFiltersChanged(), 0) << c.id;
   }
   // A new first crossover, redesigned while the effect does not play.
   e->SetParameterValueById(1, 1000.0f, false, true);
-  ASSERT_TRUE(in->RedesignEnhancerCrossover());
-  EXPECT_EQ(in->EnhancerCrossoverChanged(), 0);
+  ASSERT_TRUE(in->RebuildEnhancerCrossover());
+  EXPECT_EQ(in->EnhancerFiltersChanged(), 0);
   EXPECT_EQ(e->GetParameterValueById(24), 43.0f);
   EXPECT_EQ(in->CrossoverTaps(0), 43);
   EXPECT_EQ(e->GetParameterValueById(50), 10000.0f);
@@ -151,8 +152,8 @@ TEST(EnhancerCrossover, NothingIsDesignedWithoutARateOrAnEffect) {
   lone.DesignEnhancerCrossover(44100, false);
   lone.PrepareEnhancerCrossover(44100);
   EXPECT_FALSE(lone.LoadEnhancerCrossoverTaps());
-  EXPECT_EQ(lone.EnhancerCrossoverChanged(), 0);
-  EXPECT_FALSE(lone.RedesignEnhancerCrossover());
+  EXPECT_EQ(lone.EnhancerFiltersChanged(), 0);
+  EXPECT_FALSE(lone.RebuildEnhancerCrossover());
   EXPECT_EQ(lone.CrossoverTaps(0), 0);
 }
 
@@ -299,6 +300,63 @@ TEST_F(EnhancerInPlay, BlocksOfTheSplitNeverAllocateOrWaitAndLowBassStaysCentred
     EXPECT_NEAR(left, 0.5f / 3.0f * 2.0f, 0.01f);
     EXPECT_NEAR(right, 0.5f / 3.0f * 2.0f, 0.01f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's copy of the enhancer's parameters: read from the effect,
+// written back from a record (each value held to its range) or, without
+// one, from the engine's own copy; the output stage goes with them.
+TEST(EnhancerEngineState, TheEngineReadsAndWritesTheEffectsParameters) {
+  auto e = Prepared();
+  ASSERT_NE(e, nullptr);
+  CDSPEngine* engine = e->Interface()->Engine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(engine->Enhancer(), nullptr);
+  engine->SetEffectReference(kRefEnhancer, e.get());  // as the dialog's opening does
+  CDSPParamBridge* bridge = engine->Bridge();
+  ASSERT_NE(bridge, nullptr);
+  const float stage = bridge->GetEnhancerParameter(27);
+  e->SetParameterValueById(13, 150.0f);
+  e->SetParameterValueById(9, 0.0f);
+  e->SetParameterValueById(10, 1.0f);
+  e->SetParameterValueById(21, 2.5f);
+  engine->LoadEnhancerState();
+  const EnhancerState& st = *engine->Enhancer();
+  EXPECT_EQ(st.freq1, 400);
+  EXPECT_EQ(st.freq2, 8000);
+  EXPECT_EQ(st.stereo[1], 150.0f);
+  EXPECT_EQ(st.gain[1], 2.5f);
+  EXPECT_EQ(st.directionPan, 0);
+  EXPECT_EQ(st.solo, 1);
+  EXPECT_EQ(st.outputStage[0], stage);
+
+  // A record beyond the ranges is held to them.
+  float mn1 = 0, mx1 = 0, mnStereo = 0, mxStereo = 0, mnStage = 0, mxStage = 0;
+  (void)bridge->GetEnhancerParameter(1, &mn1, &mx1);
+  (void)bridge->GetEnhancerParameter(12, &mnStereo, &mxStereo);
+  (void)bridge->GetEnhancerParameter(27, &mnStage, &mxStage);
+  EnhancerValues r = st;
+  r.freq1 = 1000000;
+  r.stereo[0] = -1000.0f;
+  r.outputStage[0] = mxStage + 1000.0f;
+  r.pan[2] = 40.0f;
+  engine->ApplyEnhancerState(&r);
+  EXPECT_EQ(e->GetParameterValueById(1), mx1);
+  EXPECT_EQ(e->GetParameterValueById(12), mnStereo);
+  EXPECT_EQ(e->GetParameterValueById(27), mxStage);
+  EXPECT_EQ(e->GetParameterValueById(17), 40.0f);
+  EXPECT_EQ(e->GetParameterValueById(13), 150.0f);
+
+  // Without a record the engine's own copy goes back into the effect.
+  e->SetParameterValueById(13, 60.0f);
+  engine->ApplyEnhancerState(nullptr);
+  EXPECT_EQ(e->GetParameterValueById(1), 400.0f);
+  EXPECT_EQ(e->GetParameterValueById(13), 150.0f);
+  EXPECT_EQ(e->GetParameterValueById(27), stage);
+  EXPECT_EQ(e->GetParameterValueById(17), st.pan[2]);
 }
 
 }  // namespace

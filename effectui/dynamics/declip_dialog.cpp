@@ -14,6 +14,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
+#include "guikit/controls/dialog_colours.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
@@ -43,15 +44,6 @@ OfflineDeclipSettings Bounded(OfflineDeclipSettings s) {
   return s;
 }
 
-
-bool WriteDeclipPreset(PresetWrite& w) {
-  const OfflineDeclipSettings s = GetOfflineDeclipSettings();
-  bool ok = pf::WriteProfileString(w.ini(), kSection, "Samples", std::to_string(s.confirmSamples));
-  ok = pf::WriteProfileString(w.ini(), kSection, "dB", PresetReal(s.clipLevelDb)) && ok;
-  ok = pf::WriteProfileString(w.ini(), kSection, "Smooth", std::to_string(s.endWindow)) && ok;
-  ok = pf::WriteProfileString(w.ini(), kSection, "Flags", std::to_string(s.flags)) && ok;
-  return ok;
-}
 
 rx::ui::dlg::DialogTemplate DeclipTemplate() {
   using namespace resample_dialog;
@@ -98,6 +90,15 @@ void ReadDeclipPreset(const std::string& path) {
 
 bool DeclipPreviewValid() { return g_previewValid; }
 
+bool CDeclip::WritePresetFile(PresetWrite& w) const {
+  const OfflineDeclipSettings s = GetOfflineDeclipSettings();
+  bool ok = pf::WriteProfileString(w.ini(), kSection, "Samples", std::to_string(s.confirmSamples));
+  ok = pf::WriteProfileString(w.ini(), kSection, "dB", PresetReal(s.clipLevelDb)) && ok;
+  ok = pf::WriteProfileString(w.ini(), kSection, "Smooth", std::to_string(s.endWindow)) && ok;
+  ok = pf::WriteProfileString(w.ini(), kSection, "Flags", std::to_string(s.flags)) && ok;
+  return ok;
+}
+
 CDeclip::CDeclip(ProjektInfo* project, int context)
     : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT),
       project_(project),
@@ -110,7 +111,7 @@ CDeclip::CDeclip(ProjektInfo* project, int context)
     g_previewValid = false;
     ShowValues();
   };
-  hooks.write = [](PresetWrite& w) { return WriteDeclipPreset(w); };
+  hooks.write = [this](PresetWrite& w) { return WritePresetFile(w); };
   hooks.restore = [](EffectPresetList::Special) {};
   hooks.refresh = [this] { df::ShowPresetList(GetSafeHwnd(), kPresetList, kDelete, presets_); };
   presets_ = EffectPresetList(PresetFormat{"dcl", "(*.dcl)|*.dcl|(*.*)|*.*||", ""}, &DeclipPresetState(),
@@ -172,7 +173,7 @@ void CDeclip::LevelLeft() {
   ShowValues();
 }
 
-void CDeclip::LevelFromHeight() {
+void CDeclip::OnLevelFromHeight() {
   if (project_ == nullptr) return;
   const rx::RangeInfo& r = project_->pi_RangeInfo;
   if (r.ri_Left == r.ri_Right) {
@@ -200,6 +201,35 @@ void CDeclip::Preview() {
     (void)rx::StartEffectPreview(project_, rx::kFxDeclip, nullptr);
   }
   g_previewValid = true;
+}
+
+LRESULT CDeclip::OnCtlColor(UINT msg, HDC dc, HWND control) {
+  const rx::DialogColours& c = rx::GetDialogColours();
+  if (msg == WM_CTLCOLOREDIT) {
+    SetBkColor(dc, c.editBackground);
+    return reinterpret_cast<LRESULT>(c.editBrush);
+  }
+  const int id = control != nullptr ? ::GetDlgCtrlID(control) : 0;
+  if (id == kModeCaption || id == kCaption) {
+    SetTextColor(dc, c.captionText);
+    SetBkColor(dc, c.captionBackground);
+    return reinterpret_cast<LRESULT>(c.captionBrush);
+  }
+  SetBkColor(dc, c.background);
+  return reinterpret_cast<LRESULT>(c.backgroundBrush);
+}
+
+LRESULT CDeclip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
+    return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+  if (msg == WM_ERASEBKGND) {
+    // The face under the controls in the same grey as their backgrounds.
+    RECT client{};
+    GetClientRect(&client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, rx::GetDialogColours().backgroundBrush);
+    return TRUE;
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 
 BOOL CDeclip::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -233,7 +263,7 @@ BOOL CDeclip::OnCommand(WPARAM wParam, LPARAM lParam) {
       Changed(s);
       return TRUE;
     case kLevelFromHeight:
-      LevelFromHeight();
+      OnLevelFromHeight();
       return TRUE;
     case kPreview:
       Preview();

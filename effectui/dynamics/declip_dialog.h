@@ -39,13 +39,20 @@ class CDeclip : public rx::CBeautyDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
 
  private:
+  // The controls' colours: list boxes their own, edits the edit colours,
+  // the two captions white on grey, the rest the dialog face.
+  LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
+  // The writer of this dialog's preset files: its keys into the work file
+  // of `write`; false when a key could not be written.
+  bool WritePresetFile(PresetWrite& write) const;
   void ShowValues();
   void Changed(const OfflineDeclipSettings& next);
   void LevelLeft();
-  void LevelFromHeight();
+  void OnLevelFromHeight();
   void Preview();
 
   rx::ProjektInfo* project_;

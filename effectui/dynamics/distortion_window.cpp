@@ -11,12 +11,14 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
+#include "platform/base/profile.h"
 #include "platform/base/strings.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
 using rx::ProjektInfo;
 namespace df = dialog_fields;
+namespace pf = rx::platform;
 
 namespace {
 
@@ -72,6 +74,13 @@ rx::ui::dlg::DialogTemplate DistortionTemplate() {
 DynamicsSettings& DistortionDialogSettings() { return Run().record; }
 void ResetDistortionDialogRun() { Run() = DistortionRun{}; }
 
+bool CDistortion::WritePresetFile(PresetWrite& w) const {
+  const DynamicsSettings& s = s_;
+  bool ok = pf::WriteProfileString(w.ini(), kDynamicsPresetSection, "Distortion", std::to_string(s.distortion));
+  ok = pf::WriteProfileString(w.ini(), kDynamicsPresetSection, "DistDB", std::to_string(s.distortionDb)) && ok;
+  return ok;
+}
+
 CDistortion::CDistortion(ProjektInfo* project, DynamicsState* slot, int kind, int trackIndex, void* context)
     : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT),
       project_(project),
@@ -87,7 +96,7 @@ CDistortion::CDistortion(ProjektInfo* project, DynamicsState* slot, int kind, in
     ReadDistortionPreset(path, &s_);
     Invalidate();
   };
-  hooks.write = [this](PresetWrite& w) { return WriteDistortionPreset(w, s_); };
+  hooks.write = [this](PresetWrite& w) { return WritePresetFile(w); };
   hooks.restore = [this](EffectPresetList::Special which) {
     const DynamicsSettings& from = which == EffectPresetList::Special::kMixer ? Run().mixer : Run().offline;
     s_.distortion = from.distortion;
@@ -106,7 +115,7 @@ CDistortion::CDistortion(ProjektInfo* project, DynamicsState* slot, int kind, in
 BOOL CDistortion::OnInitDialog() {
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
-  place_ = LocateTransferGraph(d, &s_, false);
+  place_ = LocateDistortionGraph(d, &s_);
   s_.mode = 6;
   s_.attack = s_.release = 0.2f;
   s_.gain = 0.0f;

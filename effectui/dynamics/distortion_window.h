@@ -39,6 +39,9 @@ class CDistortion : public rx::CBeautyDialog {
   LRESULT OnSpaceKey(int focusedCtrlId) override;
 
  private:
+  // The writer of this dialog's preset files: its keys into the work file
+  // of `write`; false when a key could not be written.
+  bool WritePresetFile(PresetWrite& write) const;
   void PositionFaders();
   void Apply();
   void Redraw();

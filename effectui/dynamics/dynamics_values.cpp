@@ -12,7 +12,7 @@ namespace {
 
 namespace pf = rx::platform;
 
-constexpr const char* kSection = "Dynamics";
+constexpr const char* kSection = kDynamicsPresetSection;
 
 constexpr DynamicsMode kModes[kDynamicsModeCount] = {
     {"Compr. Max", 1, -6.0f, 2.0f, 20.0f, 100.0f, -100},
@@ -113,31 +113,11 @@ void ReadDynamicsPreset(const std::string& path, DynamicsSettings* s) {
   s->gate = static_cast<int16_t>(ClampDynamicsGate(ReadPresetInt(path, kSection, "Gate", -100)));
 }
 
-bool WriteDynamicsPreset(PresetWrite& w, const DynamicsSettings& s) {
-  const std::string& f = w.ini();
-  bool ok = pf::WriteProfileString(f, kSection, "Type", std::to_string(s.mode));
-  ok = pf::WriteProfileString(f, kSection, "Threshold", PresetReal(s.threshold)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "Ratio", PresetReal(s.ratio)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "Attack", PresetReal(s.attack)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "Release", PresetReal(s.release)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "Gate", std::to_string(s.gate)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "Distortion", std::to_string(s.distortion)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "DistDB", std::to_string(s.distortionDb)) && ok;
-  ok = pf::WriteProfileString(f, kSection, "Gain", PresetReal(s.gain)) && ok;
-  return ok;
-}
-
 void ReadDistortionPreset(const std::string& path, DynamicsSettings* s) {
   (void)ReadPresetInt(path, kSection, "Type", 1);  // read, but the distortion is always mode 6
   s->mode = 6;
   s->distortion = ClampDistortionAmount(ReadPresetInt(path, kSection, "Distortion", 0));
   s->distortionDb = ClampDistortionLevel(ReadPresetInt(path, kSection, "DistDB", -20));
-}
-
-bool WriteDistortionPreset(PresetWrite& w, const DynamicsSettings& s) {
-  bool ok = pf::WriteProfileString(w.ini(), kSection, "Distortion", std::to_string(s.distortion));
-  ok = pf::WriteProfileString(w.ini(), kSection, "DistDB", std::to_string(s.distortionDb)) && ok;
-  return ok;
 }
 
 int32_t DynamicsRate(const rx::ProjektInfo* project) {

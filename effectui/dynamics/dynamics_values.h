@@ -82,14 +82,14 @@ void ClampDynamics(DynamicsSettings* settings);
 // The values the first opening of a run gives the offline entry.
 DynamicsSettings OfflineDynamicsDefaults();
 
-// ".dyn", section "Dynamics": "Type" first (1..7 give the mode, 6 "Gate" as
-// mode 4), then the real keys; distortion keys are written, not read.
+// The section of the ".dyn" and ".dis" preset files.
+inline constexpr const char* kDynamicsPresetSection = "Dynamics";
+// ".dyn": "Type" first (1..7 give the mode, 6 "Gate" as mode 4), then the
+// real keys; distortion keys are written (by the dialog), not read.
 void ReadDynamicsPreset(const std::string& path, DynamicsSettings* settings);
-bool WriteDynamicsPreset(PresetWrite& write, const DynamicsSettings& settings);
 // ".dis": "Distortion" and "DistDB" only; the mode becomes 6. Values beyond
 // the dialog's ranges are held to them.
 void ReadDistortionPreset(const std::string& path, DynamicsSettings* settings);
-bool WriteDistortionPreset(PresetWrite& write, const DynamicsSettings& settings);
 
 // The project's sample rate for the slot set-up; 0 without a project.
 int32_t DynamicsRate(const rx::ProjektInfo* project);

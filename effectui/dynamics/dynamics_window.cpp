@@ -12,12 +12,14 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
+#include "platform/base/profile.h"
 #include "platform/base/strings.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
 using rx::ProjektInfo;
 namespace df = dialog_fields;
+namespace pf = rx::platform;
 
 namespace {
 
@@ -118,6 +120,21 @@ void ResetDynamicsDialogRun() {
   DynamicsPresetListState() = PresetListState{};
 }
 
+bool CCOMPR::WritePresetFile(PresetWrite& w) const {
+  const DynamicsSettings& s = s_;
+  const std::string& f = w.ini();
+  bool ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Type", std::to_string(s.mode));
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Threshold", PresetReal(s.threshold)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Ratio", PresetReal(s.ratio)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Attack", PresetReal(s.attack)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Release", PresetReal(s.release)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Gate", std::to_string(s.gate)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Distortion", std::to_string(s.distortion)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "DistDB", std::to_string(s.distortionDb)) && ok;
+  ok = pf::WriteProfileString(f, kDynamicsPresetSection, "Gain", PresetReal(s.gain)) && ok;
+  return ok;
+}
+
 CCOMPR::CCOMPR(ProjektInfo* project, DynamicsState* state, DynamicsState* second, int kind, int trackIndex,
                void* context)
     : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT),
@@ -135,7 +152,7 @@ CCOMPR::CCOMPR(ProjektInfo* project, DynamicsState* state, DynamicsState* second
     ReadDynamicsPreset(path, &s_);
     Invalidate();
   };
-  hooks.write = [this](PresetWrite& w) { return WriteDynamicsPreset(w, s_); };
+  hooks.write = [this](PresetWrite& w) { return WritePresetFile(w); };
   hooks.restore = [this](EffectPresetList::Special which) {
     const DynamicsSettings& from = which == EffectPresetList::Special::kMixer ? Run().mixer : Run().offline;
     s_.mode = from.mode;
@@ -158,7 +175,7 @@ CCOMPR::CCOMPR(ProjektInfo* project, DynamicsState* state, DynamicsState* second
 BOOL CCOMPR::OnInitDialog() {
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
-  place_ = LocateTransferGraph(d, &s_, true);
+  place_ = LocateDynamicsGraph(d, &s_);
   if (Run().firstOpen) {
     Run().offline = OfflineDynamicsDefaults();
     Run().firstOpen = false;

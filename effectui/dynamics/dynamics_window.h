@@ -49,6 +49,9 @@ class CCOMPR : public rx::CBeautyDialog {
   LRESULT OnSpaceKey(int focusedCtrlId) override;
 
  private:
+  // The writer of this dialog's preset files: its keys into the work file
+  // of `write`; false when a key could not be written.
+  bool WritePresetFile(PresetWrite& write) const;
   void ModeChosen(int entry);
   void EnableByMode();
   void Redraw();

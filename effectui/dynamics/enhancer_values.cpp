@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effectui/services/effect_preset_list.h"
 #include "platform/base/profile.h"
@@ -14,12 +15,11 @@ using namespace enhancer_ids;
 
 namespace {
 
-constexpr const char* kSection = "StereoEnhancer";
+constexpr const char* kSection = kEnhancerPresetSection;
 
 float Get(CDSPParamBridge* b, int id) { return b->GetEnhancerParameter(id); }
 void Set(CDSPParamBridge* b, int id, float v) { b->SetEnhancerParameter(id, v); }
 int Whole(CDSPParamBridge* b, int id) { return static_cast<int>(Get(b, id)); }
-int On(CDSPParamBridge* b, int id) { return Get(b, id) > 0.5f ? 1 : 0; }
 
 // A real key; one that is no number (nan, inf) gives its default.
 float Real(const std::string& path, const char* key, const char* def) {
@@ -28,49 +28,6 @@ float Real(const std::string& path, const char* key, const char* def) {
 }
 
 }  // namespace
-
-EnhancerValues LoadEnhancerValues(CDSPParamBridge* b) {
-  EnhancerValues v;
-  if (b == nullptr) return v;
-  v.freq1 = Whole(b, kFreq1);
-  v.freq2 = Whole(b, kFreq2);
-  v.volume = Get(b, kVolume);
-  v.quality = Whole(b, kQuality);
-  v.soloBand = Whole(b, kSoloBand);
-  v.solo = On(b, kSolo);
-  v.multiband = On(b, kMultiband);
-  v.directionPan = On(b, kDirPan);
-  v.scaleX = Whole(b, kScaleX);
-  v.scaleY = Whole(b, kScaleY);
-  for (int i = 0; i < 3; ++i) {
-    v.stereo[i] = Get(b, kStereo1 + i);
-    v.pan[i] = Get(b, kPan1 + i);
-    v.gain[i] = Get(b, kGain1 + i);
-  }
-  for (int i = 0; i < 6; ++i) v.outputStage[i] = Get(b, kOutputStage[i]);
-  return v;
-}
-
-void ApplyEnhancerValues(CDSPParamBridge* b, const EnhancerValues& v, bool withOutputStage) {
-  if (b == nullptr) return;
-  Set(b, kFreq1, static_cast<float>(v.freq1));
-  Set(b, kFreq2, static_cast<float>(v.freq2));
-  Set(b, kVolume, v.volume);
-  Set(b, kQuality, static_cast<float>(v.quality));
-  Set(b, kSoloBand, static_cast<float>(v.soloBand));
-  Set(b, kSolo, static_cast<float>(v.solo));
-  Set(b, kMultiband, static_cast<float>(v.multiband));
-  Set(b, kDirPan, static_cast<float>(v.directionPan));
-  Set(b, kScaleX, static_cast<float>(v.scaleX));
-  Set(b, kScaleY, static_cast<float>(v.scaleY));
-  for (int i = 0; i < 3; ++i) {
-    Set(b, kStereo1 + i, v.stereo[i]);
-    Set(b, kPan1 + i, v.pan[i]);
-    Set(b, kGain1 + i, v.gain[i]);
-  }
-  if (withOutputStage)
-    for (int i = 0; i < 6; ++i) Set(b, kOutputStage[i], v.outputStage[i]);
-}
 
 void CaptureEnhancerSetup(CDSPParamBridge* b, EnhancerSetup* s, bool withSlope) {
   if (b == nullptr || s == nullptr) return;
@@ -149,24 +106,11 @@ void RestoreEnhancerSnapshot(CDSPParamBridge* b, const EnhancerSnapshot& s) {
   for (int i = 0; i < 3; ++i) Set(b, kGain1 + i, s.gain[i]);
 }
 
-bool EnhancerDiffersFrom(CDSPParamBridge* b, const EnhancerValues& p) {
-  if (b == nullptr) return false;
-  if (Whole(b, kFreq1) != p.freq1 || Whole(b, kFreq2) != p.freq2) return true;
-  for (int i = 0; i < 3; ++i)
-    if (Get(b, kStereo1 + i) != p.stereo[i]) return true;
-  for (int i = 0; i < 3; ++i)
-    if (Get(b, kPan1 + i) != p.pan[i]) return true;
-  for (int i = 0; i < 3; ++i)
-    if (Get(b, kGain1 + i) != p.gain[i]) return true;
-  if (Get(b, kVolume) != p.volume) return true;
-  if (Whole(b, kQuality) != p.quality || Whole(b, kSolo) != p.solo || Whole(b, kSoloBand) != p.soloBand) return true;
-  if (Get(b, kMultiband) != static_cast<float>(p.multiband)) return true;
-  return Whole(b, kDirPan) != p.directionPan;
-}
-
-EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
-  EnhancerValues v;
-  if (b == nullptr) return v;
+void ReadEnhancerPreset(CDSPEngine* engine, const std::string& path) {
+  CDSPParamBridge* b = engine != nullptr ? engine->Bridge() : nullptr;
+  if (b == nullptr) return;
+  EnhancerValues& v = engine->EnhancerPreset();
+  v = EnhancerValues{};
   v.freq1 = ReadPresetInt(path, kSection, "Freq_1", 500);
   v.freq2 = ReadPresetInt(path, kSection, "Freq_2", 10000);
   static const char* const kStereo[] = {"Stereo1", "Stereo2", "Stereo3"};
@@ -190,40 +134,8 @@ EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
   v.scaleX = ReadPresetInt(path, kSection, "scalex", 1);
   v.scaleY = ReadPresetInt(path, kSection, "scaley", 1);
   // A preset holds no output stage: what the effect has there stays.
-  ApplyEnhancerValues(b, v, false);
-  return v;
-}
-
-bool WriteEnhancerPreset(CDSPParamBridge* b, PresetWrite& w) {
-  if (b == nullptr) return false;
-  bool ok = true;
-  auto real = [&](const char* key, float value) {
-    ok = pf::WriteProfileString(w.ini(), kSection, key, PresetReal(value)) && ok;
-  };
-  auto integer = [&](const char* key, float value) {
-    ok = pf::WriteProfileInt(w.ini(), kSection, key, static_cast<int>(value)) && ok;
-  };
-  real("Pan1", Get(b, kPan1));
-  real("Pan2", Get(b, kPan1 + 1));
-  real("Pan3", Get(b, kPan1 + 2));
-  real("Gain1", Get(b, kGain1));
-  real("Gain2", Get(b, kGain1 + 1));
-  real("Gain3", Get(b, kGain1 + 2));
-  integer("Freq_1", Get(b, kFreq1));
-  integer("Freq_2", Get(b, kFreq2));
-  real("Stereo1", Get(b, kStereo1));
-  real("Stereo2", Get(b, kStereo1 + 1));
-  real("Stereo3", Get(b, kStereo1 + 2));
-  real("Filter_Flatness", Get(b, kSlope));
-  integer("Quality", Get(b, kQuality));
-  integer("MuteFlag", Get(b, kSolo));
-  integer("MuteChannel", Get(b, kSoloBand));
-  integer("TwoChannelFlag", Get(b, kMultiband));
-  integer("scalex", Get(b, kScaleX));
-  integer("scaley", Get(b, kScaleY));
-  integer("EnhancerFlag", Get(b, kDirPan));
-  integer("Enhance", Get(b, kVolume));
-  return ok;
+  for (int i = 0; i < 6; ++i) v.outputStage[i] = Get(b, kOutputStage[i]);
+  engine->ApplyEnhancerState(&v);
 }
 
 int SplitFrequencyAt(int p, int fMin, int fMax) {

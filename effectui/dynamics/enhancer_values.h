@@ -8,6 +8,9 @@
 // User-interface thread only.
 #include <string>
 
+#include "effects/dsp/dsp_engine_records.h"
+
+class CDSPEngine;
 class CDSPParamBridge;
 class PresetWrite;
 
@@ -22,25 +25,6 @@ enum : int {
 inline constexpr int kOutputStage[6] = {27, 30, 33, 36, 39, 42};
 }  // namespace enhancer_ids
 
-// The dialog's working copy of the effect's values.
-struct EnhancerValues {
-  int freq1 = 0, freq2 = 0;
-  int quality = 0, solo = 0, soloBand = 0, multiband = 0, directionPan = 0;
-  int scaleX = 0, scaleY = 0;
-  float stereo[3] = {0, 0, 0}, pan[3] = {0, 0, 0}, gain[3] = {0, 0, 0};
-  float volume = 0;
-  float outputStage[6] = {0, 0, 0, 0, 0, 0};
-};
-
-// One setup memory.
-struct EnhancerSetup {
-  int freq1 = 0, freq2 = 0;
-  float stereo[3] = {0, 0, 0}, pan[3] = {0, 0, 0}, gain[3] = {0, 0, 0};
-  float slope = 0;
-  int multiband = 0, volume = 0, directionPan = 0, quality = 0, solo = 0, soloBand = 0;
-  int scaleX = 0, scaleY = 0;
-};
-
 // The values the dialog found when it opened (the mixer entry of its list).
 struct EnhancerSnapshot {
   int quality = 0, freq1 = 0, freq2 = 0, multiband = 0, solo = 0, soloBand = 0, directionPan = 0;
@@ -48,12 +32,6 @@ struct EnhancerSnapshot {
   float volume = 0;
   int stereo2Whole = 0;
 };
-
-// The effect's values; all zero without a bridge.
-EnhancerValues LoadEnhancerValues(CDSPParamBridge* bridge);
-// A record into the effect, each value clamped by the bridge. The output
-// stage is written only when asked for (a preset file holds none of it).
-void ApplyEnhancerValues(CDSPParamBridge* bridge, const EnhancerValues& v, bool withOutputStage);
 
 // The current values into a setup memory (the slope with them when asked:
 // a switch keeps it, a capture does not).
@@ -64,14 +42,13 @@ void ApplyEnhancerSetup(CDSPParamBridge* bridge, const EnhancerSetup& setup);
 EnhancerSnapshot TakeEnhancerSnapshot(CDSPParamBridge* bridge);
 void RestoreEnhancerSnapshot(CDSPParamBridge* bridge, const EnhancerSnapshot& s);
 
-// Whether the effect's values differ from the preset loaded last.
-bool EnhancerDiffersFrom(CDSPParamBridge* bridge, const EnhancerValues& preset);
-
-// The ".ste" reader: missing keys, and reals that are no number, give their
-// defaults; the output stage is left as it is. The record read is handed back.
-EnhancerValues ReadEnhancerPreset(CDSPParamBridge* bridge, const std::string& path);
-// The writer's keys; false when a key could not be written.
-bool WriteEnhancerPreset(CDSPParamBridge* bridge, PresetWrite& w);
+// The section of the ".ste" preset files.
+inline constexpr const char* kEnhancerPresetSection = "StereoEnhancer";
+// The ".ste" reader: the engine's preset record from the file (missing
+// keys, and reals that are no number, give their defaults), then into the
+// effect. A preset holds no output stage: the record takes the effect's,
+// so that stage is left as it is. Nothing without the engine's bridge.
+void ReadEnhancerPreset(CDSPEngine* engine, const std::string& path);
 
 // The split-frequency sliders: positions 0..340 over fMin..fMax, finest at
 // the low end; whole hertz.

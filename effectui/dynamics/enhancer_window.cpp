@@ -10,6 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/engine_dialogs.h"
+#include "effectui/services/preset_combo_text.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
@@ -23,12 +24,14 @@
 #include "guikit/framework/dib.h"
 #include "guikit/framework/toolkit_state.h"
 #include "io/mixer/skin_pictures.h"
+#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
 namespace df = dialog_fields;
 namespace ids = enhancer_ids;
+namespace pf = rx::platform;
 using rx::ProjektInfo;
 
 namespace {
@@ -152,13 +155,13 @@ CDSP10::CDSP10(CDSPEngine* engine)
   EffectPresetList::Hooks hooks;
   hooks.read = [this](const std::string& path) {
     ++busy_;
-    presetRecord_ = ReadEnhancerPreset(Bridge(), path);
+    ReadEnhancerPreset(engine_, path);
     --busy_;
     ReloadEnhancerControls();
     SyncEnhancerKnobs();
     PlaceCrossoverHandles();
   };
-  hooks.write = [this](PresetWrite& w) { return WriteEnhancerPreset(Bridge(), w); };
+  hooks.write = [this](PresetWrite& w) { return WritePresetFile(w); };
   hooks.restore = [this](EffectPresetList::Special which) {
     if (which != EffectPresetList::Special::kMixer) return;
     RestoreEnhancerSnapshot(Bridge(), Snapshot());
@@ -181,6 +184,56 @@ void CDSP10::SetOpening(ProjektInfo* project, int contextKind, int contextIndex)
 }
 
 CDSPParamBridge* CDSP10::Bridge() const { return engine_ != nullptr ? engine_->Bridge() : nullptr; }
+
+bool CDSP10::WritePresetFile(PresetWrite& w) const {
+  if (Bridge() == nullptr) return false;
+  bool ok = true;
+  auto real = [&](const char* key, float value) {
+    ok = pf::WriteProfileString(w.ini(), kEnhancerPresetSection, key, PresetReal(value)) && ok;
+  };
+  auto integer = [&](const char* key, float value) {
+    ok = pf::WriteProfileInt(w.ini(), kEnhancerPresetSection, key, static_cast<int>(value)) && ok;
+  };
+  real("Pan1", Param(ids::kPan1));
+  real("Pan2", Param(ids::kPan1 + 1));
+  real("Pan3", Param(ids::kPan1 + 2));
+  real("Gain1", Param(ids::kGain1));
+  real("Gain2", Param(ids::kGain1 + 1));
+  real("Gain3", Param(ids::kGain1 + 2));
+  integer("Freq_1", Param(ids::kFreq1));
+  integer("Freq_2", Param(ids::kFreq2));
+  real("Stereo1", Param(ids::kStereo1));
+  real("Stereo2", Param(ids::kStereo1 + 1));
+  real("Stereo3", Param(ids::kStereo1 + 2));
+  real("Filter_Flatness", Param(ids::kSlope));
+  integer("Quality", Param(ids::kQuality));
+  integer("MuteFlag", Param(ids::kSolo));
+  integer("MuteChannel", Param(ids::kSoloBand));
+  integer("TwoChannelFlag", Param(ids::kMultiband));
+  integer("scalex", Param(ids::kScaleX));
+  integer("scaley", Param(ids::kScaleY));
+  integer("EnhancerFlag", Param(ids::kDirPan));
+  integer("Enhance", Param(ids::kVolume));
+  return ok;
+}
+
+bool CDSP10::IsEnhancerModified() const {
+  if (Bridge() == nullptr) return false;
+  const EnhancerValues& p = engine_->EnhancerPreset();
+  const auto whole = [this](int id) { return static_cast<int>(Param(id)); };
+  if (whole(ids::kFreq1) != p.freq1 || whole(ids::kFreq2) != p.freq2) return true;
+  for (int i = 0; i < 3; ++i)
+    if (Param(ids::kStereo1 + i) != p.stereo[i]) return true;
+  for (int i = 0; i < 3; ++i)
+    if (Param(ids::kPan1 + i) != p.pan[i]) return true;
+  for (int i = 0; i < 3; ++i)
+    if (Param(ids::kGain1 + i) != p.gain[i]) return true;
+  if (Param(ids::kVolume) != p.volume) return true;
+  if (whole(ids::kQuality) != p.quality || whole(ids::kSolo) != p.solo || whole(ids::kSoloBand) != p.soloBand)
+    return true;
+  if (Param(ids::kMultiband) != static_cast<float>(p.multiband)) return true;
+  return whole(ids::kDirPan) != p.directionPan;
+}
 
 float CDSP10::Param(int id) const {
   CDSPParamBridge* b = Bridge();
@@ -216,6 +269,8 @@ BOOL CDSP10::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
+  // Changes made while no block ran are taken up before the values are read.
+  (void)engine_->NotifyEffectChanged();
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   SetWindowText(kCaption);
@@ -224,7 +279,9 @@ BOOL CDSP10::OnInitDialog() {
   busy_ = 1;
   SetParam(ids::kKeepLevel, 0.0f);
   rx::ProcessRunFlag.store(1);
-  accepted_ = false;
+  EngineControlFlags& flags = engine_->ControlFlags();
+  flags.accepted = 0;
+  flags.dialogOpen = 1;
   CreateBandGraph();
   // The knobs in the places the layout keeps for them.
   for (int i = 0; i < 9; ++i) {
@@ -253,11 +310,12 @@ BOOL CDSP10::OnInitDialog() {
   df::SetupFader(d, kFreqSlider2, kSplitSliderMax);
   for (const char* entry : {"Low", "Medium", "High"})
     SendDlgItemMessage(d, kQualityList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-  if (captureRequest_) {
-    for (int i = 0; i < 3; ++i) CaptureEnhancerSetup(Bridge(), &setups_[i], false);
-    captureRequest_ = false;
+  if (flags.setupCaptureRequest == 1) {
+    for (int i = 0; i < 3; ++i) CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[i], false);
+    flags.setupCaptureRequest = 0;
   }
-  CheckRadioGroup(kSetup1 + currentSetup_, true);
+  CheckRadioGroup(kSetup1 + flags.currentSetup, true);
+  AlignEnhancerFrames();
   initialised_ = true;
   ReloadEnhancerControls();
   SyncEnhancerKnobs();
@@ -273,6 +331,7 @@ BOOL CDSP10::OnInitDialog() {
   crossfade = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionStereoEnhancer) != 0;
   CheckDlgButton(d, kCreateCopy, createCopy ? BST_CHECKED : BST_UNCHECKED);
   ShowPresets();
+  SelectStoredPresetName();
   EnforceCrossoverOrder();
   RefreshEnhancer(true);
   CenterWindow();
@@ -288,6 +347,55 @@ BOOL CDSP10::OnInitDialog() {
   return TRUE;
 }
 
+// The entry named as the effect last kept it is shown selected; nothing is
+// read from its file, the values stay those of the effect.
+void CDSP10::SelectStoredPresetName() {
+  CDSPParamBridge* b = Bridge();
+  char name[256] = {};
+  if (b == nullptr || !b->GetEnhancerString(ids::kPresetName, name, sizeof name) || name[0] == '\0') return;
+  const auto& entries = presets_->Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].text != name) continue;
+    SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    return;
+  }
+}
+
+void CDSP10::AlignEnhancerFrames() {
+  HWND d = GetSafeHwnd();
+  // A control's place in the dialog's client coordinates; null when the
+  // layout has no such control.
+  auto place = [d](int id, RECT* r) -> HWND {
+    HWND h = ::GetDlgItem(d, id);
+    if (h == nullptr) return nullptr;
+    ::GetWindowRect(h, r);
+    ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(r), 2);
+    return h;
+  };
+  auto move = [](HWND h, RECT* r, int left, int top, int width, int height) {
+    ::MoveWindow(h, left, top, width, height, TRUE);
+    *r = RECT{left, top, left + width, top + height};
+  };
+  RECT presets{}, options{}, buttons{}, big{};
+  HWND optionsFrame = place(kOptionsFrame, &options);
+  const bool havePresets = place(kPresetsFrame, &presets) != nullptr;
+  if (optionsFrame != nullptr && havePresets)
+    move(optionsFrame, &options, presets.right, presets.top, options.right - options.left,
+         options.bottom - options.top);
+  HWND bigFrame = place(kBigFrame, &big);
+  if (bigFrame != nullptr && optionsFrame != nullptr && place(kButtonFrame, &buttons) != nullptr)
+    move(bigFrame, &big, buttons.left, options.bottom, options.right - buttons.left, buttons.top - options.bottom);
+  RECT previous{};
+  HWND first = place(kSetup1, &previous);
+  for (int id : {kSetup2, kSetup3}) {
+    RECT r{};
+    HWND h = first != nullptr ? place(id, &r) : nullptr;
+    if (h == nullptr) break;
+    move(h, &r, previous.right, previous.top, r.right - r.left, r.bottom - r.top);
+    previous = r;
+  }
+}
+
 void CDSP10::ShowPresets() {
   presets_->Show(true);
   df::ShowPresetList(GetSafeHwnd(), kPresetList, kDelete, *presets_);
@@ -295,11 +403,12 @@ void CDSP10::ShowPresets() {
 
 void CDSP10::RefreshEnhancer(bool force) {
   if (busy_ != 0 || !initialised_) return;
+  engine_->LoadEnhancerState();
   auto* effect = dynamic_cast<CMultibandEnhancer*>(effect_);
   CAECMultibandEnhancerInterface* iface = effect != nullptr ? effect->Interface() : nullptr;
   force = force || redesignPending_;
   redesignPending_ = false;
-  if (iface != nullptr && (force || iface->EnhancerCrossoverChanged() != 0)) (void)iface->RedesignEnhancerCrossover();
+  if (iface != nullptr && (force || iface->EnhancerFiltersChanged() != 0)) (void)iface->RebuildEnhancerCrossover();
   UpdateEnhancerEnables();
   ShowSplitTexts();
   if (pointField_ != nullptr && pointField_->GetSafeHwnd() != nullptr) pointField_->Invalidate(FALSE);
@@ -646,11 +755,12 @@ void CDSP10::CheckRadioGroup(int id, bool checked) {
 
 void CDSP10::SwitchEnhancerSetup(int slot) {
   if (slot < 0 || slot > 2) return;
-  CaptureEnhancerSetup(Bridge(), &setups_[currentSetup_], true);
-  currentSetup_ = slot;
+  EngineControlFlags& flags = engine_->ControlFlags();
+  CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[flags.currentSetup], true);
+  flags.currentSetup = static_cast<int16_t>(slot);
   // SHIFT with a setup button copies the current values into that setup.
   if (rx::platform::GetUserBridge().IsKeyDown(VK_SHIFT)) return;
-  ApplyEnhancerSetup(Bridge(), setups_[slot]);
+  ApplyEnhancerSetup(Bridge(), engine_->EnhancerSetups()[slot]);
   ReloadEnhancerControls();
 }
 
@@ -899,6 +1009,7 @@ BOOL CDSP10::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kReset:
       if (effect_ != nullptr) {
         effect_->Reset();
+        engine_->LoadEnhancerState();
         ReloadEnhancerControls();
         SyncEnhancerKnobs();
       }
@@ -967,16 +1078,16 @@ void CDSP10::OnOK() {
     return;
   }
   if (CDSPParamBridge* b = Bridge()) {
-    const int sel = df::ChosenEntry(d, kPresetList);
-    std::string name;
-    if (sel >= 0 && sel < static_cast<int>(presets_->Entries().size()))
-      name = presets_->Entries()[static_cast<size_t>(sel)].text;
-    if (name.size() > 24) name.resize(24);
-    (void)b->SetStringParameter(ids::kPresetName, name.c_str());
+    char name[256] = {};
+    (void)PresetComboText(d, kPresetList, 1, name, sizeof name);
+    (void)b->SetEnhancerString(ids::kPresetName, name);
   }
-  presetState_.modified = EnhancerDiffersFrom(Bridge(), presetRecord_);
-  CaptureEnhancerSetup(Bridge(), &setups_[currentSetup_], true);
-  accepted_ = true;
+  engine_->LoadEnhancerState();
+  presetState_.modified = IsEnhancerModified();
+  EngineControlFlags& flags = engine_->ControlFlags();
+  CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[flags.currentSetup], true);
+  flags.accepted = 1;
+  flags.dialogOpen = 0;
   if (contextKind_ == 1 || contextKind_ == 7) {
     createCopy = IsDlgButtonChecked(d, kCreateCopy) == BST_CHECKED;
     crossfade = IsDlgButtonChecked(d, kCrossfade) == BST_CHECKED;
@@ -994,7 +1105,8 @@ void CDSP10::OnOK() {
 void CDSP10::OnCancel() {
   KillTimer(kBypassTimer);
   CloseCorrelator();
-  accepted_ = false;
+  engine_->ControlFlags().accepted = 0;
+  engine_->ControlFlags().dialogOpen = 0;
   initialised_ = false;
   FreeEnhancerGraph(&graph_);
   // Nothing is put back: the values stay as last set.

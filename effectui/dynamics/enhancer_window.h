@@ -51,6 +51,7 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
     kGainKnob1 = 4445, kGainKnob2 = 4446, kGainKnob3 = 4447,
     kPanLeft1 = 486, kPanRight1 = 489, kPanLeft2 = 487, kPanRight2 = 490, kPanLeft3 = 488, kPanRight3 = 491,
     kBandGraph = 4435,
+    kPresetsFrame = 850, kOptionsFrame = 813, kButtonFrame = 4409, kBigFrame = 844,
     kBypassTimer = 2,
   };
   // contextKind 1 and 7: destructive processing of a range; 4 the mixer.
@@ -62,10 +63,16 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
 
   bool createCopy = false;
   bool crossfade = false;
-  [[nodiscard]] int currentSetup() const { return currentSetup_; }
+  [[nodiscard]] int currentSetup() const { return engine_->ControlFlags().currentSetup; }
   [[nodiscard]] bool modified() const { return presetState_.modified; }
-  [[nodiscard]] bool accepted() const { return accepted_; }
-  [[nodiscard]] const EnhancerSetup& setup(int slot) const { return setups_[slot]; }
+  // Whether the effect's values differ from the preset loaded last (exact
+  // comparisons, true at the first difference).
+  [[nodiscard]] bool IsEnhancerModified() const;
+  // The writer of the ".ste" files: the effect's values into the work file
+  // of `write`; false when a key could not be written.
+  bool WritePresetFile(PresetWrite& write) const;
+  [[nodiscard]] bool accepted() const { return engine_->ControlFlags().accepted != 0; }
+  [[nodiscard]] const EnhancerSetup& setup(int slot) const { return engine_->EnhancerSetups()[slot]; }
   // The band graph: null without its place in the layout.
   [[nodiscard]] rx::CQV_PointField* bandGraph() const { return pointField_.get(); }
   [[nodiscard]] const EnhancerBandGraph& bandGraphRecords() const { return graph_; }
@@ -111,6 +118,11 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   void Scrolled(HWND bar);
   void SetKnob(int id, int position);
   void ShowPresets();
+  // The options frame beside the presets frame, the big frame between the
+  // dialog-button frame and the options frame, and the setup buttons in a
+  // row; each only where the layout has the controls.
+  void AlignEnhancerFrames();
+  void SelectStoredPresetName();
   [[nodiscard]] bool MultibandChecked() const;
   // The band graph in the place of control 4435, with its two handles.
   void CreateBandGraph();
@@ -137,11 +149,6 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   int contextKind_ = 0, contextIndex_ = -1;
   int busy_ = 0;
   bool initialised_ = false;
-  bool accepted_ = false;
-  int currentSetup_ = 0;
-  bool captureRequest_ = true;
-  EnhancerSetup setups_[3];
-  EnhancerValues presetRecord_{};
   PresetListState presetState_;
   std::unique_ptr<EffectPresetList> presets_;
   std::unique_ptr<rx::CQV_Knob> knobs_[9];

@@ -76,9 +76,7 @@ void FillUnder(HDC dc, const std::vector<POINT>& points, int left, int top, int 
   DeleteDC(strips);
 }
 
-}  // namespace
-
-TransferGraphPlace LocateTransferGraph(HWND dialog, DynamicsSettings* settings, bool reductionMeter) {
+TransferGraphPlace LocateGraphAndMeters(HWND dialog, DynamicsSettings* settings, bool reductionMeter) {
   const RECT g = ItemRect(dialog, kGraphId);
   TransferGraphPlace place;
   place.left = static_cast<int16_t>(g.left);
@@ -100,6 +98,16 @@ TransferGraphPlace LocateTransferGraph(HWND dialog, DynamicsSettings* settings, 
   for (int id : {kGraphId, kLevelMeterId, kReductionMeterId})
     if (HWND item = GetDlgItem(dialog, id)) DestroyWindow(item);
   return place;
+}
+
+}  // namespace
+
+TransferGraphPlace LocateDynamicsGraph(HWND dialog, DynamicsSettings* settings) {
+  return LocateGraphAndMeters(dialog, settings, true);
+}
+
+TransferGraphPlace LocateDistortionGraph(HWND dialog, DynamicsSettings* settings) {
+  return LocateGraphAndMeters(dialog, settings, false);
 }
 
 RECT DynamicsGraphSquare(const TransferGraphPlace& place) {

@@ -23,10 +23,13 @@ struct CurvePoint {
 struct TransferGraphPlace {
   int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
-// Reads the placement of control 508 and, for the meters, of 2417 (input
-// and output) and 1037 (reduction; only when `settings` wants it); the
-// placeholders are removed, the dialog draws there.
-TransferGraphPlace LocateTransferGraph(HWND dialog, DynamicsSettings* settings, bool reductionMeter);
+// The dynamics dialog's graph: the placement of control 508, the input and
+// output meters from 2417 and the gain-reduction meter from 1037 (stored in
+// `settings` when given); the placeholders are removed, the dialog draws there.
+TransferGraphPlace LocateDynamicsGraph(HWND dialog, DynamicsSettings* settings);
+// The distortion dialog's graph: the same place of 508 and the input and
+// output meters from 2417; it has no reduction meter.
+TransferGraphPlace LocateDistortionGraph(HWND dialog, DynamicsSettings* settings);
 
 // The plot square of the dynamics graph: the larger side of the place.
 RECT DynamicsGraphSquare(const TransferGraphPlace& place);

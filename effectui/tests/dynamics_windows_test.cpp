@@ -31,6 +31,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/controls/dialog_colours.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -568,6 +569,84 @@ TEST_F(DynamicsDialogs, DeclipperOkRunsOverTheRangeWithTheTypedLevel) {
   ASSERT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, after.data(), 40000));
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 1000, after.begin()));
   EXPECT_FALSE(std::equal(before.begin() + 1000, before.begin() + 19000, after.begin() + 1000));
+}
+
+// "Level from height" takes the level from the larger of the marked
+// range's two amplitude bounds; without a marked range it says so and
+// keeps the level.
+TEST_F(DynamicsDialogs, TheDeclipperTakesItsLevelFromTheRangesHeight) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  struct Case {
+    int32_t left, right, top, bottom;
+    const char* level;
+    bool message;
+  } cases[] = {
+      {1000, 19000, 16384, -8192, "-6.0", false},
+      {1000, 19000, 3276, -32767, "0.0", false},  // the lower bound is the larger
+      {1000, 19000, 328, -3, "-40.0", false},
+      {500, 500, 32767, -32767, "-40.0", true},  // no range: the last level stays
+  };
+  std::vector<std::string> levels;
+  std::vector<size_t> messages;
+  Drive([&](HWND dlg) {
+    for (const Case& c : cases) {
+      w->pi_RangeInfo.ri_Left = c.left;
+      w->pi_RangeInfo.ri_Right = c.right;
+      w->pi_RangeInfo.ri_Top = c.top;
+      w->pi_RangeInfo.ri_Bottom = c.bottom;
+      const size_t before = Messages().size();
+      Click(dlg, I::kLevelFromHeight);
+      messages.push_back(Messages().size() - before);
+      levels.push_back(Text(dlg, I::kLevel));
+    }
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
+  ASSERT_EQ(levels.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(levels[i], cases[i].level) << i;
+    EXPECT_EQ(messages[i], cases[i].message ? 1u : 0u) << i;
+  }
+  EXPECT_EQ(Messages().back(), "This function needs a marked Field!");
+}
+
+// The declipper's controls take the program's dialog colours: the two
+// captions white on grey, edits the edit colour, the rest the dialog face.
+TEST_F(DynamicsDialogs, TheDeclipperColoursItsCaptionsEditsAndFace) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  const rx::DialogColours& c = rx::GetDialogColours();
+  struct Case {
+    int id;
+    UINT msg;
+    HBRUSH brush;
+    COLORREF back;
+  } cases[] = {
+      {I::kCaption, WM_CTLCOLORSTATIC, c.captionBrush, 0x7C7C7C},
+      {I::kModeCaption, WM_CTLCOLORSTATIC, c.captionBrush, 0x7C7C7C},
+      {I::kLevel, WM_CTLCOLOREDIT, c.editBrush, c.editBackground},
+      {I::kAdjust, WM_CTLCOLORBTN, c.backgroundBrush, 0xC0C0C0},
+      {I::kGroup, WM_CTLCOLORSTATIC, c.backgroundBrush, 0xC0C0C0},
+  };
+  Drive([&](HWND dlg) {
+    HDC dc = GetDC(dlg);
+    for (const Case& k : cases) {
+      HWND control = GetDlgItem(dlg, k.id);
+      ASSERT_NE(control, nullptr) << k.id;
+      SetTextColor(dc, 0x123456);
+      const auto brush = reinterpret_cast<HBRUSH>(
+          SendMessage(dlg, k.msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+      EXPECT_EQ(brush, k.brush) << k.id;
+      EXPECT_EQ(GetBkColor(dc), k.back) << k.id;
+      const bool caption = k.id == I::kCaption || k.id == I::kModeCaption;
+      EXPECT_EQ(GetTextColor(dc), caption ? COLORREF{0xFFFFFF} : COLORREF{0x123456}) << k.id;
+    }
+    ReleaseDC(dlg, dc);
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
+  EXPECT_NE(c.backgroundBrush, nullptr);
 }
 
 // The mixer's slot editors open these dialogs on the track's own settings,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -387,6 +388,27 @@ TEST_F(StereoEnhancerDialog, SetupsWithAndWithoutShift) {
   });
 }
 
+// The three setup buttons stand in one row, each starting where the one
+// before it ends, their tops level.
+TEST_F(StereoEnhancerDialog, TheSetupButtonsStandInOneRow) {
+  std::vector<RECT> places;
+  Open([&](HWND d) {
+    for (int id : {D::kSetup1, D::kSetup2, D::kSetup3}) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(d, id), &r);
+      MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+      places.push_back(r);
+    }
+    Click(d, IDCANCEL);
+  });
+  ASSERT_EQ(places.size(), 3u);
+  for (size_t i = 1; i < places.size(); ++i) {
+    EXPECT_EQ(places[i].left, places[i - 1].right) << i;
+    EXPECT_EQ(places[i].top, places[0].top) << i;
+    EXPECT_EQ(places[i].right - places[i].left, places[0].right - places[0].left) << i;
+  }
+}
+
 // The ".ste" files: what a load sets (defaults for what the file lacks),
 // that it leaves the output stage alone, what Save writes, and the mixer
 // entry giving back the opening values.
@@ -454,6 +476,51 @@ TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
             "Gain2=0.000000\nGain3=0.000000\nFreq_1=400\nFreq_2=8000\nStereo1=100.000000\n"
             "Stereo2=120.000000\nStereo3=100.000000\nFilter_Flatness=20.000000\nQuality=2\nMuteFlag=0\n"
             "MuteChannel=0\nTwoChannelFlag=1\nscalex=1\nscaley=1\nEnhancerFlag=1\nEnhance=-2\n");
+}
+
+// OK keeps the chosen entry's name in the effect, whole; the next opening
+// shows that entry chosen without reading its file again.
+TEST_F(StereoEnhancerDialog, OkKeepsThePresetNameAndTheNextOpeningShowsIt) {
+  const std::string longName = "Wide for the second half of the concert";  // longer than 24 bytes
+  Preset(longName + ".ste", "[StereoEnhancer]\nFreq_1=600\nFreq_2=5000\n");
+  Preset("Narrow.ste", "[StereoEnhancer]\nFreq_1=900\n");
+  Open([&](HWND d) {
+    Choose(d, D::kPresetList, longName);
+    Click(d, IDOK);
+  });
+  char stored[256] = {};
+  EXPECT_GT(effect_->ReadBufferParameter(stored, 41, sizeof stored - 1), 0);
+  EXPECT_EQ(std::string(stored), longName);
+  ASSERT_EQ(P(1), 600.0f);
+  // The engine keeps what the file held as the record the modified flag
+  // compares with; a value changed behind the dialog shows at the next OK.
+  EXPECT_EQ(effect_->Interface()->Engine()->EnhancerPreset().freq1, 600);
+  EXPECT_EQ(effect_->Interface()->Engine()->EnhancerPreset().freq2, 5000);
+  effect_->SetParameterValueById(1, 1234.0f);
+  std::string shown;
+  Open([&](HWND d) {
+    const auto at = SendDlgItemMessage(d, D::kPresetList, CB_GETCURSEL, 0, 0);
+    shown = Entry(d, D::kPresetList, static_cast<int>(at));
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(shown, longName);
+  EXPECT_EQ(P(1), 1234.0f);  // shown, not loaded
+  bool modified = false;
+  Open([&](HWND d) {
+    D* dialog = Dialog(d);
+    ASSERT_NE(dialog, nullptr);
+    Click(d, IDOK);
+    modified = dialog->modified();
+  });
+  EXPECT_TRUE(modified);
+  // The mixer entry chosen at OK leaves its own text as the name.
+  Open([&](HWND d) {
+    Choose(d, D::kPresetList, kMixer);
+    Click(d, IDOK);
+  });
+  std::memset(stored, 0, sizeof stored);
+  (void)effect_->ReadBufferParameter(stored, 41, sizeof stored - 1);
+  EXPECT_EQ(std::string(stored), kMixer);
 }
 
 // Destructive processing shows the copy box and the options button, and

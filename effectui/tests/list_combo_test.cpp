@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "effectui/controls/list_combo.h"
-#include "effectui/services/preset_combo_action.h"
+#include "effectui/services/preset_combo_text.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -108,24 +108,24 @@ TEST_F(ComboBoxListDialog, ThePresetComboActions) {
   SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
   SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Vinyl"));
   char buffer[300];
-  EXPECT_TRUE(PresetComboAction(dialog, 701, 1, buffer, 300));
+  EXPECT_TRUE(PresetComboText(dialog, 701, 1, buffer, 300));
   EXPECT_STREQ(buffer, "");  // no selection: an empty text
   SendMessage(combo, CB_SETCURSEL, 0, 0);
-  EXPECT_TRUE(PresetComboAction(dialog, 701, 1, buffer, 300));
+  EXPECT_TRUE(PresetComboText(dialog, 701, 1, buffer, 300));
   EXPECT_EQ(std::strlen(buffer), 255u);
-  EXPECT_TRUE(PresetComboAction(dialog, 701, 1, buffer, 4));
+  EXPECT_TRUE(PresetComboText(dialog, 701, 1, buffer, 4));
   EXPECT_STREQ(buffer, "ppp");
-  EXPECT_FALSE(PresetComboAction(dialog, 701, 1, nullptr, 300));
-  EXPECT_TRUE(PresetComboAction(dialog, 701, 0, nullptr, 0));
+  EXPECT_FALSE(PresetComboText(dialog, 701, 1, nullptr, 300));
+  EXPECT_TRUE(PresetComboText(dialog, 701, 0, nullptr, 0));
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
   SetWindowText(combo, "Vinyl");
-  EXPECT_FALSE(PresetComboAction(dialog, 701, 2, nullptr, 0));
-  EXPECT_FALSE(PresetComboAction(dialog, 701, 2, nullptr, 0));
+  EXPECT_FALSE(PresetComboText(dialog, 701, 2, nullptr, 0));
+  EXPECT_FALSE(PresetComboText(dialog, 701, 2, nullptr, 0));
   char text[64];
   GetWindowText(combo, text, sizeof text);
   EXPECT_STREQ(text, "Vinyl *");
-  EXPECT_FALSE(PresetComboAction(dialog, 999, 0, nullptr, 0));
-  EXPECT_FALSE(PresetComboAction(nullptr, 701, 0, nullptr, 0));
+  EXPECT_FALSE(PresetComboText(dialog, 999, 0, nullptr, 0));
+  EXPECT_FALSE(PresetComboText(nullptr, 701, 0, nullptr, 0));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "effectui/services/preset_combo_action.h"
+#include "effectui/services/preset_combo_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "platform/ui/ctl/control_constants.h"
 
-bool PresetComboAction(HWND dialog, int controlId, int action, char* buffer, int size) {
+bool PresetComboText(HWND dialog, int controlId, int action, char* buffer, int size) {
   if (dialog == nullptr || !IsWindow(dialog)) return false;
   HWND combo = GetDlgItem(dialog, controlId);
   if (combo == nullptr) return false;

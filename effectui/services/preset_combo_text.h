@@ -9,4 +9,4 @@
 // to the combo box's edit text (once). False when the dialog or the control
 // has no window, for action 1 without a buffer or a size, for action 2 and
 // any other action.
-bool PresetComboAction(HWND dialog, int controlId, int action, char* buffer, int size);
+bool PresetComboText(HWND dialog, int controlId, int action, char* buffer, int size);

@@ -1,0 +1,27 @@
+#pragma once
+// The program-wide colours of the plain (unskinned) effect dialogs: the
+// face, the inverted captions and the edit fields, each with a brush made
+// once for the program's life. The skin may replace them.
+//
+// User-interface thread only.
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+struct DialogColours {
+  COLORREF background = 0xC0C0C0;  // light grey
+  COLORREF captionText = 0xFFFFFF;
+  COLORREF captionBackground = 0x7C7C7C;
+  COLORREF editBackground = 0xFFFFFF;
+  HBRUSH backgroundBrush = nullptr;
+  HBRUSH captionBrush = nullptr;
+  HBRUSH editBrush = nullptr;
+};
+
+// The colours in use, their brushes made on first use.
+[[nodiscard]] const DialogColours& GetDialogColours();
+// New colours (the brushes are made anew; the old ones are deleted).
+void SetDialogColours(COLORREF background, COLORREF captionText, COLORREF captionBackground,
+                      COLORREF editBackground);
+
+}  // namespace rx
