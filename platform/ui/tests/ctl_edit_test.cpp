@@ -181,6 +181,60 @@ TEST_F(CtlEdit, AMultiLineFieldKeepsWhatItWasToldBeforeTheFirstKey) {
   }
 }
 
+// Selection, clipboard and undo reach a multi-line field before anyone has
+// typed in it, on its first text or the text set since, in CR LF indices.
+TEST_F(CtlEdit, AMultiLineFieldCopiesPastesAndUndoesBeforeTheFirstKey) {
+  struct Case {
+    const char* name;
+    const char* created;
+    const char* set;  // null: none set after
+    int selFrom, selTo;
+    const char* copied;
+    const char* afterPaste;  // "<p>" pasted over the selection
+    const char* afterCut;    // the selection cut instead
+  } cases[] = {
+      {"created text", "ab\r\ncd", nullptr, 4, 6, "cd", "ab\r\n<p>", "ab\r\n"},
+      {"set text", "old", "one\r\ntwo", 1, 6, "ne\r\nt", "o<p>wo", "owo"},
+      {"across the line break", "ab\r\ncd", "xy\r\nzw", 2, 4, "\r\n", "xy<p>zw", "xyzw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int op = 0; op < 2; ++op) {
+      HWND e = MakeChild(parent_, "Edit", c.created, WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_WANTRETURN,
+                         RECT{10, 40, 200, 90}, kEditId + 1);
+      const std::string before = c.set ? c.set : c.created;
+      if (c.set != nullptr) SetWindowText(e, c.set);
+      EXPECT_EQ(TextOf(e), before);
+      EXPECT_EQ(GetWindowTextLength(e), static_cast<int>(before.size()));
+      SendMessage(e, EM_SETSEL, c.selFrom, c.selTo);
+      DWORD a = 0, b = 0;
+      SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+      EXPECT_EQ(a, static_cast<DWORD>(c.selFrom));
+      EXPECT_EQ(b, static_cast<DWORD>(c.selTo));
+      QApplication::clipboard()->setText(QStringLiteral("-"));
+      SendMessage(e, WM_COPY, 0, 0);
+      std::string copied = QApplication::clipboard()->text().toStdString();
+      // The clipboard holds plain line breaks or CR LF; either reads back.
+      for (size_t at; (at = copied.find("\r\n")) != std::string::npos;) copied.replace(at, 2, "\n");
+      std::string want = c.copied;
+      for (size_t at; (at = want.find("\r\n")) != std::string::npos;) want.replace(at, 2, "\n");
+      EXPECT_EQ(copied, want);
+      if (op == 0) {
+        QApplication::clipboard()->setText(QStringLiteral("<p>"));
+        SendMessage(e, WM_PASTE, 0, 0);
+        EXPECT_EQ(TextOf(e), c.afterPaste);
+      } else {
+        SendMessage(e, WM_CUT, 0, 0);
+        EXPECT_EQ(TextOf(e), c.afterCut);
+      }
+      EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
+      SendMessage(e, EM_UNDO, 0, 0);
+      EXPECT_EQ(TextOf(e), before);
+      DestroyWindow(e);
+    }
+  }
+}
+
 // Indices of a multi-line field count CR LF as two characters, as its text
 // has them.
 TEST_F(CtlEdit, ASingleLineFieldKeepsTheTextBeforeTheFirstLineBreak) {
