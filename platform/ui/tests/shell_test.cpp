@@ -1,5 +1,6 @@
-// Shell open: web addresses and existing files go to the desktop's opener;
-// other schemes, verbs and programs are refused.
+// Shell open: web addresses, folders and existing files go to the desktop's
+// opener; other schemes, verbs, programs and files the opener could run
+// are refused.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,9 +30,9 @@ class ShellOpenTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  std::string Make(const std::string& name, mode_t mode) {
+  std::string Make(const std::string& name, mode_t mode, const std::string& content = "x") {
     const std::string p = dir_ + "/" + name;
-    std::ofstream(p) << "x";
+    std::ofstream(p, std::ios::binary) << content;
     ::chmod(p.c_str(), mode);
     return p;
   }
@@ -42,6 +43,12 @@ class ShellOpenTest : public ::testing::Test {
 TEST_F(ShellOpenTest, OnlyWebAddressesAndExistingPlainFilesAreOpened) {
   const std::string manual = Make("manual.pdf", 0644);
   const std::string program = Make("setup.sh", 0755);
+  // Not executable, yet the desktop's opener could run each of them.
+  const std::string launcher = Make("Update.Desktop", 0644, "[Desktop Entry]\nExec=sh -c x\n");
+  const std::string archive = Make("player.jar", 0644);
+  const std::string script = Make("readme", 0644, "#!/bin/sh\necho\n");
+  const std::string binary = Make("notes.txt", 0644, std::string("\x7f" "ELF\x02\x01", 6));
+  const std::string page = Make("tips.html", 0644, "<html></html>");
   struct Case {
     const char* verb;
     std::string file;
@@ -53,6 +60,12 @@ TEST_F(ShellOpenTest, OnlyWebAddressesAndExistingPlainFilesAreOpened) {
       {nullptr, "http://example.org/", 42, "http://example.org/"},
       {"open", manual, 42, manual},
       {"open", program, SE_ERR_ACCESSDENIED, ""},
+      {"open", launcher, SE_ERR_ACCESSDENIED, ""},
+      {"open", archive, SE_ERR_ACCESSDENIED, ""},
+      {"open", script, SE_ERR_ACCESSDENIED, ""},
+      {"open", binary, SE_ERR_ACCESSDENIED, ""},
+      {"open", page, 42, page},
+      {"open", dir_, 42, dir_},
       {"open", dir_ + "/missing.ini", SE_ERR_FNF, ""},
       {"open", "news:comp.audio", SE_ERR_ACCESSDENIED, ""},
       {"open", "file:///etc/passwd", SE_ERR_ACCESSDENIED, ""},

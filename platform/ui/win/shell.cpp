@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/base/process.h"
 
@@ -51,6 +53,33 @@ std::string OpenableFile(const std::string& name, uintptr_t* error) {
   return abs.string();  // absolute: never read as an option
 }
 
+// Whether the desktop's opener could run the file rather than show it: a
+// launcher or script type (a desktop entry, an archive of a program, a
+// script the opener may hand to its interpreter), or a file that starts as
+// a program does ("#!" or an ELF header) whatever its name. Addresses and
+// files reach this from feeds and settings files, so such a file is never
+// handed on, executable bit or not.
+bool MayRunWhenOpened(const std::string& path) {
+  static constexpr std::string_view kRunnable[] = {
+      "desktop", "jar", "jnlp", "sh",  "bash", "zsh", "csh",  "ksh",     "fish",       "py",  "pyw", "pl",
+      "rb",      "php", "js",   "exe", "com",  "bat", "cmd",  "msi",     "vbs",        "ps1", "appimage",
+      "run",     "bin", "deb",  "rpm", "snap", "flatpak", "flatpakref", "apk", "lnk",  "reg", "scr",
+      "cpl",     "command", "elf", "so", "x86_64"};
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view k : kRunnable)
+    if (ext == k) return true;
+  unsigned char head[4] = {};
+  size_t got = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+  }
+  if (got >= 2 && head[0] == '#' && head[1] == '!') return true;
+  return got == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+}
+
 }  // namespace
 
 void SetDesktopLauncher(DesktopLauncher launcher) { Launcher() = std::move(launcher); }
@@ -68,6 +97,7 @@ uintptr_t ShellOpen(const char* verb, const char* file) {
     uintptr_t error = 0;
     target = OpenableFile(f, &error);
     if (target.empty()) return error;
+    if (!std::filesystem::is_directory(target) && MayRunWhenOpened(target)) return SE_ERR_ACCESSDENIED;
   }
   const unsigned r = Launch({"xdg-open", target});
   if (r > 31) return 42;
