@@ -307,8 +307,10 @@ bool UpdateNoiseCurve() {
 
 void SmoothDisplayCurve(float* curve, int32_t half, int32_t smooth) {
   if (curve == nullptr || smooth <= 0 || smooth >= half) return;
-  std::vector<float> copy(curve, curve + half);
-  SmoothSpectrumBlocks(copy.data(), curve, nullptr, half - 1, smooth);
+  // The block smoothing takes the transform's size and works on its bins
+  // 0..N/2; the curve arrays hold N values, so bin N/2 is there to read.
+  std::vector<float> copy(curve, curve + half + 1);
+  SmoothSpectrumBlocks(copy.data(), curve, nullptr, 2 * half, smooth);
 }
 
 void ResetFilterCurve() {

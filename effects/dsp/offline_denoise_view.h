@@ -89,8 +89,9 @@ inline constexpr const char* kShortNoise2048Text =
 // The noise curve (output curve of set 1) = spectrum x noiseScale, smoothed
 // over `smooth` bins. True when the view changed since the last paint.
 bool UpdateNoiseCurve();
-// Smooths the first `half` values of curve in place in blocks of `smooth`
-// bins (nothing for 0 or a width of half or more).
+// Smooths the bins 0..half of an N = 2 * half point curve (which holds at
+// least half + 1 values) in place in blocks of `smooth` bins, the lowest
+// N/64 bins kept (nothing for 0 or a width of half or more).
 void SmoothDisplayCurve(float* curve, int32_t half, int32_t smooth);
 // Set 1 back to the analysis: output = analysis, filter 1.
 void ResetFilterCurve();
