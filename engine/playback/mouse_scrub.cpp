@@ -636,7 +636,7 @@ int ScrubToggleKey(ProjektInfo* project, int key, uint32_t keyFlags, int phase) 
   if (repeat) return 1;
   int mx = 0, my = 0, pane = 0;
   if (project != nullptr && MousePoint(project, &mx, &my)) {
-    (void)GetPaneAtPoint(project, mx, my, &pane, nullptr);
+    (void)FindPaneMappingAt(project, mx, my, &pane, nullptr);
   }
   g_words.paneIndex = pane;
   StartMouseScrub(project, 2);

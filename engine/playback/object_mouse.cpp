@@ -859,7 +859,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   s.pressX = x;
   s.pressY = y;
   int pane = 0, track = -1;
-  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* mapping = FindPaneMappingAt(project, x, y, &pane, &track);
   if (mapping == nullptr) {
     if (!IsCopyModifier(keyFlags) && (project->pi_Flags & 0x20000) == 0) {
       project->pi_RangeInfo.ri_Right = project->pi_RangeInfo.ri_Left;
@@ -1000,7 +1000,7 @@ int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   if (project == nullptr) return 0;
   ObjectDragState& s = GetObjectDragState();
   int pane = 0, track = -1;
-  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* mapping = FindPaneMappingAt(project, x, y, &pane, &track);
   SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
   if (t == nullptr) return 0;
   const int lane = CurveLane(MouseMode(project));
@@ -1278,7 +1278,7 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
 void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn) {
   if (project == nullptr) return;
   int pane = 0, track = -1;
-  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* mapping = FindPaneMappingAt(project, x, y, &pane, &track);
   if (mapping == nullptr) return;
   const bool in = zoomIn != 0 && !AltDown();
   if ((keyFlags & kMouseShift) != 0) {
@@ -1352,7 +1352,7 @@ void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
 int CutModeClick(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   int pane = 0, track = -1;
-  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* mapping = FindPaneMappingAt(project, x, y, &pane, &track);
   SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
   if (t == nullptr) return 0;
   const int64_t position = PixelToPosition(mapping, x);
@@ -1376,7 +1376,7 @@ int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   const auto& hooks = GetObjectMouseHooks();
   if (project == nullptr || (hooks.modalKind && hooks.modalKind() != 0)) return 0;
   int pane = 0, track = -1;
-  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* mapping = FindPaneMappingAt(project, x, y, &pane, &track);
   SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
   if (t == nullptr) return 0;
   const int mode = MouseMode(project);

@@ -94,25 +94,28 @@ bool InPane(const ViewMapping& m, int32_t x, int32_t y) {
 int PaneCount(const ProjektInfo* p) { return p->pi_Displays < 1 ? 1 : p->pi_Displays > 3 ? 3 : p->pi_Displays; }
 }  // namespace
 
-const ViewMapping* GetPaneAtPoint(const ProjektInfo* project, int32_t x, int32_t y, int* paneIndex,
-                                  int* trackIndex) {
+const ViewMapping* FindPaneMappingAt(const ProjektInfo* project, int32_t x, int32_t y, int* paneIndex,
+                                     int* trackIndex) {
   if (project == nullptr) return nullptr;
   for (int pane = 0; pane < PaneCount(project); ++pane) {
     int index = 0;
     for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr;
          t = ListNextAs(t), ++index) {
-      if (!InPane(t->si_Views[pane], x, y)) continue;
+      // A folded track, or one outside the pane's run, keeps a rectangle of
+      // no height on the first row of a shown lane: it has no lane to hit.
+      const ViewMapping& m = t->si_Views[pane];
+      if (t->si_Views[0].vm_LaneState < kLaneMinimised || m.vm_Height <= 0 || !InPane(m, x, y)) continue;
       if (paneIndex != nullptr) *paneIndex = pane;
       if (trackIndex != nullptr) *trackIndex = index;
-      return &t->si_Views[pane];
+      return &m;
     }
   }
   return nullptr;
 }
 
-int GetTrackAtPoint(const ProjektInfo* project, int32_t x, int32_t y) {
+int TrackIndexAt(const ProjektInfo* project, int32_t x, int32_t y) {
   int track = -1;
-  return GetPaneAtPoint(project, x, y, nullptr, &track) != nullptr ? track : -1;
+  return FindPaneMappingAt(project, x, y, nullptr, &track) != nullptr ? track : -1;
 }
 
 int GetTrackAtY(const ProjektInfo* project, int pane, int32_t y) {

@@ -25,10 +25,11 @@ int32_t ValueSpanToPixels(const ViewMapping* m, float span);
 // (si_Views), whose rectangle is where the lane is drawn. The mapping
 // under the point (null none), with its pane and track index when asked;
 // the track index under the point (-1 none). A point on the border
-// between two lanes belongs to the upper one.
-const ViewMapping* GetPaneAtPoint(const ProjektInfo* project, int32_t x, int32_t y, int* paneIndex = nullptr,
-                                  int* trackIndex = nullptr);
-int GetTrackAtPoint(const ProjektInfo* project, int32_t x, int32_t y);
+// between two lanes belongs to the upper one; a folded track, or a lane
+// of no height, is never hit.
+const ViewMapping* FindPaneMappingAt(const ProjektInfo* project, int32_t x, int32_t y, int* paneIndex = nullptr,
+                                     int* trackIndex = nullptr);
+int TrackIndexAt(const ProjektInfo* project, int32_t x, int32_t y);
 // Only the vertical test, in one pane: the track whose lane spans y (-1).
 int GetTrackAtY(const ProjektInfo* project, int pane, int32_t y);
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/project/crossfade.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
@@ -73,6 +75,45 @@ std::vector<float> Read(SampleInfo* s, int64_t at, int n) {
   for (int i = 0; i < n; ++i) out.push_back(ReadVPointerSample(r));
   FreeVPointer(r, __FILE__, __LINE__);
   return out;
+}
+
+// One pane (x 40..440): the first track lies outside the pane's run of
+// tracks and keeps a rectangle of no height on the pane's top row; the
+// second is folded and still carries an old lane rectangle; the lanes
+// 10..60 and 60..110 of the two shown tracks lie under both.
+TEST(ViewMapping, ThePointFindsTheLaneAtItsEdgesAndNeverATrackWithoutOne) {
+  ProjektInfo project{};
+  ListInit(&project.pi_Samples, &project.pi_Mode);
+  project.pi_Displays = 1;
+  std::vector<SampleInfo> tracks(4);
+  const int32_t tops[] = {10, 10, 10, 60};
+  const int32_t heights[] = {0, 50, 50, 50};
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    ViewMapping& v = tracks[i].si_Views[0];
+    v = Pane(40, 400, 0, 1000);
+    v.vm_Y0 = tops[i];
+    v.vm_Height = heights[i];
+    ListAddTail(&project.pi_Samples, &tracks[i].node, &project.pi_Mode, kListIndexLists);
+  }
+  tracks[1].si_Views[0].vm_LaneState = -2;
+  struct Case {
+    int32_t x, y;
+    int track;
+  };
+  const Case cases[] = {
+      {39, 30, -1}, {40, 30, 2},  {440, 30, 2}, {441, 30, -1}, {100, 9, -1},
+      {100, 10, 2}, {40, 10, 2},  {100, 60, 2}, {100, 61, 3},  {100, 110, 3}, {100, 111, -1},
+  };
+  for (const Case& c : cases) {
+    int pane = -1, track = -1;
+    const ViewMapping* m = FindPaneMappingAt(&project, c.x, c.y, &pane, &track);
+    EXPECT_EQ(TrackIndexAt(&project, c.x, c.y), c.track) << c.x << "," << c.y;
+    EXPECT_EQ(m != nullptr ? track : -1, c.track) << c.x << "," << c.y;
+    if (m != nullptr) {
+      EXPECT_EQ(m, &tracks[static_cast<size_t>(track)].si_Views[0]) << c.x << "," << c.y;
+      EXPECT_EQ(pane, 0);
+    }
+  }
 }
 
 TEST_F(ProjectTest, SixteenBitCrossfadeWeighsTheTargetOneThreeQuartersHalfQuarter) {

@@ -72,7 +72,7 @@ int UpdateDropFeedback(ProjektInfo* source, ProjektInfo* target, int32_t x, int3
   s.md_DropReady = 0;
   if (target != nullptr && target != source) {
     int track = -1;
-    const ViewMapping* m = GetPaneAtPoint(target, x, y, nullptr, &track);
+    const ViewMapping* m = FindPaneMappingAt(target, x, y, nullptr, &track);
     if (m == nullptr || track < 0) {
       s.md_DropTarget = nullptr;
       s.md_DropMapping = nullptr;

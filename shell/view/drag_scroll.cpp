@@ -109,7 +109,7 @@ void DragAutoScroll(uint32_t nowMs) {
   const int pane = PaneIndexAt(project, mapping->vm_X0, mapping->vm_Y0);
   ViewMapping* master = GetMasterMapping(project, pane);
   if (master == nullptr) return;
-  const ViewMapping* over = GetPaneAtPoint(project, pt.x, pt.y, nullptr, nullptr);
+  const ViewMapping* over = FindPaneMappingAt(project, pt.x, pt.y, nullptr, nullptr);
   if (over != nullptr && over != mapping) return;
   const double width = static_cast<double>(mapping->vm_Last - mapping->vm_First);
   const int paneWidth = std::max(mapping->vm_Width, 1);

@@ -478,7 +478,7 @@ int EnvelopeToolPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   const int mode = GetMouseMode(project);
   if ((mode & kModeCurve) == 0) return 0;
   int track = -1;
-  const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, &track);
+  const ViewMapping* lane = FindPaneMappingAt(project, x, y, nullptr, &track);
   SampleInfo* t = lane != nullptr ? TrackAt(project, track) : nullptr;
   if (t == nullptr) return 0;
   int n = -1;
@@ -541,7 +541,7 @@ int EnvelopeToolRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
 void DeselectEnvelopePointsForPress(ProjektInfo* project, int32_t x, int32_t y) {
   if (!IsArrangement(project)) return;
   int track = -1;
-  const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, &track);
+  const ViewMapping* lane = FindPaneMappingAt(project, x, y, nullptr, &track);
   if (lane == nullptr) return;
   if ((GetMouseMode(project) & kModeCurve) != 0 && FindEnvelopePointAt(project, track, lane, x, y, nullptr) != nullptr) {
     return;

@@ -226,7 +226,7 @@ bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
   if (p == nullptr || IsPlaybackRunning()) return false;
   if (tip != nullptr) tip->SetFlags(0, kTipMarkerFlag);
   int pane = 0, track = -1;
-  if (const ViewMapping* lane = GetPaneAtPoint(p, x, y, &pane, &track)) {
+  if (const ViewMapping* lane = FindPaneMappingAt(p, x, y, &pane, &track)) {
     int n = -1;
     if (const RubberListEntry* point = FindEnvelopePointAt(p, track, lane, x, y, &n)) {
       (void)ShowEnvelopePointTooltip(tip, p, n, point->value);

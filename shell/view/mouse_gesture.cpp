@@ -182,7 +182,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
   }
   if (RulerPress(project, x, y, keyFlags, forced) != 0) return 1;
   int track = -1;
-  const ViewMapping* lane = forced != nullptr ? forced : GetPaneAtPoint(project, x, y, nullptr, &track);
+  const ViewMapping* lane = forced != nullptr ? forced : FindPaneMappingAt(project, x, y, nullptr, &track);
   if (lane == nullptr) return 0;
   if (forced == nullptr) DeselectEnvelopePointsForPress(project, x, y);
   s.md_DragSource = project;
@@ -221,7 +221,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
       s.md_ScrubInRange = s.md_ScrubDrag = 1;
     }
     int pane = 0;
-    (void)GetPaneAtPoint(project, x, y, &pane, nullptr);
+    (void)FindPaneMappingAt(project, x, y, &pane, nullptr);
     s.md_ScrubPane = pane;
     (void)StartMouseScrub(project, 1);
     return 1;
@@ -255,7 +255,7 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
   }
   const int dragged = GetTrackDragSource(project);
   if (dragged >= 0) {
-    const int over = GetTrackAtPoint(project, x, y);
+    const int over = TrackIndexAt(project, x, y);
     if (over != s.md_HoverTrack) {
       s.md_HoverTrack = over;
       Refresh(project);
@@ -286,7 +286,7 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
   }
   if (s.md_RangeArmed != 0 && (heldLong != 0 || movedFar != 0 || IsAltKeyDown())) {
     int track = -1;
-    const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, &track);
+    const ViewMapping* lane = FindPaneMappingAt(project, x, y, nullptr, &track);
     // A press inside a wave's range that leaves every lane drags the range out.
     if (lane == nullptr && s.md_InsideRange != 0 && s.md_WaveSource != 0 && project->pi_Kind == kProjektWave &&
         forced == nullptr) {
@@ -333,7 +333,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   if (project == nullptr) return;
   const int from = GetTrackDragSource(project);
   if (from >= 0) {
-    const int to = GetTrackAtPoint(project, x, y);
+    const int to = TrackIndexAt(project, x, y);
     if (to >= 0 && to != from) (void)MoveTrack(project, from, to, 1);
     s.md_RangeArmed = 0;
   }
@@ -416,7 +416,7 @@ void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t k
     return;
   }
   if (DoubleClickSectionBar(project, x, y) != 0) return;
-  const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, nullptr);
+  const ViewMapping* lane = FindPaneMappingAt(project, x, y, nullptr, nullptr);
   if (lane == nullptr) return;
   if (GetOptionValue(kOptionDisableDoubleClickZoom) != 0 ||
       (!wave && mode != 0 && (mode & kModeRange) == 0 && (mode & kModeUniversalBit) == 0)) {

@@ -43,7 +43,7 @@ bool Playing(const ProjektInfo* p) { return Playback().playing.load() != 0 && Ge
 
 int TrackUnder(const ProjektInfo* p, int32_t x, int32_t y) {
   int track = -1;
-  (void)GetPaneAtPoint(p, x, y, nullptr, &track);
+  (void)FindPaneMappingAt(p, x, y, nullptr, &track);
   return track;
 }
 
@@ -69,7 +69,7 @@ int BeginRangeDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
   if (RecordingHere(project)) return 0;
   s.md_RangeActive = 1;
   s.md_RangeChange = 0;
-  const ViewMapping* mapping = y < 0 ? s.md_RulerMapping : GetPaneAtPoint(project, x, y, nullptr, nullptr);
+  const ViewMapping* mapping = y < 0 ? s.md_RulerMapping : FindPaneMappingAt(project, x, y, nullptr, nullptr);
   if (mapping == nullptr) return 1;
   s.md_ShiftSeen = 0;
   s.md_Anchor = PixelToPosition(mapping, x);
@@ -247,7 +247,7 @@ void DragRange(ProjektInfo* project, const ViewMapping* mapping, int32_t x, int3
 void EndRangeDrag(ProjektInfo* project, int32_t x, int32_t y) {
   MouseDragState& s = GetMouseDragState();
   if (project == nullptr || Drawing(project)) return;
-  const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, nullptr);
+  const ViewMapping* lane = FindPaneMappingAt(project, x, y, nullptr, nullptr);
   RangeInfo r = project->pi_RangeInfo;
   const bool wasRange = r.ri_Left != r.ri_Right;
   const uint32_t held = GestureClockMs() - s.md_DownTime;

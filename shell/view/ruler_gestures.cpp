@@ -112,22 +112,22 @@ std::string FillSortQuestion(std::string text, const MarkerListEntry* moved, con
 
 }  // namespace
 
-int RulerPaneAt(const ProjektInfo* project, int32_t x, int32_t y) {
+int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
   const CVel4View* view = GetProjectView(project);
-  if (view == nullptr || view->m_hWnd == nullptr) return -1;
+  if (view == nullptr || view->m_hWnd == nullptr) return 0;
   const PaneLayout& l = view->Layout();
   for (int p = 0; p < l.count; ++p) {
     const RECT& r = l.panes[p];
     const int left = p == 0 ? l.client.left : r.left;
-    if (x >= left && x < r.right && y >= r.top - kRulerHeight && y < r.top) return p;
+    if (x >= left - 1 && x <= r.right && y >= r.top - kRulerHeight && y < r.top) return p + 1;
   }
-  return -1;
+  return 0;
 }
 
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
   MouseDragState& s = GetMouseDragState();
   if (project == nullptr) return 0;
-  const int pane = RulerPaneAt(project, x, y);
+  const int pane = RulerStripAt(project, x, y) - 1;
   if (forced == nullptr && pane < 0) return 0;
   ViewMapping* master = GetMasterMapping(project, pane);
   const ViewMapping* mapping = forced != nullptr ? forced : master;

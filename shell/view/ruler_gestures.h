@@ -32,8 +32,10 @@ inline constexpr uint32_t kFlags3NoCdTrackQuestion = 0x10000;
 inline constexpr int kRulerZoomDeadBand = 20;
 inline constexpr int64_t kRulerZoomMinLength = 32;
 
-// The pane whose ruler strip holds the point, -1 none.
-[[nodiscard]] int RulerPaneAt(const ProjektInfo* project, int32_t x, int32_t y);
+// The pane whose ruler strip holds the point, plus 1; 0 none. The strip
+// takes one pixel left of the pane and its right edge; its bottom row is
+// the row above the lanes, whose first row belongs to the lane.
+[[nodiscard]] int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y);
 
 // The press steps (marker, ruler): 1 when the press was taken.
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced);

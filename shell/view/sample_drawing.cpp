@@ -159,7 +159,7 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
   MouseDragState& d = GetMouseDragState();
   if (project == nullptr) return 0;
   int track = -1, pane = 0;
-  const ViewMapping* m = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* m = FindPaneMappingAt(project, x, y, &pane, &track);
   if (m == nullptr || m->vm_Width <= 0) return 0;
   // Far out, a stroke would hit many samples a pixel: the press zooms in.
   const int64_t length = m->vm_Last - m->vm_First;
@@ -227,7 +227,7 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
 void DrawSamples(ProjektInfo* project, int32_t x, int32_t y) {
   MouseDragState& d = GetMouseDragState();
   if (project == nullptr || d.md_DrawActive == 0 || Backup().project != project) return;
-  const ViewMapping* m = GetPaneAtPoint(project, x, y, nullptr, nullptr);
+  const ViewMapping* m = FindPaneMappingAt(project, x, y, nullptr, nullptr);
   if (m != d.md_DrawMapping) return;
   const int64_t pos = PositionAt(project, m, x);
   const int32_t value = ValueAt(m, y, d.md_DrawChannel);

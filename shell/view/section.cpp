@@ -215,7 +215,7 @@ void SectionToEnd(ProjektInfo* project) {
   Finish(project, ActivePane(project), 0);
 }
 
-void SectionPageLeft(ProjektInfo* project, bool half) {
+static void SectionLeftBy(ProjektInfo* project, bool half) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
   const int64_t w = m->vm_Last - m->vm_First, step = half ? w / 2 : w;
@@ -227,7 +227,10 @@ void SectionPageLeft(ProjektInfo* project, bool half) {
   Finish(project, ActivePane(project), 0);
 }
 
-void SectionPageRight(ProjektInfo* project, bool half) {
+void SectionPageLeft(ProjektInfo* project) { SectionLeftBy(project, false); }
+void SectionHalfPageLeft(ProjektInfo* project) { SectionLeftBy(project, true); }
+
+static void SectionRightBy(ProjektInfo* project, bool half) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
   const int64_t w = m->vm_Last - m->vm_First, step = half ? w / 2 : w;
@@ -238,6 +241,9 @@ void SectionPageRight(ProjektInfo* project, bool half) {
   }
   Finish(project, ActivePane(project), 0);
 }
+
+void SectionPageRight(ProjektInfo* project) { SectionRightBy(project, false); }
+void SectionHalfPageRight(ProjektInfo* project) { SectionRightBy(project, true); }
 
 void ScrollStepLeft(ProjektInfo* project) {
   ViewMapping* m = GetActiveMapping(project);
@@ -443,7 +449,7 @@ void ZoomOutWaveShape(ProjektInfo* project) {
   FinishVertical(project);
 }
 
-void ScrollValuesPage(ProjektInfo* project, bool up, int tracks) {
+static void ScrollValuesByPage(ProjektInfo* project, bool up, int tracks) {
   if (project == nullptr) return;
   if (!IsWaveLike(project)) {
     if (project->pi_Kind != kProjektVirtual || TrackCount(project) == 0) return;
@@ -499,7 +505,10 @@ void ScrollValuesPage(ProjektInfo* project, bool up, int tracks) {
   FinishVertical(project);
 }
 
-void ScrollValuesHalf(ProjektInfo* project, bool up) {
+void ScrollValuesPageUp(ProjektInfo* project, int tracks) { ScrollValuesByPage(project, true, tracks); }
+void ScrollValuesPageDown(ProjektInfo* project, int tracks) { ScrollValuesByPage(project, false, tracks); }
+
+static void ScrollValuesByHalf(ProjektInfo* project, bool up) {
   if (project == nullptr) return;
   if (!IsWaveLike(project)) {
     if (project->pi_Kind != kProjektVirtual || TrackCount(project) == 0) return;
@@ -540,7 +549,10 @@ void ScrollValuesHalf(ProjektInfo* project, bool up) {
   FinishVertical(project);
 }
 
-void ValuesToEdge(ProjektInfo* project, bool top) {
+void ScrollValuesHalfUp(ProjektInfo* project) { ScrollValuesByHalf(project, true); }
+void ScrollValuesHalfDown(ProjektInfo* project) { ScrollValuesByHalf(project, false); }
+
+static void ValuesToEdge(ProjektInfo* project, bool top) {
   ViewMapping* m = project != nullptr ? ValueWindow(project) : nullptr;
   if (m == nullptr) return;
   float min = 0, max = 0;
@@ -555,6 +567,9 @@ void ValuesToEdge(ProjektInfo* project, bool top) {
   }
   FinishVertical(project);
 }
+
+void ValuesToTop(ProjektInfo* project) { ValuesToEdge(project, true); }
+void ValuesToBottom(ProjektInfo* project) { ValuesToEdge(project, false); }
 
 void ZoomOnePixelPerValue(ProjektInfo* project) {
   ViewMapping* m = project != nullptr ? ValueWindow(project) : nullptr;
@@ -666,7 +681,7 @@ void JumpTo(ProjektInfo* p, bool extend, bool left, int64_t q) {
 
 }  // namespace
 
-void JumpToObjectEdge(ProjektInfo* project, bool extend, bool left) {
+static void JumpToObjectEdgeAt(ProjektInfo* project, bool extend, bool left) {
   if (project == nullptr || ListFirstAs<SampleInfo>(&project->pi_Samples) == nullptr) return;
   const int64_t from = JumpOrigin(project, extend, left);
   const int64_t q = Nearest(from, left, [&](auto&& take) {
@@ -683,7 +698,10 @@ void JumpToObjectEdge(ProjektInfo* project, bool extend, bool left) {
   if (q >= 0) JumpTo(project, extend, left, q);
 }
 
-void JumpToMarker(ProjektInfo* project, bool extend, bool left) {
+void JumpToObjectEdgeLeft(ProjektInfo* project, bool extend) { JumpToObjectEdgeAt(project, extend, true); }
+void JumpToObjectEdgeRight(ProjektInfo* project, bool extend) { JumpToObjectEdgeAt(project, extend, false); }
+
+static void JumpToMarkerAt(ProjektInfo* project, bool extend, bool left) {
   if (project == nullptr || ListFirstAs<SampleInfo>(&project->pi_Samples) == nullptr) return;
   const int64_t from = JumpOrigin(project, extend, left);
   const int64_t q = Nearest(from, left, [&](auto&& take) {
@@ -693,6 +711,9 @@ void JumpToMarker(ProjektInfo* project, bool extend, bool left) {
   });
   if (q >= 0) JumpTo(project, extend, left, q);
 }
+
+void JumpToMarkerLeft(ProjektInfo* project, bool extend) { JumpToMarkerAt(project, extend, true); }
+void JumpToMarkerRight(ProjektInfo* project, bool extend) { JumpToMarkerAt(project, extend, false); }
 
 int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* m, int64_t p, bool redraw, bool onlyIfOutside) {
   if (project == nullptr) return 0;

@@ -33,8 +33,10 @@ void ZoomOneSamplePerPixel(ProjektInfo* project);
 void ZoomToSeconds(ProjektInfo* project, double seconds);
 void SectionToStart(ProjektInfo* project);
 void SectionToEnd(ProjektInfo* project);
-void SectionPageLeft(ProjektInfo* project, bool half);
-void SectionPageRight(ProjektInfo* project, bool half);
+void SectionPageLeft(ProjektInfo* project);
+void SectionHalfPageLeft(ProjektInfo* project);
+void SectionPageRight(ProjektInfo* project);
+void SectionHalfPageRight(ProjektInfo* project);
 void ScrollStepLeft(ProjektInfo* project);
 void ScrollStepRight(ProjektInfo* project);
 void RangeAsSection(ProjektInfo* project);
@@ -51,11 +53,14 @@ void ZoomOutVertical(ProjektInfo* project);
 void ZoomInWaveShape(ProjektInfo* project);
 void ZoomOutWaveShape(ProjektInfo* project);
 // By the window's height (an arrangement: by `tracks`, 0 its own count).
-void ScrollValuesPage(ProjektInfo* project, bool up, int tracks);
+void ScrollValuesPageUp(ProjektInfo* project, int tracks);
+void ScrollValuesPageDown(ProjektInfo* project, int tracks);
 // By half the height (an arrangement: one track).
-void ScrollValuesHalf(ProjektInfo* project, bool up);
+void ScrollValuesHalfUp(ProjektInfo* project);
+void ScrollValuesHalfDown(ProjektInfo* project);
 // The window against the largest (top) or smallest value.
-void ValuesToEdge(ProjektInfo* project, bool top);
+void ValuesToTop(ProjektInfo* project);
+void ValuesToBottom(ProjektInfo* project);
 // One value a pixel row, from the bottom value up (at most the largest).
 void ZoomOnePixelPerValue(ProjektInfo* project);
 // The window over all values.
@@ -70,8 +75,10 @@ void ResetVerticalZoomUnlessAutoScale(ProjektInfo* project);
 // The cursor (with extend: the range's left or right end) to the previous
 // (left) or next object edge or marker, the section centred on it when it
 // lies outside; nothing when there is none in that direction.
-void JumpToObjectEdge(ProjektInfo* project, bool extend, bool left);
-void JumpToMarker(ProjektInfo* project, bool extend, bool left);
+void JumpToObjectEdgeLeft(ProjektInfo* project, bool extend);
+void JumpToObjectEdgeRight(ProjektInfo* project, bool extend);
+void JumpToMarkerLeft(ProjektInfo* project, bool extend);
+void JumpToMarkerRight(ProjektInfo* project, bool extend);
 // 1 when the section moved. With onlyIfOutside, a position strictly inside stays.
 int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* mapping, int64_t position, bool redraw,
                             bool onlyIfOutside);

@@ -302,9 +302,9 @@ int RightPressSectionBar(ProjektInfo* project, int32_t x, int32_t y) {
   int32_t sx = 0, ex = 0, g = 0;
   Stretch(project, pane, false, true, &sx, &ex, &g);
   if (x < sx) {
-    JumpToObjectEdge(project, false, true);
+    JumpToObjectEdgeLeft(project, false);
   } else if (x > ex) {
-    JumpToObjectEdge(project, false, false);
+    JumpToObjectEdgeRight(project, false);
   }
   if (ex - sx > 7) {
     if (x >= sx - 1 && x < sx + 3) {

@@ -201,7 +201,7 @@ void CVel4View::OnDropFiles(HDROP drop) {
   (void)::DragQueryPoint(drop, &at);
   ::DragFinish(drop);
   if (p == nullptr || !IsOpenProject(p)) return;
-  const int track = GetTrackAtPoint(p, at.x, at.y);
+  const int track = TrackIndexAt(p, at.x, at.y);
   (void)DropFilesOnProject(p, track, files);
 }
 
@@ -358,7 +358,7 @@ void CVel4View::BeginGesture(UINT flags, CPoint point) {
   gesture_ = true;
   const CPoint g = GesturePoint(p, point);
   if ((ProjectViewOptions(p) & kViewNoAutoScroll) == 0) {
-    ArmAutoScroll(p, GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr), 1,
+    ArmAutoScroll(p, FindPaneMappingAt(p, g.x, g.y, nullptr, nullptr), 1,
                   ((flags & MK_SHIFT) != 0 ? 1 : 0) | ((flags & MK_CONTROL) != 0 ? 2 : 0));
   }
   SetCapture();
@@ -440,7 +440,7 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     (void)ShowPopupMenu(kTimeFieldMenu, at.x, at.y, TPM_RIGHTBUTTON, nullptr);
     return;
   }
-  if (GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0) {
+  if (FindPaneMappingAt(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0) {
     RightDownInProjekt(p, g.x, g.y, flags, 0);
     // A bar's edge taken by the right button follows the moves.
     gesture_ = GetMouseDragState().md_BarArmed != 0;
@@ -565,7 +565,7 @@ void CVel4View::EndHeaderDrag(CPoint point) {
   if (slider) {
     (void)EndSliderDrag(p);
   } else if (from >= 0) {
-    const int to = GetTrackAtPoint(p, point.x, point.y);
+    const int to = TrackIndexAt(p, point.x, point.y);
     if (to >= 0 && to != from) (void)MoveTrack(p, from, to, 1);
   }
   ClearTrackDragSource();
@@ -618,15 +618,15 @@ void CVel4View::OnSectionCommand(UINT id) {
   if (p == nullptr || !IsOpenProject(p)) return;
   switch (id) {
     case kCmdSectionToStart: SectionToStart(p); break;
-    case kCmdSectionPageLeft: SectionPageLeft(p, false); break;
-    case kCmdSectionHalfLeft: SectionPageLeft(p, true); break;
+    case kCmdSectionPageLeft: SectionPageLeft(p); break;
+    case kCmdSectionHalfLeft: SectionHalfPageLeft(p); break;
     case kCmdOneSamplePerPixel: ZoomOneSamplePerPixel(p); break;
     case kCmdZoomIn: ZoomIn(p, 0); break;
     case kCmdRangeAsSection: RangeAsSection(p); break;
     case kCmdZoomOut: ZoomOut(p, 0); break;
     case kCmdShowWhole: ShowWholeProject(p, true, true); break;
-    case kCmdSectionHalfRight: SectionPageRight(p, true); break;
-    case kCmdSectionPageRight: SectionPageRight(p, false); break;
+    case kCmdSectionHalfRight: SectionHalfPageRight(p); break;
+    case kCmdSectionPageRight: SectionPageRight(p); break;
     case kCmdSectionToEnd: SectionToEnd(p); break;
     case kCmdScrollStepLeft: ScrollStepLeft(p); break;
     case kCmdScrollStepRight: ScrollStepRight(p); break;
@@ -638,9 +638,9 @@ void CVel4View::OnVerticalCommand(UINT id) {
   ProjektInfo* p = Projekt();
   if (p == nullptr || !IsOpenProject(p)) return;
   switch (id) {
-    case kCmdValuesToTop: ValuesToEdge(p, true); break;
-    case kCmdValuesPageUp: ScrollValuesPage(p, true, 0); break;
-    case kCmdValuesHalfUp: ScrollValuesHalf(p, true); break;
+    case kCmdValuesToTop: ValuesToTop(p); break;
+    case kCmdValuesPageUp: ScrollValuesPageUp(p, 0); break;
+    case kCmdValuesHalfUp: ScrollValuesHalfUp(p); break;
     case kCmdOnePixelPerValue: ZoomOnePixelPerValue(p); break;
     case kCmdZoomInVertical: ZoomInVertical(p); break;
     case kCmdRangeAsVerticalSection: RangeAsVerticalSection(p); break;
@@ -652,9 +652,9 @@ void CVel4View::OnVerticalCommand(UINT id) {
       }
       break;
     case kCmdShowAllVertically: ShowAllVertically(p); break;
-    case kCmdValuesHalfDown: ScrollValuesHalf(p, false); break;
-    case kCmdValuesPageDown: ScrollValuesPage(p, false, 0); break;
-    case kCmdValuesToBottom: ValuesToEdge(p, false); break;
+    case kCmdValuesHalfDown: ScrollValuesHalfDown(p); break;
+    case kCmdValuesPageDown: ScrollValuesPageDown(p, 0); break;
+    case kCmdValuesToBottom: ValuesToBottom(p); break;
     case kCmdZoomInWaveShape: ZoomInWaveShape(p); break;
     case kCmdZoomOutWaveShape: ZoomOutWaveShape(p); break;
     case kCmdZoomValuesDefault: ZoomValuesDefault(p, true); break;
@@ -702,9 +702,9 @@ void CVel4View::OnJumpCommand(UINT id) {
   const bool extend = always || ::GetKeyState(VK_SHIFT) < 0;
   const bool left = k % 2 == 0;
   if (k < 2) {
-    JumpToObjectEdge(p, extend, left);
+    left ? JumpToObjectEdgeLeft(p, extend) : JumpToObjectEdgeRight(p, extend);
   } else {
-    JumpToMarker(p, extend, left);
+    left ? JumpToMarkerLeft(p, extend) : JumpToMarkerRight(p, extend);
   }
 }
 

@@ -193,7 +193,7 @@ void ViewWheel(ProjektInfo* project, int delta, int mods, uint32_t nowMs) {
       [[fallthrough]];
     case kWheelActionTrackScroll:
     case 7:
-      ScrollValuesHalf(project, up);
+      up ? ScrollValuesHalfUp(project) : ScrollValuesHalfDown(project);
       return;
     default:
       break;
@@ -231,7 +231,7 @@ int ViewCursorAt(ProjektInfo* project, int32_t x, int32_t y) {
   if (MarkerAt(project, x, y, &list) != nullptr) return (mode & kModeDelete) != 0 ? 547 : kCursorSizeWE;
   if (d.md_MarkerMapping != nullptr) return kCursorSizeWE;
   int pane = 0, track = -1;
-  const ViewMapping* lane = GetPaneAtPoint(project, x, y, &pane, &track);
+  const ViewMapping* lane = FindPaneMappingAt(project, x, y, &pane, &track);
   if (lane == nullptr) {
     int bar = 0;
     return SectionBarCursor(project, x, y, &bar) ? bar : 0;
