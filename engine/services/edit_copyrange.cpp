@@ -85,8 +85,14 @@ int64_t LeftInPage(const VPointer* vp) {
   return (vp->vp_PageEnd - vp->vp_Current) / vp->vp_Width;
 }
 
+// A copy may go on only over pages that hold the file's values: the
+// silence of a page that could not be read must neither be copied nor
+// take what is copied into it (it never reaches the file).
+bool Readable(const VPointer* vp) { return !CursorPageUnreadable(vp); }
+
 // Moves the cursor on by n values of its page; maps the next page when the
-// page is used up and more is to come.
+// page is used up and more is to come. False when that page could not be
+// mapped or read.
 bool Advance(VPointer* vp, int64_t n, bool more) {
   vp->vp_Current += n * vp->vp_Width;
   if (vp->vp_Current < vp->vp_PageEnd) return true;
@@ -94,7 +100,7 @@ bool Advance(VPointer* vp, int64_t n, bool more) {
     vp->vp_Current = vp->vp_PageEnd - vp->vp_Width;
     return true;
   }
-  return NextPage(vp) != 0 && vp->vp_Current != nullptr;
+  return NextPage(vp) != 0 && vp->vp_Current != nullptr && Readable(vp);
 }
 
 bool Running() { return ProcessRunFlag.load() != 0; }
@@ -102,6 +108,7 @@ bool Running() { return ProcessRunFlag.load() != 0; }
 // Cursor to cursor, equal widths: block moves of whatever both pages hold.
 bool CopySameWidth(VPointer* src, VPointer* dst, int64_t count, int64_t* done) {
   const int32_t w = src->vp_Width;
+  if (!Readable(src) || !Readable(dst)) return false;
   while (count > 0) {
     const int64_t n = std::min({LeftInPage(src), LeftInPage(dst), count});
     if (n <= 0) return false;
@@ -116,8 +123,16 @@ bool CopySameWidth(VPointer* src, VPointer* dst, int64_t count, int64_t* done) {
 
 // Cursor to cursor, different widths: value by value in the 16-bit scale.
 bool CopyConverting(VPointer* src, VPointer* dst, int64_t count, int64_t* done) {
+  // The cursors step their pages themselves: each new page is checked once.
+  const BlockEntry* srcBlock = nullptr;
+  const BlockEntry* dstBlock = nullptr;
   for (int64_t i = 0; i < count; ++i) {
     if (src->vp_Current == nullptr || dst->vp_Current == nullptr) return false;
+    if (src->vp_Block != srcBlock || dst->vp_Block != dstBlock) {
+      if (!Readable(src) || !Readable(dst)) return false;
+      srcBlock = src->vp_Block;
+      dstBlock = dst->vp_Block;
+    }
     WriteVPointerSample16(dst, ReadVPointerSample16(src));
     *done = i + 1;
     if ((i & 4095) == 4095 && !Running()) return false;
@@ -128,6 +143,7 @@ bool CopyConverting(VPointer* src, VPointer* dst, int64_t count, int64_t* done) 
 // Between a cursor and a flat buffer of native values.
 bool Transfer(VPointer* vp, uint8_t* buffer, int64_t count, bool intoCursor) {
   const int32_t w = vp->vp_Width;
+  if (!Readable(vp)) return false;
   while (count > 0) {
     const int64_t n = std::min(LeftInPage(vp), count);
     if (n <= 0) return false;
@@ -273,8 +289,8 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
     StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
-    ok = true;
-    while (count > 0) {
+    ok = Readable(va) && Readable(vb);
+    while (ok && count > 0) {
       const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
       if (n <= 0) {
         ok = false;

@@ -367,6 +367,9 @@ int BuildSubSampleForPage(VPointer* vp, int keep) {
     RX_INTERNAL_FAILURE("PE->pe_PhysStart not aligned in BuildSubSampleForPage");
     return 0;
   }
+  // Its silence is not the file's audio: the overview keeps the entries it
+  // has of the file.
+  if (CursorPageUnreadable(vp)) return 0;
   SampleInfo* s = vp->vp_Sample;
   const int64_t pos = b->be_FirstSample >> 7;
   const int64_t n = b->be_EndSample - b->be_FirstSample;

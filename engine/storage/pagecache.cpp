@@ -250,6 +250,13 @@ int AllocPage(VPointer* cursor) {
   return 1;
 }
 
+bool CursorPageUnreadable(const VPointer* cursor) {
+  if (cursor == nullptr || cursor->vp_Block == nullptr) return false;
+  const BlockEntry* block = cursor->vp_Block;
+  if (block->be_Flags & kBlockOwnsMemory) return false;
+  return block->be_Page != nullptr && (block->be_Page->pe_Flags & kPageReadFault) != 0;
+}
+
 void FreePage(VPointer* cursor) {
   PageAccess guard(1);
   if (!guard.Held()) return;
@@ -323,7 +330,16 @@ int WritePage(PageEntry* page) {
     g_writeLog.push_back(page->pe_PhysStart);
   }
   if (!ok) {
-    if ((s->si_Flags3 & 0xC) == 0) RX_INTERNAL_FAILURE("WritePosition in WritePage");
+    // A disk that is full or gone is no fault of the program: the caller
+    // hears of it, and the page keeps its changes for a later write. Logged
+    // once for a run of refusals (not while a copy asked for quiet: 0x8).
+    if ((s->si_Flags3 & 0xC) == 0) {
+      const char* name = s->si_Extension != nullptr ? s->si_Extension->sfi_Name : "";
+      char text[1400];
+      std::snprintf(text, sizeof text, "Write Error in File: %s  Position: %lld  Length: %lld", name,
+                    static_cast<long long>(page->pe_PhysStart), static_cast<long long>(len));
+      AppendCrashLog(text, 1);
+    }
     s->si_Flags3 |= 0x4;
     return 0;
   }

@@ -35,6 +35,11 @@ struct PageEntry {
 };
 
 int AllocPage(VPointer* cursor);
+// True when the page the cursor stands on could not be read (it holds
+// silence in place of the file's data). Playback may go on over it; a copy
+// or exchange must stop there, since nothing it takes from such a page, nor
+// writes into it, is the file's audio or ever reaches the file.
+bool CursorPageUnreadable(const VPointer* cursor);
 void FreePage(VPointer* cursor);
 PageEntry* FindthisPage(VPointer* cursor);
 PageEntry* GetPage();

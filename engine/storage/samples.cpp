@@ -742,10 +742,9 @@ int SetSampleSizeAdd(SampleInfo* sample, int64_t newSize, int noFile) {
           page->pe_EndSample = last->be_EndSample + grow / width;
           page->pe_PhysEnd = last->be_EndByte + grow;
         } else {
-          if ((page->pe_Flags & kPageDirty) && !WriteDirtyPageRun(page)) {
-            RX_INTERNAL_FAILURE("SetSampleSizeAdd: Page not written");
-            return 0;
-          }
+          // A disk that refuses the page's changes refuses the grow: the
+          // caller tells the user, and nothing changed.
+          if ((page->pe_Flags & kPageDirty) && !WriteDirtyPageRun(page)) return 0;
           last->be_Page = nullptr;
           last->be_Memory = nullptr;
           page->pe_Owner = nullptr;

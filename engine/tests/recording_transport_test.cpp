@@ -1098,11 +1098,9 @@ TEST_F(RecordTransport, UndoAfterATakeBringsBackWhatTheTakeCutAway) {
 // the take's length and the object that showed while recording agree with it.
 TEST_F(RecordTransport, AWriteThatFailsAtAnyPointOfATakeKeepsTheFileAndTheObjectInStep) {
   GetRecordQuerySettings().playWhileRecording = false;
-  // Some of the failing writes are pages of the takes' overviews, which the
-  // page cache reports as pages it could not write.
-  // An overview that cannot grow is built anew after the take; it never
-  // writes past its end.
-  testing::ExpectInternalFailure pagesLost;
+  // Some of the failing writes are pages of the takes' overviews: a full
+  // disk is no internal failure. An overview that cannot grow is built anew
+  // after the take; it never writes past its end.
   coretest::ClearCrashLog();
   for (const bool filling : {false, true}) {
     for (int passing = 0; passing < 10; ++passing) {

@@ -27,7 +27,9 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/core_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -138,6 +140,86 @@ TEST_F(StorageCopyTest, ARunAcrossThreePagesAtOtherOffsetsCopiesEveryValue) {
   for (int64_t i = 0; i < count; ++i) wrong += got[static_cast<size_t>(7 + i)] != Ramp(50 + i);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(got[0], 0.0f);  // before the run nothing changed
+}
+
+// A page of the source or of the destination cannot be read (nor on the
+// loader's second try) part of the way through a copy, a move inside one
+// sample or an exchange over several pages, at each read in turn: the run
+// stops there and says so, the values it counted are in place, and nothing
+// after them changed in the files (no silence of the unreadable page).
+TEST_F(StorageCopyTest, AnUnreadablePageStopsTheRunBeforeItsSilenceIsCopied) {
+  enum Kind { kCopy, kMove, kSwap };
+  const int64_t size = 3 * kValuesPerPage16 + 100;
+  const int64_t shift = kValuesPerPage16 + 1000;
+  for (const Kind kind : {kCopy, kMove, kSwap}) {
+    SCOPED_TRACE(kind == kCopy ? "copy" : kind == kMove ? "move" : "exchange");
+    int failures = 0, hit = 1;
+    for (int passing = 0; hit > 0 && passing < 30; ++passing) {
+      SCOPED_TRACE(testing::Message() << "reads passing " << passing);
+      const std::string tag = std::to_string(kind) + "_" + std::to_string(passing);
+      SampleInfo* a = Sample("a" + tag + ".wav", size, 16, kSiDisk);
+      SampleInfo* b = kind == kMove ? a : Sample("b" + tag + ".wav", size, 16, kSiDisk);
+      ASSERT_TRUE(a && b);
+      Fill(a, Ramp);
+      if (b != a) Fill(b, Cycle);
+      for (SampleInfo* s : {a, b}) {
+        ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+        ASSERT_EQ(FreeAllPagesForSI(s), 1);
+      }
+      int64_t done = 0, count = 0;
+      int result = 0;
+      {
+        coretest::ScopedBridge quiet;
+        platform::ScopedPassingReadFault fault(passing, 2);
+        switch (kind) {
+          case kCopy:
+            count = size - 50;
+            result = CopySampleRangeCounted(b, a, 7, 50, count, kCuttingTextId, 0, &done);
+            break;
+          case kMove:
+            count = size - shift;
+            result = CopySampleRangeCounted(a, a, 0, shift, count, kCuttingTextId, 0, &done);
+            break;
+          case kSwap:
+            count = size;
+            result = SwapSampleValuesCounted(a, 0, b, 0, count, kCuttingTextId, &done);
+            break;
+        }
+        hit = platform::ReadFaultsHit();
+      }
+      if (result == 1) {
+        EXPECT_EQ(done, count);
+      } else {
+        ++failures;
+        EXPECT_LT(done, count);
+      }
+      for (SampleInfo* s : {a, b}) {
+        ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+        ASSERT_EQ(FreeAllPagesForSI(s), 1);
+      }
+      const std::vector<float> va = Values(a);
+      const std::vector<float> vb = Values(b);
+      int64_t wrong = 0;
+      for (int64_t i = 0; i < size; ++i) {
+        const auto at = static_cast<size_t>(i);
+        switch (kind) {
+          case kCopy:
+            wrong += vb[at] != (i >= 7 && i < 7 + done ? Ramp(i - 7 + 50) : Cycle(i));
+            break;
+          case kMove:
+            wrong += va[at] != (i < done ? Ramp(i + shift) : Ramp(i));
+            break;
+          case kSwap:
+            wrong += va[at] != (i < done ? Cycle(i) : Ramp(i));
+            wrong += vb[at] != (i < done ? Ramp(i) : Cycle(i));
+            break;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "stopped after " << done << " of " << count;
+    }
+    EXPECT_EQ(hit, 0) << "the run ran out of reads to fail";
+    EXPECT_GE(failures, 2) << "a page of either side fails the run";
+  }
 }
 
 TEST_F(StorageCopyTest, EmptyAndOverlongRuns) {

@@ -290,6 +290,35 @@ TEST_F(StorageFaults, AReadFaultIsReportedAndNeverWrittenBackOverTheFile) {
   }
 }
 
+// A disk that refuses the write of a changed page, also the one a grow must
+// write out first, is an outside condition: the call fails and the size
+// stays, no internal failure is logged, the page keeps its change, and once
+// the disk takes writes again the change reaches the file and the grow goes
+// through.
+TEST_F(StorageFaults, ARefusedPageWriteFailsTheCallWithoutAnInternalFailure) {
+  const std::string name = "refused.wav";
+  SampleInfo* s = DiskSample(name, kPage16 + 100);
+  ASSERT_NE(s, nullptr);
+  const int64_t last = s->si_Size - 1;
+  VPointer* w = CreateVPointer(s, last, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(w, nullptr);
+  WriteVPointerSample(w, 1234.0f);
+  FreeVPointer(w, __FILE__, __LINE__);
+  coretest::ClearCrashLog();
+  {
+    platform::ScopedWriteFault full(0);
+    EXPECT_EQ(WriteAllPagesForSI(nullptr, s, 0), 0);
+    EXPECT_EQ(SetSampleSize(s, s->si_Size + 10, 0, 1), 0);
+    EXPECT_GE(platform::WriteFaultsHit(), 2);
+  }
+  EXPECT_EQ(s->si_Size, last + 1);
+  EXPECT_EQ(coretest::ReadCrashLog().find("Internal Failure"), std::string::npos) << coretest::ReadCrashLog();
+  EXPECT_EQ(SetSampleSize(s, s->si_Size + 10, 0, 0), 1);
+  EXPECT_EQ(s->si_Size, last + 11);
+  EXPECT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+  EXPECT_EQ(FileValue16(dir_ + name, last), 1234);
+}
+
 TEST_F(StorageFaults, WaveHeaderBytes) {
   auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
   auto le32 = [&](int v) { return le16(v & 0xFFFF) + le16((v >> 16) & 0xFFFF); };

@@ -40,6 +40,8 @@ struct Fault {
 Fault g_write;
 Fault g_read;
 std::atomic<bool> g_writeOnce{false};
+// Reads that fail before a passing fault ends; 0 while the fault lasts.
+std::atomic<int> g_readBurst{0};
 std::atomic<bool> g_syncFault{false};
 
 }  // namespace
@@ -88,6 +90,8 @@ template <typename Read>
 ssize_t FaultyRead(size_t size, Read read) {
   if (!g_read.armed.load(std::memory_order_relaxed)) return read(size);
   const ssize_t allowed = g_read.Allowed(size, true);
+  const int burst = g_readBurst.load();
+  if (burst > 0 && g_read.hit.load() >= burst) g_read.armed.store(false);
   if (allowed < 0) {
     errno = EIO;
     return -1;
@@ -119,7 +123,14 @@ void ArmWriteFaultOnce(int passing) {
 void ClearWriteFault() { g_write.Clear(); }
 int WriteFaultsHit() { return g_write.hit.load(); }
 
-void ArmReadFault(int passing, bool shortRead) { g_read.Arm(passing, shortRead); }
+void ArmReadFault(int passing, bool shortRead) {
+  g_readBurst.store(0);
+  g_read.Arm(passing, shortRead);
+}
+void ArmPassingReadFault(int passing, int failing) {
+  g_readBurst.store(failing > 0 ? failing : 1);
+  g_read.Arm(passing, false);
+}
 void ClearReadFault() { g_read.Clear(); }
 int ReadFaultsHit() { return g_read.hit.load(); }
 

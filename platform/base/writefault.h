@@ -49,6 +49,9 @@ void ClearSyncFault();
 // would. Lasts until cleared; any thread's reads count.
 void ArmReadFault(int passing, bool shortRead = false);
 void ClearReadFault();
+// The same for `failing` reads in a row only (each fails with EIO); the next
+// ones go through again, as after a passing fault of the device.
+void ArmPassingReadFault(int passing, int failing = 1);
 // The reads that failed or came up short since the fault was armed.
 int ReadFaultsHit();
 
@@ -58,6 +61,14 @@ class ScopedReadFault {
   ~ScopedReadFault() { ClearReadFault(); }
   ScopedReadFault(const ScopedReadFault&) = delete;
   ScopedReadFault& operator=(const ScopedReadFault&) = delete;
+};
+
+class ScopedPassingReadFault {
+ public:
+  explicit ScopedPassingReadFault(int passing, int failing = 1) { ArmPassingReadFault(passing, failing); }
+  ~ScopedPassingReadFault() { ClearReadFault(); }
+  ScopedPassingReadFault(const ScopedPassingReadFault&) = delete;
+  ScopedPassingReadFault& operator=(const ScopedPassingReadFault&) = delete;
 };
 
 }  // namespace rx::platform

@@ -916,6 +916,90 @@ TEST_F(DocCommandsTest, AStepThatFailsPartWayPutsTheProjectBackAtEveryFaultPoint
   SetBlockCopyThreshold(kBlockCopyThreshold);
 }
 
+// Writes out and lets go every cached page no cursor holds, so that the
+// next step reads its values from the files.
+void DropCachedPages() {
+  std::vector<SampleInfo*> owners;
+  for (PageEntry* pg = ListFirstAs<PageEntry>(&SysBase->sb_Pages); pg; pg = ListNextAs(pg)) {
+    if (pg->pe_Owner != nullptr && std::find(owners.begin(), owners.end(), pg->pe_Owner) == owners.end())
+      owners.push_back(pg->pe_Owner);
+  }
+  for (SampleInfo* s : owners) {
+    WriteAllPagesForSI(nullptr, s, 0);
+    FreeAllPagesForSI(s);
+  }
+}
+
+// A read of the project's or the undo copy's file fails (and so does the
+// page loader's second try) while an undo
+// or redo that changes the project's length loads its pages, at every read
+// the step makes in turn. The silence of the page that could not be read
+// must never reach the project: either the step fails, the user is told
+// and the project (its files too) keeps its exact samples, length, range
+// and markers, or the step went through with the right values. Plain runs
+// through the cache and the disk layer's block copy both.
+TEST_F(DocCommandsTest, AReadThatFailsDuringAStepNeverCopiesSilenceIntoTheProject) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool stereo;
+    int64_t blockThreshold;
+  };
+  for (const Case& c : {Case{"erase", 32804u, false, kBlockCopyThreshold}, Case{"silence", 32807u, true, 2},
+                        Case{"halve", 32952u, false, 2}, Case{"double", 32951u, true, kBlockCopyThreshold}}) {
+    SCOPED_TRACE(c.name);
+    SetBlockCopyThreshold(c.blockThreshold);
+    ProjektInfo* p = Windowed(Ramp(c.name, 3000, true, c.stereo));
+    Range(p, 1000, 1400);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const std::vector<int16_t> original = Values(p);
+    Send(c.edit);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited.size(), original.size());
+    for (const uint32_t apply : {32968u, 32969u}) {
+      SCOPED_TRACE(apply == 32968u ? "undo" : "redo");
+      const uint32_t back = apply == 32968u ? 32969u : 32968u;
+      const std::vector<int16_t>& target = apply == 32968u ? original : edited;
+      Range(p, 10, 20);
+      const ProjectState before = State(p);
+      int failures = 0, hit = 1;
+      for (int passing = 0; passing < 200 && hit > 0; ++passing) {
+        SCOPED_TRACE(testing::Message() << "reads passing " << passing);
+        ASSERT_TRUE(Enabled(apply));
+        DropCachedPages();
+        const size_t messages = Messages().size();
+        {
+          platform::ScopedPassingReadFault fault(passing, 2);
+          Send(apply);
+          hit = platform::ReadFaultsHit();
+        }
+        DropCachedPages();
+        if (Messages().size() > messages && Messages().back() == kUndoApplyFailedText) {
+          ++failures;
+          ASSERT_EQ(State(p), before) << "a step that could not read its values leaves everything as it was";
+          continue;
+        }
+        ASSERT_EQ(Values(p), target) << "a step that reports success has every value it copied";
+        if (hit == 0) break;
+        Send(back);
+        Range(p, 10, 20);
+        DropCachedPages();
+        ASSERT_EQ(State(p), before) << "the way back after the step";
+      }
+      EXPECT_EQ(hit, 0) << "the step ran out of reads to fail";
+      EXPECT_GE(failures, 1) << "a failed page read fails the step";
+    }
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    Send(32969);
+    EXPECT_EQ(Values(p), edited);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetBlockCopyThreshold(kBlockCopyThreshold);
+}
+
 }  // namespace
 }  // namespace rx
 

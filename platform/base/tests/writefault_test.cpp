@@ -49,6 +49,28 @@ TEST_F(FaultSeam, ReadsPassThenFailOrComeUpShortThenEnd) {
   EXPECT_EQ(PreadFd(fd_, b, 40, 80), 20);
 }
 
+// A passing fault fails its run of reads only; a lasting fault armed after
+// it fails every read again.
+TEST_F(FaultSeam, APassingReadFaultFailsItsReadsAndLetsTheNextThrough) {
+  char b[40];
+  for (const int failing : {1, 2}) {
+    SCOPED_TRACE(failing);
+    ScopedPassingReadFault fault(1, failing);
+    EXPECT_EQ(PreadFd(fd_, b, 40, 0), 40);
+    for (int i = 0; i < failing; ++i) {
+      errno = 0;
+      EXPECT_EQ(PreadFd(fd_, b, 40, 40), -1);
+      EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_EQ(PreadFd(fd_, b, 40, 40), 40);
+    EXPECT_EQ(ReadFd(fd_, b, 40), 40);
+    EXPECT_EQ(ReadFaultsHit(), failing);
+  }
+  ScopedReadFault fault(0);
+  EXPECT_EQ(PreadFd(fd_, b, 40, 0), -1);
+  EXPECT_EQ(PreadFd(fd_, b, 40, 0), -1);
+}
+
 TEST_F(FaultSeam, WritesPassThenFailOrComeUpShortThenFail) {
   const std::string data(40, 'y');
   {
