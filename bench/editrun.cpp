@@ -268,8 +268,10 @@ bool RunSnapshots(rx::ProjektInfo* wave, int64_t frames, int runs, ArrangementFi
 // memory project (the range exchanged with its undo copy) against memcpy
 // of the same bytes, both in this run. An exchange reads and writes both
 // buffers, a copy reads one and writes the other: the target is half of
-// memcpy's speed or better.
-bool RunUndoRedo(int runs) {
+// memcpy's speed or better. Run for a range from the project's start and
+// for one starting a frame in, as most ranges a user marks do: off the
+// overview's units its entries are computed again, not carried.
+bool RunUndoRedo(int runs, int64_t first) {
   const int64_t frames = 10LL * 60 * kRate;
   rx::NewProjectRequest r;
   r.kind = rx::kProjektWave;
@@ -288,7 +290,7 @@ bool RunUndoRedo(int runs) {
   std::vector<float> data(values);
   for (size_t i = 0; i < values; ++i) data[i] = static_cast<float>((i * 7919) % 2001) / 1000.0f - 1.0f;
   bool ok = rx::WriteSampleValues(s, 0, data.data(), static_cast<int64_t>(values) * 4);
-  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Left = first;
   p->pi_RangeInfo.ri_Right = frames;
   ok = ok && rx::ScaleRangeAmplitude(p, -1) == rx::EditOutcome::kDone;
   Figures undo, redo, copy;
@@ -296,14 +298,14 @@ bool RunUndoRedo(int runs) {
   for (int run = 0; run < runs && ok; ++run) {
     undo.times.push_back(Seconds([&] { ok = rx::UndoRangeStep(p) == 1 && ok; }));
     redo.times.push_back(Seconds([&] { ok = rx::RedoRangeStep(p) == 1 && ok; }));
-    copy.times.push_back(Seconds([&] { std::memcpy(target.data(), data.data(), values * sizeof(float)); }));
+    copy.times.push_back(Seconds([&] { std::memcpy(target.data(), data.data(), (values - 2 * static_cast<size_t>(first)) * sizeof(float)); }));
   }
   if (ok) {
-    const double mb = static_cast<double>(values) * 4 / 1e6;
-    std::printf("undo 10 min stereo float (%.0f MB): min %.3f s median %.3f s | redo min %.3f s median %.3f s | "
+    const double mb = static_cast<double>(frames - first) * 2 * 4 / 1e6;
+    std::printf("undo 10 min stereo float from frame %lld (%.0f MB): min %.3f s median %.3f s | redo min %.3f s median %.3f s | "
                 "memcpy min %.3f s median %.3f s | speed / memcpy, of the medians undo %.2f redo %.2f, "
                 "of the minimums undo %.2f redo %.2f\n",
-                mb, undo.Min(), undo.Median(), redo.Min(), redo.Median(), copy.Min(), copy.Median(),
+                static_cast<long long>(first), mb, undo.Min(), undo.Median(), redo.Min(), redo.Median(), copy.Min(), copy.Median(),
                 copy.Median() / undo.Median(), copy.Median() / redo.Median(), copy.Min() / undo.Min(),
                 copy.Min() / redo.Min());
   }
@@ -465,7 +467,7 @@ int main() {
     return silenceOk ? 0 : 1;
   }
   const bool undoOnly = only != nullptr && std::string(only) == "undo";
-  bool ok = RunUndoRedo(std::max(runs, 5));
+  bool ok = RunUndoRedo(std::max(runs, 5), 0) && RunUndoRedo(std::max(runs, 5), 1);
   if (!ok) std::fprintf(stderr, "the undo run failed\n");
   if (undoOnly) {
     rx::CloseAllProjekte(0);

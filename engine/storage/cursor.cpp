@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -57,12 +61,73 @@ void FreeVPointerInternal(VPointer* vp) {
   FreeRecord(vp, mem::kCursor);
 }
 
+// The largest and smallest of the run's first values folded into mx and
+// mn, four or eight values a step; the index where the scalar walk goes
+// on. Every lane starts at the run's first value and takes a value only
+// when it is strictly beyond, as the scalar walk does, so that the result
+// is the same to the bit (the sign of a zero, a NaN) in any order.
+#if defined(__SSE2__)
+int64_t PeakLanes(const float* data, int64_t stride, int64_t n, float& mx, float& mn) {
+  int64_t i = 0;
+  __m128 vmx = _mm_set1_ps(mx), vmn = _mm_set1_ps(mn);
+  if (stride == 1) {
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = _mm_loadu_ps(data + i);
+      vmx = _mm_max_ps(v, vmx);
+      vmn = _mm_min_ps(v, vmn);
+    }
+  } else if (stride == 2) {
+    // Two loads hold four of the run's values in their even lanes; the
+    // last odd lane read is still before the run's last value.
+    for (; i + 4 < n; i += 4) {
+      const __m128 v = _mm_shuffle_ps(_mm_loadu_ps(data + 2 * i), _mm_loadu_ps(data + 2 * i + 4), _MM_SHUFFLE(2, 0, 2, 0));
+      vmx = _mm_max_ps(v, vmx);
+      vmn = _mm_min_ps(v, vmn);
+    }
+  }
+  alignas(16) float hi[4], lo[4];
+  _mm_store_ps(hi, vmx);
+  _mm_store_ps(lo, vmn);
+  for (int k = 0; k < 4; ++k) {
+    mx = std::max(mx, hi[k]);
+    mn = std::min(mn, lo[k]);
+  }
+  return i;
+}
+
+int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, float& mn) {
+  if (stride != 2) return 1;
+  // Eight values a load, the run's in the even lanes (the odd ones are the
+  // other channel's, dropped at the end); shorts convert to floats exactly.
+  int64_t i = 0;
+  __m128i vmx = _mm_set1_epi16(static_cast<int16_t>(mx)), vmn = _mm_set1_epi16(static_cast<int16_t>(mn));
+  for (; i + 4 < n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+    vmx = _mm_max_epi16(v, vmx);
+    vmn = _mm_min_epi16(v, vmn);
+  }
+  alignas(16) int16_t hi[8], lo[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(hi), vmx);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lo), vmn);
+  for (int k = 0; k < 8; k += 2) {
+    mx = std::max(mx, static_cast<float>(hi[k]));
+    mn = std::min(mn, static_cast<float>(lo[k]));
+  }
+  return i;
+}
+
+#else
+int64_t PeakLanes(const float*, int64_t, int64_t, float&, float&) { return 1; }
+int64_t PeakLanes(const int16_t*, int64_t, int64_t, float&, float&) { return 1; }
+#endif
+int64_t PeakLanes(const int8_t*, int64_t, int64_t, float&, float&) { return 1; }
+
 // Peak magnitude of a run of values; `limitNegated` caps the negated minimum.
 template <class T>
 float RunPeak(const T* data, int64_t stride, int64_t n, float limitNegated) {
   float mx = static_cast<float>(data[0]);
   float mn = mx;
-  for (int64_t i = 1; i < n; ++i) {
+  for (int64_t i = std::max<int64_t>(1, PeakLanes(data, stride, n, mx, mn)); i < n; ++i) {
     const float v = static_cast<float>(data[i * stride]);
     mx = std::max(mx, v);
     mn = std::min(mn, v);

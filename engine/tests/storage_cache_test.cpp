@@ -535,6 +535,67 @@ TEST_F(StorageTest, WritingCursorKeepsTheOverviewInStep) {
   FreeVPointer(pv, __FILE__, __LINE__);
 }
 
+// Each overview entry is the run's largest magnitude, the negated minimum
+// held to the limit: with the extreme at every place of short and whole
+// runs (a sample's last unit may hold one frame), for float mono and
+// stereo and 16-bit stereo, against the entry worked out here; a NaN after
+// the first value is passed over.
+TEST_F(StorageTest, OverviewEntriesAreTheRunsPeaksWhereverTheyLie) {
+  struct Format {
+    bool isFloat, stereo;
+  };
+  for (const Format fmt : {Format{true, false}, Format{true, true}, Format{false, true}}) {
+    const int ch = fmt.stereo ? 2 : 1;
+    SampleRequest req;
+    req.frames = 128;
+    req.bits = fmt.isFloat ? 32 : 16;
+    req.flags = kSiRam | (fmt.stereo ? kSiStereo : kSiMono);
+    SampleInfo* s = CreateSample(nullptr, req, "", 1);
+    req.frames = 1;
+    req.bits = 32;
+    SampleInfo* peak = CreateSample(nullptr, req, "", 1);
+    ASSERT_TRUE(s && peak);
+    s->si_Peak = peak;
+    samples_.push_back(s);
+    samples_.push_back(peak);
+    const float lim = fmt.stereo ? static_cast<float>(s->si_MaxValue) : (fmt.isFloat ? 3.0e38f : 32767.0f);
+    for (const int frames : {1, 3, 4, 5, 6, 8, 9, 13, 127, 128}) {
+      for (int at = 0; at < frames; ++at) {
+        for (const float big : {20000.0f, -32768.0f, 0.0f, -0.0f}) {
+          SCOPED_TRACE(::testing::Message() << (fmt.isFloat ? "float " : "short ") << ch << " channels, " << frames
+                                          << " frames, " << big << " at " << at);
+          std::vector<float> v(static_cast<size_t>(frames * ch));
+          for (int i = 0; i < frames * ch; ++i) v[static_cast<size_t>(i)] = big == 0.0f ? 0.0f : static_cast<float>(i % 7 - 3);
+          if (big == 0.0f) v[0] = -0.0f;
+          v[static_cast<size_t>(at * ch)] = big;
+          if (ch == 2) v[static_cast<size_t>((frames - 1 - at) * 2 + 1)] = -big;
+          if (fmt.isFloat && frames > 2 && big != 0.0f) v[static_cast<size_t>(ch)] = std::nanf("");
+          std::vector<int16_t> shorts(v.begin(), v.end());
+          if (!fmt.isFloat) v.assign(shorts.begin(), shorts.end());
+          std::vector<float> want(static_cast<size_t>(ch));
+          for (int c = 0; c < ch; ++c) {
+            float mx = v[static_cast<size_t>(c)], mn = mx;
+            for (int i = 1; i < frames; ++i) {
+              const float x = v[static_cast<size_t>(i * ch + c)];
+              if (mx < x) mx = x;
+              if (x < mn) mn = x;
+            }
+            want[static_cast<size_t>(c)] = std::max(mx, std::min(-mn, lim));
+          }
+          if (fmt.isFloat) {
+            ASSERT_EQ(WriteOverviewFromFloat(s, nullptr, 0, frames * ch, v.data(), 0), 1);
+          } else {
+            ASSERT_EQ(WriteOverviewFromShort(s, nullptr, 0, frames * ch, shorts.data(), 0), 1);
+          }
+          std::vector<float> got(static_cast<size_t>(ch));
+          ASSERT_TRUE(ReadSampleValues(peak, 0, got.data(), ch * 4));
+          EXPECT_EQ(got, want);
+        }
+      }
+    }
+  }
+}
+
 // ---- sample creation and sizing ------------------------------------------------------------
 
 TEST_F(StorageTest, RamSampleBlocksAndStereoSizes) {

@@ -4581,5 +4581,121 @@ TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
   EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.rap"));
 }
 
+
+// The same failing disk on the shapes a user meets beyond a short project:
+// projects of several cache pages whose moves go the disk layer's way, an
+// edit of the last frame or at the file's end, one frame doubled, ranges
+// off the overview's units, a memory project whose undo copies live on the
+// disk, and disks that take half a write or fail once and recover. Every
+// pass either applies in full or leaves the project as it was, and the
+// history still runs both ways after all of them.
+TEST_F(DocCommandsTest, LongProjectsAndEndRangesSurviveAFailingDiskThroughUndoAndRedo) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool disk, stereo;
+    int64_t frames, left, right, silence;
+    bool shortWrite, once;
+  };
+  const Case cases[] = {
+      {"erase the last frame", 32804u, true, true, 500000, 499999, 500000, 0, false, false},
+      {"erase across pages, half writes", 32804u, true, false, 1000000, 1001, 300001, 0, true, false},
+      {"erase across pages, one failed write", 32804u, true, true, 500000, 1001, 300001, 0, false, true},
+      {"silence at the end", 32807u, true, false, 1000000, 1000000, 1000000, 1, false, false},
+      {"long silence", 32807u, true, true, 500000, 3, 3, 200001, false, false},
+      {"halve to the end", 32952u, true, true, 500000, 1, 500000, 0, false, false},
+      {"double the last frame", 32951u, true, false, 1000000, 999999, 1000000, 0, false, false},
+      {"louder off the units", 32869u, true, true, 500000, 3, 300001, 0, false, false},
+      {"memory project, copy on disk", 32952u, false, true, 300000, 5, 200005, 0, false, false},
+  };
+  GetWaveUndoSettings().undoFlags |= 0x10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, c.frames, c.disk, c.stereo));
+    Range(p, c.left, c.right);
+    GetWaveEditSettings().insertSilenceSamples = c.silence;
+    const std::vector<int16_t> original = Values(p);
+    Send(c.edit);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited, original);
+    int failures = 0;
+    for (const uint32_t apply : {32968u, 32969u}) {
+      SCOPED_TRACE(apply == 32968u ? "undo" : "redo");
+      const uint32_t back = apply == 32968u ? 32969u : 32968u;
+      const std::vector<int16_t>& target = apply == 32968u ? original : edited;
+      Range(p, 10, 20);
+      const ProjectState before = State(p);
+      int hit = 1;
+      // Every write point of the first ones, then a sparser walk to the end.
+      for (int passing = 0; passing < 100000 && hit > 0; passing += passing < 24 ? 1 : passing / 4) {
+        SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+        ASSERT_TRUE(Enabled(apply));
+        const size_t messages = Messages().size();
+        if (c.once) {
+          platform::ArmWriteFaultOnce(passing);
+        } else {
+          platform::ArmWriteFault(passing, c.shortWrite);
+        }
+        Send(apply);
+        hit = platform::WriteFaultsHit();
+        platform::ClearWriteFault();
+        if (Messages().size() > messages && Messages().back() == kUndoApplyFailedText) {
+          ++failures;
+          ASSERT_EQ(State(p), before);
+          continue;
+        }
+        ASSERT_EQ(Values(p), target);
+        if (hit == 0) break;
+        Send(back);
+        Range(p, 10, 20);
+        ASSERT_EQ(State(p), before);
+      }
+    }
+    // An exchange alone goes through the cache; a change of length needs the disk.
+    if (edited.size() != original.size()) EXPECT_GE(failures, 1) << "the disk refused the step somewhere";
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    Send(32969);
+    EXPECT_EQ(Values(p), edited);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+}
+
+// An exchange of two tracks' runs keeps both overviews equal to the ones
+// computed from their values: starts on and off the overview's units in
+// either track, runs of one value up to beyond a track's end, memory and
+// disk, mono and stereo.
+TEST_F(DocCommandsTest, AnExchangeOfAnyRunKeepsBothOverviews) {
+  for (const bool disk : {false, true}) {
+    for (const bool stereo : {false, true}) {
+      ProjektInfo* p = Ramp("swap-a", 150000, disk, stereo, 3);
+      ProjektInfo* q = Ramp("swap-b", 140000, disk, stereo, 11);
+      SampleInfo* a = GetProjektSample(p, 0);
+      SampleInfo* b = GetProjektSample(q, 0);
+      ASSERT_NE(a->si_Peak, nullptr);
+      RebuiltOverviewBytes(a);
+      RebuiltOverviewBytes(b);
+      for (const int64_t aStart : {0, 1, 256, 1024}) {
+        for (const int64_t bStart : {0, 128, 3}) {
+          for (const int64_t n : {1, 127, 128, 129, 256, 257, 3000, 300000}) {
+            SCOPED_TRACE(testing::Message() << (disk ? "disk " : "memory ") << (stereo ? "stereo" : "mono")
+                                            << " at " << aStart << " and " << bStart << ", " << n);
+            int64_t done = 0;
+            ASSERT_EQ(SwapSampleValuesCounted(a, aStart, b, bStart, n, 0, &done), 1);
+            EXPECT_EQ(done, std::min({n, a->si_Size - aStart, b->si_Size - bStart}));
+            const std::vector<uint8_t> oa = OverviewBytes(a), ob = OverviewBytes(b);
+            ASSERT_EQ(oa, RebuiltOverviewBytes(a));
+            ASSERT_EQ(ob, RebuiltOverviewBytes(b));
+          }
+        }
+      }
+      DeleteProjekt(p);
+      DeleteProjekt(q);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rx
