@@ -4653,7 +4653,9 @@ TEST_F(DocCommandsTest, LongProjectsAndEndRangesSurviveAFailingDiskThroughUndoAn
       }
     }
     // An exchange alone goes through the cache; a change of length needs the disk.
-    if (edited.size() != original.size()) EXPECT_GE(failures, 1) << "the disk refused the step somewhere";
+    if (edited.size() != original.size()) {
+      EXPECT_GE(failures, 1) << "the disk refused the step somewhere";
+    }
     Send(32968);
     EXPECT_EQ(Values(p), original);
     Send(32969);
