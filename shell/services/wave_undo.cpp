@@ -13,6 +13,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/project_engine.h"
@@ -372,6 +373,18 @@ ApplyResult Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int directi
     r.restored = j.RollBack() && p->pi_Length == T;
     r.from = S;
     return r;
+  }
+  // The first overview level follows every write; the level above it is
+  // made from the first, so it is made again over what changed (to the end
+  // when the length did), in whole entries of its own. The project's
+  // overview state stays as it was: this is no rebuild of the whole.
+  constexpr int64_t kUpperEntry = kOverviewBlock * kOverviewBlock;
+  const int64_t from = S / kUpperEntry * kUpperEntry;
+  const int64_t to = (L == N && !reinsert && !remove)
+                         ? std::min(p->pi_Length, (S + N + kUpperEntry - 1) / kUpperEntry * kUpperEntry)
+                         : p->pi_Length;
+  if (to > from) {
+    for (SampleInfo* s : Tracks(p)) BuildUpperPeakLevel(s, from * Channels(s), (to - from) * Channels(s), 0);
   }
   SwapProjektRangeState(p, u);
   ClampPositions(p);

@@ -388,6 +388,39 @@ TEST_F(DocCommandsTest, TheOverviewFollowsTheValuesThroughUndoAndRedo) {
   }
 }
 
+// The overview's upper level (made from the first) follows an undo and a
+// redo too, or a long wave zoomed far out would show the audio of before.
+TEST_F(DocCommandsTest, TheUpperOverviewLevelFollowsUndoAndRedo) {
+  struct Case {
+    const char* name;
+    bool stereo;
+    int64_t left, right;
+    uint32_t edit;
+  };
+  for (const Case& c : {Case{"mono louder", false, 70000, 250000, 32869}, Case{"stereo louder", true, 1, 16385, 32869},
+                        Case{"stereo louder, aligned", true, 16384, 32768, 32869}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp("upper", 400000, false, c.stereo));
+    SampleInfo* s = GetProjektSample(p, 0);
+    ASSERT_NE(s->si_Peak, nullptr);
+    ASSERT_NE(s->si_Peak->si_Peak, nullptr);
+    RebuiltOverviewBytes(s);
+    const std::vector<uint8_t> original = RebuiltOverviewBytes(s->si_Peak);
+    Range(p, c.left, c.right);
+    Send(c.edit);
+    const std::vector<uint8_t> edited = RebuiltOverviewBytes(s->si_Peak);
+    ASSERT_NE(edited, original);
+    for (int round = 0; round < 2; ++round) {
+      Send(32968);
+      EXPECT_EQ(OverviewBytes(s->si_Peak), original) << "undo, round " << round;
+      Send(32969);
+      EXPECT_EQ(OverviewBytes(s->si_Peak), edited) << "redo, round " << round;
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+}
+
 // Phase inversion of a stereo range: left only, right only, both.
 TEST_F(DocCommandsTest, PhaseInversionTakesTheChannelsOfItsCommand) {
   struct Case {
