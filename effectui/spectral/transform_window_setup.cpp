@@ -1,8 +1,8 @@
 #include "effectui/spectral/transform_window_setup.h"
 
 #include "effects/dsp/offline_fft_entries.h"
-#include "effectui/spectral/hiss_reduction_window.h"
-#include "effectui/spectral/drawn_filter_window.h"
+#include "effectui/spectral/hiss_filter_dialog.h"
+#include "effectui/spectral/curve_filter_dialog.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/core/failure.h"

@@ -1,4 +1,4 @@
-#include "effectui/spectral/drawn_filter_window.h"
+#include "effectui/spectral/curve_filter_dialog.h"
 
 #include <cmath>
 #include <cstdio>

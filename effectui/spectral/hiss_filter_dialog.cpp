@@ -1,4 +1,4 @@
-#include "effectui/spectral/hiss_reduction_window.h"
+#include "effectui/spectral/hiss_filter_dialog.h"
 
 #include <algorithm>
 #include <cmath>
