@@ -49,6 +49,10 @@ LockTable& Locks() {
   static LockTable* table = new LockTable;
   return *table;
 }
+// Made while the program loads, before any thread runs: left to its first
+// use, the table would be allocated by whichever thread came first, and a
+// playback block that waits on an effect's lock is one of them.
+[[maybe_unused]] const LockTable& g_locksMadeAtLoad = Locks();
 
 SingleLock& Single(ProgramLock which) { return Locks().single[static_cast<int>(which)]; }
 
