@@ -457,9 +457,11 @@ class CDSPEngine {
   // The engine's own buffers that answer when no effect holds buffer `id`:
   // 10 the filter curve (null when shorter than count), 11 and 12 the noise
   // prints and 13 the analysis spectrum, each (once the restoration's
-  // preparation made it) first grown to count, its values kept. Null for
-  // other ids, before that preparation or when growing failed; the
-  // out count (when asked for) is the buffer's capacity.
+  // preparation made it) first grown to count, its values kept. A print
+  // the stages are bound to is never grown here (null when shorter than
+  // count): only the preparation resizes what the audio thread reads.
+  // Null for other ids, before that preparation or when growing failed;
+  // the out count (when asked for) is the buffer's capacity.
   float* GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount);
   // Grows buffer to at least count floats keeping its values; a failed
   // allocation leaves it empty. True when it holds count values after.

@@ -104,10 +104,14 @@ float* CDSPEngine::GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount) {
   EngineBuffer& b = id == 11 ? dn.print1 : id == 12 ? dn.print2 : dn.analysis;
   // Only buffers the restoration's preparation made are grown: before it
   // the engine has no spectra of its own to serve.
-  const float* before = b.data;
-  if (before == nullptr || !EnsureFloatBuffer(b, count)) return nullptr;
-  // The stages read the prints through the pointers bound to them.
-  if (b.data != before) BindRestorationBuffers();
+  if (b.data == nullptr) return nullptr;
+  // The stages read a print through the pointer bound to them, on the
+  // audio thread: freeing it here could pull it from under a block. Such
+  // a print grows only in the restoration's preparation, which runs
+  // before the stages process and sizes it for the prepared frame.
+  const bool boundToStages =
+      restoration_ != nullptr && (restoration_->print[0] == b.data || restoration_->print[1] == b.data);
+  if (boundToStages ? b.floats < count : !EnsureFloatBuffer(b, count)) return nullptr;
   if (outCount != nullptr) *outCount = static_cast<int32_t>(b.floats);
   return b.data;
 }
