@@ -21,6 +21,7 @@
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
+#include "effects/dsp/sample_analysis_range.h"
 #include "effects/dsp/noise_curve_slots.h"
 #include "effects/dsp/vocoder.h"
 #include "effectui/compute/dynamics_block_kernel.h"
@@ -456,9 +457,11 @@ class CDSPEngine {
   // The engine's own buffers that answer when no effect holds buffer `id`:
   // 10 the filter curve (null when shorter than count), 11 and 12 the noise
   // prints and 13 the analysis spectrum, each (once the restoration's
-  // preparation made it) first grown to count, its values kept. Null for
-  // other ids, before that preparation or when growing failed; the
-  // out count (when asked for) is the buffer's capacity.
+  // preparation made it) first grown to count, its values kept. A print
+  // the stages are bound to is never grown here (null when shorter than
+  // count): only the preparation resizes what the audio thread reads.
+  // Null for other ids, before that preparation or when growing failed;
+  // the out count (when asked for) is the buffer's capacity.
   float* GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount);
   // Grows buffer to at least count floats keeping its values; a failed
   // allocation leaves it empty. True when it holds count values after.
@@ -468,6 +471,9 @@ class CDSPEngine {
   DenoiseAnalysisState& DenoiseAnalysis() { return denoiseAnalysis_; }
   DenoiserProcessState& DenoiserProcess() { return denoiserProcess_; }
   DenoiserRunState& DenoiserRun() { return denoiserRun_; }
+  DenoiserTimeSettings& DenoiserTime() { return denoiserTime_; }
+  // The window and project the denoiser's view serves.
+  DenoiserTarget& DenoiserViewTarget() { return denoiserTarget_; }
   // 1 once the restoration stages have their buffers; stagesPending is 1
   // from construction until they were first made.
   int32_t StagesReady() const { return stagesReady_; }
@@ -483,12 +489,21 @@ class CDSPEngine {
   // view's precision, FFT size and the list choice are those of the last
   // analysis.
   void CheckNoiseReanalysis();
-  // The analysis entry: sample project's range [from, to) (the whole
-  // sample when it is not inside it); kinds 0 (noise print) and 3 (the
-  // whole sample) analyse the noise spectra 11, 12 and their mean. False
-  // without both projects or samples, or when an estimate failed.
+  // The analysis entry. The range is [from, to) of the sample project (the
+  // whole sample when it is not inside it; kind 1 at most 7938000 frames),
+  // with the denoiser view in Mode 1 at most seconds x rate x 2 frames
+  // (0: no limit); LastAnalysedRange tells it afterwards. Kinds 0 (noise
+  // print) and 3 (the whole sample) analyse the noise spectra 11, 12 and
+  // their mean; kinds 1 and 2 (the automatic cleaning) run the installed
+  // noise-profile analysis over that range by the sample's layout, a pass
+  // only after the one before answered 1. False without both projects or
+  // samples, when an estimate failed or a pass did not answer 1.
   bool AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sample, double seconds, int32_t kind, int64_t from,
                                 int64_t to);
+  const AnalysisRange& LastAnalysedRange() const { return lastAnalysedRange_; }
+  // The fixed settings an offline analysis engine runs with (written by
+  // CEngineAnalysis, read by the noise-profile analysis).
+  OfflineAnalysisSettings& OfflineAnalysis() { return offlineAnalysis_; }
   // The per-channel analysis into 11 and 12 by the layout of the sample
   // project (a mono print gives both the same spectrum, the mean); the
   // second channel only when the first succeeded. False when an estimate
@@ -792,6 +807,10 @@ class CDSPEngine {
   DenoiseAnalysisState denoiseAnalysis_;
   DenoiserProcessState denoiserProcess_;
   DenoiserRunState denoiserRun_;
+  DenoiserTimeSettings denoiserTime_;
+  DenoiserTarget denoiserTarget_;
+  AnalysisRange lastAnalysedRange_;
+  OfflineAnalysisSettings offlineAnalysis_;
   int32_t stagesReady_ = 0;
   int32_t stagesPending_ = 1;
   BrillianceBuffers* brilliance_ = nullptr;

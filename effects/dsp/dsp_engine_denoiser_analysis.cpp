@@ -1,7 +1,10 @@
-// The denoiser's noise analysis on the engine: the channels of a noise
-// print into the spectra 11 and 12, their mean, the re-analysis check, the
-// engine's own spectrum buffers and the display's repaint.
+// The engine's sample analysis: its range and channel passes, the
+// denoiser's noise analysis (the channels of a noise print into the
+// spectra 11 and 12, their mean, the re-analysis check), the automatic
+// cleaning's passes through the installed analysis, the engine's own
+// spectrum buffers and the display's repaint.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -12,9 +15,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/playback/track_meters.h"
 
 namespace {
 bool (*g_repaintDenoiserGraph)() = nullptr;
+std::atomic<NoiseProfileAnalyser> g_analyser{nullptr};
+constexpr int64_t kLongestCleaningRange = 7938000;
 
 int64_t SampleFrames(const rx::SampleInfo* s) { return s->si_Channels > 0 ? s->si_Size / s->si_Channels : 0; }
 
@@ -27,7 +33,41 @@ bool ReadFrames(rx::SampleInfo* s, int64_t count, std::vector<float>* out) {
   for (float& v : *out) v *= 1.0f / 32768.0f;
   return true;
 }
+// The first sample's frames and channels, the project's tracks and rate.
+AnalysedMaterial MaterialOf(rx::ProjektInfo* project, const rx::SampleInfo* first) {
+  AnalysedMaterial m;
+  m.frames = SampleFrames(first);
+  m.channels = std::max(first->si_Channels, 1);
+  m.tracks = std::max(project->pi_Mode, 1);
+  m.sampleRate = rx::GetProjectSampleRate(project);
+  return m;
+}
 }  // namespace
+
+AnalysisRange AnalysisRangeOf(const AnalysedMaterial& m, int64_t start, int64_t end, int32_t kind, int32_t limitMode,
+                              double limitSeconds) {
+  AnalysisRange r;
+  if (start < 0 || start >= end || end > m.frames) {
+    r.start = 0;
+    r.length = std::max<int64_t>(0, m.frames);
+  } else {
+    r.start = start;
+    r.length = end - start;
+  }
+  if (kind == 1) r.length = std::min(r.length, kLongestCleaningRange);
+  if (limitMode == 1 && limitSeconds > 0.0)
+    r.length = std::min(r.length, static_cast<int64_t>(limitSeconds * m.sampleRate * 2.0));
+  return r;
+}
+
+std::vector<AnalysisPass> AnalysisPassesOf(const AnalysedMaterial& m, int32_t kind) {
+  if (kind != 1 && kind != 2) return {};
+  if (m.channels >= 2) return {{0, 0, 2}, {0, 1, 2}};
+  if (m.tracks >= 2) return {{0, 0, 1}, {1, 1, 1}};
+  return {{0, 0, 1}};
+}
+
+void SetNoiseProfileAnalyser(NoiseProfileAnalyser analyser) { g_analyser.store(analyser); }
 
 void CDSPEngine::SetDenoiserGraphRepaint(bool (*repaint)()) { g_repaintDenoiserGraph = repaint; }
 
@@ -64,10 +104,14 @@ float* CDSPEngine::GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount) {
   EngineBuffer& b = id == 11 ? dn.print1 : id == 12 ? dn.print2 : dn.analysis;
   // Only buffers the restoration's preparation made are grown: before it
   // the engine has no spectra of its own to serve.
-  const float* before = b.data;
-  if (before == nullptr || !EnsureFloatBuffer(b, count)) return nullptr;
-  // The stages read the prints through the pointers bound to them.
-  if (b.data != before) BindRestorationBuffers();
+  if (b.data == nullptr) return nullptr;
+  // The stages read a print through the pointer bound to them, on the
+  // audio thread: freeing it here could pull it from under a block. Such
+  // a print grows only in the restoration's preparation, which runs
+  // before the stages process and sizes it for the prepared frame.
+  const bool boundToStages =
+      restoration_ != nullptr && (restoration_->print[0] == b.data || restoration_->print[1] == b.data);
+  if (boundToStages ? b.floats < count : !EnsureFloatBuffer(b, count)) return nullptr;
   if (outCount != nullptr) *outCount = static_cast<int32_t>(b.floats);
   return b.data;
 }
@@ -173,13 +217,27 @@ bool CDSPEngine::AnalyseNoiseChannels(ProjektInfo* range, ProjektInfo* sample) {
 
 bool CDSPEngine::AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sample, double seconds, int32_t kind,
                                           int64_t from, int64_t to) {
-  (void)seconds;
-  (void)from;
-  (void)to;
+  lastAnalysedRange_ = {};
   if (range == nullptr || sample == nullptr) return false;
-  // The noise estimate reads the print from its start over at most
-  // AnalysedPrintFrames; the automatic cleaning's kinds run their analysis
-  // through CEngineAnalysis.
-  if (kind != 0 && kind != 3) return false;
-  return AnalyseNoiseChannels(range, sample);
+  rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&sample->pi_Samples);
+  if (first == nullptr) return false;
+  const AnalysedMaterial material = MaterialOf(sample, first);
+  lastAnalysedRange_ = AnalysisRangeOf(material, from, to, kind, Graph().denoiserView.Mode, seconds);
+  // The stages are not rebuilt here: the companion analyses on the engine
+  // that may be playing, and an analysis engine was readied by its Prepare.
+  if (kind == 0 || kind == 3) return AnalyseNoiseChannels(range, sample);
+  // The automatic cleaning's engine never runs the restoration's
+  // preparation, so its passes do not wait for stagesReady.
+  const NoiseProfileAnalyser analyser = g_analyser.load();
+  if (analyser == nullptr) return false;
+  bool analysed = false;
+  const std::vector<AnalysisPass> passes = AnalysisPassesOf(material, kind);
+  for (size_t i = 0; i < passes.size(); ++i) {
+    // The first of two passes starts the result afresh.
+    denoiserProcess_.secondChannel = passes.size() > 1 && i == 0 ? 1 : 0;
+    analysed = analyser(this, offlineAnalysis_, passes[i], lastAnalysedRange_, material.tracks) == 1;
+    if (!analysed) break;
+  }
+  denoiserProcess_.secondChannel = 0;
+  return analysed;
 }

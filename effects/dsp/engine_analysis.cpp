@@ -1,36 +1,10 @@
 #include "effects/dsp/engine_analysis.h"
 
-#include <algorithm>
-#include <atomic>
 #include <new>
 
-namespace {
-constexpr int64_t kLongestCleaningRange = 7938000;
-std::atomic<NoiseProfileAnalyser> g_analyser{nullptr};
-}  // namespace
-
-AnalysisRange AnalysisRangeOf(const AnalysedMaterial& m, int64_t start, int64_t end, int32_t kind, int32_t limitMode,
-                              double limitSeconds) {
-  AnalysisRange r;
-  if (start < 0 || start >= end || end > m.frames) {
-    r.start = 0;
-    r.length = std::max<int64_t>(0, m.frames);
-  } else {
-    r.start = start;
-    r.length = end - start;
-  }
-  if (kind == 1) r.length = std::min(r.length, kLongestCleaningRange);
-  if (limitMode == 1 && limitSeconds > 0.0)
-    r.length = std::min(r.length, static_cast<int64_t>(limitSeconds * m.sampleRate * 2.0));
-  return r;
-}
-
-std::vector<AnalysisPass> AnalysisPassesOf(const AnalysedMaterial& m, int32_t kind) {
-  if (kind != 1 && kind != 2) return {};
-  if (m.channels >= 2) return {{0, 0, 2}, {0, 1, 2}};
-  if (m.tracks >= 2) return {{0, 0, 1}, {1, 1, 1}};
-  return {{0, 0, 1}};
-}
+#include "effects/dsp/graph_mapping.h"
+#include "engine/core/records.h"
+#include "engine/playback/track_meters.h"
 
 double AnalysisTimeLimit(int32_t type) {
   switch (type) {
@@ -40,8 +14,6 @@ double AnalysisTimeLimit(int32_t type) {
     default: return 2.0;
   }
 }
-
-void SetNoiseProfileAnalyser(NoiseProfileAnalyser analyser) { g_analyser.store(analyser); }
 
 CEngineAnalysis::CEngineAnalysis(CAudioEffect* denoiser, int32_t blockLength) {
   engine_ = new (std::nothrow) CDSPEngine(3, 1, 0, blockLength);
@@ -67,8 +39,13 @@ void CEngineAnalysis::Stop() {
   prepared_ = false;
 }
 
+const OfflineAnalysisSettings& CEngineAnalysis::Settings() const {
+  static const OfflineAnalysisSettings kNone;
+  return engine_ != nullptr ? engine_->OfflineAnalysis() : kNone;
+}
+
 void CEngineAnalysis::WriteOfflineSettings(int32_t n, int32_t sampleRate) {
-  OfflineAnalysisSettings& s = settings_;
+  OfflineAnalysisSettings& s = engine_->OfflineAnalysis();
   s.analysis = {n, {0, 1, 1, 2}, {1.0f, 50.0f}, 0, {0, 50, 1, -120, 3, 6, -152, 3, 2, 2}, 3, {1, 1, 1, 2}};
   s.spectralOutput = {{n, n}, {1, 1}, 2, {1, 0, 1}, 0};
   s.fftStage = {{2, 1}, {0, 0}};
@@ -76,20 +53,20 @@ void CEngineAnalysis::WriteOfflineSettings(int32_t n, int32_t sampleRate) {
   s.analysisStage = {sampleRate, {0, 0}};
 }
 
-AnalysisRange CEngineAnalysis::Run(const AnalysedMaterial& material, int32_t type, int64_t start, int64_t length,
+AnalysisRange CEngineAnalysis::Run(rx::ProjektInfo* project, int32_t type, int64_t start, int64_t length,
                                    int32_t fftLength) {
-  if (engine_ == nullptr) return {};
+  if (engine_ == nullptr || project == nullptr) return {};
   if (type == 2) fftLength = 16384;
   if (engine_->FFTLength() != fftLength) engine_->SetFFTLength(fftLength);
-  WriteOfflineSettings(fftLength, material.sampleRate);
+  const int32_t rate = rx::GetProjectSampleRate(project);
+  WriteOfflineSettings(fftLength, rate);
+  SpectrumGraph& g = engine_->Graph();
+  g.denoiserView.Mode = 1;
+  g.mapping.sampleRate = rate;
+  g.mapping.zoomLevel = 0;
   const int64_t end = start >= 0 && length >= 0 ? start + length : -1;
-  const AnalysisRange range = AnalysisRangeOf(material, start < 0 ? -1 : start, end, type, limitMode_,
-                                              AnalysisTimeLimit(type));
-  const NoiseProfileAnalyser analyser = g_analyser.load();
-  if (analyser != nullptr) {
-    for (const AnalysisPass& pass : AnalysisPassesOf(material, type))
-      if (analyser(engine_, settings_, pass, range, material.tracks) != 1) break;
-  }
-  settings_.spectralOutput.runGroup[2] = 0;
-  return range;
+  (void)engine_->AnalyseSampleForDenoiser(project, project, AnalysisTimeLimit(type), type, start < 0 ? -1 : start,
+                                          end);
+  engine_->OfflineAnalysis().spectralOutput.runGroup[2] = 0;
+  return engine_->LastAnalysedRange();
 }

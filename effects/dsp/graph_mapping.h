@@ -8,6 +8,7 @@
 // Threads: the user-interface thread only (the dialogs and their paints).
 // Nothing here allocates after construction.
 #include <cstdint>
+#include <vector>
 
 class CDSPParamBridge;
 
@@ -78,6 +79,9 @@ struct SpectrumInfo {
   // 1 once the whole material was analysed for the denoiser (0 after a
   // preparation).
   int32_t wholeMaterialAnalysed = 0;
+  // The denoiser's noise curve: the strength times the analysis spectrum,
+  // smoothed; N floats once an analysis ran, empty before.
+  std::vector<float> noiseCurve;
 };
 
 struct GraphMapping {

@@ -70,6 +70,8 @@ OfflineDenoiserViewState& OfflineDenoiserView() {
   return v;
 }
 
+OfflineSpectralSettings& OfflineViewSettings() { return OfflineDenoiserView().settings; }
+
 void SetOfflineDenoiserFirstOpenValues() {
   OfflineDenoiserViewState& v = OfflineDenoiserView();
   OfflineSpectralSettings s;
@@ -159,12 +161,12 @@ void SetDenoiseResolution(int resolution) {
   if (n == 0) return;
   OfflineDenoise().resolution = static_cast<int16_t>(resolution);
   OfflineSettings().Resolution = n;
-  OfflineDenoiserView().settings.Resolution = n;
+  OfflineViewSettings().Resolution = n;
 }
 
 void SetDenoisePrecision(int32_t precision) {
   OfflineSettings().Filter_Precision = precision;
-  OfflineDenoiserView().settings.Filter_Precision = precision;
+  OfflineViewSettings().Filter_Precision = precision;
 }
 
 int32_t ComputeViewSpectrum(SpectralStream* stream, int64_t start, int64_t count, int64_t total, int32_t step,

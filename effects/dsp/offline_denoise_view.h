@@ -37,6 +37,10 @@ struct OfflineDenoiserViewState {
   float snapshotScale = 0.0f;
 };
 OfflineDenoiserViewState& OfflineDenoiserView();
+// The offline denoiser's own view record (its `settings`), apart from the
+// offline FFT filter's and dehisser's: while the dialog is open the working
+// block carries it, and OK and Cancel put it back here.
+OfflineSpectralSettings& OfflineViewSettings();
 
 // The values of the first opening in a program run: view settings, noise
 // and audio type 3, strength 4 (average), resolution 2 (4096), Precision 3,

@@ -133,15 +133,16 @@ class CDSP1 {
   // "NoiseSample" project chosen as the print (never closed here); null
   // once that project was closed.
   ProjektInfo* NoisePrintProject() const { return LivePrintProject(); }
-  // The analysis and process records are the engine's.
+  // The analysis, time and process records, the view's target and the
+  // noise curve are the engine's.
   DenoiseAnalysisState& Analysis();
-  DenoiserTimeSettings& TimeSettings() { return time_; }
+  DenoiserTimeSettings& TimeSettings();
   DenoiserProcessState& ProcessState();
-  const DenoiserTarget& Target() const { return target_; }
+  const DenoiserTarget& Target() const;
   bool DefaultsPending() const { return defaultsPending_; }
   int32_t MarkedRangeMode() const;
   // N floats once an analysis ran; empty before.
-  std::vector<float>& NoiseCurve() { return noiseCurve_; }
+  std::vector<float>& NoiseCurve();
 
   // Fills the list: the print from the material (when held, or while a
   // "NoiseSample" project is open: "NoisePrint*" for a sample the denoiser
@@ -296,10 +297,7 @@ class CDSP1 {
   ProjektInfo* noisePrintProject_ = nullptr;  // see NoisePrintProject
   uint64_t printSerial_ = 0;                  // its pi_Serial: a new project at its address is not it
   bool ownsPrintProject_ = false;
-  DenoiserTimeSettings time_;
-  DenoiserTarget target_;
   bool defaultsPending_ = true;
-  std::vector<float> noiseCurve_;
   std::vector<Entry_> entries_;
   std::vector<Entry_> users_;
   Entry_ temporary_;

@@ -34,6 +34,9 @@ const DenoiserCompanionHooks& GetDenoiserCompanionHooks() { return g_hooks; }
 DenoiseAnalysisState& CDSP1::Analysis() { return engine_->DenoiseAnalysis(); }
 DenoiserProcessState& CDSP1::ProcessState() { return engine_->DenoiserProcess(); }
 int32_t CDSP1::MarkedRangeMode() const { return engine_->DenoiserRun().markedRangeMode; }
+DenoiserTimeSettings& CDSP1::TimeSettings() { return engine_->DenoiserTime(); }
+const DenoiserTarget& CDSP1::Target() const { return engine_->DenoiserViewTarget(); }
+std::vector<float>& CDSP1::NoiseCurve() { return engine_->Graph().info.noiseCurve; }
 
 CDSP1::~CDSP1() = default;  // the print project stays with the program, as a preparation leaves it
 
@@ -65,10 +68,11 @@ void CDSP1::WriteDenoiserDefaults() {
   v.Zoomy_Filter = 0.0f;
   DenoiserProcessState& process = engine_->DenoiserProcess();
   process.inputFftSize = process.outputFftSize = n;
-  time_.Attack = 1.0f;
-  time_.Release = 10.0f;
-  time_.Smooth = 1.0f;
-  time_.cleanupBase = -65.0f;
+  DenoiserTimeSettings& time = engine_->DenoiserTime();
+  time.Attack = 1.0f;
+  time.Release = 10.0f;
+  time.Smooth = 1.0f;
+  time.cleanupBase = -65.0f;
   g.mapping.zoomLevel = 0;
   g.mapping.savedZoomLevel = 0;
 }
@@ -105,7 +109,7 @@ void CDSP1::PrepareForProject() {
   SpectrumGraph& g = engine_->Graph();
   g.mapping.sampleRate = project_ != nullptr ? rx::GetProjectSampleRate(project_) : 1;
   g.info.wholeMaterialAnalysed = 0;
-  target_ = DenoiserTarget{nullptr, project_};
+  engine_->DenoiserViewTarget() = DenoiserTarget{nullptr, project_};
   DenoiseAnalysisState& analysis = engine_->DenoiseAnalysis();
   analysis.lastFftSize = -100;
   analysis.lastPrecision = -100;
@@ -196,7 +200,7 @@ bool CDSP1::AnalyseNoiseProject(ProjektInfo* p) {
       c != nullptr && countC >= half && mean.size() >= static_cast<size_t>(half) &&
       engine_->DenoiseAnalysis().reanalyse == 1)
     std::copy(mean.begin(), mean.begin() + half, c);
-  noiseCurve_.assign(static_cast<size_t>(n), 0.0f);
+  engine_->Graph().info.noiseCurve.assign(static_cast<size_t>(n), 0.0f);
   RefreshNoiseCurve();
   return analysed;
 }
@@ -209,14 +213,15 @@ void CDSP1::RefreshNoiseCurve() {
   int32_t count = 0;
   const float* analysis = b.GetBuffer(13, n, &count);
   if (analysis == nullptr || count < n) return;
-  if (noiseCurve_.size() < static_cast<size_t>(2 * n)) noiseCurve_.resize(static_cast<size_t>(2 * n), 0.0f);
+  std::vector<float>& curve = engine_->Graph().info.noiseCurve;
+  if (curve.size() < static_cast<size_t>(2 * n)) curve.resize(static_cast<size_t>(2 * n), 0.0f);
   const float strength = b.GetDenoiserParameter("ampfaktor");
-  for (int32_t i = 0; i < n; ++i) noiseCurve_[static_cast<size_t>(i)] = strength * analysis[i];
-  const int32_t width = static_cast<int32_t>(time_.Smooth);
+  for (int32_t i = 0; i < n; ++i) curve[static_cast<size_t>(i)] = strength * analysis[i];
+  const int32_t width = static_cast<int32_t>(engine_->DenoiserTime().Smooth);
   if (width > 0) {
-    std::vector<float> spare(noiseCurve_.begin(), noiseCurve_.begin() + n);
+    std::vector<float> spare(curve.begin(), curve.begin() + n);
     spare.push_back(0.0f);
-    SmoothSpectrumBlocks(spare.data(), noiseCurve_.data(), nullptr, 2 * n, width);
+    SmoothSpectrumBlocks(spare.data(), curve.data(), nullptr, 2 * n, width);
   }
   (void)engine_->RepaintDenoiserGraph();
 }

@@ -7,6 +7,7 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/graph_mapping.h"
+#include "effects/dsp/restoration_records.h"
 #include "engine/core/memory.h"
 
 namespace {
@@ -45,12 +46,12 @@ TEST(EngineNoiseSpectra, TheOwnBuffersGrowOnRequestOnlyOnceTheRestorationMadeThe
   EXPECT_EQ(engine.GetOwnBuffer(11, 16, &n), nullptr);  // before the preparation
   EXPECT_EQ(n, 0);
   ASSERT_TRUE(engine.PrepareRestoration());
-  float* print = engine.GetOwnBuffer(11, 0, &n);
-  ASSERT_NE(print, nullptr);
+  float* analysis = engine.GetOwnBuffer(13, 0, &n);
+  ASSERT_NE(analysis, nullptr);
   ASSERT_EQ(n, 2050);
-  print[0] = 3.0f;
-  print[2049] = 7.0f;
-  float* grown = engine.GetOwnBuffer(11, 5000, &n);
+  analysis[0] = 3.0f;
+  analysis[2049] = 7.0f;
+  float* grown = engine.GetOwnBuffer(13, 5000, &n);
   ASSERT_NE(grown, nullptr);
   EXPECT_EQ(n, 5000);
   EXPECT_EQ(grown[0], 3.0f);
@@ -59,6 +60,45 @@ TEST(EngineNoiseSpectra, TheOwnBuffersGrowOnRequestOnlyOnceTheRestorationMadeThe
   EXPECT_EQ(engine.GetOwnBuffer(10, 5000, &n), nullptr);
   EXPECT_NE(engine.GetOwnBuffer(10, 2050, nullptr), nullptr);
   for (int32_t id : {9, 14, 16}) EXPECT_EQ(engine.GetOwnBuffer(id, 0, nullptr), nullptr) << id;
+}
+
+// The stages read the prints 11 and 12 on the audio thread through the
+// pointers bound to them; a request beyond such a print's size must not
+// free it under them (a block in play would read freed memory).
+TEST(EngineNoiseSpectra, APrintTheStagesReadIsNeverMovedByARequest) {
+  CDSPEngine engine(2, 1, 0, 2048);
+  ASSERT_TRUE(engine.PrepareRestoration());
+  RestorationEngineState* stages = engine.Restoration();
+  ASSERT_NE(stages, nullptr);
+  for (int32_t id : {11, 12}) {
+    SCOPED_TRACE(id);
+    int32_t n = -1;
+    float* print = engine.GetOwnBuffer(id, 0, &n);
+    ASSERT_NE(print, nullptr);
+    ASSERT_EQ(stages->print[id - 11], print);  // the stages read it
+    print[2049] = 5.0f;
+    struct Ask {
+      int32_t count;
+      bool served;
+    } asks[] = {{2050, true}, {100, true}, {2051, false}, {8194, false}};
+    for (const Ask& a : asks) {
+      n = -1;
+      float* got = engine.GetOwnBuffer(id, a.count, &n);
+      EXPECT_EQ(got, a.served ? print : nullptr) << a.count;
+      EXPECT_EQ(n, a.served ? 2050 : 0) << a.count;
+      EXPECT_EQ(stages->print[id - 11], print) << a.count;
+      EXPECT_EQ(print[2049], 5.0f) << a.count;
+    }
+  }
+  // A larger frame is sized by the preparation, which binds the stages to
+  // the grown prints.
+  engine.SetFFTLength(4096);
+  ASSERT_TRUE(engine.PrepareRestoration());
+  int32_t n = 0;
+  float* grown = engine.GetOwnBuffer(11, 4098, &n);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_GE(n, 4098);
+  EXPECT_EQ(stages->print[0], grown);
 }
 
 TEST(EngineNoiseSpectra, TheMeanAndItsCopyCoverHalfTheFrameAndAClearOnlyThatHalf) {

@@ -6,7 +6,12 @@
 
 #include <vector>
 
+#include "effects/dsp/graph_mapping.h"
+#include "engine/tests/project_test_util.h"
+
 namespace {
+
+using rx::projecttest::ProjectTest;
 
 TEST(EngineAnalysis, RangeRules) {
   const AnalysedMaterial m{10000000, 2, 1, 44100};
@@ -56,24 +61,31 @@ TEST(EngineAnalysis, ChannelPasses) {
 
 struct Seen {
   static inline std::vector<int32_t> channels;
+  static inline std::vector<int32_t> secondChannel;
+  static inline AnalysisRange range;
   static inline int32_t fft = 0;
   static inline int answer = 1;
   static inline OfflineAnalysisSettings settings;
-  static int Analyse(CDSPEngine* e, const OfflineAnalysisSettings& s, const AnalysisPass& p, const AnalysisRange&,
+  static int Analyse(CDSPEngine* e, const OfflineAnalysisSettings& s, const AnalysisPass& p, const AnalysisRange& r,
                      int32_t) {
     channels.push_back(p.channel);
+    secondChannel.push_back(e->DenoiserProcess().secondChannel);
+    range = r;
     fft = e->FFTLength();
     settings = s;
     return answer;
   }
 };
 
-TEST(EngineAnalysis, RunSizesTheTransformsAndStopsAfterAFailedPass) {
+using EngineAnalysisRun = ProjectTest;
+
+TEST_F(EngineAnalysisRun, RunSizesTheTransformsAndStopsAfterAFailedPass) {
   // The fake's record starts afresh, also when the test is repeated.
   Seen::channels.clear();
   Seen::answer = 1;
   SetNoiseProfileAnalyser(&Seen::Analyse);
-  const AnalysedMaterial stereo{441000, 2, 1, 44100};
+  rx::ProjektInfo* stereo = Wave("stereo", 441000, 44100, 16, rx::kSiRam, 2);
+  ASSERT_NE(stereo, nullptr);
   {
     CEngineAnalysis a(nullptr, 2048);
     ASSERT_NE(a.Engine(), nullptr);
@@ -123,6 +135,68 @@ TEST(EngineAnalysis, RunSizesTheTransformsAndStopsAfterAFailedPass) {
     a.Stop();
     EXPECT_FALSE(a.Prepared());
   }
+  SetNoiseProfileAnalyser(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own entry takes the range and the time limit: the hook sees
+// what the entry made of them, and the passes follow the sample's layout.
+TEST_F(EngineAnalysisRun, TheEngineEntryLimitsTheRangeBySecondsAndPassesTheLayout) {
+  SetNoiseProfileAnalyser(&Seen::Analyse);
+  Seen::answer = 1;
+  rx::ProjektInfo* mono = Wave("mono", 441000, 44100);
+  rx::ProjektInfo* twoTracks = Wave("two", 441000, 44100, 16, rx::kSiRam, 2);
+  ASSERT_NE(mono, nullptr);
+  ASSERT_NE(twoTracks, nullptr);
+  struct Case {
+    const char* what;
+    rx::ProjektInfo* project;
+    double seconds;
+    int32_t kind, mode;
+    int64_t from, to;
+    int64_t start, length;
+    std::vector<int32_t> channels, secondChannel;
+  } cases[] = {
+      {"2 s in Mode 1", mono, 2.0, 1, 1, -1, -1, 0, 176400, {0}, {0}},
+      {"no limit outside Mode 1", mono, 2.0, 1, 0, -1, -1, 0, 441000, {0}, {0}},
+      {"0 s is the whole", mono, 0.0, 2, 1, -1, -1, 0, 441000, {0}, {0}},
+      {"a range inside", mono, 120.0, 1, 1, 1000, 5000, 1000, 4000, {0}, {0}},
+      {"a reversed range is the whole", mono, 120.0, 2, 1, 5000, 1000, 0, 441000, {0}, {0}},
+      {"the limit cuts a range", mono, 0.01, 2, 1, 1000, 5000, 1000, 882, {0}, {0}},
+      {"two tracks: both, the first afresh", twoTracks, 20.0, 2, 1, -1, -1, 0, 441000, {0, 1}, {1, 0}},
+      {"the noise kinds run no pass", mono, 2.0, 0, 1, 1000, 5000, 1000, 4000, {}, {}},
+  };
+  for (const Case& c : cases) {
+    CEngineAnalysis a(nullptr, 2048);
+    ASSERT_NE(a.Engine(), nullptr);
+    a.Prepare();
+    a.Engine()->Graph().denoiserView.Mode = static_cast<int16_t>(c.mode);
+    Seen::channels.clear();
+    Seen::secondChannel.clear();
+    (void)a.Engine()->AnalyseSampleForDenoiser(c.project, c.project, c.seconds, c.kind, c.from, c.to);
+    EXPECT_EQ(a.Engine()->LastAnalysedRange().start, c.start) << c.what;
+    EXPECT_EQ(a.Engine()->LastAnalysedRange().length, c.length) << c.what;
+    EXPECT_EQ(Seen::channels, c.channels) << c.what;
+    EXPECT_EQ(Seen::secondChannel, c.secondChannel) << c.what;
+    if (!c.channels.empty()) {
+      EXPECT_EQ(Seen::range.length, c.length) << c.what;
+    }
+    EXPECT_EQ(a.Engine()->DenoiserProcess().secondChannel, 0) << c.what;
+  }
+  // Run hands the type's limit and Mode 1 to the entry: type 2 (20 s) on
+  // a 10 s project takes it whole, a range given as start and length.
+  CEngineAnalysis a(nullptr, 2048);
+  a.Prepare();
+  EXPECT_EQ(a.Run(mono, 2, -1, -1, 2048).length, 441000);
+  const AnalysisRange r = a.Run(mono, 1, 1000, 4000, 2048);
+  EXPECT_EQ(r.start, 1000);
+  EXPECT_EQ(r.length, 4000);
+  EXPECT_EQ(a.Engine()->Graph().denoiserView.Mode, 1);
+  EXPECT_EQ(a.Engine()->Graph().mapping.sampleRate, 44100);
+  EXPECT_EQ(a.Run(nullptr, 1, -1, -1, 2048).length, 0);
   SetNoiseProfileAnalyser(nullptr);
 }
 

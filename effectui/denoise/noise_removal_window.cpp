@@ -257,7 +257,7 @@ BOOL CDSP1_GL::OnInitDialog() {
   if (v.firstOpenPending) SetOfflineDenoiserFirstOpenValues();
   // The working block takes the denoiser's view for the time it is open.
   OfflineSpectralSettings& s = OfflineSettings();
-  s = v.settings;
+  s = OfflineViewSettings();
   s.Mode = 1;
   OfflineBuffers().fresh = 1;
   // Values no setting can have: the first preview runs and the noise
@@ -273,6 +273,7 @@ BOOL CDSP1_GL::OnInitDialog() {
   const int32_t rate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
   OfflineRecordedRate() = rate;
   InitOfflineDenoiserGraph(GetSafeHwnd(), rate);
+  ClearOfflineDenoiserDrawing();
   (void)AllocNoiseSpectra(s.Resolution);
   (void)AllocOfflineSpectralBuffers();
   UpdateNoiseScale();
@@ -648,14 +649,14 @@ void CDSP1_GL::OnOk() {
   if (CWnd* copy = GetDlgItem(kMakeCopy)) makeCopy_ = copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
   OfflineBuffers().pendingRun = 1;  // the processing releases the curves after its run
   NoiseReanalysisNeeded();
-  OfflineDenoiserView().settings = OfflineSettings();
+  OfflineViewSettings() = OfflineSettings();
   EndDialog(IDOK);
 }
 
 void CDSP1_GL::OnCancel() {
   if (testPlaying_ && !StopTest()) return;
   subDialog_.reset();
-  OfflineDenoiserView().settings = OfflineSettings();
+  OfflineViewSettings() = OfflineSettings();
   ReleaseAll();
   EndDialog(IDCANCEL);
 }
@@ -697,6 +698,7 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
   auto zoom = [&](bool max) {
     if (max) ApplyOfflineZoomLevel(z);
     ApplyOfflineDenoiserDrawing();
+    KeepOfflineDenoiserAnchor();
     SetViewScrollBars();
     RepaintGraph();
     return true;
@@ -799,6 +801,7 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
       OfflineZoomToggle(&z, 10.0f);
       return zoom(true);
     case kResetCurve:
+      if (OfflineBuffers().allocated) ClearOfflineDenoiserDrawing();
       if (s.Mode == 1) ResetFilterCurve();
       RepaintGraph();
       return true;

@@ -1,6 +1,7 @@
 #include "effectui/graphs/offline_denoiser_graph.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_denoise_view.h"
@@ -117,6 +118,18 @@ void ApplyOfflineDenoiserDrawing() {
   SpectrumGraph& g = OfflineDenoiserGraph().graph;
   g.mapping.zoomLevel = static_cast<int32_t>(OfflineDenoiserZoom().level);
   ComputeOfflineDenoiserMapping();
+}
+
+void ClearOfflineDenoiserDrawing() {
+  float* d = OfflineDenoiserGraph().drawing;
+  std::fill(d, d + std::size(OfflineDenoiserGraph().drawing), 0.0f);
+}
+
+void KeepOfflineDenoiserAnchor() {
+  OfflineSpectralSettings& s = OfflineSettings();
+  const float anchor = OfflineDenoiserGraph().graph.mapping.anchorBin;
+  const float above = s.Freq_lin_vs_log == 2 ? 1.0f : 0.0f;
+  s.Scrollx = s.Zoomx != 0 && anchor > above ? 1000.0f : 0.0f;
 }
 
 OfflineDenoiserPaint PaintOfflineDenoiserGraphInto(HDC dc, int x0, int x1) {

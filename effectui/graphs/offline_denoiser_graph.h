@@ -14,6 +14,9 @@ struct OfflineDenoiserGraphState {
   SpectrumGraph graph;
   GraphTools tools;
   bool toolsMade = false;
+  // The drawn level by window x (0: nothing drawn). The dialog offers no
+  // freehand drawing, so only the clearing writes it.
+  float drawing[1000] = {};
 };
 OfflineDenoiserGraphState& OfflineDenoiserGraph();
 // The denoiser view's own zoom level and All/Max toggle.
@@ -32,6 +35,13 @@ void ComputeOfflineDenoiserMapping();
 // The zoom buttons' step: the mapping again (the frequency range stays the
 // whole range, so nothing drawn changes).
 void ApplyOfflineDenoiserDrawing();
+// Zeroes the drawing buffer.
+void ClearOfflineDenoiserDrawing();
+// The view's Scrollx after a zoom change: this view always shows the whole
+// range, so it is 1000 once the anchor lies above the first bin (above 0
+// on a linear axis, above 1 on a logarithmic one), else 0, and 0 while
+// Zoomx is 0.
+void KeepOfflineDenoiserAnchor();
 
 // Which curve of set 1 was drawn first and the legend row of each (0 when
 // not drawn), for a look at what a paint did.

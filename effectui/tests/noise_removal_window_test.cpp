@@ -42,6 +42,7 @@
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/wave_undo.h"
 
@@ -419,6 +420,67 @@ TEST_F(OfflineDenoiser, ZoomInPastTenComesBackToTen) {
   });
   (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
   EXPECT_EQ(levels, (std::vector<float>{10.0f, 11.0f, 10.0f}));
+}
+
+// This view always shows the whole range: after a zoom step its Scrollx
+// only tells whether the anchor lies above the first bin, and the
+// horizontal bar follows it.
+TEST_F(OfflineDenoiser, AZoomStepKeepsTheAnchorInScrollxAndTheBar) {
+  ProjektInfo* w = Material();
+  struct Case {
+    int axis;  // the frequency-axis command
+    float anchor;
+    int zoom;
+    float scrollx;
+    int bar;
+  } cases[] = {
+      {D::kFreqLin, 0.5f, D::kZoomIn, 1000.0f, 0},
+      {D::kFreqLin, 0.0f, D::kZoomIn, 0.0f, 10000},
+      {D::kFreqLog, 1.0f, D::kZoomIn, 0.0f, 10000},
+      {D::kFreqLog, 3.0f, D::kZoomOut, 1000.0f, 0},
+      {D::kFreqLin, 2.0f, D::kZoomMax, 1000.0f, 0},
+      {D::kFreqLog, 0.0f, D::kZoomAll, 0.0f, 10000},
+  };
+  std::vector<std::pair<float, int>> seen;
+  Drive([&](HWND dlg) {
+    HWND bar = GetDlgItem(dlg, D::kScrollxBar);
+    for (const Case& c : cases) {
+      SendMessage(dlg, WM_COMMAND, c.axis, 0);
+      // A scroll position of the user's that the step must replace.
+      SendMessage(dlg, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2500), reinterpret_cast<LPARAM>(bar));
+      OfflineDenoiserZoom().level = 5.0f;
+      OfflineDenoiserGraph().graph.mapping.anchorBin = c.anchor;
+      SendMessage(dlg, WM_COMMAND, c.zoom, 0);
+      seen.emplace_back(OfflineSettings().Scrollx, GetScrollPos(bar, SB_CTL));
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].first, cases[i].scrollx);
+    EXPECT_EQ(seen[i].second, cases[i].bar);
+  }
+}
+
+// The drawing buffer holds nothing drawn after the opening and after Reset.
+TEST_F(OfflineDenoiser, TheOpeningAndResetClearTheDrawingBuffer) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  float* drawing = OfflineDenoiserGraph().drawing;
+  drawing[0] = drawing[500] = drawing[999] = 4.0f;
+  std::vector<float> atOpen, afterReset;
+  Drive([&](HWND dlg) {
+    atOpen = {drawing[0], drawing[500], drawing[999]};
+    drawing[0] = drawing[500] = drawing[999] = 4.0f;
+    SendMessage(dlg, WM_COMMAND, D::kResetCurve, 0);
+    afterReset = {drawing[0], drawing[500], drawing[999]};
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_EQ(atOpen, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(afterReset, (std::vector<float>{0.0f, 0.0f, 0.0f}));
 }
 
 // The note axis goes with the logarithmic frequency axis: the linear one
