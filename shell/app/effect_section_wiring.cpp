@@ -18,6 +18,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/unbuilt_commands.h"
+#include "io/export/target_media.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/win/app.h"
 #include "shell/menus/menu_commands.h"
@@ -174,6 +175,12 @@ void WireEffectSection() {
   // The meter's unit is the program's, which "Display in bytes" and
   // "Display in minutes" of the main window switch.
   transport.cdMeterInBytes = [] { return (Settings().CDMediumFlags & 1) != 0; };
+  // The medium is the program's, which the main window's "CDMedium"
+  // commands choose.
+  transport.targetMedium = [](ProjektInfo*) {
+    const int medium = Settings().CDMediumType;
+    return TargetMedium{GetMediumName(medium), GetMediumCapacitySeconds(medium, 0), GetMediumCapacityBytes(medium)};
+  };
   // The items of both menus are main-menu commands: the main window gets
   // the choice.
   transport.popupMenu = [](const char* menu, POINT at) {

@@ -620,9 +620,10 @@ TEST_F(EffectSectionInFrame, TheMaximisedFrameShowsTheAnalyserStripOfTheEffectSe
 }
 
 // The transport's menus as the effect section opens them: the medium
-// button's menu goes up over the section and a unit chosen there reaches
-// the main window, whose command switches the meter's text at once; the
-// play button's secondary click opens the play menu.
+// button's menu goes up over the section, and a unit or a medium chosen
+// there reaches the main window, whose command switches the meter's text
+// and the button's name at once; the play button's secondary click opens
+// the play menu.
 TEST_F(EffectSectionInFrame, TheCdMeterMenuSwitchesTheMetersUnitThroughTheMainWindow) {
   Settings().CDMediumFlags &= ~1u;
   CAudioFXPage* page = Section(1);
@@ -657,6 +658,39 @@ TEST_F(EffectSectionInFrame, TheCdMeterMenuSwitchesTheMetersUnitThroughTheMainWi
     EXPECT_EQ(Settings().CDMediumFlags & 1, c.flag);
     EXPECT_EQ(text->Text(), c.want);
   }
+
+  // A medium chosen there names the button and measures the project: 45
+  // minutes of content, shown in bytes of the medium's capacity.
+  GetAudioFXTransportHooks().contentEnd = [](ProjektInfo*) { return int64_t{2700} * 44100; };
+  Settings().CDMediumFlags |= 1u;
+  struct Medium {
+    int downs;  // steps down from the menu's top
+    const char* name;
+    int number;
+    const char* used;
+  };
+  const Medium media[] = {
+      {3, "Audio CD 90 min.", 1, "454.2M"},           // 2700 s of 16-bit stereo
+      {1, "Audio CD 74 min.", 2, "454.2M"},
+      {5, "DVD Video stereo (24 Bit)", 4, "681.3M"},  // 2700 s of 24-bit stereo
+      {8, "MP3 CD 80 min. (128 kbit)", 7, "41.20M"},  // 2700 s at 128 kbit/s
+      {11, "MP3 DVD  (192kbit)", 16, "61.80M"},       // 2700 s at 192 kbit/s
+  };
+  for (const Medium& c : media) {
+    SCOPED_TRACE(c.name);
+    {
+      ut::ModalGuard guard([&](HWND) {
+        for (int k = 0; k < c.downs; ++k) ut::Key(VK_DOWN);
+        ut::Key(VK_RETURN);
+      });
+      ClickControl(medium);
+    }
+    ut::Pump();
+    EXPECT_EQ(Settings().CDMediumType, c.number);
+    EXPECT_EQ(medium->Text(), c.name);
+    EXPECT_EQ(text->Text(), c.used);
+  }
+  Settings().CDMediumFlags &= ~1u;
 
   JN_UniButton* play = page->Button(AudioFXTransportArea::kPlay);
   ASSERT_NE(play, nullptr);
