@@ -454,6 +454,16 @@ class EffectSectionInFrame : public ProjectWindows {
     std::filesystem::remove_all(out);
     return ini;
   }
+  // A developer's look: with RX_SECTION_HOLD_MS the screen stays as it is
+  // that long (real time) for a screen grab.
+  static void Hold() {
+    if (const char* hold = std::getenv("RX_SECTION_HOLD_MS")) {
+      for (long waited = 0, ms = std::strtol(hold, nullptr, 10); waited < ms; waited += 20) {
+        ut::Pump();
+        ::usleep(20000);
+      }
+    }
+  }
   static void ClickControl(CWnd* control, int button = ut::kLeft) {
     RECT r{};
     control->GetClientRect(&r);
@@ -601,6 +611,7 @@ TEST_F(EffectSectionInFrame, TheMaximisedFrameShowsTheAnalyserStripOfTheEffectSe
     ASSERT_NE(page, nullptr);
     const QImage enlarged = ut::Snapshot(page->GetSafeHwnd());
     ut::SaveSnapshot(enlarged, section == 1 ? "section-maximised-effect" : "section-maximised-import");
+    Hold();
     ASSERT_EQ(enlarged.width(), ordinary.width()) << "the page keeps its picture's width";
     int stripChanged = 0, restChanged = 0;
     for (int y = 0; y < std::min(ordinary.height(), enlarged.height()); y += 5) {
