@@ -19,6 +19,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/unbuilt_commands.h"
 #include "io/export/target_media.h"
+#include "io/services/cursor_preview.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/win/app.h"
 #include "shell/menus/menu_commands.h"
@@ -172,6 +173,10 @@ void WireEffectSection() {
 
   AudioFXTransportHooks& transport = GetAudioFXTransportHooks();
   if (!transport.postCommand) transport.postCommand = [](UINT command) { PostToMain(command); };
+  // "TransportPlayLoopBtn": the short listen from the cursor.
+  transport.playCursorPreview = [](ProjektInfo* project) {
+    if (project != nullptr) (void)PlayCursorPreview(project);
+  };
   // The meter's unit is the program's, which "Display in bytes" and
   // "Display in minutes" of the main window switch.
   transport.cdMeterInBytes = [] { return (Settings().CDMediumFlags & 1) != 0; };

@@ -583,6 +583,7 @@ TEST_F(EffectSectionInFrame, AStartAfterTheHooksWereReplacedWiresThemAgain) {
     const std::string tip = fastForwardTip(Section(1));
     EXPECT_NE(tip.find(wanted), std::string::npos) << tip;
     EXPECT_TRUE(GetAudioFXTransportHooks().popupMenu);
+    EXPECT_TRUE(GetAudioFXTransportHooks().playCursorPreview) << "the play-loop button's listen";
     ASSERT_TRUE(GetObjectSectionHooks().drawEditorMark);
     GetObjectSectionHooks().drawEditorMark(project_, nullptr, -1);
     EXPECT_EQ(strays, 0) << "a stand-in was still called";
