@@ -398,7 +398,7 @@ bool AudioFXTransportArea::OnCommand(int id, UINT code) {
     case kRackPlay:
     case kPlayLoop: {
       if (secondary && id != kRackPlay) {
-        Popup("POPUP_PLAY", id == kPlay ? static_cast<CWnd*>(&play) : &playLoop);
+        Popup(kPlayMenuName, id == kPlay ? static_cast<CWnd*>(&play) : &playLoop);
         return true;
       }
       if (code != BN_CLICKED) return true;
@@ -414,7 +414,7 @@ bool AudioFXTransportArea::OnCommand(int id, UINT code) {
       return true;
     }
     case kPlayMenu:
-      if (code == BN_CLICKED) Popup("POPUP_PLAY", nullptr);
+      if (code == BN_CLICKED) Popup(kPlayMenuName, nullptr);
       return true;
     case kStop:
     case kRackStop:
@@ -438,7 +438,7 @@ bool AudioFXTransportArea::OnCommand(int id, UINT code) {
       return true;
     }
     case kCdMeterMedium:
-      if (code == BN_CLICKED) Popup("POPUP_CDMETER", &cdMedium);
+      if (code == BN_CLICKED) Popup(kCdMeterMenuName, &cdMedium);
       return true;
     case kNormalise:
       if (code == BN_CLICKED && h.normalise) {

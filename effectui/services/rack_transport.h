@@ -71,6 +71,10 @@ struct TargetMedium {
   double bytes = 4440.0 * 176400.0;
 };
 
+// The named popup menus the area opens (their items are main-menu commands).
+inline constexpr const char* kPlayMenuName = "POPUP_PLAY";
+inline constexpr const char* kCdMeterMenuName = "POPUP_CDMETER";
+
 // Every hook may stay empty: its action is then left out (the defaults go
 // through the engine's transport where it has the operation).
 struct AudioFXTransportHooks {
@@ -100,7 +104,8 @@ struct AudioFXTransportHooks {
   std::function<void(ProjektInfo*, const std::string* text)> projectTooltip;
   // Posts a main-menu command to the main window.
   std::function<void(UINT command)> postCommand;
-  // Opens a named popup menu ("POPUP_PLAY", "POPUP_CDMETER") at a screen point.
+  // Opens a named popup menu (kPlayMenuName, kCdMeterMenuName) at a screen
+  // point; the shell installs it.
   std::function<void(const char* menu, POINT at)> popupMenu;
   // The position fader stops a running playback (StopPlayback with 17).
   std::function<void()> stopForSeek;

@@ -17,13 +17,19 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/track_meters.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/unbuilt_commands.h"
+#include "io/export/target_media.h"
+#include "io/services/cursor_preview.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/win/app.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
+#include "shell/services/project_view.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/runtime.h"
+#include "shell/view/popup_builders.h"
+#include "platform/ui/dlg/resources.h"
 
 namespace rx {
 
@@ -53,7 +59,7 @@ void PostToMain(UINT command) {
 }
 
 struct HeartbeatState {
-  bool wired = false;
+  int handler = 0;  // the heartbeat handler's handle (0 none yet)
   int playing = -1;  // the last state the buttons were given (-1 none yet)
   // The program's processor time at the last load text.
   uint32_t loadAtMs = 0;
@@ -104,10 +110,35 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
   RackPresetDemoTick(nowMs);
 }
 
+void AddEffectSectionMenus() {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  using ui::dlg::MenuSeparator;
+  ui::dlg::ResourceModule& program = ui::dlg::ProgramModule();
+  // A language module's menus of these names come first; one already in
+  // the program's resources stays.
+  if (program.FindMenu(kPlayMenuName) == nullptr)
+    program.AddMenu(kPlayMenuName, {MenuPopup("Play", {MenuCommand(102, "Play once"), MenuCommand(32956, "Play loop"),
+                                                       MenuCommand(32954, "&Playback parameters...\tp")})});
+  if (program.FindMenu(kCdMeterMenuName) == nullptr)
+    program.AddMenu(kCdMeterMenuName,
+                    {MenuPopup("CDMedium", {MenuCommand(42030, "Audio CD 74 min."), MenuCommand(42028, "Audio CD 80 min."),
+                                            MenuCommand(42029, "Audio CD 90 min."),
+                                            MenuCommand(42031, "DVD Video stereo (16 Bit)"),
+                                            MenuCommand(42032, "DVD Video stereo (24 Bit)"),
+                                            MenuCommand(42033, "DVD Audio 4 channel (16 Bit)"),
+                                            MenuCommand(42034, "DVD Audio 4 channel (24 Bit)"),
+                                            MenuCommand(42035, "MP3 CD 80 min. (128 kbit)"),
+                                            MenuCommand(42036, "MP3 CD 80 min. (192 kbit)"),
+                                            MenuCommand(42345, "MP3 DVD  (128kbit)"),
+                                            MenuCommand(42346, "MP3 DVD  (192kbit)"), MenuSeparator(),
+                                            MenuCommand(42037, "Display in bytes"),
+                                            MenuCommand(42038, "Display in minutes")})});
+}
+
 void WireEffectSection() {
   HeartbeatState& s = State();
-  if (s.wired) return;
-  s.wired = true;
+  AddEffectSectionMenus();
 
   PageHelpTextHooks& text = GetPageHelpTextHooks();
   text.shortcut = [](UINT command) { return GetShortcutText(command); };
@@ -136,13 +167,39 @@ void WireEffectSection() {
   object.help = [](int topic) {
     if (CWinApp* app = AfxGetApp()) app->WinHelp(DWORD_PTR(topic), 1);
   };
+  object.drawEditorMark = [](ProjektInfo* project, PlayListEntry* shown, int state) {
+    DrawObjectEditorMark(project, shown, state);
+  };
 
   AudioFXTransportHooks& transport = GetAudioFXTransportHooks();
-  // "Display in bytes" / "Display in minutes" of the CD meter's menu are the
-  // main window's; the meter keeps minutes until it says otherwise.
   if (!transport.postCommand) transport.postCommand = [](UINT command) { PostToMain(command); };
+  // "TransportPlayLoopBtn": the short listen from the cursor.
+  transport.playCursorPreview = [](ProjektInfo* project) {
+    if (project != nullptr) (void)PlayCursorPreview(project);
+  };
+  // The meter's unit is the program's, which "Display in bytes" and
+  // "Display in minutes" of the main window switch.
+  transport.cdMeterInBytes = [] { return (Settings().CDMediumFlags & 1) != 0; };
+  // The medium is the program's, which the main window's "CDMedium"
+  // commands choose.
+  transport.targetMedium = [](ProjektInfo*) {
+    const int medium = Settings().CDMediumType;
+    return TargetMedium{GetMediumName(medium), GetMediumCapacitySeconds(medium, 0), GetMediumCapacityBytes(medium)};
+  };
+  // The items of both menus are main-menu commands: the main window gets
+  // the choice.
+  transport.popupMenu = [](const char* menu, POINT at) {
+    (void)ShowPopupMenu(menu, at.x, at.y, TPM_LEFTALIGN | TPM_LEFTBUTTON, AfxGetMainWnd());
+  };
 
-  (void)AddHeartbeatHandler([](uint32_t now) { EffectSectionHeartbeat(now); });
+  // No writer of the remembered export format is built yet: "SaveBtn" says
+  // so instead of doing nothing.
+  transport.exportProject = [](ProjektInfo*) {
+    (void)RefuseUnbuiltCommand("Saving in the remembered export format", 40703);
+  };
+
+  // The heartbeat's handlers outlive every frame; one is enough.
+  if (s.handler == 0) s.handler = AddHeartbeatHandler([](uint32_t now) { EffectSectionHeartbeat(now); });
 }
 
 }  // namespace rx

@@ -10,9 +10,14 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Fills the hooks and adds the heartbeat handler (once; later calls do
-// nothing). Called when the start-up makes the effect section.
+// Fills the hooks again on every call, so hooks set back to their defaults
+// (a test, a reset) are whole once more, and adds the heartbeat handler
+// once per process. Called when the start-up makes the effect section.
 void WireEffectSection();
+// The popup menus of the transport's play button and the CD meter's
+// medium button, added to the program's resources unless a menu of that
+// name is there already.
+void AddEffectSectionMenus();
 // One heartbeat step of the effect section (the handler's body): levels of
 // the playing project's tracks to the meters, its play position (else the
 // start of its range) to the time display, the transport buttons when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/playback/dither.h"
@@ -234,8 +235,14 @@ BOOL RunSwitchCommand(unsigned id) {
       RedrawAllProjects();
       break;
     case Kind::kVideoWindow: (void)RefuseUnbuiltCommand("The video window", static_cast<int>(id)); break;
-    case Kind::kCdMedium: s.CDMediumType = r->value; break;
-    case Kind::kCdUnit: s.CDMediumFlags = r->value != 0 ? s.CDMediumFlags | 1 : s.CDMediumFlags & ~1; break;
+    case Kind::kCdMedium:
+      s.CDMediumType = r->value;
+      UpdateCDMeter(GetAudioFXRackState().project);
+      break;
+    case Kind::kCdUnit:
+      s.CDMediumFlags = r->value != 0 ? s.CDMediumFlags | 1 : s.CDMediumFlags & ~1;
+      UpdateCDMeter(GetAudioFXRackState().project);
+      break;
     case Kind::kRowCount:
       Displays().count[Values().display] = r->value;
       RedrawAllProjects();

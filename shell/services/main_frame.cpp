@@ -9,6 +9,7 @@
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
+#include "effectui/rack/audio_fx_page.h"
 #include "effectui/services/visualisation_windows.h"
 #include "shell/frame/maximised_mode.h"
 
@@ -209,7 +210,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The skinned caption has no system frame: the maximise command switches
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {
-    (void)MainMaximisedMode().Toggle(this);
+    // The effect section's analyser strip belongs to the maximised layout.
+    if (MainMaximisedMode().Toggle(this)) SetAudioFXPageEnlargedLayout(MainMaximisedMode().Active());
     return 0;
   }
   if (msg == kMsgOpenMenuBar) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "effectui/rack/audio_fx_page.h"
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -430,6 +431,26 @@ int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object
   const ProjektInfo* marked = m.project != nullptr ? m.project : GetMixerProjekt();
   if (marked != project) return 0;
   return m.object == nullptr || m.object == object ? m.level : 0;
+}
+
+namespace {
+// The object the blink last drew and the state it gave it (-1 steady).
+struct EditorMarkBlink {
+  const PlayListEntry* object = nullptr;
+  int state = -1;
+};
+EditorMarkBlink g_editorMarkBlink;
+}  // namespace
+
+void DrawObjectEditorMark(ProjektInfo* project, const PlayListEntry* object, int state) {
+  g_editorMarkBlink = state == 0 || state == 1 ? EditorMarkBlink{object, state} : EditorMarkBlink{};
+  if (project != nullptr) (void)RefreshProjectWindow(project, 1);
+}
+
+bool ObjectEditorMarkLit(const PlayListEntry* object) {
+  if (object == nullptr) return false;
+  if (g_editorMarkBlink.object == object) return g_editorMarkBlink.state == 1;
+  return (object->ple_Flags & kObjectEditorMark) != 0;
 }
 
 int RefreshProjectWindow(ProjektInfo* project, int flags) {

@@ -112,6 +112,14 @@ void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t le
 // another project (the mixer project's when it names none) or another
 // object.
 [[nodiscard]] int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object);
+// The object-editor mark of an arrangement object (the object the object
+// page shows carries kObjectEditorMark in ple_Flags): the page's blink
+// lights it (state 1) or darkens it (0); -1 gives it its steady look, lit
+// while the object carries the flag. The project's window is redrawn.
+// User-interface thread.
+void DrawObjectEditorMark(ProjektInfo* project, const PlayListEntry* object, int state);
+// Whether a lane shows the object's editor mark now.
+[[nodiscard]] bool ObjectEditorMarkLit(const PlayListEntry* object);
 // Moves the visible section of every pane showing the project so that it is
 // centred on `position`, keeping its width; panes already showing the
 // position stay where they are. True when a pane moved.

@@ -5,22 +5,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/object_section_controls.h"
+#include "effectui/rack/page_help_texts.h"
 #include "effectui/services/rack_transport.h"
 #include "engine/core/lists.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/play_project.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/unbuilt_commands.h"
 #include "guikit/framework/skin_data.h"
 #include "shell/app/start_steps.h"
 #include "engine/storage/progress.h"
 #include "engine/project/projects.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/base/profile.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/zip/zip.h"
+#include "shell/app/use_counts.h"
+#include "shell/frame/maximised_mode.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/project_window.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/document/doc_template.h"
@@ -374,6 +389,385 @@ TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectP
   // so the next page does not show a project that is gone.
   ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);
   EXPECT_EQ(GetAudioFXRackState().project, nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+// The docked effect section of a started program, with the statistics of
+// the run in a folder of the test's own.
+class EffectSectionInFrame : public ProjectWindows {
+ protected:
+  void SetUp() override {
+    ProjectWindows::SetUp();
+    home_ = std::filesystem::temp_directory_path() / ("rx-section-home-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+    const char* kept = std::getenv("RESTORIX_HOME");
+    keptHome_ = kept != nullptr ? kept : "";
+    hadHome_ = kept != nullptr;
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+    frame_->MoveWindow(0, 0, 1000, 700, TRUE);
+    NewProjectRequest r = Request("Arrangement 1");
+    PendingChildFrameRect = {0, 0, 600, 300};
+    project_ = SendNewProjectCommand(&r);
+    ASSERT_NE(project_, nullptr);
+    ASSERT_NE(GetMasterMixState(project_, true), nullptr);
+    ASSERT_TRUE(StartEffectSection(project_));
+  }
+  void TearDown() override {
+    if (MainMaximisedMode().Active()) frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SetAudioFXPageEnlargedLayout(false);
+    ResetAudioFXTransportHooks();
+    CloseAudioFXPage(1);
+    CloseAudioFXPage(0);
+    ut::Pump();
+    ResetUsageStatisticsRun();
+    ProjectWindows::TearDown();
+    if (hadHome_) setenv("RESTORIX_HOME", keptHome_.c_str(), 1);
+    else unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(home_);
+  }
+  CAudioFXPage* Section(int section) {
+    SelectAudioFXSection(section);
+    ut::Pump();
+    return GetAudioFXPage(0);
+  }
+  // The statistics as the run's end leaves them between runs, read back
+  // from the archive by the zip layer.
+  platform::IniFile StoredStatistics() {
+    WriteUsageStatistics();
+    PackUsageStatistics(true);
+    platform::IniFile ini;
+    const std::filesystem::path out = home_ / "unpacked";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    EXPECT_EQ(zip::UnpackAll((home_ / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
+    std::ifstream in(out / "crm.ini", std::ios::binary);
+    ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::filesystem::remove_all(out);
+    return ini;
+  }
+  // A developer's look: with RX_SECTION_HOLD_MS the screen stays as it is
+  // that long (real time) for a screen grab.
+  static void Hold() {
+    if (const char* hold = std::getenv("RX_SECTION_HOLD_MS")) {
+      for (long waited = 0, ms = std::strtol(hold, nullptr, 10); waited < ms; waited += 20) {
+        ut::Pump();
+        ::usleep(20000);
+      }
+    }
+  }
+  static void ClickControl(CWnd* control, int button = ut::kLeft) {
+    RECT r{};
+    control->GetClientRect(&r);
+    ut::Click(control->GetSafeHwnd(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, button);
+    ut::Pump();
+  }
+  std::filesystem::path home_;
+  std::string keptHome_;
+  bool hadHome_ = false;
+  ProjektInfo* project_ = nullptr;
+};
+
+// The section buttons that open a task count its use from the tab in the
+// statistics the run leaves, each under its own key and only its own; a
+// button beside them that opens a task as well counts nothing there. Each
+// still hands its command to the main window (the export button its
+// project to the export).
+TEST_F(EffectSectionInFrame, TheSectionButtonsCountTheirUseInTheStoredStatistics) {
+  struct Key {
+    const char* section;
+    const char* key;
+  };
+  const Key keys[] = {{"MODULES", "ImportFileOpenedFromTab"},
+                      {"MODULES", "ExportFileOpenedFromTab"},
+                      {"CD", "CDBurnOpenedFromTab"},
+                      {"MODULES", "ExportTo_Glimmora_DVD"}};
+  struct Case {
+    const char* what;
+    int section;
+    int id;
+    UINT command;  // posted to the main window (0: none)
+    int counted;   // index into keys, -1 none
+  };
+  const Case cases[] = {
+      {"OpenBtn", 0, 40700, 32983, 0},  {"RipCDBtn", 0, 40702, 33236, -1},
+      {"SaveBtn", 2, 40703, 0, 1},      {"MakeCDBtn", 2, 40704, 42041, 2},
+      {"MakeDVDBtn", 2, 40687, 39825, 3},
+  };
+  // The program's own export button tells that its writer is missing.
+  {
+    CAudioFXPage* page = Section(2);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Button(40703), nullptr);
+    ut::ModalGuard guard([](HWND) { ut::Key(VK_RETURN); });
+    ClickControl(page->Button(40703));
+    EXPECT_NE(std::string(UnbuiltCommandText()).find("is not part of this version yet"), std::string::npos);
+  }
+  constexpr int64_t kStart = 1'700'000'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(home_ / "crm.dat");
+    std::filesystem::remove(home_ / "crm.ini");
+    // The run's start as the program makes it.
+    ResetUsageStatisticsRun(kStart);
+    UnpackUsageStatistics();
+    PackUsageStatistics(true);
+    CAudioFXPage* page = Section(c.section);
+    ASSERT_NE(page, nullptr);
+    std::vector<UINT> posted;
+    ProjektInfo* exported = nullptr;
+    AudioFXTransportHooks& hooks = GetAudioFXTransportHooks();
+    hooks.postCommand = [&](UINT command) { posted.push_back(command); };
+    hooks.exportProject = [&](ProjektInfo* p) { exported = p; };
+    JN_UniButton* button = page->Button(c.id);
+    ASSERT_NE(button, nullptr) << "the shipped skin has the button";
+    ClickControl(button);
+    if (c.command != 0) {
+      EXPECT_EQ(posted, std::vector<UINT>{c.command});
+    } else {
+      EXPECT_TRUE(posted.empty());
+      EXPECT_EQ(exported, project_) << "the shown project goes to the export";
+    }
+    const platform::IniFile stored = StoredStatistics();
+    for (int k = 0; k < int(std::size(keys)); ++k) {
+      SCOPED_TRACE(keys[k].key);
+      EXPECT_EQ(stored.GetInt(keys[k].section, keys[k].key, 0), k == c.counted ? 1 : 0);
+    }
+    hooks.postCommand = nullptr;
+    hooks.exportProject = nullptr;
+  }
+}
+
+// A start of the effect section after a test (or an earlier frame) left its
+// own stand-ins in the hooks the shell fills, or set the transport's hooks
+// back to their defaults, puts the program's hooks in again, every time: the
+// transport's tooltips take their shortcuts from the program's table, and
+// no stand-in is called any more.
+TEST_F(EffectSectionInFrame, AStartAfterTheHooksWereReplacedWiresThemAgain) {
+  const std::string shortcut = GetShortcutText(33068);
+  ASSERT_FALSE(shortcut.empty()) << "fast forward has a shortcut in the program's table";
+  const auto fastForwardTip = [](CAudioFXPage* page) {
+    JN_UniButton* ffwd = page->Button(AudioFXTransportArea::kFastForward);
+    if (ffwd == nullptr) return std::string("no button");
+    NMTTDISPINFO info{};
+    info.hdr.code = TTN_NEEDTEXT;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(ffwd->m_hWnd);
+    page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return std::string(info.lpszText != nullptr ? info.lpszText : "");
+  };
+  const std::string wanted = "Fast forward [" + shortcut + "]";
+  ASSERT_NE(fastForwardTip(Section(1)).find(wanted), std::string::npos);
+
+  int strays = 0;
+  PageHelpTextHooks& text = GetPageHelpTextHooks();
+  text.shortcut = [&strays](UINT) { return ++strays, std::string("stand-in"); };
+  text.menuPath = [&strays](UINT, std::string*) { return ++strays, false; };
+  GetHelpAssistantHooks().postCommand = [&strays](UINT) { ++strays; };
+  GetObjectSectionHooks().drawEditorMark = [&strays](ProjektInfo*, PlayListEntry*, int) { ++strays; };
+  ResetAudioFXTransportHooks();
+  EXPECT_NE(fastForwardTip(Section(1)).find("[stand-in]"), std::string::npos);
+  EXPECT_FALSE(GetAudioFXTransportHooks().popupMenu) << "the defaults know no menus";
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(StartEffectSection(project_));
+    strays = 0;
+    const std::string tip = fastForwardTip(Section(1));
+    EXPECT_NE(tip.find(wanted), std::string::npos) << tip;
+    EXPECT_TRUE(GetAudioFXTransportHooks().popupMenu);
+    EXPECT_TRUE(GetAudioFXTransportHooks().playCursorPreview) << "the play-loop button's listen";
+    ASSERT_TRUE(GetObjectSectionHooks().drawEditorMark);
+    GetObjectSectionHooks().drawEditorMark(project_, nullptr, -1);
+    EXPECT_EQ(strays, 0) << "a stand-in was still called";
+  }
+}
+
+// The main window's own maximised mode is the layout in which the effect
+// section shows the analyser panels at its right edge: the frame's maximise
+// command turns the strip on, the next one off again; left of it the
+// section's picture stays.
+TEST_F(EffectSectionInFrame, TheMaximisedFrameShowsTheAnalyserStripOfTheEffectSection) {
+  for (const int section : {1, 0}) {
+    SCOPED_TRACE(section);
+    CAudioFXPage* page = Section(section);
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(MainMaximisedMode().Active());
+    EXPECT_FALSE(IsAudioFXPageEnlargedLayout());
+    const QImage ordinary = ut::Snapshot(page->GetSafeHwnd());
+    ASSERT_GT(ordinary.width(), 16);
+
+    frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ut::Pump();
+    ASSERT_TRUE(MainMaximisedMode().Active()) << "a screen of at least 778 pixels";
+    EXPECT_TRUE(IsAudioFXPageEnlargedLayout());
+    page = GetAudioFXPage(0);
+    ASSERT_NE(page, nullptr);
+    const QImage enlarged = ut::Snapshot(page->GetSafeHwnd());
+    ut::SaveSnapshot(enlarged, section == 1 ? "section-maximised-effect" : "section-maximised-import");
+    Hold();
+    ASSERT_EQ(enlarged.width(), ordinary.width()) << "the page keeps its picture's width";
+    int stripChanged = 0, restChanged = 0;
+    for (int y = 0; y < std::min(ordinary.height(), enlarged.height()); y += 5) {
+      for (int x = ordinary.width() - 8; x < ordinary.width(); ++x)
+        stripChanged += ut::PixelAt(ordinary, x, y) != ut::PixelAt(enlarged, x, y) ? 1 : 0;
+      for (int x = ordinary.width() - 24; x < ordinary.width() - 16; ++x)
+        restChanged += ut::PixelAt(ordinary, x, y) != ut::PixelAt(enlarged, x, y) ? 1 : 0;
+    }
+    EXPECT_GT(stripChanged, 8 * 10) << "the analyser panels' pictures";
+    EXPECT_EQ(restChanged, 0);
+
+    frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ut::Pump();
+    EXPECT_FALSE(MainMaximisedMode().Active());
+    EXPECT_FALSE(IsAudioFXPageEnlargedLayout());
+  }
+}
+
+// The transport's menus as the effect section opens them: the medium
+// button's menu goes up over the section, and a unit or a medium chosen
+// there reaches the main window, whose command switches the meter's text
+// and the button's name at once; the play button's secondary click opens
+// the play menu.
+TEST_F(EffectSectionInFrame, TheCdMeterMenuSwitchesTheMetersUnitThroughTheMainWindow) {
+  Settings().CDMediumFlags &= ~1u;
+  CAudioFXPage* page = Section(1);
+  ASSERT_NE(page, nullptr);
+  JN_UniButton* medium = page->Button(AudioFXTransportArea::kCdMeterMedium);
+  JN_Static* text = page->Text(AudioFXTransportArea::kCdDurationText);
+  ASSERT_NE(medium, nullptr);
+  ASSERT_NE(text, nullptr);
+  UpdateCDMeter(project_);
+  EXPECT_EQ(text->Text(), "00:00");
+
+  struct Case {
+    const char* what;
+    int ups;  // steps up from the menu's end
+    const char* want;
+    int flag;
+  };
+  const Case cases[] = {{"Display in bytes", 2, "0.00b", 1}, {"Display in minutes", 1, "00:00", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool up = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        up = GetTrackingMenuWindow() != nullptr;
+        for (int k = 0; k < c.ups; ++k) ut::Key(VK_UP);
+        ut::Key(VK_RETURN);
+      });
+      ClickControl(medium);
+    }
+    ut::Pump();
+    EXPECT_TRUE(up);
+    EXPECT_EQ(Settings().CDMediumFlags & 1, c.flag);
+    EXPECT_EQ(text->Text(), c.want);
+  }
+
+  // A medium chosen there names the button and measures the project: 45
+  // minutes of content, shown in bytes of the medium's capacity.
+  GetAudioFXTransportHooks().contentEnd = [](ProjektInfo*) { return int64_t{2700} * 44100; };
+  Settings().CDMediumFlags |= 1u;
+  struct Medium {
+    int downs;  // steps down from the menu's top
+    const char* name;
+    int number;
+    const char* used;
+  };
+  const Medium media[] = {
+      {3, "Audio CD 90 min.", 1, "454.2M"},           // 2700 s of 16-bit stereo
+      {1, "Audio CD 74 min.", 2, "454.2M"},
+      {5, "DVD Video stereo (24 Bit)", 4, "681.3M"},  // 2700 s of 24-bit stereo
+      {8, "MP3 CD 80 min. (128 kbit)", 7, "41.20M"},  // 2700 s at 128 kbit/s
+      {11, "MP3 DVD  (192kbit)", 16, "61.80M"},       // 2700 s at 192 kbit/s
+  };
+  for (const Medium& c : media) {
+    SCOPED_TRACE(c.name);
+    {
+      ut::ModalGuard guard([&](HWND) {
+        for (int k = 0; k < c.downs; ++k) ut::Key(VK_DOWN);
+        ut::Key(VK_RETURN);
+      });
+      ClickControl(medium);
+    }
+    ut::Pump();
+    EXPECT_EQ(Settings().CDMediumType, c.number);
+    EXPECT_EQ(medium->Text(), c.name);
+    EXPECT_EQ(text->Text(), c.used);
+  }
+  Settings().CDMediumFlags &= ~1u;
+
+  JN_UniButton* play = page->Button(AudioFXTransportArea::kPlay);
+  ASSERT_NE(play, nullptr);
+  bool up = false;
+  {
+    ut::ModalGuard guard([&](HWND) {
+      up = GetTrackingMenuWindow() != nullptr;
+      ut::Key(VK_ESCAPE);
+    });
+    ClickControl(play, ut::kRight);
+  }
+  EXPECT_TRUE(up) << "the play menu";
+}
+
+// The object page's blink lights and darkens the editor mark of the object
+// it shows in that object's lane for three seconds, every half second, and
+// then leaves it lit; the page showing another object moves the mark there.
+TEST_F(EffectSectionInFrame, TheObjectPageBlinksTheObjectsEditorMarkInItsLane) {
+  ProjektInfo* source = Ramp("src", 50000);
+  ASSERT_NE(source, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&project_->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  PlayListEntry* first = projecttest::PlaceObject(track, source, 0, 20000);
+  PlayListEntry* second = projecttest::PlaceObject(track, source, 20000, 40000);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // The lane as the project window draws it, 100 frames a pixel; the band
+  // along its bottom over each object's middle.
+  const auto marks = [&] {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 400, 60);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT all{0, 0, 400, 60};
+    HBRUSH white = ::CreateSolidBrush(0xFFFFFF);
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    ViewMapping m{0, 0, 400, 60, 32767.0f, -32768.0f, 0, 40000};
+    DrawLaneObjects(project_, dc, track, &m);
+    std::string seen;
+    for (const int x : {100, 300}) seen += ::GetPixel(dc, x, 57) == RGB(255, 200, 0) ? '#' : '.';
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return seen;
+  };
+  EXPECT_EQ(marks(), "..");
+  ShowAudioFXPage(project_, first, 1, 0, -1);
+  ut::Pump();
+  ASSERT_NE(GetAudioFXPage(1), nullptr);
+  EXPECT_EQ(marks(), "#.") << "the shown object carries the mark";
+  // The page's half-second timer flips the description (checked at the
+  // binding) and the mark with it for 3000 ms, then leaves the mark lit.
+  std::string blink;
+  for (int tick = 0; tick < 9; ++tick) {
+    ut::Advance(500);
+    blink += marks()[0];
+  }
+  EXPECT_EQ(blink, ".#.#.####");
+  EXPECT_EQ(marks()[1], '.') << "the other object never blinks";
+
+  ShowAudioFXPage(project_, second, 1, 0, -1);
+  ut::Pump();
+  EXPECT_EQ(marks(), ".#");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/track_cursor.h"
+#include "shell/services/project_view.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/object_frames.h"
@@ -46,6 +47,7 @@ constexpr COLORREF kRulerBackground = 0x503C3C;
 constexpr COLORREF kMarkerColour = 0x00D7FF;
 constexpr COLORREF kObjectFrame = 0x202020;
 constexpr COLORREF kObjectSelectedFrame = 0x0000FF;
+constexpr COLORREF kObjectEditorMarkColour = 0x00C8FF;  // amber
 constexpr COLORREF kObjectLabel = 0x000000;
 
 bool IsWaveLike(const ProjektInfo* p) { return p->pi_Kind == kProjektWave || (p->pi_Flags & kPiWaveView) != 0; }
@@ -548,6 +550,10 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
       ::DeleteObject(pen);
     }
     DrawObjectLabels(project, dc, &lane, o, visibleEnd);
+    // The object the object editor shows: a band along the lane's bottom,
+    // which the object page's blink lights and darkens.
+    if (ObjectEditorMarkLit(o) && lane.vm_Height > 12 && right - left > 2)
+      FillRectWithColour(project, dc, left + 1, bottom - 4, right - 1, bottom - 1, kObjectEditorMarkColour);
     // The record mark of an object being recorded: a white square with a
     // red dot at the lane's top, ending at its visible end.
     if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
