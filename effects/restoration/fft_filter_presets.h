@@ -21,6 +21,10 @@ inline constexpr const char* kSpectralPresetSection = "Spektral-Filter-Parameter
 // The path buffer the FFT filter's save command fills.
 inline constexpr size_t kFftPresetPathBytes = 260;
 
+// The binary curve beside a preset: its path with "x" appended (".frfx"
+// beside ".frf", ".dhfx" beside ".dhf").
+std::string PresetCompanionFile(const std::string& presetPath);
+
 // Applies the keys of the file to the filter (missing keys give their
 // defaults) and reads its curve. False for an empty path (the user is told)
 // or without a filter.
