@@ -691,6 +691,13 @@ TEST_F(DynamicsDialogs, TheDeclipperShowsItsFaceInTheDialogColour) {
       }
     }
     ui::testing::SaveSnapshot(shot, "declipper-face");
+    // On an X server (RX_DIALOG_GRAB names the picture's stem) the screen
+    // itself, as a user sees the dialog.
+    if (const char* stem = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      const std::string command = std::string("import -window root '") + stem + "-declipper.png'";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);

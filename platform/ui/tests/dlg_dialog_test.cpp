@@ -18,6 +18,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/window_internal.h"
 
 namespace {
 
@@ -682,6 +683,35 @@ TEST_F(DialogTest, ADialogThatErasesItsFaceShowsIt) {
   g_eraseBrush = nullptr;
   DeleteObject(g_dialogBrush);
   g_dialogBrush = nullptr;
+}
+
+// A control the template leaves hidden stays off the screen when its
+// dialog shows, until it is shown itself; the shown ones show.
+TEST_F(DialogTest, AControlMadeHiddenStaysOffTheScreenWhenItsDialogShows) {
+  constexpr int kHidden = 1040;
+  DialogTemplate t = FormTemplate();
+  t.items.push_back({"Static", kHidden, "Hidden", 10, 85, 60, 10, 0});
+  Recorder& rec = NewRecorder();
+  DialogTemplate hidden = t;
+  HWND d = CreateDialogIndirectParam(nullptr, &hidden, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec));
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  Pump();
+  const auto onScreen = [&](int id) { return rx::ui::win::Find(GetDlgItem(d, id))->widget->isVisible(); };
+  EXPECT_TRUE(rx::ui::win::Find(d)->widget->isVisible());
+  EXPECT_TRUE(onScreen(kEdit));
+  EXPECT_FALSE(onScreen(kHidden));
+  const struct {
+    int cmd;
+    bool shown;
+  } steps[] = {{SW_SHOW, true}, {SW_HIDE, false}, {SW_SHOWNA, true}};
+  for (const auto& s : steps) {
+    ShowWindow(GetDlgItem(d, kHidden), s.cmd);
+    Pump();
+    EXPECT_EQ(onScreen(kHidden), s.shown) << s.cmd;
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(d, kHidden)) != FALSE, s.shown) << s.cmd;
+  }
+  DestroyWindow(d);
 }
 
 // IsDialogMessage takes every message meant for the dialog: navigation keys
