@@ -164,7 +164,7 @@ bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sample
   const bool spectral = profile::GetProfileInt(f, kFftPresetSection, "SpectralSim", 0) != 0;
   Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0"));
   Put(filter, 1, ReadDecimal(f, "Mix", "20.0"));
-  (void)ReadCurveFile(filter, f, PresetCompanionFile(f), kFftPresetSection, spectral, sampleRate, fftSize);
+  (void)LoadPresetCurve(filter, f, PresetCompanionFile(f), kFftPresetSection, spectral, sampleRate, fftSize);
   Put(filter, 30, ReadDecimal(f, "Mixold", "20.0"));
   Put(filter, 9, ReadDecimal(f, "Vol2old", "1.0"));
   Put(filter, 14, ReadWhole(f, "BypFilter", 0));
@@ -276,8 +276,8 @@ bool DeleteFftPreset(const std::string& path, bool requireUserSaved) {
   return removed;
 }
 
-int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                       const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
+int64_t SavePresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   const int32_t n = SizeOrDefault(fftSize);
   const std::string bytes = CurveBytes(filter, spectral, n / 2);
@@ -289,8 +289,8 @@ int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, cons
   return static_cast<int64_t>(bytes.size());
 }
 
-int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                      const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
+int64_t LoadPresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                        const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   // A curve holds half an FFT's bins: a file far beyond the largest one is
   // no curve. Of any other only the values the curve holds are read.
@@ -392,7 +392,7 @@ bool ReadFftProcessorPreset(CAudioEffect* filter, const std::string& path, const
   Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0", section));
   Put(filter, 1, ReadDecimal(f, "Mix", "20.0", section));
   if (hasCompanion) {
-    (void)ReadCurveFile(filter, f, companion, section, false, sampleRate, fftSize);
+    (void)LoadPresetCurve(filter, f, companion, section, false, sampleRate, fftSize);
   } else {
     int32_t count = 0;
     if (float* curve = static_cast<float*>(filter->GetBufferData(kBufferFilter, 1024, &count)))
