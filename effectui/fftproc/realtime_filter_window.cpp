@@ -282,6 +282,10 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetAxisMode(0, 1, false);
   graph_.SetAxisMode(1, 1, false);
   dbMode_ = false;
+  // Linear, so the level axis holds the linear factors, not the dB figures
+  // Setup took: a linear start would show amplitudes down to -120.
+  graph_.SetWholeRanges(rate / (2 * n), rate / 2, linearRange_[0], linearRange_[1]);
+  (void)graph_.SetVisibleRange(1, linearRange_[0], linearRange_[1]);
   const bool logX = std::fabs(Param(kFreqScale) - 2.0f) < 1e-6f;
   const bool notes = std::fabs(Param(kShowNotes) - 2.0f) < 1e-6f;
   SetAxisMode(0, logX ? (notes ? HV_Freehand::kAxisNotes : HV_Freehand::kAxisLog) : HV_Freehand::kAxisLinear);

@@ -326,11 +326,20 @@ TEST_F(FftProcessorDialog, ATypedLevelScalesTheCurveOnce) {
 }
 
 // The level axis' caption names dB only while the axis is in dB: linear
-// factors have no unit.
+// factors have no unit. Opened linear, the axis spans linear factors.
 TEST_F(FftProcessorDialog, TheLevelCaptionShowsOnlyOnADecibelAxis) {
   filter_->SetParameterValueById(23, 2.0f);
-  Edit([&](HWND, CDSP9& d) {
+  Edit([&](HWND dlg, CDSP9& d) {
     HV_Freehand& g = d.graph();
+    Grab(dlg, "linear-level");
+    // Opened linear: the axis spans the linear factors of parameters 51..52.
+    double lo = 0, hi = 0;
+    g.GetWholeRange(1, &lo, &hi);
+    EXPECT_NEAR(lo, 1e-6, 1e-9);
+    EXPECT_NEAR(hi, 1.41253754462275, 1e-6);
+    g.GetVisibleRange(1, &lo, &hi);
+    EXPECT_GT(lo, 0.0);
+    EXPECT_LE(hi, 1.4126);
     const struct {
       int mode;  // 0: as opened
       bool caption;
