@@ -308,8 +308,10 @@ TEST_F(FftProcessorDialog, OkCutsALongPresetNameAfterAWholeCharacter) {
 }
 
 // The level typed into the edit reaches the curve through the filter's own
-// rescaling, once, whether or not the engine's stage settings changed.
-TEST_F(FftProcessorDialog, ATypedLevelScalesTheCurveOnce) {
+// rescaling, with no second one by the dialog while the engine's stage
+// settings are as it applied them; typing the same level again changes
+// nothing.
+TEST_F(FftProcessorDialog, ATypedLevelScalesTheCurveThroughTheFilter) {
   SetCurve(std::vector<float>(1024, 0.5f));
   Edit([&](HWND dlg, CDSP9&) {
     const struct {
