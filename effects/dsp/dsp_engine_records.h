@@ -211,4 +211,8 @@ struct EnhancerState : EnhancerValues {
   EngineBuffer curves[12];      // 2058: six always, six in split mode
   int32_t tapBytes;    // 2000
   int32_t curveBytes;  // 8232
+  // The enhancer dialog's preset list: the entry chosen last and whether
+  // the values changed since, found again by the next opening.
+  int presetIndex = 0;
+  bool modified = false;
 };

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/restoration/restoration_effects.h"
 #include "engine/core/failure.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/filedialogs.h"
@@ -146,6 +147,8 @@ void TellWriteError(const std::string& path) {
 
 }  // namespace
 
+std::string PresetCompanionFile(const std::string& presetPath) { return presetPath + "x"; }
+
 bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sampleRate, int32_t fftSize) {
   if (path.empty()) {
     rx::ShowMessageText("Handling of empty path name not implemented yet.", 0);
@@ -161,7 +164,7 @@ bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sample
   const bool spectral = profile::GetProfileInt(f, kFftPresetSection, "SpectralSim", 0) != 0;
   Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0"));
   Put(filter, 1, ReadDecimal(f, "Mix", "20.0"));
-  (void)ReadCurveFile(filter, f, f + "x", kFftPresetSection, spectral, sampleRate, fftSize);
+  (void)LoadPresetCurve(filter, f, PresetCompanionFile(f), kFftPresetSection, spectral, sampleRate, fftSize);
   Put(filter, 30, ReadDecimal(f, "Mixold", "20.0"));
   Put(filter, 9, ReadDecimal(f, "Vol2old", "1.0"));
   Put(filter, 14, ReadWhole(f, "BypFilter", 0));
@@ -243,14 +246,15 @@ bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, 
   const int32_t n = SizeOrDefault(fftSize);
   ok = WriteCurveKeys(f, kFftPresetSection, spectral, n, sampleRate) && ok;
   if (!ok) return false;
-  CurveWork curve(f + "x");
+  const std::string companion = PresetCompanionFile(f);
+  CurveWork curve(companion);
   if (!curve.Write(CurveBytes(filter, spectral, n / 2))) {
-    TellWriteError(f + "x");
+    TellWriteError(companion);
     return false;
   }
   if (!batch.Commit()) return false;
   if (!curve.Finish(true)) {
-    TellWriteError(f + "x");
+    TellWriteError(companion);
     return false;
   }
   return true;
@@ -267,13 +271,13 @@ bool DeleteFftPreset(const std::string& path, bool requireUserSaved) {
   }
   if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return false;
   const bool removed = std::remove(path.c_str()) == 0;
-  (void)std::remove((path + "x").c_str());
+  (void)std::remove(PresetCompanionFile(path).c_str());
   profile::ClearProfileCache();
   return removed;
 }
 
-int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                       const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
+int64_t SavePresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   const int32_t n = SizeOrDefault(fftSize);
   const std::string bytes = CurveBytes(filter, spectral, n / 2);
@@ -285,8 +289,8 @@ int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, cons
   return static_cast<int64_t>(bytes.size());
 }
 
-int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                      const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
+int64_t LoadPresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                        const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   // A curve holds half an FFT's bins: a file far beyond the largest one is
   // no curve. Of any other only the values the curve holds are read.
@@ -377,7 +381,8 @@ bool ReadFftProcessorPreset(CAudioEffect* filter, const std::string& path, const
     Put(filter, kSpecSimFlag, 1.0f);
     char buffer[kFftPresetPathBytes] = {};
     std::memcpy(buffer, f.data(), std::min(f.size(), kFftPresetPathBytes - 1));
-    if (f.size() >= kFftPresetPathBytes || filter->GetEngineObject(8, reinterpret_cast<void**>(buffer)) < 0) {
+    auto* fft = dynamic_cast<CVirtualFFT_Filter*>(filter);
+    if (f.size() >= kFftPresetPathBytes || fft == nullptr || fft->ExecuteCommand(8, buffer) < 0) {
       Put(filter, kSpecSimFlag, before);
       return false;
     }
@@ -387,7 +392,7 @@ bool ReadFftProcessorPreset(CAudioEffect* filter, const std::string& path, const
   Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0", section));
   Put(filter, 1, ReadDecimal(f, "Mix", "20.0", section));
   if (hasCompanion) {
-    (void)ReadCurveFile(filter, f, companion, section, false, sampleRate, fftSize);
+    (void)LoadPresetCurve(filter, f, companion, section, false, sampleRate, fftSize);
   } else {
     int32_t count = 0;
     if (float* curve = static_cast<float*>(filter->GetBufferData(kBufferFilter, 1024, &count)))
@@ -468,9 +473,10 @@ bool WriteFftProcessorPreset(CAudioEffect* filter, const std::string& path, int3
     TellWriteError(f);
     return false;
   }
-  CurveWork curve(f + "x");
+  const std::string companion = PresetCompanionFile(f);
+  CurveWork curve(companion);
   if (!curve.Write(CurveBytes(filter, false, n / 2))) {
-    TellWriteError(f + "x");
+    TellWriteError(companion);
     return false;
   }
   if (!batch.Commit()) {
@@ -478,7 +484,7 @@ bool WriteFftProcessorPreset(CAudioEffect* filter, const std::string& path, int3
     return false;
   }
   if (!curve.Finish(true)) {
-    TellWriteError(f + "x");
+    TellWriteError(companion);
     return false;
   }
   return true;

@@ -21,6 +21,10 @@ inline constexpr const char* kSpectralPresetSection = "Spektral-Filter-Parameter
 // The path buffer the FFT filter's save command fills.
 inline constexpr size_t kFftPresetPathBytes = 260;
 
+// The binary curve beside a preset: its path with "x" appended (".frfx"
+// beside ".frf", ".dhfx" beside ".dhf").
+std::string PresetCompanionFile(const std::string& presetPath);
+
 // Applies the keys of the file to the filter (missing keys give their
 // defaults) and reads its curve. False for an empty path (the user is told)
 // or without a filter.
@@ -39,14 +43,14 @@ bool DeleteFftPreset(const std::string& path, bool requireUserSaved);
 // The curve bytes written (0 when the curve file cannot be made; an old
 // one is then kept and the user told); also writes "SpectralSim",
 // "FFTSize" and "FFTSampleRate" into the section.
-int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                       const char* section, bool spectral, int32_t sampleRate, int32_t fftSize);
+int64_t SavePresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize);
 // The size of the curve file in bytes, 0 when it cannot be read or is
 // larger than any curve (64 MiB; the buffers are then left as they are). The curve
 // goes into buffer 28 (spectral; and a copy into 29) or 10, cleared first
 // to 0 or 1, resampled from the file's bins onto the filter's.
-int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                      const char* section, bool spectral, int32_t targetRate, int32_t fftSize);
+int64_t LoadPresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                        const char* section, bool spectral, int32_t targetRate, int32_t fftSize);
 
 // The FFT processor dialog's own presets: the fuller key set ("Version"
 // 8920, the view ranges and scales) in the same section, or in

@@ -201,6 +201,12 @@ class CVirtualFFT_Filter : public CVirtualAudioEffect {
   // clone's reference, 8 loads a filter preset (a sound-clone preset is
   // then built against the material at hand), 9 saves, 10 deletes one.
   int GetEngineObject(int code, void** argument) override;
+  // The same commands with the argument as the caller holds it: 2 a
+  // location for the engine interface, 8 and 9 a preset path (9's buffer of
+  // kFftPresetPathBytes takes the final path). Negative on failure.
+  int ExecuteCommand(int command, void* argument) {
+    return GetEngineObject(command, static_cast<void**>(argument));
+  }
   int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
   bool AnalysisHeld() const { return analysisHeld_; }

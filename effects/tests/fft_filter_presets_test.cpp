@@ -142,17 +142,17 @@ TEST(FftFilterPresets, ACloneIsNamedSoAndAnOldCurveCountsByTheResolution) {
   for (size_t i = 0; i < values.size(); ++i) values[i] = i < 2048 ? 3.0f : 9.0f;
   const std::string path = rig.Write("old.frf", "[Dehisser]\r\nResolution=4096\r\n[FFT-Filter-Parameter]\r\n");
   rig.Write("old.frfx", PresetRig::Floats(values));
-  EXPECT_EQ(ReadCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 44100, 2048), 16384);
+  EXPECT_EQ(LoadPresetCurve(rig.f, path, path + "x", kFftPresetSection, false, 44100, 2048), 16384);
   EXPECT_FLOAT_EQ(rig.Buffer(10)[1023], 3.0f);
   // Missing files and buffers give 0 and change nothing.
-  EXPECT_EQ(ReadCurveFile(rig.f, path, rig.dir + "none.frfx", kFftPresetSection, false, 44100, 2048), 0);
-  EXPECT_EQ(ReadCurveFile(nullptr, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
-  EXPECT_EQ(WriteCurveFile(rig.f, path, rig.dir + "no/such/dir/x.frfx", kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_EQ(LoadPresetCurve(rig.f, path, rig.dir + "none.frfx", kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_EQ(LoadPresetCurve(nullptr, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_EQ(SavePresetCurve(rig.f, path, rig.dir + "no/such/dir/x.frfx", kFftPresetSection, false, 44100, 2048), 0);
   // A curve file far larger than any curve is not read (a sparse file: no
   // disk is used), and the curve stays as it was.
   const std::string huge = rig.Write("huge.frfx", "");
   ASSERT_EQ(::truncate(huge.c_str(), int64_t{256} << 20), 0);
-  EXPECT_EQ(ReadCurveFile(rig.f, path, huge, kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_EQ(LoadPresetCurve(rig.f, path, huge, kFftPresetSection, false, 44100, 2048), 0);
   EXPECT_FLOAT_EQ(rig.Buffer(10)[1023], 3.0f);
   std::remove(huge.c_str());
 }
@@ -185,7 +185,7 @@ TEST(FftFilterPresets, AMissingPresetIsNoLoadAndBytesPastTheCurveAreNotCurve) {
     std::string curve = PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f});
     curve += PresetRig::Floats(std::vector<float>(c.tail, 100.0f));
     rig.Write("tail.frfx", curve);
-    EXPECT_EQ(ReadCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 16000, 2048),
+    EXPECT_EQ(LoadPresetCurve(rig.f, path, path + "x", kFftPresetSection, false, 16000, 2048),
               static_cast<int64_t>(curve.size()))
         << c.keys << c.tail;
     EXPECT_NEAR(rig.Buffer(10)[128], c.at128, 1e-6f) << c.keys << c.tail;
@@ -286,7 +286,7 @@ TEST(FftFilterPresets, ASaveOnAFullDiskKeepsTheOldPresetAndCurve) {
   rig.Write("alone.frfx", oldCurve);
   {
     pf::ScopedWriteFault full(0);
-    EXPECT_EQ(WriteCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
+    EXPECT_EQ(SavePresetCurve(rig.f, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
   }
   EXPECT_EQ(PresetRig::Bytes(path + "x"), oldCurve);
   EXPECT_EQ(PresetRig::Bytes(path), oldText);

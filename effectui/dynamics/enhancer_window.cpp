@@ -145,6 +145,11 @@ void Quietly(HWND d, int id, const std::string& text) {
 
 }  // namespace
 
+PresetFolders& EnhancerPresetFolders() {
+  static PresetFolders folders;
+  return folders;
+}
+
 CDSP10::CDSP10(CDSPEngine* engine)
     : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT),
       engine_(engine),
@@ -169,7 +174,12 @@ CDSP10::CDSP10(CDSPEngine* engine)
     SyncEnhancerKnobs();
   };
   hooks.refresh = [this] { df::ShowPresetList(GetSafeHwnd(), kPresetList, kDelete, *presets_); };
-  presets_ = std::make_unique<EffectPresetList>(format, &presetState_, std::move(hooks));
+  // The list remembers its entry in the engine, which outlives the dialog;
+  // the folders are those of every enhancer dialog.
+  EnhancerState* state = engine_ != nullptr ? engine_->Enhancer() : nullptr;
+  presetMemory_ = state != nullptr ? PresetMemory{&state->presetIndex, &state->modified}
+                                   : PresetMemory{&ownPresetIndex_, &ownModified_};
+  presets_ = std::make_unique<EffectPresetList>(format, &EnhancerPresetFolders(), presetMemory_, std::move(hooks));
 }
 
 CDSP10::~CDSP10() {
@@ -1083,7 +1093,7 @@ void CDSP10::OnOK() {
     (void)b->SetEnhancerString(ids::kPresetName, name);
   }
   engine_->LoadEnhancerState();
-  presetState_.modified = IsEnhancerModified();
+  *presetMemory_.modified = IsEnhancerModified();
   EngineControlFlags& flags = engine_->ControlFlags();
   CaptureEnhancerSetup(Bridge(), &engine_->EnhancerSetups()[flags.currentSetup], true);
   flags.accepted = 1;

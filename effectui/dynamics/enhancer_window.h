@@ -32,6 +32,9 @@ class CQV_DIB;
 struct ProjektInfo;
 }  // namespace rx
 
+// The load and save folders of every enhancer dialog, for the whole run.
+PresetFolders& EnhancerPresetFolders();
+
 class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
  public:
   enum : int {
@@ -64,7 +67,7 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   bool createCopy = false;
   bool crossfade = false;
   [[nodiscard]] int currentSetup() const { return engine_->ControlFlags().currentSetup; }
-  [[nodiscard]] bool modified() const { return presetState_.modified; }
+  [[nodiscard]] bool modified() const { return *presetMemory_.modified; }
   // Whether the effect's values differ from the preset loaded last (exact
   // comparisons, true at the first difference).
   [[nodiscard]] bool IsEnhancerModified() const;
@@ -149,7 +152,11 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   int contextKind_ = 0, contextIndex_ = -1;
   int busy_ = 0;
   bool initialised_ = false;
-  PresetListState presetState_;
+  // The preset list's memory: the engine's enhancer state's, these two
+  // only for an engine without one.
+  int ownPresetIndex_ = 0;
+  bool ownModified_ = false;
+  PresetMemory presetMemory_;
   std::unique_ptr<EffectPresetList> presets_;
   std::unique_ptr<rx::CQV_Knob> knobs_[9];
   std::unique_ptr<rx::CQV_PointField> pointField_;

@@ -89,8 +89,6 @@ std::vector<FftPresetEntry> ListFftProcessorPresets(const std::string& folder) {
   return list;
 }
 
-std::string PresetCompanionFile(const std::string& presetPath) { return presetPath + "x"; }
-
 FftPresetFiles FftPresetFilesOf(const std::string& folder, const std::string& datum) {
   if (datum.empty() || datum == " ") return {};
   std::string dir = folder;

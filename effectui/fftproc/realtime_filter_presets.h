@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/restoration/fft_filter_presets.h"  // PresetCompanionFile
+
 struct FftPresetEntry {
   std::string text;   // the display name (translated, else the base name)
   std::string datum;  // the base name; ".dhf" presets keep their extension
@@ -15,10 +17,6 @@ struct FftPresetEntry {
 // a second file whose base name or display name is listed already is left
 // out.
 std::vector<FftPresetEntry> ListFftProcessorPresets(const std::string& folder);
-
-// The binary curve beside a preset: its path with "x" appended (".frfx"
-// beside ".frf", ".dhfx" beside ".dhf").
-std::string PresetCompanionFile(const std::string& presetPath);
 
 struct FftPresetFiles {
   std::string preset, companion;

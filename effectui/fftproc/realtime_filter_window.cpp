@@ -33,6 +33,7 @@
 #include "guikit/controls/tooltip.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/clipboard.h"
@@ -281,6 +282,10 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetAxisMode(0, 1, false);
   graph_.SetAxisMode(1, 1, false);
   dbMode_ = false;
+  // Linear, so the level axis holds the linear factors, not the dB figures
+  // Setup took: a linear start would show amplitudes down to -120.
+  graph_.SetWholeRanges(rate / (2 * n), rate / 2, linearRange_[0], linearRange_[1]);
+  (void)graph_.SetVisibleRange(1, linearRange_[0], linearRange_[1]);
   const bool logX = std::fabs(Param(kFreqScale) - 2.0f) < 1e-6f;
   const bool notes = std::fabs(Param(kShowNotes) - 2.0f) < 1e-6f;
   SetAxisMode(0, logX ? (notes ? HV_Freehand::kAxisNotes : HV_Freehand::kAxisLog) : HV_Freehand::kAxisLinear);
@@ -402,6 +407,8 @@ void CDSP9::SetAxisMode(int axis, int mode) {
     graph_.GetWholeRange(1, &whole[0], &whole[1]);
   }
   graph_.SetAxisMode(1, mode, true);
+  // Linear factors have no unit to name.
+  graph_.SetAxisLabel(1, 0, 16, mode == HV_Freehand::kAxisDb ? "dB" : "", 4);
   graph_.SetWholeRanges(x0, x1, whole[0], whole[1]);
   (void)graph_.SetVisibleRange(1, visible[0], visible[1]);
 }
@@ -561,8 +568,10 @@ void CDSP9::OnLevelEditChange() {
   const std::string text = df::EditText(d, kLevelEdit, 15);
   const int value = fp::LevelFromText(text.c_str());
   if (value != static_cast<int>(Param(kLevel))) {
+    // The filter rescales its curve itself when its level changes; the
+    // dialog does so only for stage settings the engine has not applied.
     SetParam(kLevel, static_cast<float>(value));
-    if (engine_ != nullptr) engine_->ScaleNoiseProfile(false);
+    if (engine_ != nullptr && engine_->StageSettingsChanged()) engine_->ScaleNoiseProfile(false);
   }
   df::SetFader(d, kLevelFader, value + 20);
 }
@@ -1146,7 +1155,7 @@ void CDSP9::OnOK() {
   CloseScaleOptions();
   if (effect_ != nullptr && Bridge() != nullptr) {
     std::string name = SelectedPresetText();
-    if (name.size() > 256) name.resize(256);
+    name.resize(rx::platform::Utf8CutLength(name, 256));
     (void)Bridge()->SetStringParameter(kPresetName, name.c_str());
   }
   EndDialog(IDOK);

@@ -155,7 +155,7 @@ void FrameLabelStrip(HDC dc, const GraphRect& r, HPEN pen) {
 }
 
 // Grid lines at round frequencies and their kHz labels in the label strip.
-void DrawEnhancerFrequencyGrid(HDC dc, const EnhancerBandGraph& g) {
+void DrawFrequencyGrid(HDC dc, const EnhancerBandGraph& g) {
   const GraphRect& r = g.Plot();
   const int width = g.Width();
   if (width <= 0) return;
@@ -278,7 +278,7 @@ void DrawEnhancerBands(HDC dc, EnhancerBandGraph* g, const EnhancerBandView& vie
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldText = SetTextColor(dc, kEnhancerLabel);
   HGDIOBJ oldPen = SelectObject(dc, g->gridPen);
-  DrawEnhancerFrequencyGrid(dc, *g);
+  DrawFrequencyGrid(dc, *g);
   DrawLevelAxis(dc, g->bands, kLevelSteps, 2, 1);
   SelectObject(dc, oldPen);
 

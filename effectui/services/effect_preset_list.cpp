@@ -144,7 +144,11 @@ bool WritePresetFiles(const std::string& path, const std::function<bool(PresetWr
 }
 
 EffectPresetList::EffectPresetList(PresetFormat format, PresetListState* state, Hooks hooks)
-    : format_(std::move(format)), state_(state), hooks_(std::move(hooks)) {}
+    : EffectPresetList(std::move(format), state, PresetMemory{&state->rememberedIndex, &state->modified},
+                       std::move(hooks)) {}
+
+EffectPresetList::EffectPresetList(PresetFormat format, PresetFolders* folders, PresetMemory memory, Hooks hooks)
+    : format_(std::move(format)), folders_(folders), memory_(memory), hooks_(std::move(hooks)) {}
 
 std::string EffectPresetList::Folder() { return rx::GetPresetFolder(""); }
 
@@ -169,7 +173,7 @@ std::string EffectPresetList::ListedTextOf(const std::string& base) const {
 void EffectPresetList::Show(bool liveState) {
   liveState_ = liveState;
   std::string select;
-  if (state_->modified && format_.offlineEntry) {
+  if (*memory_.modified && format_.offlineEntry) {
     select = Text(kPresetOfflineEntryId);
     deleteEnabled_ = false;
   }
@@ -179,7 +183,7 @@ void EffectPresetList::Show(bool liveState) {
     deleteEnabled_ = false;
   }
   FillPresetList();
-  state_->modified = false;
+  *memory_.modified = false;
   if (!select.empty()) SelectPresetEntry(select);
 }
 
@@ -199,15 +203,15 @@ void EffectPresetList::FillPresetList() {
     if (!format_.header.empty() && !HasHeader(path, format_.header)) continue;
     if (Find(base) < 0 && !display.empty() && Find(display) < 0) entries_.push_back({display, base});
   }
-  int& index = state_->rememberedIndex;
+  int& index = *memory_.rememberedIndex;
   if (!found) {
     selected_ = 0;
   } else {
     index = std::clamp(index, 0, static_cast<int>(entries_.size()) - 1);
     selected_ = index;
-    if (!liveState_ && !state_->modified) ApplyPresetSelection();
+    if (!liveState_ && !*memory_.modified) ApplyPresetSelection();
   }
-  deleteEnabled_ = !entries_.empty() && state_->rememberedIndex > 0;
+  deleteEnabled_ = !entries_.empty() && *memory_.rememberedIndex > 0;
 }
 
 void EffectPresetList::Choose(int index) {
@@ -218,7 +222,7 @@ void EffectPresetList::Choose(int index) {
 
 void EffectPresetList::ApplyPresetSelection() {
   if (selected_ < 0 || selected_ >= static_cast<int>(entries_.size())) return;
-  state_->rememberedIndex = selected_;
+  *memory_.rememberedIndex = selected_;
   const Entry& entry = entries_[static_cast<size_t>(selected_)];
   std::string name = entry.datum ? *entry.datum : entry.text;
   if (name.size() > 260) name.resize(260);
@@ -226,10 +230,10 @@ void EffectPresetList::ApplyPresetSelection() {
   if (name == Text(kPresetForeignEntryId)) {
     if (hooks_.read) hooks_.read(ForeignPresetPath());
     deleteEnabled_ = false;
-    state_->rememberedIndex = 0;
+    *memory_.rememberedIndex = 0;
   } else if (name == Text(kPresetMixerEntryId) || name == Text(kPresetOfflineEntryId)) {
     deleteEnabled_ = false;
-    state_->rememberedIndex = 0;
+    *memory_.rememberedIndex = 0;
     if (hooks_.restore) hooks_.restore(name == Text(kPresetMixerEntryId) ? Special::kMixer : Special::kOffline);
   } else {
     if (hooks_.read) hooks_.read(PathOf(name));
@@ -241,17 +245,17 @@ void EffectPresetList::Foreign(const std::string& path) {
   AddPresetEntry(Text(kPresetForeignEntryId));
   deleteEnabled_ = false;
   ForeignPresetPath() = path;
-  state_->rememberedIndex = 0;
+  *memory_.rememberedIndex = 0;
 }
 
 void EffectPresetList::OnLoadPreset() {
-  if (state_->loadFolder.empty()) state_->loadFolder = Folder();
+  if (folders_->loadFolder.empty()) folders_->loadFolder = Folder();
   std::string name = "Setup." + format_.extension;
   std::string path;
-  if (rx::ShowFileDialog(kTitleId, state_->loadFolder, name, format_.filter, 0, 0, nullptr, &path) != 1 ||
+  if (rx::ShowFileDialog(kTitleId, folders_->loadFolder, name, format_.filter, 0, 0, nullptr, &path) != 1 ||
       path.empty())
     return;
-  state_->loadFolder = FolderOf(path);
+  folders_->loadFolder = FolderOf(path);
   if (SameText(WithoutTrailingSeparators(FolderOf(path)), WithoutTrailingSeparators(Folder())))
     SelectPresetEntry(ListedTextOf(BaseName(path)));
   else
@@ -261,13 +265,13 @@ void EffectPresetList::OnLoadPreset() {
 }
 
 void EffectPresetList::OnSavePreset() {
-  if (state_->saveFolder.empty()) state_->saveFolder = Folder();
+  if (folders_->saveFolder.empty()) folders_->saveFolder = Folder();
   std::string name = "Setup." + format_.extension;
   std::string path;
-  if (rx::ShowFileDialog(kTitleId, state_->saveFolder, name, format_.filter, 0, 0x1u, nullptr, &path) != 1 ||
+  if (rx::ShowFileDialog(kTitleId, folders_->saveFolder, name, format_.filter, 0, 0x1u, nullptr, &path) != 1 ||
       path.empty())
     return;
-  state_->saveFolder = FolderOf(path);
+  folders_->saveFolder = FolderOf(path);
   rx::ChangeFileExtension(path, "." + format_.extension, false);
   if (!WritePresetFiles(path, hooks_.write)) return;
   // A file in the folder with this dialog's extension is listed under its
@@ -313,7 +317,7 @@ void EffectPresetList::SelectPresetEntry(const std::string& text) {
   const int at = Find(text);
   if (at >= 0) {
     selected_ = at;
-    state_->rememberedIndex = at;
+    *memory_.rememberedIndex = at;
   }
   // Only a preset file can be deleted: on the special entries Delete stays
   // off.

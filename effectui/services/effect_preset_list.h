@@ -41,10 +41,19 @@ struct PresetFormat {
 };
 
 // What outlives a dialog for the whole run; dialogs of one family share one.
-struct PresetListState {
+struct PresetFolders {
   std::string loadFolder, saveFolder;  // empty until the first Load / Save
+};
+struct PresetListState : PresetFolders {
   int rememberedIndex = 0;
   bool modified = false;
+};
+// Where a list keeps the entry chosen last and whether the values changed
+// since: in the family's PresetListState, or where the effect's engine
+// keeps them.
+struct PresetMemory {
+  int* rememberedIndex = nullptr;
+  bool* modified = nullptr;
 };
 // The path of the last preset loaded or saved outside the preset folder,
 // one for all dialogs.
@@ -90,6 +99,8 @@ class EffectPresetList {
   };
 
   EffectPresetList(PresetFormat format, PresetListState* state, Hooks hooks);
+  // Folders and memory kept apart; neither pointer may be null.
+  EffectPresetList(PresetFormat format, PresetFolders* folders, PresetMemory memory, Hooks hooks);
 
   // The preset folder ("fx-preset/" in the program's folder).
   static std::string Folder();
@@ -124,7 +135,8 @@ class EffectPresetList {
   std::string PathOf(const std::string& name) const;
 
   PresetFormat format_;
-  PresetListState* state_;
+  PresetFolders* folders_;
+  PresetMemory memory_;
   Hooks hooks_;
   bool liveState_ = false;
   std::vector<Entry> entries_;

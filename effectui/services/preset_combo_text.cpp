@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "platform/base/textcodec.h"
 #include "platform/ui/ctl/control_constants.h"
 
 bool PresetComboText(HWND dialog, int controlId, int action, char* buffer, int size) {
@@ -27,8 +28,10 @@ bool PresetComboText(HWND dialog, int controlId, int action, char* buffer, int s
           text.resize(std::strlen(text.c_str()));
         }
       }
+      // A name cut for the buffer keeps whole characters: half of one is no
+      // text any list or file would show again.
       const size_t limit = static_cast<size_t>(std::min(size, 256)) - 1;
-      const size_t n = std::min(text.size(), limit);
+      const size_t n = rx::platform::Utf8CutLength(text, limit);
       std::memcpy(buffer, text.data(), n);
       buffer[n] = '\0';
       return true;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -647,6 +648,62 @@ TEST_F(DynamicsDialogs, TheDeclipperColoursItsCaptionsEditsAndFace) {
   });
   EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
   EXPECT_NE(c.backgroundBrush, nullptr);
+}
+
+// The face between the declipper's controls and inside its group box is
+// the program's dialog colour as it shows on screen, not the system grey.
+TEST_F(DynamicsDialogs, TheDeclipperShowsItsFaceInTheDialogColour) {
+  ProjektInfo* w = Tone();
+  const COLORREF face = rx::GetDialogColours().background;
+  ASSERT_NE(face, GetSysColor(COLOR_3DFACE));
+  int looked = 0, wrong = 0, insideGroup = 0;
+  Drive([&](HWND dlg) {
+    const QImage shot = ui::testing::Snapshot(dlg);
+    RECT window{}, client{};
+    GetWindowRect(dlg, &window);
+    GetClientRect(dlg, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dlg, &origin);
+    // Screen rectangles: the controls that paint themselves, and the
+    // group box with the inside it leaves to the dialog (inside its etched
+    // edge and below its caption).
+    std::vector<RECT> controls, groupEdges, groupInsides;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(c)) continue;
+      RECT r{};
+      GetWindowRect(c, &r);
+      char cls[16] = {};
+      GetClassName(c, cls, sizeof cls);
+      const bool group = std::string(cls) == "Button" && (GetWindowLongPtr(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+      (group ? groupEdges : controls).push_back(r);
+      if (group) groupInsides.push_back(RECT{r.left + 4, r.top + 16, r.right - 4, r.bottom - 4});
+    }
+    const auto in = [](const std::vector<RECT>& rs, POINT p) {
+      return std::any_of(rs.begin(), rs.end(), [&](const RECT& r) { return PtInRect(&r, p) != FALSE; });
+    };
+    for (int y = 2; y < client.bottom - 2; y += 3) {
+      for (int x = 2; x < client.right - 2; x += 3) {
+        const POINT at{origin.x + x, origin.y + y};
+        if (in(controls, at) || (in(groupEdges, at) && !in(groupInsides, at))) continue;
+        ++looked;
+        insideGroup += in(groupInsides, at) ? 1 : 0;
+        if (ui::testing::PixelAt(shot, at.x - window.left, at.y - window.top) != face) ++wrong;
+      }
+    }
+    ui::testing::SaveSnapshot(shot, "declipper-face");
+    // On an X server (RX_DIALOG_GRAB names the picture's stem) the screen
+    // itself, as a user sees the dialog.
+    if (const char* stem = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      const std::string command = std::string("import -window root '") + stem + "-declipper.png'";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
+  EXPECT_GT(looked, 100);
+  EXPECT_GT(insideGroup, 100);
+  EXPECT_EQ(wrong, 0);
 }
 
 // The mixer's slot editors open these dialogs on the track's own settings,

@@ -523,6 +523,53 @@ TEST_F(StereoEnhancerDialog, OkKeepsThePresetNameAndTheNextOpeningShowsIt) {
   EXPECT_EQ(std::string(stored), kMixer);
 }
 
+// The list's entry chosen last and the modified flag live in the engine's
+// enhancer state, which outlives any dialog the engine makes.
+TEST_F(StereoEnhancerDialog, TheEngineKeepsTheChosenEntryAndTheModifiedFlag) {
+  Preset("Alpha.ste", "[StereoEnhancer]\nFreq_1=500\n");
+  Preset("Beta.ste", "[StereoEnhancer]\nFreq_1=700\n");
+  int chosen = -1;
+  Open([&](HWND d) {
+    Choose(d, D::kPresetList, "Beta");
+    chosen = static_cast<int>(SendDlgItemMessage(d, D::kPresetList, CB_GETCURSEL, 0, 0));
+    Click(d, IDOK);
+  });
+  ASSERT_NE(effect_->Interface(), nullptr);
+  const EnhancerState* state = effect_->Interface()->Engine()->Enhancer();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->presetIndex, chosen);
+  EXPECT_FALSE(state->modified);
+  EXPECT_EQ(P(1), 700.0f);
+  effect_->SetParameterValueById(1, 1234.0f);
+  Open([&](HWND d) { Click(d, IDOK); });
+  EXPECT_TRUE(state->modified);
+}
+
+// A translated list text too long for the 255-byte name is cut after a
+// whole character, so the stored name is text, not half a letter.
+TEST_F(StereoEnhancerDialog, OkCutsALongPresetNameAfterAWholeCharacter) {
+  const std::string e = "\xC3\xA9";
+  const struct {
+    std::string text, stored;
+  } cases[] = {
+      {std::string(253, 'a') + e + "z", std::string(253, 'a') + e},  // ends on byte 255
+      {std::string(254, 'a') + e + "z", std::string(254, 'a')},      // would end inside the letter
+      {std::string(252, 'a') + "\xE2\x82\xAC\xE2\x82\xAC", std::string(252, 'a') + "\xE2\x82\xAC"},
+  };
+  Preset("Wide.ste", "[StereoEnhancer]\nFreq_1=600\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.size());
+    Preset("translation.ini", "[Wide]\r\nname=" + c.text + "\r\n");
+    Open([&](HWND d) {
+      Choose(d, D::kPresetList, c.text);
+      Click(d, IDOK);
+    });
+    char stored[400] = {};
+    (void)effect_->ReadBufferParameter(stored, 41, sizeof stored - 1);
+    EXPECT_EQ(std::string(stored), c.stored);
+  }
+}
+
 // Destructive processing shows the copy box and the options button, and
 // OK stores the copy box in the option word.
 TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {

@@ -280,6 +280,82 @@ TEST_F(FftProcessorDialog, OkStoresTheSelectedPresetNameAndEmptiesItWithoutOne) 
   EXPECT_EQ(name(), "Hall");
 }
 
+// A translated list text longer than the name's 256 bytes is cut after a
+// whole character: half a character would never match a list text again.
+TEST_F(FftProcessorDialog, OkCutsALongPresetNameAfterAWholeCharacter) {
+  const std::string euro = "\xE2\x82\xAC";
+  const struct {
+    std::string text, stored;
+  } cases[] = {
+      {std::string(253, 'a') + euro + "b", std::string(253, 'a') + euro},  // ends on byte 256
+      {std::string(255, 'a') + euro + "b", std::string(255, 'a')},         // would end inside the euro
+      {std::string(254, 'a') + "\xC3\xA9\xC3\xA9", std::string(254, 'a') + "\xC3\xA9"},
+  };
+  Preset("Wide.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\nLevelFigure=3.000000\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.size());
+    Preset("translation.ini", "[Wide]\r\nname=" + c.text + "\r\n");
+    Edit([&](HWND dlg, CDSP9& d) {
+      ASSERT_EQ(d.presetEntries().size(), 1u);
+      ASSERT_EQ(d.presetEntries()[0].text, c.text);
+      SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
+      Click(dlg, IDOK);
+    });
+    char text[400] = {};
+    filter_->ReadBufferParameter(text, 41, sizeof text - 1);
+    EXPECT_EQ(std::string(text), c.stored);
+  }
+}
+
+// The level typed into the edit reaches the curve through the filter's own
+// rescaling, with no second one by the dialog while the engine's stage
+// settings are as it applied them; typing the same level again changes
+// nothing.
+TEST_F(FftProcessorDialog, ATypedLevelScalesTheCurveThroughTheFilter) {
+  SetCurve(std::vector<float>(1024, 0.5f));
+  Edit([&](HWND dlg, CDSP9&) {
+    const struct {
+      const char* text;
+      float factor;
+    } typed[] = {{"-6", 0.50118723f}, {"6", 1.9952623f}, {"0", 1.0f}, {"0", 1.0f}};
+    for (const auto& t : typed) {
+      SCOPED_TRACE(t.text);
+      Type(dlg, D::kLevelEdit, t.text);
+      EXPECT_NEAR(Curve()[300], 0.5f * t.factor, 1e-5f);
+      EXPECT_NEAR(P(9), t.factor, 1e-5f);
+    }
+  });
+}
+
+// The level axis' caption names dB only while the axis is in dB: linear
+// factors have no unit. Opened linear, the axis spans linear factors.
+TEST_F(FftProcessorDialog, TheLevelCaptionShowsOnlyOnADecibelAxis) {
+  filter_->SetParameterValueById(23, 2.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    Grab(dlg, "linear-level");
+    // Opened linear: the axis spans the linear factors of parameters 51..52.
+    double lo = 0, hi = 0;
+    g.GetWholeRange(1, &lo, &hi);
+    EXPECT_NEAR(lo, 1e-6, 1e-9);
+    EXPECT_NEAR(hi, 1.41253754462275, 1e-6);
+    g.GetVisibleRange(1, &lo, &hi);
+    EXPECT_GT(lo, 0.0);
+    EXPECT_LE(hi, 1.4126);
+    const struct {
+      int mode;  // 0: as opened
+      bool caption;
+    } steps[] = {{0, false}, {HV_Freehand::kAxisDb, true}, {HV_Freehand::kAxisLinear, false}, {HV_Freehand::kAxisDb, true}};
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.mode);
+      if (s.mode != 0) d.SetAxisMode(1, s.mode);
+      (void)ui::testing::Snapshot(g.GetSafeHwnd());
+      const RECT r = g.AxisLabelRect(1);
+      EXPECT_EQ(r.right > r.left, s.caption);
+    }
+  });
+}
+
 TEST_F(FftProcessorDialog, ShortcutsExportOncePerPressAndMagnifyTheCurve) {
   Edit([&](HWND dlg, CDSP9& d) {
     SetFocus(GetDlgItem(dlg, D::kPresetList));

@@ -12,6 +12,7 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/menu/menu.h"
 
 namespace rx {
@@ -342,7 +343,7 @@ std::string GetTranslatedPresetName(const std::string& path, const std::string& 
   platform::IniFile file;
   if (!file.Load(ini)) return def;
   std::string name = file.GetString(section, "name", "");
-  if (name.size() > kTranslatedNameMax) name.resize(kTranslatedNameMax);
+  name.resize(platform::Utf8CutLength(name, kTranslatedNameMax));  // whole characters only
   return name.empty() ? def : name;
 }
 

@@ -145,6 +145,19 @@ TEST_F(PresetMenu, TranslatedNames) {
   // Outside the program's folders nothing is translated.
   EXPECT_EQ(GetTranslatedPresetName("/tmp/elsewhere/Cold.eq", "Cold", true), "Cold");
   EXPECT_EQ(GetTranslatedPresetName("", "Default", true), "Default");
+  // A name too long for the list is cut after a whole character: 258 bytes
+  // and a two-byte letter over the 259-byte limit keep the 258.
+  const struct {
+    std::string name, shown;
+  } longNames[] = {
+      {std::string(258, 'a') + "\xC3\xA9x", std::string(258, 'a')},
+      {std::string(257, 'a') + "\xC3\xA9x", std::string(257, 'a') + "\xC3\xA9"},
+      {std::string(257, 'a') + "\xE2\x82\xAC", std::string(257, 'a')},
+  };
+  for (const auto& c : longNames) {
+    Put("Long", "translation.ini", "[Wide]\r\nname=" + c.name + "\r\n");
+    EXPECT_EQ(GetTranslatedPresetName(GetPresetFolder("Long") + "Wide.eq", "Wide", true), c.shown) << c.shown.size();
+  }
 
   BuildPresetMenu(menu_, "*.eq", nullptr, 0, 0, 0, "Eq", nullptr);
   EXPECT_EQ(Texts(menu_), (std::vector<std::string>{"Cold", "-", "Warm and soft"}));

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/bridge/qt_user_bridge.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/window_internal.h"
 
 namespace {
 
@@ -576,6 +578,140 @@ TEST_F(DialogTest, TheDialogIsAskedForItsBackground) {
   DestroyWindow(d);
   DeleteObject(g_dialogBrush);
   g_dialogBrush = nullptr;
+}
+
+// A dialog that paints its own face in WM_ERASEBKGND shows that face, in a
+// dialog procedure as in a framework dialog's window procedure; one that
+// leaves the message alone shows the brush WM_CTLCOLORDLG gives, or the
+// system face without one.
+HBRUSH g_eraseBrush = nullptr;
+int g_erases = 0;
+INT_PTR ErasingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_ERASEBKGND) {
+    ++g_erases;
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    FillRect(reinterpret_cast<HDC>(wParam), &rc, g_eraseBrush);
+    SetDlgMsgResult(hwnd, TRUE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+class ErasingDialog : public CDialog {
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_ERASEBKGND) {
+      ++g_erases;
+      RECT rc{};
+      GetClientRect(&rc);
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, g_eraseBrush);
+      return TRUE;
+    }
+    return CDialog::WindowProc(msg, wParam, lParam);
+  }
+};
+
+TEST_F(DialogTest, ADialogThatErasesItsFaceShowsIt) {
+  const COLORREF own = RGB(30, 60, 200);
+  g_eraseBrush = CreateSolidBrush(own);
+  constexpr int kGroup = 1030;
+  // The face a dialog shows at a client point free of controls, and in the
+  // middle of its group box, which draws only its edge and caption.
+  auto FaceOf = [](HWND d) {
+    const QImage shot = Snapshot(d);
+    RECT wr{};
+    GetWindowRect(d, &wr);
+    const RECT g = ChildRect(d, kGroup);
+    std::pair<COLORREF, COLORREF> faces;
+    COLORREF* out[2] = {&faces.first, &faces.second};
+    const POINT points[2] = {{4, 4}, {(g.left + g.right) / 2, (g.top + g.bottom) / 2 + 4}};
+    for (int i = 0; i < 2; ++i) {
+      POINT at = points[i];
+      ClientToScreen(d, &at);
+      *out[i] = PixelAt(shot, at.x - wr.left, at.y - wr.top);
+    }
+    return faces;
+  };
+  struct Case {
+    const char* name;
+    bool framework, modal;
+    DLGPROC proc;
+    COLORREF face;
+  } cases[] = {
+      {"procedure, modeless", false, false, &ErasingProc, own},
+      {"procedure, modal", false, true, &ErasingProc, own},
+      {"framework, modal", true, true, nullptr, own},
+      {"its colour answered", false, false, &ColouredProc, RGB(10, 200, 30)},
+      {"no handler", false, false, &RecordingProc, GetSysColor(COLOR_3DFACE)},
+  };
+  g_dialogBrush = CreateSolidBrush(RGB(10, 200, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_erases = 0;
+    std::pair<COLORREF, COLORREF> seen{CLR_INVALID, CLR_INVALID};
+    DialogTemplate t = FormTemplate();
+    t.items.push_back({"Button", kGroup, "Group", 5, 85, 30, 28, BS_GROUPBOX | WS_VISIBLE});
+    if (!c.modal) {
+      t.style |= WS_VISIBLE;
+      Recorder& rec = NewRecorder();
+      HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, c.proc, reinterpret_cast<LPARAM>(&rec));
+      ASSERT_NE(d, nullptr);
+      seen = FaceOf(d);
+      DestroyWindow(d);
+    } else {
+      OnModalLoop([&](HWND h) {
+        seen = FaceOf(h);
+        EndDialog(h, IDCANCEL);
+      });
+      if (c.framework) {
+        ErasingDialog dlg;
+        dlg.InitModalIndirect(t);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+      } else {
+        EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, c.proc, 0), IDCANCEL);
+      }
+    }
+    EXPECT_EQ(seen.first, c.face);
+    EXPECT_EQ(seen.second, c.face) << "inside the group box";
+    if (c.face == own) {
+      EXPECT_GE(g_erases, 1);
+    }
+  }
+  DeleteObject(g_eraseBrush);
+  g_eraseBrush = nullptr;
+  DeleteObject(g_dialogBrush);
+  g_dialogBrush = nullptr;
+}
+
+// A control the template leaves hidden stays off the screen when its
+// dialog shows, until it is shown itself; the shown ones show.
+TEST_F(DialogTest, AControlMadeHiddenStaysOffTheScreenWhenItsDialogShows) {
+  constexpr int kHidden = 1040;
+  DialogTemplate t = FormTemplate();
+  t.items.push_back({"Static", kHidden, "Hidden", 10, 85, 60, 10, 0});
+  Recorder& rec = NewRecorder();
+  DialogTemplate hidden = t;
+  HWND d = CreateDialogIndirectParam(nullptr, &hidden, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec));
+  ASSERT_NE(d, nullptr);
+  ShowWindow(d, SW_SHOW);
+  Pump();
+  const auto onScreen = [&](int id) { return rx::ui::win::Find(GetDlgItem(d, id))->widget->isVisible(); };
+  EXPECT_TRUE(rx::ui::win::Find(d)->widget->isVisible());
+  EXPECT_TRUE(onScreen(kEdit));
+  EXPECT_FALSE(onScreen(kHidden));
+  const struct {
+    int cmd;
+    bool shown;
+  } steps[] = {{SW_SHOW, true}, {SW_HIDE, false}, {SW_SHOWNA, true}};
+  for (const auto& s : steps) {
+    ShowWindow(GetDlgItem(d, kHidden), s.cmd);
+    Pump();
+    EXPECT_EQ(onScreen(kHidden), s.shown) << s.cmd;
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(d, kHidden)) != FALSE, s.shown) << s.cmd;
+  }
+  DestroyWindow(d);
 }
 
 // IsDialogMessage takes every message meant for the dialog: navigation keys

@@ -254,6 +254,36 @@ void DefaultNcPaint(WindowObj* w) {
   SurfaceChanged(w);
 }
 
+namespace {
+// Parents erasing for a child just now: a parent that redraws its children
+// while it erases (a skinned dialog blitting them) must not be asked again
+// for those.
+std::set<HWND> g_erasingParents;
+
+// On a shared screen a control drawn on its parent's DC (CS_PARENTDC)
+// shows the parent's erased face wherever it draws nothing itself, a group
+// box its whole inside. Here each control has a surface of its own, so the
+// parent is sent WM_ERASEBKGND with a DC on the control's surface in the
+// parent's client coordinates: a dialog that handles it paints its own
+// face there, the default its brush. Not under a parent that clips its
+// children: on screen it never paints under them.
+void EraseParentUnder(WindowObj* w, const QRegion& area) {
+  if (!w->parent || !(w->cls->wc.style & CS_PARENTDC) || area.isEmpty()) return;
+  HWND parent = w->parent;
+  WindowObj* p = Find(parent);
+  if (!p || (p->style & WS_CLIPCHILDREN) || g_erasingParents.count(parent)) return;
+  HRGN clip = rx::ui::gdi::RegionFromQRegion(area);
+  HDC dc = OpenDC(w, POINT{-w->rect.x(), -w->rect.y()}, clip);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
+  if (!dc) return;
+  const HWND h = w->hwnd;
+  g_erasingParents.insert(parent);
+  (void)SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  g_erasingParents.erase(parent);
+  ReleaseDC(h, dc);
+}
+}  // namespace
+
 void PaintWindowNow(WindowObj* w) {
   HWND h = w->hwnd;
   if (w->frameDirty) {
@@ -263,6 +293,8 @@ void PaintWindowNow(WindowObj* w) {
   }
   w->eraseFailed = false;
   if (w->erase && !w->update.isEmpty()) {
+    EraseParentUnder(w, w->update);
+    if (!(w = Find(h))) return;
     HRGN clip = rx::ui::gdi::RegionFromQRegion(w->update);
     HDC dc = OpenDC(w, POINT{w->client.x(), w->client.y()}, clip);
     DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
@@ -417,6 +449,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   if (w->frameDirty) {
     w->frameDirty = false;
     SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    if (!(w = Find(hwnd))) return nullptr;
+  }
+  if (w->erase) {
+    EraseParentUnder(w, w->update);
     if (!(w = Find(hwnd))) return nullptr;
   }
   QRegion area = w->update;

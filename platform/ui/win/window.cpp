@@ -309,6 +309,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     flags = TopLevelFlags(style, exStyle);
   }
   w->widget = new HostWidget(h, hostParent, flags);
+  // A child widget shows with its parent unless hidden itself: a window made
+  // without WS_VISIBLE stays off the screen until it is shown.
+  if (child) w->widget->setVisible(false);
   if (!child && (exStyle & WS_EX_LAYERED)) w->widget->setAttribute(Qt::WA_TranslucentBackground);
   if (child) {
     parentObj->children.insert(parentObj->children.begin(), h);
