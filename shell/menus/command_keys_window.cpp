@@ -419,7 +419,7 @@ void CEditAccelerators::SwitchPage(ShortcutPage page) {
   static constexpr int kTreeControls[] = {kTree, kSearchText, kSearch, kKeyField, kFindKey, kAllocate, kErase,
                                           kKeys, kDescription, kPath, kShow, kHide, kShowAll, kStandard,
                                           kExpandAll, kCollapseAll, kToggleAll, kOnlyWithShortcuts, kLoadShortcuts,
-                                          kSaveShortcuts, kLoadMenu, kSaveMenu, kShortcutList, kTreeFrame,
+                                          kSaveShortcuts, kLoadMenu, kSaveMenu, kShortcutList, kTreeFrame, kKeyFrame,
                                           kSearchLabel, kKeyLabel};
   for (int id : kTreeControls) SetShown(Item(id), tree);
   for (int i = 0; i < 5; ++i) {
