@@ -320,7 +320,7 @@ ui::dlg::DialogTemplate EditorTemplate() {
   Push(t, E::kSaveMenu, "Save menus...", 346, 226, 76);
   Push(t, E::kShortcutList, "List of shortcuts", 266, 244, 156);
   dlgt::Frame(t, E::kTreeFrame, 4, 18, 258, 242);
-  dlgt::Frame(t, E::kKeyFrame, 262, 18, 164, 88);
+  dlgt::Frame(t, E::kKeyFrame, 264, 18, 162, 88);
   // The other pages' boxes start hidden: the dialog opens on the keyboard
   // page, and a box made visible only to be hidden again costs a show and a
   // hide each.
