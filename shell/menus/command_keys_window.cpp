@@ -342,15 +342,36 @@ ui::dlg::DialogTemplate EditorTemplate() {
 }
 
 // The file dialog of the editor's files: false when the user cancelled.
-bool AskForFile(int titleId, const std::string& filter, int filterId, const char* pattern, bool save, std::string* path) {
+bool AskForFile(int titleId, int filterId, const char* pattern, bool save, std::string* path) {
   std::string folder = platform::ProgramFolder();
   std::string name = pattern;
-  return ShowFileDialog(titleId, folder, name, filter, filterId, save ? 0x1 : 0x0, nullptr, path) == 1 && !path->empty();
+  return ShowFileDialog(titleId, folder, name, {}, filterId, save ? 0x1 : 0x0, nullptr, path) == 1 && !path->empty();
 }
 
-void ReportFileFault(const char* what, const std::string& path, const std::string& fault) {
+// Asks for one of the editor's files and hands it to `load`; a file that
+// `load` refuses is reported with its reason and changes nothing. True
+// when a file was taken.
+bool LoadChosenFile(int titleId, int filterId, const char* pattern, const char* what,
+                    bool (*load)(const std::string& path, std::string* fault)) {
+  std::string path;
+  if (!AskForFile(titleId, filterId, pattern, false, &path)) return false;
+  std::string fault;
+  if (load(path, &fault)) return true;
   const std::string text = std::string(what) + " \"" + path + "\" was not loaded.\n" + fault +
                            "\nNothing was changed.";
+  (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Asks for a file name, gives it `extension` and hands it to `write`; a
+// failed write is reported.
+void SaveChosenFile(int titleId, int filterId, const char* pattern, const char* extension, const char* what,
+                    const std::function<bool(const std::string& path)>& write) {
+  std::string path;
+  if (!AskForFile(titleId, filterId, pattern, true, &path)) return;
+  ChangeFileExtension(path, extension, true);
+  if (write(path)) return;
+  const std::string text = std::string(what) + " could not be written to \"" + path + "\".";
   (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -453,46 +474,23 @@ void CEditAccelerators::ExpandAll(UINT how) {
 }
 
 void CEditAccelerators::LoadShortcuts() {
-  std::string path;
-  if (!AskForFile(kTitleShortcutFile, {}, kFilterShortcutFile, "*.ssc", false, &path)) return;
-  std::string fault;
-  if (!LoadShortcutFile(path, &fault)) {
-    ReportFileFault("The shortcut file", path, fault);
-    return;
-  }
+  if (!LoadChosenFile(kTitleShortcutFile, kFilterShortcutFile, "*.ssc", "The shortcut file", LoadShortcutFile)) return;
   SwitchPage(3);
   ShortcutsChanged();
 }
 
 void CEditAccelerators::SaveShortcuts() {
-  std::string path;
-  if (!AskForFile(kTitleShortcutFile, {}, kFilterShortcutFile, "*.ssc", true, &path)) return;
-  ChangeFileExtension(path, ".ssc", true);
-  if (!WriteShortcutTable(ShortcutTable(), path)) {
-    const std::string text = "The shortcuts could not be written to \"" + path + "\".";
-    (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
-  }
+  SaveChosenFile(kTitleShortcutFile, kFilterShortcutFile, "*.ssc", ".ssc", "The shortcuts",
+                 [](const std::string& path) { return WriteShortcutTable(ShortcutTable(), path); });
 }
 
 void CEditAccelerators::LoadMenuConfig() {
-  std::string path;
-  if (!AskForFile(kTitleMenuFile, {}, kFilterMenuFile, "*.men", false, &path)) return;
-  std::string fault;
-  if (!LoadMenuConfigFile(path, &fault)) {
-    ReportFileFault("The menu configuration file", path, fault);
-    return;
-  }
-  SwitchPage(3);
+  if (LoadChosenFile(kTitleMenuFile, kFilterMenuFile, "*.men", "The menu configuration file", LoadMenuConfigFile))
+    SwitchPage(3);
 }
 
 void CEditAccelerators::SaveMenuConfig() {
-  std::string path;
-  if (!AskForFile(kTitleMenuFile, {}, kFilterMenuFile, "*.men", true, &path)) return;
-  ChangeFileExtension(path, ".men", true);
-  if (!WriteHiddenMenuCommands(path)) {
-    const std::string text = "The menu configuration could not be written to \"" + path + "\".";
-    (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
-  }
+  SaveChosenFile(kTitleMenuFile, kFilterMenuFile, "*.men", ".men", "The menu configuration", WriteHiddenMenuCommands);
 }
 
 void CEditAccelerators::FillMouseTree() {
