@@ -936,8 +936,8 @@ TEST_F(Transport, PeersHearTheTransportStartAndStop) {
     std::vector<int> want;
   };
   const Case cases[] = {
-      {true, false, {kCmSyncStart, kCmSyncStop}},
-      {true, true, {kCmSyncStart}},
+      {true, false, {CM_START, CM_STOP}},
+      {true, true, {CM_START}},
       {false, false, {}},
   };
   for (const Case& c : cases) {

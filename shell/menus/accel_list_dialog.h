@@ -1,8 +1,8 @@
 #pragma once
 // The list of allocated shortcuts: the main menu's commands with their keys
 // in a read-only edit, and a button that copies the list to the clipboard.
-// The shortcut editor opens it (its button 8 and command 42176); the main
-// frame routes the editor's list commands 42171-42176 here too.
+// The shortcut editor opens it (its button 8 and command 42176) and hands
+// its other list commands (42171-42175) here too.
 //
 // User-interface thread only.
 #include <string>

@@ -7,6 +7,9 @@
 
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "platform/base/folders.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -16,7 +19,9 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/messages.h"
+#include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/option_table.h"
@@ -31,6 +36,7 @@ namespace {
 constexpr unsigned kMainMenu = 3;
 constexpr int kMsgNoItem = 331, kMsgPopup = 332, kMsgInUse = 329, kTextReplace = 330, kTextCancel = 21368;
 constexpr int kTextMenuOf = 42112;
+constexpr int kFilterShortcutFile = 327, kTitleShortcutFile = 328, kTitleMenuFile = 1003, kFilterMenuFile = 1004;
 // Submenus that hold these belong to the other programs of the suite.
 constexpr unsigned kForeignMarks[] = {33548, 33678};
 
@@ -49,8 +55,6 @@ constexpr ToggleKey kToggleKeys[] = {
     {21, 42097, "Zoom mode", 42109, 0x5A},          {25, 42098, "Mouse wheel scrubbing", 42110, 0},
 };
 constexpr int kMultiTapOption = 91;
-// The options page's boxes and their options.
-constexpr int kOptionBoxes[] = {5, 60, 71, 1, 63};
 
 // The mouse page's functions: wheel functions below 100, middle-button
 // functions from 100 on.
@@ -189,7 +193,7 @@ HTREEITEM Insert(HWND tree, HTREEITEM parent, const std::string& text, uint32_t 
   return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
 }
 // Depth first from the first root; `f` answers false to stop.
-void Walk(HWND tree, const std::function<bool(HTREEITEM)>& f) {
+void WalkRows(HWND tree, const std::function<bool(HTREEITEM)>& f) {
   std::function<bool(HTREEITEM)> down = [&](HTREEITEM first) {
     for (HTREEITEM i = first; i != nullptr; i = Next(tree, i, TVGN_NEXT)) {
       if (!f(i)) return false;
@@ -235,6 +239,11 @@ class Padder {
   LONG blanks_ = 0;
 };
 
+bool HasShortcut(unsigned command) {
+  const std::vector<ACCEL>& table = ShortcutTable();
+  return std::any_of(table.begin(), table.end(), [command](const ACCEL& a) { return a.cmd == command; });
+}
+
 std::string JoinedKeys(unsigned command) {
   std::string out;
   for (const std::string& t : ShortcutTexts(command)) out += (out.empty() ? "" : "  ") + t;
@@ -253,49 +262,117 @@ ACCEL FieldEntry(HWND field, bool noInvert) {
   return a;
 }
 
+// The options page's boxes: their options and the texts they show.
+struct OptionBox {
+  int option;
+  int textId;
+  const char* text;
+};
+constexpr OptionBox kOptionBoxTexts[] = {
+    {5, 42140, "A double click in a track does not zoom"},
+    {60, 42141, "Ctrl+Space does not play the selected object"},
+    {71, 42142, "The zoom mode's toggle key acts without Shift"},
+    {1, 42143, "Moving the mouse up or down in the ruler does not zoom"},
+    {63, 42144, "Shift alone makes a click in the mixer exclusive (as in older versions)"},
+};
+
+// The push buttons the program draws itself.
+constexpr int kDrawnButtons[] = {IDOK, 57670, 12, 13, 11, 3, 7, 8, 4, 14, 15, 5};
+
 ui::dlg::DialogTemplate EditorTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Keyboard shortcuts and menus", 420, 290);
-  Radio(t, CEditAccelerators::kKeyboardPage, "Keyboard shortcuts", 8, 6, 90, true);
-  Radio(t, CEditAccelerators::kTogglePage, "Toggle keys", 100, 6, 70, false);
-  Radio(t, CEditAccelerators::kMousePage, "Mouse", 172, 6, 50, false);
-  Radio(t, CEditAccelerators::kOptionsPage, "Options", 224, 6, 60, false);
-  t.items.push_back({"SysTreeView32", CEditAccelerators::kTree, "", 8, 22, 250, 220,
+  using E = CEditAccelerators;
+  DialogTemplate t = dlgt::Frame("Keyboard shortcuts and menus", 430, 300);
+  Radio(t, E::kKeyboardPage, "Keyboard shortcuts", 8, 6, 86, true);
+  Radio(t, E::kMidiPage, "MIDI shortcuts", 96, 6, 70, false);
+  Radio(t, E::kTogglePage, "Toggle keys", 168, 6, 60, false);
+  Radio(t, E::kMousePage, "Mouse", 230, 6, 50, false);
+  Radio(t, E::kOptionsPage, "Options", 282, 6, 50, false);
+  t.items.push_back({"SysTreeView32", E::kTree, "", 8, 22, 250, 196,
                      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_VISIBLE |
                          WS_TABSTOP | WS_VSCROLL});
-  Edit(t, CEditAccelerators::kSearchText, 8, 248, 190);
-  Push(t, CEditAccelerators::kSearch, "Search", 202, 247, 56);
-  t.items.push_back({"msctls_hotkey32", CEditAccelerators::kKeyField, "", 266, 22, 146, 12,
-                     WS_BORDER | WS_VISIBLE | WS_TABSTOP});
-  Push(t, CEditAccelerators::kFindKey, "Find key", 266, 38, 70);
-  Push(t, CEditAccelerators::kAllocate, "Allocate shortcut", 266, 56, 70);
-  Push(t, CEditAccelerators::kErase, "Erase", 342, 56, 70);
-  t.items.push_back({"ListBox", CEditAccelerators::kKeys, "", 266, 74, 146, 40,
+  // Its text tells what the next click does: "+" expands every row, "-"
+  // collapses them again.
+  t.items.push_back({"Button", E::kExpandAll, "+", 8, 222, 16, 14, BS_CHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  Push(t, E::kCollapseAll, "Collapse all", 28, 222, 56);
+  Push(t, E::kToggleAll, "Toggle all", 88, 222, 56);
+  Check(t, E::kOnlyWithShortcuts, "Only items with shortcuts", 150, 224, 108);
+  Static(t, E::kSearchLabel, "Search:", 8, 244, 30);
+  Edit(t, E::kSearchText, 40, 242, 160);
+  Push(t, E::kSearch, "Search", 204, 241, 54);
+  Static(t, E::kKeyLabel, "Shortcut:", 266, 22, 80);
+  t.items.push_back({"msctls_hotkey32", E::kKeyField, "", 266, 32, 156, 12, WS_BORDER | WS_VISIBLE | WS_TABSTOP});
+  Push(t, E::kFindKey, "Find key", 266, 48, 50);
+  Push(t, E::kAllocate, "Allocate", 320, 48, 50);
+  Push(t, E::kErase, "Erase", 374, 48, 48);
+  t.items.push_back({"ListBox", E::kKeys, "", 266, 66, 156, 36,
                      LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP});
-  t.items.push_back({"Edit", CEditAccelerators::kDescription, "", 266, 118, 146, 36,
+  t.items.push_back({"Edit", E::kDescription, "", 266, 110, 156, 36,
                      ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VISIBLE});
-  Static(t, CEditAccelerators::kPath, "", 266, 158, 146, 20);
-  Push(t, CEditAccelerators::kShow, "Show", 266, 184, 46);
-  Push(t, CEditAccelerators::kHide, "Hide", 316, 184, 46);
-  Push(t, CEditAccelerators::kShowAll, "Show all", 366, 184, 46);
-  Push(t, CEditAccelerators::kStandard, "Set standard settings", 266, 202, 146);
+  Static(t, E::kPath, "", 266, 150, 156, 20);
+  Push(t, E::kShow, "Show", 266, 174, 50);
+  Push(t, E::kHide, "Hide", 320, 174, 50);
+  Push(t, E::kShowAll, "Show all", 374, 174, 48);
+  Push(t, E::kStandard, "Set standard settings", 266, 192, 156);
+  Push(t, E::kLoadShortcuts, "Load shortcuts...", 266, 210, 76);
+  Push(t, E::kSaveShortcuts, "Save shortcuts...", 346, 210, 76);
+  Push(t, E::kLoadMenu, "Load menus...", 266, 226, 76);
+  Push(t, E::kSaveMenu, "Save menus...", 346, 226, 76);
+  Push(t, E::kShortcutList, "List of shortcuts", 266, 244, 156);
+  dlgt::Frame(t, E::kTreeFrame, 4, 18, 258, 242);
+  dlgt::Frame(t, E::kKeyFrame, 264, 18, 162, 88);
   // The other pages' boxes start hidden: the dialog opens on the keyboard
   // page, and a box made visible only to be hidden again costs a show and a
   // hide each.
   const auto offPage = [&t] { t.items.back().style &= ~static_cast<DWORD>(WS_VISIBLE); };
-  Check(t, CEditAccelerators::kCtrlBox, "Ctrl", 266, 24, 44);
+  Check(t, E::kCtrlBox, "Ctrl", 266, 34, 44);
   offPage();
-  Check(t, CEditAccelerators::kShiftBox, "Shift", 314, 24, 44);
+  Check(t, E::kShiftBox, "Shift", 314, 34, 44);
   offPage();
-  Check(t, CEditAccelerators::kAltBox, "Alt", 362, 24, 44);
+  Check(t, E::kAltBox, "Alt", 362, 34, 44);
   offPage();
-  static const char* kOptionTexts[] = {"Option 5", "Option 60", "Option 71", "Option 1", "Option 63"};
   for (int i = 0; i < 5; ++i) {
-    Check(t, CEditAccelerators::kFirstOption + i, kOptionTexts[i], 16, static_cast<short>(30 + 16 * i), 240);
+    const OptionBox& box = kOptionBoxTexts[i];
+    const std::string text = ResString(box.textId, box.text);
+    Check(t, E::kFirstOption + i, text.c_str(), 16, static_cast<short>(30 + 16 * i), 400);
     offPage();
   }
-  OkCancel(t, 270);
+  OkCancel(t, 280);
   return t;
+}
+
+// The file dialog of the editor's files: false when the user cancelled.
+bool AskForFile(int titleId, int filterId, const char* pattern, bool save, std::string* path) {
+  std::string folder = platform::ProgramFolder();
+  std::string name = pattern;
+  return ShowFileDialog(titleId, folder, name, {}, filterId, save ? 0x1 : 0x0, nullptr, path) == 1 && !path->empty();
+}
+
+// Asks for one of the editor's files and hands it to `load`; a file that
+// `load` refuses is reported with its reason and changes nothing. True
+// when a file was taken.
+bool LoadChosenFile(int titleId, int filterId, const char* pattern, const char* what,
+                    bool (*load)(const std::string& path, std::string* fault)) {
+  std::string path;
+  if (!AskForFile(titleId, filterId, pattern, false, &path)) return false;
+  std::string fault;
+  if (load(path, &fault)) return true;
+  const std::string text = std::string(what) + " \"" + path + "\" was not loaded.\n" + fault +
+                           "\nNothing was changed.";
+  (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Asks for a file name, gives it `extension` and hands it to `write`; a
+// failed write is reported.
+void SaveChosenFile(int titleId, int filterId, const char* pattern, const char* extension, const char* what,
+                    const std::function<bool(const std::string& path)>& write) {
+  std::string path;
+  if (!AskForFile(titleId, filterId, pattern, true, &path)) return;
+  ChangeFileExtension(path, extension, true);
+  if (write(path)) return;
+  const std::string text = std::string(what) + " could not be written to \"" + path + "\".";
+  (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -314,29 +391,68 @@ void SetStandardToggleKeys() {
   (void)SetOptionValue(kMultiTapOption, 0x11);
 }
 
-CEditAccelerators::CEditAccelerators(CWnd* parent) {
+CEditAccelerators::CEditAccelerators(CWnd* parent)
+    : CBeautyDialog(kShortcutEditorDialog, parent, BDF_PROGRAM_DEFAULT) {
   RegisterStandardControls();
-  (void)InitModalIndirect(EditorTemplate(), parent);
+  static const bool registered = [] {
+    dlgt::Register(kShortcutEditorDialog, EditorTemplate());
+    return true;
+  }();
+  (void)registered;
 }
 
 BOOL CEditAccelerators::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CBeautyDialog::OnInitDialog();
+  for (size_t i = 0; i < std::size(kDrawnButtons); ++i)
+    (void)AttachDialogButton(buttons_[i], static_cast<UINT>(kDrawnButtons[i]), this);
+  (void)frames_[0].Attach(kKeyFrame, this, kFrameEtched);
+  (void)frames_[1].Attach(kTreeFrame, this, kFrameEtched);
+  // No MIDI shortcuts here: the radios after that page's move up, each
+  // into the place of the one before it.
+  const HWND dialog = GetSafeHwnd();
+  const auto placeOf = [dialog](HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    POINT p{r.left, r.top};
+    ::ScreenToClient(dialog, &p);
+    return p;
+  };
+  const int chain[] = {kMidiPage, kTogglePage, kMousePage, kOptionsPage};
+  POINT places[3];
+  for (int i = 0; i < 3; ++i) places[i] = placeOf(Item(chain[i]));
+  ::ShowWindow(Item(kMidiPage), SW_HIDE);
+  for (int i = 0; i < 3; ++i)
+    ::SetWindowPos(Item(chain[i + 1]), nullptr, places[i].x, places[i].y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::SendMessage(Item(kKeyboardPage), BM_SETCHECK, BST_CHECKED, 0);
   SwitchPage(3);
   return TRUE;
 }
 
+void CEditAccelerators::ResetExpandButton() {
+  ::SendMessage(Item(kExpandAll), BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SetWindowText(Item(kExpandAll), "+");
+}
+
 void CEditAccelerators::SwitchPage(ShortcutPage page) {
   page_ = page;
+  ResetExpandButton();
   const bool tree = page != -3;
   static constexpr int kTreeControls[] = {kTree, kSearchText, kSearch, kKeyField, kFindKey, kAllocate, kErase,
-                                          kKeys, kDescription, kPath, kShow, kHide, kShowAll, kStandard};
+                                          kKeys, kDescription, kPath, kShow, kHide, kShowAll, kStandard,
+                                          kExpandAll, kCollapseAll, kToggleAll, kOnlyWithShortcuts, kLoadShortcuts,
+                                          kSaveShortcuts, kLoadMenu, kSaveMenu, kShortcutList, kTreeFrame, kKeyFrame,
+                                          kSearchLabel, kKeyLabel};
   for (int id : kTreeControls) SetShown(Item(id), tree);
   for (int i = 0; i < 5; ++i) {
     SetShown(Item(kFirstOption + i), !tree);
-    ::SendMessage(Item(kFirstOption + i), BM_SETCHECK, GetOptionValue(kOptionBoxes[i]) != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessage(Item(kFirstOption + i), BM_SETCHECK,
+                  GetOptionValue(kOptionBoxTexts[i].option) != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  for (int id : {kShow, kHide, kShowAll}) ::EnableWindow(Item(id), page == 3 ? TRUE : FALSE);
+  // Menu items, their files and the shortcut files belong to the keyboard
+  // page.
+  for (int id : {kShow, kHide, kShowAll, kLoadMenu, kSaveMenu, kShortcutList, kLoadShortcuts, kSaveShortcuts,
+                 kOnlyWithShortcuts})
+    ::EnableWindow(Item(id), page == 3 ? TRUE : FALSE);
   // The mouse page takes its combination from the modifier boxes, not a key.
   for (int id : {kKeyField, kFindKey}) SetShown(Item(id), tree && page != -2);
   for (int id : {kCtrlBox, kShiftBox, kAltBox}) SetShown(Item(id), page == -2);
@@ -347,6 +463,34 @@ void CEditAccelerators::SwitchPage(ShortcutPage page) {
   if (page == -1) FillToggleTree();
   if (page == -2) FillMouseTree();
   OnSelection();
+}
+
+void CEditAccelerators::ExpandAll(UINT how) {
+  const HWND tree = Item(kTree);
+  WalkRows(tree, [&](HTREEITEM i) {
+    if (Next(tree, i, TVGN_CHILD) != nullptr) ::SendMessage(tree, TVM_EXPAND, how, reinterpret_cast<LPARAM>(i));
+    return true;
+  });
+}
+
+void CEditAccelerators::LoadShortcuts() {
+  if (!LoadChosenFile(kTitleShortcutFile, kFilterShortcutFile, "*.ssc", "The shortcut file", LoadShortcutFile)) return;
+  SwitchPage(3);
+  ShortcutsChanged();
+}
+
+void CEditAccelerators::SaveShortcuts() {
+  SaveChosenFile(kTitleShortcutFile, kFilterShortcutFile, "*.ssc", ".ssc", "The shortcuts",
+                 [](const std::string& path) { return WriteShortcutTable(ShortcutTable(), path); });
+}
+
+void CEditAccelerators::LoadMenuConfig() {
+  if (LoadChosenFile(kTitleMenuFile, kFilterMenuFile, "*.men", "The menu configuration file", LoadMenuConfigFile))
+    SwitchPage(3);
+}
+
+void CEditAccelerators::SaveMenuConfig() {
+  SaveChosenFile(kTitleMenuFile, kFilterMenuFile, "*.men", ".men", "The menu configuration", WriteHiddenMenuCommands);
 }
 
 void CEditAccelerators::FillMouseTree() {
@@ -380,6 +524,7 @@ void CEditAccelerators::FillKeyboardTree() {
   const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenu));
   if (menu == nullptr) return;
   const Padder pad(tree);
+  const bool onlyWithKeys = ::SendMessage(Item(kOnlyWithShortcuts), BM_GETCHECK, 0, 0) == BST_CHECKED;
   // Each row gets its hidden mark as it goes in (a submenu once its rows are
   // in: hidden when it has rows and all of them are), so the opening needs
   // no second pass over the tree. Answers whether every row inserted here
@@ -401,7 +546,7 @@ void CEditAccelerators::FillKeyboardTree() {
           hidden = below.any && below.allHidden;
           if (hidden) SetData(tree, p, kEditorPopupBit | kEditorHiddenBit);
         }
-      } else if (IsCommandEditable(i.id)) {
+      } else if (IsCommandEditable(i.id) && (!onlyWithKeys || HasShortcut(i.id))) {
         hidden = !IsCommandVisible(i.id);
         (void)Insert(tree, parent, pad(Label(i.text), JoinedKeys(i.id)), i.id | (hidden ? kEditorHiddenBit : 0));
       } else {
@@ -435,7 +580,7 @@ void CEditAccelerators::FillToggleTree() {
 void CEditAccelerators::RefreshTexts() {
   const HWND tree = Item(kTree);
   const Padder pad(tree);
-  Walk(tree, [&](HTREEITEM i) {
+  WalkRows(tree, [&](HTREEITEM i) {
     const uint32_t data = DataOf(tree, i);
     if ((data & kEditorPopupBit) != 0) return true;
     std::string label = TextOf(tree, i);
@@ -666,7 +811,7 @@ void CEditAccelerators::SetHidden(bool hide) {
   set(sel);
   if ((DataOf(tree, sel) & kEditorPopupBit) != 0) WalkBelow(tree, sel, set);
   // Every entry of a changed command follows.
-  Walk(tree, [&](HTREEITEM i) {
+  WalkRows(tree, [&](HTREEITEM i) {
     const uint32_t data = DataOf(tree, i);
     if ((data & kEditorPopupBit) == 0 && std::find(changed.begin(), changed.end(), data & 0xFFFF) != changed.end())
       SetData(tree, i, hide ? data | kEditorHiddenBit : data & ~kEditorHiddenBit);
@@ -678,7 +823,7 @@ void CEditAccelerators::SetHidden(bool hide) {
 
 void CEditAccelerators::ShowAll() {
   const HWND tree = Item(kTree);
-  Walk(tree, [&](HTREEITEM i) {
+  WalkRows(tree, [&](HTREEITEM i) {
     SetData(tree, i, DataOf(tree, i) & ~kEditorHiddenBit);
     return true;
   });
@@ -688,7 +833,7 @@ void CEditAccelerators::ShowAll() {
 void CEditAccelerators::RebuildHiddenList() {
   const HWND tree = Item(kTree);
   std::vector<uint32_t> hidden;
-  Walk(tree, [&](HTREEITEM i) {
+  WalkRows(tree, [&](HTREEITEM i) {
     const uint32_t data = DataOf(tree, i);
     const uint32_t id = data & 0xFFFF;
     if ((data & kEditorPopupBit) == 0 && (data & kEditorHiddenBit) != 0 && id > 0 &&
@@ -708,7 +853,7 @@ void CEditAccelerators::Search() {
   const bool again = wanted == lastSearch_ && current != nullptr && current == lastFound_;
   bool passed = !again;
   HTREEITEM found = nullptr;
-  Walk(tree, [&](HTREEITEM i) {
+  WalkRows(tree, [&](HTREEITEM i) {
     if (!passed) {
       passed = i == current;
       return true;
@@ -730,7 +875,7 @@ void CEditAccelerators::FindKey() {
   const HWND tree = Item(kTree);
   const unsigned command = FindCommandForShortcut(FieldEntry(Item(kKeyField), false));
   if (command == 0) return;
-  Walk(tree, [&](HTREEITEM i) {
+  WalkRows(tree, [&](HTREEITEM i) {
     const uint32_t data = DataOf(tree, i);
     if ((data & kEditorPopupBit) != 0 || (data & 0xFFFF) != command) return true;
     ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(i));
@@ -754,22 +899,100 @@ BOOL CEditAccelerators::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kShowAll: ShowAll(); return TRUE;
     case kSearch: Search(); return TRUE;
     case kFindKey: FindKey(); return TRUE;
+    case kExpandAll: {
+      const bool collapse = ::SendMessage(Item(kExpandAll), BM_GETCHECK, 0, 0) == BST_CHECKED;
+      ExpandAll(collapse ? TVE_COLLAPSE : TVE_EXPAND);
+      ::SendMessage(Item(kExpandAll), BM_SETCHECK, collapse ? BST_UNCHECKED : BST_CHECKED, 0);
+      ::SetWindowText(Item(kExpandAll), collapse ? "+" : "-");
+      return TRUE;
+    }
+    case kCollapseAll: ExpandAll(TVE_COLLAPSE); return TRUE;
+    case kToggleAll: ExpandAll(TVE_TOGGLE); return TRUE;
+    case kOnlyWithShortcuts:
+      if (page_ == 3) SwitchPage(3);
+      return TRUE;
+    case kLoadShortcuts: LoadShortcuts(); return TRUE;
+    case kSaveShortcuts: SaveShortcuts(); return TRUE;
+    case kLoadMenu: LoadMenuConfig(); return TRUE;
+    case kSaveMenu: SaveMenuConfig(); return TRUE;
+    case kShortcutList: (void)OpenAccelListDialog(); return TRUE;
     default: break;
+  }
+  if (id >= kCmdShortcutListBlanks && id <= kCmdShortcutListDialog) {
+    if (!RunShortcutListCommand(static_cast<unsigned>(id)))
+      (void)ShowMessageText("The list of shortcuts could not be written.", MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
   }
   if (id >= kFirstOption && id < kFirstOption + 5) {
     const bool on = ::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    (void)SetOptionValue(kOptionBoxes[id - kFirstOption], on ? 1 : 0);
+    (void)SetOptionValue(kOptionBoxTexts[id - kFirstOption].option, on ? 1 : 0);
     return TRUE;
   }
-  return CDialog::OnCommand(wParam, lParam);
+  return CBeautyDialog::OnCommand(wParam, lParam);
 }
 
 LRESULT CEditAccelerators::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NOTIFY && lParam != 0) {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kTree) && hdr->code == TVN_SELCHANGED) OnSelection();
+    if (hdr->idFrom == static_cast<UINT_PTR>(kTree) && hdr->code == NM_CUSTOMDRAW)
+      return CustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(hdr));
   }
-  return CDialog::WindowProc(msg, wParam, lParam);
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT CEditAccelerators::CustomDraw(NMTVCUSTOMDRAW* draw) const {
+  // Only the keyboard page marks hidden rows.
+  if (page_ != 3) return CDRF_DODEFAULT;
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (static_cast<uint32_t>(draw->nmcd.lItemlParam) & kEditorHiddenBit) != 0)
+    draw->clrText = kHiddenEntryColour;
+  return CDRF_DODEFAULT;
+}
+
+BOOL CEditAccelerators::PreTranslateMessage(MSG* msg) {
+  if (msg != nullptr && msg->hwnd != nullptr) {
+    if (msg->hwnd == Item(kKeyField) && KeyFieldKey(*msg)) return TRUE;
+    // Enter in the search text searches instead of closing the dialog.
+    if (msg->hwnd == Item(kSearchText) && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+      Search();
+      return TRUE;
+    }
+  }
+  return CBeautyDialog::PreTranslateMessage(msg);
+}
+
+bool CEditAccelerators::KeyFieldKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  const auto vk = static_cast<UINT>(msg.wParam);
+  const auto put = [&](UINT key, BYTE mods) {
+    ::SendMessage(msg.hwnd, HKM_SETHOTKEY, static_cast<WPARAM>((key & 0xFF) | (static_cast<UINT>(mods) << 8)), 0);
+  };
+  const BYTE shiftCtrl = static_cast<BYTE>((::GetKeyState(VK_SHIFT) < 0 ? HOTKEYF_SHIFT : 0) |
+                                           (::GetKeyState(VK_CONTROL) < 0 ? HOTKEYF_CONTROL : 0));
+  if (msg.message == WM_SYSKEYDOWN) {
+    // Alt is held: a key of the right-hand block carries the extended bit.
+    const bool extended = (static_cast<uint32_t>(msg.lParam) & 0x01000000u) != 0;
+    const BYTE mods = static_cast<BYTE>(shiftCtrl | (extended ? HOTKEYF_ALT | HOTKEYF_EXT : HOTKEYF_ALT));
+    if (vk != VK_MENU) put(vk, mods);
+    return true;
+  }
+  switch (vk) {
+    // Keys a hot-key field would take as moving on, confirming or erasing.
+    case VK_BACK: case VK_TAB: case VK_RETURN: case VK_DELETE: case VK_DIVIDE: case VK_F1:
+      put(vk, static_cast<BYTE>(shiftCtrl | (::GetKeyState(VK_MENU) < 0 ? HOTKEYF_ALT : 0)));
+      return true;
+    case VK_ESCAPE: case VK_SPACE:
+      put(0, 0);
+      return true;
+    case VK_CONTROL:
+      // A toggle key may be Control alone, the right one told apart.
+      if (page_ != -1) return false;
+      put(::GetKeyState(VK_RCONTROL) < 0 ? VK_RCONTROL : VK_CONTROL, 0);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CEditAccelerators::OnOK() {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dlg/cdialog.h"
+#include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/color_controls.h"
 #include "platform/ui/menu/menu_constants.h"
 
 namespace rx {
@@ -24,21 +25,29 @@ inline constexpr unsigned kCmdShortcutEditor = 33311;
 // mouse, -3 the options.
 using ShortcutPage = int32_t;
 
-class CEditAccelerators : public CDialog {
+inline constexpr UINT kShortcutEditorDialog = 241;
+// Text colour of the rows of hidden commands on the keyboard page.
+inline constexpr COLORREF kHiddenEntryColour = 0x9C9C9C;
+
+class CEditAccelerators : public CBeautyDialog {
  public:
   explicit CEditAccelerators(CWnd* parent = nullptr);
 
   // Control ids.
-  static constexpr int kKeyboardPage = 4710, kTogglePage = 4712, kMousePage = 4714, kOptionsPage = 4717,
-                       kTree = 4713, kSearchText = 4715, kSearch = 268, kKeyField = 449, kFindKey = 269,
-                       kAllocate = 3, kErase = 7, kStandard = 4, kShowAll = 11, kShow = 12, kHide = 13,
-                       kDescription = 101, kPath = 4964, kKeys = 448, kFirstOption = 4724, kCtrlBox = 4719,
-                       kShiftBox = 4720, kAltBox = 4721;
+  static constexpr int kKeyboardPage = 4710, kMidiPage = 4711, kTogglePage = 4712, kMousePage = 4714,
+                       kOptionsPage = 4717, kTree = 4713, kSearchText = 4715, kSearch = 268, kKeyField = 449,
+                       kFindKey = 269, kAllocate = 3, kErase = 7, kStandard = 4, kShowAll = 11, kShow = 12,
+                       kHide = 13, kDescription = 101, kPath = 4964, kKeys = 448, kFirstOption = 4724,
+                       kCtrlBox = 4719, kShiftBox = 4720, kAltBox = 4721, kExpandAll = 144, kCollapseAll = 1250,
+                       kToggleAll = 1251, kLoadShortcuts = 95, kSaveShortcuts = 6, kLoadMenu = 9, kSaveMenu = 10,
+                       kShortcutList = 8, kOnlyWithShortcuts = 4733, kTreeFrame = 4709, kKeyFrame = 4571,
+                       kSearchLabel = 4722, kKeyLabel = 4723;
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   void OnOK() override;
 
  private:
@@ -62,10 +71,23 @@ class CEditAccelerators : public CDialog {
   void Search();
   void FindKey();
   void ShortcutsChanged();
+  // Expands, collapses or toggles (TVE_*) every row that has rows below it.
+  void ExpandAll(UINT how);
+  void ResetExpandButton();
+  void LoadShortcuts();
+  void SaveShortcuts();
+  void LoadMenuConfig();
+  void SaveMenuConfig();
+  // The keys the hot-key field would not take itself; true when taken.
+  bool KeyFieldKey(const MSG& msg);
+  [[nodiscard]] LRESULT CustomDraw(NMTVCUSTOMDRAW* draw) const;
 
   ShortcutPage page_ = 3;
   std::string lastSearch_;
   void* lastFound_ = nullptr;
+  // The drawn push buttons and frames.
+  CColorButton buttons_[12];
+  CColoredFrame frames_[2];
 };
 
 // Opens the editor modally (on the keyboard page); its result (IDOK or

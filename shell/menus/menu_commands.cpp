@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "shell/menus/main_menu.h"
@@ -39,6 +41,9 @@ constexpr uint32_t kRemovedMenuCommands[] = {
 };
 
 constexpr int kOptionHideFileManager = 93;
+// A count no list of menu commands can reach (the menus hold a few hundred
+// commands) is a damaged file.
+constexpr int kMaxHiddenCommands = 4096;
 
 bool ProgramFileExists(const char* name) {
   std::error_code ec;
@@ -99,15 +104,13 @@ void ReadHiddenMenuCommands(const std::string& file) {
   std::vector<uint32_t>& hidden = HiddenMenuCommands();
   hidden.clear();
   const int count = ReadIniIntText("MenuConfig", "MenuConfigEntries", 0, file);
-  // A count no list of menu commands can reach (the menus hold a few hundred
-  // commands) is a damaged file.
-  for (int i = 0; i < std::min(count, 4096); ++i) {
+  for (int i = 0; i < std::min(count, kMaxHiddenCommands); ++i) {
     const std::string key = "L" + std::to_string(i);
     hidden.push_back(static_cast<uint32_t>(ReadIniIntText("MenuConfig", key.c_str(), 0, file)));
   }
 }
 
-void WriteHiddenMenuCommands(const std::string& file) {
+bool WriteHiddenMenuCommands(const std::string& file) {
   const std::vector<uint32_t>& hidden = HiddenMenuCommands();
   // One replacement of the file for the whole list, not one per entry.
   std::vector<std::pair<std::string, std::string>> keys;
@@ -115,7 +118,48 @@ void WriteHiddenMenuCommands(const std::string& file) {
   keys.emplace_back("MenuConfigEntries", std::to_string(hidden.size()));
   for (size_t i = 0; i < hidden.size(); ++i)
     keys.emplace_back("L" + std::to_string(i), std::to_string(static_cast<int>(hidden[i])));
-  (void)platform::WriteProfileStrings(file.empty() ? ProgramIniPath() : file, "MenuConfig", keys);
+  return platform::WriteProfileStrings(file.empty() ? ProgramIniPath() : file, "MenuConfig", keys);
+}
+
+bool ParseMenuConfigFile(std::string_view bytes, std::vector<uint32_t>* ids, std::string* fault) {
+  platform::IniFile ini;
+  ini.Parse(bytes);
+  const std::optional<std::string> counted = ini.Get("MenuConfig", "MenuConfigEntries");
+  if (!ini.HasSection("MenuConfig") || !counted.has_value()) {
+    *fault = "It holds no menu configuration.";
+    return false;
+  }
+  const int count = platform::ParseProfileInt(*counted, 0);
+  if (count > kMaxHiddenCommands) {
+    *fault = "It is damaged: it counts " + std::to_string(count) + " hidden menu items, more than the menus hold.";
+    return false;
+  }
+  std::vector<uint32_t> read;
+  for (int i = 0; i < count; ++i) {
+    const std::string key = "L" + std::to_string(i);
+    const std::string text = ini.GetString("MenuConfig", key, "");
+    // A command id: decimal digits only, of a menu command (16 bits).
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const long id = digits ? std::stol(text) : 0;
+    if (id <= 0 || id > 0xFFFF) {
+      *fault = "It is damaged: entry " + std::to_string(i + 1) + " of " + std::to_string(count) + " (\"" + key +
+               "\") is missing or no menu command.";
+      return false;
+    }
+    read.push_back(static_cast<uint32_t>(id));
+  }
+  *ids = std::move(read);
+  return true;
+}
+
+bool LoadMenuConfigFile(const std::string& path, std::string* fault) {
+  std::string bytes;
+  if (!platform::ReadSmallTextFile(path, 1 << 20, bytes, fault)) return false;
+  std::vector<uint32_t> ids;
+  if (!ParseMenuConfigFile(bytes, &ids, fault)) return false;
+  HiddenMenuCommands() = std::move(ids);
+  return true;
 }
 
 int FilterMenu(MenuResource& menu) {

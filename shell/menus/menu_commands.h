@@ -7,6 +7,7 @@
 // User-interface thread.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/dlg/resources.h"
@@ -24,7 +25,16 @@ namespace rx {
 // Section "MenuConfig": "MenuConfigEntries" and "L0".."L<n-1>". Reading
 // replaces the list; a count of 0 or less gives an empty list.
 void ReadHiddenMenuCommands(const std::string& file);
-void WriteHiddenMenuCommands(const std::string& file);
+bool WriteHiddenMenuCommands(const std::string& file);
+// The hidden list a menu configuration file (".men") holds: its
+// "MenuConfig" section with a count (0 or less: an empty list) and every
+// counted entry a command id. False with the reason for the user when the
+// text holds no such list or an entry of it is damaged.
+[[nodiscard]] bool ParseMenuConfigFile(std::string_view bytes, std::vector<uint32_t>* ids, std::string* fault);
+// Loads the menu configuration file the user picked into the hidden list;
+// false with the reason (the list unchanged) when it cannot be read or is
+// no whole menu configuration file.
+bool LoadMenuConfigFile(const std::string& path, std::string* fault);
 
 // Answers 2 when the menu holding these entries is to be dropped whole
 // (it holds 33548, 33678 or 39722), else 1 after taking out the invisible

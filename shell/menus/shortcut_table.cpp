@@ -1,11 +1,15 @@
 #include "shell/menus/shortcut_table.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
@@ -51,6 +55,35 @@ struct SpaceText {
 };
 constexpr SpaceText kSpaceTexts[] = {{102, "<Space>"},          {32956, "<Shift+Space>"},   {33689, "<Shift+Space>"},
                                      {33690, "<Ctrl+Space>"},    {33695, "<Ctrl+Alt+Space>"}, {33697, "<Shift+Alt+Space>"}};
+
+WORD PresentCommandId(unsigned long cmd, int version) {
+  if (version < 8900 && std::find(std::begin(kOldIds), std::end(kOldIds), cmd) != std::end(kOldIds)) cmd -= 21400;
+  return static_cast<WORD>(cmd & 0xFFFF);
+}
+
+// Exactly three hexadecimal numbers separated by blanks, each within its
+// field of an entry.
+bool ScanEntry(const std::string& text, ACCEL* entry) {
+  unsigned long v[3] = {};
+  const char* p = text.c_str();
+  for (unsigned long& n : v) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (std::isxdigit(static_cast<unsigned char>(*p)) == 0) return false;
+    char* end = nullptr;
+    n = std::strtoul(p, &end, 16);
+    // A number longer than any field is no entry, whatever it wraps to.
+    if (end - p > 8) return false;
+    p = end;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != 0) return false;
+  constexpr unsigned long kKnownFlags = FVIRTKEY | FNOINVERT | FSHIFT | FCONTROL | FALT;
+  if ((v[0] & ~kKnownFlags) != 0 || v[1] == 0 || v[1] > 0xFFFF || v[2] == 0 || v[2] > 0xFFFF) return false;
+  entry->fVirt = static_cast<BYTE>(v[0]);
+  entry->key = static_cast<WORD>(v[1]);
+  entry->cmd = static_cast<WORD>(v[2]);
+  return true;
+}
 
 std::string Text(unsigned id, const char* def) {
   std::string s;
@@ -230,9 +263,8 @@ bool LoadShortcutTable(const std::string& file) {
     std::snprintf(key, sizeof key, "Acc%03d", i);
     const std::string text = ReadIniString(kSection, key, "", file);
     (void)std::sscanf(text.c_str(), "%lx %lx %lx", &v, &k, &c);
-    if (version < 8900 && std::find(std::begin(kOldIds), std::end(kOldIds), c) != std::end(kOldIds)) c -= 21400;
     entries[static_cast<size_t>(i)] = {static_cast<BYTE>(v & 0xFF), static_cast<WORD>(k & 0xFFFF),
-                                       static_cast<WORD>(c & 0xFFFF)};
+                                       PresentCommandId(c, version)};
   }
   ShortcutTable() = std::move(entries);
   // A table taken from a shortcut file becomes the program's own.
@@ -264,6 +296,57 @@ bool WriteShortcutTable(const std::vector<ACCEL>& entries, const std::string& fi
     keys.emplace_back(key, value);
   }
   return platform::WriteProfileStrings(file.empty() ? ProgramIniPath() : file, kSection, keys);
+}
+
+bool ParseShortcutFile(std::string_view bytes, std::vector<ACCEL>* entries, std::string* fault) {
+  platform::IniFile ini;
+  ini.Parse(bytes);
+  const std::optional<std::string> counted = ini.Get(kSection, "AccelNumbers");
+  if (!ini.HasSection(kSection) || !counted.has_value()) {
+    *fault = "It holds no list of keyboard shortcuts.";
+    return false;
+  }
+  const int count = platform::ParseProfileInt(*counted, 0);
+  if (count <= 0) {
+    *fault = "Its list of keyboard shortcuts is empty.";
+    return false;
+  }
+  if (count > kMaxShortcuts) {
+    *fault = "It is damaged: it counts " + std::to_string(count) + " shortcuts, more than there can be.";
+    return false;
+  }
+  const int version = ini.GetInt(kSection, "Version", 0);
+  std::vector<ACCEL> read(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Acc%03d", i);
+    ACCEL& e = read[static_cast<size_t>(i)];
+    if (!ScanEntry(ini.GetString(kSection, key, ""), &e)) {
+      *fault = "It is damaged: shortcut " + std::to_string(i + 1) + " of " + std::to_string(count) +
+               " (\"" + key + "\") is missing or cannot be read.";
+      return false;
+    }
+    e.cmd = PresentCommandId(e.cmd, version);
+  }
+  *entries = std::move(read);
+  return true;
+}
+
+bool LoadShortcutFile(const std::string& path, std::string* fault) {
+  std::string bytes;
+  // No list of shortcuts comes near a megabyte.
+  if (!platform::ReadSmallTextFile(path, 1 << 20, bytes, fault)) return false;
+  std::vector<ACCEL> entries;
+  if (!ParseShortcutFile(bytes, &entries, fault)) return false;
+  HACCEL probe = ::CreateAcceleratorTable(entries.data(), static_cast<int>(entries.size()));
+  if (probe == nullptr) {
+    *fault = "Its shortcuts cannot be made into a table.";
+    return false;
+  }
+  ::DestroyAcceleratorTable(probe);
+  ShortcutTable() = std::move(entries);
+  (void)WriteShortcutTable(ShortcutTable());
+  return true;
 }
 
 }  // namespace rx

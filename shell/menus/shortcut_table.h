@@ -6,6 +6,7 @@
 // User-interface thread.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/menu/menu_constants.h"
@@ -41,5 +42,16 @@ bool LoadShortcutTable(const std::string& file = {});
 // destroyed), so that the frame turns key presses into commands with it.
 void InstallShortcutTable(CFrameWnd* frame);
 bool WriteShortcutTable(const std::vector<ACCEL>& entries, const std::string& file = {});
+
+// The table a shortcut file (".ssc") holds: its "Accelerators" section with
+// every counted entry three hexadecimal numbers that fit an entry, older ids
+// moved to the present ones. False with the reason for the user when the
+// text holds no such table or any entry of it is damaged (a file the user
+// picked is taken whole or not at all).
+[[nodiscard]] bool ParseShortcutFile(std::string_view bytes, std::vector<ACCEL>* entries, std::string* fault);
+// Loads the shortcut file the user picked: the table is taken in force and
+// stored in the program ini. False with the reason (the table unchanged)
+// when the file cannot be read or is no whole shortcut file.
+bool LoadShortcutFile(const std::string& path, std::string* fault);
 
 }  // namespace rx

@@ -75,7 +75,7 @@ int SendEditFileToPeers(const std::string& path) {
   if (!g_enabled.load()) return 0;
   int reached = 0;
   for (const CmSyncPeer& p : GetCmSyncPeers())
-    if (SendCmSync(p.id, kCmSyncEditFile, path)) ++reached;
+    if (SendCmSync(p.id, CM_EDIT_FILE, path)) ++reached;
   return reached;
 }
 
@@ -100,8 +100,8 @@ bool SendCmSync(int peer, int code, const std::string& text) {
 
 void CmSyncReceived(int /*peer*/, int code, const std::string& text) {
   if (code == kCmSyncBurnerReady) g_burnerAnswered.store(true);
-  if ((code == kCmSyncEditClosed || code == kCmSyncFileSaved) && g_editDone && !text.empty())
-    g_editDone(text, code == kCmSyncEditClosed);
+  if ((code == CM_EDIT_CLOSED || code == CM_EDIT_SAVED) && g_editDone && !text.empty())
+    g_editDone(text, code == CM_EDIT_CLOSED);
 }
 
 bool CmSyncBurnerAnswered() { return g_burnerAnswered.load(); }
@@ -109,19 +109,19 @@ void ClearCmSyncBurnerAnswered() { g_burnerAnswered.store(false); }
 void SetCmSyncEnabled(bool enabled) { g_enabled.store(enabled); }
 bool IsCmSyncEnabled() { return g_enabled.load(); }
 
-void NotifyPeersEditClosed(const std::string& path) { SendToAll(kCmSyncEditClosed, WithHeaderExtension(path)); }
-void NotifyPeersFileClosed(const std::string& path) { SendToAll(kCmSyncFileClosed, path); }
-void NotifyPeersFileSaved(const std::string& path) { SendToAll(kCmSyncFileSaved, WithHeaderExtension(path)); }
+void NotifyPeersEditClosed(const std::string& path) { SendToAll(CM_EDIT_CLOSED, WithHeaderExtension(path)); }
+void NotifyPeersFileClosed(const std::string& path) { SendToAll(CM_FILE_CLOSED, path); }
+void NotifyPeersFileSaved(const std::string& path) { SendToAll(CM_EDIT_SAVED, WithHeaderExtension(path)); }
 
 namespace {
 std::atomic<bool> g_stopSuppressed{false};
 }  // namespace
 
-void SyncSendStart() { SendToAll(kCmSyncStart, std::string()); }
+void SyncSendStart() { SendToAll(CM_START, std::string()); }
 
 void SyncSendStop() {
   if (g_stopSuppressed.exchange(false)) return;
-  SendToAll(kCmSyncStop, std::string());
+  SendToAll(CM_STOP, std::string());
 }
 
 void SuppressNextSyncStop() { g_stopSuppressed.store(true); }

@@ -85,7 +85,7 @@ int OpenVideoOnDVD(const std::string& discProject) {
   int sent = 0;
   if (!discProject.empty()) {
     for (int id : EligiblePeers())
-      if (SendCmSync(id, kCmSyncLoadCdProject, discProject)) ++sent;
+      if (SendCmSync(id, CM_LOAD_CD_PROJECT, discProject)) ++sent;
   }
   char line[96];
   std::snprintf(line, sizeof line, "OpenVideoOnDVD - sending %d CM_LOAD_CD_PROJECT", sent);

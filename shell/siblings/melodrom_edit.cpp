@@ -245,11 +245,11 @@ int EditWithMelodrom(ProjektInfo* project, std::string& programPath, bool drawWa
   if (!GetCmSyncPeers().empty()) {
     (void)SendEditFileToPeers(file);
     for (const CmSyncPeer& p : GetCmSyncPeers()) {
-      (void)SendCmSync(p.id, kCmSyncRangeStart, std::to_string(region));
-      (void)SendCmSync(p.id, kCmSyncRangeEnd, std::to_string(region));
-      (void)SendCmSync(p.id, kCmSyncZoomStart, std::to_string(zoomStart));
-      (void)SendCmSync(p.id, kCmSyncZoomEnd, std::to_string(zoomEnd));
-      if (drawWave) (void)SendCmSync(p.id, kCmSyncDrawWave, "1");
+      (void)SendCmSync(p.id, CM_RANGE_START, std::to_string(region));
+      (void)SendCmSync(p.id, CM_RANGE_END, std::to_string(region));
+      (void)SendCmSync(p.id, CM_ZOOM_START, std::to_string(zoomStart));
+      (void)SendCmSync(p.id, CM_ZOOM_END, std::to_string(zoomEnd));
+      if (drawWave) (void)SendCmSync(p.id, CM_DRAW_WAVE, "1");
     }
   } else if (!programPath.empty()) {
     for (;;) {

@@ -126,7 +126,7 @@ TEST_F(SyncWindowTest, PathsReachPeersAsTextsUntilTheirGoodbye) {
   for (HWND h : {peer_, second}) {
     auto got = To(h, sync_);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(kCmSyncEditClosed));
+    EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(CM_EDIT_CLOSED));
     EXPECT_EQ(got[0].text, "/audio/take 1.HDP");
   }
   // The first says goodbye: only the second hears of the next save.
@@ -157,7 +157,7 @@ TEST_F(SyncWindowTest, ReceivedCodesAreCarriedOutOnlyWhileSyncIsOn) {
   EXPECT_EQ(SendMessage(own_, sync_, kCmSyncBurnerReady, 0), 1);
   EXPECT_TRUE(CmSyncBurnerAnswered());
   // A code that carries a path, sent with a number instead, is no fault.
-  EXPECT_EQ(SendMessage(own_, sync_, kCmSyncEditClosed, 0x7F00ABCD), 1);
+  EXPECT_EQ(SendMessage(own_, sync_, CM_EDIT_CLOSED, 0x7F00ABCD), 1);
 }
 
 TEST_F(SyncWindowTest, WithoutTheRuntimeBitNothingIsRegistered) {

@@ -4,9 +4,14 @@
 // the hidden list back, and a toggle key moving between options.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +22,13 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/shell.h"
+#include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/command_keys_window.h"
 #include "shell/menus/shortcut_table.h"
@@ -42,6 +52,13 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen || q.kind == ui::DialogQuestion::Kind::kFileSave) {
+        fileAsked_.push_back(q);
+        if (files_.empty()) return 0;
+        q.paths = {files_.front()};
+        files_.erase(files_.begin());
+        return 1;
+      }
       asked_.push_back(q.text);
       return answer_;
     });
@@ -71,9 +88,16 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
   }
 
   // Opens the editor through the main window's menu command; `steps` runs
-  // inside it, then the dialog ends with `button`.
-  void Edit(const std::function<void(HWND)>& steps, int button) {
+  // inside it, then the dialog ends with `button`. A dialog the editor opens
+  // runs `nested` (or is cancelled); `loops` counts every modal loop.
+  void Edit(const std::function<void(HWND)>& steps, int button, const std::function<void(HWND)>& nested = {},
+            int loops = 1) {
     ui::testing::ModalGuard user([&](HWND h) {
+      if (::GetDlgItem(h, CEditAccelerators::kTree) == nullptr) {
+        if (nested) nested(h);
+        else ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
       steps(h);
       if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
         for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -83,7 +107,7 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     });
     frame_->SendMessage(WM_COMMAND, kCmdShortcutEditor, 0);
     ui::testing::Pump();
-    ASSERT_EQ(user.loopsStarted(), 1);
+    ASSERT_EQ(user.loopsStarted(), loops);
     EXPECT_EQ(user.watchdogFired(), 0);
   }
   static HTREEITEM Entry(HWND h, unsigned id) {
@@ -121,6 +145,69 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     ::SendDlgItemMessage(h, CEditAccelerators::kKeyField, HKM_SETHOTKEY, static_cast<WPARAM>(vk | (mods << 8)), 0);
   }
   static void Click(HWND h, int id) { ::SendMessage(h, WM_COMMAND, id, 0); }
+  static std::string TextOf(HWND h, unsigned id) {
+    char text[512] = {};
+    TVITEM it;
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = Entry(h, id);
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    ::SendDlgItemMessage(h, CEditAccelerators::kTree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    return text;
+  }
+  // Every row of the tree, depth first, with its data and whether it is
+  // expanded.
+  struct Row {
+    HTREEITEM item;
+    uint32_t data;
+    bool hasRows;
+    bool expanded;
+  };
+  static std::vector<Row> Rows(HWND h) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    const auto next = [tree](HTREEITEM i, UINT code) {
+      return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(i)));
+    };
+    std::vector<Row> rows;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM first) {
+      for (HTREEITEM i = first; i != nullptr; i = next(i, TVGN_NEXT)) {
+        TVITEM it;
+        it.mask = TVIF_PARAM | TVIF_STATE | TVIF_HANDLE;
+        it.hItem = i;
+        it.stateMask = TVIS_EXPANDED;
+        ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+        const HTREEITEM child = next(i, TVGN_CHILD);
+        rows.push_back({i, static_cast<uint32_t>(it.lParam), child != nullptr, (it.state & TVIS_EXPANDED) != 0});
+        walk(child);
+      }
+    };
+    walk(next(nullptr, TVGN_ROOT));
+    return rows;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  static std::vector<std::tuple<int, int, int>> Entries(const std::vector<ACCEL>& table) {
+    std::vector<std::tuple<int, int, int>> out;
+    for (const ACCEL& a : table) out.emplace_back(a.fVirt, a.key, a.cmd);
+    return out;
+  }
+  // The table the program ini holds.
+  static std::vector<std::tuple<int, int, int>> StoredEntries() {
+    const std::vector<ACCEL> inForce = ShortcutTable();
+    ShortcutTable() = {};
+    (void)LoadShortcutTable();
+    std::vector<std::tuple<int, int, int>> stored = Entries(ShortcutTable());
+    ShortcutTable() = inForce;
+    return stored;
+  }
   static std::vector<ACCEL> EntriesOf(unsigned command) {
     std::vector<ACCEL> out;
     for (const ACCEL& a : ShortcutTable())
@@ -133,6 +220,10 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
   CMainFrame* frame_ = nullptr;
   std::vector<std::string> asked_;
   int answer_ = 0;
+  // The file dialogs asked, and the paths they answer in turn (cancelled
+  // when none is left).
+  std::vector<ui::DialogQuestion> fileAsked_;
+  std::vector<std::string> files_;
   std::vector<uint32_t> hidden_;
   std::vector<ACCEL> table_;
   std::vector<int> options_;
@@ -432,5 +523,400 @@ TEST_F(ShortcutEditorTest, TheTreeOpensWithTheHiddenMarksOfTheListAndOnlyTheOffe
     for (uint32_t id : notOffered) EXPECT_EQ(Entry(h, id), nullptr) << id;
   }, IDCANCEL);
 }
+
+// The expand button's "+" expands every row and turns into "-", which
+// collapses them again; collapse all and toggle all act on every row; a
+// page switch fills the tree anew and resets the button.
+TEST_F(ShortcutEditorTest, TheExpandButtonsActOnEveryRowAndAPageSwitchResetsThePlus) {
+  enum Expect { kNoRow, kEveryRow, kAllButTheFirst, kEveryToggleRow };
+  const struct Step {
+    int click;  // 0: expand the first row by hand
+    Expect rows;
+    const char* text;
+    bool checked;
+  } steps[] = {
+      {CEditAccelerators::kExpandAll, kEveryRow, "-", true},
+      {CEditAccelerators::kExpandAll, kNoRow, "+", false},
+      {0, kNoRow, "+", false},  // (the first row alone: checked below)
+      {CEditAccelerators::kToggleAll, kAllButTheFirst, "+", false},
+      {CEditAccelerators::kExpandAll, kEveryRow, "-", true},
+      {CEditAccelerators::kCollapseAll, kNoRow, "-", true},
+      {CEditAccelerators::kTogglePage, kEveryToggleRow, "+", false},
+      {CEditAccelerators::kKeyboardPage, kNoRow, "+", false},
+  };
+  Edit([&](HWND h) {
+    const std::vector<Row> opened = Rows(h);
+    ASSERT_GT(std::count_if(opened.begin(), opened.end(), [](const Row& r) { return r.hasRows; }), 3);
+    for (const Row& r : opened) EXPECT_FALSE(r.expanded) << "the keyboard page opens collapsed";
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.click);
+      if (step.click != 0) {
+        Click(h, step.click);
+      } else {
+        ::SendDlgItemMessage(h, CEditAccelerators::kTree, TVM_EXPAND, TVE_EXPAND,
+                             reinterpret_cast<LPARAM>(Rows(h).front().item));
+      }
+      const std::vector<Row> rows = Rows(h);
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].hasRows) continue;
+        const bool first = i == 0;
+        const bool want = step.rows == kEveryRow || step.rows == kEveryToggleRow ||
+                          (step.rows == kAllButTheFirst && !first) || (step.click == 0 && first);
+        EXPECT_EQ(rows[i].expanded, want) << i;
+      }
+      char text[8] = {};
+      ::GetDlgItemText(h, CEditAccelerators::kExpandAll, text, sizeof text);
+      EXPECT_STREQ(text, step.text);
+      EXPECT_EQ(::SendDlgItemMessage(h, CEditAccelerators::kExpandAll, BM_GETCHECK, 0, 0) == BST_CHECKED, step.checked);
+    }
+  }, IDCANCEL);
+}
+
+// With "only items with shortcuts" the keyboard page lists the submenus and
+// the commands that have a key, and nothing else; unchecked, all again.
+TEST_F(ShortcutEditorTest, OnlyItemsWithShortcutsLeavesOutTheCommandsWithoutKeys) {
+  unsigned withoutKeys = 0;
+  Edit([&](HWND h) {
+    const std::vector<Row> all = Rows(h);
+    for (const Row& r : all)
+      if ((r.data & kEditorPopupBit) == 0 && EntriesOf(r.data & 0xFFFF).empty()) withoutKeys = r.data & 0xFFFF;
+    ASSERT_NE(withoutKeys, 0u);
+    ::SendDlgItemMessage(h, CEditAccelerators::kOnlyWithShortcuts, BM_SETCHECK, BST_CHECKED, 0);
+    Click(h, CEditAccelerators::kOnlyWithShortcuts);
+    const std::vector<Row> keyed = Rows(h);
+    EXPECT_LT(keyed.size(), all.size());
+    for (const Row& r : keyed) {
+      if ((r.data & kEditorPopupBit) == 0) {
+        EXPECT_FALSE(EntriesOf(r.data & 0xFFFF).empty()) << (r.data & 0xFFFF);
+      }
+    }
+    EXPECT_NE(Entry(h, kCopy), nullptr);
+    EXPECT_EQ(Entry(h, withoutKeys), nullptr);
+    EXPECT_EQ(std::count_if(keyed.begin(), keyed.end(), [](const Row& r) { return (r.data & kEditorPopupBit) != 0; }),
+              std::count_if(all.begin(), all.end(), [](const Row& r) { return (r.data & kEditorPopupBit) != 0; }))
+        << "every submenu stays";
+    ::SendDlgItemMessage(h, CEditAccelerators::kOnlyWithShortcuts, BM_SETCHECK, BST_UNCHECKED, 0);
+    Click(h, CEditAccelerators::kOnlyWithShortcuts);
+    EXPECT_EQ(Rows(h).size(), all.size());
+  }, IDCANCEL);
+}
+
+// Saving writes the table in force into a ".ssc" file (the name's extension
+// made so); loading takes a whole file into the table, the frame and the
+// program ini, and any file that is not a whole shortcut file is refused
+// with its reason while the table and the program ini stay as they were.
+TEST_F(ShortcutEditorTest, AShortcutFileIsSavedAndLoadedAndABadOneChangesNothing) {
+  ShortcutTable() = DefaultShortcutTable();
+  ASSERT_TRUE(WriteShortcutTable(ShortcutTable()));
+  const std::string dir = home_->path() + "/files";
+  std::filesystem::create_directories(dir);
+  const struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file at all
+    const char* fault;  // null: taken
+    std::vector<std::tuple<int, int, int>> table;
+  } cases[] = {
+      {"no-section", "[Other]\r\nAccelNumbers=1\r\nAcc000=b 43 e122\r\n", "no list of keyboard shortcuts", {}},
+      {"no-count", "[Accelerators]\r\nAcc000=b 43 e122\r\n", "no list of keyboard shortcuts", {}},
+      {"empty", "[Accelerators]\r\nAccelNumbers=0\r\n", "is empty", {}},
+      {"too-many", "[Accelerators]\r\nAccelNumbers=5000\r\nAcc000=b 43 e122\r\n", "more than there can be", {}},
+      {"damaged", "[Accelerators]\r\nAccelNumbers=2\r\nAcc000=b 43 e122\r\nAcc001=zz\r\n", "shortcut 2 of 2", {}},
+      {"missing", "[Accelerators]\r\nAccelNumbers=3\r\nAcc000=b 43 e122\r\nAcc001=3 2e 8064\r\n", "shortcut 3 of 3", {}},
+      {"wide-key", "[Accelerators]\r\nAccelNumbers=1\r\nAcc000=b 10043 e122\r\n", "shortcut 1 of 1", {}},
+      {"no-command", "[Accelerators]\r\nAccelNumbers=1\r\nAcc000=b 43 0\r\n", "shortcut 1 of 1", {}},
+      {"four-numbers", "[Accelerators]\r\nAccelNumbers=1\r\nAcc000=b 43 e122 7\r\n", "shortcut 1 of 1", {}},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x00\x00", 8), "", {}},
+      {"absent", "", "", {}},
+      // Taken: Ctrl+C for Cut; a version 9001 file keeps 63423, an older
+      // one (no "Version") has it moved to 42023.
+      {"new", "[Accelerators]\r\nAccelNumbers=2\r\nVersion=9001\r\nAcc000=b 43 e123\r\nAcc001=f 51 f7bf\r\n", nullptr,
+       {{0x0B, 0x43, 0xE123}, {0x0F, 0x51, 63423}}},
+      {"old", "[Accelerators]\r\nAccelNumbers=2\r\nAcc000=b 43 e123\r\nAcc001=f 51 f7bf\r\n", nullptr,
+       {{0x0B, 0x43, 0xE123}, {0x0F, 0x51, 42023}}},
+  };
+  std::string saved;
+  Edit([&](HWND h) {
+    files_ = {dir + "/mine.txt"};
+    Click(h, CEditAccelerators::kSaveShortcuts);
+    saved = Read(dir + "/mine.ssc");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = dir + "/" + c.name + ".ssc";
+      if (!c.bytes.empty()) Write(path, c.bytes);
+      const auto before = Entries(ShortcutTable());
+      asked_.clear();
+      files_ = {path};
+      Click(h, CEditAccelerators::kLoadShortcuts);
+      if (c.fault == nullptr) {
+        EXPECT_TRUE(asked_.empty()) << asked_.front();
+        EXPECT_EQ(Entries(ShortcutTable()), c.table);
+        EXPECT_EQ(StoredEntries(), c.table) << "stored in the program ini";
+        EXPECT_NE(TextOf(h, kCut).find("Ctrl+C"), std::string::npos) << TextOf(h, kCut);
+      } else {
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_NE(asked_[0].find(path), std::string::npos) << asked_[0];
+        EXPECT_NE(asked_[0].find(c.fault), std::string::npos) << asked_[0];
+        EXPECT_NE(asked_[0].find("Nothing was changed."), std::string::npos) << asked_[0];
+        EXPECT_EQ(Entries(ShortcutTable()), before);
+        EXPECT_EQ(StoredEntries(), before);
+      }
+    }
+    // A cancelled file dialog changes nothing and asks nothing more.
+    asked_.clear();
+    const auto before = Entries(ShortcutTable());
+    Click(h, CEditAccelerators::kLoadShortcuts);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(Entries(ShortcutTable()), before);
+  }, IDOK);
+  ASSERT_FALSE(fileAsked_.empty());
+  EXPECT_EQ(fileAsked_[0].kind, ui::DialogQuestion::Kind::kFileSave);
+  EXPECT_EQ(fileAsked_[1].kind, ui::DialogQuestion::Kind::kFileOpen);
+  for (const ui::DialogQuestion& q : fileAsked_) {
+    EXPECT_EQ(q.text, "Name for Shortcut-file...");
+    EXPECT_EQ(q.filter, "Shortcut-files (*.ssc)|*.ssc|All Files (*.*)|*.*||");
+    EXPECT_EQ(q.initialName, "*.ssc");
+  }
+  EXPECT_EQ(saved.rfind("[Accelerators]\r\nAccelNumbers=96\r\nVersion=9001\r\nAcc000=2 2b 8004\r\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("\r\nAcc020=b 43 e122\r\n"), std::string::npos) << "Ctrl+C of Copy";
+  EXPECT_NE(saved.find("\r\nAcc095=2 f6 83de\r\n"), std::string::npos) << "the last entry";
+}
+
+// The hidden list goes into a ".men" file as the tree last rebuilt it, and
+// a loaded one marks the tree; a file that is not a whole menu
+// configuration is refused with its reason and the list stays.
+TEST_F(ShortcutEditorTest, AMenuConfigurationIsSavedAndLoadedAndABadOneChangesNothing) {
+  const std::string dir = home_->path() + "/menus";
+  std::filesystem::create_directories(dir);
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+    std::vector<uint32_t> hidden;
+  } cases[] = {
+      {"no-section", "[MenuConfigs]\r\nMenuConfigEntries=1\r\nL0=57635\r\n", "no menu configuration", {}},
+      {"too-many", "[MenuConfig]\r\nMenuConfigEntries=5000\r\nL0=57635\r\n", "more than the menus hold", {}},
+      {"letters", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=57635\r\nL1=abc\r\n", "entry 2 of 2", {}},
+      {"missing", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=57635\r\n", "entry 2 of 2", {}},
+      {"too-large", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=70000\r\n", "entry 1 of 1", {}},
+      {"negative", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=-5\r\n", "entry 1 of 1", {}},
+      {"absent", "", "", {}},
+      {"two", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=57635\r\nL1=32903\r\n", nullptr, {kCut, kCmdRecord}},
+      {"none", "[MenuConfig]\r\nMenuConfigEntries=0\r\n", nullptr, {}},
+  };
+  std::string saved;
+  Edit([&](HWND h) {
+    Select(h, kCopy);
+    Click(h, CEditAccelerators::kHide);
+    files_ = {dir + "/mine"};
+    Click(h, CEditAccelerators::kSaveMenu);
+    saved = Read(dir + "/mine.men");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = dir + "/" + c.name + ".men";
+      if (!c.bytes.empty()) Write(path, c.bytes);
+      const std::vector<uint32_t> before = HiddenMenuCommands();
+      const uint32_t copyMark = DataOf(h, kCopy) & kEditorHiddenBit;
+      asked_.clear();
+      files_ = {path};
+      Click(h, CEditAccelerators::kLoadMenu);
+      if (c.fault == nullptr) {
+        EXPECT_TRUE(asked_.empty()) << asked_.front();
+        EXPECT_EQ(HiddenMenuCommands(), c.hidden);
+        for (unsigned id : {kCopy, kCut, kCmdRecord}) {
+          const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), id) != c.hidden.end();
+          EXPECT_EQ((DataOf(h, id) & kEditorHiddenBit) != 0, hidden) << id;
+        }
+      } else {
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_NE(asked_[0].find(path), std::string::npos) << asked_[0];
+        EXPECT_NE(asked_[0].find(c.fault), std::string::npos) << asked_[0];
+        EXPECT_EQ(HiddenMenuCommands(), before);
+        EXPECT_EQ(DataOf(h, kCopy) & kEditorHiddenBit, copyMark);
+      }
+    }
+  }, IDOK);
+  EXPECT_EQ(saved, "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=57634\r\n");
+  for (const ui::DialogQuestion& q : fileAsked_) {
+    EXPECT_EQ(q.text, "Menu Configuration File");
+    EXPECT_EQ(q.filter, "Menu config files (*.men)|*.men|All Files (*.*)|*.*||");
+    EXPECT_EQ(q.initialName, "*.men");
+  }
+}
+
+// Button 8 and command 42176 show the list of allocated shortcuts; commands
+// 42171-42175 write their lists into the data folder and hand them to the
+// desktop to open.
+TEST_F(ShortcutEditorTest, TheListButtonAndTheListCommandsShowAndWriteTheShortcutLists) {
+  std::vector<std::string> opened;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return 0u;
+  });
+  const struct Export {
+    int command;
+    const char* file;
+    std::string start;
+    std::string copyLine;  // how the line of Copy begins
+  } exports[] = {
+      {kCmdShortcutListBlanks, "ShortcutList.txt", "*********************************************************\r\n*\t\tMenu Shortcuts\r\n", "\tCopy   "},
+      {kCmdShortcutListDots, "ShortcutList.txt", "*********************************************************\r\n", "\tCopy..."},
+      {kCmdShortcutListLines, "ShortcutList.txt", "*********************************************************\r\n", "\tCopy___"},
+      {kCmdShortcutTableCsv, "OnlyShortcutList_CSV.txt", "Menu item;Modifier Ctrl;Modifier Alt;Modifier Shift;Key;Description\r\n\r\n", "Copy;Ctrl+;;;C;"},
+      {kCmdShortcutMenuCsv, "ShortcutList.csv", "Menu item;;;;;Shortcut\r\n\r\n", ";Copy;;;;C\r\n;;;;;Ctrl+C\r\n"},
+  };
+  std::vector<std::string> listed;
+  Edit([&](HWND h) {
+    for (const Export& e : exports) {
+      SCOPED_TRACE(e.command);
+      const std::string path = platform::DataFolder() + "/" + e.file;
+      std::filesystem::remove(path);
+      opened.clear();
+      Click(h, e.command);
+      const std::string text = Read(path);
+      EXPECT_EQ(text.rfind(e.start, 0), 0u) << text.substr(0, 200);
+      EXPECT_NE(text.find("\n" + e.copyLine), std::string::npos) << text.substr(0, 600);
+      EXPECT_EQ(opened, std::vector<std::string>{path});
+    }
+    Click(h, CEditAccelerators::kShortcutList);
+    Click(h, kCmdShortcutListDialog);
+  }, IDOK, [&](HWND list) {
+    char text[65536] = {};
+    ::GetDlgItemText(list, kAccelListEdit, text, sizeof text);
+    listed.emplace_back(text);
+    ::PostMessage(list, WM_COMMAND, IDOK, 0);
+  }, 3);
+  ui::win::SetDesktopLauncher({});
+  ASSERT_EQ(listed.size(), 2u);
+  for (const std::string& text : listed) {
+    // Copy's first key after its padded label and a tab, the others on
+    // lines of their own after 90 blanks.
+    EXPECT_NE(text.find("\tCopy "), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find(" \tC\r\n" + std::string(90, ' ') + "Ctrl+C\r\n"), std::string::npos) << text.substr(0, 800);
+  }
+}
+
+// The key field takes the keys a hot-key field would pass on (moving on,
+// confirming, erasing, help) with the modifiers held; Escape and Space
+// clear it; Control alone is a toggle key, on the toggle keys page only.
+TEST_F(ShortcutEditorTest, TheKeyFieldTakesTheKeysAFieldWouldPassOn) {
+  const struct Case {
+    int page;
+    int vk;
+    int mods;
+    LRESULT field;  // key | modifiers << 8 afterwards ('Q' before)
+  } cases[] = {
+      {CEditAccelerators::kKeyboardPage, VK_BACK, ui::testing::kCtrl, VK_BACK | HOTKEYF_CONTROL << 8},
+      {CEditAccelerators::kKeyboardPage, VK_TAB, ui::testing::kNone, VK_TAB},
+      {CEditAccelerators::kKeyboardPage, VK_RETURN, ui::testing::kShift, VK_RETURN | HOTKEYF_SHIFT << 8},
+      {CEditAccelerators::kKeyboardPage, VK_DELETE, ui::testing::kNone, VK_DELETE},
+      // The keypad's "/" comes as the slash key with the keypad's mark.
+      {CEditAccelerators::kKeyboardPage, VK_OEM_2, ui::testing::kKeypad, VK_DIVIDE},
+      {CEditAccelerators::kKeyboardPage, VK_F1, ui::testing::kCtrl | ui::testing::kShift,
+       VK_F1 | (HOTKEYF_CONTROL | HOTKEYF_SHIFT) << 8},
+      {CEditAccelerators::kKeyboardPage, 'X', ui::testing::kAlt, 'X' | HOTKEYF_ALT << 8},
+      {CEditAccelerators::kKeyboardPage, 'Z', ui::testing::kCtrl, 'Z' | HOTKEYF_CONTROL << 8},
+      {CEditAccelerators::kKeyboardPage, VK_ESCAPE, ui::testing::kNone, 0},
+      {CEditAccelerators::kKeyboardPage, VK_SPACE, ui::testing::kNone, 0},
+      {CEditAccelerators::kKeyboardPage, VK_CONTROL, ui::testing::kNone, 'Q'},
+      {CEditAccelerators::kTogglePage, VK_CONTROL, ui::testing::kNone, VK_CONTROL},
+  };
+  // A combination typed into the field is no command of the main window.
+  ui::testing::MessageSpy frame(frame_->m_hWnd);
+  Edit([&](HWND h) {
+    const HWND field = ::GetDlgItem(h, CEditAccelerators::kKeyField);
+    const int commands = frame.Count(WM_COMMAND);  // the one that opened the editor
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.page) + " " + std::to_string(c.vk));
+      Click(h, c.page);
+      ::SendMessage(field, HKM_SETHOTKEY, 'Q', 0);
+      ::SetFocus(field);
+      ui::testing::KeyDown(c.vk, c.mods);
+      ui::testing::KeyUp(c.vk, c.mods);
+      ui::testing::Pump();
+      EXPECT_EQ(::SendMessage(field, HKM_GETHOTKEY, 0, 0), c.field);
+      EXPECT_TRUE(::IsWindowVisible(h)) << "the key did not end the dialog";
+    }
+    EXPECT_EQ(frame.Count(WM_COMMAND), commands);
+  }, IDCANCEL);
+}
+
+// Hidden commands' rows are drawn in grey on the keyboard page; shown ones
+// in the window text colour.
+TEST_F(ShortcutEditorTest, HiddenRowsAreDrawnInGrey) {
+  Edit([&](HWND h) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    const HTREEITEM edit = reinterpret_cast<HTREEITEM>(
+        ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(Entry(h, kCopy))));
+    ::SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(edit));
+    Select(h, kCopy);
+    Click(h, CEditAccelerators::kHide);
+    // The selection moves to the submenu's row, so neither row is drawn
+    // selected.
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(edit));
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(tree);
+    ui::testing::SaveSnapshot(shot, "shortcut-editor-hidden-rows");
+    const auto RowBox = [&](unsigned id) {
+      RECT r{};
+      const HTREEITEM item = Entry(h, id);
+      std::memcpy(static_cast<void*>(&r), &item, sizeof item);
+      EXPECT_TRUE(::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+      return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    EXPECT_FALSE(ui::testing::InkBox(shot, RowBox(kCopy), kHiddenEntryColour).isEmpty()) << "Copy is hidden";
+    EXPECT_TRUE(ui::testing::InkBox(shot, RowBox(kCut), kHiddenEntryColour).isEmpty()) << "Cut is shown";
+    EXPECT_FALSE(ui::testing::InkBox(shot, RowBox(kCut), ::GetSysColor(COLOR_WINDOWTEXT)).isEmpty());
+  }, IDCANCEL);
+}
+
+// The editor opens without the MIDI page (the later radios move up into
+// its place) and its options page names its five options.
+TEST_F(ShortcutEditorTest, TheMidiPageIsHiddenAndTheOptionsPageNamesItsOptions) {
+  const struct Box {
+    int option;
+    const char* text;
+  } boxes[] = {
+      {5, "A double click in a track does not zoom"},
+      {60, "Ctrl+Space does not play the selected object"},
+      {71, "The zoom mode's toggle key acts without Shift"},
+      {1, "Moving the mouse up or down in the ruler does not zoom"},
+      {63, "Shift alone makes a click in the mixer exclusive (as in older versions)"},
+  };
+  std::vector<int> kept;
+  for (const Box& b : boxes) kept.push_back(GetOptionValue(b.option));
+  Edit([&](HWND h) {
+    const auto Left = [h](int id) {
+      RECT r{};
+      ::GetWindowRect(::GetDlgItem(h, id), &r);
+      POINT p{r.left, r.top};
+      ::ScreenToClient(h, &p);
+      return p;
+    };
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, CEditAccelerators::kMidiPage)));
+    EXPECT_EQ(Left(CEditAccelerators::kTogglePage).x, Left(CEditAccelerators::kMidiPage).x);
+    RECT places{168, 6, 230, 6};
+    ::MapDialogRect(h, &places);
+    EXPECT_EQ(Left(CEditAccelerators::kMousePage).x, places.left);
+    EXPECT_EQ(Left(CEditAccelerators::kOptionsPage).x, places.right);
+    EXPECT_EQ(Left(CEditAccelerators::kOptionsPage).y, Left(CEditAccelerators::kKeyboardPage).y);
+
+    for (size_t i = 0; i < std::size(boxes); ++i) (void)SetOptionValue(boxes[i].option, i % 2 == 0 ? 1 : 0);
+    Click(h, CEditAccelerators::kOptionsPage);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, CEditAccelerators::kTree)));
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+      const HWND box = ::GetDlgItem(h, CEditAccelerators::kFirstOption + static_cast<int>(i));
+      char text[128] = {};
+      ::GetWindowText(box, text, sizeof text);
+      EXPECT_STREQ(text, boxes[i].text);
+      EXPECT_TRUE(::IsWindowVisible(box));
+      EXPECT_EQ(::SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED, i % 2 == 0) << boxes[i].option;
+      ::SendMessage(box, BM_SETCHECK, i % 2 == 0 ? BST_UNCHECKED : BST_CHECKED, 0);
+      Click(h, CEditAccelerators::kFirstOption + static_cast<int>(i));
+      EXPECT_EQ(GetOptionValue(boxes[i].option), i % 2 == 0 ? 0 : 1) << "written at once";
+    }
+  }, IDCANCEL);
+  for (size_t i = 0; i < std::size(boxes); ++i) (void)SetOptionValue(boxes[i].option, kept[i]);
+}
+
 }  // namespace
 }  // namespace rx

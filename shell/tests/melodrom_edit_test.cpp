@@ -109,8 +109,8 @@ TEST_F(MelodromEdit, ARegisteredMelodromGetsFileRegionAndZoomInOrderAndNothingSt
     Send(33195);
     std::vector<int> codes;
     for (const Sent& s : sent_) codes.push_back(s.code);
-    EXPECT_EQ(codes, (std::vector<int>{kCmSyncEditFile, kCmSyncRangeStart, kCmSyncRangeEnd, kCmSyncZoomStart,
-                                       kCmSyncZoomEnd}));
+    EXPECT_EQ(codes, (std::vector<int>{CM_EDIT_FILE, CM_RANGE_START, CM_RANGE_END, CM_ZOOM_START,
+                                       CM_ZOOM_END}));
     ASSERT_EQ(sent_.size(), 5u);
     const std::string handed = sent_[0].text;
     EXPECT_EQ(handed, SourceFile());
@@ -130,11 +130,11 @@ TEST_F(MelodromEdit, ARegisteredMelodromGetsFileRegionAndZoomInOrderAndNothingSt
 
     // Saved only reloads; closed gives the file back (melodrom names it as
     // it got it, or with the header extension and the other separator).
-    CmSyncReceived(0, kCmSyncFileSaved, handed);
+    CmSyncReceived(0, CM_EDIT_SAVED, handed);
     EXPECT_TRUE(Marked());
     std::string header = handed.substr(0, handed.rfind('.')) + ".hdp";
     for (char& ch : header) if (ch == '/') ch = '\\';
-    CmSyncReceived(0, kCmSyncEditClosed, header);
+    CmSyncReceived(0, CM_EDIT_CLOSED, header);
     EXPECT_FALSE(Marked());
     EXPECT_FALSE(ReadOnly());
     for (int id : peers_) UnregisterCmSyncPeer(id);

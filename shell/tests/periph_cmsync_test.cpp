@@ -24,7 +24,7 @@ TEST(CmSync, PeerTableHoldsTenAndSyncCanBeSwitchedOff) {
   EXPECT_EQ(GetCmSyncPeers().size(), 10u);
   NotifyPeersEditClosed("/a/b/Take.wav");
   ASSERT_EQ(got.size(), 10u);
-  EXPECT_EQ(got[0], (std::pair<int, std::string>{kCmSyncEditClosed, "/a/b/Take.HDP"}));
+  EXPECT_EQ(got[0], (std::pair<int, std::string>{CM_EDIT_CLOSED, "/a/b/Take.HDP"}));
   got.clear();
   SetCmSyncEnabled(false);
   NotifyPeersFileSaved("/a/Take.wav");

@@ -547,8 +547,8 @@ TEST_F(Vel4DocTest, ClosedWindowsMarkTheirProjectsAndTellThePeers) {
     std::vector<std::pair<int, std::string>> told;
   };
   const Case cases[] = {
-      {"RAM wave", ram, false, {{kCmSyncFileClosed, Folder() + "ram.wav"}}},
-      {"disk wave", Ramp("disk.wav", 100, true), false, {{kCmSyncEditClosed, Folder() + "disk.HDP"}}},
+      {"RAM wave", ram, false, {{CM_FILE_CLOSED, Folder() + "ram.wav"}}},
+      {"disk wave", Ramp("disk.wav", 100, true), false, {{CM_EDIT_CLOSED, Folder() + "disk.HDP"}}},
       {"arrangement", Arrangement("arr", 1), false, {}},
       {"disk wave, quiet", Ramp("quiet.wav", 100, true), true, {}},
   };

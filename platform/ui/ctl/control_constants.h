@@ -400,6 +400,16 @@ constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 constexpr UINT NM_RDBLCLK = static_cast<UINT>(-6);
 constexpr UINT NM_SETFOCUS = static_cast<UINT>(-7);
 constexpr UINT NM_KILLFOCUS = static_cast<UINT>(-8);
+// Custom drawing: the stages a control reports and what the parent answers.
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_NEWFONT = 0x02;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_FOCUS = 0x0010;
 constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
 
 constexpr DWORD CCS_TOP = 0x0001;
@@ -833,6 +843,22 @@ struct NMTREEVIEW {
   TVITEM itemOld;
   TVITEM itemNew;
   POINT ptDrag{};
+};
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage = 0;
+  HDC hdc = nullptr;
+  RECT rc{};
+  DWORD_PTR dwItemSpec = 0;  // a tree: the item's handle
+  UINT uItemState = 0;
+  LPARAM lItemlParam = 0;
+};
+// A tree's item stage: the parent may change the colours of the label.
+struct NMTVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText = 0;
+  COLORREF clrTextBk = 0;
+  int iLevel = 0;
 };
 struct TVHITTESTINFO {
   POINT pt{};

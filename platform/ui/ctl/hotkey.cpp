@@ -48,6 +48,10 @@ std::string KeyName(BYTE vk) {
     case VK_RIGHT: return "Right";
     case VK_UP: return "Up";
     case VK_DOWN: return "Down";
+    // Control alone can be a key of its own (a toggle key), either one.
+    case VK_CONTROL: return "Ctrl";
+    case VK_RCONTROL: return "Right Ctrl";
+    case VK_DIVIDE: return "Num /";
     default: break;
   }
   char buf[16];

@@ -695,6 +695,13 @@ void PaintTree(HWND hwnd, TreeState* s, HDC dc) {
   const auto v = VisibleItems(s);
   const bool buttons = StyleOf(hwnd) & TVS_HASBUTTONS;
   const bool showSel = s->focus || (StyleOf(hwnd) & TVS_SHOWSELALWAYS);
+  // The parent may ask to colour each label (the stage of the whole paint
+  // first, then one notification per row drawn).
+  NMTVCUSTOMDRAW cd{};
+  cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = rc;
+  const bool perItem = (NotifyParentEx(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW) & CDRF_NOTIFYITEMDRAW) != 0;
   for (size_t i = static_cast<size_t>(std::max(0, s->top)); i < v.size(); ++i) {
     const int y = (static_cast<int>(i) - s->top) * kRow;
     if (y >= rc.bottom) break;
@@ -716,7 +723,22 @@ void PaintTree(HWND hwnd, TreeState* s, HDC dc) {
     RECT label{x, y, x + sz.cx + 4, y + kRow};
     const bool sel = it == s->caret && showSel;
     if (sel) FillRect(dc, &label, GetSysColorBrush(s->focus ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-    SetTextColor(dc, GetSysColor(sel && s->focus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    COLORREF ink = GetSysColor(sel && s->focus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    if (perItem) {
+      cd = {};
+      cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+      cd.nmcd.hdc = dc;
+      cd.nmcd.rc = {0, y, rc.right, y + kRow};
+      cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(HandleOf(it));
+      cd.nmcd.uItemState = (it == s->caret ? CDIS_SELECTED : 0) | (it == s->caret && s->focus ? CDIS_FOCUS : 0);
+      cd.nmcd.lItemlParam = ParamOf(it);
+      cd.clrText = ink;
+      cd.clrTextBk = GetSysColor(sel && s->focus ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+      cd.iLevel = Depth(it);
+      if (NotifyParentEx(hwnd, &cd.nmcd.hdr, NM_CUSTOMDRAW) & CDRF_SKIPDEFAULT) continue;
+      ink = cd.clrText;
+    }
+    SetTextColor(dc, ink);
     RECT t{label.left + 2, y, label.right, y + kRow};
     DrawText(dc, text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
