@@ -66,8 +66,10 @@ void SetRect4(ViewMapping& v, const RECT& r) {
 
 // The lanes of pane `pane` share its height by their weights: a folded
 // track (pane 0 decides) takes no room, a minimised one the skin's minimum
-// height when that leaves the others more, and the last lane of the range
-// reaches the pane's bottom. With every weight at its default all shown
+// height when that leaves the others more, and the last shown lane of the
+// range reaches the pane's bottom (a folded track after it keeps no height,
+// or it would be drawn over the pane's foot where no press can reach it);
+// only a run of folded tracks alone stretches its last one. With every weight at its default all shown
 // lanes get an equal share. The weights divide the base share by their
 // mean, so the lanes of weighted tracks always sum to the room they have:
 // scaling the base by the mean weight as well would push lanes below the
@@ -111,6 +113,11 @@ void LayoutPaneLanes(ProjektInfo* project, SampleInfo* first, int pane, const RE
       else minimisedShare = base;
     }
   }
+  int stretched = end - 1;
+  i = 0;
+  for (SampleInfo* t = first; t != nullptr && i < end; t = ListNextAs(t), ++i) {
+    if (i >= start && !folded(t)) stretched = i;
+  }
   double y = area.top;
   i = 0;
   for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
@@ -126,7 +133,7 @@ void LayoutPaneLanes(ProjektInfo* project, SampleInfo* first, int pane, const RE
     else if (f >= 0) share = (f > 0 ? f : kLaneDefaultWeight) / weights * base;
     const int laneTop = static_cast<int>(y) + gap;
     int height = share > 0 ? TrackLaneInnerHeight(project, static_cast<int>(share)) + gap : 0;
-    if (i + 1 == end && laneTop + height < paneBottom) {
+    if (i == stretched && laneTop + height < paneBottom) {
       share += paneBottom - laneTop - height;
       height = paneBottom - laneTop;
     }
