@@ -784,6 +784,173 @@ TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
   EXPECT_EQ(lanes[0].bottom, 200 - GetViewSkinPart(kSkinPaneBottomMargin).width);
 }
 
+// Folded tracks take no room in their pane, wherever they stand: the last
+// shown lane reaches the pane's foot and a folded track after it keeps no
+// height to be drawn in. A pane whose run is folded through stretches its
+// last track over the whole pane.
+TEST_F(ProjectWindowTest, TheLastShownLaneReachesThePanesFootPastFoldedTracks) {
+  struct Case {
+    const char* what;
+    int32_t states[4];  // pane 0's lane states
+    bool separators;
+    int start, end;     // pane 1's run
+    int stretched;      // the lane that reaches pane 1's foot
+  };
+  const Case cases[] = {
+      {"the last folded", {0, 0, 0, -2}, false, 0, 4, 2},
+      {"the last folded, separators", {0, 0, 0, -2}, true, 0, 4, 2},
+      {"the last two folded", {0, 0, -2, -2}, false, 0, 4, 1},
+      {"a folded one between", {0, -2, 0, -2}, false, 0, 4, 2},
+      {"the first folded", {-2, 0, 0, 0}, false, 0, 4, 3},
+      {"minimised and folded", {0, -1, 0, -2}, false, 0, 4, 2},
+      {"weighted and folded", {65536, 0, -2, -2}, true, 0, 4, 1},
+      {"a run of folded tracks alone", {0, 0, -2, -2}, false, 2, 4, 3},
+      {"a run ending on a folded track", {0, -2, 0, -2}, false, 1, 4, 2},
+  };
+  ProjektInfo* vip = Arrangement("foldfoot", 2, 44100, 40000);
+  for (int t = 2; t < 4; ++t) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  vip->pi_Displays = 2;
+  uint32_t& options = ViewOptionWords()[std::clamp(vip->pi_ViewOptionSet, 0, kViewOptionSetCount - 1)];
+  const uint32_t savedOptions = options;
+  SampleInfo* tracks[4];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  for (int t = 1; t < 4; ++t) tracks[t] = ListNextAs(tracks[t - 1]);
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options = c.separators ? savedOptions | kViewOptTrackSeparators : savedOptions & ~kViewOptTrackSeparators;
+    for (int t = 0; t < 4; ++t) {
+      for (ViewMapping& v : tracks[t]->si_Views) v.vm_LaneState = c.states[t];
+    }
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 4;
+    vip->pi_VisibleStartChannels[1] = c.start;
+    vip->pi_VisibleEndChannels[1] = c.end;
+    const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 600, 500}, 50);
+    const int foot = l.panes[1].bottom - margin - (c.separators ? 2 : 0);
+    for (int t = c.start; t < c.end; ++t) {
+      SCOPED_TRACE(testing::Message() << "track " << t);
+      const ViewMapping& m = tracks[t]->si_Views[1];
+      if (t == c.stretched) {
+        EXPECT_EQ(m.vm_Y0 + m.vm_Height, foot);
+      } else if (c.states[t] < kLaneMinimised) {
+        EXPECT_EQ(m.vm_Height, 0) << "a folded lane is never laid out";
+      } else {
+        EXPECT_LT(m.vm_Y0 + m.vm_Height, foot - 2);
+      }
+    }
+    // A press on the stretched lane's last row finds that lane.
+    const ViewMapping& m = tracks[c.stretched]->si_Views[1];
+    int pane = -1, track = -1;
+    if (c.states[c.stretched] >= kLaneMinimised) {
+      EXPECT_NE(FindPaneMappingAt(vip, m.vm_X0 + 10, foot - 1, &pane, &track), nullptr);
+      EXPECT_EQ(track, c.stretched);
+      EXPECT_EQ(pane, 1);
+    }
+  }
+  options = savedOptions;
+}
+
+// Paging and stepping right past an arrangement's end moves on and
+// lengthens the arrangement, one undo step for a run of such moves; a
+// project of fixed length, by its own state or its window's options, stops
+// against its end as a wave does.
+TEST_F(ProjectWindowTest, PagingPastAnArrangementsEndLengthensItInOneUndoStep) {
+  ProjektInfo* source = Wave("pageon-src", 20000);
+  ProjektInfo* vip = Arrangement("pageon", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, 12000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before the moves
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  ASSERT_NE(m, nullptr);
+  auto start = [&] {
+    m->vm_First = 0;
+    m->vm_Last = 8000;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  start();
+  const int undoBefore = vip->pi_UndoCount;
+  struct Step {
+    UINT command;
+    int64_t first, last, length;
+  };
+  const Step steps[] = {
+      {kCmdSectionPageRight, 8000, 16000, 20000},  // inside: no growth
+      {kCmdSectionPageRight, 16000, 24000, 24000},
+      {kCmdSectionHalfRight, 20000, 28000, 28000},
+      {kCmdScrollStepRight, 20666, 28666, 28666},
+      {kCmdSectionPageLeft, 12666, 20666, 28666},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << st.command << " to " << st.last);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, st.command, 0);
+    EXPECT_EQ(m->vm_First, st.first);
+    EXPECT_EQ(m->vm_Last, st.last);
+    EXPECT_EQ(vip->pi_Length, st.length);
+    const SampleInfo* second = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+    EXPECT_EQ(second->si_Views[0].vm_Last, st.last) << "every track follows";
+  }
+  EXPECT_EQ(vip->pi_UndoCount, undoBefore + 1) << "the lengthenings are one step";
+  // Undo gives the arrangement its length back.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(vip->pi_Length, 20000);
+
+  // A fixed length stops the section at the end, width kept, no step taken.
+  struct Fixed {
+    const char* what;
+    uint32_t state, options;
+  };
+  uint32_t& options = ViewOptionWords()[std::clamp(vip->pi_ViewOptionSet, 0, kViewOptionSetCount - 1)];
+  const uint32_t savedOptions = options;
+  for (const Fixed& f : {Fixed{"the project's state", kPiStateLengthFixed, 0}, Fixed{"the window's option", 0, kViewOptFixedLength}}) {
+    SCOPED_TRACE(f.what);
+    vip->pi_StateFlags |= f.state;
+    options = savedOptions | f.options;
+    m = GetMasterMapping(vip, 0);
+    const int64_t length = vip->pi_Length;
+    start();
+    const int undoCount = vip->pi_UndoCount;
+    for (UINT command : {kCmdSectionPageRight, kCmdSectionPageRight, kCmdSectionPageRight, kCmdSectionHalfRight,
+                         kCmdScrollStepRight}) {
+      ::SendMessage(frame_->m_hWnd, WM_COMMAND, command, 0);
+    }
+    EXPECT_EQ(m->vm_First, length - 8000);
+    EXPECT_EQ(m->vm_Last, length);
+    EXPECT_EQ(vip->pi_Length, length);
+    EXPECT_EQ(vip->pi_UndoCount, undoCount);
+    vip->pi_StateFlags &= ~f.state;
+    options = savedOptions;
+  }
+}
+
+// The hand scroll's shift: by the samples asked for, or not at all when
+// the section would leave the project.
+TEST_F(ProjectWindowTest, ShiftingTheSectionStaysInsideTheProject) {
+  ProjektInfo* vip = Arrangement("shift", 2, 44100, 20000);
+  (void)LayoutProjectWindow(vip, RECT{0, 0, 600, 400});
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  struct Case {
+    int64_t delta, first, last;
+  };
+  const Case cases[] = {
+      {1000, 6000, 14000}, {-5000, 0, 8000}, {-5001, 5000, 13000}, {7000, 12000, 20000}, {7001, 5000, 13000},
+      {0, 5000, 13000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delta);
+    m->vm_First = 5000;
+    m->vm_Last = 13000;
+    ApplyPaneSection(vip, 0, 0, 0);
+    ShiftSection(vip, c.delta);
+    EXPECT_EQ(m->vm_First, c.first);
+    EXPECT_EQ(m->vm_Last, c.last);
+    EXPECT_EQ(ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples))->si_Views[0].vm_First, c.first);
+    EXPECT_EQ(vip->pi_Length, 20000);
+  }
+}
+
 TEST(RulerScale, StepsOfEachUnit) {
   ProjektInfo p{};
   p.pi_Rate = 44100;
@@ -3694,12 +3861,16 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
   };
   auto expectLanes = [&](const Share (&shares)[3]) {
     double y = pane.top;
+    int lastShown = 0;
+    for (int t = 0; t < 3; ++t) lastShown = shares[t].part != 0 || shares[t].pixels != 0 ? t : lastShown;
     for (int t = 0; t < 3; ++t) {
       SCOPED_TRACE(testing::Message() << "track " << t);
       const ViewMapping& m = tracks[t]->si_Views[0];
       const double share = shares[t].part * room + shares[t].pixels;
-      EXPECT_EQ(m.vm_Y0, static_cast<int>(y));
-      if (t == 2) EXPECT_EQ(m.vm_Y0 + m.vm_Height, pane.bottom - margin) << "the last lane reaches the bottom";
+      if (t <= lastShown) {
+        EXPECT_EQ(m.vm_Y0, static_cast<int>(y));
+      }
+      if (t == lastShown) EXPECT_EQ(m.vm_Y0 + m.vm_Height, pane.bottom - margin) << "the last shown lane reaches the bottom";
       else if (share == 0) EXPECT_EQ(m.vm_Height, 0);
       else EXPECT_EQ(m.vm_Height, std::max(static_cast<int>(share) - 2, 1));
       y += share;

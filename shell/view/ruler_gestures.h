@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
 
 namespace rx {
 
@@ -36,6 +37,16 @@ inline constexpr int64_t kRulerZoomMinLength = 32;
 // takes one pixel left of the pane and its right edge; its bottom row is
 // the row above the lanes, whose first row belongs to the lane.
 [[nodiscard]] int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y);
+// The lower half of a pane's ruler strip, where the punch markers stand:
+// the pane plus 1, 0 none (the same edges as RulerStripAt).
+[[nodiscard]] int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y);
+// The ruler strip above a pane's lanes, as wide as they are; empty for a
+// pane the window does not show.
+[[nodiscard]] RECT GetPaneRulerRect(const ProjektInfo* project, int pane);
+// The active pane back to the section length of the press around
+// `position` (applied and repainted); with pendingOnly only the pending
+// zoom of the drag is dropped.
+void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly);
 
 // The press steps (marker, ruler): 1 when the press was taken.
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced);

@@ -14,7 +14,12 @@
 #include "engine/storage/systembase.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "engine/edit/length_limits.h"
+#include "engine/project/projects.h"
+#include "shell/services/track_cursor.h"
+#include "shell/services/view_options.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/section_bars.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -230,15 +235,56 @@ static void SectionLeftBy(ProjektInfo* project, bool half) {
 void SectionPageLeft(ProjektInfo* project) { SectionLeftBy(project, false); }
 void SectionHalfPageLeft(ProjektInfo* project) { SectionLeftBy(project, true); }
 
+bool IsProjektLengthFixed(const ProjektInfo* project) {
+  return project != nullptr && ((project->pi_StateFlags & kPiStateLengthFixed) != 0 ||
+                                (ProjectViewOptions(project) & kViewOptFixedLength) != 0);
+}
+
+void ExtendProjektLength(ProjektInfo* project, int64_t position) {
+  if (project == nullptr) return;
+  if (IsProjektLengthFixed(project)) {
+    ClampPositionsToProjektLength(project);
+    return;
+  }
+  if (IsWaveLike(project) || position <= Length(project)) return;
+  if (SetProjektLengthAndRedraw(project, position, 0) == 0) return;
+  if (HWND window = GetProjectViewWindow(project)) {
+    if (HDC dc = ::GetDC(window)) {
+      DrawAllSectionBars(project, dc);
+      ::ReleaseDC(window, dc);
+    }
+  }
+  // Paging on past the end merges into one step.
+  (void)CreateUndoProjekt(project, kUndoTextLengthChange, 0, kUndoKeyLengthChange, 0);
+  UpdateProjectCaption(project);
+}
+
+namespace {
+
+// Moves the section right by `step`; past the end a wave (or a project of
+// fixed length) stops with its section against the end, an arrangement
+// grows to the new end. The width never changes.
+void MoveSectionRight(ProjektInfo* project, ViewMapping* m, int64_t step) {
+  const int64_t w = m->vm_Last - m->vm_First;
+  if (m->vm_Last + step <= Length(project)) {
+    SetSection(m, m->vm_First + step, m->vm_Last + step);
+    return;
+  }
+  if (!IsWaveLike(project) && !IsProjektLengthFixed(project)) {
+    const int64_t end = std::min(m->vm_Last + step, kMaxSectionEnd);
+    SetSection(m, end - w, end);
+    ExtendProjektLength(project, end);
+  }
+  if (m->vm_Last > Length(project)) SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
+}
+
+}  // namespace
+
 static void SectionRightBy(ProjektInfo* project, bool half) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
-  const int64_t w = m->vm_Last - m->vm_First, step = half ? w / 2 : w;
-  if (m->vm_Last + step <= Length(project)) {
-    SetSection(m, m->vm_First + step, m->vm_Last + step);
-  } else {
-    SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
-  }
+  const int64_t w = m->vm_Last - m->vm_First;
+  MoveSectionRight(project, m, half ? w / 2 : w);
   Finish(project, ActivePane(project), 0);
 }
 
@@ -260,12 +306,15 @@ void ScrollStepLeft(ProjektInfo* project) {
 void ScrollStepRight(ProjektInfo* project) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
-  const int64_t w = m->vm_Last - m->vm_First, s = std::max<int64_t>(w / 12, 1);
-  if (m->vm_Last + s <= Length(project)) {
-    SetSection(m, m->vm_First + s, m->vm_Last + s);
-  } else {
-    SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
-  }
+  MoveSectionRight(project, m, std::max<int64_t>((m->vm_Last - m->vm_First) / 12, 1));
+  Finish(project, ActivePane(project), 0);
+}
+
+void ShiftSection(ProjektInfo* project, int64_t delta) {
+  ViewMapping* m = GetActiveMapping(project);
+  if (m == nullptr || delta == 0) return;
+  if (m->vm_First + delta < 0 || m->vm_Last + delta > Length(project)) return;
+  SetSection(m, m->vm_First + delta, m->vm_Last + delta);
   Finish(project, ActivePane(project), 0);
 }
 

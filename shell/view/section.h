@@ -39,6 +39,21 @@ void SectionPageRight(ProjektInfo* project);
 void SectionHalfPageRight(ProjektInfo* project);
 void ScrollStepLeft(ProjektInfo* project);
 void ScrollStepRight(ProjektInfo* project);
+// Moves the section by `delta` samples; nothing when it would start before
+// 0 or end past the project.
+void ShiftSection(ProjektInfo* project, int64_t delta);
+
+// The project's length may not grow by moving its section: its own state
+// says so, or the window's option set does.
+inline constexpr uint32_t kPiStateLengthFixed = 0x100000;
+inline constexpr uint32_t kViewOptFixedLength = 0x20000000;
+inline constexpr int kUndoTextLengthChange = 517;  // "Project Length change"
+inline constexpr int32_t kUndoKeyLengthChange = 4;
+[[nodiscard]] bool IsProjektLengthFixed(const ProjektInfo* project);
+// An arrangement grows to `position` in one undo step (steps one after the
+// other merge); a project of fixed length keeps its positions inside its
+// length instead. Nothing for a wave or a position inside the project.
+void ExtendProjektLength(ProjektInfo* project, int64_t position);
 void RangeAsSection(ProjektInfo* project);
 // The whole project, or with `objectExtent` the objects and a 1/16 margin.
 void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw);
