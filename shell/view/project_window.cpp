@@ -21,6 +21,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/lane_drawing.h"
@@ -36,6 +37,7 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
 
@@ -227,6 +229,7 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
     }
     ApplyPaneSection(project, p, 0, 0);
   }
+  MarkActivePane(project);
   PlaceTrackHeaderMeters(project, client.left);
   PlaceTrackHeaderButtons(project, client.left, client.top);
   PlaceSnapshotButtons(project, client.left, client.top);
@@ -266,19 +269,25 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
     const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
     (void)DrawSkinElementClipped(glyph.element, glyph.variant, dc, x, ruler.top, m.vm_X0, m.vm_X0 + m.vm_Width - 2,
                                  project);
-    const int labelY = ruler.top + 8;
-    char number[16];
-    if ((k->ml_TypeBits & kMarkerCdPause) != 0) {
-      DrawPlainViewText(project, dc, x - 3, labelY, "P", -1, glyph.colour);
-    } else if ((k->ml_TypeBits & kMarkerCdTrack) != 0) {
-      std::snprintf(number, sizeof number, "%d", cdTrack % 100);
-      DrawPlainViewText(project, dc, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0xFFFFFF);
-    } else if ((k->ml_TypeBits & kMarkerCdIndex) != 0) {
-      std::snprintf(number, sizeof number, "%d", k->ml_Number + 1);
-      DrawPlainViewText(project, dc, k->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
-    } else if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
-      DrawFittedText(project, dc, x + 6, ruler.top, k->ml_Name, right - x - 6, 0, glyph.colour != 0 ? glyph.colour : kMarkerColour, 0, -1);
-    }
+    DrawMarkerLabel(project, dc, k, cdTrack, x, right, ruler.top, glyph.colour);
+  }
+}
+
+void DrawMarkerLabel(const ProjektInfo* project, HDC dc, const MarkerListEntry* marker, int cdTrack, int x, int right,
+                     int top, COLORREF colour) {
+  if (dc == nullptr || marker == nullptr) return;
+  const int labelY = top + 8;
+  char number[16];
+  if ((marker->ml_TypeBits & kMarkerCdPause) != 0) {
+    DrawPlainViewText(project, dc, x - 3, labelY, "P", -1, colour);
+  } else if ((marker->ml_TypeBits & kMarkerCdTrack) != 0) {
+    std::snprintf(number, sizeof number, "%d", cdTrack % 100);
+    DrawPlainViewText(project, dc, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0xFFFFFF);
+  } else if ((marker->ml_TypeBits & kMarkerCdIndex) != 0) {
+    std::snprintf(number, sizeof number, "%d", marker->ml_Number + 1);
+    DrawPlainViewText(project, dc, marker->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
+  } else if (marker->ml_Name != nullptr && marker->ml_Name[0] != 0) {
+    DrawFittedText(project, dc, x + 6, top, marker->ml_Name, right - x - 6, 0, colour != 0 ? colour : kMarkerColour, 0, -1);
   }
 }
 
@@ -598,11 +607,32 @@ void DrawWaveLanes(ProjektInfo* project, HDC dc, int pane) {
   }
 }
 
+// What a lane shows as it was painted.
+void KeepDrawnSection(ViewMapping& m) {
+  m.vm_DrawnValueTop = m.vm_ValueTop;
+  m.vm_DrawnValueBottom = m.vm_ValueBottom;
+  m.vm_DrawnFirst = m.vm_First;
+  m.vm_DrawnLast = m.vm_Last;
+}
+
+bool IsDrawnSection(const ViewMapping& m) {
+  return m.vm_DrawnValueTop == m.vm_ValueTop && m.vm_DrawnValueBottom == m.vm_ValueBottom &&
+         m.vm_DrawnFirst == m.vm_First && m.vm_DrawnLast == m.vm_Last;
+}
+
+void DrawWaveLanesKept(ProjektInfo* project, HDC dc, int pane) {
+  DrawWaveLanes(project, dc, pane);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    KeepDrawnSection(t->si_Views[pane]);
+  }
+}
+
 // Track `index`'s lane of an arrangement in pane `pane`: the background,
 // whose gradient runs once over all the visible tracks of the pane, the
 // objects, and over the first track the CD track names.
 void DrawArrangementLane(ProjektInfo* project, HDC dc, SampleInfo* t, int index, int pane) {
-  const ViewMapping& m = t->si_Views[pane];
+  ViewMapping& m = t->si_Views[pane];
+  KeepDrawnSection(m);
   if (m.vm_Height <= 0) return;
   const int start = project->pi_VisibleStartChannels[pane], end = project->pi_VisibleEndChannels[pane];
   const int shown = std::max(end - start, 1);
@@ -674,7 +704,7 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track) {
   for (int p = 0; p < panes; ++p) {
     if (wave) {
       if (index != 0) break;
-      DrawWaveLanes(project, dc, p);
+      DrawWaveLanesKept(project, dc, p);
       const ViewMapping& m = track->si_Views[p];
       InvertWaveRange(project, dc, p, RECT{m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height});
     } else {
@@ -709,7 +739,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       continue;
     }
     if (IsWaveLike(project)) {
-      DrawWaveLanes(project, dc, p);
+      DrawWaveLanesKept(project, dc, p);
       continue;
     }
     int i = 0;
@@ -724,6 +754,72 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
   // (not only the window's paint) draws them again.
   DrawAllSectionBars(project, dc);
   for (int p = 0; p < layout.count; ++p) DrawPaneHeader(project, p, dc);
+}
+
+RECT GetPaneRulerRect(const ProjektInfo* project, int pane) {
+  const CVel4View* view = GetProjectView(project);
+  if (view == nullptr || pane < 0 || pane >= view->Layout().count) return RECT{};
+  const RECT& r = view->Layout().panes[pane];
+  return RECT{r.left, r.top - kRulerHeight, r.right, r.top};
+}
+
+void RedrawRulers(ProjektInfo* project, uint32_t flags, HDC dc) {
+  if (project == nullptr) return;
+  if ((flags & 1) == 0) {
+    (void)RefreshProjectWindow(project, 0);
+    return;
+  }
+  HWND window = GetProjectViewWindow(project);
+  if (window == nullptr) return;
+  HDC own = dc == nullptr ? ::GetDC(window) : nullptr;
+  HDC target = dc != nullptr ? dc : own;
+  if (target == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int p = 0; p < panes; ++p) {
+    const RECT ruler = GetPaneRulerRect(project, p);
+    if (ruler.right > ruler.left) DrawRulerAndMarkers(project, target, p, ruler);
+  }
+  // The strips under the glyphs were painted over.
+  ForgetPlayCursors(project);
+  DrawPlayCursors(project, target, -1, -1, kCursorsAll);
+  if (own != nullptr) ::ReleaseDC(window, own);
+}
+
+bool RedrawChangedTrackPanes(ProjektInfo* project, bool withBars) {
+  HWND window = project != nullptr ? GetProjectViewWindow(project) : nullptr;
+  HDC dc = window != nullptr ? ::GetDC(window) : nullptr;
+  if (dc == nullptr) return false;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  const bool wave = IsWaveLike(project);
+  const AudioOutUnit* unit = GetPlayUnitOfProject(project);
+  bool topLane = false, any = false;
+  for (int p = 0; p < panes; ++p) {
+    bool paneChanged = false;
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+      ViewMapping& m = t->si_Views[p];
+      if (wave && index > 0) break;
+      if (!wave && !IsTrackInPane(project, t, p)) continue;
+      if (IsDrawnSection(m)) continue;
+      if (wave) {
+        DrawWaveLanesKept(project, dc, p);
+        InvertWaveRange(project, dc, p, RECT{m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height});
+      } else {
+        DrawArrangementLane(project, dc, t, index, p);
+        if (m.vm_Height > 0) InvertRangeInLane(project, index, &m, project->pi_RangeInfo, dc);
+      }
+      if (unit != nullptr && (CursorDrawnPanes(t) & (1u << p)) != 0) DrawTrackCursorLine(project, t, p, unit->cursorDrawn, dc);
+      topLane = topLane || wave || index == std::max(project->pi_VisibleStartChannels[p], 0);
+      paneChanged = true;
+    }
+    // The pane's buttons lie over its lanes' corner.
+    if (paneChanged) DrawPaneHeader(project, p, dc);
+    any = any || paneChanged;
+  }
+  if (withBars && any) DrawAllSectionBars(project, dc);
+  if (topLane) RedrawRulers(project, 1, dc);
+  ::ReleaseDC(window, dc);
+  return true;
 }
 
 }  // namespace rx

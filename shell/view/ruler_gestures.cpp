@@ -21,6 +21,7 @@
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -119,13 +120,6 @@ void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly) {
     if (ViewMapping* m = GetMasterMapping(project, pane)) ZoomAround(project, m, pane, s.md_SectionLengthAtDown, position);
   }
   s.md_RulerFlags &= ~kRulerZoomed;
-}
-
-RECT GetPaneRulerRect(const ProjektInfo* project, int pane) {
-  const CVel4View* view = GetProjectView(project);
-  if (view == nullptr || pane < 0 || pane >= view->Layout().count) return RECT{};
-  const RECT& r = view->Layout().panes[pane];
-  return RECT{r.left, r.top - kRulerHeight, r.right, r.top};
 }
 
 int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y) {

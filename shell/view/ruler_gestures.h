@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
-#include "platform/ui/wintypes.h"
 
 namespace rx {
 
@@ -25,7 +24,6 @@ inline constexpr int kOptionNoMouseZoomOnGrid = 1;
 inline constexpr int kUndoTextMoveMarker = 586;    // "Move Marker"
 inline constexpr int kTextSortCdTracksBefore = 121;
 inline constexpr int kTextSortCdTracksBehind = 122;
-inline constexpr int kTextCancel = 21368;
 // Flags3: no question before a CD track is moved.
 inline constexpr uint32_t kFlags3NoCdTrackQuestion = 0x10000;
 // The vertical zoom leaves this many pixels of dead band, then scales the
@@ -40,9 +38,6 @@ inline constexpr int64_t kRulerZoomMinLength = 32;
 // The lower half of a pane's ruler strip, where the punch markers stand:
 // the pane plus 1, 0 none (the same edges as RulerStripAt).
 [[nodiscard]] int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y);
-// The ruler strip above a pane's lanes, as wide as they are; empty for a
-// pane the window does not show.
-[[nodiscard]] RECT GetPaneRulerRect(const ProjektInfo* project, int pane);
 // The active pane back to the section length of the press around
 // `position` (applied and repainted); with pendingOnly only the pending
 // zoom of the drag is dropped.

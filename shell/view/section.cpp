@@ -19,6 +19,7 @@
 #include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/project_window.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/view_draw.h"
 
@@ -29,10 +30,11 @@ int64_t Length(const ProjektInfo* p) { return std::max<int64_t>(p->pi_Length, 0)
 
 bool IsWaveLike(const ProjektInfo* p) { return p->pi_Kind == kProjektWave || (p->pi_Flags & kPiWaveView) != 0; }
 
-// A plain virtual project grows with its section; a wave project ends at its length.
+// Every move of a section ends here: all tracks follow the master and
+// only the lanes that now show another section are painted again.
 void Finish(ProjektInfo* project, int pane, uint32_t flags) {
   ApplyPaneSection(project, pane, flags, 0);
-  RefreshProjectWindow(project, 1);
+  (void)RedrawChangedTrackPanes(project, true);
 }
 
 int ActivePane(const ProjektInfo* p) { return std::clamp(p->pi_ActiveDisplay, 0, 2); }
@@ -125,6 +127,18 @@ void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t of
     SetSection(l, l->vm_First + d, l->vm_Last + d);
   }
   copyMaster(linked);
+}
+
+void MarkActivePane(ProjektInfo* project) {
+  if (project == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  const int active = ActivePane(project);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int p = 0; p < panes; ++p) {
+      uint32_t& flags = t->si_Views[p].vm_PaneFlags;
+      flags = p == active ? flags | kPaneFlagActive : flags & ~kPaneFlagActive;
+    }
+  }
 }
 
 RememberedSections GetRememberedSections(const ProjektInfo* project) {
@@ -346,7 +360,7 @@ void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw) {
   }
   SetSection(m, s, e);
   ApplyPaneSection(project, ActivePane(project), 0, 0);
-  if (redraw) RefreshProjectWindow(project, 1);
+  if (redraw) (void)RedrawChangedTrackPanes(project, true);
 }
 
 namespace {
@@ -781,7 +795,7 @@ int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* m, int64_t p, boo
     SetSection(m, std::max<int64_t>(length - w, 0), length);
   }
   ApplyPaneSection(project, ActivePane(project), 0, 0);
-  if (redraw) RefreshProjectWindow(project, 1);
+  if (redraw) (void)RedrawChangedTrackPanes(project, true);
   return 1;
 }
 

@@ -24,6 +24,9 @@ ViewMapping* ZoomSection(const ProjektInfo* project, ViewMapping* mapping, int64
 // `flags` also moves the linked pane (bit 1 pivot at its start, bit 2 at
 // its end), `offset` shifts it when the widths already agree.
 void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t offset);
+// Every track's mapping of the active pane carries kPaneFlagActive, those
+// of the other panes in use do not.
+void MarkActivePane(ProjektInfo* project);
 
 // The commands of the horizontal section; each applies and repaints.
 void ZoomIn(ProjektInfo* project, uint32_t flags);
