@@ -4232,7 +4232,11 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
     EXPECT_EQ(waveTrack->si_Views[0].vm_LaneState, 0) << id;
   }
   if (const char* grab = std::getenv("RX_FOLD_GRAB_MS")) {
-    // Kept on screen for a look under a virtual X server, the last track folded.
+    // Kept on screen for a look under a virtual X server: no lane
+    // minimised, the last track folded.
+    for (SampleInfo* t : tracks) {
+      for (ViewMapping& v : t->si_Views) v.vm_LaneState = 0;
+    }
     vip->pi_CurrentTrack = 2;
     send(34405);
     ::MoveWindow(static_cast<CWnd*>(vip->pi_Window)->m_hWnd, 0, 0, 880, 520, TRUE);

@@ -474,9 +474,104 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
   if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
 }
 
+void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* o,
+                const PlayListEntry* previous, const PlayListEntry* next, HDC dc, const ViewMapping* mapping) {
+  if (project == nullptr || dc == nullptr || o == nullptr || mapping == nullptr) return;
+  const ViewMapping& lane = *mapping;
+  if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) return;
+  const uint32_t options = ProjectViewOptions(project);
+  const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
+  // What shows of it: up to where the next object's crossfade ends.
+  const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+  const int64_t visibleEnd =
+      next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
+  const int left = PositionToPixel(&lane, o->ple_StartZeit);
+  const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
+  const bool selected = (o->ple_Flags & kObjectSelected) != 0;
+  COLORREF backTop = 0, backBottom = 0;
+  GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
+  const int objectTop = GetObjectTopY(project, track, &lane, o);
+  // A lane of 10 px or less shows the box alone.
+  if (lane.vm_Height <= 10) {
+    FillRectWithColour(project, dc, left, objectTop, right, bottom, backTop);
+    return;
+  }
+  if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
+    ViewMapping box = lane;
+    LaneDrawContext q;
+    q.mapping = &box;
+    q.backColour = backTop;
+    q.gradientTop = backTop;
+    q.gradientBottom = backBottom;
+    q.clipLeft = left;
+    q.clipRight = right;
+    q.sample = o->ple_SI;
+    q.waveColour = static_cast<COLORREF>(-1);
+    box.vm_First = box.vm_Last = 0;  // the background alone
+    DrawLaneContents(dc, project, q);
+  }
+  if (o->ple_SI != nullptr) {
+    const COLORREF wave = ObjectWaveColour(project, o, index, count);
+    // One free pixel inside the frame on each side.
+    const int clipL = left + 1, clipR = right - 1;
+    const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
+    if (!looped) {
+      DrawObjectPass(project, dc, track, &lane, o, previous, index, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
+                     clipL, clipR);
+    } else {
+      // The first part up to the loop's end, then the loop range over and
+      // over, a seam inverted before each repetition (not closer than 3 px).
+      const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
+      int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
+      DrawObjectPass(project, dc, track, &lane, o, previous, index, o->ple_StartZeit, std::min(at, visibleEnd),
+                     o->ple_SourceOffset, wave, clipL, clipR);
+      int lastSeam = -1000000;
+      // Repetitions wholly before the section start are passed over.
+      if (at < lane.vm_First) at += (lane.vm_First - at) / loopLength * loopLength;
+      for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
+        const int x = PositionToPixel(&lane, at);
+        if (x - lastSeam >= 3 && x > left && x < right) {
+          ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
+          lastSeam = x;
+        }
+        const int64_t repEnd = std::min(at + loopLength, visibleEnd);
+        if (PositionToPixel(&lane, repEnd) - x < 5) continue;
+        DrawObjectPass(project, dc, track, &lane, o, previous, index, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
+                       clipR);
+      }
+    }
+  }
+  DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
+  {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+  }
+  DrawObjectLabels(project, dc, &lane, o, visibleEnd);
+  // The record mark of an object being recorded: a white square with a
+  // red dot at the lane's top, ending at its visible end.
+  if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
+    const int xEnd = PositionToPixel(&lane, visibleEnd);
+    const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+    if (xEnd - labelX > 10) {
+      FillRectWithColour(project, dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF);
+      HBRUSH red = ::CreateSolidBrush(0x0000FF);
+      HGDIOBJ oldBrush = ::SelectObject(dc, red);
+      HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+      const RECT dot = ViewToDevice(RECT{xEnd - 10, top + 2, xEnd - 2, top + 10}, project);
+      ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+      ::SelectObject(dc, oldPen);
+      ::SelectObject(dc, oldBrush);
+      ::DeleteObject(red);
+    }
+  }
+  if (selected) DrawObjectSelection(dc, o, &lane, project);
+}
+
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
   if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
-  const uint32_t options = ProjectViewOptions(project);
   ViewMapping lane = *mapping;
   if (lane.vm_Height > 3) {
     // The effective ends and fades follow the overlaps before they are drawn.
@@ -489,99 +584,10 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
     if (const PlayListEntry* o = ResolveEntry(n)) objects.push_back(o);
   }
   const int count = static_cast<int>(objects.size());
-  const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
   for (int i = 0; i < count; ++i) {
-    const PlayListEntry* o = objects[static_cast<size_t>(i)];
     const PlayListEntry* previous = i > 0 ? objects[static_cast<size_t>(i - 1)] : nullptr;
     const PlayListEntry* next = i + 1 < count ? objects[static_cast<size_t>(i + 1)] : nullptr;
-    if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) continue;
-    // What shows of it: up to where the next object's crossfade ends.
-    const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
-    const int64_t visibleEnd =
-        next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
-    const int left = PositionToPixel(&lane, o->ple_StartZeit);
-    const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
-    const bool selected = (o->ple_Flags & kObjectSelected) != 0;
-    COLORREF backTop = 0, backBottom = 0;
-    GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
-    const int objectTop = GetObjectTopY(project, track, &lane, o);
-    // A lane of 10 px or less shows the box alone.
-    if (lane.vm_Height <= 10) {
-      FillRectWithColour(project, dc, left, objectTop, right, bottom, backTop);
-      continue;
-    }
-    if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
-      ViewMapping box = lane;
-      LaneDrawContext q;
-      q.mapping = &box;
-      q.backColour = backTop;
-      q.gradientTop = backTop;
-      q.gradientBottom = backBottom;
-      q.clipLeft = left;
-      q.clipRight = right;
-      q.sample = o->ple_SI;
-      q.waveColour = static_cast<COLORREF>(-1);
-      box.vm_First = box.vm_Last = 0;  // the background alone
-      DrawLaneContents(dc, project, q);
-    }
-    if (o->ple_SI != nullptr) {
-      const COLORREF wave = ObjectWaveColour(project, o, i, count);
-      // One free pixel inside the frame on each side.
-      const int clipL = left + 1, clipR = right - 1;
-      const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
-      if (!looped) {
-        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
-                       clipL, clipR);
-      } else {
-        // The first part up to the loop's end, then the loop range over and
-        // over, a seam inverted before each repetition (not closer than 3 px).
-        const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
-        int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
-        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
-                       o->ple_SourceOffset, wave, clipL, clipR);
-        int lastSeam = -1000000;
-        // Repetitions wholly before the section start are passed over.
-        if (at < lane.vm_First) at += (lane.vm_First - at) / loopLength * loopLength;
-        for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
-          const int x = PositionToPixel(&lane, at);
-          if (x - lastSeam >= 3 && x > left && x < right) {
-            ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
-            lastSeam = x;
-          }
-          const int64_t repEnd = std::min(at + loopLength, visibleEnd);
-          if (PositionToPixel(&lane, repEnd) - x < 5) continue;
-          DrawObjectPass(project, dc, track, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
-                         clipR);
-        }
-      }
-    }
-    DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
-    {
-      HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
-      HGDIOBJ oldPen = ::SelectObject(dc, pen);
-      DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
-      ::SelectObject(dc, oldPen);
-      ::DeleteObject(pen);
-    }
-    DrawObjectLabels(project, dc, &lane, o, visibleEnd);
-    // The record mark of an object being recorded: a white square with a
-    // red dot at the lane's top, ending at its visible end.
-    if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
-      const int xEnd = PositionToPixel(&lane, visibleEnd);
-      const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
-      if (xEnd - labelX > 10) {
-        FillRectWithColour(project, dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF);
-        HBRUSH red = ::CreateSolidBrush(0x0000FF);
-        HGDIOBJ oldBrush = ::SelectObject(dc, red);
-        HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-        const RECT dot = ViewToDevice(RECT{xEnd - 10, top + 2, xEnd - 2, top + 10}, project);
-        ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
-        ::SelectObject(dc, oldPen);
-        ::SelectObject(dc, oldBrush);
-        ::DeleteObject(red);
-      }
-    }
-    if (selected) DrawObjectSelection(dc, o, &lane, project);
+    DrawObject(project, track, i, count, objects[static_cast<size_t>(i)], previous, next, dc, &lane);
   }
 }
 

@@ -61,6 +61,10 @@ bool RedrawChangedTrackPanes(ProjektInfo* project, bool withBars);
 // each a pass of their own, with the seams inverted between them), its
 // raised frame with the fade slopes, its name and selection.
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping);
+// One of them, the `index`-th of the track's `count`, between its
+// neighbours (null at the ends); nothing when it lies outside the section.
+void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* object,
+                const PlayListEntry* previous, const PlayListEntry* next, HDC dc, const ViewMapping* mapping);
 // The two background colours of an object of colour `colour` (its own
 // colour darker and lighter; the lane's defaults for none; the selection's
 // for a selected object).
