@@ -122,28 +122,29 @@ void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly) {
   s.md_RulerFlags &= ~kRulerZoomed;
 }
 
-int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
+namespace {
+
+// The pane plus 1 whose strip of `height` rows above its lanes holds the point.
+int StripAbovePaneAt(const ProjektInfo* project, int32_t x, int32_t y, int height) {
   const CVel4View* view = GetProjectView(project);
   if (view == nullptr || view->m_hWnd == nullptr) return 0;
   const PaneLayout& l = view->Layout();
   for (int p = 0; p < l.count; ++p) {
     const RECT& r = l.panes[p];
     const int left = p == 0 ? l.client.left : r.left;
-    if (x >= left - 1 && x <= r.right && y >= r.top - kRulerHeight / 2 && y < r.top) return p + 1;
+    if (x >= left - 1 && x <= r.right && y >= r.top - height && y < r.top) return p + 1;
   }
   return 0;
 }
 
+}  // namespace
+
+int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
+  return StripAbovePaneAt(project, x, y, kRulerHeight / 2);
+}
+
 int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
-  const CVel4View* view = GetProjectView(project);
-  if (view == nullptr || view->m_hWnd == nullptr) return 0;
-  const PaneLayout& l = view->Layout();
-  for (int p = 0; p < l.count; ++p) {
-    const RECT& r = l.panes[p];
-    const int left = p == 0 ? l.client.left : r.left;
-    if (x >= left - 1 && x <= r.right && y >= r.top - kRulerHeight && y < r.top) return p + 1;
-  }
-  return 0;
+  return StripAbovePaneAt(project, x, y, kRulerHeight);
 }
 
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
