@@ -92,7 +92,16 @@ struct ViewMapping {
   // the weight to give back (-2 the default). Only pane 0's value decides
   // whether a track is folded.
   int32_t vm_LaneState = 0;
+  // Bit 0: the mapping belongs to the window's active pane.
+  uint32_t vm_PaneFlags = 0;
+  // The section and value window as the lane was last painted, so that a
+  // repaint after a zoom or scroll takes only the lanes that changed.
+  float vm_DrawnValueTop = 0;
+  float vm_DrawnValueBottom = 0;
+  int64_t vm_DrawnFirst = -1;
+  int64_t vm_DrawnLast = -1;
 };
+inline constexpr uint32_t kPaneFlagActive = 0x1;
 inline constexpr int32_t kLaneDefaultWeight = 32768;
 inline constexpr int32_t kLaneMinimised = -1;
 

@@ -54,6 +54,9 @@
 #include "shell/view/object_handles.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/header_clicks.h"
+#include "shell/view/ruler_gestures.h"
+#include "shell/view/mouse_gesture.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
 #include "shell/view/position_marks.h"
@@ -784,6 +787,366 @@ TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
   EXPECT_EQ(lanes[0].bottom, 200 - GetViewSkinPart(kSkinPaneBottomMargin).width);
 }
 
+// Folded tracks take no room in their pane, wherever they stand: the last
+// shown lane reaches the pane's foot and a folded track after it keeps no
+// height to be drawn in. A pane whose run is folded through stretches its
+// last track over the whole pane.
+TEST_F(ProjectWindowTest, TheLastShownLaneReachesThePanesFootPastFoldedTracks) {
+  struct Case {
+    const char* what;
+    int32_t states[4];  // pane 0's lane states
+    bool separators;
+    int start, end;     // pane 1's run
+    int stretched;      // the lane that reaches pane 1's foot
+  };
+  const Case cases[] = {
+      {"the last folded", {0, 0, 0, -2}, false, 0, 4, 2},
+      {"the last folded, separators", {0, 0, 0, -2}, true, 0, 4, 2},
+      {"the last two folded", {0, 0, -2, -2}, false, 0, 4, 1},
+      {"a folded one between", {0, -2, 0, -2}, false, 0, 4, 2},
+      {"the first folded", {-2, 0, 0, 0}, false, 0, 4, 3},
+      {"minimised and folded", {0, -1, 0, -2}, false, 0, 4, 2},
+      {"weighted and folded", {65536, 0, -2, -2}, true, 0, 4, 1},
+      {"a run of folded tracks alone", {0, 0, -2, -2}, false, 2, 4, 3},
+      {"a run ending on a folded track", {0, -2, 0, -2}, false, 1, 4, 2},
+  };
+  ProjektInfo* vip = Arrangement("foldfoot", 2, 44100, 40000);
+  for (int t = 2; t < 4; ++t) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  vip->pi_Displays = 2;
+  uint32_t& options = ViewOptionWords()[std::clamp(vip->pi_ViewOptionSet, 0, kViewOptionSetCount - 1)];
+  const uint32_t savedOptions = options;
+  SampleInfo* tracks[4];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  for (int t = 1; t < 4; ++t) tracks[t] = ListNextAs(tracks[t - 1]);
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options = c.separators ? savedOptions | kViewOptTrackSeparators : savedOptions & ~kViewOptTrackSeparators;
+    for (int t = 0; t < 4; ++t) {
+      for (ViewMapping& v : tracks[t]->si_Views) v.vm_LaneState = c.states[t];
+    }
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 4;
+    vip->pi_VisibleStartChannels[1] = c.start;
+    vip->pi_VisibleEndChannels[1] = c.end;
+    const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 600, 500}, 50);
+    const int foot = l.panes[1].bottom - margin - (c.separators ? 2 : 0);
+    for (int t = c.start; t < c.end; ++t) {
+      SCOPED_TRACE(testing::Message() << "track " << t);
+      const ViewMapping& m = tracks[t]->si_Views[1];
+      if (t == c.stretched) {
+        EXPECT_EQ(m.vm_Y0 + m.vm_Height, foot);
+      } else if (c.states[t] < kLaneMinimised) {
+        EXPECT_EQ(m.vm_Height, 0) << "a folded lane is never laid out";
+      } else {
+        EXPECT_LT(m.vm_Y0 + m.vm_Height, foot - 2);
+      }
+    }
+    // A press on the stretched lane's last row finds that lane.
+    const ViewMapping& m = tracks[c.stretched]->si_Views[1];
+    int pane = -1, track = -1;
+    if (c.states[c.stretched] >= kLaneMinimised) {
+      EXPECT_NE(FindPaneMappingAt(vip, m.vm_X0 + 10, foot - 1, &pane, &track), nullptr);
+      EXPECT_EQ(track, c.stretched);
+      EXPECT_EQ(pane, 1);
+    }
+  }
+  options = savedOptions;
+}
+
+// Paging and stepping right past an arrangement's end moves on and
+// lengthens the arrangement, one undo step for a run of such moves; a
+// project of fixed length, by its own state or its window's options, stops
+// against its end as a wave does.
+TEST_F(ProjectWindowTest, PagingPastAnArrangementsEndLengthensItInOneUndoStep) {
+  ProjektInfo* source = Wave("pageon-src", 20000);
+  ProjektInfo* vip = Arrangement("pageon", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, 12000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before the moves
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  ASSERT_NE(m, nullptr);
+  auto start = [&] {
+    m->vm_First = 0;
+    m->vm_Last = 8000;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  start();
+  const int undoBefore = vip->pi_UndoCount;
+  struct Step {
+    UINT command;
+    int64_t first, last, length;
+  };
+  const Step steps[] = {
+      {kCmdSectionPageRight, 8000, 16000, 20000},  // inside: no growth
+      {kCmdSectionPageRight, 16000, 24000, 24000},
+      {kCmdSectionHalfRight, 20000, 28000, 28000},
+      {kCmdScrollStepRight, 20666, 28666, 28666},
+      {kCmdSectionPageLeft, 12666, 20666, 28666},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << st.command << " to " << st.last);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, st.command, 0);
+    EXPECT_EQ(m->vm_First, st.first);
+    EXPECT_EQ(m->vm_Last, st.last);
+    EXPECT_EQ(vip->pi_Length, st.length);
+    const SampleInfo* second = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+    EXPECT_EQ(second->si_Views[0].vm_Last, st.last) << "every track follows";
+  }
+  EXPECT_EQ(vip->pi_UndoCount, undoBefore + 1) << "the lengthenings are one step";
+  // Undo gives the arrangement its length back.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(vip->pi_Length, 20000);
+
+  // A fixed length stops the section at the end, width kept, no step taken.
+  struct Fixed {
+    const char* what;
+    uint32_t state, options;
+  };
+  uint32_t& options = ViewOptionWords()[std::clamp(vip->pi_ViewOptionSet, 0, kViewOptionSetCount - 1)];
+  const uint32_t savedOptions = options;
+  for (const Fixed& f : {Fixed{"the project's state", kPiStateLengthFixed, 0}, Fixed{"the window's option", 0, kViewOptFixedLength}}) {
+    SCOPED_TRACE(f.what);
+    vip->pi_StateFlags |= f.state;
+    options = savedOptions | f.options;
+    m = GetMasterMapping(vip, 0);
+    const int64_t length = vip->pi_Length;
+    start();
+    const int undoCount = vip->pi_UndoCount;
+    for (UINT command : {kCmdSectionPageRight, kCmdSectionPageRight, kCmdSectionPageRight, kCmdSectionHalfRight,
+                         kCmdScrollStepRight}) {
+      ::SendMessage(frame_->m_hWnd, WM_COMMAND, command, 0);
+    }
+    EXPECT_EQ(m->vm_First, length - 8000);
+    EXPECT_EQ(m->vm_Last, length);
+    EXPECT_EQ(vip->pi_Length, length);
+    EXPECT_EQ(vip->pi_UndoCount, undoCount);
+    vip->pi_StateFlags &= ~f.state;
+    options = savedOptions;
+  }
+}
+
+// The hand scroll's shift: by the samples asked for, or not at all when
+// the section would leave the project.
+TEST_F(ProjectWindowTest, ShiftingTheSectionStaysInsideTheProject) {
+  ProjektInfo* vip = Arrangement("shift", 2, 44100, 20000);
+  (void)LayoutProjectWindow(vip, RECT{0, 0, 600, 400});
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  struct Case {
+    int64_t delta, first, last;
+  };
+  const Case cases[] = {
+      {1000, 6000, 14000}, {-5000, 0, 8000}, {-5001, 5000, 13000}, {7000, 12000, 20000}, {7001, 5000, 13000},
+      {0, 5000, 13000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delta);
+    m->vm_First = 5000;
+    m->vm_Last = 13000;
+    ApplyPaneSection(vip, 0, 0, 0);
+    ShiftSection(vip, c.delta);
+    EXPECT_EQ(m->vm_First, c.first);
+    EXPECT_EQ(m->vm_Last, c.last);
+    EXPECT_EQ(ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples))->si_Views[0].vm_First, c.first);
+    EXPECT_EQ(vip->pi_Length, 20000);
+  }
+}
+
+// A zoom or scroll paints the lanes whose section changed straight into
+// the window, rulers included, exactly as a whole repaint would, and
+// leaves a pane whose section stayed alone; the active pane's mappings
+// carry the active flag and choosing another pane repaints the window.
+TEST_F(ProjectWindowTest, AZoomPaintsOnlyTheLanesWhoseSectionChanged) {
+  ProjektInfo* source = Wave("changed-src", 20000);
+  ProjektInfo* vip = Arrangement("changed", 2, 44100, 40000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 2000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 9000, 0, 16000, false), nullptr);
+  ASSERT_NE(SetMarker(vip, 1, 12000), nullptr);
+  vip->pi_Displays = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  auto pending = [&] {
+    RECT r{};
+    return ::GetUpdateRect(view->m_hWnd, &r, FALSE) != FALSE;
+  };
+  // The window's pixels as they stand, nothing repainted.
+  auto grab = [&] {
+    const QImage whole = ui::testing::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  };
+  SampleInfo* first = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  auto paneFlags = [&](int pane) {
+    uint32_t all = 0, any = 0;
+    for (const SampleInfo* t = first; t; t = ListNextAs(t)) {
+      all = t == first ? t->si_Views[pane].vm_PaneFlags : all & t->si_Views[pane].vm_PaneFlags;
+      any |= t->si_Views[pane].vm_PaneFlags;
+    }
+    return std::pair<bool, bool>{(all & kPaneFlagActive) != 0, (any & kPaneFlagActive) != 0};
+  };
+  struct Choice {
+    int pane, active;
+    bool repaint;
+  };
+  for (const Choice& c : {Choice{1, 1, true}, Choice{1, 1, false}, Choice{3, 0, true}, Choice{-1, 0, false}}) {
+    SCOPED_TRACE(c.pane);
+    (void)Shot(view);
+    SetActivePane(vip, c.pane);
+    EXPECT_EQ(vip->pi_ActiveDisplay, c.active);
+    EXPECT_EQ(pending(), c.repaint);
+    EXPECT_EQ(paneFlags(c.active), (std::pair<bool, bool>{true, true}));
+    EXPECT_EQ(paneFlags(1 - c.active), (std::pair<bool, bool>{false, false}));
+  }
+  // A spot painted over each pane's lanes shows what a zoom repaints.
+  const RECT panes[2] = {view->Layout().panes[0], view->Layout().panes[1]};
+  auto spot = [&](int pane) {
+    HDC dc = ::GetDC(view->m_hWnd);
+    FillRectWithColour(nullptr, dc, panes[pane].left + 40, panes[pane].top + 4, panes[pane].left + 46,
+                       panes[pane].top + 10, 0xFF00FF);
+    ::ReleaseDC(view->m_hWnd, dc);
+  };
+  auto spotShown = [&](const QImage& img, int pane) {
+    return ui::testing::PixelAt(img, panes[pane].left + 42, panes[pane].top + 6) == 0xFF00FF;
+  };
+  struct Step {
+    UINT command;
+    bool pane1;  // the lanes of pane 1 change too
+  };
+  for (const Step& st : {Step{kCmdZoomIn, false}, Step{kCmdSectionPageRight, false}, Step{kCmdZoomOut, false}}) {
+    SCOPED_TRACE(st.command);
+    (void)Shot(view);
+    spot(0);
+    spot(1);
+    ASSERT_TRUE(spotShown(grab(), 0));
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, st.command, 0);
+    EXPECT_FALSE(pending()) << "painted at once, not invalidated";
+    const QImage direct = grab();
+    EXPECT_FALSE(spotShown(direct, 0)) << "pane 0's lanes were painted again";
+    EXPECT_EQ(spotShown(direct, 1), !st.pane1) << "pane 1 kept its section";
+    // Apart from the spot left in pane 1 the window is what a whole repaint makes.
+    const QImage full = Shot(view);
+    int differing = 0;
+    for (int y = 0; y < full.height(); ++y) {
+      for (int x = 0; x < full.width(); ++x) differing += direct.pixel(x, y) != full.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, st.pane1 ? 0 : 36);
+  }
+}
+
+// The strips and marks a press is tested against: the ruler strip's lower
+// half for punch markers, the strip's rectangle, the range (or the last
+// remembered one) under x, the border rows between two track headers, and
+// the zoom of a ruler press given back around a position.
+TEST_F(ProjectWindowTest, PressesFindTheStripsRangesAndHeaderBorders) {
+  ProjektInfo* vip = Arrangement("strips", 2, 44100, 40000);
+  vip->pi_Displays = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const RECT p0 = view->Layout().panes[0], p1 = view->Layout().panes[1];
+  const RECT ruler1 = GetPaneRulerRect(vip, 1);
+  EXPECT_EQ(ruler1.left, p1.left);
+  EXPECT_EQ(ruler1.right, p1.right);
+  EXPECT_EQ(ruler1.top, p1.top - kRulerHeight);
+  EXPECT_EQ(ruler1.bottom, p1.top);
+  const RECT none = GetPaneRulerRect(vip, 2);
+  EXPECT_EQ(none.right - none.left, 0) << "a pane the window does not show";
+  struct Point {
+    int32_t x, y;
+    int punch, ruler;
+  };
+  const int mid = p0.left + 50;
+  const Point points[] = {
+      {mid, p0.top - 1, 1, 1},
+      {mid, p0.top - kRulerHeight / 2, 1, 1},
+      {mid, p0.top - kRulerHeight / 2 - 1, 0, 1},
+      {mid, p0.top - kRulerHeight, 0, 1},
+      {mid, p0.top, 0, 0},
+      {mid, p1.top - 1, 2, 2},
+      {mid, p1.top - kRulerHeight / 2 - 1, 0, 2},
+      {static_cast<int32_t>(p1.right) + 1, p1.top - 1, 0, 0},
+  };
+  for (const Point& pt : points) {
+    SCOPED_TRACE(testing::Message() << pt.x << "," << pt.y);
+    EXPECT_EQ(PunchStripAt(vip, pt.x, pt.y), pt.punch);
+    EXPECT_EQ(RulerStripAt(vip, pt.x, pt.y), pt.ruler);
+  }
+
+  // The range under x: the current one, else the newest remembered one.
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  const int a = PositionToPixel(m, 10000), b = PositionToPixel(m, 20000);
+  struct RangeCase {
+    RangeInfo current, remembered;
+    int32_t x;
+    int hit;
+  };
+  const RangeCase ranges[] = {
+      {{10000, 20000, 0, 0, 0, 1}, {}, a, kRangeHitCurrent},
+      {{10000, 20000, 0, 0, 0, 1}, {}, b, kRangeHitCurrent},
+      {{10000, 20000, 0, 0, 0, 1}, {}, b + 1, 0},
+      {{20000, 10000, 0, 0, 0, 1}, {}, a + 1, kRangeHitCurrent},
+      {{5000, 5000, 0, 0, 0, 1}, {10000, 20000, 0, 0, 0, 1}, a + 1, kRangeHitHistory},
+      {{5000, 5000, 0, 0, 0, 1}, {10000, 20000, 0, 0, 0, 1}, a - 1, 0},
+      {{5000, 5000, 0, 0, 0, 1}, {}, PositionToPixel(m, 5000), 0},
+  };
+  for (const RangeCase& r : ranges) {
+    SCOPED_TRACE(r.x);
+    vip->pi_RangeInfo = r.current;
+    vip->pi_RangeHistory[0] = r.remembered;
+    EXPECT_EQ(RangeHitAt(vip, m, r.x), r.hit);
+  }
+  vip->pi_RangeHistory[0] = RangeInfo{};
+
+  // The border rows between the two headers of pane 0.
+  const SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping& lane0 = t0->si_Views[0];
+  const ViewMapping& lane1 = ListNextAs(t0)->si_Views[0];
+  const int32_t hx = view->Layout().client.left + 5, bottom = lane0.vm_Y0 + lane0.vm_Height, line = lane1.vm_Y0;
+  ASSERT_GT(line, bottom) << "the lanes have a gap between them";
+  ASSERT_LE(line - bottom, 3);
+  struct Row {
+    int32_t y;
+    int track, border;
+  };
+  const Row rows[] = {
+      {lane0.vm_Y0, 0, 0},  {lane0.vm_Y0 + 3, 0, 0}, {lane0.vm_Y0 + 4, 0, -1}, {bottom - 4, 0, -1},
+      {bottom - 3, 0, 1},   {bottom - 1, 0, 1},      {bottom, -1, 1},          {line, 1, 1},
+      {line + 3, 1, 1},     {line + 4, 1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.y);
+    int border = 99;
+    EXPECT_EQ(TrackHeaderAt(vip, hx, r.y, &border), r.track);
+    EXPECT_EQ(border, r.border);
+  }
+  int border = 99;
+  EXPECT_EQ(TrackHeaderAt(vip, p0.right + 5, line, &border), -1);
+  EXPECT_EQ(border, -1);
+
+  // The ruler zoom of a press given back around a position, or only dropped.
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  vip->pi_ActiveDisplay = 0;
+  for (const bool pendingOnly : {false, true}) {
+    SCOPED_TRACE(pendingOnly);
+    master->vm_First = 0;
+    master->vm_Last = 40000;
+    ApplyPaneSection(vip, 0, 0, 0);
+    GetMouseDragState().md_SectionLengthAtDown = 8000;
+    ZoomPaneAt(vip, 20000, pendingOnly);
+    EXPECT_EQ(master->vm_First, pendingOnly ? 0 : 16000);
+    EXPECT_EQ(master->vm_Last, pendingOnly ? 40000 : 24000);
+    EXPECT_EQ(ListNextAs(t0)->si_Views[0].vm_Last, master->vm_Last);
+  }
+  ResetMouseDragState();
+}
+
 TEST(RulerScale, StepsOfEachUnit) {
   ProjektInfo p{};
   p.pi_Rate = 44100;
@@ -1153,6 +1516,104 @@ TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
   ASSERT_NE(q, nullptr);
   ApplyTrackLevelToEnvelope(u, 5000, kEnvVolume);
   EXPECT_NEAR(q->value, 5000.1, 0.01);
+}
+
+// The envelope's point list edits: removing a span of points (with the
+// curve kept from its end, or the gap closed), a point deleted with its
+// linked twin, points pasted at an offset and a second project's curves
+// pasted at a position.
+TEST_F(ProjectWindowTest, EnvelopePointsAreRemovedPastedAndDeletedWithTheirTwins) {
+  ProjektInfo* vip = Arrangement("envedit", 2, 44100, 100000);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* u = ListNextAs(t);
+  using Points = std::vector<std::pair<int64_t, int>>;
+  auto points = [](SampleInfo* track, int n) {
+    Points out;
+    for (auto* p = ListFirstAs<RubberListEntry>(&GetTrackEnvelope(track, n)->points); p; p = ListNextAs(p)) {
+      out.emplace_back(p->position, static_cast<int>(p->value));
+    }
+    return out;
+  };
+  auto reset = [&](SampleInfo* track, const Points& to) {
+    RubberBand* e = GetTrackEnvelope(track, kEnvVolume);
+    while (RubberListEntry* p = ListFirstAs<RubberListEntry>(&e->points)) RemoveEnvelopePoint(e, p);
+    for (const auto& [at, value] : to) ASSERT_NE(AddTrackEnvelopePoint(track, at, value, 0, kEnvVolume, true), nullptr);
+  };
+  const Points ramp{{1000, 0}, {2000, 10000}, {3000, 20000}, {4000, 30000}};
+  struct Case {
+    const char* what;
+    int64_t a, b;
+    uint32_t flags;
+    bool active;
+    Points after;
+  };
+  const Case cases[] = {
+      {"a span [a, b)", 1500, 3500, 0, true, {{1000, 0}, {4000, 30000}}},
+      {"the span's end stays", 2000, 3000, 0, true, {{1000, 0}, {3000, 20000}, {4000, 30000}}},
+      {"both ends go", 2000, 3000, kEnvRemoveBothEnds, true, {{1000, 0}, {4000, 30000}}},
+      {"passed over backwards", 3500, 1500, 0, true, {{1000, 0}, {4000, 30000}}},
+      {"the curve kept from a", 3500, 1500, kEnvRemoveKeepCurve, true, {{1000, 0}, {3500, 25000}, {4000, 30000}}},
+      {"a point made at a", 2500, 2500, kEnvRemoveKeepCurve, true,
+       {{1000, 0}, {2000, 10000}, {2500, 15000}, {3000, 20000}, {4000, 30000}}},
+      {"a equal to b removes nothing", 2500, 2500, 0, true, ramp},
+      {"nothing after a: the last goes too", 4500, 3500, kEnvRemoveKeepCurve, true,
+       {{1000, 0}, {2000, 10000}, {3000, 20000}}},
+      {"the gap closed", 1500, 3500, kEnvRemoveCloseGap, true, {{1000, 0}, {2000, 30000}}},
+      {"an inactive envelope stays", 1500, 3500, 0, false, ramp},
+      {"unless asked", 1500, 3500, kEnvRemoveInactiveToo, false, {{1000, 0}, {4000, 30000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset(t, ramp);
+    t->si_MixFlags = c.active ? t->si_MixFlags | kTrackEnvelopeBits[kEnvVolume] : t->si_MixFlags & ~kTrackEnvelopeBits[kEnvVolume];
+    const int32_t before = GetTrackEnvelopeValue(vip, t, std::max(c.a, c.b), kEnvVolume, nullptr, nullptr);
+    RemoveEnvelopePoints(vip, t, c.a, c.b, kEnvVolume, c.flags);
+    EXPECT_EQ(points(t, kEnvVolume), c.after);
+    if ((c.flags & kEnvRemoveKeepCurve) != 0 && c.a >= c.b && c.a < 4000) {
+      EXPECT_EQ(GetTrackEnvelopeValue(vip, t, c.a, kEnvVolume, nullptr, nullptr), before) << "the curve from a is kept";
+    }
+  }
+
+  // A linked pair: the twin at the same place and value goes with the
+  // point, a partner's point of another value stays.
+  t->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
+  u->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
+  t->si_Flags |= kSiLeftTrack;
+  u->si_Flags |= kSiRightTrack;
+  ASSERT_EQ(GetLinkedTrack(t), u);
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked);
+    reset(t, ramp);
+    reset(u, {{2000, 10000}, {3000, 9000}});
+    RubberListEntry* p = ListNextAs(ListFirstAs<RubberListEntry>(&GetTrackEnvelope(t, kEnvVolume)->points));
+    ASSERT_EQ(p->position, 2000);
+    DeleteEnvelopePoint(t, p, kEnvVolume, linked);
+    EXPECT_EQ(points(t, kEnvVolume), (Points{{1000, 0}, {3000, 20000}, {4000, 30000}}));
+    EXPECT_EQ(points(u, kEnvVolume), (linked ? Points{{3000, 9000}} : Points{{2000, 10000}, {3000, 9000}}));
+    p = ListNextAs(ListFirstAs<RubberListEntry>(&GetTrackEnvelope(t, kEnvVolume)->points));
+    DeleteEnvelopePoint(t, p, kEnvVolume, linked);
+    EXPECT_EQ(points(u, kEnvVolume).back(), (std::pair<int64_t, int>{3000, 9000})) << "another value is no twin";
+  }
+  t->si_Flags &= ~kSiLeftTrack;
+  u->si_Flags &= ~kSiRightTrack;
+
+  // Pasted points at an offset; the point the first one makes redundant goes.
+  reset(t, {{0, 5000}, {100, 5000}});
+  reset(u, {{0, 5000}, {50, 7000}});
+  PasteEnvelopePoints(t, 200, GetTrackEnvelope(u, kEnvVolume), kEnvVolume);
+  EXPECT_EQ(points(t, kEnvVolume), (Points{{0, 5000}, {200, 5000}, {250, 7000}}));
+
+  // Another project's curves at a position: the curve before it keeps its
+  // value up to the position.
+  ProjektInfo* clip = Arrangement("envclip", 1, 44100, 10000);
+  SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples);
+  c->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
+  reset(c, {{0, 1000}, {500, 3000}});
+  reset(t, {{0, 0}, {10000, 20000}});
+  const Points second = points(u, kEnvVolume);
+  PasteEnvelopesAt(vip, clip, 5000);
+  EXPECT_EQ(points(t, kEnvVolume), (Points{{0, 0}, {4999, 9998}, {5000, 1000}, {5500, 3000}, {10000, 20000}}));
+  EXPECT_EQ(points(u, kEnvVolume), second) << "a track with no track to take from keeps its curve";
 }
 
 TEST(ViewSnap, ObjectEdgesGridAndFrames) {
@@ -3694,12 +4155,16 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
   };
   auto expectLanes = [&](const Share (&shares)[3]) {
     double y = pane.top;
+    int lastShown = 0;
+    for (int t = 0; t < 3; ++t) lastShown = shares[t].part != 0 || shares[t].pixels != 0 ? t : lastShown;
     for (int t = 0; t < 3; ++t) {
       SCOPED_TRACE(testing::Message() << "track " << t);
       const ViewMapping& m = tracks[t]->si_Views[0];
       const double share = shares[t].part * room + shares[t].pixels;
-      EXPECT_EQ(m.vm_Y0, static_cast<int>(y));
-      if (t == 2) EXPECT_EQ(m.vm_Y0 + m.vm_Height, pane.bottom - margin) << "the last lane reaches the bottom";
+      if (t <= lastShown) {
+        EXPECT_EQ(m.vm_Y0, static_cast<int>(y));
+      }
+      if (t == lastShown) EXPECT_EQ(m.vm_Y0 + m.vm_Height, pane.bottom - margin) << "the last shown lane reaches the bottom";
       else if (share == 0) EXPECT_EQ(m.vm_Height, 0);
       else EXPECT_EQ(m.vm_Height, std::max(static_cast<int>(share) - 2, 1));
       y += share;
@@ -3767,7 +4232,13 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
     EXPECT_EQ(waveTrack->si_Views[0].vm_LaneState, 0) << id;
   }
   if (const char* grab = std::getenv("RX_FOLD_GRAB_MS")) {
-    // Kept on screen for a look under a virtual X server.
+    // Kept on screen for a look under a virtual X server: no lane
+    // minimised, the last track folded.
+    for (SampleInfo* t : tracks) {
+      for (ViewMapping& v : t->si_Views) v.vm_LaneState = 0;
+    }
+    vip->pi_CurrentTrack = 2;
+    send(34405);
     ::MoveWindow(static_cast<CWnd*>(vip->pi_Window)->m_hWnd, 0, 0, 880, 520, TRUE);
     (void)Shot(view);
     for (int i = 0; i < std::atoi(grab) / 20; ++i) {

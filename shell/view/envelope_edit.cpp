@@ -8,7 +8,6 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/track_mix.h"
-#include "engine/storage/envelope_range.h"
 
 namespace rx {
 namespace {
@@ -97,6 +96,117 @@ void RemoveEnvelopePoint(RubberBand* e, RubberListEntry* point) {
   FreeRubberListEntry(point);
 }
 
+void DeleteEnvelopePoint(SampleInfo* track, RubberListEntry* point, int n, bool alsoLinked) {
+  RubberBand* e = GetTrackEnvelope(track, n);
+  if (e == nullptr || point == nullptr) return;
+  // The halves of a linked pair carry their points together.
+  SampleInfo* partner = alsoLinked ? GetLinkedTrack(track) : nullptr;
+  if (RubberBand* pe = GetTrackEnvelope(partner, n)) {
+    for (auto* q = ListFirstAs<RubberListEntry>(&pe->points); q != nullptr;) {
+      auto* next = ListNextAs(q);
+      if (q->position == point->position && std::fabs(q->value - point->value) <= 0.5f) RemoveEnvelopePoint(pe, q);
+      q = next;
+    }
+  }
+  RemoveEnvelopePoint(e, point);
+}
+
+void RemoveEnvelopePoints(const ProjektInfo* /*project*/, SampleInfo* track, int64_t a, int64_t b, int n,
+                          uint32_t flags) {
+  RubberBand* e = GetTrackEnvelope(track, n);
+  if (e == nullptr || ((flags & kEnvRemoveInactiveToo) == 0 && !IsEnvelopeActive(track, n))) return;
+  const int64_t lo = std::min(a, b), hi = std::max(a, b);
+  auto removeWhere = [e](auto&& gone) {
+    for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p != nullptr;) {
+      auto* next = ListNextAs(p);
+      if (gone(p->position)) RemoveEnvelopePoint(e, p);
+      p = next;
+    }
+  };
+  if ((flags & kEnvRemoveBothEnds) != 0) {
+    removeWhere([&](int64_t at) { return at >= lo && at <= hi; });
+  } else if (a < b) {
+    removeWhere([&](int64_t at) { return at >= lo && at < hi; });
+  } else {
+    // The points passed over go; the last of them may carry the curve on
+    // from hi.
+    RubberListEntry* kept = nullptr;
+    RubberListEntry* before = nullptr;
+    RubberListEntry* after = nullptr;
+    for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p != nullptr;) {
+      auto* next = ListNextAs(p);
+      if (p->position <= lo) {
+        before = p;
+      } else if (p->position <= hi) {
+        if (kept != nullptr) RemoveEnvelopePoint(e, kept);
+        kept = p;
+      } else if (after == nullptr) {
+        after = p;
+      }
+      p = next;
+    }
+    if ((flags & kEnvRemoveKeepCurve) != 0 && after != nullptr) {
+      const RubberListEntry* from = kept != nullptr ? kept : before;
+      int32_t value = static_cast<int32_t>(after->value);
+      if (from != nullptr && from->position < after->position && from->position <= hi && hi <= after->position) {
+        const auto rise = static_cast<int32_t>(after->value - from->value);
+        value = static_cast<int32_t>(from->value + rise * (static_cast<double>(hi - from->position) /
+                                                           static_cast<double>(after->position - from->position)));
+      }
+      if (kept != nullptr) {
+        ListAccess lock(1, kListIndexLists);
+        kept->position = hi;
+        kept->value = static_cast<float>(value);
+        kept->relative = RelativeValue(track, n, value);
+      } else {
+        (void)AddTrackEnvelopePoint(track, hi, value, 0, n, false);
+      }
+    } else if (kept != nullptr) {
+      RemoveEnvelopePoint(e, kept);
+    }
+  }
+  if ((flags & kEnvRemoveCloseGap) != 0 && hi > lo) {
+    ListAccess lock(1, kListIndexLists);
+    for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p != nullptr; p = ListNextAs(p)) {
+      if (p->position > hi) p->position -= hi - lo;
+    }
+  }
+}
+
+void PasteEnvelopePoints(SampleInfo* track, int64_t offset, const RubberBand* source, int n) {
+  if (source == nullptr) return;
+  RubberListEntry* first = nullptr;
+  for (auto* p = ListFirstAs<RubberListEntry>(&source->points); p != nullptr; p = ListNextAs(p)) {
+    RubberListEntry* added =
+        AddTrackEnvelopePoint(track, offset + p->position, static_cast<int32_t>(p->value), p->pointFlags, n, false);
+    if (first == nullptr) first = added;
+  }
+  if (first != nullptr) RemoveRedundantPoint(track, first, n);
+}
+
+void InsertEnvelopesFrom(const ProjektInfo* project, SampleInfo* track, SampleInfo* source, int64_t position) {
+  if (track == nullptr || source == nullptr) return;
+  for (const int n : {kEnvVolume, kEnvPan, kEnvSurround}) {
+    const RubberBand* from = GetTrackEnvelope(source, n);
+    if (from == nullptr || from->count <= 0) continue;
+    // The curve before the paste keeps its shape up to the pasted points.
+    if (position > 0) {
+      const int32_t value = GetTrackEnvelopeValue(project, track, position - 1, n, nullptr, nullptr);
+      (void)AddTrackEnvelopePoint(track, position - 1, value, 0, n, true);
+    }
+    for (auto* p = ListFirstAs<RubberListEntry>(&from->points); p != nullptr; p = ListNextAs(p)) {
+      (void)AddTrackEnvelopePoint(track, position + p->position, static_cast<int32_t>(p->value), p->pointFlags, n, true);
+    }
+  }
+}
+
+void PasteEnvelopesAt(ProjektInfo* target, ProjektInfo* source, int64_t position) {
+  if (target == nullptr || source == nullptr) return;
+  SampleInfo* t = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  for (; t != nullptr && s != nullptr; t = ListNextAs(t), s = ListNextAs(s)) InsertEnvelopesFrom(target, t, s, position);
+}
+
 bool HasSelectedEnvelopePoint(const ProjektInfo* project, int curve) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual || curve < 0 || curve > 3) return false;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
@@ -115,15 +225,9 @@ bool DeleteSelectedEnvelopePoints(ProjektInfo* project, int curve) {
     RubberBand* e = GetTrackEnvelope(t, curve);
     RubberListEntry* point = e != nullptr ? e->marked : nullptr;
     if (point == nullptr) continue;
-    // The halves of a linked pair carry their points together.
-    SampleInfo* partner = GetLinkedTrack(t);
-    RubberBand* pe = partner != nullptr ? GetTrackEnvelope(partner, curve) : nullptr;
-    if (pe != nullptr && pe->marked == nullptr) {
-      if (RubberListEntry* twin = FindTrackEnvelopePoint(partner, curve, point->position, 0)) {
-        RemoveEnvelopePoint(pe, twin);
-      }
-    }
-    RemoveEnvelopePoint(e, point);
+    // A partner with a marked point of its own deletes that one itself.
+    const SampleInfo* partner = GetLinkedTrack(t);
+    DeleteEnvelopePoint(t, point, curve, partner != nullptr && partner->si_Envelopes[curve].marked == nullptr);
     any = true;
   }
   // Points selected in the window; a linked pair selects its twins together.

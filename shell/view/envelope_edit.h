@@ -33,6 +33,30 @@ RubberListEntry* AddEnvelopePointTail(RubberBand* envelope, int64_t position, fl
 RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int64_t position, int32_t value, uint32_t flags, int n,
                                        bool force);
 void RemoveEnvelopePoint(RubberBand* envelope, RubberListEntry* point);
+// The point goes, with alsoLinked first every point of the linked
+// partner's envelope n at its position within 0.5 of its value.
+void DeleteEnvelopePoint(SampleInfo* track, RubberListEntry* point, int n, bool alsoLinked);
+// Flags of RemoveEnvelopePoints.
+inline constexpr uint32_t kEnvRemoveInactiveToo = 0x1;
+inline constexpr uint32_t kEnvRemoveKeepCurve = 0x2;
+inline constexpr uint32_t kEnvRemoveCloseGap = 0x4;
+inline constexpr uint32_t kEnvRemoveBothEnds = 0x8;
+// The points of envelope n (only an active one without kEnvRemoveInactiveToo)
+// between a and b: [lo, hi] with kEnvRemoveBothEnds, else [a, b) when a < b.
+// When a >= b the points in (b, a] go, and with kEnvRemoveKeepCurve and a
+// point after a the last of them (or a new one) stands at a with the
+// curve's value there, so the curve from a on is unchanged. With
+// kEnvRemoveCloseGap the points after hi move back by hi - lo.
+void RemoveEnvelopePoints(const ProjektInfo* project, SampleInfo* track, int64_t a, int64_t b, int n, uint32_t flags);
+// Every source point added to envelope n at offset + its position (only to
+// an active envelope); a point made redundant by the first one goes.
+void PasteEnvelopePoints(SampleInfo* track, int64_t offset, const RubberBand* source, int n);
+// The volume, pan and surround points of `source` added to `track` from
+// `position` on, after a point at position - 1 that keeps the track's curve
+// before the paste as it was.
+void InsertEnvelopesFrom(const ProjektInfo* project, SampleInfo* track, SampleInfo* source, int64_t position);
+// InsertEnvelopesFrom for each pair of tracks the two projects have.
+void PasteEnvelopesAt(ProjektInfo* target, ProjektInfo* source, int64_t position);
 // The point of envelope `curve` (0..3) marked on each track of an
 // arrangement and every point whose selected bit (pointFlags 0x1) is set,
 // with the linked partner's point at the same place, go; true when any

@@ -218,8 +218,7 @@ int ClickEnvelope(ProjektInfo* project, int index, const ViewMapping* m, int32_t
   SampleInfo* partner = GetLinkedTrack(t);
   for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p != nullptr; p = ListNextAs(p)) {
     if (!Catches(m, p, x, y)) continue;
-    if (RubberListEntry* twin = TwinOf(partner, n, p)) RemoveEnvelopePoint(GetTrackEnvelope(partner, n), twin);
-    RemoveEnvelopePoint(e, p);
+    DeleteEnvelopePoint(t, p, n, partner != nullptr && IsEnvelopeShown(partner, n));
     ++project->pi_ChangeCount;
     (void)RefreshProjectWindow(project, 1);
     (void)CreateUndoProjekt(project, kUndoTextNewHandles, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "shell/view/header_clicks.h"
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -309,16 +310,22 @@ bool OpenHeaderRecordPopup(ProjektInfo* project, int32_t x, int32_t y) {
   return true;
 }
 
-int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y) {
+int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y, int* border) {
+  if (border != nullptr) *border = -1;
   if (!HasTrackHeaders(project)) return -1;
   const int left = HeaderLeft(project);
-  int index = 0;
+  int index = 0, found = -1;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
     const ViewMapping& m = t->si_Views[0];
-    if (m.vm_Height <= 1) continue;
-    if (x >= left && x < m.vm_X0 && y >= m.vm_Y0 && y < m.vm_Y0 + m.vm_Height) return index;
+    if (m.vm_Height <= 1 || x < left || x >= m.vm_X0) continue;
+    const int top = m.vm_Y0, bottom = m.vm_Y0 + m.vm_Height;
+    if (found < 0 && y >= top && y < bottom) found = index;
+    // Three rows either side of a header's edge grab the border there,
+    // also in the gap between two lanes.
+    if (border != nullptr && std::abs(y - top) <= 3) *border = index;
+    else if (border != nullptr && std::abs(y - bottom) <= 3) *border = index + 1;
   }
-  return -1;
+  return found;
 }
 
 bool OpenTrackTypePopupAt(ProjektInfo* project, int32_t x, int32_t y) {

@@ -34,8 +34,11 @@ namespace rx {
 // opens (from the input switch with the input items). False when no such
 // button is under the point.
 bool OpenHeaderRecordPopup(ProjektInfo* project, int32_t x, int32_t y);
-// The track whose header (pane 0) holds the point, -1 none.
-[[nodiscard]] int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y);
+// The track whose header (pane 0) holds the point, -1 none. `border`, when
+// asked, is the border under the point, within three rows of a header's
+// top (that track's index) or bottom (the next index), also in a gap
+// between two lanes; else -1.
+[[nodiscard]] int TrackHeaderAt(ProjektInfo* project, int32_t x, int32_t y, int* border = nullptr);
 // A right release on a header away from its switches: the track becomes
 // current and the track-type popup opens. False when it did not.
 bool OpenTrackTypePopupAt(ProjektInfo* project, int32_t x, int32_t y);

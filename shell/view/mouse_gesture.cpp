@@ -105,8 +105,27 @@ int PaneIndexAt(const ProjektInfo* project, int32_t x, int32_t y) {
   return -1;
 }
 
+int RangeHitAt(const ProjektInfo* project, const ViewMapping* mapping, int32_t x) {
+  if (project == nullptr || mapping == nullptr) return 0;
+  const RangeInfo* r = &project->pi_RangeInfo;
+  int kind = kRangeHitCurrent;
+  if (r->ri_Left == r->ri_Right) {
+    r = &project->pi_RangeHistory[0];
+    kind = kRangeHitHistory;
+    if (r->ri_Left == r->ri_Right) return 0;
+  }
+  const int a = PositionToPixel(mapping, std::min(r->ri_Left, r->ri_Right));
+  const int b = PositionToPixel(mapping, std::max(r->ri_Left, r->ri_Right));
+  return x >= a && x <= b ? kind : 0;
+}
+
 void SetActivePane(ProjektInfo* project, int pane) {
-  if (project != nullptr && pane >= 0 && pane < project->pi_Displays) project->pi_ActiveDisplay = pane;
+  if (project == nullptr || pane < 0) return;
+  if (pane >= project->pi_Displays) pane = 0;
+  const bool changed = project->pi_ActiveDisplay != pane;
+  project->pi_ActiveDisplay = pane;
+  MarkActivePane(project);
+  if (changed) (void)RefreshProjectWindow(project, 3);
 }
 
 bool IsOnPaneDivider(const ProjektInfo* project, int32_t y) {

@@ -138,6 +138,14 @@ void RightUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 // The pane under a window point of the project's window, -1 none (the
 // ruler strip above a pane belongs to it).
 [[nodiscard]] int PaneIndexAt(const ProjektInfo* project, int32_t x, int32_t y);
+// x between the pixels of the range's ends in the mapping: kRangeHitCurrent;
+// with no range but a remembered one, between that one's ends:
+// kRangeHitHistory; else 0.
+inline constexpr int kRangeHitCurrent = 4;
+inline constexpr int kRangeHitHistory = 8;
+[[nodiscard]] int RangeHitAt(const ProjektInfo* project, const ViewMapping* mapping, int32_t x);
+// A pane beyond the window's panes selects pane 0, a negative one nothing;
+// the whole window is repainted when the active pane changed.
 void SetActivePane(ProjektInfo* project, int pane);
 // The marker whose mark in a ruler strip lies within 5 px of x (the
 // nearest); its list in *list. Null when none.

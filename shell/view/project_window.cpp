@@ -21,8 +21,8 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/track_cursor.h"
 #include "shell/services/project_view.h"
+#include "shell/services/track_cursor.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/object_frames.h"
@@ -37,6 +37,7 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
 
@@ -68,8 +69,10 @@ void SetRect4(ViewMapping& v, const RECT& r) {
 
 // The lanes of pane `pane` share its height by their weights: a folded
 // track (pane 0 decides) takes no room, a minimised one the skin's minimum
-// height when that leaves the others more, and the last lane of the range
-// reaches the pane's bottom. With every weight at its default all shown
+// height when that leaves the others more, and the last shown lane of the
+// range reaches the pane's bottom (a folded track after it keeps no height,
+// or it would be drawn over the pane's foot where no press can reach it);
+// only a run of folded tracks alone stretches its last one. With every weight at its default all shown
 // lanes get an equal share. The weights divide the base share by their
 // mean, so the lanes of weighted tracks always sum to the room they have:
 // scaling the base by the mean weight as well would push lanes below the
@@ -113,6 +116,11 @@ void LayoutPaneLanes(ProjektInfo* project, SampleInfo* first, int pane, const RE
       else minimisedShare = base;
     }
   }
+  int stretched = end - 1;
+  i = 0;
+  for (SampleInfo* t = first; t != nullptr && i < end; t = ListNextAs(t), ++i) {
+    if (i >= start && !folded(t)) stretched = i;
+  }
   double y = area.top;
   i = 0;
   for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
@@ -128,7 +136,7 @@ void LayoutPaneLanes(ProjektInfo* project, SampleInfo* first, int pane, const RE
     else if (f >= 0) share = (f > 0 ? f : kLaneDefaultWeight) / weights * base;
     const int laneTop = static_cast<int>(y) + gap;
     int height = share > 0 ? TrackLaneInnerHeight(project, static_cast<int>(share)) + gap : 0;
-    if (i + 1 == end && laneTop + height < paneBottom) {
+    if (i == stretched && laneTop + height < paneBottom) {
       share += paneBottom - laneTop - height;
       height = paneBottom - laneTop;
     }
@@ -222,6 +230,7 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
     }
     ApplyPaneSection(project, p, 0, 0);
   }
+  MarkActivePane(project);
   PlaceTrackHeaderMeters(project, client.left);
   PlaceTrackHeaderButtons(project, client.left, client.top);
   PlaceSnapshotButtons(project, client.left, client.top);
@@ -261,19 +270,25 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
     const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
     (void)DrawSkinElementClipped(glyph.element, glyph.variant, dc, x, ruler.top, m.vm_X0, m.vm_X0 + m.vm_Width - 2,
                                  project);
-    const int labelY = ruler.top + 8;
-    char number[16];
-    if ((k->ml_TypeBits & kMarkerCdPause) != 0) {
-      DrawPlainViewText(project, dc, x - 3, labelY, "P", -1, glyph.colour);
-    } else if ((k->ml_TypeBits & kMarkerCdTrack) != 0) {
-      std::snprintf(number, sizeof number, "%d", cdTrack % 100);
-      DrawPlainViewText(project, dc, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0xFFFFFF);
-    } else if ((k->ml_TypeBits & kMarkerCdIndex) != 0) {
-      std::snprintf(number, sizeof number, "%d", k->ml_Number + 1);
-      DrawPlainViewText(project, dc, k->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
-    } else if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
-      DrawFittedText(project, dc, x + 6, ruler.top, k->ml_Name, right - x - 6, 0, glyph.colour != 0 ? glyph.colour : kMarkerColour, 0, -1);
-    }
+    DrawMarkerLabel(project, dc, k, cdTrack, x, right, ruler.top, glyph.colour);
+  }
+}
+
+void DrawMarkerLabel(const ProjektInfo* project, HDC dc, const MarkerListEntry* marker, int cdTrack, int x, int right,
+                     int top, COLORREF colour) {
+  if (dc == nullptr || marker == nullptr) return;
+  const int labelY = top + 8;
+  char number[16];
+  if ((marker->ml_TypeBits & kMarkerCdPause) != 0) {
+    DrawPlainViewText(project, dc, x - 3, labelY, "P", -1, colour);
+  } else if ((marker->ml_TypeBits & kMarkerCdTrack) != 0) {
+    std::snprintf(number, sizeof number, "%d", cdTrack % 100);
+    DrawPlainViewText(project, dc, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0xFFFFFF);
+  } else if ((marker->ml_TypeBits & kMarkerCdIndex) != 0) {
+    std::snprintf(number, sizeof number, "%d", marker->ml_Number + 1);
+    DrawPlainViewText(project, dc, marker->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
+  } else if (marker->ml_Name != nullptr && marker->ml_Name[0] != 0) {
+    DrawFittedText(project, dc, x + 6, top, marker->ml_Name, right - x - 6, 0, colour != 0 ? colour : kMarkerColour, 0, -1);
   }
 }
 
@@ -460,9 +475,108 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
   if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
 }
 
+void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* o,
+                const PlayListEntry* previous, const PlayListEntry* next, HDC dc, const ViewMapping* mapping) {
+  if (project == nullptr || dc == nullptr || o == nullptr || mapping == nullptr) return;
+  const ViewMapping& lane = *mapping;
+  if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) return;
+  const uint32_t options = ProjectViewOptions(project);
+  const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
+  // What shows of it: up to where the next object's crossfade ends.
+  const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+  const int64_t visibleEnd =
+      next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
+  const int left = PositionToPixel(&lane, o->ple_StartZeit);
+  const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
+  const bool selected = (o->ple_Flags & kObjectSelected) != 0;
+  COLORREF backTop = 0, backBottom = 0;
+  GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
+  const int objectTop = GetObjectTopY(project, track, &lane, o);
+  // A lane of 10 px or less shows the box alone.
+  if (lane.vm_Height <= 10) {
+    FillRectWithColour(project, dc, left, objectTop, right, bottom, backTop);
+    return;
+  }
+  if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
+    ViewMapping box = lane;
+    LaneDrawContext q;
+    q.mapping = &box;
+    q.backColour = backTop;
+    q.gradientTop = backTop;
+    q.gradientBottom = backBottom;
+    q.clipLeft = left;
+    q.clipRight = right;
+    q.sample = o->ple_SI;
+    q.waveColour = static_cast<COLORREF>(-1);
+    box.vm_First = box.vm_Last = 0;  // the background alone
+    DrawLaneContents(dc, project, q);
+  }
+  if (o->ple_SI != nullptr) {
+    const COLORREF wave = ObjectWaveColour(project, o, index, count);
+    // One free pixel inside the frame on each side.
+    const int clipL = left + 1, clipR = right - 1;
+    const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
+    if (!looped) {
+      DrawObjectPass(project, dc, track, &lane, o, previous, index, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
+                     clipL, clipR);
+    } else {
+      // The first part up to the loop's end, then the loop range over and
+      // over, a seam inverted before each repetition (not closer than 3 px).
+      const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
+      int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
+      DrawObjectPass(project, dc, track, &lane, o, previous, index, o->ple_StartZeit, std::min(at, visibleEnd),
+                     o->ple_SourceOffset, wave, clipL, clipR);
+      int lastSeam = -1000000;
+      // Repetitions wholly before the section start are passed over.
+      if (at < lane.vm_First) at += (lane.vm_First - at) / loopLength * loopLength;
+      for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
+        const int x = PositionToPixel(&lane, at);
+        if (x - lastSeam >= 3 && x > left && x < right) {
+          ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
+          lastSeam = x;
+        }
+        const int64_t repEnd = std::min(at + loopLength, visibleEnd);
+        if (PositionToPixel(&lane, repEnd) - x < 5) continue;
+        DrawObjectPass(project, dc, track, &lane, o, previous, index, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
+                       clipR);
+      }
+    }
+  }
+  DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
+  {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+  }
+  DrawObjectLabels(project, dc, &lane, o, visibleEnd);
+  // The object the object editor shows: a band along the lane's bottom,
+  // which the object page's blink lights and darkens.
+  if (ObjectEditorMarkLit(o) && lane.vm_Height > 12 && right - left > 2)
+    FillRectWithColour(project, dc, left + 1, bottom - 4, right - 1, bottom - 1, kObjectEditorMarkColour);
+  // The record mark of an object being recorded: a white square with a
+  // red dot at the lane's top, ending at its visible end.
+  if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
+    const int xEnd = PositionToPixel(&lane, visibleEnd);
+    const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+    if (xEnd - labelX > 10) {
+      FillRectWithColour(project, dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF);
+      HBRUSH red = ::CreateSolidBrush(0x0000FF);
+      HGDIOBJ oldBrush = ::SelectObject(dc, red);
+      HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+      const RECT dot = ViewToDevice(RECT{xEnd - 10, top + 2, xEnd - 2, top + 10}, project);
+      ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+      ::SelectObject(dc, oldPen);
+      ::SelectObject(dc, oldBrush);
+      ::DeleteObject(red);
+    }
+  }
+  if (selected) DrawObjectSelection(dc, o, &lane, project);
+}
+
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
   if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
-  const uint32_t options = ProjectViewOptions(project);
   ViewMapping lane = *mapping;
   if (lane.vm_Height > 3) {
     // The effective ends and fades follow the overlaps before they are drawn.
@@ -475,103 +589,10 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
     if (const PlayListEntry* o = ResolveEntry(n)) objects.push_back(o);
   }
   const int count = static_cast<int>(objects.size());
-  const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
   for (int i = 0; i < count; ++i) {
-    const PlayListEntry* o = objects[static_cast<size_t>(i)];
     const PlayListEntry* previous = i > 0 ? objects[static_cast<size_t>(i - 1)] : nullptr;
     const PlayListEntry* next = i + 1 < count ? objects[static_cast<size_t>(i + 1)] : nullptr;
-    if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) continue;
-    // What shows of it: up to where the next object's crossfade ends.
-    const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
-    const int64_t visibleEnd =
-        next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
-    const int left = PositionToPixel(&lane, o->ple_StartZeit);
-    const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
-    const bool selected = (o->ple_Flags & kObjectSelected) != 0;
-    COLORREF backTop = 0, backBottom = 0;
-    GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
-    const int objectTop = GetObjectTopY(project, track, &lane, o);
-    // A lane of 10 px or less shows the box alone.
-    if (lane.vm_Height <= 10) {
-      FillRectWithColour(project, dc, left, objectTop, right, bottom, backTop);
-      continue;
-    }
-    if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
-      ViewMapping box = lane;
-      LaneDrawContext q;
-      q.mapping = &box;
-      q.backColour = backTop;
-      q.gradientTop = backTop;
-      q.gradientBottom = backBottom;
-      q.clipLeft = left;
-      q.clipRight = right;
-      q.sample = o->ple_SI;
-      q.waveColour = static_cast<COLORREF>(-1);
-      box.vm_First = box.vm_Last = 0;  // the background alone
-      DrawLaneContents(dc, project, q);
-    }
-    if (o->ple_SI != nullptr) {
-      const COLORREF wave = ObjectWaveColour(project, o, i, count);
-      // One free pixel inside the frame on each side.
-      const int clipL = left + 1, clipR = right - 1;
-      const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
-      if (!looped) {
-        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
-                       clipL, clipR);
-      } else {
-        // The first part up to the loop's end, then the loop range over and
-        // over, a seam inverted before each repetition (not closer than 3 px).
-        const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
-        int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
-        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
-                       o->ple_SourceOffset, wave, clipL, clipR);
-        int lastSeam = -1000000;
-        // Repetitions wholly before the section start are passed over.
-        if (at < lane.vm_First) at += (lane.vm_First - at) / loopLength * loopLength;
-        for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
-          const int x = PositionToPixel(&lane, at);
-          if (x - lastSeam >= 3 && x > left && x < right) {
-            ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
-            lastSeam = x;
-          }
-          const int64_t repEnd = std::min(at + loopLength, visibleEnd);
-          if (PositionToPixel(&lane, repEnd) - x < 5) continue;
-          DrawObjectPass(project, dc, track, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
-                         clipR);
-        }
-      }
-    }
-    DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
-    {
-      HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
-      HGDIOBJ oldPen = ::SelectObject(dc, pen);
-      DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
-      ::SelectObject(dc, oldPen);
-      ::DeleteObject(pen);
-    }
-    DrawObjectLabels(project, dc, &lane, o, visibleEnd);
-    // The object the object editor shows: a band along the lane's bottom,
-    // which the object page's blink lights and darkens.
-    if (ObjectEditorMarkLit(o) && lane.vm_Height > 12 && right - left > 2)
-      FillRectWithColour(project, dc, left + 1, bottom - 4, right - 1, bottom - 1, kObjectEditorMarkColour);
-    // The record mark of an object being recorded: a white square with a
-    // red dot at the lane's top, ending at its visible end.
-    if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
-      const int xEnd = PositionToPixel(&lane, visibleEnd);
-      const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
-      if (xEnd - labelX > 10) {
-        FillRectWithColour(project, dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF);
-        HBRUSH red = ::CreateSolidBrush(0x0000FF);
-        HGDIOBJ oldBrush = ::SelectObject(dc, red);
-        HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-        const RECT dot = ViewToDevice(RECT{xEnd - 10, top + 2, xEnd - 2, top + 10}, project);
-        ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
-        ::SelectObject(dc, oldPen);
-        ::SelectObject(dc, oldBrush);
-        ::DeleteObject(red);
-      }
-    }
-    if (selected) DrawObjectSelection(dc, o, &lane, project);
+    DrawObject(project, track, i, count, objects[static_cast<size_t>(i)], previous, next, dc, &lane);
   }
 }
 
@@ -597,11 +618,32 @@ void DrawWaveLanes(ProjektInfo* project, HDC dc, int pane) {
   }
 }
 
+// What a lane shows as it was painted.
+void KeepDrawnSection(ViewMapping& m) {
+  m.vm_DrawnValueTop = m.vm_ValueTop;
+  m.vm_DrawnValueBottom = m.vm_ValueBottom;
+  m.vm_DrawnFirst = m.vm_First;
+  m.vm_DrawnLast = m.vm_Last;
+}
+
+bool IsDrawnSection(const ViewMapping& m) {
+  return m.vm_DrawnValueTop == m.vm_ValueTop && m.vm_DrawnValueBottom == m.vm_ValueBottom &&
+         m.vm_DrawnFirst == m.vm_First && m.vm_DrawnLast == m.vm_Last;
+}
+
+void DrawWaveLanesKept(ProjektInfo* project, HDC dc, int pane) {
+  DrawWaveLanes(project, dc, pane);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    KeepDrawnSection(t->si_Views[pane]);
+  }
+}
+
 // Track `index`'s lane of an arrangement in pane `pane`: the background,
 // whose gradient runs once over all the visible tracks of the pane, the
 // objects, and over the first track the CD track names.
 void DrawArrangementLane(ProjektInfo* project, HDC dc, SampleInfo* t, int index, int pane) {
-  const ViewMapping& m = t->si_Views[pane];
+  ViewMapping& m = t->si_Views[pane];
+  KeepDrawnSection(m);
   if (m.vm_Height <= 0) return;
   const int start = project->pi_VisibleStartChannels[pane], end = project->pi_VisibleEndChannels[pane];
   const int shown = std::max(end - start, 1);
@@ -673,7 +715,7 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track) {
   for (int p = 0; p < panes; ++p) {
     if (wave) {
       if (index != 0) break;
-      DrawWaveLanes(project, dc, p);
+      DrawWaveLanesKept(project, dc, p);
       const ViewMapping& m = track->si_Views[p];
       InvertWaveRange(project, dc, p, RECT{m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height});
     } else {
@@ -708,7 +750,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       continue;
     }
     if (IsWaveLike(project)) {
-      DrawWaveLanes(project, dc, p);
+      DrawWaveLanesKept(project, dc, p);
       continue;
     }
     int i = 0;
@@ -723,6 +765,72 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
   // (not only the window's paint) draws them again.
   DrawAllSectionBars(project, dc);
   for (int p = 0; p < layout.count; ++p) DrawPaneHeader(project, p, dc);
+}
+
+RECT GetPaneRulerRect(const ProjektInfo* project, int pane) {
+  const CVel4View* view = GetProjectView(project);
+  if (view == nullptr || pane < 0 || pane >= view->Layout().count) return RECT{};
+  const RECT& r = view->Layout().panes[pane];
+  return RECT{r.left, r.top - kRulerHeight, r.right, r.top};
+}
+
+void RedrawRulers(ProjektInfo* project, uint32_t flags, HDC dc) {
+  if (project == nullptr) return;
+  if ((flags & 1) == 0) {
+    (void)RefreshProjectWindow(project, 0);
+    return;
+  }
+  HWND window = GetProjectViewWindow(project);
+  if (window == nullptr) return;
+  HDC own = dc == nullptr ? ::GetDC(window) : nullptr;
+  HDC target = dc != nullptr ? dc : own;
+  if (target == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int p = 0; p < panes; ++p) {
+    const RECT ruler = GetPaneRulerRect(project, p);
+    if (ruler.right > ruler.left) DrawRulerAndMarkers(project, target, p, ruler);
+  }
+  // The strips under the glyphs were painted over.
+  ForgetPlayCursors(project);
+  DrawPlayCursors(project, target, -1, -1, kCursorsAll);
+  if (own != nullptr) ::ReleaseDC(window, own);
+}
+
+bool RedrawChangedTrackPanes(ProjektInfo* project, bool withBars) {
+  HWND window = project != nullptr ? GetProjectViewWindow(project) : nullptr;
+  HDC dc = window != nullptr ? ::GetDC(window) : nullptr;
+  if (dc == nullptr) return false;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  const bool wave = IsWaveLike(project);
+  const AudioOutUnit* unit = GetPlayUnitOfProject(project);
+  bool topLane = false, any = false;
+  for (int p = 0; p < panes; ++p) {
+    bool paneChanged = false;
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+      ViewMapping& m = t->si_Views[p];
+      if (wave && index > 0) break;
+      if (!wave && !IsTrackInPane(project, t, p)) continue;
+      if (IsDrawnSection(m)) continue;
+      if (wave) {
+        DrawWaveLanesKept(project, dc, p);
+        InvertWaveRange(project, dc, p, RECT{m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height});
+      } else {
+        DrawArrangementLane(project, dc, t, index, p);
+        if (m.vm_Height > 0) InvertRangeInLane(project, index, &m, project->pi_RangeInfo, dc);
+      }
+      if (unit != nullptr && (CursorDrawnPanes(t) & (1u << p)) != 0) DrawTrackCursorLine(project, t, p, unit->cursorDrawn, dc);
+      topLane = topLane || wave || index == std::max(project->pi_VisibleStartChannels[p], 0);
+      paneChanged = true;
+    }
+    // The pane's buttons lie over its lanes' corner.
+    if (paneChanged) DrawPaneHeader(project, p, dc);
+    any = any || paneChanged;
+  }
+  if (withBars && any) DrawAllSectionBars(project, dc);
+  if (topLane) RedrawRulers(project, 1, dc);
+  ::ReleaseDC(window, dc);
+  return true;
 }
 
 }  // namespace rx

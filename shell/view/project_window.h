@@ -38,11 +38,33 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track);
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.
 void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler);
+// The label of one marker in a ruler strip whose top is `top`, its glyph
+// at x: "P" for a CD pause, the CD track's number `cdTrack` (modulo 100),
+// a CD sub-index's number, else the marker's name up to `right`.
+void DrawMarkerLabel(const ProjektInfo* project, HDC dc, const MarkerListEntry* marker, int cdTrack, int x, int right,
+                     int top, COLORREF colour);
+// The ruler strip above a pane's lanes, as wide as they are; empty for a
+// pane the project's window does not show.
+[[nodiscard]] RECT GetPaneRulerRect(const ProjektInfo* project, int pane);
+// With bit 0 of `flags` the rulers of every pane and the cursor glyphs on
+// them straight into the window (`dc`, or the window's own when null);
+// without it the whole window at once.
+void RedrawRulers(ProjektInfo* project, uint32_t flags, HDC dc);
+// Repaints, straight into the window, every lane whose section or value
+// window changed since it was last painted, with the range, a drawn play
+// line and the pane's buttons put back over it; with `withBars` the
+// section bars too; the rulers when a pane's top lane was repainted.
+// False when the project has no window.
+bool RedrawChangedTrackPanes(ProjektInfo* project, bool withBars);
 // The objects of one arrangement track into its lane: each object's
 // background (filled objects), its waveform (a loop object's repetitions
 // each a pass of their own, with the seams inverted between them), its
 // raised frame with the fade slopes, its name and selection.
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping);
+// One of them, the `index`-th of the track's `count`, between its
+// neighbours (null at the ends); nothing when it lies outside the section.
+void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* object,
+                const PlayListEntry* previous, const PlayListEntry* next, HDC dc, const ViewMapping* mapping);
 // The two background colours of an object of colour `colour` (its own
 // colour darker and lighter; the lane's defaults for none; the selection's
 // for a selected object).

@@ -21,6 +21,7 @@
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -112,16 +113,38 @@ std::string FillSortQuestion(std::string text, const MarkerListEntry* moved, con
 
 }  // namespace
 
-int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
+void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly) {
+  MouseDragState& s = GetMouseDragState();
+  if (!pendingOnly && project != nullptr && s.md_SectionLengthAtDown != 0) {
+    const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
+    if (ViewMapping* m = GetMasterMapping(project, pane)) ZoomAround(project, m, pane, s.md_SectionLengthAtDown, position);
+  }
+  s.md_RulerFlags &= ~kRulerZoomed;
+}
+
+namespace {
+
+// The pane plus 1 whose strip of `height` rows above its lanes holds the point.
+int StripAbovePaneAt(const ProjektInfo* project, int32_t x, int32_t y, int height) {
   const CVel4View* view = GetProjectView(project);
   if (view == nullptr || view->m_hWnd == nullptr) return 0;
   const PaneLayout& l = view->Layout();
   for (int p = 0; p < l.count; ++p) {
     const RECT& r = l.panes[p];
     const int left = p == 0 ? l.client.left : r.left;
-    if (x >= left - 1 && x <= r.right && y >= r.top - kRulerHeight && y < r.top) return p + 1;
+    if (x >= left - 1 && x <= r.right && y >= r.top - height && y < r.top) return p + 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
+  return StripAbovePaneAt(project, x, y, kRulerHeight / 2);
+}
+
+int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
+  return StripAbovePaneAt(project, x, y, kRulerHeight);
 }
 
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
@@ -194,23 +217,18 @@ bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
         return true;
       }
     } else if (m != nullptr && (s.md_RulerFlags & kRulerZoomed) != 0) {
-      ZoomAround(project, m, pane, s.md_SectionLengthAtDown, anchor);
-      s.md_RulerFlags &= ~kRulerZoomed;
+      if (forced == nullptr) {
+        ZoomPaneAt(project, anchor, false);
+      } else {
+        ZoomAround(project, m, pane, s.md_SectionLengthAtDown, anchor);
+        s.md_RulerFlags &= ~kRulerZoomed;
+      }
       return true;
     }
   }
   if ((s.md_RulerFlags & kRulerHandScroll) != 0) {
     if (x != s.md_HandLastX) {
-      ViewMapping* m = GetActiveMapping(project);
-      if (m != nullptr) {
-        const int64_t by = PixelToPosition(mapping, s.md_HandLastX) - PixelToPosition(mapping, x);
-        if (m->vm_First + by >= 0 && m->vm_Last + by <= project->pi_Length) {
-          m->vm_First += by;
-          m->vm_Last += by;
-          ApplyPaneSection(project, std::clamp(project->pi_ActiveDisplay, 0, 2), 0, 0);
-          (void)RefreshProjectWindow(project, 1);
-        }
-      }
+      ShiftSection(project, PixelToPosition(mapping, s.md_HandLastX) - PixelToPosition(mapping, x));
       s.md_HandLastX = x;
     }
     return true;
@@ -346,13 +364,13 @@ void RulerZoomRelease(ProjektInfo* project, uint32_t keyFlags, const ViewMapping
     const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
     ViewMapping* m = GetMasterMapping(project, pane);
     if ((keyFlags & 0x8) != 0 && m != nullptr) {
-      ZoomAround(project, m, pane, s.md_SectionLengthAtDown, project->pi_RangeInfo.ri_Left);
+      ZoomPaneAt(project, project->pi_RangeInfo.ri_Left, false);
     } else if (forced == nullptr && m != nullptr) {
       SetRememberedRange(project, s.md_SectionAtDown[0], s.md_SectionAtDown[1], 0);
       SetRememberedRange(project, m->vm_First, m->vm_Last, 1);
     }
   }
-  s.md_RulerFlags &= ~kRulerZoomed;
+  ZoomPaneAt(project, 0, true);
   s.md_RulerMapping = nullptr;
 }
 

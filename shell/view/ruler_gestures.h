@@ -24,7 +24,6 @@ inline constexpr int kOptionNoMouseZoomOnGrid = 1;
 inline constexpr int kUndoTextMoveMarker = 586;    // "Move Marker"
 inline constexpr int kTextSortCdTracksBefore = 121;
 inline constexpr int kTextSortCdTracksBehind = 122;
-inline constexpr int kTextCancel = 21368;
 // Flags3: no question before a CD track is moved.
 inline constexpr uint32_t kFlags3NoCdTrackQuestion = 0x10000;
 // The vertical zoom leaves this many pixels of dead band, then scales the
@@ -36,6 +35,13 @@ inline constexpr int64_t kRulerZoomMinLength = 32;
 // takes one pixel left of the pane and its right edge; its bottom row is
 // the row above the lanes, whose first row belongs to the lane.
 [[nodiscard]] int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y);
+// The lower half of a pane's ruler strip, where the punch markers stand:
+// the pane plus 1, 0 none (the same edges as RulerStripAt).
+[[nodiscard]] int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y);
+// The active pane back to the section length of the press around
+// `position` (applied and repainted); with pendingOnly only the pending
+// zoom of the drag is dropped.
+void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly);
 
 // The press steps (marker, ruler): 1 when the press was taken.
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced);

@@ -14,7 +14,13 @@
 #include "engine/storage/systembase.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "engine/edit/length_limits.h"
+#include "engine/project/projects.h"
+#include "shell/services/track_cursor.h"
+#include "shell/services/view_options.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/project_window.h"
+#include "shell/view/section_bars.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -24,10 +30,11 @@ int64_t Length(const ProjektInfo* p) { return std::max<int64_t>(p->pi_Length, 0)
 
 bool IsWaveLike(const ProjektInfo* p) { return p->pi_Kind == kProjektWave || (p->pi_Flags & kPiWaveView) != 0; }
 
-// A plain virtual project grows with its section; a wave project ends at its length.
+// Every move of a section ends here: all tracks follow the master and
+// only the lanes that now show another section are painted again.
 void Finish(ProjektInfo* project, int pane, uint32_t flags) {
   ApplyPaneSection(project, pane, flags, 0);
-  RefreshProjectWindow(project, 1);
+  (void)RedrawChangedTrackPanes(project, true);
 }
 
 int ActivePane(const ProjektInfo* p) { return std::clamp(p->pi_ActiveDisplay, 0, 2); }
@@ -120,6 +127,18 @@ void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t of
     SetSection(l, l->vm_First + d, l->vm_Last + d);
   }
   copyMaster(linked);
+}
+
+void MarkActivePane(ProjektInfo* project) {
+  if (project == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  const int active = ActivePane(project);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int p = 0; p < panes; ++p) {
+      uint32_t& flags = t->si_Views[p].vm_PaneFlags;
+      flags = p == active ? flags | kPaneFlagActive : flags & ~kPaneFlagActive;
+    }
+  }
 }
 
 RememberedSections GetRememberedSections(const ProjektInfo* project) {
@@ -230,15 +249,56 @@ static void SectionLeftBy(ProjektInfo* project, bool half) {
 void SectionPageLeft(ProjektInfo* project) { SectionLeftBy(project, false); }
 void SectionHalfPageLeft(ProjektInfo* project) { SectionLeftBy(project, true); }
 
+bool IsProjektLengthFixed(const ProjektInfo* project) {
+  return project != nullptr && ((project->pi_StateFlags & kPiStateLengthFixed) != 0 ||
+                                (ProjectViewOptions(project) & kViewOptFixedLength) != 0);
+}
+
+void ExtendProjektLength(ProjektInfo* project, int64_t position) {
+  if (project == nullptr) return;
+  if (IsProjektLengthFixed(project)) {
+    ClampPositionsToProjektLength(project);
+    return;
+  }
+  if (IsWaveLike(project) || position <= Length(project)) return;
+  if (SetProjektLengthAndRedraw(project, position, 0) == 0) return;
+  if (HWND window = GetProjectViewWindow(project)) {
+    if (HDC dc = ::GetDC(window)) {
+      DrawAllSectionBars(project, dc);
+      ::ReleaseDC(window, dc);
+    }
+  }
+  // Paging on past the end merges into one step.
+  (void)CreateUndoProjekt(project, kUndoTextLengthChange, 0, kUndoKeyLengthChange, 0);
+  UpdateProjectCaption(project);
+}
+
+namespace {
+
+// Moves the section right by `step`; past the end a wave (or a project of
+// fixed length) stops with its section against the end, an arrangement
+// grows to the new end. The width never changes.
+void MoveSectionRight(ProjektInfo* project, ViewMapping* m, int64_t step) {
+  const int64_t w = m->vm_Last - m->vm_First;
+  if (m->vm_Last + step <= Length(project)) {
+    SetSection(m, m->vm_First + step, m->vm_Last + step);
+    return;
+  }
+  if (!IsWaveLike(project) && !IsProjektLengthFixed(project)) {
+    const int64_t end = std::min(m->vm_Last + step, kMaxSectionEnd);
+    SetSection(m, end - w, end);
+    ExtendProjektLength(project, end);
+  }
+  if (m->vm_Last > Length(project)) SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
+}
+
+}  // namespace
+
 static void SectionRightBy(ProjektInfo* project, bool half) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
-  const int64_t w = m->vm_Last - m->vm_First, step = half ? w / 2 : w;
-  if (m->vm_Last + step <= Length(project)) {
-    SetSection(m, m->vm_First + step, m->vm_Last + step);
-  } else {
-    SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
-  }
+  const int64_t w = m->vm_Last - m->vm_First;
+  MoveSectionRight(project, m, half ? w / 2 : w);
   Finish(project, ActivePane(project), 0);
 }
 
@@ -260,12 +320,15 @@ void ScrollStepLeft(ProjektInfo* project) {
 void ScrollStepRight(ProjektInfo* project) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
-  const int64_t w = m->vm_Last - m->vm_First, s = std::max<int64_t>(w / 12, 1);
-  if (m->vm_Last + s <= Length(project)) {
-    SetSection(m, m->vm_First + s, m->vm_Last + s);
-  } else {
-    SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
-  }
+  MoveSectionRight(project, m, std::max<int64_t>((m->vm_Last - m->vm_First) / 12, 1));
+  Finish(project, ActivePane(project), 0);
+}
+
+void ShiftSection(ProjektInfo* project, int64_t delta) {
+  ViewMapping* m = GetActiveMapping(project);
+  if (m == nullptr || delta == 0) return;
+  if (m->vm_First + delta < 0 || m->vm_Last + delta > Length(project)) return;
+  SetSection(m, m->vm_First + delta, m->vm_Last + delta);
   Finish(project, ActivePane(project), 0);
 }
 
@@ -297,7 +360,7 @@ void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw) {
   }
   SetSection(m, s, e);
   ApplyPaneSection(project, ActivePane(project), 0, 0);
-  if (redraw) RefreshProjectWindow(project, 1);
+  if (redraw) (void)RedrawChangedTrackPanes(project, true);
 }
 
 namespace {
@@ -732,7 +795,7 @@ int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* m, int64_t p, boo
     SetSection(m, std::max<int64_t>(length - w, 0), length);
   }
   ApplyPaneSection(project, ActivePane(project), 0, 0);
-  if (redraw) RefreshProjectWindow(project, 1);
+  if (redraw) (void)RedrawChangedTrackPanes(project, true);
   return 1;
 }
 

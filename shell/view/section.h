@@ -24,6 +24,9 @@ ViewMapping* ZoomSection(const ProjektInfo* project, ViewMapping* mapping, int64
 // `flags` also moves the linked pane (bit 1 pivot at its start, bit 2 at
 // its end), `offset` shifts it when the widths already agree.
 void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t offset);
+// Every track's mapping of the active pane carries kPaneFlagActive, those
+// of the other panes in use do not.
+void MarkActivePane(ProjektInfo* project);
 
 // The commands of the horizontal section; each applies and repaints.
 void ZoomIn(ProjektInfo* project, uint32_t flags);
@@ -39,6 +42,21 @@ void SectionPageRight(ProjektInfo* project);
 void SectionHalfPageRight(ProjektInfo* project);
 void ScrollStepLeft(ProjektInfo* project);
 void ScrollStepRight(ProjektInfo* project);
+// Moves the section by `delta` samples; nothing when it would start before
+// 0 or end past the project.
+void ShiftSection(ProjektInfo* project, int64_t delta);
+
+// The project's length may not grow by moving its section: its own state
+// says so, or the window's option set does.
+inline constexpr uint32_t kPiStateLengthFixed = 0x100000;
+inline constexpr uint32_t kViewOptFixedLength = 0x20000000;
+inline constexpr int kUndoTextLengthChange = 517;  // "Project Length change"
+inline constexpr int32_t kUndoKeyLengthChange = 4;
+[[nodiscard]] bool IsProjektLengthFixed(const ProjektInfo* project);
+// An arrangement grows to `position` in one undo step (steps one after the
+// other merge); a project of fixed length keeps its positions inside its
+// length instead. Nothing for a wave or a position inside the project.
+void ExtendProjektLength(ProjektInfo* project, int64_t position);
 void RangeAsSection(ProjektInfo* project);
 // The whole project, or with `objectExtent` the objects and a 1/16 margin.
 void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw);
