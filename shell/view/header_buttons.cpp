@@ -83,14 +83,18 @@ void PlaceHeader(ProjektInfo* project, const SampleInfo* t, ViewButton* b, const
     y += kFieldHeight + kRowGap;
   }
   // Under the pan row: the input switch and the record device (not for a
-  // track without record controls), the track type at the right.
+  // track without record controls), the output, the track type at the right.
   if (!second && b[kHbPanField].height > 0 && y + kFieldHeight <= r.bottom - 2) {
     const int typeLeft = r.right - 4 - kTypeWidth;
+    int outputLeft = sliderLeft;
     if ((t->si_TrackFlags & kTrackWithoutRecordControls) == 0) {
       Place(&b[kHbInputSwitch], sliderLeft, y, kFieldHeight + 2, kFieldHeight);
       const int deviceLeft = sliderLeft + kFieldHeight + 4;
-      Place(&b[kHbRecordDevice], deviceLeft, y, typeLeft - 4 - deviceLeft, kFieldHeight);
+      const int deviceWidth = (typeLeft - 4 - deviceLeft - 4) / 2;
+      Place(&b[kHbRecordDevice], deviceLeft, y, deviceWidth, kFieldHeight);
+      outputLeft = deviceLeft + deviceWidth + 4;
     }
+    Place(&b[kHbOutput], outputLeft, y, typeLeft - 4 - outputLeft, kFieldHeight);
     Place(&b[kHbTrackType], typeLeft, y, kTypeWidth, kFieldHeight);
   }
   PlaceSliderKnob(&b[kHbVolumeSlider], t->si_MixSettings.volume);
