@@ -300,7 +300,10 @@ TEST_F(WindowButtons, TheOutputButtonListsTheDevicesAndBusesWithTheChoiceChecked
   // The track's button (an undo gives the track a record of its own).
   const auto output = [&]() -> const ViewButton& { return GetTrackHeaderButtons(vip, t)[kHbOutput]; };
   ASSERT_GT(output().height, 0);
-  EXPECT_LT(b[kHbRecordDevice].x + b[kHbRecordDevice].width, output().x);
+  // A tall header: the output and the type in a row of their own under the
+  // record device.
+  EXPECT_GT(output().y, b[kHbRecordDevice].y + b[kHbRecordDevice].height);
+  EXPECT_EQ(output().y, b[kHbTrackType].y);
   EXPECT_LT(output().x + output().width, b[kHbTrackType].x);
 
   struct Label {
@@ -382,6 +385,13 @@ TEST_F(WindowButtons, TheOutputButtonListsTheDevicesAndBusesWithTheChoiceChecked
   ut::Pump();
   const std::string tip = GetViewToolTip(vip)->ShownText();
   EXPECT_EQ(tip.substr(0, 17), "Output of track 1") << tip;
+  EXPECT_TRUE(GetViewToolTip(vip)->IsTipWindowUp()) << "the tip is on the screen";
+  // Over an empty lane nothing is said and the tip goes.
+  const ViewMapping& lane = GetTrackByIndex(vip, 1)->si_Views[0];
+  ut::MouseMove(view->m_hWnd, POINT{lane.vm_X0 + lane.vm_Width / 2, lane.vm_Y0 + lane.vm_Height / 2});
+  ut::Pump();
+  EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
+  EXPECT_FALSE(GetViewToolTip(vip)->IsTipWindowUp());
 }
 
 

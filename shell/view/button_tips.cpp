@@ -206,6 +206,7 @@ std::string UpdateViewToolTip(ProjektInfo* project, int32_t x, int32_t y) {
   } else {
     (void)ViewToolTipText(project, x, y, tip);
   }
+  tip->Present();
   return tip->ShownText();
 }
 

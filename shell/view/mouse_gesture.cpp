@@ -14,6 +14,7 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
 #include "engine/output/play_range.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/objecteditor/object_editor_commands.h"
@@ -23,7 +24,6 @@
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
 #include "io/mixer/skin_elements.h"
-#include "io/services/project_io.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/envelope_editing.h"
@@ -96,8 +96,11 @@ void SetMouseMode(int mode) {
   const int tool = ToolModeOfMouseMode(mode);
   if (tool < 0 || tool == GetToolModeIndex()) return;
   SetToolModeIndex(tool);
-  if (ProjektInfo* active = GetActiveProject(); active != nullptr && GetProjectViewWindow(active) != nullptr) {
-    DrawToolModeButtons(active, nullptr);
+  if (SysBase == nullptr) return;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      if (GetProjectViewWindow(p) != nullptr) DrawToolModeButtons(p, nullptr);
+    }
   }
 }
 
