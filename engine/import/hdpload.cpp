@@ -260,7 +260,7 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
     ReadWaveMarkerChunks(p, sampleFile);
   }
   projectfile::ApplyWaveProjectDocument(p, r.doc, false);
-  ApplyStoredViews(p, r.doc.views);
+  ApplyStoredViews(p, r.doc.views, r.doc.viewSpans);
   if (hd) DropRepeatedMarkers(p);
   if (ram) {
     std::string_view data, imrk;

@@ -714,6 +714,9 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
     infoVersion = d.info.I32(ProjectInfoChunk::kWriterVersion);
   }
   carry->created = p->pi_Created;  // the project's identity comes from its file
+  // The window's snapshots come from the view memories (after the info:
+  // they are kept by the project's creation time).
+  ApplyStoredViews(p, d.views, d.viewSpans);
 
   MissingFileList& missing = GetMissingFileList();
   std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, true, &opt);
@@ -1187,6 +1190,11 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
       d.markers[list].push_back(std::move(sm));
     }
   }
+  // The window's snapshots as they are now; without any, what the file had.
+  if (GetProjektViewMemories(p, nullptr)) {
+    d.views = StoreProjektViews(p);
+    d.viewSpans = StoreProjektViewSpans(p);
+  }
 
   if (!d.hasInfo) {
     d.hasInfo = true;
@@ -1405,7 +1413,10 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
     }
   }
   std::vector<StoredView> views = StoreProjektViews(p);
-  if (!views.empty()) d.views = std::move(views);
+  if (!views.empty()) {
+    d.views = std::move(views);
+    d.viewSpans = StoreProjektViewSpans(p);
+  }
   if (!d.hasInfo) {
     d.hasInfo = true;
     d.info = ProjectInfoChunk{};

@@ -87,6 +87,7 @@ void WriteRangesMarkersViews(RiffWriter& w, const ProjectFileDocument& d) {
   }
   w.BeginList("stvl");
   for (const auto& v : d.views) WriteRecord(w, v.zoomOnly ? "stvz" : "stve", v.rec);
+  for (const auto& v : d.viewSpans) WriteRecord(w, "stvw", v);
   w.End();
 }
 
@@ -459,6 +460,15 @@ struct Reader {
     RiffReader r(list.data);
     RiffChunk c;
     while (r.Next(&c)) {
+      if (c.Is("stvw")) {
+        // Only a whole record of a valid pane and slot: its zeros must not
+        // stand for sections.
+        ViewSpanChunk s;
+        if (c.data.size() < ViewSpanChunk::kSize) continue;
+        ReadRecord(c.data, s.b.data(), ViewSpanChunk::kSize);
+        if (s.Valid()) d.viewSpans.push_back(s);
+        continue;
+      }
       if (!c.Is("stve") && !c.Is("stvz")) continue;
       StoredView v;
       v.zoomOnly = c.Is("stvz");

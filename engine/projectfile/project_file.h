@@ -63,6 +63,7 @@ struct ProjectFileDocument {
   std::vector<RangeChunk> ranges;
   std::vector<StoredMarker> markers[2];  // "crss", "crsd"
   std::vector<StoredView> views;
+  std::vector<ViewSpanChunk> viewSpans;  // "stvw": the views' 64-bit sections
   bool hasInfo = false;
   ProjectInfoChunk info;
   std::string cdData;                   // "pcdt" data, empty when none

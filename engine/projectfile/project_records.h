@@ -132,6 +132,17 @@ struct ViewMemoryChunk : FixedRecord<72> {
   bool Valid() const { return I32(kPane) >= 0 && I32(kPane) <= 2 && I32(kSlot) >= 0 && I32(kSlot) <= 3; }
 };
 
+// "stvw", ours, beside the "stve" and "stvz" records of the "stvl" list,
+// whose sections keep 32 bits: one pane and slot of the view memories with
+// the sections as the program holds them, 64 bits each, and the number of
+// panes shown when each part was stored (0 not known). Readers that do not
+// know it pass over it.
+struct ViewSpanChunk : FixedRecord<48> {
+  enum : size_t { kPane = 0, kSlot = 4, kViewStart = 8, kViewEnd = 16, kZoomStart = 24, kZoomEnd = 32,
+                  kViewPanes = 40, kZoomPanes = 44 };
+  bool Valid() const { return I32(kPane) >= 0 && I32(kPane) <= 2 && I32(kSlot) >= 0 && I32(kSlot) <= 3; }
+};
+
 struct TrackInfoChunk : FixedRecord<716> {
   enum : size_t { kMixFlags = 0, kVolume = 36, kFlags = 40, kName = 44, kEnvelope1 = 76, kInDevice = 84,
                   kOutDevice = 88, kMixParams = 120, kMixWord = 316, kBusFlags = 320, kAuxSends = 324, kMixName = 328,

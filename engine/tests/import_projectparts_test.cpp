@@ -34,6 +34,7 @@ using projectfile::RangeChunk;
 using projectfile::StoredMarker;
 using projectfile::StoredView;
 using projectfile::ViewMemoryChunk;
+using projectfile::ViewSpanChunk;
 using projectfile::WaveProjectHeader;
 
 class ProjectPartsTest : public projecttest::ProjectTest {
@@ -172,6 +173,102 @@ TEST_F(ProjectPartsTest, HardDiskProjectTakesInfoRangesMarkersAndViews) {
   ASSERT_EQ(out.size(), 24u);
   EXPECT_EQ(out[2 * (0 * 4 + 1)], view);
   EXPECT_EQ(out[2 * (2 * 4 + 3) + 1], zoom);
+}
+
+// Sections beyond 32 bits: the "stve" and "stvz" records keep their low 32
+// bits, the "stvw" record beside them the whole 64 and the panes shown. A
+// load takes the 64-bit section where its low bits agree with the record's
+// (else the record was saved later by a program without "stvw"); a save
+// writes both, byte for byte as below.
+TEST_F(ProjectPartsTest, ViewSectionsBeyond32BitsComeBackWholeAndThe32BitRecordsStay) {
+  WriteBytes(dir_ + "long.wav", Wav(600));
+  const int64_t start = 5000000000LL, end = 6000000000LL, zoomStart = -7, zoomEnd = 7000000000LL;
+  // The fixed bytes of "stvw" for pane 0, slot 1: three panes for the view
+  // part, two for the zoom part.
+  const uint8_t wide[48] = {0, 0, 0, 0,  1, 0, 0, 0,
+                            0x00, 0xF2, 0x05, 0x2A, 0x01, 0, 0, 0,           // 5000000000
+                            0x00, 0xBC, 0xA0, 0x65, 0x01, 0, 0, 0,           // 6000000000
+                            0xF9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // -7
+                            0x00, 0x86, 0x3B, 0xA1, 0x01, 0, 0, 0,           // 7000000000
+                            3, 0, 0, 0,  2, 0, 0, 0};
+  StoredView view;
+  view.rec.SetI32(ViewMemoryChunk::kPane, 0);
+  view.rec.SetI32(ViewMemoryChunk::kSlot, 1);
+  view.rec.SetI32(16, static_cast<int32_t>(start));
+  view.rec.SetI32(20, static_cast<int32_t>(end));
+  view.rec.SetI32(24, 1);
+  view.rec.SetI32(36, static_cast<int32_t>(zoomStart));
+  view.rec.SetI32(40, static_cast<int32_t>(zoomEnd));
+  view.rec.SetI32(44, 1);
+  struct Case {
+    const char* what;
+    bool withWide;
+    int32_t lowBitsChange;  // added to the record's start (a later save without "stvw")
+    int64_t wantStart, wantEnd, wantZoomEnd;
+    int32_t wantPanes;
+  };
+  const Case cases[] = {
+      {"with the 64-bit record", true, 0, start, end, zoomEnd, 3},
+      {"an older file without it", false, 0, static_cast<int32_t>(start), static_cast<int32_t>(end),
+       static_cast<int32_t>(zoomEnd), 0},
+      {"a record saved later than it", true, 1000, static_cast<int32_t>(start) + 1000, end, zoomEnd, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectFileDocument doc = HdDoc(600, "long.wav");
+    StoredView v = view;
+    v.rec.SetI32(16, static_cast<int32_t>(start) + c.lowBitsChange);
+    doc.views = {v};
+    if (c.withWide) {
+      projectfile::ViewSpanChunk w;
+      std::memcpy(w.b.data(), wide, sizeof wide);
+      doc.viewSpans = {w};
+    }
+    ASSERT_TRUE(projectfile::SaveProjectFile(dir_ + "long.HDP", doc));
+    ProjektInfo* p = Load(dir_ + "long.HDP", 2);
+    ASSERT_NE(p, nullptr);
+    ProjektViewMemories mem;
+    ASSERT_TRUE(GetProjektViewMemories(p, &mem));
+    EXPECT_EQ(mem.slots[0][1].view.start, c.wantStart);
+    EXPECT_EQ(mem.slots[0][1].view.end, c.wantEnd);
+    EXPECT_EQ(mem.slots[0][1].zoom.start, zoomStart);
+    EXPECT_EQ(mem.slots[0][1].zoom.end, c.wantZoomEnd);
+    EXPECT_EQ(mem.slots[0][1].view.panes, c.wantPanes);
+    EXPECT_EQ(mem.viewButtons, 0x2u);
+    CloseProjekt(p, 0);
+  }
+
+  // A save of the whole sections: the 32-bit record as before, then the
+  // 64-bit one with the fixed bytes above.
+  ProjectFileDocument doc = HdDoc(600, "long.wav");
+  doc.views = {view};
+  projectfile::ViewSpanChunk w;
+  std::memcpy(w.b.data(), wide, sizeof wide);
+  doc.viewSpans = {w};
+  ASSERT_TRUE(projectfile::SaveProjectFile(dir_ + "long.HDP", doc));
+  ProjektInfo* p = Load(dir_ + "long.HDP", 2);
+  ASSERT_NE(p, nullptr);
+  ProjectFileDocument out = HdDoc(600, "long.wav");
+  out.views = StoreProjektViews(p);
+  out.viewSpans = StoreProjektViewSpans(p);
+  const std::string bytes = projectfile::WriteProjectFileBytes(out);
+  const size_t stve = bytes.find("stve");
+  ASSERT_NE(stve, std::string::npos);
+  // Pane 0, slot 1 is the third record (pane 0 slot 0 "stve" and "stvz" first).
+  const size_t record = bytes.find("stve", bytes.find("stvz", stve) + 4);
+  ASSERT_NE(record, std::string::npos);
+  const uint8_t narrow[8] = {0x00, 0xF2, 0x05, 0x2A, 0x00, 0xBC, 0xA0, 0x65};
+  EXPECT_EQ(bytes.substr(record + 8 + 16, 8), std::string(reinterpret_cast<const char*>(narrow), 8));
+  // The 64-bit records follow all "stve" / "stvz" ones, pane 0 slot 1 second.
+  const size_t firstWide = bytes.find("stvw");
+  ASSERT_NE(firstWide, std::string::npos);
+  EXPECT_GT(firstWide, bytes.rfind("stvz"));
+  const size_t second = bytes.find("stvw", firstWide + 4);
+  ASSERT_NE(second, std::string::npos);
+  const uint8_t header[8] = {'s', 't', 'v', 'w', 48, 0, 0, 0};
+  EXPECT_EQ(bytes.substr(second, 8), std::string(reinterpret_cast<const char*>(header), 8));
+  EXPECT_EQ(bytes.substr(second + 8, 48), std::string(reinterpret_cast<const char*>(wide), 48));
+  CloseProjekt(p, 0);
 }
 
 TEST_F(ProjectPartsTest, RamProjectKeepsItsKeyWhenItsInfoNamesAnotherCreationTime) {

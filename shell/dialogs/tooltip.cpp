@@ -1,6 +1,16 @@
 #include "shell/dialogs/tooltip.h"
 
+#include "guikit/controls/tooltip.h"
+
 namespace rx {
+
+namespace {
+// The toolkit's tip window as the effect dialogs make theirs.
+constexpr UINT kTipClassStyle = 0x1803;
+}  // namespace
+
+CToolTip::CToolTip() = default;
+CToolTip::~CToolTip() = default;
 
 int CToolTip::AddTool(const RECT& rect, int textId, int type, intptr_t extra) {
   tools_.push_back(Tool{rect, textId, type, extra});
@@ -27,6 +37,23 @@ void CToolTip::ShowText(const char* text, int x, int y) {
 void CToolTip::Cancel() {
   shown_.clear();
   current_ = -1;
+  Present();
+}
+
+void CToolTip::Present() {
+  if (shown_ == presented_) return;
+  presented_ = shown_;
+  if (presented_.empty()) {
+    if (popup_ != nullptr && popup_->GetSafeHwnd() != nullptr) popup_->Hide();
+    return;
+  }
+  if (window_ == nullptr || !::IsWindow(window_)) return;
+  if (popup_ == nullptr || popup_->GetSafeHwnd() == nullptr) {
+    auto popup = std::make_unique<CQV_ToolTip>();
+    if (!popup->Create(CWnd::FromHandle(window_), kTipClassStyle, nullptr)) return;
+    popup_ = std::move(popup);
+  }
+  (void)popup_->ShowText(presented_.c_str(), nullptr, 0);
 }
 
 }  // namespace rx

@@ -1,9 +1,12 @@
 #pragma once
 // The tooltip of a project window, the least the views ask of it: tools
 // (rectangles with a text id and a kind) found under the mouse, flags, the
-// object being described, a text shown at a point and cancelled. The tip
-// window itself is the program dialogs' to draw. User-interface thread.
+// object being described, a text shown at a point and cancelled. Present
+// puts the text up in the toolkit's tip window at the pointer (made on the
+// first text, owned by the attached window) or takes it down. User-interface
+// thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,14 @@
 
 namespace rx {
 
+class CQV_ToolTip;
+
 class CToolTip {
  public:
+  CToolTip();
+  ~CToolTip();
+  CToolTip(const CToolTip&) = delete;
+  CToolTip& operator=(const CToolTip&) = delete;
   struct Tool {
     RECT rect;
     int textId;
@@ -34,7 +43,12 @@ class CToolTip {
   int OnMouseMove(POINT point);
   // A text at (x, y) (-1, -1: at the mouse); null hides it.
   void ShowText(const char* text, int x, int y);
+  // Cancel also takes the tip window down.
   void Cancel();
+  // The tip window follows the text set since: up with a text that changed,
+  // down without one. Nothing without an attached window.
+  void Present();
+  [[nodiscard]] bool IsTipWindowUp() const { return !presented_.empty(); }
   [[nodiscard]] const std::string& ShownText() const { return shown_; }
   [[nodiscard]] int CurrentTool() const { return current_; }
   [[nodiscard]] const Tool& ToolAt(int index) const { return tools_.at(static_cast<size_t>(index)); }
@@ -49,6 +63,8 @@ class CToolTip {
   int current_ = -1;
   std::string shown_;
   POINT at_{};
+  std::unique_ptr<CQV_ToolTip> popup_;
+  std::string presented_;
 };
 
 }  // namespace rx

@@ -322,7 +322,7 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
         }
       }
     }
-    EXPECT_EQ(h, 0x7d5e372225101c01ull) << std::hex << " 0x" << h;
+    EXPECT_EQ(h, 0x97005b72c1c4be80ull) << std::hex << " 0x" << h;
   }
   words = saved;
   EXPECT_TRUE(shown_.empty()) << shown_.front();

@@ -43,6 +43,7 @@
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/view_state_slots.h"
+#include "shell/view/view_skin.h"
 #include "shell/settings/program_settings.h"
 #include "platform/audio/wave_device.h"
 #include "platform/ui/dlg/resources.h"
@@ -2317,12 +2318,18 @@ TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothi
 // too. A button the skin leaves out gets no tool.
 TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInTheTip) {
   ProjektInfo* wave = Wave("channel tips", 100000, 44100, 16, kSiRam | kSiStereo, 2);
-  CVel4View* view = Show(wave);
+  CVel4View* view = Show(wave, 800);
   ViewButtonGroups* g = GetViewButtons(wave);
-  // The tool-mode and window buttons lie where the skin puts them; a plain
-  // row stands in for it here, button 17 left out.
-  for (int i = 9; i <= 18; ++i) g->window[i] = ViewButton{200 + (i - 9) * 14, 12, 4, i == 17 ? 0 : 12};
+  // The tool-mode and window buttons lie where the layout puts them; this
+  // skin leaves button 17 out. Button 15, which the layout leaves to the
+  // pane's own track-count button, is put in a free place by hand.
+  struct Restore {
+    ~Restore() { SetViewSkinElementMissing(97, false); }
+  } restore;
+  SetViewSkinElementMissing(97, true);
   view->RunLayout();
+  g->window[15] = ViewButton{200, 12, 4, 12};
+  RegisterViewButtonTools(wave);
   ut::Pump();
   struct Case {
     const char* what;

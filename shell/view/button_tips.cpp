@@ -23,6 +23,8 @@ namespace {
 constexpr int kTipTrackSnapshotFirst = 33619, kTipViewSnapshotFirst = 33623, kTipTimeFieldFirst = 33800;
 constexpr int kTipInputSwitch = 41970;
 constexpr int kStringInputSwitchHint = 39696;
+// A tool with a text of its own (the track's number filled in).
+constexpr int kTextOutputButton = 1083;
 // The commands whose buttons show their menu path and prompt.
 constexpr int kCommandTools[] = {32772, 32774, 32794, 32796, 32947, 32949, 33011, 33137, 33195, 33302,
                                  33578, 33740, 33758, 33796, 33823, 33834, 33835, 33895, 33896};
@@ -89,6 +91,7 @@ void RegisterViewButtonTools(ProjektInfo* project) {
     if (t->si_Views[0].vm_Height <= 1) continue;
     const ViewButton* b = GetTrackHeaderButtons(project, t);
     for (const auto& [button, type] : header) (void)AddViewButtonTool(project, &b[button], type, type, index);
+    (void)AddViewButtonTool(project, &b[kHbOutput], kTextOutputButton, 0, index);
     (void)AddViewButtonTool(project, &b[kHbVolumeField], 0, 33895, 0);
     (void)AddViewButtonTool(project, &b[kHbPanField], 0, 33896, 0);
   }
@@ -194,10 +197,16 @@ std::string UpdateViewToolTip(ProjektInfo* project, int32_t x, int32_t y) {
   tip->ShowText(nullptr, -1, -1);
   if (tool >= 0) {
     const CToolTip::Tool& t = tip->ToolAt(tool);
-    (void)ViewButtonToolText(tip, project, t.type, t.extra);
+    if (t.type == 0 && t.textId != 0) {
+      const std::string text = FillTextFields(ResString(t.textId, ""), {std::to_string(t.extra + 1)});
+      if (!text.empty()) tip->ShowText(text.c_str(), -1, -1);
+    } else {
+      (void)ViewButtonToolText(tip, project, t.type, t.extra);
+    }
   } else {
     (void)ViewToolTipText(project, x, y, tip);
   }
+  tip->Present();
   return tip->ShownText();
 }
 

@@ -83,14 +83,22 @@ void PlaceHeader(ProjektInfo* project, const SampleInfo* t, ViewButton* b, const
     y += kFieldHeight + kRowGap;
   }
   // Under the pan row: the input switch and the record device (not for a
-  // track without record controls), the track type at the right.
+  // track without record controls), then the output and the track type at
+  // the right; in one row when the header has no room for two.
   if (!second && b[kHbPanField].height > 0 && y + kFieldHeight <= r.bottom - 2) {
     const int typeLeft = r.right - 4 - kTypeWidth;
-    if ((t->si_TrackFlags & kTrackWithoutRecordControls) == 0) {
+    const bool record = (t->si_TrackFlags & kTrackWithoutRecordControls) == 0;
+    const bool twoRows = record && y + 2 * kFieldHeight + kRowGap <= r.bottom - 2;
+    int outputLeft = sliderLeft;
+    if (record) {
       Place(&b[kHbInputSwitch], sliderLeft, y, kFieldHeight + 2, kFieldHeight);
       const int deviceLeft = sliderLeft + kFieldHeight + 4;
-      Place(&b[kHbRecordDevice], deviceLeft, y, typeLeft - 4 - deviceLeft, kFieldHeight);
+      const int deviceWidth = twoRows ? r.right - 4 - deviceLeft : (typeLeft - 4 - deviceLeft - 4) / 2;
+      Place(&b[kHbRecordDevice], deviceLeft, y, deviceWidth, kFieldHeight);
+      outputLeft = twoRows ? sliderLeft : deviceLeft + deviceWidth + 4;
+      if (twoRows) y += kFieldHeight + kRowGap;
     }
+    Place(&b[kHbOutput], outputLeft, y, typeLeft - 4 - outputLeft, kFieldHeight);
     Place(&b[kHbTrackType], typeLeft, y, kTypeWidth, kFieldHeight);
   }
   PlaceSliderKnob(&b[kHbVolumeSlider], t->si_MixSettings.volume);

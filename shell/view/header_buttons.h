@@ -4,8 +4,8 @@
 // the track's lane in pane 0: the title (track information), lane size,
 // the switches (mute, solo, record, lock, volume and pan curves, the
 // stereo link of a pair), the volume and pan sliders and their value
-// fields, and under them the input switch, the record device and the
-// track-type button. A button not placed has height 0: it is neither drawn nor hit.
+// fields, and under them the input switch, the record device, the output
+// (device or submix bus) and the track-type button. A button not placed has height 0: it is neither drawn nor hit.
 // The window's mute and solo indicators and its bus-hiding switch are
 // placed in the strip above the header column.
 //
@@ -23,7 +23,7 @@ inline constexpr int kHeaderButtonCount = 32;
 inline constexpr int kHbMute = 0, kHbSolo = 1, kHbLock = 2, kHbRecord = 3, kHbTrackInfo = 4,
                      kHbVolumeEnvelope = 5, kHbStereoLink = 6, kHbPanEnvelope = 7, kHbVolumeSlider = 8,
                      kHbPanSlider = 9, kHbVolumeField = 10, kHbPanField = 11, kHbTrackType = 12,
-                     kHbLaneSize = 13, kHbRecordDevice = 14, kHbInputSwitch = 20;
+                     kHbLaneSize = 13, kHbRecordDevice = 14, kHbOutput = 15, kHbInputSwitch = 20;
 // Track flag: the track has no record or input controls.
 inline constexpr uint32_t kTrackWithoutRecordControls = 0x400;
 

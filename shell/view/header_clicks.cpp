@@ -30,6 +30,7 @@
 #include "shell/view/lane_buttons.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/popup_builders.h"
+#include "shell/view/window_buttons.h"
 
 namespace rx {
 namespace {
@@ -242,7 +243,7 @@ int DoubleClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y) {
       (void)SetTrackInputSwitch(project, index, -1, 1);
       return 1;
     }
-    for (int i : {kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope, kHbTrackType, kHbRecordDevice}) {
+    for (int i : {kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope, kHbTrackType, kHbRecordDevice, kHbOutput}) {
       if (HitViewButton(&b[i], x, y)) return 1;
     }
   }
@@ -278,6 +279,14 @@ int ClickHeaderDeviceButtons(ProjektInfo* project, int32_t x, int32_t y, bool ex
   if (const int track = HeaderButtonTrackAt(project, kHbRecordDevice, x, y); track >= 0) {
     (void)SelectCurrentTrack(project, track, 0, 0);
     (void)ShowRecordPopup(project, track, PopupButtonFlags() | TPM_CENTERALIGN, POINT{x, y}, GetProjectView(project), 0);
+    return 1;
+  }
+  // The output: the devices and the buses after the track (a negative
+  // context), the track's choice checked.
+  if (const int track = HeaderButtonTrackAt(project, kHbOutput, x, y); track >= 0) {
+    (void)SelectCurrentTrack(project, track, 0, 0);
+    (void)ShowOutputPopup(project, PopupButtonFlags() | TPM_CENTERALIGN, POINT{x, y}, GetProjectView(project), track, -1, 0,
+                          kTrackOutputMenu);
     return 1;
   }
   return 0;
@@ -447,10 +456,10 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     PostToMainFrame(WM_COMMAND, channel, 0);
     return 1;
   }
+  if (ClickWindowButtons(project, x, y, keyFlags) != 0) return 1;
   if (project->pi_Kind != kProjektVirtual) return 0;
   const bool exclusive = IsExclusiveClick(keyFlags);
   int track = -1;
-  if (ClickSnapshotButtons(project, x, y, keyFlags) != 0) return 1;
   if (HasTrackHeaders(project) && ClickHeaderButtons(project, x, y, keyFlags) != 0) return 1;
   if (ClickLaneSizeButton(project, x, y)) return 1;
   switch (HeaderSwitchAt(project, x, y, &track, nullptr)) {
@@ -492,6 +501,8 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr) return 0;
   // A quick second press of a channel button switches again.
   if (ChannelButtonCommandAt(project, x, y) != 0) return ClickViewControls(project, x, y, 0);
+  // The press before it ran the button's command; once is enough.
+  if (IsOnWindowCommandButton(project, x, y)) return 1;
   if (project->pi_Kind != kProjektVirtual) return DoubleClickTimeField(project, x, y);
   if (HasTrackHeaders(project) && DoubleClickHeaderButtons(project, x, y) != 0) return 1;
   // A quick second press of the lane-size button is a press of its own.

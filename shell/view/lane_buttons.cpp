@@ -356,6 +356,10 @@ void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
   for (int kind = 0; kind < 4; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
   DrawTimeFields(project, pane, own.Get());
   DrawWindowButtons(project, own.Get());
+  // The tool modes stand in pane 0's ruler, the external editor beside the
+  // window buttons.
+  if (pane == 0) DrawToolModeButtons(project, own.Get());
+  DrawViewButton(&g->headerRow[11], project, own.Get());
 }
 
 bool IsHeaderPane(const ProjektInfo* project, int pane) { return pane == 0 && ShowsTrackHeaders(project); }

@@ -14,14 +14,18 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
 #include "engine/output/play_range.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
+#include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
+#include "io/mixer/skin_elements.h"
 #include "shell/view/drag_scroll.h"
+#include "shell/view/lane_buttons.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
@@ -86,7 +90,29 @@ int GetMouseMode(const ProjektInfo* project) {
   return global;
 }
 
-void SetMouseMode(int mode) { Settings().MouseMode = mode; }
+void SetMouseMode(int mode) {
+  Settings().MouseMode = mode;
+  // The windows' tool-mode buttons show the mode when it is one of theirs.
+  const int tool = ToolModeOfMouseMode(mode);
+  if (tool < 0 || tool == GetToolModeIndex()) return;
+  SetToolModeIndex(tool);
+  if (SysBase == nullptr) return;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      if (GetProjectViewWindow(p) != nullptr) DrawToolModeButtons(p, nullptr);
+    }
+  }
+}
+
+int ToolModeOfMouseMode(int mode) {
+  if (mode == kModeCurveObject) return 0;
+  if (mode == kModeZoom) return 1;
+  if (mode == kModeCut) return 2;
+  if ((mode & kModeDelete) != 0) return 3;
+  if ((mode & kModeStretch) != 0) return 4;
+  if (mode == kModeVolumeDraw) return 5;
+  return -1;
+}
 void SetWaveMouseMode(int mode) { Settings().MouseModeP = mode; }
 
 void InstallGestureHooks() {

@@ -107,9 +107,12 @@ void ResetMouseDragState();
 // the program's mode; otherwise the program's mode ("MouseMode").
 [[nodiscard]] int GetMouseMode(const ProjektInfo* project);
 // "MouseMode" and the wave projects' mode; the right-key scheme
-// ("MouseModeOld") left as it is.
+// ("MouseModeOld") left as it is. The tools window's tool mode (and the
+// windows' tool-mode buttons) follow a mode one of the six buttons stands for.
 void SetMouseMode(int mode);
 void SetWaveMouseMode(int mode);
+// The tool-mode button of a mouse mode (0 to 5), -1 for a mode none stands for.
+[[nodiscard]] int ToolModeOfMouseMode(int mode);
 // The older scheme: the left button draws ranges, the right one edits objects.
 [[nodiscard]] bool IsRightKeyScheme();
 // Lets the object editing of the playback code read the mode and the scheme.

@@ -12,6 +12,7 @@
 #include "io/services/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/cmdui.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/winapi.h"
@@ -87,6 +88,30 @@ BOOL Track(HMENU menu, UINT trackFlags, POINT screen, CWnd* owner) {
 
 void Check(HMENU menu, UINT id, bool on) { (void)::CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
 
+// The routing items of a track's popup by the document's own rule: the
+// track's device or bus checked, what cannot be chosen now greyed.
+void MarkRoutingChoices(HMENU menu, ProjektInfo* project) {
+  struct Probe : CCmdUI {
+    int check = 0;
+    void Enable(BOOL) override {}
+    void SetCheck(int on) override { check = on; }
+    void SetRadio(BOOL) override {}
+    void SetText(const char*) override {}
+  };
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const UINT id = ::GetMenuItemID(menu, i);
+    const bool routing = (id >= kCmdOutputDeviceFirst && id <= kCmdOutputDeviceLast) ||
+                         (id >= kCmdBusFirst && id <= kCmdBusLast);
+    if (!routing) continue;
+    Probe probe;
+    probe.m_nID = id;
+    const bool enabled = DeviceListCommandRule(project, id, &probe);
+    Check(menu, id, probe.check != 0);
+    (void)::EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  }
+}
+
 }  // namespace
 
 void AddViewPopupMenus() {
@@ -108,6 +133,9 @@ void AddViewPopupMenus() {
                                            MenuCommand(33750, "Ma&ximize track"), MenuCommand(33751, "Minimize n&one"),
                                            MenuSeparator(), MenuCommand(34407, "&Hide in the mixer"),
                                            MenuCommand(34408, "Re&build the mixer strip")})});
+  // The routing items are all the track's output menu holds here; a
+  // language module may put its own above them.
+  add(kTrackOutputMenu, {MenuPopup("Output", {})});
   add(kSnapshotMenu,
       {MenuPopup("Snapshot", {MenuCommand(39710, "&Load Snapshot"), MenuCommand(39711, "&Save Snapshot"),
                               MenuCommand(39712, "&Delete Snapshot"), MenuSeparator(),
@@ -297,11 +325,14 @@ int AppendSubmixBusItems(HMENU menu, const ProjektInfo* project, int afterTrack,
   return buses;
 }
 
-BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner, int track, int context,
-                     uint32_t flags, const char* menuName) {
-  Context().context = context;
+HMENU MakeOutputPopup(ProjektInfo* project, int track, int context, uint32_t flags, const char* menuName) {
   HMENU menu = menuName != nullptr ? LoadPopup(menuName) : ::CreatePopupMenu();
-  if (menu == nullptr) return FALSE;
+  // A menu that is there without items of its own holds the lists alone.
+  if (menu == nullptr && menuName != nullptr) {
+    const ui::dlg::MenuResource* found = ui::dlg::FindMenuResource(menuName);
+    if (found != nullptr && !found->empty()) menu = ::CreatePopupMenu();
+  }
+  if (menu == nullptr) return nullptr;
   uint32_t listFlags = flags;
   if (context < 0) listFlags |= kDeviceListMarkMaster;
   if ((flags & kOutputPopupNoLists) == 0) {
@@ -311,8 +342,17 @@ BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owne
       const SampleInfo* t = GetTrackByIndex(project, track);
       const int checked = t != nullptr && (t->si_TrackFlags & kBusToSubmix) != 0 ? t->si_OutputNumber : -1;
       (void)AppendSubmixBusItems(menu, project, track, checked);
+      MarkRoutingChoices(menu, project);
     }
   }
+  return menu;
+}
+
+BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner, int track, int context,
+                     uint32_t flags, const char* menuName) {
+  Context().context = context;
+  HMENU menu = MakeOutputPopup(project, track, context, flags, menuName);
+  if (menu == nullptr) return FALSE;
   HWND window = OwnerWindow(owner);
   if ((flags & kOutputPopupScreenPoint) == 0 && project != nullptr) {
     if (HWND view = GetProjectViewWindow(project)) (void)::ClientToScreen(view, &at);

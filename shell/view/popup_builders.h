@@ -55,10 +55,15 @@ int AppendSubmixBusItems(HMENU menu, const ProjektInfo* project, int afterTrack,
 
 // The output popup of track `track`: the named menu (or an empty one), then
 // unless kOutputPopupNoLists the output devices and, for an arrangement's
-// track (a negative context), its submix buses. The context and the
-// channel mode stay for the commands. FALSE when nothing could be shown.
+// track (a negative context), its submix buses, the track's choice checked
+// and what cannot be chosen now greyed. A named menu without items of its
+// own gives the lists alone. The context and the channel mode stay for the
+// commands. FALSE when nothing could be shown.
 BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner, int track, int context,
                      uint32_t flags, const char* menuName);
+// The same popup's menu, made and not shown (the caller destroys it); null
+// when the named menu does not exist.
+[[nodiscard]] HMENU MakeOutputPopup(ProjektInfo* project, int track, int context, uint32_t flags, const char* menuName);
 [[nodiscard]] int GetOutputPopupContext();
 [[nodiscard]] int GetOutputPopupChannelMode();
 
@@ -70,6 +75,9 @@ inline constexpr const char* kRecordMenu = "POPUP_TRACKRECORD";
 inline constexpr const char* kRecordFormatMenu = "POPUP_TRACKRECORD2";
 inline constexpr const char* kTrackTypeMenu = "POPUP_TRACKTYPE";
 inline constexpr const char* kSnapshotMenu = "POPUP_SNAPSHOT_VIP";
+// A track's output menu: the program's has no items of its own, so the
+// output devices and the buses stand alone in it.
+inline constexpr const char* kTrackOutputMenu = "POPUP_TRACKOUTPUT";
 void AddViewPopupMenus();
 
 inline constexpr UINT kFirstInputDeviceItem = 34130;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
 
@@ -20,6 +22,13 @@ std::string TrackVolumeText(int32_t volume, double* db) {
   std::snprintf(text, sizeof text, std::fabs(att) <= 0.01 ? "%.0f dB" : "%.1f", 0.01 - att);
   if (db != nullptr) *db = -att;
   return text;
+}
+
+std::string TrackOutputLabel(const SampleInfo* track) {
+  if (track == nullptr) return "Out -";
+  if (const int bus = GetTrackSubmixTarget(nullptr, track); bus > 0) return "B " + std::to_string(bus);
+  const int device = GetTrackOutputPair(track);
+  return device < 0 ? std::string("Out -") : "Out " + std::to_string(2 * device + 1);
 }
 
 std::string TrackPanText(int32_t pan, double* db) {

@@ -24,6 +24,10 @@ inline constexpr uint32_t kTrackStereoLinked = 0x8000;
 std::string TrackVolumeText(int32_t volume, double* db);
 // "%.1f" of the pan in dB, left negative, within +-90.
 std::string TrackPanText(int32_t pan, double* db);
+// The output button's text: "B n" for a track feeding the submix bus of
+// track n, else "Out n" with the number its device has in the output list
+// (the device's first channel, 1, 3, 5 ...), "Out -" without a device.
+std::string TrackOutputLabel(const SampleInfo* track);
 // The change of a dB text dragged from startY to y: 0.1 dB for each whole
 // 10 px upwards, a tenth of it with Shift (keyFlags 0x4), ten times with
 // Ctrl (0x8).

@@ -16,6 +16,7 @@
 #include "engine/services/project_engine.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/winapi.h"
 #include "io/services/project_io.h"
 #include "platform/ui/gdi/cdc.h"
@@ -55,6 +56,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/view_input.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/window_buttons.h"
 #include "engine/playback/object_mouse.h"
 #include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
@@ -105,6 +107,8 @@ ON_WM_KEYUP()
 ON_WM_SETCURSOR()
 ON_WM_CAPTURECHANGED()
 ON_COMMAND(kCmdRangeOverAll, OnRangeOverAll)
+ON_COMMAND(kCmdStereoDisplay, OnStereoDisplay)
+ON_UPDATE_COMMAND_UI(kCmdStereoDisplay, OnUpdateStereoDisplay)
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
@@ -176,6 +180,7 @@ void CVel4View::RunLayout() {
   }
   PlacePaneButtons(p, lanes, layout_.count);
   PlaceTimeFields(p, lanes, layout_.count);
+  PlaceWindowButtons(p, lanes, layout_.count);
   PlaceSectionBars(p, layout_);
   RegisterViewButtonTools(p);
 }
@@ -203,6 +208,16 @@ void CVel4View::OnDropFiles(HDROP drop) {
   if (p == nullptr || !IsOpenProject(p)) return;
   const int track = TrackIndexAt(p, at.x, at.y);
   (void)DropFilesOnProject(p, track, files);
+}
+
+void CVel4View::OnStereoDisplay() {
+  ProjektInfo* p = Projekt();
+  if (p != nullptr && IsOpenProject(p)) SwitchStereoDisplay(p);
+}
+
+void CVel4View::OnUpdateStereoDisplay(CCmdUI* ui) {
+  const ProjektInfo* p = Projekt();
+  ui->SetCheck(p != nullptr && (p->pi_ViewOptionSet & 1) != 0 ? 1 : 0);
 }
 
 void CVel4View::OnDestroy() {

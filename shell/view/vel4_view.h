@@ -43,6 +43,7 @@ inline constexpr UINT kCmdZoomInVertical = 32794;
 inline constexpr UINT kCmdRangeAsVerticalSection = 32795;
 // "2 Tracks": out when the upper pane shows one track, else in.
 inline constexpr UINT kCmdTwoTracks = 32796;
+inline constexpr UINT kCmdStereoDisplay = 32947;
 inline constexpr UINT kCmdShowAllVertically = 32797;
 inline constexpr UINT kCmdValuesHalfDown = 32798;
 inline constexpr UINT kCmdValuesPageDown = 32799;
@@ -100,6 +101,8 @@ class CVel4View : public CView {
   void OnSetFocus(CWnd* old);
   int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
   void OnDropFiles(HDROP drop);
+  void OnStereoDisplay();
+  void OnUpdateStereoDisplay(CCmdUI* ui);
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);

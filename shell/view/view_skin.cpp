@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
@@ -81,6 +82,11 @@ Replacements& TheReplacements() {
   return r;
 }
 
+std::set<int>& Missing() {
+  static std::set<int> ids;
+  return ids;
+}
+
 }  // namespace
 
 int GetSkinMinTrackHeight() { return 20; }
@@ -88,6 +94,7 @@ int GetSkinMinTrackHeight() { return 20; }
 int GetSkinDefaultTrackHeight() { return 0; }
 
 SkinSize GetViewSkinPart(int id, int variant) {
+  if (Missing().count(id) != 0) return {};
   if (variant == 0) {
     auto& map = TheReplacements().elements;
     if (const auto it = map.find(id); it != map.end()) {
@@ -103,6 +110,9 @@ SkinSize GetViewSkinPart(int id, int variant) {
     // right edge, as the lanes do).
     case kSkinPaneBottomMargin: return {14, 120};
     case kSkinPaneRightMargin: return {0, 0};
+    // The window's tool-mode buttons and its command buttons.
+    case 91: case 92: case 93: case 94: case 95: case 99: return {20, 16};
+    case 96: case 97: case 100: case 101: return {24, 16};
     default: break;
   }
   if (const BuiltInGlyph* g = FindGlyph(id, variant)) return GlyphSize(*g);
@@ -126,6 +136,14 @@ COLORREF GetSkinTextColour(int id) {
     case kSkinBarOutsideText: return 0xEBEBEB;  // on the dark bar
     case kSkinTrackHeader: return 0x000000;
     default: return 0xEBEBEB;
+  }
+}
+
+void SetViewSkinElementMissing(int id, bool missing) {
+  if (missing) {
+    Missing().insert(id);
+  } else {
+    Missing().erase(id);
   }
 }
 

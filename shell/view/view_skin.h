@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/services/cd_markers.h"
 #include "engine/recording/punch_markers.h"
 #include "platform/ui/wintypes.h"
 
@@ -31,11 +32,9 @@ inline constexpr int kSkinPositionBar = 52;  // the position section bar in the 
 inline constexpr int kSkinValueBar = 53;     // the value section bar in the right margin
 inline constexpr int kSkinBarOutsideText = 58;
 
-// MarkerTypeBits the glyph choice reads.
-inline constexpr uint32_t kMarkerCdTrack = 0x200;
-inline constexpr uint32_t kMarkerCdIndex = 0x400;
-inline constexpr uint32_t kMarkerCdPause = 0x800;
-inline constexpr uint32_t kMarkerCdOther = 0x1000;
+// MarkerTypeBits the glyph choice reads (the CD marker bits' own names).
+inline constexpr uint32_t kMarkerCdTrack = kMarkerCdTrackStart;
+inline constexpr uint32_t kMarkerCdIndex = kMarkerCdSubIndex;
 
 struct SkinSize {
   int width = 0, height = 0;
@@ -59,6 +58,8 @@ BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int variant = 0);
 // `key` stay transparent; null gives the built-in element back. The skin
 // owns the bitmap from here on.
 void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key);
+// A skin without element `id` (its buttons stay hidden), or with it again.
+void SetViewSkinElementMissing(int id, bool missing);
 // Draws the element with its top-centre at (x, top), only the columns in
 // [clipLeft, clipRight]. FALSE, drawing nothing, for an element the skin
 // does not have.

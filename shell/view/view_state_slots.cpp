@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/lists.h"
+#include "engine/import/viewmemory.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
@@ -47,9 +48,82 @@ struct Tables {
   std::array<Slot, kViewSnapshotSlots> view;
 };
 
-std::map<const ProjektInfo*, Tables>& Store() {
+std::map<const ProjektInfo*, Tables>& AllTables() {
   static std::map<const ProjektInfo*, Tables> s;
   return s;
+}
+
+// A pane entry as the file's view memories hold it: the visible tracks
+// (an arrangement) or the value range (a wave) in the first two words, an
+// arrangement's value range in the last two, the section in 64 bits.
+ViewMemoryPart ToFilePart(const ProjektInfo* p, const Slot& s, int pane) {
+  ViewMemoryPart part;
+  const PaneEntry& e = s.panes[pane];
+  part.start = e.start;
+  part.end = e.end;
+  part.used = pane == 0 && s.stored ? 1 : 0;
+  part.panes = s.stored ? s.paneCount : 0;
+  if (p->pi_Kind == kProjektVirtual) {
+    part.words[0] = e.firstTrack;
+    part.words[1] = e.endTrack;
+    part.tailWords[0] = static_cast<int32_t>(e.valueTop);
+    part.tailWords[1] = static_cast<int32_t>(e.valueBottom);
+  } else {
+    part.words[0] = static_cast<int32_t>(e.valueTop);
+    part.words[1] = static_cast<int32_t>(e.valueBottom);
+  }
+  return part;
+}
+
+void FromFilePart(const ProjektInfo* p, const ViewMemoryPart& part, PaneEntry* e) {
+  e->start = part.start;
+  e->end = part.end;
+  if (p->pi_Kind == kProjektVirtual) {
+    e->firstTrack = part.words[0];
+    e->endTrack = part.words[1];
+    e->valueTop = static_cast<float>(part.tailWords[0]);
+    e->valueBottom = static_cast<float>(part.tailWords[1]);
+  } else {
+    e->valueTop = static_cast<float>(part.words[0]);
+    e->valueBottom = static_cast<float>(part.words[1]);
+  }
+}
+
+// The project's tables; made on first use from the view memories its file
+// brought (a track-state snapshot is a memory's view part, a view snapshot
+// its zoom part; the track states themselves the file does not keep).
+Tables& Store(ProjektInfo* p) {
+  Tables& t = AllTables()[p];
+  // The window may be there before the file's memories are read.
+  ProjektViewMemories mem;
+  if (p == nullptr || !TakeLoadedViewMemories(p, &mem)) return t;
+  t = Tables{};
+  for (int slot = 0; slot < kSnapshotButtonSlots; ++slot) {
+    for (const bool view : {false, true}) {
+      const ViewMemoryPart& first = view ? mem.slots[0][slot].zoom : mem.slots[0][slot].view;
+      if (first.used == 0) continue;
+      Slot& s = view ? t.view[slot] : t.track[slot];
+      s.stored = true;
+      s.paneCount = first.panes > 0 ? first.panes : std::clamp(p->pi_Displays, 1, 3);
+      for (int pane = 0; pane < 3; ++pane) {
+        FromFilePart(p, view ? mem.slots[pane][slot].zoom : mem.slots[pane][slot].view, &s.panes[pane]);
+      }
+    }
+  }
+  return t;
+}
+
+// Slots 0 to 3 of both tables into the view memories the next save writes.
+void KeepForFile(ProjektInfo* p) {
+  const Tables& t = Store(p);
+  ProjektViewMemories mem;
+  for (int slot = 0; slot < kSnapshotButtonSlots; ++slot) {
+    for (int pane = 0; pane < 3; ++pane) {
+      mem.slots[pane][slot].view = ToFilePart(p, t.track[slot], pane);
+      mem.slots[pane][slot].zoom = ToFilePart(p, t.view[slot], pane);
+    }
+  }
+  SetProjektViewMemories(p, mem);
 }
 
 bool HasTracks(const ProjektInfo* p) { return p != nullptr && ListFirstAs<SampleInfo>(&p->pi_Samples) != nullptr; }
@@ -126,10 +200,11 @@ ViewButton* SnapshotButton(ProjektInfo* p, bool view, int slot) {
 void Command(ProjektInfo* p, bool view, int slot, int mode) {
   if (p == nullptr || slot < 0 || slot >= kSnapshotButtonSlots) return;
   ViewButton* b = SnapshotButton(p, view, slot);
-  Slot& s = view ? Store()[p].view[slot] : Store()[p].track[slot];
+  Slot& s = view ? Store(p).view[slot] : Store(p).track[slot];
   if (mode < 0) {
     b->flags &= ~(kViewButtonChecked | kHolds);
     s = Slot{};
+    KeepForFile(p);
     (void)DrawViewButton(b, p, nullptr);
     return;
   }
@@ -154,12 +229,13 @@ void Command(ProjektInfo* p, bool view, int slot, int mode) {
 
 void StoreViewSnapshot(ProjektInfo* project, int slot) {
   if (!HasTracks(project) || slot < 0 || slot >= kViewSnapshotSlots) return;
-  StorePanes(project, Store()[project].view[slot]);
+  StorePanes(project, Store(project).view[slot]);
+  if (slot < kSnapshotButtonSlots) KeepForFile(project);
 }
 
 void RestoreViewSnapshot(ProjektInfo* project, int slot, bool repaint) {
   if (!HasTracks(project) || slot < 0 || slot >= kViewSnapshotSlots) return;
-  const Slot& s = Store()[project].view[slot];
+  const Slot& s = Store(project).view[slot];
   if (!s.stored || s.paneCount < 1 || s.paneCount > 3) return;
   const uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().ZoomStatusStoreFlags);
   RestorePanes(project, s, options, true);
@@ -168,17 +244,18 @@ void RestoreViewSnapshot(ProjektInfo* project, int slot, bool repaint) {
 
 void StoreTrackSnapshot(ProjektInfo* project, int slot) {
   if (!HasTracks(project) || slot < 0 || slot >= kTrackSnapshotSlots) return;
-  Slot& s = Store()[project].track[slot];
+  Slot& s = Store(project).track[slot];
   StorePanes(project, s);
   s.tracks.clear();
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     s.tracks[t] = {StateWord(t), t->si_Views[0].vm_LaneState};
   }
+  if (slot < kSnapshotButtonSlots) KeepForFile(project);
 }
 
 void RestoreTrackSnapshot(ProjektInfo* project, int slot) {
   if (!HasTracks(project) || slot < 0 || slot >= kTrackSnapshotSlots) return;
-  const Slot& s = Store()[project].track[slot];
+  const Slot& s = Store(project).track[slot];
   if (!s.stored || s.paneCount < 1 || s.paneCount > 3) return;
   uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().StatusStoreFlags);
   RestorePanes(project, s, options, false);
@@ -200,11 +277,11 @@ void RestoreTrackSnapshot(ProjektInfo* project, int slot) {
 }
 
 bool HasViewSnapshot(ProjektInfo* project, int slot) {
-  return project != nullptr && slot >= 0 && slot < kViewSnapshotSlots && Store()[project].view[slot].stored;
+  return project != nullptr && slot >= 0 && slot < kViewSnapshotSlots && Store(project).view[slot].stored;
 }
 
 bool HasTrackSnapshot(ProjektInfo* project, int slot) {
-  return project != nullptr && slot >= 0 && slot < kTrackSnapshotSlots && Store()[project].track[slot].stored;
+  return project != nullptr && slot >= 0 && slot < kTrackSnapshotSlots && Store(project).track[slot].stored;
 }
 
 void ViewSnapshotCommand(ProjektInfo* project, int slot, int mode) { Command(project, true, slot, mode); }
@@ -214,8 +291,12 @@ void PlaceSnapshotButtons(ProjektInfo* project, int left, int top) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr) return;
   const bool shown = HasTrackHeaders(project);
+  const Tables& tables = Store(project);
   for (int i = 0; i < 2 * kSnapshotButtonSlots; ++i) {
     ViewButton& b = g->window[i];
+    // A snapshot the project's file brought shows as held.
+    const Slot& slot = i < kSnapshotButtonSlots ? tables.track[i] : tables.view[i - kSnapshotButtonSlots];
+    if (slot.stored) b.flags |= kHolds;
     const int row = i / kSnapshotButtonSlots, column = i % kSnapshotButtonSlots;
     // Beside the indicators, the track-state row above the view row.
     b.x = left + 66 + column * 13;
@@ -250,6 +331,9 @@ int ClickSnapshotButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t ke
   return 0;
 }
 
-void ForgetSnapshots(ProjektInfo* project) { Store().erase(project); }
+void ForgetSnapshots(ProjektInfo* project) {
+  AllTables().erase(project);
+  ForgetProjektViewMemories(project);
+}
 
 }  // namespace rx
