@@ -70,6 +70,7 @@
 #include "shell/services/program_hooks.h"
 #include "shell/services/storage_colourwave.h"
 #include "platform/declick/dscr.h"
+#include "platform/dsp/shared_fft.h"
 
 using fxrun::Audio;
 
@@ -1100,6 +1101,7 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   // As the program starts: only the first run plans the FFTs.
   rx::KeepFFTWisdomInDataFolder();
+  StartSharedFFTPlanning();
   if (argc >= 2 && std::strcmp(argv[1], "--snr-only") == 0) {
     Audio clean, other;
     if (argc != 4 || !fxrun::ReadWav(argv[2], &clean) || !fxrun::ReadWav(argv[3], &other) ||

@@ -21,15 +21,17 @@
 // R2's) is checked on that growth, the whole-process ratio printed beside.
 // Part of that growth is not the stretch's: FFTW costs any process that
 // plans at all about 2 MB (its planner and the code pages it touches; the
-// rubberband tool here brings an FFT of its own), and the program makes
-// its shared transforms of every size at its start, before any stretch.
-// So ours is also measured as the program stands after that start (the
-// planning from the kept results, --plan run again), and the growth above
-// it, the engine's own, is printed beside ("+eng"); the target stays on
-// the growth above the bare start.
+// rubberband tool here brings an FFT of its own). Each run of ours goes
+// through the program's own start of its transforms (the planner's kept
+// results read, no shared transform made: the stretch makes the orders it
+// uses when it is prepared), so whatever that start costs is counted.
+// Ours is also measured as that start leaves it (--start), and the growth
+// above it, the engine's own, is printed beside ("+eng"); the target stays
+// on the growth above the bare start.
 // The program keeps the FFT planner's results between starts (its
 // fft_wisdom file); so do our runs here, through one file made before the
-// timed runs by --plan, whose time (a first start's planning) is printed.
+// timed runs by --plan (every size planned once, as a program that has
+// run every effect has kept them), whose time is printed.
 // Pitch shifts also run code 2048 with "quality" 24, whose output stage is
 // the polyphase converter rather than linear interpolation.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
@@ -482,16 +484,20 @@ int main(int argc, char** argv) {
     rx::ReleaseRecordPools(&pools);
     return 0;
   }
-  // --plan wisdom: the planning of a first start, kept in the file.
-  if (argc == 3 && std::string(argv[1]) == "--plan") {
+  // --plan wisdom: every size planned once, kept in the file.
+  // --start wisdom: the program's start of its transforms, and no work.
+  if (argc == 3 && (std::string(argv[1]) == "--plan" || std::string(argv[1]) == "--start")) {
     SetFFTWisdomFile(argv[2]);
-    const int status = InitSharedFFTSpecs();
+    const bool taken = StartSharedFFTPlanning();
+    const int status = std::string(argv[1]) == "--plan" ? InitSharedFFTSpecs() : (taken ? 0 : 1);
     rx::SetActivePools(nullptr);
     rx::ReleaseRecordPools(&pools);
     return status == 0 ? 0 : 1;
   }
   if ((argc == 8 || argc == 9) && std::string(argv[1]) == "--ours") {
+    // As the program starts: the kept planner results read, nothing made.
     if (argc == 9) SetFFTWisdomFile(argv[8]);
+    StartSharedFFTPlanning();
     const Result r = RunOurs(argv[2], argv[3], std::atoi(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
                              static_cast<float>(std::atof(argv[7])));
     rx::SetActivePools(nullptr);
@@ -539,13 +545,13 @@ int main(int argc, char** argv) {
               rubberbandIdleKb / 1024.0, soxIdleKb / 1024.0);
   const std::string wisdom = (dir / "fft_wisdom").string();
   const Result planning = RunTool(Quoted(g_self) + " --plan " + Quoted(wisdom));
-  std::printf("FFT planning of a first start (kept for the runs below, as the program keeps it between starts): "
+  std::printf("FFT planning of every size (kept for the runs below, as the program keeps it between starts): "
               "%.3f s\n",
               planning.seconds);
-  // The program as its start leaves it: the shared transforms made, from
-  // the kept results.
-  const long oursStartedKb = baseline(Quoted(g_self) + " --plan " + Quoted(wisdom));
-  std::printf("resident size of ours with its shared FFTs made as the program's start makes them: %.1f MB "
+  // The program as its start leaves it: the kept results read, no shared
+  // transform made.
+  const long oursStartedKb = baseline(Quoted(g_self) + " --start " + Quoted(wisdom));
+  std::printf("resident size of ours after the program's start of its FFTs: %.1f MB "
               "(%.1f MB above no work)\n",
               oursStartedKb / 1024.0, (oursStartedKb - oursIdleKb) / 1024.0);
   auto idleKb = [&](const std::string& method) -> long {
@@ -574,7 +580,7 @@ int main(int argc, char** argv) {
   std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
               "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size, m/R2 its\n"
               "ratio to R2's; +MB = the peak above the program's size with no work (the stretch's own), g/R2\n"
-              "its ratio to R2's; +eng = ours above the program with its shared FFTs made (the engine's own);\n"
+              "its ratio to R2's; +eng = ours above the program after its start of its FFTs (the engine's own);\n"
               "LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
               "as close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
               "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2.\n\n",

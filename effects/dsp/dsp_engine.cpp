@@ -48,6 +48,14 @@ void Drop(T*& record) {
   record = nullptr;
 }
 
+// The shared transform orders up to a frame of n values (the larger order
+// for a length between two).
+void MakeSharedOrdersOfFrame(int32_t n) {
+  int order = 0;
+  while (order < kSharedFFTMaxOrder && (1 << order) < n) ++order;
+  InitSharedFFTSpecs(order);
+}
+
 }  // namespace
 
 void SetEngineDialogFactory(EngineDialogFactory factory) { g_dialogFactory.store(factory); }
@@ -90,14 +98,11 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
     : kind_(kind), groups_(EngineGroupsOfKind(kind)), channelCount_(channelCount < 1 ? 1 : channelCount),
       mono_(mono != 0 ? 1 : 0), blockLength_(fftLength) {
   if (channelCount_ > kEngineMaxChannels) channelCount_ = kEngineMaxChannels;
-  // Transforms of any engine may run before the program start made the
-  // shared sets (tests, tools): the orders up to the engine's frame are made
-  // here, off the audio thread, and no more (the large orders hold most of
-  // the sets' memory); a larger frame's order is made by the transform
-  // helpers at its first use. Making them is idempotent.
-  int frameOrder = 0;
-  while (frameOrder < kSharedFFTMaxOrder && (1 << frameOrder) < fftLength) ++frameOrder;
-  InitSharedFFTSpecs(frameOrder);
+  // The program's start makes no shared transform: the orders up to the
+  // engine's frame are made here, off the audio thread, and no more (the
+  // large orders hold most of the sets' memory); a new frame length makes
+  // its own (SetFFTLength). Making them is idempotent.
+  MakeSharedOrdersOfFrame(fftLength);
 
   control_ = Make<EngineControlWords>(true);
   spectrumRange = static_cast<float*>(rx::MyGlobalAllocMemPtr(2 * sizeof(float), rx::mem::kRestoreWork));
@@ -252,6 +257,8 @@ void CDSPEngine::InitOutputStageSettings() {
 }
 
 void CDSPEngine::SetFFTLength(int32_t n) {
+  // The frames of the new length transform in the blocks to come.
+  MakeSharedOrdersOfFrame(n);
   blockLength_ = n;
   if (fftSettings_ != nullptr) fftSettings_->fftLength = n;
 }

@@ -92,7 +92,8 @@ bool PreparePolyphaseRoom(TempoPitchEngine* e) {
   e->polyphaseRatio = used > 0.0 ? ratio : 0.0;
   e->polyPrepared = e->polyBuffers.table;
   if (e->polyBuffers.outputCapacity < kStageOutputCapacity) {
-    e->polyBuffers.floatOutput.reset(new (std::nothrow) float[2 * static_cast<size_t>(kStageOutputCapacity)]());
+    // Uncleared, as below: each block writes the frames it then reads.
+    e->polyBuffers.floatOutput.reset(new (std::nothrow) float[2 * static_cast<size_t>(kStageOutputCapacity)]);
     if (!e->polyBuffers.floatOutput) return false;
     e->polyBuffers.outputCapacity = kStageOutputCapacity;
   }
@@ -131,7 +132,11 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
     e->activeResamplerKind = kResamplerLinear;
   }
   if (!e->polyBuffers.floatOutput || e->polyBuffers.outputCapacity < kStageOutputCapacity) {
-    e->polyBuffers.floatOutput.reset(new (std::nothrow) float[2 * static_cast<size_t>(kStageOutputCapacity)]());
+    // Not cleared: each block writes the frames it then hands on and reads
+    // no others, so the pages past a block's output (most of the buffer at
+    // the usual blocks, all of it where the stage passes through) are never
+    // touched and cost no memory.
+    e->polyBuffers.floatOutput.reset(new (std::nothrow) float[2 * static_cast<size_t>(kStageOutputCapacity)]);
     if (!e->polyBuffers.floatOutput) return false;
     e->polyBuffers.outputCapacity = kStageOutputCapacity;
   }

@@ -64,6 +64,23 @@ TEST(DspEngineLife, AnEngineMakesTheSharedTransformOrdersOfItsFrameAndNoMore) {
   EXPECT_EXIT(CheckAnEngineMakesTheSharedOrdersOfItsFrame(), ::testing::ExitedWithCode(0), "");
 }
 
+// A frame length set after the engine was made (a dialog's FFT size, the
+// noise analysis) makes its order there, before the blocks transform.
+[[noreturn]] void CheckANewFrameLengthMakesItsOrder() {
+  CDSPEngine engine(3, 1, 0, 2048);
+  if (SharedFFTSpec(0, 11) == nullptr || SharedFFTSpec(0, 12) != nullptr) std::_Exit(1);
+  engine.SetFFTLength(16384);
+  for (int set : {0, 1})
+    if (SharedFFTSpec(set, 14) == nullptr || SharedFFTSpec(set, 15) != nullptr) std::_Exit(2);
+  if (engine.FFTLength() != 16384) std::_Exit(3);
+  std::_Exit(0);
+}
+
+TEST(DspEngineLife, ANewFrameLengthMakesTheSharedOrdersOfThatFrame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckANewFrameLengthMakesItsOrder(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DspFrames, QualityModeLayoutGeometryAndLatency) {
   struct ModeCase {
     int32_t quality, mode, layout;

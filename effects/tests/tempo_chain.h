@@ -67,9 +67,10 @@ class LoopedChain {
     effect_->SetParameterValueById(kSmoothParameter, s.smooth);
   }
   // An object's stream (4) in play, or an offline render (0).
-  bool GlobalStart(int32_t contextKind = 4) {
+  bool GlobalStart(int32_t contextKind = 4, int32_t sampleRate = 44100) {
     TAFXStreamInfo info = TestStream(0x10);
     info.contextKind = contextKind;
+    info.sampleRate = sampleRate;
     started_ = chain_->GlobalPlayStart(&info) == 0;
     return started_;
   }

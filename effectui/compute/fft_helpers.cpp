@@ -20,7 +20,10 @@ int OrderOf(int32_t length) {
 int Shared(float* data, int32_t length, int direction) {
   const int order = OrderOf(length);
   if (order < 0 || order > kSharedFFTMaxOrder) return rx::dsp::kStsSizeErr;
-  InitSharedFFTSpecs(order);  // returns at once: the program start made them already
+  // Returns at once where the caller's preparation made the order (every
+  // engine and stretch does); only a first transform elsewhere, a dialog's
+  // design or a meter, plans here, on its own thread.
+  InitSharedFFTSpecs(order);
   return SharedRealFFT(data, order, direction);
 }
 

@@ -91,18 +91,38 @@ bool HoldsEveryEntry(const std::string& known, const std::string& now) {
 
 void SetFFTWisdomFile(const std::string& path) { g_wisdomFile = path; }
 
+namespace {
+
+// Under g_initLock: the planner's kept results are read once, before the
+// first planning, wherever that happens.
+bool g_wisdomRead = false;
+bool g_wisdomTaken = false;
+std::string g_knownWisdom;
+
+void ReadKeptWisdomLocked() {
+  if (g_wisdomRead) return;
+  g_wisdomRead = true;
+  if (g_wisdomFile.empty()) return;
+  g_knownWisdom = ReadWisdom(g_wisdomFile);
+  g_wisdomTaken = rx::dsp::ImportFFTWisdom(g_knownWisdom.data(), g_knownWisdom.size());
+  if (!g_wisdomTaken) g_knownWisdom.clear();
+}
+
+}  // namespace
+
+bool StartSharedFFTPlanning() {
+  std::lock_guard<std::mutex> guard(g_initLock);
+  ReadKeptWisdomLocked();
+  return g_wisdomTaken;
+}
+
 int InitSharedFFTSpecs(int maxOrder) {
   maxOrder = maxOrder < 0 ? 0 : maxOrder > kSharedFFTMaxOrder ? kSharedFFTMaxOrder : maxOrder;
   if (g_madeUpTo.load(std::memory_order_acquire) >= maxOrder) return g_initStatus.load(std::memory_order_relaxed);
   std::lock_guard<std::mutex> guard(g_initLock);
   const int from = g_madeUpTo.load(std::memory_order_relaxed) + 1;
   if (from > maxOrder) return g_initStatus.load(std::memory_order_relaxed);
-  // The planner's kept results are read once, before the first planning.
-  static std::string known;
-  if (from == 0 && !g_wisdomFile.empty()) {
-    known = ReadWisdom(g_wisdomFile);
-    if (!rx::dsp::ImportFFTWisdom(known.data(), known.size())) known.clear();
-  }
+  ReadKeptWisdomLocked();
   for (auto& set : g_sets) {
     for (int order = from; order <= maxOrder; ++order) {
       const int st = rx::dsp::RealFFTSpecCreate(&set[order].spec, order, true);
@@ -111,9 +131,9 @@ int InitSharedFFTSpecs(int maxOrder) {
   }
   if (!g_wisdomFile.empty()) {
     const std::string now = rx::dsp::ExportFFTWisdom();
-    if (!HoldsEveryEntry(known, now)) {
+    if (!HoldsEveryEntry(g_knownWisdom, now)) {
       WriteWisdom(g_wisdomFile, now);
-      known = now;
+      g_knownWisdom = now;
     }
   }
   g_madeUpTo.store(maxOrder, std::memory_order_release);

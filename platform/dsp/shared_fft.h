@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide real FFTs that any thread may borrow for one transform:
-// two sets of transform set-ups of orders 0..kSharedFFTMaxOrder, made once.
+// two sets of transform set-ups of orders 0..kSharedFFTMaxOrder, each made
+// once, when the first caller that transforms at that order is prepared.
 #include <cstdint>
 #include <string>
 
@@ -9,20 +10,28 @@
 // Orders above this have no shared transform set and are refused.
 inline constexpr int kSharedFFTMaxOrder = 16;
 
-// UI thread, before InitSharedFFTSpecs: the file that keeps the planner's
-// results between starts. InitSharedFFTSpecs reads it before planning and
-// writes it anew only when its planning found what the file lacked (a
-// missing, damaged or foreign file is only slower); a start that found all
-// it needed leaves the file as it is. Empty (the default): none.
+// UI thread, before StartSharedFFTPlanning: the file that keeps the
+// planner's results between starts. The first planning reads it, and any
+// planning that found what the file lacked writes it anew (a missing,
+// damaged or foreign file is only slower); one that found all it needed
+// leaves the file as it is. Empty (the default): none.
 void SetFFTWisdomFile(const std::string& path);
 
-// UI thread, before any engine or dialog transforms anything (the program
-// start, and every engine's constructor for safety). Makes both sets of
-// the orders up to maxOrder that are not made yet; a call that asks for
-// nothing new returns at once. The large orders cost most of the sets'
-// memory (their tables and plans), so a caller that knows the largest
-// order it transforms asks for that alone. Answers the status of the
-// planning so far.
+// UI thread, at the program's start: reads the planner's kept results, so
+// that the plannings to come start from them, and makes no transform set.
+// The sets of the large orders cost most of the sets' memory and few runs
+// use them, so each engine, stretch or dialog makes the orders it
+// transforms when it is prepared (InitSharedFFTSpecs), off the audio
+// thread. Answers false when the kept results could not be taken (none,
+// damaged or foreign: the plannings only take longer).
+bool StartSharedFFTPlanning();
+
+// Not on the audio thread: where an engine, stretch or dialog is prepared,
+// or before a first transform anywhere else. Makes both sets of the orders
+// up to maxOrder that are not made yet, under the planning lock; a call
+// that asks for nothing new returns at once without the lock. A caller
+// that knows the largest order it transforms asks for that alone. Answers
+// the status of the planning so far.
 int InitSharedFFTSpecs(int maxOrder = kSharedFFTMaxOrder);
 
 // Any thread, at any time, without a lock or a wait: one real FFT in place on

@@ -103,10 +103,12 @@ bool StartEngine(const std::string& programIni) {
   // Before any sample cursor asks whether to feed the colour waveform.
   ReadColourWaveformSetting();
   if (!InitSystemBase()) return false;
-  // Planned here, before any engine or dialog transforms, so that no audio
-  // or worker thread ever waits for the FFT planner.
+  // The planner's kept results are read here; the shared transforms are
+  // planned from them by the engines, stretches and dialogs as they are
+  // prepared, each for the orders it uses, so no audio thread waits for
+  // the planner and a run pays only for the sizes it transforms.
   KeepFFTWisdomInDataFolder();
-  InitSharedFFTSpecs();
+  StartSharedFFTPlanning();
   // Before any chain is made or read, so that every stored effect finds its class.
   RegisterSimpleEffects();
   // The built-in distortion's transfer tables, made by the dynamics set-up.

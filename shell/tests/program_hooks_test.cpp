@@ -34,6 +34,8 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
+#include "platform/dsp/shared_fft.h"
+#include "effects/dsp/dsp_engine.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/cwnd.h"
@@ -101,6 +103,34 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
   EXPECT_EQ(rx::StatusPaneText(), "");
   SetOfflineDeclipSettings(OfflineDeclipSettings{});
   SetMeterBarPainter(nullptr);
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}
+
+// The start plans no shared transform (the large ones cost most of their
+// memory and few runs use them); an engine made afterwards finds the orders
+// of its frame made, and no others. The sets are made once per process, and
+// each test runs in one of its own.
+TEST(ProgramHooks, TheStartMakesNoSharedTransformAndAnEngineItsOwnOrders) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-ffts-" + std::to_string(getpid()) + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  ASSERT_TRUE(rx::StartEngine(ini));
+  for (int order = 0; order <= kSharedFFTMaxOrder; ++order) {
+    SCOPED_TRACE(order);
+    EXPECT_EQ(SharedFFTSpec(0, order), nullptr);
+    EXPECT_EQ(SharedFFTSpec(1, order), nullptr);
+  }
+  {
+    CDSPEngine engine(3, 1, 0, 4096);
+    for (int order = 0; order <= kSharedFFTMaxOrder; ++order) {
+      SCOPED_TRACE(order);
+      EXPECT_EQ(SharedFFTSpec(0, order) != nullptr, order <= 12);
+      EXPECT_EQ(SharedFFTSpec(1, order) != nullptr, order <= 12);
+    }
+  }
+  EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
   unsetenv("RX_AUDIO");
 }

@@ -96,4 +96,38 @@ TEST(SharedFFTSets, AStartRewritesTheKeptPlannerResultsOnlyWhenItPlannedWhatThey
   std::filesystem::remove(path);
 }
 
+// The program's start reads the kept results and makes no set; the orders
+// a preparation makes afterwards come from them, so the file stays as it
+// is. Exits with the number of the first check that failed.
+[[noreturn]] void StartThenPrepare(const std::string& path, bool expectTaken) {
+  SetFFTWisdomFile(path);
+  if (StartSharedFFTPlanning() != expectTaken) std::_Exit(1);
+  for (int order = 0; order <= kSharedFFTMaxOrder; ++order)
+    if (SharedFFTSpec(0, order) != nullptr || SharedFFTSpec(1, order) != nullptr) std::_Exit(2);
+  if (InitSharedFFTSpecs(11) != 0 || SharedFFTSpec(1, 11) == nullptr || SharedFFTSpec(0, 12) != nullptr) std::_Exit(3);
+  std::_Exit(0);
+}
+
+TEST(SharedFFTSets, TheProgramsStartReadsTheKeptResultsAndMakesNoSet) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string path = (std::filesystem::path(testing::TempDir()) / "shared_fft_start_test").string();
+  std::filesystem::remove(path);
+  auto inode = [&path] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+  };
+  // No file yet: nothing to take; the preparation's planning writes one.
+  EXPECT_EXIT(StartThenPrepare(path, false), ::testing::ExitedWithCode(0), "");
+  const long long first = inode();
+  ASSERT_NE(first, -1);
+  // Every order planned once, as a program that ran every effect kept them.
+  EXPECT_EXIT(StartWithWisdomFile(path, kSharedFFTMaxOrder), ::testing::ExitedWithCode(0), "");
+  const long long full = inode();
+  EXPECT_NE(full, first);
+  // A start and a preparation of fewer orders: taken, and left as it is.
+  EXPECT_EXIT(StartThenPrepare(path, true), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(inode(), full);
+  std::filesystem::remove(path);
+}
+
 }  // namespace
