@@ -331,19 +331,6 @@ bool CanCarryOverviews(const SampleInfo* a, int64_t aStart, const SampleInfo* b,
   return pa->si_Size >= aStart / 128 + entries && pb->si_Size >= bStart / 128 + entries;
 }
 
-// The overview entries of the unit at `start` (a run that ends inside it)
-// from the values.
-bool RecomputeOverviewUnit(SampleInfo* s, int64_t start) {
-  const int64_t n = std::min(OverviewUnit(s), s->si_Size - start);
-  if (n <= 0) return true;
-  alignas(8) uint8_t values[256 * 4];
-  VPointer* vp = CreateVPointerAuto(s, start, 0, __FILE__, __LINE__, 0);
-  const bool ok = vp != nullptr && vp->vp_Width <= 4 && Transfer(vp, values, n, false);
-  FreeVPointer(vp, __FILE__, __LINE__);
-  if (ok) UpdatePeaksFromBuffer(s, start, n, values);
-  return ok;
-}
-
 }  // namespace
 
 int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
@@ -378,8 +365,8 @@ int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_
            ok;
     }
     if (*done % unit != 0) {
-      ok = RecomputeOverviewUnit(a, aStart + whole * unit) && ok;
-      ok = RecomputeOverviewUnit(b, bStart + whole * unit) && ok;
+      ok = RemakeOverviewUnit(a, aStart + whole * unit) && ok;
+      ok = RemakeOverviewUnit(b, bStart + whole * unit) && ok;
     }
     FreeColourData(a);
     FreeColourData(b);

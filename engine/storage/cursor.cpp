@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -116,8 +117,39 @@ int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, flo
   return i;
 }
 
+// Both channels of an interleaved stereo run at once, with the lanes of
+// PeakLanes: each lane sees the values the one-channel walk gives its lane,
+// in the same order, so the two peaks are those of RunPeak to the bit. A
+// load of [L R L R] feeds the first two lanes of each channel, the next
+// load the other two.
+int64_t PairPeakLanes(const float* data, int64_t n, float (&mx)[2], float (&mn)[2]) {
+  __m128 xmx = _mm_setr_ps(mx[0], mx[1], mx[0], mx[1]), xmn = _mm_setr_ps(mn[0], mn[1], mn[0], mn[1]);
+  __m128 ymx = xmx, ymn = xmn;
+  int64_t i = 0;
+  for (; i + 4 < n; i += 4) {
+    const __m128 a = _mm_loadu_ps(data + 2 * i);
+    const __m128 b = _mm_loadu_ps(data + 2 * i + 4);
+    xmx = _mm_max_ps(a, xmx);
+    xmn = _mm_min_ps(a, xmn);
+    ymx = _mm_max_ps(b, ymx);
+    ymn = _mm_min_ps(b, ymn);
+  }
+  alignas(16) float xh[4], xl[4], yh[4], yl[4];
+  _mm_store_ps(xh, xmx);
+  _mm_store_ps(xl, xmn);
+  _mm_store_ps(yh, ymx);
+  _mm_store_ps(yl, ymn);
+  for (int c = 0; c < 2; ++c) {
+    // The one-channel walk's lanes 0 to 3 in its order of folding.
+    for (const float v : {xh[c], xh[c + 2], yh[c], yh[c + 2]}) mx[c] = std::max(mx[c], v);
+    for (const float v : {xl[c], xl[c + 2], yl[c], yl[c + 2]}) mn[c] = std::min(mn[c], v);
+  }
+  return i;
+}
+
 #else
 int64_t PeakLanes(const float*, int64_t, int64_t, float&, float&) { return 1; }
+int64_t PairPeakLanes(const float*, int64_t, float (&)[2], float (&)[2]) { return 1; }
 int64_t PeakLanes(const int16_t*, int64_t, int64_t, float&, float&) { return 1; }
 #endif
 int64_t PeakLanes(const int8_t*, int64_t, int64_t, float&, float&) { return 1; }
@@ -133,6 +165,27 @@ float RunPeak(const T* data, int64_t stride, int64_t n, float limitNegated) {
     mn = std::min(mn, v);
   }
   return std::max(mx, std::min(-mn, limitNegated));
+}
+
+// The peaks of both channels of `frames` interleaved frames, as RunPeak
+// gives them channel by channel.
+template <class T>
+void PairPeaks(const T* data, int64_t frames, float limitNegated, float& left, float& right) {
+  if constexpr (std::is_same_v<T, float>) {
+    float mx[2] = {data[0], data[1]}, mn[2] = {data[0], data[1]};
+    for (int64_t i = std::max<int64_t>(1, PairPeakLanes(data, frames, mx, mn)); i < frames; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        const float v = data[2 * i + c];
+        mx[c] = std::max(mx[c], v);
+        mn[c] = std::min(mn[c], v);
+      }
+    }
+    left = std::max(mx[0], std::min(-mn[0], limitNegated));
+    right = std::max(mx[1], std::min(-mn[1], limitNegated));
+  } else {
+    left = RunPeak(data, 2, frames, limitNegated);
+    right = RunPeak(data + 1, 2, frames, limitNegated);
+  }
 }
 
 // Opens (or reuses) the overview cursor for a write at `position`.
@@ -162,8 +215,10 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
     for (int64_t i = 0; i < count; i += 256) {
       const int64_t frames = std::min<int64_t>(128, (count - i) / 2);
       if (frames <= 0) break;
-      WriteVPointerSample(ov, RunPeak(data + i, 2, frames, lim));
-      WriteVPointerSample(ov, RunPeak(data + i + 1, 2, frames, lim));
+      float left, right;
+      PairPeaks(data + i, frames, lim, left, right);
+      WriteVPointerSample(ov, left);
+      WriteVPointerSample(ov, right);
     }
   } else {
     for (int64_t i = 0; i < count; i += 128) {
@@ -248,7 +303,6 @@ VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32
   vp->vp_Quiet = quiet;
   ResetEscapeState();
   if (ColourModes(vp) && IsColourWaveformOn()) PrepareColourData(sample);
-  sample->si_Flags3 &= ~0x4u;
   return vp;
 }
 
@@ -497,6 +551,28 @@ void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count
   } else {
     FreeColourData(sample);
   }
+}
+
+bool RemakeOverviewUnit(SampleInfo* sample, int64_t index) {
+  if (sample == nullptr || sample->si_Peak == nullptr || index < 0 || index >= sample->si_Size) return true;
+  const int64_t unit = sample->si_Peak->si_Channels == 2 ? 256 : 128;
+  const int64_t start = index / unit * unit;
+  const int64_t n = std::min(unit, sample->si_Size - start);
+  alignas(8) uint8_t values[256 * 4];
+  VPointer* vp = CreateVPointerAuto(sample, start, 0, __FILE__, __LINE__, 0);
+  bool ok = vp != nullptr && vp->vp_Width <= 4;
+  for (int64_t done = 0; ok && done < n;) {
+    const int32_t w = vp->vp_Width;
+    const int64_t k = std::min<int64_t>((vp->vp_PageEnd - vp->vp_Current) / w, n - done);
+    std::memcpy(values + done * w, vp->vp_Current, static_cast<size_t>(k * w));
+    done += k;
+    if (done < n) ok = NextPage(vp) != 0 && vp->vp_Current != nullptr;
+  }
+  // The silence of a block that could not be read is not the wave's peak.
+  ok = ok && !CursorReadSilence(vp);
+  FreeVPointer(vp, __FILE__, __LINE__);
+  if (ok) UpdatePeaksFromBuffer(sample, start, n, values);
+  return ok;
 }
 
 }  // namespace rx
