@@ -147,9 +147,48 @@ int64_t PairPeakLanes(const float* data, int64_t n, float (&mx)[2], float (&mn)[
   return i;
 }
 
+// The largest and smallest values of `channels` (1 or 2) interleaved
+// channels over whole groups of eight frames, eight independent lanes per
+// side so that no step waits on the one before; the frames it took. The
+// order of the values does not change a maximum or minimum that is not
+// zero (equal values other than zero have equal bits, and a NaN after the
+// first value is never taken), so where neither is zero these are the
+// lane walk's results to the bit; a zero may be +0 or -0 by order, and
+// the caller takes the lane walk for it.
+int64_t UnorderedPeaks(const float* data, int channels, int64_t frames, float (&mx)[2], float (&mn)[2]) {
+  const int64_t values = frames * channels;
+  const __m128 seedMax = channels == 2 ? _mm_setr_ps(mx[0], mx[1], mx[0], mx[1]) : _mm_set1_ps(mx[0]);
+  const __m128 seedMin = channels == 2 ? _mm_setr_ps(mn[0], mn[1], mn[0], mn[1]) : _mm_set1_ps(mn[0]);
+  __m128 h0 = seedMax, h1 = seedMax, h2 = seedMax, h3 = seedMax;
+  __m128 l0 = seedMin, l1 = seedMin, l2 = seedMin, l3 = seedMin;
+  int64_t i = 0;
+  for (; i + 16 <= values; i += 16) {
+    const __m128 a = _mm_loadu_ps(data + i), b = _mm_loadu_ps(data + i + 4);
+    const __m128 c = _mm_loadu_ps(data + i + 8), d = _mm_loadu_ps(data + i + 12);
+    h0 = _mm_max_ps(a, h0);
+    h1 = _mm_max_ps(b, h1);
+    h2 = _mm_max_ps(c, h2);
+    h3 = _mm_max_ps(d, h3);
+    l0 = _mm_min_ps(a, l0);
+    l1 = _mm_min_ps(b, l1);
+    l2 = _mm_min_ps(c, l2);
+    l3 = _mm_min_ps(d, l3);
+  }
+  alignas(16) float hi[4], lo[4];
+  _mm_store_ps(hi, _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3)));
+  _mm_store_ps(lo, _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3)));
+  for (int k = 0; k < 4; ++k) {
+    const int c = channels == 2 ? (k & 1) : 0;
+    mx[c] = std::max(mx[c], hi[k]);
+    mn[c] = std::min(mn[c], lo[k]);
+  }
+  return i / channels;
+}
+
 #else
 int64_t PeakLanes(const float*, int64_t, int64_t, float&, float&) { return 1; }
 int64_t PairPeakLanes(const float*, int64_t, float (&)[2], float (&)[2]) { return 1; }
+int64_t UnorderedPeaks(const float*, int, int64_t, float (&)[2], float (&)[2]) { return 0; }
 int64_t PeakLanes(const int16_t*, int64_t, int64_t, float&, float&) { return 1; }
 #endif
 int64_t PeakLanes(const int8_t*, int64_t, int64_t, float&, float&) { return 1; }
@@ -167,11 +206,36 @@ float RunPeak(const T* data, int64_t stride, int64_t n, float limitNegated) {
   return std::max(mx, std::min(-mn, limitNegated));
 }
 
+// The peak of a float channel (1 or 2 interleaved) as RunPeak gives it,
+// taken the order-free way; false when an extreme is zero and the order
+// of the values decides its sign.
+bool FloatPeaksInAnyOrder(const float* data, int channels, int64_t frames, float limitNegated, float (&peak)[2]) {
+  float mx[2] = {data[0], data[channels - 1]}, mn[2] = {data[0], data[channels - 1]};
+  for (int64_t i = std::max<int64_t>(1, UnorderedPeaks(data, channels, frames, mx, mn)); i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      const float v = data[i * channels + c];
+      mx[c] = std::max(mx[c], v);
+      mn[c] = std::min(mn[c], v);
+    }
+  }
+  for (int c = 0; c < channels; ++c) {
+    if (mx[c] == 0.0f || mn[c] == 0.0f) return false;
+    peak[c] = std::max(mx[c], std::min(-mn[c], limitNegated));
+  }
+  return true;
+}
+
 // The peaks of both channels of `frames` interleaved frames, as RunPeak
 // gives them channel by channel.
 template <class T>
 void PairPeaks(const T* data, int64_t frames, float limitNegated, float& left, float& right) {
   if constexpr (std::is_same_v<T, float>) {
+    float fast[2];
+    if (FloatPeaksInAnyOrder(data, 2, frames, limitNegated, fast)) {
+      left = fast[0];
+      right = fast[1];
+      return;
+    }
     float mx[2] = {data[0], data[1]}, mn[2] = {data[0], data[1]};
     for (int64_t i = std::max<int64_t>(1, PairPeakLanes(data, frames, mx, mn)); i < frames; ++i) {
       for (int c = 0; c < 2; ++c) {
@@ -227,6 +291,9 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
       if constexpr (sizeof(T) == 2) {
         v = static_cast<float>(PeakOfShorts(reinterpret_cast<const int16_t*>(data + i),
                                             static_cast<std::size_t>(n)));
+      } else if constexpr (std::is_same_v<T, float>) {
+        float fast[2];
+        v = FloatPeaksInAnyOrder(data + i, 1, n, limit8or16, fast) ? fast[0] : RunPeak(data + i, 1, n, limit8or16);
       } else {
         v = RunPeak(data + i, 1, n, limit8or16);
       }

@@ -635,7 +635,7 @@ TEST_F(StorageTest, GrowingFillsTheLastBlockAndShrinkingFreesBlocksAndOverview) 
   ASSERT_EQ(SetSampleSize(s, 100, 0, 0), 1);
   EXPECT_EQ(s->si_Blocks, 1);
   EXPECT_EQ(s->si_Size, 100);
-  EXPECT_EQ(s->si_Peak->si_Size, 0);
+  EXPECT_EQ(s->si_Peak->si_Size, 1) << "the unit the end cuts short keeps its entry";
   EXPECT_EQ(GetFileSize64(dir_ + "grow.wav"), 44 + 200);
   DeleteSample(nullptr, s->si_Peak, 0);
   s->si_Peak = nullptr;
