@@ -7,7 +7,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/core/failure.h"
@@ -18,6 +18,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "io/services/storage_peak.h"
+#include "platform/base/cpu.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {
@@ -62,40 +63,10 @@ void FreeVPointerInternal(VPointer* vp) {
   FreeRecord(vp, mem::kCursor);
 }
 
-// The largest and smallest of the run's first values folded into mx and
-// mn, four or eight values a step; the index where the scalar walk goes
-// on. Every lane starts at the run's first value and takes a value only
-// when it is strictly beyond, as the scalar walk does, so that the result
-// is the same to the bit (the sign of a zero, a NaN) in any order.
+// The largest and smallest of a 16-bit stereo channel's first values
+// folded into mx and mn, eight values a load; the index where the scalar
+// walk goes on. Integers give the same result in any order.
 #if defined(__SSE2__)
-int64_t PeakLanes(const float* data, int64_t stride, int64_t n, float& mx, float& mn) {
-  int64_t i = 0;
-  __m128 vmx = _mm_set1_ps(mx), vmn = _mm_set1_ps(mn);
-  if (stride == 1) {
-    for (; i + 4 <= n; i += 4) {
-      const __m128 v = _mm_loadu_ps(data + i);
-      vmx = _mm_max_ps(v, vmx);
-      vmn = _mm_min_ps(v, vmn);
-    }
-  } else if (stride == 2) {
-    // Two loads hold four of the run's values in their even lanes; the
-    // last odd lane read is still before the run's last value.
-    for (; i + 4 < n; i += 4) {
-      const __m128 v = _mm_shuffle_ps(_mm_loadu_ps(data + 2 * i), _mm_loadu_ps(data + 2 * i + 4), _MM_SHUFFLE(2, 0, 2, 0));
-      vmx = _mm_max_ps(v, vmx);
-      vmn = _mm_min_ps(v, vmn);
-    }
-  }
-  alignas(16) float hi[4], lo[4];
-  _mm_store_ps(hi, vmx);
-  _mm_store_ps(lo, vmn);
-  for (int k = 0; k < 4; ++k) {
-    mx = std::max(mx, hi[k]);
-    mn = std::min(mn, lo[k]);
-  }
-  return i;
-}
-
 int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, float& mn) {
   if (stride != 2) return 1;
   // Eight values a load, the run's in the even lanes (the odd ones are the
@@ -117,45 +88,89 @@ int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, flo
   return i;
 }
 
-// Both channels of an interleaved stereo run at once, with the lanes of
-// PeakLanes: each lane sees the values the one-channel walk gives its lane,
-// in the same order, so the two peaks are those of RunPeak to the bit. A
-// load of [L R L R] feeds the first two lanes of each channel, the next
-// load the other two.
-int64_t PairPeakLanes(const float* data, int64_t n, float (&mx)[2], float (&mn)[2]) {
-  __m128 xmx = _mm_setr_ps(mx[0], mx[1], mx[0], mx[1]), xmn = _mm_setr_ps(mn[0], mn[1], mn[0], mn[1]);
-  __m128 ymx = xmx, ymn = xmn;
+// The largest and smallest values of `channels` (1 or 2) interleaved
+// channels over whole groups of frames, with independent lanes so that no
+// step waits on the one before; the frames it took. The order of the
+// values changes no entry: a largest or smallest value other than zero has
+// the same bits in any order, a NaN after the first value is never taken,
+// and a zero decides an entry only when every value is zero, when each lane
+// still holds the first value, as the walk does.
+__attribute__((target("avx"))) int64_t UnorderedPeaksWide(const float* data, int channels, int64_t frames,
+                                                           float (&mx)[2], float (&mn)[2]) {
+  const int64_t values = frames * channels;
+  const float m1 = mx[channels - 1], n1 = mn[channels - 1];
+  const __m256 seedMax = _mm256_setr_ps(mx[0], m1, mx[0], m1, mx[0], m1, mx[0], m1);
+  const __m256 seedMin = _mm256_setr_ps(mn[0], n1, mn[0], n1, mn[0], n1, mn[0], n1);
+  __m256 h0 = seedMax, h1 = seedMax, h2 = seedMax, h3 = seedMax;
+  __m256 l0 = seedMin, l1 = seedMin, l2 = seedMin, l3 = seedMin;
   int64_t i = 0;
-  for (; i + 4 < n; i += 4) {
-    const __m128 a = _mm_loadu_ps(data + 2 * i);
-    const __m128 b = _mm_loadu_ps(data + 2 * i + 4);
-    xmx = _mm_max_ps(a, xmx);
-    xmn = _mm_min_ps(a, xmn);
-    ymx = _mm_max_ps(b, ymx);
-    ymn = _mm_min_ps(b, ymn);
+  for (; i + 32 <= values; i += 32) {
+    const __m256 a = _mm256_loadu_ps(data + i), b = _mm256_loadu_ps(data + i + 8);
+    const __m256 c = _mm256_loadu_ps(data + i + 16), d = _mm256_loadu_ps(data + i + 24);
+    h0 = _mm256_max_ps(a, h0);
+    h1 = _mm256_max_ps(b, h1);
+    h2 = _mm256_max_ps(c, h2);
+    h3 = _mm256_max_ps(d, h3);
+    l0 = _mm256_min_ps(a, l0);
+    l1 = _mm256_min_ps(b, l1);
+    l2 = _mm256_min_ps(c, l2);
+    l3 = _mm256_min_ps(d, l3);
   }
-  alignas(16) float xh[4], xl[4], yh[4], yl[4];
-  _mm_store_ps(xh, xmx);
-  _mm_store_ps(xl, xmn);
-  _mm_store_ps(yh, ymx);
-  _mm_store_ps(yl, ymn);
-  for (int c = 0; c < 2; ++c) {
-    // The one-channel walk's lanes 0 to 3 in its order of folding.
-    for (const float v : {xh[c], xh[c + 2], yh[c], yh[c + 2]}) mx[c] = std::max(mx[c], v);
-    for (const float v : {xl[c], xl[c + 2], yl[c], yl[c + 2]}) mn[c] = std::min(mn[c], v);
+  const __m256 h = _mm256_max_ps(_mm256_max_ps(h0, h1), _mm256_max_ps(h2, h3));
+  const __m256 l = _mm256_min_ps(_mm256_min_ps(l0, l1), _mm256_min_ps(l2, l3));
+  alignas(16) float hi[4], lo[4];
+  _mm_store_ps(hi, _mm_max_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1)));
+  _mm_store_ps(lo, _mm_min_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1)));
+  for (int k = 0; k < 4; ++k) {
+    const int c = channels == 2 ? (k & 1) : 0;
+    mx[c] = std::max(mx[c], hi[k]);
+    mn[c] = std::min(mn[c], lo[k]);
   }
-  return i;
+  return i / channels;
 }
 
-// The largest and smallest values of `channels` (1 or 2) interleaved
-// channels over whole groups of eight frames, eight independent lanes per
-// side so that no step waits on the one before; the frames it took. The
-// order of the values does not change a maximum or minimum that is not
-// zero (equal values other than zero have equal bits, and a NaN after the
-// first value is never taken), so where neither is zero these are the
-// lane walk's results to the bit; a zero may be +0 or -0 by order, and
-// the caller takes the lane walk for it.
+// The entries of one whole unit of float values (128 mono values, or 128
+// interleaved stereo frames) the order-free way, in registers to the end.
+// The last steps are RunPeak's: std::min(-mn, limit), then std::max(mx,
+// that), as MINPS and MAXPS take their operands.
+template <int kChannels>
+__attribute__((target("avx"))) void WholeUnitPeaksWide(const float* data, float limitNegated, float* out) {
+  const __m256 seedMax = kChannels == 2 ? _mm256_setr_ps(data[0], data[1], data[0], data[1], data[0], data[1], data[0], data[1])
+                                        : _mm256_set1_ps(data[0]);
+  __m256 h0 = seedMax, h1 = seedMax, h2 = seedMax, h3 = seedMax;
+  __m256 l0 = seedMax, l1 = seedMax, l2 = seedMax, l3 = seedMax;
+  for (int i = 0; i < 128 * kChannels; i += 32) {
+    const __m256 a = _mm256_loadu_ps(data + i), b = _mm256_loadu_ps(data + i + 8);
+    const __m256 c = _mm256_loadu_ps(data + i + 16), d = _mm256_loadu_ps(data + i + 24);
+    h0 = _mm256_max_ps(a, h0);
+    h1 = _mm256_max_ps(b, h1);
+    h2 = _mm256_max_ps(c, h2);
+    h3 = _mm256_max_ps(d, h3);
+    l0 = _mm256_min_ps(a, l0);
+    l1 = _mm256_min_ps(b, l1);
+    l2 = _mm256_min_ps(c, l2);
+    l3 = _mm256_min_ps(d, l3);
+  }
+  const __m256 h = _mm256_max_ps(_mm256_max_ps(h0, h1), _mm256_max_ps(h2, h3));
+  const __m256 l = _mm256_min_ps(_mm256_min_ps(l0, l1), _mm256_min_ps(l2, l3));
+  __m128 mx = _mm_max_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
+  __m128 mn = _mm_min_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1));
+  // [L R L R]: the two halves of each channel.
+  mx = _mm_max_ps(mx, _mm_movehl_ps(mx, mx));
+  mn = _mm_min_ps(mn, _mm_movehl_ps(mn, mn));
+  if (kChannels == 1) {
+    mx = _mm_max_ps(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(1, 1, 1, 1)));
+    mn = _mm_min_ps(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(1, 1, 1, 1)));
+  }
+  const __m128 negated = _mm_xor_ps(mn, _mm_set1_ps(-0.0f));
+  const __m128 peak = _mm_max_ps(_mm_min_ps(_mm_set1_ps(limitNegated), negated), mx);
+  out[0] = _mm_cvtss_f32(peak);
+  if (kChannels == 2) out[1] = _mm_cvtss_f32(_mm_shuffle_ps(peak, peak, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
 int64_t UnorderedPeaks(const float* data, int channels, int64_t frames, float (&mx)[2], float (&mn)[2]) {
+  static const bool wide = platform::GetCpuInfo().avx;
+  if (wide) return UnorderedPeaksWide(data, channels, frames, mx, mn);
   const int64_t values = frames * channels;
   const __m128 seedMax = channels == 2 ? _mm_setr_ps(mx[0], mx[1], mx[0], mx[1]) : _mm_set1_ps(mx[0]);
   const __m128 seedMin = channels == 2 ? _mm_setr_ps(mn[0], mn[1], mn[0], mn[1]) : _mm_set1_ps(mn[0]);
@@ -186,8 +201,6 @@ int64_t UnorderedPeaks(const float* data, int channels, int64_t frames, float (&
 }
 
 #else
-int64_t PeakLanes(const float*, int64_t, int64_t, float&, float&) { return 1; }
-int64_t PairPeakLanes(const float*, int64_t, float (&)[2], float (&)[2]) { return 1; }
 int64_t UnorderedPeaks(const float*, int, int64_t, float (&)[2], float (&)[2]) { return 0; }
 int64_t PeakLanes(const int16_t*, int64_t, int64_t, float&, float&) { return 1; }
 #endif
@@ -206,10 +219,17 @@ float RunPeak(const T* data, int64_t stride, int64_t n, float limitNegated) {
   return std::max(mx, std::min(-mn, limitNegated));
 }
 
-// The peak of a float channel (1 or 2 interleaved) as RunPeak gives it,
-// taken the order-free way; false when an extreme is zero and the order
-// of the values decides its sign.
-bool FloatPeaksInAnyOrder(const float* data, int channels, int64_t frames, float limitNegated, float (&peak)[2]) {
+// The peaks of a float run of one channel or two interleaved ones, as
+// RunPeak gives them channel by channel.
+void FloatPeaks(const float* data, int channels, int64_t frames, float limitNegated, float (&peak)[2]) {
+#if defined(__SSE2__)
+  static const bool wide = platform::GetCpuInfo().avx;
+  if (wide && frames == 128) {
+    if (channels == 2) WholeUnitPeaksWide<2>(data, limitNegated, peak);
+    else WholeUnitPeaksWide<1>(data, limitNegated, peak);
+    return;
+  }
+#endif
   float mx[2] = {data[0], data[channels - 1]}, mn[2] = {data[0], data[channels - 1]};
   for (int64_t i = std::max<int64_t>(1, UnorderedPeaks(data, channels, frames, mx, mn)); i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
@@ -218,11 +238,7 @@ bool FloatPeaksInAnyOrder(const float* data, int channels, int64_t frames, float
       mn[c] = std::min(mn[c], v);
     }
   }
-  for (int c = 0; c < channels; ++c) {
-    if (mx[c] == 0.0f || mn[c] == 0.0f) return false;
-    peak[c] = std::max(mx[c], std::min(-mn[c], limitNegated));
-  }
-  return true;
+  for (int c = 0; c < channels; ++c) peak[c] = std::max(mx[c], std::min(-mn[c], limitNegated));
 }
 
 // The peaks of both channels of `frames` interleaved frames, as RunPeak
@@ -230,22 +246,10 @@ bool FloatPeaksInAnyOrder(const float* data, int channels, int64_t frames, float
 template <class T>
 void PairPeaks(const T* data, int64_t frames, float limitNegated, float& left, float& right) {
   if constexpr (std::is_same_v<T, float>) {
-    float fast[2];
-    if (FloatPeaksInAnyOrder(data, 2, frames, limitNegated, fast)) {
-      left = fast[0];
-      right = fast[1];
-      return;
-    }
-    float mx[2] = {data[0], data[1]}, mn[2] = {data[0], data[1]};
-    for (int64_t i = std::max<int64_t>(1, PairPeakLanes(data, frames, mx, mn)); i < frames; ++i) {
-      for (int c = 0; c < 2; ++c) {
-        const float v = data[2 * i + c];
-        mx[c] = std::max(mx[c], v);
-        mn[c] = std::min(mn[c], v);
-      }
-    }
-    left = std::max(mx[0], std::min(-mn[0], limitNegated));
-    right = std::max(mx[1], std::min(-mn[1], limitNegated));
+    float peak[2];
+    FloatPeaks(data, 2, frames, limitNegated, peak);
+    left = peak[0];
+    right = peak[1];
   } else {
     left = RunPeak(data, 2, frames, limitNegated);
     right = RunPeak(data + 1, 2, frames, limitNegated);
@@ -292,8 +296,9 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
         v = static_cast<float>(PeakOfShorts(reinterpret_cast<const int16_t*>(data + i),
                                             static_cast<std::size_t>(n)));
       } else if constexpr (std::is_same_v<T, float>) {
-        float fast[2];
-        v = FloatPeaksInAnyOrder(data + i, 1, n, limit8or16, fast) ? fast[0] : RunPeak(data + i, 1, n, limit8or16);
+        float peak[2];
+        FloatPeaks(data + i, 1, n, limit8or16, peak);
+        v = peak[0];
       } else {
         v = RunPeak(data + i, 1, n, limit8or16);
       }

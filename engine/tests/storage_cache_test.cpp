@@ -590,6 +590,8 @@ TEST_F(StorageTest, OverviewEntriesAreTheRunsPeaksWhereverTheyLie) {
           std::vector<float> got(static_cast<size_t>(ch));
           ASSERT_TRUE(ReadSampleValues(peak, 0, got.data(), ch * 4));
           EXPECT_EQ(got, want);
+          // To the bit: the sign of a zero peak is the walk's too.
+          EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
         }
       }
     }
