@@ -30,7 +30,9 @@ bool FlushQuietly(SampleInfo* s) {
   const uint32_t flags3 = s->si_Flags3;
   s->si_Flags3 |= 0x8;
   const bool ok = WriteAllPagesForSI(nullptr, s, 0) != 0;
-  s->si_Flags3 = flags3;
+  // Only the quiet bit goes back: a refusal met here is part of the run of
+  // refusals the user hears of once.
+  s->si_Flags3 = (s->si_Flags3 & ~0x8u) | (flags3 & 0x8u);
   return ok;
 }
 

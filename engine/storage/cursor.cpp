@@ -536,7 +536,7 @@ void RestoreOtherChannelOfPage(VPointer* vp) {
   const uint32_t oldFlags3 = s->si_Flags3;
   s->si_Flags3 |= 0x8;  // no file-error messages meanwhile
   ReadPositionZeroFilled(s, tmp, len, b->be_FirstByte);
-  s->si_Flags3 = oldFlags3;
+  s->si_Flags3 = (s->si_Flags3 & ~0x8u) | (oldFlags3 & 0x8u);
   const int32_t w = s->si_Width;
   if (w == 1 && s->si_Bits <= 8) {
     for (int64_t i = 0; i < len; ++i) tmp[i] = static_cast<uint8_t>(tmp[i] - 128);

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -457,6 +458,48 @@ TEST_F(DocCommandsTest, TheUpperOverviewLevelFollowsUndoAndRedo) {
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+}
+
+// A disk that refuses every write during an undo and a redo the page
+// cache takes: the user hears of each refusing file once for the run of
+// refusals, not once for every page the cache had to write, and nothing is
+// lost (the disk takes the pages when it has room again).
+TEST_F(DocCommandsTest, ADiskThatRefusesWritesDuringAStepIsToldOncePerFile) {
+  const int32_t limit = GetPageLimit();
+  SetPageLimit(3);  // a long project's pages leave the cache during the step
+  ProjektInfo* p = Windowed(Ramp("refused", 1000000, true));
+  const std::vector<int16_t> original = Values(p);
+  Range(p, 1, 999999);
+  Send(32869);  // louder
+  const std::vector<int16_t> louder = Values(p);
+  ASSERT_NE(louder, original);
+  for (const uint32_t step : {32968u, 32969u}) {
+    SCOPED_TRACE(step == 32968u ? "undo" : "redo");
+    const size_t before = Messages().size();
+    {
+      platform::ScopedWriteFault full(0);
+      Send(step);
+      EXPECT_GE(platform::WriteFaultsHit(), 2) << "the step wrote pages while the disk refused";
+    }
+    std::map<std::string, int> told;
+    const std::vector<std::string> messages = Messages();
+    for (size_t i = before; i < messages.size(); ++i) {
+      const std::string& m = messages[i];
+      if (m.find("Writing error in file") != std::string::npos) ++told[m.substr(0, m.find('('))];
+    }
+    // A file the disk has taken nothing of since it was told is not told again.
+    if (step == 32968u) {
+      EXPECT_GE(told.size(), 1u) << "the refusal was told";
+    }
+    for (const auto& [file, times] : told) EXPECT_EQ(times, 1) << file;
+    // The disk takes writes again: the step stood in the cache.
+    EXPECT_EQ(Values(p), step == 32968u ? original : louder);
+  }
+  EXPECT_EQ(WriteAllPagesForProjekt(p), 1);
+  EXPECT_EQ(Values(p), louder);
+  CloseProjekt(p, 0);
+  ui::testing::Pump();
+  SetPageLimit(limit);
 }
 
 // Phase inversion of a stereo range: left only, right only, both.
