@@ -22,6 +22,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -364,6 +365,26 @@ TEST_F(StorageFaults, AWriterStopsAtABlockThatCouldNotBeReadAndSaysSo) {
     EXPECT_FALSE(CursorReadSilence(r));
     FreeVPointer(r, __FILE__, __LINE__);
   }
+}
+
+// A block that lies wholly past the data's end (the file was found shorter
+// when the pages were read again) holds silence; that is no read fault: the
+// user is not told of one and the page is no unreadable one.
+TEST_F(StorageFaults, ABlockPastTheDataEndReadsAsSilenceWithoutAReadFault) {
+  SampleInfo* s = Ramp("shorter.wav");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(FreeAllPagesForSI(s), 1);
+  VPointer* r = CreateVPointer(s, kPage16 + 5, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(r, nullptr);
+  coretest::ScopedBridge bridge;
+  {
+    ExpectInternalFailure expect;  // a page a cursor stands on is read again under it
+    EXPECT_EQ(ReReadAllPagesForSI(s, kPage16), 1);
+  }
+  EXPECT_FALSE(CursorPageUnreadable(r));
+  EXPECT_EQ(PeekVPointerSample(r), 0.0f);
+  for (const auto& q : bridge.bridge.Questions()) EXPECT_EQ(q.text.find("Reading error"), std::string::npos) << q.text;
+  FreeVPointer(r, __FILE__, __LINE__);
 }
 
 // A disk that refuses the write of a changed page, also the one a grow must
