@@ -88,49 +88,9 @@ int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, flo
   return i;
 }
 
-// The largest and smallest values of `channels` (1 or 2) interleaved
-// channels over whole groups of frames, with independent lanes so that no
-// step waits on the one before; the frames it took. The order of the
-// values changes no entry: a largest or smallest value other than zero has
-// the same bits in any order, a NaN after the first value is never taken,
-// and a zero decides an entry only when every value is zero, when each lane
-// still holds the first value, as the walk does.
-__attribute__((target("avx"))) int64_t UnorderedPeaksWide(const float* data, int channels, int64_t frames,
-                                                           float (&mx)[2], float (&mn)[2]) {
-  const int64_t values = frames * channels;
-  const float m1 = mx[channels - 1], n1 = mn[channels - 1];
-  const __m256 seedMax = _mm256_setr_ps(mx[0], m1, mx[0], m1, mx[0], m1, mx[0], m1);
-  const __m256 seedMin = _mm256_setr_ps(mn[0], n1, mn[0], n1, mn[0], n1, mn[0], n1);
-  __m256 h0 = seedMax, h1 = seedMax, h2 = seedMax, h3 = seedMax;
-  __m256 l0 = seedMin, l1 = seedMin, l2 = seedMin, l3 = seedMin;
-  int64_t i = 0;
-  for (; i + 32 <= values; i += 32) {
-    const __m256 a = _mm256_loadu_ps(data + i), b = _mm256_loadu_ps(data + i + 8);
-    const __m256 c = _mm256_loadu_ps(data + i + 16), d = _mm256_loadu_ps(data + i + 24);
-    h0 = _mm256_max_ps(a, h0);
-    h1 = _mm256_max_ps(b, h1);
-    h2 = _mm256_max_ps(c, h2);
-    h3 = _mm256_max_ps(d, h3);
-    l0 = _mm256_min_ps(a, l0);
-    l1 = _mm256_min_ps(b, l1);
-    l2 = _mm256_min_ps(c, l2);
-    l3 = _mm256_min_ps(d, l3);
-  }
-  const __m256 h = _mm256_max_ps(_mm256_max_ps(h0, h1), _mm256_max_ps(h2, h3));
-  const __m256 l = _mm256_min_ps(_mm256_min_ps(l0, l1), _mm256_min_ps(l2, l3));
-  alignas(16) float hi[4], lo[4];
-  _mm_store_ps(hi, _mm_max_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1)));
-  _mm_store_ps(lo, _mm_min_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1)));
-  for (int k = 0; k < 4; ++k) {
-    const int c = channels == 2 ? (k & 1) : 0;
-    mx[c] = std::max(mx[c], hi[k]);
-    mn[c] = std::min(mn[c], lo[k]);
-  }
-  return i / channels;
-}
-
 // The entries of one whole unit of float values (128 mono values, or 128
-// interleaved stereo frames) the order-free way, in registers to the end.
+// interleaved stereo frames) the order-free way (see UnorderedPeaks), in
+// registers to the end.
 // The last steps are RunPeak's: std::min(-mn, limit), then std::max(mx,
 // that), as MINPS and MAXPS take their operands.
 template <int kChannels>
@@ -168,9 +128,14 @@ __attribute__((target("avx"))) void WholeUnitPeaksWide(const float* data, float 
   if (kChannels == 2) out[1] = _mm_cvtss_f32(_mm_shuffle_ps(peak, peak, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
+// The largest and smallest values of `channels` (1 or 2) interleaved
+// channels over whole groups of frames, with independent lanes so that no
+// step waits on the one before; the frames it took. The order of the
+// values changes no entry: a largest or smallest value other than zero has
+// the same bits in any order, a NaN after the first value is never taken,
+// and a zero decides an entry only when every value is zero, when each lane
+// still holds the first value, as the walk does.
 int64_t UnorderedPeaks(const float* data, int channels, int64_t frames, float (&mx)[2], float (&mn)[2]) {
-  static const bool wide = platform::GetCpuInfo().avx;
-  if (wide) return UnorderedPeaksWide(data, channels, frames, mx, mn);
   const int64_t values = frames * channels;
   const __m128 seedMax = channels == 2 ? _mm_setr_ps(mx[0], mx[1], mx[0], mx[1]) : _mm_set1_ps(mx[0]);
   const __m128 seedMin = channels == 2 ? _mm_setr_ps(mn[0], mn[1], mn[0], mn[1]) : _mm_set1_ps(mn[0]);
