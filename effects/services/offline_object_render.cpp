@@ -111,7 +111,7 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     const bool eightBit = d->si_Width == 1;
     int64_t done = 0;
     int64_t position = r.sourceStart;
-    while (done < r.values && ProcessRunFlag.load() != 0) {
+    while (done < r.values && ProcessRunFlag.load() != 0 && !CursorStopped(vp)) {
       const int got = RenderObjectChainBlock(o, position, format, format, buffer.data(),
                                              static_cast<int32_t>(buffer.size()));
       if (got <= 0) break;
@@ -139,9 +139,10 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       position += values / 2;
       SetProgress(done, true);
     }
-    // A chain that delivered nothing more before the end failed; a stop
-    // is the user's.
-    whole = done >= r.values || ProcessRunFlag.load() == 0;
+    // A chain that delivered nothing more before the end failed, as did a
+    // write the cursor had to stop (a block that could not be read); a
+    // stop is the user's.
+    whole = !CursorStopped(vp) && (done >= r.values || ProcessRunFlag.load() == 0);
     // The render ends the object's plug-in graph; playing builds it again.
     if (o->ple_FilterGraph != nullptr) {
       DestroyFilterGraph(o->ple_FilterGraph, 0);

@@ -101,26 +101,35 @@ class TrackDeclipMaterial : public DeclipMaterial {
     const int ch = Channels(s_);
     if (first < 0 || (first + frames) * ch > s_->si_Size) return false;
     VPointer* vp = CreateVPointerAuto(s_, first * ch, 0, __FILE__, __LINE__, 0);
-    if (vp == nullptr) return false;
+    if (vp == nullptr) return Fail();
     for (int64_t i = 0; i < static_cast<int64_t>(frames) * ch; ++i) out[i] = ReadVPointerSample(vp);
+    // The silence of a block that could not be read is no audio to repair.
+    const bool ok = !CursorReadSilence(vp);
     FreeVPointer(vp, __FILE__, __LINE__);
-    return true;
+    return ok || Fail();
   }
   bool WriteFrames(int64_t first, int32_t frames, const float* in) override {
     const int ch = Channels(s_);
     if (first < 0 || (first + frames) * ch > s_->si_Size) return false;
     VPointer* vp = CreateVPointerAuto(s_, first * ch, kCursorWrite, __FILE__, __LINE__, 0);
-    if (vp == nullptr) return false;
+    if (vp == nullptr) return Fail();
     for (int64_t i = 0; i < static_cast<int64_t>(frames) * ch; ++i) WriteVPointerSampleDithered(vp, in[i]);
+    const bool ok = !CursorStopped(vp);
     FreeVPointer(vp, __FILE__, __LINE__);
-    return true;
+    return ok || Fail();
   }
   bool WriteSample(int32_t channel, int64_t frame, float value) override {
     return WriteFrames(frame, 1, ReadFrame(frame, channel, value));
   }
   bool Progress(const char*, double) override { return Running() != 0; }
+  // A read or write of the material failed: the run is no success.
+  bool Failed() const { return failed_; }
 
  private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
   static int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
   // The frame with one value replaced.
   const float* ReadFrame(int64_t frame, int32_t channel, float value) {
@@ -131,6 +140,7 @@ class TrackDeclipMaterial : public DeclipMaterial {
   }
   SampleInfo* s_;
   float frame_[2] = {0.0f, 0.0f};
+  bool failed_ = false;
 };
 
 // The declipper with the settings its dialog last stored.
@@ -138,6 +148,7 @@ int DeclipProcessor(const FxRunArgs& a) {
   for (SampleInfo* s : Tracks(a.destination)) {
     TrackDeclipMaterial m(s);
     const OfflineDeclipResult r = RunOfflineDeclip(&m, a.write, a.end - a.start);
+    if (m.Failed()) return 0;
     if (r.stopped || !Running()) return 1;
   }
   return 1;
@@ -190,7 +201,9 @@ FadeEnd ReadOriginal(ProjektInfo* p, int64_t first, int64_t frames) {
     VPointer* vp = CreateVPointerAuto(s, first * ch, 0, __FILE__, __LINE__, 0);
     if (vp == nullptr) return FadeEnd{};
     for (float& x : v) x = ReadVPointerSample(vp);
+    const bool silence = CursorReadSilence(vp);
     FreeVPointer(vp, __FILE__, __LINE__);
+    if (silence) return FadeEnd{};  // no crossfade into silence that is not the audio
     e.tracks.push_back(std::move(v));
   }
   e.ok = true;
@@ -199,9 +212,10 @@ FadeEnd ReadOriginal(ProjektInfo* p, int64_t first, int64_t frames) {
 
 // out = processed x weight + original x (1 - weight), the weight rising
 // (head) or falling (tail) per value, so that the channels of a frame get
-// neighbouring weights.
-void Crossfade(ProjektInfo* d, const FadeEnd& e, int64_t firstFrame, bool head) {
-  if (!e.ok) return;
+// neighbouring weights. False when a block could not be read or written.
+bool Crossfade(ProjektInfo* d, const FadeEnd& e, int64_t firstFrame, bool head) {
+  if (!e.ok) return true;
+  bool ok = true;
   std::vector<SampleInfo*> tracks = Tracks(d);
   for (size_t k = 0; k < tracks.size() && k < e.tracks.size(); ++k) {
     SampleInfo* s = tracks[k];
@@ -212,15 +226,19 @@ void Crossfade(ProjektInfo* d, const FadeEnd& e, int64_t firstFrame, bool head) 
     VPointer* rd = CreateVPointerAuto(s, index, 0, __FILE__, __LINE__, 0);
     std::vector<float> processed(static_cast<size_t>(t));
     for (float& x : processed) x = ReadVPointerSample(rd);
+    const bool read = rd != nullptr && !CursorReadSilence(rd);
     FreeVPointer(rd, __FILE__, __LINE__);
+    if (!read) return false;
     VPointer* wr = CreateVPointerAuto(s, index, kCursorWrite, __FILE__, __LINE__, 0);
     for (int64_t i = 0; i < t; ++i) {
       const double w = static_cast<double>(i) / static_cast<double>(t);
       const double x = head ? processed[i] * w + orig[i] * (1.0 - w) : processed[i] * (1.0 - w) + orig[i] * w;
       WriteVPointerSample(wr, static_cast<float>(x));
     }
+    ok = !CursorStopped(wr) && ok;
     FreeVPointer(wr, __FILE__, __LINE__);
   }
+  return ok;
 }
 
 // The channel a restricted in-place run must keep, for RAM tracks (a disk
@@ -266,10 +284,12 @@ void PutChannelBack(std::vector<KeptChannel>& kept, int64_t first) {
 }
 
 // Step 7: the unchanged channel of a run that wrote elsewhere comes from
-// the source (x 2^-15 from 16-bit into float).
-void CopyUntouchedChannel(ProjektInfo* s, ProjektInfo* d, int channelMode, int64_t start, int64_t n, int64_t write) {
+// the source (x 2^-15 from 16-bit into float). False when a block could not
+// be read or written.
+bool CopyUntouchedChannel(ProjektInfo* s, ProjektInfo* d, int channelMode, int64_t start, int64_t n, int64_t write) {
   std::vector<SampleInfo*> st = Tracks(s), dt = Tracks(d);
   const int keep = channelMode == kFxOnlyRight ? 0 : 1;
+  bool ok = true;
   for (size_t k = 0; k < st.size() && k < dt.size(); ++k) {
     SampleInfo* a = st[k];
     SampleInfo* b = dt[k];
@@ -285,10 +305,12 @@ void CopyUntouchedChannel(ProjektInfo* s, ProjektInfo* d, int channelMode, int64
         SkipVPointerSamples(wr, 1);
       }
     }
+    ok = rd != nullptr && !CursorReadSilence(rd) && !CursorStopped(wr) && ok;
     FreeVPointer(rd, __FILE__, __LINE__);
     FreeVPointer(wr, __FILE__, __LINE__);
   }
   BuildAllPeaks(d, write, n);
+  return ok;
 }
 
 // Every exit of a run: the restriction bits of the source cleared, the
@@ -438,21 +460,24 @@ int ProcessFxRange(const FxRunArgs& in) {
   const bool stopped = !Running();
 
   if (restrict) PutChannelBack(kept, a.start);
+  // A block that could not be read or written stops the finishing steps:
+  // the run then failed, and the caller says so.
+  bool finished = true;
   if (!stopped && !(a.kind == kFxPlugIn && (a.mode & kFxKeepBothChannels)) && channelMode != 0 && !inPlace &&
       (*a.factor == 1.0 || *a.factor == 0.0) && a.kind != kFxNormalise && a.kind != kFxDynamics &&
       a.kind != kFxDistortion)
-    CopyUntouchedChannel(s, d, channelMode, a.start, n, a.write);
+    finished = CopyUntouchedChannel(s, d, channelMode, a.start, n, a.write);
   for (SampleInfo* t : Tracks(s)) t->si_SkipChannels &= ~0x3000u;
 
-  if (!stopped && w > 0) {
+  if (finished && !stopped && w > 0) {
     const int64_t length = *a.factor > 0 ? static_cast<int64_t>(static_cast<double>(n) * *a.factor) : n;
-    Crossfade(d, head, a.write + a.offset, true);
-    Crossfade(d, tail, a.write + length + a.offset - w, false);
+    finished = Crossfade(d, head, a.write + a.offset, true) &&
+               Crossfade(d, tail, a.write + length + a.offset - w, false);
   }
   // The source's header is saved quickly; change counters are the caller's,
   // which knows whether the run stays.
   QuickSaveHDProjekt(s);
-  return result;
+  return finished ? result : 0;
 }
 
 }  // namespace rx

@@ -14,6 +14,7 @@
 #include "engine/edit/wave_edits_undo.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/projects.h"
+#include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/strings.h"
@@ -260,6 +261,12 @@ int DeleteRange(ProjektInfo* p, int progressTextId, uint32_t flags) {
     }
   }
   p->pi_Length = T - L;
+  // The moves wrote the first overview level; the level above it is made
+  // from the first, over the entries of its own that changed, to the end.
+  for (SampleInfo* s : tracks) {
+    const int64_t from = left / (kOverviewBlock * kOverviewBlock) * (kOverviewBlock * kOverviewBlock);
+    BuildUpperPeakLevel(s, from * waveedit::Channels(s), 0, 0);
+  }
   ShiftSourceOffsetsAfterWaveEdit(p, left, right, 1);
   AdjustViewsForEdit(p, T, left, right, kViewEditRemoved, 0.0, 1, 1);
   p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left = left;

@@ -56,8 +56,9 @@ bool WriteSampleValues(SampleInfo* s, int64_t pos, const void* buffer, int64_t b
   if (IsMemorySample(s)) return CopyBlocks(s, pos, b, bytes, true);
   // The file is written past the cache: unwritten pages go first, so that a
   // later write-back cannot overwrite these values, and the pages that
-  // held the old values are dropped afterwards.
-  WriteAllPagesForSI(nullptr, s, 0);
+  // held the old values are dropped afterwards. A disk that refuses them
+  // refuses this write too: a page left changed would later win.
+  if (!WriteAllPagesForSI(nullptr, s, 0)) return false;
   bool ok;
   if (s->si_Width == 1) {
     // The disk form of 8-bit values is unsigned; flip a copy, not the

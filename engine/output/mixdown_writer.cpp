@@ -15,6 +15,7 @@
 #include "platform/audio/wave_file.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "platform/base/files.h"
@@ -38,7 +39,15 @@ constexpr size_t kPendingBytes = 1 << 20;
 
 bool WriteSampleValues(SampleInfo* s, const void* values, int64_t first, int64_t count, int width) {
   const auto* in = static_cast<const uint8_t*>(values);
-  if ((s->si_Flags & kSiRam) == 0) return WritePosition(s, in, count * width, first * width) == 1;
+  if ((s->si_Flags & kSiRam) == 0) {
+    // The file is written past the page cache: changes the cache still
+    // holds go first, or their later write would put older values over
+    // these, and the pages that hold the old values go afterwards.
+    if (!WriteAllPagesForSI(nullptr, s, 0)) return false;
+    const bool ok = WritePosition(s, in, count * width, first * width) == 1;
+    DropCleanPagesForSI(s);
+    return ok;
+  }
   for (int64_t i = first, end = first + count; i < end;) {
     BlockEntry* b = FindBlockForSample(s, i);
     if (b == nullptr || b->be_Memory == nullptr || b->be_EndSample <= i) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/diskcache/unbuffered_file.h"
@@ -29,7 +30,9 @@ bool FlushQuietly(SampleInfo* s) {
   const uint32_t flags3 = s->si_Flags3;
   s->si_Flags3 |= 0x8;
   const bool ok = WriteAllPagesForSI(nullptr, s, 0) != 0;
-  s->si_Flags3 = flags3;
+  // Only the quiet bit goes back: a refusal met here is part of the run of
+  // refusals the user hears of once.
+  s->si_Flags3 = (s->si_Flags3 & ~0x8u) | (flags3 & 0x8u);
   return ok;
 }
 
@@ -274,24 +277,78 @@ void SwapBlocks(uint8_t* __restrict pa, uint8_t* __restrict pb, size_t bytes) {
   for (; i < bytes; ++i) std::swap(pa[i], pb[i]);
 }
 
-// Exchanges the values page by page; `done` counts the values exchanged. With `overviews` every page left
-// computes its overview entries again.
+// Values one entry (a mono sample) or one left/right pair (a stereo one)
+// of the first overview level stands for.
+int64_t OverviewUnit(const SampleInfo* s) { return s->si_Peak->si_Channels == 2 ? 256 : 128; }
+
+// The first overview level of one side of an exchange, made unit by unit
+// right behind the exchange while the values are still in the processor's
+// cache (made when a page is left they were read back from memory, which
+// cost as much as the exchange). A unit lies inside one page (a page holds
+// whole units), so every unit behind the exchange is in the page the
+// cursor maps. Not for a sample that feeds the colour waveform page by
+// page or keeps one channel on writes (its pages change when they are
+// left): those take the cursor's page overviews.
+class OverviewFollower {
+ public:
+  OverviewFollower(SampleInfo* s, VPointer* vp, int64_t start)
+      : s_(s), vp_(vp), unit_(OverviewUnit(s)), next_(start / unit_ * unit_) {}
+  static bool Suits(const SampleInfo* s) {
+    return s->si_Peak != nullptr && !IsColourWaveformOn() && ((s->si_SkipChannels | s->si_Flags3) & 0x3000) == 0 &&
+           s->si_Width <= 4;
+  }
+  // The values before `position` are exchanged: the whole units among them.
+  void Behind(int64_t position) { Make(position / unit_ * unit_); }
+  // The run ended before `position`: the unit it ends inside too.
+  void Finish(int64_t position) { Make(std::min((position + unit_ - 1) / unit_ * unit_, s_->si_Size)); }
+
+ private:
+  void Make(int64_t end) {
+    if (end <= next_ || vp_->vp_Current == nullptr) return;
+    const BlockEntry* b = vp_->vp_Block;
+    const int64_t from = std::max(next_, b->be_FirstSample);
+    end = std::min(end, b->be_EndSample);
+    if (end <= from) return;
+    const uint8_t* data = vp_->vp_PageStart + (from - b->be_FirstSample) * vp_->vp_Width;
+    switch (vp_->vp_Width) {
+      case 1: WriteOverviewFromByte(s_, vp_, from >> 7, end - from, reinterpret_cast<const int8_t*>(data), 1); break;
+      case 2: WriteOverviewFromShort(s_, vp_, from >> 7, end - from, reinterpret_cast<const int16_t*>(data), 1); break;
+      default: WriteOverviewFromFloat(s_, vp_, from >> 7, end - from, reinterpret_cast<const float*>(data), 1); break;
+    }
+    next_ = end;
+  }
+  SampleInfo* s_;
+  VPointer* vp_;
+  int64_t unit_;
+  int64_t next_;
+};
+
+// Exchanges the values page by page; `done` counts the values exchanged.
+// With `overviews` both first overview levels follow the values.
 bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                     int progressTextId, bool overviews, int64_t* done) {
-  auto mode = [overviews](const SampleInfo* s) {
-    return kCursorWrite | (overviews && s->si_Peak != nullptr ? kCursorOverview : 0);
+  const bool followA = overviews && OverviewFollower::Suits(a);
+  const bool followB = overviews && OverviewFollower::Suits(b);
+  auto mode = [overviews](const SampleInfo* s, bool follow) {
+    return kCursorWrite | (overviews && !follow && s->si_Peak != nullptr ? kCursorOverview : 0);
   };
-  VPointer* va = CreateVPointerAuto(a, aStart, mode(a), __FILE__, __LINE__, 0);
-  VPointer* vb = va != nullptr ? CreateVPointerAuto(b, bStart, mode(b), __FILE__, __LINE__, 0)
+  VPointer* va = CreateVPointerAuto(a, aStart, mode(a, followA), __FILE__, __LINE__, 0);
+  VPointer* vb = va != nullptr ? CreateVPointerAuto(b, bStart, mode(b, followB), __FILE__, __LINE__, 0)
                                : nullptr;
   bool ok = false;
   if (va != nullptr && vb != nullptr) {
     StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
+    std::optional<OverviewFollower> fa, fb;
+    if (followA) fa.emplace(a, va, aStart);
+    if (followB) fb.emplace(b, vb, bStart);
+    // Short steps keep what the overview reads in the processor's cache.
+    const int64_t step = fa || fb ? 16384 / w : count;
+    int64_t at = 0;
     ok = Readable(va) && Readable(vb);
     while (ok && count > 0) {
-      const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
+      const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count, step});
       if (n <= 0) {
         ok = false;
         break;
@@ -299,20 +356,22 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
       SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
       *done += n;
       count -= n;
+      at += n;
+      if (fa) fa->Behind(aStart + at);
+      if (fb) fb->Behind(bStart + at);
       if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
         ok = false;
         break;
       }
     }
+    // Also after a stop: the units the exchange reached follow its values.
+    if (fa) fa->Finish(aStart + at);
+    if (fb) fb->Finish(bStart + at);
   }
   FreeVPointer(vb, __FILE__, __LINE__);
   FreeVPointer(va, __FILE__, __LINE__);
   return ok;
 }
-
-// Values one entry (a mono sample) or one left/right pair (a stereo one)
-// of the first overview level stands for.
-int64_t OverviewUnit(const SampleInfo* s) { return s->si_Peak->si_Channels == 2 ? 256 : 128; }
 
 // An exchange of runs that start on an overview unit in both samples can
 // exchange the overview entries of its whole units with the values: they
@@ -329,19 +388,6 @@ bool CanCarryOverviews(const SampleInfo* a, int64_t aStart, const SampleInfo* b,
   if (aStart % unit != 0 || bStart % unit != 0) return false;
   const int64_t entries = count / unit * (unit / 128);
   return pa->si_Size >= aStart / 128 + entries && pb->si_Size >= bStart / 128 + entries;
-}
-
-// The overview entries of the unit at `start` (a run that ends inside it)
-// from the values.
-bool RecomputeOverviewUnit(SampleInfo* s, int64_t start) {
-  const int64_t n = std::min(OverviewUnit(s), s->si_Size - start);
-  if (n <= 0) return true;
-  alignas(8) uint8_t values[256 * 4];
-  VPointer* vp = CreateVPointerAuto(s, start, 0, __FILE__, __LINE__, 0);
-  const bool ok = vp != nullptr && vp->vp_Width <= 4 && Transfer(vp, values, n, false);
-  FreeVPointer(vp, __FILE__, __LINE__);
-  if (ok) UpdatePeaksFromBuffer(s, start, n, values);
-  return ok;
 }
 
 }  // namespace
@@ -378,8 +424,8 @@ int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_
            ok;
     }
     if (*done % unit != 0) {
-      ok = RecomputeOverviewUnit(a, aStart + whole * unit) && ok;
-      ok = RecomputeOverviewUnit(b, bStart + whole * unit) && ok;
+      ok = RemakeOverviewUnit(a, aStart + whole * unit) && ok;
+      ok = RemakeOverviewUnit(b, bStart + whole * unit) && ok;
     }
     FreeColourData(a);
     FreeColourData(b);

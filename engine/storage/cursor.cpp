@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/core/failure.h"
@@ -17,6 +18,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "io/services/storage_peak.h"
+#include "platform/base/cpu.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {
@@ -61,40 +63,10 @@ void FreeVPointerInternal(VPointer* vp) {
   FreeRecord(vp, mem::kCursor);
 }
 
-// The largest and smallest of the run's first values folded into mx and
-// mn, four or eight values a step; the index where the scalar walk goes
-// on. Every lane starts at the run's first value and takes a value only
-// when it is strictly beyond, as the scalar walk does, so that the result
-// is the same to the bit (the sign of a zero, a NaN) in any order.
+// The largest and smallest of a 16-bit stereo channel's first values
+// folded into mx and mn, eight values a load; the index where the scalar
+// walk goes on. Integers give the same result in any order.
 #if defined(__SSE2__)
-int64_t PeakLanes(const float* data, int64_t stride, int64_t n, float& mx, float& mn) {
-  int64_t i = 0;
-  __m128 vmx = _mm_set1_ps(mx), vmn = _mm_set1_ps(mn);
-  if (stride == 1) {
-    for (; i + 4 <= n; i += 4) {
-      const __m128 v = _mm_loadu_ps(data + i);
-      vmx = _mm_max_ps(v, vmx);
-      vmn = _mm_min_ps(v, vmn);
-    }
-  } else if (stride == 2) {
-    // Two loads hold four of the run's values in their even lanes; the
-    // last odd lane read is still before the run's last value.
-    for (; i + 4 < n; i += 4) {
-      const __m128 v = _mm_shuffle_ps(_mm_loadu_ps(data + 2 * i), _mm_loadu_ps(data + 2 * i + 4), _MM_SHUFFLE(2, 0, 2, 0));
-      vmx = _mm_max_ps(v, vmx);
-      vmn = _mm_min_ps(v, vmn);
-    }
-  }
-  alignas(16) float hi[4], lo[4];
-  _mm_store_ps(hi, vmx);
-  _mm_store_ps(lo, vmn);
-  for (int k = 0; k < 4; ++k) {
-    mx = std::max(mx, hi[k]);
-    mn = std::min(mn, lo[k]);
-  }
-  return i;
-}
-
 int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, float& mn) {
   if (stride != 2) return 1;
   // Eight values a load, the run's in the even lanes (the odd ones are the
@@ -116,8 +88,85 @@ int64_t PeakLanes(const int16_t* data, int64_t stride, int64_t n, float& mx, flo
   return i;
 }
 
+// The entries of one whole unit of float values (128 mono values, or 128
+// interleaved stereo frames) the order-free way (see UnorderedPeaks), in
+// registers to the end.
+// The last steps are RunPeak's: std::min(-mn, limit), then std::max(mx,
+// that), as MINPS and MAXPS take their operands.
+template <int kChannels>
+__attribute__((target("avx"))) void WholeUnitPeaksWide(const float* data, float limitNegated, float* out) {
+  const __m256 seedMax = kChannels == 2 ? _mm256_setr_ps(data[0], data[1], data[0], data[1], data[0], data[1], data[0], data[1])
+                                        : _mm256_set1_ps(data[0]);
+  __m256 h0 = seedMax, h1 = seedMax, h2 = seedMax, h3 = seedMax;
+  __m256 l0 = seedMax, l1 = seedMax, l2 = seedMax, l3 = seedMax;
+  for (int i = 0; i < 128 * kChannels; i += 32) {
+    const __m256 a = _mm256_loadu_ps(data + i), b = _mm256_loadu_ps(data + i + 8);
+    const __m256 c = _mm256_loadu_ps(data + i + 16), d = _mm256_loadu_ps(data + i + 24);
+    h0 = _mm256_max_ps(a, h0);
+    h1 = _mm256_max_ps(b, h1);
+    h2 = _mm256_max_ps(c, h2);
+    h3 = _mm256_max_ps(d, h3);
+    l0 = _mm256_min_ps(a, l0);
+    l1 = _mm256_min_ps(b, l1);
+    l2 = _mm256_min_ps(c, l2);
+    l3 = _mm256_min_ps(d, l3);
+  }
+  const __m256 h = _mm256_max_ps(_mm256_max_ps(h0, h1), _mm256_max_ps(h2, h3));
+  const __m256 l = _mm256_min_ps(_mm256_min_ps(l0, l1), _mm256_min_ps(l2, l3));
+  __m128 mx = _mm_max_ps(_mm256_castps256_ps128(h), _mm256_extractf128_ps(h, 1));
+  __m128 mn = _mm_min_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1));
+  // [L R L R]: the two halves of each channel.
+  mx = _mm_max_ps(mx, _mm_movehl_ps(mx, mx));
+  mn = _mm_min_ps(mn, _mm_movehl_ps(mn, mn));
+  if (kChannels == 1) {
+    mx = _mm_max_ps(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(1, 1, 1, 1)));
+    mn = _mm_min_ps(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(1, 1, 1, 1)));
+  }
+  const __m128 negated = _mm_xor_ps(mn, _mm_set1_ps(-0.0f));
+  const __m128 peak = _mm_max_ps(_mm_min_ps(_mm_set1_ps(limitNegated), negated), mx);
+  out[0] = _mm_cvtss_f32(peak);
+  if (kChannels == 2) out[1] = _mm_cvtss_f32(_mm_shuffle_ps(peak, peak, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// The largest and smallest values of `channels` (1 or 2) interleaved
+// channels over whole groups of frames, with independent lanes so that no
+// step waits on the one before; the frames it took. The order of the
+// values changes no entry: a largest or smallest value other than zero has
+// the same bits in any order, a NaN after the first value is never taken,
+// and a zero decides an entry only when every value is zero, when each lane
+// still holds the first value, as the walk does.
+int64_t UnorderedPeaks(const float* data, int channels, int64_t frames, float (&mx)[2], float (&mn)[2]) {
+  const int64_t values = frames * channels;
+  const __m128 seedMax = channels == 2 ? _mm_setr_ps(mx[0], mx[1], mx[0], mx[1]) : _mm_set1_ps(mx[0]);
+  const __m128 seedMin = channels == 2 ? _mm_setr_ps(mn[0], mn[1], mn[0], mn[1]) : _mm_set1_ps(mn[0]);
+  __m128 h0 = seedMax, h1 = seedMax, h2 = seedMax, h3 = seedMax;
+  __m128 l0 = seedMin, l1 = seedMin, l2 = seedMin, l3 = seedMin;
+  int64_t i = 0;
+  for (; i + 16 <= values; i += 16) {
+    const __m128 a = _mm_loadu_ps(data + i), b = _mm_loadu_ps(data + i + 4);
+    const __m128 c = _mm_loadu_ps(data + i + 8), d = _mm_loadu_ps(data + i + 12);
+    h0 = _mm_max_ps(a, h0);
+    h1 = _mm_max_ps(b, h1);
+    h2 = _mm_max_ps(c, h2);
+    h3 = _mm_max_ps(d, h3);
+    l0 = _mm_min_ps(a, l0);
+    l1 = _mm_min_ps(b, l1);
+    l2 = _mm_min_ps(c, l2);
+    l3 = _mm_min_ps(d, l3);
+  }
+  alignas(16) float hi[4], lo[4];
+  _mm_store_ps(hi, _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3)));
+  _mm_store_ps(lo, _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3)));
+  for (int k = 0; k < 4; ++k) {
+    const int c = channels == 2 ? (k & 1) : 0;
+    mx[c] = std::max(mx[c], hi[k]);
+    mn[c] = std::min(mn[c], lo[k]);
+  }
+  return i / channels;
+}
+
 #else
-int64_t PeakLanes(const float*, int64_t, int64_t, float&, float&) { return 1; }
+int64_t UnorderedPeaks(const float*, int, int64_t, float (&)[2], float (&)[2]) { return 0; }
 int64_t PeakLanes(const int16_t*, int64_t, int64_t, float&, float&) { return 1; }
 #endif
 int64_t PeakLanes(const int8_t*, int64_t, int64_t, float&, float&) { return 1; }
@@ -133,6 +182,43 @@ float RunPeak(const T* data, int64_t stride, int64_t n, float limitNegated) {
     mn = std::min(mn, v);
   }
   return std::max(mx, std::min(-mn, limitNegated));
+}
+
+// The peaks of a float run of one channel or two interleaved ones, as
+// RunPeak gives them channel by channel.
+void FloatPeaks(const float* data, int channels, int64_t frames, float limitNegated, float (&peak)[2]) {
+#if defined(__SSE2__)
+  static const bool wide = platform::GetCpuInfo().avx;
+  if (wide && frames == 128) {
+    if (channels == 2) WholeUnitPeaksWide<2>(data, limitNegated, peak);
+    else WholeUnitPeaksWide<1>(data, limitNegated, peak);
+    return;
+  }
+#endif
+  float mx[2] = {data[0], data[channels - 1]}, mn[2] = {data[0], data[channels - 1]};
+  for (int64_t i = std::max<int64_t>(1, UnorderedPeaks(data, channels, frames, mx, mn)); i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      const float v = data[i * channels + c];
+      mx[c] = std::max(mx[c], v);
+      mn[c] = std::min(mn[c], v);
+    }
+  }
+  for (int c = 0; c < channels; ++c) peak[c] = std::max(mx[c], std::min(-mn[c], limitNegated));
+}
+
+// The peaks of both channels of `frames` interleaved frames, as RunPeak
+// gives them channel by channel.
+template <class T>
+void PairPeaks(const T* data, int64_t frames, float limitNegated, float& left, float& right) {
+  if constexpr (std::is_same_v<T, float>) {
+    float peak[2];
+    FloatPeaks(data, 2, frames, limitNegated, peak);
+    left = peak[0];
+    right = peak[1];
+  } else {
+    left = RunPeak(data, 2, frames, limitNegated);
+    right = RunPeak(data + 1, 2, frames, limitNegated);
+  }
 }
 
 // Opens (or reuses) the overview cursor for a write at `position`.
@@ -162,8 +248,10 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
     for (int64_t i = 0; i < count; i += 256) {
       const int64_t frames = std::min<int64_t>(128, (count - i) / 2);
       if (frames <= 0) break;
-      WriteVPointerSample(ov, RunPeak(data + i, 2, frames, lim));
-      WriteVPointerSample(ov, RunPeak(data + i + 1, 2, frames, lim));
+      float left, right;
+      PairPeaks(data + i, frames, lim, left, right);
+      WriteVPointerSample(ov, left);
+      WriteVPointerSample(ov, right);
     }
   } else {
     for (int64_t i = 0; i < count; i += 128) {
@@ -172,6 +260,10 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
       if constexpr (sizeof(T) == 2) {
         v = static_cast<float>(PeakOfShorts(reinterpret_cast<const int16_t*>(data + i),
                                             static_cast<std::size_t>(n)));
+      } else if constexpr (std::is_same_v<T, float>) {
+        float peak[2];
+        FloatPeaks(data + i, 1, n, limit8or16, peak);
+        v = peak[0];
       } else {
         v = RunPeak(data + i, 1, n, limit8or16);
       }
@@ -248,7 +340,6 @@ VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32
   vp->vp_Quiet = quiet;
   ResetEscapeState();
   if (ColourModes(vp) && IsColourWaveformOn()) PrepareColourData(sample);
-  sample->si_Flags3 &= ~0x4u;
   return vp;
 }
 
@@ -410,7 +501,7 @@ void RestoreOtherChannelOfPage(VPointer* vp) {
   const uint32_t oldFlags3 = s->si_Flags3;
   s->si_Flags3 |= 0x8;  // no file-error messages meanwhile
   ReadPositionZeroFilled(s, tmp, len, b->be_FirstByte);
-  s->si_Flags3 = oldFlags3;
+  s->si_Flags3 = (s->si_Flags3 & ~0x8u) | (oldFlags3 & 0x8u);
   const int32_t w = s->si_Width;
   if (w == 1 && s->si_Bits <= 8) {
     for (int64_t i = 0; i < len; ++i) tmp[i] = static_cast<uint8_t>(tmp[i] - 128);
@@ -497,6 +588,28 @@ void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count
   } else {
     FreeColourData(sample);
   }
+}
+
+bool RemakeOverviewUnit(SampleInfo* sample, int64_t index) {
+  if (sample == nullptr || sample->si_Peak == nullptr || index < 0 || index >= sample->si_Size) return true;
+  const int64_t unit = sample->si_Peak->si_Channels == 2 ? 256 : 128;
+  const int64_t start = index / unit * unit;
+  const int64_t n = std::min(unit, sample->si_Size - start);
+  alignas(8) uint8_t values[256 * 4];
+  VPointer* vp = CreateVPointerAuto(sample, start, 0, __FILE__, __LINE__, 0);
+  bool ok = vp != nullptr && vp->vp_Width <= 4;
+  for (int64_t done = 0; ok && done < n;) {
+    const int32_t w = vp->vp_Width;
+    const int64_t k = std::min<int64_t>((vp->vp_PageEnd - vp->vp_Current) / w, n - done);
+    std::memcpy(values + done * w, vp->vp_Current, static_cast<size_t>(k * w));
+    done += k;
+    if (done < n) ok = NextPage(vp) != 0 && vp->vp_Current != nullptr;
+  }
+  // The silence of a block that could not be read is not the wave's peak.
+  ok = ok && !CursorReadSilence(vp);
+  FreeVPointer(vp, __FILE__, __LINE__);
+  if (ok) UpdatePeaksFromBuffer(sample, start, n, values);
+  return ok;
 }
 
 }  // namespace rx

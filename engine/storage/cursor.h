@@ -41,6 +41,7 @@ struct VPointer {
   int64_t vp_DroppedWrites;      // writes past either end, dropped
   uint8_t* vp_RestoreBuffer;     // the file's copy of a page with one channel kept, reused per page
   int64_t vp_RestoreBufferSize;
+  int32_t vp_UnreadablePages;    // pages it came to that could not be read
 };
 
 VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32_t width,
@@ -71,6 +72,11 @@ int WriteOverviewFromFloat(SampleInfo* sample, VPointer* holder, int64_t positio
                            const float* data, int keep);
 void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count,
                            const void* data);
+// Not on the audio thread: may read the disk. The overview entries of the
+// unit (128 values, 256 of a stereo sample) that holds value `index`, made
+// again from the values, for a run that ends inside the unit or an end that
+// cuts it short. False when the values could not be read (the entries stay).
+bool RemakeOverviewUnit(SampleInfo* sample, int64_t index);
 
 // ---- value conversions ------------------------------------------------------------
 
@@ -295,5 +301,17 @@ inline void SkipVPointerSampleBack(VPointer* vp) {
 }
 
 void SkipVPointerSamples(VPointer* vp, int64_t count);
+
+// A block that could not be read holds silence in the cache and is never
+// written back (see pagecache.h). A writing cursor is refused such a block:
+// what it wrote there would be dropped with the page, so it stops before
+// it (its creation fails, or it is left without a page and writes go
+// nowhere), and the writer must tell.
+// True when the cursor has no page (never made, or it stopped): what it was
+// to write from there on was not written.
+[[nodiscard]] inline bool CursorStopped(const VPointer* vp) { return vp == nullptr || vp->vp_Current == nullptr; }
+// True when the cursor came to a block that could not be read: what it read
+// there is silence, not the file's values, and must not be kept or copied.
+[[nodiscard]] inline bool CursorReadSilence(const VPointer* vp) { return vp != nullptr && vp->vp_UnreadablePages > 0; }
 
 }  // namespace rx

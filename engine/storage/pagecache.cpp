@@ -242,6 +242,19 @@ int AllocPage(VPointer* cursor) {
     page->pe_PhysEnd = block->be_EndByte;
     page->pe_Block = block;
   }
+  if (page->pe_Flags & kPageReadFault) {
+    ++cursor->vp_UnreadablePages;
+    if (cursor->vp_Mode & kCursorWrite) {
+      // Whatever it wrote would go with the page's silence: the writer
+      // stops here instead and says so. A page no cursor holds goes at
+      // once, so that the next cursor reads the file again.
+      if (page->pe_Users == 0) {
+        DetachPage(page);
+        page->pe_Flags = 0;
+      }
+      return 0;
+    }
+  }
   page->pe_Block = block;
   block->be_Memory = page->pe_Memory;
   block->be_Page = page;
@@ -551,7 +564,8 @@ int ReadPositionZeroFilled(SampleInfo* sample, void* buffer, int64_t count, int6
   if (position + count > dataEnd) {
     std::memset(buffer, 0, static_cast<size_t>(count));
     count = dataEnd - position;
-    if (count <= 0) return 0;
+    // Wholly past the data: its silence is all there is to read.
+    if (count <= 0) return 1;
   }
   int r = MovePosition(sample, buffer, count, position, 1);
   if (!r) {

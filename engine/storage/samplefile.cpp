@@ -537,9 +537,12 @@ int MovePosition(SampleInfo* sample, void* buffer, int64_t count, int64_t positi
     return 1;
   }
   if (moved != count) {
+    // Told once for a run of refusals (one edit may write many pages); a
+    // write the disk takes again ends the run.
     sample->si_Flags3 |= 0x4;
     return 0;
   }
+  if (mode == 2) sample->si_Flags3 &= ~0x4u;
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/pools.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
@@ -848,12 +849,25 @@ int SetSampleSize(SampleInfo* sample, int64_t newSize, int growOnly, int noFile)
     return 0;
   }
   int result = 1;
+  const bool shrinks = newSize < sample->si_Size;
   if (newSize > sample->si_Size || (newSize == sample->si_Size && growOnly)) {
     result = SetSampleSizeAdd(sample, newSize, noFile);
-  } else if (newSize < sample->si_Size) {
+  } else if (shrinks) {
     result = SetSampleSizeSub(sample, newSize, noFile);
   }
-  if (sample->si_Peak != nullptr) SetSampleSize(sample->si_Peak, newSize / 128, growOnly, noFile);
+  if (SampleInfo* peak = sample->si_Peak) {
+    // One entry per channel for every unit of 128 frames begun, as the
+    // level was made: a last unit cut short keeps its entries, or after a
+    // change of length the overview would lose the end of the wave.
+    const int64_t ch = peak->si_Channels == 2 ? 2 : 1;
+    SetSampleSize(peak, (newSize + 128 * ch - 1) / (128 * ch) * ch, growOnly, noFile);
+    // The entries of the unit the new end cuts short stood for values that
+    // are gone; the level above follows the remade entry.
+    if (shrinks && newSize > 0) {
+      (void)RemakeOverviewUnit(sample, newSize - 1);
+      if (peak->si_Peak != nullptr && peak->si_Size > 0) (void)RemakeOverviewUnit(peak, peak->si_Size - 1);
+    }
+  }
   return result;
 }
 

@@ -590,6 +590,8 @@ TEST_F(StorageTest, OverviewEntriesAreTheRunsPeaksWhereverTheyLie) {
           std::vector<float> got(static_cast<size_t>(ch));
           ASSERT_TRUE(ReadSampleValues(peak, 0, got.data(), ch * 4));
           EXPECT_EQ(got, want);
+          // To the bit: the sign of a zero peak is the walk's too.
+          EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
         }
       }
     }
@@ -635,7 +637,7 @@ TEST_F(StorageTest, GrowingFillsTheLastBlockAndShrinkingFreesBlocksAndOverview) 
   ASSERT_EQ(SetSampleSize(s, 100, 0, 0), 1);
   EXPECT_EQ(s->si_Blocks, 1);
   EXPECT_EQ(s->si_Size, 100);
-  EXPECT_EQ(s->si_Peak->si_Size, 0);
+  EXPECT_EQ(s->si_Peak->si_Size, 1) << "the unit the end cuts short keeps its entry";
   EXPECT_EQ(GetFileSize64(dir_ + "grow.wav"), 44 + 200);
   DeleteSample(nullptr, s->si_Peak, 0);
   s->si_Peak = nullptr;

@@ -5,18 +5,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/edit/copy_samples.h"
+#include "engine/edit/range_kernels.h"
 #include "engine/playback/dither.h"
+#include "engine/services/edit_copyrange.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -254,7 +260,8 @@ TEST_F(StorageFaults, FailedPageWriteFailsAndKeepsThePageDirty) {
 }
 
 // A block that cannot be read is never written back as silence over the
-// file: a write cursor on it changes nothing on disk, the user is told, and
+// file: a write cursor is refused it (what it wrote would be lost with the
+// page unseen), a reader gets silence and knows it, the user is told, and
 // once the disk reads again the file's own values come back.
 TEST_F(StorageFaults, AReadFaultIsReportedAndNeverWrittenBackOverTheFile) {
   for (const bool shortRead : {false, true}) {
@@ -268,10 +275,14 @@ TEST_F(StorageFaults, AReadFaultIsReportedAndNeverWrittenBackOverTheFile) {
       coretest::ScopedBridge bridge;
       platform::ScopedReadFault fault(0, shortRead);
       VPointer* w = CreateVPointer(s, 3, kCursorWrite, 2, __FILE__, __LINE__, 0);
-      ASSERT_NE(w, nullptr);
-      EXPECT_EQ(ReadVPointerSample(w), 0.0f) << "an unreadable block reads as silence";
+      EXPECT_EQ(w, nullptr) << "a writer is refused an unreadable block";
       WriteVPointerSample(w, 1234.0f);
       FreeVPointer(w, __FILE__, __LINE__);
+      VPointer* r = CreateVPointer(s, 3, 0, 2, __FILE__, __LINE__, 0);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(ReadVPointerSample(r), 0.0f) << "an unreadable block reads as silence";
+      EXPECT_TRUE(CursorReadSilence(r));
+      FreeVPointer(r, __FILE__, __LINE__);
       EXPECT_GE(platform::ReadFaultsHit(), 1);
       for (const auto& q : bridge.bridge.Questions()) shown.push_back(q.text);
       WriteAllPagesForSI(nullptr, s, 0);
@@ -288,6 +299,92 @@ TEST_F(StorageFaults, AReadFaultIsReportedAndNeverWrittenBackOverTheFile) {
     EXPECT_EQ(ReadVPointerSample(r), Value(5));
     FreeVPointer(r, __FILE__, __LINE__);
   }
+}
+
+// A writer that comes to a block the cache could not read stops there and
+// says so: what it would have written into the block's silence went with
+// the page unseen, the edit reported done. Each writer runs from the first
+// page (read) into the second (its reads fail); afterwards the first page's
+// changes reach the file, the second keeps the file's values, and the
+// writer answered failure.
+TEST_F(StorageFaults, AWriterStopsAtABlockThatCouldNotBeReadAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::function<bool(SampleInfo*)> write;  // true: the writer says it is done
+    float firstPage;                         // value 10 afterwards
+  };
+  SampleRequest ram;
+  ram.frames = 2 * kPage16;
+  ram.flags = kSiRam | kSiMono;
+  const Case cases[] = {
+      {"cursor walk",
+       [](SampleInfo* s) {
+         VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+         for (int64_t i = 0; i < 2 * kPage16; ++i) WriteVPointerSample(w, 7.0f);
+         const bool done = !CursorStopped(w);
+         FreeVPointer(w, __FILE__, __LINE__);
+         return done;
+       },
+       7.0f},
+      {"zero", [](SampleInfo* s) { return ZeroSamples(s, 0, 2 * kPage16, 0, 1, 0) != 0; }, 0.0f},
+      {"louder", [](SampleInfo* s) { return ScaleSamples(s, 0, 2 * kPage16, 1, 0, 1) == KernelResult::kDone; },
+       2.0f * Value(10)},
+      {"copy",
+       [&ram](SampleInfo* s) {
+         SampleInfo* from = CreateSample(nullptr, ram, "", 1);
+         const bool done = CopySampleRange(s, from, 0, 0, 2 * kPage16, 0, 0) != 0;
+         DeleteSample(nullptr, from, 0);
+         return done;
+       },
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".wav";
+    SampleInfo* s = Ramp(name);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(FreeAllPagesForSI(s), 1);
+    bool done = true;
+    {
+      coretest::ScopedBridge bridge;
+      platform::ScopedPassingReadFault fault(1, 2);  // the loader reads a block twice
+      ProcessRunFlag.store(1);
+      done = c.write(s);
+      EXPECT_GE(platform::ReadFaultsHit(), 1);
+    }
+    EXPECT_FALSE(done) << "a writer that stopped said it was done";
+    ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+    EXPECT_EQ(FileValue16(dir_ + name, 10), c.firstPage) << "the first page's changes";
+    for (int64_t i : {kPage16, kPage16 + 1, 2 * kPage16 - 1}) {
+      EXPECT_EQ(FileValue16(dir_ + name, i), Value(i)) << "value " << i << " of the unreadable block";
+    }
+    // Read again, the block gives the file's values, not silence.
+    VPointer* r = CreateVPointer(s, kPage16 + 1, 0, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(ReadVPointerSample(r), Value(kPage16 + 1));
+    EXPECT_FALSE(CursorReadSilence(r));
+    FreeVPointer(r, __FILE__, __LINE__);
+  }
+}
+
+// A block that lies wholly past the data's end (the file was found shorter
+// when the pages were read again) holds silence; that is no read fault: the
+// user is not told of one and the page is no unreadable one.
+TEST_F(StorageFaults, ABlockPastTheDataEndReadsAsSilenceWithoutAReadFault) {
+  SampleInfo* s = Ramp("shorter.wav");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(FreeAllPagesForSI(s), 1);
+  VPointer* r = CreateVPointer(s, kPage16 + 5, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(r, nullptr);
+  coretest::ScopedBridge bridge;
+  {
+    ExpectInternalFailure expect;  // a page a cursor stands on is read again under it
+    EXPECT_EQ(ReReadAllPagesForSI(s, kPage16), 1);
+  }
+  EXPECT_FALSE(CursorPageUnreadable(r));
+  EXPECT_EQ(PeekVPointerSample(r), 0.0f);
+  for (const auto& q : bridge.bridge.Questions()) EXPECT_EQ(q.text.find("Reading error"), std::string::npos) << q.text;
+  FreeVPointer(r, __FILE__, __LINE__);
 }
 
 // A disk that refuses the write of a changed page, also the one a grow must

@@ -383,8 +383,12 @@ ApplyResult Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int directi
   const int64_t to = (L == N && !reinsert && !remove)
                          ? std::min(p->pi_Length, (S + N + kUpperEntry - 1) / kUpperEntry * kUpperEntry)
                          : p->pi_Length;
+  // To the end, a last first-level entry that the end cuts short is taken
+  // too (a count in values would leave it out).
   if (to > from) {
-    for (SampleInfo* s : Tracks(p)) BuildUpperPeakLevel(s, from * Channels(s), (to - from) * Channels(s), 0);
+    for (SampleInfo* s : Tracks(p)) {
+      BuildUpperPeakLevel(s, from * Channels(s), to >= p->pi_Length ? 0 : (to - from) * Channels(s), 0);
+    }
   }
   SwapProjektRangeState(p, u);
   ClampPositions(p);

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -388,37 +389,117 @@ TEST_F(DocCommandsTest, TheOverviewFollowsTheValuesThroughUndoAndRedo) {
   }
 }
 
-// The overview's upper level (made from the first) follows an undo and a
-// redo too, or a long wave zoomed far out would show the audio of before.
+// The first byte where two overview copies differ, -1 when they are equal
+// (a longer one differs where the shorter ends).
+int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (ia == a.end() && ib == b.end()) return -1;
+  return ia - a.begin();
+}
+
+// Both stored overview levels against the ones computed afresh from the
+// values (which then replace them).
+void ExpectOverviewsOfTheValues(SampleInfo* s, const char* when) {
+  const std::vector<uint8_t> first = OverviewBytes(s), upper = OverviewBytes(s->si_Peak);
+  EXPECT_EQ(FirstDifference(first, RebuiltOverviewBytes(s)), -1) << when << ", first level";
+  EXPECT_EQ(FirstDifference(upper, RebuiltOverviewBytes(s->si_Peak)), -1) << when << ", upper level";
+}
+
+// Both overview levels (the upper one is made from the first) follow an
+// undo and a redo, or the wave would show the audio of before, a long one
+// zoomed far out too: after every step each level equals the one computed
+// afresh from the values, and an undo gives back the levels the project
+// had, to their last unit that the wave's end cuts short. Edits that keep
+// the length and edits that change it, ranges from frame 0, from frame 1
+// and off the overview's units, mono and stereo.
 TEST_F(DocCommandsTest, TheUpperOverviewLevelFollowsUndoAndRedo) {
   struct Case {
-    const char* name;
+    const char* edit;
+    uint32_t id;
     bool stereo;
     int64_t left, right;
-    uint32_t edit;
   };
-  for (const Case& c : {Case{"mono louder", false, 70000, 250000, 32869}, Case{"stereo louder", true, 1, 16385, 32869},
-                        Case{"stereo louder, aligned", true, 16384, 32768, 32869}}) {
-    SCOPED_TRACE(c.name);
-    ProjektInfo* p = Windowed(Ramp("upper", 400000, false, c.stereo));
+  std::vector<Case> cases{{"louder", 32869, false, 70000, 250000}, {"louder", 32869, true, 1, 16385},
+                          {"louder", 32869, true, 16384, 32768}};
+  const std::pair<const char*, uint32_t> lengthEdits[] = {
+      {"erase", 32804}, {"silence", 32807}, {"halve", 32952}, {"double", 32951}};
+  const std::pair<int64_t, int64_t> ranges[] = {{0, 150000}, {1, 150001}, {70001, 250003}};
+  for (const auto& [edit, id] : lengthEdits) {
+    for (const bool stereo : {false, true}) {
+      for (const auto& [left, right] : ranges) cases.push_back(Case{edit, id, stereo, left, right});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << (c.stereo ? " stereo " : " mono ") << c.left << "-" << c.right);
+    ProjektInfo* p = Windowed(Ramp("upper", 400037, false, c.stereo));
     SampleInfo* s = GetProjektSample(p, 0);
     ASSERT_NE(s->si_Peak, nullptr);
     ASSERT_NE(s->si_Peak->si_Peak, nullptr);
-    RebuiltOverviewBytes(s);
+    const std::vector<uint8_t> originalFirst = RebuiltOverviewBytes(s);
     const std::vector<uint8_t> original = RebuiltOverviewBytes(s->si_Peak);
     Range(p, c.left, c.right);
-    Send(c.edit);
-    const std::vector<uint8_t> edited = RebuiltOverviewBytes(s->si_Peak);
+    GetWaveEditSettings().insertSilenceSamples = 70000;
+    Send(c.id);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    ASSERT_EQ(p->pi_WaveUndoCount, 1);
+    ExpectOverviewsOfTheValues(s, "edit");
+    const std::vector<uint8_t> edited = OverviewBytes(s->si_Peak);
     ASSERT_NE(edited, original);
     for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
       Send(32968);
-      EXPECT_EQ(OverviewBytes(s->si_Peak), original) << "undo, round " << round;
+      EXPECT_EQ(FirstDifference(OverviewBytes(s), originalFirst), -1) << "undo, first level";
+      EXPECT_EQ(FirstDifference(OverviewBytes(s->si_Peak), original), -1) << "undo, upper level";
+      ExpectOverviewsOfTheValues(s, "undo");
       Send(32969);
-      EXPECT_EQ(OverviewBytes(s->si_Peak), edited) << "redo, round " << round;
+      EXPECT_EQ(FirstDifference(OverviewBytes(s->si_Peak), edited), -1) << "redo";
+      ExpectOverviewsOfTheValues(s, "redo");
     }
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+}
+
+// A disk that refuses every write during an undo and a redo the page
+// cache takes: the user hears of each refusing file once for the run of
+// refusals, not once for every page the cache had to write, and nothing is
+// lost (the disk takes the pages when it has room again).
+TEST_F(DocCommandsTest, ADiskThatRefusesWritesDuringAStepIsToldOncePerFile) {
+  const int32_t limit = GetPageLimit();
+  SetPageLimit(3);  // a long project's pages leave the cache during the step
+  ProjektInfo* p = Windowed(Ramp("refused", 1000000, true));
+  const std::vector<int16_t> original = Values(p);
+  Range(p, 1, 999999);
+  Send(32869);  // louder
+  const std::vector<int16_t> louder = Values(p);
+  ASSERT_NE(louder, original);
+  for (const uint32_t step : {32968u, 32969u}) {
+    SCOPED_TRACE(step == 32968u ? "undo" : "redo");
+    const size_t before = Messages().size();
+    {
+      platform::ScopedWriteFault full(0);
+      Send(step);
+      EXPECT_GE(platform::WriteFaultsHit(), 2) << "the step wrote pages while the disk refused";
+    }
+    std::map<std::string, int> told;
+    const std::vector<std::string> messages = Messages();
+    for (size_t i = before; i < messages.size(); ++i) {
+      const std::string& m = messages[i];
+      if (m.find("Writing error in file") != std::string::npos) ++told[m.substr(0, m.find('('))];
+    }
+    // A file the disk has taken nothing of since it was told is not told again.
+    if (step == 32968u) {
+      EXPECT_GE(told.size(), 1u) << "the refusal was told";
+    }
+    for (const auto& [file, times] : told) EXPECT_EQ(times, 1) << file;
+    // The disk takes writes again: the step stood in the cache.
+    EXPECT_EQ(Values(p), step == 32968u ? original : louder);
+  }
+  EXPECT_EQ(WriteAllPagesForProjekt(p), 1);
+  EXPECT_EQ(Values(p), louder);
+  CloseProjekt(p, 0);
+  ui::testing::Pump();
+  SetPageLimit(limit);
 }
 
 // Phase inversion of a stereo range: left only, right only, both.

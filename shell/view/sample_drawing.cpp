@@ -47,6 +47,8 @@ DrawBackup& Backup() {
 
 int Channels(const SampleInfo* s) { return std::max(s->si_Channels, 1); }
 
+// Empty when a block could not be read: its silence is not what the
+// sample holds, and kept in the backup it would later replace the audio.
 std::vector<float> ReadValues(SampleInfo* s, int64_t index, int64_t count) {
   std::vector<float> out;
   if (count <= 0) return out;
@@ -54,17 +56,25 @@ std::vector<float> ReadValues(SampleInfo* s, int64_t index, int64_t count) {
   if (vp == nullptr) return out;
   out.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) out.push_back(ReadVPointerSample(vp));
+  if (CursorReadSilence(vp)) out.clear();
   FreeVPointer(vp, __FILE__, __LINE__);
   return out;
 }
 
-void WriteValues(SampleInfo* s, int64_t index, const std::vector<float>& values) {
-  if (values.empty()) return;
+// False when the cursor had to stop (a block that could not be read).
+bool WriteValues(SampleInfo* s, int64_t index, const std::vector<float>& values) {
+  if (values.empty()) return true;
   VPointer* vp = CreateVPointerAuto(s, index, kCursorWrite, __FILE__, __LINE__, 1);
-  if (vp == nullptr) return;
+  if (vp == nullptr) return false;
   for (float v : values) WriteVPointerSample(vp, v);
+  const bool ok = !CursorStopped(vp);
   FreeVPointer(vp, __FILE__, __LINE__);
+  return ok;
 }
+
+constexpr const char* kDrawingStoppedText =
+    "The drawing stopped: a part of the file could not be read or written. What was drawn before that stays "
+    "and can be undone.";
 
 // Keeps frames [first, end) before the stroke writes into them.
 bool CoverInBackup(int64_t first, int64_t end) {
@@ -112,8 +122,9 @@ int64_t PositionAt(const ProjektInfo* p, const ViewMapping* m, int32_t x) {
 
 bool VolumeMode(const ProjektInfo* p) { return (GetMouseMode(p) & kModeWaveVolume) != 0; }
 
-// Writes the stroke from (from, fromValue) to (to, toValue).
-void WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t to, int32_t toValue) {
+// Writes the stroke from (from, fromValue) to (to, toValue). False when the
+// samples under it could not be read or written.
+bool WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t to, int32_t toValue) {
   MouseDragState& d = GetMouseDragState();
   DrawBackup& b = Backup();
   SampleInfo* s = b.sample;
@@ -123,10 +134,11 @@ void WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t
   const int32_t loValue = from <= to ? fromValue : toValue;
   const int64_t first = lo * ch;
   const int64_t last = volume ? hi * ch - 1 : std::min(hi * ch + ch - 1, s->si_Size - 1);
-  if (last < first || !CoverInBackup(lo, hi + 1)) return;
+  if (last < first) return true;
+  if (!CoverInBackup(lo, hi + 1)) return false;
   const double slope = from == to ? 0.0 : static_cast<double>(toValue - fromValue) / static_cast<double>((to - from) * ch);
   std::vector<float> values = ReadValues(s, first, last - first + 1);
-  if (static_cast<int64_t>(values.size()) != last - first + 1) return;
+  if (static_cast<int64_t>(values.size()) != last - first + 1) return false;
   const ViewMapping* m = d.md_DrawMapping;
   const double span = static_cast<double>(m->vm_ValueTop) - m->vm_ValueBottom;
   for (int64_t i = 0; i < static_cast<int64_t>(values.size()); ++i) {
@@ -146,11 +158,18 @@ void WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t
       }
     }
   }
-  WriteValues(s, first, values);
+  const bool written = WriteValues(s, first, values);
   (void)BuildPeakSample(s, first, last - first + 1, 0, nullptr, 0);
   b.lowest = std::min(b.lowest, lo);
   b.highest = std::max(b.highest, hi);
   (void)RefreshProjectWindow(project, 1);
+  return written;
+}
+
+// A stroke that could not go on ends here, with the step the press took.
+void StopDrawing(ProjektInfo* project) {
+  EndSampleDrawing(project);
+  ShowMessageText(kDrawingStoppedText, MB_ICONERROR);
 }
 
 }  // namespace
@@ -217,10 +236,13 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
   b.undoFunction = fn;
   b.lowest = b.highest = pos;
   d.md_DrawActive = 1;
-  if (!VolumeMode(project)) WriteSegment(project, pos, value, pos, value);
   d.md_DrawLastPos = pos;
   d.md_DrawLastValue = value;
   ++project->pi_Modified;
+  if (!VolumeMode(project) && !WriteSegment(project, pos, value, pos, value)) {
+    StopDrawing(project);
+    return 0;
+  }
   return 1;
 }
 
@@ -231,13 +253,15 @@ void DrawSamples(ProjektInfo* project, int32_t x, int32_t y) {
   if (m != d.md_DrawMapping) return;
   const int64_t pos = PositionAt(project, m, x);
   const int32_t value = ValueAt(m, y, d.md_DrawChannel);
+  bool ok = true;
   if (pos == d.md_DrawLastPos) {
-    if (!VolumeMode(project)) WriteSegment(project, pos, value, pos, value);
+    if (!VolumeMode(project)) ok = WriteSegment(project, pos, value, pos, value);
   } else {
-    WriteSegment(project, d.md_DrawLastPos, d.md_DrawLastValue, pos, value);
+    ok = WriteSegment(project, d.md_DrawLastPos, d.md_DrawLastValue, pos, value);
   }
   d.md_DrawLastPos = pos;
   d.md_DrawLastValue = value;
+  if (!ok) StopDrawing(project);
 }
 
 // The history's step kept the section of the press; a stroke the
