@@ -420,10 +420,6 @@ void SetAudioFXPageEnlargedLayout(bool on) {
 
 bool IsAudioFXPageEnlargedLayout() { return g_enlargedLayout; }
 
-RECT AnalyzerWindowRect(const RECT& page, const RECT& mainWindow) {
-  return {page.right - 8, mainWindow.bottom - 2, mainWindow.right, page.bottom};
-}
-
 void PlaceAnalyzerWindow(CWnd* mainWindow) {
   constexpr int kAnalyzerKind = 9;
   CWnd* analyzer = FindVisualisationWindow(kAnalyzerKind, 0);

@@ -268,13 +268,9 @@ void NotifyAudioFXPageStub();
 // show the analyser panels' pictures. Setting it repaints the page.
 void SetAudioFXPageEnlargedLayout(bool on);
 [[nodiscard]] bool IsAudioFXPageEnlargedLayout();
-// The analyser window's normal place beside the project page (screen
-// coordinates): from 8 pixels inside the page's right edge to the main
-// window's right edge, from just above the main window's bottom to the
-// page's bottom.
-[[nodiscard]] RECT AnalyzerWindowRect(const RECT& page, const RECT& mainWindow);
-// Gives the open analyser window (the playback visualisation's kind 9)
-// that place; nothing without the window, the page or `mainWindow`.
+// Gives the open analyser window (the playback visualisation's kind 9) its
+// place beside the project page (AnalyzerWindowRect); nothing without the
+// window, the page or `mainWindow`.
 void PlaceAnalyzerWindow(CWnd* mainWindow);
 // The main window entered its maximised mode: the analyser window moves
 // next to the project page.
