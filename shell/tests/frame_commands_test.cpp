@@ -566,7 +566,10 @@ TEST_F(SwitchCommandsTest, TheCdMetersMediumAndUnitCommandsCountTheirUse) {
   const char* kept = std::getenv("RESTORIX_HOME");
   const std::string keptHome = kept != nullptr ? kept : "";
   setenv("RESTORIX_HOME", folder.c_str(), 1);
+  // A run's start: the stored statistics this run's events merge into.
   ResetUsageStatisticsRun(1000);
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
   for (unsigned id : {42030u, 42346u, 42037u, 42038u, 33222u, 32895u}) Command(id);
   WriteUsageStatistics();
   std::ifstream in(folder / "crm.ini", std::ios::binary);

@@ -410,6 +410,11 @@ TEST_F(StartFrameTest, TheCaptionsMaximiseButtonAndDoubleClickSwitchTheMaximised
     bool switched;
   };
   const int apart = static_cast<int>(::GetDoubleClickTime()) + 150;
+  // The frame's clock may be the tests' manual one.
+  const auto pass = [](int ms) {
+    if (ui::win::IsManualClock()) ui::win::AdvanceManualClock(static_cast<DWORD>(ms));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
   const Case cases[] = {
       {"the maximise button", {{onMaximise, 0}}, true},
       {"two quick clicks on the caption", {{onTitle, 0}, {onTitle, 20}}, true},
@@ -420,7 +425,7 @@ TEST_F(StartFrameTest, TheCaptionsMaximiseButtonAndDoubleClickSwitchTheMaximised
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const Click& k : c.clicks) {
-      if (k.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(k.pauseMs));
+      if (k.pauseMs > 0) pass(k.pauseMs);
       ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(k.at.x, k.at.y));
     }
     ui::testing::Pump();
@@ -428,7 +433,7 @@ TEST_F(StartFrameTest, TheCaptionsMaximiseButtonAndDoubleClickSwitchTheMaximised
     if (MainMaximisedMode().Active()) frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     ASSERT_FALSE(MainMaximisedMode().Active());
     // The next case's first click must not pair with this one's last.
-    std::this_thread::sleep_for(std::chrono::milliseconds(apart));
+    pass(apart);
   }
 }
 
