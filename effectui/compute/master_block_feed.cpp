@@ -23,6 +23,20 @@ void PlaybackLevelFeed::PublishBlock(const float* samples, int32_t frames) {
     slot.values[i] = static_cast<int16_t>(v);
   }
   slot.frames = n;
+  SwapIn();
+}
+
+void PlaybackLevelFeed::PublishSamples(const int16_t* stereo, int32_t frames) {
+  if (writing_.test_and_set(std::memory_order_acquire)) return;
+  Slot& slot = slots_[back_];
+  const int32_t n = stereo != nullptr && frames > 0 ? std::min(frames, kFrames) : 0;
+  if (n > 0)
+    std::memcpy(slot.values, stereo + 2 * static_cast<int64_t>(frames - n), static_cast<size_t>(n) * 2 * sizeof(int16_t));
+  slot.frames = n;
+  SwapIn();
+}
+
+void PlaybackLevelFeed::SwapIn() {
   back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & 0x3u;
   published_.fetch_add(1, std::memory_order_release);
   writing_.clear(std::memory_order_release);

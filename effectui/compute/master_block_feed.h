@@ -20,6 +20,9 @@ class PlaybackLevelFeed {
   // interleaved stereo float frames, as 16-bit values (x 32768, clamped).
   // A null or empty block publishes an empty one (play stopped).
   void PublishBlock(const float* samples, int32_t frames);
+  // The same for a block already in 16-bit stereo frames (the audible
+  // block the user-interface step measured); its peaks are not fed.
+  void PublishSamples(const int16_t* stereo, int32_t frames);
   // User-interface thread: copies the newest block (at most `room`
   // frames) into `out` and answers its frame count; `fresh`, when given,
   // tells whether it came since the last take (else the same block again).
@@ -48,6 +51,8 @@ class PlaybackLevelFeed {
     int32_t frames = 0;
   };
   static constexpr uint32_t kFresh = 0x4;
+  // Hands the back slot, filled, to the reader.
+  void SwapIn();
   Slot slots_[3];
   // The slot between the two sides, with kFresh while the reader has not
   // taken it; the writer owns back_, the reader front_.

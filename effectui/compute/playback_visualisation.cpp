@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "effectui/compute/audible_buffer.h"
 #include "effectui/compute/master_block_feed.h"
 
 namespace rx {
@@ -34,8 +35,9 @@ int FeedVisualisation(const AudioOutUnit* unit, const float* samples, int32_t fr
                       int32_t, int32_t, int32_t, const void*) {
   if (samples == nullptr || frames <= 0) return 0;
   // The master's block also goes to the displays that follow what plays,
-  // whether or not a visualisation window is open.
-  if (source == -1) ThePlaybackLevelFeed().PublishBlock(samples, frames);
+  // whether or not a visualisation window is open, unless they measure the
+  // buffer the device plays: this block is heard only a ring later.
+  if (source == -1 && TheAudibleBufferTracker().Audible() < 0) ThePlaybackLevelFeed().PublishBlock(samples, frames);
   std::unique_lock<std::mutex> guard(g_lock, std::try_to_lock);
   if (!guard.owns_lock() || !g_sink) return 0;
   g_sink(unit, samples, frames, source);

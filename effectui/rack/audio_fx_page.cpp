@@ -13,6 +13,7 @@
 #include "effectui/rack/page_help_texts.h"
 #include "effectui/rack/rack_settings_file.h"
 #include "effectui/services/rack_skin.h"
+#include "effectui/services/visualisation_opening.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
@@ -418,6 +419,22 @@ void SetAudioFXPageEnlargedLayout(bool on) {
 }
 
 bool IsAudioFXPageEnlargedLayout() { return g_enlargedLayout; }
+
+void PlaceAnalyzerWindow(CWnd* mainWindow) {
+  constexpr int kAnalyzerKind = 9;
+  CWnd* analyzer = FindVisualisationWindow(kAnalyzerKind, 0);
+  CAudioFXPage* page = GetAudioFXPage(0);
+  if (analyzer == nullptr || page == nullptr || mainWindow == nullptr || mainWindow->m_hWnd == nullptr) return;
+  RECT pageRect{}, mainRect{};
+  ::GetWindowRect(page->m_hWnd, &pageRect);
+  ::GetWindowRect(mainWindow->m_hWnd, &mainRect);
+  WINDOWPLACEMENT placement{};
+  if (!analyzer->GetWindowPlacement(&placement)) return;
+  placement.rcNormalPosition = AnalyzerWindowRect(pageRect, mainRect);
+  analyzer->SetWindowPlacement(&placement);
+}
+
+void AlignRackPageWindows(CWnd* mainWindow) { PlaceAnalyzerWindow(mainWindow); }
 
 // ---- entry points ---------------------------------------------------------------------
 

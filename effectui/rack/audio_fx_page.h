@@ -268,6 +268,13 @@ void NotifyAudioFXPageStub();
 // show the analyser panels' pictures. Setting it repaints the page.
 void SetAudioFXPageEnlargedLayout(bool on);
 [[nodiscard]] bool IsAudioFXPageEnlargedLayout();
+// Gives the open analyser window (the playback visualisation's kind 9) its
+// place beside the project page (AnalyzerWindowRect); nothing without the
+// window, the page or `mainWindow`.
+void PlaceAnalyzerWindow(CWnd* mainWindow);
+// The main window entered its maximised mode: the analyser window moves
+// next to the project page.
+void AlignRackPageWindows(CWnd* mainWindow);
 
 // What the playback side and the main window's timers tell both pages; each
 // forwards to the pages' transport areas (nothing without a page).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "effectui/compute/audible_buffer.h"
 #include "effectui/rack/effect_rack.h"
 #include "effectui/services/effdlg_registry.h"
 #include "effectui/rack/stereo_width_module.h"
@@ -10,6 +11,7 @@
 #include "effectui/services/rack_stereo_dots.h"
 #include "engine/core/locks.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/transport.h"
 #include "engine/services/effproc_playback.h"
 #include "engine/services/strings.h"
@@ -17,6 +19,7 @@
 #include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
 #include "io/services/project_io.h"
+#include "platform/audio/wave.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/win/messages.h"
@@ -547,12 +550,40 @@ void ResetPlaybackLevels() {
   if (CWnd* scope = GetRackStereoMeterDisplay()) scope->Invalidate(TRUE);
 }
 
-void FeedPlaybackVisualisation(int64_t nowMs, int32_t speedMs) {
+namespace {
+
+// The block of the unit's audible buffer that is heard now, measured into
+// `peaks` and handed to the stereo meter; false when nothing is audible.
+bool MeasureAudibleBlock(const AudioOutUnit* unit, int32_t peaks[2]) {
+  if (unit == nullptr) return false;
+  uint32_t since = 0;
+  const int32_t k = TheAudibleBufferTracker().Audible(&since);
+  if (k < 0 || k >= unit->bufferCount || k >= kUnitRingSize || unit->data[k] == nullptr) return false;
+  const int32_t bytesPerFrame = unit->channels * unit->bytesPerSample;
+  const AudibleWindow w =
+      LocateAudibleWindow(unit->bufferBytes, bytesPerFrame, audio::TimeGetTime() - since, unit->sampleRate);
+  if (w.frames <= 0) return false;
+  // The engine refills a buffer only after the device gave it back, so the
+  // one being heard holds still while it is read.
+  static int16_t stereo[2 * PlaybackLevelFeed::kFrames];
+  const int32_t frames = std::min(w.frames, PlaybackLevelFeed::kFrames);
+  MeasureDeviceBlock(unit->data[k] + w.offset, frames, unit->channels, unit->bytesPerSample, peaks,
+                     GetRackStereoMeterDisplay() != nullptr ? stereo : nullptr);
+  if (GetRackStereoMeterDisplay() != nullptr) ThePlaybackLevelFeed().PublishSamples(stereo, frames);
+  return true;
+}
+
+}  // namespace
+
+void FeedPlaybackVisualisation(const AudioOutUnit* unit, int64_t nowMs, int32_t speedMs) {
   PlaybackLevelFeed& feed = ThePlaybackLevelFeed();
   if (feed.TakeReset()) ResetPlaybackLevels();
   PlaybackPeaks& held = HeldPeaks();
   int32_t peaks[2];
+  // The mixing thread's peaks are a ring ahead of the sound; they are taken
+  // either way so that none is left over for a later step.
   feed.TakeBlockPeaks(peaks);
+  (void)MeasureAudibleBlock(unit, peaks);
   for (int c = 0; c < 2; ++c) held.Raise(c, peaks[c], nowMs);
   SetAudioFXRackLevels(static_cast<float>(held.Db(0)), static_cast<float>(held.Db(1)), kSilentDb, kSilentDb, 0, 0);
   UpdateAudioFXRackMeters();

@@ -20,6 +20,8 @@
 
 namespace rx {
 
+struct AudioOutUnit;
+
 // The modules a rack shows, in display order (at most six are made).
 using RackModuleList = std::vector<TModuleID>;
 inline constexpr int kRackModuleCapacity = 6;
@@ -130,12 +132,14 @@ void SetAudioFXRackLevels(float a, float b, float c, float d, int e, int f);
 CWnd* GetRackStereoMeterDisplay();
 
 // The displays that follow what plays, on the main window's 30 ms timer
-// (user-interface thread): a reset the playback asked for runs first; the
-// peaks the mixing thread fed raise the held ones, which go to the rack's
-// level displays (dB, -100 for silence) before the modules' meter tick
-// (the stereo meter draws the newest block); last, the peaks decay with
-// `speedMs` (the playback display speed).
-void FeedPlaybackVisualisation(int64_t nowMs, int32_t speedMs);
+// (user-interface thread): a reset the playback asked for runs first; with
+// `unit` (the playing lead unit) and a buffer of it audible, the block of
+// that buffer being heard is measured: its peaks raise the held ones and
+// its frames go to the stereo meter; otherwise the peaks the mixing thread
+// fed do. The held peaks go to the rack's level displays (dB, -100 for
+// silence) before the modules' meter tick; last, they decay with `speedMs`
+// (the playback display speed).
+void FeedPlaybackVisualisation(const AudioOutUnit* unit, int64_t nowMs, int32_t speedMs);
 // Drops the held peaks, sets the rack's levels to -100 dB and takes the
 // dots off the stereo meter (its window repainted). Runs when play stops.
 void ResetPlaybackLevels();

@@ -389,7 +389,7 @@ void CAudioFXPage::UpdateFromChain() {
 void CAudioFXPage::CreateAreas() {
   transport_ = std::make_unique<AudioFXTransportArea>();
   ScopeAreasNow();
-  transport_->Create(this, kind_, SkinSection(), off_.get(), on_.get(), highlight_.get(), nullptr);
+  transport_->Create(this, kind_, SkinSection(), off_.get(), on_.get(), highlight_.get(), nullptr, menuLook_.text);
   if (IsObjectPage()) {
     objectControls_ = std::make_unique<ObjectSectionControls>();
     objectControls_->SetHooks(GetObjectSectionHooks());

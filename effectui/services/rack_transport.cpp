@@ -330,7 +330,7 @@ ProjektInfo* AudioFXTransportArea::Mixer() const {
 }
 
 void AudioFXTransportArea::Create(CWnd* page, int kind, const char* section, const CDIB* off, const CDIB* on,
-                                  const CDIB* highlight, const POINT* offset) {
+                                  const CDIB* highlight, const POINT* offset, COLORREF textColour) {
   page_ = page;
   kind_ = kind;
   const auto& h = GetAudioFXTransportHooks();
@@ -355,8 +355,13 @@ void AudioFXTransportArea::Create(CWnd* page, int kind, const char* section, con
     Fader(&positionFader, "TransportPositionFader", "TransportPositionThumb", kPositionFader, kPositionFaderRange, 0,
           0, JN_Fader::kHorizontal, page, section, off, on, offset);
     if (scope_.project && h.playPosition) UpdatePositionDisplay(scope_.project, h.playPosition(scope_.project));
+    // A text button: the medium's name in the page's text colour, not the
+    // button's default black on the dark skin.
     Button(&cdMedium, "CDMeterPresetsBtn", kCdMeterMedium, 0, page, section, off, on, highlight, offset);
-    if (Exists(cdMedium)) cdMedium.SetFontHeight(12);
+    if (Exists(cdMedium)) {
+      cdMedium.SetFontHeight(12);
+      ApplySkinButtonText(&cdMedium, section, "CDMeterPresetsBtn", textColour, 12);
+    }
     Meter(&cdMeter, "CDMeter", kCdMeter, kCdMeterRange, JN_PeakMeterCtrl::kHorizontal, page, section, off, on,
           offset);
     Text(&cdDurationText, "CDDurationTxt", kCdDurationText, "", 12, 257, page, section, off, offset);

@@ -195,9 +195,10 @@ class AudioFXTransportArea {
   // a project page (bit 8 clear), the volume group with kinds 1 and 8.
   // Images are cut from the three section pictures (off, on, highlight);
   // `offset` moves the skin rectangles. A key missing from the section
-  // leaves its control without a window.
+  // leaves its control without a window. `textColour` is the page's text
+  // colour for its text buttons (the skin's own key for one comes first).
   void Create(CWnd* page, int kind, const char* section, const CDIB* off, const CDIB* on, const CDIB* highlight,
-              const POINT* offset);
+              const POINT* offset, COLORREF textColour = RGB(255, 232, 23));
   void SetScope(const Scope& scope) { scope_ = scope; }
   [[nodiscard]] const Scope& GetScope() const { return scope_; }
   [[nodiscard]] bool IsObjectPage() const { return (kind_ & kObjectSection) != 0; }

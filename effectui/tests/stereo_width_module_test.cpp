@@ -11,14 +11,17 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/enhancers/multiband_enhancer.h"
+#include "effectui/compute/audible_buffer.h"
 #include "effectui/compute/master_block_feed.h"
 #include "effectui/compute/playback_visualisation.h"
 #include "effectui/services/rack_stereo_dots.h"
 #include "effectui/rack/stereo_width_module.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "effectui/tests/rack_fixture.h"
+#include "platform/audio/wave.h"
 #include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
 
@@ -282,13 +285,87 @@ TEST_F(StereoWidthModuleTest, StoppingPlayTakesTheLevelsAndTheDotsOffTheRack) {
       StopPlaybackUnits(0);
       EXPECT_EQ(Playback().playing.load(), 0);
     }
-    FeedPlaybackVisualisation(s.now, 333);
+    FeedPlaybackVisualisation(nullptr, s.now, 333);
     EXPECT_NEAR(GetPlaybackPeaks().Db(0), s.db, 0.01);
     EXPECT_NEAR(GetPlaybackPeaks().Db(1), s.db, 0.01);
     EXPECT_EQ(dotShown(), s.dot);
   }
   SetPlayingFlag(0);
   (void)ThePlaybackLevelFeed().TakeReset();
+  Close();
+}
+
+// While a ring of the lead unit is tracked, the 30 ms step measures the
+// buffer the device plays: the meters and the stereo meter show what is
+// heard, not the newest block the mixing thread finished a ring earlier.
+TEST_F(StereoWidthModuleTest, TheMetersShowTheBufferTheDevicePlaysNotTheNewestMixedBlock) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->StereoMeterActive());
+  ResetPlaybackLevels();
+  (void)ThePlaybackLevelFeed().TakeReset();
+  // The real play ring: four buffers of 4096 16-bit stereo frames, buffer
+  // i all at (i + 1) x 4096, mono.
+  constexpr int kBuffers = 4, kFramesPerBuffer = 4096;
+  std::vector<std::vector<int16_t>> ring(kBuffers, std::vector<int16_t>(2 * kFramesPerBuffer));
+  AudioOutUnit unit;
+  unit.bufferCount = kBuffers;
+  unit.bufferBytes = 4 * kFramesPerBuffer;
+  unit.channels = 2;
+  unit.bytesPerSample = 2;
+  unit.sampleRate = 44100;
+  for (int i = 0; i < kBuffers; ++i) {
+    std::fill(ring[i].begin(), ring[i].end(), static_cast<int16_t>((i + 1) * 4096));
+    unit.data[i] = reinterpret_cast<uint8_t*>(ring[i].data());
+  }
+  const HWND meter = m->StereoMeter().GetSafeHwnd();
+  RECT client{};
+  ::GetClientRect(meter, &client);
+  const int hw = (client.right - 1) / 2, hh = (client.bottom - 1) / 2;
+  const auto dotAt = [&](int level) {
+    ui::testing::Pump();
+    HDC dc = ::GetDC(meter);
+    const bool shown = ::GetPixel(dc, hw, hh - 2 * level / (65536 / hh)) == RGB(255, 10, 10);
+    ::ReleaseDC(meter, dc);
+    return shown;
+  };
+  // The newest mixed block, near full scale, must not reach the displays.
+  std::vector<float> newest(2 * 512, 0.9f);
+  struct Step {
+    const char* what;
+    std::vector<int> queued;  // buffers queued before the step
+    int audibleLevel;         // 0: nothing audible, the mixed block shows
+  };
+  const Step steps[] = {
+      {"the ring filled: buffer 0 plays", {0, 1, 2, 3}, 4096},
+      {"buffer 0 refilled: buffer 1 plays", {0}, 8192},
+      {"two more: buffer 3 plays", {1, 2}, 16384},
+  };
+  TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
+  int64_t now = 50000;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    for (int k : s.queued) TrackAudibleBuffer(k, kBuffers, audio::TimeGetTime());
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));  // the scope's draw spacing
+    std::thread mixing([&] { FeedVisualisation(nullptr, newest.data(), 512, -1, 0, 0, 0, -1, nullptr); });
+    mixing.join();
+    ResetPlaybackLevels();  // each step's peak alone
+    FeedPlaybackVisualisation(&unit, now, 333);
+    EXPECT_NEAR(GetPlaybackPeaks().Db(0), 20.0 * std::log10(s.audibleLevel / 32768.0), 0.01);
+    EXPECT_NEAR(GetPlaybackPeaks().Db(1), 20.0 * std::log10(s.audibleLevel / 32768.0), 0.01);
+    EXPECT_TRUE(dotAt(s.audibleLevel));
+    EXPECT_FALSE(dotAt(static_cast<int>(0.9f * 32768.0f)));
+    now += 30;
+  }
+  // Once play stops nothing is audible: the mixed blocks feed the displays
+  // again (a render without a device).
+  TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
+  std::this_thread::sleep_for(std::chrono::milliseconds(35));
+  FeedVisualisation(nullptr, newest.data(), 512, -1, 0, 0, 0, -1, nullptr);
+  ResetPlaybackLevels();
+  FeedPlaybackVisualisation(&unit, now, 333);
+  EXPECT_NEAR(GetPlaybackPeaks().Db(0), 20.0 * std::log10(0.9), 0.01);
+  ResetPlaybackLevels();
   Close();
 }
 

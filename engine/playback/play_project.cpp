@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "effectui/compute/audible_buffer.h"
 #include "effectui/compute/master_block_feed.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -109,7 +110,10 @@ int SetAbortRequest(int value) {
 int SetPlayingFlag(int value) {
   // The displays that follow what plays drop their levels and dots once
   // play stops.
-  if (Playback().playing.exchange(value) != 0 && value == 0) ThePlaybackLevelFeed().RequestReset();
+  if (Playback().playing.exchange(value) != 0 && value == 0) {
+    TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
+    ThePlaybackLevelFeed().RequestReset();
+  }
   return value;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "effectui/compute/audible_buffer.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
@@ -597,6 +598,11 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
     return 0;
   }
   unit->queued.fetch_add(1);
+  // The displays that follow the sound measure the buffer the device plays;
+  // the lead unit's ring says which. A buffer queued after a stop is not
+  // played through.
+  if (unit->lead && unit->mode == kUnitModeProject && g.abortRequest.load() == 0)
+    TrackAudibleBuffer(instance->index, unit->bufferCount, audio::TimeGetTime());
   return 1;
 }
 

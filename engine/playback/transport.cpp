@@ -12,6 +12,7 @@
 #include <vector>
 #include <thread>
 
+#include "effectui/compute/audible_buffer.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/core/failure.h"
@@ -417,6 +418,7 @@ int PreloadUnit(AudioOutUnit* unit, int startSlot, uint32_t flags) {
     return 1;
   }
   (void)IO_PauseOutput(unit);
+  if (unit->lead && startSlot < 0) TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
   const int first = startSlot < 0 ? 0 : startSlot;
   const int last = startSlot < 0 ? unit->bufferCount : startSlot + 1;
   for (int i = first; i < last; ++i) {

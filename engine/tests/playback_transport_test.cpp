@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "effectui/compute/audible_buffer.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/edit_notify.h"
@@ -1265,6 +1266,40 @@ TEST_F(PlaybackSetup, PlaysWithoutASoundCard) {
   GetTransportSettings() = TransportSettings{};
   unsetenv("RX_AUDIO");
   audio::SetWaveDevices({});
+}
+
+
+// The displays that follow the sound measure the buffer the device is
+// playing: with the real ring (four buffers of 4096 frames) it holds the
+// frames at the play position, a ring behind the buffer refilled last.
+TEST_F(Transport, TheAudibleBufferIsTheOneTheDevicePlaysARingBehindTheNewestMix) {
+  ProjektInfo* p = Project();
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_EQ(u.bufferCount, 4);
+  ASSERT_EQ(u.bufferBytes, 16384);
+  EXPECT_EQ(TheAudibleBufferTracker().Audible(), 0);  // the full ring: its first buffer plays first
+  StartPreLoadedPlay(p, 0);
+  for (int played = 1; played <= 6; ++played) {
+    SCOPED_TRACE(played);
+    clock_->Advance(4096);
+    WaitPlaybackIdle(2000);
+    uint32_t since = 0;
+    const int k = TheAudibleBufferTracker().Audible(&since);
+    ASSERT_EQ(k, played % 4);
+    EXPECT_EQ(since, g_now.load());
+    const AudibleWindow w = LocateAudibleWindow(u.bufferBytes, 4, 0, u.sampleRate);
+    int32_t peaks[2];
+    std::vector<int16_t> stereo(2 * static_cast<size_t>(w.frames));
+    MeasureDeviceBlock(u.data[k] + w.offset, w.frames, u.channels, u.bytesPerSample, peaks, stereo.data());
+    EXPECT_EQ(stereo[0], Value(played * 4096));
+    EXPECT_EQ(stereo[2 * (w.frames - 1)], Value(played * 4096 + w.frames - 1));
+    // The slot refilled last holds the frames heard three buffers later.
+    EXPECT_EQ(Sample(u, (played + 3) % 4, 0, 0), Value((played + 3) * 4096));
+  }
+  StopPlayback(0x8);
+  EXPECT_EQ(TheAudibleBufferTracker().Audible(), -1);
 }
 
 }  // namespace

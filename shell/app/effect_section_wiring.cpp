@@ -14,6 +14,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/track_meters.h"
 #include "engine/services/project_engine.h"
@@ -90,6 +91,19 @@ HeartbeatState& State() {
 
 }  // namespace
 
+namespace {
+
+// The unit whose ring the audible-buffer tracker follows: the lead one.
+const AudioOutUnit* AudibleLeadUnit() {
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    const AudioOutUnit& u = OutputUnits()[i];
+    if (u.lead && u.mode == kUnitModeProject && u.state.load() == kUnitStarted) return &u;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void EffectSectionHeartbeat(uint32_t nowMs) {
   HeartbeatState& s = State();
   const bool playing = IsPlaybackRunning();
@@ -106,7 +120,7 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
     }
     ShowProcessorLoad(s, nowMs);
   }
-  FeedPlaybackVisualisation(nowMs, Settings().PlaybackVis[0].peakDecay);
+  FeedPlaybackVisualisation(playing ? AudibleLeadUnit() : nullptr, nowMs, Settings().PlaybackVis[0].peakDecay);
   RackPresetDemoTick(nowMs);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/frame/caption_bar.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "io/mixer/main_window_skin.h"
@@ -86,6 +87,33 @@ RECT CSkinCaptionBar::StepButtonRect(int index, int barWidth) const {
   return {left, top, left + b.width, top + b.height};
 }
 
+RECT CSkinCaptionBar::WindowButtonRect(int element, int barWidth) const {
+  // From the right end leftwards: close, maximise, minimise, inside the
+  // window buttons' strip the step buttons leave free.
+  static constexpr int kOrder[3] = {kCaptionClose, kCaptionMaximise, kCaptionMinimise};
+  int right = barWidth - 4;
+  for (int e : kOrder) {
+    SkinElementSize b = GetMainSkinPart(e);
+    if (b.width <= 0 || b.height <= 0) b = {16, 14};  // a skin without the picture
+    const int top = std::max(0, (CaptionHeight() - b.height) / 2);
+    if (e == element) return {right - b.width, top, right, top + b.height};
+    right -= b.width + 2;
+  }
+  return {0, 0, 0, 0};
+}
+
+int CSkinCaptionBar::HitTestCaption(POINT point, int barWidth) const {
+  if (point.y < 0 || point.y >= CaptionHeight()) return 0;
+  const auto inside = [&](const RECT& r) {
+    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (inside(StepButtonRect(i, barWidth))) return kStepElement + i;
+  for (int e : {kCaptionClose, kCaptionMinimise, kCaptionMaximise})
+    if (inside(WindowButtonRect(e, barWidth))) return e;
+  return 0;
+}
+
 RECT CSkinCaptionBar::MenuEntryRect(int index) const {
   const int left = kMenuLeft + index * kMenuEntryWidth;
   return {left, CaptionHeight(), left + kMenuEntryWidth, CaptionHeight() + MenuBarHeight()};
@@ -142,6 +170,20 @@ void CSkinCaptionBar::OnPaint() {
     if (!ui::dlg::LoadStringResource(kStepCommands[i], &label)) label = i == 0 ? "Import" : i == 1 ? "Cleaning" : "Export";
     dc.DrawText(label.c_str(), static_cast<int>(label.size()), &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
+  for (int e : {kCaptionMinimise, kCaptionMaximise, kCaptionClose}) {
+    RECT b = WindowButtonRect(e, rc.right);
+    dc.FillSolidRect(&b, 0x6A5A4C);
+    if (e == kCaptionMaximise) {
+      // A window outline, its title edge thicker.
+      const int l = b.left + 4, t = b.top + 3, w = b.right - b.left - 8, h = b.bottom - b.top - 6;
+      dc.FillSolidRect(l, t, w, 2, kSkinCaptionText);
+      dc.FillSolidRect(l, t + h - 1, w, 1, kSkinCaptionText);
+      dc.FillSolidRect(l, t, 1, h, kSkinCaptionText);
+      dc.FillSolidRect(l + w - 1, t, 1, h, kSkinCaptionText);
+    } else {
+      dc.DrawText(e == kCaptionMinimise ? "_" : "x", 1, &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
   dc.SetTextColor(kSkinMenuBarText);
   for (size_t i = 0; i < entries_.size(); ++i) {
     RECT e = MenuEntryRect(static_cast<int>(i));
@@ -153,11 +195,27 @@ void CSkinCaptionBar::OnLButtonDown(UINT, CPoint point) {
   RECT rc;
   GetClientRect(&rc);
   if (point.y < CaptionHeight()) {
-    for (int i = 0; i < 3; ++i) {
-      const RECT b = StepButtonRect(i, rc.right);
-      if (point.x >= b.left && point.x < b.right && point.y >= b.top && point.y < b.bottom) {
-        if (CWnd* frame = GetParent()) frame->PostMessage(WM_COMMAND, kStepCommands[i], 0);
-        return;
+    CWnd* frame = GetParent();
+    if (frame == nullptr) return;
+    const int element = HitTestCaption(point, rc.right);
+    if (element != 0) lastCaptionClick_ = 0;
+    if (element >= kStepElement && element < kStepElement + 3) {
+      frame->PostMessage(WM_COMMAND, kStepCommands[element - kStepElement], 0);
+    } else if (element == kCaptionMinimise) {
+      frame->ShowWindow(SW_MINIMIZE);
+    } else if (element == kCaptionClose) {
+      frame->PostMessage(WM_CLOSE, 0, 0);
+    } else if (element == kCaptionMaximise) {
+      frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    } else {
+      // The bar's class takes no double clicks: two clicks close enough in
+      // time make one.
+      const DWORD now = ::GetTickCount();
+      if (lastCaptionClick_ != 0 && now - lastCaptionClick_ <= ::GetDoubleClickTime()) {
+        lastCaptionClick_ = 0;
+        frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      } else {
+        lastCaptionClick_ = now != 0 ? now : 1;
       }
     }
     return;

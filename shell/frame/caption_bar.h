@@ -20,6 +20,8 @@ void EnsurePlainWindowClass(const char* name);
 
 // The bar's id among the main frame's children.
 inline constexpr UINT kCaptionBarId = 19390;
+// The caption's window buttons (elements of the main window skin).
+inline constexpr int kCaptionMinimise = 78, kCaptionClose = 79, kCaptionMaximise = 98;
 
 class CSkinCaptionBar : public CControlBar {
  public:
@@ -31,6 +33,12 @@ class CSkinCaptionBar : public CControlBar {
   [[nodiscard]] int MenuBarHeight() const;
   // The step button of index 0..2.
   [[nodiscard]] RECT StepButtonRect(int index, int barWidth) const;
+  // The window buttons at the caption's right end: kCaptionMinimise,
+  // kCaptionMaximise or kCaptionClose (empty for another element).
+  [[nodiscard]] RECT WindowButtonRect(int element, int barWidth) const;
+  // The caption element under a point: a step button (104-106), a window
+  // button (79, 78, 98, tested in that order) or 0.
+  [[nodiscard]] int HitTestCaption(POINT point, int barWidth) const;
   // Menu-bar entry of index, and the entry under x (-1 none).
   [[nodiscard]] RECT MenuEntryRect(int index) const;
   [[nodiscard]] int MenuEntryAt(int x) const;
@@ -55,6 +63,9 @@ class CSkinCaptionBar : public CControlBar {
   ui::dlg::MenuResource menu_;
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;
+  // When the caption was last clicked outside its buttons (0 never): a
+  // second click within the double-click time toggles the maximised mode.
+  DWORD lastCaptionClick_ = 0;
 };
 
 // The main frame's bar (found by its id) prepares its menu again; nothing

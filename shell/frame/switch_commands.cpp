@@ -12,6 +12,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/menu/menu_constants.h"
+#include "shell/app/use_counts.h"
 #include "shell/services/dither_dialog.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
@@ -237,10 +238,12 @@ BOOL RunSwitchCommand(unsigned id) {
     case Kind::kVideoWindow: (void)RefuseUnbuiltCommand("The video window", static_cast<int>(id)); break;
     case Kind::kCdMedium:
       s.CDMediumType = r->value;
+      RecordUsageEvent("CDMeter Medium changed.fct");
       UpdateCDMeter(GetAudioFXRackState().project);
       break;
     case Kind::kCdUnit:
       s.CDMediumFlags = r->value != 0 ? s.CDMediumFlags | 1 : s.CDMediumFlags & ~1;
+      RecordUsageEvent("CDMeter Medium changed.fct");
       UpdateCDMeter(GetAudioFXRackState().project);
       break;
     case Kind::kRowCount:

@@ -211,7 +211,10 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {
     // The effect section's analyser strip belongs to the maximised layout.
-    if (MainMaximisedMode().Toggle(this)) SetAudioFXPageEnlargedLayout(MainMaximisedMode().Active());
+    if (MainMaximisedMode().Toggle(this)) {
+      SetAudioFXPageEnlargedLayout(MainMaximisedMode().Active());
+      if (MainMaximisedMode().Active()) AlignRackPageWindows(this);
+    }
     return 0;
   }
   if (msg == kMsgOpenMenuBar) {

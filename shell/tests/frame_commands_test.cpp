@@ -32,7 +32,9 @@
 #include "shell/frame/project_placements.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/ui/win/shell.h"
+#include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/services/play_options_dialog.h"
 #include "engine/playback/dither.h"
@@ -552,6 +554,32 @@ TEST_F(SwitchCommandsTest, EachItemSetsItsValueAndIsCheckedByIt) {
     }
   }
   EXPECT_TRUE(shown_.empty());
+}
+
+// Each medium and unit command of the CD meter counts one use of the
+// meter's medium among the functions; other switches count nothing there.
+TEST_F(SwitchCommandsTest, TheCdMetersMediumAndUnitCommandsCountTheirUse) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("rx-cdmeter-uses-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const char* kept = std::getenv("RESTORIX_HOME");
+  const std::string keptHome = kept != nullptr ? kept : "";
+  setenv("RESTORIX_HOME", folder.c_str(), 1);
+  // A run's start: the stored statistics this run's events merge into.
+  ResetUsageStatisticsRun(1000);
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
+  for (unsigned id : {42030u, 42346u, 42037u, 42038u, 33222u, 32895u}) Command(id);
+  WriteUsageStatistics();
+  std::ifstream in(folder / "crm.ini", std::ios::binary);
+  platform::IniFile ini;
+  ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(ini.GetInt("Functions", "CDMeter Medium changed", 0), 4);
+  ResetUsageStatisticsRun();
+  if (keptHome.empty()) unsetenv("RESTORIX_HOME");
+  else setenv("RESTORIX_HOME", keptHome.c_str(), 1);
+  fs::remove_all(folder);
 }
 
 // The time display's menu sets the row count and the units of the row the

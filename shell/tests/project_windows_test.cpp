@@ -644,6 +644,12 @@ TEST_F(EffectSectionInFrame, TheCdMeterMenuSwitchesTheMetersUnitThroughTheMainWi
   JN_Static* text = page->Text(AudioFXTransportArea::kCdDurationText);
   ASSERT_NE(medium, nullptr);
   ASSERT_NE(text, nullptr);
+  // The medium's name is written in the page's text colour on the dark
+  // face, as the strips' preset names are.
+  const COLORREF written = medium->SetTextColor(RGB(1, 2, 3));
+  (void)medium->SetTextColor(written);
+  EXPECT_EQ(written, page->MenuLook().text);
+  EXPECT_NE(written, RGB(0, 0, 0));
   UpdateCDMeter(project_);
   EXPECT_EQ(text->Text(), "00:00");
 

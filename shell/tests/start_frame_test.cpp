@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/projectpaths.h"
@@ -373,6 +375,66 @@ TEST_F(StartFrameTest, TheMaximisedModeNeedsAScreenOf778Pixels) {
   EXPECT_EQ(MainMaximisedMode().Active(), !wasActive && CurrentScreenSize().height >= 778);
   if (MainMaximisedMode().Active()) frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   EXPECT_FALSE(MainMaximisedMode().Active());
+}
+
+// The caption's maximise button switches the maximised mode, as do two
+// clicks on the caption within the double-click time; clicks further apart,
+// or with a button click between them, do not.
+TEST_F(StartFrameTest, TheCaptionsMaximiseButtonAndDoubleClickSwitchTheMaximisedMode) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->RecalcLayout();
+  ASSERT_FALSE(MainMaximisedMode().Active());
+  const bool canEnter = CurrentScreenSize().height >= kMinMaximisedScreenHeight;
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  RECT rc;
+  ::GetClientRect(caption.m_hWnd, &rc);
+  const RECT maximise = caption.WindowButtonRect(kCaptionMaximise, rc.right);
+  const POINT onMaximise{(maximise.left + maximise.right) / 2, (maximise.top + maximise.bottom) / 2};
+  const POINT onTitle{rc.right / 4, caption.CaptionHeight() / 2};
+  const RECT step = caption.StepButtonRect(0, rc.right);
+  const POINT onStep{(step.left + step.right) / 2, (step.top + step.bottom) / 2};
+  ASSERT_EQ(caption.HitTestCaption(onMaximise, rc.right), kCaptionMaximise);
+  ASSERT_EQ(caption.HitTestCaption(onTitle, rc.right), 0);
+  for (int e : {kCaptionMinimise, kCaptionClose}) {
+    const RECT b = caption.WindowButtonRect(e, rc.right);
+    EXPECT_EQ(caption.HitTestCaption({(b.left + b.right) / 2, (b.top + b.bottom) / 2}, rc.right), e);
+    EXPECT_TRUE(b.right <= maximise.left || b.left >= maximise.right) << e;  // side by side
+  }
+  struct Click {
+    POINT at;
+    int pauseMs;  // before the click
+  };
+  struct Case {
+    const char* what;
+    std::vector<Click> clicks;
+    bool switched;
+  };
+  const int apart = static_cast<int>(::GetDoubleClickTime()) + 150;
+  // The frame's clock may be the tests' manual one.
+  const auto pass = [](int ms) {
+    if (ui::win::IsManualClock()) ui::win::AdvanceManualClock(static_cast<DWORD>(ms));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
+  const Case cases[] = {
+      {"the maximise button", {{onMaximise, 0}}, true},
+      {"two quick clicks on the caption", {{onTitle, 0}, {onTitle, 20}}, true},
+      {"one click on the caption", {{onTitle, 0}}, false},
+      {"two clicks too far apart", {{onTitle, 0}, {onTitle, apart}}, false},
+      {"a step button between two clicks", {{onTitle, 0}, {onStep, 10}, {onTitle, 10}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Click& k : c.clicks) {
+      if (k.pauseMs > 0) pass(k.pauseMs);
+      ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(k.at.x, k.at.y));
+    }
+    ui::testing::Pump();
+    EXPECT_EQ(MainMaximisedMode().Active(), c.switched && canEnter);
+    if (MainMaximisedMode().Active()) frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_FALSE(MainMaximisedMode().Active());
+    // The next case's first click must not pair with this one's last.
+    pass(apart);
+  }
 }
 
 // The first placement: maximised on a wide screen, the skin's size on a
