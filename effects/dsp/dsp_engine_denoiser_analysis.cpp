@@ -105,10 +105,9 @@ float* CDSPEngine::GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount) {
   // Only buffers the restoration's preparation made are grown: before it
   // the engine has no spectra of its own to serve.
   if (b.data == nullptr) return nullptr;
-  // The stages read a print through the pointer bound to them, on the
-  // audio thread: freeing it here could pull it from under a block. Such
-  // a print grows only in the restoration's preparation, which runs
-  // before the stages process and sizes it for the prepared frame.
+  // A print bound to the stages keeps the size the restoration's
+  // preparation gave it for the prepared frame; the stages read published
+  // copies of that many bins.
   const bool boundToStages =
       restoration_ != nullptr && (restoration_->print[0] == b.data || restoration_->print[1] == b.data);
   if (boundToStages ? b.floats < count : !EnsureFloatBuffer(b, count)) return nullptr;
@@ -225,7 +224,13 @@ bool CDSPEngine::AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sampl
   lastAnalysedRange_ = AnalysisRangeOf(material, from, to, kind, Graph().denoiserView.Mode, seconds);
   // The stages are not rebuilt here: the companion analyses on the engine
   // that may be playing, and an analysis engine was readied by its Prepare.
-  if (kind == 0 || kind == 3) return AnalyseNoiseChannels(range, sample);
+  if (kind == 0 || kind == 3) {
+    const bool analysed = AnalyseNoiseChannels(range, sample);
+    // A playing stage hears the new spectra only through a publication,
+    // and a failed estimate may have written part of them.
+    PublishNoisePrints();
+    return analysed;
+  }
   // The automatic cleaning's engine never runs the restoration's
   // preparation, so its passes do not wait for stagesReady.
   const NoiseProfileAnalyser analyser = g_analyser.load();
