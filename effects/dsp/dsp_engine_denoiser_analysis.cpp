@@ -62,9 +62,9 @@ AnalysisRange AnalysisRangeOf(const AnalysedMaterial& m, int64_t start, int64_t 
 
 std::vector<AnalysisPass> AnalysisPassesOf(const AnalysedMaterial& m, int32_t kind) {
   if (kind != 1 && kind != 2) return {};
-  if (m.channels >= 2) return {{0, 0, 2}, {0, 1, 2}};
-  if (m.tracks >= 2) return {{0, 0, 1}, {1, 1, 1}};
-  return {{0, 0, 1}};
+  if (m.channels >= 2) return {{0, 0, 2, kind}, {0, 1, 2, kind}};
+  if (m.tracks >= 2) return {{0, 0, 1, kind}, {1, 1, 1, kind}};
+  return {{0, 0, 1, kind}};
 }
 
 void SetNoiseProfileAnalyser(NoiseProfileAnalyser analyser) { g_analyser.store(analyser); }
@@ -240,7 +240,7 @@ bool CDSPEngine::AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sampl
   for (size_t i = 0; i < passes.size(); ++i) {
     // The first of two passes starts the result afresh.
     denoiserProcess_.secondChannel = passes.size() > 1 && i == 0 ? 1 : 0;
-    analysed = analyser(this, offlineAnalysis_, passes[i], lastAnalysedRange_, material.tracks) == 1;
+    analysed = analyser(this, offlineAnalysis_, sample, passes[i], lastAnalysedRange_, material.tracks) == 1;
     if (!analysed) break;
   }
   denoiserProcess_.secondChannel = 0;
