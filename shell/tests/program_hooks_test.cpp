@@ -307,8 +307,8 @@ TEST(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
 namespace {
 
 // The start gives the analysis engines the automatic cleaning's analysis:
-// an engine's hum re-check and noise-profile passes over a project find
-// the 50 Hz hum of both channels of a stereo recording.
+// an engine's hum re-check over a stereo recording finds the 50 Hz hum of
+// both tracks, and its noise-profile passes measure both tracks' noise.
 TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
@@ -330,17 +330,19 @@ TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
   r.folder = "/tmp/";
   rx::ProjektInfo* w = rx::CreateProjekt(&r);
   ASSERT_NE(w, nullptr);
-  std::vector<double> values(static_cast<size_t>(2 * kFrames));
+  // Values of the 16-bit range; each channel in its own track.
+  std::vector<double> values[2];
   uint32_t x = 9;
   for (int64_t i = 0; i < kFrames; ++i) {
     double v = 0.0;
     for (int h = 1; h <= 100; ++h) v += 200.0 * std::sin(6.283185307179586 * h * static_cast<double>(i % 960) / 960.0 + h);
     x = x * 1664525u + 1013904223u;
     v += (static_cast<double>(x >> 8) / 16777216.0 - 0.5) * 60.0;
-    values[static_cast<size_t>(2 * i)] = v / 32768.0;
-    values[static_cast<size_t>(2 * i + 1)] = 2.0 * v / 32768.0;
+    values[0].push_back(v);
+    values[1].push_back(2.0 * v);
   }
-  rx::edittest::WriteValues(rx::GetProjektSample(w, 0), values);
+  ASSERT_NE(rx::GetProjektSample(w, 1), nullptr);
+  for (int c = 0; c < 2; ++c) rx::edittest::WriteValues(rx::GetProjektSample(w, c), values[c]);
   for (const int32_t kind : {2, 1}) {
     SCOPED_TRACE(kind == 2 ? "hum re-check" : "noise profile");
     CEngineAnalysis a(nullptr, 2048);
@@ -351,13 +353,16 @@ TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
       const AnalysisRange range = a.Run(w, kind, -1, -1, 2048);
       EXPECT_EQ(range.length, kFrames);
     }
-    EXPECT_EQ(result->hum50[0], 1);
-    EXPECT_EQ(result->hum50[1], 1);
-    EXPECT_EQ(result->hum60[0] + result->hum60[1], 0);
-    if (kind == 1) {
-      // The hum profile is formed from both channels: the mean of the two.
-      EXPECT_GT(*std::max_element(std::begin(result->humProfile), std::end(result->humProfile)), 0.0f);
-      EXPECT_GT(*std::max_element(std::begin(result->profile1), std::end(result->profile1)), 0.0f);
+    if (kind == 2) {
+      EXPECT_EQ(result->hum50[0], 1);
+      EXPECT_EQ(result->hum50[1], 1);
+      EXPECT_EQ(result->hum60[0] + result->hum60[1], 0);
+    } else {
+      // Both tracks' noise profiles, the second twice as loud.
+      const float first = *std::max_element(std::begin(result->profile0), std::end(result->profile0));
+      const float second = *std::max_element(std::begin(result->profile1), std::end(result->profile1));
+      EXPECT_GT(first, 0.0f);
+      EXPECT_GT(second, first);
     }
     a.Stop();
   }
