@@ -19,6 +19,7 @@
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/published_slots.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
 #include "effects/dsp/sample_analysis_range.h"
@@ -439,9 +440,17 @@ class CDSPEngine {
   RestorationParams& Params() { return params_; }
   void ReadRestorationParams();
   // User-interface thread: looks up the prints and the filter curve the
-  // stage reads. Run again after anything that may move those buffers
-  // (a resize, a load of stored data).
+  // stage reads and publishes copies of them. Run again after anything that
+  // may move those buffers (a resize, a load of stored data).
   void BindRestorationBuffers();
+  // User-interface thread: copies buffers 11 and 12 whole and hands them to
+  // the stage; run after anything wrote into them. A block reads the
+  // newest copy, never the buffers themselves, so a write, a resize or a
+  // freed buffer on this thread never reaches a block half done.
+  void PublishNoisePrints();
+  // Audio thread, never waits nor allocates: the prints this frame reads
+  // (null before the first publication). Valid until the next call.
+  [[nodiscard]] const BoundNoisePrints* AcquireNoisePrints() { return boundPrints_.Acquire(); }
   void WriteBackOutputLevels();
   CDSPParamBridge* Bridge() { return bridge_; }
   // The rack meter the spectral stages post their output peaks to (null:
@@ -850,6 +859,7 @@ class CDSPEngine {
   bool defaultsPending = true;
   RestorationEngineState* restoration_ = nullptr;
   NoiseCurveSlots noiseCurve_;  // the filter curve the stage hears
+  PublishedSlots<BoundNoisePrints> boundPrints_;  // the prints the stage reads
   std::atomic<class RackMeterTarget*> meterTarget_{nullptr};
   int32_t displayBlocks_ = 0;  // blocks since the displays were last fed
   EngineSettingsRecords* settings_ = nullptr;

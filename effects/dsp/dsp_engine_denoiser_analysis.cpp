@@ -62,9 +62,9 @@ AnalysisRange AnalysisRangeOf(const AnalysedMaterial& m, int64_t start, int64_t 
 
 std::vector<AnalysisPass> AnalysisPassesOf(const AnalysedMaterial& m, int32_t kind) {
   if (kind != 1 && kind != 2) return {};
-  if (m.channels >= 2) return {{0, 0, 2}, {0, 1, 2}};
-  if (m.tracks >= 2) return {{0, 0, 1}, {1, 1, 1}};
-  return {{0, 0, 1}};
+  if (m.channels >= 2) return {{0, 0, 2, kind}, {0, 1, 2, kind}};
+  if (m.tracks >= 2) return {{0, 0, 1, kind}, {1, 1, 1, kind}};
+  return {{0, 0, 1, kind}};
 }
 
 void SetNoiseProfileAnalyser(NoiseProfileAnalyser analyser) { g_analyser.store(analyser); }
@@ -105,10 +105,9 @@ float* CDSPEngine::GetOwnBuffer(int32_t id, int32_t count, int32_t* outCount) {
   // Only buffers the restoration's preparation made are grown: before it
   // the engine has no spectra of its own to serve.
   if (b.data == nullptr) return nullptr;
-  // The stages read a print through the pointer bound to them, on the
-  // audio thread: freeing it here could pull it from under a block. Such
-  // a print grows only in the restoration's preparation, which runs
-  // before the stages process and sizes it for the prepared frame.
+  // A print bound to the stages keeps the size the restoration's
+  // preparation gave it for the prepared frame; the stages read published
+  // copies of that many bins.
   const bool boundToStages =
       restoration_ != nullptr && (restoration_->print[0] == b.data || restoration_->print[1] == b.data);
   if (boundToStages ? b.floats < count : !EnsureFloatBuffer(b, count)) return nullptr;
@@ -225,7 +224,13 @@ bool CDSPEngine::AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sampl
   lastAnalysedRange_ = AnalysisRangeOf(material, from, to, kind, Graph().denoiserView.Mode, seconds);
   // The stages are not rebuilt here: the companion analyses on the engine
   // that may be playing, and an analysis engine was readied by its Prepare.
-  if (kind == 0 || kind == 3) return AnalyseNoiseChannels(range, sample);
+  if (kind == 0 || kind == 3) {
+    const bool analysed = AnalyseNoiseChannels(range, sample);
+    // A playing stage hears the new spectra only through a publication,
+    // and a failed estimate may have written part of them.
+    PublishNoisePrints();
+    return analysed;
+  }
   // The automatic cleaning's engine never runs the restoration's
   // preparation, so its passes do not wait for stagesReady.
   const NoiseProfileAnalyser analyser = g_analyser.load();
@@ -235,7 +240,7 @@ bool CDSPEngine::AnalyseSampleForDenoiser(ProjektInfo* range, ProjektInfo* sampl
   for (size_t i = 0; i < passes.size(); ++i) {
     // The first of two passes starts the result afresh.
     denoiserProcess_.secondChannel = passes.size() > 1 && i == 0 ? 1 : 0;
-    analysed = analyser(this, offlineAnalysis_, passes[i], lastAnalysedRange_, material.tracks) == 1;
+    analysed = analyser(this, offlineAnalysis_, sample, passes[i], lastAnalysedRange_, material.tracks) == 1;
     if (!analysed) break;
   }
   denoiserProcess_.secondChannel = 0;

@@ -246,8 +246,10 @@ void CDSPEngine::RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool si
   int32_t transform = 0;
   // The adaptive floor: the dehisser's when it is on, else the denoiser's in
   // work mode 0 with the first print as its reference.
-  const float* print1 = restoration_->print[0];
-  const float* print2 = restoration_->print[1];
+  // The prints as last published, whatever the interface is writing now.
+  const BoundNoisePrints* bound = AcquireNoisePrints();
+  const float* print1 = bound != nullptr && bound->present[0] != 0 ? bound->values[0] : nullptr;
+  const float* print2 = bound != nullptr && bound->present[1] != 0 ? bound->values[1] : nullptr;
   if (p.dehisserOn && p.dhAdaptive) {
     UpdateAdaptiveThreshold(ch.frame.data, stereo ? s.secondHalfFrame.data : nullptr, nullptr, &restoration_->adaptive,
                             mag, n, nullptr, 0, false);

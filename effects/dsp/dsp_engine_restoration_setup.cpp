@@ -195,11 +195,26 @@ void CDSPEngine::BindRestorationBuffers() {
   if (restoration_ == nullptr || bridge_ == nullptr) return;
   const int32_t half = FFTLength() / 2;
   int32_t got = 0;
-  restoration_->print[0] = bridge_->GetBuffer(11, half, &got);
-  restoration_->print[1] = bridge_->GetBuffer(12, half, &got);
+  PublishNoisePrints();
   restoration_->curve = bridge_->GetFilterBuffer(10, half, &got);
   restoration_->curveCount = restoration_->curve != nullptr ? got : 0;
   PublishFilterCurve();
+}
+
+void CDSPEngine::PublishNoisePrints() {
+  if (restoration_ == nullptr || bridge_ == nullptr || !boundPrints_.Ready()) return;
+  const int32_t half = std::min(FFTLength() / 2, BoundNoisePrints::kBins - 2);
+  BoundNoisePrints* next = boundPrints_.Back();
+  for (int32_t c = 0; c < 2; ++c) {
+    int32_t got = 0;
+    const float* print = bridge_->GetBuffer(11 + c, half, &got);
+    restoration_->print[c] = print;
+    const int32_t copied = print != nullptr ? std::clamp(got, 0, half) : 0;
+    if (copied > 0) std::memcpy(next->values[c], print, static_cast<size_t>(copied) * sizeof(float));
+    std::fill(next->values[c] + copied, next->values[c] + BoundNoisePrints::kBins, 0.0f);
+    next->present[c] = print != nullptr ? 1 : 0;
+  }
+  boundPrints_.Publish();
 }
 
 void CDSPEngine::PublishFilterCurve() {

@@ -10,21 +10,18 @@ NoiseCurveSlots::~NoiseCurveSlots() = default;
 bool NoiseCurveSlots::Ready() {
   if (written_ != nullptr) return true;
   auto make = [] { return std::unique_ptr<float[]>(new (std::nothrow) float[kCapacity]()); };
-  for (auto& s : slots_)
-    if (s == nullptr) s = make();
   if (base_ == nullptr) base_ = make();
-  if (slots_[0] == nullptr || slots_[1] == nullptr || slots_[2] == nullptr || base_ == nullptr) return false;
+  if (!slots_.Ready() || base_ == nullptr) return false;
   written_ = make();
   return written_ != nullptr;
 }
 
-float* NoiseCurveSlots::Back() { return written_ != nullptr ? slots_[back_].get() : nullptr; }
+float* NoiseCurveSlots::Back() { return written_ != nullptr ? slots_.Back()->values : nullptr; }
 
 void NoiseCurveSlots::Publish(int32_t count) {
   if (written_ == nullptr) return;
-  counts_[back_] = std::clamp(count, 0, kCapacity);
-  const uint32_t previous = middle_.exchange(static_cast<uint32_t>(back_) | kFresh, std::memory_order_acq_rel);
-  back_ = static_cast<int32_t>(previous & 3u);
+  slots_.Back()->count = std::clamp(count, 0, kCapacity);
+  slots_.Publish();
 }
 
 void NoiseCurveSlots::PublishCopy(const float* curve, int32_t count) {
@@ -47,11 +44,8 @@ void NoiseCurveSlots::RecordWritten(const float* curve, int32_t count) {
 }
 
 const float* NoiseCurveSlots::Acquire(int32_t* outCount) {
-  if ((middle_.load(std::memory_order_acquire) & kFresh) != 0) {
-    const uint32_t previous = middle_.exchange(static_cast<uint32_t>(front_), std::memory_order_acq_rel);
-    front_ = static_cast<int32_t>(previous & 3u);
-  }
-  const int32_t count = counts_[front_];
+  const Curve* curve = slots_.Acquire();
+  const int32_t count = curve != nullptr ? curve->count : 0;
   if (outCount != nullptr) *outCount = count > 0 ? count : 0;
-  return count > 0 ? slots_[front_].get() : nullptr;
+  return count > 0 ? curve->values : nullptr;
 }

@@ -1,17 +1,16 @@
 #pragma once
 // The FFT filter's curve as the audio thread hears it. The dialogs and the
 // parameter changes rework the curve on the user-interface thread; the
-// stage reads it once per block. Three fixed slots pass it over: the writer
-// fills its own slot and swaps it into the middle, the reader swaps the
-// middle out when a fresh one waits there. Neither side ever touches the
-// slot the other holds, so a block never hears a half-scaled curve, and
-// the reader never allocates or waits.
+// stage reads it once per block through three published slots, so a block
+// never hears a half-scaled curve, and the reader never allocates or waits.
 //
 // The slots also keep the unscaled base the level and strength are applied
 // to, so repeated changes never pile up rounding in the curve.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+
+#include "effects/dsp/published_slots.h"
 
 class NoiseCurveSlots {
  public:
@@ -49,13 +48,12 @@ class NoiseCurveSlots {
   [[nodiscard]] const float* Acquire(int32_t* outCount);
 
  private:
-  static constexpr uint32_t kFresh = 4;
-  std::unique_ptr<float[]> slots_[3];
-  int32_t counts_[3] = {-1, -1, -1};
+  struct Curve {
+    float values[kCapacity];
+    int32_t count;
+  };
+  PublishedSlots<Curve> slots_;
   std::unique_ptr<float[]> base_;
   std::unique_ptr<float[]> written_;
   int32_t writtenCount_ = -1;
-  int32_t back_ = 2;              // writer's slot
-  int32_t front_ = 0;             // reader's slot
-  std::atomic<uint32_t> middle_{1};  // index | kFresh
 };

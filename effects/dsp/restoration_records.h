@@ -181,13 +181,21 @@ struct RestorationEngineState {
   EngineBuffer ownPrint;          // the engine's noise print of per-channel runs
   EngineBuffer bandScratch;       // band analysis minima, kRestorationMaxFFT / 2
   ShapedPrintCache shapedPrint[2];  // per half of the stage
-  // What the stage reads of the effects' buffers, looked up on the
-  // user-interface thread (the look-up may grow a buffer).
-  const float* print[2];          // buffers 11, 12
+  // The effects' buffers 11 and 12 the published prints were last copied
+  // from; user-interface thread only (the stage reads the copies).
+  const float* print[2];
   const float* curve;             // buffer 10, the filter curve
   int32_t curveCount;
   int32_t preparedLength;         // n the per-run buffers were made for
   int32_t displayAveraging;
+};
+
+// The two noise prints as one block of the stage reads them: copied whole
+// from buffers 11 and 12 on the user-interface thread and published.
+struct BoundNoisePrints {
+  static constexpr int32_t kBins = kRestorationMaxFFT / 2 + 2;
+  float values[2][kBins];
+  uint8_t present[2];  // 0: no buffer was there, the stage reads none
 };
 
 // What one block of the compound restoration reads of its three effects.

@@ -9,6 +9,9 @@
 #include <vector>
 
 class CDSPEngine;
+namespace rx {
+struct ProjektInfo;
+}
 
 // What the analysis sees of the project: the first sample's length and
 // channels, the project's tracks and rate.
@@ -36,6 +39,7 @@ struct AnalysisPass {
   int32_t sample = 0;
   int32_t channel = 0;
   int32_t stride = 1;
+  int32_t kind = 1;  // 1 noise profile, 2 hum re-check
 };
 // The passes for kinds 1 and 2: a one-channel sample in a one-track project
 // once; in a two-track project the first and then the second sample; a
@@ -77,9 +81,10 @@ struct OfflineAnalysisSettings {
   bool AnalysisRunning() const { return spectralOutput.runGroup[2] != 0; }
 };
 
-// The noise-profile analysis of one pass over the range, reading the run's
-// settings; 1 to go on with the next pass. The program installs it;
-// without it nothing is analysed.
+// The noise-profile analysis of one pass over the range of the project's
+// sample the pass names, reading the run's settings; 1 to go on with the
+// next pass. The program installs it; without it nothing is analysed.
 using NoiseProfileAnalyser = int (*)(CDSPEngine* engine, const OfflineAnalysisSettings& settings,
-                                     const AnalysisPass& pass, const AnalysisRange& range, int32_t tracks);
+                                     rx::ProjektInfo* project, const AnalysisPass& pass, const AnalysisRange& range,
+                                     int32_t tracks);
 void SetNoiseProfileAnalyser(NoiseProfileAnalyser analyser);

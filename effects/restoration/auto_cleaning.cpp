@@ -200,11 +200,10 @@ void DecideNoiseSettings(NoiseAnalysisResult* r) {
 
 namespace {
 
+// Through the denoiser's own write, which hands the new prints to a stage
+// that may be playing.
 void WriteProfile(CAudioEffect* e, int32_t id, const float* profile) {
-  CAudioParameterBuffer* b = e->GetParameterBuffer(id);
-  if (b == nullptr) return;
-  const int32_t count = static_cast<int32_t>(sizeof(float) * kProfileBins) / std::max(1, b->ElementSize());
-  if (uint8_t* data = b->GetData(count)) std::memcpy(data, profile, sizeof(float) * kProfileBins);
+  (void)e->SetExtraData(profile, static_cast<int32_t>(sizeof(float) * kProfileBins), id - 10);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "effects/dsp/engine_analysis.h"
+#include "effects/dsp/sample_analysis_range.h"
 #include "effects/restoration/auto_cleaning.h"
 #include "effects/restoration/declick_residual.h"
 #include "effects/restoration/noise_profile_analysis.h"
@@ -64,6 +66,21 @@ ObjectSourceSpan ObjectSourceSamples(const PlayListEntry* object) {
   return {samples(object->ple_SourceOffset), samples(object->ple_SourceEnd)};
 }
 
+NoiseProfilePass HumRecheckPass(int64_t sampleFrames, int channels, int rate, int channel) {
+  // As far as an analysis engine's hum re-check reaches.
+  const AnalysedMaterial material{sampleFrames, channels, 1, rate};
+  const AnalysisRange checked = AnalysisRangeOf(material, -1, -1, 2, 1, AnalysisTimeLimit(2));
+  NoiseProfilePass pass;
+  pass.start = checked.start;
+  pass.length = checked.length;
+  pass.sampleEnd = sampleFrames;
+  pass.channel = channel;
+  pass.kind = 2;
+  pass.fftLength = 16384;
+  pass.sampleRate = rate;
+  return pass;
+}
+
 bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, float minutes, float startSeconds,
                            bool masterMode, const CleaningDisplay& display, ClickStatistics* clicks) {
   if (!object || !object->ple_SI || !object->ple_PI) return false;
@@ -118,16 +135,11 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
     }
     analysis.FinishHumProfile();
     if (!result->AnyHum()) return true;
-    // Hum is confirmed over the whole sample; only its flags are taken.
+    // Hum is confirmed over the sample from its start; only its flags are taken.
     auto recheck = std::make_unique<NoiseAnalysisResult>();
     NoiseProfileAnalysis whole(recheck.get());
     for (int c = 0; c < channels; ++c) {
-      NoiseProfilePass pass;
-      pass.length = pass.sampleEnd = sampleEnd;
-      pass.channel = c;
-      pass.kind = 2;
-      pass.fftLength = 16384;
-      pass.sampleRate = rate;
+      const NoiseProfilePass pass = HumRecheckPass(sampleEnd, channels, rate, c);
       if (whole.Run(SampleChannelReader(sample, channels, c), pass) != 1) return false;
     }
     std::copy(std::begin(recheck->hum50), std::end(recheck->hum50), std::begin(result->hum50));

@@ -1027,6 +1027,9 @@ int CCompoundDenoisDehiss::OnGlobalPlayStop() {
 }
 
 int CCompoundDenoisDehiss::OnLocalPlayStart() {
+  // Prints written into the effects' buffers since the last publication
+  // reach the stage from the first block on.
+  if (interface_ != nullptr) interface_->Engine()->PublishNoisePrints();
   if (HasFlag(EFFECT_ENGINE_CREATED) && !HasFlag(EFFECT_STARTING_ENGINE)) {
     uint32_t control = 4;
     return UpdateEngine(0, 0x200, &control) < 0 ? 0 : 9;

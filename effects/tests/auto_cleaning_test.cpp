@@ -256,3 +256,40 @@ TEST(AutoCleaningDeclickPass, CountsTheClicksTheDeclickerRemoves) {
 }
 
 }  // namespace
+
+#include "effects/restoration/object_cleaning.h"
+
+namespace {
+
+// The hum re-check of the automatic cleaning reads the sample from its
+// start, no further than an analysis engine's re-check: 20 s x rate x 2
+// frames, a shorter sample whole.
+TEST(AutoCleaningHumRecheck, ReadsFromTheStartAsFarAsTheEnginesLimit) {
+  const struct {
+    int64_t frames;
+    int channels, rate;
+    int64_t length;
+  } cases[] = {
+      {44100 * 600, 2, 44100, 1764000},  // ten minutes: 40 s of frames
+      {44100 * 600, 1, 44100, 1764000},
+      {48000 * 60, 2, 48000, 1920000},
+      {8000 * 30, 1, 8000, 240000},      // shorter than the limit: whole
+      {1764000, 2, 44100, 1764000},      // exactly the limit
+      {0, 2, 44100, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.channels << " channels at " << c.rate);
+    for (int channel = 0; channel < c.channels; ++channel) {
+      const NoiseProfilePass p = HumRecheckPass(c.frames, c.channels, c.rate, channel);
+      EXPECT_EQ(p.start, 0);
+      EXPECT_EQ(p.length, c.length);
+      EXPECT_EQ(p.sampleEnd, c.frames);
+      EXPECT_EQ(p.channel, channel);
+      EXPECT_EQ(p.kind, 2);
+      EXPECT_EQ(p.fftLength, 16384);
+      EXPECT_EQ(p.sampleRate, static_cast<double>(c.rate));
+    }
+  }
+}
+
+}  // namespace

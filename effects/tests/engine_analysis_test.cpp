@@ -66,8 +66,8 @@ struct Seen {
   static inline int32_t fft = 0;
   static inline int answer = 1;
   static inline OfflineAnalysisSettings settings;
-  static int Analyse(CDSPEngine* e, const OfflineAnalysisSettings& s, const AnalysisPass& p, const AnalysisRange& r,
-                     int32_t) {
+  static int Analyse(CDSPEngine* e, const OfflineAnalysisSettings& s, rx::ProjektInfo*, const AnalysisPass& p,
+                     const AnalysisRange& r, int32_t) {
     channels.push_back(p.channel);
     secondChannel.push_back(e->DenoiserProcess().secondChannel);
     range = r;

@@ -84,6 +84,7 @@ struct Rig {
     ASSERT_NE(p1, nullptr);
     ASSERT_TRUE(engine.EstimateNoisePrint(noise.data(), static_cast<int64_t>(noise.size()), 1, p1));
     std::copy(p1, p1 + engine.FFTLength() / 2, p2);
+    engine.PublishNoisePrints();  // as every writer of the prints does
   }
 };
 

@@ -748,13 +748,16 @@ TEST(RestorationChain, APrintReplacedWhilePlayingActsFromTheNextBlocks) {
       p.Start();
       std::vector<float> head(in.begin(), in.begin() + 2 * switchAt), tail(in.begin() + 2 * switchAt, in.end());
       EXPECT_EQ(p.RunInPlace(&head, 512), 0);
-      // A print four times as loud, written over the old one.
+      // A print four times as loud, written over the old one through the
+      // effect, as a loaded or analysed print is.
       for (int32_t id : {11, 12}) {
         int32_t count = 0;
         auto* print = static_cast<float*>(d.GetBufferData(id, 0, &count));
         EXPECT_NE(print, nullptr) << id;
-        if (print != nullptr && replace)
-          for (int32_t i = 0; i < count; ++i) print[i] *= 4.0f;
+        if (print == nullptr || !replace) continue;
+        std::vector<float> louder(print, print + count);
+        for (float& v : louder) v *= 4.0f;
+        EXPECT_EQ(d.SetExtraData(louder.data(), count * 4, id - 10), 0) << id;
       }
       EXPECT_EQ(p.RunInPlace(&tail, 512), 0);
       // Half a second after the change, past the frames and smoothing.
@@ -767,6 +770,92 @@ TEST(RestorationChain, APrintReplacedWhilePlayingActsFromTheNextBlocks) {
     SCOPED_TRACE(testing::Message() << "hum left: kept " << humKept << ", replaced " << humReplaced);
     EXPECT_LT(humReplaced, 0.9 * humKept);
     EXPECT_GT(ToneLevel(replaced, 0, 440.0), 0.7 * ToneLevel(kept, 0, 440.0));
+  }
+}
+
+// Prints bound on the settings thread again and again while the mix plays
+// the chain, each written through the effect at a new length (so the
+// effect's old buffer is freed each time): every frame the stage reads
+// holds one whole print of each channel, never a mix of two nor freed
+// memory, and no block allocates or waits.
+TEST(RestorationChain, APrintBoundWhilePlayingIsReadWholeByEveryBlock) {
+  for (const BlockCase& c : {kBlockCases[0], kBlockCases[1], kBlockCases[3]}) {
+    SCOPED_TRACE(testing::Message() << "play buffer " << c.playBuffer << " block " << c.block);
+    PlayingCompound p(c.playBuffer);
+    CVirtualDenoiser& d = *p.Compound().Denoiser();
+    d.SelectNoisePrint(-1, "Mains_Humm_60Hz", 0);
+    p.Start();
+    CDSPEngine& engine = *p.Compound().Interface()->Engine();
+    const int32_t half = engine.FFTLength() / 2;
+    ASSERT_GT(half, 0);
+    // Print 1 holds `level` in every bin, print 2 twice that.
+    auto bind = [&](int32_t level, int32_t length) {
+      std::vector<float> print(static_cast<size_t>(length), static_cast<float>(level));
+      EXPECT_EQ(d.SetExtraData(print.data(), length * 4, 1), 0);
+      for (float& v : print) v *= 2.0f;
+      EXPECT_EQ(d.SetExtraData(print.data(), length * 4, 2), 0);
+    };
+    bind(1, half + 2);
+    const std::vector<float> in = NoisyTone(4 * 16384, 0.3f, 0.02f);
+    std::vector<float> out(in);
+    ASSERT_EQ(p.RunInPlace(&out, c.block), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> bound{1};
+    std::thread settings([&] {
+      for (int32_t level = 2; !done.load(); ++level) {
+        bind(level, half + 2 + level);
+        bound.store(level);
+      }
+    });
+    uint64_t violations = 0;
+    int failed = 0, torn = 0, unknown = 0;
+    int32_t newest = 0;
+    for (int round = 0; round < 4 && failed == 0; ++round) {
+      out = in;
+      const int64_t frames = static_cast<int64_t>(out.size() / 2);
+      for (int64_t at = 0; at < frames; at += c.block) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(c.block, frames - at));
+        rx::testing::RealtimeScope rt;
+        if (p.Chain().ProcessAsynch(reinterpret_cast<uint8_t*>(out.data() + 2 * at), n * 8, -1, nullptr, nullptr,
+                                    nullptr) < 0)
+          ++failed;
+        // What the stage's next frame reads, taken on the same thread.
+        const BoundNoisePrints* prints = engine.AcquireNoisePrints();
+        violations += rt.Violations();
+        const int32_t highest = bound.load();
+        if (prints == nullptr || prints->present[0] == 0 || prints->present[1] == 0) {
+          ++unknown;
+          continue;
+        }
+        // The first channel's print is bound before the second's, so the
+        // second may still be the one before.
+        const float level = prints->values[0][0], second = prints->values[1][0];
+        if (level < 1.0f || level > static_cast<float>(highest) + 1.0f || level != std::floor(level) ||
+            (second != 2.0f * level && second != 2.0f * (level - 1.0f)))
+          ++unknown;
+        for (int32_t i = 0; i < half; ++i)
+          if (prints->values[0][i] != level || prints->values[1][i] != second) {
+            ++torn;
+            break;
+          }
+        newest = std::max(newest, static_cast<int32_t>(level));
+      }
+    }
+    done = true;
+    settings.join();
+    EXPECT_EQ(violations, 0u);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(unknown, 0);
+    EXPECT_GT(newest, 1);  // the blocks heard the new prints, not only the first
+    // At rest, the last print bound is the one played.
+    const int32_t last = bound.load();
+    out = in;
+    ASSERT_EQ(p.RunInPlace(&out, c.block), 0);
+    const BoundNoisePrints* prints = engine.AcquireNoisePrints();
+    ASSERT_NE(prints, nullptr);
+    EXPECT_EQ(prints->values[0][half - 1], static_cast<float>(last));
+    EXPECT_EQ(prints->values[1][half - 1], 2.0f * static_cast<float>(last));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/base/profile.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
+#include "effects/restoration/cleaning_analyser.h"
 #include "effects/restoration/denoiser_companion_records.h"
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
@@ -122,6 +123,8 @@ bool StartEngine(const std::string& programIni) {
   companion.repaintDenoiserGraph = &InvalidateRackDenoiserGraph;
   companion.refreshEffectRack = [] { RefreshAudioFXRack(0, 0); };
   SetDenoiserCompanionHooks(companion);
+  // The analysis engines' noise-profile and hum passes of the automatic cleaning.
+  InstallCleaningAnalyser();
   InstallProjectFileSave();
   // Destructive edits of hard-disk wave projects rewrite their header at
   // once, so that the file on disk always describes the samples.

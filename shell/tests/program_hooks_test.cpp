@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@
 #include <fcntl.h>
 
 #include <cerrno>
+
+// Before any header that brings the toolkit's "slots" keyword.
+#include "effects/dsp/engine_analysis.h"
+#include "effects/restoration/cleaning_analyser.h"
+#include "engine/tests/edit_range_test_util.h"
 
 #include "engine/edit/arr_hooks.h"
 #include "effects/dsp/declip_offline.h"
@@ -325,3 +332,74 @@ TEST(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   std::remove(ini.c_str());
   unsetenv("RX_AUDIO");
 }
+
+
+namespace {
+
+// The start gives the analysis engines the automatic cleaning's analysis:
+// an engine's hum re-check over a stereo recording finds the 50 Hz hum of
+// both tracks, and its noise-profile passes measure both tracks' noise.
+TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-cleaninghook-" + std::to_string(getpid()) + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  SetNoiseProfileAnalyser(nullptr);
+  ASSERT_TRUE(rx::StartEngine(ini));
+  // 50 Hz hum with 100 harmonics at 48 kHz over a quiet noise floor, the
+  // second channel twice as loud.
+  constexpr int64_t kFrames = 16384 * 22;
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = kFrames;
+  r.rate = 48000;
+  r.bits = 16;
+  r.flags = rx::kSiRam;
+  r.channels = 2;
+  r.name = "cleaninghook";
+  r.folder = "/tmp/";
+  rx::ProjektInfo* w = rx::CreateProjekt(&r);
+  ASSERT_NE(w, nullptr);
+  // Values of the 16-bit range; each channel in its own track.
+  std::vector<double> values[2];
+  uint32_t x = 9;
+  for (int64_t i = 0; i < kFrames; ++i) {
+    double v = 0.0;
+    for (int h = 1; h <= 100; ++h) v += 200.0 * std::sin(6.283185307179586 * h * static_cast<double>(i % 960) / 960.0 + h);
+    x = x * 1664525u + 1013904223u;
+    v += (static_cast<double>(x >> 8) / 16777216.0 - 0.5) * 60.0;
+    values[0].push_back(v);
+    values[1].push_back(2.0 * v);
+  }
+  ASSERT_NE(rx::GetProjektSample(w, 1), nullptr);
+  for (int c = 0; c < 2; ++c) rx::edittest::WriteValues(rx::GetProjektSample(w, c), values[c]);
+  for (const int32_t kind : {2, 1}) {
+    SCOPED_TRACE(kind == 2 ? "hum re-check" : "noise profile");
+    CEngineAnalysis a(nullptr, 2048);
+    a.Prepare();
+    auto result = std::make_unique<NoiseAnalysisResult>();
+    {
+      NoiseProfileRunScope scope(result.get());
+      const AnalysisRange range = a.Run(w, kind, -1, -1, 2048);
+      EXPECT_EQ(range.length, kFrames);
+    }
+    if (kind == 2) {
+      EXPECT_EQ(result->hum50[0], 1);
+      EXPECT_EQ(result->hum50[1], 1);
+      EXPECT_EQ(result->hum60[0] + result->hum60[1], 0);
+    } else {
+      // Both tracks' noise profiles, the second twice as loud.
+      const float first = *std::max_element(std::begin(result->profile0), std::end(result->profile0));
+      const float second = *std::max_element(std::begin(result->profile1), std::end(result->profile1));
+      EXPECT_GT(first, 0.0f);
+      EXPECT_GT(second, first);
+    }
+    a.Stop();
+  }
+  rx::CloseProjekt(w, 1);
+  EXPECT_TRUE(rx::StopEngine(ini));
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}
+
+}  // namespace
