@@ -35,6 +35,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/visibility.h"
 #include "platform/ui/win/clipboard.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"

@@ -1,5 +1,6 @@
 // Test harness of the window layer.
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/visibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>

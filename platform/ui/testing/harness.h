@@ -92,10 +92,6 @@ void SaveSnapshot(const QImage& image, const std::string& name);
 // coordinates); empty when there are none.
 QRect InkBox(const QImage& image, const QRect& area, COLORREF colour);
 
-// The windows under `root` (and itself) that IsWindowVisible calls visible
-// while nothing of them is on the screen, or the other way round.
-std::vector<HWND> ScreenDisagreements(HWND root);
-
 // Runs `action` at the start of every modal loop; a loop still running
 // `watchdogMs` later (real time) is ended with -1 and counted as a failure.
 class ModalGuard {

@@ -18,6 +18,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/visibility.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace {
