@@ -223,41 +223,24 @@ bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, 
   chosen = chosen.substr(0, nameAt) + base + ".frf";
   *path = chosen;
   const auto get = [&](int32_t id) { return filter->GetParameterValueById(id); };
-  const std::string& f = chosen;
-  // All keys in one replacement of the file, and the curve beside it put in
-  // place only once they are: a full disk keeps the old preset whole.
-  profile::ProfileWriteBatch batch(f);
-  bool ok = profile::WriteProfileString(f, kFftPresetSection, "UserSaved", "1");
-  ok = profile::WriteProfileString(f, kFftPresetSection, "Mix", Decimal(get(1))) && ok;
-  ok = profile::WriteProfileString(f, kFftPresetSection, "Mixold", Decimal(get(30))) && ok;
-  ok = profile::WriteProfileString(f, kFftPresetSection, "LevelFigure", Decimal(get(7))) && ok;
-  ok = profile::WriteProfileString(f, kFftPresetSection, "Vol2old", Decimal(get(9))) && ok;
+  std::vector<std::pair<std::string, std::string>> keys = {{"UserSaved", "1"},
+                                                           {"Mix", Decimal(get(1))},
+                                                           {"Mixold", Decimal(get(30))},
+                                                           {"LevelFigure", Decimal(get(7))},
+                                                           {"Vol2old", Decimal(get(9))}};
   const struct {
     const char* key;
     int32_t id;
   } wholes[] = {{"BypFilter", 14}, {"ScrollY", 17}, {"ScrollX", 16}, {"ScrollYFilter", 18}, {"ZoomX", 19}};
-  for (const auto& w : wholes) ok = profile::WriteProfileString(f, kFftPresetSection, w.key, Whole(get(w.id))) && ok;
-  ok = profile::WriteProfileString(f, kFftPresetSection, "Resolution", "2048") && ok;
+  for (const auto& w : wholes) keys.emplace_back(w.key, Whole(get(w.id)));
+  keys.emplace_back("Resolution", "2048");
   const struct {
     const char* key;
     int32_t id;
   } views[] = {{"Drawmode", 20}, {"ShowNotes", 21}, {"Freq_lin_vs_log", 22}, {"dB_lin_vs_log", 23}};
-  for (const auto& w : views) ok = profile::WriteProfileString(f, kFftPresetSection, w.key, Whole(get(w.id))) && ok;
-  const int32_t n = SizeOrDefault(fftSize);
-  ok = WriteCurveKeys(f, kFftPresetSection, spectral, n, sampleRate) && ok;
-  if (!ok) return false;
-  const std::string companion = PresetCompanionFile(f);
-  CurveWork curve(companion);
-  if (!curve.Write(CurveBytes(filter, spectral, n / 2))) {
-    TellWriteError(companion);
-    return false;
-  }
-  if (!batch.Commit()) return false;
-  if (!curve.Finish(true)) {
-    TellWriteError(companion);
-    return false;
-  }
-  return true;
+  for (const auto& w : views) keys.emplace_back(w.key, Whole(get(w.id)));
+  return SavePresetCurve(filter, chosen, PresetCompanionFile(chosen), kFftPresetSection, spectral, sampleRate,
+                         fftSize, keys) > 0;
 }
 
 bool DeleteFftPreset(const std::string& path, bool requireUserSaved) {
@@ -277,15 +260,35 @@ bool DeleteFftPreset(const std::string& path, bool requireUserSaved) {
 }
 
 int64_t SavePresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
+                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize,
+                        const std::vector<std::pair<std::string, std::string>>& keys) {
   if (filter == nullptr || section == nullptr) return 0;
   const int32_t n = SizeOrDefault(fftSize);
   const std::string bytes = CurveBytes(filter, spectral, n / 2);
-  if (rx::platform::WriteFileAtomically(curvePath, bytes) != rx::platform::FileResult::kOk) {
-    if (!bytes.empty()) TellWriteError(curvePath);
+  if (bytes.empty()) return 0;
+  // The keys in one replacement of the preset, the curve beside it put in
+  // place only after them: a full disk keeps the old preset and curve whole.
+  profile::ProfileWriteBatch batch(presetPath);
+  bool ok = true;
+  for (const auto& [key, value] : keys) ok = profile::WriteProfileString(presetPath, section, key, value) && ok;
+  ok = WriteCurveKeys(presetPath, section, spectral, n, sampleRate) && ok;
+  if (!ok) {
+    TellWriteError(presetPath);
     return 0;
   }
-  (void)WriteCurveKeys(presetPath, section, spectral, n, sampleRate);
+  CurveWork curve(curvePath);
+  if (!curve.Write(bytes)) {
+    TellWriteError(curvePath);
+    return 0;
+  }
+  if (!batch.Commit()) {
+    TellWriteError(presetPath);
+    return 0;
+  }
+  if (!curve.Finish(true)) {
+    TellWriteError(curvePath);
+    return 0;
+  }
   return static_cast<int64_t>(bytes.size());
 }
 
@@ -440,13 +443,8 @@ bool WriteFftProcessorPreset(CAudioEffect* filter, const std::string& path, int3
   const auto get = [&](int32_t id) { return filter->GetParameterValueById(id); };
   const std::string& f = path;
   const char* s = kFftPresetSection;
-  // The keys in one replacement of the file, the curve beside it put in
-  // place only after them: a failed save keeps the old preset and curve.
-  profile::ProfileWriteBatch batch(f);
-  bool ok = true;
-  const auto put = [&](const char* key, const std::string& value) {
-    ok = profile::WriteProfileString(f, s, key, value) && ok;
-  };
+  std::vector<std::pair<std::string, std::string>> keys;
+  const auto put = [&](const char* key, const std::string& value) { keys.emplace_back(key, value); };
   put("Mix", Decimal(get(1)));
   put("Mixold", Decimal(get(30)));
   put("LevelFigure", Decimal(get(7)));
@@ -467,25 +465,5 @@ bool WriteFftProcessorPreset(CAudioEffect* filter, const std::string& path, int3
                           "YWholeMin_Scale1", "YWholeMax_Scale1", "YWholeMin_Scale2", "YWholeMax_Scale2"};
   for (int32_t i = 0; i < 8; ++i) put(fixed[i], Fixed(get(45 + i)));
   put("FftScaleFlag", Whole(get(53)));
-  const int32_t n = SizeOrDefault(fftSize);
-  ok = WriteCurveKeys(f, s, false, n, sampleRate) && ok;
-  if (!ok) {
-    TellWriteError(f);
-    return false;
-  }
-  const std::string companion = PresetCompanionFile(f);
-  CurveWork curve(companion);
-  if (!curve.Write(CurveBytes(filter, false, n / 2))) {
-    TellWriteError(companion);
-    return false;
-  }
-  if (!batch.Commit()) {
-    TellWriteError(f);
-    return false;
-  }
-  if (!curve.Finish(true)) {
-    TellWriteError(companion);
-    return false;
-  }
-  return true;
+  return SavePresetCurve(filter, f, PresetCompanionFile(f), s, false, sampleRate, fftSize, keys) > 0;
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CAudioEffect;
 
@@ -40,11 +42,13 @@ bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, 
 // requireUserSaved only a preset the spectral simulation wrote. False for
 // an empty path (the user is told), a refusal or a cancel.
 bool DeleteFftPreset(const std::string& path, bool requireUserSaved);
-// The curve bytes written (0 when the curve file cannot be made; an old
-// one is then kept and the user told); also writes "SpectralSim",
-// "FFTSize" and "FFTSampleRate" into the section.
+// Writes the keys given, then "SpectralSim", "FFTSize" and "FFTSampleRate",
+// into the preset's section and the curve into its file, both or neither:
+// the curve bytes written, 0 when the filter holds no curve or either file
+// could not be written (the old ones are then kept and the user told).
 int64_t SavePresetCurve(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
-                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize);
+                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize,
+                        const std::vector<std::pair<std::string, std::string>>& keys = {});
 // The size of the curve file in bytes, 0 when it cannot be read or is
 // larger than any curve (64 MiB; the buffers are then left as they are). The curve
 // goes into buffer 28 (spectral; and a copy into 29) or 10, cleared first

@@ -148,7 +148,9 @@ void HV_Freehand::DrawScales(CDC& dc, int w, int h) {
         rx::tempo::FrequencyToNoteName(name, sizeof name, v, 440.0, 0, &cents);
         std::snprintf(text, sizeof text, "%s", name[0] == ' ' ? name + 1 : name);
       } else {
-        std::snprintf(text, sizeof text, factors ? "%g" : formats_[axis].c_str(), v);
+        // Factors between the grid's steps (a seventh of the range) would
+        // show six digits under a whole-number format: three tell them apart.
+        std::snprintf(text, sizeof text, factors ? "%.3g" : formats_[axis].c_str(), v);
       }
       // A width in the format pads with blanks; the strip places each
       // number by its own extent.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/visibility.h"
 #include "platform/ui/win/clipboard.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -169,6 +171,8 @@ TEST_F(FftProcessorDialog, FromTheRackTheLearningControlsStayHiddenAndTheSourceB
     for (int id : {D::kLearn, D::kFrameCloner, D::kSourceFile, D::kSourceInput, D::kDestructOptions})
       EXPECT_FALSE(Visible(dlg, id)) << id;
     for (int id : {D::kCloneFader, D::kCloneEdit, D::kLevelFader, D::kGraph}) EXPECT_TRUE(Visible(dlg, id)) << id;
+    // What counts as shown is what the screen shows, the hidden ones too.
+    EXPECT_EQ(ui::testing::ScreenDisagreements(dlg), std::vector<HWND>{});
     char caption[64] = {};
     GetWindowText(dlg, caption, sizeof caption);
     EXPECT_STREQ(caption, "FFT Filter Realtime");
@@ -342,6 +346,21 @@ TEST_F(FftProcessorDialog, TheLevelCaptionShowsOnlyOnADecibelAxis) {
     g.GetVisibleRange(1, &lo, &hi);
     EXPECT_GT(lo, 0.0);
     EXPECT_LE(hi, 1.4126);
+    // The factors at the grid lines in three significant digits ("0.857",
+    // never "0.857143"), each a different number.
+    (void)ui::testing::Snapshot(g.GetSafeHwnd());
+    const std::vector<std::string> ys = g.AxisNumbers(1);
+    ASSERT_GE(ys.size(), 2u);
+    for (const std::string& y : ys) {
+      const std::string mantissa = y.substr(0, y.find('e'));
+      const size_t first = mantissa.find_first_of("123456789");
+      const size_t digits = first == std::string::npos
+                                ? 1
+                                : std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(first), mantissa.end(),
+                                                [](char ch) { return ch >= '0' && ch <= '9'; });
+      EXPECT_LE(digits, 3u) << y;
+    }
+    EXPECT_EQ(std::set<std::string>(ys.begin(), ys.end()).size(), ys.size());
     const struct {
       int mode;  // 0: as opened
       bool caption;

@@ -1,5 +1,6 @@
 // Test harness of the window layer.
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/visibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -346,6 +347,20 @@ QRect InkBox(const QImage& image, const QRect& area, COLORREF colour) {
     for (int x = in.left(); x <= in.right(); ++x)
       if (PixelAt(image, x, y) == colour) box = box.united(QRect(x, y, 1, 1));
   return box;
+}
+
+std::vector<HWND> ScreenDisagreements(HWND root) {
+  std::vector<HWND> found;
+  std::vector<HWND> todo{root};
+  while (!todo.empty()) {
+    const HWND h = todo.back();
+    todo.pop_back();
+    const rx::ui::win::WindowObj* w = rx::ui::win::Find(h);
+    if (!w || w->destroying || !w->widget) continue;
+    if ((IsWindowVisible(h) != FALSE) != w->widget->isVisible()) found.push_back(h);
+    todo.insert(todo.end(), w->children.begin(), w->children.end());
+  }
+  return found;
 }
 
 // ---- Modal guard ----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/visibility.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace {
@@ -712,6 +713,40 @@ TEST_F(DialogTest, AControlMadeHiddenStaysOffTheScreenWhenItsDialogShows) {
     EXPECT_EQ(IsWindowVisible(GetDlgItem(d, kHidden)) != FALSE, s.shown) << s.cmd;
   }
   DestroyWindow(d);
+}
+
+// Redraw turned back on makes a window visible, a hidden one too: what
+// IsWindowVisible answers is then on the screen, and ShowWindow still hides
+// and shows it.
+TEST_F(DialogTest, RedrawTurnedOnShowsWhatItCallsVisible) {
+  constexpr int kHidden = 1040;
+  DialogTemplate t = FormTemplate();
+  t.items.push_back({"Static", kHidden, "Hidden", 10, 85, 60, 10, 0});
+  const struct {
+    int id;
+    std::vector<WPARAM> redraws;
+  } cases[] = {{kHidden, {FALSE, TRUE}}, {kHidden, {TRUE}}, {kEdit, {FALSE, TRUE}}, {kEdit, {TRUE}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    SCOPED_TRACE(c.redraws.size());
+    Recorder& rec = NewRecorder();
+    DialogTemplate copy = t;
+    HWND d = CreateDialogIndirectParam(nullptr, &copy, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec));
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    Pump();
+    HWND item = GetDlgItem(d, c.id);
+    for (WPARAM on : c.redraws) SendMessage(item, WM_SETREDRAW, on, 0);
+    Pump();
+    EXPECT_NE(IsWindowVisible(item), FALSE);
+    EXPECT_EQ(ScreenDisagreements(d), std::vector<HWND>{});
+    for (int cmd : {SW_HIDE, SW_SHOW}) {
+      ShowWindow(item, cmd);
+      Pump();
+      EXPECT_EQ(ScreenDisagreements(d), std::vector<HWND>{}) << cmd;
+    }
+    DestroyWindow(d);
+  }
 }
 
 // IsDialogMessage takes every message meant for the dialog: navigation keys

@@ -451,7 +451,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
       // Redraw off: the window keeps showing but is left out of painting.
       if (wParam) {
+        // Turned on, a hidden window becomes visible as well: its widget
+        // shows with it, or the window would count as shown while off the
+        // screen and no ShowWindow could bring it back.
         w->style |= WS_VISIBLE;
+        if (w->parent && w->widget->isHidden()) w->widget->show();
         InvalidateWindowArea(w, QRegion(w->client), true, false);
       } else {
         w->style &= ~WS_VISIBLE;
