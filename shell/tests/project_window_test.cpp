@@ -961,9 +961,7 @@ TEST_F(ProjectWindowTest, UndoingALengtheningKeepsEverySectionInsideTheLength) {
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before the moves
     for (UINT command : c.commands) ::SendMessage(frame_->m_hWnd, WM_COMMAND, command, 0);
     ASSERT_EQ(vip->pi_Length, c.grown);
-    ::SetFocus(view->m_hWnd);
-    ui::testing::Key('Z', ui::testing::kCtrl);
-    ui::testing::Pump();
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);  // undo
     EXPECT_EQ(vip->pi_Length, 20000);
     for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
       EXPECT_EQ(t->si_Views[0].vm_First, c.undoneFirst);
@@ -1019,7 +1017,9 @@ TEST_F(ProjectWindowTest, ZoomOutAndSetSectionLengthenUnlessTheLengthIsFixed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProjektInfo* p = c.onWave ? wave : vip;
-    if (!c.onWave) ASSERT_EQ(SetProjektLength(vip, 20000), 1);
+    if (!c.onWave) {
+      ASSERT_EQ(SetProjektLength(vip, 20000), 1);
+    }
     ViewMapping* m = GetMasterMapping(p, 0);
     m->vm_First = 10000;
     m->vm_Last = 20000;
@@ -1038,8 +1038,8 @@ TEST_F(ProjectWindowTest, ZoomOutAndSetSectionLengthenUnlessTheLengthIsFixed) {
     vip->pi_StateFlags &= ~c.state;
     options = savedOptions;
     EXPECT_EQ(p->pi_Length, c.length);
-    const SampleInfo* second = ListNextAs(ListFirstAs<SampleInfo>(&p->pi_Samples));
-    for (const SampleInfo* t : {ListFirstAs<SampleInfo>(&p->pi_Samples), second}) {
+    const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    for (const SampleInfo* t : std::initializer_list<const SampleInfo*>{first, ListNextAs(first)}) {
       if (t == nullptr) continue;
       EXPECT_EQ(t->si_Views[0].vm_First, c.first);
       EXPECT_EQ(t->si_Views[0].vm_Last, c.last);
