@@ -74,6 +74,25 @@ void RestoreSampleSizes(ProjektInfo* project, int64_t length) {
   }
 }
 
+void ClampSectionToLength(ViewMapping* v, int64_t length) {
+  if (v == nullptr) return;
+  const int64_t len = std::max<int64_t>(length, 0);
+  // Clamping each end alone would shrink a section past the end to
+  // nothing; the section moves instead and keeps its width.
+  if (v->vm_Last > len) {
+    v->vm_First -= v->vm_Last - len;
+    v->vm_Last = len;
+  }
+  if (v->vm_First < 0) {
+    v->vm_Last = std::min(v->vm_Last - v->vm_First, len);
+    v->vm_First = 0;
+  }
+  if (v->vm_First > v->vm_Last) {
+    v->vm_First = 0;
+    v->vm_Last = len;
+  }
+}
+
 void ClampPositionsToProjektLength(ProjektInfo* p) {
   if (p == nullptr) return;
   const int64_t len = std::max<int64_t>(p->pi_Length, 0);
@@ -81,15 +100,9 @@ void ClampPositionsToProjektLength(ProjektInfo* p) {
   clamp(p->pi_RangeInfo.ri_Left);
   clamp(p->pi_RangeInfo.ri_Right);
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
-    for (ViewMapping& v : s->si_Views) {
-      clamp(v.vm_First);
-      clamp(v.vm_Last);
-    }
+    for (ViewMapping& v : s->si_Views) ClampSectionToLength(&v, len);
   }
-  for (ViewMapping& v : p->pi_PositionSectionBars) {
-    clamp(v.vm_First);
-    clamp(v.vm_Last);
-  }
+  for (ViewMapping& v : p->pi_PositionSectionBars) ClampSectionToLength(&v, len);
 }
 
 int SetProjektLength(ProjektInfo* project, int64_t length) {

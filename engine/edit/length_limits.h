@@ -27,8 +27,11 @@ inline constexpr int64_t kMaxWaveLength = 0x78000000LL;
 // Sets every track back to `length` frames (after one could not grow).
 void RestoreSampleSizes(ProjektInfo* project, int64_t length);
 // Keeps the range, the display sections and the objects' positions inside
-// the project's length.
+// the project's length; a section keeps its width where the length allows.
 void ClampPositionsToProjektLength(ProjektInfo* project);
+// A section past `length` moves left, one before 0 moves right, its width
+// kept up to the length.
+void ClampSectionToLength(ViewMapping* section, int64_t length);
 // The bytes a wave project needs on its disk to grow by `frames` (the
 // overview included).
 [[nodiscard]] int64_t GrowthBytes(const ProjektInfo* project, int64_t frames);

@@ -7,6 +7,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/edit/length_limits.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
@@ -354,6 +355,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   if (difference != 0) SelectProjectMixState(project);
   SyncTrackMixFlags(project);
   UpdateMixerAll(project);
+  // A step back past a lengthening would leave the views showing samples
+  // the project no longer has.
+  ClampPositionsToProjektLength(project);
   return result;
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/length_limits.h"
 #include "engine/periphery/waveview.h"
 #include "engine/output/play_range.h"
 #include "engine/project/viewmap.h"
@@ -925,6 +926,125 @@ TEST_F(ProjectWindowTest, PagingPastAnArrangementsEndLengthensItInOneUndoStep) {
     EXPECT_EQ(vip->pi_UndoCount, undoCount);
     vip->pi_StateFlags &= ~f.state;
     options = savedOptions;
+  }
+}
+
+// Stepping back past a lengthening gives the arrangement its old length;
+// every track's section and the drawn section bar move inside it, width
+// kept where the length allows, and a redo lengthens it again.
+TEST_F(ProjectWindowTest, UndoingALengtheningKeepsEverySectionInsideTheLength) {
+  ProjektInfo* source = Wave("undo-len-src", 20000);
+  ProjektInfo* vip = Arrangement("undo-len", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, 12000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  struct Case {
+    const char* what;
+    int64_t first, last;
+    std::vector<UINT> commands;
+    int64_t grown, undoneFirst, undoneLast;
+  };
+  const Case cases[] = {
+      {"two pages", 8000, 16000, {kCmdSectionPageRight, kCmdSectionPageRight}, 32000, 12000, 20000},
+      {"half a page", 12000, 20000, {kCmdSectionHalfRight}, 24000, 12000, 20000},
+      {"a wide page", 4000, 20000, {kCmdSectionPageRight}, 36000, 4000, 20000},
+      {"zoomed out wider than the project", 0, 20000, {kCmdZoomOut}, 30000, 0, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(vip->pi_Length, 20000);
+    ViewMapping* m = GetMasterMapping(vip, 0);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    ApplyPaneSection(vip, 0, 0, 0);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before the moves
+    for (UINT command : c.commands) ::SendMessage(frame_->m_hWnd, WM_COMMAND, command, 0);
+    ASSERT_EQ(vip->pi_Length, c.grown);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);  // undo
+    EXPECT_EQ(vip->pi_Length, 20000);
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      EXPECT_EQ(t->si_Views[0].vm_First, c.undoneFirst);
+      EXPECT_EQ(t->si_Views[0].vm_Last, c.undoneLast);
+    }
+    EXPECT_LE(vip->pi_PositionSectionBars[0].vm_Last, 20000);
+    EXPECT_GE(vip->pi_PositionSectionBars[0].vm_First, 0);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32969, 0);  // redo
+    EXPECT_EQ(vip->pi_Length, c.grown);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);  // and back again
+    EXPECT_EQ(vip->pi_Length, 20000);
+    EXPECT_LE(GetMasterMapping(vip, 0)->vm_Last, 20000);
+  }
+}
+
+// Zoom out and a section set by position lengthen an arrangement past its
+// end unless its length is fixed; Alt lifts the window's fixed-length
+// option, never the project's own. A wave ends at its end.
+TEST_F(ProjectWindowTest, ZoomOutAndSetSectionLengthenUnlessTheLengthIsFixed) {
+  ProjektInfo* vip = Arrangement("zoom-len", 2, 44100, 20000);
+  ProjektInfo* wave = Wave("zoom-len-wave", 20000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  CVel4View* waveView = ShowProjectInWindow(wave);
+  ASSERT_NE(waveView, nullptr);
+  uint32_t& options = ViewOptionWords()[std::clamp(vip->pi_ViewOptionSet, 0, kViewOptionSetCount - 1)];
+  const uint32_t savedOptions = options;
+  enum How { kZoomOut, kSet };
+  struct Case {
+    const char* what;
+    bool onWave;
+    uint32_t state, options;
+    bool alt;
+    How how;
+    int64_t a, b;
+    int64_t first, last, length;
+    int steps;
+  };
+  const Case cases[] = {
+      {"zoom out grows", false, 0, 0, false, kZoomOut, 0, 0, 5000, 25000, 25000, 1},
+      {"window option holds", false, 0, kViewOptFixedLength, false, kZoomOut, 0, 0, 5000, 20000, 20000, 0},
+      {"Alt lifts the option", false, 0, kViewOptFixedLength, true, kZoomOut, 0, 0, 5000, 25000, 25000, 1},
+      {"Alt keeps a fixed project", false, kPiStateLengthFixed, 0, true, kZoomOut, 0, 0, 5000, 20000, 20000, 0},
+      {"a wave ends at its end", true, 0, 0, true, kZoomOut, 0, 0, 5000, 20000, 20000, 0},
+      {"set past the end grows", false, 0, 0, false, kSet, 25000, 22000, 22000, 25000, 25000, 1},
+      {"set at the end", false, 0, 0, false, kSet, 15000, 20000, 15000, 20000, 20000, 0},
+      {"set past a fixed end moves in", false, 0, kViewOptFixedLength, false, kSet, 22000, 25000, 17000, 20000, 20000, 0},
+      {"set past a wave's end moves in", true, 0, 0, false, kSet, 19000, 23000, 16000, 20000, 20000, 0},
+      {"set one sample wide", false, 0, 0, false, kSet, 3000, 3001, 3000, 3002, 20000, 0},
+      {"set a point outside centres", false, 0, 0, false, kSet, 5000, 5000, 0, 10000, 20000, 0},
+      {"set a point inside stays", false, 0, 0, false, kSet, 15000, 15000, 10000, 20000, 20000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.onWave ? wave : vip;
+    if (!c.onWave) {
+      ASSERT_EQ(SetProjektLength(vip, 20000), 1);
+    }
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = 10000;
+    m->vm_Last = 20000;
+    ApplyPaneSection(p, 0, 0, 0);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // no merging into the case before
+    const int undoCount = vip->pi_UndoCount;
+    vip->pi_StateFlags |= c.state;
+    options = savedOptions | c.options;
+    ui::win::SetKeyDown(VK_MENU, c.alt);
+    if (c.how == kZoomOut) {
+      ZoomOut(p, 0);
+    } else {
+      SetSection(p, c.a, c.b);
+    }
+    ui::win::SetKeyDown(VK_MENU, false);
+    vip->pi_StateFlags &= ~c.state;
+    options = savedOptions;
+    EXPECT_EQ(p->pi_Length, c.length);
+    const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    for (const SampleInfo* t : std::initializer_list<const SampleInfo*>{first, ListNextAs(first)}) {
+      if (t == nullptr) continue;
+      EXPECT_EQ(t->si_Views[0].vm_First, c.first);
+      EXPECT_EQ(t->si_Views[0].vm_Last, c.last);
+    }
+    EXPECT_EQ(vip->pi_UndoCount, undoCount + c.steps);
   }
 }
 

@@ -44,6 +44,22 @@ void SetSection(ViewMapping* m, int64_t first, int64_t last) {
   m->vm_Last = last;
 }
 
+// The growth itself, for the callers that have already ruled on a fixed
+// length.
+void LengthenProjekt(ProjektInfo* project, int64_t position) {
+  if (IsWaveLike(project) || position <= Length(project)) return;
+  if (SetProjektLengthAndRedraw(project, position, 0) == 0) return;
+  if (HWND window = GetProjectViewWindow(project)) {
+    if (HDC dc = ::GetDC(window)) {
+      DrawAllSectionBars(project, dc);
+      ::ReleaseDC(window, dc);
+    }
+  }
+  // Paging on past the end merges into one step.
+  (void)CreateUndoProjekt(project, kUndoTextLengthChange, 0, kUndoKeyLengthChange, 0);
+  UpdateProjectCaption(project);
+}
+
 }  // namespace
 
 ViewMapping* GetMasterMapping(ProjektInfo* project, int pane) {
@@ -196,10 +212,17 @@ void ZoomOut(ProjektInfo* project, uint32_t flags) {
   }
   const int64_t ns = std::max<int64_t>(m->vm_First - h, 0);
   int64_t ne = std::min<int64_t>(m->vm_Last + h, kMaxSectionEnd);
-  // The arrangement's length grows only through its edits here: the
-  // section never reaches past the project.
-  if (ne > Length(project)) ne = Length(project);
-  SetSection(m, ns, ne);
+  if (ne > Length(project) && !IsWaveLike(project)) {
+    // Alt overrides the window's fixed-length option, never the project's
+    // own fixed length.
+    if ((project->pi_StateFlags & kPiStateLengthFixed) == 0 && ::GetKeyState(VK_MENU) < 0) {
+      LengthenProjekt(project, ne);
+    } else {
+      ExtendProjektLength(project, ne);
+    }
+  }
+  // Where the project did not grow, the new section ends at its end.
+  SetSection(m, ns, std::min(ne, Length(project)));
   Finish(project, ActivePane(project), flags);
 }
 
@@ -260,17 +283,22 @@ void ExtendProjektLength(ProjektInfo* project, int64_t position) {
     ClampPositionsToProjektLength(project);
     return;
   }
-  if (IsWaveLike(project) || position <= Length(project)) return;
-  if (SetProjektLengthAndRedraw(project, position, 0) == 0) return;
-  if (HWND window = GetProjectViewWindow(project)) {
-    if (HDC dc = ::GetDC(window)) {
-      DrawAllSectionBars(project, dc);
-      ::ReleaseDC(window, dc);
-    }
+  LengthenProjekt(project, position);
+}
+
+void SetSection(ProjektInfo* project, int64_t a, int64_t b) {
+  ViewMapping* m = GetActiveMapping(project);
+  if (m == nullptr) return;
+  if (a == b) {
+    (void)CenterSectionOnPosition(project, m, a, true, true);
+    return;
   }
-  // Paging on past the end merges into one step.
-  (void)CreateUndoProjekt(project, kUndoTextLengthChange, 0, kUndoKeyLengthChange, 0);
-  UpdateProjectCaption(project);
+  // Given either way round; no section is narrower than 2 samples.
+  const int64_t first = std::min(a, b), last = std::max({a, b, first + 2});
+  SetSection(m, first, last);
+  if (last >= Length(project)) ExtendProjektLength(project, last);
+  ClampSectionToLength(m, Length(project));
+  Finish(project, ActivePane(project), 0);
 }
 
 namespace {

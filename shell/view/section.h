@@ -30,6 +30,8 @@ void MarkActivePane(ProjektInfo* project);
 
 // The commands of the horizontal section; each applies and repaints.
 void ZoomIn(ProjektInfo* project, uint32_t flags);
+// An arrangement zoomed out past its end grows; with the window's
+// fixed-length option only while Alt is held.
 void ZoomOut(ProjektInfo* project, uint32_t flags);
 void ZoomOneSamplePerPixel(ProjektInfo* project);
 // The section `seconds` of the project's rate wide, around its middle.
@@ -57,6 +59,11 @@ inline constexpr int32_t kUndoKeyLengthChange = 4;
 // other merge); a project of fixed length keeps its positions inside its
 // length instead. Nothing for a wave or a position inside the project.
 void ExtendProjektLength(ProjektInfo* project, int64_t position);
+// The section [a, b] (either order, at least 2 wide); an end at or past
+// the project lengthens it as ExtendProjektLength does, and what the length
+// does not reach moves inside it. With a = b the section centres on a when
+// a lies outside.
+void SetSection(ProjektInfo* project, int64_t a, int64_t b);
 void RangeAsSection(ProjektInfo* project);
 // The whole project, or with `objectExtent` the objects and a 1/16 margin.
 void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw);
