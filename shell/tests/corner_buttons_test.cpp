@@ -45,7 +45,7 @@
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_skin.h"
 #include "shell/view/view_state_slots.h"
-#include "shell/view/window_buttons.h"
+#include "shell/view/corner_buttons.h"
 
 namespace rx {
 namespace {

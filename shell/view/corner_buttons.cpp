@@ -1,4 +1,4 @@
-#include "shell/view/window_buttons.h"
+#include "shell/view/corner_buttons.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -30,7 +30,7 @@
 #include "shell/view/lane_buttons.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/popup_builders.h"
-#include "shell/view/window_buttons.h"
+#include "shell/view/corner_buttons.h"
 
 namespace rx {
 namespace {

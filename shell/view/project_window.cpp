@@ -790,6 +790,9 @@ void RedrawRulers(ProjektInfo* project, uint32_t flags, HDC dc) {
     const RECT ruler = GetPaneRulerRect(project, p);
     if (ruler.right > ruler.left) DrawRulerAndMarkers(project, target, p, ruler);
   }
+  // The tool-mode buttons stand in pane 0's ruler strip, which was just
+  // painted over.
+  DrawToolModeButtons(project, target);
   // The strips under the glyphs were painted over.
   ForgetPlayCursors(project);
   DrawPlayCursors(project, target, -1, -1, kCursorsAll);

@@ -56,7 +56,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/view_input.h"
 #include "shell/view/view_draw.h"
-#include "shell/view/window_buttons.h"
+#include "shell/view/corner_buttons.h"
 #include "engine/playback/object_mouse.h"
 #include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
