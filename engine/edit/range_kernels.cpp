@@ -86,6 +86,36 @@ KernelResult FadeSamplesWide(SampleInfo* s, int64_t first, int64_t end, const Fa
 
 void NoStep() {}
 
+// The next value of a second track read value by value beside the one
+// written; false when the cursor stopped, or when the block it came from
+// could not be read: its silence is not the wave.
+bool ReadSource(VPointer* vp, float* value, bool wide16 = false) {
+  if (CursorStopped(vp)) return false;
+  *value = wide16 ? ReadVPointerSample16(vp) : ReadVPointerSample(vp);
+  return !CursorReadSilence(vp);
+}
+
+// Walks `count` values of `destination` from `first` in place, each made by
+// mix(own value, next value of `source`). Stops, failed, at the first value
+// the source could not give: what follows keeps what it held.
+template <class Mix>
+KernelResult MixInto(VPointer* source, SampleInfo* destination, int64_t first, int64_t count, Mix mix) {
+  const int64_t len = Clamp(destination, first, first + count);
+  if (len == 0) return KernelResult::kDone;
+  KernelCursor cursor(destination, first, first + len, edit_detail::KernelWriteMode(destination),
+                      kMixProgressTextId, 0, 1);
+  VPointer* vp = cursor.get();
+  if (vp == nullptr) return KernelResult::kFailed;
+  for (int64_t i = 0; i < len; ++i) {
+    if (!Running()) return KernelResult::kStopped;
+    if (cursor.Lost()) return KernelResult::kFailed;
+    float y = 0.0f;
+    if (!ReadSource(source, &y)) return KernelResult::kFailed;
+    WriteVPointerSample(vp, mix(PeekVPointerSample(vp), y));
+  }
+  return Running() ? KernelResult::kDone : KernelResult::kStopped;
+}
+
 }  // namespace
 
 KernelResult FadeSamples16(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
@@ -175,15 +205,11 @@ KernelResult AverageSampleInto(SampleInfo* source, SampleInfo* destination, int6
   KernelCursor src(source, first, first + count, 0, 0, 0, 1);
   if (src.get() == nullptr) return KernelResult::kFailed;
   const bool wide = source->si_Width == 4;
-  auto op = [&](float x, int) -> float {
-    const float y = ReadVPointerSample(src.get());
+  const KernelResult r = MixInto(src.get(), destination, first, count, [&](float x, float y) -> float {
     if (wide) return (x + y) * 0.5f;
     return ToTrackValue(destination,
                         static_cast<double>((static_cast<int32_t>(x) + static_cast<int32_t>(y)) >> 1));
-  };
-  // Source and destination are walked value by value.
-  const KernelResult r =
-      WalkInPlace(destination, first, first + count, 0, kMixProgressTextId, 0, 1, op, NoStep, 1);
+  });
   BuildUpperPeakLevel(destination, 0, 0, 0);
   return r;
 }
@@ -198,13 +224,10 @@ KernelResult AddSampleInto(SampleInfo* source, SampleInfo* destination, int64_t 
   if (src.get() == nullptr) return KernelResult::kFailed;
   // Both read in the 16-bit scale when the widths differ.
   const bool same = source->si_Width == destination->si_Width;
-  auto op = [&](float x, int) -> float {
-    if (same) return ToTrackValue(destination, static_cast<double>(x) + ReadVPointerSample(src.get()));
-    return 0.0f;
-  };
   if (same) {
-    return WalkInPlace(destination, destinationFirst, destinationFirst + count, 0, kMixProgressTextId,
-                       0, 1, op, NoStep, 1);
+    return MixInto(src.get(), destination, destinationFirst, count, [&](float x, float y) {
+      return ToTrackValue(destination, static_cast<double>(x) + y);
+    });
   }
   KernelCursor dst(destination, destinationFirst, destinationFirst + count,
                    edit_detail::KernelWriteMode(destination), kMixProgressTextId, 0, 1);
@@ -213,7 +236,9 @@ KernelResult AddSampleInto(SampleInfo* source, SampleInfo* destination, int64_t 
   for (int64_t i = 0; i < n; ++i) {
     if (!Running()) return KernelResult::kStopped;
     if (dst.Lost()) return KernelResult::kFailed;
-    const double v = static_cast<double>(PeekVPointerSample16(dst.get())) + ReadVPointerSample16(src.get());
+    float y = 0.0f;
+    if (!ReadSource(src.get(), &y, true)) return KernelResult::kFailed;
+    const double v = static_cast<double>(PeekVPointerSample16(dst.get())) + y;
     WriteVPointerSample16(dst.get(), static_cast<float>(v));
   }
   return KernelResult::kDone;

@@ -26,6 +26,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
+#include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -338,7 +339,15 @@ PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, in
     // and its overview loses what the take added.
     UpdateSampleFileHeader(take.sample, take.target, take.startBytes);
     if (take.overview && take.sample->si_Peak != nullptr) {
-      SetSampleSize(take.sample->si_Peak, take.sample->si_Size / kOverviewBlock, 0, 0);
+      // One entry per channel for every block begun, as the level was made;
+      // the block the take began in is the target's own again.
+      SampleInfo* peak = take.sample->si_Peak;
+      const int64_t ch = peak->si_Channels == 2 ? 2 : 1;
+      SetSampleSize(peak, (take.sample->si_Size + kOverviewBlock * ch - 1) / (kOverviewBlock * ch) * ch, 0, 0);
+      if (take.sample->si_Size > 0 && RemakeOverviewUnit(take.sample, take.sample->si_Size - 1) &&
+          peak->si_Peak != nullptr && peak->si_Size > 0) {
+        (void)RemakeOverviewUnit(peak, peak->si_Size - 1);
+      }
     }
     take.overview.reset();
     std::vector<uint8_t>().swap(take.memoryBlocks);

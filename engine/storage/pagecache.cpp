@@ -526,7 +526,9 @@ int64_t ReloadProjektPages(ProjektInfo* project) {
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
     const int64_t channels = s->si_Channels > 0 ? s->si_Channels : 1;
     ReReadAllPagesForSI(s, channels * length);
-    if (s->si_Peak != nullptr) ReReadAllPagesForSI(s->si_Peak, channels * length / 128);
+    // One overview entry per channel for every block of 128 frames begun,
+    // as a new project's overview is made.
+    if (s->si_Peak != nullptr) ReReadAllPagesForSI(s->si_Peak, (length + 127) / 128 * channels);
   }
   return length;
 }

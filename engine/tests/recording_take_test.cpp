@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "shell/services/background_jobs.h"
@@ -276,6 +277,44 @@ TEST_F(TakeTest, TheOverviewGrowsWithTheBlocksFromTheEndOfTheExistingData) {
   ASSERT_EQ(BuildPeakSample(sample, 0, sample->si_Size, 0, nullptr, 0), 1);
   EXPECT_EQ(grown, peaks());
   EXPECT_GT(*std::max_element(grown.begin(), grown.end()), 0.0f);
+}
+
+// A take that is thrown away leaves the overview as the target had it: an
+// entry for every block of 128 frames begun, the last block cut short
+// included, and that entry the peak of the target's own values, not of the
+// take's that were written behind them.
+TEST_F(TakeTest, ADiscardedTakeLeavesTheOverviewOfTheTargetsOwnValues) {
+  ProjektInfo* target = Target();
+  SampleInfo* sample = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  ASSERT_NE(sample->si_Peak, nullptr);
+  auto peaks = [&] {
+    std::vector<float> v;
+    VPointer* in = CreateVPointerAuto(sample->si_Peak, 0, 0, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; in != nullptr && i < sample->si_Peak->si_Size; ++i) v.push_back(ReadVPointerSample(in));
+    if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
+    return v;
+  };
+  // Quiet frames kept, then loud ones thrown away: the take begins inside
+  // the last block, 8 frames before its end.
+  const int64_t kept = 10000 + 1000 % 128;
+  std::vector<uint8_t> data = StereoFrames(0, kept);
+  const std::vector<uint8_t> loud = StereoFrames(kept, 5000, 30000);
+  data.insert(data.end(), loud.begin(), loud.end());
+  for (const auto& [from, frames, keep] :
+       {std::tuple<int64_t, int64_t, bool>{0, kept, true}, {kept, 5000, false}}) {
+    RecordTake take;
+    BeginTake(take, &unit_, target, 16000);
+    for (int64_t f = 0; f < frames; f += 4000) {
+      const int64_t n = std::min<int64_t>(4000, frames - f);
+      ASSERT_EQ(WriteRecordedBlock(take, data.data() + (from + f) * 4, static_cast<int>(n * 4)), 1);
+    }
+    EndTake(take, keep, nullptr, 0, 0, "");
+  }
+  ASSERT_EQ(sample->si_Size, kept * 2);
+  const std::vector<float> left = peaks();
+  EXPECT_EQ(left.size(), static_cast<size_t>((kept + 127) / 128 * 2));
+  ASSERT_EQ(BuildPeakSample(sample, 0, sample->si_Size, 0, nullptr, 0), 1);
+  EXPECT_EQ(left, peaks());
 }
 
 TEST_F(TakeTest, PauseDoesNotAdvance) {

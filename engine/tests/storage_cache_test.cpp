@@ -16,6 +16,7 @@
 #include "engine/core/pools.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/play_project.h"
+#include "engine/project/overview.h"
 #include "engine/services/project_engine.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
@@ -643,6 +644,70 @@ TEST_F(StorageTest, GrowingFillsTheLastBlockAndShrinkingFreesBlocksAndOverview) 
   s->si_Peak = nullptr;
   ExpectInternalFailure expect;
   EXPECT_EQ(SetSampleSize(s, -1, 0, 0), 0);
+}
+
+// Cut to a length inside, at or just past a block of 128 frames, mono and
+// stereo, both overview levels hold the peaks of what is left: every block
+// begun keeps its entries, and the entries of a block the end cuts short
+// stand for the values that stay.
+TEST_F(StorageTest, ShrinkingLeavesBothOverviewLevelsThePeaksOfWhatIsLeft) {
+  for (const int ch : {1, 2}) {
+    for (const int64_t frames : {0, 1, 127, 128, 129, 16384 + 1}) {
+      SCOPED_TRACE(::testing::Message() << ch << " channels, " << frames << " frames");
+      const int64_t full = 3 * 16384 + 77;
+      SampleRequest req;
+      req.frames = full;
+      req.flags = kSiRam | (ch == 2 ? kSiStereo : kSiMono);
+      SampleInfo* s = CreateSample(nullptr, req, "", 1);
+      ASSERT_NE(s, nullptr);
+      samples_.push_back(s);
+      req.frames = (full + 127) / 128;
+      SampleInfo* p1 = CreateSample(nullptr, req, "", 1);
+      req.frames = (req.frames + 127) / 128;
+      SampleInfo* p2 = CreateSample(nullptr, req, "", 1);
+      ASSERT_TRUE(p1 && p2);
+      samples_.push_back(p1);
+      samples_.push_back(p2);
+      p1->si_Level = 1;
+      p2->si_Level = 2;
+      s->si_Peak = p1;
+      p1->si_Peak = p2;
+      std::vector<float> v(static_cast<size_t>(full * ch));
+      // Loud values at the end of every block: a cut short entry must lose them.
+      for (size_t i = 0; i < v.size(); ++i) {
+        const int64_t f = static_cast<int64_t>(i) / ch;
+        v[i] = f % 128 == 127 ? 30000.0f : static_cast<float>((static_cast<int64_t>(i) * 37) % 2001 - 1000);
+      }
+      VPointer* w = CreateVPointerAuto(s, 0, kCursorWrite | kCursorOverview, __FILE__, __LINE__, 0);
+      for (float x : v) WriteVPointerSample(w, x);
+      FreeVPointer(w, __FILE__, __LINE__);
+      BuildUpperPeakLevel(s, 0, 0, 0);
+      ASSERT_EQ(SetSampleSize(s, frames * ch, 0, 0), 1);
+      auto read = [](SampleInfo* x) {
+        std::vector<float> r(static_cast<size_t>(x->si_Size));
+        VPointer* vp = x->si_Size > 0 ? CreateVPointerAuto(x, 0, 0, __FILE__, __LINE__, 0) : nullptr;
+        for (float& y : r) y = ReadVPointerSample(vp);
+        if (vp != nullptr) FreeVPointer(vp, __FILE__, __LINE__);
+        return r;
+      };
+      auto peaks = [ch](const std::vector<float>& in, int64_t n) {
+        const int64_t units = (n + 127) / 128;
+        std::vector<float> out(static_cast<size_t>(units * ch), 0.0f);
+        for (int64_t f = 0; f < n; ++f) {
+          for (int c = 0; c < ch; ++c) {
+            float& o = out[static_cast<size_t>(f / 128 * ch + c)];
+            o = std::max(o, std::fabs(in[static_cast<size_t>(f * ch + c)]));
+          }
+        }
+        return out;
+      };
+      const std::vector<float> want1 = peaks(v, frames);
+      EXPECT_EQ(read(p1), want1) << "first level";
+      EXPECT_EQ(read(p2), peaks(want1, static_cast<int64_t>(want1.size()) / ch)) << "second level";
+      s->si_Peak = nullptr;
+      p1->si_Peak = nullptr;
+    }
+  }
 }
 
 // The block that holds an index, found by walking the list as the lookup

@@ -369,6 +369,42 @@ TEST_F(StorageProbeTest, ReloadProjektPagesTakesTheStoredLength) {
   ListRemove(&s->node, &project.pi_Mode, 0);
 }
 
+// The overview read again with the stored length has an entry per channel
+// for every block of 128 frames begun, as a new project's has: a last
+// block cut short keeps its entries, in pairs for a stereo track.
+TEST_F(StorageProbeTest, ReloadProjektPagesKeepsTheOverviewsLastPartBlock) {
+  struct Case {
+    int channels;
+    int64_t frames;   // stored length
+    int64_t entries;  // overview values afterwards
+  };
+  const Case cases[] = {{1, 600, 5}, {2, 600, 10}, {1, 640, 5}, {2, 129, 4}, {1, 1, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " x " << c.frames);
+    const std::string name = "p" + std::to_string(n++);
+    SampleInfo* s = Sample(name + ".wav", 2000, 16, kSiDisk);
+    SampleInfo* peak = Sample(name + ".peak", 32, 16, kSiDisk);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(peak, nullptr);
+    s->si_Channels = peak->si_Channels = c.channels;
+    s->si_Peak = peak;
+    ProjektInfo project{};
+    project.pi_Kind = kProjektWave;
+    ListInit(&project.pi_Samples, &project.pi_Mode);
+    ListAddTail(&project.pi_Samples, &s->node, &project.pi_Mode, 0);
+    std::snprintf(project.pi_Folder, sizeof project.pi_Folder, "%s", dir_.c_str());
+    std::snprintf(project.pi_Name, sizeof project.pi_Name, "%s.HDP", name.c_str());
+    WriteBytes(dir_ + name + ".HDP",
+               ProjectFile("SHDP", WaveHeaderBody(c.frames, c.channels, (name + ".wav").c_str())));
+    EXPECT_EQ(ReloadProjektPages(&project), c.frames);
+    EXPECT_EQ(s->si_Size, c.frames * c.channels);
+    EXPECT_EQ(peak->si_Size, c.entries);
+    s->si_Peak = nullptr;
+    ListRemove(&s->node, &project.pi_Mode, 0);
+  }
+}
+
 // ---- extra chunks behind the data ----------------------------------------------------
 
 class StorageChunkTest : public SampleFixture {

@@ -367,6 +367,57 @@ TEST_F(StorageFaults, AWriterStopsAtABlockThatCouldNotBeReadAndSaysSo) {
   }
 }
 
+// Mixing a second track into a track reads the second through its own
+// cursor. A block of it that could not be read is silence in the cache, not
+// the wave: the mix stops there and says so, and the values from that block
+// on keep what they held.
+TEST_F(StorageFaults, AMixIntoATrackStopsAtABlockOfTheOtherTrackThatCouldNotBeRead) {
+  struct Case {
+    const char* name;
+    std::function<KernelResult(SampleInfo*, SampleInfo*)> mix;
+    float firstPage;  // value 10 of the track mixed into, afterwards
+  };
+  const Case cases[] = {
+      {"add", [](SampleInfo* from, SampleInfo* into) { return AddSampleInto(from, into, 0, 0, 2 * kPage16); },
+       100.0f + Value(10)},
+      {"average", [](SampleInfo* from, SampleInfo* into) { return AverageSampleInto(from, into, 0, 2 * kPage16); },
+       (100.0f + Value(10)) / 2.0f},
+  };
+  SampleRequest ram;
+  ram.frames = 2 * kPage16;
+  ram.flags = kSiRam | kSiMono;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleInfo* from = Ramp(std::string(c.name) + ".wav");
+    ASSERT_NE(from, nullptr);
+    SampleInfo* into = CreateSample(nullptr, ram, "", 1);
+    ASSERT_NE(into, nullptr);
+    samples_.push_back(into);
+    VPointer* w = CreateVPointer(into, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < 2 * kPage16; ++i) WriteVPointerSample(w, 100.0f);
+    FreeVPointer(w, __FILE__, __LINE__);
+    ASSERT_EQ(FreeAllPagesForSI(from), 1);
+    KernelResult r = KernelResult::kDone;
+    {
+      coretest::ScopedBridge bridge;
+      platform::ScopedPassingReadFault fault(1, 2);  // the loader reads a block twice
+      ProcessRunFlag.store(1);
+      r = c.mix(from, into);
+      EXPECT_GE(platform::ReadFaultsHit(), 1);
+    }
+    EXPECT_EQ(r, KernelResult::kFailed) << "a mix of silence for the unreadable block said it was done";
+    VPointer* rd = CreateVPointer(into, 0, 0, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(rd, nullptr);
+    std::vector<float> got(static_cast<size_t>(2 * kPage16));
+    for (float& x : got) x = ReadVPointerSample(rd);
+    FreeVPointer(rd, __FILE__, __LINE__);
+    EXPECT_EQ(got[10], c.firstPage) << "the first page's mix";
+    for (int64_t i : {kPage16, kPage16 + 1, 2 * kPage16 - 1}) {
+      EXPECT_EQ(got[static_cast<size_t>(i)], 100.0f) << "value " << i << " behind the unreadable block";
+    }
+  }
+}
+
 // A block that lies wholly past the data's end (the file was found shorter
 // when the pages were read again) holds silence; that is no read fault: the
 // user is not told of one and the page is no unreadable one.
