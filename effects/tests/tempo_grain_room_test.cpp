@@ -117,8 +117,8 @@ TEST(TempoGrainRoom, AnOfflineRunMakesTheRoomAChangeNeedsAndPlaysAsInPlay) {
 // A run after one with the linear output stage takes the polyphase one
 // (the quality moved between passes), and the other way round: the next
 // run's blocks find both stages made when the engine was prepared. The
-// first block of a pass also starts the pass (the harness's fill source is
-// copied then), so it is held to what a pass that keeps its stage counts.
+// first block of a pass also starts the pass, the mix's object source
+// copied into the chain and each member: that takes nothing either.
 TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
   // Counts over the second pass's first block alone, or over every later
   // one.
@@ -141,8 +141,8 @@ TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
   for (float algorithm : {2.0f, 8.0f}) {
     for (const auto& [from, to] : {std::pair{0.0f, 24.0f}, std::pair{24.0f, 0.0f}}) {
       SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " quality " << from << " -> " << to);
-      const uint64_t kept = secondPass(algorithm, from, from, true);
-      EXPECT_EQ(secondPass(algorithm, from, to, true), kept);
+      EXPECT_EQ(secondPass(algorithm, from, from, true), 0u);
+      EXPECT_EQ(secondPass(algorithm, from, to, true), 0u);
       EXPECT_EQ(secondPass(algorithm, from, to, false), 0u);
     }
   }
