@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -75,7 +76,8 @@ bool CAudioEffectState::CheckState(uint32_t state, int, bool negate, const char*
 // ---------------------------------------------------------------------------
 // Life cycle
 
-CAudioEffect::CAudioEffect(uint32_t switchWord, uint32_t capabilities, const TAFXStreamInfo* stream) {
+CAudioEffect::CAudioEffect(uint32_t switchWord, uint32_t capabilities, const TAFXStreamInfo* stream)
+    : fillRoom_(new (std::nothrow) FillSourceRoom) {
   SetState(EFFECT_OPENED);
   SetFlags(EFFECT_DEFAULT);
   switch_ = switchWord;

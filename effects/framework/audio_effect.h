@@ -4,6 +4,7 @@
 // effect's own recursive lock, with one fixed order of virtual operations.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct TAFXTempoRecord;
 class EffectWorkBufferSet;
 struct TAFXSourceDesc;
 struct TAFXFillContext;
+struct FillSourceRoom;
 class CAudioEffect;
 namespace rx {
 struct CountedList;
@@ -639,6 +641,8 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int32_t blockBytes_ = 0;
   FillCallback fillCallback_ = nullptr;
   TAFXFillContext* fillContext_ = nullptr;
+  // Where SetFillSource keeps its copy and context (made with the effect).
+  std::unique_ptr<FillSourceRoom> fillRoom_;
   TAFXSourceDesc* currentSource_ = nullptr;  // the source of the block being processed
   TAFXSampleFifo* fifo_ = nullptr;
   TAFXSampleFifo* fifo2_ = nullptr;

@@ -388,15 +388,33 @@ int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillC
   ClearFillSource();
   if (!desc || start < 0) return afx::kBadArgument;
   if (desc->kind < 0 || desc->kind > 5) return afx::kBadDefinition;
-  TAFXSourceDesc* copy = (desc->data && desc->dataLength > 0) ? CopyFillSourceDesc(desc) : new (std::nothrow) TAFXSourceDesc(*desc);
-  auto* context = new (std::nothrow) TAFXFillContext{};
+  const bool withData = desc->data && desc->dataLength > 0;
+  TAFXSourceDesc* copy = nullptr;
+  TAFXFillContext* context = nullptr;
+  if (fillRoom_ && (!withData || desc->dataLength <= FillSourceRoom::kDataBytes)) {
+    copy = &fillRoom_->desc;
+    *copy = *desc;
+    if (withData) {
+      std::memcpy(fillRoom_->data, desc->data, static_cast<size_t>(desc->dataLength));
+      copy->data = fillRoom_->data;
+    }
+  } else {
+    copy = withData ? CopyFillSourceDesc(desc) : new (std::nothrow) TAFXSourceDesc(*desc);
+  }
+  if (fillRoom_) {
+    context = &fillRoom_->context;
+  } else {
+    context = new (std::nothrow) TAFXFillContext{};
+  }
   if (!copy || !context) {
-    if (copy && copy->owned) FreeEffectMemory(copy->data, copy->dataLength);
-    delete copy;
-    delete context;
+    if (copy && (!fillRoom_ || copy != &fillRoom_->desc)) {
+      if (copy->owned) FreeEffectMemory(copy->data, copy->dataLength);
+      delete copy;
+    }
+    if (!fillRoom_) delete context;
     return afx::kNoMemory;
   }
-  if (!(desc->data && desc->dataLength > 0)) copy->owned = 0;
+  copy->owned = withData ? 1 : 0;
   InitFillContext(context, false);
   PrepareFillAutomationLists(context);
   context->owner = this;
@@ -429,15 +447,23 @@ int CAudioEffect::ClearFillSource() {
   if (fillContext_) {
     fillContext_->source = nullptr;  // the descriptor is the effect's own
     ResetFillContext(fillContext_);
-    delete fillContext_;
+    // The room's context is cleared for the next source, never freed.
+    if (fillRoom_ && fillContext_ == &fillRoom_->context)
+      fillRoom_->context = TAFXFillContext{};
+    else
+      delete fillContext_;
     fillContext_ = nullptr;
   }
   if (fillSource_) {
+    const bool inRoom = fillRoom_ && fillSource_ == &fillRoom_->desc;
     if (fillSource_->owned) {
       if (fillSource_->release) fillSource_->release(fillSource_->data);
-      FreeEffectMemory(fillSource_->data, fillSource_->dataLength);
+      if (!inRoom) FreeEffectMemory(fillSource_->data, fillSource_->dataLength);
     }
-    delete fillSource_;
+    if (inRoom)
+      fillRoom_->desc = TAFXSourceDesc{};
+    else
+      delete fillSource_;
     fillSource_ = nullptr;
   }
   ClearFlags(EFFECT_HAS_ASYNCH_FILL_FUNC);

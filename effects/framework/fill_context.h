@@ -1,6 +1,7 @@
 #pragma once
 // Fill sources and fill contexts of effects that pull their input, and the
 // program's play-buffer length that sizes their work buffers.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/lists.h"
@@ -103,6 +104,18 @@ void SetPlayBufferSize(int32_t samples);
 // sample instead of 4).
 bool ProgramProcessesInFloat();
 void SetProgramProcessesInFloat(bool on);
+
+// An effect's fill source is set at each start of a pass, which for an
+// object's chain is the mix's block on the playing thread: the copy of the
+// source and the context are kept in this room, made with the effect, so
+// that start takes no memory. A source whose data does not fit is copied
+// to memory of its own.
+struct FillSourceRoom {
+  static constexpr int32_t kDataBytes = 64;
+  TAFXSourceDesc desc{};
+  alignas(std::max_align_t) unsigned char data[kDataBytes] = {};
+  TAFXFillContext context{};
+};
 
 TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc);
 // Always false (the callers' contract); frees an owned descriptor of the context.

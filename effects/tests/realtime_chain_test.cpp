@@ -297,9 +297,11 @@ StretchedPlay PlayStretchedSine(int32_t parameter, float value, int32_t frames, 
       io[2 * i + 1] = -s;
     }
     const int32_t before = chainFifo ? chainFifo->Held() : 0;
-    RealtimeScope rt;
-    if (play.Block(io.data(), frames) < 0) ++r.failures;
-    r.violations += rt.Violations();
+    {
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++r.failures;
+      r.violations += rt.Violations();
+    }
     if (chainFifo && chainFifo->Held() < before - chainFifo->Capacity() / 2) ++r.letGo;
     const TAFXSampleFifo* memberFifo = t->GetSampleFifo(false);
     r.taken = r.fed - (chainFifo ? chainFifo->Unread() / 8 : 0) - (memberFifo ? memberFifo->Unread() / 8 : 0);
@@ -891,9 +893,11 @@ TEST_F(RealtimeChain, APitchChangeAfterATempoChangeInTinyBlocksPlaysOn) {
         io[2 * i] = s;
         io[2 * i + 1] = -s;
       }
-      RealtimeScope rt;
-      if (play.Block(io.data(), frames) < 0) ++failures;
-      violations += rt.Violations();
+      {
+        RealtimeScope rt;
+        if (play.Block(io.data(), frames) < 0) ++failures;
+        violations += rt.Violations();
+      }
       for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
     }
     EXPECT_EQ(failures, 0);
@@ -1062,9 +1066,11 @@ TEST_F(RealtimeChain, ALaneCrossingAnOctaveAgainAndAgainPlaysEveryPitch) {
           io[2 * i] = s;
           io[2 * i + 1] = -s;
         }
-        RealtimeScope rt;
-        if (play.Block(io.data(), frames) < 0) ++failures;
-        violations += rt.Violations();
+        {
+          RealtimeScope rt;
+          if (play.Block(io.data(), frames) < 0) ++failures;
+          violations += rt.Violations();
+        }
         for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
       }
       EXPECT_EQ(failures, 0);

@@ -117,12 +117,14 @@ TEST(TempoGrainRoom, AnOfflineRunMakesTheRoomAChangeNeedsAndPlaysAsInPlay) {
 // A run after one with the linear output stage takes the polyphase one
 // (the quality moved between passes), and the other way round: the next
 // run's blocks find both stages made when the engine was prepared. The
-// first block of a pass also starts the pass (the harness's fill source is
-// copied then), so it is held to what a pass that keeps its stage counts.
+// first block of a pass also starts the pass (the member's input FIFO takes
+// its storage again), so it is held to what a pass that keeps its stage
+// counts; the copies of the mix's object source that start gives the chain
+// and its member are made in room they already hold.
 TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
   // Counts over the second pass's first block alone, or over every later
-  // one.
-  auto secondPass = [](float algorithm, float from, float to, bool firstBlock) {
+  // one; *news gets the first block's operator new calls.
+  auto secondPass = [](float algorithm, float from, float to, bool firstBlock, uint64_t* news = nullptr) {
     ActiveRecordPools pools;
     const std::vector<float> signal = Chirp(40000);
     LoopedChain chain(7, signal);
@@ -134,14 +136,22 @@ TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
     s.quality = to;
     chain.Set(s);
     uint64_t counted = 0;
-    (void)chain.Pass(6 * block, block, true, [firstBlock](int32_t at) { return firstBlock ? at == 0 : at > 0; },
+    uint64_t newsBefore = 0;
+    (void)chain.Pass(6 * block, block, true,
+                     [&](int32_t at) {
+                       if (at == 0) newsBefore = rx::testing::OperatorNewCalls();
+                       if (at == block && news) *news = rx::testing::OperatorNewCalls() - newsBefore;
+                       return firstBlock ? at == 0 : at > 0;
+                     },
                      &counted);
     return counted;
   };
   for (float algorithm : {2.0f, 8.0f}) {
     for (const auto& [from, to] : {std::pair{0.0f, 24.0f}, std::pair{24.0f, 0.0f}}) {
       SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " quality " << from << " -> " << to);
-      const uint64_t kept = secondPass(algorithm, from, from, true);
+      uint64_t news = 1;
+      const uint64_t kept = secondPass(algorithm, from, from, true, &news);
+      EXPECT_EQ(news, 0u);
       EXPECT_EQ(secondPass(algorithm, from, to, true), kept);
       EXPECT_EQ(secondPass(algorithm, from, to, false), 0u);
     }
