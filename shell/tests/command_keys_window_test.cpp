@@ -869,6 +869,28 @@ TEST_F(ShortcutEditorTest, HiddenRowsAreDrawnInGrey) {
   }, IDCANCEL);
 }
 
+// The keys after the padded labels stay inside the tree: the padding is
+// measured in the font the rows are drawn with.
+TEST_F(ShortcutEditorTest, TheKeysOfARowEndInsideTheTree) {
+  Edit([&](HWND h) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    const HTREEITEM edit = reinterpret_cast<HTREEITEM>(
+        ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(Entry(h, kCopy))));
+    ::SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(edit));
+    ui::testing::Pump();
+    RECT client{};
+    ASSERT_TRUE(::GetClientRect(tree, &client));
+    for (unsigned id : {kCut, kCopy, 0xE125u}) {
+      RECT r{};
+      const HTREEITEM item = Entry(h, id);
+      ASSERT_NE(item, nullptr) << id;
+      std::memcpy(static_cast<void*>(&r), &item, sizeof item);
+      ASSERT_TRUE(::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+      EXPECT_LE(r.right, client.right) << id;
+    }
+  }, IDCANCEL);
+}
+
 // The editor opens without the MIDI page (the later radios move up into
 // its place) and its options page names its five options.
 TEST_F(ShortcutEditorTest, TheMidiPageIsHiddenAndTheOptionsPageNamesItsOptions) {
