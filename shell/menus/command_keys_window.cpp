@@ -211,16 +211,23 @@ void WalkBelow(HWND tree, HTREEITEM item, const std::function<void(HTREEITEM)>& 
 }
 
 // The label, blanks up to a fixed drawn width, then the key texts; one
-// measure serves a whole fill of the tree.
+// measure serves a whole fill of the tree. Measured in the tree's own font:
+// the window's plain device font is wider, so the keys ended up past the
+// tree's right edge.
 class Padder {
  public:
   explicit Padder(HWND tree) : tree_(tree), dc_(::GetDC(tree)) {
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessage(tree, WM_GETFONT, 0, 0));
+    if (dc_ != nullptr && font != nullptr) old_ = ::SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font));
     SIZE blanks{};
     const std::string ninety(90, ' ');
     (void)::GetTextExtentPoint32(dc_, ninety.c_str(), 90, &blanks);
     blanks_ = blanks.cx;
   }
-  ~Padder() { ::ReleaseDC(tree_, dc_); }
+  ~Padder() {
+    if (old_ != nullptr) ::SelectObject(dc_, old_);
+    ::ReleaseDC(tree_, dc_);
+  }
   Padder(const Padder&) = delete;
   Padder& operator=(const Padder&) = delete;
 
@@ -236,6 +243,7 @@ class Padder {
  private:
   HWND tree_;
   HDC dc_;
+  HGDIOBJ old_ = nullptr;
   LONG blanks_ = 0;
 };
 

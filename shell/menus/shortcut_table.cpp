@@ -14,6 +14,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/frame.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/menus/shortcut_lists.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
@@ -205,7 +206,11 @@ std::string KeyName(int vk) {
   if (vk >= 0x70 && vk <= 0x7B) return Text(6460 + static_cast<unsigned>(vk - 0x70), ("F " + std::to_string(vk - 0x6F)).c_str());
   for (const KeyText& k : kKeyNames)
     if (k.vk == vk) return Text(k.stringId, k.def);
-  return std::string(1, static_cast<char>(vk));
+  // The code itself is no text (0xBE is a lone UTF-8 continuation byte):
+  // name the key by what it types unshifted, the first such character.
+  for (int c = 0; c < 255; ++c)
+    if (VkKeyScan(static_cast<char>(c)) == vk) return std::string(1, static_cast<char>(c));
+  return "Unknown";
 }
 
 void AppendShortcutDescription(std::string* text, const ACCEL& e) {

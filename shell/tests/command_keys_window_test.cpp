@@ -869,6 +869,48 @@ TEST_F(ShortcutEditorTest, HiddenRowsAreDrawnInGrey) {
   }, IDCANCEL);
 }
 
+// The keys of every row start in one column as drawn: the padding is
+// measured in the font the rows are drawn with, so labels of different
+// widths are made up to the same drawn width.
+TEST_F(ShortcutEditorTest, TheKeysOfTheRowsStartInOneColumn) {
+  Edit([&](HWND h) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    const HDC dc = ::GetDC(tree);
+    ASSERT_NE(dc, nullptr);
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessage(tree, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+    const auto Width = [&](const std::string& s) {
+      SIZE z{};
+      (void)::GetTextExtentPoint32(dc, s.c_str(), static_cast<int>(s.size()), &z);
+      return static_cast<int>(z.cx);
+    };
+    const int blank = Width(" ");
+    std::vector<int> starts;
+    // Every row that shows keys, whatever the width of its label.
+    for (const Row& row : Rows(h)) {
+      char buffer[512] = {};
+      TVITEM it;
+      it.mask = TVIF_TEXT | TVIF_HANDLE;
+      it.hItem = row.item;
+      it.pszText = buffer;
+      it.cchTextMax = sizeof buffer;
+      ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+      const std::string text = buffer;
+      const size_t gap = text.find("   ");
+      if (gap == std::string::npos) continue;
+      const size_t keys = text.find_first_not_of(' ', gap);
+      ASSERT_NE(keys, std::string::npos) << text;
+      starts.push_back(Width(text.substr(0, keys)));
+    }
+    ASSERT_GE(starts.size(), 2u);
+    (void)::SelectObject(dc, old);
+    ::ReleaseDC(tree, dc);
+    const auto [lo, hi] = std::minmax_element(starts.begin(), starts.end());
+    EXPECT_LE(*hi - *lo, blank) << "keys start between " << *lo << " and " << *hi;
+  }, IDCANCEL);
+}
+
 // The editor opens without the MIDI page (the later radios move up into
 // its place) and its options page names its five options.
 TEST_F(ShortcutEditorTest, TheMidiPageIsHiddenAndTheOptionsPageNamesItsOptions) {

@@ -55,6 +55,23 @@ TEST_F(ShortcutTableTest, TheBuiltInTableAndItsTexts) {
   EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FALT, 'S', 0}), 0u);
 }
 
+// Keys outside the named ones go by the character they type, so every name
+// is text a menu or a file can hold.
+TEST_F(ShortcutTableTest, AKeyIsNamedByTheCharacterItTypesOrAsUnknown) {
+  const struct Case {
+    int key;
+    const char* name;
+  } cases[] = {
+      {'7', "7"},      {'Q', "Q"},        {0x2D, "Insert"}, {0x63, "NumPad 3"}, {0x71, "F 2"},
+      {0xBE, "."},     {0xBA, ";"},       {0xBF, "/"},      {0xDE, "'"},        {0xC0, "`"},
+      {0xE2, "Unknown"}, {0x5B, "Unknown"}, {0xFF, "Unknown"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyName(c.key), c.name) << std::hex << c.key;
+  std::string text;
+  AppendShortcutDescription(&text, {FVIRTKEY | FCONTROL, 0xBC, 0});
+  EXPECT_EQ(text, "Ctrl+,");
+}
+
 TEST_F(ShortcutTableTest, TheStoredForm) {
   std::filesystem::remove(file_);
   platform::ClearProfileCache();
