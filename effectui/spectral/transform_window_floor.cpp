@@ -1,4 +1,4 @@
-#include "effectui/spectral/hiss_filter_dialog.h"
+#include "effectui/spectral/transform_window_floor.h"
 
 #include <algorithm>
 #include <cmath>

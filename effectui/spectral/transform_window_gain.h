@@ -6,7 +6,7 @@
 // destructive processing (with undo). User-interface thread.
 #include <memory>
 
-#include "effectui/spectral/curve_filter_options.h"
+#include "effectui/spectral/transform_window_gain_pane.h"
 #include "effectui/spectral/transform_window_base.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {

@@ -1,4 +1,4 @@
-#include "effectui/spectral/curve_filter_dialog.h"
+#include "effectui/spectral/transform_window_gain.h"
 
 #include <cmath>
 #include <cstdio>

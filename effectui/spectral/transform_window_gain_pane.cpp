@@ -1,4 +1,4 @@
-#include "effectui/spectral/curve_filter_options.h"
+#include "effectui/spectral/transform_window_gain_pane.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/curve_filter_dialog.h"
+#include "effectui/spectral/transform_window_gain.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
