@@ -265,7 +265,14 @@ int64_t SavePresetCurve(CAudioEffect* filter, const std::string& presetPath, con
   if (filter == nullptr || section == nullptr) return 0;
   const int32_t n = SizeOrDefault(fftSize);
   const std::string bytes = CurveBytes(filter, spectral, n / 2);
-  if (bytes.empty()) return 0;
+  if (bytes.empty()) {
+    // The filter could not give its curve (its buffer could not be made): a
+    // preset without its curve would load as a flat filter, so nothing is
+    // written, and the user is told rather than left with a silent refusal.
+    rx::ShowMessageText(("The filter holds no curve of this size to save. Nothing was written to " + presetPath).c_str(),
+                        rx::mb::kIconWarning);
+    return 0;
+  }
   // The keys in one replacement of the preset, the curve beside it put in
   // place only after them: a full disk keeps the old preset and curve whole.
   profile::ProfileWriteBatch batch(presetPath);
