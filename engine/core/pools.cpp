@@ -418,9 +418,12 @@ RubberListEntry* CreateRubberListEntry(const char* file, int line) {
                     file, line, growthFailed ? 0 : 1);
     return nullptr;
   }
+  // A recycled point still holds its last owner's fields: one left over
+  // (a NaN in its relative value, say) would make the curve differ from
+  // its own copy in an undo snapshot.
   auto* point = reinterpret_cast<RubberListEntry*>(n);
+  std::memset(static_cast<void*>(point), 0, sizeof *point);
   point->value = 30000.0f;
-  point->pointFlags = 0;
   return point;
 }
 

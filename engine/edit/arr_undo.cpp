@@ -1,6 +1,8 @@
 #include "engine/edit/arr_undo.h"
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -73,8 +75,10 @@ bool SameCurves(const SampleInfo* a, const SampleInfo* b) {
     const RubberListEntry* q = y.points.first != nullptr ? ListFirstAs<RubberListEntry>(&y.points) : nullptr;
     if (x.laneFlags != y.laneFlags) return false;
     for (; p != nullptr && q != nullptr; p = ListNextAs(p), q = ListNextAs(q)) {
-      if (p->position != q->position || p->value != q->value || p->pointFlags != q->pointFlags ||
-          p->relative != q->relative) {
+      // By their bits: a NaN read from a damaged file equals its own copy.
+      if (p->position != q->position || std::bit_cast<uint32_t>(p->value) != std::bit_cast<uint32_t>(q->value) ||
+          p->pointFlags != q->pointFlags ||
+          std::bit_cast<uint64_t>(p->relative) != std::bit_cast<uint64_t>(q->relative)) {
         return false;
       }
     }

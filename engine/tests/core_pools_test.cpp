@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +202,16 @@ TEST_F(Pools, EnvelopePointsAndBlocks) {
   ASSERT_NE(p, nullptr);
   EXPECT_FLOAT_EQ(p->value, 30000.0f);
   EXPECT_EQ(p->pointFlags, 0u);
+  // The pool hands the same entry out again: nothing of its last use stays.
+  p->position = 77;
+  p->clickMark = 5;
+  p->relative = std::numeric_limits<double>::quiet_NaN();
+  FreeRubberListEntry(p);
+  p = CreateRubberListEntry(__FILE__, __LINE__);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->position, 0);
+  EXPECT_EQ(p->clickMark, 0u);
+  EXPECT_EQ(p->relative, 0.0);
   ListAddTail(&band.points, &p->node, &band.count, 0);
   band.cursor = band.marked = p;
   FreeEnvelopePoints(&band);

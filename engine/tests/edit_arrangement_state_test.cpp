@@ -9,6 +9,7 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 #include <string>
@@ -457,11 +458,19 @@ TEST_F(ArrangementStateTest, UndoAndRedoGiveBackTheTracksRoutingAndFlags) {
   EXPECT_EQ(t->si_MixSettings.surround.bytes[8], static_cast<uint8_t>(placeBefore + 77));
 }
 
-// Steps that ask for the 20000 ms rule merge only inside the window.
+// Steps that ask for the 20000 ms rule merge only inside the window, also
+// over a curve point a damaged file gave a NaN (it still equals its copy
+// in the standing snapshot, so no extra step comes between).
 TEST_F(ArrangementStateTest, StepsMergeWithinTwentySecondsOnly) {
+  for (const bool nanPoint : {false, true})
   for (const int64_t gap : {int64_t{1}, int64_t{19999}, int64_t{20000}, int64_t{60000}}) {
     SCOPED_TRACE(gap);
+    SCOPED_TRACE(nanPoint);
     ProjektInfo* p = Song();
+    if (nanPoint) {
+      ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->relative =
+          std::numeric_limits<double>::quiet_NaN();
+    }
     ClearUndoMergeKey();
     ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
     const int steps = p->pi_UndoCount;
