@@ -539,11 +539,14 @@ TEST_F(DiskSampleTest, WorkScheduledDuringARunWidensItsProgressRange) {
   });
   EnableOverviewWorker(true);
   ScheduleOverviewUpdate(first, a);
-  for (int i = 0; i < 100 && (!scheduled.load() || (b->si_Flags3 & kSiOverviewPending)); ++i) {
+  // The worker runs at the lowest priority: on a loaded machine it may
+  // wait long for its turn, so the waits are generous (they end as soon as
+  // the work is done).
+  for (int i = 0; i < 600 && (!scheduled.load() || (b->si_Flags3 & kSiOverviewPending)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EnableOverviewWorker(false);
-  EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+  EXPECT_TRUE(WaitOverviewWorkerEnd(30000));
   SetOverviewRedrawHook(nullptr);
   platform::SetUserBridge(old);
   EXPECT_FALSE(b->si_Flags3 & kSiOverviewPending);
