@@ -30,12 +30,14 @@ int AnalyseForCleaning(CDSPEngine* engine, const OfflineAnalysisSettings& settin
   p.fftLength = engine->FFTLength();
   p.sampleRate = settings.analysisStage.sampleRate > 0 ? settings.analysisStage.sampleRate : 44100;
   p.running = scope->Running();
-  if (pass.channel == 0) p.display = scope->Display();
+  // Each channel's figure has its own place in the display.
+  p.display = scope->Display();
   p.trackCount = std::max(1, tracks);
   // A one-channel sample of a two-track project is the second channel whole.
   const int read = channels == 1 ? 0 : pass.channel;
   const int answer = scope->Analysis().Run(SampleChannelReader(sample, channels, read), p);
   if (answer == 1 && pass.kind == 1) scope->Analysis().FinishHumProfile();
+  scope->NoteAnswer(answer);
   return answer;
 }
 
@@ -54,6 +56,11 @@ NoiseProfileRunScope::NoiseProfileRunScope(NoiseAnalysisResult* result, std::fun
 }
 
 NoiseProfileRunScope::~NoiseProfileRunScope() { g_scope = outer_; }
+
+void NoiseProfileRunScope::NoteAnswer(int answer) {
+  ++passes_;
+  if (answer != 1) failed_ = true;
+}
 
 void NoiseProfileRunScope::StartAfresh() {
   if (result_ != nullptr) *result_ = NoiseAnalysisResult{};

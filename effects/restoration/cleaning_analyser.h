@@ -17,7 +17,7 @@ void InstallCleaningAnalyser();
 
 // Names where an analysis engine run on this thread writes its findings,
 // for as long as it lives. `running` is the user's stop (null: to the end),
-// `display` the wizard's figures of the first channel (may be null).
+// `display` the wizard's figures and progress (may be null).
 class NoiseProfileRunScope {
  public:
   explicit NoiseProfileRunScope(NoiseAnalysisResult* result, std::function<bool()> running = nullptr,
@@ -34,6 +34,10 @@ class NoiseProfileRunScope {
   const CleaningDisplay& Display() const { return display_; }
   // A first pass of two starts the findings afresh.
   void StartAfresh();
+  // A pass's answer; Answered: at least one pass ran and every one
+  // answered 1 (an engine that found nothing to read ran none).
+  void NoteAnswer(int answer);
+  [[nodiscard]] bool Answered() const { return passes_ > 0 && !failed_; }
 
  private:
   NoiseAnalysisResult* result_;
@@ -41,4 +45,6 @@ class NoiseProfileRunScope {
   CleaningDisplay display_;
   std::unique_ptr<NoiseProfileAnalysis> analysis_;
   NoiseProfileRunScope* outer_;
+  int passes_ = 0;
+  bool failed_ = false;
 };

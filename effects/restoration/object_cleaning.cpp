@@ -8,9 +8,8 @@
 #include "effects/dsp/engine_analysis.h"
 #include "effects/dsp/sample_analysis_range.h"
 #include "effects/restoration/auto_cleaning.h"
+#include "effects/restoration/cleaning_analyser.h"
 #include "effects/restoration/declick_residual.h"
-#include "effects/restoration/noise_profile_analysis.h"
-#include "effects/restoration/sample_value_readers.h"
 #include "effects/services/cached_chains.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
@@ -25,6 +24,7 @@ using rx::ProjektInfo;
 
 constexpr float kDeclickAmount = 0.3f;
 constexpr int32_t kDeclickId = 212;
+constexpr int32_t kDenoiserId = 350;
 
 // The chains that receive the decisions; made when the holder has none.
 std::vector<CAudioEffect*> TargetChains(ProjektInfo* arrangement, PlayListEntry* object, bool masterMode) {
@@ -57,6 +57,15 @@ CAudioEffect* OfflineDeclickChain(int rate) {
   return chain;
 }
 
+// The denoiser the analysis engines serve, switched on, from its cached
+// offline chain; null when the chain cannot be had.
+CAudioEffect* CleaningDenoiser(int rate) {
+  CAudioEffect* chain = rx::effects::GetCachedEffectChain(kCleaningDenoiseChainKey, true, rate, 1, &kDenoiserId);
+  CAudioEffect* denoiser = chain ? chain->FindEffect(kDenoiserId, 0) : nullptr;
+  if (denoiser != nullptr) denoiser->SetOn(true);
+  return denoiser;
+}
+
 }  // namespace
 
 ObjectSourceSpan ObjectSourceSamples(const PlayListEntry* object) {
@@ -64,21 +73,6 @@ ObjectSourceSpan ObjectSourceSamples(const PlayListEntry* object) {
   const double speed = object->ple_Stretch > 0.0f ? object->ple_Stretch : 1.0;
   auto samples = [speed](int64_t time) { return static_cast<int64_t>(static_cast<double>(time) * speed + 0.5); };
   return {samples(object->ple_SourceOffset), samples(object->ple_SourceEnd)};
-}
-
-NoiseProfilePass HumRecheckPass(int64_t sampleFrames, int channels, int rate, int channel) {
-  // As far as an analysis engine's hum re-check reaches.
-  const AnalysedMaterial material{sampleFrames, channels, 1, rate};
-  const AnalysisRange checked = AnalysisRangeOf(material, -1, -1, 2, 1, AnalysisTimeLimit(2));
-  NoiseProfilePass pass;
-  pass.start = checked.start;
-  pass.length = checked.length;
-  pass.sampleEnd = sampleFrames;
-  pass.channel = channel;
-  pass.kind = 2;
-  pass.fftLength = 16384;
-  pass.sampleRate = rate;
-  return pass;
 }
 
 bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, float minutes, float startSeconds,
@@ -121,27 +115,29 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
     m.clicks = MakeRenderedResidualSource(object->ple_PI, sample, channels, analyze->Project(), chain);
     rx::ProcessRunFlag.store(1);
   }
-  m.noise = [&](NoiseAnalysisResult* result) {
-    NoiseProfileAnalysis analysis(result);
-    for (int c = 0; c < channels; ++c) {
-      NoiseProfilePass pass;
-      pass.start = start;
-      pass.length = objectEnd - start;
-      pass.sampleEnd = sampleEnd;
-      pass.channel = c;
-      pass.sampleRate = rate;
-      pass.display = display;
-      if (analysis.Run(SampleChannelReader(sample, channels, c), pass) != 1) return false;
+  // The noise stage is an analysis engine's sample analysis of the
+  // object's wave project: the engine reads its tracks by their layout, so
+  // both tracks of a two-track project are measured whichever one the
+  // object lies on, and it limits the ranges by its own rules.
+  ProjektInfo* project = object->ple_PI;
+  m.noise = [&, project](NoiseAnalysisResult* result) {
+    CAudioEffect* denoiser = CleaningDenoiser(rate);
+    if (denoiser == nullptr) return false;
+    {
+      NoiseProfileRunScope scope(result, nullptr, display);
+      CEngineAnalysis analysis(denoiser, 2048);
+      analysis.Prepare();
+      (void)analysis.Run(project, 1, start, objectEnd - start, 2048);
+      if (!scope.Answered()) return false;
     }
-    analysis.FinishHumProfile();
     if (!result->AnyHum()) return true;
     // Hum is confirmed over the sample from its start; only its flags are taken.
     auto recheck = std::make_unique<NoiseAnalysisResult>();
-    NoiseProfileAnalysis whole(recheck.get());
-    for (int c = 0; c < channels; ++c) {
-      const NoiseProfilePass pass = HumRecheckPass(sampleEnd, channels, rate, c);
-      if (whole.Run(SampleChannelReader(sample, channels, c), pass) != 1) return false;
-    }
+    NoiseProfileRunScope scope(recheck.get());
+    CEngineAnalysis whole(denoiser, 2048);
+    whole.Prepare();
+    (void)whole.Run(project, 2, -1, -1, 2048);
+    if (!scope.Answered()) return false;
     std::copy(std::begin(recheck->hum50), std::end(recheck->hum50), std::begin(result->hum50));
     std::copy(std::begin(recheck->hum60), std::end(recheck->hum60), std::begin(result->hum60));
     return true;
@@ -150,6 +146,7 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
   const bool ok = !chains.empty() && AutoSetCleaningParameters(m, chains);
   analyze.reset();
   rx::effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
+  rx::effects::ReleaseCachedEffectChain(kCleaningDenoiseChainKey);
   if (display) display(kNoFigure, kNoFigure, kNoFigure, kNoFigure, 1.0f);
   return ok;
 }

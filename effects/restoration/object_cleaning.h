@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "effects/restoration/cleaning_records.h"
-#include "effects/restoration/noise_profile_analysis.h"
 
 namespace rx {
 struct ProjektInfo;
@@ -22,14 +21,12 @@ struct ObjectSourceSpan {
 
 // Keys of the offline chains in the cached-chain table.
 inline constexpr int kCleaningDeclickChainKey = 200;
-
-// The hum re-check of one channel of a sample of `sampleFrames` frames:
-// 16384-point blocks from the sample's start over at most the 20 seconds
-// an analysis engine's re-check takes (20 x rate x 2 frames).
-[[nodiscard]] NoiseProfilePass HumRecheckPass(int64_t sampleFrames, int channels, int rate, int channel);
+inline constexpr int kCleaningDenoiseChainKey = 34;
 
 // One object: `minutes` of material from `startSeconds` into it are
-// declicked; the noise is measured from there to the object's end. False
+// declicked; the noise of its wave project is measured from there to the
+// object's end by an analysis engine (with the engines' analysis
+// installed, see InstallCleaningAnalyser). False
 // when nothing was measured or applied (no sample, nothing in range, a
 // failed read, no chains); the effects are then left as they were.
 // `clicks` (may be null) is the measurement's click record (see

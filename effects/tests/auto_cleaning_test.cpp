@@ -257,7 +257,8 @@ TEST(AutoCleaningDeclickPass, CountsTheClicksTheDeclickerRemoves) {
 
 }  // namespace
 
-#include "effects/restoration/object_cleaning.h"
+#include "effects/dsp/engine_analysis.h"
+#include "effects/dsp/sample_analysis_range.h"
 
 namespace {
 
@@ -279,16 +280,12 @@ TEST(AutoCleaningHumRecheck, ReadsFromTheStartAsFarAsTheEnginesLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.channels << " channels at " << c.rate);
-    for (int channel = 0; channel < c.channels; ++channel) {
-      const NoiseProfilePass p = HumRecheckPass(c.frames, c.channels, c.rate, channel);
-      EXPECT_EQ(p.start, 0);
-      EXPECT_EQ(p.length, c.length);
-      EXPECT_EQ(p.sampleEnd, c.frames);
-      EXPECT_EQ(p.channel, channel);
-      EXPECT_EQ(p.kind, 2);
-      EXPECT_EQ(p.fftLength, 16384);
-      EXPECT_EQ(p.sampleRate, static_cast<double>(c.rate));
-    }
+    // The re-check is an engine's kind 2 over the whole sample, in the
+    // view's mode 1 that an analysis engine runs in.
+    const AnalysedMaterial material{c.frames, c.channels, 1, c.rate};
+    const AnalysisRange r = AnalysisRangeOf(material, -1, -1, 2, 1, AnalysisTimeLimit(2));
+    EXPECT_EQ(r.start, 0);
+    EXPECT_EQ(r.length, c.length);
   }
 }
 

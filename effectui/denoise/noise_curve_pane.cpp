@@ -9,6 +9,7 @@
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "effectui/spectral/offline_view_steps.h"
+#include "effectui/spectral/template_builder.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
@@ -22,61 +23,41 @@ using P = CFFTFILTERSUBCLASSNR_GL;
 constexpr int kSizes = 4;
 
 rx::ui::dlg::DialogTemplate PaneTemplate() {
-  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP;
   constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, edit = ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
-  rx::ui::dlg::DialogTemplate t;
-  t.caption = "Noise Spectrum";
-  t.style = WS_VISIBLE;
-  t.cx = 280;
-  t.cy = 176;
-  auto I = OfflineDialogItem;
-  t.items = {
-      I("Button", 0, "Analysis", 4, 2, 134, 120, BS_GROUPBOX),
-      I("Static", 0, "Window", 8, 12, 40, 10, 0),
-      I("Button", P::kRectangular, "Rect.", 50, 12, 36, 10, radio | WS_GROUP),
-      I("Button", P::kHann, "Hann", 88, 12, 36, 10, radio),
-      I("Static", 0, "Hop", 8, 24, 40, 10, 0),
-      I("Button", P::kHopFrame, "N", 50, 24, 24, 10, radio | WS_GROUP),
-      I("Button", P::kHopHalf, "N/2", 76, 24, 26, 10, radio),
-      I("Edit", P::kHopEdit, "", 106, 22, 26, 12, edit),
-      I("Static", 0, "FFT size", 8, 38, 40, 10, 0),
-      I("ComboBox", P::kFftSize, "", 50, 36, 82, 100, list),
-      I("Static", 0, "Frames", 8, 54, 40, 10, 0),
-      I("ComboBox", P::kFrames, "", 50, 52, 50, 100, list),
-      I("Edit", P::kFramesEdit, "", 104, 52, 28, 12, edit),
-      I("Static", 0, "Channels", 8, 70, 40, 10, 0),
-      I("Button", P::kLeft, "Left", 50, 70, 26, 10, radio | WS_GROUP),
-      I("Button", P::kRight, "Right", 78, 70, 28, 10, radio),
-      I("Button", P::kBoth, "Both", 108, 70, 26, 10, radio),
-      I("Static", 0, "Precision", 8, 84, 40, 10, 0),
-      I("Button", P::kPrecLow, "Low", 50, 84, 26, 10, radio | WS_GROUP),
-      I("Button", P::kPrecLow2, "Low 2", 78, 84, 28, 10, radio),
-      I("Button", P::kPrecNormal, "Normal", 50, 96, 34, 10, radio),
-      I("Button", P::kPrecHigh, "High", 88, 96, 30, 10, radio),
-      I("Static", 0, "Threshold", 8, 108, 40, 10, 0),
-      I("Edit", P::kThreshold, "", 50, 106, 40, 12, edit),
-      I("Button", 0, "View", 142, 2, 134, 84, BS_GROUPBOX),
-      I("Static", 0, "Grid", 146, 12, 40, 10, 0),
-      I("Button", P::kGridOff, "Off", 188, 12, 28, 10, radio | WS_GROUP),
-      I("Button", P::kGridOn, "On", 218, 12, 28, 10, radio),
-      I("Static", 0, "Figures", 146, 24, 40, 10, 0),
-      I("Button", P::kFigures1, "1", 188, 24, 20, 10, radio | WS_GROUP),
-      I("Button", P::kFigures2, "2", 210, 24, 20, 10, radio),
-      I("Button", P::kFigures3, "3", 232, 24, 20, 10, radio),
-      I("Static", 0, "max. Range", 146, 40, 40, 10, 0),
-      I("Edit", P::kMaxRange, "", 188, 38, 40, 12, edit),
-      I("Static", 0, "min. Range", 146, 56, 40, 10, 0),
-      I("Edit", P::kMinRange, "", 188, 54, 40, 12, edit),
-      I("Button", 0, "Morph", 142, 88, 134, 34, BS_GROUPBOX),
-      I("Button", P::kMorph1, "1", 146, 100, 24, 10, radio | WS_GROUP),
-      I("Button", P::kMorph2, "2", 172, 100, 24, 10, radio),
-      I("Button", P::kMorph3, "3", 198, 100, 24, 10, radio),
-      I("Button", P::kMorph4, "4", 224, 100, 24, 10, radio),
-      I("Button", P::kLoad, "Load Set-up", 4, 130, 60, 14, push),
-      I("Button", P::kSave, "Save Set-up", 68, 130, 60, 14, push),
-      I("Button", IDCANCEL, "&Close", 216, 156, 60, 14, push),
-  };
-  return t;
+  TemplateBuilder b("Noise Spectrum", 280, 176);
+  b.Frame("Analysis", 4, 2, 134, 120);
+  b.Label("Window", 8, 12, 40);
+  b.Radios(50, 12, {{P::kRectangular, "Rect.", 36}, {P::kHann, "Hann", 36}});
+  b.Label("Hop", 8, 24, 40);
+  b.Radios(50, 24, {{P::kHopFrame, "N", 24}, {P::kHopHalf, "N/2", 26}});
+  b.Add("Edit", P::kHopEdit, "", 106, 22, 26, 12, edit);
+  b.Label("FFT size", 8, 38, 40);
+  b.Add("ComboBox", P::kFftSize, "", 50, 36, 82, 100, list);
+  b.Label("Frames", 8, 54, 40);
+  b.Add("ComboBox", P::kFrames, "", 50, 52, 50, 100, list);
+  b.Add("Edit", P::kFramesEdit, "", 104, 52, 28, 12, edit);
+  b.Label("Channels", 8, 70, 40);
+  b.Radios(50, 70, {{P::kLeft, "Left", 26}, {P::kRight, "Right", 28}, {P::kBoth, "Both", 26}});
+  b.Label("Precision", 8, 84, 40);
+  b.Radios(50, 84, {{P::kPrecLow, "Low", 26}, {P::kPrecLow2, "Low 2", 28}});
+  b.Radios(50, 96, {{P::kPrecNormal, "Normal", 34}, {P::kPrecHigh, "High", 30}}, 4, 10, false);
+  b.Label("Threshold", 8, 108, 40);
+  b.Add("Edit", P::kThreshold, "", 50, 106, 40, 12, edit);
+  b.Frame("View", 142, 2, 134, 84);
+  b.Label("Grid", 146, 12, 40);
+  b.Radios(188, 12, {{P::kGridOff, "Off", 28}, {P::kGridOn, "On", 28}});
+  b.Label("Figures", 146, 24, 40);
+  b.Radios(188, 24, {{P::kFigures1, "1", 20}, {P::kFigures2, "2", 20}, {P::kFigures3, "3", 20}});
+  b.Label("max. Range", 146, 40, 40);
+  b.Add("Edit", P::kMaxRange, "", 188, 38, 40, 12, edit);
+  b.Label("min. Range", 146, 56, 40);
+  b.Add("Edit", P::kMinRange, "", 188, 54, 40, 12, edit);
+  b.Frame("Morph", 142, 88, 134, 34);
+  b.Radios(146, 100, {{P::kMorph1, "1", 24}, {P::kMorph2, "2", 24}, {P::kMorph3, "3", 24}, {P::kMorph4, "4", 24}});
+  b.Push(P::kLoad, "Load Set-up", 4, 130, 60);
+  b.Push(P::kSave, "Save Set-up", 68, 130, 60);
+  b.Push(IDCANCEL, "&Close", 216, 156, 60);
+  return b.Take();
 }
 
 bool ChooseEffFile(bool save, std::string* path) {

@@ -19,6 +19,7 @@
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "effectui/spectral/play_original.h"
+#include "effectui/spectral/template_builder.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
@@ -45,98 +46,67 @@ constexpr const char* kBlank = " ";
 constexpr int kPlayModeTest = 32;
 
 rx::ui::dlg::DialogTemplate DenoiserTemplate() {
-  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
-  constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, vfader = TBS_VERT | WS_TABSTOP;
-  constexpr DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
-  rx::ui::dlg::DialogTemplate t;
-  t.caption = "Noise Reduction";
-  t.style = WS_VISIBLE;
-  t.cx = 540;
-  t.cy = 312;
-  auto D = OfflineDialogItem;
-  t.items = {
-      D("ComboBox", I::kSetupList, "", 6, 6, 190, 120, list),
-      D("Button", I::kLoadSetup, "Load Set-up", 200, 4, 54, 14, push),
-      D("Button", I::kSaveSetup, "Save Set-up", 258, 4, 54, 14, push),
-      D("Button", I::kDeleteSetup, "Delete", 316, 4, 40, 14, push),
-      D("Static", 0, "Type Noise:", 362, 6, 44, 10, 0),
-      D("ComboBox", I::kNoiseType, "", 406, 4, 126, 120, list),
-      D("Static", 0, "Type Audio:", 362, 22, 44, 10, 0),
-      D("ComboBox", I::kAudioType, "", 406, 20, 126, 120, list),
-      D("Button", I::kGraph, "", 40, 40, 300, 140, BS_GROUPBOX),
-      D("ScrollBar", I::kZoomyBar, "", 344, 40, 8, 140, SBS_VERT),
-      D("ScrollBar", I::kZoomyFilterBar, "", 353, 40, 8, 140, SBS_VERT),
-      D("ScrollBar", I::kScrollxBar, "", 80, 194, 260, 8, SBS_HORZ),
-      D("Button", I::kModeFilter, "Filter", 6, 228, 40, 10, radio | WS_GROUP),
-      D("Button", I::kModeStart, "Morph Start", 48, 228, 54, 10, radio),
-      D("Button", I::kModeEnd, "Morph End", 104, 228, 50, 10, radio),
-      D("Button", I::kLines, "Lines", 160, 228, 34, 10, radio | WS_GROUP),
-      D("Button", I::kBars, "Bars", 196, 228, 30, 10, radio),
-      D("Button", I::kFreqLin, "lin", 232, 228, 24, 10, radio | WS_GROUP),
-      D("Button", I::kFreqLog, "log", 258, 228, 24, 10, radio),
-      D("Button", I::kDbLin, "lin", 288, 228, 24, 10, radio | WS_GROUP),
-      D("Button", I::kDbLog, "dB", 314, 228, 24, 10, radio),
-      D("Button", I::kKHz, "kHz", 6, 242, 30, 10, radio | WS_GROUP),
-      D("Button", I::kNotes, "Notes", 38, 242, 34, 10, radio),
-      D("Button", I::kEditFilter, "Filter curve", 80, 242, 54, 10, radio | WS_GROUP),
-      D("Button", I::kEditSpectral, "Spectral", 136, 242, 44, 10, radio),
-      D("Button", I::kZoomOut, "Out", 186, 240, 24, 12, push),
-      D("Button", I::kZoomIn, "In", 212, 240, 24, 12, push),
-      D("Button", I::kZoomMax, "Max", 238, 240, 24, 12, push),
-      D("Button", I::kZoomAll, "All", 264, 240, 24, 12, push),
-      D("Button", I::kResetCurve, "Reset", 290, 240, 30, 12, push),
-      D("Button", I::kWholeSample, "All Sample", 6, 256, 50, 12, push),
-      D("Button", I::kScaleMorph, "Scale", 60, 256, 34, 12, push),
-      D("Button", I::kSubDialog, "Spectrum...", 98, 256, 50, 12, push),
-      D("Static", 0, "Noise Sample:", 362, 40, 50, 10, 0),
-      D("ComboBox", I::kNoiseSample, "", 362, 50, 130, 120, list),
-      D("Button", I::kLoadNoise, "...", 496, 50, 18, 12, push),
-      D("Button", I::kPlayNoise, "Play", 516, 50, 20, 12, push),
-      D("Static", 0, "Strength", 362, 68, 40, 10, 0),
-      D("Button", I::kStrengthLow, "Low", 362, 78, 34, 10, radio | WS_GROUP),
-      D("Button", I::kStrengthAverage, "Average", 398, 78, 40, 10, radio),
-      D("Button", I::kStrengthHigh, "High", 440, 78, 30, 10, radio),
-      D("Edit", I::kScaleEdit, "", 474, 76, 50, 12, edit),
-      D("Static", 0, "Resolution", 362, 92, 40, 10, 0),
-      D("Button", I::kResLow, "Low", 362, 102, 34, 10, radio | WS_GROUP),
-      D("Button", I::kResAverage, "Average", 398, 102, 40, 10, radio),
-      D("Button", I::kResHigh, "High", 440, 102, 30, 10, radio),
-      D("Static", 0, "Precision", 362, 116, 40, 10, 0),
-      D("Button", I::kPrecLow, "Low", 362, 126, 34, 10, radio | WS_GROUP),
-      D("Button", I::kPrecNormal, "Normal", 398, 126, 40, 10, radio),
-      D("Button", I::kPrecHigh, "High", 440, 126, 30, 10, radio),
-      D("Button", I::kPrec2Low, "Low", 362, 138, 34, 10, BS_CHECKBOX),
-      D("Button", I::kPrec2Normal, "Normal", 398, 138, 40, 10, BS_CHECKBOX),
-      D("Button", I::kPrec2High, "High", 440, 138, 30, 10, BS_CHECKBOX),
-      D("Button", I::kPrec2Test, "Test", 474, 138, 30, 10, BS_CHECKBOX),
-      D("Static", 0, "Fine", 362, 154, 22, 10, 0),
-      D(kTrackbarClass, I::kStrengthFader, "", 362, 164, 20, 70, vfader),
-      D("Static", 0, "Smooth", 386, 154, 30, 10, 0),
-      D(kTrackbarClass, I::kSmoothFader, "", 388, 164, 20, 70, vfader),
-      D("Edit", I::kSmoothEdit, "", 386, 236, 26, 12, edit),
-      D("Static", 0, "Attack", 418, 154, 30, 10, 0),
-      D(kTrackbarClass, I::kAttackFader, "", 418, 164, 20, 70, vfader),
-      D("Edit", I::kAttackEdit, "", 416, 236, 26, 12, edit),
-      D("Static", 0, "Release", 448, 154, 30, 10, 0),
-      D(kTrackbarClass, I::kReleaseFader, "", 448, 164, 20, 70, vfader),
-      D("Edit", I::kReleaseEdit, "", 446, 236, 26, 12, edit),
-      D("Static", 0, "-dB", 478, 154, 30, 10, 0),
-      D(kTrackbarClass, I::kMixFader, "", 478, 164, 20, 70, vfader),
-      D("Edit", I::kMixEdit, "", 476, 236, 26, 12, edit),
-      D("Button", I::kMakeCopy, "Make copy", 6, 274, 60, 10, box),
-      D("Button", I::kCrossfade, "Crossfade", 70, 274, 60, 10, box),
-      D("Button", I::kOptions, "Options...", 134, 272, 50, 14, push),
-      D("Button", I::kPlayOriginal, "Play Orig.", 6, 290, 50, 14, push),
-      D("Button", I::kPreview, "Preview", 60, 290, 50, 14, push),
-      D("Button", I::kTestAll, "Test Real time", 114, 290, 60, 14, push),
-      D("Button", I::kTestMono, "play Noise Sample", 178, 290, 70, 14, push),
-      D("Button", I::kTestLeft, "Left", 252, 290, 30, 14, push),
-      D("Button", I::kTestRight, "Right", 286, 290, 30, 14, push),
-      D("Button", IDOK, "OK", 400, 292, 40, 14, push | BS_DEFPUSHBUTTON),
-      D("Button", IDCANCEL, "Cancel", 444, 292, 40, 14, push),
-      D("Button", 57670, "Help", 488, 292, 40, 14, push),
+  constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, edit = ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
+  TemplateBuilder b("Noise Reduction", 540, 312);
+  b.Add("ComboBox", I::kSetupList, "", 6, 6, 190, 120, list);
+  b.Pushes(200, 4, {{I::kLoadSetup, "Load Set-up", 54}, {I::kSaveSetup, "Save Set-up", 54},
+      {I::kDeleteSetup, "Delete", 40}}, 4);
+  b.Label("Type Noise:", 362, 6, 44);
+  b.Add("ComboBox", I::kNoiseType, "", 406, 4, 126, 120, list);
+  b.Label("Type Audio:", 362, 22, 44);
+  b.Add("ComboBox", I::kAudioType, "", 406, 20, 126, 120, list);
+  b.Frame("", 40, 40, 300, 140, I::kGraph);
+  b.Add("ScrollBar", I::kZoomyBar, "", 344, 40, 8, 140, SBS_VERT);
+  b.Add("ScrollBar", I::kZoomyFilterBar, "", 353, 40, 8, 140, SBS_VERT);
+  b.Add("ScrollBar", I::kScrollxBar, "", 80, 194, 260, 8, SBS_HORZ);
+  b.Radios(6, 228, {{I::kModeFilter, "Filter", 40}, {I::kModeStart, "Morph Start", 54},
+      {I::kModeEnd, "Morph End", 50}});
+  b.Radios(160, 228, {{I::kLines, "Lines", 34}, {I::kBars, "Bars", 30}});
+  b.Radios(232, 228, {{I::kFreqLin, "lin", 24}, {I::kFreqLog, "log", 24}});
+  b.Radios(288, 228, {{I::kDbLin, "lin", 24}, {I::kDbLog, "dB", 24}});
+  b.Radios(6, 242, {{I::kKHz, "kHz", 30}, {I::kNotes, "Notes", 34}});
+  b.Radios(80, 242, {{I::kEditFilter, "Filter curve", 54}, {I::kEditSpectral, "Spectral", 44}});
+  b.Pushes(186, 240, {{I::kZoomOut, "Out", 24}, {I::kZoomIn, "In", 24}, {I::kZoomMax, "Max", 24},
+      {I::kZoomAll, "All", 24}, {I::kResetCurve, "Reset", 30}}, 2, 12);
+  b.Pushes(6, 256, {{I::kWholeSample, "All Sample", 50}, {I::kScaleMorph, "Scale", 34},
+      {I::kSubDialog, "Spectrum...", 50}}, 4, 12);
+  b.Label("Noise Sample:", 362, 40, 50);
+  b.Add("ComboBox", I::kNoiseSample, "", 362, 50, 130, 120, list);
+  b.Push(I::kLoadNoise, "...", 496, 50, 18, 12);
+  b.Push(I::kPlayNoise, "Play", 516, 50, 20, 12);
+  b.Label("Strength", 362, 68, 40);
+  b.Radios(362, 78, {{I::kStrengthLow, "Low", 34}, {I::kStrengthAverage, "Average", 40},
+      {I::kStrengthHigh, "High", 30}});
+  b.Add("Edit", I::kScaleEdit, "", 474, 76, 50, 12, edit);
+  b.Label("Resolution", 362, 92, 40);
+  b.Radios(362, 102, {{I::kResLow, "Low", 34}, {I::kResAverage, "Average", 40}, {I::kResHigh, "High", 30}});
+  b.Label("Precision", 362, 116, 40);
+  b.Radios(362, 126, {{I::kPrecLow, "Low", 34}, {I::kPrecNormal, "Normal", 40}, {I::kPrecHigh, "High", 30}});
+  b.Add("Button", I::kPrec2Low, "Low", 362, 138, 34, 10, BS_CHECKBOX);
+  b.Add("Button", I::kPrec2Normal, "Normal", 398, 138, 40, 10, BS_CHECKBOX);
+  b.Add("Button", I::kPrec2High, "High", 440, 138, 30, 10, BS_CHECKBOX);
+  b.Add("Button", I::kPrec2Test, "Test", 474, 138, 30, 10, BS_CHECKBOX);
+  // A column of a labelled vertical fader over its value field (none: 0).
+  auto column = [&](const char* label, short x, short labelCx, int fader, short faderX, int field, short fieldX) {
+    b.Label(label, x, 154, labelCx);
+    b.Add(kTrackbarClass, fader, "", faderX, 164, 20, 70, TBS_VERT | WS_TABSTOP);
+    if (field != 0) b.Add("Edit", field, "", fieldX, 236, 26, 12, edit);
   };
-  return t;
+  column("Fine", 362, 22, I::kStrengthFader, 362, 0, 0);
+  column("Smooth", 386, 30, I::kSmoothFader, 388, I::kSmoothEdit, 386);
+  column("Attack", 418, 30, I::kAttackFader, 418, I::kAttackEdit, 416);
+  column("Release", 448, 30, I::kReleaseFader, 448, I::kReleaseEdit, 446);
+  column("-dB", 478, 30, I::kMixFader, 478, I::kMixEdit, 476);
+  b.Check(I::kMakeCopy, "Make copy", 6, 274, 60);
+  b.Check(I::kCrossfade, "Crossfade", 70, 274, 60);
+  b.Push(I::kOptions, "Options...", 134, 272, 50);
+  b.Pushes(6, 290, {{I::kPlayOriginal, "Play Orig.", 50}, {I::kPreview, "Preview", 50},
+      {I::kTestAll, "Test Real time", 60}, {I::kTestMono, "play Noise Sample", 70},
+      {I::kTestLeft, "Left", 30}, {I::kTestRight, "Right", 30}}, 4);
+  b.Push(IDOK, "OK", 400, 292, 40, 14, BS_DEFPUSHBUTTON);
+  b.Push(IDCANCEL, "Cancel", 444, 292, 40);
+  b.Push(57670, "Help", 488, 292, 40);
+  return b.Take();
 }
 
 constexpr const char* kNoiseTypes[] = {"Hum/ Noisy Tones (low)", "Hum/ Noisy Tones (strong)", "Noise (low)",

@@ -7,6 +7,7 @@
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
 #include "effectui/spectral/transform_window_base.h"
+#include "effectui/spectral/template_builder.h"
 #include "engine/core/lists.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/edit/edit_notify.h"
@@ -40,56 +41,43 @@ namespace {
 using I = CDSP16;
 
 rx::ui::dlg::DialogTemplate CleaningTemplate() {
-  constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
   constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL;
-  rx::ui::dlg::DialogTemplate t;
-  t.caption = "Spectral cleaning";
-  t.style = WS_VISIBLE | WS_THICKFRAME;
-  t.cx = 560;
-  t.cy = 233;
-  auto D = OfflineDialogItem;
-  t.items = {
-      D("Static", I::kUpperBand, "", 0, 0, 560, 24, 0),
-      D("Static", I::kLowerBand, "", 0, 207, 560, 26, 0),
-      D("Button", I::kToolSelect, "Select", 4, 4, 34, 14, push),
-      D("Button", I::kToolDraw, "Draw", 40, 4, 34, 14, push),
-      D("Button", I::kToolNavigate, "Move", 76, 4, 34, 14, push),
-      D("Button", I::kToolZoom, "Zoom", 112, 4, 34, 14, push),
-      D("Static", I::kSeparatorTools, "", 148, 2, 5, 22, SS_ETCHEDVERT),
-      D("Static", 4617, "Edit marking:", 152, 2, 60, 9, 0),
-      D("ComboBox", I::kCalcMode, "", 152, 11, 84, 100, list),
-      D("Static", 4616, "Strength:", 240, 2, 40, 9, 0),
-      D("msctls_trackbar32", I::kStrength, "", 240, 11, 60, 12, TBS_HORZ | WS_TABSTOP),
-      D("Static", I::kChannelLabel, "Channel:", 306, 2, 40, 9, 0),
-      D("Button", I::kLeft, "Left", 306, 11, 30, 10, box),
-      D("Button", I::kRight, "Right", 338, 11, 34, 10, box),
-      D("Static", I::kSeparatorMarkers, "", 374, 2, 5, 22, SS_ETCHEDVERT),
-      D("Static", I::kSeparatorView, "", 376, 2, 5, 22, SS_ETCHEDVERT),
-      D("Static", 4621, "View:", 380, 2, 30, 9, 0),
-      D("ComboBox", I::kScheme, "", 380, 11, 84, 100, list),
-      D("Button", I::kGrid, "Show grid", 470, 11, 50, 10, box),
-      D("Static", I::kView, "", 4, 28, 552, 176, SS_NOTIFY),
+  TemplateBuilder b("Spectral cleaning", 560, 233, WS_VISIBLE | WS_THICKFRAME);
+  b.Label("", 0, 0, 560, 24, I::kUpperBand);
+  b.Label("", 0, 207, 560, 26, I::kLowerBand);
+  b.Pushes(4, 4, {{I::kToolSelect, "Select", 34}, {I::kToolDraw, "Draw", 34}, {I::kToolNavigate, "Move", 34},
+      {I::kToolZoom, "Zoom", 34}});
+  b.Add("Static", I::kSeparatorTools, "", 148, 2, 5, 22, SS_ETCHEDVERT);
+  b.Label("Edit marking:", 152, 2, 60, 9, 4617);
+  b.Add("ComboBox", I::kCalcMode, "", 152, 11, 84, 100, list);
+  b.Label("Strength:", 240, 2, 40, 9, 4616);
+  b.Add("msctls_trackbar32", I::kStrength, "", 240, 11, 60, 12, TBS_HORZ | WS_TABSTOP);
+  b.Label("Channel:", 306, 2, 40, 9, I::kChannelLabel);
+  b.Check(I::kLeft, "Left", 306, 11, 30);
+  b.Check(I::kRight, "Right", 338, 11, 34);
+  b.Add("Static", I::kSeparatorMarkers, "", 374, 2, 5, 22, SS_ETCHEDVERT);
+  b.Add("Static", I::kSeparatorView, "", 376, 2, 5, 22, SS_ETCHEDVERT);
+  b.Label("View:", 380, 2, 30, 9, 4621);
+  b.Add("ComboBox", I::kScheme, "", 380, 11, 84, 100, list);
+  b.Check(I::kGrid, "Show grid", 470, 11, 50);
+  b.Add("Static", I::kView, "", 4, 28, 552, 176, SS_NOTIFY);
       // The frame pieces after the view: in front of it.
-      D("Button", I::kKeyboard, "Keyboard", 4, 28, 20, 14, push),
-      D("Static", I::kUpperEdge, "", 4, 28, 552, 2, 0),
-      D("Static", I::kLeftEdge, "", 4, 28, 2, 176, 0),
-      D("Static", I::kLowerEdge, "", 4, 196, 20, 8, 0),
-      D("Static", I::kBottomCorner, "", 548, 196, 8, 8, 0),
-      D("Static", I::kTopRightCorner, "", 548, 28, 8, 8, 0),
-      D("Button", I::kStop, "&Stop", 4, 212, 40, 14, push),
-      D("Button", I::kPlay, "&Play", 46, 212, 40, 14, push),
-      D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
-      D("Button", I::kPlayInverse, "Play inverse", 136, 214, 60, 10, box),
-      D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, box | BS_PUSHLIKE),
-      D("Button", I::kCopyToMarkers, "Copy to markers", 246, 200, 62, 10, push),
-      D("Button", I::kPreviousMarker, "<", 246, 212, 16, 10, push),
-      D("Button", I::kToggleMarker, "Marker", 262, 212, 30, 10, push),
-      D("Button", I::kNextMarker, ">", 292, 212, 16, 10, push),
-      D("Button", IDOK, "Calculate", 420, 212, 44, 14, push | BS_DEFPUSHBUTTON),
-      D("Button", IDCANCEL, "Cancel", 466, 212, 44, 14, push),
-      D("Button", I::kHelp, "&Help", 512, 212, 44, 14, push),
-  };
-  return t;
+  b.Push(I::kKeyboard, "Keyboard", 4, 28, 20);
+  b.Label("", 4, 28, 552, 2, I::kUpperEdge);
+  b.Label("", 4, 28, 2, 176, I::kLeftEdge);
+  b.Label("", 4, 196, 20, 8, I::kLowerEdge);
+  b.Label("", 548, 196, 8, 8, I::kBottomCorner);
+  b.Label("", 548, 28, 8, 8, I::kTopRightCorner);
+  b.Pushes(4, 212, {{I::kStop, "&Stop", 40}, {I::kPlay, "&Play", 40}, {I::kPlayLoop, "&Play Loop", 44}});
+  b.Check(I::kPlayInverse, "Play inverse", 136, 214, 60);
+  b.Check(I::kBypass, "Bypass", 200, 212, 40, 14, BS_PUSHLIKE);
+  b.Push(I::kCopyToMarkers, "Copy to markers", 246, 200, 62, 10);
+  b.Pushes(246, 212, {{I::kPreviousMarker, "<", 16}, {I::kToggleMarker, "Marker", 30},
+      {I::kNextMarker, ">", 16}}, 0, 10);
+  b.Push(IDOK, "Calculate", 420, 212, 44, 14, BS_DEFPUSHBUTTON);
+  b.Push(IDCANCEL, "Cancel", 466, 212, 44);
+  b.Push(I::kHelp, "&Help", 512, 212, 44);
+  return b.Take();
 }
 
 // The display option that turns translucent marks off ("Flags6").

@@ -23,21 +23,6 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
-
-rx::ui::dlg::DialogItem OfflineDialogItem(const char* cls, int id, const char* text, short x, short y, short cx,
-                                          short cy, DWORD style) {
-  rx::ui::dlg::DialogItem i;
-  i.className = cls;
-  i.id = id;
-  i.text = text;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  i.style = style | WS_VISIBLE;
-  return i;
-}
-
 OfflineSpectralDialog::OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* project, int32_t kind,
                                              int32_t playKind)
     : rx::CBeautyDialog(templateId, nullptr, rx::BDF_PROGRAM_DEFAULT),

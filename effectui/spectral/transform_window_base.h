@@ -103,9 +103,6 @@ void EnableNotesAxisOption(HWND dialog, BOOL enable);
 // destructively: shown when `shown`, usable once the program installed the
 // options dialog. Nothing when the template lacks the button.
 void ShowDestructOptionsButton(HWND dialog, bool shown);
-// Builds a template item (WS_VISIBLE added).
 // The set-up file dialog of both offline dialogs, in the preset folder:
 // false on cancel, else the chosen path in *path.
 bool ChooseOfflinePresetFile(bool save, const char* filter, const char* initialName, std::string* path);
-rx::ui::dlg::DialogItem OfflineDialogItem(const char* cls, int id, const char* text, short x, short y, short cx,
-                                          short cy, DWORD style);

@@ -22,6 +22,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/storage/progress.h"
 #include "effects/framework/fill_context.h"
+#include "effectui/spectral/template_builder.h"
 #include "guikit/controls/inverted_scroll.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -32,100 +33,76 @@
 namespace {
 
 rx::ui::dlg::DialogTemplate DehisserTemplate() {
-  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
-  rx::ui::dlg::DialogTemplate t;
-  t.caption = "Dehisser";
-  t.style = WS_VISIBLE;
-  t.cx = 470;
-  t.cy = 300;
-  auto I = OfflineDialogItem;
   // Controls the dialog serves while they stay hidden.
-  auto H = [](const char* cls, int id, const char* text, short x, short y, short cx, short cy, DWORD style) {
-    rx::ui::dlg::DialogItem i = OfflineDialogItem(cls, id, text, x, y, cx, cy, style);
-    i.style &= ~static_cast<DWORD>(WS_VISIBLE);
-    return i;
-  };
-  t.items = {
-      I("Static", 0, "Prese&ts", 6, 8, 30, 10, 0),
-      I("ComboBox", OfflineSpectralDialog::kPresetList, "", 38, 6, 168, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
-      I("Button", CDSP9_GL::kSave, "&Save", 210, 4, 40, 14, push),
-      I("Button", CDSP9_GL::kLoad, "&Load", 254, 4, 40, 14, push),
-      I("Button", CDSP9_GL::kDelete, "Delete", 298, 4, 40, 14, push),
-      I("Button", CDSP9_GL::kGraphFrame, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
-      I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 30, 44, 308, 140, BS_GROUPBOX),
-      I("Static", 0, "Drawmode", 352, 18, 60, 8, 0),
-      I("Button", CDSP9_GL::kLines, "Lines", 352, 28, 50, 10, radio | WS_GROUP),
-      I("Button", CDSP9_GL::kBars, "Bars", 404, 28, 50, 10, radio),
-      I("Button", CDSP9_GL::kFreqLin, "Freq lin", 352, 40, 50, 10, radio | WS_GROUP),
-      I("Button", CDSP9_GL::kFreqLog, "log", 404, 40, 50, 10, radio),
-      I("Button", CDSP9_GL::kDbLin, "dB lin", 352, 52, 50, 10, radio | WS_GROUP),
-      I("Button", CDSP9_GL::kDbLog, "dB", 404, 52, 50, 10, radio),
-      I("Static", 0, "Absorption", 352, 68, 60, 10, 0),
-      I(kTrackbarClass, CDSP9_GL::kAbsorption, "korrektur", 352, 78, 80, 14, WS_TABSTOP),
-      I("Edit", CDSP9_GL::kAbsorptionEdit, "", 434, 78, 28, 12, ES_NUMBER | WS_TABSTOP),
-      I("Static", 0, "1-100", 434, 90, 28, 8, 0),
-      I("Static", 0, "Reduction", 352, 96, 60, 10, 0),
-      I(kTrackbarClass, CDSP9_GL::kMix, "daempfung", 352, 106, 80, 14, WS_TABSTOP),
-      I("Edit", CDSP9_GL::kMixEdit, "", 434, 106, 28, 12, ES_NUMBER | WS_TABSTOP),
-      I("Static", 0, "-dB", 434, 118, 28, 8, 0),
-      I("Static", 0, "Overlap", 352, 124, 60, 10, 0),
-      I("Button", CDSP9_GL::kSmooth, "S&mooth", 352, 134, 40, 10, radio | WS_GROUP),
-      I("Button", CDSP9_GL::kNormal, "Normal", 394, 134, 36, 10, radio),
-      I("Button", CDSP9_GL::kHigh, "High", 432, 134, 32, 10, radio),
-      I("Static", 0, "Resolution", 352, 148, 60, 10, 0),
-      I("Button", CDSP9_GL::kLow, "Low", 352, 158, 36, 10, radio | WS_GROUP),
-      I("Button", CDSP9_GL::kMedium, "&Normal", 390, 158, 40, 10, radio),
-      I("Button", CDSP9_GL::kFine, "High", 432, 158, 32, 10, radio),
-      I("Button", CDSP9_GL::kBypass, "&Bypass", 352, 174, 50, 10, box),
-      I("Button", CDSP9_GL::kInverse, "&Invers Dehissing", 352, 186, 100, 10, box),
-      I("Button", CDSP9_GL::kSmoothOption, "Smooth if possible", 352, 198, 100, 10, box),
-      I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 204, 80, 10, box),
-      I("Static", 0, "Filter", 210, 204, 30, 10, 0),
-      I("ComboBox", CDSP9_GL::kFilterList, "", 240, 202, 106, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
-      I("Button", CDSP9_GL::kLoadFilter, "Load &Filter", 240, 220, 52, 14, push),
-      I("Button", CDSP9_GL::kDeleteFilter, "Delete Filter", 294, 220, 52, 14, push),
-      I("Button", CDSP9_GL::kSaveFilterButton, "Sa&ve Filter", 352, 220, 52, 14, push),
-      I("Button", CDSP9_GL::kRollOff, "&Roll-off", 6, 244, 50, 14, push),
-      I("Static", 0, "Fc", 62, 247, 12, 10, 0),
-      I("Edit", CDSP9_GL::kCornerEdit, "", 76, 245, 34, 12, ES_NUMBER | WS_TABSTOP),
-      I("Static", 0, "Hz  Slope", 114, 247, 40, 10, 0),
-      I("Edit", CDSP9_GL::kSlopeEdit, "", 156, 245, 30, 12, WS_TABSTOP),
-      I("Static", 0, "dB/oct", 190, 247, 30, 10, 0),
-      I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 6, 222, 60, 14, push),
-      I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 70, 222, 60, 14, push),
-      I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&g.", 134, 222, 60, 14, push),
-      I("Button", CDSP9_GL::kDestructOptions, "Op&tions...", 6, 278, 60, 14, push),
-      H("Button", CDSP9_GL::kCrossfade, "Crossfade", 70, 280, 60, 10, box),
-      H("ScrollBar", CDSP9_GL::kXScroll, "", 30, 186, 308, 8, SBS_HORZ),
-      H("ScrollBar", CDSP9_GL::kYZoom, "", 20, 44, 8, 140, SBS_VERT),
-      H("ScrollBar", CDSP9_GL::kYFilterZoom, "", 338, 44, 8, 140, SBS_VERT),
-      H("ScrollBar", CDSP9_GL::kAbsorptionBar, "", 352, 78, 8, 40, SBS_VERT),
-      H("ScrollBar", CDSP9_GL::kMixBar, "", 352, 106, 8, 40, SBS_VERT),
-      H("ScrollBar", CDSP9_GL::kLevelBar, "", 410, 220, 8, 40, SBS_VERT),
-      H("Edit", CDSP9_GL::kLevelFigureEdit, "", 420, 244, 30, 12, WS_TABSTOP),
-      H("Button", CDSP9_GL::kKHzLabels, "kHz", 352, 260, 40, 10, radio | WS_GROUP),
-      H("Button", CDSP9_GL::kNoteLabels, "Notes", 394, 260, 40, 10, radio),
-      H("Button", CDSP9_GL::kBypassFilter, "Byp. Filter", 404, 174, 50, 10, box),
-      H("Button", CDSP9_GL::kRangeFull, "Full", 230, 260, 30, 10, radio | WS_GROUP),
-      H("Button", CDSP9_GL::kRangeBass, "Bass", 262, 260, 30, 10, radio),
-      H("Button", CDSP9_GL::kRangeWithoutBass, "Without Bass", 294, 260, 50, 10, radio),
-      H("Button", CDSP9_GL::kZoomIn, "In", 230, 272, 24, 12, push),
-      H("Button", CDSP9_GL::kZoomOut, "Out", 256, 272, 24, 12, push),
-      H("Button", CDSP9_GL::kZoomMax, "Max", 282, 272, 24, 12, push),
-      H("Button", CDSP9_GL::kZoomAll, "All", 308, 272, 24, 12, push),
-      H("Button", CDSP9_GL::kResetFilter, "Reset", 230, 286, 30, 12, push),
-      H("Button", CDSP9_GL::kTestLeft, "&Links", 262, 286, 30, 12, push),
-      H("Button", CDSP9_GL::kTestMono, "Test &Mono", 294, 286, 30, 12, push),
-      H("Button", CDSP9_GL::kTestRight, "&Rechts", 326, 286, 30, 12, push),
-      H("Button", 1009, " Settings...", 230, 300, 50, 12, push),
-      H("Button", 3800, "Analyse", 282, 300, 40, 12, push),
-      H("Static", 0, "Zoom", 230, 262, 24, 8, 0),
-      H("Static", 0, "Absorption:", 352, 68, 60, 8, 0),
-      I("Button", IDOK, "&OK", 330, 278, 60, 14, push | BS_DEFPUSHBUTTON),
-      I("Button", IDCANCEL, "&Cancel", 398, 278, 60, 14, push),
-      I("Button", OfflineSpectralDialog::kHelp, "&Help", 262, 242, 60, 14, push),
-  };
-  return t;
+  TemplateBuilder b("Dehisser", 470, 300);
+  b.Label("Prese&ts", 6, 8, 30);
+  b.Add("ComboBox", OfflineSpectralDialog::kPresetList, "", 38, 6, 168, 120, CBS_DROPDOWNLIST | WS_TABSTOP);
+  b.Pushes(210, 4, {{CDSP9_GL::kSave, "&Save", 40}, {CDSP9_GL::kLoad, "&Load", 40},
+      {CDSP9_GL::kDelete, "Delete", 40}}, 4);
+  b.Frame("Graph", 6, 24, 340, 170, CDSP9_GL::kGraphFrame);
+  b.Frame("Filter Graph (dB/ Hz)", 30, 44, 308, 140, OfflineSpectralDialog::kGraphArea);
+  b.Label("Drawmode", 352, 18, 60, 8);
+  b.Radios(352, 28, {{CDSP9_GL::kLines, "Lines", 50}, {CDSP9_GL::kBars, "Bars", 50}});
+  b.Radios(352, 40, {{CDSP9_GL::kFreqLin, "Freq lin", 50}, {CDSP9_GL::kFreqLog, "log", 50}});
+  b.Radios(352, 52, {{CDSP9_GL::kDbLin, "dB lin", 50}, {CDSP9_GL::kDbLog, "dB", 50}});
+  b.Label("Absorption", 352, 68, 60);
+  b.Add(kTrackbarClass, CDSP9_GL::kAbsorption, "korrektur", 352, 78, 80, 14, WS_TABSTOP);
+  b.Add("Edit", CDSP9_GL::kAbsorptionEdit, "", 434, 78, 28, 12, ES_NUMBER | WS_TABSTOP);
+  b.Label("1-100", 434, 90, 28, 8);
+  b.Label("Reduction", 352, 96, 60);
+  b.Add(kTrackbarClass, CDSP9_GL::kMix, "daempfung", 352, 106, 80, 14, WS_TABSTOP);
+  b.Add("Edit", CDSP9_GL::kMixEdit, "", 434, 106, 28, 12, ES_NUMBER | WS_TABSTOP);
+  b.Label("-dB", 434, 118, 28, 8);
+  b.Label("Overlap", 352, 124, 60);
+  b.Radios(352, 134, {{CDSP9_GL::kSmooth, "S&mooth", 40}, {CDSP9_GL::kNormal, "Normal", 36},
+      {CDSP9_GL::kHigh, "High", 32}});
+  b.Label("Resolution", 352, 148, 60);
+  b.Radios(352, 158, {{CDSP9_GL::kLow, "Low", 36}, {CDSP9_GL::kMedium, "&Normal", 40}, {CDSP9_GL::kFine, "High", 32}});
+  b.Check(CDSP9_GL::kBypass, "&Bypass", 352, 174, 50);
+  b.Check(CDSP9_GL::kInverse, "&Invers Dehissing", 352, 186, 100);
+  b.Check(CDSP9_GL::kSmoothOption, "Smooth if possible", 352, 198, 100);
+  b.Check(OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 204, 80);
+  b.Label("Filter", 210, 204, 30);
+  b.Add("ComboBox", CDSP9_GL::kFilterList, "", 240, 202, 106, 120, CBS_DROPDOWNLIST | WS_TABSTOP);
+  b.Push(CDSP9_GL::kLoadFilter, "Load &Filter", 240, 220, 52);
+  b.Push(CDSP9_GL::kDeleteFilter, "Delete Filter", 294, 220, 52);
+  b.Push(CDSP9_GL::kSaveFilterButton, "Sa&ve Filter", 352, 220, 52);
+  b.Push(CDSP9_GL::kRollOff, "&Roll-off", 6, 244, 50);
+  b.Label("Fc", 62, 247, 12);
+  b.Add("Edit", CDSP9_GL::kCornerEdit, "", 76, 245, 34, 12, ES_NUMBER | WS_TABSTOP);
+  b.Label("Hz  Slope", 114, 247, 40);
+  b.Add("Edit", CDSP9_GL::kSlopeEdit, "", 156, 245, 30, 12, WS_TABSTOP);
+  b.Label("dB/oct", 190, 247, 30);
+  b.Pushes(6, 222, {{OfflineSpectralDialog::kPlayStop, "&Play / Stop", 60},
+      {OfflineSpectralDialog::kPreview, "Pre&view", 60},
+      {OfflineSpectralDialog::kPlayOriginal, "Play Ori&g.", 60}}, 4);
+  b.Push(CDSP9_GL::kDestructOptions, "Op&tions...", 6, 278, 60);
+  b.Hidden(true);
+  b.Check(CDSP9_GL::kCrossfade, "Crossfade", 70, 280, 60);
+  b.Add("ScrollBar", CDSP9_GL::kXScroll, "", 30, 186, 308, 8, SBS_HORZ);
+  b.Add("ScrollBar", CDSP9_GL::kYZoom, "", 20, 44, 8, 140, SBS_VERT);
+  b.Add("ScrollBar", CDSP9_GL::kYFilterZoom, "", 338, 44, 8, 140, SBS_VERT);
+  b.Add("ScrollBar", CDSP9_GL::kAbsorptionBar, "", 352, 78, 8, 40, SBS_VERT);
+  b.Add("ScrollBar", CDSP9_GL::kMixBar, "", 352, 106, 8, 40, SBS_VERT);
+  b.Add("ScrollBar", CDSP9_GL::kLevelBar, "", 410, 220, 8, 40, SBS_VERT);
+  b.Add("Edit", CDSP9_GL::kLevelFigureEdit, "", 420, 244, 30, 12, WS_TABSTOP);
+  b.Radios(352, 260, {{CDSP9_GL::kKHzLabels, "kHz", 40}, {CDSP9_GL::kNoteLabels, "Notes", 40}});
+  b.Check(CDSP9_GL::kBypassFilter, "Byp. Filter", 404, 174, 50);
+  b.Radios(230, 260, {{CDSP9_GL::kRangeFull, "Full", 30}, {CDSP9_GL::kRangeBass, "Bass", 30},
+      {CDSP9_GL::kRangeWithoutBass, "Without Bass", 50}});
+  b.Pushes(230, 272, {{CDSP9_GL::kZoomIn, "In", 24}, {CDSP9_GL::kZoomOut, "Out", 24}, {CDSP9_GL::kZoomMax, "Max", 24},
+      {CDSP9_GL::kZoomAll, "All", 24}}, 2, 12);
+  b.Pushes(230, 286, {{CDSP9_GL::kResetFilter, "Reset", 30}, {CDSP9_GL::kTestLeft, "&Links", 30},
+      {CDSP9_GL::kTestMono, "Test &Mono", 30}, {CDSP9_GL::kTestRight, "&Rechts", 30}}, 2, 12);
+  b.Push(1009, " Settings...", 230, 300, 50, 12);
+  b.Push(3800, "Analyse", 282, 300, 40, 12);
+  b.Label("Zoom", 230, 262, 24, 8);
+  b.Label("Absorption:", 352, 68, 60, 8);
+  b.Hidden(false);
+  b.Push(IDOK, "&OK", 330, 278, 60, 14, BS_DEFPUSHBUTTON);
+  b.Push(IDCANCEL, "&Cancel", 398, 278, 60);
+  b.Push(OfflineSpectralDialog::kHelp, "&Help", 262, 242, 60);
+  return b.Take();
 }
 
 bool ChooseDehFile(bool save, std::string* path) {

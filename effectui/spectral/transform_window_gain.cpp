@@ -9,6 +9,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/offline_view_steps.h"
+#include "effectui/spectral/template_builder.h"
 #include "engine/core/failure.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -22,71 +23,53 @@ bool ChoosePresetFile(bool save, std::string* path) {
 }
 
 rx::ui::dlg::DialogTemplate FilterTemplate() {
-  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP;
-  rx::ui::dlg::DialogTemplate t;
-  t.caption = "FFT Filter/ Spectrum Analyser";
-  t.style = WS_VISIBLE;
-  t.cx = 520;
-  t.cy = 330;
-  auto I = OfflineDialogItem;
-  t.items = {
+  TemplateBuilder b("FFT Filter/ Spectrum Analyser", 520, 330);
       // The plot; its labels take the margins around it.
-      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 376, 182, 0),
+  b.Label("", 26, 16, 376, 182, OfflineSpectralDialog::kGraphArea);
       // Level zoom and filter zoom beside the plot, the frequency scroll under it.
-      I(kTrackbarClass, CDSP6_GL::kLevelZoomFader, "", 418, 16, 10, 182, TBS_VERT | WS_TABSTOP),
-      I(kTrackbarClass, CDSP6_GL::kFilterZoomFader, "", 429, 16, 10, 182, TBS_VERT | WS_TABSTOP),
-      I(kTrackbarClass, CDSP6_GL::kScrollFader, "", 26, 199, 376, 10, WS_TABSTOP),
-      I("Static", 1007, "Filter Mode", 442, 0, 70, 8, 0),
-      I("Button", CDSP6_GL::kStatic, "Static", 442, 10, 70, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 22, 70, 10, radio),
-      I("Button", CDSP6_GL::kDynamicEnd, "Dynamic End", 442, 34, 70, 10, radio),
-      I("Static", 1006, "Edit Mode", 442, 48, 70, 8, 0),
-      I("Button", CDSP6_GL::kEditAnalyse, "Analyse", 442, 58, 70, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kEditFilter, "Filter", 442, 70, 70, 10, radio),
-      I("Button", CDSP6_GL::kEditMatch, "Direct/  Match", 442, 82, 70, 10, radio),
-      I("Static", 0, "Drawmode:", 442, 96, 70, 8, 0),
-      I("Button", CDSP6_GL::kLines, "Lines", 442, 106, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kBars, "Bars", 478, 106, 34, 10, radio),
-      I("Static", 0, "Freq lin/ log", 442, 118, 70, 8, 0),
-      I("Button", CDSP6_GL::kFreqLin, "lin", 442, 128, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kFreqLog, "log", 478, 128, 34, 10, radio),
-      I("Static", 0, "dB lin/ log", 442, 140, 70, 8, 0),
-      I("Button", CDSP6_GL::kDbLin, "lin", 442, 150, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kDbLog, "dB", 478, 150, 34, 10, radio),
-      I("Static", 0, "Hz/ Notes", 442, 162, 70, 8, 0),
-      I("Button", CDSP6_GL::kHz, "Hz", 442, 172, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kNotes, "Notes", 478, 172, 34, 10, radio),
-      I("Button", CDSP6_GL::kZoomIn, "&+", 442, 186, 16, 12, push),
-      I("Button", CDSP6_GL::kZoomOut, "&-", 460, 186, 16, 12, push),
-      I("Button", CDSP6_GL::kZoomAll, "All", 478, 186, 16, 12, push),
-      I("Button", CDSP6_GL::kZoomMax, "Max", 496, 186, 18, 12, push),
-      I("Button", CDSP6_GL::kScrollDown, "<", 442, 200, 16, 12, push),
-      I("Button", CDSP6_GL::kScrollUp, ">", 460, 200, 16, 12, push),
-      I("Static", 1008, "Filter", 442, 214, 72, 8, 0),
-      I(kTrackbarClass, CDSP6_GL::kVolumeFader, "", 442, 224, 72, 14, WS_TABSTOP),
-      I("Static", OfflineSpectralDialog::kVolumeText, "0.0 dB", 442, 240, 72, 10, 0),
-      I("Button", CDSP6_GL::kAnalyseAll, "&Analyse All", 6, 210, 70, 14, push),
-      I("Button", CDSP6_GL::kAnalyseToFilter, "Analyse->&Filter", 80, 210, 70, 14, push),
-      I("Button", CDSP6_GL::kReset, "Rese&t", 154, 210, 50, 14, push),
-      I("Button", CDSP6_GL::kInvert, "Invert Filter", 208, 210, 60, 14, push),
-      I("Button", CDSP6_GL::kLimit, "Prevent Clipp.", 272, 210, 64, 14, push),
-      I("Button", CDSP6_GL::kMatch, "Match", 340, 210, 44, 14, push),
-      I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 6, 230, 60, 14, push),
-      I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 70, 230, 60, 14, push),
-      I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&ginal", 134, 230, 64, 14, push),
-      I("Static", 0, "P&resets", 6, 252, 40, 10, 0),
-      I("ComboBox", OfflineSpectralDialog::kPresetList, "", 48, 250, 200, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
-      I("Button", CDSP6_GL::kSave, "&Save", 252, 250, 40, 14, push),
-      I("Button", CDSP6_GL::kLoad, "&Load", 296, 250, 40, 14, push),
-      I("Button", CDSP6_GL::kDelete, "Delete", 340, 250, 40, 14, push),
-      I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
-      I("Button", OfflineSpectralDialog::kDestructOptions, "Op&tions...", 270, 230, 60, 14, push),
-      I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
-      I("Button", OfflineSpectralDialog::kHelp, "&Help", 312, 306, 60, 14, push),
-      I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
-      I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
-  };
-  return t;
+  b.Add(kTrackbarClass, CDSP6_GL::kLevelZoomFader, "", 418, 16, 10, 182, TBS_VERT | WS_TABSTOP);
+  b.Add(kTrackbarClass, CDSP6_GL::kFilterZoomFader, "", 429, 16, 10, 182, TBS_VERT | WS_TABSTOP);
+  b.Add(kTrackbarClass, CDSP6_GL::kScrollFader, "", 26, 199, 376, 10, WS_TABSTOP);
+  b.Label("Filter Mode", 442, 0, 70, 8, 1007);
+  b.Radios(442, 10, {{CDSP6_GL::kStatic, "Static", 70}});
+  b.Radios(442, 22, {{CDSP6_GL::kDynamicStart, "Dynamic Start", 70}}, 2, 10, false);
+  b.Radios(442, 34, {{CDSP6_GL::kDynamicEnd, "Dynamic End", 70}}, 2, 10, false);
+  b.Label("Edit Mode", 442, 48, 70, 8, 1006);
+  b.Radios(442, 58, {{CDSP6_GL::kEditAnalyse, "Analyse", 70}});
+  b.Radios(442, 70, {{CDSP6_GL::kEditFilter, "Filter", 70}}, 2, 10, false);
+  b.Radios(442, 82, {{CDSP6_GL::kEditMatch, "Direct/  Match", 70}}, 2, 10, false);
+  b.Label("Drawmode:", 442, 96, 70, 8);
+  b.Radios(442, 106, {{CDSP6_GL::kLines, "Lines", 34}, {CDSP6_GL::kBars, "Bars", 34}});
+  b.Label("Freq lin/ log", 442, 118, 70, 8);
+  b.Radios(442, 128, {{CDSP6_GL::kFreqLin, "lin", 34}, {CDSP6_GL::kFreqLog, "log", 34}});
+  b.Label("dB lin/ log", 442, 140, 70, 8);
+  b.Radios(442, 150, {{CDSP6_GL::kDbLin, "lin", 34}, {CDSP6_GL::kDbLog, "dB", 34}});
+  b.Label("Hz/ Notes", 442, 162, 70, 8);
+  b.Radios(442, 172, {{CDSP6_GL::kHz, "Hz", 34}, {CDSP6_GL::kNotes, "Notes", 34}});
+  b.Pushes(442, 186, {{CDSP6_GL::kZoomIn, "&+", 16}, {CDSP6_GL::kZoomOut, "&-", 16}, {CDSP6_GL::kZoomAll, "All", 16},
+      {CDSP6_GL::kZoomMax, "Max", 18}}, 2, 12);
+  b.Push(CDSP6_GL::kScrollDown, "<", 442, 200, 16, 12);
+  b.Push(CDSP6_GL::kScrollUp, ">", 460, 200, 16, 12);
+  b.Label("Filter", 442, 214, 72, 8, 1008);
+  b.Add(kTrackbarClass, CDSP6_GL::kVolumeFader, "", 442, 224, 72, 14, WS_TABSTOP);
+  b.Label("0.0 dB", 442, 240, 72, 10, OfflineSpectralDialog::kVolumeText);
+  b.Pushes(6, 210, {{CDSP6_GL::kAnalyseAll, "&Analyse All", 70}, {CDSP6_GL::kAnalyseToFilter, "Analyse->&Filter", 70},
+      {CDSP6_GL::kReset, "Rese&t", 50}, {CDSP6_GL::kInvert, "Invert Filter", 60},
+      {CDSP6_GL::kLimit, "Prevent Clipp.", 64}, {CDSP6_GL::kMatch, "Match", 44}}, 4);
+  b.Pushes(6, 230, {{OfflineSpectralDialog::kPreview, "Pre&view", 60},
+      {OfflineSpectralDialog::kPlayStop, "&Play / Stop", 60},
+      {OfflineSpectralDialog::kPlayOriginal, "Play Ori&ginal", 64}}, 4);
+  b.Label("P&resets", 6, 252, 40);
+  b.Add("ComboBox", OfflineSpectralDialog::kPresetList, "", 48, 250, 200, 120, CBS_DROPDOWNLIST | WS_TABSTOP);
+  b.Pushes(252, 250, {{CDSP6_GL::kSave, "&Save", 40}, {CDSP6_GL::kLoad, "&Load", 40},
+      {CDSP6_GL::kDelete, "Delete", 40}}, 4);
+  b.Push(CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64);
+  b.Push(OfflineSpectralDialog::kDestructOptions, "Op&tions...", 270, 230, 60);
+  b.Check(OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80);
+  b.Push(OfflineSpectralDialog::kHelp, "&Help", 312, 306, 60);
+  b.Push(IDOK, "&OK", 380, 306, 60, 14, BS_DEFPUSHBUTTON);
+  b.Push(IDCANCEL, "&Cancel", 448, 306, 60);
+  return b.Take();
 }
 
 }  // namespace

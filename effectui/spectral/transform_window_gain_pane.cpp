@@ -11,6 +11,7 @@
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/transform_window_gain.h"
 #include "effectui/spectral/transform_window_base.h"
+#include "effectui/spectral/template_builder.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/playback_globals.h"
@@ -22,70 +23,48 @@ namespace {
 using P = CFFTFILTERSUBCLASS_GL;
 
 rx::ui::dlg::DialogTemplate PaneTemplate() {
-  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP;
-  rx::ui::dlg::DialogTemplate t;
-  t.caption = "Advanced Settings";
-  t.style = WS_VISIBLE;
-  t.cx = 272;
-  t.cy = 164;
-  auto I = OfflineDialogItem;
-  t.items = {
-      I("Button", 0, "Analysis Parameters", 4, 2, 130, 112, BS_GROUPBOX),
-      I("Static", 0, "Analysis Precision", 8, 12, 70, 10, 0),
-      I("Button", P::kPrecisionNormal, "Normal", 80, 12, 26, 10, radio | WS_GROUP),
-      I("Button", P::kPrecisionHigh, "High", 106, 12, 26, 10, radio),
-      I("Static", 0, "Analysis Accuracy", 8, 24, 70, 10, 0),
-      I("Button", P::kAccuracyNoise, "Noise", 80, 24, 26, 10, radio | WS_GROUP),
-      I("Button", P::kAccuracyTones, "Tones", 106, 24, 26, 10, radio),
-      I("Static", 0, "Channels", 8, 36, 40, 10, 0),
-      I("Button", P::kLeft, "Left ", 50, 36, 26, 10, radio | WS_GROUP),
-      I("Button", P::kRight, "Right ", 78, 36, 26, 10, radio),
-      I("Button", P::kBoth, "Both", 106, 36, 26, 10, radio),
-      I("Static", 0, "Analysis Time (s)", 8, 50, 70, 10, 0),
-      I("ComboBox", P::kAnalysisTime, "", 80, 48, 50, 100, CBS_DROPDOWNLIST | WS_TABSTOP),
-      I("Static", 0, "max. Range (dB)", 8, 66, 70, 10, 0),
-      I("Edit", P::kMaxRange, "", 80, 64, 50, 12, WS_TABSTOP),
-      I("Static", 0, "min. Range (dB)", 8, 80, 70, 10, 0),
-      I("Edit", P::kMinRange, "", 80, 78, 50, 12, WS_TABSTOP),
-      I("Static", 0, "Threshold (dB)", 8, 94, 70, 10, 0),
-      I("Edit", P::kThreshold, "", 80, 92, 50, 12, WS_TABSTOP),
-      I("Button", 0, "Filter Parameters", 138, 2, 130, 50, BS_GROUPBOX),
-      I("Static", 0, "Precision", 142, 12, 40, 10, 0),
-      I("Button", P::kFilterLow, "Low", 142, 22, 36, 10, radio | WS_GROUP),
-      I("Button", P::kFilterNormal, "Normal", 180, 22, 40, 10, radio),
-      I("Button", P::kFilterHigh, "High", 222, 22, 40, 10, radio),
-      I("Static", 0, "Resolution", 142, 36, 40, 10, 0),
-      I("ComboBox", P::kResolution, "", 184, 34, 78, 100, CBS_DROPDOWNLIST | WS_TABSTOP),
-      I("Button", 0, "Draw Settings", 138, 56, 130, 36, BS_GROUPBOX),
-      I("Static", 0, "Draw Grid", 142, 66, 50, 10, 0),
-      I("Button", P::kGridOff, "Off", 194, 66, 30, 10, radio | WS_GROUP),
-      I("Button", P::kGridOn, "On", 226, 66, 30, 10, radio),
-      I("Static", 0, "Curve numbers", 142, 78, 50, 10, 0),
-      I("Button", P::kCurves1, "1", 194, 78, 20, 10, radio | WS_GROUP),
-      I("Button", P::kCurves2, "2", 216, 78, 20, 10, radio),
-      I("Button", P::kCurves3, "3", 238, 78, 20, 10, radio),
-      I("Button", 0, "Dynamic Filter Mode", 138, 96, 130, 34, BS_GROUPBOX),
-      I("Button", P::kDirect, "Direct", 142, 108, 40, 10, radio | WS_GROUP),
-      I("Button", P::kCircleDirect, "Circle/Direct", 182, 108, 50, 10, radio),
-      I("Button", P::kCircle, "Circle", 234, 108, 32, 10, radio),
-      I("Button", 362, "Test", 142, 130, 30, 10, radio | WS_GROUP),
-      I("Button", 379, "Test1", 174, 130, 30, 10, radio),
-      I("Button", 400, "Test", 142, 130, 30, 10, radio | WS_GROUP),
-      I("Button", 401, "Niedrig", 174, 130, 30, 10, radio),
-      I("Button", 402, "Normal", 206, 130, 30, 10, radio),
-      I("Button", 403, "Hoch", 238, 130, 30, 10, radio),
-      I("Button", 378, "4", 142, 118, 20, 10, radio),
-      I("Edit", 365, "", 8, 130, 30, 12, WS_DISABLED),
-      I("Edit", 336, "", 40, 130, 30, 12, WS_DISABLED),
-      I("Button", 364, "Actualize", 142, 144, 40, 14, push | WS_DISABLED),
+  TemplateBuilder b("Advanced Settings", 272, 164);
+  b.Frame("Analysis Parameters", 4, 2, 130, 112);
+  b.Label("Analysis Precision", 8, 12, 70);
+  b.Radios(80, 12, {{P::kPrecisionNormal, "Normal", 26}, {P::kPrecisionHigh, "High", 26}}, 0);
+  b.Label("Analysis Accuracy", 8, 24, 70);
+  b.Radios(80, 24, {{P::kAccuracyNoise, "Noise", 26}, {P::kAccuracyTones, "Tones", 26}}, 0);
+  b.Label("Channels", 8, 36, 40);
+  b.Radios(50, 36, {{P::kLeft, "Left ", 26}, {P::kRight, "Right ", 26}, {P::kBoth, "Both", 26}});
+  b.Label("Analysis Time (s)", 8, 50, 70);
+  b.Add("ComboBox", P::kAnalysisTime, "", 80, 48, 50, 100, CBS_DROPDOWNLIST | WS_TABSTOP);
+  b.Label("max. Range (dB)", 8, 66, 70);
+  b.Add("Edit", P::kMaxRange, "", 80, 64, 50, 12, WS_TABSTOP);
+  b.Label("min. Range (dB)", 8, 80, 70);
+  b.Add("Edit", P::kMinRange, "", 80, 78, 50, 12, WS_TABSTOP);
+  b.Label("Threshold (dB)", 8, 94, 70);
+  b.Add("Edit", P::kThreshold, "", 80, 92, 50, 12, WS_TABSTOP);
+  b.Frame("Filter Parameters", 138, 2, 130, 50);
+  b.Label("Precision", 142, 12, 40);
+  b.Radios(142, 22, {{P::kFilterLow, "Low", 36}, {P::kFilterNormal, "Normal", 40}, {P::kFilterHigh, "High", 40}});
+  b.Label("Resolution", 142, 36, 40);
+  b.Add("ComboBox", P::kResolution, "", 184, 34, 78, 100, CBS_DROPDOWNLIST | WS_TABSTOP);
+  b.Frame("Draw Settings", 138, 56, 130, 36);
+  b.Label("Draw Grid", 142, 66, 50);
+  b.Radios(194, 66, {{P::kGridOff, "Off", 30}, {P::kGridOn, "On", 30}});
+  b.Label("Curve numbers", 142, 78, 50);
+  b.Radios(194, 78, {{P::kCurves1, "1", 20}, {P::kCurves2, "2", 20}, {P::kCurves3, "3", 20}});
+  b.Frame("Dynamic Filter Mode", 138, 96, 130, 34);
+  b.Radios(142, 108, {{P::kDirect, "Direct", 40}, {P::kCircleDirect, "Circle/Direct", 50}}, 0);
+  b.Radios(234, 108, {{P::kCircle, "Circle", 32}}, 2, 10, false);
+  b.Radios(142, 130, {{362, "Test", 30}, {379, "Test1", 30}});
+  b.Radios(142, 130, {{400, "Test", 30}, {401, "Niedrig", 30}, {402, "Normal", 30}, {403, "Hoch", 30}});
+  b.Radios(142, 118, {{378, "4", 20}}, 2, 10, false);
+  b.Add("Edit", 365, "", 8, 130, 30, 12, WS_DISABLED);
+  b.Add("Edit", 336, "", 40, 130, 30, 12, WS_DISABLED);
+  b.Push(364, "Actualize", 142, 144, 40, 14, WS_DISABLED);
       // Return in an edit asks for the default button: hidden and disabled,
       // it keeps the pane open.
-      I("Button", IDOK, "&OK", 184, 144, 20, 14, BS_DEFPUSHBUTTON | WS_DISABLED),
-      I("Button", P::kLoadSetup, "&Load Setup...", 8, 144, 60, 14, push),
-      I("Button", P::kSaveSetup, "&Save Setup...", 72, 144, 60, 14, push),
-      I("Button", IDCANCEL, "&Close", 206, 144, 60, 14, push),
-  };
-  return t;
+  b.Add("Button", IDOK, "&OK", 184, 144, 20, 14, BS_DEFPUSHBUTTON | WS_DISABLED);
+  b.Push(P::kLoadSetup, "&Load Setup...", 8, 144, 60);
+  b.Push(P::kSaveSetup, "&Save Setup...", 72, 144, 60);
+  b.Push(IDCANCEL, "&Close", 206, 144, 60);
+  return b.Take();
 }
 
 int16_t Keep(int32_t v) { return static_cast<int16_t>(v); }

@@ -6,7 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "effectui/controls/list_combo.h"
+#include "effectui/compute/combo_box_list.h"
+#include "effectui/controls/combo_box_dialogs.h"
 #include "effectui/services/preset_combo_text.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -84,6 +85,7 @@ TEST_F(ComboBoxListDialog, BoundToADialogItSendsToTheControl) {
   ASSERT_NE(combo, nullptr);
   CComboBoxList l;
   l.SetDialog(dialog);
+  InstallComboBoxListDialogs();  // as the program's start does
   EXPECT_EQ(l.AddString(700, "Noise"), 0);
   EXPECT_EQ(l.AddString(700, "Hum"), 1);
   EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);

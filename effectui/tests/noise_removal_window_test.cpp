@@ -24,6 +24,8 @@
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
+#include "effectui/spectral/transform_window_gain.h"
+#include "effectui/spectral/transform_window_setup.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
@@ -201,6 +203,71 @@ TEST_F(OfflineDenoiser, OpensOnTheRangeTakesTheNoiseSampleAndAppliesWithUndo) {
   EXPECT_GT(Power(out, 15000, 45000), 0.5 * Power(clean, 15000, 45000));
   ASSERT_EQ(UndoRangeStep(w), 1);
   EXPECT_EQ(Values(w), in_);
+}
+
+// The FFT filter's window and the denoiser's each show their own view,
+// one opened after the other: the denoiser works in the offline working
+// block while it is open, and the filter's draw mode and axes are there
+// again when it opens next, whether the denoiser was cancelled or ran.
+TEST_F(OfflineDenoiser, TheFilterWindowKeepsItsOwnViewBesideTheDenoisers) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  InstallOfflineSpectralDialogs();
+  InvalidateOfflinePreview();
+  auto click = [](HWND dlg, int id) { SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0); };
+  auto checked = [](HWND dlg, int id) { return SendMessage(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  struct Shown {
+    bool bars = false, freqLog = false;
+  };
+  auto filterWindow = [&](bool chooseBarsAndLog) {
+    Shown shown;
+    Drive([&](HWND dlg) {
+      if (chooseBarsAndLog) {
+        click(dlg, CDSP6_GL::kBars);
+        click(dlg, CDSP6_GL::kFreqLog);
+      }
+      shown = {checked(dlg, CDSP6_GL::kBars), checked(dlg, CDSP6_GL::kFreqLog)};
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 0);
+    return shown;
+  };
+  auto denoiserWindow = [&](bool chooseLinesAndLin, int closeWith) {
+    Shown shown;
+    Drive([&](HWND dlg) {
+      if (chooseLinesAndLin) {
+        click(dlg, D::kLines);
+        click(dlg, D::kFreqLin);
+        click(dlg, D::kResHigh);  // 8192
+      }
+      shown = {checked(dlg, D::kBars), checked(dlg, D::kFreqLog)};
+      SendMessage(dlg, WM_COMMAND, closeWith, 0);
+    });
+    (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+    return shown;
+  };
+  for (const int closeWith : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(closeWith == IDOK ? "denoiser closed with OK" : "denoiser cancelled");
+    const Shown filter = filterWindow(true);
+    EXPECT_TRUE(filter.bars);
+    EXPECT_TRUE(filter.freqLog);
+    const Shown denoiser = denoiserWindow(true, closeWith);
+    EXPECT_FALSE(denoiser.bars);
+    EXPECT_FALSE(denoiser.freqLog);
+    EXPECT_EQ(OfflineSettings().Resolution, 8192);
+    EXPECT_EQ(OfflineSettings().Filter_Precision, OfflineViewSettings().Filter_Precision);
+    const Shown filterAgain = filterWindow(false);
+    EXPECT_TRUE(filterAgain.bars);
+    EXPECT_TRUE(filterAgain.freqLog);
+    const Shown denoiserAgain = denoiserWindow(false, IDCANCEL);
+    EXPECT_FALSE(denoiserAgain.bars);
+    EXPECT_FALSE(denoiserAgain.freqLog);
+    if (closeWith == IDOK) {
+      ASSERT_EQ(UndoRangeStep(w), 1);
+    }
+  }
+  (void)SetFxDialogStep(kFxFftFilter, nullptr);
+  (void)SetFxProcessor(kFxFftFilter, nullptr);
 }
 
 TEST_F(OfflineDenoiser, CancelAndOkWithoutANoiseSampleChangeNothing) {

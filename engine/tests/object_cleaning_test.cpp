@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/dsp/sample_analysis_range.h"
+#include "effects/restoration/cleaning_analyser.h"
 #include "effects/services/cached_chains.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
@@ -21,8 +24,13 @@ namespace {
 
 class ObjectCleaning : public projecttest::ProjectTest {
  protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    InstallCleaningAnalyser();  // as the program's start does
+  }
   void TearDown() override {
     AutoCleanFlags() = 0;
+    SetNoiseProfileAnalyser(nullptr);
     ProjectTest::TearDown();
   }
   // A mono wave of a quiet tone with `clicks` clicks of 12 samples spread
@@ -155,6 +163,65 @@ TEST_F(ObjectCleaning, TheResidualOfARenderedBlockHoldsTheClicksOnly) {
   }
   EXPECT_EQ(FindProjekt("Analyze", 1, 0, nullptr), nullptr);
   effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
+}
+
+// A stereo wave is two one-channel tracks: its objects lie on one of them.
+// The noise stage is an analysis engine's over the wave's layout, so both
+// tracks are measured (the second one's figure in the second place of the
+// display), and an object on the second track measures the same.
+TEST_F(ObjectCleaning, TheNoiseOfBothTracksOfATwoTrackWaveIsMeasured) {
+  // Steady noise below the analysis' low-bin level, the second track twice
+  // as loud.
+  wave_ = Wave("w2", kFrames, 44100, 16, kSiRam, 2);
+  ASSERT_NE(wave_, nullptr);
+  ASSERT_EQ(wave_->pi_Mode, 2);
+  SampleInfo* tracks[2] = {ListFirstAs<SampleInfo>(&wave_->pi_Samples), nullptr};
+  ASSERT_NE(tracks[0], nullptr);
+  tracks[1] = ListNextAs(tracks[0]);
+  ASSERT_NE(tracks[1], nullptr);
+  ASSERT_EQ(tracks[0]->si_Channels, 1);
+  std::mt19937 rng(3);
+  std::normal_distribution<float> noise(0.0f, 30.0f);
+  for (int t = 0; t < 2; ++t) {
+    VPointer* vp = CreateVPointerAuto(tracks[t], 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < kFrames; ++i) WriteVPointerSample(vp, noise(rng) * static_cast<float>(t + 1));
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+  wave_->pi_RangeInfo.ri_Left = 0;
+  wave_->pi_RangeInfo.ri_Right = kFrames;
+  wave_->pi_CurrentRangeEntry = nullptr;
+  arr_ = Arrangement("a2", 1, 44100, kFrames + 1000);
+  ASSERT_NE(arr_, nullptr);
+  SetActiveProject(wave_);
+  PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+  SetActiveProject(nullptr);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->ple_PI, wave_);
+  AutoCleanFlags() = autoclean::kKeepDeclicker | autoclean::kKeepDecrackler;
+  float figures[2][2] = {};
+  for (int on = 0; on < 2; ++on) {
+    SCOPED_TRACE(on == 0 ? "object on the first track" : "object on the second track");
+    if (o->ple_SI != tracks[on]) {
+      UnLockSample(o->ple_SI);
+      o->ple_SI = tracks[on];
+      LockSample(o->ple_SI);
+    }
+    float first = kNoFigure, second = kNoFigure;
+    const CleaningDisplay display = [&](float a, float b, float, float, float) {
+      if (a != kNoFigure) first = a;
+      if (b != kNoFigure) second = b;
+    };
+    EXPECT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false, display));
+    ASSERT_NE(first, kNoFigure);
+    ASSERT_NE(second, kNoFigure);
+    // Twice the noise is 6 dB more in the level part of the figure.
+    EXPECT_GT(second, first + 3.0f);
+    figures[on][0] = first;
+    figures[on][1] = second;
+    EXPECT_EQ(effects::GetCachedEffectChain(kCleaningDenoiseChainKey, false, 0, 0, nullptr), nullptr);
+  }
+  EXPECT_FLOAT_EQ(figures[1][0], figures[0][0]);
+  EXPECT_FLOAT_EQ(figures[1][1], figures[0][1]);
 }
 
 }  // namespace

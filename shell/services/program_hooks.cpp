@@ -20,6 +20,7 @@
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/controls/combo_box_dialogs.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
@@ -125,6 +126,8 @@ bool StartEngine(const std::string& programIni) {
   SetDenoiserCompanionHooks(companion);
   // The analysis engines' noise-profile and hum passes of the automatic cleaning.
   InstallCleaningAnalyser();
+  // Combo-box lists bound to a dialog reach its controls.
+  InstallComboBoxListDialogs();
   InstallProjectFileSave();
   // Destructive edits of hard-disk wave projects rewrite their header at
   // once, so that the file on disk always describes the samples.

@@ -3,6 +3,9 @@
 // operations: bound to a dialog, each goes to the dialog's control of the
 // given id as its combo-box message; without one, the list keeps the
 // strings itself (the denoiser's noise-print list runs without a window).
+// No window code here: the messages go through the sender the
+// user-interface library installs (InstallComboBoxListDialogs); without
+// one a bound list answers CB_ERR.
 //
 // Threads: list mode on any thread (each operation holds the list's lock
 // for its whole walk); dialog mode on the dialog's thread.
@@ -10,7 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/win/winapi.h"
+#include "platform/ui/wintypes.h"
+
+// Sends one combo-box message to the control `id` of `dialog`; CB_ERR
+// when there is no such control.
+using ComboBoxListSender = LRESULT (*)(HWND dialog, int id, UINT message, WPARAM w, LPARAM l);
+void SetComboBoxListSender(ComboBoxListSender sender);
 
 class CComboBoxList {
  public:

@@ -1,12 +1,15 @@
-#include "effectui/controls/list_combo.h"
+#include "effectui/compute/combo_box_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
 #include "platform/ui/ctl/control_constants.h"
 
 namespace {
+
+std::atomic<ComboBoxListSender> g_sender{nullptr};
 
 bool SameNoCase(const std::string& a, const char* b) {
   const size_t n = std::strlen(b);
@@ -18,9 +21,11 @@ bool SameNoCase(const std::string& a, const char* b) {
 
 }  // namespace
 
+void SetComboBoxListSender(ComboBoxListSender sender) { g_sender.store(sender); }
+
 LRESULT CComboBoxList::Send(int id, UINT message, WPARAM w, LPARAM l) const {
-  HWND control = GetDlgItem(dialog_, id);
-  return control != nullptr ? SendMessage(control, message, w, l) : CB_ERR;
+  const ComboBoxListSender send = g_sender.load();
+  return send != nullptr ? send(dialog_, id, message, w, l) : CB_ERR;
 }
 
 int CComboBoxList::GetCount() const {
