@@ -20,6 +20,7 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/cd_markers.h"
+#include "io/services/surround_setup.h"
 #include "shell/dialogs/time_field_values.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
@@ -982,6 +983,54 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
     ut::Pump();
     ExpectOneUndoStep(vip, value, c.before, want, undo);
   }
+}
+
+// A track routed through the surround panner sits left to right as its pan
+// says: a pan knob reset to the centre puts it in the middle (500 of
+// 1000), a step right moves it with the pan; its surround curve shown
+// holds the place, and a track without the panner has none to move.
+TEST_F(ViewTrackControlsTest, APanChangeMovesASurroundTracksPlaceUnlessItsCurveHoldsIt) {
+  ProjektInfo* vip = Arrangement("surround", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_GT(b[kHbPanSlider].height, 0);
+  SurroundSetup* setup = GetTrackSurroundSetup(t);
+  ASSERT_NE(setup, nullptr);
+  struct Case {
+    const char* what;
+    uint32_t flags;  // besides the track's own
+    bool doubleClick;
+    int32_t before;
+    int32_t place;   // after; 123: untouched
+  };
+  const Case cases[] = {
+      {"reset to the centre", kTrackSurround, true, 20000, 500},
+      {"a step right of the knob", kTrackSurround, false, 0, 515},
+      {"the surround curve holds it", kTrackSurround | kTrackSurroundEnvelopeShown, true, 20000, 123},
+      {"no surround routing", 0, true, 20000, 123},
+  };
+  const uint32_t own = t->si_MixFlags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixFlags = own | c.flags;
+    t->si_MixSettings.pan = c.before;
+    setup->placement.x = 123;
+    view->RunLayout();
+    const ViewButton& s = b[kHbPanSlider];
+    const int y = s.y + s.height / 2;
+    ut::Advance(1000);
+    if (c.doubleClick) {
+      ut::DoubleClick(w, POINT{s.knobLeft + 3, y});
+    } else {
+      ut::Click(w, POINT{s.knobRight, y});
+    }
+    ut::Pump();
+    EXPECT_NE(t->si_MixSettings.pan, c.before) << "the pan changed";
+    EXPECT_EQ(setup->placement.x, c.place);
+  }
+  t->si_MixFlags = own;
 }
 
 // The dB value fields: dragged up or down they change the value by 0.1 dB

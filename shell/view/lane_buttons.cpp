@@ -36,7 +36,8 @@ constexpr uint32_t kViewOptTrackHeaders = 0x40;
 // Plain faces and the zoom buttons placed without a skin.
 constexpr int kPaneButtonWidth = 20;
 constexpr int kPaneButtonHeight = 16;
-constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "", ""};
+// Kinds 4 and 5 open the pane's position and value menus.
+constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "h", "v"};
 
 std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>>& Store() {
   static std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>> store;
@@ -353,13 +354,15 @@ void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
     DrawViewButton(&g->headerRow[kHeaderRowLeftChannel], project, own.Get());
     DrawViewButton(&g->headerRow[kHeaderRowRightChannel], project, own.Get());
   }
-  for (int kind = 0; kind < 4; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
+  // The zoom buttons, then the menu buttons the skin's pane buttons stand for.
+  for (int kind = 0; kind < kPaneButtonKinds; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
   DrawTimeFields(project, pane, own.Get());
   DrawWindowButtons(project, own.Get());
   // The tool modes stand in pane 0's ruler, the external editor beside the
   // window buttons.
   if (pane == 0) DrawToolModeButtons(project, own.Get());
-  DrawViewButton(&g->headerRow[11], project, own.Get());
+  // The external editor and the scroll arrows beside the window buttons.
+  for (int entry : {11, 12, 13}) DrawViewButton(&g->headerRow[entry], project, own.Get());
 }
 
 bool IsHeaderPane(const ProjektInfo* project, int pane) { return pane == 0 && ShowsTrackHeaders(project); }
@@ -376,7 +379,7 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
     int right = pane < count ? panes[pane].right : 0;
     for (int kind = kPaneButtonKinds - 1; kind >= 0; --kind) {
       ViewButton& b = g->pane[kind][pane];
-      const bool shown = pane < count && kPaneButtonCommands[kind] != 0 && kPaneButtonTexts[kind][0] != '\0' &&
+      const bool shown = pane < count && kPaneButtonTexts[kind][0] != '\0' &&
                          panes[pane].bottom - panes[pane].top > kPaneButtonHeight + 2;
       if (!shown) {
         b.height = 0;

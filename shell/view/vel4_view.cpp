@@ -347,6 +347,9 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
     if (IsSliderDragRunning() || GetTrackDragSource(p) >= 0) {
       headerDrag_ = true;
       SetCapture();
+    } else if (IsScrollRepeatRunning()) {
+      // A held scroll arrow repeats until the release, wherever it comes.
+      SetCapture();
     }
     return;
   }
@@ -444,6 +447,13 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
   if (HeaderRecordButtonAt(p, point.x, point.y, nullptr) >= 0) {
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     (void)OpenHeaderRecordPopup(p, point.x, point.y);
+    clickTime_ = GestureClockMs();
+    return;
+  }
+  // The grid's and the marker bar's buttons, a pane's zoom and menu
+  // buttons: their menus.
+  if (OpenButtonMenuAt(p, point.x, point.y)) {
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     clickTime_ = GestureClockMs();
     return;
   }
@@ -551,6 +561,11 @@ void CVel4View::OnRangeOverAll() {
 
 void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
+  // A scroll arrow held down stops with any release.
+  if (IsScrollRepeatRunning() && !gesture_) {
+    StopScrollRepeat();
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  }
   if (p != nullptr && headerDrag_) {
     EndHeaderDrag(point);
     return;
