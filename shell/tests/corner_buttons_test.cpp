@@ -47,6 +47,7 @@
 #include "shell/view/view_state_slots.h"
 #include "shell/view/corner_buttons.h"
 #include "shell/view/markers.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/section_bars.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/services/cd_markers.h"

@@ -37,6 +37,7 @@ constexpr uint32_t kViewOptTrackHeaders = 0x40;
 constexpr int kPaneButtonWidth = 20;
 constexpr int kPaneButtonHeight = 16;
 // Kinds 4 and 5 open the pane's position and value menus.
+constexpr int kPaneKindFirstMenu = 4;
 constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "h", "v"};
 
 std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>>& Store() {
@@ -377,7 +378,7 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
   if (g == nullptr || panes == nullptr) return;
   for (int pane = 0; pane < 3; ++pane) {
     int right = pane < count ? panes[pane].right : 0;
-    for (int kind = kPaneButtonKinds - 1; kind >= 0; --kind) {
+    for (int kind = kPaneKindFirstMenu - 1; kind >= 0; --kind) {
       ViewButton& b = g->pane[kind][pane];
       const bool shown = pane < count && kPaneButtonTexts[kind][0] != '\0' &&
                          panes[pane].bottom - panes[pane].top > kPaneButtonHeight + 2;
@@ -390,6 +391,22 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
       right -= kPaneButtonWidth + 1;
       b.x = right;
       b.y = panes[pane].bottom - kPaneButtonHeight - 1;
+      std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
+    }
+    // The menu buttons stand above the zoom-in and zoom-out buttons, so the
+    // time fields keep the row's room; a pane too low for two rows shows
+    // none.
+    for (int kind = kPaneKindFirstMenu; kind < kPaneButtonKinds; ++kind) {
+      ViewButton& b = g->pane[kind][pane];
+      const ViewButton& below = g->pane[kind - 2][pane];
+      if (pane >= count || below.height <= 0 || panes[pane].bottom - panes[pane].top <= 2 * (kPaneButtonHeight + 2)) {
+        b.height = 0;
+        continue;
+      }
+      b.width = kPaneButtonWidth;
+      b.height = kPaneButtonHeight;
+      b.x = below.x;
+      b.y = below.y - kPaneButtonHeight - 2;
       std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
     }
   }
