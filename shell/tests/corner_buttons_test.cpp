@@ -574,6 +574,37 @@ TEST_F(WindowButtons, TheMarkerBarListsTheMarkersAndJumpsAndTheGridAndLockButton
   }
 }
 
+// The tips of the buttons that had none: a header's track-type and
+// record-device buttons name their track, the marker bar and the grid
+// say what their click opens.
+TEST_F(WindowButtons, TheHeaderMenuButtonsAndTheMarkerBarTellWhatTheyOpen) {
+  ProjektInfo* vip = Arrangement("tips", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ViewButton* header = GetTrackHeaderButtons(vip, GetTrackByIndex(vip, 1));
+  ASSERT_NE(header, nullptr);
+  struct Case {
+    const char* what;
+    const ViewButton* button;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"track type", &header[kHbTrackType], "Track 2\n\nClick: fold, minimise or maximise the track"},
+      {"record device", &header[kHbRecordDevice], "Recording device of track 2\n\nClick: choose its input device and format"},
+      {"marker bar", &g->headerRow[kHeaderRowLocator], "Marker bar\n\nClick: the marker menu, with every marker to jump to"},
+      {"grid", &g->headerRow[kHeaderRowGrid], "Grid\n\nClick: snapping and the grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.button->height, 0);
+    ut::Advance(1000);
+    ut::MouseMove(view->m_hWnd, Centre(*c.button));
+    ut::Pump();
+    EXPECT_EQ(GetViewToolTip(vip)->ShownText(), c.text);
+  }
+}
+
 // A project with 150 markers lists its first 100, in position order.
 TEST_F(WindowButtons, TheMarkerMenuStopsAtAHundredMarkers) {
   ProjektInfo* vip = Arrangement("many", 1, 44100, 400000);
