@@ -561,6 +561,19 @@ TEST_F(WindowButtons, TheMarkerBarListsTheMarkersAndJumpsAndTheGridAndLockButton
   EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { ut::Click(view->m_hWnd, Centre(g->headerRow[kHeaderRowGrid])); }));
   EXPECT_NE(vip->pi_SnapFlags & 1, snap);
 
+  // The right button on the ruler: the marker menu in its upper half, the
+  // grid's in the lower half, where the punch markers stand.
+  const int rulerTop = pane.top - kRulerHeight;
+  vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 0;
+  EXPECT_TRUE(ChooseInMenu({VK_UP}, [&] {
+    ut::Click(view->m_hWnd, POINT{pane.left + 60, rulerTop + 3}, ut::kRight);
+  }));
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 220500);
+  EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] {
+    ut::Click(view->m_hWnd, POINT{pane.left + 60, pane.top - 3}, ut::kRight);
+  }));
+  EXPECT_EQ(vip->pi_SnapFlags & 1, snap) << "snapping switched back";
+
   // The lock: checked with the project's markers locked, and off again;
   // no menu.
   ViewButton& lock = g->headerRow[kHeaderRowMarkerLock];

@@ -45,6 +45,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
 #include "shell/view/popup_builders.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/track_devices.h"
@@ -454,6 +455,18 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
   // buttons: their menus.
   if (OpenButtonMenuAt(p, point.x, point.y)) {
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    clickTime_ = GestureClockMs();
+    return;
+  }
+  // A ruler strip: the marker menu of its pane; its lower half, where the
+  // punch markers stand, the grid's menu.
+  if (const int strip = RulerStripAt(p, point.x, point.y); strip > 0) {
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    if (PunchStripAt(p, point.x, point.y) > 0) {
+      (void)ShowAreaPopup(p, POINT{point.x, point.y}, kGridMenu, TPM_RIGHTBUTTON);
+    } else {
+      (void)ShowLocatorPopup(p, POINT{point.x, point.y}, strip - 1);
+    }
     clickTime_ = GestureClockMs();
     return;
   }
