@@ -21,6 +21,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/cd_markers.h"
 #include "io/services/surround_setup.h"
+#include "shell/menus/main_menu.h"
 #include "shell/dialogs/time_field_values.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
@@ -2366,6 +2367,8 @@ TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothi
 // command's prompt with its shortcut key; a wave window's channel buttons
 // too. A button the skin leaves out gets no tool.
 TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInTheTip) {
+  // The program's main menu, where the tips find their commands' paths.
+  AddMainMenuResources();
   ProjektInfo* wave = Wave("channel tips", 100000, 44100, 16, kSiRam | kSiStereo, 2);
   CVel4View* view = Show(wave, 800);
   ViewButtonGroups* g = GetViewButtons(wave);
@@ -2388,9 +2391,12 @@ TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInThe
   const Case cases[] = {
       {"the left channel button", &g->headerRow[7], "Edit only the left channel"},
       {"the right channel button", &g->headerRow[8], "Edit only the right channel"},
-      {"the object mode button", &g->window[9], "Move and edit objects with the mouse"},
-      {"the zoom mode button", &g->window[10], "Left click zoom in. right click zoom out [Z]"},
-      {"the draw volume mode button", &g->window[14], "Use the left mouse button for drawing volume curves"},
+      {"the object mode button", &g->window[9],
+       "Edit -> Mouse mode -> Object mode\n\nMove and edit objects with the mouse"},
+      {"the zoom mode button", &g->window[10],
+       "Edit -> Mouse mode -> Zoom mode [Z]\n\nLeft click zoom in. right click zoom out"},
+      {"the draw volume mode button", &g->window[14],
+       "Edit -> Mouse mode -> Draw Volume\n\nUse the left mouse button for drawing volume curves"},
       {"the two-track button", &g->window[15], "2 track display for additional editing possibilities [2]"},
       {"the stereo display button", &g->window[16], "Separate display of left and right channel [Tab]"},
       {"the volume curve button", &g->window[18], "Shows the yellow Volume Curve."},
