@@ -708,6 +708,45 @@ TEST_F(WindowButtons, ThePaneMenusAndTheScrollArrowsAnswerTheMouse) {
   EXPECT_EQ(m->vm_First, released - step);
 }
 
+// A pane's zoom buttons zoom that pane, whichever pane was active before.
+TEST_F(WindowButtons, AZoomButtonZoomsItsOwnPane) {
+  ProjektInfo* wave = Ramp("panes", 400000);
+  CVel4View* view = Show(wave, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(view->m_hWnd, WM_COMMAND, 32788, 0);
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(wave->pi_Displays, 2);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  struct Case {
+    const char* what;
+    int pane, kind;
+    int64_t width;  // of the pressed pane afterwards
+  };
+  const Case cases[] = {{"the lower pane's +", 1, 2, 100000}, {"the upper pane's -", 0, 3, 400000},
+                        {"the lower pane's -", 1, 3, 400000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int pane = 0; pane < 2; ++pane) {
+      ViewMapping* m = GetMasterMapping(wave, pane);
+      m->vm_First = 100000;
+      m->vm_Last = 300000;
+      ApplyPaneSection(wave, pane, 0, 0);
+    }
+    SetActivePane(wave, 1 - c.pane);
+    const ViewButton& b = g->pane[c.kind][c.pane];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    ut::Click(view->m_hWnd, Centre(b));
+    ut::Pump();
+    const ViewMapping* pressed = GetMasterMapping(wave, c.pane);
+    const ViewMapping* other = GetMasterMapping(wave, 1 - c.pane);
+    EXPECT_EQ(pressed->vm_Last - pressed->vm_First, c.width);
+    EXPECT_EQ(other->vm_Last - other->vm_First, 200000) << "the other pane stays";
+    EXPECT_EQ(wave->pi_ActiveDisplay, c.pane) << "the pressed pane is the active one";
+  }
+}
+
 // A project whose content was replaced keeps no snapshots of the old one,
 // unless the caller asks to keep them.
 TEST_F(WindowButtons, AViewResetForgetsTheSnapshotsUnlessTheyAreKept) {

@@ -358,6 +358,8 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
     BeginGesture(flags, point);
     return;
   }
+  // The button's command acts on the active pane: its own.
+  SetActivePane(p, pane);
   ViewButton& b = GetViewButtons(p)->pane[kind][pane];
   b.flags |= kViewButtonPressed;
   DrawViewButton(&b, p, nullptr);
