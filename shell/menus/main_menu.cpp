@@ -21,6 +21,9 @@ constexpr unsigned kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE
 // The shortcut and menu editor.
 constexpr unsigned kCmdShortcutEditorItem = 33311;
 constexpr unsigned kIdEditUndo = 32968, kIdEditRedo = 32969, kIdEditClear = 32804;
+// The mouse modes the main frame switches.
+constexpr unsigned kCmdObjectMode = 33011, kCmdMoveMode = 33013, kCmdZoomMode = 33302, kCmdCutMode = 33578,
+                   kCmdEraseMode = 33758, kCmdResampleMode = 33740, kCmdDrawVolumeMode = 33137;
 
 MenuResource MainMenu() {
   return {
@@ -31,7 +34,15 @@ MenuResource MainMenu() {
       MenuPopup("&Edit", {MenuCommand(kIdEditUndo, "&Undo\tCtrl+Z"), MenuCommand(kIdEditRedo, "&Redo\tCtrl+Y"),
                           MenuSeparator(), MenuCommand(kIdEditCut, "Cu&t\tCtrl+X"),
                           MenuCommand(kIdEditCopy, "&Copy\tCtrl+C"), MenuCommand(kIdEditPaste, "&Paste\tCtrl+V"),
-                          MenuCommand(kIdEditClear, "&Delete\tDel")}),
+                          MenuCommand(kIdEditClear, "&Delete\tDel"), MenuSeparator(),
+                          // The tool modes of the project windows' mode buttons.
+                          MenuPopup("&Mouse mode", {MenuCommand(kCmdObjectMode, "&Object mode"),
+                                                    MenuCommand(kCmdMoveMode, "Object/&Volume"),
+                                                    MenuCommand(kCmdZoomMode, "&Zoom mode"),
+                                                    MenuCommand(kCmdCutMode, "&Cut mode"),
+                                                    MenuCommand(kCmdEraseMode, "&Erase mode"),
+                                                    MenuCommand(kCmdResampleMode, "&Resample mode"),
+                                                    MenuCommand(kCmdDrawVolumeMode, "&Draw Volume")})}),
       MenuPopup("&Record", {MenuCommand(kCmdRecord, "&Record...\tR")}),
       MenuPopup("&Steps", {MenuCommand(kCmdStepImport, "&Import"), MenuCommand(kCmdStepCleaning, "&Cleaning"),
                            MenuCommand(kCmdStepExport, "&Export")}),

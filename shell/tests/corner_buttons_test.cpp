@@ -46,6 +46,15 @@
 #include "shell/view/view_skin.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/corner_buttons.h"
+#include "shell/view/markers.h"
+#include "shell/view/ruler_gestures.h"
+#include "shell/view/section_bars.h"
+#include "engine/recording/punch_markers.h"
+#include "engine/services/cd_markers.h"
+#include "io/services/surround_setup.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/services/main_frame.h"
+#include "shell/view/track_switches.h"
 
 namespace rx {
 namespace {
@@ -454,6 +463,311 @@ TEST_F(WindowButtons, SnapshotsGoIntoTheFileAndComeBackOnTheButtons) {
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_Last, 5500000000LL);
   EXPECT_EQ(GetMasterMapping(back, 1)->vm_Last, 200000);
   ::unlink(path.c_str());
+}
+
+// Presses `keys` in the menu the action opens, then Enter (none: Escape);
+// whether a menu was up.
+bool ChooseInMenu(const std::vector<int>& keys, const std::function<void()>& open) {
+  bool up = false;
+  {
+    ut::ModalGuard guard([&](HWND) {
+      up = up || GetTrackingMenuWindow() != nullptr;
+      for (int k : keys) ut::Key(k);
+      ut::Key(keys.empty() ? VK_ESCAPE : VK_RETURN);
+    });
+    ut::Advance(1000);
+    open();
+    ut::Pump();
+  }
+  ut::Pump();
+  return up;
+}
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[256] = {};
+    (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// Under the header column: the marker bar's menu lists every kind of
+// marker by its position and jumps to the one chosen; the grid's menu
+// switches snapping; the lock holds the markers. Each through a click on
+// the real window.
+TEST_F(WindowButtons, TheMarkerBarListsTheMarkersAndJumpsAndTheGridAndLockButtonsAct) {
+  ProjektInfo* vip = Arrangement("markers", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  struct Made {
+    int64_t at;
+    int kind;  // -1 plain, -2 punch-in, else the CD kind
+    const char* name;
+    const char* shown;
+  };
+  const Made made[] = {{44100, -1, "Intro", "  Marker: Intro"},
+                       {88200, 0, "Song", "  CD Track Index 1   Song"},
+                       {132300, 1, "Piano", "  CD Sub Index 2   Piano"},
+                       {176400, 2, "Gap", "  CD Pause Index   Gap"},
+                       {220500, -2, "Take", "  Punch In Marker"}};
+  int n = 1;
+  for (const Made& m : made) {
+    MarkerListEntry* e = m.kind >= 0 ? AddCdMarker(vip, m.at, m.kind, m.name)
+                                     : SetMarker(vip, n++, false, false, m.at, false);
+    ASSERT_NE(e, nullptr);
+    SetMarkerName(e, m.name);
+    if (m.kind == -2) e->ml_TypeBits |= kMarkerPunchIn;
+  }
+  view->RunLayout();
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const RECT& pane = view->Layout().panes[0];
+  for (int entry : {kHeaderRowLocator, kHeaderRowGrid, kHeaderRowMarkerLock}) {
+    SCOPED_TRACE(entry);
+    const ViewButton& b = g->headerRow[entry];
+    ASSERT_GT(b.height, 0);
+    EXPECT_LT(b.x + b.width, pane.left) << "under the header column";
+    EXPECT_EQ(b.y + b.height, pane.bottom - 1) << "in the pane's bottom margin";
+  }
+
+  HMENU menu = MakeLocatorPopup(vip);
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::string> texts = MenuTexts(menu);
+  const int items = ::GetMenuItemCount(menu);
+  ASSERT_GE(items, 6);
+  EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(items - 6), MF_BYPOSITION) & MF_SEPARATOR, 0u);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const int at = items - 5 + i;
+    EXPECT_EQ(texts[static_cast<size_t>(at)], FormatPositionInProjektUnit(vip, made[i].at) + made[i].shown);
+    EXPECT_EQ(::GetMenuItemID(menu, at), kFirstMarkerItem + static_cast<UINT>(i));
+  }
+  EXPECT_NE(FindMenuWithCommand(menu, 33150), nullptr) << "its own items stand above";
+  ::DestroyMenu(menu);
+
+  // The last item, chosen from the button's menu: the cursor jumps there.
+  vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 0;
+  EXPECT_TRUE(ChooseInMenu({VK_UP}, [&] { ut::Click(view->m_hWnd, Centre(g->headerRow[kHeaderRowLocator])); }));
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 220500);
+  EXPECT_EQ(GetLocatorPopupPane(), 0);
+  // A right press opens it too.
+  EXPECT_TRUE(ChooseInMenu({}, [&] {
+    ut::Click(view->m_hWnd, Centre(g->headerRow[kHeaderRowLocator]), ut::kRight);
+  }));
+
+  // The grid's first item switches snapping.
+  const uint32_t snap = vip->pi_SnapFlags & 1;
+  EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { ut::Click(view->m_hWnd, Centre(g->headerRow[kHeaderRowGrid])); }));
+  EXPECT_NE(vip->pi_SnapFlags & 1, snap);
+
+  // The right button on the ruler: the marker menu in its upper half, the
+  // grid's in the lower half, where the punch markers stand.
+  const int rulerTop = pane.top - kRulerHeight;
+  vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 0;
+  EXPECT_TRUE(ChooseInMenu({VK_UP}, [&] {
+    ut::Click(view->m_hWnd, POINT{pane.left + 60, rulerTop + 3}, ut::kRight);
+  }));
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 220500);
+  EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] {
+    ut::Click(view->m_hWnd, POINT{pane.left + 60, pane.top - 3}, ut::kRight);
+  }));
+  EXPECT_EQ(vip->pi_SnapFlags & 1, snap) << "snapping switched back";
+
+  // The lock: checked with the project's markers locked, and off again;
+  // no menu.
+  ViewButton& lock = g->headerRow[kHeaderRowMarkerLock];
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    ut::Advance(1000);
+    ut::Click(view->m_hWnd, Centre(lock));
+    ut::Pump();
+    EXPECT_EQ((vip->pi_Flags & kPiMarkersLocked) != 0, on);
+    EXPECT_EQ((lock.flags & kViewButtonChecked) != 0, on);
+  }
+}
+
+// The tips of the buttons that had none: a header's track-type and
+// record-device buttons name their track, the marker bar and the grid
+// say what their click opens.
+TEST_F(WindowButtons, TheHeaderMenuButtonsAndTheMarkerBarTellWhatTheyOpen) {
+  ProjektInfo* vip = Arrangement("tips", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ViewButton* header = GetTrackHeaderButtons(vip, GetTrackByIndex(vip, 1));
+  ASSERT_NE(header, nullptr);
+  struct Case {
+    const char* what;
+    const ViewButton* button;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"track type", &header[kHbTrackType], "Track 2\n\nClick: fold, minimise or maximise the track"},
+      {"record device", &header[kHbRecordDevice], "Recording device of track 2\n\nClick: choose its input device and format"},
+      {"marker bar", &g->headerRow[kHeaderRowLocator], "Marker bar\n\nClick: the marker menu, with every marker to jump to"},
+      {"grid", &g->headerRow[kHeaderRowGrid], "Grid\n\nClick: snapping and the grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.button->height, 0);
+    ut::Advance(1000);
+    ut::MouseMove(view->m_hWnd, Centre(*c.button));
+    ut::Pump();
+    EXPECT_EQ(GetViewToolTip(vip)->ShownText(), c.text);
+  }
+}
+
+// A project with 150 markers lists its first 100, in position order.
+TEST_F(WindowButtons, TheMarkerMenuStopsAtAHundredMarkers) {
+  ProjektInfo* vip = Arrangement("many", 1, 44100, 400000);
+  for (int i = 0; i < 150; ++i) ASSERT_NE(SetMarker(vip, 1000 + i, false, false, 1000 + 2000 * i, false), nullptr);
+  HMENU menu = MakeLocatorPopup(vip);
+  ASSERT_NE(menu, nullptr);
+  int markers = 0;
+  UINT last = 0;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id >= kFirstMarkerItem && id < kFirstMarkerItem + 200) {
+      ++markers;
+      last = id;
+    }
+  }
+  EXPECT_EQ(markers, 100);
+  EXPECT_EQ(last, kFirstMarkerItem + 99);
+  const std::vector<std::string> texts = MenuTexts(menu);
+  EXPECT_EQ(texts.back().rfind(FormatPositionInProjektUnit(vip, 1000 + 2000 * 99), 0), 0u) << texts.back();
+  ::DestroyMenu(menu);
+}
+
+// A pane's two menu buttons open its position and value menus, as do its
+// zoom buttons under the right button; a scroll arrow steps at the press,
+// again after 500 ms, then every 60 ms, and stops at the release.
+TEST_F(WindowButtons, ThePaneMenusAndTheScrollArrowsAnswerTheMouse) {
+  ProjektInfo* wave = Ramp("pane", 400000);
+  CVel4View* view = Show(wave, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  ViewMapping* m = GetMasterMapping(wave, 0);
+  ASSERT_NE(m, nullptr);
+  for (const ViewButton* b : {&g->pane[4][0], &g->pane[5][0], &g->headerRow[kHeaderRowScrollLeft],
+                              &g->headerRow[kHeaderRowScrollRight]}) {
+    ASSERT_GT(b->height, 0);
+  }
+  const HWND w = view->m_hWnd;
+  const auto section = [&](int64_t first, int64_t last) {
+    m->vm_First = first;
+    m->vm_Last = last;
+    ApplyPaneSection(wave, 0, 0, 0);
+  };
+
+  // The position menu's first item shows the whole project.
+  section(100000, 150000);
+  EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { ut::Click(w, Centre(g->pane[4][0])); }));
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, 400000);
+  // The value menu's first item zooms in vertically.
+  const float top = m->vm_ValueTop;
+  EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { ut::Click(w, Centre(g->pane[5][0])); }));
+  EXPECT_LT(m->vm_ValueTop, top);
+  // The right button on "+" gives the position menu, on "V" the values'.
+  section(100000, 150000);
+  EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { ut::Click(w, Centre(g->pane[2][0]), ut::kRight); }));
+  EXPECT_EQ(m->vm_Last - m->vm_First, 400000);
+  EXPECT_TRUE(ChooseInMenu({}, [&] { ut::Click(w, Centre(g->pane[0][0]), ut::kRight); }));
+
+  // The right arrow held down.
+  section(100000, 150000);
+  ut::Advance(1000);
+  ut::MouseDown(w, Centre(g->headerRow[kHeaderRowScrollRight]));
+  const int64_t step = m->vm_First - 100000;
+  ASSERT_GT(step, 0) << "one step at the press";
+  std::vector<uint32_t> steps;
+  const uint32_t start = ::GetTickCount();
+  int64_t last = m->vm_First;
+  for (int i = 0; i < 25; ++i) {
+    ut::Advance(30);
+    RunHeartbeat(::GetTickCount());
+    if (m->vm_First != last) steps.push_back(::GetTickCount() - start);
+    last = m->vm_First;
+  }
+  ut::MouseUp(w, Centre(g->headerRow[kHeaderRowScrollRight]));
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(steps[0], 510u) << "the first heartbeat at or after 500 ms";
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 60u) << i;
+  const int64_t released = m->vm_First;
+  for (int i = 0; i < 30; ++i) {
+    ut::Advance(30);
+    RunHeartbeat(::GetTickCount());
+  }
+  EXPECT_EQ(m->vm_First, released) << "the release stops the repeat";
+  // A click on the left arrow: one step back.
+  ut::Advance(1000);
+  ut::Click(w, Centre(g->headerRow[kHeaderRowScrollLeft]));
+  RunHeartbeat(::GetTickCount() + 1000);
+  EXPECT_EQ(m->vm_First, released - step);
+}
+
+// A pane's zoom buttons zoom that pane, whichever pane was active before.
+TEST_F(WindowButtons, AZoomButtonZoomsItsOwnPane) {
+  ProjektInfo* wave = Ramp("panes", 400000);
+  CVel4View* view = Show(wave, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(view->m_hWnd, WM_COMMAND, 32788, 0);
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(wave->pi_Displays, 2);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  struct Case {
+    const char* what;
+    int pane, kind;
+    int64_t width;  // of the pressed pane afterwards
+  };
+  const Case cases[] = {{"the lower pane's +", 1, 2, 100000}, {"the upper pane's -", 0, 3, 400000},
+                        {"the lower pane's -", 1, 3, 400000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int pane = 0; pane < 2; ++pane) {
+      ViewMapping* m = GetMasterMapping(wave, pane);
+      m->vm_First = 100000;
+      m->vm_Last = 300000;
+      ApplyPaneSection(wave, pane, 0, 0);
+    }
+    SetActivePane(wave, 1 - c.pane);
+    const ViewButton& b = g->pane[c.kind][c.pane];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    ut::Click(view->m_hWnd, Centre(b));
+    ut::Pump();
+    const ViewMapping* pressed = GetMasterMapping(wave, c.pane);
+    const ViewMapping* other = GetMasterMapping(wave, 1 - c.pane);
+    EXPECT_EQ(pressed->vm_Last - pressed->vm_First, c.width);
+    EXPECT_EQ(other->vm_Last - other->vm_First, 200000) << "the other pane stays";
+    EXPECT_EQ(wave->pi_ActiveDisplay, c.pane) << "the pressed pane is the active one";
+  }
+}
+
+// A project whose content was replaced keeps no snapshots of the old one,
+// unless the caller asks to keep them.
+TEST_F(WindowButtons, AViewResetForgetsTheSnapshotsUnlessTheyAreKept) {
+  ProjektInfo* vip = Arrangement("reset", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  for (const int keep : {1, 0}) {
+    SCOPED_TRACE(keep);
+    TrackSnapshotCommand(vip, 1, 1);
+    ViewSnapshotCommand(vip, 2, 1);
+    ResetViewZoom(vip, keep);
+    EXPECT_EQ(HasTrackSnapshot(vip, 1), keep != 0);
+    EXPECT_EQ(HasViewSnapshot(vip, 2), keep != 0);
+    EXPECT_EQ((g->window[1].flags & 0x2) != 0, keep != 0);
+    EXPECT_EQ((g->window[6].flags & 0x2) != 0, keep != 0);
+  }
+  // A reset button restores nothing.
+  GetMasterMapping(vip, 0)->vm_First = 1000;
+  ViewSnapshotCommand(vip, 2, 0);
+  EXPECT_EQ(GetMasterMapping(vip, 0)->vm_First, 1000);
 }
 
 }  // namespace

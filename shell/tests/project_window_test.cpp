@@ -323,7 +323,7 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
         }
       }
     }
-    EXPECT_EQ(h, 0x97005b72c1c4be80ull) << std::hex << " 0x" << h;
+    EXPECT_EQ(h, 0x022aa96d725d524dull) << std::hex << " 0x" << h;
   }
   words = saved;
   EXPECT_TRUE(shown_.empty()) << shown_.front();

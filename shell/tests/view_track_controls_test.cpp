@@ -20,6 +20,8 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/cd_markers.h"
+#include "io/services/surround_setup.h"
+#include "shell/menus/main_menu.h"
 #include "shell/dialogs/time_field_values.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
@@ -982,6 +984,54 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
     ut::Pump();
     ExpectOneUndoStep(vip, value, c.before, want, undo);
   }
+}
+
+// A track routed through the surround panner sits left to right as its pan
+// says: a pan knob reset to the centre puts it in the middle (500 of
+// 1000), a step right moves it with the pan; its surround curve shown
+// holds the place, and a track without the panner has none to move.
+TEST_F(ViewTrackControlsTest, APanChangeMovesASurroundTracksPlaceUnlessItsCurveHoldsIt) {
+  ProjektInfo* vip = Arrangement("surround", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_GT(b[kHbPanSlider].height, 0);
+  SurroundSetup* setup = GetTrackSurroundSetup(t);
+  ASSERT_NE(setup, nullptr);
+  struct Case {
+    const char* what;
+    uint32_t flags;  // besides the track's own
+    bool doubleClick;
+    int32_t before;
+    int32_t place;   // after; 123: untouched
+  };
+  const Case cases[] = {
+      {"reset to the centre", kTrackSurround, true, 20000, 500},
+      {"a step right of the knob", kTrackSurround, false, 0, 515},
+      {"the surround curve holds it", kTrackSurround | kTrackSurroundEnvelopeShown, true, 20000, 123},
+      {"no surround routing", 0, true, 20000, 123},
+  };
+  const uint32_t own = t->si_MixFlags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixFlags = own | c.flags;
+    t->si_MixSettings.pan = c.before;
+    setup->placement.x = 123;
+    view->RunLayout();
+    const ViewButton& s = b[kHbPanSlider];
+    const int y = s.y + s.height / 2;
+    ut::Advance(1000);
+    if (c.doubleClick) {
+      ut::DoubleClick(w, POINT{s.knobLeft + 3, y});
+    } else {
+      ut::Click(w, POINT{s.knobRight, y});
+    }
+    ut::Pump();
+    EXPECT_NE(t->si_MixSettings.pan, c.before) << "the pan changed";
+    EXPECT_EQ(setup->placement.x, c.place);
+  }
+  t->si_MixFlags = own;
 }
 
 // The dB value fields: dragged up or down they change the value by 0.1 dB
@@ -2317,6 +2367,8 @@ TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothi
 // command's prompt with its shortcut key; a wave window's channel buttons
 // too. A button the skin leaves out gets no tool.
 TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInTheTip) {
+  // The program's main menu, where the tips find their commands' paths.
+  AddMainMenuResources();
   ProjektInfo* wave = Wave("channel tips", 100000, 44100, 16, kSiRam | kSiStereo, 2);
   CVel4View* view = Show(wave, 800);
   ViewButtonGroups* g = GetViewButtons(wave);
@@ -2339,9 +2391,12 @@ TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInThe
   const Case cases[] = {
       {"the left channel button", &g->headerRow[7], "Edit only the left channel"},
       {"the right channel button", &g->headerRow[8], "Edit only the right channel"},
-      {"the object mode button", &g->window[9], "Move and edit objects with the mouse"},
-      {"the zoom mode button", &g->window[10], "Left click zoom in. right click zoom out [Z]"},
-      {"the draw volume mode button", &g->window[14], "Use the left mouse button for drawing volume curves"},
+      {"the object mode button", &g->window[9],
+       "Edit -> Mouse mode -> Object mode\n\nMove and edit objects with the mouse"},
+      {"the zoom mode button", &g->window[10],
+       "Edit -> Mouse mode -> Zoom mode [Z]\n\nLeft click zoom in. right click zoom out"},
+      {"the draw volume mode button", &g->window[14],
+       "Edit -> Mouse mode -> Draw Volume\n\nUse the left mouse button for drawing volume curves"},
       {"the two-track button", &g->window[15], "2 track display for additional editing possibilities [2]"},
       {"the stereo display button", &g->window[16], "Separate display of left and right channel [Tab]"},
       {"the volume curve button", &g->window[18], "Shows the yellow Volume Curve."},

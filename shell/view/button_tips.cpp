@@ -25,6 +25,9 @@ constexpr int kTipInputSwitch = 41970;
 constexpr int kStringInputSwitchHint = 39696;
 // A tool with a text of its own (the track's number filled in).
 constexpr int kTextOutputButton = 1083;
+constexpr int kTextTrackTypeButton = 1081, kTextRecordDeviceButton = 1082;
+// The marker bar's and the grid's buttons under the header column.
+constexpr int kTextMarkerBarButton = 588, kTextGridButton = 589;
 // The commands whose buttons show their menu path and prompt.
 constexpr int kCommandTools[] = {32772, 32774, 32794, 32796, 32947, 32949, 33011, 33137, 33195, 33302,
                                  33578, 33740, 33758, 33796, 33823, 33834, 33835, 33895, 33896};
@@ -92,6 +95,8 @@ void RegisterViewButtonTools(ProjektInfo* project) {
     const ViewButton* b = GetTrackHeaderButtons(project, t);
     for (const auto& [button, type] : header) (void)AddViewButtonTool(project, &b[button], type, type, index);
     (void)AddViewButtonTool(project, &b[kHbOutput], kTextOutputButton, 0, index);
+    (void)AddViewButtonTool(project, &b[kHbTrackType], kTextTrackTypeButton, 0, index);
+    (void)AddViewButtonTool(project, &b[kHbRecordDevice], kTextRecordDeviceButton, 0, index);
     (void)AddViewButtonTool(project, &b[kHbVolumeField], 0, 33895, 0);
     (void)AddViewButtonTool(project, &b[kHbPanField], 0, 33896, 0);
   }
@@ -105,6 +110,8 @@ void RegisterViewButtonTools(ProjektInfo* project) {
   for (int i = 0; i < 10; ++i) (void)AddViewButtonTool(project, &g->window[9 + i], 0, kWindowCommandTools[i], 0);
   const std::pair<int, int> row[] = {{7, 33834}, {8, 33835}, {11, 33195}};
   for (const auto& [entry, command] : row) (void)AddViewButtonTool(project, &g->headerRow[entry], 0, command, 0);
+  (void)AddViewButtonTool(project, &g->headerRow[2], kTextMarkerBarButton, 0, 0);
+  (void)AddViewButtonTool(project, &g->headerRow[3], kTextGridButton, 0, 0);
   for (int pane = 0; pane < 3; ++pane) {
     for (int k = 0; k < kTimeFieldsPerGroup; ++k) {
       (void)AddViewButtonTool(project, &g->timeField[pane][k], 0, kTipTimeFieldFirst + k, 0);

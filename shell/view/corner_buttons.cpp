@@ -4,13 +4,21 @@
 #include <cstdio>
 
 #include "platform/base/timing.h"
+#include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/settings/program_settings.h"
+#include "shell/view/drag_scroll.h"
 #include "shell/view/header_clicks.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/popup_builders.h"
 #include "shell/view/project_window.h"
+#include "shell/view/ruler_gestures.h"
+#include "shell/view/section.h"
+#include "shell/view/track_headers.h"
+#include "shell/view/track_switches.h"
 #include "shell/view/view_skin.h"
 #include "shell/view/view_state_slots.h"
 
@@ -25,6 +33,14 @@ constexpr uint32_t kExternalEditorPressMs = 100;
 constexpr const char* kToolModeTexts[6] = {"O", "Z", "C", "E", "R", "V"};
 constexpr const char* kCommandTexts[3] = {"LR", "Su", "Vc"};
 constexpr const char* kExternalEditorText = "Ed";
+constexpr const char* kScrollTexts[2] = {"<", ">"};
+// The marker bar's menu, the grid's and the marker lock: plain faces the
+// size of the indicators above the column.
+constexpr int kRowButtonWidth = 18, kRowButtonHeight = 14, kRowButtonStep = 20;
+constexpr int kRowButtons[3] = {kHeaderRowLocator, kHeaderRowGrid, kHeaderRowMarkerLock};
+constexpr const char* kRowButtonTexts[3] = {"M", "G", "L"};
+// The per-pane kinds of the two menu buttons: the position's and the values'.
+constexpr int kPaneKindPositionMenu = 4, kPaneKindValueMenu = 5;
 
 // Places `b` with the skin's size of `element` so that it ends left of
 // `*right`, which moves on past it; hidden when the skin has no such
@@ -48,8 +64,32 @@ void PlaceWindowButtons(ProjektInfo* project, const RECT* panes, int count) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr) return;
   for (int i = kFirstToolMode; i < kWindowButtonCount; ++i) g->window[i].height = 0;
-  g->headerRow[kHeaderRowExternalEditor].height = 0;
+  for (int entry : {kHeaderRowExternalEditor, kHeaderRowScrollLeft, kHeaderRowScrollRight, kHeaderRowLocator,
+                    kHeaderRowGrid, kHeaderRowMarkerLock}) {
+    g->headerRow[entry].height = 0;
+  }
   if (panes == nullptr || count <= 0) return;
+  // Under the header column, in pane 0's bottom margin beside the start of
+  // its position bar; the button's last row is the pane's.
+  if (HasTrackHeaders(project)) {
+    const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+    const int left = panes[0].left - TrackHeaderWidth();
+    for (int i = 0; i < 3; ++i) {
+      ViewButton& b = g->headerRow[kRowButtons[i]];
+      if (panes[0].bottom - panes[0].top <= kRowButtonHeight + 2 ||
+          left + 4 + i * kRowButtonStep + kRowButtonWidth >= panes[0].left) {
+        continue;
+      }
+      b.x = left + 4 + i * kRowButtonStep;
+      b.y = panes[0].bottom + margin - kRowButtonHeight - 1;
+      b.width = kRowButtonWidth;
+      b.height = kRowButtonHeight;
+      std::snprintf(b.text, sizeof b.text, "%s", kRowButtonTexts[i]);
+    }
+    ViewButton& lock = g->headerRow[kHeaderRowMarkerLock];
+    lock.flags = (project->pi_Flags & kPiMarkersLocked) != 0 ? (lock.flags | kViewButtonChecked)
+                                                             : (lock.flags & ~kViewButtonChecked);
+  }
   // The tool modes at the right end of pane 0's ruler strip, the last
   // mode rightmost.
   const RECT& first = panes[0];
@@ -75,10 +115,15 @@ void PlaceWindowButtons(ProjektInfo* project, const RECT* panes, int count) {
   for (const ViewButton& field : g->timeField[last]) {
     if (field.height > 0) limit = std::max(limit, field.x + field.width + 2);
   }
-  const int elements[4] = {kSkinVolumeCurveButton, kSkinSurroundButton, kSkinStereoButton, kSkinExternalEditorButton};
-  ViewButton* buttons[4] = {&g->window[18], &g->window[17], &g->window[16], &g->headerRow[kHeaderRowExternalEditor]};
-  const char* texts[4] = {kCommandTexts[2], kCommandTexts[1], kCommandTexts[0], kExternalEditorText};
-  for (int i = 0; i < 4; ++i) {
+  // The scroll arrows stand leftmost: the command buttons keep their places
+  // beside the zoom buttons, the arrows give way first to the time fields.
+  const int elements[6] = {kSkinVolumeCurveButton, kSkinSurroundButton, kSkinStereoButton,
+                           kSkinExternalEditorButton, kSkinScrollRight, kSkinScrollLeft};
+  ViewButton* buttons[6] = {&g->window[18], &g->window[17], &g->window[16], &g->headerRow[kHeaderRowExternalEditor],
+                            &g->headerRow[kHeaderRowScrollRight], &g->headerRow[kHeaderRowScrollLeft]};
+  const char* texts[6] = {kCommandTexts[2], kCommandTexts[1], kCommandTexts[0],
+                          kExternalEditorText, kScrollTexts[1], kScrollTexts[0]};
+  for (int i = 0; i < 6; ++i) {
     const int h = GetViewSkinPart(elements[i]).height;
     if (r.bottom - r.top <= h + 2) {
       buttons[i]->height = 0;
@@ -91,7 +136,33 @@ void PlaceWindowButtons(ProjektInfo* project, const RECT* panes, int count) {
 int ClickWindowButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr) return 0;
-  if (project->pi_Kind == kProjektVirtual && ClickSnapshotButtons(project, x, y, keyFlags) != 0) return 1;
+  if (project->pi_Kind == kProjektVirtual) {
+    if (ClickSnapshotButtons(project, x, y, keyFlags) != 0) return 1;
+    if (HitViewButton(&g->muteIndicator, x, y)) {
+      (void)SwitchTrackMute(project, (keyFlags & MK_SHIFT) != 0 ? kAllTracksForget : kAllTracks, false, -1, true);
+      return 1;
+    }
+    if (HitViewButton(&g->soloIndicator, x, y)) {
+      (void)SwitchTrackSolo(project, kAllTracks, false, -1, true);
+      return 1;
+    }
+    if (HitViewButton(&g->headerRow[kHeaderRowGrid], x, y)) {
+      const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+      (void)ShowAreaPopup(project, POINT{x, y}, kGridMenu, button);
+      return 1;
+    }
+    if (HitViewButton(&g->headerRow[kHeaderRowLocator], x, y)) {
+      (void)ShowLocatorPopup(project, POINT{x, y}, 0);
+      return 1;
+    }
+    ViewButton& lock = g->headerRow[kHeaderRowMarkerLock];
+    if (HitViewButton(&lock, x, y)) {
+      ToggleViewButton(project, &lock);
+      project->pi_Flags = (lock.flags & kViewButtonChecked) != 0 ? (project->pi_Flags | kPiMarkersLocked)
+                                                                 : (project->pi_Flags & ~kPiMarkersLocked);
+      return 1;
+    }
+  }
   const bool modal = GetModalGuardKind() != 0;
   for (int i = 0; i < 6; ++i) {
     if (!HitViewButton(&g->window[kFirstToolMode + i], x, y)) continue;
@@ -121,6 +192,55 @@ int ClickWindowButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
   return 0;
 }
 
+int ClickPaneButtons(ProjektInfo* project, int32_t x, int32_t y) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr) return 0;
+  for (int pane = 0; pane < 3; ++pane) {
+    for (const int kind : {kPaneKindPositionMenu, kPaneKindValueMenu}) {
+      if (!HitViewButton(&g->pane[kind][pane], x, y)) continue;
+      (void)ShowPaneZoomPopup(project, POINT{x, y}, kind == kPaneKindPositionMenu ? pane + 3 : pane);
+      return 1;
+    }
+  }
+  for (const int entry : {kHeaderRowScrollLeft, kHeaderRowScrollRight}) {
+    if (!HitViewButton(&g->headerRow[entry], x, y)) continue;
+    // The first step at the press; the heartbeat repeats it while the
+    // button stays down, until the release stops it.
+    if (entry == kHeaderRowScrollLeft) {
+      ScrollStepLeft(project);
+    } else {
+      ScrollStepRight(project);
+    }
+    StartScrollRepeat(project, entry == kHeaderRowScrollLeft ? 1 : 2, GestureClockMs());
+    return 1;
+  }
+  return 0;
+}
+
+bool OpenButtonMenuAt(ProjektInfo* project, int32_t x, int32_t y) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr) return false;
+  if (project->pi_Kind == kProjektVirtual) {
+    if (HitViewButton(&g->headerRow[kHeaderRowGrid], x, y)) {
+      (void)ShowAreaPopup(project, POINT{x, y}, kGridMenu, TPM_RIGHTBUTTON);
+      return true;
+    }
+    if (HitViewButton(&g->headerRow[kHeaderRowLocator], x, y)) {
+      (void)ShowLocatorPopup(project, POINT{x, y}, 0);
+      return true;
+    }
+  }
+  for (int pane = 0; pane < 3; ++pane) {
+    for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+      if (!HitViewButton(&g->pane[kind][pane], x, y)) continue;
+      const bool position = kind == 2 || kind == 3 || kind == kPaneKindPositionMenu;
+      (void)ShowPaneZoomPopup(project, POINT{x, y}, position ? pane + 3 : pane);
+      return true;
+    }
+  }
+  return false;
+}
+
 void SwitchStereoDisplay(ProjektInfo* project) {
   if (project == nullptr) return;
   const bool stereo = (project->pi_ViewOptionSet & 1) == 0;
@@ -138,7 +258,10 @@ bool IsOnWindowCommandButton(ProjektInfo* project, int32_t x, int32_t y) {
   for (int i = kFirstToolMode; i < kWindowButtonCount; ++i) {
     if (HitViewButton(&g->window[i], x, y)) return true;
   }
-  return HitViewButton(&g->headerRow[kHeaderRowExternalEditor], x, y);
+  for (const int entry : {kHeaderRowExternalEditor, kHeaderRowLocator, kHeaderRowGrid, kHeaderRowMarkerLock}) {
+    if (HitViewButton(&g->headerRow[entry], x, y)) return true;
+  }
+  return false;
 }
 
 }  // namespace rx

@@ -58,6 +58,8 @@ void StartScrollRepeat(ProjektInfo* project, int direction, uint32_t nowMs) {
 
 void StopScrollRepeat() { Repeat() = ScrollRepeat{}; }
 
+bool IsScrollRepeatRunning() { return Repeat().direction != 0; }
+
 void ScrollRepeatTick(uint32_t nowMs) {
   ScrollRepeat& r = Repeat();
   if (r.direction == 0) return;

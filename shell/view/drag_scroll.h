@@ -18,6 +18,7 @@ inline constexpr uint32_t kScrollRepeatNextMs = 60;
 // direction 1 left, 2 right; the caller has made the first step.
 void StartScrollRepeat(ProjektInfo* project, int direction, uint32_t nowMs);
 void StopScrollRepeat();
+[[nodiscard]] bool IsScrollRepeatRunning();
 void ScrollRepeatTick(uint32_t nowMs);
 
 // mode 0 disarms, 1 arms, 2 arms in ruler mode (without a mapping: adds

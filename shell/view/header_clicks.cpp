@@ -457,6 +457,8 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     return 1;
   }
   if (ClickWindowButtons(project, x, y, keyFlags) != 0) return 1;
+  // The pane buttons lie apart from the headers; so they are asked first.
+  if (ClickPaneButtons(project, x, y) != 0) return 1;
   if (project->pi_Kind != kProjektVirtual) return 0;
   const bool exclusive = IsExclusiveClick(keyFlags);
   int track = -1;
@@ -482,14 +484,6 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   }
   if (ClickHeaderDeviceButtons(project, x, y, exclusive) != 0) return 1;
   ViewButtonGroups* g = GetViewButtons(project);
-  if (g != nullptr && HitViewButton(&g->muteIndicator, x, y)) {
-    (void)SwitchTrackMute(project, (keyFlags & kMkShift) != 0 ? kAllTracksForget : kAllTracks, false, -1, true);
-    return 1;
-  }
-  if (g != nullptr && HitViewButton(&g->soloIndicator, x, y)) {
-    (void)SwitchTrackSolo(project, kAllTracks, false, -1, true);
-    return 1;
-  }
   if (g != nullptr && HitViewButton(&g->busHiding, x, y)) {
     SetBusHiding(project, !IsBusHidingOn(project));
     return 1;
@@ -503,6 +497,8 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
   if (ChannelButtonCommandAt(project, x, y) != 0) return ClickViewControls(project, x, y, 0);
   // The press before it ran the button's command; once is enough.
   if (IsOnWindowCommandButton(project, x, y)) return 1;
+  // A quick second press on a scroll arrow steps again.
+  if (ClickPaneButtons(project, x, y) != 0) return 1;
   if (project->pi_Kind != kProjektVirtual) return DoubleClickTimeField(project, x, y);
   if (HasTrackHeaders(project) && DoubleClickHeaderButtons(project, x, y) != 0) return 1;
   // A quick second press of the lane-size button is a press of its own.

@@ -4,11 +4,14 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
+#include "io/services/surround_setup.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/track_header_values.h"
+#include "shell/view/track_switches.h"
 
 namespace rx {
 namespace {
@@ -184,6 +187,13 @@ int SetTrackPan(ProjektInfo* project, SampleInfo* track, int32_t pan) {
   pan = std::clamp(pan, kPanSliderMin, kPanSliderMax);
   if (track->si_MixSettings.pan == pan) return 0;
   track->si_MixSettings.pan = pan;
+  // A track routed through the surround panner keeps its place left to
+  // right with the pan, unless its surround curve holds the place.
+  if (IsTrackSurround(nullptr, track) != 0 && (track->si_MixFlags & kTrackSurroundEnvelopeShown) == 0) {
+    if (SurroundSetup* setup = GetTrackSurroundSetup(track)) {
+      setup->placement.x = static_cast<int32_t>((static_cast<int64_t>(pan) + 32768) * 1000 / 65536);
+    }
+  }
   ApplyTrackLevelToEnvelope(track, pan, kEnvPan);
   if (project->pi_Modified == 0) project->pi_Modified = 1;
   (void)RefreshProjectWindow(project, 5);

@@ -36,7 +36,9 @@ constexpr uint32_t kViewOptTrackHeaders = 0x40;
 // Plain faces and the zoom buttons placed without a skin.
 constexpr int kPaneButtonWidth = 20;
 constexpr int kPaneButtonHeight = 16;
-constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "", ""};
+// Kinds 4 and 5 open the pane's position and value menus.
+constexpr int kPaneKindFirstMenu = 4;
+constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "h", "v"};
 
 std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>>& Store() {
   static std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>> store;
@@ -353,13 +355,15 @@ void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
     DrawViewButton(&g->headerRow[kHeaderRowLeftChannel], project, own.Get());
     DrawViewButton(&g->headerRow[kHeaderRowRightChannel], project, own.Get());
   }
-  for (int kind = 0; kind < 4; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
+  // The zoom buttons, then the menu buttons the skin's pane buttons stand for.
+  for (int kind = 0; kind < kPaneButtonKinds; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
   DrawTimeFields(project, pane, own.Get());
   DrawWindowButtons(project, own.Get());
   // The tool modes stand in pane 0's ruler, the external editor beside the
   // window buttons.
   if (pane == 0) DrawToolModeButtons(project, own.Get());
-  DrawViewButton(&g->headerRow[11], project, own.Get());
+  // The external editor and the scroll arrows beside the window buttons.
+  for (int entry : {11, 12, 13}) DrawViewButton(&g->headerRow[entry], project, own.Get());
 }
 
 bool IsHeaderPane(const ProjektInfo* project, int pane) { return pane == 0 && ShowsTrackHeaders(project); }
@@ -374,9 +378,9 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
   if (g == nullptr || panes == nullptr) return;
   for (int pane = 0; pane < 3; ++pane) {
     int right = pane < count ? panes[pane].right : 0;
-    for (int kind = kPaneButtonKinds - 1; kind >= 0; --kind) {
+    for (int kind = kPaneKindFirstMenu - 1; kind >= 0; --kind) {
       ViewButton& b = g->pane[kind][pane];
-      const bool shown = pane < count && kPaneButtonCommands[kind] != 0 && kPaneButtonTexts[kind][0] != '\0' &&
+      const bool shown = pane < count && kPaneButtonTexts[kind][0] != '\0' &&
                          panes[pane].bottom - panes[pane].top > kPaneButtonHeight + 2;
       if (!shown) {
         b.height = 0;
@@ -387,6 +391,22 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
       right -= kPaneButtonWidth + 1;
       b.x = right;
       b.y = panes[pane].bottom - kPaneButtonHeight - 1;
+      std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
+    }
+    // The menu buttons stand above the zoom-in and zoom-out buttons, so the
+    // time fields keep the row's room; a pane too low for two rows shows
+    // none.
+    for (int kind = kPaneKindFirstMenu; kind < kPaneButtonKinds; ++kind) {
+      ViewButton& b = g->pane[kind][pane];
+      const ViewButton& below = g->pane[kind - 2][pane];
+      if (pane >= count || below.height <= 0 || panes[pane].bottom - panes[pane].top <= 2 * (kPaneButtonHeight + 2)) {
+        b.height = 0;
+        continue;
+      }
+      b.width = kPaneButtonWidth;
+      b.height = kPaneButtonHeight;
+      b.x = below.x;
+      b.y = below.y - kPaneButtonHeight - 2;
       std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
     }
   }

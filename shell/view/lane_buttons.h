@@ -110,8 +110,8 @@ void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* 
 void PaintViewButtonSunken(const ViewButton* button, HDC dc, const ProjektInfo* project);
 
 // Places the per-pane zoom buttons at the bottom right of each pane's
-// track area (`panes`, `count` of them); the kinds without a command stay
-// hidden. A wave project or wave view also gets its two channel buttons
+// track area (`panes`, `count` of them), the position and value menu
+// buttons above zoom-in and zoom-out; the track-count kind stays hidden. A wave project or wave view also gets its two channel buttons
 // (left only, right only) at the bottom left of pane 0.
 void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count);
 // The command of the per-pane button at (x, y), 0 when none is hit.

@@ -159,6 +159,21 @@ std::string ObjectTipText(CToolTip* tip, const ProjektInfo* p, const PlayListEnt
   return Show(tip, text);
 }
 
+void CdMarkerPlace(const ProjektInfo* p, const MarkerListEntry* m, int* track, int* sub) {
+  *track = 0;
+  *sub = 0;
+  if (p == nullptr) return;
+  for (const MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); e != nullptr; e = ListNextAs(e)) {
+    if ((e->ml_TypeBits & kMarkerCdTrackStart) != 0) {
+      ++*track;
+      *sub = 0;
+    } else if ((e->ml_TypeBits & kMarkerCdSubIndex) != 0) {
+      ++*sub;
+    }
+    if (e == m) break;
+  }
+}
+
 std::string MarkerTipText(CToolTip* tip, const ProjektInfo* p, const MarkerListEntry* m) {
   if (m == nullptr) return {};
   const char* name = m->ml_Name != nullptr ? m->ml_Name : "";
@@ -166,17 +181,8 @@ std::string MarkerTipText(CToolTip* tip, const ProjektInfo* p, const MarkerListE
   std::string text;
   const uint32_t bits = m->ml_TypeBits;
   if ((bits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
-    // The track a marker belongs to and its place among the track's sub-indices.
     int track = 0, sub = 0;
-    for (const MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); e != nullptr; e = ListNextAs(e)) {
-      if ((e->ml_TypeBits & kMarkerCdTrackStart) != 0) {
-        ++track;
-        sub = 0;
-      } else if ((e->ml_TypeBits & kMarkerCdSubIndex) != 0) {
-        ++sub;
-      }
-      if (e == m) break;
-    }
+    CdMarkerPlace(p, m, &track, &sub);
     if ((bits & kMarkerCdSubIndex) != 0) {
       text = FillTextFields("CD Sub Index %d Track %d", {std::to_string(sub + 1), std::to_string(track)});
     } else if ((bits & kMarkerCdPause) != 0) {

@@ -25,6 +25,9 @@ std::string ShowEnvelopePointTooltip(CToolTip* tip, const ProjektInfo* project, 
 // another type.
 std::string ObjectTipText(CToolTip* tip, const ProjektInfo* project, const PlayListEntry* object, int type, bool live);
 std::string MarkerTipText(CToolTip* tip, const ProjektInfo* project, const MarkerListEntry* marker);
+// The CD track a marker belongs to (counted from 1 by the track starts up
+// to it) and its place among that track's sub-indices (0 the start).
+void CdMarkerPlace(const ProjektInfo* project, const MarkerListEntry* marker, int* track, int* sub);
 std::string CursorTipText(CToolTip* tip, const ProjektInfo* project, bool playCursor);
 // range null: the project's; stringId 0: 883.
 std::string RangeTipText(CToolTip* tip, const ProjektInfo* project, const RangeInfo* range, int stringId);

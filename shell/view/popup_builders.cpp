@@ -8,6 +8,8 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
+#include "engine/recording/punch_markers.h"
+#include "engine/services/cd_markers.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
 #include "platform/audio/wave.h"
@@ -16,11 +18,15 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/dialogs/time_units.h"
 #include "shell/document/device_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
+#include "shell/view/lane_tooltips.h"
+#include "shell/view/mouse_gesture.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -32,6 +38,7 @@ constexpr int kTextLimit = 256;
 struct PopupContext {
   int context = -1;
   int channelMode = -1;
+  int locatorPane = 0;
 };
 PopupContext& Context() {
   static PopupContext c;
@@ -136,6 +143,43 @@ void AddViewPopupMenus() {
   // The routing items are all the track's output menu holds here; a
   // language module may put its own above them.
   add(kTrackOutputMenu, {MenuPopup("Output", {})});
+  add(kLocatorMenu,
+      {MenuPopup("Locator", {MenuCommand(33150, "&Set track marker"), MenuCommand(33160, "Set &pause marker"),
+                             MenuSeparator(), MenuCommand(39693, "Set track marker automatically\tCtrl+M"),
+                             MenuCommand(33156, "Set track marker to object edges"), MenuSeparator(),
+                             MenuCommand(33155, "Remove &marker\tDel"), MenuCommand(33585, "&Remove all markers\tCtrl+Del"),
+                             MenuSeparator(), MenuCommand(33382, "CD track list..."), MenuSeparator(),
+                             MenuPopup("Units of measurement",
+                                       {MenuCommand(32884, "&Samples"), MenuCommand(32885, "&Milliseconds"),
+                                        MenuCommand(33673, "Hours/Min/Sec"), MenuCommand(33152, "&CD frames")})})});
+  add(kHorizontalVirtualMenu,
+      {MenuPopup("Horizontal", {MenuCommand(32978, "Track marker left"), MenuCommand(32979, "Track marker right"),
+                                MenuSeparator(), MenuCommand(32976, "Object edge left"),
+                                MenuCommand(32977, "Object edge right"), MenuSeparator(),
+                                MenuCommand(32775, "Zoom whole object"), MenuSeparator(),
+                                MenuCommand(33145, "Zoom field 1s"), MenuCommand(33146, "Zoom field 10 s"),
+                                MenuCommand(33147, "Zoom field 60 s"), MenuCommand(33948, "Zoom field 4 min"),
+                                MenuCommand(33148, "Zoom field 10 min"), MenuSeparator(),
+                                MenuCommand(33181, "Zoom in wave shape"), MenuCommand(33182, "Zoom out wave shape")})});
+  // The language module's menus of these names come first; the program's
+  // own give the same choices in plain words.
+  add(kHorizontalPhysicalMenu,
+      {MenuPopup("Horizontal", {MenuCommand(32775, "Whole project"), MenuCommand(32773, "Range as section"),
+                                MenuSeparator(), MenuCommand(32978, "Marker left"),
+                                MenuCommand(32979, "Marker right"), MenuSeparator(),
+                                MenuCommand(33145, "Zoom field 1s"), MenuCommand(33146, "Zoom field 10 s"),
+                                MenuCommand(33147, "Zoom field 60 s"), MenuCommand(33948, "Zoom field 4 min"),
+                                MenuCommand(33148, "Zoom field 10 min")})});
+  add(kVerticalMenu,
+      {MenuPopup("Vertical", {MenuCommand(32794, "Zoom in vertically"), MenuCommand(32797, "All values"),
+                              MenuCommand(32795, "Range as section"), MenuCommand(33866, "Zoom to 0 dB"),
+                              MenuSeparator(), MenuCommand(32790, "To the top"), MenuCommand(32792, "Half up"),
+                              MenuCommand(32798, "Half down"), MenuCommand(32800, "To the bottom")})});
+  add(kGridMenu, {MenuPopup("Grid", {MenuCommand(33048, "&Snap on/off"), MenuSeparator(),
+                                     MenuCommand(33978, "Snap to &object edges"),
+                                     MenuCommand(33979, "&Grid from the range"), MenuCommand(33980, "Snap to &beats"),
+                                     MenuCommand(33981, "Snap to CD &frames"), MenuSeparator(),
+                                     MenuCommand(33927, "Grid and raster &settings...")})});
   add(kSnapshotMenu,
       {MenuPopup("Snapshot", {MenuCommand(39710, "&Load Snapshot"), MenuCommand(39711, "&Save Snapshot"),
                               MenuCommand(39712, "&Delete Snapshot"), MenuSeparator(),
@@ -362,6 +406,72 @@ BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owne
   ::DestroyMenu(menu);
   if (project != nullptr) (void)RefreshProjectWindow(project, 5);
   return shown;
+}
+
+HMENU MakeLocatorPopup(const ProjektInfo* project) {
+  HMENU menu = LoadPopup(kLocatorMenu);
+  if (menu == nullptr || project == nullptr || project->pi_MarkerCount[0] <= 0) return menu;
+  (void)::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  int n = 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m != nullptr && n < kMostMarkerItems;
+       m = ListNextAs(m), ++n) {
+    const std::string position = FormatPositionInProjektUnit(project, m->ml_Position);
+    const char* name = m->ml_Name != nullptr ? m->ml_Name : "";
+    char kind[64] = "Marker:";
+    const uint32_t bits = m->ml_TypeBits;
+    int track = 0, sub = 0;
+    if ((bits & kMarkerPunchIn) != 0 || (bits & kMarkerPunchOut) != 0) {
+      // A punch marker tells its kind; its name is the program's.
+      std::snprintf(kind, sizeof kind, "%s", (bits & kMarkerPunchIn) != 0 ? "Punch In Marker" : "Punch Out Marker");
+      name = nullptr;
+    } else if ((bits & kMarkerCdPause) != 0) {
+      std::snprintf(kind, sizeof kind, "CD Pause Index  ");
+    } else if ((bits & kMarkerCdSubIndex) != 0) {
+      CdMarkerPlace(project, m, &track, &sub);
+      std::snprintf(kind, sizeof kind, "CD Sub Index %d  ", sub + 1);
+    } else if ((bits & (kMarkerCdTrackStart | kMarkerCdOther)) != 0) {
+      CdMarkerPlace(project, m, &track, &sub);
+      std::snprintf(kind, sizeof kind, "CD Track Index %d  ", track);
+    }
+    char text[kTextLimit];
+    if (name == nullptr) {
+      std::snprintf(text, sizeof text, "%s  %s", position.c_str(), kind);
+    } else {
+      std::snprintf(text, sizeof text, "%s  %s %s", position.c_str(), kind, name);
+    }
+    (void)::AppendMenu(menu, MF_STRING | ColumnBreak(menu), kFirstMarkerItem + static_cast<UINT>(n), text);
+  }
+  return menu;
+}
+
+BOOL ShowLocatorPopup(ProjektInfo* project, POINT at, int pane) {
+  if (project == nullptr || GetModalGuardKind() != 0) return FALSE;
+  HMENU menu = MakeLocatorPopup(project);
+  if (menu == nullptr) return FALSE;
+  Context().locatorPane = pane;
+  const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  return Track(menu, button, ScreenPoint(project, at), GetProjectView(project));
+}
+
+int GetLocatorPopupPane() { return Context().locatorPane; }
+
+BOOL ShowPaneZoomPopup(ProjektInfo* project, POINT at, int code) {
+  if (project == nullptr || code < 0 || code > 5) return FALSE;
+  const bool horizontal = code >= 3;
+  SetActivePane(project, horizontal ? code - 3 : code);
+  const char* name = !horizontal                       ? kVerticalMenu
+                     : project->pi_Kind == kProjektWave ? kHorizontalPhysicalMenu
+                                                        : kHorizontalVirtualMenu;
+  HMENU menu = LoadPopup(name);
+  if (menu == nullptr) return FALSE;
+  const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  return Track(menu, button, ScreenPoint(project, at), GetProjectView(project));
+}
+
+BOOL ShowAreaPopup(ProjektInfo* project, POINT at, const char* menuName, UINT trackFlags) {
+  if (project == nullptr || menuName == nullptr) return FALSE;
+  const POINT screen = ScreenPoint(project, at);
+  return ShowPopupMenu(menuName, screen.x, screen.y, trackFlags, nullptr);
 }
 
 int GetOutputPopupContext() { return Context().context; }

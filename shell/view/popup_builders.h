@@ -109,4 +109,33 @@ BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner);
 // kind and slot stay for the menu's commands.
 BOOL ShowSnapshotPopup(ProjektInfo* project, int kind, int slot, CWnd* owner);
 
+// The marker menu of a window's marker bar and rulers: its own items, then
+// (when the project has markers) a separator and one item per marker, the
+// first 100 ("position  Marker: name", a CD marker by its index, a punch
+// marker by its kind), ids 34300 + n, which jump to the marker.
+inline constexpr const char* kLocatorMenu = "POPUP_LOCATOR";
+inline constexpr UINT kFirstMarkerItem = 34300;
+inline constexpr int kMostMarkerItems = 100;
+// The snapping and grid menu of the grid button and the rulers' lower half.
+inline constexpr const char* kGridMenu = "POPUP_GRID";
+// A pane's zoom menus: the position's (by project kind) and the values'.
+inline constexpr const char* kHorizontalVirtualMenu = "POPUP_HORIZONTAL_VIRTUAL";
+inline constexpr const char* kHorizontalPhysicalMenu = "POPUP_HORIZONTAL_PHYSICAL";
+inline constexpr const char* kVerticalMenu = "POPUP_VERTICAL";
+// The locator popup's menu, made and not shown (the caller destroys it);
+// null when the menu does not exist.
+[[nodiscard]] HMENU MakeLocatorPopup(const ProjektInfo* project);
+// The locator popup for pane `pane` at a point of the project's window
+// ((0, 0) the cursor's position), owned by that window; nothing while a
+// modal state runs. The pane stays for the marker commands.
+BOOL ShowLocatorPopup(ProjektInfo* project, POINT at, int pane);
+[[nodiscard]] int GetLocatorPopupPane();
+// Code 3 to 5: pane code - 3 becomes active and shows its position menu;
+// code 0 to 2: that pane becomes active and shows its value menu. Owned by
+// the project's window. FALSE for another code or a menu not there.
+BOOL ShowPaneZoomPopup(ProjektInfo* project, POINT at, int code);
+// The named menu at a point of the project's window ((0, 0) the cursor's
+// position). FALSE for a menu that is not there.
+BOOL ShowAreaPopup(ProjektInfo* project, POINT at, const char* menuName, UINT trackFlags);
+
 }  // namespace rx

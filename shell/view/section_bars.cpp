@@ -18,6 +18,7 @@
 #include "shell/view/view_draw.h"
 #include "shell/view/view_input.h"
 #include "shell/view/view_skin.h"
+#include "shell/view/view_state_slots.h"
 
 namespace rx {
 namespace {
@@ -364,7 +365,6 @@ void DrawAllSectionBars(ProjektInfo* project, HDC dc) {
 
 void ResetViewZoom(ProjektInfo* project, int keepSnapshots) {
   if (project == nullptr) return;
-  (void)keepSnapshots;  // the view snapshots keep no sections of their own yet
   RangeInfo& r = project->pi_RangeInfo;
   r.ri_Left = r.ri_Right = 0;
   const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
@@ -384,6 +384,7 @@ void ResetViewZoom(ProjektInfo* project, int keepSnapshots) {
       if (m.vm_Width <= 0) m.vm_Width = 100;
     }
   }
+  if (keepSnapshots == 0) ResetSnapshots(project);
 }
 
 void CopyPaneView(ProjektInfo* project, int from, int to) {

@@ -233,6 +233,11 @@ void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left) {
     if (m.vm_Height <= 1) continue;
     DrawTrackHeader(project, dc, t, i, RECT{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height});
   }
+  // The marker bar's, the grid's and the marker lock's buttons under the
+  // column stand over the last header's bottom row.
+  if (ViewButtonGroups* g = GetViewButtons(project)) {
+    for (int entry : {2, 3, 6}) (void)DrawViewButton(&g->headerRow[entry], project, dc);
+  }
 }
 
 int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* trackIndex) {

@@ -45,6 +45,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
 #include "shell/view/popup_builders.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/track_devices.h"
@@ -347,6 +348,9 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
     if (IsSliderDragRunning() || GetTrackDragSource(p) >= 0) {
       headerDrag_ = true;
       SetCapture();
+    } else if (IsScrollRepeatRunning()) {
+      // A held scroll arrow repeats until the release, wherever it comes.
+      SetCapture();
     }
     return;
   }
@@ -354,6 +358,8 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
     BeginGesture(flags, point);
     return;
   }
+  // The button's command acts on the active pane: its own.
+  SetActivePane(p, pane);
   ViewButton& b = GetViewButtons(p)->pane[kind][pane];
   b.flags |= kViewButtonPressed;
   DrawViewButton(&b, p, nullptr);
@@ -444,6 +450,25 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
   if (HeaderRecordButtonAt(p, point.x, point.y, nullptr) >= 0) {
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     (void)OpenHeaderRecordPopup(p, point.x, point.y);
+    clickTime_ = GestureClockMs();
+    return;
+  }
+  // The grid's and the marker bar's buttons, a pane's zoom and menu
+  // buttons: their menus.
+  if (OpenButtonMenuAt(p, point.x, point.y)) {
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    clickTime_ = GestureClockMs();
+    return;
+  }
+  // A ruler strip: the marker menu of its pane; its lower half, where the
+  // punch markers stand, the grid's menu.
+  if (const int strip = RulerStripAt(p, point.x, point.y); strip > 0) {
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    if (PunchStripAt(p, point.x, point.y) > 0) {
+      (void)ShowAreaPopup(p, POINT{point.x, point.y}, kGridMenu, TPM_RIGHTBUTTON);
+    } else {
+      (void)ShowLocatorPopup(p, POINT{point.x, point.y}, strip - 1);
+    }
     clickTime_ = GestureClockMs();
     return;
   }
@@ -551,6 +576,11 @@ void CVel4View::OnRangeOverAll() {
 
 void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
+  // A scroll arrow held down stops with any release.
+  if (IsScrollRepeatRunning() && !gesture_) {
+    StopScrollRepeat();
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  }
   if (p != nullptr && headerDrag_) {
     EndHeaderDrag(point);
     return;

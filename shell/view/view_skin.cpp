@@ -113,6 +113,7 @@ SkinSize GetViewSkinPart(int id, int variant) {
     // The window's tool-mode buttons and its command buttons.
     case 91: case 92: case 93: case 94: case 95: case 99: return {20, 16};
     case 96: case 97: case 100: case 101: return {24, 16};
+    case 108: case 109: return {16, 16};  // the window's scroll arrows
     default: break;
   }
   if (const BuiltInGlyph* g = FindGlyph(id, variant)) return GlyphSize(*g);

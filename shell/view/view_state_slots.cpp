@@ -331,6 +331,43 @@ int ClickSnapshotButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t ke
   return 0;
 }
 
+void ResetSnapshots(ProjektInfo* project) {
+  if (project == nullptr) return;
+  Tables& t = Store(project);
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  const int64_t length = std::max<int64_t>(project->pi_Length, 0);
+  for (const bool view : {false, true}) {
+    for (int slot = 0; slot <= kSnapshotButtonSlots; ++slot) {
+      Slot& s = view ? t.view[slot] : t.track[slot];
+      s.stored = false;
+      s.paneCount = 1;
+      for (PaneEntry& e : s.panes) {
+        if (project->pi_Kind == kProjektVirtual) {
+          e.firstTrack = 0;
+          e.endTrack = project->pi_Mode;
+        } else if (first != nullptr) {
+          e.valueTop = static_cast<float>(first->si_MaxValue);
+          e.valueBottom = static_cast<float>(first->si_MinValue);
+        }
+        // A view slot's start at the end leaves its end as it was.
+        if (view) {
+          e.start = length;
+        } else {
+          e.start = 0;
+          e.end = length;
+        }
+      }
+    }
+  }
+  if (ViewButtonGroups* g = GetViewButtons(project)) {
+    for (int i = 0; i < 2 * kSnapshotButtonSlots; ++i) {
+      g->window[i].flags &= ~kHolds;
+      g->window[i].raisedColour = 0xC0C0C0;
+    }
+  }
+  KeepForFile(project);
+}
+
 void ForgetSnapshots(ProjektInfo* project) {
   AllTables().erase(project);
   ForgetProjektViewMemories(project);

@@ -50,6 +50,9 @@ void PlaceSnapshotButtons(ProjektInfo* project, int left, int top);
 // empty button or with Shift (0x4), restores otherwise. 1 when one was hit.
 int ClickSnapshotButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 
+// The project's content was replaced: slots 0 to 4 of both tables hold
+// nothing, one pane each over the whole project, and the buttons show it.
+void ResetSnapshots(ProjektInfo* project);
 void ForgetSnapshots(ProjektInfo* project);
 
 }  // namespace rx
