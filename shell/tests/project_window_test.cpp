@@ -55,6 +55,9 @@
 #include "shell/view/markers.h"
 #include "shell/view/object_handles.h"
 #include "shell/view/control_automation.h"
+#include "shell/view/arrangement_view_hooks.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
 #include "shell/settings/program_settings.h"
 #include <array>
 #include "shell/services/project_view.h"
@@ -4765,6 +4768,49 @@ TEST_F(ObjectMarksTest, AHeldControlWritesItsValueAndKeepsTheCurveAfterIt) {
   EXPECT_EQ(WriteEnvelopeFromControl(nullptr, vip_, track_, 5000, 10000, 14410, 0), 0);
   (void)SetOptionValue(kOptionHeldSpanAutomation, keptOption);
   Settings().VisualizerTimeOutMuteSendingMillis = keptRelease;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Selecting an object through the edit the commands use: the program's
+// hook keeps its handles for the mouse in the window's lane and the window
+// shows the marks.
+TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThem) {
+  const ArrangementEditHooks hooks = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  struct Restore {
+    ArrangementEditHooks saved;
+    ~Restore() { GetArrangementEditHooks() = saved; }
+  } restore{hooks};
+  ProjektInfo* vip = Arrangement("select-marks", 2, 44100, 20000);
+  ProjektInfo* source = Wave("select-source", 20000);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  PlayListEntry* o = projecttest::PlaceObject(track, source, 2000, 14000);
+  o->ple_FadeIn = o->ple_FadeInLen = 2000;
+  o->ple_FadeOut = o->ple_FadeOutLen = 3000;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage before = Shot(view);
+  EXPECT_FALSE(GetStoredObjectHandles(o, 0).any());
+  SelectObject(vip, o, 1, 0);
+  ui::testing::Pump();
+  const ObjectHandles kept = GetStoredObjectHandles(o, 0);
+  ViewMapping lane = track->si_Views[0];
+  const ObjectHandles now = ComputeObjectHandles(vip, track, o, &lane, -1);
+  for (int k : {kHandleVolume, kHandleFadeIn, kHandleFadeOut, kHandleFadeInBottom, kHandleFadeOutBottom}) {
+    EXPECT_TRUE(kept.Has(k)) << k;
+    EXPECT_TRUE(EqualRect(&kept.At(k), &now.At(k))) << k;
+  }
+  const QImage after = Shot(view);
+  const RECT fadeIn = kept.At(kHandleFadeIn);
+  // The handle's pixels are inverted from the unselected picture.
+  const int x = (fadeIn.left + fadeIn.right) / 2, y = (fadeIn.top + fadeIn.bottom) / 2;
+  EXPECT_EQ(ui::testing::PixelAt(after, x, y), ui::testing::PixelAt(before, x, y) ^ 0xFFFFFF);
 }
 
 }  // namespace
