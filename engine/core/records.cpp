@@ -153,7 +153,10 @@ ObjectExtension* GetObjectExtension(PlayListEntry* object, int create) {
   if (object == nullptr) return nullptr;
   if (object->ple_Ext == nullptr && create) {
     object->ple_Ext = AllocRecord<ObjectExtension>(mem::kPoolMemory);
-    if (object->ple_Ext != nullptr) object->ple_Ext->oe_Mark = -1;
+    if (object->ple_Ext != nullptr) {
+      object->ple_Ext->oe_Mark = -1;
+      for (auto& r : object->ple_Ext->oe_Handles) r[0] = r[1] = r[2] = r[3] = -1;
+    }
   }
   return object->ple_Ext;
 }

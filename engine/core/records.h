@@ -302,6 +302,8 @@ struct MarkerCdExtension {
 };
 
 // Object extension (memory type 1), created zero-filled with mark = -1.
+inline constexpr int kObjectHandleKinds = 9;
+inline constexpr int kObjectHandlePanes = 3;
 struct ObjectExtension {
   int32_t oe_Mark;                // -1 at creation
   RubberBand* oe_Envelopes;       // block of four envelopes (memory type 12)
@@ -309,6 +311,10 @@ struct ObjectExtension {
   uint16_t oe_SavedGroup;         // the group of an object taken out of it alone
   uint32_t oe_EditMarks;          // 0x1 left object of a selected cut, 0x2 right object, 0x40 right edge
                                   // fixed; 0x1000 the split question was asked
+  // The view's handle rectangles (left, top, right, bottom), the (kind * 3
+  // + pane)-th for each handle kind in each pane; all -1 for none (so at
+  // creation).
+  int32_t oe_Handles[kObjectHandleKinds * kObjectHandlePanes][4];
 };
 
 // Sample extension (memory type 8): four further envelopes and the mixer

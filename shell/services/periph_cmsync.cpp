@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
 #include "shell/services/project_shell.h"
 
 namespace rx {
@@ -116,6 +118,17 @@ void NotifyPeersFileSaved(const std::string& path) { SendToAll(CM_EDIT_SAVED, Wi
 namespace {
 std::atomic<bool> g_stopSuppressed{false};
 }  // namespace
+
+bool SyncSendVisibleSection(const ProjektInfo* project, int64_t* startMs, int64_t* endMs) {
+  if (project == nullptr || project->pi_Rate <= 0) return false;
+  const auto* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return false;
+  const ViewMapping& m = first->si_Views[std::clamp(project->pi_ActiveDisplay, 0, 2)];
+  const int64_t rate = project->pi_Rate;
+  if (startMs != nullptr) *startMs = m.vm_First * 1000 / rate;
+  if (endMs != nullptr) *endMs = m.vm_Last * 1000 / rate;
+  return true;
+}
 
 void SyncSendStart() { SendToAll(CM_START, std::string()); }
 

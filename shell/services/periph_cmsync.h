@@ -15,6 +15,8 @@
 
 namespace rx {
 
+struct ProjektInfo;
+
 inline constexpr const char* kCmSyncMessageName = "CmSyncMessage";
 inline constexpr int kCmSyncMaxPeers = 10;
 
@@ -82,6 +84,11 @@ void NotifyPeersFileSaved(const std::string& path);
 // came from a peer, which stops itself) is swallowed.
 void SyncSendStart();
 void SyncSendStop();
+// The active pane's visible section in milliseconds, as the synchronised
+// programs count time, after the view zoomed. This program sends it to no
+// peer (a peer asks for its zoom by CM_ZOOM_START / CM_ZOOM_END); false
+// without a project or tracks.
+bool SyncSendVisibleSection(const ProjektInfo* project, int64_t* startMs = nullptr, int64_t* endMs = nullptr);
 void SuppressNextSyncStop();
 
 // Lets the project model tell the peers when an edit of a file closes

@@ -14,6 +14,7 @@
 namespace rx {
 
 std::atomic<uint32_t> RuntimeFlags{0};
+std::atomic<uint32_t> RuntimeFlags2{0};
 
 namespace {
 
@@ -55,6 +56,14 @@ void SetRuntimeFlag(uint32_t bits, bool on) {
     RuntimeFlags.fetch_or(bits);
   else
     RuntimeFlags.fetch_and(~bits);
+}
+
+void SetRuntimeFlag2(uint32_t bits, bool on) {
+  if (on) {
+    RuntimeFlags2.fetch_or(bits);
+  } else {
+    RuntimeFlags2.fetch_and(~bits);
+  }
 }
 
 std::string CrashLogPath() { return platform::SettingsFolder() + "/Crash.log"; }

@@ -19,6 +19,11 @@ inline constexpr uint32_t kRuntimeQuiet = 0x20000000;        // batch: no boxes,
 
 extern std::atomic<uint32_t> RuntimeFlags;
 
+// The second run-time flag word.
+inline constexpr uint32_t kRuntime2LoadingLayout = 0x10;  // a window layout is being restored: stay quiet
+extern std::atomic<uint32_t> RuntimeFlags2;
+void SetRuntimeFlag2(uint32_t bits, bool on);
+
 inline bool IsQuietMode() { return (RuntimeFlags.load() & kRuntimeQuiet) != 0; }
 void SetRuntimeFlag(uint32_t bits, bool on);
 

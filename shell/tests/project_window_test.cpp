@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/length_limits.h"
 #include "engine/periphery/waveview.h"
@@ -53,6 +54,12 @@
 #include "shell/view/layout_file.h"
 #include "shell/view/markers.h"
 #include "shell/view/object_handles.h"
+#include "shell/view/control_automation.h"
+#include "shell/view/arrangement_view_hooks.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
+#include "shell/settings/program_settings.h"
+#include <array>
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/header_clicks.h"
@@ -2103,13 +2110,15 @@ TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
   o.ple_StartZeit = 100;
   o.ple_FadeIn = 50;
   o.ple_FadeOut = 50;
+  SampleInfo track{};
+  track.si_Flags2 = kTrackTrimHandles | kTrackFadeHandles | kTrackVolumeHandle;
   for (const auto& [end, handles] : {std::pair{int64_t{290}, false}, std::pair{int64_t{300}, true}}) {
     o.ple_EndZeit = end;
-    EXPECT_EQ(ComputeObjectHandles(&o, &m).any(), handles) << end;
+    EXPECT_EQ(ComputeObjectHandles(nullptr, &track, &o, &m, -1).any(), handles) << end;
   }
-  const ObjectHandles h = ComputeObjectHandles(&o, &m);
-  EXPECT_EQ(h.trimStart.left, 11);
-  EXPECT_EQ(h.trimEnd.right, 30);
+  const ObjectHandles h = ComputeObjectHandles(nullptr, &track, &o, &m, -1);
+  EXPECT_EQ(h.At(kHandleTrimStart).left, 11);
+  EXPECT_EQ(h.At(kHandleTrimEnd).right, 30);
   Surface surf(100, 40);
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 100; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 2, y * 5, 7));
@@ -2118,9 +2127,9 @@ TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 100; ++x) before.push_back(::GetPixel(surf.dc, x, y));
   }
-  DrawObjectSelection(surf.dc, &o, &m);
+  (void)DrawObjectSelection(nullptr, &track, &o, &m, surf.dc);
   EXPECT_EQ(::GetPixel(surf.dc, 20, 38), before[38 * 100 + 20] ^ 0xFFFFFF);
-  DrawObjectSelection(surf.dc, &o, &m);
+  (void)DrawObjectSelection(nullptr, &track, &o, &m, surf.dc);
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 100; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 100 + x]) << x << "," << y;
   }
@@ -4366,6 +4375,442 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
       usleep(20000);
     }
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A layout names files that are gone beside one that is there: each gone
+// one is said by name and opens no window; the one that is there opens.
+TEST_F(ProjectWindowTest, ALayoutOpensWhatIsThereAndSaysWhatIsGone) {
+  const std::string present = SoxWave("layout-present", 1, 16, 0.1);
+  const std::string goneWave = projecttest::ProjectTest::Folder() + "gone.wav";
+  const std::string goneArrangement = projecttest::ProjectTest::Folder() + "gone.VIP";
+  const std::string goneProject = projecttest::ProjectTest::Folder() + "gone.HDP";
+  const std::string path = projecttest::ProjectTest::Folder() + "gone.vel";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "MainWindow 0 0 0 0 0 900 0 600 0 1\r\n"
+        << "\"" << goneWave << "\" 0 0 0 0 10 400 10 300 0 1\r\n"
+        << "\"" << goneProject << "\" 0 0 0 0 10 400 10 300 0 1\r\n"
+        << "\"" << present << "\" 0 0 0 0 20 420 20 320 0 1\r\n"
+        << "\"" << goneArrangement << "\" 0 0 0 0 10 400 10 300 0 3\r\n"
+        << "[End]\r\n";
+  }
+  shown_.clear();
+  EXPECT_EQ(ReadLayoutFile(path, true, false), 5);
+  ui::testing::Pump();
+  int windows = 0;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      if (p->pi_Window == nullptr) continue;
+      ++windows;
+      // The wave's project keeps its header beside the file, under the file's name.
+      const std::string shown = std::string(p->pi_Folder) + p->pi_Name;
+      EXPECT_EQ(shown.substr(0, shown.rfind('.')), present.substr(0, present.rfind('.'))) << "a window for " << shown;
+    }
+  }
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(tmpl_->Documents().size(), 1u);
+  for (const std::string& gone : {goneWave, goneProject, goneArrangement}) {
+    EXPECT_TRUE(std::any_of(shown_.begin(), shown_.end(),
+                            [&](const std::string& t) { return t.find(gone) != std::string::npos; }))
+        << gone << " not told";
+  }
+  EXPECT_EQ(RuntimeFlags2.load() & kRuntime2LoadingLayout, 0u) << "the loading bit is left set";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A skin picture of `parts` states side by side, each w x h in its colour.
+HBITMAP SkinPicture(int w, int h, const std::vector<COLORREF>& parts) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w * static_cast<int>(parts.size()), h);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    HBRUSH b = ::CreateSolidBrush(parts[i]);
+    const RECT r{static_cast<int>(i) * w, 0, static_cast<int>(i + 1) * w, h};
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return bmp;
+}
+
+std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) out.push_back(::GetPixel(dc, x, y));
+  }
+  return out;
+}
+
+void Pattern(HDC dc, int w, int h) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) ::SetPixel(dc, x, y, RGB(x * 1 % 256, y * 6, 90));
+  }
+}
+
+class ObjectMarksTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    vip_ = Arrangement("marks", 3, 44100, 20000);
+    track_ = ListFirstAs<SampleInfo>(&vip_->pi_Samples);
+    source_ = Wave("marks-source", 4000);
+  }
+  void TearDown() override {
+    SetViewSkinElementParts(kSkinObjectIcon, 0, nullptr, 0, 1);
+    SetViewSkinElementParts(kSkinObjectIcon, 1, nullptr, 0, 1);
+    SetViewSkinElementParts(kSkinHandleEffectIcon, 0, nullptr, 0, 1);
+    SetSettingsFlags(1, DefaultSettingsFlags(1));
+    SetViewChangeRunning(false);
+    ProjectTest::TearDown();
+  }
+  // 10 frames a pixel over 200 x 40.
+  ViewMapping Lane(int64_t first = 0, int height = 40) const {
+    return ViewMapping{0, 0, 200, height, 32767.0f, -32768.0f, first, first + 2000};
+  }
+  PlayListEntry* Object(int64_t start, int64_t end, int32_t fadeIn, int32_t fadeOut, SampleInfo* track = nullptr) {
+    PlayListEntry* o = projecttest::PlaceObject(track != nullptr ? track : track_, source_, start, end);
+    o->ple_FadeIn = o->ple_FadeInLen = fadeIn;
+    o->ple_FadeOut = o->ple_FadeOutLen = fadeOut;
+    o->ple_Gain = 0xFFFF;
+    return o;
+  }
+  ProjektInfo* vip_ = nullptr;
+  SampleInfo* track_ = nullptr;
+  ProjektInfo* source_ = nullptr;
+};
+
+TEST_F(ObjectMarksTest, TheHandlesStandWhereTheirEdgesAreAndAreKeptPerPane) {
+  const RECT none{-1, -1, -1, -1};
+  struct Case {
+    const char* what;
+    uint32_t trackFlags;
+    int64_t first;        // the section's start
+    int64_t nextStart;    // 0: no next object
+    bool selected;
+    RECT expect[kObjectHandleKinds];
+  };
+  // The object: 100 .. 1100 (x 10 .. 110), fade-in to 300 (x 30), fade-out
+  // from 800 (x 80); handles 6 x 6; the lane's last row is 39.
+  const Case cases[] = {
+      {"fades and volume", kTrackFadeHandles | kTrackVolumeHandle, 0, 0, false,
+       {{53, 1, 60, 7}, {31, 1, 37, 7}, {74, 1, 80, 7}, none, none, {31, 35, 37, 39}, {74, 35, 80, 39}, none, none}},
+      {"trim handles at the volume's height", kTrackTrimHandles | kTrackVolumeHandle, 0, 0, false,
+       {{53, 1, 60, 7}, none, none, {11, 21, 17, 27}, {104, 21, 110, 27}, none, none, none, none}},
+      {"no handle group", 0, 0, 0, false, {none, none, none, none, none, none, none, none, none}},
+      {"cut off by the next object: no fade-out handles", kTrackFadeHandles, 0, 700, false,
+       {none, {31, 1, 37, 7}, none, none, none, {31, 35, 37, 39}, none, none, none}},
+      {"a section starting in the fade-in", kTrackFadeHandles | kTrackVolumeHandle | kTrackTrimHandles, 500, 0, false,
+       {{13, 1, 20, 7}, none, {24, 1, 30, 7}, none, {54, 21, 60, 27}, none, {24, 35, 30, 39}, none, none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleInfo* t = ListNextAs(track_);
+    FreePlayList(&t->si_Objects, &t->si_ObjectCount, 0);
+    t->si_Flags2 = c.trackFlags;
+    PlayListEntry* o = Object(100, 1100, 200, 300, t);
+    if (c.nextStart != 0) (void)Object(c.nextStart, c.nextStart + 500, 0, 0, t);
+    if (c.selected) o->ple_Flags |= kObjectSelected;
+    const ViewMapping m = Lane(c.first);
+    const ObjectHandles h = ComputeObjectHandles(vip_, t, o, &m, 1);
+    for (int k = 0; k < kObjectHandleKinds; ++k) {
+      const RECT& r = h.At(k);
+      EXPECT_EQ((std::array<LONG, 4>{r.left, r.top, r.right, r.bottom}),
+                (std::array<LONG, 4>{c.expect[k].left, c.expect[k].top, c.expect[k].right, c.expect[k].bottom}))
+          << "kind " << k;
+    }
+    // Kept in the extension record for pane 1, nothing for the others.
+    const ObjectHandles kept = GetStoredObjectHandles(o, 1);
+    for (int k = 0; k < kObjectHandleKinds; ++k) EXPECT_TRUE(EqualRect(&kept.At(k), &h.At(k))) << k;
+    EXPECT_FALSE(GetStoredObjectHandles(o, 0).any());
+  }
+}
+
+TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObject) {
+  SetViewSkinElementParts(kSkinHandleEffectIcon, 0, SkinPicture(8, 10, {RGB(0, 200, 0)}), RGB(255, 0, 255), 1);
+  track_->si_Flags2 = kTrackFadeHandles;
+  // A fade-in of 600 frames passes rate / 100 (441): the icon shows.
+  PlayListEntry* o = Object(100, 1900, 600, 300);
+  const ViewMapping m = Lane();
+  EXPECT_FALSE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon)) << "not selected";
+  o->ple_Flags |= kObjectSelected;
+  ObjectHandles h = ComputeObjectHandles(vip_, track_, o, &m, 0);
+  const RECT& icon = h.At(kHandleEffectIcon);
+  EXPECT_EQ(icon.left, h.At(kHandleFadeInBottom).left);
+  EXPECT_EQ(icon.right - icon.left, 10) << "as wide as the element is high";
+  EXPECT_EQ((icon.top + icon.bottom) / 2, (h.At(kHandleFadeIn).bottom + h.At(kHandleFadeInBottom).top) / 2);
+  // A short fade-in shows none, unless the object before reaches into it.
+  o->ple_FadeIn = o->ple_FadeInLen = 400;
+  EXPECT_FALSE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
+  PlayListEntry* before = Object(0, 150, 0, 0);
+  (void)before;
+  EXPECT_TRUE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
+}
+
+TEST_F(ObjectMarksTest, EveryObjectGetsItsHandlesInEveryPaneItIsSeenIn) {
+  vip_->pi_Displays = 2;
+  for (int pane = 0; pane < 2; ++pane) {
+    vip_->pi_VisibleStartChannels[pane] = 0;
+    vip_->pi_VisibleEndChannels[pane] = 3;
+  }
+  // Pane 1 shows the second and third tracks only.
+  vip_->pi_VisibleStartChannels[1] = 1;
+  SampleInfo* second = ListNextAs(track_);
+  for (SampleInfo* t : {track_, second}) {
+    t->si_Flags2 = kTrackFadeHandles;
+    t->si_Views[0] = Lane(0);
+    t->si_Views[1] = Lane(0);
+    t->si_Views[1].vm_Y0 = 100;
+  }
+  PlayListEntry* a = Object(100, 1100, 200, 300, track_);
+  PlayListEntry* b = Object(100, 1100, 200, 300, second);
+  PlayListEntry* far = Object(5000, 6000, 200, 300, second);  // past both sections
+  ComputeAllObjectHandles(vip_);
+  EXPECT_TRUE(GetStoredObjectHandles(a, 0).Has(kHandleFadeIn));
+  EXPECT_FALSE(GetStoredObjectHandles(a, 1).any()) << "the first track is not in pane 1";
+  EXPECT_TRUE(GetStoredObjectHandles(b, 0).Has(kHandleFadeIn));
+  EXPECT_EQ(GetStoredObjectHandles(b, 1).At(kHandleFadeIn).top, 101) << "pane 1's own lane";
+  EXPECT_FALSE(GetStoredObjectHandles(far, 0).any());
+  EXPECT_FALSE(GetStoredObjectHandles(far, 1).any());
+}
+
+TEST_F(ObjectMarksTest, FadeMarkersShowWhereTheFadesStrayALittleAndGoWhenDrawnAgain) {
+  Surface surf(200, 40);
+  struct Case {
+    const char* what;
+    int32_t fadeInLen, fadeOutLen;  // nominal 200 and 300, anchors at their outer ends
+    uint32_t trackFlags, state, settings;
+    bool viewMoving;
+    int dottedAt, dashedAt, barAt;  // -1 none
+  };
+  const Case cases[] = {
+      {"both fades as set: nothing", 200, 300, 0, 0, 0, false, -1, -1, -1},
+      {"shortened by 10: dotted at the fade-in anchor", 190, 300, 0, 0, 0, false, 30, -1, -1},
+      {"shortened by 10: dashed at the fade-out anchor", 200, 290, 0, 0, 0, false, -1, 80, -1},
+      {"20 frames or more: nothing", 180, 280, 0, 0, 0, false, -1, -1, -1},
+      {"quiet while the view moves", 190, 290, 0, 0, 0x1, true, -1, -1, -1},
+      {"not quiet with Flags 0x2", 190, 290, 0, 0, 0x3, true, 30, 80, -1},
+      {"a lengthened start on a trim track", 200, 300, kTrackTrimHandles, kObjStateFadeInLengthened, 0, false, -1, -1,
+       30},
+      {"a lengthened end on a trim track", 200, 300, kTrackTrimHandles, kObjStateFadeOutLengthened, 0, false, -1, -1,
+       80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    track_->si_Flags2 = c.trackFlags;
+    FreePlayList(&track_->si_Objects, &track_->si_ObjectCount, 0);
+    PlayListEntry* o = Object(100, 1100, 200, 300);
+    o->ple_FadeInOffset = o->ple_FadeOutOffset = 1.0;
+    (void)UpdateObjectDerivedPositions(o, 0x30, 0x20000);
+    o->ple_FadeInLen = c.fadeInLen;
+    o->ple_FadeOutLen = c.fadeOutLen;
+    o->ple_State = c.state;
+    SetSettingsFlags(1, c.settings);
+    SetViewChangeRunning(c.viewMoving);
+    Pattern(surf.dc, 200, 40);
+    const std::vector<COLORREF> before = Pixels(surf.dc, 200, 40);
+    const ViewMapping m = Lane();
+    DrawFadeMarkers(vip_, track_, o, &m, surf.dc);
+    const std::vector<COLORREF> after = Pixels(surf.dc, 200, 40);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const bool dotted = x == c.dottedAt && y % 2 == 0;
+        const bool dashed = x == c.dashedAt && y % 8 < 4;
+        const bool bar = c.barAt >= 0 && (x == c.barAt || x == c.barAt + 1);
+        const COLORREF want = dotted || dashed || bar ? before[y * 200 + x] ^ 0xFFFFFF : before[y * 200 + x];
+        ASSERT_EQ(after[y * 200 + x], want) << x << "," << y;
+      }
+    }
+    DrawFadeMarkers(vip_, track_, o, &m, surf.dc);
+    EXPECT_EQ(Pixels(surf.dc, 200, 40), before) << "drawn twice, gone";
+  }
+}
+
+TEST_F(ObjectMarksTest, TheObjectIconTakesItsSizeByTheRoomAndAnswersPressesInside) {
+  const COLORREF key = RGB(255, 0, 255);
+  const std::vector<COLORREF> normal{RGB(10, 20, 30), RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 30, 200)};
+  const std::vector<COLORREF> small{RGB(60, 60, 60), RGB(250, 250, 0), RGB(0, 250, 250), RGB(250, 0, 250 - 1)};
+  struct Case {
+    const char* what;
+    int64_t end, nextStart;
+    int laneHeight;
+    bool found, small;
+    RECT rect;
+  };
+  // The object starts at 1000 (x 100) in a section from 0 at 10 frames a pixel.
+  const Case cases[] = {
+      {"40 px wide: the normal size, centred on the lane's bottom", 1400, 0, 40, true, false, {112, 30, 128, 40}},
+      {"12 px: the small size", 1120, 0, 40, true, true, {102, 35, 110, 40}},
+      {"8 px: none", 1080, 0, 40, false, false, {-1, -1, -1, -1}},
+      {"a low lane: the small size", 1400, 0, 15, true, true, {116, 10, 124, 15}},
+      {"the next object cuts the room", 1400, 1200, 40, true, false, {102, 30, 118, 40}},
+  };
+  for (bool withSkin : {false, true}) {
+    if (withSkin) {
+      SetViewSkinElementParts(kSkinObjectIcon, 0, SkinPicture(16, 10, normal), key, 4);
+      SetViewSkinElementParts(kSkinObjectIcon, 1, SkinPicture(8, 5, small), key, 4);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (withSkin ? "" : " (no element)"));
+      FreePlayList(&track_->si_Objects, &track_->si_ObjectCount, 0);
+      PlayListEntry* o = Object(1000, c.end, 0, 0);
+      if (c.nextStart != 0) (void)Object(c.nextStart, c.nextStart + 100, 0, 0);
+      const ViewMapping m{0, 0, 400, c.laneHeight, 32767.0f, -32768.0f, 0, 4000};
+      RECT r;
+      bool isSmall = true;
+      const bool found = GetObjectIconRect(vip_, track_, &m, o, &r, &isSmall);
+      if (!withSkin) {
+        EXPECT_FALSE(found);
+        EXPECT_FALSE(HitObjectIcon(vip_, track_, o, &m, 120, c.laneHeight - 2));
+        Surface surf(400, 40);
+        Pattern(surf.dc, 400, 40);
+        const std::vector<COLORREF> before = Pixels(surf.dc, 400, 40);
+        EXPECT_FALSE(DrawObjectIcon(vip_, track_, o, &m, surf.dc, 1));
+        EXPECT_EQ(Pixels(surf.dc, 400, 40), before) << "nothing drawn";
+        continue;
+      }
+      ASSERT_EQ(found, c.found);
+      if (!found) continue;
+      EXPECT_EQ(isSmall, c.small);
+      EXPECT_TRUE(EqualRect(&r, &c.rect)) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+      // Presses: the corners inside, one past the right or above the top not.
+      EXPECT_TRUE(HitObjectIcon(vip_, track_, o, &m, r.left, r.top));
+      EXPECT_TRUE(HitObjectIcon(vip_, track_, o, &m, r.right - 1, r.bottom - 1));
+      EXPECT_FALSE(HitObjectIcon(vip_, track_, o, &m, r.right, r.bottom - 1));
+      EXPECT_FALSE(HitObjectIcon(vip_, track_, o, &m, r.left, r.top - 1));
+      // The state picks the picture's part: 1 highlighted; 2 only when the
+      // rack shows the object, which it does not here.
+      const std::vector<COLORREF>& parts = c.small ? small : normal;
+      for (const auto& [state, part] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}}) {
+        Surface surf(400, 40);
+        Pattern(surf.dc, 400, 40);
+        EXPECT_TRUE(DrawObjectIcon(vip_, track_, o, &m, surf.dc, state));
+        EXPECT_EQ(::GetPixel(surf.dc, (r.left + r.right) / 2, (r.top + r.bottom) / 2), parts[static_cast<size_t>(part)])
+            << "state " << state;
+        EXPECT_EQ(::GetPixel(surf.dc, r.left - 1, r.top), RGB((r.left - 1) % 256, r.top * 6, 90)) << "outside untouched";
+      }
+    }
+  }
+}
+
+TEST_F(ObjectMarksTest, AHeldControlWritesItsValueAndKeepsTheCurveAfterIt) {
+  using Points = std::vector<std::pair<int64_t, int>>;
+  // The option table as a program without an ini reads it.
+  ReadOptionTable("/tmp/rx-no-such-ini-" + std::to_string(::getpid()) + ".ini");
+  const int keptRelease = Settings().VisualizerTimeOutMuteSendingMillis;
+  const int keptOption = GetOptionValue(kOptionHeldSpanAutomation);
+  track_->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
+  auto points = [&] {
+    Points out;
+    for (auto* p = ListFirstAs<RubberListEntry>(&GetTrackEnvelope(track_, kEnvVolume)->points); p; p = ListNextAs(p)) {
+      out.emplace_back(p->position, static_cast<int>(p->value));
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool heldSpan;
+    int releaseMs;
+    int64_t last, position;
+    int n;
+    double speed;
+    int result;
+    Points after;
+  };
+  // W = 4410 (100 ms); the pass [5000, 100000] (a held-span case its own);
+  // the curve 1000 from 0 to 200000; the value written 5000.
+  const Points flat{{0, 1000}, {200000, 1000}};
+  const Case cases[] = {
+      {"a step: the value, the old curve back after the release", false, 1000, 10000, 14410, 0, 1.0, 1,
+       {{0, 1000}, {14410, 5000}, {58510, 1000}, {200000, 1000}}},
+      {"a move under the least step writes nothing", false, 1000, 10000, 11000, 0, 1.0, 0, flat},
+      {"a jump of two intervals writes nothing", false, 1000, 10000, 18820, 0, 1.0, 0, flat},
+      {"an envelope above 3", false, 1000, 10000, 14410, 4, 1.0, 0, flat},
+      {"held from before the span: held to its end and a step", true, 100, 0, 4410, 0, 1.0, 1,
+       {{0, 1000}, {4410, 5000}, {30000, 5000}, {34410, 1000}, {200000, 1000}}},
+      {"held past the span: to the pass's end", true, 100, 35590, 40000, 0, 1.0, 1,
+       {{0, 1000}, {40000, 5000}, {100000, 1000}, {200000, 1000}}},
+      {"back to the pass's start: its head written again", false, 1000, 50000, 10000, 0, 1.0, 2,
+       {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
+      {"back at half speed writes nothing", false, 1000, 50000, 10000, 0, 0.5, 0, flat},
+      {"back from outside the pass writes nothing", false, 1000, 200000, 10000, 0, 1.0, 0, flat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RubberBand* e = GetTrackEnvelope(track_, kEnvVolume);
+    while (RubberListEntry* p = ListFirstAs<RubberListEntry>(&e->points)) RemoveEnvelopePoint(e, p);
+    for (const auto& [at, value] : flat) ASSERT_NE(AddTrackEnvelopePoint(track_, at, value, 0, kEnvVolume, true), nullptr);
+    (void)SetOptionValue(kOptionHeldSpanAutomation, c.heldSpan ? 1 : 0);
+    Settings().VisualizerTimeOutMuteSendingMillis = c.releaseMs;
+    ControlWriteState state;
+    state.interval = 4410;
+    state.heldStart = 5000;
+    state.heldEnd = 30000;
+    state.passStart = c.heldSpan ? 0 : 5000;
+    state.passEnd = 100000;
+    state.playSpeed = c.speed;
+    EXPECT_EQ(WriteEnvelopeFromControl(&state, vip_, track_, 5000, c.last, c.position, c.n), c.result);
+    EXPECT_EQ(points(), c.after);
+  }
+  EXPECT_EQ(WriteEnvelopeFromControl(nullptr, vip_, track_, 5000, 10000, 14410, 0), 0);
+  (void)SetOptionValue(kOptionHeldSpanAutomation, keptOption);
+  Settings().VisualizerTimeOutMuteSendingMillis = keptRelease;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Selecting an object through the edit the commands use: the program's
+// hook keeps its handles for the mouse in the window's lane and the window
+// shows the marks.
+TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThem) {
+  const ArrangementEditHooks hooks = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  struct Restore {
+    ArrangementEditHooks saved;
+    ~Restore() { GetArrangementEditHooks() = saved; }
+  } restore{hooks};
+  ProjektInfo* vip = Arrangement("select-marks", 2, 44100, 20000);
+  ProjektInfo* source = Wave("select-source", 20000);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  PlayListEntry* o = projecttest::PlaceObject(track, source, 2000, 14000);
+  o->ple_FadeIn = o->ple_FadeInLen = 2000;
+  o->ple_FadeOut = o->ple_FadeOutLen = 3000;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage before = Shot(view);
+  EXPECT_FALSE(GetStoredObjectHandles(o, 0).any());
+  SelectObject(vip, o, 1, 0);
+  ui::testing::Pump();
+  const ObjectHandles kept = GetStoredObjectHandles(o, 0);
+  ViewMapping lane = track->si_Views[0];
+  const ObjectHandles now = ComputeObjectHandles(vip, track, o, &lane, -1);
+  for (int k : {kHandleVolume, kHandleFadeIn, kHandleFadeOut, kHandleFadeInBottom, kHandleFadeOutBottom}) {
+    EXPECT_TRUE(kept.Has(k)) << k;
+    EXPECT_TRUE(EqualRect(&kept.At(k), &now.At(k))) << k;
+  }
+  const QImage after = Shot(view);
+  const RECT fadeIn = kept.At(kHandleFadeIn);
+  // The handle's pixels are inverted from the unselected picture.
+  const int x = (fadeIn.left + fadeIn.right) / 2, y = (fadeIn.top + fadeIn.bottom) / 2;
+  EXPECT_EQ(ui::testing::PixelAt(after, x, y), ui::testing::PixelAt(before, x, y) ^ 0xFFFFFF);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/view/arrangement_view_hooks.h"
 
+#include "shell/view/object_handles.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -15,7 +17,11 @@ void InstallArrangementViewHooks() {
   ArrangementEditHooks& h = GetArrangementEditHooks();
   h.redraw = [](ProjektInfo* p) { (void)RefreshProjectWindow(p, 0); };
   // The marks change the lanes only.
-  h.drawSelection = [](ProjektInfo* p) { (void)RefreshProjectWindow(p, 2); };
+  h.drawSelection = [](ProjektInfo* p) {
+    // The mouse finds the handles where the marks put them.
+    ComputeAllObjectHandles(p);
+    (void)RefreshProjectWindow(p, 2);
+  };
   h.snapPosition = [](ProjektInfo* p, int64_t position, bool next) {
     const ViewMapping* m = GetMasterMapping(p, std::clamp(p->pi_ActiveDisplay, 0, 2));
     return SnapPosition(p, m, position, next ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/services/runtime.h"
 #include "shell/view/open_file.h"
 
 namespace rx {
@@ -50,6 +51,19 @@ bool ProjectLine(const ProjektInfo* p, std::string* out) {
   *out += "\"" + std::string(p->pi_Folder) + p->pi_Name + "\" " + FormatPlacement(wp) + "\r\n";
   return true;
 }
+
+class LoadingLayout {
+ public:
+  LoadingLayout() : was_((RuntimeFlags2.load() & kRuntime2LoadingLayout) != 0) {
+    SetRuntimeFlag2(kRuntime2LoadingLayout, true);
+  }
+  ~LoadingLayout() { SetRuntimeFlag2(kRuntime2LoadingLayout, was_); }
+  LoadingLayout(const LoadingLayout&) = delete;
+  LoadingLayout& operator=(const LoadingLayout&) = delete;
+
+ private:
+  bool was_;
+};
 
 }  // namespace
 
@@ -144,6 +158,8 @@ bool WriteLayoutFile(const std::string& path, bool saveProjects) {
 }
 
 int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWindow) {
+  // Other parts of the program keep quiet while a layout is restored.
+  LoadingLayout loading;
   std::ifstream in(path, std::ios::binary);
   if (!in) return 0;
   std::stringstream buffer;

@@ -1,5 +1,7 @@
 #include "shell/view/object_frames.h"
 
+#include "shell/view/object_handles.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -221,7 +223,7 @@ void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const 
   } else {
     ViewLineTo(dc, x1 - 1, bottom, project);
   }
-  (void)track;
+  if (track != nullptr && (track->si_Flags2 & kTrackTrimHandles) != 0) DrawFadeMarkers(project, track, o, m, dc);
 }
 
 void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m, HDC dc,

@@ -1,8 +1,10 @@
 #pragma once
-// The handles of an arrangement object in a lane (trim start and end, the
-// fade handles at the top) and its selection mark, an inverted strip along
-// the lane's bottom with the handles: inverting twice gives the picture
-// back, so a selection toggles without a repaint. User-interface thread.
+// The handles of an arrangement object in a lane (volume, the fade handles
+// at the top and at the bottom, trim start and end, the effect icon) and
+// its selection marks. The handles are kept per pane in the object's
+// extension record, where the mouse code finds them again; the marks are
+// inverted, so drawing them twice gives the picture back and a selection
+// toggles without a repaint. User-interface thread.
 #include <cstdint>
 
 #include "engine/core/records.h"
@@ -14,20 +16,102 @@ inline constexpr int kMinHandleObjectWidth = 20;
 inline constexpr int kDefaultHandleWidth = 6;
 inline constexpr int kDefaultHandleHeight = 6;
 
+// The kinds in the order of the extension record's rectangles.
+inline constexpr int kHandleVolume = 0;
+inline constexpr int kHandleFadeIn = 1;
+inline constexpr int kHandleFadeOut = 2;
+inline constexpr int kHandleTrimStart = 3;
+inline constexpr int kHandleTrimEnd = 4;
+inline constexpr int kHandleFadeInBottom = 5;
+inline constexpr int kHandleFadeOutBottom = 6;
+inline constexpr int kHandleNeverSet = 7;
+inline constexpr int kHandleEffectIcon = 8;
+static_assert(kObjectHandleKinds == 9 && kObjectHandlePanes == 3);
+
+// Track flags (si_Flags2) that enable handle groups.
+inline constexpr uint32_t kTrackTrimHandles = 0x800;   // also: no fade markers before the selection
+inline constexpr uint32_t kTrackFadeHandles = 0x1000;
+inline constexpr uint32_t kTrackVolumeHandle = 0x2000;
+// The window's option that enables the trim handles on every track.
+inline constexpr uint32_t kViewOptEdgeColours = 0x8000000;
+
+// Display flags of an object (ple_State): the fade the last length change
+// lengthened the object at.
+inline constexpr uint32_t kObjStateFadeOutLengthened = 0x1;
+inline constexpr uint32_t kObjStateFadeInLengthened = 0x2;
+
+// Skin elements: the effect icon among the handles of a selected object,
+// and the effect icon at an object's bottom (normal size variant 0, small
+// 1; parts 0..3 its states).
+inline constexpr int kSkinHandleEffectIcon = 126;
+inline constexpr int kSkinObjectIcon = 81;
+
 struct ObjectHandles {
-  RECT trimStart{-1, -1, -1, -1};
-  RECT trimEnd{-1, -1, -1, -1};
-  RECT fadeIn{-1, -1, -1, -1};
-  RECT fadeOut{-1, -1, -1, -1};
-  [[nodiscard]] bool any() const { return trimStart.left >= 0 || trimEnd.left >= 0 || fadeIn.left >= 0 || fadeOut.left >= 0; }
+  RECT rects[kObjectHandleKinds]{
+      {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
+      {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+  [[nodiscard]] const RECT& At(int kind) const { return rects[kind]; }
+  [[nodiscard]] static bool Exists(const RECT& r) { return !(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1); }
+  [[nodiscard]] bool Has(int kind) const { return Exists(rects[kind]); }
+  [[nodiscard]] bool any() const {
+    for (const RECT& r : rects) {
+      if (Exists(r)) return true;
+    }
+    return false;
+  }
 };
 
-// The handles of the object in the lane of `mapping`; none for an object
-// less than 20 pixels wide, none at an end outside the section.
-[[nodiscard]] ObjectHandles ComputeObjectHandles(const PlayListEntry* object, const ViewMapping* mapping);
-// Inverts the object's selection mark in the lane.
-// (With the project, in its window's layout.)
-void DrawObjectSelection(HDC dc, const PlayListEntry* object, const ViewMapping* mapping,
-                         const ProjektInfo* project = nullptr);
+// The handle width and height of each view option set (6 x 6 at start).
+int* ViewHandleWidths();
+int* ViewHandleHeights();
+
+// The object selection style of the document commands: 1 inverts a strip
+// along the lane's bottom under a selected object, 2 one along the top
+// between its fade handles, 0, 3 and 4 none. 1 at start.
+void SetObjectSelectionStyle(int style);
+[[nodiscard]] int GetObjectSelectionStyle();
+
+// The handles of the object in the lane of `mapping` in pane `pane`
+// (0..2), kept in the object's extension record (made on request; with a
+// pane out of range nothing is kept). None for an object less than 20
+// pixels wide, none at an end outside the section, none when the track is
+// not one of the pane's visible tracks.
+ObjectHandles ComputeObjectHandles(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
+                                   const ViewMapping* mapping, int pane);
+// Every object of every track in every pane whose section it overlaps.
+void ComputeAllObjectHandles(ProjektInfo* project);
+// The handles kept for the pane; all absent without an extension record.
+[[nodiscard]] ObjectHandles GetStoredObjectHandles(const PlayListEntry* object, int pane);
+
+// Inverts the object's selection marks and handles in one pane; the fade
+// markers first unless the track shows trim handles. The pane number, -1
+// when nothing was drawn.
+int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const ViewMapping* mapping,
+                        HDC dc);
+// Inverted dotted line at the fade-in end and a dashed one at the
+// fade-out start where their derived positions stray from the nominal
+// ones, and on a track with trim handles a 2-pixel line at a lengthened
+// end. Nothing while a zoom, scroll or playback runs and the settings ask
+// for quiet drawing.
+void DrawFadeMarkers(const ProjektInfo* project, const SampleInfo* track, const PlayListEntry* object,
+                     const ViewMapping* mapping, HDC dc);
+// While true, a zoom or scroll repaints the lanes (the fade markers and
+// offset lines may stay away then).
+void SetViewChangeRunning(bool running);
+[[nodiscard]] bool IsViewChangeRunning();
+
+// The effect icon (skin element 81) centred on the object's visible part,
+// on the lane's bottom: its normal size when narrower than that part and
+// lower than the lane minus 6, else its small size; false (no rectangle)
+// when neither fits or the skin has no such element. `small` tells which.
+bool GetObjectIconRect(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping,
+                       const PlayListEntry* object, RECT* rect, bool* small);
+// Draws the icon in its state: 1 highlighted when `state` is 1, or when it
+// is not 0 and the effect rack shows this object; +2 when the object has
+// active effects. False when nothing was drawn.
+bool DrawObjectIcon(ProjektInfo* project, const SampleInfo* track, PlayListEntry* object, const ViewMapping* mapping,
+                    HDC dc, int state);
+[[nodiscard]] bool HitObjectIcon(const ProjektInfo* project, const SampleInfo* track, const PlayListEntry* object,
+                                 const ViewMapping* mapping, int x, int y);
 
 }  // namespace rx

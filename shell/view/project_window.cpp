@@ -572,7 +572,7 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
       ::DeleteObject(red);
     }
   }
-  if (selected) DrawObjectSelection(dc, o, &lane, project);
+  if (selected) (void)DrawObjectSelection(project, track, const_cast<PlayListEntry*>(o), &lane, dc);
 }
 
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {

@@ -1,5 +1,7 @@
 #include "shell/view/ruler_gestures.h"
 
+#include "shell/services/periph_cmsync.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +119,10 @@ void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly) {
   MouseDragState& s = GetMouseDragState();
   if (!pendingOnly && project != nullptr && s.md_SectionLengthAtDown != 0) {
     const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
-    if (ViewMapping* m = GetMasterMapping(project, pane)) ZoomAround(project, m, pane, s.md_SectionLengthAtDown, position);
+    if (ViewMapping* m = GetMasterMapping(project, pane)) {
+      ZoomAround(project, m, pane, s.md_SectionLengthAtDown, position);
+      (void)SyncSendVisibleSection(project);
+    }
   }
   s.md_RulerFlags &= ~kRulerZoomed;
 }

@@ -1,5 +1,7 @@
 #include "shell/view/ruler_scale.h"
 
+#include "shell/view/view_skin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -195,6 +197,9 @@ void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int
   if (GetProjectViewWindow(project) == nullptr && (flags & kRulerOwnDc) == 0) return;
   const int saved = ::SaveDC(dc);
   ::SetBkMode(dc, TRANSPARENT);
+  // Only on the ruler's own call: a lane's grid (tick flags 0) must stay a
+  // grid without ticks and labels.
+  if (tickFlags != 0 && (GetSkinElementFlags(kSkinRuler) & kSkinFlagRulerTicks) != 0) tickFlags |= kTickSkinRuler;
   DrawRulerTicksAndGrid(dc, project, m, tickFlags);
   ::RestoreDC(dc, saved);
 }

@@ -36,6 +36,9 @@ void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping
 // The same with the DC given back as it was. A project without a window
 // draws only into a DC its caller owns (kRulerOwnDc).
 inline constexpr uint32_t kRulerOwnDc = 0x2000;
+// The tick flags then carry kTickSkinRuler when the ruler's skin element
+// has its flag 0x20000.
+inline constexpr int kTickSkinRuler = 4;
 void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* mapping, HDC dc, int tickFlags, uint32_t flags);
 
 }  // namespace rx

@@ -67,11 +67,13 @@ SkinSize GlyphSize(const BuiltInGlyph& g) {
 struct Replacement {
   HBITMAP bitmap = nullptr;
   COLORREF key = 0;
+  int parts = 1;  // states side by side, each of the picture's width / parts
 };
 
-// Pictures a skin put in place of built-in elements.
+// Pictures a skin put in place of built-in elements, by element and size
+// variant.
 struct Replacements {
-  std::map<int, Replacement> elements;
+  std::map<std::pair<int, int>, Replacement> elements;
   ~Replacements() {
     for (auto& [id, r] : elements) ::DeleteObject(r.bitmap);
   }
@@ -80,6 +82,11 @@ struct Replacements {
 Replacements& TheReplacements() {
   static Replacements r;
   return r;
+}
+
+std::map<std::pair<int, int>, uint32_t>& ElementFlags() {
+  static std::map<std::pair<int, int>, uint32_t> flags;
+  return flags;
 }
 
 std::set<int>& Missing() {
@@ -95,11 +102,11 @@ int GetSkinDefaultTrackHeight() { return 0; }
 
 SkinSize GetViewSkinPart(int id, int variant) {
   if (Missing().count(id) != 0) return {};
-  if (variant == 0) {
+  {
     auto& map = TheReplacements().elements;
-    if (const auto it = map.find(id); it != map.end()) {
+    if (const auto it = map.find({id, variant}); it != map.end()) {
       BITMAP info{};
-      if (::GetObject(it->second.bitmap, sizeof info, &info)) return {info.bmWidth, info.bmHeight};
+      if (::GetObject(it->second.bitmap, sizeof info, &info)) return {info.bmWidth / it->second.parts, info.bmHeight};
     }
   }
   switch (id) {
@@ -140,6 +147,19 @@ COLORREF GetSkinTextColour(int id) {
   }
 }
 
+uint32_t GetSkinElementFlags(int id, int variant) {
+  const auto it = ElementFlags().find({id, variant});
+  return it != ElementFlags().end() ? it->second : 0;
+}
+
+void SetSkinElementFlags(int id, int variant, uint32_t flags) {
+  if (flags == 0) {
+    ElementFlags().erase({id, variant});
+  } else {
+    ElementFlags()[{id, variant}] = flags;
+  }
+}
+
 void SetViewSkinElementMissing(int id, bool missing) {
   if (missing) {
     Missing().insert(id);
@@ -148,13 +168,36 @@ void SetViewSkinElementMissing(int id, bool missing) {
   }
 }
 
-void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key) {
+void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key) { SetViewSkinElementParts(id, 0, bitmap, key, 1); }
+
+void SetViewSkinElementParts(int id, int variant, HBITMAP bitmap, COLORREF key, int parts) {
   auto& map = TheReplacements().elements;
-  if (const auto it = map.find(id); it != map.end()) {
+  if (const auto it = map.find({id, variant}); it != map.end()) {
     if (it->second.bitmap != bitmap) ::DeleteObject(it->second.bitmap);
     map.erase(it);
   }
-  if (bitmap != nullptr) map[id] = Replacement{bitmap, key};
+  if (bitmap != nullptr) map[{id, variant}] = Replacement{bitmap, key, std::max(parts, 1)};
+}
+
+BOOL DrawSkinElementPart(int id, int variant, int part, HDC dc, int left, int top, const ProjektInfo* project) {
+  if (dc == nullptr || Missing().count(id) != 0) return FALSE;
+  auto& map = TheReplacements().elements;
+  const auto it = map.find({id, variant});
+  if (it == map.end()) {
+    if (part != 0) return FALSE;
+    const SkinSize size = GetViewSkinPart(id, variant);
+    return DrawSkinElementClipped(id, variant, dc, left + size.width / 2, top, INT_MIN, INT_MAX, project);
+  }
+  const SkinSize size = GetViewSkinPart(id, variant);
+  if (size.width <= 0 || size.height <= 0 || part < 0 || part >= it->second.parts) return FALSE;
+  const RECT at = ViewToDevice(RECT{left, top, left + size.width, top + size.height}, project);
+  HDC memory = ::CreateCompatibleDC(dc);
+  HGDIOBJ old = ::SelectObject(memory, it->second.bitmap);
+  ::TransparentBlt(dc, at.left, at.top, size.width, size.height, memory, part * size.width, 0, size.width, size.height,
+                   it->second.key);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  return TRUE;
 }
 
 BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,
@@ -170,9 +213,9 @@ BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int cli
   if (size.width <= 0 || size.height <= 0) return FALSE;
   const int left = x - size.width / 2;
   const int from = std::max(left, clipLeft), to = std::min(left + size.width - 1, clipRight);
-  if (variant == 0) {
+  {
     auto& map = TheReplacements().elements;
-    if (const auto it = map.find(id); it != map.end()) {
+    if (const auto it = map.find({id, variant}); it != map.end()) {
       if (to < from) return TRUE;
       HDC memory = ::CreateCompatibleDC(dc);
       HGDIOBJ old = ::SelectObject(memory, it->second.bitmap);

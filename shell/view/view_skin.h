@@ -58,6 +58,18 @@ BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int variant = 0);
 // `key` stay transparent; null gives the built-in element back. The skin
 // owns the bitmap from here on.
 void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key);
+// The same for size variant `variant` of a picture holding `parts` states
+// side by side (each state the picture's width / parts wide).
+void SetViewSkinElementParts(int id, int variant, HBITMAP bitmap, COLORREF key, int parts);
+// Draws state `part` of the element with its top-left at (left, top);
+// FALSE, drawing nothing, for an element or state the skin does not have.
+BOOL DrawSkinElementPart(int id, int variant, int part, HDC dc, int left, int top,
+                         const ProjektInfo* project = nullptr);
+// The flags of element `id` a skin gives (0 for the built-in elements):
+// 0x20000 on the ruler (27) asks for the skin's tick look.
+inline constexpr uint32_t kSkinFlagRulerTicks = 0x20000;
+[[nodiscard]] uint32_t GetSkinElementFlags(int id, int variant = 0);
+void SetSkinElementFlags(int id, int variant, uint32_t flags);
 // A skin without element `id` (its buttons stay hidden), or with it again.
 void SetViewSkinElementMissing(int id, bool missing);
 // Draws the element with its top-centre at (x, top), only the columns in
