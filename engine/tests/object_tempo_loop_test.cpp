@@ -18,6 +18,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace rx {
 namespace {
@@ -60,10 +61,19 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
     return a;
   }
 
+  // What the playing thread does with memory at the wrap: the allocations
+  // of a pass's first block (which starts the chain again) and the blocks
+  // given back in its last one (which stops it at the object's end).
+  struct Wrap {
+    uint64_t news = 0;          // heap, through operator new (every malloc under the sanitizer)
+    uint64_t effectMemory = 0;  // the effects' typed allocator
+    uint64_t firstAllocations = 0;
+    uint64_t lastFrees = 0;
+  };
+
   // One pass of the loop: the object's frames, block by block from its
-  // start; what its first block (the wrap) allocates goes to `news` (heap)
-  // and `effectMemory` (the effects' typed allocator).
-  std::vector<float> Pass(ProjektInfo* a, uint64_t* news = nullptr, uint64_t* effectMemory = nullptr) {
+  // start.
+  std::vector<float> Pass(ProjektInfo* a, Wrap* wrap = nullptr) {
     std::vector<float> out(2 * static_cast<size_t>(kPassFrames));
     std::vector<float> mix(2 * kBlock), track(2 * kBlock), temp(2 * kBlock);
     for (int64_t at = 0; at < kPassFrames; at += kBlock) {
@@ -72,12 +82,26 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
       job.position = at;
       const uint64_t memoryBefore = EffectAllocationCount();
       DspAllocProbe probe;
+      rx::testing::RealtimeScope rt;
       EXPECT_EQ(MixProjectBlock(&unit_, &job, mix.data(), track.data(), temp.data(), at, kBlock, 0, 0), 1);
-      if (at == 0 && news != nullptr) *news = probe.Allocations();
-      if (at == 0 && effectMemory != nullptr) *effectMemory = EffectAllocationCount() - memoryBefore;
+      const uint64_t allocations = rt.Allocations(), frees = rt.Frees();
+      if (wrap != nullptr && at == 0) {
+        wrap->news = probe.Allocations();
+        wrap->effectMemory = EffectAllocationCount() - memoryBefore;
+        wrap->firstAllocations = allocations;
+      }
+      if (wrap != nullptr && at + kBlock >= kPassFrames) wrap->lastFrees = frees;
       std::copy(mix.begin(), mix.end(), out.begin() + 2 * at);
     }
     return out;
+  }
+
+  // The wrap neither takes nor gives back memory on the playing thread.
+  static void ExpectQuietWrap(const Wrap& w) {
+    EXPECT_EQ(w.effectMemory, 0u);
+    EXPECT_EQ(w.firstAllocations, 0u);
+    EXPECT_EQ(w.lastFrees, 0u);
+    EXPECT_EQ(w.news, 0u);
   }
 
   PlayListEntry* object_ = nullptr;
@@ -88,14 +112,18 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
 TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
   SetProgramProcessesInFloat(true);
   // The wrap of the same loop through a chain of a plain gain: what the
-  // effect framework allocates for any chain that starts again.
-  uint64_t plainNews = 0, plainMemory = 0;
+  // effect framework itself does for any chain that starts again.
+  Wrap plain;
   {
     ProjektInfo* a = LoopedObject(new GainEffect(0.5f));
     Unit(a, kBlock);
     (void)Pass(a);
     ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));  // stopped at the object's end
-    (void)Pass(a, &plainNews, &plainMemory);
+    (void)Pass(a, &plain);
+    {
+      SCOPED_TRACE("plain gain");
+      ExpectQuietWrap(plain);
+    }
     ReleaseUnitMix(&unit_);
     object_->ple_Effects = nullptr;
     object_->ple_EffectCount = 0;
@@ -115,17 +143,13 @@ TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
     SCOPED_TRACE(pass);
     ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
     ASSERT_NE(tempo->SpareEngine(), nullptr);  // kept for the next pass
-    uint64_t news = 0, memory = 0;
-    const std::vector<float> again = Pass(a, &news, &memory);
+    Wrap wrap;
+    const std::vector<float> again = Pass(a, &wrap);
     EXPECT_TRUE(again == first);
-    // Effect memory once more than for the plain chain: the tempo member's
-    // sample FIFO, freed by every effect's local stop, takes its storage
-    // again. Nothing for the engine.
-    EXPECT_EQ(memory, plainMemory + 1);
-    // (Under the sanitizer the probe also sees that FIFO's block.)
-    if (!kProbeSeesEveryMalloc) {
-      EXPECT_EQ(news, plainNews);
-    }
+    // As quiet as the plain chain's: the tempo member's input FIFO keeps
+    // its storage from the last pass (the local stop empties it, the global
+    // stop frees it), and its engine is kept.
+    ExpectQuietWrap(wrap);
   }
   // The chain stretched: not the dry tone, and not silence.
   double energy = 0.0;
