@@ -407,6 +407,7 @@ int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillC
   }
   if (fillRoom_) {
     context = &fillRoom_->context;
+    context->spareLanes = &fillRoom_->spareLanes;
   } else {
     context = new (std::nothrow) TAFXFillContext{};
   }

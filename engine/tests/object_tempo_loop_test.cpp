@@ -96,6 +96,16 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
     return out;
   }
 
+  // Play stops: the chain's global stop, and the chain released.
+  void EndLoop() {
+    ReleaseUnitMix(&unit_);
+    object_->ple_Effects = nullptr;
+    object_->ple_EffectCount = 0;
+    object_ = nullptr;
+    chain_->Release(true);
+    chain_ = nullptr;
+  }
+
   // The wrap neither takes nor gives back memory on the playing thread.
   static void ExpectQuietWrap(const Wrap& w) {
     EXPECT_EQ(w.effectMemory, 0u);
@@ -113,48 +123,57 @@ TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
   SetProgramProcessesInFloat(true);
   // The wrap of the same loop through a chain of a plain gain: what the
   // effect framework itself does for any chain that starts again.
-  Wrap plain;
   {
+    SCOPED_TRACE("plain gain");
     ProjektInfo* a = LoopedObject(new GainEffect(0.5f));
     Unit(a, kBlock);
     (void)Pass(a);
     ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));  // stopped at the object's end
+    Wrap plain;
     (void)Pass(a, &plain);
-    {
-      SCOPED_TRACE("plain gain");
-      ExpectQuietWrap(plain);
+    ExpectQuietWrap(plain);
+    EndLoop();
+  }
+  // The tempo member alone, with the pitch lane its automation follows,
+  // and with two harmonizer voices, each following a lane of its own: the
+  // lanes the chain's source keeps for the member go at every pass's end
+  // and come again at the next start.
+  struct Case {
+    const char* name;
+    float automation;
+    float voices;
+  };
+  for (const Case& c : {Case{"tempo", 0, 0}, Case{"pitch lane", 1, 0}, Case{"two voices", 0, 2}}) {
+    SCOPED_TRACE(c.name);
+    auto* tempo = new CTempoPitchEff();
+    tempo->SetParameterValueById(kTempoPitchModeParameter, 2.0f);  // code 4
+    tempo->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    tempo->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    tempo->SetParameterValueById(kAutomationParameter, c.automation);
+    tempo->SetParameterValueById(kHarmonizerVoicesParameter, c.voices);
+    tempo->SetOn(true);
+    ProjektInfo* a = LoopedObject(tempo);
+    Unit(a, kBlock);  // play start: the chain starts globally and makes its engine
+    const std::vector<float> first = Pass(a);
+    for (int pass = 2; pass <= 3; ++pass) {
+      SCOPED_TRACE(pass);
+      ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+      ASSERT_NE(tempo->SpareEngine(), nullptr);  // kept for the next pass
+      Wrap wrap;
+      const std::vector<float> again = Pass(a, &wrap);
+      EXPECT_TRUE(again == first);
+      // As quiet as the plain chain's: the member's input FIFO keeps its
+      // storage from the last pass (the local stop empties it, the global
+      // stop frees it), its engine is kept, and the lanes wait in the
+      // chain's room.
+      ExpectQuietWrap(wrap);
     }
-    ReleaseUnitMix(&unit_);
-    object_->ple_Effects = nullptr;
-    object_->ple_EffectCount = 0;
-    object_ = nullptr;
-    chain_->Release(true);
-    chain_ = nullptr;
+    // The chain stretched: not the dry tone, and not silence.
+    double energy = 0.0;
+    for (size_t i = first.size() / 2; i < first.size(); ++i) energy += static_cast<double>(first[i]) * first[i];
+    EXPECT_GT(energy, 100.0);
+    EndLoop();
   }
-  auto* tempo = new CTempoPitchEff();
-  tempo->SetParameterValueById(kTempoPitchModeParameter, 2.0f);  // code 4
-  tempo->SetParameterValueById(kTempoFactorParameter, 0.8f);
-  tempo->SetParameterValueById(kPitchFactorParameter, 2.0f);
-  tempo->SetOn(true);
-  ProjektInfo* a = LoopedObject(tempo);
-  Unit(a, kBlock);  // play start: the chain starts globally and makes its engine
-  const std::vector<float> first = Pass(a);
-  for (int pass = 2; pass <= 3; ++pass) {
-    SCOPED_TRACE(pass);
-    ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
-    ASSERT_NE(tempo->SpareEngine(), nullptr);  // kept for the next pass
-    Wrap wrap;
-    const std::vector<float> again = Pass(a, &wrap);
-    EXPECT_TRUE(again == first);
-    // As quiet as the plain chain's: the tempo member's input FIFO keeps
-    // its storage from the last pass (the local stop empties it, the global
-    // stop frees it), and its engine is kept.
-    ExpectQuietWrap(wrap);
-  }
-  // The chain stretched: not the dry tone, and not silence.
-  double energy = 0.0;
-  for (size_t i = first.size() / 2; i < first.size(); ++i) energy += static_cast<double>(first[i]) * first[i];
-  EXPECT_GT(energy, 100.0);
 }
 
 }  // namespace
