@@ -35,6 +35,29 @@ void FreeLane(RubberBand* lane) {
   rx::FreeRecord(lane, rx::mem::kEffectRecord);
 }
 
+// A lane the context no longer needs: kept in its owner's room when it has
+// one, since an object's chain stops and starts again on the playing thread
+// at every pass of a loop; freed otherwise.
+void DropLane(TAFXFillContext* c, RubberBand* lane) {
+  if (!c->spareLanes) {
+    FreeLane(lane);
+    return;
+  }
+  rx::FreeEnvelopePoints(lane);
+  rx::ListAddTail(&c->spareLanes->list, reinterpret_cast<rx::ListNode*>(lane), &c->spareLanes->count, kListLock);
+}
+
+RubberBand* MakeLane(TAFXFillContext* c) {
+  if (c->spareLanes) {
+    if (rx::ListNode* n = rx::ListRemHeadLocked(&c->spareLanes->list, &c->spareLanes->count, kListLock)) {
+      auto* lane = reinterpret_cast<RubberBand*>(n);
+      *lane = RubberBand{};
+      return lane;
+    }
+  }
+  return rx::AllocRecord<RubberBand>(rx::mem::kEffectRecord);
+}
+
 RubberBand* FindContextLane(TAFXFillContext* c, int32_t laneId) {
   if (!c->automationListsReady) return nullptr;
   for (auto* lane = ListFirstAs<RubberBand>(&c->lanes); lane; lane = ListNextAs(lane))
@@ -57,9 +80,15 @@ void PrepareFillAutomationLists(TAFXFillContext* context) {
 void FreeFillAutomation(TAFXFillContext* context) {
   if (!context || !context->automationListsReady) return;
   while (rx::ListNode* n = rx::ListRemHeadLocked(&context->lanes, &context->laneCount, kListLock))
-    FreeLane(reinterpret_cast<RubberBand*>(n));
+    DropLane(context, reinterpret_cast<RubberBand*>(n));
   EmptyClickMarkers(context);
   context->markerLaneId = -1;
+}
+
+void FreeSpareAutomationLanes(rx::CountedList* spares) {
+  if (!spares) return;
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&spares->list, &spares->count, kListLock))
+    FreeLane(reinterpret_cast<RubberBand*>(n));
 }
 
 // ---------------------------------------------------------------------------
@@ -259,7 +288,7 @@ int CAudioEffect::EnableAutomation(int32_t laneId, int kind, bool on) {
       lane->marked = ListLastAs<RubberListEntry>(&lane->points);
       result = laneId;
     } else {
-      lane = rx::AllocRecord<RubberBand>(rx::mem::kEffectRecord);
+      lane = MakeLane(c);
       if (!lane) {
         result = -1;
       } else {
@@ -274,7 +303,7 @@ int CAudioEffect::EnableAutomation(int32_t laneId, int kind, bool on) {
     result = -1;
   } else if (rx::ListIsEmpty(&lane->points)) {
     rx::ListRemove(reinterpret_cast<rx::ListNode*>(lane), &c->laneCount, kListLock);
-    FreeLane(lane);
+    DropLane(c, lane);
     result = -1;
   } else {
     lane->marked = ListLastAs<RubberListEntry>(&lane->points);

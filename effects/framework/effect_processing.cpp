@@ -369,7 +369,11 @@ int CAudioEffect::LocalPlayStop() {
     if (GetEffectId() == 240) FlushParameterChanges();
     StopEngine();
     r = ClearFillSource();
-    if (fifo_) fifo_->Reset();
+    // The storage stays until the global stop: a looped object's chain
+    // stops here at each pass's end and starts again inside the next pass's
+    // first block, on the playing thread, where taking it anew would
+    // allocate (and freeing it here would free there).
+    if (fifo_) fifo_->Clear();
     if (fifo2_) fifo2_->Advance(-1, nullptr, 1);
     inFormat_ = outFormat_ = 0;
     ClearFlags(EFFECT_LOCAL_PLAYING);
@@ -403,6 +407,7 @@ int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillC
   }
   if (fillRoom_) {
     context = &fillRoom_->context;
+    context->spareLanes = &fillRoom_->spareLanes;
   } else {
     context = new (std::nothrow) TAFXFillContext{};
   }

@@ -26,6 +26,10 @@ void SetPlayBufferSize(int32_t samples) {
 bool ProgramProcessesInFloat() { return g_floatProcessing.load(std::memory_order_relaxed); }
 void SetProgramProcessesInFloat(bool on) { g_floatProcessing.store(on, std::memory_order_relaxed); }
 
+FillSourceRoom::FillSourceRoom() { rx::ListInit(&spareLanes.list, &spareLanes.count); }
+
+FillSourceRoom::~FillSourceRoom() { FreeSpareAutomationLanes(&spareLanes); }
+
 TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc) {
   if (!desc || desc->dataLength <= 0 || !desc->data) return nullptr;
   auto* copy = new (std::nothrow) TAFXSourceDesc{};

@@ -70,6 +70,9 @@ struct TAFXFillContext {
   uint8_t automationListsReady = 0;
   rx::ListHeader lanes{};  // RubberBand records
   int32_t laneCount = 0;
+  // Where lanes go that the context gives up, and new ones come from first
+  // (the owning effect's room); without it they are freed and allocated.
+  rx::CountedList* spareLanes = nullptr;
   rx::ListHeader clickMarkers{};  // MarkerListEntry records named "C"
   int32_t clickMarkerCount = 0;
   int32_t marginBefore = 0;
@@ -86,8 +89,11 @@ struct TAFXFillContext {
 
 // Makes the automation lists usable (idempotent).
 void PrepareFillAutomationLists(TAFXFillContext* context);
-// Frees every context lane with its points and every collected click marker.
+// Gives up every context lane (its points freed; the lane itself to the
+// context's spare lanes, else freed) and frees every collected click marker.
 void FreeFillAutomation(TAFXFillContext* context);
+// Not on the audio thread: frees lanes kept as spares.
+void FreeSpareAutomationLanes(rx::CountedList* spares);
 
 // Makes the marker list usable (idempotent) and frees every marker in it.
 void PrepareFillMarkerList(TAFXFillContext* context);
@@ -109,12 +115,19 @@ void SetProgramProcessesInFloat(bool on);
 // object's chain is the mix's block on the playing thread: the copy of the
 // source and the context are kept in this room, made with the effect, so
 // that start takes no memory. A source whose data does not fit is copied
-// to memory of its own.
+// to memory of its own. The automation lanes the stop gives up stay here
+// for the next start; the room is made and destroyed with its effect, off
+// the audio thread.
 struct FillSourceRoom {
   static constexpr int32_t kDataBytes = 64;
+  FillSourceRoom();
+  ~FillSourceRoom();
+  FillSourceRoom(const FillSourceRoom&) = delete;
+  FillSourceRoom& operator=(const FillSourceRoom&) = delete;
   TAFXSourceDesc desc{};
   alignas(std::max_align_t) unsigned char data[kDataBytes] = {};
   TAFXFillContext context{};
+  rx::CountedList spareLanes{};
 };
 
 TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc);

@@ -73,12 +73,21 @@ void TAFXSampleFifo::Reset() {
 }
 
 void TAFXSampleFifo::Clear() {
-  uint8_t* const storage = storage_;
-  const int32_t capacity = capacity_;
-  storage_ = nullptr;  // Reset must not free it
-  capacity_ = 0;
-  Reset();
-  if (storage) Attach(storage, capacity);
+  lastBlock_ = -1;
+  lastBlockLength_ = 0;
+  totalWritten_ = totalRead_ = 0;
+  delete pending_;
+  pending_ = nullptr;
+  modeFlags_ &= ~0x8u;
+  firstHeld_ = secondHeld_ = 0;
+  // The list itself stays for the markers of the next run, which would
+  // otherwise make it again inside a block.
+  if (markers_) {
+    markers_->PushPosition();
+    while (markers_->GetFirst()) delete markers_->RemoveCurrent();
+    markers_->PopPosition();
+  }
+  if (storage_) Attach(nullptr, 0);
 }
 
 TAFXSampleFifo::Layout TAFXSampleFifo::GetLayout() const {

@@ -34,8 +34,9 @@ class TAFXSampleFifo {
   void Attach(uint8_t* block, int32_t size);
   void Free();
   void Reset();
-  // Empties it as Reset does but keeps the storage (for a restart in play,
-  // where the block must not allocate).
+  // Empties it as Reset does but keeps the storage and the marker list, so
+  // that the next run (a restart in play, the next pass of a looped object)
+  // fills it without taking memory on the audio thread.
   void Clear();
 
   uint8_t* ReserveWrite(int32_t length, int32_t minimum);

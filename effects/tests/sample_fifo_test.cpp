@@ -202,6 +202,60 @@ TEST(SampleFifo, SteadyStateAllocatesNothing) {
   EXPECT_EQ(EffectAllocationCount(), before);
 }
 
+// The local stop empties the FIFO for the next run without giving back its
+// storage or its marker list (the next run starts inside a block); Reset
+// gives the storage back.
+TEST(SampleFifo, ClearEmptiesButKeepsTheStorageForTheNextRun) {
+  TAFXSampleFifo fifo(4096);
+  const auto data = Ramp(3000);
+  // Wrapped unread bytes, a marker in the list and a pending data end.
+  ASSERT_EQ(fifo.Write(data.data(), 3000), 0);
+  ASSERT_NE(fifo.ReadBlock(2500), nullptr);
+  fifo.Advance(2500, nullptr, 4);
+  uint8_t* at = fifo.ReserveWrite(1200, 0);  // more than behind the end: wraps
+  ASSERT_EQ(at, fifo.Storage());
+  TAEMarker beat;
+  beat.kind = 0x1;
+  beat.offset = 10;
+  ASSERT_EQ(fifo.AddMarkers(at, &beat, 1), 1);
+  ASSERT_EQ(fifo.CommitWrite(at, 1200), 1200);
+  TAEMarker end;
+  end.kind = kMarkerDataEnd;
+  end.offset = 4190;
+  fifo.SetPendingMarker(&end);
+  ASSERT_NE(fifo.ReadBlock(300), nullptr);
+
+  uint8_t* const storage = fifo.Storage();
+  const uint64_t before = EffectAllocationCount();
+  fifo.Clear();
+  EXPECT_EQ(fifo.Storage(), storage);
+  EXPECT_EQ(fifo.Capacity(), 4096);
+  EXPECT_EQ(fifo.Unread(), 0);
+  EXPECT_EQ(fifo.History(), 0);
+  EXPECT_EQ(fifo.TotalWritten(), 0);
+  EXPECT_EQ(fifo.TotalRead(), 0);
+  EXPECT_EQ(fifo.MarkerCount(), 0);
+  TAEMarker out[2];
+  EXPECT_EQ(fifo.GetMarkers(0, -1, out, 2, 0), 0);  // the pending one is gone too
+  EXPECT_EQ(fifo.ReadBlock(1), nullptr);
+
+  // The next run: stream positions from 0 again, flat from the start.
+  at = fifo.ReserveWrite(4000, 0);
+  EXPECT_EQ(at, storage);
+  beat.offset = 20;
+  ASSERT_EQ(fifo.AddMarkers(at, &beat, 1), 1);
+  ASSERT_EQ(fifo.CommitWrite(at, 4000), 4000);
+  uint8_t* block = fifo.ReadBlock(4000);
+  EXPECT_EQ(block, storage);
+  ASSERT_EQ(fifo.GetLastBlockMarkers(block, out, 2), 1);
+  EXPECT_EQ(out[0].offset, 20);
+  EXPECT_EQ(EffectAllocationCount(), before);
+
+  fifo.Reset();
+  EXPECT_EQ(fifo.Storage(), nullptr);
+  EXPECT_EQ(fifo.Capacity(), 0);
+}
+
 TEST(SampleFifo, OrderedMarkersAtOnePosition) {
   TAFXSampleFifo fifo(4096);
   uint8_t* at = fifo.ReserveWrite(100, 0);

@@ -887,9 +887,9 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
   // loop and starts it again inside the first block of the next pass. The
   // engine of the last pass is kept and reset for a fresh run: every pass
   // plays what the first (a new engine) played, and the wrap allocates
-  // only what the effect framework does for any chain (the fill source's
-  // records, the sample FIFO): nothing for the engine, whose grain buffers
-  // grew in the first pass.
+  // only what the effect framework does for any chain: nothing for the
+  // engine, whose grain buffers grew in the first pass, nor for the
+  // member's sample FIFO or the lanes of its source.
   struct Case {
     float algorithm;  // code 2 (beats), 4, 8, 16, 32, 128, 512, 2048
     int format;       // 6 16-bit, 7 float
@@ -968,15 +968,13 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
       EXPECT_EQ(effect->SpareEngine(), playing);  // kept for the next pass
       ASSERT_NO_FATAL_FAILURE(playPass(c.format, &passes[pass], &wrap, &count));
       EXPECT_EQ(GetTempoPitchEngine(effect->GetFillContext()), playing);
-      // Effect memory once more than for the plain chain: the tempo
-      // member's sample FIFO, which every effect's local stop frees, takes
-      // its storage again with the first block's ring fill.
-      EXPECT_EQ(count.effectMemory, plain.effectMemory + 1) << "pass " << pass + 1;
-      // (Under the sanitizer the probe also sees the typed allocators'
-      // blocks: that FIFO's, and the lane records of the source's fill.)
-      if (!kProbeSeesEveryMalloc) {
-        EXPECT_EQ(count.news, plain.news) << "pass " << pass + 1;
-      }
+      // No more than for the plain chain: the tempo member's sample FIFO
+      // keeps its storage from the last pass (the local stop empties it),
+      // and the lane records of the source's fill wait in the chain's room.
+      // (Under the sanitizer the probe sees the typed allocators' blocks
+      // too.)
+      EXPECT_EQ(count.effectMemory, plain.effectMemory) << "pass " << pass + 1;
+      EXPECT_EQ(count.news, plain.news) << "pass " << pass + 1;
       EXPECT_TRUE(passes[pass] == passes[0]) << "pass " << pass + 1;
     }
     int64_t sounding = 0;

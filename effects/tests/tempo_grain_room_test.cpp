@@ -117,10 +117,10 @@ TEST(TempoGrainRoom, AnOfflineRunMakesTheRoomAChangeNeedsAndPlaysAsInPlay) {
 // A run after one with the linear output stage takes the polyphase one
 // (the quality moved between passes), and the other way round: the next
 // run's blocks find both stages made when the engine was prepared. The
-// first block of a pass also starts the pass (the member's input FIFO takes
-// its storage again), so it is held to what a pass that keeps its stage
-// counts; the copies of the mix's object source that start gives the chain
-// and its member are made in room they already hold.
+// first block of a pass also starts the pass: the member's input FIFO
+// still holds its storage from the last pass, and the copies of the mix's
+// object source that start gives the chain and its member are made in room
+// they already hold.
 TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
   // Counts over the second pass's first block alone, or over every later
   // one; *news gets the first block's operator new calls.
@@ -151,15 +151,10 @@ TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
       SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " quality " << from << " -> " << to);
       uint64_t news = 1;
       const uint64_t kept = secondPass(algorithm, from, from, true, &news);
-#if defined(__SANITIZE_ADDRESS__)
-      // The sanitizer's hook counts every allocation, so here the count also
-      // holds the input FIFO taking its storage again at the pass's start,
-      // which malloc serves and the plain build's operator-new count leaves
-      // out; the fill source must add nothing to it.
-      EXPECT_LE(news, 1u);
-#else
+      // Nothing at all: the input FIFO keeps its storage from the last
+      // pass, and the fill source's copies go into room the effects hold.
+      EXPECT_EQ(kept, 0u);
       EXPECT_EQ(news, 0u);
-#endif
       EXPECT_EQ(secondPass(algorithm, from, to, true), kept);
       EXPECT_EQ(secondPass(algorithm, from, to, false), 0u);
     }

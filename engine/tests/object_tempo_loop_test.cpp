@@ -18,6 +18,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace rx {
 namespace {
@@ -60,10 +61,19 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
     return a;
   }
 
+  // What the playing thread does with memory at the wrap: the allocations
+  // of a pass's first block (which starts the chain again) and the blocks
+  // given back in its last one (which stops it at the object's end).
+  struct Wrap {
+    uint64_t news = 0;          // heap, through operator new (every malloc under the sanitizer)
+    uint64_t effectMemory = 0;  // the effects' typed allocator
+    uint64_t firstAllocations = 0;
+    uint64_t lastFrees = 0;
+  };
+
   // One pass of the loop: the object's frames, block by block from its
-  // start; what its first block (the wrap) allocates goes to `news` (heap)
-  // and `effectMemory` (the effects' typed allocator).
-  std::vector<float> Pass(ProjektInfo* a, uint64_t* news = nullptr, uint64_t* effectMemory = nullptr) {
+  // start.
+  std::vector<float> Pass(ProjektInfo* a, Wrap* wrap = nullptr) {
     std::vector<float> out(2 * static_cast<size_t>(kPassFrames));
     std::vector<float> mix(2 * kBlock), track(2 * kBlock), temp(2 * kBlock);
     for (int64_t at = 0; at < kPassFrames; at += kBlock) {
@@ -72,12 +82,36 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
       job.position = at;
       const uint64_t memoryBefore = EffectAllocationCount();
       DspAllocProbe probe;
+      rx::testing::RealtimeScope rt;
       EXPECT_EQ(MixProjectBlock(&unit_, &job, mix.data(), track.data(), temp.data(), at, kBlock, 0, 0), 1);
-      if (at == 0 && news != nullptr) *news = probe.Allocations();
-      if (at == 0 && effectMemory != nullptr) *effectMemory = EffectAllocationCount() - memoryBefore;
+      const uint64_t allocations = rt.Allocations(), frees = rt.Frees();
+      if (wrap != nullptr && at == 0) {
+        wrap->news = probe.Allocations();
+        wrap->effectMemory = EffectAllocationCount() - memoryBefore;
+        wrap->firstAllocations = allocations;
+      }
+      if (wrap != nullptr && at + kBlock >= kPassFrames) wrap->lastFrees = frees;
       std::copy(mix.begin(), mix.end(), out.begin() + 2 * at);
     }
     return out;
+  }
+
+  // Play stops: the chain's global stop, and the chain released.
+  void EndLoop() {
+    ReleaseUnitMix(&unit_);
+    object_->ple_Effects = nullptr;
+    object_->ple_EffectCount = 0;
+    object_ = nullptr;
+    chain_->Release(true);
+    chain_ = nullptr;
+  }
+
+  // The wrap neither takes nor gives back memory on the playing thread.
+  static void ExpectQuietWrap(const Wrap& w) {
+    EXPECT_EQ(w.effectMemory, 0u);
+    EXPECT_EQ(w.firstAllocations, 0u);
+    EXPECT_EQ(w.lastFrees, 0u);
+    EXPECT_EQ(w.news, 0u);
   }
 
   PlayListEntry* object_ = nullptr;
@@ -88,49 +122,58 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
 TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
   SetProgramProcessesInFloat(true);
   // The wrap of the same loop through a chain of a plain gain: what the
-  // effect framework allocates for any chain that starts again.
-  uint64_t plainNews = 0, plainMemory = 0;
+  // effect framework itself does for any chain that starts again.
   {
+    SCOPED_TRACE("plain gain");
     ProjektInfo* a = LoopedObject(new GainEffect(0.5f));
     Unit(a, kBlock);
     (void)Pass(a);
     ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));  // stopped at the object's end
-    (void)Pass(a, &plainNews, &plainMemory);
-    ReleaseUnitMix(&unit_);
-    object_->ple_Effects = nullptr;
-    object_->ple_EffectCount = 0;
-    object_ = nullptr;
-    chain_->Release(true);
-    chain_ = nullptr;
+    Wrap plain;
+    (void)Pass(a, &plain);
+    ExpectQuietWrap(plain);
+    EndLoop();
   }
-  auto* tempo = new CTempoPitchEff();
-  tempo->SetParameterValueById(kTempoPitchModeParameter, 2.0f);  // code 4
-  tempo->SetParameterValueById(kTempoFactorParameter, 0.8f);
-  tempo->SetParameterValueById(kPitchFactorParameter, 2.0f);
-  tempo->SetOn(true);
-  ProjektInfo* a = LoopedObject(tempo);
-  Unit(a, kBlock);  // play start: the chain starts globally and makes its engine
-  const std::vector<float> first = Pass(a);
-  for (int pass = 2; pass <= 3; ++pass) {
-    SCOPED_TRACE(pass);
-    ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
-    ASSERT_NE(tempo->SpareEngine(), nullptr);  // kept for the next pass
-    uint64_t news = 0, memory = 0;
-    const std::vector<float> again = Pass(a, &news, &memory);
-    EXPECT_TRUE(again == first);
-    // Effect memory once more than for the plain chain: the tempo member's
-    // sample FIFO, freed by every effect's local stop, takes its storage
-    // again. Nothing for the engine.
-    EXPECT_EQ(memory, plainMemory + 1);
-    // (Under the sanitizer the probe also sees that FIFO's block.)
-    if (!kProbeSeesEveryMalloc) {
-      EXPECT_EQ(news, plainNews);
+  // The tempo member alone, with the pitch lane its automation follows,
+  // and with two harmonizer voices, each following a lane of its own: the
+  // lanes the chain's source keeps for the member go at every pass's end
+  // and come again at the next start.
+  struct Case {
+    const char* name;
+    float automation;
+    float voices;
+  };
+  for (const Case& c : {Case{"tempo", 0, 0}, Case{"pitch lane", 1, 0}, Case{"two voices", 0, 2}}) {
+    SCOPED_TRACE(c.name);
+    auto* tempo = new CTempoPitchEff();
+    tempo->SetParameterValueById(kTempoPitchModeParameter, 2.0f);  // code 4
+    tempo->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    tempo->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    tempo->SetParameterValueById(kAutomationParameter, c.automation);
+    tempo->SetParameterValueById(kHarmonizerVoicesParameter, c.voices);
+    tempo->SetOn(true);
+    ProjektInfo* a = LoopedObject(tempo);
+    Unit(a, kBlock);  // play start: the chain starts globally and makes its engine
+    const std::vector<float> first = Pass(a);
+    for (int pass = 2; pass <= 3; ++pass) {
+      SCOPED_TRACE(pass);
+      ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+      ASSERT_NE(tempo->SpareEngine(), nullptr);  // kept for the next pass
+      Wrap wrap;
+      const std::vector<float> again = Pass(a, &wrap);
+      EXPECT_TRUE(again == first);
+      // As quiet as the plain chain's: the member's input FIFO keeps its
+      // storage from the last pass (the local stop empties it, the global
+      // stop frees it), its engine is kept, and the lanes wait in the
+      // chain's room.
+      ExpectQuietWrap(wrap);
     }
+    // The chain stretched: not the dry tone, and not silence.
+    double energy = 0.0;
+    for (size_t i = first.size() / 2; i < first.size(); ++i) energy += static_cast<double>(first[i]) * first[i];
+    EXPECT_GT(energy, 100.0);
+    EndLoop();
   }
-  // The chain stretched: not the dry tone, and not silence.
-  double energy = 0.0;
-  for (size_t i = first.size() / 2; i < first.size(); ++i) energy += static_cast<double>(first[i]) * first[i];
-  EXPECT_GT(energy, 100.0);
 }
 
 }  // namespace

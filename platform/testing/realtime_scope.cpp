@@ -14,6 +14,7 @@ std::atomic<uint64_t> g_allocations{0};
 std::atomic<uint64_t> g_news{0};
 // Initial-exec: reading it inside malloc must never itself allocate.
 __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_allocations = 0;
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_frees = 0;
 
 __attribute__((tls_model("initial-exec"))) thread_local int t_scopes = 0;
 // RX_TRAP_REALTIME=1: an allocation inside a scope stops the program with
@@ -34,6 +35,7 @@ inline void CountAllocation() {
 namespace rx::testing {
 
 uint64_t ThreadAllocations() { return t_allocations; }
+uint64_t ThreadFrees() { return t_frees; }
 void EnterRealtimeScope() { ++t_scopes; }
 void LeaveRealtimeScope() { --t_scopes; }
 uint64_t ProcessAllocations() { return g_allocations.load(std::memory_order_relaxed); }
@@ -57,7 +59,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 
 namespace {
 void OnAllocate(const volatile void*, size_t) { CountAllocation(); }
-void OnFree(const volatile void*) {}
+void OnFree(const volatile void* block) {
+  if (block != nullptr) ++t_frees;
+}
 const int g_hooked = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
 }  // namespace
 
@@ -77,13 +81,17 @@ void* malloc(size_t size) noexcept {
   CountAllocation();
   return __libc_malloc(size);
 }
-void free(void* block) noexcept { __libc_free(block); }
+void free(void* block) noexcept {
+  if (block != nullptr) ++t_frees;
+  __libc_free(block);
+}
 void* calloc(size_t count, size_t size) noexcept {
   CountAllocation();
   return __libc_calloc(count, size);
 }
 void* realloc(void* block, size_t size) noexcept {
   if (size != 0 || block == nullptr) CountAllocation();
+  if (block != nullptr) ++t_frees;
   return __libc_realloc(block, size);
 }
 void* memalign(size_t alignment, size_t size) noexcept {

@@ -21,6 +21,9 @@ namespace rx::testing {
 
 // Allocations made so far by the calling thread.
 [[nodiscard]] uint64_t ThreadAllocations();
+// Blocks given back so far by the calling thread (free, operator delete, a
+// realloc of a block): the audio thread gives none back.
+[[nodiscard]] uint64_t ThreadFrees();
 // Allocations made so far by every thread.
 [[nodiscard]] uint64_t ProcessAllocations();
 // Calls of operator new so far, by every thread (with the address
@@ -33,7 +36,8 @@ void LeaveRealtimeScope();
 
 class RealtimeScope {
  public:
-  RealtimeScope() : allocations_(ThreadAllocations()), waits_(rx::platform::ThreadLockWaits()) {
+  RealtimeScope()
+      : allocations_(ThreadAllocations()), frees_(ThreadFrees()), waits_(rx::platform::ThreadLockWaits()) {
     EnterRealtimeScope();
   }
   ~RealtimeScope() { LeaveRealtimeScope(); }
@@ -42,11 +46,14 @@ class RealtimeScope {
 
   // Since the scope began, on this thread.
   [[nodiscard]] uint64_t Allocations() const { return ThreadAllocations() - allocations_; }
+  // Not among the violations: kept apart for the tests that ask for it.
+  [[nodiscard]] uint64_t Frees() const { return ThreadFrees() - frees_; }
   [[nodiscard]] uint64_t LockWaits() const { return rx::platform::ThreadLockWaits() - waits_; }
   [[nodiscard]] uint64_t Violations() const { return Allocations() + LockWaits(); }
 
  private:
   uint64_t allocations_;
+  uint64_t frees_;
   uint64_t waits_;
 };
 
