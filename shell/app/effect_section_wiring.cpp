@@ -18,7 +18,9 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/track_meters.h"
 #include "engine/services/project_engine.h"
-#include "engine/services/unbuilt_commands.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/storage/progress.h"
+#include "io/export/project_export.h"
 #include "io/export/target_media.h"
 #include "io/services/cursor_preview.h"
 #include "platform/ui/bridge/msgbox_flags.h"
@@ -29,6 +31,7 @@
 #include "shell/services/project_view.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
 #include "shell/view/popup_builders.h"
 #include "platform/ui/dlg/resources.h"
 
@@ -206,10 +209,12 @@ void WireEffectSection() {
     (void)ShowPopupMenu(menu, at.x, at.y, TPM_LEFTALIGN | TPM_LEFTBUTTON, AfxGetMainWnd());
   };
 
-  // No writer of the remembered export format is built yet: "SaveBtn" says
-  // so instead of doing nothing.
-  transport.exportProject = [](ProjektInfo*) {
-    (void)RefuseUnbuiltCommand("Saving in the remembered export format", 40703);
+  // "SaveBtn": the shown project into a file of the program's remembered
+  // export kind (wave unless the program ini names another); a cancel or a
+  // failure in the export leaves the long operations free to run again.
+  transport.exportProject = [](ProjektInfo* project) {
+    (void)ExportProjectToFile(project, ReadProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave));
+    ProcessRunFlag.store(1);
   };
 
   // The heartbeat's handlers outlive every frame; one is enough.

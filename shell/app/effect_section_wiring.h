@@ -10,6 +10,10 @@ namespace rx {
 
 struct ProjektInfo;
 
+// The program ini's key (section "Factors") of the export kind the save
+// button writes.
+inline constexpr const char* kRememberedExportKindKey = "DefaultExportFormatType";
+
 // Fills the hooks again on every call, so hooks set back to their defaults
 // (a test, a reset) are whole once more, and adds the heartbeat handler
 // once per process. Called when the start-up makes the effect section.
