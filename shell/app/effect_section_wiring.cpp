@@ -68,7 +68,32 @@ struct HeartbeatState {
   // The program's processor time at the last load text.
   uint32_t loadAtMs = 0;
   std::clock_t loadCpu = 0;
+  // What the CD meter last measured: the project and the end of its last
+  // object, looked at every kCdMeterPeriodMs.
+  ProjektInfo* cdProject = nullptr;
+  int64_t cdEnd = -1;
+  uint32_t cdAtMs = 0;
 };
+
+constexpr uint32_t kCdMeterPeriodMs = 250;
+
+// The editing code does not tell the meter when a project's content grows
+// or shrinks: the heartbeat measures again when the end of the shown
+// project's last object moved.
+void FollowCdMeter(HeartbeatState& s, ProjektInfo* shown, uint32_t nowMs) {
+  if (shown == nullptr) {
+    s.cdProject = nullptr;
+    return;
+  }
+  if (shown == s.cdProject && nowMs - s.cdAtMs < kCdMeterPeriodMs) return;
+  s.cdAtMs = nowMs;
+  const auto& contentEnd = GetAudioFXTransportHooks().contentEnd;
+  const int64_t end = contentEnd ? contentEnd(shown) : 0;
+  if (shown == s.cdProject && end == s.cdEnd) return;
+  s.cdProject = shown;
+  s.cdEnd = end;
+  UpdateCDMeter(shown);
+}
 
 constexpr uint32_t kLoadPeriodMs = 1000;
 
@@ -122,6 +147,7 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
       UpdateTransportButtons(playing);
     }
     ShowProcessorLoad(s, nowMs);
+    FollowCdMeter(s, GetAudioFXRackState().project, nowMs);
   }
   FeedPlaybackVisualisation(playing ? AudibleLeadUnit() : nullptr, nowMs, Settings().PlaybackVis[0].peakDecay);
   RackPresetDemoTick(nowMs);

@@ -26,7 +26,9 @@ void AddEffectSectionMenus();
 // the playing project's tracks to the meters, its play position (else the
 // start of its range) to the time display, the transport buttons when
 // playback started or stopped, the program's processor load to the CPU
-// text once a second, then the rack's preset demonstration.
+// text once a second, the CD meter again when the shown project's content
+// end moved (looked at four times a second), then the rack's preset
+// demonstration.
 void EffectSectionHeartbeat(uint32_t nowMs);
 
 }  // namespace rx

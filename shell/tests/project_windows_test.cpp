@@ -886,8 +886,9 @@ TEST_F(EffectSectionInFrame, TheSaveButtonWritesTheShownProjectInTheRememberedKi
 // section switch makes a new one the same way: the CD meter measures the
 // project as soon as the page shows it, without waiting for a medium
 // command, follows the page to another project and empties when the page
-// lets go of its project. 3,600,000 frames at 44100 Hz on a 74-minute CD
-// read "01:21" with the meter at 4.
+// lets go of its project, and measures again when the shown project's
+// content grows. 3,600,000 frames at 44100 Hz on a 74-minute CD read "01:21"
+// with the meter at 4.
 TEST_F(EffectSectionInFrame, TheCdMeterMeasuresTheShownProjectFromTheStart) {
   const int keptMedium = Settings().CDMediumType;
   const uint32_t keptFlags = Settings().CDMediumFlags;
@@ -940,6 +941,15 @@ TEST_F(EffectSectionInFrame, TheCdMeterMeasuresTheShownProjectFromTheStart) {
     EXPECT_EQ(shown(page), " | 0 | Audio CD 74 min.") << "no project, no share";
     ShowAudioFXPage(project_, nullptr, 1, 0, -1);
   }
+  // The project's content grows while the section shows it: the heartbeat
+  // measures it again.
+  CAudioFXPage* page = GetAudioFXPage(0);
+  ASSERT_NE(page, nullptr);
+  EffectSectionHeartbeat(10000);
+  EXPECT_EQ(shown(page), "00:00 | 0 | Audio CD 74 min.");
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&project_->pi_Samples), source, 3550000, 3600000), nullptr);
+  EffectSectionHeartbeat(11000);
+  EXPECT_EQ(shown(page), "01:21 | 4 | Audio CD 74 min.");
   Settings().CDMediumType = keptMedium;
   Settings().CDMediumFlags = keptFlags;
 }
