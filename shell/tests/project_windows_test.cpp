@@ -674,6 +674,35 @@ TEST_F(EffectSectionInFrame, TheMaximisedFrameKeepsTheWholeSectionOnTheScreen) {
   EXPECT_EQ(text(pageNow), text(pageBefore));
 }
 
+// The caption's step buttons light the step the effect section shows, the
+// next heartbeat after a section switch, whichever way it was switched.
+TEST_F(EffectSectionInFrame, TheCaptionLightsTheStepTheSectionShows) {
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  RECT rc{};
+  ::GetClientRect(caption.m_hWnd, &rc);
+  const auto lit = [&] {
+    const QImage image = ut::Snapshot(caption.m_hWnd);
+    std::string faces;
+    for (int i = 0; i < 3; ++i) {
+      const RECT b = caption.StepButtonRect(i, rc.right);
+      faces += ut::PixelAt(image, b.left + 2, b.top + 2) == COLORREF(0x8A6A4A) ? "lit " : "dark ";
+    }
+    return faces;
+  };
+  struct Case {
+    int section;
+    const char* faces;
+  };
+  const Case cases[] = {{1, "dark lit dark "}, {2, "dark dark lit "}, {0, "lit dark dark "}, {1, "dark lit dark "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    ASSERT_NE(Section(c.section), nullptr);
+    frame_->SendMessage(WM_TIMER, kHeartbeatTimer, 0);
+    ut::Pump();
+    EXPECT_EQ(lit(), c.faces);
+  }
+}
+
 // The transport's menus as the effect section opens them: the medium
 // button's menu goes up over the section, and a unit or a medium chosen
 // there reaches the main window, whose command switches the meter's text
