@@ -62,6 +62,11 @@ CMDIFrameWnd* MainMdiFrame() {
   return frame != nullptr && frame->m_hWnd != nullptr ? frame : nullptr;
 }
 
+// The main frame lays its docked windows out again (a docked page went).
+void RelayoutMainFrame() {
+  if (CMDIFrameWnd* frame = MainMdiFrame()) frame->RecalcLayout();
+}
+
 void FreeBackup(AudioFXRackState& s) {
   if (s.backup != nullptr) FreePlayListEntry(s.backup, 0);
   s.backup = nullptr;
@@ -229,6 +234,7 @@ void CAudioFXPage::OnClose() {
   // The window's end deletes the page: what the close needs after it is
   // taken now.
   const std::vector<AudioEffectId> initialOn = initialOn_;
+  const bool docked = GetDlgCtrlID() == int(kDockedPageId);
   if (IsObjectPage() && s.project != nullptr) (void)RefreshProjectWindow(s.project, 3);
   {
     std::lock_guard<std::recursive_mutex> guard(s.lock);
@@ -236,6 +242,7 @@ void CAudioFXPage::OnClose() {
       if (p == this) p = nullptr;
   }
   DestroyWindow();
+  if (docked) RelayoutMainFrame();
   // A chain the object got only by opening the page goes again when nothing
   // of it was switched on.
   if (untouched && object != nullptr && holder != nullptr && ObjectChainHolder(object) == holder) {
@@ -593,7 +600,12 @@ void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int 
   if (project != s.project) CloseAudioFXPage(1);
   s.project = project;
   CAudioEffect** holder = effects::GetMasterFxChain(project, false);
-  if (holder == nullptr) return;
+  if (holder == nullptr) {
+    // The strips stay as they were, but the transport and the CD meter
+    // belong to the project now shown.
+    page->ScopeAreasNow();
+    return;
+  }
   if (*holder == nullptr) (void)effects::EnsureMasterAudioFXChain(project);
   GiveChainFormats(*holder, 4, project, nullptr);
   page->SetChain(holder, 1);
@@ -636,7 +648,12 @@ void SelectAudioFXSection(int which) {
     s.pages[0] = old;
     return;
   }
-  if (old != nullptr) old->DestroyWindow();
+  if (old != nullptr) {
+    // The new page was docked while the old one still held its room: the
+    // layout runs again, or the room stays empty under the new page.
+    old->DestroyWindow();
+    RelayoutMainFrame();
+  }
   // The mixer's project, or while the mixer shows none the project the page
   // showed, so the new section goes on with it.
   ProjektInfo* shown = GetMixerProjekt() != nullptr ? GetMixerProjekt() : previous;

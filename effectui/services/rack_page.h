@@ -36,5 +36,8 @@ void SelectAudioFXSection(int which);
 // 1 while the project page shows the effect section, 2 the export
 // section, else 0.
 [[nodiscard]] int GetAudioFXSectionKind();
+// The work step the main window's caption shows lit: 0 import, 1 cleaning,
+// 2 export. The sections are the steps, so the answer is the section's.
+[[nodiscard]] inline int GetRackWorkStep() { return GetAudioFXSectionKind(); }
 
 }  // namespace rx

@@ -651,6 +651,19 @@ void AudioFXTransportArea::UpdateTransportButtons(bool playing) {
   if (Exists(scrubFader) && scrubFader.GetPos() != kScrubFaderCentre) scrubFader.SetPos(kScrubFaderCentre, TRUE);
 }
 
+void AudioFXTransportArea::SetScope(const Scope& scope) {
+  const bool otherProject = scope.project != scope_.project;
+  scope_ = scope;
+  if (!otherProject || IsObjectPage()) return;
+  if (scope_.project != nullptr) {
+    UpdateCdMeter(scope_.project);
+    return;
+  }
+  // No project: no share of the medium is used; the medium stays named.
+  if (Exists(cdDurationText)) cdDurationText.SetText("");
+  if (Exists(cdMeter)) cdMeter.SetLevel(0);
+}
+
 void AudioFXTransportArea::UpdateCdMeter(ProjektInfo* project) {
   if (IsObjectPage() || !project) return;
   const auto& h = GetAudioFXTransportHooks();

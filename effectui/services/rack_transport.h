@@ -199,7 +199,10 @@ class AudioFXTransportArea {
   // colour for its text buttons (the skin's own key for one comes first).
   void Create(CWnd* page, int kind, const char* section, const CDIB* off, const CDIB* on, const CDIB* highlight,
               const POINT* offset, COLORREF textColour = RGB(255, 232, 23));
-  void SetScope(const Scope& scope) { scope_ = scope; }
+  // A new project of the scope is measured on the CD meter at once (none:
+  // the meter is emptied), so a page made before a project was bound does
+  // not wait for a medium command to show it.
+  void SetScope(const Scope& scope);
   [[nodiscard]] const Scope& GetScope() const { return scope_; }
   [[nodiscard]] bool IsObjectPage() const { return (kind_ & kObjectSection) != 0; }
 

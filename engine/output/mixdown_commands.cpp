@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -169,6 +170,21 @@ void DiscardTemporaryBounce(ProjektInfo* project) {
   const std::string path = GetProjektFileName(project);
   CloseProjekt(project, 1);
   if (!path.empty()) (void)platform::DeleteFile(path);
+}
+
+void CloseBounceKeepingFile(ProjektInfo* bounced, const std::string& path) {
+  if (bounced == nullptr) return;
+  std::string base = std::string(bounced->pi_Folder) + bounced->pi_Name;
+  if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > base.find_last_of('/') + 1) base.resize(dot);
+  (void)CloseProjekt(bounced, 1);
+  // Only the bounce's own side files go, never the wave file made.
+  for (const char* ext : {".H0", ".HDP", ".rap"}) {
+    std::error_code ec;
+    const std::filesystem::path side = base + ext;
+    if (side != std::filesystem::path(path) && std::filesystem::is_regular_file(std::filesystem::symlink_status(side, ec))) {
+      std::filesystem::remove(side, ec);
+    }
+  }
 }
 
 ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepStereo, int rangeMode, int placeResult,

@@ -8,6 +8,7 @@
 // User-interface thread.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace rx {
 
@@ -39,6 +40,10 @@ ProjektInfo* BounceQuietly(ProjektInfo* project, const char* fileName, int range
 // float wave; longer than 2 GB of data is cut to the most that fits.
 ProjektInfo* BounceToTemporaryWave(ProjektInfo* project, int float32);
 void DiscardTemporaryBounce(ProjektInfo* project);
+// Closes the wave project a bounce loaded from the file it wrote at `path`:
+// the file stays, the project's own side files beside it (overview, RAM
+// project, project file) go.
+void CloseBounceKeepingFile(ProjektInfo* bounced, const std::string& path);
 ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepStereo, int rangeMode, int placeResult,
                                     int float32, AudioExporter* exporter, int kind, ProjektInfo* targetProject,
                                     int channelMode, uint32_t options, int rate, const char* fileName,

@@ -18,7 +18,9 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/track_meters.h"
 #include "engine/services/project_engine.h"
-#include "engine/services/unbuilt_commands.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/storage/progress.h"
+#include "io/export/project_export.h"
 #include "io/export/target_media.h"
 #include "io/services/cursor_preview.h"
 #include "platform/ui/bridge/msgbox_flags.h"
@@ -29,6 +31,7 @@
 #include "shell/services/project_view.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
 #include "shell/view/popup_builders.h"
 #include "platform/ui/dlg/resources.h"
 
@@ -65,7 +68,32 @@ struct HeartbeatState {
   // The program's processor time at the last load text.
   uint32_t loadAtMs = 0;
   std::clock_t loadCpu = 0;
+  // What the CD meter last measured: the project and the end of its last
+  // object, looked at every kCdMeterPeriodMs.
+  ProjektInfo* cdProject = nullptr;
+  int64_t cdEnd = -1;
+  uint32_t cdAtMs = 0;
 };
+
+constexpr uint32_t kCdMeterPeriodMs = 250;
+
+// The editing code does not tell the meter when a project's content grows
+// or shrinks: the heartbeat measures again when the end of the shown
+// project's last object moved.
+void FollowCdMeter(HeartbeatState& s, ProjektInfo* shown, uint32_t nowMs) {
+  if (shown == nullptr) {
+    s.cdProject = nullptr;
+    return;
+  }
+  if (shown == s.cdProject && nowMs - s.cdAtMs < kCdMeterPeriodMs) return;
+  s.cdAtMs = nowMs;
+  const auto& contentEnd = GetAudioFXTransportHooks().contentEnd;
+  const int64_t end = contentEnd ? contentEnd(shown) : 0;
+  if (shown == s.cdProject && end == s.cdEnd) return;
+  s.cdProject = shown;
+  s.cdEnd = end;
+  UpdateCDMeter(shown);
+}
 
 constexpr uint32_t kLoadPeriodMs = 1000;
 
@@ -119,6 +147,7 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
       UpdateTransportButtons(playing);
     }
     ShowProcessorLoad(s, nowMs);
+    FollowCdMeter(s, GetAudioFXRackState().project, nowMs);
   }
   FeedPlaybackVisualisation(playing ? AudibleLeadUnit() : nullptr, nowMs, Settings().PlaybackVis[0].peakDecay);
   RackPresetDemoTick(nowMs);
@@ -206,10 +235,12 @@ void WireEffectSection() {
     (void)ShowPopupMenu(menu, at.x, at.y, TPM_LEFTALIGN | TPM_LEFTBUTTON, AfxGetMainWnd());
   };
 
-  // No writer of the remembered export format is built yet: "SaveBtn" says
-  // so instead of doing nothing.
-  transport.exportProject = [](ProjektInfo*) {
-    (void)RefuseUnbuiltCommand("Saving in the remembered export format", 40703);
+  // "SaveBtn": the shown project into a file of the program's remembered
+  // export kind (wave unless the program ini names another); a cancel or a
+  // failure in the export leaves the long operations free to run again.
+  transport.exportProject = [](ProjektInfo* project) {
+    (void)ExportProjectToFile(project, ReadProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave));
+    ProcessRunFlag.store(1);
   };
 
   // The heartbeat's handlers outlive every frame; one is enough.

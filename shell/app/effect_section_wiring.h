@@ -10,6 +10,10 @@ namespace rx {
 
 struct ProjektInfo;
 
+// The program ini's key (section "Factors") of the export kind the save
+// button writes.
+inline constexpr const char* kRememberedExportKindKey = "DefaultExportFormatType";
+
 // Fills the hooks again on every call, so hooks set back to their defaults
 // (a test, a reset) are whole once more, and adds the heartbeat handler
 // once per process. Called when the start-up makes the effect section.
@@ -22,7 +26,9 @@ void AddEffectSectionMenus();
 // the playing project's tracks to the meters, its play position (else the
 // start of its range) to the time display, the transport buttons when
 // playback started or stopped, the program's processor load to the CPU
-// text once a second, then the rack's preset demonstration.
+// text once a second, the CD meter again when the shown project's content
+// end moved (looked at four times a second), then the rack's preset
+// demonstration.
 void EffectSectionHeartbeat(uint32_t nowMs);
 
 }  // namespace rx

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -635,17 +634,7 @@ int ExportForSampler(ProjektInfo* p) {
     const bool whole = p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right;
     ProjektInfo* bounced = BounceQuietly(p, path.c_str(), whole ? 1 : 0, 0, 0, nullptr, 0, 0, 3, 64);
     if (bounced == nullptr) return 0;
-    std::string base = std::string(bounced->pi_Folder) + bounced->pi_Name;
-    if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > base.find_last_of('/') + 1) base.resize(dot);
-    (void)CloseProjekt(bounced, 1);
-    // Only the bounce's own side files go, never the wave file made.
-    for (const char* ext : {".H0", ".rap"}) {
-      std::error_code ec;
-      const std::filesystem::path side = base + ext;
-      if (side != std::filesystem::path(path) && std::filesystem::is_regular_file(std::filesystem::symlink_status(side, ec))) {
-        std::filesystem::remove(side, ec);
-      }
-    }
+    CloseBounceKeepingFile(bounced, path);
     return 1;
   }
   AbortAllowedScope abortable;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "effectui/services/rack_page.h"
 #include "io/mixer/main_window_skin.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/cdc_window.h"
@@ -22,6 +23,8 @@ constexpr unsigned kStepCommands[3] = {kCmdStepImport, kCmdStepCleaning, kCmdSte
 // Skin metrics: the title's and the menu bar's left offsets, one entry's width.
 constexpr int kTitleLeft = 12, kMenuLeft = 4, kMenuEntryWidth = 72;
 constexpr int kMaxMenuEntries = 20;
+// The step buttons' faces: the effect section's current step lit.
+constexpr COLORREF kLitStepBack = 0x8A6A4A, kStepBack = 0x6A5A4C;
 
 std::string StripAmpersand(const std::string& text, char* mnemonic) {
   std::string out;
@@ -151,6 +154,16 @@ void ReloadCaptionBarMenu(HWND frame) {
     bar->ReloadMenu();
 }
 
+void CSkinCaptionBar::FollowRackWorkStep() {
+  if (m_hWnd == nullptr || GetRackWorkStep() == paintedStep_) return;
+  RECT rc;
+  GetClientRect(&rc);
+  for (int i = 0; i < 3; ++i) {
+    const RECT b = StepButtonRect(i, rc.right);
+    InvalidateRect(&b, FALSE);
+  }
+}
+
 void CSkinCaptionBar::OnPaint() {
   CPaintDC dc(this);
   RECT rc;
@@ -163,9 +176,10 @@ void CSkinCaptionBar::OnPaint() {
   RECT title{kTitleLeft, 0, rc.right / 2, caption};
   const std::string text = ProgramTitle();
   dc.DrawText(text.c_str(), static_cast<int>(text.size()), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  paintedStep_ = GetRackWorkStep();
   for (int i = 0; i < 3; ++i) {
     RECT b = StepButtonRect(i, rc.right);
-    dc.FillSolidRect(&b, i == 0 ? 0x8A6A4A : 0x6A5A4C);
+    dc.FillSolidRect(&b, i == paintedStep_ ? kLitStepBack : kStepBack);
     std::string label;
     if (!ui::dlg::LoadStringResource(kStepCommands[i], &label)) label = i == 0 ? "Import" : i == 1 ? "Cleaning" : "Export";
     dc.DrawText(label.c_str(), static_cast<int>(label.size()), &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

@@ -51,6 +51,9 @@ class CSkinCaptionBar : public CControlBar {
   // The entries prepared again from the menu (commands hidden or shown
   // since), and drawn.
   void ReloadMenu();
+  // The heartbeat: the step buttons are drawn again when the effect
+  // section switched to another step since they were drawn.
+  void FollowRackWorkStep();
 
  protected:
   void OnPaint();
@@ -66,6 +69,7 @@ class CSkinCaptionBar : public CControlBar {
   // When the caption was last clicked outside its buttons (0 never): a
   // second click within the double-click time toggles the maximised mode.
   DWORD lastCaptionClick_ = 0;
+  int paintedStep_ = -1;  // the step lit at the last paint
 };
 
 // The main frame's bar (found by its id) prepares its menu again; nothing

@@ -320,7 +320,10 @@ void CMainFrame::OnShortcutList(UINT id) { (void)RunShortcutListCommand(id); }
 namespace rx {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-  if (id == kHeartbeatTimer) RunHeartbeat(::GetTickCount());
+  if (id == kHeartbeatTimer) {
+    RunHeartbeat(::GetTickCount());
+    caption_.FollowRackWorkStep();
+  }
   if (id == kNewsRefreshTimer) {
     KillTimer(kNewsRefreshTimer);
     if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();

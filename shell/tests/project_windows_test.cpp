@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,8 +23,13 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/play_project.h"
 #include "engine/services/mix_state.h"
-#include "engine/services/unbuilt_commands.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/output/mixdown.h"
+#include "io/export/audio_exporters.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/settings_flags.h"
 #include "guikit/framework/skin_data.h"
+#include "shell/app/effect_section_wiring.h"
 #include "shell/app/start_steps.h"
 #include "engine/storage/progress.h"
 #include "engine/project/projects.h"
@@ -502,15 +508,6 @@ TEST_F(EffectSectionInFrame, TheSectionButtonsCountTheirUseInTheStoredStatistics
       {"SaveBtn", 2, 40703, 0, 1},      {"MakeCDBtn", 2, 40704, 42041, 2},
       {"MakeDVDBtn", 2, 40687, 39825, 3},
   };
-  // The program's own export button tells that its writer is missing.
-  {
-    CAudioFXPage* page = Section(2);
-    ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->Button(40703), nullptr);
-    ut::ModalGuard guard([](HWND) { ut::Key(VK_RETURN); });
-    ClickControl(page->Button(40703));
-    EXPECT_NE(std::string(UnbuiltCommandText()).find("is not part of this version yet"), std::string::npos);
-  }
   constexpr int64_t kStart = 1'700'000'000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -631,6 +628,81 @@ TEST_F(EffectSectionInFrame, TheMaximisedFrameShowsTheAnalyserStripOfTheEffectSe
   }
 }
 
+// The section is docked in the main window under the project windows. In
+// the maximised mode the main window covers the work area and the section
+// stays docked at its foot, its size kept, all of it on the screen; leaving
+// the mode puts both back where they were.
+TEST_F(EffectSectionInFrame, TheMaximisedFrameKeepsTheWholeSectionOnTheScreen) {
+  CAudioFXPage* page = Section(1);
+  ASSERT_NE(page, nullptr);
+  RECT mainBefore{}, pageBefore{}, work{};
+  frame_->GetWindowRect(&mainBefore);
+  page->GetWindowRect(&pageBefore);
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  const int height = pageBefore.bottom - pageBefore.top;
+  ASSERT_GT(height, 100);
+
+  frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ut::Pump();
+  ASSERT_TRUE(MainMaximisedMode().Active()) << "a screen of at least 778 pixels";
+  ASSERT_EQ(GetAudioFXPage(0), page);
+  RECT mainNow{}, pageNow{};
+  frame_->GetWindowRect(&mainNow);
+  page->GetWindowRect(&pageNow);
+  EXPECT_EQ(mainNow.left, work.left);
+  EXPECT_EQ(mainNow.top, work.top);
+  EXPECT_EQ(mainNow.right, work.right);
+  EXPECT_EQ(mainNow.bottom, work.bottom);
+  EXPECT_EQ(pageNow.bottom - pageNow.top, height);
+  EXPECT_EQ(pageNow.right - pageNow.left, pageBefore.right - pageBefore.left);
+  EXPECT_EQ(mainNow.bottom - pageNow.bottom, mainBefore.bottom - pageBefore.bottom) << "docked above the same bars";
+  EXPECT_EQ(pageNow.left - mainNow.left, pageBefore.left - mainBefore.left);
+  EXPECT_GE(pageNow.top, work.top);
+  EXPECT_LE(pageNow.bottom, work.bottom) << "the whole section on the screen";
+  Hold();
+
+  frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ut::Pump();
+  ASSERT_FALSE(MainMaximisedMode().Active());
+  frame_->GetWindowRect(&mainNow);
+  page->GetWindowRect(&pageNow);
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  EXPECT_EQ(text(mainNow), text(mainBefore));
+  EXPECT_EQ(text(pageNow), text(pageBefore));
+}
+
+// The caption's step buttons light the step the effect section shows, the
+// next heartbeat after a section switch, whichever way it was switched.
+TEST_F(EffectSectionInFrame, TheCaptionLightsTheStepTheSectionShows) {
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  RECT rc{};
+  ::GetClientRect(caption.m_hWnd, &rc);
+  const auto lit = [&] {
+    const QImage image = ut::Snapshot(caption.m_hWnd);
+    std::string faces;
+    for (int i = 0; i < 3; ++i) {
+      const RECT b = caption.StepButtonRect(i, rc.right);
+      faces += ut::PixelAt(image, b.left + 2, b.top + 2) == COLORREF(0x8A6A4A) ? "lit " : "dark ";
+    }
+    return faces;
+  };
+  struct Case {
+    int section;
+    const char* faces;
+  };
+  const Case cases[] = {{1, "dark lit dark "}, {2, "dark dark lit "}, {0, "lit dark dark "}, {1, "dark lit dark "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    ASSERT_NE(Section(c.section), nullptr);
+    frame_->SendMessage(WM_TIMER, kHeartbeatTimer, 0);
+    ut::Pump();
+    EXPECT_EQ(lit(), c.faces);
+  }
+}
+
 // The transport's menus as the effect section opens them: the medium
 // button's menu goes up over the section, and a unit or a medium chosen
 // there reaches the main window, whose command switches the meter's text
@@ -721,6 +793,194 @@ TEST_F(EffectSectionInFrame, TheCdMeterMenuSwitchesTheMetersUnitThroughTheMainWi
     ClickControl(play, ut::kRight);
   }
   EXPECT_TRUE(up) << "the play menu";
+}
+
+// The export section's save button writes the project it shows into a file
+// of the program's remembered export kind, asking where: a wave project in
+// wave form with its samples byte for byte, an arrangement through the
+// mixdown (its loaded-back project and side files gone, the file kept) or
+// into an Ogg Vorbis stream. A kind without a writer here is refused with
+// the codec message before anything is asked; a cancelled question writes
+// nothing.
+TEST_F(EffectSectionInFrame, TheSaveButtonWritesTheShownProjectInTheRememberedKind) {
+  InstallAudioExporters();  // as the program's start does
+  ProjektInfo* wave = Ramp("ramp", 1000);
+  ProjektInfo* source = Ramp("src", 50000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&project_->pi_Samples), source, 0, 20000), nullptr);
+  const std::filesystem::path out = home_ / "exported";
+  std::filesystem::create_directories(out);
+  const auto bytesOf = [](const std::filesystem::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The body of the RIFF chunk `id` at the top level of a wave file.
+  const auto chunk = [](const std::vector<uint8_t>& file, const char* id) {
+    for (size_t at = 12; at + 8 <= file.size();) {
+      const uint32_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | uint32_t(file[at + 7]) << 24;
+      if (std::equal(id, id + 4, file.begin() + at) && at + 8 + size <= file.size())
+        return std::vector<uint8_t>(file.begin() + at + 8, file.begin() + at + 8 + size);
+      at += 8 + size + (size & 1);
+    }
+    return std::vector<uint8_t>();
+  };
+  const std::vector<uint8_t> kMonoFormat = {1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
+  const std::vector<uint8_t> kStereoFormat = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+  std::vector<uint8_t> ramp;
+  for (int i = 0; i < 1000; ++i) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(i * 7 + 1));
+    ramp.push_back(uint8_t(v & 0xFF));
+    ramp.push_back(uint8_t(v >> 8));
+  }
+
+  struct Case {
+    const char* what;
+    int kind;
+    bool arrangement;
+    const char* file;  // the answer of the file question (null: cancelled)
+  };
+  const Case cases[] = {
+      {"a wave project as wave", kAudioKindWave, false, "ramp-out.wav"},
+      {"an arrangement as wave", kAudioKindWave, true, "mix.wav"},
+      {"an arrangement as Ogg Vorbis", kAudioKindOggVorbis, true, "mix.ogg"},
+      {"no Windows Media writer here", kAudioKindWindowsMedia, true, nullptr},
+      {"the question cancelled", kAudioKindWave, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProgramIniInt("Factors", kRememberedExportKindKey, c.kind);
+    CAudioFXPage* page = Section(2);
+    ASSERT_NE(page, nullptr);
+    ShowAudioFXPage(c.arrangement ? project_ : wave, nullptr, 1, 0, -1);
+    ASSERT_NE(page->Button(40703), nullptr);
+    // The user's answers: the file (or a cancel), OK to any message.
+    const std::string path = c.file != nullptr ? (out / c.file).string() : std::string();
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.SetHasMainWindow(true);
+    if (c.file != nullptr) user.QueueFileDialogAnswer({path});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    ProcessRunFlag.store(0);
+    ClickControl(page->Button(40703));
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(ProcessRunFlag.load(), 1) << "long operations may run again";
+    std::vector<std::string> asked, told;
+    for (const auto& q : user.Questions()) {
+      if (q.kind == platform::ScriptedUserBridge::Asked::kFileDialog) asked.push_back(q.text);
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) told.push_back(q.text);
+    }
+    if (c.kind == kAudioKindWindowsMedia) {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(told, std::vector<std::string>{kExportFormatUnusableText});
+    } else {
+      // The wave export's question, or the mixdown's.
+      EXPECT_EQ(asked, std::vector<std::string>{c.arrangement ? "Set name for Wave file..." : "Export project..."});
+      EXPECT_EQ(told, std::vector<std::string>{});
+    }
+    if (c.file == nullptr) {
+      EXPECT_TRUE(std::filesystem::is_empty(out)) << "nothing written";
+      continue;
+    }
+    const std::vector<uint8_t> file = bytesOf(out / c.file);
+    ASSERT_GT(file.size(), 44u);
+    if (c.kind == kAudioKindOggVorbis) {
+      EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "OggS");
+      EXPECT_NE(std::string(file.begin(), file.end()).find("vorbis"), std::string::npos);
+    } else {
+      EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+      EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "WAVE");
+      EXPECT_EQ(chunk(file, "fmt "), c.arrangement ? kStereoFormat : kMonoFormat);
+      const std::vector<uint8_t> data = chunk(file, "data");
+      if (c.arrangement) {
+        EXPECT_GE(data.size(), 20000u * 4) << "the mix up to the object's end";
+        EXPECT_NE(std::count(data.begin(), data.end(), uint8_t(0)), std::ptrdiff_t(data.size())) << "audible";
+      } else {
+        EXPECT_EQ(data, ramp);
+      }
+    }
+    // Only the file: the mixdown's project loaded from it is closed and its
+    // own files are gone.
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+      EXPECT_EQ(entry.path().filename(), c.file) << entry.path();
+    }
+    EXPECT_FALSE(IsNameUsedByOpenProject((out / c.file).string())) << "no project left open on it";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+  }
+  WriteProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave);
+}
+
+// The program makes its section before any project is bound to it, and every
+// section switch makes a new one the same way: the CD meter measures the
+// project as soon as the page shows it, without waiting for a medium
+// command, follows the page to another project and empties when the page
+// lets go of its project, and measures again when the shown project's
+// content grows. 3,600,000 frames at 44100 Hz on a 74-minute CD read "01:21"
+// with the meter at 4.
+TEST_F(EffectSectionInFrame, TheCdMeterMeasuresTheShownProjectFromTheStart) {
+  const int keptMedium = Settings().CDMediumType;
+  const uint32_t keptFlags = Settings().CDMediumFlags;
+  Settings().CDMediumType = 2;
+  Settings().CDMediumFlags &= ~1u;
+  // The program's start once more, with the medium chosen: the section is
+  // made with no project bound, then shows the arrangement.
+  ShowAudioFXPage(nullptr, nullptr, 0, 0, -1);
+  CloseAudioFXPage(0);
+  ut::Pump();
+  ASSERT_EQ(GetAudioFXPage(0), nullptr);
+  ASSERT_TRUE(StartEffectSection(project_));
+  ProjektInfo* source = Ramp("src", 50000);
+  ASSERT_NE(source, nullptr);
+  NewProjectRequest r = Request("Arrangement 2");
+  PendingChildFrameRect = {0, 0, 600, 300};
+  ProjektInfo* longer = SendNewProjectCommand(&r);
+  ASSERT_NE(longer, nullptr);
+  ASSERT_NE(GetMasterMixState(longer, true), nullptr);
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&longer->pi_Samples), source, 3550000, 3600000), nullptr);
+
+  const auto shown = [](CAudioFXPage* page) {
+    JN_Static* text = page->Text(AudioFXTransportArea::kCdDurationText);
+    JN_PeakMeterCtrl* meter = page->Meter(AudioFXTransportArea::kCdMeter);
+    JN_UniButton* medium = page->Button(AudioFXTransportArea::kCdMeterMedium);
+    if (text == nullptr || meter == nullptr || medium == nullptr) return std::string("no CD meter");
+    std::string level = std::to_string(meter->Bar());
+    if (meter->Bar() == meter->PixelsOf(4)) level = "4";
+    else if (meter->Bar() == 0) level = "0";
+    return text->Text() + " | " + level + " | " + medium->Text();
+  };
+  // The start's own page (the import section), then the pages of two
+  // section switches.
+  for (const int section : {-1, 1, 2}) {
+    SCOPED_TRACE(section);
+    if (section >= 0) {
+      ASSERT_NE(Section(section), nullptr);
+    }
+    CAudioFXPage* page = GetAudioFXPage(0);
+    ASSERT_NE(page, nullptr);
+    // The section goes on with the mixer's project or the one shown before.
+    ProjektInfo* bound = GetAudioFXRackState().project;
+    ASSERT_TRUE(bound == project_ || bound == longer);
+    EXPECT_EQ(shown(page), bound == longer ? "01:21 | 4 | Audio CD 74 min." : "00:00 | 0 | Audio CD 74 min.");
+    ShowAudioFXPage(longer, nullptr, 1, 0, -1);
+    EXPECT_EQ(shown(page), "01:21 | 4 | Audio CD 74 min.");
+    ShowAudioFXPage(project_, nullptr, 1, 0, -1);
+    EXPECT_EQ(shown(page), "00:00 | 0 | Audio CD 74 min.");
+    ShowAudioFXPage(nullptr, nullptr, 0, 0, -1);
+    EXPECT_EQ(shown(page), " | 0 | Audio CD 74 min.") << "no project, no share";
+    ShowAudioFXPage(project_, nullptr, 1, 0, -1);
+  }
+  // The project's content grows while the section shows it: the heartbeat
+  // measures it again.
+  CAudioFXPage* page = GetAudioFXPage(0);
+  ASSERT_NE(page, nullptr);
+  EffectSectionHeartbeat(10000);
+  EXPECT_EQ(shown(page), "00:00 | 0 | Audio CD 74 min.");
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&project_->pi_Samples), source, 3550000, 3600000), nullptr);
+  EffectSectionHeartbeat(11000);
+  EXPECT_EQ(shown(page), "01:21 | 4 | Audio CD 74 min.");
+  Settings().CDMediumType = keptMedium;
+  Settings().CDMediumFlags = keptFlags;
 }
 
 // The object page's blink lights and darkens the editor mark of the object
