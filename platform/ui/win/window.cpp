@@ -29,6 +29,7 @@ std::mutex g_tableMutex;  // guards slot validity for other threads
 std::vector<Slot> g_slots;
 std::vector<size_t> g_freeSlots;
 std::vector<HWND> g_topLevels;
+HWND g_childrenAtBottom = nullptr;  // the parent of the innermost ChildrenMadeAtBottom
 std::map<std::string, std::shared_ptr<WindowClass>> g_classes;
 // Windows destroyed while one of their DCs was still out: the DC draws into
 // the surface, so the object stays until the last DC is released.
@@ -313,7 +314,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   // without WS_VISIBLE stays off the screen until it is shown.
   if (child) w->widget->setVisible(false);
   if (!child && (exStyle & WS_EX_LAYERED)) w->widget->setAttribute(Qt::WA_TranslucentBackground);
-  if (child) {
+  if (child && parent == g_childrenAtBottom) {
+    parentObj->children.push_back(h);
+    w->widget->lower();
+  } else if (child) {
     parentObj->children.insert(parentObj->children.begin(), h);
   } else {
     InsertTopLevel(h, exStyle & WS_EX_TOPMOST);
@@ -794,9 +798,14 @@ void SyncWidgetGeometry(WindowObj* w) {
   if (!w->widget) return;
   QRect r = w->rect;
   if (WindowObj* p = Find(w->parent)) r.translate(p->client.topLeft());
-  w->widget->setGeometry(r);
+  // The first placement always goes to the widget: one never placed would
+  // size itself when shown.
+  if (w->widget->geometry() != r || !w->widget->testAttribute(Qt::WA_Resized)) w->widget->setGeometry(r);
   EnsureSurface(w);
 }
+
+ChildrenMadeAtBottom::ChildrenMadeAtBottom(HWND parent) : outer_(g_childrenAtBottom) { g_childrenAtBottom = parent; }
+ChildrenMadeAtBottom::~ChildrenMadeAtBottom() { g_childrenAtBottom = outer_; }
 
 void ApplyShapeToWidget(WindowObj* w) {
   if (!w->widget) return;
