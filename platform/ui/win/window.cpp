@@ -140,9 +140,15 @@ WindowObj* Find(HWND hwnd) {
   size_t slot;
   uint32_t gen;
   if (!Decode(hwnd, &slot, &gen)) return nullptr;
+  const auto look = [&]() -> WindowObj* {
+    if (slot >= g_slots.size() || g_slots[slot].generation != gen) return nullptr;
+    return g_slots[slot].obj.get();
+  };
+  // Only the UI thread changes the table, so its own reads need no lock;
+  // every message and call looks its window up here.
+  if (IsUiThread()) return look();
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  if (slot >= g_slots.size() || g_slots[slot].generation != gen) return nullptr;
-  return g_slots[slot].obj.get();
+  return look();
 }
 
 bool IsLiveHandle(HWND hwnd) {
@@ -183,7 +189,9 @@ bool HasRealScreen() {
 
 bool IsUiThread() {
   auto* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
+  // A thread's QThread object lives as long as the thread.
+  thread_local QThread* const self = QThread::currentThread();
+  return app && self == app->thread();
 }
 
 // ---- Host widget ------------------------------------------------------------------
