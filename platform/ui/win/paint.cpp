@@ -538,6 +538,8 @@ HWND WindowFromDC(HDC dc) {
 void rx::ui::win::HostWidget::paintEvent(QPaintEvent* e) {
   WindowObj* w = Find(hwnd_);
   if (!w) return;
+  // From now on an update of this window alone paints it alone.
+  if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
   QPainter p(this);
   if (!w->parent && (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_COLORKEY)) {
     // Key-coloured pixels become holes (the host is translucent).

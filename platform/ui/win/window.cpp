@@ -198,7 +198,11 @@ bool IsUiThread() {
 
 HostWidget::HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), hwnd_(hwnd) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  // A child paints every pixel of its place too, but says so only once it
+  // has painted (paintEvent): until then the toolkit paints its parent
+  // under it, so a window shown with its children paints its region as one
+  // rectangle, not as what is left between the children.
+  if (!parent || (flags & Qt::Window)) setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
   if (parent && !(flags & Qt::Window)) {
