@@ -234,6 +234,16 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
         for (int k = 0; k < n; ++k) painted[k] = paint.At(rect.left() + k, y, &colour[k]);
         auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
         int k = 0;
+        if (rop2 == R2_COPYPEN) {
+          // A plain copy (a scroll bar's dither): each phase's final value
+          // worked out once for the row.
+          for (int i = 0; i < n; ++i) colour[i] = t.mono ? ToMono(colour[i] & 0xFFFFFF) : colour[i] & 0xFFFFFF;
+          for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (painted[k]) row[x] = (row[x] & 0xFF000000u) | colour[k];
+            if (++k == n) k = 0;
+          }
+          continue;
+        }
         for (int x = rect.left(); x <= rect.right(); ++x) {
           if (painted[k]) Put(row + x, colour[k], rop2, t.mono);
           if (++k == n) k = 0;
