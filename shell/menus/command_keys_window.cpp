@@ -1030,6 +1030,8 @@ bool CEditAccelerators::KeyFieldKey(const MSG& msg) {
 
 void CEditAccelerators::OnOK() {
   if (page_ == 3) RebuildHiddenList();
+  // Wherever the editor was opened from, the menus show the change at once.
+  ReloadProjectMenus();
   EndDialog(IDOK);
 }
 

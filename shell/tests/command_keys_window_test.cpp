@@ -336,6 +336,31 @@ TEST_F(ShortcutEditorTest, OkTakesHiddenCommandsIntoTheMenuBarAtOnce) {
   }
 }
 
+// Opened from elsewhere than the menu command (the settings dialog's
+// button calls the editor itself), OK still puts the change on the bar.
+TEST_F(ShortcutEditorTest, OkFromAnEditorOpenedDirectlyReachesTheMenuBar) {
+  const auto BarHas = [&](char letter) {
+    const std::vector<char>& m = frame_->CaptionBar().Mnemonics();
+    return std::find(m.begin(), m.end(), letter) != m.end();
+  };
+  ASSERT_TRUE(BarHas('R'));
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "hide" : "show all");
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (hide) {
+        Select(h, kCmdRecord);
+        Click(h, CEditAccelerators::kHide);
+      } else {
+        Click(h, CEditAccelerators::kShowAll);
+      }
+      ::PostMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowShortcutEditor(3), IDOK);
+    ui::testing::Pump();
+    EXPECT_EQ(BarHas('R'), !hide);
+  }
+}
+
 TEST_F(ShortcutEditorTest, AToggleKeyMovesFromOneOptionToAnother) {
   SetStandardToggleKeys();
   ASSERT_EQ(GetOptionValue(21), 'Z');
