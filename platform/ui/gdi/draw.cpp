@@ -136,30 +136,35 @@ void ThinLine(const Target& t, Dc* d, const PenInfo& pen, QPoint a, QPoint b, in
 }
 
 // Renders a path into a mask: filled, or stroked with a pen of `width`.
+// The pixels of `area` that the path covers, filled or stroked with a pen
+// of `width`, aliased, as a mask.
+QImage PathMask(const QPainterPath& path, bool fill, int width, const QRect& area) {
+  QImage mask = NewMask(area.width(), area.height());
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.translate(-area.topLeft());
+  if (fill) {
+    p.fillPath(path, Qt::white);
+  } else {
+    QPen pen(Qt::white);
+    pen.setWidth(width <= 1 ? 0 : width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.strokePath(path, pen);
+  }
+  p.end();
+  return mask;
+}
+
 void PaintPath(const Target& t, const QPainterPath& path, bool fill, int width, Qt::FillRule rule,
                const BrushPaint& paint, int rop2) {
   const QRect box = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1,
                                                                 width + 1, width + 1);
   const QRect area = box.intersected(t.clip.boundingRect());
   if (area.isEmpty()) return;
-  QImage mask = NewMask(area.width(), area.height());
-  {
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-area.topLeft());
-    QPainterPath copy = path;
-    copy.setFillRule(rule);
-    if (fill) {
-      p.fillPath(copy, Qt::white);
-    } else {
-      QPen pen(Qt::white);
-      pen.setWidth(width <= 1 ? 0 : width);
-      pen.setCapStyle(Qt::RoundCap);
-      pen.setJoinStyle(Qt::RoundJoin);
-      p.strokePath(copy, pen);
-    }
-  }
-  ApplyMask(t, mask, area.topLeft(), paint, rop2);
+  QPainterPath copy = path;
+  copy.setFillRule(rule);
+  ApplyMask(t, PathMask(copy, fill, width, area), area.topLeft(), paint, rop2);
 }
 
 QPainterPath PolyPath(const QPoint* pts, int n, bool close) {
@@ -395,23 +400,11 @@ struct EllipseMasks {
   QPoint insideAt, outlineAt;  // the masks' corners from the ellipse's corner
 };
 
-// A mask of `path` as PaintPath makes it, with its corner.
+// The whole mask of `path` as PaintPath makes it, with its corner.
 void MaskOf(const QPainterPath& path, bool fill, int width, QImage* mask, QPoint* at) {
   const QRect box = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1);
-  *mask = NewMask(box.width(), box.height());
+  *mask = PathMask(path, fill, width, box);
   *at = box.topLeft();
-  QPainter p(mask);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.translate(-box.topLeft());
-  if (fill) {
-    p.fillPath(path, Qt::white);
-  } else {
-    QPen pen(Qt::white);
-    pen.setWidth(width <= 1 ? 0 : width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.strokePath(path, pen);
-  }
 }
 
 const EllipseMasks& MasksOfEllipse(QSize size, int penWidth) {
