@@ -420,9 +420,8 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
   if (id == kCmdShortcutEditor) {
-    // Commands hidden or shown leave or reach the menu bar at once.
-    if (ShowShortcutEditor(3) == IDOK)
-      if (CWnd* frame = AfxGetMainWnd()) ReloadCaptionBarMenu(frame->GetSafeHwnd());
+    // Its OK puts hidden or shown commands on the menu bar.
+    (void)ShowShortcutEditor(3);
     return TRUE;
   }
   if (id == kCmdHelpTasks) {

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <functional>
 #include <iterator>
+#include <string_view>
 
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "guikit/controls/dialog_colours.h"
 #include "platform/base/folders.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -429,6 +431,7 @@ BOOL CEditAccelerators::OnInitDialog() {
   POINT places[3];
   for (int i = 0; i < 3; ++i) places[i] = placeOf(Item(chain[i]));
   ::ShowWindow(Item(kMidiPage), SW_HIDE);
+  if (const HWND unused = Item(kHiddenAtStart)) ::ShowWindow(unused, SW_HIDE);
   for (int i = 0; i < 3; ++i)
     ::SetWindowPos(Item(chain[i + 1]), nullptr, places[i].x, places[i].y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::SendMessage(Item(kKeyboardPage), BM_SETCHECK, BST_CHECKED, 0);
@@ -939,7 +942,29 @@ BOOL CEditAccelerators::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CBeautyDialog::OnCommand(wParam, lParam);
 }
 
+LRESULT CEditAccelerators::OnCtlColor(HDC dc, HWND control) const {
+  const DialogColours& c = GetDialogColours();
+  char cls[32] = {};
+  if (control != nullptr) (void)::GetClassName(control, cls, sizeof cls);
+  if (std::string_view(cls).size() == 4 && std::tolower(static_cast<unsigned char>(cls[0])) == 'e' &&
+      std::string_view(cls + 1) == "dit") {
+    ::SetBkColor(dc, c.editBackground);
+    return reinterpret_cast<LRESULT>(c.editBrush);
+  }
+  const int id = control != nullptr && control != GetSafeHwnd() ? ::GetDlgCtrlID(control) : 0;
+  if (id == kLabel865 || id == kLabel872 || id == kPath) {
+    ::SetTextColor(dc, c.captionText);
+    ::SetBkColor(dc, c.captionBackground);
+    return reinterpret_cast<LRESULT>(c.captionBrush);
+  }
+  ::SetBkColor(dc, c.background);
+  return reinterpret_cast<LRESULT>(id == kControl1007 ? c.captionBrush : c.backgroundBrush);
+}
+
 LRESULT CEditAccelerators::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // List boxes keep the class library's colours.
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
+    return OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
   if (msg == WM_NOTIFY && lParam != 0) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (hdr->idFrom == static_cast<UINT_PTR>(kTree) && hdr->code == TVN_SELCHANGED) OnSelection();
@@ -1005,6 +1030,8 @@ bool CEditAccelerators::KeyFieldKey(const MSG& msg) {
 
 void CEditAccelerators::OnOK() {
   if (page_ == 3) RebuildHiddenList();
+  // Wherever the editor was opened from, the menus show the change at once.
+  ReloadProjectMenus();
   EndDialog(IDOK);
 }
 

@@ -42,6 +42,9 @@ class CEditAccelerators : public CBeautyDialog {
                        kToggleAll = 1251, kLoadShortcuts = 95, kSaveShortcuts = 6, kLoadMenu = 9, kSaveMenu = 10,
                        kShortcutList = 8, kOnlyWithShortcuts = 4733, kTreeFrame = 4709, kKeyFrame = 4571,
                        kSearchLabel = 4722, kKeyLabel = 4723;
+  // Controls the layout may hold: hidden at the start (4729), coloured as
+  // labels (865, 872) or on the label brush (1007).
+  static constexpr int kHiddenAtStart = 4729, kLabel865 = 865, kLabel872 = 872, kControl1007 = 1007;
 
  protected:
   BOOL OnInitDialog() override;
@@ -81,6 +84,9 @@ class CEditAccelerators : public CBeautyDialog {
   // The keys the hot-key field would not take itself; true when taken.
   bool KeyFieldKey(const MSG& msg);
   [[nodiscard]] LRESULT CustomDraw(NMTVCUSTOMDRAW* draw) const;
+  // The program's colours for `control` (the dialog itself included): text
+  // and background set into `dc`, the brush returned.
+  [[nodiscard]] LRESULT OnCtlColor(HDC dc, HWND control) const;
 
   ShortcutPage page_ = 3;
   std::string lastSearch_;

@@ -10,6 +10,8 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/ui/win/app.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
@@ -190,6 +192,12 @@ int FilterMenu(MenuResource& menu) {
 }
 
 void RemoveUnusedMenuCommands(MenuResource& menu) { (void)FilterMenu(menu); }
+
+void ReloadProjectMenus() {
+  // The bar reads resource 3 afresh and prepares it; its popups take the
+  // keys from the shortcut table when they open.
+  if (CWnd* frame = AfxGetMainWnd()) ReloadCaptionBarMenu(frame->GetSafeHwnd());
+}
 
 bool GetMenuPathOfCommand(std::string* text, uint32_t id, bool onlyItem, const MenuResource* menu) {
   if (menu == nullptr) menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));

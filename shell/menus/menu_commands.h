@@ -42,6 +42,11 @@ bool LoadMenuConfigFile(const std::string& path, std::string* fault);
 // or doubled.
 int FilterMenu(ui::dlg::MenuResource& menu);
 void RemoveUnusedMenuCommands(ui::dlg::MenuResource& menu);
+// The project windows' menu made again from the program's menu resource 3
+// (prepared as above, with the keys of the shortcut table) on the main
+// window's menu bar, after the hidden list or the keys changed; nothing
+// without a main window.
+void ReloadProjectMenus();
 
 // "Popup -> Submenu -> Item" of the first item with the command in the
 // menu resource (menu 3 when null), labels cut at their tab and without

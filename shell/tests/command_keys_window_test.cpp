@@ -26,6 +26,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
+#include "guikit/controls/dialog_colours.h"
 #include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_lists.h"
@@ -332,6 +333,31 @@ TEST_F(ShortcutEditorTest, OkTakesHiddenCommandsIntoTheMenuBarAtOnce) {
       }
     }, step.button);
     EXPECT_EQ(BarHas('R'), step.shown);
+  }
+}
+
+// Opened from elsewhere than the menu command (the settings dialog's
+// button calls the editor itself), OK still puts the change on the bar.
+TEST_F(ShortcutEditorTest, OkFromAnEditorOpenedDirectlyReachesTheMenuBar) {
+  const auto BarHas = [&](char letter) {
+    const std::vector<char>& m = frame_->CaptionBar().Mnemonics();
+    return std::find(m.begin(), m.end(), letter) != m.end();
+  };
+  ASSERT_TRUE(BarHas('R'));
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "hide" : "show all");
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (hide) {
+        Select(h, kCmdRecord);
+        Click(h, CEditAccelerators::kHide);
+      } else {
+        Click(h, CEditAccelerators::kShowAll);
+      }
+      ::PostMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowShortcutEditor(3), IDOK);
+    ui::testing::Pump();
+    EXPECT_EQ(BarHas('R'), !hide);
   }
 }
 
@@ -958,6 +984,54 @@ TEST_F(ShortcutEditorTest, TheMidiPageIsHiddenAndTheOptionsPageNamesItsOptions) 
     }
   }, IDCANCEL);
   for (size_t i = 0; i < std::size(boxes); ++i) (void)SetOptionValue(boxes[i].option, kept[i]);
+}
+
+// The editor in the program's colours, as drawn: the menu path on the label
+// colours, the fields on the edit colour, the list of keys as the class
+// library draws it, the rest on the dialog's grey.
+TEST_F(ShortcutEditorTest, TheControlsAreDrawnInTheProgramsColours) {
+  const DialogColours& c = GetDialogColours();
+  Edit([&](HWND h) {
+    Select(h, kCopy);
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(h);
+    ui::testing::SaveSnapshot(shot, "shortcut-editor-colours");
+    RECT frame{};
+    ::GetWindowRect(h, &frame);
+    // A pixel a little inside a control (negative: from its right or
+    // bottom edge), or at a client point of the dialog itself.
+    const auto PixelOf = [&](int id, POINT at) {
+      if (id != 0) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(h, id), &r);
+        at = POINT{at.x >= 0 ? r.left + at.x : r.right + at.x, at.y >= 0 ? r.top + at.y : r.bottom + at.y};
+      } else {
+        ::ClientToScreen(h, &at);
+      }
+      return ui::testing::PixelAt(shot, at.x - frame.left, at.y - frame.top);
+    };
+    const struct {
+      const char* what;
+      int id;
+      POINT at;
+      COLORREF colour;
+    } cases[] = {
+        {"dialog face", 0, {3, 3}, c.background},
+        {"menu path label", CEditAccelerators::kPath, {1, 1}, c.captionBackground},
+        {"search field", CEditAccelerators::kSearchText, {3, 3}, c.editBackground},
+        {"description field", CEditAccelerators::kDescription, {3, 3}, c.editBackground},
+        {"check box", CEditAccelerators::kOnlyWithShortcuts, {-2, 1}, c.background},
+        {"radio button", CEditAccelerators::kTogglePage, {-2, 1}, c.background},
+        {"list of keys below its rows", CEditAccelerators::kKeys, {3, -4}, ::GetSysColor(COLOR_WINDOW)},
+    };
+    for (const auto& k : cases) EXPECT_EQ(PixelOf(k.id, k.at), k.colour) << k.what;
+    // The path of the selected command is written in the label's text colour.
+    RECT path{};
+    ::GetWindowRect(::GetDlgItem(h, CEditAccelerators::kPath), &path);
+    const QRect box(path.left - frame.left, path.top - frame.top, path.right - path.left, path.bottom - path.top);
+    EXPECT_FALSE(ui::testing::InkBox(shot, box, c.captionText).isEmpty());
+    EXPECT_TRUE(ui::testing::InkBox(shot, box, ::GetSysColor(COLOR_WINDOWTEXT)).isEmpty());
+  }, IDCANCEL);
 }
 
 }  // namespace

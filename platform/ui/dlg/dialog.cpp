@@ -13,6 +13,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/environment.h"
+#include "platform/ui/win/window_internal.h"
 
 
 namespace rx::ui::dlg {
@@ -259,6 +260,8 @@ HWND CreateDialogFrame(const DialogTemplate& tmpl, HWND parent, DialogState* sta
 bool PopulateDialog(HWND hwnd, const DialogTemplate& tmpl, const DialogInitData* initData) {
   DialogState* state = StateOf(hwnd);
   if (!state) return false;
+  // Template order is tab order: each control goes below the ones before it.
+  const rx::ui::win::ChildrenMadeAtBottom inTabOrder(hwnd);
   for (const DialogItem& item : tmpl.items) {
     const RECT r = DialogUnitsToPixels(
         RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, state->base);
@@ -273,8 +276,6 @@ bool PopulateDialog(HWND hwnd, const DialogTemplate& tmpl, const DialogInitData*
                    item.className.c_str());
       return false;
     }
-    // Template order is tab order: each control goes below the ones before it.
-    SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (state->defId == 0 && SameFace(item.className, "Button") &&
         (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       state->defId = item.id;

@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/gdi/gdi_internal.h"
 #include "platform/ui/win/winapi.h"
@@ -135,30 +136,35 @@ void ThinLine(const Target& t, Dc* d, const PenInfo& pen, QPoint a, QPoint b, in
 }
 
 // Renders a path into a mask: filled, or stroked with a pen of `width`.
+// The pixels of `area` that the path covers, filled or stroked with a pen
+// of `width`, aliased, as a mask.
+QImage PathMask(const QPainterPath& path, bool fill, int width, const QRect& area) {
+  QImage mask = NewMask(area.width(), area.height());
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.translate(-area.topLeft());
+  if (fill) {
+    p.fillPath(path, Qt::white);
+  } else {
+    QPen pen(Qt::white);
+    pen.setWidth(width <= 1 ? 0 : width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.strokePath(path, pen);
+  }
+  p.end();
+  return mask;
+}
+
 void PaintPath(const Target& t, const QPainterPath& path, bool fill, int width, Qt::FillRule rule,
                const BrushPaint& paint, int rop2) {
   const QRect box = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1,
                                                                 width + 1, width + 1);
   const QRect area = box.intersected(t.clip.boundingRect());
   if (area.isEmpty()) return;
-  QImage mask = NewMask(area.width(), area.height());
-  {
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-area.topLeft());
-    QPainterPath copy = path;
-    copy.setFillRule(rule);
-    if (fill) {
-      p.fillPath(copy, Qt::white);
-    } else {
-      QPen pen(Qt::white);
-      pen.setWidth(width <= 1 ? 0 : width);
-      pen.setCapStyle(Qt::RoundCap);
-      pen.setJoinStyle(Qt::RoundJoin);
-      p.strokePath(copy, pen);
-    }
-  }
-  ApplyMask(t, mask, area.topLeft(), paint, rop2);
+  QPainterPath copy = path;
+  copy.setFillRule(rule);
+  ApplyMask(t, PathMask(copy, fill, width, area), area.topLeft(), paint, rop2);
 }
 
 QPainterPath PolyPath(const QPoint* pts, int n, bool close) {
@@ -383,12 +389,65 @@ BOOL ArcShape(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye
 }
 }  // namespace
 
+namespace {
+// The inside and the outline of an ellipse as masks, made once per size and
+// pen width: shifted by whole pixels an ellipse covers the same pixels, and
+// a dialog's radio buttons draw the same few again and again.
+struct EllipseMasks {
+  QSize size;
+  int penWidth = 0;
+  QImage inside, outline;
+  QPoint insideAt, outlineAt;  // the masks' corners from the ellipse's corner
+};
+
+// The whole mask of `path` as PaintPath makes it, with its corner.
+void MaskOf(const QPainterPath& path, bool fill, int width, QImage* mask, QPoint* at) {
+  const QRect box = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1);
+  *mask = PathMask(path, fill, width, box);
+  *at = box.topLeft();
+}
+
+const EllipseMasks& MasksOfEllipse(QSize size, int penWidth) {
+  // Per thread: memory DCs are drawn on other threads too.
+  thread_local std::vector<EllipseMasks> cache;
+  thread_local size_t next = 0;
+  constexpr size_t kKept = 16;
+  for (const EllipseMasks& m : cache)
+    if (m.size == size && m.penWidth == penWidth) return m;
+  EllipseMasks m;
+  m.size = size;
+  m.penWidth = penWidth;
+  QPainterPath inside, outline;
+  inside.addEllipse(QRectF(0, 0, size.width(), size.height()));
+  inside.setFillRule(Qt::WindingFill);
+  outline.addEllipse(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0));
+  outline.setFillRule(Qt::WindingFill);
+  MaskOf(inside, true, 0, &m.inside, &m.insideAt);
+  MaskOf(outline, false, penWidth, &m.outline, &m.outlineAt);
+  if (cache.size() < kKept) {
+    cache.push_back(std::move(m));
+    return cache.back();
+  }
+  cache[next] = std::move(m);
+  const EllipseMasks& made = cache[next];
+  next = (next + 1) % kKept;
+  return made;
+}
+}  // namespace
+
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   const QRect r = NormRect(left, top, right, bottom);
-  QPainterPath fill, outline;
-  fill.addEllipse(QRectF(r));
-  outline.addEllipse(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1.0, r.height() - 1.0));
-  return Shape(dc, fill, outline);
+  Dc* d = GetDc(dc);
+  if (!d) return FALSE;
+  Target t = Begin(dc);
+  if (!t.valid()) return TRUE;
+  const PenInfo pen = PenOf(d);
+  const EllipseMasks& m = MasksOfEllipse(r.size(), pen.null ? 0 : pen.width);
+  const QPoint corner = r.topLeft() + t.offset;
+  ApplyMask(t, m.inside, corner + m.insideAt, MakeBrushPaint(t, d->st.brush), d->st.rop2);
+  if (!pen.null) ApplyMask(t, m.outline, corner + m.outlineAt, SolidPaint(pen.color), d->st.rop2);
+  Finish(t);
+  return TRUE;
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {

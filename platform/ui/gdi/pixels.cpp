@@ -234,6 +234,16 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
         for (int k = 0; k < n; ++k) painted[k] = paint.At(rect.left() + k, y, &colour[k]);
         auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
         int k = 0;
+        if (rop2 == R2_COPYPEN) {
+          // A plain copy (a scroll bar's dither): each phase's final value
+          // worked out once for the row.
+          for (int i = 0; i < n; ++i) colour[i] = t.mono ? ToMono(colour[i] & 0xFFFFFF) : colour[i] & 0xFFFFFF;
+          for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (painted[k]) row[x] = (row[x] & 0xFF000000u) | colour[k];
+            if (++k == n) k = 0;
+          }
+          continue;
+        }
         for (int x = rect.left(); x <= rect.right(); ++x) {
           if (painted[k]) Put(row + x, colour[k], rop2, t.mono);
           if (++k == n) k = 0;
@@ -256,6 +266,25 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
 void ApplyMask(const Target& t, const QImage& mask, QPoint at, const BrushPaint& paint, int rop2) {
   if (!t.valid() || paint.null) return;
   const QRegion r = t.clip.intersected(QRect(at, mask.size()));
+  if ((!paint.brush || paint.brush->style == BS_SOLID || paint.brush->dcBrush) && rop2 == R2_COPYPEN) {
+    // Text: one colour copied where the mask is set, the rows taken once,
+    // as the loop below would write it pixel by pixel.
+    uint32_t c = ToRgb32(paint.solid) & 0xFFFFFF;
+    if (t.mono) c = ToMono(c);
+    uchar* bits = t.img->bits();
+    const qsizetype stride = t.img->bytesPerLine();
+    const uchar* maskBits = mask.constBits();
+    const qsizetype maskStride = mask.bytesPerLine();
+    for (const QRect& rect : r) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
+        const auto* mrow = reinterpret_cast<const uint32_t*>(maskBits + qsizetype(y - at.y()) * maskStride);
+        for (int x = rect.left(); x <= rect.right(); ++x)
+          if ((mrow[x - at.x()] >> 24) >= 0x80) row[x] = (row[x] & 0xFF000000u) | c;
+      }
+    }
+    return;
+  }
   for (const QRect& rect : r) {
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));

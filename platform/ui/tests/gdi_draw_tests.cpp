@@ -1,4 +1,6 @@
 // Pixel rules of drawing: edges, raster operations, alpha byte, blits.
+#include <QPainter>
+#include <QPainterPath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -83,6 +85,67 @@ INSTANTIATE_TEST_SUITE_P(Directions, GdiLine,
                          ::testing::Values(LineCase{2, 5, 12, 5}, LineCase{12, 5, 2, 5},
                                            LineCase{4, 2, 4, 20}, LineCase{3, 3, 13, 13},
                                            LineCase{20, 3, 5, 9}, LineCase{6, 6, 7, 6}));
+
+// An ellipse covers the pixels of its shape as the toolkit's aliased
+// rasteriser fills and outlines it in place, wherever it stands: sizes drawn
+// again at other places, other pens and the DC's origin and clip included.
+TEST_F(GdiDraw, AnEllipseCoversThePixelsOfItsShapeWhereverItIsDrawn) {
+  struct Case {
+    const char* what;
+    RECT r;
+    int penWidth;
+    POINT origin;
+    RECT clip;  // surface coordinates; empty for none
+  } cases[] = {
+      {"radio box", {3, 2, 16, 15}, 1, {0, 0}, {}},
+      {"the same size elsewhere", {30, 20, 43, 33}, 1, {0, 0}, {}},
+      {"the same size, a wide pen", {30, 20, 43, 33}, 3, {0, 0}, {}},
+      {"the same size, moved origin", {3, 2, 16, 15}, 1, {9, 4}, {}},
+      {"cut by a clip", {10, 8, 40, 30}, 1, {0, 0}, {12, 12, 25, 40}},
+      {"odd and tall", {5, 1, 10, 40}, 2, {0, 0}, {}},
+      {"the dot of a checked radio", {7, 6, 12, 11}, 1, {0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool clipped = c.clip.right > c.clip.left;
+    HRGN clip = clipped ? CreateRectRgn(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom) : nullptr;
+    Make(64, 48, QImage::Format_RGB32, c.origin, clip);
+    img_.fill(0xFF808080u);
+    HBRUSH inside = CreateSolidBrush(RGB(255, 255, 255));
+    HPEN edge = CreatePen(PS_SOLID, c.penWidth, RGB(200, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc_, inside);
+    HGDIOBJ oldPen = SelectObject(dc_, edge);
+    ASSERT_TRUE(Ellipse(dc_, c.r.left, c.r.top, c.r.right, c.r.bottom));
+    SelectObject(dc_, oldBrush);
+    SelectObject(dc_, oldPen);
+    DeleteObject(inside);
+    DeleteObject(edge);
+    QImage expected(64, 48, QImage::Format_RGB32);
+    expected.fill(0xFF808080u);
+    {
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      if (clipped) p.setClipRect(QRect(c.clip.left, c.clip.top, c.clip.right - c.clip.left, c.clip.bottom - c.clip.top));
+      p.translate(c.origin.x, c.origin.y);
+      const QRectF box(c.r.left, c.r.top, c.r.right - c.r.left, c.r.bottom - c.r.top);
+      QPainterPath fill, outline;
+      fill.addEllipse(box);
+      outline.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+      p.fillPath(fill, Qt::white);
+      QPen pen(QColor(200, 0, 0));
+      pen.setWidth(c.penWidth <= 1 ? 0 : c.penWidth);
+      pen.setCapStyle(Qt::RoundCap);
+      pen.setJoinStyle(Qt::RoundJoin);
+      p.strokePath(outline, pen);
+    }
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        if ((img_.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    if (clip != nullptr) DeleteObject(clip);
+  }
+}
 
 TEST_F(GdiDraw, RasterNotDrawnTwiceRestoresEveryPixel) {
   Make(64, 48, QImage::Format_ARGB32);

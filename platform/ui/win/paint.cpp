@@ -145,9 +145,12 @@ namespace {
 // an edge, and a painter clipped to a frame fills span by span.
 void FillSolid(QImage& surface, const QRegion& area, const QColor& colour) {
   const QRgb c = colour.rgb();
+  // The rows taken once: each row look-up checks for a shared image.
+  uchar* bits = surface.bits();
+  const qsizetype stride = surface.bytesPerLine();
   for (const QRect& r : area.intersected(surface.rect())) {
     for (int y = r.top(); y <= r.bottom(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+      auto* row = reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride);
       std::fill(row + r.left(), row + r.right() + 1, c);
     }
   }
@@ -538,6 +541,8 @@ HWND WindowFromDC(HDC dc) {
 void rx::ui::win::HostWidget::paintEvent(QPaintEvent* e) {
   WindowObj* w = Find(hwnd_);
   if (!w) return;
+  // From now on an update of this window alone paints it alone.
+  if (!testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent);
   QPainter p(this);
   if (!w->parent && (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_COLORKEY)) {
     // Key-coloured pixels become holes (the host is translucent).

@@ -29,6 +29,7 @@ std::mutex g_tableMutex;  // guards slot validity for other threads
 std::vector<Slot> g_slots;
 std::vector<size_t> g_freeSlots;
 std::vector<HWND> g_topLevels;
+HWND g_childrenAtBottom = nullptr;  // the parent of the innermost ChildrenMadeAtBottom
 std::map<std::string, std::shared_ptr<WindowClass>> g_classes;
 // Windows destroyed while one of their DCs was still out: the DC draws into
 // the surface, so the object stays until the last DC is released.
@@ -139,9 +140,15 @@ WindowObj* Find(HWND hwnd) {
   size_t slot;
   uint32_t gen;
   if (!Decode(hwnd, &slot, &gen)) return nullptr;
+  const auto look = [&]() -> WindowObj* {
+    if (slot >= g_slots.size() || g_slots[slot].generation != gen) return nullptr;
+    return g_slots[slot].obj.get();
+  };
+  // Only the UI thread changes the table, so its own reads need no lock;
+  // every message and call looks its window up here.
+  if (IsUiThread()) return look();
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  if (slot >= g_slots.size() || g_slots[slot].generation != gen) return nullptr;
-  return g_slots[slot].obj.get();
+  return look();
 }
 
 bool IsLiveHandle(HWND hwnd) {
@@ -182,14 +189,20 @@ bool HasRealScreen() {
 
 bool IsUiThread() {
   auto* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
+  // A thread's QThread object lives as long as the thread.
+  thread_local QThread* const self = QThread::currentThread();
+  return app && self == app->thread();
 }
 
 // ---- Host widget ------------------------------------------------------------------
 
 HostWidget::HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), hwnd_(hwnd) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  // A child paints every pixel of its place too, but says so only once it
+  // has painted (paintEvent): until then the toolkit paints its parent
+  // under it, so a window shown with its children paints its region as one
+  // rectangle, not as what is left between the children.
+  if (!parent || (flags & Qt::Window)) setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
   if (parent && !(flags & Qt::Window)) {
@@ -313,7 +326,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   // without WS_VISIBLE stays off the screen until it is shown.
   if (child) w->widget->setVisible(false);
   if (!child && (exStyle & WS_EX_LAYERED)) w->widget->setAttribute(Qt::WA_TranslucentBackground);
-  if (child) {
+  if (child && parent == g_childrenAtBottom) {
+    parentObj->children.push_back(h);
+    w->widget->lower();
+  } else if (child) {
     parentObj->children.insert(parentObj->children.begin(), h);
   } else {
     InsertTopLevel(h, exStyle & WS_EX_TOPMOST);
@@ -794,9 +810,14 @@ void SyncWidgetGeometry(WindowObj* w) {
   if (!w->widget) return;
   QRect r = w->rect;
   if (WindowObj* p = Find(w->parent)) r.translate(p->client.topLeft());
-  w->widget->setGeometry(r);
+  // The first placement always goes to the widget: one never placed would
+  // size itself when shown.
+  if (w->widget->geometry() != r || !w->widget->testAttribute(Qt::WA_Resized)) w->widget->setGeometry(r);
   EnsureSurface(w);
 }
+
+ChildrenMadeAtBottom::ChildrenMadeAtBottom(HWND parent) : outer_(g_childrenAtBottom) { g_childrenAtBottom = parent; }
+ChildrenMadeAtBottom::~ChildrenMadeAtBottom() { g_childrenAtBottom = outer_; }
 
 void ApplyShapeToWidget(WindowObj* w) {
   if (!w->widget) return;

@@ -118,7 +118,24 @@ HWND FindPaintTarget();  // first window (z-order, parents first) that needs pai
 
 // Geometry.
 void RecalcClient(WindowObj* w, bool existing);
+// The host widget takes the window's place and the surface its size; a
+// widget already there is left alone.
 void SyncWidgetGeometry(WindowObj* w);
+// While one lives, every child window made in `parent` goes below its
+// siblings as it is made: the dialog builder makes a template's controls in
+// tab order, the first on top, and a control made on top and moved down
+// would be placed and stacked twice. The windows the controls make inside
+// themselves are made as ever. UI thread.
+class ChildrenMadeAtBottom {
+ public:
+  explicit ChildrenMadeAtBottom(HWND parent);
+  ~ChildrenMadeAtBottom();
+  ChildrenMadeAtBottom(const ChildrenMadeAtBottom&) = delete;
+  ChildrenMadeAtBottom& operator=(const ChildrenMadeAtBottom&) = delete;
+
+ private:
+  HWND outer_;
+};
 void ApplyShapeToWidget(WindowObj* w);
 int DefaultNcHitTest(WindowObj* w, QPoint screen);
 QRect NonClientInsets(DWORD style, DWORD exStyle);  // left, top, right, bottom as a rect
