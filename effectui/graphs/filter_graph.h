@@ -49,7 +49,7 @@ void FreeGraphObjects(GraphTools* tools);
 // lies (338 without it), kept also as the home rectangle, the meter's two
 // bars by control 835, the colour table (flags & 8: the dark one) and the
 // tick counts; `tools` are made anew in those colours. Controls the dialog
-// lacks leave their part as it was.
+// lacks leave what they would set as it was.
 inline constexpr int kGraphDarkColours = 8;
 void InitGraphLayout(CDSPEngine* engine, HWND dialog, int flags, GraphTools* tools);
 
