@@ -113,8 +113,17 @@ struct GraphMapping {
   bool logarithmic = false;
 };
 
+// A bar of the level meter beside a graph: its place (the bar's left and
+// bottom), level in dB and the two values its painter scales by.
+struct GraphMeterBar {
+  int16_t x = 0, y = 0;
+  float level = -100.0f, scale = 10.0f, span = 200.0f;
+};
+
 struct GraphLayout {
   GraphRect workingRect, homeRect;
+  // Input and output bars, placed where the dialog has its meter.
+  GraphMeterBar meterBars[2];
   // Plot background; filter curve and gain text of set 1; In and Out of set
   // 1; the three curves of sets 2 and 3; grid; in-plot label text.
   uint32_t colours[11] = {};

@@ -12,6 +12,7 @@
 #include "effectui/compute/stereo_blocks.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/storage/progress.h"
+#include "io/services/project_io.h"
 
 namespace {
 
@@ -78,11 +79,16 @@ int CAECMultibandEnhancerInterface::OnParameterChanged(int32_t id) {
   return 1;
 }
 
-int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
+int CAECMultibandEnhancerInterface::OpenDialog(EffectDialogContext* request) {
   if (engine_ == nullptr || effect_ == nullptr) return 2;
   const bool made = engine_->DialogSlot(kDialogEnhancer) != nullptr;
   EngineDialog* dialog = engine_->EnsureDialog(kDialogEnhancer);
   if (dialog == nullptr) return 2;
+  // Opened from destructive processing it offers the copy, from the mixer
+  // it keeps the mixer's width in step: the dialog needs to know which.
+  dialog->SetProject(rx::GetMixerProjekt());
+  dialog->SetCaller(request != nullptr ? request->kind : 0, request != nullptr ? request->number : -1);
+  if (request != nullptr) request->project = dialog->Project();
   if (!made && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) LoadEnhancerSettings();
   // The dialog reads and writes the values through the engine's bridge,
   // which finds them at the engine's enhancer.
@@ -95,7 +101,7 @@ int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
     engine_->SetPlanar(0);
     engine_->ConfigureBuffers(-1, -1);
   }
-  return engine_->RunEngineDialog(dialog, true, 1565, request, effect_, nullptr);
+  return engine_->RunEngineDialog(dialog, true, 1565, request != nullptr ? 1 : 0, effect_, nullptr);
 }
 
 void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* out) const {

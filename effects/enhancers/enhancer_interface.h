@@ -24,6 +24,7 @@
 #include "effectui/compute/dynamics_block_kernel.h"
 #include "effects/dynamics/engine_hooks.h"
 
+struct EffectDialogContext;
 struct StereoSettings;
 
 struct EnhancerRows {
@@ -79,8 +80,10 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // (B1 - 100) 0.01) C1 / 4, a third of that unless the split is on.
   AdvancedDynamicsSettings MaximiserSettings() const;
   // The enhancer's dialog, modally, kept by the engine once made: 1 after
-  // OK, else 2 (also when the user interface gives no dialog).
-  int OpenDialog(int32_t request);
+  // OK, else 2 (also when the user interface gives no dialog). The dialog
+  // serves the mixer's project and the request's context kind and index
+  // (none: 0 and -1); the request gets the project back.
+  int OpenDialog(EffectDialogContext* request);
 
   // --- The crossovers: user-interface thread, while the engine does not
   // process (Configure, or an effect that is not playing) ---

@@ -166,7 +166,7 @@ int CMultibandEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectW
 
 int CMultibandEnhancer::OpenDialog(EffectDialogContext* context) {
   if (CreateEngineInterface() < 0) return -2;
-  const int r = interface_->OpenDialog(context != nullptr ? 1 : 0);
+  const int r = interface_->OpenDialog(context);
   return r == -1 ? 1 : r == 1 ? 2 : 3;
 }
 

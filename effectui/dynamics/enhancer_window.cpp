@@ -19,11 +19,13 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
+#include "guikit/controls/color_controls.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/point_plane.h"
 #include "guikit/framework/dib.h"
 #include "guikit/framework/toolkit_state.h"
 #include "io/mixer/skin_pictures.h"
+#include "io/services/mixer_strips.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -60,6 +62,9 @@ EnhancerSnapshot& Snapshot() {
   static EnhancerSnapshot s;
   return s;
 }
+
+// The preset row's height and the top of the dialog-button row.
+constexpr short kTopRow = 22, kButtonRow = 288;
 
 rx::ui::dlg::DialogTemplate EnhancerTemplate() {
   using namespace resample_dialog;
@@ -114,21 +119,31 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       Item("msctls_trackbar32", I::kVolumeSlider, "", 356, 126, 14, 44, vfader),
       RateButton(I::kCorrelator, "Correlator", 276, 176, 60), PushButton(I::kReset, "Reset", 340, 176, 40),
       AutoCheck(I::kBypass, "Bypass", 276, 192, 50),
-      // Presets and setups.
-      Label(4365, "Presets", 346, 212, 40),
       RateButton(I::kSetup1, "1", 276, 210, 20), RateButton(I::kSetup2, "2", 298, 210, 20),
       RateButton(I::kSetup3, "3", 320, 210, 20),
-      ListBox(I::kPresetList, 276, 226, 140),
-      PushButton(I::kLoad, "&Load", 276, 242, 40), PushButton(I::kSave, "&Save", 318, 242, 40),
-      PushButton(I::kDelete, "Delete", 360, 242, 40),
-      CheckBox(I::kCreateCopy, "Create copy", 370, 192, 50),
-      CheckBox(I::kCrossfade, "Crossfade", 370, 204, 50),
-      PushButton(I::kDestructOptions, "Options...", 370, 176, 46),
-      PushButton(I::kTest, "&Test", 372, 8, 44), DefaultButton(IDOK, "&OK", 372, 24, 44),
-      PushButton(IDCANCEL, "&Cancel", 372, 40, 44), PushButton(I::kHelp, "&Help", 372, 56, 44),
       // Last, so that the frame stays behind what it surrounds.
       Item("Button", 902, "Bands", 4, 114, 262, 146, BS_GROUPBOX),
   };
+  // The graph, the bands and the options lie in the big frame, between the
+  // preset row and the dialog buttons.
+  for (rx::ui::dlg::DialogItem& item : t.items) item.y = static_cast<short>(item.y + kTopRow);
+  const rx::ui::dlg::DialogItem rows[] = {
+      Label(4365, "Presets", 6, 4, 30), ListBox(I::kPresetList, 38, 4, 130),
+      PushButton(I::kLoad, "&Load", 172, 4, 30), PushButton(I::kSave, "&Save", 204, 4, 30),
+      PushButton(I::kDelete, "Delete", 236, 4, 30),
+      PushButton(I::kDestructOptions, "Options...", 290, 4, 56),
+      CheckBox(I::kCreateCopy, "Create copy", 356, 3, 58), CheckBox(I::kCrossfade, "Crossfade", 356, 12, 58),
+      PushButton(I::kTest, "&Test", 6, kButtonRow + 4, 44), DefaultButton(IDOK, "&OK", 276, kButtonRow + 4, 44),
+      PushButton(IDCANCEL, "&Cancel", 324, kButtonRow + 4, 44),
+      PushButton(I::kHelp, "&Help", 372, kButtonRow + 4, 44),
+      // Frames behind everything.
+      Item("Static", I::kPresetsFrame, "", 0, 0, 270, kTopRow, 0),
+      Item("Static", I::kOptionsFrame, "", 200, 0, 150, kTopRow, 0),
+      Item("Static", I::kBigFrame, "", 0, kTopRow, 420, kButtonRow - kTopRow, 0),
+      Item("Static", I::kButtonFrame, "", 0, kButtonRow, 420, 22, 0),
+  };
+  t.items.insert(t.items.end(), std::begin(rows), std::end(rows));
+  t.cy = kButtonRow + 22;
   return t;
 }
 
@@ -325,6 +340,13 @@ BOOL CDSP10::OnInitDialog() {
     flags.setupCaptureRequest = 0;
   }
   CheckRadioGroup(kSetup1 + flags.currentSetup, true);
+  for (int id : {static_cast<int>(kPresetsFrame), static_cast<int>(kOptionsFrame), static_cast<int>(kButtonFrame),
+                 static_cast<int>(kBigFrame)}) {
+    if (::GetDlgItem(d, id) == nullptr) continue;
+    auto frame = std::make_unique<rx::CColoredFrame>();
+    if (frame->Attach(static_cast<UINT>(id), this, id == kBigFrame ? rx::kFrameRaised : rx::kFrameEtched))
+      frames_.push_back(std::move(frame));
+  }
   AlignEnhancerFrames();
   initialised_ = true;
   ReloadEnhancerControls();
@@ -803,6 +825,9 @@ void CDSP10::EditChanged(int id) {
       SetParam(ids::kStereo1 + i, v);
       SetKnob(kStereoKnobs[i], static_cast<int>(Param(ids::kStereo1 + i)));
       RefreshEnhancer(false);
+      // Opened from the mixer, the mixer's own width control follows the
+      // middle band.
+      if (id == kStereoEdit2 && contextKind_ == 4) rx::SyncMixerStereoWidth(project_);
       return;
     }
     if (id == kGainEdits[i]) {

@@ -12,6 +12,7 @@
 // User-interface thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/enhancers/enhancer_interface.h"
@@ -26,6 +27,7 @@ class CAudioEffect;
 class CDSPParamBridge;
 class CVisuDlg;
 namespace rx {
+class CColoredFrame;
 class CQV_Knob;
 class CQV_PointField;
 class CQV_DIB;
@@ -159,6 +161,7 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   PresetMemory presetMemory_;
   std::unique_ptr<EffectPresetList> presets_;
   std::unique_ptr<rx::CQV_Knob> knobs_[9];
+  std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;
   std::unique_ptr<rx::CQV_PointField> pointField_;
   std::unique_ptr<rx::CQV_DIB> handleImages_[2];
   EnhancerBandGraph graph_;

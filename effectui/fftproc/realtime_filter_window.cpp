@@ -29,6 +29,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/storage/filedialogs.h"
+#include "guikit/controls/color_controls.h"
 #include "guikit/controls/peak_meter.h"
 #include "guikit/controls/tooltip.h"
 #include "io/services/project_io.h"
@@ -136,6 +137,9 @@ rx::ui::dlg::DialogTemplate FftProcessorTemplate() {
       Item("Button", I::kFrameVolume, "Vol.", 430, 21, 48, 198, BS_GROUPBOX),
       Item("Button", I::kFramePeak, "In     Out", 481, 21, 40, 198, BS_GROUPBOX),
       Item("Button", I::kFrameCloner, "Reviv Azovuv", 379, 221, 99, 39, BS_GROUPBOX),
+      Item("Static", I::kFramePresets, "", 0, 0, 525, 19, 0),
+      Item("Static", I::kFrameButtons, "", 0, 262, 525, 20, 0),
+      hidden(Item("Static", I::kFrameBig, "", 0, 19, 525, 243, 0), false),
   };
   t.items.insert(t.items.end(), std::begin(rest), std::end(rest));
   return t;
@@ -147,7 +151,7 @@ CDSP9::CDSP9(CDSPEngine* engine) : rx::CBeautyDialog(kTemplateId, nullptr, rx::B
   InitModalIndirect(FftProcessorTemplate(), nullptr);
 }
 
-CDSP9::~CDSP9() = default;
+CDSP9::~CDSP9() { FreeGraphObjects(&graphTools_); }
 
 void CDSP9::SetOpening(ProjektInfo* project, int contextKind, int contextIndex) {
   project_ = project;
@@ -204,6 +208,13 @@ BOOL CDSP9::OnInitDialog() {
   init.barThickness = 9;
   init.barDistance = 20;
   if (::GetDlgItem(d, kMeter) != nullptr && meter->InitFromData(this, kMeter, &init)) meter_ = std::move(meter);
+  InitGraphLayout(engine_, d, kGraphDarkColours, &graphTools_);
+  for (int id : {static_cast<int>(kFramePresets), static_cast<int>(kFrameButtons), static_cast<int>(kFrameBig)}) {
+    if (::GetDlgItem(d, id) == nullptr) continue;
+    auto frame = std::make_unique<rx::CColoredFrame>();
+    if (frame->Attach(static_cast<UINT>(id), this, id == kFrameBig ? rx::kFrameRaised : rx::kFrameEtched))
+      frames_.push_back(std::move(frame));
+  }
   CreateGraphBorders();
   InitSpectrumGraph();
   FillPresetList(true);
@@ -223,6 +234,7 @@ BOOL CDSP9::OnInitDialog() {
     if (curve != nullptr && n > 0 && std::none_of(curve, curve + n, [](float v) { return std::fabs(v) >= 1e-6f; }))
       OnResetFilter();
   }
+  AlignDialogFrames();
   SetWindowText(kCaption);
   rx::SetEffectDialogCaption(GetSafeHwnd(), contextKind_, contextIndex_, effect_);
   RestoreViewRanges();
@@ -231,6 +243,8 @@ BOOL CDSP9::OnInitDialog() {
   SetTimer(kCurveTimer, 50);
   SetTimer(kBypassTimer, 500);
   if (ShowLatency()) SetTimer(kLatencyTimer, 1000);
+  if (HWND big = ::GetDlgItem(d, kFrameBig))
+    ::SetWindowPos(big, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   // The pens and tools explain themselves: the skinned tip comes quicker
   // than its usual 600 ms.
   if (tooltip_ == nullptr) {
@@ -290,6 +304,21 @@ void CDSP9::InitSpectrumGraph() {
   const bool notes = std::fabs(Param(kShowNotes) - 2.0f) < 1e-6f;
   SetAxisMode(0, logX ? (notes ? HV_Freehand::kAxisNotes : HV_Freehand::kAxisLog) : HV_Freehand::kAxisLinear);
   SetAxisMode(1, std::fabs(Param(kLevelScale) - 1.0f) < 1e-6f ? HV_Freehand::kAxisDb : HV_Freehand::kAxisLinear);
+}
+
+void CDSP9::AlignDialogFrames() {
+  HWND d = GetSafeHwnd();
+  HWND big = ::GetDlgItem(d, kFrameBig), presets = ::GetDlgItem(d, kFramePresets),
+       buttons = ::GetDlgItem(d, kFrameButtons);
+  if (big == nullptr || presets == nullptr || buttons == nullptr) return;
+  RECT p{}, b{};
+  ::GetWindowRect(presets, &p);
+  ::GetWindowRect(buttons, &b);
+  ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&p), 2);
+  ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&b), 2);
+  // Left on the button row's left, bottom on its top; right on the preset
+  // row's right, top on its bottom.
+  ::MoveWindow(big, b.left, p.bottom, p.right - b.left, b.top - p.bottom, TRUE);
 }
 
 // ---- the graph's frame ----
@@ -1158,12 +1187,14 @@ void CDSP9::OnOK() {
     name.resize(rx::platform::Utf8CutLength(name, 256));
     (void)Bridge()->SetStringParameter(kPresetName, name.c_str());
   }
+  FreeGraphObjects(&graphTools_);
   EndDialog(IDOK);
 }
 
 void CDSP9::OnCancel() {
   KillDialogTimers();
   CloseScaleOptions();
+  FreeGraphObjects(&graphTools_);
   // Nothing is put back: the rack's own Cancel restores the effect.
   EndDialog(IDCANCEL);
 }

@@ -19,6 +19,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/fftproc/realtime_filter_presets.h"
+#include "effectui/graphs/filter_graph.h"
 #include "effectui/services/afx_gui_addon.h"
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/static.h"
@@ -28,6 +29,7 @@ class CAudioEffect;
 class CDSPParamBridge;
 class CDSP9_ScaleOptions;
 namespace rx {
+class CColoredFrame;
 class CQV_PeakMeterCtrl;
 class CQV_ToolTip;
 struct ProjektInfo;
@@ -45,6 +47,7 @@ class CDSP9 : public rx::CBeautyDialog {
     kLearn = 4220, kSourceFile = 317, kSourceInput = 318, kBypass = 501,
     kPlayStop = 195, kPlaySolo = 4055, kCreateCopy = 302, kHelp = 57670, kDestructOptions = 4144,
     kFrameGraph = 968, kFrameStrength = 831, kFrameVolume = 815, kFramePeak = 1041, kFrameCloner = 816,
+    kFramePresets = 850, kFrameButtons = 4409, kFrameBig = 844,
     kPen1 = 4926, kTool1 = 4916, kSeparator1 = 4873, kSeparator2 = 4874, kFilterModeList = 935,
     kBorderTop = 4936, kBorderBottom = 4937, kBorderLeft = 4938, kBorderRight = 4939, kBorderTopRight = 4940,
     kBorderBottomRight = 4941, kBorderTopLeft = 4942, kBorderBottomLeft = 4943,
@@ -57,6 +60,7 @@ class CDSP9 : public rx::CBeautyDialog {
 
   void SetOpening(rx::ProjektInfo* project, int contextKind, int contextIndex);
   void SetEffect(CAudioEffect* effect) { effect_ = effect; }
+  [[nodiscard]] CDSPEngine* engine() const { return engine_; }
 
   // The graph and its operations (the scale options window uses them).
   HV_Freehand& graph() { return graph_; }
@@ -88,6 +92,9 @@ class CDSP9 : public rx::CBeautyDialog {
   [[nodiscard]] int penState(int pen) const { return pen >= 0 && pen < kPens ? penStates_[pen] : -1; }
   // A piece of the graph's frame (0-7), null when the layout has none.
   [[nodiscard]] rx::CQV_Static* graphBorder(int i) const { return i >= 0 && i < kBorders ? borders_[i].get() : nullptr; }
+  // The engine's graph pens and brushes, made when the dialog opened and
+  // freed when it ends.
+  [[nodiscard]] const GraphTools& graphTools() const { return graphTools_; }
   // One tick of the 50-ms timers: the meter and the curve requests.
   void OnDisplayTick();
   CDSP9_ScaleOptions* scaleOptions() const { return scaleOptions_.get(); }
@@ -157,6 +164,9 @@ class CDSP9 : public rx::CBeautyDialog {
   void OnErasePreset();
   void ShowPresetSelection(const std::string& text);
   void KillDialogTimers();
+  // The big frame fills the space between the preset row and the button
+  // row, behind everything else.
+  void AlignDialogFrames();
   void FillFilterModes();
   // The effect's latency, where the opening context shows one: true when
   // its display is up (timer 20 keeps it current).
@@ -179,9 +189,11 @@ class CDSP9 : public rx::CBeautyDialog {
   std::vector<FftPresetEntry> presets_;
   std::vector<float> spectrum_;  // a converted spectrum for the graph
   HV_Freehand graph_;
+  GraphTools graphTools_;
   rx::CQV_DIB borderPicture_;
   std::unique_ptr<rx::CQV_Static> borders_[kBorders];
   std::unique_ptr<rx::CQV_PeakMeterCtrl> meter_;
+  std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;
   std::unique_ptr<CDSP9_ScaleOptions> scaleOptions_;
   std::unique_ptr<rx::CQV_ToolTip> tooltip_;
   CAFXGUIAddon addon_;

@@ -110,6 +110,54 @@ void MakeGraphTools(const GraphLayout& l, GraphTools* t) {
       reinterpret_cast<HGDIOBJ>(CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
 }
 
+namespace {
+
+// A control's place in its dialog's client coordinates; false without it.
+bool ControlPlace(HWND dialog, int id, RECT* r) {
+  HWND h = ::GetDlgItem(dialog, id);
+  if (h == nullptr) return false;
+  ::GetWindowRect(h, r);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(r), 2);
+  return true;
+}
+
+}  // namespace
+
+void InitGraphLayout(CDSPEngine* engine, HWND dialog, int flags, GraphTools* tools) {
+  if (engine == nullptr) return;
+  SpectrumGraph& g = engine->Graph();
+  GraphLayout& l = g.layout;
+  RECT r{};
+  if (dialog != nullptr && (ControlPlace(dialog, 509, &r) || ControlPlace(dialog, 338, &r))) {
+    engine->SetGraphRect(r.left, r.top, r.right, r.bottom);
+    l.homeRect = l.workingRect;
+  }
+  if (dialog != nullptr && ControlPlace(dialog, 835, &r)) {
+    const int lefts[2] = {r.left - 1, r.left + 35};
+    for (int i = 0; i < 2; ++i) {
+      l.meterBars[i] = GraphMeterBar{};
+      l.meterBars[i].x = static_cast<int16_t>(lefts[i]);
+      l.meterBars[i].y = static_cast<int16_t>(r.bottom);
+    }
+  }
+  const bool dark = (flags & kGraphDarkColours) != 0;
+  uint32_t* c = l.colours;
+  c[kGraphBackground] = dark ? RGB(21, 29, 50) : RGB(0, 0, 0);
+  c[kGraphGrid] = dark ? RGB(65, 94, 138) : RGB(0, 128, 0);
+  c[kGraphFilter1] = RGB(255, 0, 0);
+  c[kGraphIn1] = RGB(255, 255, 0);
+  for (int i : {kGraphOut1, kGraphOut2, kGraphOut3}) c[i] = PALETTERGB(0, 255, 255);
+  for (int i : {kGraphFilter2, kGraphFilter3}) c[i] = PALETTERGB(0, 0, 255);
+  for (int i : {kGraphIn2, kGraphIn3}) c[i] = dark ? RGB(255, 198, 0) : PALETTERGB(255, 255, 0);
+  l.hzTicks = 6;
+  l.noteTicks = 12;
+  l.levelDivisions = 6;
+  l.gainDivisions = 8;
+  g.info.unused = 100.0f;
+  g.info.levelScale = 1.1f;
+  if (tools != nullptr) MakeGraphTools(l, tools);
+}
+
 void FreeGraphObjects(GraphTools* t) {
   if (t == nullptr) return;
   for (HGDIOBJ& h : t->handles) {

@@ -45,6 +45,14 @@ void MakeGraphTools(const GraphLayout& layout, GraphTools* tools);
 // Deletes every handle and sets it to null.
 void FreeGraphObjects(GraphTools* tools);
 
+// The engine's graph from a dialog's controls: the plot where control 509
+// lies (338 without it), kept also as the home rectangle, the meter's two
+// bars by control 835, the colour table (flags & 8: the dark one) and the
+// tick counts; `tools` are made anew in those colours. Controls the dialog
+// lacks leave what they would set as it was.
+inline constexpr int kGraphDarkColours = 8;
+void InitGraphLayout(CDSPEngine* engine, HWND dialog, int flags, GraphTools* tools);
+
 // The curves a paint draws (buffers of N/2 + 1 floats, or null): In, Out,
 // Filter of the set `Mode` selects, and the additional filter curve.
 struct GraphCurves {

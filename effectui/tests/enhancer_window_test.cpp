@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +26,11 @@
 #include "effectui/dynamics/enhancer_values.h"
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/services/effect_preset_list.h"
+#include "effects/services/project_chains.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/mixer_strips.h"
+#include "io/services/project_io.h"
 #include "effectui/compute/playback_visualisation.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "engine/edit/fx_options.h"
@@ -407,6 +413,44 @@ TEST_F(StereoEnhancerDialog, TheSetupButtonsStandInOneRow) {
     EXPECT_EQ(places[i].top, places[0].top) << i;
     EXPECT_EQ(places[i].right - places[i].left, places[0].right - places[0].left) << i;
   }
+}
+
+// The frames: the options beside the presets with their tops level, the
+// big frame from the dialog buttons' top up to the options' bottom, and the
+// controls of each inside it.
+TEST_F(StereoEnhancerDialog, TheFramesHoldThePresetRowTheBandsAndTheButtons) {
+  std::map<int, RECT> at;
+  Open([&](HWND d) {
+    for (int id : std::initializer_list<int>{D::kPresetsFrame, D::kOptionsFrame, D::kBigFrame, D::kButtonFrame,
+                                             D::kPresetList, D::kLoad, D::kBandGraph, D::kMultiband, D::kSetup3,
+                                             IDOK, D::kTest}) {
+      RECT r{};
+      if (HWND h = GetDlgItem(d, id)) {
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        at[id] = r;
+      }
+    }
+    Click(d, IDCANCEL);
+  });
+  ASSERT_EQ(at.size(), 11u);
+  const RECT presets = at[D::kPresetsFrame], options = at[D::kOptionsFrame], big = at[D::kBigFrame],
+             buttons = at[D::kButtonFrame];
+  EXPECT_EQ(options.left, presets.right);
+  EXPECT_EQ(options.top, presets.top);
+  EXPECT_EQ(big.left, buttons.left);
+  EXPECT_EQ(big.bottom, buttons.top);
+  EXPECT_EQ(big.top, options.bottom);
+  EXPECT_EQ(big.right, options.right);
+  auto inside = [](const RECT& outer, const RECT& r) {
+    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
+  };
+  const struct {
+    int id, frame;
+  } contents[] = {{D::kPresetList, D::kPresetsFrame}, {D::kLoad, D::kPresetsFrame}, {D::kBandGraph, D::kBigFrame},
+                  {D::kMultiband, D::kBigFrame},      {D::kSetup3, D::kBigFrame},   {IDOK, D::kButtonFrame},
+                  {D::kTest, D::kButtonFrame}};
+  for (const auto& c : contents) EXPECT_TRUE(inside(at[c.frame], at[c.id])) << c.id << " in " << c.frame;
 }
 
 // The ".ste" files: what a load sets (defaults for what the file lacks),
@@ -898,3 +942,98 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
     Click(d, IDOK);
   }, 60000);  // every step of a drag redesigns the crossovers: slow under the sanitizers
 }
+
+namespace {
+
+using namespace rx;
+
+struct WidthShown {
+  ProjektInfo* project = nullptr;
+  int control = 0;
+  float value = -1.0f;
+  int count = 0;
+};
+WidthShown g_widthShown;
+void RecordMixerControl(ProjektInfo* project, int control, float value) {
+  g_widthShown = WidthShown{project, control, value, g_widthShown.count + 1};
+}
+
+// Opened from the mixer's master section, the middle band's width typed in
+// the dialog also goes to the mixer's own width control; from elsewhere, or
+// for a project the mixer does not show, it does not.
+class EnhancerInTheMixer : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    InstallDynamicsDialogs();
+    SetMixerControlValueSink(&RecordMixerControl);
+  }
+  void TearDown() override {
+    SetMixerControlValueSink(nullptr);
+    SelectProjectMixState(nullptr);
+    RemoveDynamicsDialogs();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    ProjectTest::TearDown();
+  }
+};
+
+TEST_F(EnhancerInTheMixer, TheMiddleWidthGoesToTheMixersWidthControl) {
+  const struct Case {
+    const char* name;
+    int kind;
+    bool mixerShowsIt;
+    const char* typed;
+    float shown;  // -1: nothing sent
+  } cases[] = {
+      {"mixer master, 150 %", 4, true, "150", 0.75f},
+      {"mixer master, 0 %", 4, true, "0", 0.0f},
+      {"mixer track", 3, true, "150", -1.0f},
+      {"another project in the mixer", 4, false, "150", -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* arr = Arrangement("a", 1);
+    ASSERT_NE(arr, nullptr);
+    CAudioEffect** master = effects::GetMasterFxChain(arr, true);
+    ASSERT_TRUE(master != nullptr && effects::EnsureMasterAudioFXChain(arr));
+    auto* enhancer = dynamic_cast<CMultibandEnhancer*>(InsertEffectIntoChain(*master, 235, 0));
+    ASSERT_NE(enhancer, nullptr);
+    SelectProjectMixState(c.mixerShowsIt ? arr : nullptr);
+    g_widthShown = WidthShown{};
+    {
+      // As the mixer's slot opens it: the effect asks its engine.
+      EffectDialogContext context;
+      context.kind = c.kind;
+      context.number = c.kind == 3 ? 0 : -1;
+      std::vector<WidthShown> seen;
+      ui::testing::ModalGuard guard(
+          [&](HWND d) {
+            g_widthShown = WidthShown{};
+            // The edit tells its change as typing does.
+            SetDlgItemText(d, D::kStereoEdit2, c.typed);
+            seen.push_back(g_widthShown);
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          },
+          5000);
+      EXPECT_EQ(enhancer->OpenDialog(&context), 2);
+      ASSERT_EQ(seen.size(), 1u);
+      g_widthShown = seen[0];
+      EXPECT_EQ(context.project, c.mixerShowsIt ? arr : nullptr) << "the project comes back";
+    }
+    if (c.shown < 0) {
+      EXPECT_EQ(g_widthShown.count, 0);
+    } else {
+      EXPECT_EQ(g_widthShown.count, 1);
+      EXPECT_EQ(g_widthShown.project, arr);
+      EXPECT_EQ(g_widthShown.control, kMixerWidthControl);
+      EXPECT_FLOAT_EQ(g_widthShown.value, c.shown);
+    }
+    SelectProjectMixState(nullptr);
+    CloseAllProjekte(0);
+  }
+}
+
+}  // namespace

@@ -233,3 +233,74 @@ TEST(EngineFilterGraph, NothingIsPaintedBeforeTheEngineMadeItsCurves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The graph's layout comes from the controls of the dialog it serves: the
+// plot where the graph control lies (an older layout's 338 without 509),
+// the meter's two bars by the meter, and the dark or plain colours.
+TEST(EngineFilterGraph, TheLayoutTakesThePlotAndMeterPlacesFromTheDialog) {
+  RegisterStandardControls();
+  const struct Case {
+    const char* name;
+    bool graph, olderGraph, meter;
+    int flags;
+  } cases[] = {
+      {"graph, meter, dark", true, true, true, kGraphDarkColours},
+      {"older graph only, plain", false, true, true, 0},
+      {"no graph, no meter", false, false, false, kGraphDarkColours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDSPEngine engine(3, 1, 0, 2048);
+    SpectrumGraph& g = engine.Graph();
+    g.layout.workingRect = g.layout.homeRect = {1, 2, 3, 4};
+    HWND dialog = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 50, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    auto child = [&](int id, int x, int y, int cx, int cy) {
+      ASSERT_NE(CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, x, y, cx, cy, dialog,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr),
+                nullptr);
+    };
+    if (c.graph) child(509, 12, 30, 250, 160);
+    if (c.olderGraph) child(338, 20, 40, 200, 100);
+    if (c.meter) child(835, 300, 20, 40, 150);
+    GraphTools tools;
+    InitGraphLayout(&engine, dialog, c.flags, &tools);
+    const GraphRect expected = c.graph ? GraphRect{12, 30, 262, 190} : c.olderGraph ? GraphRect{20, 40, 220, 140}
+                                                                                   : GraphRect{1, 2, 3, 4};
+    for (const GraphRect* r : {&g.layout.workingRect, &g.layout.homeRect}) {
+      EXPECT_EQ(r->left, expected.left);
+      EXPECT_EQ(r->top, expected.top);
+      EXPECT_EQ(r->right, expected.right);
+      EXPECT_EQ(r->bottom, expected.bottom);
+    }
+    if (c.meter) {
+      EXPECT_EQ(g.layout.meterBars[0].x, 299);
+      EXPECT_EQ(g.layout.meterBars[1].x, 335);
+      for (const GraphMeterBar& bar : g.layout.meterBars) {
+        EXPECT_EQ(bar.y, 170);
+        EXPECT_FLOAT_EQ(bar.level, -100.0f);
+      }
+    }
+    const bool dark = c.flags != 0;
+    EXPECT_EQ(g.layout.colours[kGraphBackground], dark ? RGB(21, 29, 50) : RGB(0, 0, 0));
+    EXPECT_EQ(g.layout.colours[kGraphGrid], dark ? RGB(65, 94, 138) : RGB(0, 128, 0));
+    EXPECT_EQ(g.layout.colours[kGraphFilter1], RGB(255, 0, 0));
+    EXPECT_EQ(g.layout.colours[kGraphIn2], dark ? RGB(255, 198, 0) : PALETTERGB(255, 255, 0));
+    EXPECT_EQ(g.layout.gainDivisions, 8);
+    EXPECT_FLOAT_EQ(g.info.levelScale, 1.1f);
+    // Pens and brushes in those colours, freed again.
+    LOGPEN pen{};
+    ASSERT_NE(tools.handles[GraphTools::kGrid], nullptr);
+    ASSERT_EQ(GetObject(tools.handles[GraphTools::kGrid], sizeof pen, &pen), static_cast<int>(sizeof pen));
+    EXPECT_EQ(pen.lopnColor & 0xFFFFFF, g.layout.colours[kGraphGrid]);
+    EXPECT_NE(tools.handles[GraphTools::kPlotBrush], nullptr);
+    FreeGraphObjects(&tools);
+    for (HGDIOBJ h : tools.handles) EXPECT_EQ(h, nullptr);
+    DestroyWindow(dialog);
+  }
+}
+
+}  // namespace

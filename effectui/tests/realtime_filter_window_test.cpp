@@ -187,6 +187,44 @@ TEST_F(FftProcessorDialog, FromTheRackTheLearningControlsStayHiddenAndTheSourceB
   });
 }
 
+// The engine's graph lies where the dialog's graph lies, in the dark
+// colours, with pens made for the time the dialog is open; the big frame
+// fills the space between the preset row and the button row, behind
+// everything.
+TEST_F(FftProcessorDialog, TheEnginesGraphAndTheBigFrameTakeTheirPlacesFromTheDialog) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    auto place = [dlg](int id) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(dlg, id), &r);
+      MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    ASSERT_NE(d.engine(), nullptr);
+    const GraphLayout& l = d.engine()->Graph().layout;
+    const RECT graph = place(D::kGraph);
+    EXPECT_EQ((std::vector<int>{l.workingRect.left, l.workingRect.top, l.workingRect.right, l.workingRect.bottom}),
+              (std::vector<int>{graph.left, graph.top, graph.right, graph.bottom}));
+    EXPECT_EQ(l.homeRect.left, graph.left);
+    EXPECT_EQ(l.homeRect.bottom, graph.bottom);
+    const RECT meter = place(D::kMeter);
+    EXPECT_EQ(l.meterBars[0].x, meter.left - 1);
+    EXPECT_EQ(l.meterBars[1].x, meter.left + 35);
+    EXPECT_EQ(l.meterBars[1].y, meter.bottom);
+    EXPECT_EQ(l.colours[kGraphBackground], RGB(21, 29, 50));
+    for (HGDIOBJ h : {d.graphTools().handles[GraphTools::kGrid], d.graphTools().handles[GraphTools::kPlotBrush]})
+      EXPECT_NE(h, nullptr);
+    const RECT presets = place(D::kFramePresets), buttons = place(D::kFrameButtons), big = place(D::kFrameBig);
+    ASSERT_LT(presets.bottom, buttons.top);
+    EXPECT_EQ((std::vector<int>{big.left, big.top, big.right, big.bottom}),
+              (std::vector<int>{buttons.left, presets.bottom, presets.right, buttons.top}));
+    EXPECT_FALSE(Visible(dlg, D::kFrameBig)) << "the template keeps it hidden";
+    for (int id : {D::kFramePresets, D::kFrameButtons}) EXPECT_TRUE(Visible(dlg, id)) << id;
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg, D::kFrameBig), GW_HWNDNEXT), nullptr) << "at the bottom of the z-order";
+    Click(dlg, IDOK);
+    for (HGDIOBJ h : d.graphTools().handles) EXPECT_EQ(h, nullptr) << "freed when the dialog ends";
+  });
+}
+
 TEST_F(FftProcessorDialog, AnAllZeroCurveStartsFlatAndAnyAudibleValueIsKept) {
   const struct {
     float value;

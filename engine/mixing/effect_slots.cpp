@@ -659,9 +659,34 @@ int64_t SwitchObjectFx(ProjektInfo* project, PlayListEntry* object, int slot, in
       state = SwitchBit(&object->ple_Flags1, kObjectEffectsOff, true, op,
                         NeedsConfigured(op) && object->ple_PluginSlots != nullptr, true, nullptr);
       break;
+    case 4:
+    case 69: {
+      // The object's own record: without one there is nothing on and no
+      // settings; switching on makes it.
+      DynamicsSettings* dyn = object->objectDynamics;
+      if (dyn == nullptr) {
+        const Decision d = Decide(op, false, true, false);
+        if (d.query || d.value == 0) return 0;
+        dyn = GetOrCreateObjectDistortion(object, 1, nullptr, project);
+        if (dyn == nullptr) return -1;
+      }
+      const bool distortion = slot == 69;
+      const uint32_t settings = distortion ? kDistSettings : kDynSettings;
+      if (op == kFxClearSettings) {
+        if (distortion)
+          ClearDistortion(dyn);
+        else
+          dyn->ownerFlags &= ~kDynSettings;
+      }
+      const int32_t flagsBefore = dyn->ownerFlags;
+      auto* word = reinterpret_cast<uint32_t*>(&dyn->ownerFlags);
+      state = SwitchBit(word, distortion ? kDistOn : kDynOn, false, op, true, (*word & settings) != 0, nullptr);
+      if (state < 0) return state;
+      int64_t result = state;
+      if (dyn->ownerFlags != flagsBefore) result |= static_cast<int64_t>(static_cast<uint32_t>(dyn->ownerFlags)) << 32;
+      return result;
+    }
     default:
-      // Dynamics and distortion need the object's own dynamics record,
-      // which objects do not carry yet.
       return -1;
   }
   if (state < 0) return state;

@@ -223,6 +223,13 @@ void ReleaseObjectEqIfFlat(PlayListEntry* object);
 [[nodiscard]] DynamicsSettings* GetOrCreateObjectDynamics(PlayListEntry* object, int mode,
                                                          const DynamicsSettings* source,
                                                          const ProjektInfo* project);
+// The editors of an object's dynamics and distortion ask for the same
+// record under this name (its distortion settings live in it).
+[[nodiscard]] inline DynamicsSettings* GetOrCreateObjectDistortion(PlayListEntry* object, int mode,
+                                                                  const DynamicsSettings* defaults,
+                                                                  const ProjektInfo* project) {
+  return GetOrCreateObjectDynamics(object, mode, defaults, project);
+}
 // 1 when exactly one is null or the settings (the first eight words and the
 // output gain) differ.
 [[nodiscard]] int ObjectDynamicsDiffers(const DynamicsSettings* a, const DynamicsSettings* b);

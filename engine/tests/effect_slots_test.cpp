@@ -164,6 +164,47 @@ TEST_F(EffectSlotsTest, ObjectSlotsReportTheirFlagWord) {
   EXPECT_EQ(SwitchObjectFx(project_, &object, 39, kFxOn), -1);
 }
 
+// An object's dynamics (4) and distortion (69) switch its own record: on
+// makes it, a query or an off without one finds nothing; the distortion's
+// reset drops its amount and its settings mark.
+TEST_F(EffectSlotsTest, AnObjectsDynamicsAndDistortionSwitchItsOwnRecord) {
+  const struct Case {
+    int slot, op;
+    int64_t state;
+    bool made;
+    uint32_t onBit;  // of the record's flags
+  } cases[] = {
+      {4, kFxQueryOn, 0, false, 0},       {69, kFxQuerySettings, 0, false, 0}, {69, kFxOff, 0, false, 0},
+      {69, kFxOn, 1, true, 0x8},          {4, kFxOn, 1, true, 0x400},          {69, kFxToggle, 1, true, 0x8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.slot << " op " << c.op);
+    PlayListEntry object{};
+    const int64_t r = SwitchObjectFx(project_, &object, c.slot, c.op);
+    EXPECT_EQ(r & 0xFFFFFFFF, c.state);
+    ASSERT_EQ(object.objectDynamics != nullptr, c.made);
+    if (c.made) {
+      EXPECT_NE(static_cast<uint32_t>(object.objectDynamics->ownerFlags) & c.onBit, 0u);
+      EXPECT_EQ(r >> 32, static_cast<uint32_t>(object.objectDynamics->ownerFlags)) << "the changed flag word";
+      EXPECT_EQ(SwitchObjectFx(project_, &object, c.slot, kFxQueryOn), 1);
+      EXPECT_EQ(SwitchObjectFx(project_, &object, c.slot, kFxOn), 1) << "no change: no flag word";
+    }
+    FreeObjectDynamics(&object);
+  }
+  // A distortion with settings is reset and switched off.
+  PlayListEntry object{};
+  DynamicsSettings* dyn = GetOrCreateObjectDistortion(&object, 1, nullptr, project_);
+  ASSERT_NE(dyn, nullptr);
+  dyn->Distortion = 40;
+  dyn->ownerFlags |= 0xC;
+  EXPECT_EQ(SwitchObjectFx(project_, &object, 69, kFxQuerySettings), 1);
+  EXPECT_EQ(SwitchObjectFx(project_, &object, 69, kFxClearSettings) & 0xFFFFFFFF, 0);
+  EXPECT_EQ(dyn->Distortion, 0);
+  EXPECT_EQ(dyn->ownerFlags & 0xC, 0);
+  EXPECT_EQ(SwitchObjectFx(project_, &object, 69, kFxQuerySettings), 0);
+  FreeObjectDynamics(&object);
+}
+
 TEST_F(EffectSlotsTest, OldSlotListsGetTheFxInsertsSlot) {
   struct Case {
     const char* name;

@@ -1,12 +1,29 @@
 #include "io/services/mixer_strips.h"
 
+#include <atomic>
+
+#include "effects/framework/audio_effect.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/services/unbuilt_commands.h"
+#include "io/services/project_io.h"
 
 namespace rx {
 
 namespace {
 constexpr const char* kMixerWindow = "The mixer window";
+constexpr int kMultibandEnhancer = 235, kMiddleWidth = 13;
+std::atomic<MixerControlValueSink> g_controlSink{nullptr};
 }  // namespace
+
+void SetMixerControlValueSink(MixerControlValueSink sink) { g_controlSink.store(sink); }
+
+void SyncMixerStereoWidth(ProjektInfo* project) {
+  const MixerControlValueSink sink = g_controlSink.load();
+  if (sink == nullptr || project == nullptr || GetMixerProjekt() != project) return;
+  CAudioEffect* enhancer = GetMasterChainEffect(project, kMultibandEnhancer, false, -1, nullptr);
+  if (enhancer == nullptr || enhancer->GetEffectId() != kMultibandEnhancer) return;
+  sink(project, kMixerWidthControl, enhancer->GetParameterValueById(kMiddleWidth) * 0.005f);
+}
 
 MixerStrip* HasMixerStrip(const SampleInfo*) { return nullptr; }
 

@@ -29,6 +29,18 @@ int ResetMixerStripAuxSends(ProjektInfo* project);
 // tracks. 0 without the window (the user is told), 1 done.
 int SetMixerControlOnSelectedTracks(ProjektInfo* project, int on);
 
+// The mixer's master width control (214) shows the middle band's width of
+// the multiband stereo enhancer (effect 235) in the master chain of the
+// project the mixer shows, as width x 0.005 (0 .. 1 for 0 .. 200 %).
+// Nothing for another project, without that effect, or while no mixer
+// window takes its controls' values.
+inline constexpr int kMixerWidthControl = 214;
+void SyncMixerStereoWidth(ProjektInfo* project);
+// The mixer window takes the values of its master section's controls here
+// while it is open; null when it closes.
+using MixerControlValueSink = void (*)(ProjektInfo* project, int control, float value);
+void SetMixerControlValueSink(MixerControlValueSink sink);
+
 // The monitor mode of the mixer: off while the window is missing.
 [[nodiscard]] int GetMonitorMode(const ProjektInfo* project);
 // 0 without the window (the user is told), 1 switched.

@@ -686,6 +686,111 @@ TEST_F(DialogTest, ADialogThatErasesItsFaceShowsIt) {
   g_dialogBrush = nullptr;
 }
 
+// A face that differs at every client point, so that a face drawn a pixel
+// off shows: painted point by point, or with a brush of a picture that
+// differs at every point of its 8 x 8 tile.
+COLORREF PatternAt(int x, int y) { return RGB((x * 7) & 0xFF, (y * 11) & 0xFF, 90); }
+COLORREF TileAt(int x, int y) { return RGB(((x & 7) * 30) + 10, ((y & 7) * 30) + 10, 200); }
+HBRUSH g_tileBrush = nullptr;
+INT_PTR PatternProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_ERASEBKGND) {
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    RECT box{};
+    GetClipBox(dc, &box);
+    if (g_tileBrush != nullptr) {
+      FillRect(dc, &box, g_tileBrush);
+    } else {
+      for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) SetPixelV(dc, x, y, PatternAt(x, y));
+    }
+    SetDlgMsgResult(hwnd, TRUE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Under a control that draws nothing inside itself the dialog's face
+// shows exactly where it lies on the dialog, also under a control with a
+// border or an edge, whose inside starts further in than its window; and
+// after the control was moved, whether or not it was resized too.
+TEST_F(DialogTest, TheFaceUnderAControlLiesWhereItIsOnTheDialog) {
+  constexpr int kGroup = 1030;
+  uint32_t tile[64];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const COLORREF c = TileAt(x, y);
+      tile[8 * y + x] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+  HBITMAP tilePicture = CreateBitmap(8, 8, 1, 32, tile);
+  struct Case {
+    const char* name;
+    DWORD style, exStyle;
+    int dx, dy, grow;  // a move (and resize) after the first paint
+    bool tiled;
+  } cases[] = {
+      {"no border", 0, 0, 0, 0, 0, false},
+      {"border", WS_BORDER, 0, 0, 0, 0, false},
+      {"client edge", 0, WS_EX_CLIENTEDGE, 0, 0, 0, false},
+      {"border and client edge", WS_BORDER, WS_EX_CLIENTEDGE, 0, 0, 0, false},
+      {"border, tiled brush", WS_BORDER, 0, 0, 0, 0, true},
+      {"client edge, tiled brush", 0, WS_EX_CLIENTEDGE, 0, 0, 0, true},
+      {"border, moved", WS_BORDER, 0, 13, 7, 0, false},
+      {"no border, moved", 0, 0, -9, 5, 0, false},
+      {"client edge, moved a pixel, tiled brush", 0, WS_EX_CLIENTEDGE, 1, 1, 0, true},
+      {"border, moved and resized", WS_BORDER, 0, -11, -6, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_tileBrush = c.tiled ? CreatePatternBrush(tilePicture) : nullptr;
+    const auto expected = [&c](int x, int y) { return c.tiled ? TileAt(x, y) : PatternAt(x, y); };
+    DialogTemplate t = FormTemplate();
+    t.style |= WS_VISIBLE;
+    t.items.push_back({"Button", kGroup, "", 62, 36, 52, 40, BS_GROUPBOX | WS_VISIBLE | c.style});
+    t.items.back().exStyle = c.exStyle;
+    Recorder& rec = NewRecorder();
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, &PatternProc, reinterpret_cast<LPARAM>(&rec));
+    ASSERT_NE(d, nullptr);
+    Pump();
+    HWND group = GetDlgItem(d, kGroup);
+    ASSERT_NE(group, nullptr);
+    if (c.dx != 0 || c.dy != 0 || c.grow != 0) {
+      const RECT r = ChildRect(d, kGroup);
+      MoveWindow(group, r.left + c.dx, r.top + c.dy, r.right - r.left + c.grow, r.bottom - r.top + c.grow, TRUE);
+      Pump();
+    }
+    const QImage shot = Snapshot(d);
+    RECT wr{};
+    GetWindowRect(d, &wr);
+    // The middle of the group box, away from its edge line.
+    RECT inside{};
+    GetClientRect(group, &inside);
+    int wrong = 0;
+    std::string first;
+    for (int y = inside.bottom / 3; y < inside.bottom * 2 / 3; ++y) {
+      for (int x = 8; x < inside.right - 8; ++x) {
+        POINT at{x, y};
+        ClientToScreen(group, &at);
+        POINT face = at;
+        ScreenToClient(d, &face);
+        const COLORREF seen = PixelAt(shot, at.x - wr.left, at.y - wr.top);
+        if (seen == expected(face.x, face.y)) continue;
+        if (wrong++ == 0) {
+          char text[96];
+          std::snprintf(text, sizeof text, "at (%d, %d) %06lx, not %06lx", int(face.x), int(face.y),
+                        static_cast<unsigned long>(seen), static_cast<unsigned long>(expected(face.x, face.y)));
+          first = text;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << first;
+    DestroyWindow(d);
+    if (g_tileBrush != nullptr) DeleteObject(g_tileBrush);
+    g_tileBrush = nullptr;
+  }
+  DeleteObject(tilePicture);
+}
+
 // A control the template leaves hidden stays off the screen when its
 // dialog shows, until it is shown itself; the shown ones show.
 TEST_F(DialogTest, AControlMadeHiddenStaysOffTheScreenWhenItsDialogShows) {

@@ -257,6 +257,12 @@ void DefaultNcPaint(WindowObj* w) {
   SurfaceChanged(w);
 }
 
+bool ShowsParentFace(const WindowObj* w) {
+  if (!w->parent || !(w->cls->wc.style & CS_PARENTDC)) return false;
+  const WindowObj* p = Find(w->parent);
+  return p != nullptr && !(p->style & WS_CLIPCHILDREN);
+}
+
 namespace {
 // Parents erasing for a child just now: a parent that redraws its children
 // while it erases (a skinned dialog blitting them) must not be asked again
@@ -271,10 +277,9 @@ std::set<HWND> g_erasingParents;
 // face there, the default its brush. Not under a parent that clips its
 // children: on screen it never paints under them.
 void EraseParentUnder(WindowObj* w, const QRegion& area) {
-  if (!w->parent || !(w->cls->wc.style & CS_PARENTDC) || area.isEmpty()) return;
+  if (area.isEmpty() || !ShowsParentFace(w)) return;
   HWND parent = w->parent;
-  WindowObj* p = Find(parent);
-  if (!p || (p->style & WS_CLIPCHILDREN) || g_erasingParents.count(parent)) return;
+  if (g_erasingParents.count(parent)) return;
   HRGN clip = rx::ui::gdi::RegionFromQRegion(area);
   HDC dc = OpenDC(w, POINT{-w->rect.x(), -w->rect.y()}, clip);
   DeleteObject(reinterpret_cast<HGDIOBJ>(clip));

@@ -1015,6 +1015,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if ((sized || (pos.flags & SWP_FRAMECHANGED)) && !(pos.flags & SWP_NOREDRAW)) {
     w->frameDirty = true;
     InvalidateWindowArea(w, QRegion(w->client), true, false);
+  } else if (moved && !(pos.flags & SWP_NOREDRAW) && ShowsParentFace(w)) {
+    // Its surface holds the parent's face of the old place: moved, it
+    // shows that of the new place.
+    InvalidateWindowArea(w, QRegion(w->client), true, false);
   }
   if (pos.flags & SWP_FRAMECHANGED) w->frameDirty = true;
 

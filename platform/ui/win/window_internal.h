@@ -105,6 +105,9 @@ bool TakeTypedChar(const MSG& keyDown, UINT* ch);
 // Painting.
 bool NeedsPaint(const WindowObj* w);
 void PaintWindowNow(WindowObj* w);  // WM_NCPAINT / WM_ERASEBKGND / WM_PAINT
+// A control drawn on its parent's DC (CS_PARENTDC) under a parent that does
+// not clip its children: its surface carries the parent's face under it.
+bool ShowsParentFace(const WindowObj* w);
 void EnsureSurface(WindowObj* w);
 void DefaultNcPaint(WindowObj* w);
 // The frame's scroll bars of a window, drawn with a DC on its whole window.
