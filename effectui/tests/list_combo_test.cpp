@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "effectui/compute/combo_box_list.h"
-#include "effectui/controls/combo_box_dialogs.h"
+#include "effectui/compute/list_combo.h"
+#include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/services/preset_combo_text.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"

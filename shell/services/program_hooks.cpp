@@ -20,7 +20,7 @@
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
-#include "effectui/controls/combo_box_dialogs.h"
+#include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"

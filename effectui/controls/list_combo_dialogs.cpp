@@ -1,6 +1,6 @@
-#include "effectui/controls/combo_box_dialogs.h"
+#include "effectui/controls/list_combo_dialogs.h"
 
-#include "effectui/compute/combo_box_list.h"
+#include "effectui/compute/list_combo.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/winapi.h"
 

@@ -1,4 +1,4 @@
-#include "effectui/compute/combo_box_list.h"
+#include "effectui/compute/list_combo.h"
 
 #include <algorithm>
 #include <atomic>
