@@ -85,17 +85,20 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*prog
   if (peak == nullptr || peak->si_Size == 0) return 0;
   if (start + count > sample->si_Size) count = sample->si_Size - start;
   const int channels = sample->si_Channels == 2 ? 2 : 1;
-  // A start inside a block would measure values of two blocks into one
-  // entry and shift every entry after it: the block is measured whole.
-  const int64_t blockStart = start / (kOverviewBlock * channels) * (kOverviewBlock * channels);
-  count += start - blockStart;
-  start = blockStart;
-  const int64_t firstValue = start / (kOverviewBlock * channels) * channels;
+  // An entry stands for its whole block: a span starting inside one would
+  // measure two blocks into one entry and shift every entry after it, and
+  // one ending inside one would leave the peak of part of it. The blocks
+  // the span touches are measured whole.
+  const int64_t block = kOverviewBlock * channels;
+  const int64_t end = std::min(sample->si_Size, (start + count + block - 1) / block * block);
+  start = start / block * block;
+  count = end - start;
+  const int64_t firstValue = start / block * channels;
   // Whole pairs only: a half pair would read right values as left ones.
   if (channels == 2) count &= ~int64_t{1};
   if (count <= 0) return 0;
   const bool monoFloat = sample->si_Width == 4 && channels == 1;
-  const int64_t blockValues = kOverviewBlock * channels;
+  const int64_t blockValues = block;
   IncompleteAnswer = 1;
   VPointer* in = CreateVPointerAuto(sample, start, 0, __FILE__, __LINE__, 0);
   VPointer* out = CreateVPointer(peak, firstValue, kCursorWrite, peak->si_Width, __FILE__, __LINE__, 0);

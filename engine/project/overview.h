@@ -16,7 +16,7 @@ struct VPointer;
 inline constexpr int64_t kOverviewBlock = 128;
 
 // Rebuilds the overview values of `count` sample values from `start` into
-// the sample's first level, from the start of the block holding `start`.
+// the sample's first level, every block the span touches measured whole.
 // 0 when nothing was done (no overview, no values, or stopped before the
 // first block).
 int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int progress,

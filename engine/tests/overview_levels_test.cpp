@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/import/sampledata.h"
 #include "engine/periphery/regroup.h"
 #include "engine/project/overview.h"
 #include "engine/storage/pagecache.h"
@@ -25,7 +26,9 @@ const int64_t kLengths[] = {0, 1, 127, 128, 129, 16385};
 
 std::vector<int16_t> LevelValues(SampleInfo* s) {
   std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
-  if (!v.empty()) EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+  if (!v.empty()) {
+    EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+  }
   return v;
 }
 
@@ -58,12 +61,16 @@ void FillTrack(SampleInfo* s, int seed) {
                                     ? 20000 + seed + static_cast<int>(i % 7) * 100
                                     : (static_cast<int>(i) * 37 + seed) % 2001 - 1000);
   }
-  if (!v.empty()) ASSERT_TRUE(WriteSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+  if (!v.empty()) {
+    ASSERT_TRUE(WriteSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+  }
 }
 
 void Scramble(SampleInfo* level) {
   std::vector<int16_t> junk(static_cast<size_t>(level->si_Size), 12345);
-  if (!junk.empty()) ASSERT_TRUE(WriteSampleValues(level, 0, junk.data(), static_cast<int64_t>(junk.size()) * 2));
+  if (!junk.empty()) {
+    ASSERT_TRUE(WriteSampleValues(level, 0, junk.data(), static_cast<int64_t>(junk.size()) * 2));
+  }
 }
 
 void ExpectFreshLevels(SampleInfo* s, const char* what) {
@@ -173,6 +180,25 @@ TEST_F(OverviewLevelsTest, EveryRebuildGivesThePeaksOfEveryBlockBegun) {
         ExpectFreshLevels(s, names[path]);
       }
     }
+  }
+}
+
+// A rebuild over a span that ends inside a block measures that block
+// whole, so the loud value at its end is seen.
+TEST_F(OverviewLevelsTest, ARebuildEndingInsideABlockMeasuresItWhole) {
+  for (const int ch : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << ch << " channels");
+    ProjektInfo* p = Track(16385, ch, false);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = GetProjektSample(p, 0);
+    FillTrack(s, 5);
+    Scramble(s->si_Peak);
+    BuildAllPeaks(p, 0, 1000);  // block 7 holds frames 896 to 1023
+    std::vector<int16_t> got = LevelValues(s->si_Peak), want = PeaksOf(LevelValues(s), ch);
+    got.resize(static_cast<size_t>(8 * ch));
+    want.resize(got.size());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(LevelValues(s->si_Peak)[static_cast<size_t>(8 * ch)], 12345) << "a block the span does not touch";
   }
 }
 

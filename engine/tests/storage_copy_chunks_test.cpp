@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/import/sampledata.h"
 #include "engine/import/wavechunks.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
