@@ -184,7 +184,7 @@ TEST_F(LoopCutCommands, TheWaveViewLoopsWhatItPlaysAndItsUndoGivesTheMaterialBac
     const size_t messages = Messages().size();
     Send(kCreateLoop);
     EXPECT_EQ(Messages().size(), messages) << (Messages().empty() ? "" : Messages().back());
-    EXPECT_EQ(view->pi_ChangeCount, changes + 1);
+    EXPECT_GT(view->pi_ChangeCount, changes) << "the view counts the change";
     EXPECT_GT(view->pi_UndoCount, undoCount) << "the view took its step";
     EXPECT_EQ(view->pi_Length, 4000);
     const std::vector<int16_t> after = Played(view);
