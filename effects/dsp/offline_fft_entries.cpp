@@ -261,7 +261,9 @@ int32_t ProcessOfflineSpectralRange(ProjektInfo* project, ProjektInfo* source, i
   }
   const int32_t result = OfflineFFTRun(q);
   if (!t.testFlag) {
-    if (result != 0) rx::BuildUpperPeakLevels(project, 0, project->pi_Length, 1);
+    // The run writes its values past the overview: both levels are made
+    // again over what it wrote.
+    if (result != 0) rx::BuildAllPeaks(project, start, count);
     rx::RedrawArrangement(project);
     if (result != 0) StampPreview();
   }

@@ -37,6 +37,10 @@ struct OverviewWorkerState {
   std::atomic<bool> rangeGrew{false};
   std::function<void(ProjektInfo*)> redraw;
   ProgressReporter progress;
+  // The sample being built, and whether its values changed while it was:
+  // what the build read before the change is built once more.
+  std::atomic<const SampleInfo*> building{nullptr};
+  std::atomic<bool> buildAgain{false};
 };
 
 OverviewWorkerState& S() {
@@ -73,8 +77,18 @@ bool BuildPass() {
         // leaves the restart to it.
         if (w.rangeGrew.exchange(false))
           w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
+        w.buildAgain.store(false);
+        w.building.store(s);
         BuildPeakSample(s, 0, s->si_Size, 1, &w.progress, 0);
         if (s->si_Peak != nullptr) BuildUpperPeakLevel(s, 0, 0, 0);
+        w.building.store(nullptr);
+        if (w.buildAgain.exchange(false)) {
+          // Marked again (the build cleared it): the next pass builds it
+          // from the new values.
+          s->si_Flags3 |= kSiOverviewPending;
+          again = true;
+          continue;
+        }
         s->si_Flags3 &= ~kSiOverviewPending;
         w.builds.fetch_add(1);
         w.doneBytes.fetch_add(SampleBytes(s));
@@ -166,6 +180,16 @@ void WakeOverviewWorker() {
     w.signalled = true;
   }
   w.cv.notify_all();
+}
+
+void RescheduleOverviewOfChangedProjekt(ProjektInfo* project) {
+  if (project == nullptr || !(project->pi_StateFlags & (kPiStateOverviewBusy | kPiStateOverviewScheduled))) return;
+  OverviewWorkerState& w = S();
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+    const bool built = w.building.load() == s;
+    if (built) w.buildAgain.store(true);
+    if (built || (s->si_Flags3 & kSiOverviewPending)) ScheduleOverviewUpdate(project, s);
+  }
 }
 
 int64_t GetPendingOverviewBytes() {

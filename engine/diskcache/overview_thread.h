@@ -42,5 +42,10 @@ bool WaitOverviewWorkerEnd(int ms);
 // batch runs and tools build their overviews themselves.
 void WakeOverviewWorker();
 void EnableOverviewWorker(bool on);
+// After the values of a project changed (an edit, an undo): a build of its
+// overview that is running or waiting reads them again, so that what it
+// read before the change does not stay in the overview. User-interface
+// thread.
+void RescheduleOverviewOfChangedProjekt(ProjektInfo* project);
 
 }  // namespace rx

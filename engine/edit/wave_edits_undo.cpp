@@ -1,6 +1,10 @@
 #include "engine/edit/wave_edits_undo.h"
 
+#include <algorithm>
+
 #include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/project/overview.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/storage/progress.h"
 #include "shell/services/project_shell.h"
@@ -13,6 +17,10 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
                          int64_t newEnd, int kind, int functionId, uint32_t copyOption) {
   Keep();
   project_ = project;
+  // An edit that changes the length moves everything after it.
+  toEnd_ = end - start != newEnd - newStart || kind == kUndoStepErase || kind == kUndoStepInsert;
+  from_ = std::max<int64_t>(0, std::min(start, newStart));
+  to_ = std::max(end, newEnd);
   WaveRangeUndoRequest r;
   r.project = project;
   r.start = start;
@@ -61,6 +69,16 @@ int RangeEditStep::RollBack() {
 }
 
 void RangeEditStep::Keep() {
+  // The values' writers keep the first overview level; the level above is
+  // made from it and would go on showing the wave of before.
+  if (project_ != nullptr && project_->pi_Kind == kProjektWave) {
+    const int64_t to = toEnd_ ? project_->pi_Length : std::min(to_, project_->pi_Length);
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project_->pi_Samples); s != nullptr && to > from_;
+         s = ListNextAs(s)) {
+      const int64_t ch = s->si_Channels == 2 ? 2 : 1;
+      (void)BuildUpperPeakLevel(s, from_ * ch, (to - from_) * ch, 0);
+    }
+  }
   if (private_) Release();
   copy_ = nullptr;
   project_ = nullptr;

@@ -42,7 +42,8 @@ class RangeEditStep {
   // the restore failed too.
   int RollBack();
   // The edit is done: a listed step stays in the history, a private copy is
-  // closed.
+  // closed, and the upper overview level follows the first over the span
+  // the edit changed.
   void Keep();
   // Forgets the step without applying it (the edit put the project back
   // itself, or never changed it): off the history, the copy closed.
@@ -54,6 +55,8 @@ class RangeEditStep {
  private:
   void Release();
   ProjektInfo* project_ = nullptr;
+  int64_t from_ = 0, to_ = 0;  // the frames whose overview the edit may have changed
+  bool toEnd_ = false;
   ProjektInfo* copy_ = nullptr;
   bool private_ = false;
 };

@@ -53,6 +53,20 @@ std::string ReplaceExtension(const std::string& path, const std::string& ext) {
   return base + ext;
 }
 
+// The values of a sample's first level that stand for the values
+// [start, start + count) of the sample, the entries of a last block the
+// span only touches included.
+struct ValueSpan {
+  int64_t start = 0, count = 0;
+};
+ValueSpan SpanAbove(const SampleInfo* s, int64_t start, int64_t count) {
+  const int64_t ch = s->si_Channels == 2 ? 2 : 1;
+  const int64_t block = kOverviewBlock * ch;
+  const int64_t from = std::max<int64_t>(start, 0) / block * ch;
+  const int64_t to = (std::max<int64_t>(start + count, 0) + block - 1) / block * ch;
+  return {from, to - from};
+}
+
 bool FileTime(const std::string& path, struct timespec* out) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -64,21 +78,27 @@ bool FileTime(const std::string& path, struct timespec* out) {
 
 int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*progress*/,
                     ProgressReporter* /*outer*/, int /*wait*/) {
-  if (sample == nullptr || sample->si_Size < kOverviewBlock || start < 0) return 0;
+  // A wave shorter than one block still has its entry, as the cursors'
+  // overview writers and a new project give it.
+  if (sample == nullptr || sample->si_Size <= 0 || start < 0) return 0;
   SampleInfo* peak = sample->si_Peak;
   if (peak == nullptr || peak->si_Size == 0) return 0;
   if (start + count > sample->si_Size) count = sample->si_Size - start;
   const int channels = sample->si_Channels == 2 ? 2 : 1;
-  int64_t firstValue = start / kOverviewBlock;
-  if (channels == 2) {
-    // Whole pairs only: an odd start would read right values as left ones.
-    start &= ~int64_t{1};
-    count &= ~int64_t{1};
-    firstValue = start / (2 * kOverviewBlock) * 2;
-  }
+  // An entry stands for its whole block: a span starting inside one would
+  // measure two blocks into one entry and shift every entry after it, and
+  // one ending inside one would leave the peak of part of it. The blocks
+  // the span touches are measured whole.
+  const int64_t block = kOverviewBlock * channels;
+  const int64_t end = std::min(sample->si_Size, (start + count + block - 1) / block * block);
+  start = start / block * block;
+  count = end - start;
+  const int64_t firstValue = start / block * channels;
+  // Whole pairs only: a half pair would read right values as left ones.
+  if (channels == 2) count &= ~int64_t{1};
   if (count <= 0) return 0;
   const bool monoFloat = sample->si_Width == 4 && channels == 1;
-  const int64_t blockValues = kOverviewBlock * channels;
+  const int64_t blockValues = block;
   IncompleteAnswer = 1;
   VPointer* in = CreateVPointerAuto(sample, start, 0, __FILE__, __LINE__, 0);
   VPointer* out = CreateVPointer(peak, firstValue, kCursorWrite, peak->si_Width, __FILE__, __LINE__, 0);
@@ -103,7 +123,7 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*prog
 }
 
 FirstLevelBuilder::FirstLevelBuilder(SampleInfo* sample) : sample_(sample) {
-  if (sample == nullptr || sample->si_Peak == nullptr || sample->si_Size < kOverviewBlock) return;
+  if (sample == nullptr || sample->si_Peak == nullptr || sample->si_Size <= 0) return;
   channels_ = sample->si_Channels == 2 ? 2 : 1;
   monoFloat_ = sample->si_Width == 4 && channels_ == 1;
   out_ = CreateVPointer(sample->si_Peak, 0, kCursorWrite, sample->si_Peak->si_Width, __FILE__, __LINE__, 0);
@@ -273,8 +293,9 @@ bool FirstLevelBuilder::Finish() {
 int BuildUpperPeakLevel(SampleInfo* sample, int64_t start, int64_t count, int progress) {
   if (sample == nullptr || sample->si_Peak == nullptr) return 0;
   SampleInfo* first = sample->si_Peak;
-  const int64_t n = count == 0 ? first->si_Size : count / kOverviewBlock;
-  return BuildPeakSample(first, start / kOverviewBlock, n, progress, nullptr, 0);
+  if (count == 0) return BuildPeakSample(first, start / kOverviewBlock, first->si_Size, progress, nullptr, 0);
+  const ValueSpan up = SpanAbove(sample, start, count);
+  return BuildPeakSample(first, up.start, up.count, progress, nullptr, 0);
 }
 
 void BuildUpperPeakLevels(ProjektInfo* project, int64_t start, int64_t count, int progress) {
@@ -304,7 +325,8 @@ void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count, const Sam
     }
     if (s != firstLevelBuilt) BuildPeakSample(s, start, count, 1, nullptr, 0);
     if (s->si_Peak != nullptr) {
-      BuildPeakSample(s->si_Peak, start / kOverviewBlock, count / kOverviewBlock, 1, nullptr, 0);
+      const ValueSpan up = SpanAbove(s, start, count);
+      BuildPeakSample(s->si_Peak, up.start, up.count, 1, nullptr, 0);
     }
     s->si_Flags3 &= ~kSiOverviewPending;
   }

@@ -16,8 +16,9 @@ struct VPointer;
 inline constexpr int64_t kOverviewBlock = 128;
 
 // Rebuilds the overview values of `count` sample values from `start` into
-// the sample's first level. 0 when nothing was done (no overview, fewer
-// than 128 values, or stopped before the first block).
+// the sample's first level, every block the span touches measured whole.
+// 0 when nothing was done (no overview, no values, or stopped before the
+// first block).
 int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int progress,
                     ProgressReporter* outer, int wait);
 // Builds the first level of a sample from its values as they are written,
@@ -25,7 +26,7 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int progre
 // an import builds it from the bytes in hand instead of reading them again.
 class FirstLevelBuilder {
  public:
-  // Nothing is built for a sample without overview or of fewer than 128 values.
+  // Nothing is built for a sample without overview or values.
   explicit FirstLevelBuilder(SampleInfo* sample);
   // For a sample that grows while it is built (a recording appending to
   // it): the values start at `start`, the values of the block that holds

@@ -152,7 +152,7 @@ void InitProjektLists(ProjektInfo* p) {
 bool CreateOverviewLevels(ProjektInfo* p, const NewProjectRequest& r, SampleInfo* s, int channel,
                           bool* needRebuild) {
   *needRebuild = false;
-  const int64_t frames = (r.length + 127) / 128;
+  const int64_t frames = OverviewUnitsFor(r.length);
   SampleRequest req;
   req.frames = frames;
   req.bits = r.bits;
@@ -190,7 +190,7 @@ bool CreateOverviewLevels(ProjektInfo* p, const NewProjectRequest& r, SampleInfo
   s->si_Peak = first;
   SampleRequest second = req;
   second.flags = (req.flags & ~kStorageMask) | kSiRam;
-  second.frames = (frames + 127) / 128;
+  second.frames = OverviewUnitsFor(frames);
   SampleInfo* upper = CreateSample(p, second, "", 1);
   if (upper == nullptr) return false;
   upper->si_Level = 2;

@@ -12,6 +12,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/playback/dither.h"
+#include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projektprobe.h"
@@ -528,7 +529,15 @@ int64_t ReloadProjektPages(ProjektInfo* project) {
     ReReadAllPagesForSI(s, channels * length);
     // One overview entry per channel for every block of 128 frames begun,
     // as a new project's overview is made.
-    if (s->si_Peak != nullptr) ReReadAllPagesForSI(s->si_Peak, (length + 127) / 128 * channels);
+    SampleInfo* first = s->si_Peak;
+    if (first == nullptr) continue;
+    ReReadAllPagesForSI(first, OverviewUnitsFor(length) * channels);
+    // The level above lives in memory only: it follows the first level as
+    // read again, at the length the file now has.
+    if (SampleInfo* upper = first->si_Peak) {
+      (void)SetSampleSize(upper, OverviewUnitsFor(OverviewUnitsFor(length)) * channels, 0, 0);
+      (void)BuildPeakSample(first, 0, first->si_Size, 0, nullptr, 0);
+    }
   }
   return length;
 }

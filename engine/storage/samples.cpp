@@ -942,7 +942,7 @@ SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channe
   s->si_Level = 0;
   if (model->si_Peak != nullptr) {
     SampleRequest pr = req;
-    pr.frames = req.frames / 128;
+    pr.frames = OverviewUnitsFor(req.frames);
     pr.flags = model->si_Peak->si_Flags & ~(0x4000u | kSiWaveFile | kSiReader);
     SampleInfo* p1 = CreateSample(project, pr, MakePeakFileName(project->pi_Folder, title, channel,
                                                                 project->pi_FileFlags),
@@ -954,7 +954,7 @@ SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channe
     p1->si_Level = 1;
     s->si_Peak = p1;
     SampleRequest pr2 = pr;
-    pr2.frames = pr.frames / 128;
+    pr2.frames = OverviewUnitsFor(pr.frames);
     pr2.flags = (pr.flags & ~kSiDisk) | kSiRam;
     SampleInfo* p2 = CreateSample(project, pr2, "", 1);
     if (p2 == nullptr) {
@@ -975,7 +975,9 @@ int IsOverviewFileUsable(SampleInfo* sample, const std::string& fileName) {
   if (h == nullptr) return 0;
   MyClose(h);
   const int64_t ch = sample->si_Channels > 0 ? sample->si_Channels : 1;
-  const int64_t frames = (sample->si_Size / ch) / 128;
+  // The entry of a last part-filled block belongs to the file too: one
+  // without it would show that end of the wave as silence.
+  const int64_t frames = OverviewUnitsFor(sample->si_Size / ch);
   const int64_t width = sample->si_Width > 0 ? sample->si_Width : 2;
   return size >= frames * ch * width ? 1 : 0;
 }

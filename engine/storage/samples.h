@@ -56,6 +56,9 @@ BlockEntry* FindBlockForByte(SampleInfo* sample, int64_t byte);
 void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags);
 void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int index, uint32_t flags);
 SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channel);
+// Overview entries per channel of `frames` frames: every block of 128
+// frames begun has its entry, or the end of the wave would vanish from view.
+constexpr int64_t OverviewUnitsFor(int64_t frames) { return frames > 0 ? (frames + 127) / 128 : 0; }
 // Copies the whole data of `source` into `destination` (a wave project: the
 // values, with the progress text "Cutting..."; an arrangement: the objects
 // over [0, pi_Length)). 1 on success, 0 when the copy failed or was stopped.

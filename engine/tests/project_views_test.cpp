@@ -175,15 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
         OverviewCase{"8-bit -128", 8, 1, {-128.0f}, 128, {127.0f}},
         OverviewCase{"8-bit silence", 8, 1, {0.0f}, 128, {0.0f}},
         OverviewCase{"stereo pairs", 16, 2, {1000.0f, -2000.0f}, 256, {1000.0f, 2000.0f}},
-        OverviewCase{"127 values give none", 16, 1, {500.0f}, 127, {-1.0f}},
+        // A wave shorter than a block has its entry, as the cursors' writers give it.
+        OverviewCase{"127 values give one", 16, 1, {500.0f}, 127, {500.0f}},
+        OverviewCase{"one value gives one", 16, 1, {-700.0f}, 1, {700.0f}},
+        OverviewCase{"63 stereo frames give a pair", 16, 2, {-90.0f, 80.0f}, 126, {90.0f, 80.0f}},
         OverviewCase{"129 values give two", 16, 1, {300.0f}, 129, {300.0f, 300.0f}},
         OverviewCase{"mono float tiny values", 32, 1, {1e-12f}, 128, {0.0f}},
         OverviewCase{"mono float", 32, 1, {-0.5f, 0.25f}, 128, {0.5f}},
         // A range shorter than a block still gives its one value.
         OverviewCase{"100 values from 384", 16, 1, {100.0f, -300.0f}, 640, {-1.0f, 300.0f, -1.0f}, 384, 100, 2},
-        // A stereo range starts on a left value and writes whole pairs.
-        OverviewCase{"stereo from value 385", 16, 2, {1000.0f, -2000.0f}, 1024, {-1.0f, -1.0f, 1000.0f, 2000.0f, -1.0f},
-                     385, 257, 0}));
+        // A stereo range writes whole pairs, for every block it touches
+        // (values 385 to 641: the blocks of frames 128 to 383).
+        OverviewCase{"stereo from value 385", 16, 2, {1000.0f, -2000.0f}, 1024,
+                     {-1.0f, -1.0f, 1000.0f, 2000.0f, 1000.0f, 2000.0f, -1.0f}, 385, 257, 0}));
 
 TEST(OverviewFiles, APeakFileSevenMinutesOlderIsFreshEightMinutesStale) {
   const timespec data{100000, 0};

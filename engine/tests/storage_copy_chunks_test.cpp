@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/import/sampledata.h"
 #include "engine/import/wavechunks.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
@@ -371,7 +372,8 @@ TEST_F(StorageProbeTest, ReloadProjektPagesTakesTheStoredLength) {
 
 // The overview read again with the stored length has an entry per channel
 // for every block of 128 frames begun, as a new project's has: a last
-// block cut short keeps its entries, in pairs for a stereo track.
+// block cut short keeps its entries, in pairs for a stereo track, and the
+// level above, kept in memory only, is made again from what was read.
 TEST_F(StorageProbeTest, ReloadProjektPagesKeepsTheOverviewsLastPartBlock) {
   struct Case {
     int channels;
@@ -387,8 +389,16 @@ TEST_F(StorageProbeTest, ReloadProjektPagesKeepsTheOverviewsLastPartBlock) {
     SampleInfo* peak = Sample(name + ".peak", 32, 16, kSiDisk);
     ASSERT_NE(s, nullptr);
     ASSERT_NE(peak, nullptr);
-    s->si_Channels = peak->si_Channels = c.channels;
+    // The level above lives in memory; it starts with entries of nothing.
+    SampleInfo* upper = Sample("", 8, 16, kSiRam);
+    ASSERT_NE(upper, nullptr);
+    s->si_Channels = peak->si_Channels = upper->si_Channels = c.channels;
     s->si_Peak = peak;
+    peak->si_Peak = upper;
+    std::vector<int16_t> stored(32);
+    for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<int16_t>(100 + 10 * i);
+    ASSERT_TRUE(WriteSampleValues(peak, 0, stored.data(), 64));
+    ASSERT_EQ(WriteAllPagesForSI(nullptr, peak, 0), 1);
     ProjektInfo project{};
     project.pi_Kind = kProjektWave;
     ListInit(&project.pi_Samples, &project.pi_Mode);
@@ -400,6 +410,17 @@ TEST_F(StorageProbeTest, ReloadProjektPagesKeepsTheOverviewsLastPartBlock) {
     EXPECT_EQ(ReloadProjektPages(&project), c.frames);
     EXPECT_EQ(s->si_Size, c.frames * c.channels);
     EXPECT_EQ(peak->si_Size, c.entries);
+    // The level above follows, its last block begun kept too: per channel
+    // the largest of the entries read again.
+    ASSERT_EQ(upper->si_Size, c.channels) << "the upper level";
+    for (int ch = 0; ch < c.channels; ++ch) {
+      int16_t want = 0;
+      for (int64_t i = ch; i < c.entries; i += c.channels) want = std::max(want, stored[static_cast<size_t>(i)]);
+      int16_t got = 0;
+      ASSERT_TRUE(ReadSampleValues(upper, ch * 2, &got, 2));
+      EXPECT_EQ(got, want) << "channel " << ch;
+    }
+    peak->si_Peak = nullptr;
     s->si_Peak = nullptr;
     ListRemove(&s->node, &project.pi_Mode, 0);
   }

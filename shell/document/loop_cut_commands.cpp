@@ -12,8 +12,11 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/edit/range_commands.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/project/projects.h"
 #include "engine/services/strings.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/progress.h"
@@ -40,11 +43,42 @@ bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjek
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsWaveEdit(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) != 0; }
 
+// The wave view loops the material it plays: the span the loop reads
+// from is rendered into a wave of its own, whose object takes the place of
+// the view's objects there, and the loop is made in that wave. The view's
+// own step takes the objects back; the wave keeps a step of its own.
+int CreateLoopInWaveView(ProjektInfo* view) {
+  RangeInfo& r = view->pi_RangeInfo;
+  int64_t left = std::min(r.ri_Left, r.ri_Right), right = std::max(r.ri_Left, r.ri_Right);
+  if (left == right) {
+    left = 0;
+    right = view->pi_Length;
+  }
+  // The view's markers stand where the rendered copy's would.
+  const int64_t fadeStart = SoftLoopFadeStart(view, left, right);
+  if (right <= left || left - fadeStart <= 0) return 0;
+  const int64_t from = std::max<int64_t>(0, left - (right - left));
+  periphery::RenderedRange rendered;
+  if (periphery::RenderRangeToNewWave(view, periphery::kRenderWriteProtected, &rendered, from, right) == 0 ||
+      rendered.source == nullptr || rendered.end - rendered.start < right - from) {
+    return 0;
+  }
+  const int64_t shift = rendered.start - from;
+  const int done = CreateSoftLoop(rendered.source, left + shift, right + shift, left - fadeStart);
+  ProcessRunFlag.store(1);
+  r.ri_Left = left;
+  r.ri_Right = right;
+  // The objects may have been replaced by the render even when the loop
+  // then failed: the step lets the user take that back too.
+  ++view->pi_ChangeCount;
+  (void)CreateUndoProjekt(view, kEffectActionTextId, 0, 0, 0);
+  (void)RefreshProjectWindow(view, 0);
+  return done != 0 ? 1 : 0;
+}
+
 int CreateLoop(ProjektInfo* p) {
   if (Playback().playing.load() != 0) (void)StopPlayback(17);
-  // The wave view of an arrangement would loop a rendered copy of its
-  // range, which has no way back into the arrangement yet.
-  if (IsWaveEdit(p)) return RefuseUnbuiltCommand("A loop in the wave view of an arrangement", 32967);
+  if (IsWaveEdit(p)) return CreateLoopInWaveView(p);
   if (!IsWave(p) || CheckWaveProjektWritable(p, 0) == 0) return 0;
   RangeInfo& r = p->pi_RangeInfo;
   if (r.ri_Left == r.ri_Right) {

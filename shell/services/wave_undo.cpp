@@ -13,6 +13,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_copyrange.h"
@@ -637,6 +638,7 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   const int32_t run = ProcessRunFlag.exchange(1);
   const ApplyResult r = Apply(project, undo, g, direction);
   ProcessRunFlag.store(run);
+  RescheduleOverviewOfChangedProjekt(project);
   if (r.done) return 1;
   if (r.restored) return 0;
   LastDamage() = Damage{r.from, project->pi_Length};

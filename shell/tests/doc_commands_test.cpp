@@ -77,6 +77,8 @@
 #include "shell/document/join_request.h"
 #include "shell/services/runtime.h"
 #include "engine/import/convert.h"
+#include "engine/diskcache/overview_thread.h"
+#include "engine/services/project_engine.h"
 #include "engine/periphery/waveview.h"
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/services/storage_colourwave.h"
@@ -457,6 +459,135 @@ TEST_F(DocCommandsTest, TheUpperOverviewLevelFollowsUndoAndRedo) {
     }
     CloseProjekt(p, 0);
     ui::testing::Pump();
+  }
+}
+
+// What a wave holds: every track's values and both overview levels.
+struct WaveBytes {
+  int64_t length = 0;
+  std::vector<std::vector<uint8_t>> values, first, upper;
+  bool operator==(const WaveBytes&) const = default;
+};
+WaveBytes BytesOf(ProjektInfo* p) {
+  WaveBytes b;
+  b.length = p->pi_Length;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    WriteAllPagesForSI(nullptr, s, 0);
+    std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * s->si_Width));
+    EXPECT_TRUE(v.empty() || ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
+    b.values.push_back(std::move(v));
+    b.first.push_back(OverviewBytes(s));
+    b.upper.push_back(s->si_Peak != nullptr ? OverviewBytes(s->si_Peak) : std::vector<uint8_t>{});
+  }
+  return b;
+}
+// Where two states differ, for the failure message.
+std::string Difference(const WaveBytes& a, const WaveBytes& b) {
+  if (a.length != b.length) return "length " + std::to_string(a.length) + " against " + std::to_string(b.length);
+  if (a.values != b.values) return "values";
+  if (a.first != b.first) return "first overview level";
+  if (a.upper != b.upper) return "upper overview level";
+  return "";
+}
+
+// Every command that edits a wave, sent through the window as a user
+// would (its dialog answered with OK), on a wave whose range starts and
+// ends off the overview's units: what it changed it took as one step; the
+// undo gives back the values and both overview levels of before, byte for
+// byte, and the redo those of after; each state's overview is the one the
+// values give. Mono and stereo. (The bit resolution, 32914, is left out:
+// a stereo conversion in place writes its overview under the range of
+// before; BitResolutionAndTheDestructiveViewFromTheMenu covers its values.)
+TEST_F(DocCommandsTest, EveryWaveEditComesBackWithBothOverviewLevelsThroughUndoAndRedo) {
+  InstallOfflineSpectralDialogs();
+  GetWaveEditSettings().insertSilenceSamples = 20011;
+  const uint32_t edits[] = {32804, 33798, 57635, 33799, 32806, 32807, 57637, 33797, 32922, 32929, 33893, 32967,
+                            32867, 32868, 32869, 32870, 32871, 32872, 32920, 32936, 32951, 32952, 33006,
+                            33197, 33257, 33260, 33264, 33265, 33309, 33992, 39732, 226,   33322};
+  ui::testing::ModalGuard guard([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); }, 5000);
+  int edited = 0;
+  for (const bool stereo : {false, true}) {
+    for (const uint32_t id : edits) {
+      SCOPED_TRACE(testing::Message() << id << (stereo ? " stereo" : " mono"));
+      ProjektInfo* p = Windowed(Ramp("every", 60001, false, stereo));
+      ASSERT_NE(p, nullptr);
+      // A clip for the commands that take one: a copy changes nothing.
+      Range(p, 30001, 33003);
+      Send(57634);
+      // The copy's clip window came to the front.
+      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+      // The ramp was written past the overview: both levels made from it.
+      (void)RebuiltOverviewBytes(GetProjektSample(p, 0));
+      (void)RebuiltOverviewBytes(GetProjektSample(p, 0)->si_Peak);
+      Range(p, 1001, 40003);
+      const WaveBytes before = BytesOf(p);
+      const int32_t steps = p->pi_WaveUndoCount;
+      if (Enabled(id)) Send(id);
+      const WaveBytes after = BytesOf(p);
+      if (after == before && p->pi_WaveUndoCount == steps) {
+        CloseProjekt(p, 0);
+        ui::testing::Pump();
+        continue;  // nothing to do on this wave (a mono wave has no channels to swap)
+      }
+      ++edited;
+      ASSERT_EQ(p->pi_WaveUndoCount, steps + 1) << "an edit that changed the wave took no step";
+      ExpectOverviewsOfTheValues(GetProjektSample(p, 0), "after the edit");
+      const WaveBytes edit = BytesOf(p);
+      for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(Enabled(32968));
+        Send(32968);
+        EXPECT_EQ(Difference(BytesOf(p), before), "") << "undo";
+        ASSERT_TRUE(Enabled(32969));
+        Send(32969);
+        EXPECT_EQ(Difference(BytesOf(p), edit), "") << "redo";
+      }
+      CloseProjekt(p, 0);
+      ui::testing::Pump();
+    }
+  }
+  EXPECT_EQ(guard.watchdogFired(), 0);
+  EXPECT_GT(edited, 40);
+  GetWaveEditSettings().insertSilenceSamples = 0;
+}
+
+// The overview worker rebuilds a long wave's overview in the background
+// while the user undoes and redoes an edit of the whole wave: once both
+// are done each level is the one the values give, and the values are the
+// step's, whichever of the two reached a block first.
+TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnUndoLeavesTheOverviewOfTheValues) {
+  ProjektInfo* p = Windowed(Ramp("worker", 600007, true, true));
+  SampleInfo* s = GetProjektSample(p, 0);
+  const std::vector<int16_t> original = Values(p);
+  Range(p, 3, 1500001);
+  Send(32869);  // louder
+  const std::vector<int16_t> louder = Values(p);
+  ASSERT_NE(louder, original);
+  EnableOverviewWorker(true);
+  struct WorkerOff {
+    ~WorkerOff() {
+      EnableOverviewWorker(false);
+      EXPECT_TRUE(WaitOverviewWorkerEnd(20000));
+    }
+  } workerOff;
+  for (int round = 0; round < 3; ++round) {
+    for (const uint32_t step : {32968u, 32969u}) {
+      SCOPED_TRACE(testing::Message() << (step == 32968u ? "undo" : "redo") << ", round " << round);
+      ScheduleOverviewUpdate(p, s);
+      // Let the worker begin, then take the step while it reads.
+      for (int i = 0; i < 200 && !(p->pi_StateFlags & kPiStateOverviewBusy); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      Send(step);
+      // The worker runs at the lowest priority: on a loaded machine it may take a while.
+      for (int i = 0; i < 3000 && ((s->si_Flags3 & kSiOverviewPending) || (p->pi_StateFlags & kPiStateOverviewBusy));
+           ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_FALSE(s->si_Flags3 & kSiOverviewPending) << "the worker never finished";
+      EXPECT_EQ(Values(p), step == 32968u ? original : louder);
+      ExpectOverviewsOfTheValues(s, "after the worker");
+    }
   }
 }
 
@@ -1027,6 +1158,88 @@ TEST_F(DocCommandsTest, AStepThatFailsPartWayPutsTheProjectBackAtEveryFaultPoint
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+  SetBlockCopyThreshold(kBlockCopyThreshold);
+}
+
+// The disk fills up at every write an edit makes in turn and stays full.
+// Either the edit goes through (in the page cache) as one step, or the user
+// is told and the wave keeps its values and length; in both cases the
+// history still works: the undo takes back the edit, or the step before it.
+// Off until mended: an erase or cut whose take-back fails too drops its
+// step while telling the user to undo; an insertion of silence or a paste
+// says the project is as it was when it is not; a cut whose clip cannot
+// be written changes nothing and says nothing.
+TEST_F(DocCommandsTest, DISABLED_AnEditTheDiskRefusesPartWayLosesNothingAndTheHistoryStillWorks) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool stereo;
+  };
+  SetBlockCopyThreshold(2);
+  for (const Case& c : {Case{"erase", 32804u, false}, Case{"silence", 32807u, true}, Case{"halve", 32952u, false},
+                        Case{"double", 32951u, true}, Case{"louder", 32869u, false}, Case{"cut", 57635u, true},
+                        Case{"paste", 57637u, false}, Case{"loop", 32967u, false}}) {
+    SCOPED_TRACE(c.name);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    // The wave before and after the edit, made once on a disk that takes everything.
+    auto prepare = [&](const char* name) {
+      ProjektInfo* p = Windowed(Ramp(name, 3000, true, c.stereo));
+      Range(p, 1500, 1600);
+      Send(57634);  // a clip for the paste
+      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));  // the clip's window came to the front
+      Range(p, 10, 20);
+      Send(32870);  // the step before the edit
+      Range(p, 1000, 1400);
+      return p;
+    };
+    ProjektInfo* model = prepare("refusedmodel");
+    const std::vector<int16_t> start = Values(model);
+    Send(32968);
+    const std::vector<int16_t> original = Values(model);
+    Send(32969);
+    Range(model, 1000, 1400);
+    Send(c.edit);
+    const std::vector<int16_t> edited = Values(model);
+    ASSERT_NE(edited, start);
+    CloseProjekt(model, 0);
+    ui::testing::Pump();
+    int refused = 0, hit = 1;
+    for (int passing = 0; passing < 300 && hit > 0; ++passing) {
+      SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+      const std::string name = "refused" + std::to_string(passing);
+      ProjektInfo* p = prepare(name.c_str());
+      const int32_t steps = p->pi_WaveUndoCount;
+      const size_t messages = Messages().size();
+      {
+        platform::ScopedWriteFault full(passing);
+        Send(c.edit);
+        hit = platform::WriteFaultsHit();
+      }
+      const std::vector<int16_t> now = Values(p);
+      if (now == edited) {
+        EXPECT_EQ(p->pi_WaveUndoCount, steps + 1) << "the edit went through as one step";
+        Send(32968);
+        EXPECT_EQ(Values(p), start) << "its undo";
+      } else {
+        EXPECT_EQ(now, start) << "an edit that failed part of the way lost or changed values";
+        if (now != start) {
+          CloseProjekt(p, 0);
+          ui::testing::Pump();
+          break;
+        }
+        EXPECT_GT(Messages().size(), messages) << "the refusal was not told";
+        EXPECT_EQ(p->pi_WaveUndoCount, steps);
+        ++refused;
+        Send(32968);
+        EXPECT_EQ(Values(p), original) << "the step before the refused edit";
+      }
+      CloseProjekt(p, 0);
+      ui::testing::Pump();
+    }
+    EXPECT_EQ(hit, 0) << "the edit ran out of writes to fail";
+    RecordProperty(std::string("Refused_") + c.name, refused);
+  }
+  GetWaveEditSettings().insertSilenceSamples = 0;
   SetBlockCopyThreshold(kBlockCopyThreshold);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/playback/object_limits.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
+#include "engine/periphery/waveview.h"
 #include "engine/services/edit_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
@@ -129,6 +131,83 @@ TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack)
     }
     Send(kUndo);
     EXPECT_EQ(Values(p), before);
+  }
+}
+
+// What the first track of an arrangement plays at each of its frames
+// (objects at unit speed, 16-bit mono sources); 0 in gaps.
+std::vector<int16_t> Played(ProjektInfo* vip) {
+  std::vector<int16_t> out(static_cast<size_t>(vip->pi_Length), 0);
+  for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetProjektSample(vip, 0)->si_Objects); e;
+       e = ListNextAs(e)) {
+    const PlayListEntry* o = ResolveEntry(e);
+    if (o == nullptr || o->ple_SI == nullptr) continue;
+    SampleInfo* src = o->ple_SI;
+    WriteAllPagesForSI(nullptr, src, 0);
+    std::vector<int16_t> v(static_cast<size_t>(src->si_Size));
+    EXPECT_TRUE(ReadSampleValues(src, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+    for (int64_t x = std::max<int64_t>(o->ple_StartZeit, 0); x < std::min(o->ple_EndZeit, vip->pi_Length); ++x) {
+      const int64_t i = x - o->ple_StartZeit + o->ple_SourceOffset;
+      if (i >= 0 && i < static_cast<int64_t>(v.size())) out[static_cast<size_t>(x)] = v[static_cast<size_t>(i)];
+    }
+  }
+  return out;
+}
+
+// The wave view of a wave project loops the material it plays as the wave
+// itself would (the loop's end faded into what comes before its start,
+// ending on the frame before it), at a marker of the view or half a loop
+// before; one step of the view takes it back and gives it again.
+TEST_F(LoopCutCommands, TheWaveViewLoopsWhatItPlaysAndItsUndoGivesTheMaterialBack) {
+  struct Case {
+    const char* name;
+    int64_t marker;  // -1 none
+    int64_t fade;
+  };
+  for (const Case& c : {Case{"half a loop", -1, 500}, Case{"at a marker", 1800, 200}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* w = Windowed(Ramp(c.name, 4000));
+    Send(33890);  // the destructive view: the wave shown by an arrangement
+    ProjektInfo* view = periphery::FindVipForWaveProjekt(w);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+    ASSERT_NE(view->pi_Window, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    if (c.marker >= 0) {
+      ASSERT_NE(AddNamedMarker(view, "m", c.marker), nullptr);
+    }
+    Range(view, 2000, 3000);
+    ASSERT_TRUE(Enabled(kCreateLoop));
+    const std::vector<int16_t> before = Played(view);
+    ASSERT_EQ(before[1234], static_cast<int16_t>(1234 * 7 + 1));
+    const int32_t changes = view->pi_ChangeCount, undoCount = view->pi_UndoCount;
+    const size_t messages = Messages().size();
+    Send(kCreateLoop);
+    EXPECT_EQ(Messages().size(), messages) << (Messages().empty() ? "" : Messages().back());
+    EXPECT_GT(view->pi_ChangeCount, changes) << "the view counts the change";
+    EXPECT_GT(view->pi_UndoCount, undoCount) << "the view took its step";
+    EXPECT_EQ(view->pi_Length, 4000);
+    const std::vector<int16_t> after = Played(view);
+    EXPECT_EQ(after[2999], before[1999]) << "the seam";
+    const int64_t fadeFrom = 3000 - c.fade;
+    for (int64_t i = 0; i < 4000; ++i) {
+      if (i < fadeFrom || i >= 3000) {
+        ASSERT_EQ(after[i], before[i]) << "frame " << i << " outside the fade changed";
+        continue;
+      }
+      const double t = static_cast<double>(i - fadeFrom + 1) / static_cast<double>(c.fade);
+      ASSERT_NEAR(after[i], before[i] * (1.0 - t) + before[i - 1000] * t, 1.001) << "frame " << i;
+    }
+    EXPECT_EQ(view->pi_RangeInfo.ri_Left, 2000);
+    EXPECT_EQ(view->pi_RangeInfo.ri_Right, 3000);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(Enabled(kUndo));
+      Send(kUndo);
+      EXPECT_EQ(Played(view), before) << "undo, round " << round;
+      ASSERT_TRUE(Enabled(kRedo));
+      Send(kRedo);
+      EXPECT_EQ(Played(view), after) << "redo, round " << round;
+    }
   }
 }
 
