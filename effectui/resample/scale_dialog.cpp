@@ -33,7 +33,7 @@ rx::ui::dlg::DialogTemplate ScaleTemplate() {
     }
     rx::ui::dlg::DialogItem i =
         rx::MakeDialogItem("Button", CScaleTune::kKeys[k], kNames[k < 12 ? k : k - 12], x, y, 16, cy,
-             BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+                           BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
     t.items.push_back(i);
   }
   t.items.push_back(DefaultButton(IDOK, "&OK", 140, 100, 50));
