@@ -152,13 +152,15 @@ class CDSP1 {
   // built-in prints, then the samples of the noise-print folder
   // (ScanNoisePrintFolder); selects `current` (the default built-in name for
   // an empty one, or for "Default" while the folder has no "Default.wav";
-  // "NoisePrint" selects the material's entry under either name).
+  // "NoisePrint" selects the material's entry under either name); a name
+  // the list lacks selects the first entry.
   void BuildNoisePrintList(const std::string& current);
   // Adds the folder's "*.wav" samples the list lacks (case ignored), in the
   // file system's order: a user print ("_User" in its name) after the
   // temporary print and the user prints before it, any other at the end;
   // the temporary samples are never listed. A listed built-in name of a
-  // file is served by the file. True when "Default.wav" is there.
+  // file is served by the file; the selection stays on its entry. True
+  // when "Default.wav" is there.
   bool ScanNoisePrintFolder();
   // The sample file of the selected entry (empty for a taken or built-in
   // print).
