@@ -198,10 +198,41 @@ const char* MaterialNoisePrintEntryName(const ProjektInfo* noiseSample) {
                                                                                                       : "NoisePrint";
 }
 
+std::string CDSP1::Entry(int32_t i) const {
+  char text[256];
+  noisePrintList_.GetLBText(kNoisePrintListId, i, text, sizeof text);
+  return text;
+}
+
+int32_t CDSP1::Selection() const { return noisePrintList_.GetCurSel(kNoisePrintListId); }
+
+const CDSP1::Entry_* CDSP1::PrintOf(const std::string& name) const {
+  if (IsTemporaryPrintName(name)) return hasTemporary_ ? &temporary_ : nullptr;
+  for (const Entry_& u : users_)
+    if (u.name == name) return &u;
+  return nullptr;
+}
+
+std::string CDSP1::FileOf(const std::string& name) const {
+  // The material's entry always stands for the material's print.
+  if (IsTemporaryPrintName(name) || PrintOf(name) != nullptr) return {};
+  const auto it = files_.find(name);
+  return it != files_.end() ? it->second : std::string();
+}
+
+void CDSP1::Reselect(const std::string& name) {
+  int32_t at = name.empty() ? -1 : noisePrintList_.FindStringExact(kNoisePrintListId, -1, name.c_str());
+  for (int32_t i = 0; at < 0 && IsTemporaryPrintName(name) && i < Count(); ++i)
+    if (IsTemporaryPrintName(Entry(i))) at = i;
+  // An entry gone takes the selection to the top, never past the end.
+  if (!Select(at < 0 ? 0 : at)) rememberedIndex_ = 0;
+}
+
 bool CDSP1::SelectionIsBuiltIn() const {
-  if (selection_ < 0 || selection_ >= Count()) return false;
-  const Entry_& e = entries_[static_cast<size_t>(selection_)];
-  return e.print[0].empty() && e.file.empty() && !IsTemporaryPrintName(e.name);
+  const int32_t at = Selection();
+  if (at < 0) return false;
+  const std::string name = Entry(at);
+  return PrintOf(name) == nullptr && FileOf(name).empty() && !IsTemporaryPrintName(name);
 }
 
 ProjektInfo* CDSP1::LivePrintProject() const {
@@ -220,21 +251,16 @@ void CDSP1::HoldPrintProject(ProjektInfo* p, bool owned) {
 
 void CDSP1::ShowNoisePrintEntry(const char* name) {
   ProjektInfo* sample = FindNoiseSampleProjekt();
-  const std::string selected = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
-  auto at = std::find_if(entries_.begin(), entries_.end(), [](const Entry_& e) { return IsTemporaryPrintName(e.name); });
+  const std::string selected = Selection() >= 0 ? Entry(Selection()) : std::string();
+  std::string listed;
+  for (int32_t i = 0; listed.empty() && i < Count(); ++i)
+    if (IsTemporaryPrintName(Entry(i))) listed = Entry(i);
   const bool wanted = hasTemporary_ || sample != nullptr;
-  if (!wanted) {
-    if (at == entries_.end()) return;
-    entries_.erase(at);
-  } else {
-    Entry_ e = hasTemporary_ ? temporary_ : Entry_{};
-    e.name = name != nullptr ? name : MaterialNoisePrintEntryName(sample);
-    if (at != entries_.end()) entries_.erase(at);
-    entries_.insert(entries_.begin(), std::move(e));
-  }
-  selection_ = -1;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Entry(i) == selected || (IsTemporaryPrintName(selected) && IsTemporaryPrintName(Entry(i)))) selection_ = i;
+  if (!wanted && listed.empty()) return;
+  if (!listed.empty()) noisePrintList_.DeleteString(kNoisePrintListId, listed.c_str());
+  if (wanted)
+    noisePrintList_.InsertString(kNoisePrintListId, 0, name != nullptr ? name : MaterialNoisePrintEntryName(sample));
+  Reselect(selected);
 }
 
 const char* const kDamagedNoisePrintFileText =
@@ -242,67 +268,66 @@ const char* const kDamagedNoisePrintFileText =
     "samples, not a number or infinite). Choose another noise print or take a new one.";
 
 void CDSP1::BuildNoisePrintList(const std::string& current) {
-  entries_.clear();
-  selection_ = -1;
+  noisePrintList_.ResetContent();
+  files_.clear();
+  rememberedIndex_ = 0;
   ShowNoisePrintEntry();
-  for (const Entry_& u : users_) entries_.push_back(u);
-  for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintNames[row], {}, {}});
+  for (const Entry_& u : users_) noisePrintList_.AddString(kNoisePrintListId, u.name.c_str());
+  for (int32_t row = 0; row < 15; ++row) noisePrintList_.AddString(kNoisePrintListId, BuiltInNoisePrintNames[row]);
   const bool haveDefault = ScanNoisePrintFolder();
   // "Default" stays the user's choice only while its sample is there.
   const std::string want =
       current.empty() || (current == "Default" && !haveDefault) ? DefaultNoisePrintName() : current;
-  selection_ = -1;
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].name == want || (IsTemporaryPrintName(want) && IsTemporaryPrintName(entries_[i].name)))
-      selection_ = static_cast<int32_t>(i);
+  Reselect(want);
 }
 
 bool CDSP1::AddListEntry(const std::string& text) {
-  const auto find = [this](const std::string& t) {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry_& e) { return e.name == t; });
-  };
-  const std::string selected = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  const std::string selected = Selection() >= 0 ? Entry(Selection()) : std::string();
   // The material's print is listed under one name at a time.
-  if (text == "NoisePrint*" || text == "NoisePrint")
-    if (auto other = find(text == "NoisePrint" ? "NoisePrint*" : "NoisePrint"); other != entries_.end())
-      entries_.erase(other);
-  if (find(text) == entries_.end() && text != "NoisePrintSampleTemp") {
-    const auto material = std::find_if(entries_.begin(), entries_.end(),
-                                       [](const Entry_& e) { return e.name == "NoisePrint" || e.name == "NoisePrint*"; });
-    auto at = entries_.end();
-    if (text == "NoisePrint" || text == "NoisePrint*")
-      at = entries_.begin();
-    else if (text.find("_User") != std::string::npos)
-      at = material != entries_.end() ? material + 1 : entries_.begin();
-    entries_.insert(at, Entry_{text, {}, {}});
+  if (IsTemporaryPrintName(text)) {
+    const char* other = text == "NoisePrint" ? "NoisePrint*" : "NoisePrint";
+    for (int32_t i = 0; i < Count(); ++i)
+      if (Entry(i) == other) {
+        noisePrintList_.DeleteString(kNoisePrintListId, other);
+        break;
+      }
+  }
+  if (noisePrintList_.FindStringExact(kNoisePrintListId, -1, text.c_str()) < 0 && text != "NoisePrintSampleTemp") {
+    int32_t at = -1;
+    if (IsTemporaryPrintName(text)) {
+      at = 0;
+    } else if (text.find("_User") != std::string::npos) {
+      at = 0;
+      for (int32_t i = 0; i < Count(); ++i)
+        if (IsTemporaryPrintName(Entry(i))) {
+          at = i + 1;
+          break;
+        }
+    }
+    noisePrintList_.InsertString(kNoisePrintListId, at, text.c_str());
   }
   // The selection stays on its entry wherever the list moved it.
-  selection_ = -1;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Entry(i) == selected) selection_ = i;
+  if (!selected.empty()) Reselect(selected);
   return SelectListEntry(text);
 }
 
 bool CDSP1::RemoveListEntry(const std::string& text) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry_& e) { return e.name == text; });
-  if (it == entries_.end()) return false;
-  const auto index = static_cast<int32_t>(it - entries_.begin());
-  entries_.erase(it);
-  if (index == selection_) {
-    selection_ = Count() > 0 ? 0 : -1;
-  } else if (index < selection_) {
-    --selection_;
+  const int32_t index = noisePrintList_.DeleteString(kNoisePrintListId, text.c_str());
+  if (index < 0) return false;
+  files_.erase(text);
+  if (index == rememberedIndex_) {
+    rememberedIndex_ = 0;
+    noisePrintList_.SetCurSel(kNoisePrintListId, 0);
+  } else if (index < rememberedIndex_) {
+    // The chosen print moved up one; it stays chosen.
+    (void)Select(rememberedIndex_ - 1);
   }
   return true;
 }
 
 bool CDSP1::SelectListEntry(const std::string& text) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Entry(i) == text) {
-      selection_ = i;
-      return true;
-    }
-  return false;
+  const int32_t at = noisePrintList_.FindStringExact(kNoisePrintListId, -1, text.c_str());
+  return at >= 0 && Select(at);
 }
 
 bool CDSP1::NoisePrintFileExists(const std::string& name) {
@@ -321,9 +346,11 @@ bool CDSP1::ScanNoisePrintFolder() {
   const std::string folder = rx::NoisePrintSampleFolder();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  size_t insertAt = 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (IsTemporaryPrintName(entries_[i].name) || entries_[i].name.find("_User") != std::string::npos) insertAt = i + 1;
+  const std::string selected = Selection() >= 0 ? Entry(Selection()) : std::string();
+  int32_t insertAt = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const std::string name = Entry(i);
+    if (IsTemporaryPrintName(name) || name.find("_User") != std::string::npos) insertAt = i + 1;
   }
   bool haveDefault = false;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -334,27 +361,29 @@ bool CDSP1::ScanNoisePrintFolder() {
     if (base == "Default") haveDefault = true;
     if (base == "NoisePrintSampleTemp" || base == "SoundCloneSampleTemp" || base.empty()) continue;
     const bool user = base.find("_User") != std::string::npos;
-    auto listed = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry_& e) { return SameTextIgnoringCase(e.name, base); });
-    if (listed != entries_.end()) {
+    const int32_t listed = noisePrintList_.FindStringExact(kNoisePrintListId, -1, base.c_str());
+    if (listed >= 0) {
       // A built-in name of a file: the file's own noise serves it.
-      if (listed->print[0].empty() && listed->file.empty()) listed->file = path.string();
-      if (user && static_cast<size_t>(listed - entries_.begin()) >= insertAt) insertAt = static_cast<size_t>(listed - entries_.begin()) + 1;
+      const std::string name = Entry(listed);
+      if (!IsTemporaryPrintName(name) && PrintOf(name) == nullptr && FileOf(name).empty()) files_[name] = path.string();
+      if (user && listed >= insertAt) insertAt = listed + 1;
       continue;
     }
-    Entry_ e{base, {}, path.string()};
+    files_[base] = path.string();
     if (user) {
-      entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(e));
+      noisePrintList_.InsertString(kNoisePrintListId, insertAt, base.c_str());
       ++insertAt;
     } else {
-      entries_.push_back(std::move(e));
+      noisePrintList_.AddString(kNoisePrintListId, base.c_str());
     }
   }
+  // A sample put before the chosen entry does not change the choice.
+  if (!selected.empty()) Reselect(selected);
   return haveDefault;
 }
 
 std::string CDSP1::SelectedNoiseSampleFile() const {
-  return selection_ >= 0 && selection_ < Count() ? entries_[static_cast<size_t>(selection_)].file : std::string();
+  return Selection() >= 0 ? FileOf(Entry(Selection())) : std::string();
 }
 
 ProjektInfo* CDSP1::OpenSelectedNoiseSample() {
@@ -402,7 +431,7 @@ void CDSP1::ApplyNoiseSampleAdditions(const std::string& sampleFile) {
                                static_cast<float>(rx::platform::GetProfileInt(nsa, "NoiseSampleAdditions", a.key, 0)));
 }
 
-bool CDSP1::ApplyNoiseSampleFile(const Entry_& e) {
+bool CDSP1::ApplyNoiseSampleFile(const std::string& file) {
   CDSPParamBridge& b = *engine_->Bridge();
   ProjektInfo* p = OpenSelectedNoiseSample();
   if (p == nullptr) return false;
@@ -422,7 +451,7 @@ bool CDSP1::ApplyNoiseSampleFile(const Entry_& e) {
   }
   bool analysed = false;
   if (finite) {
-    Analysis().listChoice = Analysis().listChoiceAtRun = selection_;
+    Analysis().listChoice = Analysis().listChoiceAtRun = Selection();
     // Whatever was applied since the last analysis, the sample's own
     // spectra are what the entry stands for.
     const int32_t forced = ProcessState().forceAnalysis;
@@ -445,23 +474,24 @@ bool CDSP1::ApplyNoiseSampleFile(const Entry_& e) {
     rx::ShowMessageText(kDamagedNoisePrintFileText, rx::mb::kIconWarning);
     return false;
   }
-  ApplyNoiseSampleAdditions(e.file);
+  ApplyNoiseSampleAdditions(file);
   return true;
 }
 
 int CDSP1::PlayCurrentNoisePrint() {
-  if (selection_ < 0 || selection_ >= Count()) return 0;
-  const Entry_& e = entries_[static_cast<size_t>(selection_)];
-  if (IsTemporaryPrintName(e.name)) {
+  if (Selection() < 0) return 0;
+  const std::string name = Entry(Selection());
+  if (IsTemporaryPrintName(name)) {
     if (!hasTemporary_ || samples_.empty()) return 0;
     const int32_t rate = engine_ != nullptr && engine_->Bridge() != nullptr ? engine_->Bridge()->GetSampleRate() : 0;
     return PlayNoisePrintPreview(samples_.data(), static_cast<int64_t>(samples_.size()) / std::max(sampleChannels_, 1),
                                  sampleChannels_, rate > 0 ? rate : 44100);
   }
-  if (e.file.empty()) return 0;
+  const std::string file = FileOf(name);
+  if (file.empty()) return 0;
   ProjektInfo* p = OpenSelectedNoiseSample();
   if (p == nullptr) return 0;
-  ApplyNoiseSampleAdditions(e.file);
+  ApplyNoiseSampleAdditions(file);
   std::vector<float> frames;
   int32_t channels = 0;
   if (!ReadProjectFrames(p, kMostSampleFrames, &frames, &channels)) return 0;
@@ -476,35 +506,36 @@ int CDSP1::PlayTakenNoisePrint() {
 }
 
 bool CDSP1::Select(int32_t position) {
-  if (position < -1 || position >= Count()) return false;
-  selection_ = position;
+  if (noisePrintList_.SetCurSel(kNoisePrintListId, position) < 0) return false;
+  rememberedIndex_ = position;
   return true;
 }
 
 bool CDSP1::ApplySelectedNoisePrint() {
-  if (engine_ == nullptr || engine_->Bridge() == nullptr || selection_ < 0 || selection_ >= Count()) return false;
-  const Entry_& e = entries_[static_cast<size_t>(selection_)];
-  if (!e.file.empty()) {
-    const bool applied = ApplyNoiseSampleFile(e);
+  if (engine_ == nullptr || engine_->Bridge() == nullptr || Selection() < 0) return false;
+  const std::string name = Entry(Selection());
+  if (const std::string file = FileOf(name); !file.empty()) {
+    const bool applied = ApplyNoiseSampleFile(file);
     // A "NoiseSample" project opened meanwhile shows up as the material's
     // entry.
     ShowNoisePrintEntry();
     return applied;
   }
-  if (IsTemporaryPrintName(e.name)) return ApplyMaterialPrint(e.name == "NoisePrint*");
+  if (IsTemporaryPrintName(name)) return ApplyMaterialPrint(name == "NoisePrint*");
+  const Entry_* user = PrintOf(name);
   CDSPParamBridge& b = *engine_->Bridge();
   for (int32_t c = 0; c < 2; ++c) {
     int32_t count = 0;
     float* target = b.GetBuffer(11 + c, std::max(kDefaultSpectrumBins, engine_->FFTLength() / 2), &count);
     if (target == nullptr) return false;
     std::fill(target, target + count, 0.0f);
-    if (e.print[c].empty()) {
+    if (user == nullptr || user->print[c].empty()) {
       const int32_t n = engine_->FFTLength();
       FillBuiltInNoisePrint(target, std::min(count, n / 2), n, b.GetSampleRate(),
-                            e.name.find("60Hz") != std::string::npos ? 60 : 50);
+                            name.find("60Hz") != std::string::npos ? 60 : 50);
     } else {
-      std::copy(e.print[c].begin(), e.print[c].begin() + std::min<size_t>(e.print[c].size(), static_cast<size_t>(count)),
-                target);
+      const std::vector<float>& print = user->print[c];
+      std::copy(print.begin(), print.begin() + std::min<size_t>(print.size(), static_cast<size_t>(count)), target);
     }
   }
   return true;
@@ -567,7 +598,7 @@ bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int3
   // A long print is estimated from its first 20000 frames: the noise is
   // steady, and a whole minute of it would only make the user wait.
   const int64_t analysed = CDSPEngine::AnalysedPrintFrames(frames);
-  Entry_ taken{"NoisePrint", {}, {}};
+  Entry_ taken{"NoisePrint", {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
     const int32_t source = std::min(c, channels - 1);
@@ -593,7 +624,7 @@ int CDSP1::AddUserNoisePrint(const char* name, bool overwrite) {
     u.print[1] = temporary_.print[1];
     return 1;
   }
-  users_.push_back(Entry_{n, {temporary_.print[0], temporary_.print[1]}, {}});
+  users_.push_back(Entry_{n, {temporary_.print[0], temporary_.print[1]}});
   BuildNoisePrintList(n);
   return 1;
 }
@@ -609,7 +640,7 @@ void CDSP1::DropNoisePrint() {
   temporary_ = Entry_{};
   samples_ = {};
   sampleChannels_ = 0;
-  const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  const std::string current = Selection() >= 0 ? Entry(Selection()) : std::string();
   BuildNoisePrintList(current == "NoisePrint" ? std::string() : current);
 }
 
@@ -619,7 +650,7 @@ void CDSP1::KeepTakenSpectra(ProjektInfo* p) {
   // the effect's buffers, and the samples for listening to it.
   CDSPParamBridge& b = *engine_->Bridge();
   const int32_t half = engine_->FFTLength() / 2;
-  Entry_ taken{"NoisePrint", {}, {}};
+  Entry_ taken{"NoisePrint", {}};
   for (int32_t c = 0; c < 2; ++c) {
     int32_t count = 0;
     const float* spectrum = b.GetBuffer(11 + c, half, &count);
@@ -739,10 +770,8 @@ int CDSP1::SaveNoisePrintSample(std::string* storedPath) {
       stored = StoreUserNoisePrint(chosen.c_str(), nullptr, true, storedPath) == 1 ? 1 : 0;
     }
   }
-  const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  // The scan keeps the selection on its entry.
   (void)ScanNoisePrintFolder();
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Entry(i) == current) selection_ = i;
   return stored;
 }
 

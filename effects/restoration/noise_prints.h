@@ -6,12 +6,14 @@
 //
 // Threads: user-interface thread, while the engine does not process.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "effects/dsp/graph_mapping.h"
 #include "effects/restoration/denoiser_companion_records.h"
+#include "effectui/compute/combo_box_list.h"
 
 class CAECFFTInterface;
 class CDSPEngine;
@@ -150,13 +152,15 @@ class CDSP1 {
   // built-in prints, then the samples of the noise-print folder
   // (ScanNoisePrintFolder); selects `current` (the default built-in name for
   // an empty one, or for "Default" while the folder has no "Default.wav";
-  // "NoisePrint" selects the material's entry under either name).
+  // "NoisePrint" selects the material's entry under either name); a name
+  // the list lacks selects the first entry.
   void BuildNoisePrintList(const std::string& current);
   // Adds the folder's "*.wav" samples the list lacks (case ignored), in the
   // file system's order: a user print ("_User" in its name) after the
   // temporary print and the user prints before it, any other at the end;
   // the temporary samples are never listed. A listed built-in name of a
-  // file is served by the file. True when "Default.wav" is there.
+  // file is served by the file; the selection stays on its entry. True
+  // when "Default.wav" is there.
   bool ScanNoisePrintFolder();
   // The sample file of the selected entry (empty for a taken or built-in
   // print).
@@ -174,10 +178,15 @@ class CDSP1 {
   // effect rack is refreshed instead (its play control goes back). 1 when
   // the play started.
   int PlayTakenNoisePrint();
-  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
-  const std::string& Entry(int32_t i) const { return entries_[static_cast<size_t>(i)].name; }
-  int32_t Selection() const { return selection_; }  // -1 none
-  // Selects a position (-1 none); false outside the list.
+  // The list's control id, which only a list bound to a dialog uses.
+  static constexpr int kNoisePrintListId = 251;
+  int32_t Count() const { return noisePrintList_.GetCount(); }
+  // The entry's text; empty past the end.
+  std::string Entry(int32_t i) const;
+  // -1 only while the list is empty.
+  int32_t Selection() const;
+  // Selects and remembers a position; false outside the list (a stored
+  // index the list has no more), and the selection stays.
   bool Select(int32_t position);
   // The list's entries by their text (exact case). Adding "NoisePrint*"
   // takes "NoisePrint" out and the other way round; a new "_User" print
@@ -186,7 +195,8 @@ class CDSP1 {
   // the text is then selected. False when it is not in the list after.
   bool AddListEntry(const std::string& text);
   // Deletes the entry; when it was the selected one, the first entry is
-  // selected. False when it was not in the list.
+  // selected, else the selection stays on its entry. False when it was not
+  // in the list.
   bool RemoveListEntry(const std::string& text);
   // Selects the entry; false (nothing changes) when it is not listed.
   bool SelectListEntry(const std::string& text);
@@ -259,13 +269,22 @@ class CDSP1 {
   ProjektInfo* MakeResampledCopy(ProjektInfo* p, int32_t rate);
 
  private:
+  // A print the list names: its spectra, or none for a built-in print or a
+  // sample file.
   struct Entry_ {
     std::string name;
-    std::vector<float> print[2];  // empty: a built-in print or a sample file
-    std::string file;             // the folder's sample serving the entry
+    std::vector<float> print[2];
   };
+  // The spectra an entry stands for (the taken print, a user print); null
+  // for a built-in print or a sample file.
+  const Entry_* PrintOf(const std::string& name) const;
+  // The folder's sample serving an entry; empty when it has none.
+  std::string FileOf(const std::string& name) const;
+  // Selects the entry of that text (the material's under either name) and
+  // remembers it; when it is gone, the first entry.
+  void Reselect(const std::string& name);
   // The sample of the entry analysed into 11 and 12 (see ApplySelectedNoisePrint).
-  bool ApplyNoiseSampleFile(const Entry_& e);
+  bool ApplyNoiseSampleFile(const std::string& file);
   // The ".nsa" additions of a sample file set on the denoiser.
   void ApplyNoiseSampleAdditions(const std::string& sampleFile);
   void WriteDenoiserDefaults();
@@ -298,11 +317,15 @@ class CDSP1 {
   uint64_t printSerial_ = 0;                  // its pi_Serial: a new project at its address is not it
   bool ownsPrintProject_ = false;
   bool defaultsPending_ = true;
-  std::vector<Entry_> entries_;
+  // The names in display order and the selection; the list is shared with
+  // the effect's threads, which select and read through it.
+  mutable CComboBoxList noisePrintList_;
+  int32_t rememberedIndex_ = 0;
+  // The folder's samples by the entry they serve.
+  std::map<std::string, std::string> files_;
   std::vector<Entry_> users_;
   Entry_ temporary_;
   bool hasTemporary_ = false;
   std::vector<float> samples_;
   int32_t sampleChannels_ = 0;
-  int32_t selection_ = -1;
 };

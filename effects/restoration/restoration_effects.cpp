@@ -378,8 +378,13 @@ int CVirtualDenoiser::AssignFrom(CAudioEffect* source, uint32_t flags) {
   char name[256] = {};
   if (from->GetEngineObject(2, reinterpret_cast<void**>(name)) == 0 && name[0] != '\0')
     GetEngineObject(1, reinterpret_cast<void**>(name));
+  // The list always has an entry chosen; its index stands for the source's
+  // print only while that entry is the print in use, else a name the list
+  // lacks would give way to whatever entry is chosen.
   const int32_t selected = from->GetSelectedNoisePrintIndex();
-  if (selected > 0) SelectNoisePrint(selected - 1, nullptr, 0);
+  const CDSP1* fc = from->Companion();
+  if (selected > 0 && fc != nullptr && ListedUnder(fc->Entry(selected - 1), from->NoisePrintName()))
+    SelectNoisePrint(selected - 1, nullptr, 0);
   SetNoiseReductionActive(true);
   return CAudioEffect::AssignFrom(source, flags);
 }
@@ -519,6 +524,9 @@ int CVirtualDenoiser::SelectNoisePrint(int32_t index, const char* name, uint32_t
   }
   const bool ok = c->Select(index);
   if ((flags & 0xFF) != 0) return (ok ? 0x100 : 0) | static_cast<int>(flags & 0xFF);
+  // An index or name the list lacks (a stored setting from another list)
+  // keeps the print in use.
+  if (!ok) return 0;
   return ApplyParameterChanges(8);
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -435,6 +436,61 @@ TEST_F(NoisePrintCut, ListEntriesAreAddedRemovedAndSelectedByTheirText) {
   for (const auto& [name, exists] : std::vector<std::pair<std::string, bool>>{
            {"Attic", true}, {"attic", false}, {"Cellar", false}, {"Att", false}})
     EXPECT_EQ(CDSP1::NoisePrintFileExists(name), exists) << name;
+}
+
+TEST_F(NoisePrintCut, TheChosenPrintStaysChosenWhileTheListChangesAndAnEmptyListHasNone) {
+  CDSP1& c = Companion();
+  c.BuildNoisePrintList(BuiltInNoisePrintNames[2]);
+  const std::vector<std::string> b = Listed(c);
+  ASSERT_GE(b.size(), 5u);
+  EXPECT_EQ(c.Entry(c.Selection()), BuiltInNoisePrintNames[2]);
+  // The effect chooses by index (a stored setting) without applying: flag 1.
+  const auto choose = [&](int32_t index) { return Denoiser().SelectNoisePrint(index, nullptr, 1); };
+  struct Step {
+    std::string what;
+    std::function<bool()> run;
+    bool result;
+    std::string selected;  // empty: no selection
+  };
+  const std::vector<Step> steps = {
+      {"choose 3", [&] { return choose(3) == 0x101; }, true, b[3]},
+      {"remove an entry above the chosen", [&] { return c.RemoveListEntry(b[1]); }, true, b[3]},
+      {"a stored index past the end", [&] { return choose(c.Count() + 4) == 0x101; }, false, b[3]},
+      {"a stored index below 0", [&] { return choose(-1) == 0x101; }, false, b[3]},
+      {"a stored index past the end, applied: the print in use stays",
+       [&] {
+         const std::string inUse = Denoiser().NoisePrintName();
+         return Denoiser().SelectNoisePrint(c.Count(), nullptr, 0) == 0 && Denoiser().NoisePrintName() == inUse;
+       },
+       true, b[3]},
+      {"remove an entry below the chosen", [&] { return c.RemoveListEntry(b[4]); }, true, b[3]},
+      {"remove the chosen", [&] { return c.RemoveListEntry(b[3]); }, true, b[0]},
+      {"remove what is not listed", [&] { return c.RemoveListEntry(b[3]); }, false, b[0]},
+      {"empty the list",
+       [&] {
+         bool all = true;
+         while (c.Count() > 0) all = c.RemoveListEntry(c.Entry(0)) && all;
+         return all;
+       },
+       true, ""},
+      {"choose in the empty list", [&] { return choose(0) == 0x101; }, false, ""},
+      {"apply with nothing chosen", [&] { return c.ApplySelectedNoisePrint(); }, false, ""},
+      {"add into the emptied list", [&] { return c.AddListEntry("Attic"); }, true, "Attic"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(s.run(), s.result);
+    if (s.selected.empty()) {
+      EXPECT_EQ(c.Count(), 0);
+      EXPECT_EQ(c.Selection(), -1);
+      EXPECT_EQ(Denoiser().GetSelectedNoisePrintIndex(), 0);
+      EXPECT_EQ(c.Entry(0), "");
+    } else {
+      ASSERT_GE(c.Selection(), 0);
+      EXPECT_EQ(c.Entry(c.Selection()), s.selected);
+      EXPECT_EQ(Denoiser().GetSelectedNoisePrintIndex(), 1 + c.Selection());
+    }
+  }
 }
 
 TEST_F(NoisePrintCut, AFolderSampleIsAnalysedAtTheEffectsRateWithItsAdditionsAndPlays) {

@@ -185,12 +185,7 @@ void CDSP1_GL::RefreshViewRadios() {
   Check(kModeFilter, s.Mode == 1);
   Check(kModeStart, s.Mode == 2);
   Check(kModeEnd, s.Mode == 3);
-  Check(kLines, s.Drawmode == 1);
-  Check(kBars, s.Drawmode == 2);
-  Check(kFreqLin, s.Freq_lin_vs_log == 1);
-  Check(kFreqLog, s.Freq_lin_vs_log == 2);
-  Check(kDbLin, s.dB_lin_vs_log == 1);
-  Check(kDbLog, s.dB_lin_vs_log == 2);
+  TickSpectrumViewChoices(GetSafeHwnd(), {kLines, kBars, kFreqLin, kFreqLog, kDbLin, kDbLog}, s);
   Check(kKHz, s.Notes_vs_kHz == 1);
   // Unchecked before the linear axis disables it, enabled before the
   // logarithmic one checks it again.

@@ -6,6 +6,7 @@
 
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/dialog_items.h"
 #include "platform/ui/dlg/resources.h"
 
 namespace resample_dialog {
@@ -30,47 +31,37 @@ inline rx::ui::dlg::DialogTemplate Frame(const char* caption, short cx, short cy
   t.cy = cy;
   return t;
 }
-inline rx::ui::dlg::DialogItem Item(const char* cls, int id, const char* text, short x, short y, short cx, short cy,
-                                    DWORD style) {
-  rx::ui::dlg::DialogItem i;
-  i.className = cls;
-  i.id = id;
-  i.text = text;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  i.style = style | WS_VISIBLE;
-  return i;
-}
+// The dynamics and filter windows lay their rows out with the same maker
+// under this name.
+inline constexpr auto& Item = rx::MakeDialogItem;
 inline rx::ui::dlg::DialogItem Label(int id, const char* text, short x, short y, short cx) {
-  return Item("Static", id, text, x, y + 2, cx, 9, 0);
+  return rx::MakeDialogItem("Static", id, text, x, y + 2, cx, 9, 0);
 }
 inline rx::ui::dlg::DialogItem EditBox(int id, short x, short y, short cx) {
-  return Item("Edit", id, "", x, y, cx, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
+  return rx::MakeDialogItem("Edit", id, "", x, y, cx, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
 }
 inline rx::ui::dlg::DialogItem PushButton(int id, const char* text, short x, short y, short cx) {
-  return Item("Button", id, text, x, y, cx, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  return rx::MakeDialogItem("Button", id, text, x, y, cx, 14, BS_PUSHBUTTON | WS_TABSTOP);
 }
 inline rx::ui::dlg::DialogItem DefaultButton(int id, const char* text, short x, short y, short cx) {
-  return Item("Button", id, text, x, y, cx, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  return rx::MakeDialogItem("Button", id, text, x, y, cx, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
 }
 // A check-style button the dialog checks itself (the rate and quality rows).
 inline rx::ui::dlg::DialogItem AutoCheck(int id, const char* text, short x, short y, short cx) {
-  return Item("Button", id, text, x, y, cx, 10, BS_CHECKBOX | WS_TABSTOP);
+  return rx::MakeDialogItem("Button", id, text, x, y, cx, 10, BS_CHECKBOX | WS_TABSTOP);
 }
 // A button that shows a checked state (the rate presets).
 inline rx::ui::dlg::DialogItem RateButton(int id, const char* text, short x, short y, short cx) {
-  return Item("Button", id, text, x, y, cx, 14, BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+  return rx::MakeDialogItem("Button", id, text, x, y, cx, 14, BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
 }
 inline rx::ui::dlg::DialogItem Radio(int id, const char* text, short x, short y, short cx, bool first) {
-  return Item("Button", id, text, x, y, cx, 10, BS_AUTORADIOBUTTON | WS_TABSTOP | (first ? WS_GROUP : 0));
+  return rx::MakeDialogItem("Button", id, text, x, y, cx, 10, BS_AUTORADIOBUTTON | WS_TABSTOP | (first ? WS_GROUP : 0));
 }
 inline rx::ui::dlg::DialogItem CheckBox(int id, const char* text, short x, short y, short cx) {
-  return Item("Button", id, text, x, y, cx, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  return rx::MakeDialogItem("Button", id, text, x, y, cx, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
 }
 inline rx::ui::dlg::DialogItem ListBox(int id, short x, short y, short cx) {
-  return Item("ComboBox", id, "", x, y, cx, 100, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL);
+  return rx::MakeDialogItem("ComboBox", id, "", x, y, cx, 100, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL);
 }
 
 }  // namespace resample_dialog

@@ -32,8 +32,8 @@ rx::ui::dlg::DialogTemplate ScaleTemplate() {
       x = static_cast<short>(whiteX[k - 12] + 112);
     }
     rx::ui::dlg::DialogItem i =
-        Item("Button", CScaleTune::kKeys[k], kNames[k < 12 ? k : k - 12], x, y, 16, cy,
-             BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+        rx::MakeDialogItem("Button", CScaleTune::kKeys[k], kNames[k < 12 ? k : k - 12], x, y, 16, cy,
+                           BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
     t.items.push_back(i);
   }
   t.items.push_back(DefaultButton(IDOK, "&OK", 140, 100, 50));

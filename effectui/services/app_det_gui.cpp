@@ -2,6 +2,7 @@
 
 #include "engine/core/failure.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog_items.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -9,19 +10,7 @@
 namespace {
 
 namespace dlg = rx::ui::dlg;
-
-dlg::DialogItem Item(const char* cls, int id, const char* text, short x, short y, short cx, short cy, DWORD style) {
-  dlg::DialogItem i;
-  i.className = cls;
-  i.id = id;
-  i.text = text;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  i.style = style | WS_VISIBLE;
-  return i;
-}
+using rx::MakeDialogItem;
 
 dlg::DialogTemplate AppDetTemplate() {
   dlg::DialogTemplate t;
@@ -30,30 +19,32 @@ dlg::DialogTemplate AppDetTemplate() {
   t.cx = 300;
   t.cy = 200;
   t.items = {
-      Item("Static", CAppDetGui::kDescription,
-           "The Applause Remover finds and selects applause passages in long live recordings. Applause that is "
-           "too long can be shortened by removing the middle section.",
-           8, 6, 284, 24, 0),
-      Item("Button", CAppDetGui::kFrameSensitivity, "Sensitivity", 8, 34, 284, 40, BS_GROUPBOX),
-      Item("Static", CAppDetGui::kHigh, "High", 14, 48, 30, 10, 0),
-      Item(kTrackbarClass, CAppDetGui::kSensitivity, "", 46, 46, 200, 16, WS_TABSTOP),
-      Item("Static", CAppDetGui::kLow, "Low", 250, 48, 30, 10, 0),
-      Item("Button", CAppDetGui::kFrameAction, "Action", 8, 78, 284, 60, BS_GROUPBOX),
-      Item("Button", CAppDetGui::kMarkerOnly, "", 14, 90, 12, 10, BS_AUTORADIOBUTTON | WS_TABSTOP),
-      Item("Static", CAppDetGui::kMarkerOnlyText, "Only set the applause marker in the arrangement", 28, 90, 250, 10,
-           0),
-      Item("Button", CAppDetGui::kCutObjects, "", 14, 104, 12, 10, BS_AUTORADIOBUTTON),
-      Item("Static", CAppDetGui::kCutObjectText, "Remove applause between the markers and fade in the music tracks", 28,
-           104, 250, 10, 0),
-      Item("Button", CAppDetGui::kKeepColours, "", 14, 120, 12, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
-      Item("Static", CAppDetGui::kKeepColoursText,
-           "Use Comparisonics waveform display after leaving the dialog as well.", 28, 120, 250, 10, 0),
-      Item("Button", CAppDetGui::kNextMarker, "Next marker >>", 8, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
-      Item("Button", CAppDetGui::kRemoveMarker, "Remove markers", 104, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
-      Item("Button", CAppDetGui::kRemoveAll, "Remove all markers", 200, 146, 92, 14, BS_PUSHBUTTON | WS_TABSTOP),
-      Item("Static", CAppDetGui::kButtonFrame, "", 8, 168, 284, 1, 0),
-      Item("Button", IDOK, "OK", 160, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
-      Item("Button", IDCANCEL, "Cancel", 232, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      MakeDialogItem("Static", CAppDetGui::kDescription,
+                     "The Applause Remover finds and selects applause passages in long live recordings. Applause that is "
+                     "too long can be shortened by removing the middle section.",
+                     8, 6, 284, 24, 0),
+      MakeDialogItem("Button", CAppDetGui::kFrameSensitivity, "Sensitivity", 8, 34, 284, 40, BS_GROUPBOX),
+      MakeDialogItem("Static", CAppDetGui::kHigh, "High", 14, 48, 30, 10, 0),
+      MakeDialogItem(kTrackbarClass, CAppDetGui::kSensitivity, "", 46, 46, 200, 16, WS_TABSTOP),
+      MakeDialogItem("Static", CAppDetGui::kLow, "Low", 250, 48, 30, 10, 0),
+      MakeDialogItem("Button", CAppDetGui::kFrameAction, "Action", 8, 78, 284, 60, BS_GROUPBOX),
+      MakeDialogItem("Button", CAppDetGui::kMarkerOnly, "", 14, 90, 12, 10, BS_AUTORADIOBUTTON | WS_TABSTOP),
+      MakeDialogItem("Static", CAppDetGui::kMarkerOnlyText, "Only set the applause marker in the arrangement", 28, 90,
+                     250, 10, 0),
+      MakeDialogItem("Button", CAppDetGui::kCutObjects, "", 14, 104, 12, 10, BS_AUTORADIOBUTTON),
+      MakeDialogItem("Static", CAppDetGui::kCutObjectText,
+                     "Remove applause between the markers and fade in the music tracks", 28, 104, 250, 10, 0),
+      MakeDialogItem("Button", CAppDetGui::kKeepColours, "", 14, 120, 12, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
+      MakeDialogItem("Static", CAppDetGui::kKeepColoursText,
+                     "Use Comparisonics waveform display after leaving the dialog as well.", 28, 120, 250, 10, 0),
+      MakeDialogItem("Button", CAppDetGui::kNextMarker, "Next marker >>", 8, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      MakeDialogItem("Button", CAppDetGui::kRemoveMarker, "Remove markers", 104, 146, 90, 14,
+                     BS_PUSHBUTTON | WS_TABSTOP),
+      MakeDialogItem("Button", CAppDetGui::kRemoveAll, "Remove all markers", 200, 146, 92, 14,
+                     BS_PUSHBUTTON | WS_TABSTOP),
+      MakeDialogItem("Static", CAppDetGui::kButtonFrame, "", 8, 168, 284, 1, 0),
+      MakeDialogItem("Button", IDOK, "OK", 160, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      MakeDialogItem("Button", IDCANCEL, "Cancel", 232, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
   };
   return t;
 }

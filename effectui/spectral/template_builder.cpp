@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/dialogs/dialog_items.h"
+#include "platform/ui/dlg/dialog_items.h"
 
 TemplateBuilder::TemplateBuilder(const char* caption, short cx, short cy, DWORD style) {
   t_.caption = caption;

@@ -36,6 +36,17 @@ OfflineSpectralDialog::~OfflineSpectralDialog() {
   FreeOfflineGraphObjects();
 }
 
+void TickSpectrumViewChoices(HWND dialog, const SpectrumViewChoiceIds& ids, const OfflineSpectralSettings& s) {
+  const struct {
+    int id;
+    bool on;
+  } rows[] = {{ids.lines, s.Drawmode == 1},        {ids.bars, s.Drawmode == 2},
+              {ids.freqLin, s.Freq_lin_vs_log == 1}, {ids.freqLog, s.Freq_lin_vs_log == 2},
+              {ids.dbLin, s.dB_lin_vs_log == 1},     {ids.dbLog, s.dB_lin_vs_log == 2}};
+  for (const auto& r : rows)
+    if (HWND w = GetDlgItem(dialog, r.id)) SendMessage(w, BM_SETCHECK, r.on ? BST_CHECKED : 0, 0);
+}
+
 void OfflineSpectralDialog::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
 }

@@ -14,6 +14,17 @@
 #include "guikit/controls/cbeauty_dialog.h"
 #include "platform/ui/dlg/resources.h"
 
+struct OfflineSpectralSettings;
+
+// The draw-mode and axis choices every offline spectral window shows, by
+// the ids each window gives them.
+struct SpectrumViewChoiceIds {
+  int lines, bars, freqLin, freqLog, dbLin, dbLog;
+};
+// Ticks those choices of `dialog` as the settings have them; a window
+// lacking one of them skips it.
+void TickSpectrumViewChoices(HWND dialog, const SpectrumViewChoiceIds& ids, const OfflineSpectralSettings& s);
+
 class OfflineSpectralDialog : public rx::CBeautyDialog {
  public:
   enum CommonIds {

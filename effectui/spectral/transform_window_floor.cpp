@@ -248,12 +248,7 @@ void CDSP9_GL::SyncControls() {
   // The edits' texts follow the settings; their change notices are not
   // the user's typing.
   syncing_ = true;
-  Check(kLines, s.Drawmode == 1);
-  Check(kBars, s.Drawmode == 2);
-  Check(kFreqLin, s.Freq_lin_vs_log == 1);
-  Check(kFreqLog, s.Freq_lin_vs_log == 2);
-  Check(kDbLin, s.dB_lin_vs_log == 1);
-  Check(kDbLog, s.dB_lin_vs_log == 2);
+  TickSpectrumViewChoices(GetSafeHwnd(), {kLines, kBars, kFreqLin, kFreqLog, kDbLin, kDbLog}, s);
   Check(kSmooth, s.Filter_Precision == 7);
   Check(kNormal, s.Filter_Precision == 8);
   Check(kHigh, s.Filter_Precision == 3);

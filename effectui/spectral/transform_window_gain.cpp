@@ -151,12 +151,7 @@ void CDSP6_GL::SyncControls() {
   Check(kEditAnalyse, s.Edit_Mode == 1);
   Check(kEditFilter, s.Edit_Mode == 2);
   Check(kEditMatch, s.Edit_Mode == 3);
-  Check(kLines, s.Drawmode == 1);
-  Check(kBars, s.Drawmode == 2);
-  Check(kFreqLin, s.Freq_lin_vs_log == 1);
-  Check(kFreqLog, s.Freq_lin_vs_log == 2);
-  Check(kDbLin, s.dB_lin_vs_log == 1);
-  Check(kDbLog, s.dB_lin_vs_log == 2);
+  TickSpectrumViewChoices(GetSafeHwnd(), {kLines, kBars, kFreqLin, kFreqLog, kDbLin, kDbLog}, s);
   Check(kHz, s.Notes_vs_kHz == 1);
   Check(kNotes, s.Notes_vs_kHz == 2);
   // Note names only on a logarithmic axis, and there when chosen last.

@@ -1,6 +1,6 @@
 #include "shell/dialogs/message_bar.h"
 
-#include "shell/dialogs/dialog_items.h"
+#include "platform/ui/dlg/dialog_items.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "engine/storage/progress.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/resources.h"
-#include "shell/dialogs/dialog_items.h"
+#include "platform/ui/dlg/dialog_items.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/dialogs/dialog_items.h"
+#include "platform/ui/dlg/dialog_items.h"
 #include "shell/services/runtime.h"
 
 namespace {
