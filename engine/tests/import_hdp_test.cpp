@@ -333,6 +333,37 @@ TEST_F(HdpTest, ScrambledRamProjectReadsPlainAndKeepsItsKey) {
   EXPECT_EQ(BuildVipObjectForLoadedFile(p, arr, nullptr, kFtRamProject, 0), nullptr);
 }
 
+// A loaded file lands on the first track of the arrangement's marked
+// range, at the range's start; with only a cursor, on the first track the
+// active pane shows.
+TEST_F(HdpTest, ALoadedFileGoesToTheFirstTrackOfTheRange) {
+  struct Case {
+    int32_t first, last;
+    int64_t left, right;
+    int32_t shownFirst;  // the active pane's first track
+    int32_t want;
+  };
+  for (const Case& c : {Case{0, 1, 300, 900, 1, 0}, Case{1, 1, 500, 800, 0, 1}, Case{0, 0, 600, 600, 1, 1}}) {
+    SCOPED_TRACE(c.left);
+    ProjektInfo* arr = Arrangement("ranged", 2);
+    arr->pi_RangeInfo.ri_Left = c.left;
+    arr->pi_RangeInfo.ri_Right = c.right;
+    arr->pi_RangeInfo.ri_StartChannel = c.first;
+    arr->pi_RangeInfo.ri_EndChannel = c.last;
+    arr->pi_ActiveDisplay = 0;
+    arr->pi_VisibleStartChannels[0] = c.shownFirst;
+    ProjektInfo* wave = Wave("loaded", 400);
+    PlayListEntry* o = BuildVipObjectForLoadedFile(wave, arr, nullptr, 101, 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, c.left);
+    int32_t index = 0;
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t), ++index) {
+      EXPECT_EQ(t->si_ObjectCount, index == c.want ? 1 : 0) << "track " << index;
+    }
+    EXPECT_EQ(index, 2);
+  }
+}
+
 TEST_F(HdpTest, KeyBelongsToItsProjectOnly) {
   ProjektInfo* a = Wave("a", 10);
   ProjektInfo* b = Wave("b", 10);

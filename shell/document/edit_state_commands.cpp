@@ -19,6 +19,8 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/services/frame_palette.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+#include "shell/view/object_handles.h"
 
 namespace rx {
 
@@ -34,15 +36,14 @@ constexpr uint32_t kCmdCdLayout = 33583, kCmdDeselectAll = 33926;
 constexpr uint32_t kCmdLeftOnly = 33834, kCmdRightOnly = 33835;
 constexpr uint32_t kPiLeftOnly = 0x800, kPiRightOnly = 0x1000;
 constexpr int kSnapBeats = 3;
-// The grip modes in menu order: 33346 chooses 0, 33348 1, 33347 2, 33349 3, 33350 4.
-constexpr uint32_t kCmdGripFirst = 33346, kCmdGripLast = 33350;
-constexpr int kGripModeOfCommand[] = {0, 2, 1, 3, 4};
+// The selection styles in menu order: 33346 chooses 0, 33348 1, 33347 2, 33349 3, 33350 4.
+constexpr uint32_t kCmdSelectionStyleFirst = 33346, kCmdSelectionStyleLast = 33350;
+constexpr int kSelectionStyleOfCommand[] = {0, 2, 1, 3, 4};
 // The mix option switches, bits 0x1, 0x2, 0x4 of the mixer option word.
 constexpr uint32_t kCmdMixOptionFirst = 39888, kCmdMixOptionLast = 39890;
 constexpr ArrStepText kColourStep{516, "object-colour"};
 
 bool g_colourKeysForeground = false;
-int g_objectGripMode = 0;
 
 uint32_t MixOptionBit(uint32_t id) { return 1u << (id - kCmdMixOptionFirst); }
 
@@ -125,12 +126,15 @@ int SnapToRangeLength(ProjektInfo* p) {
   return 1;
 }
 
-}  // namespace
-
-int ObjectGripMode() { return g_objectGripMode; }
-void SetObjectGripMode(int mode) {
-  if (mode >= 0 && mode <= 4) g_objectGripMode = mode;
+// Every arrangement window shows its selected objects in the new style.
+void RepaintArrangementWindows() {
+  if (SysBase == nullptr) return;
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    (void)RefreshProjectWindow(v, 1);
+  }
 }
+
+}  // namespace
 
 bool ObjectColourKeysSetForeground() { return g_colourKeysForeground; }
 void SetObjectColourKeysSetForeground(bool on) { g_colourKeysForeground = on; }
@@ -145,7 +149,7 @@ bool IsEditStateCommand(uint32_t id) {
          id == kCmdSnapRangeGrid || id == kCmdSnapBeats || id == kCmdSnapFrames || id == kCmdVerticalLock ||
          (id >= kCmdCrossfadeOn && id <= kCmdCrossfadeOff) ||
          id == kCmdCdLayout || id == kCmdDeselectAll || id == kCmdLeftOnly || id == kCmdRightOnly ||
-         (id >= kCmdGripFirst && id <= kCmdGripLast) || (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast);
+         (id >= kCmdSelectionStyleFirst && id <= kCmdSelectionStyleLast) || (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast);
 }
 
 bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
@@ -154,8 +158,8 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
   };
   const int kind = p != nullptr ? p->pi_SnapMode : 0;
   const bool crossfade = GetProjectSettings().autoCrossfade;
-  if (id >= kCmdGripFirst && id <= kCmdGripLast) {
-    check(g_objectGripMode == kGripModeOfCommand[id - kCmdGripFirst]);
+  if (id >= kCmdSelectionStyleFirst && id <= kCmdSelectionStyleLast) {
+    check(GetObjectSelectionStyle() == kSelectionStyleOfCommand[id - kCmdSelectionStyleFirst]);
     return true;
   }
   if (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast) {
@@ -189,8 +193,9 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
 int RunEditStateCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr) return 0;
   if (id >= kCmdColourFirst && id <= kCmdColourLast) return ColourSelectedObjects(p, static_cast<int>(id - kCmdColourFirst));
-  if (id >= kCmdGripFirst && id <= kCmdGripLast) {
-    g_objectGripMode = kGripModeOfCommand[id - kCmdGripFirst];
+  if (id >= kCmdSelectionStyleFirst && id <= kCmdSelectionStyleLast) {
+    SetObjectSelectionStyle(kSelectionStyleOfCommand[id - kCmdSelectionStyleFirst]);
+    RepaintArrangementWindows();
     return 1;
   }
   if (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast) {

@@ -3,7 +3,7 @@
 // rather than edit audio: the colours of the selected objects (and which of
 // their two colours the colour keys change), snapping and its kind, the
 // automatic crossfade, the CD layout mark, deselecting every object, the
-// choice of one channel alone for processing, the object grip mode and the
+// choice of one channel alone for processing, the style that marks selected objects and the
 // switches of the mixer option word.
 // The menu rule also gives each its check mark. User-interface thread.
 #include <cstdint>
@@ -25,11 +25,6 @@ int RunEditStateCommand(ProjektInfo* project, uint32_t id);
 
 // Whether the colour keys change the foreground colour of the selected
 // objects (else their background colour). Program-wide, off at start.
-// The object grip mode (0 to 4) the arrangement's mouse handling reads.
-// Program-wide, 0 at start; other values are ignored.
-[[nodiscard]] int ObjectGripMode();
-void SetObjectGripMode(int mode);
-
 [[nodiscard]] bool ObjectColourKeysSetForeground();
 void SetObjectColourKeysSetForeground(bool on);
 

@@ -42,6 +42,7 @@
 #include "shell/services/requesters.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
+#include "shell/view/markers.h"
 
 namespace rx {
 namespace {
@@ -51,7 +52,6 @@ constexpr int kPause = 286, kPauseBar = 285, kSplit = 618, kTest = 189, kEraseAl
 constexpr int kCreateMarkerTextId = 574, kEraseMarkerTextId = 573, kNoObjectsTextId = 21250;
 constexpr int kThresholdSteps = 60, kPauseMax = 2000;
 constexpr uint32_t kPauseStartState = 0x80000;
-constexpr uint32_t kFlags3NoEraseQuestion = 0x40;
 
 void ScrollBar(dlgt::DialogTemplate& t, int id, short x, short y) {
   t.items.push_back({"ScrollBar", id, "", x, y, 10, 14, SBS_VERT | WS_VISIBLE | WS_TABSTOP});
@@ -163,12 +163,7 @@ void CCursorsOnSilence::ReadFields() {
 }
 
 void CCursorsOnSilence::EraseAll() {
-  if (!SettingsFlag(3, kFlags3NoEraseQuestion)) {
-    CTwoReq ask(ResString(1052, "Would you delete all markers ?"), ResString(501, "Erase"), ResString(21368, "Cancel"), 1);
-    const int answer = ask.DoModal();
-    if (ask.ShowAgain() == 0) SetSettingsFlagBits(3, kFlags3NoEraseQuestion, true);
-    if (answer != IDOK) return;
-  }
+  if (!ConfirmDeleteAllMarkers()) return;
   if (EraseSilenceMarkers(project_, scan.cdMarkers) > 0) CreateUndoProjekt(project_, kEraseMarkerTextId, 0, 0, 0);
   (void)RefreshProjectWindow(project_, 1);
 }

@@ -761,13 +761,7 @@ void CCursorMan::MoveTrack(bool earlier) {
 }
 
 void CCursorMan::DeleteAll() {
-  if (!SettingsFlag(3, kFlags3NoDeleteAllQuestion)) {
-    CTwoReq ask(ResString(kDeleteAllQuestionId, "Would you delete all markers ?"), ResString(501, "Erase"),
-                ResString(21368, "Cancel"), 1);
-    const int answer = ask.DoModal();
-    if (ask.ShowAgain() == 0) SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, true);
-    if (answer != IDOK) return;
-  }
+  if (!ConfirmDeleteAllMarkers()) return;
   if (project_->pi_MarkerCount[0] + project_->pi_MarkerCount[1] <= 0) return;
   // The hidden kinds stay: the filter word keeps them.
   (void)DeleteMarkersInRange(project_, 0, GetProjectLength(project_), nullptr, 0xFFFFFFFFu, true, 0, 0,

@@ -20,9 +20,6 @@ inline constexpr UINT kTrackListDialog = 131;
 inline constexpr UINT kRefreshTrackListMessage = 1139;
 inline constexpr UINT kCmdMarkerManager = 32923;
 inline constexpr int kDeleteTrackQuestionId = 145;
-inline constexpr int kDeleteAllQuestionId = 1052;
-// "Flags3": the question before deleting all markers is not asked.
-inline constexpr uint32_t kFlags3NoDeleteAllQuestion = 0x40;
 
 class CCursorMan : public CBeautyDialog {
  public:

@@ -97,6 +97,7 @@
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/markers.h"
+#include "shell/view/object_handles.h"
 #include "shell/view/open_file.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
@@ -3542,8 +3543,8 @@ TEST_F(DocCommandsTest, TheSurroundChoicesSetTheRoutingBitsAndLeaveTheBus) {
   EXPECT_EQ(State(w), before);
 }
 
-// The grip mode commands choose their mode in menu order (0, 2, 1, 3, 4)
-// and only the chosen one shows checked; the mix option switches toggle
+// The selection style commands choose their style in menu order (0, 2, 1,
+// 3, 4) and only the chosen one shows checked; the mix option switches toggle
 // their bit of the word the mix reads, the first showing its bit clear.
 TEST_F(DocCommandsTest, TheGripModeAndTheMixOptionSwitchesShowTheirChecks) {
   Windowed(Arrangement("grip", 1));
@@ -3552,10 +3553,10 @@ TEST_F(DocCommandsTest, TheGripModeAndTheMixOptionSwitchesShowTheirChecks) {
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(grips[i]);
     Send(grips[i]);
-    EXPECT_EQ(ObjectGripMode(), modes[i]);
+    EXPECT_EQ(GetObjectSelectionStyle(), modes[i]);
     for (uint32_t other : grips) EXPECT_EQ(Checked(other), other == grips[i]) << other;
   }
-  Send(33346);
+  Send(33348);  // the style at start
   const uint32_t saved = MixEnv().mixerOptions.load();
   MixEnv().mixerOptions = 0;
   struct Case {

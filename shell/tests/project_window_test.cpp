@@ -53,7 +53,9 @@
 #include "shell/view/envelope_edit.h"
 #include "shell/view/layout_file.h"
 #include "shell/view/markers.h"
+#include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
+#include "shell/view/popup_builders.h"
 #include "shell/view/control_automation.h"
 #include "shell/view/arrangement_view_hooks.h"
 #include "engine/edit/arr_commands.h"
@@ -4811,6 +4813,172 @@ TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThe
   // The handle's pixels are inverted from the unselected picture.
   const int x = (fadeIn.left + fadeIn.right) / 2, y = (fadeIn.top + fadeIn.bottom) / 2;
   EXPECT_EQ(ui::testing::PixelAt(after, x, y), ui::testing::PixelAt(before, x, y) ^ 0xFFFFFF);
+}
+
+
+// Ctrl+Del: every marker goes after the question, in one undo step that
+// brings each back where it stood; Cancel leaves them; the ticked box
+// ends the question, also when Cancel closed it.
+TEST_F(ProjectWindowTest, DeletingAllMarkersAsksFirstAndUndoBringsEveryMarkerBack) {
+  ProjektInfo* vip = Arrangement("all-markers", 1, 44100, 20000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const uint32_t flags3 = GetSettingsFlags(3);
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
+  const auto send = [&] { ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdDeleteAllMarkers, 0); };
+  const auto positions = [vip] {
+    std::vector<std::pair<int64_t, std::string>> all;
+    for (int list = 0; list < 2; ++list) {
+      for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[list]); m; m = ListNextAs(m))
+        all.emplace_back(m->ml_Position, m->ml_Name);
+    }
+    return all;
+  };
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, kCmdDeleteAllMarkers)) << "no markers yet";
+  ProjektInfo* source = Wave("all-markers-source", 8000);
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&vip->pi_Samples), source, 0, 8000), nullptr);
+  // At the start, on the object, behind the last object, at the very end.
+  for (int64_t at : {int64_t{0}, int64_t{7000}, int64_t{13000}, vip->pi_Length}) {
+    ASSERT_NE(SetMarker(vip, -1, false, false, at, false), nullptr);
+  }
+  (void)CreateUndoProjekt(vip, 513, 0, 0, 0);
+  const auto before = positions();
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, kCmdDeleteAllMarkers));
+
+  struct Answer {
+    int button;
+    bool ticked;
+  };
+  std::optional<Answer> answer;
+  std::vector<ui::DialogQuestion> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    asked.push_back(q);
+    if (answer) q.showAgainChecked = answer->ticked;
+    return answer ? std::optional<int>(answer->button) : std::nullopt;
+  });
+
+  // Cancel: nothing changes, no step.
+  answer = Answer{1, false};
+  const int undo = vip->pi_UndoCount;
+  send();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "Would you delete all markers ?");
+  EXPECT_EQ(asked[0].captions, (std::vector<std::string>{"Erase", "Cancel"}));
+  EXPECT_TRUE(asked[0].showAgainBox);
+  EXPECT_EQ(positions(), before);
+  EXPECT_EQ(vip->pi_UndoCount, undo);
+  EXPECT_FALSE(SettingsFlag(3, kFlags3NoDeleteAllQuestion));
+
+  // Erase: all four go, one step; undo brings back each, redo takes them.
+  answer = Answer{0, false};
+  send();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(positions().empty());
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, kCmdDeleteAllMarkers));
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(positions(), before);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32969, 0);
+  EXPECT_TRUE(positions().empty());
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  ASSERT_EQ(positions(), before);
+
+  // The box ticked under Cancel: nothing goes, and the question ends.
+  answer = Answer{1, true};
+  send();
+  EXPECT_EQ(positions(), before);
+  EXPECT_TRUE(SettingsFlag(3, kFlags3NoDeleteAllQuestion));
+  const size_t questions = asked.size();
+  answer.reset();  // a question asked now would cancel
+  send();
+  EXPECT_EQ(asked.size(), questions);
+  EXPECT_TRUE(positions().empty());
+  SetSettingsFlags(3, flags3);
+}
+
+// The marker bar's menu reaches the same command: chosen there, it erases
+// every marker of the window's project.
+TEST_F(ProjectWindowTest, TheMarkerMenuDeletesAllMarkers) {
+  ProjektInfo* vip = Arrangement("menu-markers", 1, 44100, 20000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  for (int64_t at : {1000, 5000, 9000}) ASSERT_NE(SetMarker(vip, -1, false, false, at, false), nullptr);
+  const uint32_t flags3 = GetSettingsFlags(3);
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
+  HMENU menu = MakeLocatorPopup(vip);
+  ASSERT_NE(menu, nullptr);
+  // Its place among the items the arrow keys step over.
+  int downs = 0;
+  bool found = false;
+  for (int i = 0; i < ::GetMenuItemCount(menu) && !found; ++i) {
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id == 0) continue;  // a separator
+    ++downs;
+    found = id == kCmdDeleteAllMarkers;
+  }
+  ::DestroyMenu(menu);
+  ASSERT_TRUE(found);
+  int questions = 0;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    questions += q.kind == ui::DialogQuestion::Kind::kRequester ? 1 : 0;
+    return 0;
+  });
+  {
+    ui::testing::ModalGuard guard([&](HWND) {
+      for (int k = 0; k < downs; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    EXPECT_TRUE(ShowLocatorPopup(vip, POINT{20, 20}, 0));
+    ui::testing::Pump();
+  }
+  ui::testing::Pump();
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(vip->pi_MarkerCount[0] + vip->pi_MarkerCount[1], 0);
+  SetSettingsFlags(3, flags3);
+}
+
+// The selection style commands change how a selected object is marked in
+// every arrangement window: a strip along the lane's bottom (style 1), one
+// along its top (2), none (0).
+TEST_F(ProjectWindowTest, TheSelectionStyleCommandsRemarkTheSelectedObject) {
+  // Two tracks: the first lane's bottom is clear of the pane's time fields.
+  ProjektInfo* vip = Arrangement("style", 2, 44100, 20000);
+  ProjektInfo* source = Wave("style-source", 20000);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 = 0;  // no handles over the strips
+  PlayListEntry* o = projecttest::PlaceObject(track, source, 2000, 14000);
+  o->ple_Flags |= kObjectSelected;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const int start = GetObjectSelectionStyle();
+  const auto choose = [&](unsigned id) {
+    ::UpdateWindow(view->m_hWnd);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    RECT dirty{};
+    EXPECT_TRUE(::GetUpdateRect(view->m_hWnd, &dirty, FALSE)) << id << " leaves the window as it was";
+    return Shot(view);
+  };
+  const QImage none = choose(33346);
+  EXPECT_EQ(GetObjectSelectionStyle(), 0);
+  const ViewMapping lane = track->si_Views[0];
+  const int x = (PositionToPixel(&lane, 2000) + PositionToPixel(&lane, 14000)) / 2;
+  const int bottom = GetObjectBottomY(&lane) - 1, top = lane.vm_Y0 + 2;
+  struct Case {
+    unsigned id;
+    int style;
+    bool bottomInverted, topInverted;
+  };
+  for (const Case& c : {Case{33348, 1, true, false}, Case{33347, 2, false, true}, Case{33349, 3, false, false},
+                        Case{33350, 4, false, false}}) {
+    SCOPED_TRACE(c.id);
+    const QImage shot = choose(c.id);
+    EXPECT_EQ(GetObjectSelectionStyle(), c.style);
+    const COLORREF b = ui::testing::PixelAt(none, x, bottom), t = ui::testing::PixelAt(none, x, top);
+    EXPECT_EQ(ui::testing::PixelAt(shot, x, bottom), c.bottomInverted ? b ^ 0xFFFFFF : b);
+    EXPECT_EQ(ui::testing::PixelAt(shot, x, top), c.topInverted ? t ^ 0xFFFFFF : t);
+  }
+  SetObjectSelectionStyle(start);
 }
 
 }  // namespace

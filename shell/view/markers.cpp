@@ -12,10 +12,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "shell/services/project_view.h"
+#include "shell/services/requesters.h"
 #include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
@@ -583,6 +585,41 @@ bool SetRangeBorderMarkers(ProjektInfo* project) {
   const bool right = NewCursorEntry(project, r, 0) != nullptr;
   RefreshProjectWindow(project, 1);
   return left && right;
+}
+
+constexpr int kEraseMarkerStepText = 573;  // "Erase Marker"
+
+bool ConfirmDeleteAllMarkers() {
+  if (SettingsFlag(3, kFlags3NoDeleteAllQuestion)) return true;
+  CTwoReq ask(ResString(kDeleteAllQuestionId, "Would you delete all markers ?"), ResString(501, "Erase"),
+              ResString(21368, "Cancel"), 1);
+  const int answer = ask.DoModal();
+  if (ask.ShowAgain() == 0) SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, true);
+  return answer == IDOK;
+}
+
+int DeleteAllMarkers(ProjektInfo* project) {
+  if (project == nullptr || project->pi_MarkerCount[0] + project->pi_MarkerCount[1] <= 0) return 0;
+  if (!ConfirmDeleteAllMarkers()) return 0;
+  const auto erase = [project] {
+    // An arrangement's markers may stand behind its last object.
+    const int64_t end = std::max(project->pi_Length, GetProjectLength(project));
+    (void)DeleteMarkersInRange(project, 0, end, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
+  };
+  if (project->pi_Kind == kProjektVirtual) {
+    // The step holds the markers as they were, also when no snapshot was
+    // taken since they were set.
+    ArrangementEditStep step;
+    if (!step.BeginWithMarkers(project)) return 0;
+    erase();
+    (void)step.Commit(ArrStepText{kEraseMarkerStepText, "Erase Marker"});
+  } else {
+    erase();
+    (void)CreateUndoProjekt(project, kEraseMarkerStepText, 0, 0, 0);
+  }
+  (void)RefreshProjectWindow(project, 1);
+  UpdateProjectCaption(project);
+  return 1;
 }
 
 }  // namespace rx

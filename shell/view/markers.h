@@ -122,4 +122,18 @@ struct MarkerDialogState {
 };
 MarkerDialogState& GetMarkerDialogState();
 
+// Bit of the settings word "Flags3": the user asked not to be asked again
+// before every marker goes.
+inline constexpr uint32_t kFlags3NoDeleteAllQuestion = 0x40;
+inline constexpr int kDeleteAllQuestionId = 1052;  // "Would you delete all markers ?"
+// "Would you delete all markers ?" with "Erase" and "Cancel" and the box
+// against asking again (ticked, it sets the "Flags3" bit whichever button
+// closed it); true at once while that bit is set. True for "Erase".
+[[nodiscard]] bool ConfirmDeleteAllMarkers();
+// Every marker of both lists from 0 to the project's length goes after
+// ConfirmDeleteAllMarkers, in one undo step "Erase Marker" (an arrangement
+// can take it back; a wave project gets its snapshot). 0 without markers
+// or when the user cancelled: nothing changed.
+int DeleteAllMarkers(ProjektInfo* project);
+
 }  // namespace rx

@@ -131,6 +131,8 @@ ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNamedMarker, kCmdSetNamedMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
+ON_COMMAND(kCmdDeleteAllMarkers, OnDeleteAllMarkers)
+ON_UPDATE_COMMAND_UI(kCmdDeleteAllMarkers, OnUpdateDeleteAllMarkers)
 ON_COMMAND_RANGE(kCmdStoreTrackSnapshot1, kCmdRestoreViewSnapshot4, OnSnapshotCommand)
 ON_COMMAND_EX_RANGE(kCmdSnapshotMenuLoad, kCmdSnapshotMenuDelete, OnSnapshotMenuCommand)
 ON_COMMAND_RANGE(kCmdImportSample, kCmdImportSample, OnLoadCommand)
@@ -826,6 +828,13 @@ void CVel4View::OnLoadCommand(UINT id) {
 
 void CVel4View::OnMarkersAtRecordPosition() {
   SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, !SettingsFlag(5, kFlags5MarkersAtRecordPosition));
+}
+
+void CVel4View::OnDeleteAllMarkers() { (void)DeleteAllMarkers(Projekt()); }
+
+void CVel4View::OnUpdateDeleteAllMarkers(CCmdUI* ui) {
+  const ProjektInfo* p = Projekt();
+  ui->Enable(p != nullptr && p->pi_MarkerCount[0] + p->pi_MarkerCount[1] > 0);
 }
 
 void CVel4View::OnRangeDialogCommand(UINT id) {

@@ -69,6 +69,8 @@ inline constexpr UINT kCmdSetNextMarker = 33562;
 inline constexpr UINT kCmdSetNamedMarker = 32842;
 inline constexpr UINT kCmdSetNumberedNamedMarker = 5009;
 inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
+// Every marker goes, after the question (Ctrl+Del).
+inline constexpr UINT kCmdDeleteAllMarkers = 33585;
 // Track-state and view snapshots 1..4: stored (33611.., 33615..) and
 // restored (33619.., 33623.., the snapshot buttons' commands).
 inline constexpr UINT kCmdStoreTrackSnapshot1 = 33611;
@@ -103,6 +105,8 @@ class CVel4View : public CView {
   void OnDropFiles(HDROP drop);
   void OnStereoDisplay();
   void OnUpdateStereoDisplay(CCmdUI* ui);
+  void OnDeleteAllMarkers();
+  void OnUpdateDeleteAllMarkers(CCmdUI* ui);
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
