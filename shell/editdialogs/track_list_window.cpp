@@ -764,7 +764,9 @@ void CCursorMan::DeleteAll() {
   if (!ConfirmDeleteAllMarkers()) return;
   if (project_->pi_MarkerCount[0] + project_->pi_MarkerCount[1] <= 0) return;
   // The hidden kinds stay: the filter word keeps them.
-  (void)DeleteMarkersInRange(project_, 0, GetProjectLength(project_), nullptr, 0xFFFFFFFFu, true, 0, 0,
+  // An arrangement's markers may stand behind its last object.
+  const int64_t end = std::max(project_->pi_Length, GetProjectLength(project_));
+  (void)DeleteMarkersInRange(project_, 0, end, nullptr, 0xFFFFFFFFu, true, 0, 0,
                              filter_ != nullptr ? *filter_ : 0);
   CreateUndoProjekt(project_, kEraseMarkerTextId, 0, 0, 0);
   if (arrangement_ != nullptr) (void)RefreshProjectWindow(arrangement_, 1);

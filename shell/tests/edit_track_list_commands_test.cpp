@@ -129,6 +129,23 @@ TEST_F(TrackListCommandsTest, DeleteAllLeavesTheHiddenKindsAndTheBoxStopsTheQues
   Click(h, 3990);
 }
 
+// In an arrangement, Delete all also takes the markers standing behind the
+// last object.
+TEST_F(TrackListCommandsTest, DeleteAllInAnArrangementTakesTheMarkersBehindItsLastObject) {
+  ProjektInfo* source = Ramp("tdasrc", 10 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("tda", 1, 44100, 60 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 10 * 44100, false), nullptr);
+  ASSERT_NE(SetMarker(p, 5, 5 * 44100), nullptr);
+  ASSERT_NE(SetMarker(p, 6, 40 * 44100), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, true);
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Click(h, 167);
+  EXPECT_EQ(p->pi_MarkerCount[0] + p->pi_MarkerCount[1], 0);
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
+}
+
 // In an arrangement each of New track, New sub-index and New pause is one
 // undo step: Undo takes the marker away again, Redo brings it back.
 TEST_F(TrackListCommandsTest, EachNewCdMarkerIsOneUndoStep) {
