@@ -230,7 +230,8 @@ namespace {
 // Makes room for `len` frames at `at` in every track of a wave project
 // and fills them from the source's tracks (`copies` times its length).
 // 1 done; -1 the new length was refused (the user was told, nothing
-// changed); 0 stopped or failed, with the project put back to `oldLength`.
+// changed); 0 stopped or failed, with the project put back to `oldLength`;
+// -2 failed and the moved tail could not all be put back.
 int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int64_t oldLength) {
   const int64_t len = source->pi_Length * copies;
   if (!SetProjektLength(p, oldLength + len)) return -1;
@@ -258,17 +259,22 @@ int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int
   }
   if (ok && waveedit::WritePages(p)) return 1;
   // Back: the moved tail returns, the tracks shrink to the old length.
+  // The way back goes through the page cache: the disk that refused the
+  // paste refuses a put-back written to it as well.
   waveedit::TakeBack back;
+  bool restored = true;
   for (size_t i = 0; i < tp.size(); ++i) {
     const int c = waveedit::Channels(tp[i]);
     const int64_t runValues = (oldLength - at) * c;
     const int64_t done = ok ? runValues : moved[i];
     const int64_t first = runValues - done;
-    CopySampleRange(tp[i], tp[i], at * c + first, (at + len) * c + first, done, kTextCutting, 0);
+    restored = CopySampleRange(tp[i], tp[i], at * c + first, (at + len) * c + first, done, kTextCutting,
+                               kCopyThroughCache) != 0 &&
+               restored;
   }
   RestoreSampleSizes(p, oldLength);
   p->pi_Length = oldLength;
-  return 0;
+  return restored ? 0 : -2;
 }
 
 int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int undoFn) {
@@ -281,6 +287,7 @@ int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int u
     // A refused length was already explained; only a failed write is
     // reported here.
     if (placed == 0 && !Stopped()) waveedit::Message(0, kWriteFailedText);
+    if (placed == -2) waveedit::Message(0, kRestoreFailedText);
     return 0;
   }
   RangeEditStep step;
@@ -290,7 +297,7 @@ int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int u
     const auto tp = Tracks(p);
     for (SampleInfo* s : tp) {
       const int c = waveedit::Channels(s);
-      CopySampleRange(s, s, at * c, (at + len) * c, (T - at) * c, kTextCutting, 0);
+      CopySampleRange(s, s, at * c, (at + len) * c, (T - at) * c, kTextCutting, kCopyThroughCache);
     }
     RestoreSampleSizes(p, T);
     p->pi_Length = T;

@@ -56,27 +56,31 @@ bool RestoreRemoval(ProjektInfo* p, ProjektInfo* copy, int64_t s, int64_t l,
   waveedit::TakeBack back;
   for (size_t i = 0; ok && i < tracks.size(); ++i) {
     const int c = waveedit::Channels(tracks[i]);
-    ok = CopySampleRange(tracks[i], tracks[i], (s + l) * c, s * c, moved[i], kTextCutting, 0) &&
-         CopySampleRange(tracks[i], saved[i], s * c, 0, l * c, kTextCutting, 0);
+    ok = CopySampleRange(tracks[i], tracks[i], (s + l) * c, s * c, moved[i], kTextCutting, kCopyThroughCache) &&
+         CopySampleRange(tracks[i], saved[i], s * c, 0, l * c, kTextCutting, kCopyThroughCache);
   }
   return ok;
 }
 
 // Takes back an insertion at `pos` of `len` frames whose tail move towards
 // the end stopped after `moved[i]` values (counted from the run's end).
-void RestoreInsertion(ProjektInfo* p, int64_t pos, int64_t len, int64_t oldLength,
+// False when a value could not be put back.
+bool RestoreInsertion(ProjektInfo* p, int64_t pos, int64_t len, int64_t oldLength,
                       const std::vector<int64_t>& moved) {
   const auto tracks = Tracks(p);
   waveedit::TakeBack back;
+  bool ok = true;
   for (size_t i = 0; i < tracks.size() && i < moved.size(); ++i) {
     const int c = waveedit::Channels(tracks[i]);
     const int64_t runValues = (oldLength - pos) * c;
     const int64_t first = runValues - moved[i];
-    CopySampleRange(tracks[i], tracks[i], pos * c + first, (pos + len) * c + first, moved[i],
-                    kTextCutting, 0);
+    ok = CopySampleRange(tracks[i], tracks[i], pos * c + first, (pos + len) * c + first, moved[i],
+                         kTextCutting, kCopyThroughCache) != 0 &&
+         ok;
   }
   RestoreSampleSizes(p, oldLength);
   p->pi_Length = oldLength;
+  return ok;
 }
 
 // Ends a failed edit: says what happened unless the user stopped it.
@@ -320,14 +324,14 @@ int InsertSilence(ProjektInfo* p, int64_t position, int64_t length) {
   const bool written = ok && waveedit::WritePages(p);
   if (!written) {
     const bool stopped = !ok && Stopped();
-    RestoreInsertion(p, position, length, T, moved);
-    return Failed(true, stopped);
+    const bool restored = RestoreInsertion(p, position, length, T, moved);
+    return Failed(restored, stopped);
   }
   // The step holds the inserted material: it is taken over it now.
   RangeEditStep step;
   if (!step.Take(p, position, position + length, position, position + length, kUndoStepInsert,
                  kUndoFnInsertSilence)) {
-    RestoreInsertion(p, position, length, T, moved);
+    if (!RestoreInsertion(p, position, length, T, moved)) waveedit::Message(0, kRestoreFailedText);
     return 0;
   }
   ShiftSourceOffsetsAfterWaveEdit(p, position, position + length, 0);
@@ -408,7 +412,7 @@ int ExtractRange(ProjektInfo* p) {
       const auto saved = Tracks(step.Copy());
       for (size_t i = 0; i < tracks.size() && i < saved.size(); ++i) {
         const int c = waveedit::Channels(tracks[i]);
-        restored = CopySampleRange(tracks[i], saved[i], 0, 0, T * c, kTextCutting, 0) && restored;
+        restored = CopySampleRange(tracks[i], saved[i], 0, 0, T * c, kTextCutting, kCopyThroughCache) && restored;
       }
     }
     step.Discard();
@@ -428,7 +432,8 @@ int ExtractRange(ProjektInfo* p) {
 namespace {
 
 // The clip prepared with `length` frames and the project's range copied in;
-// null (and no clip) when it could not be made or the copy was stopped.
+// null (and no clip) when it could not be made or the copy was stopped
+// (a failure told to the user).
 ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, int progressTextId) {
   ProjektInfo* clip = CreateClipProjekt(p, right - left, p->pi_Mode);
   if (clip == nullptr) {
@@ -442,7 +447,10 @@ ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, int progressT
     ok = CopySampleRange(to[i], from[i], 0, left * c, (right - left) * c, progressTextId, kCopyCheckEscape) != 0;
   }
   if (!ok || !waveedit::WritePages(clip)) {
+    // The project was not touched yet; the user learns why nothing was cut.
+    const bool stopped = !ok && Stopped();
     CloseProjektAndFiles(clip);
+    (void)Failed(true, stopped);
     return nullptr;
   }
   // The clip's own range is empty and its view shows it whole; the ranges
@@ -459,6 +467,7 @@ ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, int progressT
   for (size_t i = 0; i < from.size(); ++i) {
     if (!CopyTrackEnvelopeSpan(from[i], to[i], left, right, -left)) {
       CloseProjektAndFiles(clip);
+      (void)Failed(true, false);
       return nullptr;
     }
   }

@@ -59,13 +59,20 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
 int RangeEditStep::RollBack() {
   if (copy_ == nullptr || project_ == nullptr) return 0;
   const ShellHooks& h = GetShellHooks();
-  int ok = 0;
+  int result = 0;
   {
     waveedit::TakeBack back;
-    ok = h.waveApplyStep && h.waveApplyStep(project_, copy_, 1) == 1 ? 1 : 0;
+    result = h.waveApplyStep ? h.waveApplyStep(project_, copy_, 1) : -1;
+  }
+  if (result == 0 && !private_) {
+    // The apply failed but left the project whole as the edit made it, and
+    // the copy untouched: the listed step is the only way back to the old
+    // values, so it stays for an Undo once the disk has room.
+    Keep();
+    return 0;
   }
   Release();
-  return ok;
+  return result == 1 ? 1 : 0;
 }
 
 void RangeEditStep::Keep() {

@@ -39,7 +39,8 @@ class RangeEditStep {
   // step off the history. For kinds 2 and 4 the project must be in the
   // state the whole edit would leave (the edits that move samples restore
   // partial moves themselves first). 1 restored, 0 without a copy or when
-  // the restore failed too.
+  // the restore failed too; a listed step whose apply failed but left the
+  // project as the edit made it stays in the history, for a later Undo.
   int RollBack();
   // The edit is done: a listed step stays in the history, a private copy is
   // closed, and the upper overview level follows the first over the span

@@ -1166,11 +1166,7 @@ TEST_F(DocCommandsTest, AStepThatFailsPartWayPutsTheProjectBackAtEveryFaultPoint
 // Either the edit goes through (in the page cache) as one step, or the user
 // is told and the wave keeps its values and length; in both cases the
 // history still works: the undo takes back the edit, or the step before it.
-// Off until mended: an erase or cut whose take-back fails too drops its
-// step while telling the user to undo; an insertion of silence or a paste
-// says the project is as it was when it is not; a cut whose clip cannot
-// be written changes nothing and says nothing.
-TEST_F(DocCommandsTest, DISABLED_AnEditTheDiskRefusesPartWayLosesNothingAndTheHistoryStillWorks) {
+TEST_F(DocCommandsTest, AnEditTheDiskRefusesPartWayLosesNothingAndTheHistoryStillWorks) {
   struct Case {
     const char* name;
     uint32_t edit;
