@@ -6,8 +6,8 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
-#include "effectui/spectral/transform_window_base.h"
-#include "effectui/spectral/template_builder.h"
+#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/dialog_rows.h"
 #include "engine/core/lists.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/edit/edit_notify.h"

@@ -6,8 +6,8 @@
 // destructive processing (with undo). User-interface thread.
 #include <memory>
 
-#include "effectui/spectral/transform_window_gain_pane.h"
-#include "effectui/spectral/transform_window_base.h"
+#include "effectui/spectral/cdsp6_gl_pane.h"
+#include "effectui/spectral/offline_spectral_dialog.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
  public:

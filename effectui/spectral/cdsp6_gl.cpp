@@ -1,4 +1,4 @@
-#include "effectui/spectral/transform_window_gain.h"
+#include "effectui/spectral/cdsp6_gl.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/offline_view_steps.h"
-#include "effectui/spectral/template_builder.h"
+#include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"

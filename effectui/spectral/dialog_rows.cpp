@@ -1,4 +1,4 @@
-#include "effectui/spectral/template_builder.h"
+#include "effectui/spectral/dialog_rows.h"
 
 #include <utility>
 

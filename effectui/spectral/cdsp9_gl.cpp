@@ -1,4 +1,4 @@
-#include "effectui/spectral/transform_window_floor.h"
+#include "effectui/spectral/cdsp9_gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/storage/progress.h"
 #include "effects/framework/fill_context.h"
-#include "effectui/spectral/template_builder.h"
+#include "effectui/spectral/dialog_rows.h"
 #include "guikit/controls/inverted_scroll.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"

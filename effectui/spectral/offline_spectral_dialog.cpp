@@ -1,4 +1,4 @@
-#include "effectui/spectral/transform_window_base.h"
+#include "effectui/spectral/offline_spectral_dialog.h"
 
 #include <algorithm>
 #include <cmath>
