@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/import/viewmemory.h"
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
@@ -1445,6 +1446,54 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   EXPECT_FALSE(HasTrackSnapshot(vip, 1));
   Settings().StatusStoreFlags = 0xF000;
   Settings().ZoomStatusStoreFlags = 0x1000;
+}
+
+// A project file's snapshots are outside bytes: one naming a section before
+// the start, or tracks the arrangement does not have, restores a view that
+// lies within the project and shows its tracks.
+TEST_F(ViewTrackControlsTest, ASnapshotFromADamagedFileRestoresAViewWithinTheProject) {
+  struct Case {
+    int32_t firstTrack, endTrack, start, end;
+    int64_t wantFirst, wantLast;  // -1: anything within the project
+  };
+  const Case cases[] = {
+      {-4, 1000, -500, -100, -1, -1},
+      {7, -2, -500, 20000, 0, 20000},
+      {1, 2, 1000, 21000, 1000, 21000},  // a sound one, as it was stored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    ProjektInfo* vip = Arrangement("damaged", 3, 44100, 400000);
+    projectfile::StoredView v;
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kPane, 0);
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kSlot, 1);
+    v.rec.SetI32(8, c.firstTrack);
+    v.rec.SetI32(12, c.endTrack);
+    v.rec.SetI32(16, c.start);
+    v.rec.SetI32(20, c.end);
+    v.rec.SetI32(24, 1);
+    ApplyStoredViews(vip, {v});
+    CVel4View* view = ShowArrangement(vip, 3);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(HasTrackSnapshot(vip, 1));
+    Settings().StatusStoreFlags = 0x3000 | 0xC000;
+    TrackSnapshotCommand(vip, 1, 0);
+    view->RunLayout();
+    const ViewMapping* m = GetMasterMapping(vip, 0);
+    EXPECT_GE(m->vm_First, 0);
+    EXPECT_LT(m->vm_First, m->vm_Last);
+    EXPECT_LE(m->vm_Last, vip->pi_Length);
+    if (c.wantFirst >= 0) {
+      EXPECT_EQ(m->vm_First, c.wantFirst);
+      EXPECT_EQ(m->vm_Last, c.wantLast);
+    }
+    EXPECT_GE(vip->pi_VisibleStartChannels[0], 0);
+    EXPECT_GT(vip->pi_VisibleEndChannels[0], vip->pi_VisibleStartChannels[0]);
+    EXPECT_LE(vip->pi_VisibleEndChannels[0], vip->pi_Mode);
+    Settings().StatusStoreFlags = 0xF000;
+    CloseProjekt(vip, 0);
+    ut::Pump();
+  }
 }
 
 // The snapshot commands a menu or a key sends to the window: 33611..33618

@@ -152,8 +152,13 @@ void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrd
   for (int i = 0; i < s.paneCount; ++i) {
     ViewMapping* m = GetMasterMapping(p, i);
     if (m == nullptr) continue;
-    const PaneEntry& e = s.panes[i];
+    // A snapshot read from a damaged file may name a section before the
+    // start or tracks the arrangement does not have: they are not shown.
+    PaneEntry e = s.panes[i];
+    e.start = std::max<int64_t>(e.start, 0);
+    e.end = std::max<int64_t>(e.end, 0);
     const uint32_t section = options & kSectionMask;
+    const int64_t shownFirst = m->vm_First, shownLast = m->vm_Last;
     if (section != 0 && (!checkOrder || e.start < e.end)) {
       if (section == kSectionMask) {
         m->vm_First = e.start;
@@ -167,14 +172,20 @@ void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrd
       }
       m->vm_Last = std::min(m->vm_Last, length);
       if (m->vm_First >= m->vm_Last) m->vm_First = 0;
+      if (m->vm_Last <= m->vm_First) {
+        m->vm_First = shownFirst;
+        m->vm_Last = shownLast;
+      }
     }
     if ((options & kValueRange) != 0 && e.valueTop > e.valueBottom) {
       m->vm_ValueTop = e.valueTop;
       m->vm_ValueBottom = e.valueBottom;
     }
     if ((options & kTracksMask) != 0 && p->pi_Kind == kProjektVirtual) {
-      p->pi_VisibleStartChannels[i] = e.firstTrack < p->pi_Mode ? e.firstTrack : 0;
-      p->pi_VisibleEndChannels[i] = std::min(e.endTrack, p->pi_Mode);
+      const int first = e.firstTrack >= 0 && e.firstTrack < p->pi_Mode ? e.firstTrack : 0;
+      const int end = std::min(e.endTrack, p->pi_Mode);
+      p->pi_VisibleStartChannels[i] = first;
+      p->pi_VisibleEndChannels[i] = end > first ? end : p->pi_Mode;
     }
     ApplyPaneSection(p, i, 0, 0);
   }
