@@ -672,13 +672,15 @@ int64_t SwitchObjectFx(ProjektInfo* project, PlayListEntry* object, int slot, in
       }
       const bool distortion = slot == 69;
       const uint32_t settings = distortion ? kDistSettings : kDynSettings;
+      // Taken before a reset: dropping the settings mark of an effect that
+      // was off already changes the word too.
+      const int32_t flagsBefore = dyn->ownerFlags;
       if (op == kFxClearSettings) {
         if (distortion)
           ClearDistortion(dyn);
         else
           dyn->ownerFlags &= ~kDynSettings;
       }
-      const int32_t flagsBefore = dyn->ownerFlags;
       auto* word = reinterpret_cast<uint32_t*>(&dyn->ownerFlags);
       state = SwitchBit(word, distortion ? kDistOn : kDynOn, false, op, true, (*word & settings) != 0, nullptr);
       if (state < 0) return state;

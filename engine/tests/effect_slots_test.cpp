@@ -205,6 +205,39 @@ TEST_F(EffectSlotsTest, AnObjectsDynamicsAndDistortionSwitchItsOwnRecord) {
   FreeObjectDynamics(&object);
 }
 
+// A reset reports the flag word whenever it changes it: also when only the
+// settings mark goes (the effect was off), never when nothing changed.
+TEST_F(EffectSlotsTest, AnObjectEffectsResetReportsTheFlagWordItChanged) {
+  const struct Case {
+    const char* what;
+    int slot;
+    uint32_t flags;  // of the record before the reset
+    uint32_t after;  // the record's flags after it
+  } cases[] = {
+      {"distortion on with settings", 69, 0xC, 0x0},
+      {"distortion off with settings", 69, 0x4, 0x0},
+      {"distortion off without settings", 69, 0x0, 0x0},
+      {"dynamics on with settings", 4, 0x440, 0x0},
+      {"dynamics off with settings", 4, 0x40, 0x0},
+      {"dynamics off with settings, distortion on", 4, 0x48, 0x8},
+      {"distortion off with settings, dynamics on", 69, 0x404, 0x400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayListEntry object{};
+    DynamicsSettings* dyn = GetOrCreateObjectDistortion(&object, 1, nullptr, project_);
+    ASSERT_NE(dyn, nullptr);
+    dyn->ownerFlags = static_cast<int32_t>(c.flags);
+    const int64_t r = SwitchObjectFx(project_, &object, c.slot, kFxClearSettings);
+    EXPECT_EQ(r & 0xFFFFFFFF, 0);
+    const bool changed = static_cast<uint32_t>(dyn->ownerFlags) != c.flags;
+    EXPECT_EQ(static_cast<uint32_t>(dyn->ownerFlags), c.after);
+    EXPECT_EQ(r >> 32, changed ? static_cast<int64_t>(c.after) : 0) << "the changed flag word";
+    EXPECT_EQ(SwitchObjectFx(project_, &object, c.slot, kFxQuerySettings), 0);
+    FreeObjectDynamics(&object);
+  }
+}
+
 TEST_F(EffectSlotsTest, OldSlotListsGetTheFxInsertsSlot) {
   struct Case {
     const char* name;

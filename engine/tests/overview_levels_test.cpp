@@ -225,7 +225,9 @@ TEST_F(OverviewLevelsTest, AnOverviewFileMustHoldTheLastPartFilledBlock) {
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     const std::vector<char> bytes(static_cast<size_t>(c.fileBytes), 1);
-    if (!bytes.empty()) ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    if (!bytes.empty()) {
+      EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
     std::fclose(f);
     EXPECT_EQ(IsOverviewFileUsable(GetProjektSample(p, 0), file), c.usable);
   }

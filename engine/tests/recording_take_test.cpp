@@ -48,6 +48,15 @@ std::vector<uint8_t> StereoFrames(int64_t first, int64_t frames, int16_t loud = 
   return v;
 }
 
+// Every entry of the sample's first overview level, in order.
+std::vector<float> FirstLevelEntries(SampleInfo* sample) {
+  std::vector<float> v;
+  VPointer* in = CreateVPointerAuto(sample->si_Peak, 0, 0, __FILE__, __LINE__, 0);
+  for (int64_t i = 0; in != nullptr && i < sample->si_Peak->si_Size; ++i) v.push_back(ReadVPointerSample(in));
+  if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
+  return v;
+}
+
 class TakeTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
@@ -252,13 +261,7 @@ TEST_F(TakeTest, TheOverviewGrowsWithTheBlocksFromTheEndOfTheExistingData) {
   SampleInfo* sample = ListFirstAs<SampleInfo>(&target->pi_Samples);
   ASSERT_NE(sample->si_Peak, nullptr);
   const std::vector<uint8_t> data = StereoFrames(0, 30000);
-  auto peaks = [&] {
-    std::vector<float> v;
-    VPointer* in = CreateVPointerAuto(sample->si_Peak, 0, 0, __FILE__, __LINE__, 0);
-    for (int64_t i = 0; in != nullptr && i < sample->si_Peak->si_Size; ++i) v.push_back(ReadVPointerSample(in));
-    if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
-    return v;
-  };
+  const auto peaks = [&] { return FirstLevelEntries(sample); };
   // Two takes: the second starts 1000 frames into a block of the first.
   const int64_t firstFrames = 10000 + 1000 % 128;
   for (const auto& [from, frames] : {std::pair<int64_t, int64_t>{0, firstFrames}, {firstFrames, 30000 - firstFrames}}) {
@@ -287,13 +290,7 @@ TEST_F(TakeTest, ADiscardedTakeLeavesTheOverviewOfTheTargetsOwnValues) {
   ProjektInfo* target = Target();
   SampleInfo* sample = ListFirstAs<SampleInfo>(&target->pi_Samples);
   ASSERT_NE(sample->si_Peak, nullptr);
-  auto peaks = [&] {
-    std::vector<float> v;
-    VPointer* in = CreateVPointerAuto(sample->si_Peak, 0, 0, __FILE__, __LINE__, 0);
-    for (int64_t i = 0; in != nullptr && i < sample->si_Peak->si_Size; ++i) v.push_back(ReadVPointerSample(in));
-    if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
-    return v;
-  };
+  const auto peaks = [&] { return FirstLevelEntries(sample); };
   // Quiet frames kept, then loud ones thrown away: the take begins inside
   // the last block, 8 frames before its end.
   const int64_t kept = 10000 + 1000 % 128;

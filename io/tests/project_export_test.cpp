@@ -1,0 +1,130 @@
+// The effect section's save button writes the shown wave project into a
+// wave file the user names. Files of every resolution a user opens (made
+// here by sox) come out with the values they hold, as sox reads them
+// back, whatever their resolution.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/records.h"
+#include "engine/import/rawimport.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/output/mixdown.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/project_engine.h"
+#include "engine/tests/project_test_util.h"
+#include "io/export/audio_exporters.h"
+#include "io/export/project_export.h"
+#include "platform/base/userbridge.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// sox's reading of a file as 32-bit integers (full scale 2^31), and its
+// channel count.
+std::vector<int32_t> SoxRead(const std::string& path, int* channels) {
+  const std::string raw = path + ".s32";
+  const std::string cmd = "sox '" + path + "' -t s32 '" + raw + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<int32_t> v;
+  if (FILE* f = std::fopen(raw.c_str(), "rb")) {
+    for (int32_t x; std::fread(&x, 4, 1, f) == 1;) v.push_back(x);
+    std::fclose(f);
+  }
+  fs::remove(raw);
+  *channels = 0;
+  if (FILE* p = ::popen(("soxi -c '" + path + "' 2>/dev/null").c_str(), "r")) {
+    if (std::fscanf(p, "%d", channels) != 1) *channels = 0;
+    ::pclose(p);
+  }
+  return v;
+}
+
+class ProjectExportTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    folder_ = "/tmp/rx-project-export-" + std::to_string(::getpid()) + "/";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ + "out");
+    Playback().abortRequest = 0;
+    InstallAudioExporters();
+  }
+  void TearDown() override {
+    SetAudioExporterFactory(nullptr);
+    ProjectTest::TearDown();
+    fs::remove_all(folder_);
+  }
+  std::string folder_;
+};
+
+TEST_F(ProjectExportTest, AWaveProjectOfAnyResolutionIsWrittenWithItsValues) {
+  if (std::system("command -v sox >/dev/null 2>&1 && command -v soxi >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes and reads the files (tools/deps.sh installs it)";
+  }
+  struct Case {
+    const char* what;
+    const char* format;    // sox's output options
+    int32_t tolerance;     // in 2^-31 of full scale: what the written resolution keeps
+  };
+  const Case cases[] = {
+      {"16-bit mono", "-b 16 -c 1", 0},
+      {"16-bit stereo", "-b 16 -c 2", 0},
+      {"8-bit mono", "-b 8 -e unsigned-integer -c 1", 0},
+      {"24-bit stereo", "-b 24 -c 2", 256},
+      {"24-bit mono", "-b 24 -c 1", 256},
+      {"32-bit float stereo", "-b 32 -e floating-point -c 2", 256},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = folder_ + "in" + std::to_string(n) + ".wav";
+    const std::string out = folder_ + "out/written" + std::to_string(n++) + ".wav";
+    const std::string make = std::string("sox -n -r 48000 ") + c.format + " '" + in +
+                             "' synth 0.3 sine 440 sine 660 gain -4";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    int channels = 0;
+    const std::vector<int32_t> want = SoxRead(in, &channels);
+    ASSERT_FALSE(want.empty());
+
+    ProjektInfo* p = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr) << (Messages().empty() ? "" : Messages().back());
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueFileDialogAnswer({out});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    const int written = ExportProjectToFile(p, kAudioKindWave);
+    platform::SetUserBridge(kept);
+    std::vector<std::string> told;
+    for (const auto& q : user.Questions())
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) told.push_back(q.text);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(told, std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(out));
+
+    int outChannels = 0;
+    const std::vector<int32_t> got = SoxRead(out, &outChannels);
+    EXPECT_EQ(outChannels, channels);
+    ASSERT_EQ(got.size(), want.size());
+    int bad = 0;
+    for (size_t i = 0; i < got.size() && bad < 5; ++i) {
+      if (std::abs(static_cast<int64_t>(got[i]) - want[i]) > c.tolerance) {
+        ADD_FAILURE() << "value " << i << ": " << got[i] << " for " << want[i];
+        ++bad;
+      }
+    }
+    CloseProjektAndFiles(p);
+  }
+}
+
+}  // namespace
+}  // namespace rx
