@@ -20,19 +20,27 @@ void AudibleBufferTracker::Track(int32_t index, int32_t bufferCount, uint32_t no
     state_.store(Pack(-1, false, nowMs), std::memory_order_release);
     return;
   }
-  // One writer (the thread that queues buffers), so load and store suffice.
-  const bool steady = (state_.load(std::memory_order_relaxed) & kSteady) != 0;
-  int32_t audible;
-  bool nowSteady = steady;
-  if (steady) {
-    // The device plays the buffer queued longest ago: the one after this.
-    audible = index + 1 >= bufferCount ? 0 : index + 1;
-  } else {
-    // Filling the ring: the first buffer plays once a second is queued.
-    audible = index == 0 ? -1 : 0;
-    if (index + 1 == bufferCount) nowSteady = true;
+  // A restart may be stored from another thread (a stop from the user
+  // interface) while the queueing thread is here: the new state is made
+  // from the one it replaces, or the restart would be lost.
+  uint64_t seen = state_.load(std::memory_order_relaxed);
+  for (;;) {
+    const bool steady = (seen & kSteady) != 0;
+    int32_t audible;
+    bool nowSteady = steady;
+    if (steady) {
+      // The device plays the buffer queued longest ago: the one after this.
+      audible = index + 1 >= bufferCount ? 0 : index + 1;
+    } else {
+      // Filling the ring: the first buffer plays once a second is queued.
+      audible = index == 0 ? -1 : 0;
+      if (index + 1 == bufferCount) nowSteady = true;
+    }
+    if (state_.compare_exchange_weak(seen, Pack(audible, nowSteady, nowMs), std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+      return;
+    }
   }
-  state_.store(Pack(audible, nowSteady, nowMs), std::memory_order_release);
 }
 
 int32_t AudibleBufferTracker::Audible(uint32_t* sinceMs) const {

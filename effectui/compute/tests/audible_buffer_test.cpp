@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace rx {
@@ -41,6 +43,32 @@ TEST(AudibleBufferTracker, FollowsTheRingFromItsFillingToTheSteadyState) {
       now += 93;
     }
   }
+}
+
+// A stop stores its restart from the user interface while the playback
+// thread may be queueing: the restart must hold, or the displays follow a
+// ring that no longer plays. The queueing thread only ever queues a middle
+// buffer, which leaves the filling state as it is; so once the restart is
+// in, every later queue must read "the first buffer".
+TEST(AudibleBufferTracker, ARestartFromAnotherThreadIsNeverLost) {
+  int lost = 0;
+  for (int trial = 0; trial < 200 && lost == 0; ++trial) {
+    AudibleBufferTracker t;
+    for (int i = 0; i < 4; ++i) t.Track(i, 4, 1);  // steady
+    std::atomic<bool> stop{false};
+    std::thread queueing([&] {
+      while (!stop.load(std::memory_order_acquire)) t.Track(1, 4, 2);
+      t.Track(1, 4, 3);
+    });
+    std::thread ui([&] {
+      t.Track(AudibleBufferTracker::kRestart, 0, 4);
+    });
+    ui.join();
+    stop.store(true, std::memory_order_release);
+    queueing.join();
+    if (t.Audible() != 0) ++lost;
+  }
+  EXPECT_EQ(lost, 0);
 }
 
 TEST(AudibleWindow, FollowsThePlayedSamplesAndStaysInsideTheBuffer) {
