@@ -24,8 +24,6 @@ struct CImageImport::Data {
 
 namespace {
 
-int Stride24(int width) { return (width * 3 + 3) & ~3; }
-
 // A reader over the bytes at picture `picture`; the caller checks canRead.
 struct PictureReader {
   explicit PictureReader(QByteArray* bytes) : buffer(bytes) {
@@ -162,7 +160,7 @@ int CImageImport::ReadPixels(BITMAPINFOHEADER* header, uint8_t* pixels, size_t s
     return kImageBadRegion;
   const int width = region.right - region.left;
   const int height = region.bottom - region.top;
-  const int stride = Stride24(width);
+  const int stride = static_cast<int>(ImageImportBytes(width, 1));  // within the limit: the region lies inside
   const size_t need = size_t(stride) * size_t(height);
   if (size < need) return kImageBufferTooSmall;
   if (!data_->decoded) {
