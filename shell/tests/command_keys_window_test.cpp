@@ -1035,6 +1035,40 @@ TEST_F(ShortcutEditorTest, TheControlsAreDrawnInTheProgramsColours) {
   }, IDCANCEL);
 }
 
+// A layout (here a language module's) that holds the labels 865 and 872 and
+// the control 1007 gets them drawn on the label colours.
+TEST_F(ShortcutEditorTest, TheLabelsALayoutMayHoldAreDrawnOnTheLabelColours) {
+  using E = CEditAccelerators;
+  { E registers; }  // the program's template
+  const ui::dlg::DialogTemplate* own = ui::dlg::ProgramModule().FindDialog(kShortcutEditorDialog);
+  ASSERT_NE(own, nullptr);
+  ui::dlg::DialogTemplate layout = *own;
+  layout.items.push_back({"Static", E::kLabel865, "Commands", 8, 262, 80, 10, SS_LEFT | WS_VISIBLE});
+  layout.items.push_back({"Static", E::kLabel872, "Keys", 100, 262, 80, 10, SS_LEFT | WS_VISIBLE});
+  layout.items.push_back({"Static", E::kControl1007, "", 200, 262, 40, 10, SS_LEFT | WS_VISIBLE});
+  ui::dlg::ResourceModule language("shortcut-editor-layout");
+  language.AddDialog(kShortcutEditorDialog, layout);
+  ui::dlg::SetResourceModule(language.handle());
+  const DialogColours& c = GetDialogColours();
+  Edit([&](HWND h) {
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(h);
+    RECT frame{};
+    ::GetWindowRect(h, &frame);
+    for (int id : {E::kLabel865, E::kLabel872, E::kControl1007}) {
+      SCOPED_TRACE(id);
+      RECT r{};
+      ASSERT_TRUE(::GetWindowRect(::GetDlgItem(h, id), &r));
+      EXPECT_EQ(ui::testing::PixelAt(shot, r.right - 2 - frame.left, r.top + 1 - frame.top), c.captionBackground);
+    }
+    RECT label{};
+    ::GetWindowRect(::GetDlgItem(h, E::kLabel865), &label);
+    const QRect box(label.left - frame.left, label.top - frame.top, label.right - label.left, label.bottom - label.top);
+    EXPECT_FALSE(ui::testing::InkBox(shot, box, c.captionText).isEmpty()) << "the label's text colour";
+  }, IDCANCEL);
+  ui::dlg::SetResourceModule(nullptr);
+}
+
 // The search, load and save buttons show their pictures beside their
 // captions; on a page where they are disabled the pictures lose their
 // colours.
