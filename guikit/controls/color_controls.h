@@ -35,8 +35,12 @@ class CColorButton : public CBitmapButton {
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
- private:
+ protected:
+  // Raised rings for a positive width, one sunken ring for -1; the icon
+  // button draws its faces with them too.
   void DrawBevel(HDC dc, RECT r, int width) const;
+
+ private:
   void DrawCaption(HDC dc, RECT r, COLORREF colour) const;
 };
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "guikit/controls/shell_values.h"
+#include "io/formats/image_import.h"
 #include "guikit/controls/tree_list.h"
 #include "platform/base/folders.h"
 #include "platform/ui/dlg/msgbox.h"
@@ -170,15 +172,22 @@ void CHelpWizardCtrl::LoadIconBar() {
   if (layout_.iconBar.empty() || layout_.iconCount <= 0) return;
   const std::string file = FindFile(layout_.iconBar);
   if (file.empty()) return;
-  HBITMAP bar = ui::gdi::LoadBitmapFile(file);
-  BITMAP b{};
-  if (bar == nullptr || ::GetObject(bar, sizeof b, &b) == 0 || b.bmWidth <= 0 || b.bmHeight <= 0) {
-    if (bar != nullptr) ::DeleteObject(bar);
-    return;
-  }
+  CImageImport picture;
+  ImageImportInfo info;
+  if (picture.Open(file) != kImageOk || picture.ReadInfo(&info, 1, 0) != kImageOk || info.refused != 0) return;
+  const int64_t bytes = ImageImportBytes(info.width, info.height);
+  if (bytes <= 0) return;
+  std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+  BITMAPINFO bmi{};
+  const RECT all{0, 0, info.width, info.height};
+  if (picture.ReadPixels(&bmi.bmiHeader, pixels.data(), pixels.size(), all) != kImageOk) return;
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bar = ::CreateDIBitmap(screen, &bmi.bmiHeader, CBM_INIT, pixels.data(), &bmi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (bar == nullptr) return;
   iconBar_ = bar;
-  iconWidth_ = b.bmWidth / layout_.iconCount;
-  iconHeight_ = b.bmHeight;
+  iconWidth_ = info.width / layout_.iconCount;
+  iconHeight_ = info.height;
 }
 
 BOOL CHelpWizardCtrl::CreatePanel(CWnd* parent) {

@@ -22,6 +22,7 @@
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/messages.h"
 #include "shell/menus/accel_list_dialog.h"
+#include "shell/menus/editor_icons.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/shortcut_table.h"
@@ -404,6 +405,7 @@ void SetStandardToggleKeys() {
 CEditAccelerators::CEditAccelerators(CWnd* parent)
     : CBeautyDialog(kShortcutEditorDialog, parent, BDF_PROGRAM_DEFAULT) {
   RegisterStandardControls();
+  RegisterEditorIcons();
   static const bool registered = [] {
     dlgt::Register(kShortcutEditorDialog, EditorTemplate());
     return true;
@@ -415,6 +417,16 @@ BOOL CEditAccelerators::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   for (size_t i = 0; i < std::size(kDrawnButtons); ++i)
     (void)AttachDialogButton(buttons_[i], static_cast<UINT>(kDrawnButtons[i]), this);
+  // The pictures beside the captions of the search, load and save buttons;
+  // the module keeps the icons, so the dialog never destroys them.
+  const struct {
+    int button;
+    UINT icon;
+  } pictures[] = {{kSearch, kSearchIcon},      {kFindKey, kSearchIcon},        {kLoadMenu, kOpenIcon},
+                  {kLoadShortcuts, kOpenIcon}, {kSaveMenu, kSaveIcon}, {kSaveShortcuts, kSaveIcon}};
+  for (const auto& p : pictures)
+    if (HICON icon = ::LoadIcon(nullptr, p.icon))
+      ::SendMessage(Item(p.button), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
   (void)frames_[0].Attach(kKeyFrame, this, kFrameEtched);
   (void)frames_[1].Attach(kTreeFrame, this, kFrameEtched);
   // No MIDI shortcuts here: the radios after that page's move up, each

@@ -32,6 +32,7 @@
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/command_keys_window.h"
+#include "shell/menus/editor_icons.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"
@@ -1031,6 +1032,83 @@ TEST_F(ShortcutEditorTest, TheControlsAreDrawnInTheProgramsColours) {
     const QRect box(path.left - frame.left, path.top - frame.top, path.right - path.left, path.bottom - path.top);
     EXPECT_FALSE(ui::testing::InkBox(shot, box, c.captionText).isEmpty());
     EXPECT_TRUE(ui::testing::InkBox(shot, box, ::GetSysColor(COLOR_WINDOWTEXT)).isEmpty());
+  }, IDCANCEL);
+}
+
+// A layout (here a language module's) that holds the labels 865 and 872 and
+// the control 1007 gets them drawn on the label colours.
+TEST_F(ShortcutEditorTest, TheLabelsALayoutMayHoldAreDrawnOnTheLabelColours) {
+  using E = CEditAccelerators;
+  { E registers; }  // the program's template
+  const ui::dlg::DialogTemplate* own = ui::dlg::ProgramModule().FindDialog(kShortcutEditorDialog);
+  ASSERT_NE(own, nullptr);
+  ui::dlg::DialogTemplate layout = *own;
+  layout.items.push_back({"Static", E::kLabel865, "Commands", 8, 262, 80, 10, SS_LEFT | WS_VISIBLE});
+  layout.items.push_back({"Static", E::kLabel872, "Keys", 100, 262, 80, 10, SS_LEFT | WS_VISIBLE});
+  layout.items.push_back({"Static", E::kControl1007, "", 200, 262, 40, 10, SS_LEFT | WS_VISIBLE});
+  ui::dlg::ResourceModule language("shortcut-editor-layout");
+  language.AddDialog(kShortcutEditorDialog, layout);
+  ui::dlg::SetResourceModule(language.handle());
+  const DialogColours& c = GetDialogColours();
+  Edit([&](HWND h) {
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(h);
+    RECT frame{};
+    ::GetWindowRect(h, &frame);
+    for (int id : {E::kLabel865, E::kLabel872, E::kControl1007}) {
+      SCOPED_TRACE(id);
+      RECT r{};
+      ASSERT_TRUE(::GetWindowRect(::GetDlgItem(h, id), &r));
+      EXPECT_EQ(ui::testing::PixelAt(shot, r.right - 2 - frame.left, r.top + 1 - frame.top), c.captionBackground);
+    }
+    RECT label{};
+    ::GetWindowRect(::GetDlgItem(h, E::kLabel865), &label);
+    const QRect box(label.left - frame.left, label.top - frame.top, label.right - label.left, label.bottom - label.top);
+    EXPECT_FALSE(ui::testing::InkBox(shot, box, c.captionText).isEmpty()) << "the label's text colour";
+  }, IDCANCEL);
+  ui::dlg::SetResourceModule(nullptr);
+}
+
+// The search, load and save buttons show their pictures beside their
+// captions; on a page where they are disabled the pictures lose their
+// colours.
+TEST_F(ShortcutEditorTest, TheSearchLoadAndSaveButtonsShowTheirPictures) {
+  using E = CEditAccelerators;
+  const QRgb lens = qRgb(170, 210, 240), folder = qRgb(240, 200, 80), diskette = qRgb(40, 70, 160);
+  const struct {
+    int button;
+    UINT icon;
+    QRgb colour;
+    bool onTogglePage;  // still enabled there
+  } cases[] = {
+      {E::kSearch, kSearchIcon, lens, true},           {E::kFindKey, kSearchIcon, lens, true},
+      {E::kLoadMenu, kOpenIcon, folder, false},        {E::kLoadShortcuts, kOpenIcon, folder, false},
+      {E::kSaveMenu, kSaveIcon, diskette, false},      {E::kSaveShortcuts, kSaveIcon, diskette, false},
+  };
+  const auto Shows = [](HWND h, int button, QRgb colour) {
+    const QImage shot = ui::testing::Snapshot(::GetDlgItem(h, button));
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) count += (shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+  };
+  Edit([&](HWND h) {
+    ui::testing::Pump();
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "shortcut-editor-pictures");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.button);
+      const HICON icon = ::LoadIcon(nullptr, c.icon);
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(reinterpret_cast<HICON>(::SendDlgItemMessage(h, c.button, BM_GETIMAGE, IMAGE_ICON, 0)), icon);
+      EXPECT_GE(Shows(h, c.button, c.colour), 6) << "the picture is drawn";
+    }
+    Click(h, E::kTogglePage);
+    ui::testing::Pump();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.button);
+      EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(h, c.button)) != FALSE, c.onTogglePage);
+      EXPECT_EQ(Shows(h, c.button, c.colour) > 0, c.onTogglePage);
+    }
   }, IDCANCEL);
 }
 

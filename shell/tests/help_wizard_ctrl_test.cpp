@@ -326,6 +326,43 @@ TEST_F(HelpWizardPanelTest, ItDrawsIconsBackgroundsAndLinesFromTheLayout) {
   EXPECT_TRUE(ui::testing::InkBox(shot, QRect(right - 40, restore.top, 40, restore.bottom - restore.top), kBlue).isEmpty());
 }
 
+TEST_F(HelpWizardPanelTest, AnIconBarThatCannotBeReadLeavesTheBarEmpty) {
+  std::ifstream in(bar_, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string flat = good;
+  flat[22] = flat[23] = flat[24] = flat[25] = 0;  // height 0
+  std::string huge = good;
+  huge[18] = huge[22] = 0, huge[19] = huge[23] = 0, huge[20] = huge[24] = 0x10;  // 1048576 x 1048576
+  // A PNG of 3 x 2 pixels as ImageMagick writes it.
+  const uint8_t pngBytes[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12, 0x16, 0xf1, 0x4d, 0x00,
+      0x00, 0x00, 0x18, 0x49, 0x44, 0x41, 0x54, 0x08, 0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0xc0, 0x00, 0xc1, 0x02,
+      0x0a, 0x06, 0xff, 0xff, 0xff, 0x67, 0x60, 0x60, 0x00, 0x00, 0x3e, 0xb8, 0x06, 0x5b, 0xce, 0xbc, 0x1f,
+      0x6e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
+  };
+  const std::string png(reinterpret_cast<const char*>(pngBytes), sizeof pngBytes);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"good.bmp", good, true},  {"bar.png", png, true},    {"cut.bmp", good.substr(0, good.size() - 7), false},
+      {"flat.bmp", flat, false}, {"huge.bmp", huge, false}, {"notes.bmp", "not a picture", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bar = Scratch(c.name), ini = Scratch("bar.ini");
+    std::ofstream(bar, std::ios::binary) << c.bytes;
+    std::ofstream(ini) << "ID=1\nLevel=0\nTitle=One\n[Layout]\nIconbar=" << bar << " 3\n";
+    CHelpWizardCtrl panel(ini, kHelpStylePopup);
+    EXPECT_EQ(panel.HasIconBar(), c.drawn);
+    std::remove(bar.c_str());
+    std::remove(ini.c_str());
+  }
+}
+
 TEST(HelpWizardLayout, TheFilesValuesWithTheirDefaultsAndLimits) {
   const std::string ini = Scratch("layout.ini");
   std::ofstream(ini) << "[Layout]\nMargins=4 6 8\nBackground=1 2 3\nLine=900\nnokey=12\nCHeight=-5\n"

@@ -84,6 +84,10 @@ HBITMAP CButton::SetBitmap(HBITMAP b) {
 HBITMAP CButton::GetBitmap() const {
   return reinterpret_cast<HBITMAP>(SendMessage(BM_GETIMAGE, IMAGE_BITMAP));
 }
+HICON CButton::SetIcon(HICON i) {
+  return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(i)));
+}
+HICON CButton::GetIcon() const { return reinterpret_cast<HICON>(SendMessage(BM_GETIMAGE, IMAGE_ICON)); }
 
 // ---- CBitmapButton ------------------------------------------------------------------------------
 

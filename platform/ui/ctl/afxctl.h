@@ -58,6 +58,10 @@ class CButton : public COwnerDrawCtl {
   void SetButtonStyle(UINT style, BOOL redraw = TRUE);
   HBITMAP SetBitmap(HBITMAP bitmap);
   HBITMAP GetBitmap() const;
+  // The icon drawn beside the caption (alone with BS_ICON); the button does
+  // not own it.
+  HICON SetIcon(HICON icon);
+  HICON GetIcon() const;
 };
 
 // A button drawn from up to four bitmaps: up, down, focused, disabled.

@@ -1,8 +1,10 @@
 // "Button" (push, default push, check, three-state, radio, group box and
 // owner-drawn buttons) and "Static".
+#include <algorithm>
 #include <string>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/gdi/icon_disabled.h"
 
 namespace rx::ui::ctl {
 
@@ -15,6 +17,7 @@ struct ButtonState {
   bool focus = false;
   bool spaceDown = false;
   HANDLE image = nullptr;
+  UINT imageType = IMAGE_BITMAP;
 };
 
 StateTable<ButtonState>& Buttons() {
@@ -120,6 +123,57 @@ void DrawCheckMark(HDC dc, const RECT& box, WPARAM check, bool radio) {
   }
 }
 
+SIZE ImageSize(HANDLE image, UINT type) {
+  SIZE size{0, 0};
+  if (type == IMAGE_ICON) {
+    ICONINFO ii{};
+    if (!GetIconInfo(static_cast<HICON>(image), &ii)) return size;
+    BITMAP b{};
+    if (GetObject(ii.hbmColor != nullptr ? ii.hbmColor : ii.hbmMask, sizeof b, &b) != 0) size = SIZE{b.bmWidth, b.bmHeight};
+    DeleteObject(ii.hbmMask);
+    if (ii.hbmColor != nullptr) DeleteObject(ii.hbmColor);
+    return size;
+  }
+  BITMAP b{};
+  if (GetObject(static_cast<HBITMAP>(image), sizeof b, &b) != 0) size = SIZE{b.bmWidth, b.bmHeight};
+  return size;
+}
+
+void DrawImage(HDC dc, HANDLE image, UINT type, int x, int y, SIZE size, bool enabled) {
+  if (type == IMAGE_ICON) {
+    if (enabled) DrawIconEx(dc, x, y, static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+    else rx::ui::gdi::DrawIconDisabled(dc, x, y, static_cast<HICON>(image), GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    return;
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, static_cast<HBITMAP>(image));
+  BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+// A push button's picture (BM_SETIMAGE) and caption as one centred block,
+// the picture first; BS_ICON and BS_BITMAP buttons show the picture alone.
+void PaintImageAndText(HDC dc, const RECT& t, int shift, const ButtonState& s, const std::string& text, DWORD style,
+                       bool enabled) {
+  const SIZE image = ImageSize(s.image, s.imageType);
+  const bool alone = (style & (BS_ICON | BS_BITMAP)) != 0 || text.empty();
+  SIZE caption{0, 0};
+  if (!alone) {
+    RECT measure{0, 0, 0, 0};
+    DrawText(dc, text.c_str(), -1, &measure, DT_SINGLELINE | DT_CALCRECT);
+    caption = SIZE{measure.right - measure.left, measure.bottom - measure.top};
+  }
+  const int gap = alone ? 0 : 4;
+  const int block = image.cx + gap + caption.cx;
+  const int x = t.left + std::max(0, ((t.right - t.left) - block) / 2) + shift;
+  const int y = t.top + ((t.bottom - t.top) - image.cy) / 2 + shift;
+  DrawImage(dc, s.image, s.imageType, x, y, image, enabled);
+  if (alone) return;
+  RECT r{x + image.cx + gap, t.top + shift, t.right, t.bottom + shift};
+  DrawText(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
 void PaintButton(HWND hwnd, HDC dc) {
   const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
   const DWORD type = style & BS_TYPEMASK;
@@ -178,7 +232,8 @@ void PaintButton(HWND hwnd, HDC dc) {
       t.left += 1;
       t.top += 1;
     }
-    DrawText(dc, text.c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (s->image != nullptr) PaintImageAndText(dc, rc, down ? 1 : 0, *s, text, style, enabled);
+    else DrawText(dc, text.c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (s->focus) {
       RECT f{rc.left + 4, rc.top + 4, rc.right - 4, rc.bottom - 4};
       DrawFocusRect(dc, &f);
@@ -362,13 +417,17 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case BM_SETIMAGE: {
       ButtonState* s = Buttons().Get(hwnd);
-      HANDLE old = s->image;
+      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) return 0;
+      HANDLE old = s->imageType == wParam ? s->image : nullptr;
       s->image = reinterpret_cast<HANDLE>(lParam);
+      s->imageType = static_cast<UINT>(wParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(old);
     }
-    case BM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(Buttons().Get(hwnd)->image);
+    case BM_GETIMAGE: {
+      const ButtonState* s = Buttons().Get(hwnd);
+      return s->imageType == wParam ? reinterpret_cast<LRESULT>(s->image) : 0;
+    }
     default:
       break;
   }

@@ -2,6 +2,7 @@
 // picture with its own alpha.
 #include <algorithm>
 
+#include "platform/ui/gdi/icon_disabled.h"
 #include "platform/ui/gdi/gdi_internal.h"
 #include "platform/ui/gdi/surface.h"
 
@@ -152,3 +153,41 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int w, int h, UINT, HBRUSH fli
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
+
+namespace rx::ui::gdi {
+
+BOOL DrawIconDisabled(HDC dc, int x, int y, HICON icon, COLORREF light, COLORREF shadow) {
+  Icon* ic = GetIcon(icon);
+  if (!ic) return FALSE;
+  const int w = ic->color.width(), h = ic->color.height();
+  const bool alpha = ic->hasColor && HasAlpha(ic->color);
+  // Covered: half opaque or more, or (without alpha) a clear bit in the mask.
+  const auto covered = [&](int px, int py) {
+    if (px < 0 || py < 0 || px >= w || py >= h) return false;
+    if (alpha) return (reinterpret_cast<const uint32_t*>(ic->color.constScanLine(py))[px] >> 24) >= 128;
+    return (reinterpret_cast<const uint32_t*>(ic->mask.constScanLine(py))[px] & 0xFFFFFF) == 0;
+  };
+  const auto rgb = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
+  const uint32_t lightPixel = rgb(light), shadowPixel = rgb(shadow);
+  Target t = Begin(dc);
+  if (!t.img) return FALSE;
+  const QRect dr = QRect(x, y, w + 1, h + 1).translated(t.offset);
+  for (const QRect& r : t.clip.intersected(dr)) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+      for (int px = r.left(); px <= r.right(); ++px) {
+        const int ix = px - dr.left(), iy = py - dr.top();
+        uint32_t v;
+        if (covered(ix, iy)) v = shadowPixel;
+        else if (covered(ix - 1, iy - 1)) v = lightPixel;
+        else continue;
+        if (t.mono) v = ToMono(v);
+        row[px] = (row[px] & 0xFF000000u) | v;
+      }
+    }
+  }
+  Finish(t);
+  return TRUE;
+}
+
+}  // namespace rx::ui::gdi

@@ -140,3 +140,114 @@ TEST_F(CtlButton, RangeControlsClampTheirPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 6 x 6 icon whose middle 4 x 4 pixels are red, the rest transparent.
+HICON RedSquareIcon(HDC dc) {
+  HBITMAP mask = CreateBitmap(6, 6, 1, 1, nullptr);
+  HBITMAP colour = CreateCompatibleBitmap(dc, 6, 6);
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, mask);
+  PatBlt(mem, 0, 0, 6, 6, WHITENESS);
+  PatBlt(mem, 1, 1, 4, 4, BLACKNESS);
+  SelectObject(mem, colour);
+  PatBlt(mem, 0, 0, 6, 6, BLACKNESS);
+  const RECT inner{1, 1, 5, 5};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &inner, red);
+  SelectObject(mem, old);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask;
+  info.hbmColor = colour;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(red);
+  DeleteObject(mask);
+  DeleteObject(colour);
+  DeleteDC(mem);
+  return icon;
+}
+
+}  // namespace
+
+TEST_F(CtlButton, PushButtonsDrawTheirPictureCentredOrBeforeTheCaption) {
+  HDC screen = GetDC(nullptr);
+  HICON icon = RedSquareIcon(screen);
+  ASSERT_NE(icon, nullptr);
+  HBITMAP blue = CreateCompatibleBitmap(screen, 5, 5);
+  {
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, blue);
+    const RECT all{0, 0, 5, 5};
+    HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(mem, &all, b);
+    DeleteObject(b);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  ReleaseDC(nullptr, screen);
+  const COLORREF red = RGB(255, 0, 0), face = GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    const char* name;
+    const char* text;
+    DWORD style;
+    UINT type;
+    bool pressed, enabled;
+    QRect ink;        // where the picture's colour lies (60 x 24 button)
+    COLORREF colour;  // the picture's colour as drawn
+  };
+  const Case cases[] = {
+      {"icon alone", "", BS_PUSHBUTTON | BS_ICON, IMAGE_ICON, false, true, QRect(28, 10, 4, 4), red},
+      {"icon style hides the caption", "Go", BS_PUSHBUTTON | BS_ICON, IMAGE_ICON, false, true, QRect(28, 10, 4, 4), red},
+      {"pressed moves one pixel", "", BS_PUSHBUTTON | BS_ICON, IMAGE_ICON, true, true, QRect(29, 11, 4, 4), red},
+      {"bitmap", "", BS_PUSHBUTTON | BS_BITMAP, IMAGE_BITMAP, false, true, QRect(27, 9, 5, 5), RGB(0, 0, 255)},
+      {"disabled icon: its shape in the shadow colour", "", BS_PUSHBUTTON | BS_ICON, IMAGE_ICON, false, false,
+       QRect(28, 10, 4, 4), GetSysColor(COLOR_BTNSHADOW)},
+  };
+  int id = 900;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND b = MakeChild(parent_, "Button", c.text, c.style, RECT{0, 0, 60, 24}, id++);
+    HANDLE image = c.type == IMAGE_ICON ? static_cast<HANDLE>(icon) : static_cast<HANDLE>(blue);
+    EXPECT_EQ(SendMessage(b, BM_SETIMAGE, c.type, reinterpret_cast<LPARAM>(image)), 0);
+    EXPECT_EQ(reinterpret_cast<HANDLE>(SendMessage(b, BM_GETIMAGE, c.type, 0)), image);
+    EXPECT_EQ(SendMessage(b, BM_GETIMAGE, c.type == IMAGE_ICON ? IMAGE_BITMAP : IMAGE_ICON, 0), 0) << "the other kind";
+    if (c.pressed) SendMessage(b, BM_SETSTATE, TRUE, 0);
+    EnableWindow(b, c.enabled);
+    UpdateWindow(b);
+    Pump();
+    const QImage shot = Snapshot(b);
+    EXPECT_EQ(InkBox(shot, QRect(2, 2, 56, 20), c.colour), c.ink);
+    EXPECT_TRUE(InkBox(shot, QRect(2, 2, 56, 20), red).isEmpty() || c.colour == red) << "a disabled picture has no colours";
+    if (!c.enabled) {
+      // The light copy one pixel down and right shows beyond the shape only.
+      EXPECT_EQ(PixelAt(shot, 32, 14), GetSysColor(COLOR_BTNHIGHLIGHT));
+      EXPECT_EQ(PixelAt(shot, 28, 10), GetSysColor(COLOR_BTNSHADOW));
+    }
+    EXPECT_EQ(PixelAt(shot, c.ink.left() - 1, c.ink.top() - 1), face) << "the face around it";
+    DestroyWindow(b);
+  }
+
+  // With a caption the picture comes first and the pair is centred.
+  HWND b = MakeChild(parent_, "Button", "Search", BS_PUSHBUTTON, RECT{0, 0, 120, 24}, 950);
+  SendMessage(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  const QImage plain = Snapshot(b);
+  const QRect textAlone = InkBox(plain, QRect(2, 2, 116, 20), GetSysColor(COLOR_BTNTEXT));
+  EXPECT_EQ(SendMessage(b, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)), 0);
+  UpdateWindow(b);
+  Pump();
+  const QImage shot = Snapshot(b);
+  const QRect square = InkBox(shot, QRect(2, 2, 116, 20), red);
+  const QRect text = InkBox(shot, QRect(2, 2, 116, 20), GetSysColor(COLOR_BTNTEXT));
+  ASSERT_FALSE(square.isEmpty());
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_LT(square.right(), text.left()) << "picture, then caption";
+  EXPECT_GT(text.left(), textAlone.left()) << "the caption makes room";
+  const int leftGap = square.left(), rightGap = 120 - 1 - text.right();
+  EXPECT_LE(std::abs(leftGap - rightGap), 4) << "the pair is centred";
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(b, BM_SETIMAGE, IMAGE_ICON, 0)), icon) << "the old picture back";
+  DestroyWindow(b);
+  DestroyIcon(icon);
+  DeleteObject(blue);
+}
