@@ -41,6 +41,10 @@ struct OverviewWorkerState {
   // what the build read before the change is built once more.
   std::atomic<const SampleInfo*> building{nullptr};
   std::atomic<bool> buildAgain{false};
+  // Changes of values under way, and a count moved at each one's start
+  // and end: a build that saw either move overlapped a change.
+  std::atomic<int> changing{0};
+  std::atomic<uint64_t> changeEdges{0};
 };
 
 OverviewWorkerState& S() {
@@ -79,10 +83,13 @@ bool BuildPass() {
           w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
         w.buildAgain.store(false);
         w.building.store(s);
+        const uint64_t edges = w.changeEdges.load();
+        const bool duringChange = w.changing.load() > 0;
         BuildPeakSample(s, 0, s->si_Size, 1, &w.progress, 0);
         if (s->si_Peak != nullptr) BuildUpperPeakLevel(s, 0, 0, 0);
         w.building.store(nullptr);
-        if (w.buildAgain.exchange(false)) {
+        const bool overlapped = duringChange || w.changeEdges.load() != edges;
+        if (w.buildAgain.exchange(false) || overlapped) {
           // Marked again (the build cleared it): the next pass builds it
           // from the new values.
           s->si_Flags3 |= kSiOverviewPending;
@@ -190,6 +197,18 @@ void RescheduleOverviewOfChangedProjekt(ProjektInfo* project) {
     if (built) w.buildAgain.store(true);
     if (built || (s->si_Flags3 & kSiOverviewPending)) ScheduleOverviewUpdate(project, s);
   }
+}
+
+OverviewSourceChange::OverviewSourceChange() {
+  OverviewWorkerState& w = S();
+  w.changing.fetch_add(1);
+  w.changeEdges.fetch_add(1);
+}
+
+OverviewSourceChange::~OverviewSourceChange() {
+  OverviewWorkerState& w = S();
+  w.changeEdges.fetch_add(1);
+  w.changing.fetch_sub(1);
 }
 
 int64_t GetPendingOverviewBytes() {

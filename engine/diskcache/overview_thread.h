@@ -47,5 +47,17 @@ void EnableOverviewWorker(bool on);
 // read before the change does not stay in the overview. User-interface
 // thread.
 void RescheduleOverviewOfChangedProjekt(ProjektInfo* project);
+// Around a change of values that writes their overview as it goes (an
+// undo's exchange): a build that overlaps any part of it may have read a
+// block before the change and written its entry after the change's own,
+// so it is built once more. User-interface thread; while one lives the
+// worker's builds are taken as overlapping.
+class OverviewSourceChange {
+ public:
+  OverviewSourceChange();
+  ~OverviewSourceChange();
+  OverviewSourceChange(const OverviewSourceChange&) = delete;
+  OverviewSourceChange& operator=(const OverviewSourceChange&) = delete;
+};
 
 }  // namespace rx

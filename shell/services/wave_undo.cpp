@@ -636,7 +636,11 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   // save of the temporary folder) must not be read.
   if (!IsUsableCopy(undo)) return -1;
   const int32_t run = ProcessRunFlag.exchange(1);
-  const ApplyResult r = Apply(project, undo, g, direction);
+  ApplyResult r;
+  {
+    const OverviewSourceChange change;
+    r = Apply(project, undo, g, direction);
+  }
   ProcessRunFlag.store(run);
   RescheduleOverviewOfChangedProjekt(project);
   if (r.done) return 1;
