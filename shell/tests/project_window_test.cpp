@@ -4562,6 +4562,58 @@ TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObj
   EXPECT_TRUE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
 }
 
+// The time-stretch mouse mode marks the volume handle's column over the
+// whole lane, inverted, so that a second drawing takes it away again; an
+// object whose tempo and pitch are automated, and the other modes, show
+// none.
+TEST_F(ObjectMarksTest, TheStretchModeMarksTheVolumeHandlesColumn) {
+  track_->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  SetObjectSelectionStyle(0);
+  struct Case {
+    const char* what;
+    int mode;
+    uint32_t tempoPitchFlags;
+    bool line;
+  };
+  const Case cases[] = {
+      {"stretch mode", kModeStretch, 0, true},
+      {"stretch mode, automated tempo", kModeStretch, 0x4, false},
+      {"object mode", kModeObject, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreePlayList(&track_->si_Objects, &track_->si_ObjectCount, 0);
+    PlayListEntry* o = Object(100, 1100, 200, 300);
+    o->ple_Flags |= kObjectSelected;
+    o->ple_TempoPitchFlags = c.tempoPitchFlags;
+    Settings().MouseMode = c.mode;
+    const ViewMapping m = Lane();
+    const RECT volume = ComputeObjectHandles(vip_, track_, o, &m, 0).At(kHandleVolume);
+    ASSERT_EQ(volume.left, 53);
+    const int x = (volume.left + volume.right) / 2;
+    Surface surf(200, 40);
+    const RECT all{0, 0, 200, 40};
+    ::FillRect(surf.dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+    std::vector<int> black;
+    for (int y = 0; y < 40; ++y) {
+      if (::GetPixel(surf.dc, x, y) == 0) black.push_back(y);
+    }
+    // Inside the handle the line inverts the handle back.
+    std::vector<int> expect;
+    for (int y = 0; y < 40 && c.line; ++y) {
+      if (y < volume.top || y >= volume.bottom) expect.push_back(y);
+    }
+    if (!c.line) expect.assign({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(black, expect);
+    EXPECT_EQ(::GetPixel(surf.dc, x + 5, 20), RGB(255, 255, 255)) << "one column only";
+    (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+    for (int y = 0; y < 40; ++y) ASSERT_EQ(::GetPixel(surf.dc, x, y), RGB(255, 255, 255)) << y;
+  }
+  Settings().MouseMode = kModeRange;
+  SetObjectSelectionStyle(1);
+}
+
 TEST_F(ObjectMarksTest, EveryObjectGetsItsHandlesInEveryPaneItIsSeenIn) {
   vip_->pi_Displays = 2;
   for (int pane = 0; pane < 2; ++pane) {
