@@ -4562,6 +4562,52 @@ TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObj
   EXPECT_TRUE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
 }
 
+// The frame's handle glyph, a 6 x 6 knob with its corners cut, stands on
+// the fade and volume handles and above the trim handles at the object's
+// outer edges, cut at the lane's last row; a second drawing takes every
+// glyph away again.
+TEST_F(ObjectMarksTest, TheHandleGlyphStandsOnEachHandleAndAboveTheTrims) {
+  track_->si_Flags2 = kTrackTrimHandles | kTrackFadeHandles | kTrackVolumeHandle;
+  SetObjectSelectionStyle(0);
+  PlayListEntry* o = Object(100, 1100, 200, 300);
+  o->ple_Flags |= kObjectSelected;
+  const ViewMapping m = Lane();
+  static const char* const kKnob[6] = {".####.", "######", "######", "######", "######", ".####."};
+  struct Glyph {
+    const char* handle;
+    int x, y;  // the knob's top left
+  };
+  // The handles: trims 11..17 and 104..110 from row 21, fades in at 31 and
+  // out at 74 from rows 1 and 35, volume at 53 from row 1.
+  const Glyph glyphs[] = {{"trim start", 11, 15}, {"trim end", 104, 15}, {"fade in", 31, 1},     {"fade out", 74, 1},
+                          {"fade in bottom", 31, 35}, {"fade out bottom", 74, 35}, {"volume", 53, 1}};
+  std::vector<std::pair<int, int>> expect;
+  for (const Glyph& g : glyphs) {
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 6; ++c) {
+        if (kKnob[r][c] == '#' && g.y + r < 40) expect.emplace_back(g.x + c, g.y + r);
+      }
+    }
+  }
+  std::sort(expect.begin(), expect.end());
+  Surface surf(200, 40);
+  const RECT all{0, 0, 200, 40};
+  ::FillRect(surf.dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+  std::vector<std::pair<int, int>> black;
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 40; ++y) {
+      if (::GetPixel(surf.dc, x, y) == 0) black.emplace_back(x, y);
+    }
+  }
+  EXPECT_EQ(black, expect);
+  (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 40; ++y) ASSERT_EQ(::GetPixel(surf.dc, x, y), RGB(255, 255, 255)) << x << "," << y;
+  }
+  SetObjectSelectionStyle(1);
+}
+
 // The time-stretch mouse mode marks the volume handle's column over the
 // whole lane, inverted, so that a second drawing takes it away again; an
 // object whose tempo and pitch are automated, and the other modes, show

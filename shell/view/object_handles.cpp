@@ -10,6 +10,7 @@
 #include "engine/services/project_engine.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/services/frame_handle_glyph.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/view/mouse_gesture.h"
@@ -107,6 +108,23 @@ void Invert(HDC dc, const RECT& r, const ProjektInfo* project) {
 void InvertColumnPattern(HDC dc, int x, int yFrom, int yTo, int on, int period, const ProjektInfo* project) {
   for (int y = yFrom; y < yTo; y += period) {
     ViewInvertRect(dc, RECT{x, y, x + 1, std::min(y + on, yTo)}, project);
+  }
+}
+
+// The glyph's pixels at (x, y), the rows from top to below bottom only.
+void InvertGlyph(HDC dc, const HandleGlyph& g, int x, int y, int top, int bottom, const ProjektInfo* project) {
+  for (int row = 0; row < g.height; ++row) {
+    if (y + row < top || y + row >= bottom) continue;
+    for (int c = 0; c < g.width;) {
+      if (!g.Set(c, row)) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end < g.width && g.Set(end, row)) ++end;
+      ViewInvertRect(dc, RECT{x + c, y + row, x + end, y + row + 1}, project);
+      c = end;
+    }
   }
 }
 
@@ -344,11 +362,16 @@ int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
     default:
       break;
   }
-  // Each handle only where it lies inside the object.
+  // The frame's handle glyph on each handle that lies inside the object:
+  // above the trim handles (at the object's outer edges), on the others.
+  const HandleGlyph& glyph = FrameHandleGlyph();
   for (int k : {kHandleTrimStart, kHandleTrimEnd, kHandleFadeIn, kHandleFadeOut, kHandleFadeInBottom,
                 kHandleFadeOutBottom, kHandleVolume}) {
     const RECT& r = h.At(k);
-    if (ObjectHandles::Exists(r) && r.left >= xs && r.right <= xe + 1) Invert(dc, r, project);
+    if (!ObjectHandles::Exists(r) || r.left < xs || r.right > xe + 1) continue;
+    const int x = k == kHandleTrimEnd ? r.right - glyph.width : r.left;
+    const int y = k == kHandleTrimStart || k == kHandleTrimEnd ? r.top - glyph.height : r.top;
+    InvertGlyph(dc, glyph, x, y, m->vm_Y0, bottom + 1, project);
   }
   // The time-stretch mode drags the object's speed at its volume handle's
   // column; an object whose tempo and pitch follow an automation curve has

@@ -64,9 +64,12 @@ void ComputeAllObjectHandles(ProjektInfo* project);
 // The handles kept for the pane; all absent without an extension record.
 [[nodiscard]] ObjectHandles GetStoredObjectHandles(const PlayListEntry* object, int pane);
 
-// Inverts the object's selection marks and handles in one pane; the fade
-// markers first unless the track shows trim handles. The pane number, -1
-// when nothing was drawn.
+// Inverts the object's selection marks in one pane: the fade markers
+// first unless the track shows trim handles, the selection strip, the
+// frame's handle glyph on each handle inside the object (above the trim
+// handles, at the object's outer edges), in the time-stretch mouse mode a
+// line down the volume handle's column, and the effect icon. The pane
+// number, -1 when nothing was drawn.
 int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const ViewMapping* mapping,
                         HDC dc);
 // Inverted dotted line at the fade-in end and a dashed one at the
