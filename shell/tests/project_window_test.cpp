@@ -4896,7 +4896,10 @@ TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThe
   CVel4View* view = ShowProjectInWindow(vip);
   ASSERT_NE(view, nullptr);
   const QImage before = Shot(view);
-  EXPECT_FALSE(GetStoredObjectHandles(o, 0).any());
+  // The lane drawing keeps them already; forgotten, the selection's hook
+  // keeps them again.
+  ASSERT_TRUE(GetStoredObjectHandles(o, 0).any());
+  for (auto& r : o->ple_Ext->oe_Handles) r[0] = r[1] = r[2] = r[3] = -1;
   SelectObject(vip, o, 1, 0);
   ui::testing::Pump();
   const ObjectHandles kept = GetStoredObjectHandles(o, 0);
