@@ -4917,6 +4917,56 @@ TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThe
 }
 
 
+// A three-track arrangement in its window: in the time-stretch mouse mode
+// the selected object shows a line down its volume handle's column over
+// the lane (over the handle's glyph too, which it inverts back), and
+// nothing else of the window changes; the unselected objects show none.
+TEST_F(ProjectWindowTest, TheStretchModeShowsTheSelectedObjectsSpeedColumnInTheWindow) {
+  ProjektInfo* vip = Arrangement("stretch-column", 3, 44100, 40000);
+  ProjektInfo* source = Wave("stretch-column-source", 40000);
+  std::vector<PlayListEntry*> objects;
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    t->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+    PlayListEntry* o = projecttest::PlaceObject(t, source, 4000 + i * 6000, 24000 + i * 6000);
+    o->ple_FadeIn = o->ple_FadeInLen = 2000;
+    o->ple_FadeOut = o->ple_FadeOutLen = 3000;
+    o->ple_Gain = 0xFFFF;
+    objects.push_back(o);
+  }
+  objects[0]->ple_Flags |= kObjectSelected;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  Settings().MouseMode = kModeObject;
+  const QImage plain = Shot(view);
+  Settings().MouseMode = kModeStretch;
+  const QImage stretch = Shot(view);
+  Settings().MouseMode = kModeRange;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const RECT volume = GetStoredObjectHandles(objects[0], 0).At(kHandleVolume);
+  ASSERT_TRUE(ObjectHandles::Exists(volume));
+  const int column = (volume.left + volume.right) / 2;
+  const ViewMapping& lane = track->si_Views[0];
+  ASSERT_EQ(plain.size(), stretch.size());
+  int changed = 0, first = -1, last = -1;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      const uint32_t a = ui::testing::PixelAt(plain, x, y), b = ui::testing::PixelAt(stretch, x, y);
+      if (a == b) continue;
+      ++changed;
+      if (first < 0) first = y;
+      last = y;
+      ASSERT_EQ(x, column) << "at " << x << "," << y;
+      ASSERT_GE(y, lane.vm_Y0);
+      ASSERT_LE(y, lane.vm_Y0 + lane.vm_Height);
+      EXPECT_EQ(b, a ^ 0xFFFFFFu) << y;
+    }
+  }
+  EXPECT_EQ(first, lane.vm_Y0);
+  EXPECT_GE(last, lane.vm_Y0 + lane.vm_Height - 2);
+  EXPECT_EQ(changed, last - first + 1);
+}
+
 // Ctrl+Del: every marker goes after the question, in one undo step that
 // brings each back where it stood; Cancel leaves them; the ticked box
 // ends the question, also when Cancel closed it.
