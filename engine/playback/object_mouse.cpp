@@ -381,23 +381,31 @@ int IsNearVolumeLine(const ViewMapping* pane, const PlayListEntry* o, int32_t y)
 
 // ---- hit test ---------------------------------------------------------------------------
 
-int HitTestObject(const ProjektInfo*, const SampleInfo*, const ViewMapping* pane, int, const PlayListEntry* o,
-                  int32_t x, int32_t y, int64_t position) {
-  if (pane == nullptr || o == nullptr) return kZoneNone;
-  if (position < o->ple_StartZeit || position >= o->ple_EndZeit) return kZoneNone;
-  const ObjectRect r = RectOf(pane, o);
-  if (y < r.top || y > r.bottom) return kZoneNone;
-  const PlayListEntry* prev = ListPrevAs(o);
-  const int overlap = prev != nullptr && position < prev->ple_EndZeit ? kZoneOverlap : 0;
-  const int32_t width = r.x1 - r.x0;
-  // Fade handles at the top, on the inner ends of the fades.
+namespace {
+
+// The zone of the handle under the point, the one drawn last first.
+int HandleZone(const ObjectHandles& h, const PlayListEntry* o, int32_t x, int32_t y, int overlap) {
+  if (h.Contains(kHandleEffectIcon, x, y)) return kZoneEffects;
+  if (Selected(o) && h.Contains(kHandleVolume, x, y)) return kZoneVolume;
+  if (h.Contains(kHandleFadeOutBottom, x, y)) return kZoneFadeOutRatio;
+  if (h.Contains(kHandleFadeInBottom, x, y)) return kZoneFadeInRatio;
+  if (h.Contains(kHandleFadeOut, x, y)) return kZoneFadeOut;
+  if (h.Contains(kHandleFadeIn, x, y)) return kZoneFadeIn;
+  if (h.Contains(kHandleTrimEnd, x, y)) return kZoneRightEdge;
+  if (h.Contains(kHandleTrimStart, x, y)) return kZoneLeftEdge | overlap;
+  return kZoneNone;
+}
+
+// Without a view: the fades' handles at the top on their inner ends, the
+// overlap-ratio handles at the bottom on the fades' anchors, the effect
+// and menu buttons at the bottom left.
+int OwnZone(const ViewMapping* pane, const PlayListEntry* o, const ObjectRect& r, int32_t x, int32_t y, int overlap) {
   const int32_t fadeInX = PositionToPixel(pane, o->ple_StartZeit + o->ple_FadeIn);
   const int32_t fadeOutX = PositionToPixel(pane, o->ple_EndZeit - o->ple_FadeOut);
   if (Inside(x, y, fadeInX - kHandleHalf, r.top, fadeInX + kHandleHalf, r.top + kHandleHeight)) return kZoneFadeIn;
   if (Inside(x, y, fadeOutX - kHandleHalf, r.top, fadeOutX + kHandleHalf, r.top + kHandleHeight)) {
     return kZoneFadeOut;
   }
-  // Overlap-ratio handles at the bottom, on the fades' anchors.
   if (o->ple_FadeIn > 0) {
     const int32_t ax = PositionToPixel(pane, GetObjectPosition(o, kObjFadeInAnchor, 0));
     if (Inside(x, y, ax - kHandleHalf, r.bottom - kHandleHeight, ax + kHandleHalf, r.bottom)) return kZoneFadeInRatio;
@@ -408,16 +416,43 @@ int HitTestObject(const ProjektInfo*, const SampleInfo*, const ViewMapping* pane
       return kZoneFadeOutRatio;
     }
   }
-  // The effect and menu buttons at the bottom left of a wide enough object.
-  if (width >= 4 * kButtonSize && pane->vm_Height >= 2 * kButtonSize) {
+  if (r.x1 - r.x0 >= 4 * kButtonSize && pane->vm_Height >= 2 * kButtonSize) {
     const int32_t bottom = r.bottom - 2, top = bottom - kButtonSize;
     if (Inside(x, y, r.x0 + 4, top, r.x0 + 4 + kButtonSize, bottom)) return kZoneEffects;
     if (Inside(x, y, r.x0 + 6 + kButtonSize, top, r.x0 + 6 + 2 * kButtonSize, bottom)) return kZoneMenu | overlap;
   }
-  const int32_t edge = std::min(kEdgeWidth, width / 3);
-  if (x <= r.x0 + edge) return kZoneLeftEdge | overlap;
-  if (x >= r.x1 - edge) return kZoneRightEdge;
-  if (Selected(o) && std::abs(x - (r.x0 + r.x1) / 2) <= kHandleHalf && IsNearVolumeLine(pane, o, y)) {
+  return kZoneNone;
+}
+
+}  // namespace
+
+int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane, int paneIndex,
+                  const PlayListEntry* o, int32_t x, int32_t y, int64_t position) {
+  if (pane == nullptr || o == nullptr) return kZoneNone;
+  const ObjectRect r = RectOf(pane, o);
+  if (y < r.top || y > r.bottom) return kZoneNone;
+  const PlayListEntry* prev = ListPrevAs(o);
+  const int overlap = prev != nullptr && position < prev->ple_EndZeit ? kZoneOverlap : 0;
+  const auto& hooks = GetObjectMouseHooks();
+  const bool view = static_cast<bool>(hooks.handleRects);
+  if (view) {
+    // The handles may reach a pixel beyond the span (the fade-in handle
+    // right of a fade that ends at the object's end).
+    if (const int zone = HandleZone(hooks.handleRects(o, paneIndex), o, x, y, overlap); zone != kZoneNone) return zone;
+  }
+  if (position < o->ple_StartZeit || position >= o->ple_EndZeit) return kZoneNone;
+  if (view) {
+    if (hooks.hitObjectIcon && hooks.hitObjectIcon(project, track, o, pane, x, y)) return kZoneEffects;
+  } else if (const int zone = OwnZone(pane, o, r, x, y, overlap); zone != kZoneNone) {
+    return zone;
+  }
+  // The frame's edges trim unless the track shows trim handles for that.
+  if (!view || !hooks.trimHandlesShown || !hooks.trimHandlesShown(project, track)) {
+    const int32_t edge = std::min(kEdgeWidth, (r.x1 - r.x0) / 3);
+    if (x <= r.x0 + edge) return kZoneLeftEdge | overlap;
+    if (x >= r.x1 - edge) return kZoneRightEdge;
+  }
+  if (!view && Selected(o) && std::abs(x - (r.x0 + r.x1) / 2) <= kHandleHalf && IsNearVolumeLine(pane, o, y)) {
     return kZoneVolume;
   }
   return kZoneBody | overlap;
@@ -903,6 +938,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     return 1;
   }
   BeginDrag(project, track, pane, position);
+  s.zone = zone;
   s.pressed = hit;
   s.pressedOriginal = hit;
   const int alt = AltDown() ? 0x100 : 0;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/core/records.h"
+#include "engine/project/handle_rects.h"
 
 namespace rx {
 
@@ -141,6 +142,17 @@ struct ObjectMouseHooks {
   std::function<void(ProjektInfo*, PlayListEntry*)> openObjectEditor;
   std::function<void(ProjektInfo*, PlayListEntry*)> openObjectSource;
   std::function<void(ProjektInfo*, SampleInfo*, int lane, RubberListEntry*)> editEnvelopePoint;
+  // The handles the view laid out for the object in pane `pane` and the
+  // object's own effect icon at its bottom: the hit test grabs what the
+  // user sees. Without them (no view) it uses zones of its own at the
+  // object's edges, fades and bottom left.
+  std::function<ObjectHandles(const PlayListEntry*, int pane)> handleRects;
+  std::function<bool(const ProjektInfo*, const SampleInfo*, const PlayListEntry*, const ViewMapping*, int32_t x,
+                     int32_t y)>
+      hitObjectIcon;
+  // True when the track's objects are trimmed by their trim handles, not
+  // by their frames' edges.
+  std::function<bool(const ProjektInfo*, const SampleInfo*)> trimHandlesShown;
 };
 ObjectMouseHooks& GetObjectMouseHooks();
 
@@ -173,6 +185,9 @@ int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 int CutModeClick(ProjektInfo* project, int32_t x, int32_t y);
 
 // ---- parts of the gestures -------------------------------------------------------------
+// The zone under (x, y) of the object in pane `paneIndex`: the view's
+// handles first (the volume handle on a selected object only), then the
+// span. 0 outside.
 [[nodiscard]] int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,
                                 int paneIndex, const PlayListEntry* object, int32_t x, int32_t y, int64_t position);
 // Moves every movable object of `project` by delta and the selected ones of

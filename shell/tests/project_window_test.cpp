@@ -4562,6 +4562,104 @@ TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObj
   EXPECT_TRUE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
 }
 
+// The frame's handle glyph, a 6 x 6 knob with its corners cut, stands on
+// the fade and volume handles and above the trim handles at the object's
+// outer edges, cut at the lane's last row; a second drawing takes every
+// glyph away again.
+TEST_F(ObjectMarksTest, TheHandleGlyphStandsOnEachHandleAndAboveTheTrims) {
+  track_->si_Flags2 = kTrackTrimHandles | kTrackFadeHandles | kTrackVolumeHandle;
+  SetObjectSelectionStyle(0);
+  PlayListEntry* o = Object(100, 1100, 200, 300);
+  o->ple_Flags |= kObjectSelected;
+  const ViewMapping m = Lane();
+  static const char* const kKnob[6] = {".####.", "######", "######", "######", "######", ".####."};
+  struct Glyph {
+    const char* handle;
+    int x, y;  // the knob's top left
+  };
+  // The handles: trims 11..17 and 104..110 from row 21, fades in at 31 and
+  // out at 74 from rows 1 and 35, volume at 53 from row 1.
+  const Glyph glyphs[] = {{"trim start", 11, 15}, {"trim end", 104, 15}, {"fade in", 31, 1},     {"fade out", 74, 1},
+                          {"fade in bottom", 31, 35}, {"fade out bottom", 74, 35}, {"volume", 53, 1}};
+  std::vector<std::pair<int, int>> expect;
+  for (const Glyph& g : glyphs) {
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 6; ++c) {
+        if (kKnob[r][c] == '#' && g.y + r < 40) expect.emplace_back(g.x + c, g.y + r);
+      }
+    }
+  }
+  std::sort(expect.begin(), expect.end());
+  Surface surf(200, 40);
+  const RECT all{0, 0, 200, 40};
+  ::FillRect(surf.dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+  std::vector<std::pair<int, int>> black;
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 40; ++y) {
+      if (::GetPixel(surf.dc, x, y) == 0) black.emplace_back(x, y);
+    }
+  }
+  EXPECT_EQ(black, expect);
+  (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+  for (int x = 0; x < 200; ++x) {
+    for (int y = 0; y < 40; ++y) ASSERT_EQ(::GetPixel(surf.dc, x, y), RGB(255, 255, 255)) << x << "," << y;
+  }
+  SetObjectSelectionStyle(1);
+}
+
+// The time-stretch mouse mode marks the volume handle's column over the
+// whole lane, inverted, so that a second drawing takes it away again; an
+// object whose tempo and pitch are automated, and the other modes, show
+// none.
+TEST_F(ObjectMarksTest, TheStretchModeMarksTheVolumeHandlesColumn) {
+  track_->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  SetObjectSelectionStyle(0);
+  struct Case {
+    const char* what;
+    int mode;
+    uint32_t tempoPitchFlags;
+    bool line;
+  };
+  const Case cases[] = {
+      {"stretch mode", kModeStretch, 0, true},
+      {"stretch mode, automated tempo", kModeStretch, 0x4, false},
+      {"object mode", kModeObject, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreePlayList(&track_->si_Objects, &track_->si_ObjectCount, 0);
+    PlayListEntry* o = Object(100, 1100, 200, 300);
+    o->ple_Flags |= kObjectSelected;
+    o->ple_TempoPitchFlags = c.tempoPitchFlags;
+    Settings().MouseMode = c.mode;
+    const ViewMapping m = Lane();
+    const RECT volume = ComputeObjectHandles(vip_, track_, o, &m, 0).At(kHandleVolume);
+    ASSERT_EQ(volume.left, 53);
+    const int x = (volume.left + volume.right) / 2;
+    Surface surf(200, 40);
+    const RECT all{0, 0, 200, 40};
+    ::FillRect(surf.dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+    std::vector<int> black;
+    for (int y = 0; y < 40; ++y) {
+      if (::GetPixel(surf.dc, x, y) == 0) black.push_back(y);
+    }
+    // Inside the handle the line inverts the handle back.
+    std::vector<int> expect;
+    for (int y = 0; y < 40 && c.line; ++y) {
+      if (y < volume.top || y >= volume.bottom) expect.push_back(y);
+    }
+    if (!c.line) expect.assign({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(black, expect);
+    EXPECT_EQ(::GetPixel(surf.dc, x + 5, 20), RGB(255, 255, 255)) << "one column only";
+    (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+    for (int y = 0; y < 40; ++y) ASSERT_EQ(::GetPixel(surf.dc, x, y), RGB(255, 255, 255)) << y;
+  }
+  Settings().MouseMode = kModeRange;
+  SetObjectSelectionStyle(1);
+}
+
 TEST_F(ObjectMarksTest, EveryObjectGetsItsHandlesInEveryPaneItIsSeenIn) {
   vip_->pi_Displays = 2;
   for (int pane = 0; pane < 2; ++pane) {
@@ -4798,7 +4896,10 @@ TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThe
   CVel4View* view = ShowProjectInWindow(vip);
   ASSERT_NE(view, nullptr);
   const QImage before = Shot(view);
-  EXPECT_FALSE(GetStoredObjectHandles(o, 0).any());
+  // The lane drawing keeps them already; forgotten, the selection's hook
+  // keeps them again.
+  ASSERT_TRUE(GetStoredObjectHandles(o, 0).any());
+  for (auto& r : o->ple_Ext->oe_Handles) r[0] = r[1] = r[2] = r[3] = -1;
   SelectObject(vip, o, 1, 0);
   ui::testing::Pump();
   const ObjectHandles kept = GetStoredObjectHandles(o, 0);
@@ -4815,6 +4916,56 @@ TEST_F(ProjectWindowTest, SelectingAnObjectKeepsItsHandlesWhereTheWindowShowsThe
   EXPECT_EQ(ui::testing::PixelAt(after, x, y), ui::testing::PixelAt(before, x, y) ^ 0xFFFFFF);
 }
 
+
+// A three-track arrangement in its window: in the time-stretch mouse mode
+// the selected object shows a line down its volume handle's column over
+// the lane (over the handle's glyph too, which it inverts back), and
+// nothing else of the window changes; the unselected objects show none.
+TEST_F(ProjectWindowTest, TheStretchModeShowsTheSelectedObjectsSpeedColumnInTheWindow) {
+  ProjektInfo* vip = Arrangement("stretch-column", 3, 44100, 40000);
+  ProjektInfo* source = Wave("stretch-column-source", 40000);
+  std::vector<PlayListEntry*> objects;
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    t->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+    PlayListEntry* o = projecttest::PlaceObject(t, source, 4000 + i * 6000, 24000 + i * 6000);
+    o->ple_FadeIn = o->ple_FadeInLen = 2000;
+    o->ple_FadeOut = o->ple_FadeOutLen = 3000;
+    o->ple_Gain = 0xFFFF;
+    objects.push_back(o);
+  }
+  objects[0]->ple_Flags |= kObjectSelected;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  Settings().MouseMode = kModeObject;
+  const QImage plain = Shot(view);
+  Settings().MouseMode = kModeStretch;
+  const QImage stretch = Shot(view);
+  Settings().MouseMode = kModeRange;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const RECT volume = GetStoredObjectHandles(objects[0], 0).At(kHandleVolume);
+  ASSERT_TRUE(ObjectHandles::Exists(volume));
+  const int column = (volume.left + volume.right) / 2;
+  const ViewMapping& lane = track->si_Views[0];
+  ASSERT_EQ(plain.size(), stretch.size());
+  int changed = 0, first = -1, last = -1;
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      const uint32_t a = ui::testing::PixelAt(plain, x, y), b = ui::testing::PixelAt(stretch, x, y);
+      if (a == b) continue;
+      ++changed;
+      if (first < 0) first = y;
+      last = y;
+      ASSERT_EQ(x, column) << "at " << x << "," << y;
+      ASSERT_GE(y, lane.vm_Y0);
+      ASSERT_LE(y, lane.vm_Y0 + lane.vm_Height);
+      EXPECT_EQ(b, a ^ 0xFFFFFFu) << y;
+    }
+  }
+  EXPECT_EQ(first, lane.vm_Y0);
+  EXPECT_GE(last, lane.vm_Y0 + lane.vm_Height - 2);
+  EXPECT_EQ(changed, last - first + 1);
+}
 
 // Ctrl+Del: every marker goes after the question, in one undo step that
 // brings each back where it stood; Cancel leaves them; the ticked box

@@ -26,6 +26,7 @@
 #include "io/mixer/skin_elements.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/object_handles.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
@@ -119,6 +120,10 @@ void InstallGestureHooks() {
   ObjectMouseHooks& h = GetObjectMouseHooks();
   h.mouseMode = [](const ProjektInfo* p) { return GetMouseMode(p); };
   h.rightKeyScheme = [] { return IsRightKeyScheme(); };
+  h.handleRects = [](const PlayListEntry* o, int pane) { return GetStoredObjectHandles(o, pane); };
+  h.hitObjectIcon = [](const ProjektInfo* p, const SampleInfo* t, const PlayListEntry* o, const ViewMapping* m,
+                       int32_t x, int32_t y) { return HitObjectIcon(p, t, o, m, x, y); };
+  h.trimHandlesShown = [](const ProjektInfo* p, const SampleInfo* t) { return ShowsTrimHandles(p, t); };
 }
 
 int PaneIndexAt(const ProjektInfo* project, int32_t x, int32_t y) {

@@ -10,8 +10,10 @@
 #include "engine/services/project_engine.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/services/frame_handle_glyph.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/view_options.h"
+#include "shell/view/mouse_gesture.h"
 #include "shell/view/object_frames.h"
 #include "shell/view/position_marks.h"
 #include "shell/view/view_draw.h"
@@ -24,6 +26,8 @@ int g_handleWidths[kViewOptionSetCount] = {6, 6, 6, 6, 6, 6, 6, 6};
 int g_handleHeights[kViewOptionSetCount] = {6, 6, 6, 6, 6, 6, 6, 6};
 std::atomic<int> g_selectionStyle{1};
 std::atomic<bool> g_viewChangeRunning{false};
+
+constexpr uint32_t kTempoPitchAutomated = 0x4;  // ple_TempoPitchFlags
 
 bool Inside(const ViewMapping* m, int64_t p) { return p >= m->vm_First && p <= m->vm_Last; }
 
@@ -107,6 +111,23 @@ void InvertColumnPattern(HDC dc, int x, int yFrom, int yTo, int on, int period, 
   }
 }
 
+// The glyph's pixels at (x, y), the rows from top to below bottom only.
+void InvertGlyph(HDC dc, const HandleGlyph& g, int x, int y, int top, int bottom, const ProjektInfo* project) {
+  for (int row = 0; row < g.height; ++row) {
+    if (y + row < top || y + row >= bottom) continue;
+    for (int c = 0; c < g.width;) {
+      if (!g.Set(c, row)) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end < g.width && g.Set(end, row)) ++end;
+      ViewInvertRect(dc, RECT{x + c, y + row, x + end, y + row + 1}, project);
+      c = end;
+    }
+  }
+}
+
 }  // namespace
 
 int* ViewHandleWidths() { return g_handleWidths; }
@@ -150,8 +171,7 @@ ObjectHandles ComputeObjectHandles(ProjektInfo* project, SampleInfo* track, Play
   const float trimValue = (trackFlags & kTrackVolumeHandle) != 0 ? static_cast<float>(o->ple_Gain) / 2 - 0x8000 : 0.0f;
   const int trimY = std::max(ValueToPixelY(m, trimValue), mid - hh / 2);
   const int trimTop = trimY + 1, trimBottom = std::min(trimY + hh + 1, bottom);
-  const bool trims = (trackFlags & kTrackTrimHandles) != 0 || (ProjectViewOptions(project) & kViewOptEdgeColours) != 0;
-  if (trims) {
+  if (ShowsTrimHandles(project, track)) {
     if (xs + hw + 1 <= laneRight && Inside(m, o->ple_StartZeit)) {
       h.rects[kHandleTrimStart] = RECT{xs + 1, trimTop, xs + hw + 1, trimBottom};
     }
@@ -231,24 +251,40 @@ ObjectHandles ComputeObjectHandles(ProjektInfo* project, SampleInfo* track, Play
   return h;
 }
 
+void ComputeTrackObjectHandles(ProjektInfo* project, SampleInfo* t, int pane) {
+  if (project == nullptr || t == nullptr || pane < 0 || pane >= kObjectHandlePanes) return;
+  const SampleInfo* owner = t->si_SharedObjects != nullptr ? t->si_SharedObjects : t;
+  const ViewMapping copy = t->si_Views[pane];
+  for (const ListNode* n = ListFirst(&owner->si_Objects); n != nullptr; n = ListNext(n)) {
+    PlayListEntry* o = const_cast<PlayListEntry*>(ResolveEntry(n));
+    if (o == nullptr) continue;
+    if (o->ple_EndZeit < copy.vm_First || o->ple_StartZeit > copy.vm_Last) {
+      Store(o, pane, ObjectHandles{});
+      continue;
+    }
+    (void)ComputeObjectHandles(project, t, o, &copy, pane);
+  }
+}
+
 void ComputeAllObjectHandles(ProjektInfo* project) {
   if (project == nullptr) return;
   const int panes = std::clamp(project->pi_Displays, 1, kObjectHandlePanes);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    const SampleInfo* owner = t->si_SharedObjects != nullptr ? t->si_SharedObjects : t;
-    for (const ListNode* n = ListFirst(&owner->si_Objects); n != nullptr; n = ListNext(n)) {
-      PlayListEntry* o = const_cast<PlayListEntry*>(ResolveEntry(n));
-      if (o == nullptr) continue;
-      for (int pane = 0; pane < panes; ++pane) {
-        const ViewMapping copy = t->si_Views[pane];
-        if (o->ple_EndZeit < copy.vm_First || o->ple_StartZeit > copy.vm_Last) {
-          Store(o, pane, ObjectHandles{});
-          continue;
-        }
-        (void)ComputeObjectHandles(project, t, o, &copy, pane);
-      }
-    }
+    for (int pane = 0; pane < panes; ++pane) ComputeTrackObjectHandles(project, t, pane);
   }
+}
+
+int PaneOfLane(const SampleInfo* track, const ViewMapping* m) {
+  if (track == nullptr || m == nullptr) return -1;
+  for (int p = 0; p < kObjectHandlePanes; ++p) {
+    if (m->vm_X0 == track->si_Views[p].vm_X0 && m->vm_Y0 == track->si_Views[p].vm_Y0) return p;
+  }
+  return -1;
+}
+
+bool ShowsTrimHandles(const ProjektInfo* project, const SampleInfo* track) {
+  const uint32_t trackFlags = track != nullptr ? track->si_Flags2 : 0;
+  return (trackFlags & kTrackTrimHandles) != 0 || (ProjectViewOptions(project) & kViewOptEdgeColours) != 0;
 }
 
 ObjectHandles GetStoredObjectHandles(const PlayListEntry* o, int pane) {
@@ -304,15 +340,7 @@ int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
   if (dc == nullptr || o == nullptr || m == nullptr || o->ple_EndZeit <= o->ple_StartZeit) return -1;
   // The wave view of a linked arrangement shows no objects' marks.
   if (project != nullptr && (project->pi_Flags & kPiWaveView) != 0) return -1;
-  int pane = -1;
-  if (project != nullptr && track != nullptr) {
-    for (int p = 0; p < kObjectHandlePanes; ++p) {
-      if (m->vm_X0 == track->si_Views[p].vm_X0 && m->vm_Y0 == track->si_Views[p].vm_Y0) {
-        pane = p;
-        break;
-      }
-    }
-  }
+  const int pane = project != nullptr ? PaneOfLane(track, m) : -1;
   if (track == nullptr || (track->si_Flags2 & kTrackTrimHandles) == 0) DrawFadeMarkers(project, track, o, m, dc);
   const ObjectHandles h = ComputeObjectHandles(project, track, o, m, pane);
   const int xs = PositionToPixel(m, o->ple_StartZeit), xe = PositionToPixel(m, EffectiveEnd(o));
@@ -334,11 +362,25 @@ int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
     default:
       break;
   }
-  // Each handle only where it lies inside the object.
+  // The frame's handle glyph on each handle that lies inside the object:
+  // above the trim handles (at the object's outer edges), on the others.
+  const HandleGlyph& glyph = FrameHandleGlyph();
   for (int k : {kHandleTrimStart, kHandleTrimEnd, kHandleFadeIn, kHandleFadeOut, kHandleFadeInBottom,
                 kHandleFadeOutBottom, kHandleVolume}) {
     const RECT& r = h.At(k);
-    if (ObjectHandles::Exists(r) && r.left >= xs && r.right <= xe + 1) Invert(dc, r, project);
+    if (!ObjectHandles::Exists(r) || r.left < xs || r.right > xe + 1) continue;
+    const int x = k == kHandleTrimEnd ? r.right - glyph.width : r.left;
+    const int y = k == kHandleTrimStart || k == kHandleTrimEnd ? r.top - glyph.height : r.top;
+    InvertGlyph(dc, glyph, x, y, m->vm_Y0, bottom + 1, project);
+  }
+  // The time-stretch mode drags the object's speed at its volume handle's
+  // column; an object whose tempo and pitch follow an automation curve has
+  // no single speed to show there.
+  const RECT& volume = h.At(kHandleVolume);
+  if ((GetMouseMode(project) & kModeStretch) != 0 && (o->ple_TempoPitchFlags & kTempoPitchAutomated) == 0 &&
+      ObjectHandles::Exists(volume) && volume.left >= xs && volume.right <= xe + 1) {
+    const int x = (volume.left + volume.right) / 2;
+    Invert(dc, RECT{x, m->vm_Y0, x + 1, bottom + 1}, project);
   }
   Invert(dc, h.At(kHandleEffectIcon), project);
   return pane;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/project/handle_rects.h"
 #include "platform/ui/wintypes.h"
 
 namespace rx {
@@ -15,18 +16,6 @@ namespace rx {
 inline constexpr int kMinHandleObjectWidth = 20;
 inline constexpr int kDefaultHandleWidth = 6;
 inline constexpr int kDefaultHandleHeight = 6;
-
-// The kinds in the order of the extension record's rectangles.
-inline constexpr int kHandleVolume = 0;
-inline constexpr int kHandleFadeIn = 1;
-inline constexpr int kHandleFadeOut = 2;
-inline constexpr int kHandleTrimStart = 3;
-inline constexpr int kHandleTrimEnd = 4;
-inline constexpr int kHandleFadeInBottom = 5;
-inline constexpr int kHandleFadeOutBottom = 6;
-inline constexpr int kHandleNeverSet = 7;
-inline constexpr int kHandleEffectIcon = 8;
-static_assert(kObjectHandleKinds == 9 && kObjectHandlePanes == 3);
 
 // Track flags (si_Flags2) that enable handle groups.
 inline constexpr uint32_t kTrackTrimHandles = 0x800;   // also: no fade markers before the selection
@@ -46,21 +35,6 @@ inline constexpr uint32_t kObjStateFadeInLengthened = 0x2;
 inline constexpr int kSkinHandleEffectIcon = 126;
 inline constexpr int kSkinObjectIcon = 81;
 
-struct ObjectHandles {
-  RECT rects[kObjectHandleKinds]{
-      {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
-      {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
-  [[nodiscard]] const RECT& At(int kind) const { return rects[kind]; }
-  [[nodiscard]] static bool Exists(const RECT& r) { return !(r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1); }
-  [[nodiscard]] bool Has(int kind) const { return Exists(rects[kind]); }
-  [[nodiscard]] bool any() const {
-    for (const RECT& r : rects) {
-      if (Exists(r)) return true;
-    }
-    return false;
-  }
-};
-
 // The handle width and height of each view option set (6 x 6 at start).
 int* ViewHandleWidths();
 int* ViewHandleHeights();
@@ -78,14 +52,24 @@ void SetObjectSelectionStyle(int style);
 // not one of the pane's visible tracks.
 ObjectHandles ComputeObjectHandles(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
                                    const ViewMapping* mapping, int pane);
-// Every object of every track in every pane whose section it overlaps.
+// Every object of the track in pane `pane` (those outside its section
+// keep none), and the same for every track in every pane.
+void ComputeTrackObjectHandles(ProjektInfo* project, SampleInfo* track, int pane);
 void ComputeAllObjectHandles(ProjektInfo* project);
+// The pane whose lane of the track `mapping` is, -1 none.
+[[nodiscard]] int PaneOfLane(const SampleInfo* track, const ViewMapping* mapping);
+// The track's objects show trim handles (its own flag or the window's
+// option), and their frames' edges leave the trimming to them.
+[[nodiscard]] bool ShowsTrimHandles(const ProjektInfo* project, const SampleInfo* track);
 // The handles kept for the pane; all absent without an extension record.
 [[nodiscard]] ObjectHandles GetStoredObjectHandles(const PlayListEntry* object, int pane);
 
-// Inverts the object's selection marks and handles in one pane; the fade
-// markers first unless the track shows trim handles. The pane number, -1
-// when nothing was drawn.
+// Inverts the object's selection marks in one pane: the fade markers
+// first unless the track shows trim handles, the selection strip, the
+// frame's handle glyph on each handle inside the object (above the trim
+// handles, at the object's outer edges), in the time-stretch mouse mode a
+// line down the volume handle's column, and the effect icon. The pane
+// number, -1 when nothing was drawn.
 int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const ViewMapping* mapping,
                         HDC dc);
 // Inverted dotted line at the fade-in end and a dashed one at the

@@ -583,6 +583,8 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
     if (track->si_SharedObjects == nullptr) UpdateTrackObjectFades(project, track);
     if (IsAutoScaleOn(project)) AutoScaleArrangementTrack(project, track, &lane);
   }
+  // The mouse grabs the handles where this pass lays them out.
+  ComputeTrackObjectHandles(project, track, PaneOfLane(track, mapping));
   const SampleInfo* listOwner = track->si_SharedObjects != nullptr ? track->si_SharedObjects : track;
   std::vector<const PlayListEntry*> objects;
   for (const ListNode* n = ListFirst(&listOwner->si_Objects); n != nullptr; n = ListNext(n)) {

@@ -1,0 +1,140 @@
+// Pressing an arrangement object's handles in its window: the press grabs
+// the handle the lane drawing laid out and showed, in every pane, zoomed
+// and scrolled, and a pixel beside it grabs something else.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/project/viewmap.h"
+#include "engine/tests/edit_object_util.h"
+#include "shell/services/view_options.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/object_handles.h"
+#include "shell/view/section.h"
+#include "shell/view/view_skin.h"
+
+namespace rx {
+namespace {
+
+using viewtest::ViewMouseTest;
+namespace ut = ui::testing;
+
+HBITMAP Picture(int w, int h, COLORREF colour) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  HBRUSH b = ::CreateSolidBrush(colour);
+  const RECT r{0, 0, w, h};
+  ::FillRect(dc, &r, b);
+  ::DeleteObject(b);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return bmp;
+}
+
+class ObjectHandleMouseTest : public ViewMouseTest {
+ protected:
+  void TearDown() override {
+    SetViewSkinElementParts(kSkinHandleEffectIcon, 0, nullptr, 0, 1);
+    for (int set = 0; set < kViewOptionSetCount; ++set) ViewHandleWidths()[set] = ViewHandleHeights()[set] = 6;
+    GetObjectMouseHooks().openObjectEffects = nullptr;
+    ViewMouseTest::TearDown();
+  }
+
+  // The zone a press at `at` took, after its release.
+  int PressZone(HWND w, POINT at) {
+    ResetDragState();
+    GetObjectDragState().zone = -1;
+    ut::MouseDown(w, at);
+    const int zone = GetObjectDragState().zone;
+    ut::MouseUp(w, at);
+    return zone < 0 ? zone : zone & ~kZoneOverlap;
+  }
+};
+
+TEST_F(ObjectHandleMouseTest, APressGrabsTheHandleTheLaneShowsAndNothingBesideIt) {
+  // Handles of 10 x 10, wider than any zone the mouse code keeps itself.
+  for (int set = 0; set < kViewOptionSetCount; ++set) ViewHandleWidths()[set] = ViewHandleHeights()[set] = 10;
+  SetViewSkinElementParts(kSkinHandleEffectIcon, 0, Picture(8, 10, RGB(0, 200, 0)), RGB(255, 0, 255), 1);
+  int effectsOpened = 0;
+  GetObjectMouseHooks().openObjectEffects = [&](ProjektInfo*, PlayListEntry*) { ++effectsOpened; };
+  ProjektInfo* vip = Arrangement("handles", 2, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackTrimHandles | kTrackFadeHandles | kTrackVolumeHandle;
+  o->ple_FadeIn = o->ple_FadeInLen = 22050;
+  o->ple_FadeOut = o->ple_FadeOutLen = 22050;
+  o->ple_Gain = 0xFFFF;
+  o->ple_Flags |= kObjectSelected;
+  vip->pi_Displays = 2;
+  for (int p = 0; p < 2; ++p) {
+    vip->pi_VisibleStartChannels[p] = 0;
+    vip->pi_VisibleEndChannels[p] = 2;
+  }
+  Settings().MouseMode = kModeObject;
+  CVel4View* view = Show(vip, 700, 700);
+  const HWND w = view->m_hWnd;
+
+  struct Handle {
+    int kind, zone;
+  };
+  const Handle handles[] = {
+      {kHandleVolume, kZoneVolume},         {kHandleFadeIn, kZoneFadeIn},
+      {kHandleFadeOut, kZoneFadeOut},       {kHandleTrimStart, kZoneLeftEdge},
+      {kHandleTrimEnd, kZoneRightEdge},     {kHandleFadeInBottom, kZoneFadeInRatio},
+      {kHandleFadeOutBottom, kZoneFadeOutRatio}, {kHandleEffectIcon, kZoneEffects},
+  };
+  struct Section {
+    const char* what;
+    int64_t first, last;
+  };
+  // The object spans 1 .. 5 s.
+  const Section sections[] = {{"whole", 0, 441000}, {"zoomed", 40000, 230000}, {"scrolled", 30000, 471000}};
+  for (int pane = 0; pane < 2; ++pane) {
+    for (const Section& s : sections) {
+      SCOPED_TRACE(testing::Message() << "pane " << pane << ", " << s.what);
+      ViewMapping* m = GetMasterMapping(vip, pane);
+      m->vm_First = s.first;
+      m->vm_Last = s.last;
+      ApplyPaneSection(vip, pane, 0, 0);
+      ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ut::Pump();
+      const ObjectHandles h = GetStoredObjectHandles(o, pane);
+      for (const Handle& k : handles) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(h.Has(k.kind));
+        const RECT r = h.At(k.kind);
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        for (const POINT at : {POINT{r.left, r.top}, POINT{r.right - 1, r.top}, POINT{r.left, r.bottom - 1},
+                               POINT{r.right - 1, r.bottom - 1}, POINT{cx, cy}}) {
+          EXPECT_EQ(PressZone(w, at), k.zone) << at.x << "," << at.y;
+        }
+        for (const POINT at : {POINT{r.left - 1, cy}, POINT{r.right, cy}, POINT{cx, r.top - 1}, POINT{cx, r.bottom}}) {
+          EXPECT_NE(PressZone(w, at), k.zone) << "beside, " << at.x << "," << at.y;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(effectsOpened, 2 * 3 * 5);
+  // A pane the object is scrolled out of keeps no handles, and a press
+  // where they were grabs nothing of the object.
+  ViewMapping* m = GetMasterMapping(vip, 1);
+  const RECT fadeIn = GetStoredObjectHandles(o, 1).At(kHandleFadeIn);
+  m->vm_First = 300000;
+  m->vm_Last = 441000;
+  ApplyPaneSection(vip, 1, 0, 0);
+  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ut::Pump();
+  EXPECT_FALSE(GetStoredObjectHandles(o, 1).any());
+  EXPECT_LE(PressZone(w, POINT{fadeIn.left, fadeIn.top}), kZoneNone);
+  Settings().MouseMode = kModeRange;
+}
+
+}  // namespace
+}  // namespace rx
