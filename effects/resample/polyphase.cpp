@@ -230,6 +230,12 @@ void RefillHistory(float* ring, const float* newest, int h, int position) {
   std::copy(newest, newest + (h - position), ring + position + h);
 }
 
+// The first 512 bytes of a row towards the core.
+inline void StartRowFetch(const float* row) {
+  const char* at = reinterpret_cast<const char*>(row);
+  for (int c = 0; c < 512; c += 64) __builtin_prefetch(at + c);
+}
+
 // The outputs the plan lists: those of one phase, which recur every L
 // outputs, up to kPolyphaseDotGroup windows at a time, each row read once
 // for all of them. Where an output has a partner, an output of another
@@ -355,6 +361,13 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   };
   for (int r = 0; r < runCount; ++r) {
     const int32_t* run = runs + 4 * r;
+    // The next run's rows begin pages of their own, where the processor's
+    // own fetching ahead stops: their first lines are asked for now, and
+    // it follows on from them.
+    if (r + 1 < runCount) {
+      StartRowFetch(b.table->Row(plan[2 * run[4]]));
+      if (run[5] >= 0) StartRowFetch(b.table->Row(plan[2 * run[5]]));
+    }
     const int o = run[0], partner = run[1], members = run[2];
     const int entries = gather(o, members);
     if (partner >= 0) {
