@@ -241,7 +241,7 @@ inline void StartRowFetch(const float* row) {
 // for all of them. Where an output has a partner, an output of another
 // phase that follows an input 8 x shift later, the two and their next
 // members run as a pair, whose history vectors serve both rows. Chosen in
-// the order of time, so that the partners a few inputs ahead are still to
+// the block's direction, so that the partners a few inputs on are still to
 // convert, into a list of runs first. The sums are those of one output at a
 // time (PolyphaseDotGroup and PolyphaseDotPair keep their order), so that
 // neither a block's size nor the pairing changes a bit.
@@ -282,15 +282,15 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   auto take = [&](int o, int members) {
     for (int j = 0; j < members; ++j) done[member(o, j)] = 1;
   };
-  auto push = [&](int a, int partnerA, int count, int m) {
+  auto push = [&](int a, int partnerA, int many, int m) {
     int32_t* run = runs + 4 * runCount++;
     run[0] = a;
     run[1] = partnerA;
-    run[2] = count;
+    run[2] = many;
     run[3] = m;
   };
-  // The earliest of members from .. from + count - 1 of o.
-  auto earliest = [&](int o, int from, int count) { return std::min(member(o, from), member(o, from + count - 1)); };
+  // The earliest of members from .. from + many - 1 of o.
+  auto earliest = [&](int o, int from, int many) { return std::min(member(o, from), member(o, from + many - 1)); };
   for (int k = 0; k < produced; ++k) {
     const int o = d > 0 ? k : produced - 1 - k;
     if (done[o]) continue;
