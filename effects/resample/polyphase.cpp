@@ -99,6 +99,7 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.outputPlan.reset();
   b.converted.reset();
   b.inputOutputs.reset();
+  b.runs.reset();
   b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
@@ -147,7 +148,8 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.outputPlan = Allocate<int32_t>(2 * static_cast<int64_t>(b.outputCapacity));
   b.converted = Allocate<uint8_t>(b.outputCapacity);
   b.inputOutputs = Allocate<int32_t>(static_cast<int64_t>(b.inputBlockFrames) + 2);
-  if (!b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
+  b.runs = Allocate<int32_t>(4 * static_cast<int64_t>(b.outputCapacity));
+  if (!b.runs || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
       !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
@@ -161,7 +163,7 @@ bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& r
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
       !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
-      !b.inputOutputs || !b.floatInput || (!b.floatOutput && !b.shortOutput))
+      !b.inputOutputs || !b.runs || !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
   const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
@@ -198,6 +200,7 @@ void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
   s.delayLeft = 0;
   s.firstBlock = 1;
   b.historyPosition = 0;
+  b.backward = false;
   for (float* history : {b.historyLeft.get(), b.historyRight.get()})
     if (history) std::fill(history, history + 2 * b.historyLength + kPolyphaseRowStep, 0.0f);
 }
@@ -227,15 +230,21 @@ void RefillHistory(float* ring, const float* newest, int h, int position) {
   std::copy(newest, newest + (h - position), ring + position + h);
 }
 
+// The first 512 bytes of a row towards the core.
+inline void StartRowFetch(const float* row) {
+  const char* at = reinterpret_cast<const char*>(row);
+  for (int c = 0; c < 512; c += 64) __builtin_prefetch(at + c);
+}
+
 // The outputs the plan lists: those of one phase, which recur every L
 // outputs, up to kPolyphaseDotGroup windows at a time, each row read once
 // for all of them. Where an output has a partner, an output of another
 // phase that follows an input 8 x shift later, the two and their next
-// members run as a pair, whose history vectors serve both rows. In the
-// order of time, so that the partners a few inputs ahead are still to
-// convert. The sums are those of one output at a time (PolyphaseDotGroup
-// and PolyphaseDotPair keep their order), so that neither a block's size
-// nor the pairing changes a bit.
+// members run as a pair, whose history vectors serve both rows. Chosen in
+// the block's direction, so that the partners a few inputs on are still to
+// convert, into a list of runs first. The sums are those of one output at a
+// time (PolyphaseDotGroup and PolyphaseDotPair keep their order), so that
+// neither a block's size nor the pairing changes a bit.
 void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, int produced, bool mono) {
   const int L = s.L;
   const int stride = b.table->stride;
@@ -250,17 +259,88 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   const int channels = mono ? 1 : 2;
   const int perGroup = kPolyphaseDotGroup / channels;
   const int perPair = kPolyphaseDotPair / channels;
+  // Per run: its first output, the partner's first (-1: a group of one
+  // row), the members of each, the partner's shift.
+  int32_t* runs = b.runs.get();
+  int runCount = 0;
+  // Every other block runs from its last output back to its first: a
+  // design larger than the core's second-level cache (640 KB for 44.1 ->
+  // 48 kHz at 1024 taps) is then read in an order that begins with the
+  // rows the block before ended with, still in that cache, where one
+  // direction throughout would always find the row it needs the oldest and
+  // gone. The outputs are the same either way.
+  const int d = b.backward ? -1 : 1;
+  b.backward = !b.backward;
+  // Member j of the outputs from o on in o's phase, in the direction of
+  // the run: o + d j L, while it is in the block, of the phase and not
+  // converted yet.
+  auto member = [&](int o, int j) { return o + d * j * L; };
+  auto isMember = [&](int o, int j, int phase) {
+    const int64_t at = o + static_cast<int64_t>(d) * j * L;
+    return at >= 0 && at < produced && plan[2 * at] == phase && !done[at];
+  };
+  auto take = [&](int o, int members) {
+    for (int j = 0; j < members; ++j) done[member(o, j)] = 1;
+  };
+  auto push = [&](int a, int partnerA, int many, int m) {
+    int32_t* run = runs + 4 * runCount++;
+    run[0] = a;
+    run[1] = partnerA;
+    run[2] = many;
+    run[3] = m;
+  };
+  // The earliest of members from .. from + many - 1 of o.
+  auto earliest = [&](int o, int from, int many) { return std::min(member(o, from), member(o, from + many - 1)); };
+  for (int k = 0; k < produced; ++k) {
+    const int o = d > 0 ? k : produced - 1 - k;
+    if (done[o]) continue;
+    const int phase = plan[2 * o];
+    const int input = plan[2 * o + 1];
+    int partner = -1, shift = 0;
+    for (int m = 0; m <= kPolyphaseDotPairMaxShift && partner < 0 && 8 * m < stride; ++m) {
+      const int other = input + d * 8 * m;
+      if (other < 0 || other >= count) break;
+      for (int c = firstOf[other]; c < firstOf[other + 1]; ++c) {
+        if (done[c] || plan[2 * c] == phase) continue;
+        partner = c;
+        shift = m;
+        break;
+      }
+    }
+    int members = 1;
+    if (partner >= 0) {
+      // Members pair while their inputs keep the distance of the first two.
+      const int partnerPhase = plan[2 * partner];
+      while (members < 2 * perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
+             d * (plan[2 * member(partner, members) + 1] - plan[2 * member(o, members) + 1]) == 8 * shift)
+        ++members;
+      take(partner, members);
+      take(o, members);
+      // A few more than one pair holds run as two pairs of about half each:
+      // a pair of one window per row does half the work a load of its
+      // rows could feed. The second half runs right after the first, while
+      // the two rows are still in the core's first-level cache: left for
+      // later, it would fetch them again from farther out.
+      const int first = members > perPair ? (members + 1) / 2 : members;
+      for (int from = 0; from < members;) {
+        const int part = from == 0 ? first : members - first;
+        // A run lists each row's earliest member, the row of the earlier
+        // windows first.
+        const int mine = earliest(o, from, part), theirs = earliest(partner, from, part);
+        push(d > 0 ? mine : theirs, d > 0 ? theirs : mine, part, shift);
+        from += part;
+      }
+    } else {
+      while (members < perGroup && isMember(o, members, phase)) ++members;
+      take(o, members);
+      push(earliest(o, 0, members), -1, members, 0);
+    }
+  }
   const float* const ll = b.blockLeft.get();
   const float* const lr = b.blockRight.get();
   const float* windows[kPolyphaseDotGroup];
   float sums[kPolyphaseDotGroup];
   float partnerSums[kPolyphaseDotPair];
-  // Member j of the outputs from o on in o's phase: o + j L, while it is
-  // in the block, of the phase and not converted yet.
-  auto isMember = [&](int o, int j, int phase) {
-    const int64_t at = o + static_cast<int64_t>(j) * L;
-    return at < produced && plan[2 * at] == phase && !done[at];
-  };
   auto gather = [&](int o, int members) {
     int entries = 0;
     for (int j = 0; j < members; ++j) {
@@ -277,47 +357,28 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
       const float yl = gain * y[j * channels];
       const float yr = mono ? 0.0f : gain * y[j * channels + 1];
       StoreOutput(b, static_cast<int64_t>(at) * channels, mono, yl, yr);
-      done[at] = 1;
     }
   };
-  for (int o = 0; o < produced; ++o) {
-    if (done[o]) continue;
-    const int phase = plan[2 * o];
-    const int input = plan[2 * o + 1];
-    int partner = -1, shift = 0;
-    for (int m = 0; m <= kPolyphaseDotPairMaxShift && partner < 0 && 8 * m < stride; ++m) {
-      const int later = input + 8 * m;
-      if (later >= count) break;
-      for (int c = firstOf[later]; c < firstOf[later + 1]; ++c) {
-        if (done[c] || plan[2 * c] == phase) continue;
-        partner = c;
-        shift = m;
-        break;
-      }
+  for (int r = 0; r < runCount; ++r) {
+    const int32_t* run = runs + 4 * r;
+    // The next run's rows begin pages of their own, where the processor's
+    // own fetching ahead stops: their first lines are asked for now, and
+    // it follows on from them.
+    if (r + 1 < runCount) {
+      StartRowFetch(b.table->Row(plan[2 * run[4]]));
+      if (run[5] >= 0) StartRowFetch(b.table->Row(plan[2 * run[5]]));
     }
+    const int o = run[0], partner = run[1], members = run[2];
+    const int entries = gather(o, members);
     if (partner >= 0) {
-      // Members pair while their inputs keep the distance of the first two.
-      const int partnerPhase = plan[2 * partner];
-      int members = 1;
-      while (members < 2 * perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
-             plan[2 * (partner + members * L) + 1] - plan[2 * (o + members * L) + 1] == 8 * shift)
-        ++members;
-      // A few more than one pair holds run as two pairs of about half each:
-      // a pair of one window per row does half the work a load of its
-      // rows could feed.
-      if (members > perPair) members = members < 2 * perPair ? (members + 1) / 2 : perPair;
-      const int entries = gather(o, members);
-      PolyphaseDotPair(b.table->Row(phase), b.table->Row(partnerPhase), shift, windows, entries, stride, sums,
-                       partnerSums);
+      PolyphaseDotPair(b.table->Row(plan[2 * o]), b.table->Row(plan[2 * partner]), run[3], windows, entries, stride,
+                       sums, partnerSums);
       store(o, members, sums);
       store(partner, members, partnerSums);
-      continue;
+    } else {
+      PolyphaseDotGroup(b.table->Row(plan[2 * o]), windows, entries, stride, sums);
+      store(o, members, sums);
     }
-    int members = 1;
-    while (members < perGroup && isMember(o, members, phase)) ++members;
-    const int entries = gather(o, members);
-    PolyphaseDotGroup(b.table->Row(phase), windows, entries, stride, sums);
-    store(o, members, sums);
   }
 }
 
@@ -334,7 +395,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     return;
   if (!b.floatOutput && !b.shortOutput) return;
   if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
-      !b.inputOutputs)
+      !b.inputOutputs || !b.runs)
     return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;

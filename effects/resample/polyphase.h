@@ -58,6 +58,8 @@ struct PolyphaseBuffers {
   std::unique_ptr<int32_t[]> outputPlan;    // per output: phase, input it follows
   std::unique_ptr<uint8_t[]> converted;     // per output: converted already
   std::unique_ptr<int32_t[]> inputOutputs;  // per input of the block: its first output
+  std::unique_ptr<int32_t[]> runs;          // per run of the kernels: 4 values, at most one per output
+  bool backward = false;                    // the next block's runs go from its last output back
   std::unique_ptr<float[]> floatInput;
   std::unique_ptr<float[]> floatOutput;
   std::unique_ptr<int16_t[]> shortOutput;

@@ -167,6 +167,59 @@ TEST(PolyphasePathsTest, VectorPathsMatchTheReferenceWithinTheBound) {
   }
 }
 
+// Each vector path against the reference at the ratios the program meets
+// most (44.1 <-> 48 kHz, 48 -> 96 kHz, 96 -> 44.1 kHz), in blocks of odd
+// sizes, of one frame and of the play buffer: every block size takes
+// another way through the converter (output by output, grouped by phase,
+// paired phases cut by the block's ends), and each must stay within the
+// bound of the exact sums.
+TEST(PolyphasePathsTest, OddAndPlayBufferBlocksStayWithinTheBoundOfTheReference) {
+  const struct {
+    int source, target;
+  } ratios[] = {{44100, 48000}, {48000, 44100}, {48000, 96000}, {96000, 44100}};
+  const int playFrames = std::max(GetPlayBufferSize() / 2, 64);
+  const int blocks[] = {1, 3, 31, 127, 509, playFrames};
+  const int frames = playFrames + 1500;
+  for (const auto& r : ratios) {
+    for (int quality : {2, 5}) {
+      SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " quality " << quality);
+      const std::vector<float> signal = TestSignal(frames, 2, r.source);
+      const float* in = signal.data() + 1;
+      float peak = 0.0f;
+      for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::fabs(in[i]));
+      std::vector<float> reference;
+      {
+        ForcedPath forced(PolyphaseDotPath::kReference);
+        ASSERT_TRUE(forced.ok());
+        reference = RunPath(r.source, r.target, quality, playFrames, in, frames, 2);
+      }
+      ASSERT_GT(reference.size(), 2000u);
+      const double rowSum = GainedRowSum(r.source, r.target, quality);
+      const int stride =
+          (PolyphaseTapsForQuality(quality) + kPolyphaseRowStep - 1) / kPolyphaseRowStep * kPolyphaseRowStep;
+      for (PolyphaseDotPath path : kVectorPaths) {
+        ForcedPath forced(path);
+        if (!forced.ok()) continue;
+        const double bound = PolyphaseDotBound(path, stride, rowSum, peak);
+        for (int block : blocks) {
+          const std::vector<float> out = RunPath(r.source, r.target, quality, block, in, frames, 2);
+          ASSERT_EQ(out.size(), reference.size()) << PolyphaseDotPathName(path) << " block " << block;
+          double worst = 0.0;
+          for (size_t i = 0; i < out.size(); ++i) {
+            const double e = std::fabs(static_cast<double>(out[i]) - reference[i]);
+            worst = std::max(worst, e);
+            ASSERT_LE(e, bound + 0x1p-23 * std::fabs(reference[i]))
+                << PolyphaseDotPathName(path) << " block " << block << " value " << i;
+          }
+          // Float sums never all land on the exact ones: equality would mean
+          // the reference ran in place of the path.
+          EXPECT_GT(worst, 0.0) << PolyphaseDotPathName(path) << " block " << block;
+        }
+      }
+    }
+  }
+}
+
 // A phase's windows in one group, for every group size and the row lengths
 // of the qualities: each sum is the single window's sum bit for bit (so a
 // block's size never changes the output), and within the bound of the
