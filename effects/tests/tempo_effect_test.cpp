@@ -987,3 +987,49 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
     StopObjectChain();
   }
 }
+
+TEST_F(TempoEffectPlay, APassEndKeepsTheEngineWhenManyOthersAreKept) {
+  // Other objects' members hold as many engines between their runs as the
+  // program keeps. A looped object's member that ends its pass still keeps
+  // its own for the next pass: left to the reset it would be freed at the
+  // pass's end and made again at the next start, both on the playing
+  // thread.
+  TAFXStreamInfo info = TestStream(0x10);
+  info.contextKind = 4;  // an object's stream
+  std::vector<std::unique_ptr<CTempoPitchEff>> others;
+  for (int i = 0; i < kMaxSpareTempoEngines; ++i) {
+    others.emplace_back(new CTempoPitchEff());
+    others.back()->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    others.back()->SetOn(true);
+    others.back()->SetProperty(4, 7);
+    others.back()->SetProperty(5, 7);
+    ASSERT_EQ(others.back()->GlobalPlayStart(&info), 0);
+  }
+  ASSERT_NE(others.back()->SpareEngine(), nullptr);
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
+  source_.next = 0;
+  auto* effect = new CTempoPitchEff();
+  effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+  effect->SetOn(true);
+  chain_ = CreateAudioEffectChain(nullptr);
+  ASSERT_EQ(chain_->AppendEffect(effect), 0);
+  chain_->SetOn(true);
+  chain_->SetProperty(4, 7);
+  chain_->SetProperty(5, 7);
+  ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
+  chainStarted_ = true;
+  EXPECT_EQ(effect->SpareEngine(), nullptr);  // over the count: made at the local start
+  TAFXSourceDesc desc = source_.Desc();
+  desc.kind = 4;
+  std::vector<uint8_t> out(1024 * 8);
+  ASSERT_GE(chain_->ProcessFromSource(out.data(), 1024 * 8, &desc, 0, 7, 7, &SignalSource::Fill), 0);
+  const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
+  ASSERT_NE(playing, nullptr);
+  ASSERT_EQ(chain_->LocalPlayStop(), 0);  // the pass ends
+  EXPECT_EQ(effect->SpareEngine(), playing);
+  source_.next = 0;
+  ASSERT_GE(chain_->ProcessFromSource(out.data(), 1024 * 8, &desc, 0, 7, 7, &SignalSource::Fill), 0);
+  EXPECT_EQ(GetTempoPitchEngine(effect->GetFillContext()), playing);  // the next pass plays on it
+  StopObjectChain();
+  for (auto& o : others) o->GlobalPlayStop();
+}
