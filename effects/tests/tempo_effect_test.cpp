@@ -21,6 +21,7 @@
 #include "engine/mixing/mix_chains.h"
 #include "test_effects.h"
 #include "tone_measure.h"
+#include "platform/testing/realtime_scope.h"
 
 using namespace rx::tempo;
 
@@ -516,6 +517,43 @@ TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
   EXPECT_EQ(e->multi.cursor.position % 11025, 0);
   EXPECT_GT(e->multi.cursor.position, 0);
   EXPECT_NEAR(Cents(MedianFrequency(out, 4096, 16 * 4096, 44100), 440.0), 0.0, 5.0);
+}
+
+TEST_F(TempoEffectPlay, BeatMarkersPassingThroughTheMemberTakeNoMemoryOnceRunning) {
+  // The markers come with the input block after block: through the
+  // member's sample FIFO into its fill context and on to the engine's ring.
+  // Once the first blocks have grown what grows, no block takes or gives
+  // back memory for them, at the mix's block size and at a small one.
+  for (const int32_t block : {1024, 256}) {
+    SCOPED_TRACE(block);
+    source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
+    source_.beats.clear();
+    source_.next = 0;
+    for (int64_t b = 2205; b < 4 * 44100; b += 2205) source_.beats.push_back(b);
+    Start(7);
+    effect_->GetFillContext()->beatCount = static_cast<int32_t>(source_.beats.size());
+    effect_->SetParameterValueById(kTempoPitchModeParameter, 0.0f);  // code 2: follows the markers
+    effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    std::vector<float> out(2 * static_cast<size_t>(block));
+    for (int i = 0; i < 16; ++i)
+      ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(out.data()), block * 8, nullptr, nullptr), 0);
+    uint64_t allocations = 0, frees = 0;
+    for (int i = 0; i < 64; ++i) {
+      rx::testing::RealtimeScope rt;
+      ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(out.data()), block * 8, nullptr, nullptr), 0);
+      allocations += rt.Allocations();
+      frees += rt.Frees();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
+    const TempoPitchEngine* e = GetTempoPitchEngine(effect_->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    EXPECT_GE(e->markers->beatCount, 20);  // the beats did come through
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+    effect_.reset();
+  }
 }
 
 TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
