@@ -85,6 +85,21 @@ void FreeFillAutomation(TAFXFillContext* context) {
   context->markerLaneId = -1;
 }
 
+void FreeSetAsideFillLists(FillSetAside* aside, rx::CountedList* spares) {
+  if (!aside) return;
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&aside->markers.list, &aside->markers.count, kListLock))
+    rx::FreeMarkerListEntry(reinterpret_cast<MarkerListEntry*>(n));
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&aside->lanes.list, &aside->lanes.count, kListLock)) {
+    auto* lane = reinterpret_cast<RubberBand*>(n);
+    if (!spares) {
+      FreeLane(lane);
+      continue;
+    }
+    rx::FreeEnvelopePoints(lane);
+    rx::ListAddTail(&spares->list, n, &spares->count, kListLock);
+  }
+}
+
 void FreeSpareAutomationLanes(rx::CountedList* spares) {
   if (!spares) return;
   while (rx::ListNode* n = rx::ListRemHeadLocked(&spares->list, &spares->count, kListLock))

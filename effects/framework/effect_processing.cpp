@@ -408,6 +408,7 @@ int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillC
   if (fillRoom_) {
     context = &fillRoom_->context;
     context->spareLanes = &fillRoom_->spareLanes;
+    context->setAside = &fillRoom_->setAside;
   } else {
     context = new (std::nothrow) TAFXFillContext{};
   }

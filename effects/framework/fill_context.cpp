@@ -26,9 +26,19 @@ void SetPlayBufferSize(int32_t samples) {
 bool ProgramProcessesInFloat() { return g_floatProcessing.load(std::memory_order_relaxed); }
 void SetProgramProcessesInFloat(bool on) { g_floatProcessing.store(on, std::memory_order_relaxed); }
 
-FillSourceRoom::FillSourceRoom() { rx::ListInit(&spareLanes.list, &spareLanes.count); }
+FillSourceRoom::FillSourceRoom() {
+  rx::ListInit(&spareLanes.list, &spareLanes.count);
+  rx::ListInit(&setAside.markers.list, &setAside.markers.count);
+  rx::ListInit(&setAside.lanes.list, &setAside.lanes.count);
+}
 
-FillSourceRoom::~FillSourceRoom() { FreeSpareAutomationLanes(&spareLanes); }
+FillSourceRoom::~FillSourceRoom() {
+  {
+    rx::ListLockScope lists(rx::kListIndexLists);
+    FreeSetAsideFillLists(&setAside, nullptr);
+  }
+  FreeSpareAutomationLanes(&spareLanes);
+}
 
 TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc) {
   if (!desc || desc->dataLength <= 0 || !desc->data) return nullptr;
@@ -115,10 +125,41 @@ int InitFillContext(TAFXFillContext* context, bool allocate) {
   return 1;
 }
 
+namespace {
+// Moves every record of `from` to `to` without the list lock: both lists
+// belong to the context's owner, and nothing is freed.
+void MoveUnlocked(rx::ListHeader* from, int32_t* fromCount, rx::CountedList* to) {
+  while (rx::ListNode* n = rx::ListRemHead(from, fromCount)) rx::ListAddTail(&to->list, n, &to->count, -1);
+}
+
+void SetAsideFillLists(TAFXFillContext* context, FillSetAside* aside) {
+  if (context->markerListReady) MoveUnlocked(&context->markers.list, &context->markers.count, &aside->markers);
+  if (context->automationListsReady) {
+    MoveUnlocked(&context->clickMarkers, &context->clickMarkerCount, &aside->markers);
+    MoveUnlocked(&context->lanes, &context->laneCount, &aside->lanes);
+  }
+  context->markerCursor = nullptr;
+}
+}  // namespace
+
 void ResetFillContext(TAFXFillContext* context) {
   if (!context) return;
-  FreeFillMarkers(context);
-  FreeFillAutomation(context);
+  // The list lock is held by editors on the user-interface thread for as
+  // long as their edit takes; a looped object's chain is reset at each
+  // pass's end on the playing thread, which must not wait for it there.
+  if (context->setAside) {
+    rx::ListAccess lists(1, rx::kListIndexLists, rx::LockWait::kNever);
+    if (lists.Held()) {
+      FreeFillMarkers(context);
+      FreeFillAutomation(context);
+      FreeSetAsideFillLists(context->setAside, context->spareLanes);
+    } else {
+      SetAsideFillLists(context, context->setAside);
+    }
+  } else {
+    FreeFillMarkers(context);
+    FreeFillAutomation(context);
+  }
   context->markerLaneId = -1;
   context->markerCursor = nullptr;
   FreeOwnBuffer(context);

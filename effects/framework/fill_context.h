@@ -18,6 +18,15 @@ struct TAFXSourceDesc {
 
 struct FillContextTempoEngine;
 
+// Records a reset could not give back because another thread held the
+// list lock they go back under: the context's markers (and click markers)
+// and its lanes with their points. They wait for the next reset that gets
+// the lock, or for the room that holds them to be destroyed.
+struct FillSetAside {
+  rx::CountedList markers{};  // MarkerListEntry records
+  rx::CountedList lanes{};    // RubberBand records, points still attached
+};
+
 // The part of an effect's fill context that its set-up and reset touch.
 struct TAFXFillContext {
   TAFXSourceDesc* source = nullptr;
@@ -73,6 +82,10 @@ struct TAFXFillContext {
   // Where lanes go that the context gives up, and new ones come from first
   // (the owning effect's room); without it they are freed and allocated.
   rx::CountedList* spareLanes = nullptr;
+  // Where a reset on the playing thread leaves what it cannot give back
+  // without waiting for the list lock (the owning effect's room); without
+  // it the reset waits for the lock.
+  FillSetAside* setAside = nullptr;
   rx::ListHeader clickMarkers{};  // MarkerListEntry records named "C"
   int32_t clickMarkerCount = 0;
   int32_t marginBefore = 0;
@@ -94,6 +107,9 @@ void PrepareFillAutomationLists(TAFXFillContext* context);
 void FreeFillAutomation(TAFXFillContext* context);
 // Not on the audio thread: frees lanes kept as spares.
 void FreeSpareAutomationLanes(rx::CountedList* spares);
+// Any thread, holding the list lock: gives back what a reset set aside;
+// the lanes go to `spares` when given, else they are freed.
+void FreeSetAsideFillLists(FillSetAside* aside, rx::CountedList* spares);
 
 // Makes the marker list usable (idempotent) and frees every marker in it.
 void PrepareFillMarkerList(TAFXFillContext* context);
@@ -128,12 +144,16 @@ struct FillSourceRoom {
   alignas(std::max_align_t) unsigned char data[kDataBytes] = {};
   TAFXFillContext context{};
   rx::CountedList spareLanes{};
+  FillSetAside setAside{};
 };
 
 TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc);
 // Always false (the callers' contract); frees an owned descriptor of the context.
 bool FreeFillSourceDesc(TAFXFillContext* context);
 int InitFillContext(TAFXFillContext* context, bool allocate);
+// Any thread. A context with a room never waits for the list lock: when
+// another thread holds it, the context's records are set aside in the room
+// (nothing is freed or taken) and given back by a later reset.
 void ResetFillContext(TAFXFillContext* context);
 int ReinitFillContext(TAFXFillContext* context);
 int RefreshFillContextEngine(TAFXFillContext* context);

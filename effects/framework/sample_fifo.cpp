@@ -21,17 +21,9 @@ TAFXSampleFifo::TAFXSampleFifo(int32_t minimumSize) {
 TAFXSampleFifo::~TAFXSampleFifo() {
   Free();
   ClearMarkers();
-  delete pending_;
 }
 
-void TAFXSampleFifo::ClearMarkers() {
-  if (!markers_) return;
-  markers_->PushPosition();
-  while (markers_->GetFirst()) delete markers_->RemoveCurrent();
-  markers_->PopPosition();
-  delete markers_;
-  markers_ = nullptr;
-}
+void TAFXSampleFifo::ClearMarkers() { markers_.Release(); }
 
 bool TAFXSampleFifo::Allocate(int32_t size) {
   if (storage_ || size <= 0) return false;
@@ -40,6 +32,9 @@ bool TAFXSampleFifo::Allocate(int32_t size) {
   auto* block = static_cast<uint8_t*>(AllocEffectMemory(size));
   if (!block) return false;
   Attach(block, size);
+  // Markers of no effect are lost for want of these: a FIFO keeps working
+  // without them, as it would without the memory for one marker.
+  (void)markers_.Reserve();
   return true;
 }
 
@@ -65,8 +60,7 @@ void TAFXSampleFifo::Free() {
 void TAFXSampleFifo::Reset() {
   Free();
   totalWritten_ = totalRead_ = 0;
-  delete pending_;
-  pending_ = nullptr;
+  hasPending_ = false;
   modeFlags_ &= ~0x8u;
   firstHeld_ = secondHeld_ = 0;
   ClearMarkers();
@@ -76,17 +70,12 @@ void TAFXSampleFifo::Clear() {
   lastBlock_ = -1;
   lastBlockLength_ = 0;
   totalWritten_ = totalRead_ = 0;
-  delete pending_;
-  pending_ = nullptr;
+  hasPending_ = false;
   modeFlags_ &= ~0x8u;
   firstHeld_ = secondHeld_ = 0;
-  // The list itself stays for the markers of the next run, which would
-  // otherwise make it again inside a block.
-  if (markers_) {
-    markers_->PushPosition();
-    while (markers_->GetFirst()) delete markers_->RemoveCurrent();
-    markers_->PopPosition();
-  }
+  // The records stay for the markers of the next run, which would
+  // otherwise be made again inside a block.
+  markers_.Clear();
   if (storage_) Attach(nullptr, 0);
 }
 
@@ -155,6 +144,7 @@ int TAFXSampleFifo::Reorganise(int64_t wantedSize) {
     FreeEffectMemory(storage_, capacity_);
     storage_ = block;
     capacity_ = static_cast<int32_t>(size);
+    (void)markers_.Reserve();  // where the storage is first made, if not before
   } else if (layout == Layout::kFlat) {
     std::memmove(storage_, storage_ + gap_, static_cast<size_t>(held));
   } else {
@@ -338,12 +328,7 @@ int64_t TAFXSampleFifo::Advance(int64_t length, const TAFXTempoRecord* tempo, in
     w_ = r_ = end_ = gap_ = 0;
   }
   secondHeld_ = totalWritten_ - heldNow;
-  if (markers_) {
-    markers_->PushPosition();
-    for (TAEMarker* m = markers_->GetFirst(); m; m = markers_->GetNext())
-      if (m->offset < dropBefore) delete markers_->RemoveCurrent();
-    markers_->PopPosition();
-  }
+  for (int i = markers_.First(); i >= 0;) i = markers_.At(i).offset < dropBefore ? markers_.Remove(i) : markers_.Next(i);
   return result;
 }
 
@@ -360,24 +345,23 @@ void TAFXSampleFifo::StopCounting() {
 }
 
 void TAFXSampleFifo::SetPendingMarker(const TAEMarker* marker) {
-  delete pending_;
-  pending_ = marker ? new (std::nothrow) TAEMarker(*marker) : nullptr;
+  hasPending_ = marker != nullptr;
+  if (marker) pending_ = *marker;
 }
 
 int TAFXSampleFifo::AddMarkers(const uint8_t* block, const TAEMarker* records, int count) {
   if (!records || count <= 0 || !storage_ || block != storage_ + w_) return 0;
-  if (!markers_) {
-    markers_ = new (std::nothrow) CMRList<TAEMarker>(true, true, true);
-    if (!markers_) return 0;
-  }
+  // Storage attached from outside comes without marker records; here they
+  // are made on first use, as the list once was.
+  if (!markers_.Reserve()) return 0;
   const TAEMarker* lastOrdered = nullptr;
   const TAEMarker* beforeOrdered = nullptr;
   const TAEMarker* last8 = nullptr;
   const TAEMarker* last10 = nullptr;
-  markers_->PushPosition();
   // Walk from the head keeping the last of each class (the tail search).
   const TAEMarker* previous = nullptr;
-  for (TAEMarker* m = markers_->GetFirst(); m; m = markers_->GetNext()) {
+  for (int i = markers_.First(); i >= 0; i = markers_.Next(i)) {
+    const TAEMarker* m = &markers_.At(i);
     if (m->kind & 0x7) {
       lastOrdered = m;
       beforeOrdered = previous;
@@ -410,14 +394,14 @@ int TAFXSampleFifo::AddMarkers(const uint8_t* block, const TAEMarker* records, i
         take = true;
       }
       if (!take) continue;
-      if ((rec.kind & kMarkerDataEnd) && (rec.kind & 0x7) == kMarkerDataEnd && pending_) continue;
-      auto* copy = new (std::nothrow) TAEMarker(rec);
-      if (!copy) continue;
-      copy->offset = pos;
-      markers_->AddTail(copy);
+      if ((rec.kind & kMarkerDataEnd) && (rec.kind & 0x7) == kMarkerDataEnd && hasPending_) continue;
+      TAEMarker copy = rec;
+      copy.offset = pos;
+      // Records used up: the marker is dropped, as one without memory was.
+      if (!markers_.AddTail(copy)) continue;
       ++added;
       if (rec.kind & 0x7) {
-        ordered = *copy;
+        ordered = copy;
         haveOrdered = true;
       } else if (rec.kind & 0x8) {
         pos8 = pos;
@@ -428,7 +412,6 @@ int TAFXSampleFifo::AddMarkers(const uint8_t* block, const TAEMarker* records, i
       }
     }
   }
-  markers_->PopPosition();
   return added;
 }
 
@@ -444,24 +427,21 @@ int TAFXSampleFifo::GetMarkers(int64_t from, int64_t to, TAEMarker* out, int cap
     ++found;
   };
   const bool relative = options & 0x2;
-  bool pendingGiven = !pending_ || (options & 0x1);
-  if (!pendingGiven && pending_->offset < from) {
-    emit(*pending_, 0);
+  bool pendingGiven = !hasPending_ || (options & 0x1);
+  if (!pendingGiven && pending_.offset < from) {
+    emit(pending_, 0);
     pendingGiven = true;
   }
   bool dataEndSeen = false;
-  if (markers_) {
-    markers_->PushPosition();
-    for (TAEMarker* m = markers_->GetFirst(); m; m = markers_->GetNext()) {
-      if (m->offset < from || (to >= 0 && m->offset > to)) continue;
-      if (!pendingGiven && !dataEndSeen && m->offset >= pending_->offset) {
-        emit(*pending_, relative ? pending_->offset - from : pending_->offset);
-        pendingGiven = true;
-      }
-      emit(*m, relative ? m->offset - from : m->offset);
-      if (m->kind == kMarkerDataEnd) dataEndSeen = true;
+  for (int i = markers_.First(); i >= 0; i = markers_.Next(i)) {
+    const TAEMarker& m = markers_.At(i);
+    if (m.offset < from || (to >= 0 && m.offset > to)) continue;
+    if (!pendingGiven && !dataEndSeen && m.offset >= pending_.offset) {
+      emit(pending_, relative ? pending_.offset - from : pending_.offset);
+      pendingGiven = true;
     }
-    markers_->PopPosition();
+    emit(m, relative ? m.offset - from : m.offset);
+    if (m.kind == kMarkerDataEnd) dataEndSeen = true;
   }
   return found;
 }

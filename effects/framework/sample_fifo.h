@@ -3,7 +3,7 @@
 // markers that travel with it) and the multi-channel work-buffer set.
 #include <cstdint>
 
-#include "effects/framework/mrlist.h"
+#include "effects/framework/fifo_markers.h"
 
 // A marker passed along with audio. Inside a FIFO `offset` holds the stream
 // byte position; outside it is the byte offset in the block.
@@ -71,7 +71,11 @@ class TAFXSampleFifo {
   int GetLastBlockMarkers(const uint8_t* block, TAEMarker* out, int capacity);
   // The data-end marker held outside the list (copied; null clears it).
   void SetPendingMarker(const TAEMarker* marker);
-  int MarkerCount() const { return markers_ ? markers_->GetCount() : 0; }
+  int MarkerCount() const { return markers_.Count(); }
+  // Not on the audio thread: makes the marker records, which the storage's
+  // allocation does too, so that markers passing in play take no memory.
+  bool ReserveMarkers() { return markers_.Reserve(); }
+  bool MarkersReserved() const { return markers_.Reserved(); }
 
   uint8_t* Storage() const { return storage_; }
   int32_t Capacity() const { return capacity_; }
@@ -102,8 +106,9 @@ class TAFXSampleFifo {
   int32_t lastBlockLength_ = 0;
   int64_t totalWritten_ = 0;
   int64_t totalRead_ = 0;
-  TAEMarker* pending_ = nullptr;
-  CMRList<TAEMarker>* markers_ = nullptr;
+  TAEMarker pending_{};
+  bool hasPending_ = false;
+  FifoMarkerList markers_;
   int64_t firstHeld_ = 0;
   int64_t secondHeld_ = 0;
   uint32_t modeFlags_ = 0;

@@ -226,15 +226,16 @@ int CTempoPitchEff::OnLocalPlayStop() {
   // A looped object's chain stops locally at each pass's end and starts
   // again for the next pass, on the playing thread: the engine is kept for
   // that start, which resets it for a fresh run (OnLocalPlayStart). Only
-  // while the global stop is still to come, which frees it, and within the
-  // program-wide count of engines held between runs.
+  // while the global stop is still to come, which frees it. The
+  // program-wide count of engines held between runs does not stop it here:
+  // an engine left in the context would be freed by the reset that
+  // follows, on the playing thread, and made again there at the next
+  // start; kept, it holds no more memory than it did a block ago.
   TAFXFillContext* context = GetFillContext();
   if (!HasFlag(EFFECT_PREPARED) || !spare_ || !rx::tempo::GetTempoPitchEngine(context) ||
       rx::tempo::GetTempoPitchEngine(spare_.get()))
     return 0;
-  if (g_spareEngines.fetch_add(1, std::memory_order_relaxed) >= kMaxSpareTempoEngines ||
-      !rx::tempo::KeepTempoPitchEngine(context, spare_.get()))
-    g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  if (rx::tempo::KeepTempoPitchEngine(context, spare_.get())) g_spareEngines.fetch_add(1, std::memory_order_relaxed);
   return 0;
 }
 

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "effects/beats/fill_markers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
+#include "effects/tests/test_effects.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace {
 
@@ -73,5 +84,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillContextReset,
                          ::testing::Values(ResetCase{0, 1, 0, 16, 0}, ResetCase{0, 1, 0.5f, 16, 16},
                                            ResetCase{0, 1, -0.0005f, 16, 0}, ResetCase{0, 1.2f, 0, 5, 5},
                                            ResetCase{2, 1, 0, 5, 5}));
+
+}  // namespace
+
+namespace {
+
+// An effect playing from a fill source whose context holds markers, as an
+// object's chain does at a pass's end.
+struct MarkedSource : SelfDescribedSource<MarkedSource> {
+  static int Fill(TAFXFillContext* c) {
+    std::memset(c->destination, 0, static_cast<size_t>(c->destinationLength));
+    for (int64_t at : {3, 40, 100}) AddMarkerToList(&c->markers, at, "Beat", kMarkerKeepSecond);
+    return 1;
+  }
+};
+
+int32_t FreeMarkerRecords() { return rx::CounterRead(&rx::ActivePools()->ml.freeCount); }
+
+// The local stop at a looped object's end resets the fill context on the
+// playing thread, while the user-interface thread may hold the list lock
+// the markers go back under (a marker edit). The stop neither waits nor
+// polls for it: the context's markers wait in the effect's room and go back
+// with the next reset that finds the lock free; none is lost.
+TEST(FillContextReset, ThePlayingThreadNeverWaitsForTheListLock) {
+  ActiveRecordPools pools;
+  MarkedSource source;
+  GainEffect effect(0.5f);
+  const TAFXStreamInfo stream = TestStream(0x10);
+  ASSERT_EQ(effect.GlobalPlayStart(&stream), 0);
+  effect.SetOn(true);
+  const TAFXSourceDesc desc = source.Desc();
+  std::vector<float> block(2 * 256);
+  const auto playPass = [&] {
+    effect.SetProperty(4, 7);  // float frames; the local stop forgets the formats
+    effect.SetProperty(5, 7);
+    ASSERT_EQ(effect.SetFillSource(&desc, 0, &MarkedSource::Fill), 0);
+    ASSERT_EQ(effect.LocalPlayStart(0), 0);
+    ASSERT_GE(effect.Process(reinterpret_cast<uint8_t*>(block.data()), 256 * 8, nullptr, nullptr), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(playPass());
+  ASSERT_NE(effect.GetFillContext(), nullptr);
+  ASSERT_EQ(effect.GetFillContext()->markers.count, 3);  // what the fill left
+  const int32_t freeBefore = FreeMarkerRecords();
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, done = false;
+  std::thread ui([&] {
+    rx::ListAccess lists(1, rx::kListIndexLists);
+    std::unique_lock<std::mutex> lock(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return done; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return held; });
+  }
+  {
+    rx::testing::RealtimeScope rt;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(effect.LocalPlayStop(), 0);  // the pass ends
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rt.LockWaits(), 0u);
+    EXPECT_EQ(rt.Allocations(), 0u);
+    EXPECT_EQ(rt.Frees(), 0u);
+    // Polling would have slept a millisecond per look.
+    EXPECT_LT(took, std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(FreeMarkerRecords(), freeBefore);  // set aside, not yet given back
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  ui.join();
+  // The next pass's end finds the lock free: its own three markers and the
+  // three set aside go back.
+  ASSERT_NO_FATAL_FAILURE(playPass());
+  ASSERT_EQ(FreeMarkerRecords(), freeBefore - 3);
+  ASSERT_EQ(effect.LocalPlayStop(), 0);
+  EXPECT_EQ(FreeMarkerRecords(), freeBefore + 3);
+  effect.GlobalPlayStop();
+}
 
 }  // namespace

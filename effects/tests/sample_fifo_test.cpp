@@ -6,6 +6,7 @@
 
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/sample_fifo.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace {
 
@@ -200,6 +201,76 @@ TEST(SampleFifo, SteadyStateAllocatesNothing) {
     fifo.Advance(-1, nullptr, 4);
   }
   EXPECT_EQ(EffectAllocationCount(), before);
+}
+
+// Markers come with blocks and go with the advances that drop their bytes,
+// block after block on the playing thread: their records are made with the
+// storage, so no block takes or gives back memory for them, however the
+// list's members come and go (beats, bars, named markers, a pending data
+// end, a run that empties the FIFO and restarts the stream positions).
+TEST(SampleFifo, MarkersPassingThroughBlocksTakeNoMemory) {
+  TAFXSampleFifo fifo(8192);
+  ASSERT_TRUE(fifo.MarkersReserved());
+  std::vector<uint8_t> data(1024, 3);
+  TAEMarker records[4];
+  records[0].kind = 0x1;
+  records[1].kind = 0x8;
+  records[2].kind = 0x20;
+  std::strcpy(records[2].name, "Chorus");
+  records[3].kind = 0x10;
+  TAEMarker end;
+  end.kind = kMarkerDataEnd;
+  rx::testing::RealtimeScope rt;
+  int64_t taken = 0;
+  for (int block = 0; block < 500; ++block) {
+    for (int i = 0; i < 4; ++i) records[i].offset = 4 * (i + 1) + (block % 7) * 4;
+    uint8_t* at = fifo.ReserveWrite(1024, 0);
+    ASSERT_NE(at, nullptr);
+    ASSERT_EQ(fifo.AddMarkers(at, records, 4), 4) << block;
+    ASSERT_EQ(fifo.CommitWrite(at, 1024), 1024);
+    if (block % 50 == 10) fifo.SetPendingMarker(&end);
+    if (block % 50 == 11) fifo.SetPendingMarker(nullptr);
+    uint8_t* read = fifo.ReadBlock(1024);
+    ASSERT_NE(read, nullptr);
+    TAEMarker out[8];
+    taken += fifo.GetLastBlockMarkers(read, out, 8);
+    // Every third block keeps its bytes for one more block; the others
+    // drop all that is held, which restarts the stream positions.
+    fifo.Advance(block % 3 ? -1 : 512, nullptr, 4);
+    EXPECT_LE(fifo.MarkerCount(), 8) << block;
+  }
+  EXPECT_EQ(rt.Allocations(), 0u);
+  EXPECT_EQ(rt.Frees(), 0u);
+  EXPECT_GE(taken, 4 * 500);
+}
+
+// A FIFO that holds more markers than its records drops the newest ones,
+// as one without memory for a record did, keeps the rest in order, and
+// takes new ones again once advances free records.
+TEST(SampleFifo, MarkersBeyondTheRecordsAreDroppedUntilRecordsFree) {
+  TAFXSampleFifo fifo(1 << 16);
+  constexpr int kMore = FifoMarkerList::kRecords + 10;
+  std::vector<TAEMarker> named(kMore);
+  for (int i = 0; i < kMore; ++i) {
+    named[static_cast<size_t>(i)].kind = 0x20;
+    named[static_cast<size_t>(i)].offset = 4 * i;
+  }
+  uint8_t* at = fifo.ReserveWrite(4 * kMore, 0);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(fifo.AddMarkers(at, named.data(), kMore), FifoMarkerList::kRecords);
+  ASSERT_EQ(fifo.CommitWrite(at, 4 * kMore), 4 * kMore);
+  std::vector<TAEMarker> out(kMore);
+  ASSERT_EQ(fifo.GetMarkers(0, -1, out.data(), kMore, 0), FifoMarkerList::kRecords);
+  for (int i = 0; i < FifoMarkerList::kRecords; ++i) EXPECT_EQ(out[static_cast<size_t>(i)].offset, 4 * i);
+  // Reading and dropping the first 40 bytes frees the records of ten.
+  ASSERT_NE(fifo.ReadBlock(40), nullptr);
+  fifo.Advance(40, nullptr, 4);
+  fifo.Advance(0, nullptr, 4);  // markers go by the oldest byte held before the advance
+  EXPECT_EQ(fifo.MarkerCount(), FifoMarkerList::kRecords - 10);
+  at = fifo.ReserveWrite(4 * 10, 0);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(fifo.AddMarkers(at, named.data(), 10), 10);
+  EXPECT_EQ(fifo.MarkerCount(), FifoMarkerList::kRecords);
 }
 
 // The local stop empties the FIFO for the next run without giving back its

@@ -21,6 +21,7 @@
 #include "engine/mixing/mix_chains.h"
 #include "test_effects.h"
 #include "tone_measure.h"
+#include "platform/testing/realtime_scope.h"
 
 using namespace rx::tempo;
 
@@ -518,6 +519,43 @@ TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
   EXPECT_NEAR(Cents(MedianFrequency(out, 4096, 16 * 4096, 44100), 440.0), 0.0, 5.0);
 }
 
+TEST_F(TempoEffectPlay, BeatMarkersPassingThroughTheMemberTakeNoMemoryOnceRunning) {
+  // The markers come with the input block after block: through the
+  // member's sample FIFO into its fill context and on to the engine's ring.
+  // Once the first blocks have grown what grows, no block takes or gives
+  // back memory for them, at the mix's block size and at a small one.
+  for (const int32_t block : {1024, 256}) {
+    SCOPED_TRACE(block);
+    source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
+    source_.beats.clear();
+    source_.next = 0;
+    for (int64_t b = 2205; b < 4 * 44100; b += 2205) source_.beats.push_back(b);
+    Start(7);
+    effect_->GetFillContext()->beatCount = static_cast<int32_t>(source_.beats.size());
+    effect_->SetParameterValueById(kTempoPitchModeParameter, 0.0f);  // code 2: follows the markers
+    effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    std::vector<float> out(2 * static_cast<size_t>(block));
+    for (int i = 0; i < 16; ++i)
+      ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(out.data()), block * 8, nullptr, nullptr), 0);
+    uint64_t allocations = 0, frees = 0;
+    for (int i = 0; i < 64; ++i) {
+      rx::testing::RealtimeScope rt;
+      ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(out.data()), block * 8, nullptr, nullptr), 0);
+      allocations += rt.Allocations();
+      frees += rt.Frees();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
+    const TempoPitchEngine* e = GetTempoPitchEngine(effect_->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    EXPECT_GE(e->markers->beatCount, 20);  // the beats did come through
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+    effect_.reset();
+  }
+}
+
 TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
   // Every algorithm while tempo and pitch move each block and blocks of
   // any size come: the output stays finite and within the tone's level.
@@ -986,4 +1024,50 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
     EXPECT_EQ(effect->SpareEngine(), nullptr);
     StopObjectChain();
   }
+}
+
+TEST_F(TempoEffectPlay, APassEndKeepsTheEngineWhenManyOthersAreKept) {
+  // Other objects' members hold as many engines between their runs as the
+  // program keeps. A looped object's member that ends its pass still keeps
+  // its own for the next pass: left to the reset it would be freed at the
+  // pass's end and made again at the next start, both on the playing
+  // thread.
+  TAFXStreamInfo info = TestStream(0x10);
+  info.contextKind = 4;  // an object's stream
+  std::vector<std::unique_ptr<CTempoPitchEff>> others;
+  for (int i = 0; i < kMaxSpareTempoEngines; ++i) {
+    others.emplace_back(new CTempoPitchEff());
+    others.back()->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    others.back()->SetOn(true);
+    others.back()->SetProperty(4, 7);
+    others.back()->SetProperty(5, 7);
+    ASSERT_EQ(others.back()->GlobalPlayStart(&info), 0);
+  }
+  ASSERT_NE(others.back()->SpareEngine(), nullptr);
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
+  source_.next = 0;
+  auto* effect = new CTempoPitchEff();
+  effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+  effect->SetOn(true);
+  chain_ = CreateAudioEffectChain(nullptr);
+  ASSERT_EQ(chain_->AppendEffect(effect), 0);
+  chain_->SetOn(true);
+  chain_->SetProperty(4, 7);
+  chain_->SetProperty(5, 7);
+  ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
+  chainStarted_ = true;
+  EXPECT_EQ(effect->SpareEngine(), nullptr);  // over the count: made at the local start
+  TAFXSourceDesc desc = source_.Desc();
+  desc.kind = 4;
+  std::vector<uint8_t> out(1024 * 8);
+  ASSERT_GE(chain_->ProcessFromSource(out.data(), 1024 * 8, &desc, 0, 7, 7, &SignalSource::Fill), 0);
+  const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
+  ASSERT_NE(playing, nullptr);
+  ASSERT_EQ(chain_->LocalPlayStop(), 0);  // the pass ends
+  EXPECT_EQ(effect->SpareEngine(), playing);
+  source_.next = 0;
+  ASSERT_GE(chain_->ProcessFromSource(out.data(), 1024 * 8, &desc, 0, 7, 7, &SignalSource::Fill), 0);
+  EXPECT_EQ(GetTempoPitchEngine(effect->GetFillContext()), playing);  // the next pass plays on it
+  StopObjectChain();
+  for (auto& o : others) o->GlobalPlayStop();
 }

@@ -172,6 +172,7 @@ bool TakeLock(RecursiveLock& section, int slot, ProgramLock which, std::atomic<i
     ++t_held[slot];
     return true;
   }
+  if (wait == LockWait::kNever) return false;
   rx::platform::NoteLockWait();  // held elsewhere: this request waits or polls
   const bool inOrder = OrderAllows(slot);
   for (int attempt = 1;; ++attempt) {

@@ -52,7 +52,9 @@ inline constexpr int kListAccessCount = 8;
 enum class ProgramLock { kListAccess, kDSPLock, kPageAccess, kPlayLock, kPlayBufferLock };
 
 // What a guard does when the give-up rule says stop waiting (see above).
-enum class LockWait { kRetry, kGiveUp };
+// kNever neither waits nor polls: a lock held by another thread gives up at
+// once, uncounted (the playing thread's choice where it has a fallback).
+enum class LockWait { kRetry, kGiveUp, kNever };
 
 // True when this thread may take `lock` (entry `listIndex` for ListAccess)
 // without breaking the lock order: it holds no lock later in the order, or

@@ -13,6 +13,10 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
 #include "engine/services/mix_state.h"
@@ -41,13 +45,14 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
 
   // A one-object arrangement over a tone with a second tone every other
   // 3000 frames; the object's chain holds `member`.
-  ProjektInfo* LoopedObject(CAudioEffect* member) {
+  ProjektInfo* LoopedObject(CAudioEffect* member, int64_t beatsEvery = 0) {
     ProjektInfo* source = Wave("source", kPassFrames, 44100, 16, kSiRam, 1);
     projecttest::FillMonoWave(source, kPassFrames, [](int64_t i) {
       const double t = static_cast<double>(i) / 44100.0;
       const double upper = (i / 3000) % 2 ? 4000.0 * std::sin(2.0 * M_PI * 1250.0 * t) : 0.0;
       return std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * t) + upper);
     });
+    if (beatsEvery > 0) AddBeats(source, beatsEvery);
     ProjektInfo* a = Arrangement("loop", 1, 44100, 2 * kPassFrames);
     EXPECT_NE(a, nullptr);
     GetMasterMixState(a, 0, 0);
@@ -69,6 +74,9 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
     uint64_t effectMemory = 0;  // the effects' typed allocator
     uint64_t firstAllocations = 0;
     uint64_t lastFrees = 0;
+    // Over every block of the pass, the wrap's two among them.
+    uint64_t allocations = 0;
+    uint64_t frees = 0;
   };
 
   // One pass of the loop: the object's frames, block by block from its
@@ -91,6 +99,10 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
         wrap->firstAllocations = allocations;
       }
       if (wrap != nullptr && at + kBlock >= kPassFrames) wrap->lastFrees = frees;
+      if (wrap != nullptr) {
+        wrap->allocations += allocations;
+        wrap->frees += frees;
+      }
       std::copy(mix.begin(), mix.end(), out.begin() + 2 * at);
     }
     return out;
@@ -106,12 +118,27 @@ class ObjectTempoLoop : public projecttest::UnitMixTest {
     chain_ = nullptr;
   }
 
-  // The wrap neither takes nor gives back memory on the playing thread.
+  // The wrap neither takes nor gives back memory on the playing thread,
+  // nor does any other block of the pass.
   static void ExpectQuietWrap(const Wrap& w) {
     EXPECT_EQ(w.effectMemory, 0u);
     EXPECT_EQ(w.firstAllocations, 0u);
     EXPECT_EQ(w.lastFrees, 0u);
     EXPECT_EQ(w.news, 0u);
+    EXPECT_EQ(w.allocations, 0u);
+    EXPECT_EQ(w.frees, 0u);
+  }
+
+  // "Beat" markers in the source every `every` frames, which travel with
+  // the object's audio into a tempo member that cuts its segments at them.
+  static void AddBeats(ProjektInfo* source, int64_t every) {
+    for (int64_t at = every; at < kPassFrames; at += every) {
+      MarkerListEntry* m = CreateMarkerListEntry();
+      ASSERT_NE(m, nullptr);
+      m->ml_Position = m->ml_End = at;
+      SetMarkerName(m, "Beat");
+      ListAddTail(&source->pi_Markers[0], &m->node, &source->pi_MarkerCount[0], kListIndexLists);
+    }
   }
 
   PlayListEntry* object_ = nullptr;
@@ -142,17 +169,20 @@ TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
     const char* name;
     float automation;
     float voices;
+    float mode = 2.0f;       // code 4; 0 the code that cuts at beat markers
+    int64_t beatsEvery = 0;  // frames between the source's "Beat" markers
   };
-  for (const Case& c : {Case{"tempo", 0, 0}, Case{"pitch lane", 1, 0}, Case{"two voices", 0, 2}}) {
+  for (const Case& c : {Case{"tempo", 0, 0}, Case{"pitch lane", 1, 0}, Case{"two voices", 0, 2},
+                        Case{"beats", 0, 0, 0.0f, 2500}, Case{"beats and lane", 1, 0, 0.0f, 1000}}) {
     SCOPED_TRACE(c.name);
     auto* tempo = new CTempoPitchEff();
-    tempo->SetParameterValueById(kTempoPitchModeParameter, 2.0f);  // code 4
+    tempo->SetParameterValueById(kTempoPitchModeParameter, c.mode);
     tempo->SetParameterValueById(kTempoFactorParameter, 0.8f);
     tempo->SetParameterValueById(kPitchFactorParameter, 2.0f);
     tempo->SetParameterValueById(kAutomationParameter, c.automation);
     tempo->SetParameterValueById(kHarmonizerVoicesParameter, c.voices);
     tempo->SetOn(true);
-    ProjektInfo* a = LoopedObject(tempo);
+    ProjektInfo* a = LoopedObject(tempo, c.beatsEvery);
     Unit(a, kBlock);  // play start: the chain starts globally and makes its engine
     const std::vector<float> first = Pass(a);
     for (int pass = 2; pass <= 3; ++pass) {
