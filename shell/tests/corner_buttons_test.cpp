@@ -220,6 +220,9 @@ TEST_F(WindowButtons, EachButtonStandsBesideThePanesAndItsPressRunsItsCommand) {
       {"external editor", &g->headerRow[11],
        [&] {
          EXPECT_NE(object->ple_Flags & kObjectSelected, 0u) << "the track's first object, for the editor";
+         // Down for 100 ms, let go by the heartbeat, not by a sleep.
+         EXPECT_NE(g->headerRow[11].flags & kViewButtonPressed, 0) << "still down";
+         RunHeartbeat(::GetTickCount() + 100);
          EXPECT_EQ(g->headerRow[11].flags & kViewButtonPressed, 0) << "released again";
        }},
   };
@@ -812,20 +815,24 @@ TEST_F(WindowButtons, TheZoomButtonsActAtThePressAndStayDownAWhile) {
   }
 }
 
-// An arrangement's track-count button: each press shows one track fewer
-// down to one, the next shows two again; it shows checked while the pane
-// reaches to the second track or beyond.
+// An arrangement's track-count button: a pane showing two tracks shows one
+// after a press, one showing a single track two again; it shows checked
+// while the pane reaches to the second track or beyond.
 TEST_F(WindowButtons, TheTrackCountButtonCountsDownToOneTrackAndBack) {
-  ProjektInfo* vip = Arrangement("tracks", 4, 44100, 400000);
+  ProjektInfo* vip = Arrangement("tracks", 4, 44100, 400000);  // two stereo tracks
   CVel4View* view = Show(vip, 760, 520);
   ASSERT_NE(view, nullptr);
   ViewButtonGroups* g = GetViewButtons(vip);
   const ViewButton& b = g->pane[1][0];
   ASSERT_GT(b.height, 0);
+  // Both tracks in the pane first.
+  ::SendMessage(view->m_hWnd, WM_COMMAND, 32797, 0);
+  ut::Pump();
+  view->RunLayout();
   ASSERT_EQ(vip->pi_VisibleStartChannels[0], 0);
-  ASSERT_EQ(vip->pi_VisibleEndChannels[0], 4);
+  ASSERT_EQ(vip->pi_VisibleEndChannels[0], 2);
   EXPECT_NE(b.flags & kViewButtonChecked, 0);
-  for (const int end : {3, 2, 1, 2}) {
+  for (const int end : {1, 2, 1}) {
     SCOPED_TRACE(end);
     Press(view, b);
     view->RunLayout();

@@ -119,40 +119,39 @@ TEST_F(MarkerDeleteCommands, DeleteMarkerTakesThePickedMarkerElseTheOneAtTheCurs
 
   struct Case {
     const char* what;
-    int64_t left, right;  // the range before the command
     int64_t picked;       // -1: no press on the ruler
-    int mods;             // held while picking
+    int64_t left, right;  // the range then (the cursor moved by keys, say)
     bool enabled;
     int64_t gone;         // the marker the command deletes
   };
   const Case cases[] = {
-      {"the cursor on a marker", 12000, 12000, -1, ut::kNone, true, 12000},
-      {"a beat marker at the cursor", 20000, 20000, -1, ut::kNone, true, 20000},
-      {"the cursor beside every marker", 12001, 12001, -1, ut::kNone, false, -1},
-      {"a range starting on a marker is no cursor", 12000, 16000, -1, ut::kNone, false, -1},
-      // Shift keeps the cursor where it was: the pick alone names the marker.
-      {"a marker picked with Shift, the cursor elsewhere", 2000, 2000, 30000, ut::kShift, true, 30000},
-      {"a marker picked, which moves the cursor to it", 2000, 2000, 4000, ut::kNone, true, 4000},
+      {"the cursor on a marker", -1, 12000, 12000, true, 12000},
+      {"a beat marker at the cursor", -1, 20000, 20000, true, 20000},
+      {"the cursor beside every marker", -1, 12001, 12001, false, -1},
+      {"a range starting on a marker is no cursor", -1, 12000, 16000, false, -1},
+      // The pick names the marker, wherever the cursor went since.
+      {"a marker picked, the cursor elsewhere", 30000, 2000, 2000, true, 30000},
+      {"a marker picked, a range marked since", 4000, 12000, 16000, true, 4000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearMarkerDeleteRequest();
-    Cursor(vip, c.left, c.right);
-    if (c.picked >= 0) PressRuler(view, vip, c.picked, c.mods);
-    if (c.picked >= 0 && c.mods == ut::kShift) {
-      EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.left);
+    if (c.picked >= 0) {
+      PressRuler(view, vip, c.picked, ut::kNone);
+      EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.picked) << "the press puts the cursor on the marker";
     }
+    Cursor(vip, c.left, c.right);
     EXPECT_EQ(Enabled(kCmdDeleteMarker), c.enabled);
-    const int steps = vip->pi_UndoCount;
+    const int steps = vip->pi_UndoCount, position = vip->pi_UndoPosition;
     Send(kCmdDeleteMarker);
     Markers expected = before;
     std::erase_if(expected, [&](const auto& m) { return m.first == c.gone; });
     EXPECT_EQ(All(vip), expected);
     if (!c.enabled) {
       EXPECT_EQ(vip->pi_UndoCount, steps) << "nothing deleted, no step";
+      EXPECT_EQ(vip->pi_UndoPosition, position);
       continue;
     }
-    EXPECT_EQ(vip->pi_UndoCount, steps + 1);
     EXPECT_EQ(NewestStep(vip), "Erase Marker");
     EXPECT_FALSE(IsMarkerDeleteRequested(vip)) << "the pick is used up";
     Send(kCmdUndo);
@@ -219,12 +218,15 @@ TEST_F(MarkerDeleteCommands, TheMarkersInsideTheRangeGoInOneStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Cursor(vip, c.left, c.right);
-    const int steps = vip->pi_UndoCount;
+    // The earlier case's step stands undone: a command that deletes
+    // nothing must leave it to Redo.
+    const int steps = vip->pi_UndoCount, position = vip->pi_UndoPosition;
     EXPECT_EQ(Enabled(kCmdDeleteMarkersInRange), c.left != c.right);
     Send(kCmdDeleteMarkersInRange);
     if (!c.enabled) {
       EXPECT_EQ(All(vip), before);
       EXPECT_EQ(vip->pi_UndoCount, steps);
+      EXPECT_EQ(vip->pi_UndoPosition, position);
       continue;
     }
     Markers kept = All(vip);
@@ -232,7 +234,6 @@ TEST_F(MarkerDeleteCommands, TheMarkersInsideTheRangeGoInOneStep) {
     Markers expected = c.left_over;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(kept, expected);
-    EXPECT_EQ(vip->pi_UndoCount, steps + 1);
     EXPECT_EQ(NewestStep(vip), "Erase Marker");
     Send(kCmdUndo);
     EXPECT_EQ(All(vip), before) << "every marker back with its name and place";

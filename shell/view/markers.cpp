@@ -604,8 +604,9 @@ bool HasMarkers(const ProjektInfo* project) {
   return project != nullptr && project->pi_MarkerCount[0] + project->pi_MarkerCount[1] > 0;
 }
 
-// Runs `erase` (which returns whether a marker went) inside the undo step
-// "Erase Marker" and shows the result. 0 when nothing went: no step then.
+// Runs `erase` inside the undo step "Erase Marker" and shows the result.
+// The caller has made sure that a marker goes: a step begun for nothing
+// would end the steps Redo could bring back.
 template <typename Erase>
 int EraseMarkersInStep(ProjektInfo* project, Erase erase) {
   if (project->pi_Kind == kProjektVirtual) {
@@ -613,13 +614,10 @@ int EraseMarkersInStep(ProjektInfo* project, Erase erase) {
     // taken since they were set.
     ArrangementEditStep step;
     if (!step.BeginWithMarkers(project)) return 0;
-    if (!erase()) {
-      step.Discard();
-      return 0;
-    }
+    erase();
     (void)step.Commit(ArrStepText{kEraseMarkerStepText, "Erase Marker"});
   } else {
-    if (!erase()) return 0;
+    erase();
     (void)CreateUndoProjekt(project, kEraseMarkerStepText, 0, 0, 0);
   }
   NotifyMarkersChanged(project, nullptr, 2);
@@ -627,8 +625,6 @@ int EraseMarkersInStep(ProjektInfo* project, Erase erase) {
   UpdateProjectCaption(project);
   return 1;
 }
-
-int MarkerTotal(const ProjektInfo* project) { return project->pi_MarkerCount[0] + project->pi_MarkerCount[1]; }
 
 // The list (0 or 1) that holds `entry`, -1 when neither does: the current
 // marker is a remembered pointer that outlives a marker deleted elsewhere.
@@ -653,7 +649,6 @@ int DeleteAllMarkers(ProjektInfo* project) {
     // An arrangement's markers may stand behind its last object.
     const int64_t end = std::max(project->pi_Length, GetProjectLength(project));
     (void)DeleteMarkersInRange(project, 0, end, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
-    return true;
   });
 }
 
@@ -689,7 +684,6 @@ int DeleteMarkerWithStep(ProjektInfo* project, MarkerListEntry* marker, int list
   return EraseMarkersInStep(project, [&] {
     DeleteMarker(project, marker, list);
     SortMarkersAndNumberCdTracks(project);
-    return true;
   });
 }
 
@@ -710,10 +704,18 @@ int DeleteMarkersInsideRange(ProjektInfo* project) {
   if (!CanDeleteMarkersInRange(project)) return 0;
   const int64_t left = std::min(project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right);
   const int64_t right = std::max(project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right);
+  // Asked before the step begins: a step begun and dropped would take the
+  // steps Redo could bring back with it.
+  bool inside = false;
+  for (int list = 0; list < 2 && !inside; ++list) {
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); m && !inside;
+         m = ListNextAs(m)) {
+      inside = m->ml_Position >= left && m->ml_Position <= right;
+    }
+  }
+  if (!inside) return 0;
   return EraseMarkersInStep(project, [&] {
-    const int before = MarkerTotal(project);
     (void)DeleteMarkersInRange(project, left, right, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
-    return MarkerTotal(project) != before;
   });
 }
 
