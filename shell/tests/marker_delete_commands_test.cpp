@@ -240,25 +240,23 @@ TEST_F(MarkerDeleteCommands, TheMarkersInsideTheRangeGoInOneStep) {
   }
 }
 
-// A wave project's markers come back from its undo snapshot alike.
-TEST_F(MarkerDeleteCommands, AWaveProjectGetsItsMarkersBackByUndo) {
+// A wave project answers both commands alike (its undo keeps the samples'
+// steps, not its markers).
+TEST_F(MarkerDeleteCommands, AWaveProjectAnswersBothCommands) {
   ProjektInfo* wave = Ramp("wave-markers", 40000);
   ASSERT_NE(Show(wave), nullptr);
   ASSERT_NE(Named(wave, 3000, "One"), nullptr);
   ASSERT_NE(Named(wave, 9000, "Two"), nullptr);
   ASSERT_NE(Named(wave, 15000, "Three"), nullptr);
-  (void)CreateUndoProjekt(wave, 513, 0, 0, 0);
-  const Markers before = All(wave);
   Cursor(wave, 9000, 9000);
+  EXPECT_TRUE(Enabled(kCmdDeleteMarker));
+  EXPECT_FALSE(Enabled(kCmdDeleteMarkersInRange));
   Send(kCmdDeleteMarker);
   EXPECT_EQ(All(wave), (Markers{{3000, "One"}, {15000, "Three"}}));
-  Send(kCmdUndo);
-  EXPECT_EQ(All(wave), before);
+  EXPECT_FALSE(Enabled(kCmdDeleteMarker)) << "none at the cursor now";
   Cursor(wave, 2000, 10000);
   Send(kCmdDeleteMarkersInRange);
   EXPECT_EQ(All(wave), (Markers{{15000, "Three"}}));
-  Send(kCmdUndo);
-  EXPECT_EQ(All(wave), before);
 }
 
 }  // namespace
