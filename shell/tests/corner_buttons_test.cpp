@@ -56,6 +56,8 @@
 #include "shell/services/main_frame.h"
 #include "shell/view/track_switches.h"
 
+#include <QImage>
+
 namespace rx {
 namespace {
 
@@ -218,6 +220,9 @@ TEST_F(WindowButtons, EachButtonStandsBesideThePanesAndItsPressRunsItsCommand) {
       {"external editor", &g->headerRow[11],
        [&] {
          EXPECT_NE(object->ple_Flags & kObjectSelected, 0u) << "the track's first object, for the editor";
+         // Down for 100 ms, let go by the heartbeat, not by a sleep.
+         EXPECT_NE(g->headerRow[11].flags & kViewButtonPressed, 0) << "still down";
+         RunHeartbeat(::GetTickCount() + 100);
          EXPECT_EQ(g->headerRow[11].flags & kViewButtonPressed, 0) << "released again";
        }},
   };
@@ -745,6 +750,102 @@ TEST_F(WindowButtons, AZoomButtonZoomsItsOwnPane) {
     EXPECT_EQ(other->vm_Last - other->vm_First, 200000) << "the other pane stays";
     EXPECT_EQ(wave->pi_ActiveDisplay, c.pane) << "the pressed pane is the active one";
   }
+}
+
+// The pane's zoom buttons act at the press, not at the release, and stay
+// down (sunken) until the heartbeat lets them go: "+" and "-" after 100 ms,
+// the vertical zoom's flash at the next beat. A release away from the
+// button takes nothing back.
+TEST_F(WindowButtons, TheZoomButtonsActAtThePressAndStayDownAWhile) {
+  ProjektInfo* wave = Ramp("held", 400000);
+  CVel4View* view = Show(wave, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  ViewMapping* m = GetMasterMapping(wave, 0);
+  ASSERT_NE(m, nullptr);
+  const HWND w = view->m_hWnd;
+  const RECT pane = view->Layout().panes[0];
+  const auto face = [&](const ViewButton& b) {
+    ::InvalidateRect(w, nullptr, TRUE);
+    ::UpdateWindow(w);
+    ut::Pump();
+    const QImage whole = ut::Snapshot(w);
+    RECT window{};
+    ::GetWindowRect(w, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(w, &origin);
+    return ut::PixelAt(whole, origin.x - window.left + b.x, origin.y - window.top + b.y);
+  };
+  struct Case {
+    const char* what;
+    int kind;
+    uint32_t downMs;  // how long it stays down
+    int64_t width;    // of the section after the press
+    float values;     // the value window's height after the press
+  };
+  const Case cases[] = {{"+", 2, 100, 100000, 65535.0f},
+                        {"-", 3, 100, 400000, 65535.0f},
+                        {"the vertical zoom", 0, 0, 200000, 65535.0f / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = 100000;
+    m->vm_Last = 300000;
+    m->vm_ValueTop = 32767.0f;
+    m->vm_ValueBottom = -32768.0f;
+    ApplyPaneSection(wave, 0, 0, 0);
+    const ViewButton& b = g->pane[c.kind][0];
+    ASSERT_GT(b.height, 0);
+    const COLORREF up = face(b);
+    ut::Advance(1000);
+    const uint32_t pressed = ::GetTickCount();
+    ut::MouseDown(w, Centre(b));
+    EXPECT_EQ(m->vm_Last - m->vm_First, c.width) << "at the press";
+    EXPECT_FLOAT_EQ(m->vm_ValueTop - m->vm_ValueBottom, c.values);
+    EXPECT_NE(b.flags & kViewButtonPressed, 0);
+    EXPECT_NE(face(b), up) << "drawn down";
+    ut::MouseUp(w, POINT{pane.left + 20, pane.top + 20});
+    EXPECT_EQ(m->vm_Last - m->vm_First, c.width) << "the release takes nothing back";
+    if (c.downMs > 0) {
+      RunHeartbeat(pressed + c.downMs - 1);
+      EXPECT_NE(b.flags & kViewButtonPressed, 0) << "still down before its time";
+    }
+    RunHeartbeat(pressed + c.downMs);
+    EXPECT_EQ(b.flags & kViewButtonPressed, 0);
+    EXPECT_EQ(face(b), up) << "drawn up again";
+  }
+}
+
+// An arrangement's track-count button: a pane showing two tracks shows one
+// after a press, one showing a single track two again; it shows checked
+// while the pane reaches to the second track or beyond.
+TEST_F(WindowButtons, TheTrackCountButtonCountsDownToOneTrackAndBack) {
+  ProjektInfo* vip = Arrangement("tracks", 4, 44100, 400000);  // two stereo tracks
+  CVel4View* view = Show(vip, 760, 520);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const ViewButton& b = g->pane[1][0];
+  ASSERT_GT(b.height, 0);
+  // Both tracks in the pane first.
+  ::SendMessage(view->m_hWnd, WM_COMMAND, 32797, 0);
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(vip->pi_VisibleStartChannels[0], 0);
+  ASSERT_EQ(vip->pi_VisibleEndChannels[0], 2);
+  EXPECT_NE(b.flags & kViewButtonChecked, 0);
+  for (const int end : {1, 2, 1}) {
+    SCOPED_TRACE(end);
+    Press(view, b);
+    view->RunLayout();
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], 0);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], end);
+    EXPECT_EQ((b.flags & kViewButtonChecked) != 0, end >= 2);
+    // The window's own "2 Tracks" button follows.
+    EXPECT_EQ((g->window[15].flags & kViewButtonChecked) != 0, end >= 2);
+  }
+  // A wave has no tracks to count.
+  ProjektInfo* wave = Ramp("no-tracks", 40000);
+  ASSERT_NE(Show(wave, 760, 420), nullptr);
+  EXPECT_EQ(GetViewButtons(wave)->pane[1][0].height, 0);
 }
 
 // A project whose content was replaced keeps no snapshots of the old one,

@@ -52,6 +52,7 @@
 #include "shell/view/drop_files.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/layout_file.h"
+#include "shell/services/main_frame.h"
 #include "shell/view/markers.h"
 #include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
@@ -2725,18 +2726,36 @@ TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
   ui::testing::MouseMove(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
   EXPECT_EQ(GetHoveredViewButton(), nullptr);
 
-  // A click on "+" zooms in, on "-" out; a press that slides off does nothing.
+  // A click on "+" zooms in, on "-" out, each at the press: a press that
+  // slides off has done its work. The button stays down 100 ms, let go by
+  // the heartbeat.
   const ViewMapping* m = GetMasterMapping(p, 0);
   ASSERT_NE(m, nullptr);
   const int64_t whole = m->vm_Last - m->vm_First;
+  ui::testing::Advance(1000);
   ui::testing::Click(view->m_hWnd, POINT{in.x + 5, in.y + 5});
   EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  EXPECT_NE(in.flags & kViewButtonPressed, 0);
+  RunHeartbeat(::GetTickCount() + 100);
   EXPECT_EQ(in.flags & kViewButtonPressed, 0);
+  const int64_t zoomed[2] = {m->vm_First, m->vm_Last};
+  ui::testing::Advance(1000);
   ui::testing::MouseDown(view->m_hWnd, POINT{out.x + 5, out.y + 5});
   EXPECT_NE(out.flags & kViewButtonPressed, 0);
+  const int64_t wider = m->vm_Last - m->vm_First;
+  EXPECT_GT(wider, whole / 2) << "zoomed out at the press";
   ui::testing::MouseUp(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(m->vm_Last - m->vm_First, wider);
+  RunHeartbeat(::GetTickCount() + 100);
   EXPECT_EQ(out.flags & kViewButtonPressed, 0);
-  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  ui::testing::MouseDown(view->m_hWnd, POINT{in.x + 5, in.y + 5});
+  ui::testing::MouseUp(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  RunHeartbeat(::GetTickCount() + 100);
+  EXPECT_LT(m->vm_Last - m->vm_First, wider);
+  ViewMapping* back = GetMasterMapping(p, 0);
+  back->vm_First = zoomed[0];
+  back->vm_Last = zoomed[1];
+  ApplyPaneSection(p, 0, 0, 0);
   // "-" runs the window's zoom-out: the same section as the command gives.
   const int64_t first = m->vm_First, last = m->vm_Last;
   ::SendMessage(view->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
@@ -2746,6 +2765,7 @@ TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
   master->vm_First = first;
   master->vm_Last = last;
   ApplyPaneSection(p, 0, 0, 0);
+  ui::testing::Advance(1000);
   ui::testing::Click(view->m_hWnd, POINT{out.x + 5, out.y + 5});
   EXPECT_EQ(m->vm_First, commanded[0]);
   EXPECT_EQ(m->vm_Last, commanded[1]);

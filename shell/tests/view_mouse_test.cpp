@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/object_mouse.h"
@@ -114,8 +116,16 @@ TEST_F(ViewMouseTest, PressesGoToTheDividerMarkersObjectsAndTheRange) {
   const int mx = PositionToPixel(GetMasterMapping(vip, 0), 50000);
   ut::Click(arr->m_hWnd, POINT{mx + 10, lanes.top - 5});
   EXPECT_NE(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  const int steps = vip->pi_UndoCount;
   ut::Click(arr->m_hWnd, POINT{mx + 2, lanes.top - 5});
   EXPECT_EQ(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  // In its own step, which brings it back.
+  EXPECT_EQ(vip->pi_UndoCount, steps + 1);
+  EXPECT_EQ(std::string(GetUndoSnapshotAt(vip, 0)->pi_UndoName).rfind("Erase Marker\t", 0), 0u);
+  (void)UndoProjektStep(vip, 0);
+  const MarkerListEntry* back = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ml_Position, 50000);
   Settings().MouseMode = kModeRange;
   (void)pane;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/base/timing.h"
 #include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
@@ -39,8 +38,14 @@ constexpr const char* kScrollTexts[2] = {"<", ">"};
 constexpr int kRowButtonWidth = 18, kRowButtonHeight = 14, kRowButtonStep = 20;
 constexpr int kRowButtons[3] = {kHeaderRowLocator, kHeaderRowGrid, kHeaderRowMarkerLock};
 constexpr const char* kRowButtonTexts[3] = {"M", "G", "L"};
-// The per-pane kinds of the two menu buttons: the position's and the values'.
+// The per-pane kinds: vertical zoom in, track count, zoom in, zoom out, and
+// the two menu buttons (the position's and the values').
+constexpr int kPaneKindVerticalZoom = 0, kPaneKindTracks = 1, kPaneKindZoomIn = 2, kPaneKindZoomOut = 3;
 constexpr int kPaneKindPositionMenu = 4, kPaneKindValueMenu = 5;
+// The zoom buttons stay down this long after their press so that the
+// press is seen; the vertical zoom flashes until the next heartbeat.
+constexpr uint32_t kZoomButtonPressMs = 100;
+constexpr uint32_t kFlashMs = 0;
 
 // Places `b` with the skin's size of `element` so that it ends left of
 // `*right`, which moves on past it; hidden when the skin has no such
@@ -181,12 +186,9 @@ int ClickWindowButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
   ViewButton& editor = g->headerRow[kHeaderRowExternalEditor];
   if (HitViewButton(&editor, x, y)) {
     if (modal) return 1;
-    editor.flags |= kViewButtonPressed;
-    (void)DrawViewButton(&editor, project, nullptr);
+    // The heartbeat lets it go: a sleep here would hold the whole program.
+    HoldViewButtonPressed(project, &editor, GestureClockMs(), kExternalEditorPressMs);
     PostToMainFrame(WM_COMMAND, kCmdExternalEditor, 0);
-    platform::SleepMs(kExternalEditorPressMs);
-    editor.flags &= ~kViewButtonPressed;
-    (void)DrawViewButton(&editor, project, nullptr);
     return 1;
   }
   return 0;
@@ -196,6 +198,39 @@ int ClickPaneButtons(ProjektInfo* project, int32_t x, int32_t y) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr) return 0;
   for (int pane = 0; pane < 3; ++pane) {
+    for (int kind = kPaneKindVerticalZoom; kind <= kPaneKindZoomOut; ++kind) {
+      ViewButton& b = g->pane[kind][pane];
+      if (!HitViewButton(&b, x, y)) continue;
+      // Each acts on its own pane, whichever was active, at the press.
+      SetActivePane(project, pane);
+      const uint32_t now = GestureClockMs();
+      const uint32_t shift = ::GetKeyState(VK_SHIFT) < 0 ? 1u : 0u;
+      const uint32_t ctrl = ::GetKeyState(VK_CONTROL) < 0 ? 2u : 0u;
+      switch (kind) {
+        case kPaneKindVerticalZoom:
+          HoldViewButtonPressed(project, &b, now, kFlashMs);
+          ZoomInVertical(project);
+          break;
+        case kPaneKindTracks:
+          if (project->pi_VisibleEndChannels[pane] - project->pi_VisibleStartChannels[pane] == 1) {
+            ZoomOutVertical(project);
+          } else {
+            ZoomInVertical(project);
+          }
+          UpdatePaneTracksButton(project, pane);
+          DrawWindowButtons(project, nullptr);
+          break;
+        case kPaneKindZoomIn:
+          HoldViewButtonPressed(project, &b, now, kZoomButtonPressMs);
+          ZoomIn(project, shift);
+          break;
+        default:
+          HoldViewButtonPressed(project, &b, now, kZoomButtonPressMs);
+          ZoomOut(project, shift | ctrl);
+          break;
+      }
+      return 1;
+    }
     for (const int kind : {kPaneKindPositionMenu, kPaneKindValueMenu}) {
       if (!HitViewButton(&g->pane[kind][pane], x, y)) continue;
       (void)ShowPaneZoomPopup(project, POINT{x, y}, kind == kPaneKindPositionMenu ? pane + 3 : pane);

@@ -1,4 +1,5 @@
 #include "shell/view/drag_scroll.h"
+#include "shell/view/lane_buttons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,7 @@ void InstallViewHeartbeat() {
   handle = AddHeartbeatHandler([](uint32_t now) {
     ScrollRepeatTick(now);
     DragAutoScroll(now);
+    ReleaseHeldViewButtons(now);
   });
 }
 

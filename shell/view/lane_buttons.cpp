@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
@@ -38,7 +39,8 @@ constexpr int kPaneButtonWidth = 20;
 constexpr int kPaneButtonHeight = 16;
 // Kinds 4 and 5 open the pane's position and value menus.
 constexpr int kPaneKindFirstMenu = 4;
-constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "h", "v"};
+constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "2", "+", "-", "h", "v"};
+constexpr int kPaneKindTracks = 1;
 
 std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>>& Store() {
   static std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>> store;
@@ -46,6 +48,18 @@ std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>>& Store() {
 }
 
 ViewButton* g_hovered = nullptr;
+
+// Buttons shown pressed for a while after the press that ran their action;
+// the heartbeat lets them go.
+struct HeldButton {
+  const ProjektInfo* project;
+  ViewButton* button;
+  uint32_t releaseAt;
+};
+std::vector<HeldButton>& Held() {
+  static std::vector<HeldButton> held;
+  return held;
+}
 
 bool IsPlainArrangement(const ProjektInfo* p) {
   return p != nullptr && p->pi_Kind == kProjektVirtual && !(p->pi_Flags & kPiWaveView);
@@ -172,6 +186,7 @@ void ForgetViewButtons(ProjektInfo* project) {
   ViewButton* first = &it->second->pane[0][0];
   ViewButton* past = first + sizeof(ViewButtonGroups) / sizeof(ViewButton);
   if (g_hovered >= first && g_hovered < past) g_hovered = nullptr;
+  std::erase_if(Held(), [project](const HeldButton& h) { return h.project == project; });
   Store().erase(it);
   ForgetTrackHeaderButtons(project);
   ForgetSnapshots(project);
@@ -204,7 +219,10 @@ int DrawViewButton(ViewButton* button, ProjektInfo* project, HDC dc) {
                ? 1
                : 0;
   }
-  if (button->flags & kViewButtonChecked) {
+  // A plain face has no pressed look of its own: a button held down after
+  // its press shows sunken, so that the press is seen. (The pressed bit
+  // alone means more to some groups: a snapshot button that holds one.)
+  if ((button->flags & kViewButtonChecked) != 0 || IsViewButtonHeld(button)) {
     PaintViewButtonSunken(button, own.Get(), project);
   } else {
     PaintViewButtonRaised(button, own.Get(), project);
@@ -380,7 +398,8 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
     int right = pane < count ? panes[pane].right : 0;
     for (int kind = kPaneKindFirstMenu - 1; kind >= 0; --kind) {
       ViewButton& b = g->pane[kind][pane];
-      const bool shown = pane < count && kPaneButtonTexts[kind][0] != '\0' &&
+      // The track count has tracks to count only in an arrangement.
+      const bool shown = pane < count && (kind != kPaneKindTracks || IsPlainArrangement(project)) &&
                          panes[pane].bottom - panes[pane].top > kPaneButtonHeight + 2;
       if (!shown) {
         b.height = 0;
@@ -393,6 +412,7 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
       b.y = panes[pane].bottom - kPaneButtonHeight - 1;
       std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
     }
+    UpdatePaneTracksButton(project, pane);
     // The menu buttons stand above the zoom-in and zoom-out buttons, so the
     // time fields keep the row's room; a pane too low for two rows shows
     // none.
@@ -436,18 +456,40 @@ UINT ChannelButtonCommandAt(ProjektInfo* project, int x, int y) {
   return 0;
 }
 
-UINT PaneButtonCommandAt(ProjektInfo* project, int x, int y, int* pane, int* kind) {
+void UpdatePaneTracksButton(ProjektInfo* project, int pane) {
   const auto it = Store().find(project);
-  if (it == Store().end()) return 0;
-  for (int k = 0; k < kPaneButtonKinds; ++k) {
-    for (int p = 0; p < 3; ++p) {
-      if (!HitViewButton(&it->second->pane[k][p], x, y) || kPaneButtonCommands[k] == 0) continue;
-      if (pane != nullptr) *pane = p;
-      if (kind != nullptr) *kind = k;
-      return kPaneButtonCommands[k];
-    }
+  if (it == Store().end() || pane < 0 || pane > 2) return;
+  SetChecked(&it->second->pane[kPaneKindTracks][pane], project->pi_VisibleEndChannels[pane] >= 2);
+}
+
+void HoldViewButtonPressed(ProjektInfo* project, ViewButton* button, uint32_t nowMs, uint32_t ms) {
+  if (project == nullptr || button == nullptr) return;
+  button->flags |= kViewButtonPressed;
+  (void)DrawViewButton(button, project, nullptr);
+  for (HeldButton& h : Held()) {
+    if (h.button != button) continue;
+    h.releaseAt = nowMs + ms;
+    return;
   }
-  return 0;
+  Held().push_back(HeldButton{project, button, nowMs + ms});
+}
+
+void ReleaseHeldViewButtons(uint32_t nowMs) {
+  // Taken out first: a redraw may reach code that holds another button.
+  std::vector<HeldButton> due;
+  std::erase_if(Held(), [&](const HeldButton& h) {
+    if (static_cast<int32_t>(nowMs - h.releaseAt) < 0) return false;
+    due.push_back(h);
+    return true;
+  });
+  for (const HeldButton& h : due) {
+    h.button->flags &= ~kViewButtonPressed;
+    (void)DrawViewButton(h.button, const_cast<ProjektInfo*>(h.project), nullptr);
+  }
+}
+
+bool IsViewButtonHeld(const ViewButton* button) {
+  return std::any_of(Held().begin(), Held().end(), [button](const HeldButton& h) { return h.button == button; });
 }
 
 }  // namespace rx

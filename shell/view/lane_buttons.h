@@ -111,11 +111,19 @@ void PaintViewButtonSunken(const ViewButton* button, HDC dc, const ProjektInfo* 
 
 // Places the per-pane zoom buttons at the bottom right of each pane's
 // track area (`panes`, `count` of them), the position and value menu
-// buttons above zoom-in and zoom-out; the track-count kind stays hidden. A wave project or wave view also gets its two channel buttons
+// buttons above zoom-in and zoom-out; the track-count kind only in a plain
+// arrangement. A wave project or wave view also gets its two channel buttons
 // (left only, right only) at the bottom left of pane 0.
 void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count);
-// The command of the per-pane button at (x, y), 0 when none is hit.
-[[nodiscard]] UINT PaneButtonCommandAt(ProjektInfo* project, int x, int y, int* pane, int* kind);
+// The pane's track-count button shows checked while the pane's visible
+// track end is 2 or more.
+void UpdatePaneTracksButton(ProjektInfo* project, int pane);
+// Shows the button pressed now and lets it go at the first heartbeat at or
+// after nowMs + ms (a later hold of the same button moves the time on).
+// A project closed before then takes its buttons with it.
+void HoldViewButtonPressed(ProjektInfo* project, ViewButton* button, uint32_t nowMs, uint32_t ms);
+void ReleaseHeldViewButtons(uint32_t nowMs);
+[[nodiscard]] bool IsViewButtonHeld(const ViewButton* button);
 // The command of the channel button at (x, y) (33834 left only, 33835
 // right only), 0 when none is hit.
 [[nodiscard]] UINT ChannelButtonCommandAt(ProjektInfo* project, int x, int y);

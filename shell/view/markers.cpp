@@ -598,14 +598,17 @@ bool ConfirmDeleteAllMarkers() {
   return answer == IDOK;
 }
 
-int DeleteAllMarkers(ProjektInfo* project) {
-  if (project == nullptr || project->pi_MarkerCount[0] + project->pi_MarkerCount[1] <= 0) return 0;
-  if (!ConfirmDeleteAllMarkers()) return 0;
-  const auto erase = [project] {
-    // An arrangement's markers may stand behind its last object.
-    const int64_t end = std::max(project->pi_Length, GetProjectLength(project));
-    (void)DeleteMarkersInRange(project, 0, end, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
-  };
+namespace {
+
+bool HasMarkers(const ProjektInfo* project) {
+  return project != nullptr && project->pi_MarkerCount[0] + project->pi_MarkerCount[1] > 0;
+}
+
+// Runs `erase` inside the undo step "Erase Marker" and shows the result.
+// The caller has made sure that a marker goes: a step begun for nothing
+// would end the steps Redo could bring back.
+template <typename Erase>
+int EraseMarkersInStep(ProjektInfo* project, Erase erase) {
   if (project->pi_Kind == kProjektVirtual) {
     // The step holds the markers as they were, also when no snapshot was
     // taken since they were set.
@@ -617,9 +620,103 @@ int DeleteAllMarkers(ProjektInfo* project) {
     erase();
     (void)CreateUndoProjekt(project, kEraseMarkerStepText, 0, 0, 0);
   }
+  NotifyMarkersChanged(project, nullptr, 2);
   (void)RefreshProjectWindow(project, 1);
   UpdateProjectCaption(project);
   return 1;
+}
+
+// The list (0 or 1) that holds `entry`, -1 when neither does: the current
+// marker is a remembered pointer that outlives a marker deleted elsewhere.
+int ListOfMarker(ProjektInfo* project, const MarkerListEntry* entry) {
+  if (entry == nullptr) return -1;
+  for (int list = 0; list < 2; ++list) {
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); m; m = ListNextAs(m)) {
+      if (m == entry) return list;
+    }
+  }
+  return -1;
+}
+
+const ProjektInfo* g_markerDeleteRequest = nullptr;
+
+}  // namespace
+
+int DeleteAllMarkers(ProjektInfo* project) {
+  if (!HasMarkers(project)) return 0;
+  if (!ConfirmDeleteAllMarkers()) return 0;
+  return EraseMarkersInStep(project, [project] {
+    // An arrangement's markers may stand behind its last object.
+    const int64_t end = std::max(project->pi_Length, GetProjectLength(project));
+    (void)DeleteMarkersInRange(project, 0, end, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
+  });
+}
+
+void SetMarkerDeleteRequest(const ProjektInfo* project) { g_markerDeleteRequest = project; }
+void ClearMarkerDeleteRequest() { g_markerDeleteRequest = nullptr; }
+bool IsMarkerDeleteRequested(const ProjektInfo* project) {
+  return project != nullptr && g_markerDeleteRequest == project;
+}
+
+MarkerListEntry* MarkerToDelete(ProjektInfo* project, int* outList) {
+  if (!HasMarkers(project)) return nullptr;
+  MarkerListEntry* picked = IsMarkerDeleteRequested(project) ? project->pi_CurrentMarker : nullptr;
+  int list = ListOfMarker(project, picked);
+  if (list < 0) {
+    picked = nullptr;
+    const RangeInfo& r = project->pi_RangeInfo;
+    // Only a cursor stands at one position; a marked range is no cursor.
+    for (int l = 0; l < 2 && picked == nullptr && r.ri_Left == r.ri_Right; ++l) {
+      for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[l]); m; m = ListNextAs(m)) {
+        if (m->ml_Position != r.ri_Left) continue;
+        picked = m;
+        list = l;
+        break;
+      }
+    }
+  }
+  if (picked != nullptr && outList != nullptr) *outList = list;
+  return picked;
+}
+
+int DeleteMarkerWithStep(ProjektInfo* project, MarkerListEntry* marker, int list) {
+  if (project == nullptr || marker == nullptr || ListOfMarker(project, marker) != list) return 0;
+  return EraseMarkersInStep(project, [&] {
+    DeleteMarker(project, marker, list);
+    SortMarkersAndNumberCdTracks(project);
+  });
+}
+
+int DeleteCurrentMarker(ProjektInfo* project) {
+  int list = -1;
+  MarkerListEntry* m = MarkerToDelete(project, &list);
+  if (m == nullptr) return 0;
+  const int done = DeleteMarkerWithStep(project, m, list);
+  ClearMarkerDeleteRequest();
+  return done;
+}
+
+bool CanDeleteMarkersInRange(const ProjektInfo* project) {
+  return HasMarkers(project) && project->pi_RangeInfo.ri_Left != project->pi_RangeInfo.ri_Right;
+}
+
+int DeleteMarkersInsideRange(ProjektInfo* project) {
+  if (!CanDeleteMarkersInRange(project)) return 0;
+  const int64_t left = std::min(project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right);
+  const int64_t right = std::max(project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right);
+  // Asked before the step begins: a step begun and dropped would take the
+  // steps Redo could bring back with it.
+  bool inside = false;
+  for (int list = 0; list < 2 && !inside; ++list) {
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); m && !inside;
+         m = ListNextAs(m)) {
+      inside = m->ml_Position >= left && m->ml_Position <= right;
+    }
+  }
+  if (!inside) return 0;
+  return EraseMarkersInStep(project, [&] {
+    (void)DeleteMarkersInRange(project, left, right, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
+  });
 }
 
 }  // namespace rx

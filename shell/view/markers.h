@@ -136,4 +136,27 @@ inline constexpr int kDeleteAllQuestionId = 1052;  // "Would you delete all mark
 // or when the user cancelled: nothing changed.
 int DeleteAllMarkers(ProjektInfo* project);
 
+// The marker the user picked in a ruler is what "delete marker" acts on
+// until the next press in the window. Remembers the project only; one
+// window's pick does not reach another project's markers.
+void SetMarkerDeleteRequest(const ProjektInfo* project);
+void ClearMarkerDeleteRequest();
+[[nodiscard]] bool IsMarkerDeleteRequested(const ProjektInfo* project);
+// What "delete marker" would delete: the picked current marker, else a
+// marker of either list at the cursor (an empty range); null when neither.
+// `outList` receives its list.
+[[nodiscard]] MarkerListEntry* MarkerToDelete(ProjektInfo* project, int* outList);
+// One marker of list `list` goes in the undo step "Erase Marker" (CD
+// markers renumbered, the marker views told, the window redrawn). 0 when
+// the marker is not in that list: nothing changed.
+int DeleteMarkerWithStep(ProjektInfo* project, MarkerListEntry* marker, int list);
+// Deletes MarkerToDelete that way and forgets the pick. 0 when there was
+// none: nothing changed.
+int DeleteCurrentMarker(ProjektInfo* project);
+// Every marker of both lists from the range's left to its right end (both
+// ends included) goes in one undo step "Erase Marker". 0 for an empty
+// range, no markers, or none inside: no step.
+[[nodiscard]] bool CanDeleteMarkersInRange(const ProjektInfo* project);
+int DeleteMarkersInsideRange(ProjektInfo* project);
+
 }  // namespace rx

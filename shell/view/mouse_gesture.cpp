@@ -1,4 +1,5 @@
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/markers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -222,10 +223,8 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     if ((mode & kModeDelete) != 0) {
       int list = 0;
       if (MarkerListEntry* m = MarkerAt(project, x, y, &list)) {
-        DeleteMarker(project, m, list);
-        SortMarkersAndNumberCdTracks(project);
-        NotifyMarkersChanged(project, nullptr, 2);
-        Refresh(project);
+        // Undo brings it back, as after the delete-marker command.
+        (void)DeleteMarkerWithStep(project, m, list);
         return 1;
       }
     }

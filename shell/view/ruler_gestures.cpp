@@ -31,6 +31,7 @@
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
+#include "shell/view/markers.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/mouse_gesture.h"
@@ -163,6 +164,7 @@ int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
   int list = 0;
   if (MarkerListEntry* m = forced == nullptr ? MarkerAt(project, x, y, &list) : nullptr) {
     project->pi_CurrentMarker = m;
+    SetMarkerDeleteRequest(project);
     if (!Playing() && (keyFlags & 0x4) == 0) (void)SetCursorPosition(project, m->ml_Position, 0, pane);
     SetActivePane(project, pane);
     s.md_MarkerGrabbed = m;

@@ -133,6 +133,10 @@ ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMa
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 ON_COMMAND(kCmdDeleteAllMarkers, OnDeleteAllMarkers)
 ON_UPDATE_COMMAND_UI(kCmdDeleteAllMarkers, OnUpdateDeleteAllMarkers)
+ON_COMMAND(kCmdDeleteMarker, OnDeleteMarker)
+ON_UPDATE_COMMAND_UI(kCmdDeleteMarker, OnUpdateDeleteMarker)
+ON_COMMAND(kCmdDeleteMarkersInRange, OnDeleteMarkersInRange)
+ON_UPDATE_COMMAND_UI(kCmdDeleteMarkersInRange, OnUpdateDeleteMarkersInRange)
 ON_COMMAND_RANGE(kCmdStoreTrackSnapshot1, kCmdRestoreViewSnapshot4, OnSnapshotCommand)
 ON_COMMAND_EX_RANGE(kCmdSnapshotMenuLoad, kCmdSnapshotMenuDelete, OnSnapshotMenuCommand)
 ON_COMMAND_RANGE(kCmdImportSample, kCmdImportSample, OnLoadCommand)
@@ -332,8 +336,9 @@ void CVel4View::OnMouseMove(UINT flags, CPoint point) {
 
 void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
-  int pane = -1, kind = -1;
   if (p == nullptr) return;
+  // A press elsewhere ends the pick; a press on a marker makes it again.
+  ClearMarkerDeleteRequest();
   // Any press in the window ends an open value editor with its text.
   if (CurrentValueEditorSerial() != 0) CloseTrackValueEditor(p, 1);
   // So does the time editor, unless the press is on its own field: a
@@ -356,18 +361,7 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
     }
     return;
   }
-  if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) {
-    BeginGesture(flags, point);
-    return;
-  }
-  // The button's command acts on the active pane: its own.
-  SetActivePane(p, pane);
-  ViewButton& b = GetViewButtons(p)->pane[kind][pane];
-  b.flags |= kViewButtonPressed;
-  DrawViewButton(&b, p, nullptr);
-  pressedPane_ = pane;
-  pressedKind_ = kind;
-  SetCapture();
+  BeginGesture(flags, point);
 }
 
 void CVel4View::BeginGesture(UINT flags, CPoint point) {
@@ -416,13 +410,9 @@ void CVel4View::EndGesture(UINT flags, CPoint point) {
 void CVel4View::OnLButtonDblClk(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   if (p == nullptr) return;
-  int pane = -1, kind = -1;
+  // A quick second click on a pane button is a click of its own: the
+  // controls' double click takes it.
   if (DoubleClickViewControls(p, point.x, point.y) != 0) return;
-  // A quick second click on a pane button is a click of its own.
-  if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) != 0) {
-    OnLButtonDown(flags, point);
-    return;
-  }
   if ((GetMouseMode(p) & kModeZoom) != 0) {
     const CPoint g = GesturePoint(p, point);
     ZoomModeClick(p, g.x, g.y, flags, 1);
@@ -587,19 +577,7 @@ void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
     EndHeaderDrag(point);
     return;
   }
-  if (p != nullptr && gesture_) {
-    EndGesture(flags, point);
-    return;
-  }
-  if (p == nullptr || pressedKind_ < 0) return;
-  ::ReleaseCapture();
-  ViewButton& b = GetViewButtons(p)->pane[pressedKind_][pressedPane_];
-  const int kind = pressedKind_;
-  pressedPane_ = pressedKind_ = -1;
-  b.flags &= ~kViewButtonPressed;
-  DrawViewButton(&b, p, nullptr);
-  // A press that slides off the button does nothing, as with any button.
-  if (HitViewButton(&b, point.x, point.y)) ::SendMessage(m_hWnd, WM_COMMAND, kPaneButtonCommands[kind], 0);
+  if (p != nullptr && gesture_) EndGesture(flags, point);
 }
 
 void CVel4View::EndHeaderDrag(CPoint point) {
@@ -697,6 +675,7 @@ void CVel4View::OnVerticalCommand(UINT id) {
       } else {
         ZoomInVertical(p);
       }
+      DrawWindowButtons(p, nullptr);
       break;
     case kCmdShowAllVertically: ShowAllVertically(p); break;
     case kCmdValuesHalfDown: ScrollValuesHalfDown(p); break;
@@ -836,6 +815,14 @@ void CVel4View::OnUpdateDeleteAllMarkers(CCmdUI* ui) {
   const ProjektInfo* p = Projekt();
   ui->Enable(p != nullptr && p->pi_MarkerCount[0] + p->pi_MarkerCount[1] > 0);
 }
+
+void CVel4View::OnDeleteMarker() { (void)DeleteCurrentMarker(Projekt()); }
+
+void CVel4View::OnUpdateDeleteMarker(CCmdUI* ui) { ui->Enable(MarkerToDelete(Projekt(), nullptr) != nullptr); }
+
+void CVel4View::OnDeleteMarkersInRange() { (void)DeleteMarkersInsideRange(Projekt()); }
+
+void CVel4View::OnUpdateDeleteMarkersInRange(CCmdUI* ui) { ui->Enable(CanDeleteMarkersInRange(Projekt())); }
 
 void CVel4View::OnRangeDialogCommand(UINT id) {
   ProjektInfo* p = Projekt();

@@ -71,6 +71,10 @@ inline constexpr UINT kCmdSetNumberedNamedMarker = 5009;
 inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
 // Every marker goes, after the question (Ctrl+Del).
 inline constexpr UINT kCmdDeleteAllMarkers = 33585;
+// The marker picked in a ruler, else the one at the cursor; the markers
+// inside the marked range.
+inline constexpr UINT kCmdDeleteMarker = 33573;
+inline constexpr UINT kCmdDeleteMarkersInRange = 39771;
 // Track-state and view snapshots 1..4: stored (33611.., 33615..) and
 // restored (33619.., 33623.., the snapshot buttons' commands).
 inline constexpr UINT kCmdStoreTrackSnapshot1 = 33611;
@@ -107,6 +111,10 @@ class CVel4View : public CView {
   void OnUpdateStereoDisplay(CCmdUI* ui);
   void OnDeleteAllMarkers();
   void OnUpdateDeleteAllMarkers(CCmdUI* ui);
+  void OnDeleteMarker();
+  void OnUpdateDeleteMarker(CCmdUI* ui);
+  void OnDeleteMarkersInRange();
+  void OnUpdateDeleteMarkersInRange(CCmdUI* ui);
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
@@ -154,9 +162,6 @@ class CVel4View : public CView {
   uint32_t clickTime_ = 0;
   int clickX_ = 0;
   int clickY_ = 0;
-  // The pane button held down (its command runs when released over it).
-  int pressedPane_ = -1;
-  int pressedKind_ = -1;
   // A left press handed to the mouse gestures, and Shift seen since.
   bool gesture_ = false;
   // A header slider, value field or track being dragged since the press.
