@@ -441,7 +441,7 @@ void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSetti
 
 // The selected points of envelopes first..last of an arrangement go, in one
 // undo step. 0 when none was selected (nothing changed, no step).
-constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
+constexpr ArrStepText kDeletePointsStep{565, "Erase automation curves"};
 int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
   bool selected = false;
   for (int c = first; c <= last; ++c) selected = selected || HasSelectedEnvelopePoint(p, c);

@@ -2597,6 +2597,10 @@ TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
       EXPECT_EQ(vip->pi_UndoCount, stepsBefore) << "no step";
       continue;
     }
+    const ProjektInfo* newest = GetUndoSnapshotAt(vip, 0);
+    ASSERT_NE(newest, nullptr);
+    const std::string name = newest->pi_UndoName;
+    EXPECT_EQ(name.substr(0, name.find('\t')), "Erase automation curves");
     Send(32968);
     EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3})) << "undo";
     for (int n : {kEnvVolume, kEnvPan}) GetTrackByIndex(vip, 0)->si_Envelopes[n].marked = nullptr;
