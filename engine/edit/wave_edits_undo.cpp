@@ -75,6 +75,18 @@ int RangeEditStep::RollBack() {
   return result == 1 ? 1 : 0;
 }
 
+bool RangeEditStep::KeepPutBack(ProjektInfo* project, int kind, std::function<bool()> putBack) {
+  const ShellHooks& h = GetShellHooks();
+  ProjektInfo* p = project_ != nullptr ? project_ : project;
+  if (p == nullptr || !h.waveKeepPutBack || h.waveKeepPutBack(p, copy_, kind, std::move(putBack)) != 1) return false;
+  // The values are mixed until the put-back is through: no overview is
+  // made from them here.
+  copy_ = nullptr;
+  project_ = nullptr;
+  private_ = false;
+  return true;
+}
+
 void RangeEditStep::Keep() {
   // The values' writers keep the first overview level; the level above is
   // made from it and would go on showing the wave of before.

@@ -552,6 +552,39 @@ TEST_F(DocCommandsTest, EveryWaveEditComesBackWithBothOverviewLevelsThroughUndoA
   GetWaveEditSettings().insertSilenceSamples = 0;
 }
 
+// Phase inversion of one channel on takes of one and two channels: where
+// the channel is there its values turn and one step undoes it; the right
+// channel of a mono take is not there, so nothing changes and no step is
+// taken that Undo would spend on nothing.
+TEST_F(DocCommandsTest, InvertingAChannelTheTakeLacksTakesNoStep) {
+  struct Case {
+    uint32_t id;
+    bool stereo;
+    bool changes;
+  };
+  for (const Case& c : {Case{33265u, false, false}, Case{33265u, true, true}, Case{33264u, false, true},
+                        Case{33264u, true, true}, Case{32870u, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.stereo ? " stereo" : " mono"));
+    ProjektInfo* p = Windowed(Ramp("onechannel", 4000, false, c.stereo));
+    Range(p, 100, 900);
+    const std::vector<int16_t> before = Values(p);
+    const int32_t steps = p->pi_WaveUndoCount;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    if (!c.changes) {
+      EXPECT_EQ(Values(p), before);
+      EXPECT_EQ(p->pi_WaveUndoCount, steps) << "a step that undoes nothing";
+    } else {
+      EXPECT_NE(Values(p), before);
+      ASSERT_EQ(p->pi_WaveUndoCount, steps + 1);
+      Send(32968);
+      EXPECT_EQ(Values(p), before);
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+}
+
 // The overview worker rebuilds a long wave's overview in the background
 // while the user undoes and redoes an edit of the whole wave: once both
 // are done each level is the one the values give, and the values are the
@@ -1321,6 +1354,111 @@ TEST_F(DocCommandsTest, AReadThatFailsDuringAStepNeverCopiesSilenceIntoTheProjec
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+  SetBlockCopyThreshold(kBlockCopyThreshold);
+}
+
+// The disk fills up at every write an edit makes in turn, and the page
+// cache refuses the put-back too: every copy through it does half its run
+// and fails, as without memory for a page. The edit goes through, or is
+// put back, or the user is told to use Undo: then there is a step to
+// undo, an Undo while the cache still refuses says so and changes what it
+// can, and once both take writes again Undo brings back every value (in
+// the cache and in the files) and the length, with the step before still
+// one Undo away.
+TEST_F(DocCommandsTest, AnEditWhosePutBackIsRefusedTooComesBackThroughUndo) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool stereo;
+    bool movesTail;  // a refused put-back leaves values of both versions
+  };
+  SetBlockCopyThreshold(2);
+  for (const Case& c : {Case{"erase", 32804u, false, true}, Case{"cut", 57635u, true, true},
+                        Case{"silence", 32807u, true, true}, Case{"paste", 57637u, false, true},
+                        Case{"extract", 32806u, true, false}}) {
+    SCOPED_TRACE(c.name);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    auto prepare = [&](const char* name) {
+      ProjektInfo* p = Windowed(Ramp(name, 3000, true, c.stereo));
+      Range(p, 1500, 1600);
+      Send(57634);  // a clip for the paste
+      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+      Range(p, 10, 20);
+      Send(32870);  // the step before the edit
+      Range(p, 1000, 1400);
+      return p;
+    };
+    ProjektInfo* model = prepare("putbackmodel");
+    const std::vector<int16_t> start = Values(model);
+    Send(32968);
+    const std::vector<int16_t> original = Values(model);
+    Send(32969);
+    Range(model, 1000, 1400);
+    Send(c.edit);
+    const std::vector<int16_t> edited = Values(model);
+    ASSERT_NE(edited, start);
+    CloseProjekt(model, 0);
+    ui::testing::Pump();
+    int pending = 0, mixed = 0, hit = 1;
+    for (int passing = 0; passing < 300 && hit > 0; ++passing) {
+      SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+      const std::string name = "putback" + std::to_string(passing);
+      ProjektInfo* p = prepare(name.c_str());
+      const int64_t length = p->pi_Length;
+      const int32_t steps = p->pi_WaveUndoCount;
+      const size_t messages = Messages().size();
+      {
+        platform::ScopedWriteFault full(passing);
+        ScopedCacheCopyRefusal refused(0);
+        Send(c.edit);
+        hit = platform::WriteFaultsHit();
+      }
+      const std::vector<int16_t> now = Values(p);
+      const bool told = Messages().size() > messages && Messages().back() == kRestoreFailedText;
+      if (!told) {
+        if (now == edited) {
+          EXPECT_EQ(p->pi_WaveUndoCount, steps + 1);
+        } else {
+          EXPECT_EQ(now, start) << "values changed without the user being told";
+          EXPECT_EQ(p->pi_WaveUndoCount, steps) << "an edit put back took a step";
+        }
+        Send(32968);
+        EXPECT_EQ(Values(p), now == edited ? start : original) << "the undo after";
+      } else {
+        // The put-back may not know whether a value it could not write
+        // was changed: the values may be whole by chance, the step is there
+        // all the same.
+        ++pending;
+        if (now != start) ++mixed;
+        ASSERT_EQ(p->pi_WaveUndoCount, steps + 1) << "the step the message sends the user to";
+        ASSERT_TRUE(Enabled(32968));
+        {
+          ScopedCacheCopyRefusal stillRefused(0);
+          Send(32968);
+        }
+        EXPECT_EQ(Messages().back(), kPutBackPendingText);
+        EXPECT_EQ(p->pi_WaveUndoCount, steps + 1) << "a put-back that is not through keeps its step";
+        ASSERT_TRUE(Enabled(32968));
+        Send(32968);
+        DropCachedPages();
+        EXPECT_EQ(Values(p), start) << "the put-back through Undo";
+        EXPECT_EQ(p->pi_Length, length);
+        EXPECT_EQ(p->pi_WaveUndoCount, steps) << "the edit that never happened leaves the history";
+        EXPECT_FALSE(Enabled(32969)) << "nothing to redo";
+        Send(32968);
+        EXPECT_EQ(Values(p), original) << "the step before";
+      }
+      CloseProjekt(p, 0);
+      ui::testing::Pump();
+    }
+    EXPECT_EQ(hit, 0) << "the edit ran out of writes to fail";
+    EXPECT_GT(pending, 0) << "no put-back was refused";
+    if (c.movesTail) {
+      EXPECT_GT(mixed, 0) << "no put-back was refused with values moved";
+    }
+    RecordProperty(std::string("Pending_") + c.name, pending);
+  }
+  GetWaveEditSettings().insertSilenceSamples = 0;
   SetBlockCopyThreshold(kBlockCopyThreshold);
 }
 
