@@ -299,10 +299,18 @@ void SwapList(ListHeader* a, int32_t* ca, ListHeader* b, int32_t* cb) {
 }
 
 // The range, range list, first marker list and the tracks' envelopes travel
-// with the samples: an edit moves all of them.
-void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
+// with the samples: an edit moves all of them. So does the tracks' bit
+// resolution, which a conversion in place changes: true when it did.
+bool SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   const auto tp = Tracks(p), tu = Tracks(undo);
+  bool resolution = false;
   for (size_t i = 0; i < std::min(tp.size(), tu.size()); ++i) {
+    if (tp[i]->si_Bits != tu[i]->si_Bits) {
+      std::swap(tp[i]->si_Bits, tu[i]->si_Bits);
+      std::swap(tp[i]->si_MinValue, tu[i]->si_MinValue);
+      std::swap(tp[i]->si_MaxValue, tu[i]->si_MaxValue);
+      resolution = true;
+    }
     for (int k = 0; k < 4; ++k) {
       RubberBand& a = tp[i]->si_Envelopes[k];
       RubberBand& b = tu[i]->si_Envelopes[k];
@@ -321,6 +329,7 @@ void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   p->pi_CurrentRangeEntry = nullptr;
   undo->pi_CurrentMarker = nullptr;
   undo->pi_CurrentRangeEntry = nullptr;
+  return resolution;
 }
 
 void ClampPositions(ProjektInfo* p) {
@@ -399,7 +408,9 @@ ApplyResult Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int directi
       BuildUpperPeakLevel(s, from * Channels(s), to >= p->pi_Length ? 0 : (to - from) * Channels(s), 0);
     }
   }
-  SwapProjektRangeState(p, u);
+  // The exchange made the overview under the value range the values had
+  // before the step: with another resolution it is made again under theirs.
+  if (SwapProjektRangeState(p, u)) BuildAllPeaks(p, 0, p->pi_Length);
   ClampPositions(p);
   return ApplyResult{true, true, S};
 }

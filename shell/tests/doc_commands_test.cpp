@@ -504,8 +504,10 @@ TEST_F(DocCommandsTest, EveryWaveEditComesBackWithBothOverviewLevelsThroughUndoA
   GetWaveEditSettings().insertSilenceSamples = 20011;
   const uint32_t edits[] = {32804, 33798, 57635, 33799, 32806, 32807, 57637, 33797, 32922, 32929, 33893, 32967,
                             32867, 32868, 32869, 32870, 32871, 32872, 32920, 32936, 32951, 32952, 33006,
-                            33197, 33257, 33260, 33264, 33265, 33309, 33992, 39732, 226,   33322};
+                            33197, 33257, 33260, 33264, 33265, 33309, 33992, 39732, 226,   33322, 32914};
   ui::testing::ModalGuard guard([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); }, 5000);
+  // The bit resolution changes in place: 12 bits keep the width of 16.
+  SetConvertBitsDialog([](int) { return 12; });
   int edited = 0;
   for (const bool stereo : {false, true}) {
     for (const uint32_t id : edits) {
@@ -547,9 +549,44 @@ TEST_F(DocCommandsTest, EveryWaveEditComesBackWithBothOverviewLevelsThroughUndoA
       ui::testing::Pump();
     }
   }
+  SetConvertBitsDialog(nullptr);
   EXPECT_EQ(guard.watchdogFired(), 0);
-  EXPECT_GT(edited, 40);
+  EXPECT_GT(edited, 42);
   GetWaveEditSettings().insertSilenceSamples = 0;
+}
+
+// A bit resolution changed in place comes back with Undo and goes again
+// with Redo, with the track's value range: a 16-bit wave must not stay
+// marked as 12 bits, nor its overview be bounded by the 12-bit range.
+TEST_F(DocCommandsTest, UndoOfABitConversionInPlaceBringsBackTheResolution) {
+  SetConvertBitsDialog([](int) { return 12; });
+  for (const bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    ProjektInfo* p = Windowed(Ramp("bits", 3000, false, stereo));
+    SampleInfo* s = GetProjektSample(p, 0);
+    const std::vector<int16_t> before = Values(p);
+    ASSERT_EQ(s->si_Bits, 16);
+    Send(32914);
+    const std::vector<int16_t> converted = Values(p);
+    ASSERT_NE(converted, before);
+    EXPECT_EQ(s->si_Bits, 12);
+    EXPECT_EQ(s->si_MaxValue, 2047);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      Send(32968);
+      EXPECT_EQ(Values(p), before);
+      EXPECT_EQ(s->si_Bits, 16);
+      EXPECT_EQ(s->si_MinValue, -32768);
+      EXPECT_EQ(s->si_MaxValue, 32767);
+      Send(32969);
+      EXPECT_EQ(Values(p), converted);
+      EXPECT_EQ(s->si_Bits, 12);
+      EXPECT_EQ(s->si_MinValue, -2048);
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetConvertBitsDialog(nullptr);
 }
 
 // Phase inversion of one channel on takes of one and two channels: where
