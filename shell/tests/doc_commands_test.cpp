@@ -228,6 +228,39 @@ class DocCommandsTest : public edittest::EditTest {
     return s;
   }
 
+  // A ramp written to the disk with a clip to paste and one step before
+  // the edit to come, whose range is set.
+  ProjektInfo* RampBeforeAnEdit(const char* name, bool stereo) {
+    ProjektInfo* p = Windowed(Ramp(name, 3000, true, stereo));
+    Range(p, 1500, 1600);
+    Send(57634);  // a clip for the paste
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));  // the clip's window came to the front
+    Range(p, 10, 20);
+    Send(32870);  // the step before the edit
+    Range(p, 1000, 1400);
+    return p;
+  }
+  // The values of such a ramp before the step before the edit, after it
+  // (the edit's start) and after the edit, made once on a disk that takes
+  // everything.
+  struct EditModel {
+    std::vector<int16_t> original, start, edited;
+  };
+  EditModel ModelOfAnEdit(uint32_t edit, bool stereo) {
+    EditModel m;
+    ProjektInfo* model = RampBeforeAnEdit("editmodel", stereo);
+    m.start = Values(model);
+    Send(32968);
+    m.original = Values(model);
+    Send(32969);
+    Range(model, 1000, 1400);
+    Send(edit);
+    m.edited = Values(model);
+    CloseProjekt(model, 0);
+    ui::testing::Pump();
+    return m;
+  }
+
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   CVelMultiDocTemplate* tmpl_ = nullptr;
@@ -1248,28 +1281,10 @@ TEST_F(DocCommandsTest, AnEditTheDiskRefusesPartWayLosesNothingAndTheHistoryStil
                         Case{"paste", 57637u, false}, Case{"loop", 32967u, false}}) {
     SCOPED_TRACE(c.name);
     GetWaveEditSettings().insertSilenceSamples = 300;
-    // The wave before and after the edit, made once on a disk that takes everything.
-    auto prepare = [&](const char* name) {
-      ProjektInfo* p = Windowed(Ramp(name, 3000, true, c.stereo));
-      Range(p, 1500, 1600);
-      Send(57634);  // a clip for the paste
-      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));  // the clip's window came to the front
-      Range(p, 10, 20);
-      Send(32870);  // the step before the edit
-      Range(p, 1000, 1400);
-      return p;
-    };
-    ProjektInfo* model = prepare("refusedmodel");
-    const std::vector<int16_t> start = Values(model);
-    Send(32968);
-    const std::vector<int16_t> original = Values(model);
-    Send(32969);
-    Range(model, 1000, 1400);
-    Send(c.edit);
-    const std::vector<int16_t> edited = Values(model);
+    const EditModel model = ModelOfAnEdit(c.edit, c.stereo);
+    const std::vector<int16_t>&start = model.start, &original = model.original, &edited = model.edited;
     ASSERT_NE(edited, start);
-    CloseProjekt(model, 0);
-    ui::testing::Pump();
+    auto prepare = [&](const char* name) { return RampBeforeAnEdit(name, c.stereo); };
     int refused = 0, hit = 1;
     for (int passing = 0; passing < 300 && hit > 0; ++passing) {
       SCOPED_TRACE(testing::Message() << "writes passing " << passing);
@@ -1415,27 +1430,10 @@ TEST_F(DocCommandsTest, AnEditWhosePutBackIsRefusedTooComesBackThroughUndo) {
                         Case{"extract", 32806u, true, false}}) {
     SCOPED_TRACE(c.name);
     GetWaveEditSettings().insertSilenceSamples = 300;
-    auto prepare = [&](const char* name) {
-      ProjektInfo* p = Windowed(Ramp(name, 3000, true, c.stereo));
-      Range(p, 1500, 1600);
-      Send(57634);  // a clip for the paste
-      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
-      Range(p, 10, 20);
-      Send(32870);  // the step before the edit
-      Range(p, 1000, 1400);
-      return p;
-    };
-    ProjektInfo* model = prepare("putbackmodel");
-    const std::vector<int16_t> start = Values(model);
-    Send(32968);
-    const std::vector<int16_t> original = Values(model);
-    Send(32969);
-    Range(model, 1000, 1400);
-    Send(c.edit);
-    const std::vector<int16_t> edited = Values(model);
+    const EditModel model = ModelOfAnEdit(c.edit, c.stereo);
+    const std::vector<int16_t>&start = model.start, &original = model.original, &edited = model.edited;
     ASSERT_NE(edited, start);
-    CloseProjekt(model, 0);
-    ui::testing::Pump();
+    auto prepare = [&](const char* name) { return RampBeforeAnEdit(name, c.stereo); };
     int pending = 0, mixed = 0, hit = 1;
     for (int passing = 0; passing < 300 && hit > 0; ++passing) {
       SCOPED_TRACE(testing::Message() << "writes passing " << passing);
