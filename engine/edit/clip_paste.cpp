@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/edit_put_back.h"
 #include "engine/edit/length_limits.h"
@@ -275,6 +276,7 @@ int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int u
   const int64_t T = p->pi_Length;
   const int64_t len = source->pi_Length * copies;
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  OverviewHold hold(p);  // the tracks grow
   waveedit::CommandRun run;
   PutBack putBack;
   const int placed = PlaceCopies(p, source, at, copies, T, putBack);

@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/edit_put_back.h"
 #include "engine/edit/edit_notify.h"
@@ -207,6 +208,7 @@ int DeleteRange(ProjektInfo* p, int progressTextId, uint32_t flags) {
     return 0;
   }
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  OverviewHold hold(p);  // the tracks shrink
   waveedit::CommandRun run;
   RangeEditStep step;
   if (!step.Take(p, left, right, left, left, kUndoStepErase, kUndoFnDelete)) return 0;
@@ -277,6 +279,7 @@ int InsertSilence(ProjektInfo* p, int64_t position, int64_t length) {
     return 0;
   }
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  OverviewHold hold(p);  // the tracks grow
   waveedit::CommandRun run;
   const int64_t T = p->pi_Length;
   if (!SetProjektLength(p, T + length)) return 0;  // refused, or a track could not grow
@@ -366,6 +369,7 @@ int ExtractRange(ProjektInfo* p) {
     waveedit::Message(0, kBackUsedText);
     return 0;
   }
+  OverviewHold hold(p);  // the tracks shrink
   waveedit::CommandRun run;
   RangeEditStep step;
   if (!step.Take(p, 0, T, 0, right - left, kUndoStepEffect, kUndoFnExtract)) return 0;

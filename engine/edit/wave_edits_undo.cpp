@@ -4,6 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/project/overview.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/storage/progress.h"
@@ -97,6 +98,9 @@ void RangeEditStep::Keep() {
       const int64_t ch = s->si_Channels == 2 ? 2 : 1;
       (void)BuildUpperPeakLevel(s, from_ * ch, (to - from_) * ch, 0);
     }
+    // A build of the overview in the background may have read the values
+    // of before: it reads them again.
+    RescheduleOverviewOfChangedProjekt(project_);
   }
   if (private_) Release();
   copy_ = nullptr;

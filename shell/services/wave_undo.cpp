@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -663,7 +664,15 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   // save of the temporary folder) must not be read.
   if (!IsUsableCopy(undo)) return -1;
   const int32_t run = ProcessRunFlag.exchange(1);
-  const ApplyResult r = Apply(project, undo, g, direction);
+  ApplyResult r;
+  {
+    // A step that changes the length changes the tracks' sizes.
+    std::optional<OverviewHold> hold;
+    if (g.kind == kUndoStepErase || g.kind == kUndoStepInsert || g.oldLength != g.newEnd - g.newStart) {
+      hold.emplace(project);
+    }
+    r = Apply(project, undo, g, direction);
+  }
   ProcessRunFlag.store(run);
   RescheduleOverviewOfChangedProjekt(project);
   if (r.done) return 1;

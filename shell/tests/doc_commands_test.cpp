@@ -695,6 +695,51 @@ TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnUndoLeavesTheOverviewOf
   }
 }
 
+// The overview worker rebuilds a long wave's overview in the background
+// while the user edits it: in place, shorter, longer. Once the worker is
+// done each level is the one the values give, and the edit's undo still
+// brings back the values of before.
+TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnEditLeavesTheOverviewOfTheValues) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+  };
+  GetWaveEditSettings().insertSilenceSamples = 70001;
+  EnableOverviewWorker(true);
+  struct WorkerOff {
+    ~WorkerOff() {
+      EnableOverviewWorker(false);
+      EXPECT_TRUE(WaitOverviewWorkerEnd(20000));
+      GetWaveEditSettings().insertSilenceSamples = 0;
+    }
+  } workerOff;
+  for (const Case& c : {Case{"louder", 32869u}, Case{"invert", 32870u}, Case{"erase", 32804u},
+                        Case{"silence", 32807u}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 600007, true, true));
+    SampleInfo* s = GetProjektSample(p, 0);
+    const std::vector<int16_t> original = Values(p);
+    Range(p, 3, 500001);
+    ScheduleOverviewUpdate(p, s);
+    // Let the worker begin, then edit while it reads.
+    for (int i = 0; i < 200 && !(p->pi_StateFlags & kPiStateOverviewBusy); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Send(c.edit);
+    EXPECT_NE(Values(p), original);
+    for (int i = 0; i < 3000 && ((s->si_Flags3 & kSiOverviewPending) || (p->pi_StateFlags & kPiStateOverviewBusy));
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(s->si_Flags3 & kSiOverviewPending) << "the worker never finished";
+    ExpectOverviewsOfTheValues(s, "after the worker");
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+}
+
 // A disk that refuses every write during an undo and a redo the page
 // cache takes: the user hears of each refusing file once for the run of
 // refusals, not once for every page the cache had to write, and nothing is
