@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/project/tempprojects.h"
@@ -45,6 +46,9 @@ struct OverviewWorkerState {
   // and end: a build that saw either move overlapped a change.
   std::atomic<int> changing{0};
   std::atomic<uint64_t> changeEdges{0};
+  // A project whose samples change their sizes: the worker builds none of
+  // them until it is let go.
+  std::atomic<const ProjektInfo*> held{nullptr};
 };
 
 OverviewWorkerState& S() {
@@ -73,7 +77,7 @@ bool BuildPass() {
     if (!(p->pi_StateFlags & kPiStateDeleting)) {
       for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
         if (!(s->si_Flags3 & kSiOverviewPending)) continue;
-        if (RuntimeFlags.load() & kRuntimeNoReaderData) {
+        if ((RuntimeFlags.load() & kRuntimeNoReaderData) || w.held.load() == p) {
           again = true;  // a project is being made: built once that ends
           continue;
         }
@@ -187,6 +191,45 @@ void WakeOverviewWorker() {
     w.signalled = true;
   }
   w.cv.notify_all();
+}
+
+namespace {
+
+bool BuildsSampleOf(const ProjektInfo* project) {
+  const SampleInfo* b = S().building.load();
+  if (b == nullptr) return false;
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+    if (s == b) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+OverviewHold::OverviewHold(ProjektInfo* project) : project_(project) {
+  OverviewWorkerState& w = S();
+  if (project == nullptr || w.held.load() != nullptr) {
+    project_ = nullptr;
+    return;
+  }
+  w.held.store(project);
+  // The build of one of its samples stops at its next block (the stop is
+  // given again until the worker has left, as a build that was just
+  // starting would take it back) and is made again after the hold.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (BuildsSampleOf(project) && std::chrono::steady_clock::now() < until) {
+    w.buildAgain.store(true);
+    IncompleteAnswer.store(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  IncompleteAnswer.store(1);
+}
+
+OverviewHold::~OverviewHold() {
+  if (project_ == nullptr) return;
+  S().held.store(nullptr);
+  RescheduleOverviewOfChangedProjekt(project_);
+  if (project_->pi_StateFlags & kPiStateOverviewScheduled) WakeOverviewWorker();
 }
 
 void RescheduleOverviewOfChangedProjekt(ProjektInfo* project) {

@@ -60,4 +60,20 @@ class OverviewSourceChange {
   OverviewSourceChange& operator=(const OverviewSourceChange&) = delete;
 };
 
+// While it lives the worker leaves the project's samples alone: a build of
+// one of them running when it is made stops (it waits for that) and is made
+// again afterwards, and none starts. Around an edit that changes the sizes
+// of the samples, whose pages the worker must not hold then. One project at
+// a time; user-interface thread.
+class OverviewHold {
+ public:
+  explicit OverviewHold(ProjektInfo* project);
+  ~OverviewHold();
+  OverviewHold(const OverviewHold&) = delete;
+  OverviewHold& operator=(const OverviewHold&) = delete;
+
+ private:
+  ProjektInfo* project_;
+};
+
 }  // namespace rx

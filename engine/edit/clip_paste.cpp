@@ -7,7 +7,9 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/edit/copy_samples.h"
+#include "engine/edit/edit_put_back.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/relink.h"
 #include "engine/edit/wave_edits.h"
@@ -231,8 +233,9 @@ namespace {
 // and fills them from the source's tracks (`copies` times its length).
 // 1 done; -1 the new length was refused (the user was told, nothing
 // changed); 0 stopped or failed, with the project put back to `oldLength`;
-// -2 failed and the moved tail could not all be put back.
-int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int64_t oldLength) {
+// -2 failed and the moved tail could not all be put back (`putBack` then
+// goes on with it).
+int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int64_t oldLength, PutBack& putBack) {
   const int64_t len = source->pi_Length * copies;
   if (!SetProjektLength(p, oldLength + len)) return -1;
   const auto tp = Tracks(p), ts = Tracks(source);
@@ -261,47 +264,36 @@ int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int
   // Back: the moved tail returns, the tracks shrink to the old length.
   // The way back goes through the page cache: the disk that refused the
   // paste refuses a put-back written to it as well.
-  waveedit::TakeBack back;
-  bool restored = true;
-  for (size_t i = 0; i < tp.size(); ++i) {
-    const int c = waveedit::Channels(tp[i]);
-    const int64_t runValues = (oldLength - at) * c;
-    const int64_t done = ok ? runValues : moved[i];
-    const int64_t first = runValues - done;
-    restored = CopySampleRange(tp[i], tp[i], at * c + first, (at + len) * c + first, done, kTextCutting,
-                               kCopyThroughCache) != 0 &&
-               restored;
+  if (ok) {
+    for (size_t i = 0; i < tp.size(); ++i) moved[i] = (oldLength - at) * waveedit::Channels(tp[i]);
   }
-  RestoreSampleSizes(p, oldLength);
-  p->pi_Length = oldLength;
-  return restored ? 0 : -2;
+  putBack = InsertionPutBack(p, at, len, oldLength, moved);
+  waveedit::TakeBack back;
+  return putBack() ? 0 : -2;
 }
 
 int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int undoFn) {
   const int64_t T = p->pi_Length;
   const int64_t len = source->pi_Length * copies;
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  OverviewHold hold(p);  // the tracks grow
   waveedit::CommandRun run;
-  const int placed = PlaceCopies(p, source, at, copies, T);
+  PutBack putBack;
+  const int placed = PlaceCopies(p, source, at, copies, T, putBack);
   if (placed != 1) {
     // A refused length was already explained; only a failed write is
     // reported here.
     if (placed == 0 && !Stopped()) waveedit::Message(0, kWriteFailedText);
-    if (placed == -2) waveedit::Message(0, kRestoreFailedText);
+    if (placed == -2) return EndFailedEdit(p, nullptr, kUndoStepInsert, putBack, at, nullptr);
     return 0;
   }
   RangeEditStep step;
   if (!step.Take(p, at, at + len, at, at + len, kUndoStepInsert, undoFn)) {
-    // The pasted material leaves again (nothing on the disk needs growing).
-    waveedit::TakeBack back;
-    const auto tp = Tracks(p);
-    for (SampleInfo* s : tp) {
-      const int c = waveedit::Channels(s);
-      CopySampleRange(s, s, at * c, (at + len) * c, (T - at) * c, kTextCutting, kCopyThroughCache);
-    }
-    RestoreSampleSizes(p, T);
-    p->pi_Length = T;
-    return 0;
+    // The pasted material leaves again (nothing on the disk needs growing);
+    // taking the step told the user why, or was cancelled.
+    std::vector<int64_t> moved;
+    for (SampleInfo* s : Tracks(p)) moved.push_back((T - at) * waveedit::Channels(s));
+    return EndFailedEdit(p, nullptr, kUndoStepInsert, InsertionPutBack(p, at, len, T, moved), at, nullptr);
   }
   ShiftSourceOffsetsAfterWaveEdit(p, at, at + len, 0);
   AdjustViewsForEdit(p, T, at, at + len, kViewEditInserted, 0.0, 1, 1);

@@ -309,6 +309,12 @@ EditOutcome InvertPhaseRange(ProjektInfo* project, int channels) {
   };
   if (IsWaveView(project)) return RunOnWaveView(project, kUndoFunctionInvert, invert);
   if (!IsEditableWave(project)) return EditOutcome::kNothing;
+  // The right channel of a take with one mono track is not there: nothing
+  // is inverted, so no step is taken that would undo nothing.
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (channels == 2 && first != nullptr && first->si_Channels != 2 && TrackCount(project) < 2) {
+    return EditOutcome::kNothing;
+  }
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
   return RunOverTracks(project, left, right, kUndoFunctionInvert, invert);

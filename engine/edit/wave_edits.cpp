@@ -1,6 +1,7 @@
 #include "engine/edit/wave_edits.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/edit/copy_samples.h"
+#include "engine/edit/edit_put_back.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/wave_edits_undo.h"
@@ -44,44 +47,6 @@ std::vector<SampleInfo*> Tracks(const ProjektInfo* p) {
 }
 
 bool Stopped() { return ProcessRunFlag.load() == 0; }
-
-// Puts back a removal of [s, s + l) whose tail move stopped after `moved[i]`
-// values of track i: the moved values go back behind the gap, and the
-// removed values come from the undo copy.
-bool RestoreRemoval(ProjektInfo* p, ProjektInfo* copy, int64_t s, int64_t l,
-                    const std::vector<int64_t>& moved) {
-  if (copy == nullptr) return false;
-  const auto tracks = Tracks(p), saved = Tracks(copy);
-  bool ok = saved.size() >= tracks.size();
-  waveedit::TakeBack back;
-  for (size_t i = 0; ok && i < tracks.size(); ++i) {
-    const int c = waveedit::Channels(tracks[i]);
-    ok = CopySampleRange(tracks[i], tracks[i], (s + l) * c, s * c, moved[i], kTextCutting, kCopyThroughCache) &&
-         CopySampleRange(tracks[i], saved[i], s * c, 0, l * c, kTextCutting, kCopyThroughCache);
-  }
-  return ok;
-}
-
-// Takes back an insertion at `pos` of `len` frames whose tail move towards
-// the end stopped after `moved[i]` values (counted from the run's end).
-// False when a value could not be put back.
-bool RestoreInsertion(ProjektInfo* p, int64_t pos, int64_t len, int64_t oldLength,
-                      const std::vector<int64_t>& moved) {
-  const auto tracks = Tracks(p);
-  waveedit::TakeBack back;
-  bool ok = true;
-  for (size_t i = 0; i < tracks.size() && i < moved.size(); ++i) {
-    const int c = waveedit::Channels(tracks[i]);
-    const int64_t runValues = (oldLength - pos) * c;
-    const int64_t first = runValues - moved[i];
-    ok = CopySampleRange(tracks[i], tracks[i], pos * c + first, (pos + len) * c + first, moved[i],
-                         kTextCutting, kCopyThroughCache) != 0 &&
-         ok;
-  }
-  RestoreSampleSizes(p, oldLength);
-  p->pi_Length = oldLength;
-  return ok;
-}
 
 // Ends a failed edit: says what happened unless the user stopped it.
 int Failed(bool restored, bool stopped) {
@@ -120,6 +85,19 @@ TakeBack::~TakeBack() {
   ProcessRunFlag.store(run_);
   AbortAllowed.store(abortAllowed_);
 }
+
+}  // namespace waveedit
+
+std::string NotPutBackText(int64_t from) {
+  char text[384];
+  std::snprintf(text, sizeof text,
+                "The project could not be written, and putting it back failed too: from sample %lld on it "
+                "may hold parts of both versions. Save the project under a new name and check that part.",
+                static_cast<long long>(from));
+  return text;
+}
+
+namespace waveedit {
 
 void Message(int id, const char* text) {
   ShowMessageText(id != 0 ? ResString(id, text).c_str() : text, 0x10);
@@ -230,6 +208,7 @@ int DeleteRange(ProjektInfo* p, int progressTextId, uint32_t flags) {
     return 0;
   }
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  OverviewHold hold(p);  // the tracks shrink
   waveedit::CommandRun run;
   RangeEditStep step;
   if (!step.Take(p, left, right, left, left, kUndoStepErase, kUndoFnDelete)) return 0;
@@ -251,17 +230,14 @@ int DeleteRange(ProjektInfo* p, int progressTextId, uint32_t flags) {
     if (ok) {
       for (size_t i = 0; i < tracks.size(); ++i) moved[i] = (T - right) * waveedit::Channels(tracks[i]);
     }
-    const bool restored = RestoreRemoval(p, step.Copy(), left, L, moved);
-    step.Discard();
-    return Failed(restored, stopped);
+    return EndFailedEdit(p, &step, kUndoStepErase, RemovalPutBack(p, step.Copy(), left, L, T, moved), left,
+                         stopped ? nullptr : kWriteFailedText);
   }
   for (SampleInfo* s : tracks) {
     if (!SetSampleSize(s, (T - L) * waveedit::Channels(s), 0, 0)) {
-      RestoreSampleSizes(p, T);
       for (size_t i = 0; i < tracks.size(); ++i) moved[i] = (T - right) * waveedit::Channels(tracks[i]);
-      const bool restored = RestoreRemoval(p, step.Copy(), left, L, moved);
-      step.Discard();
-      return Failed(restored, false);
+      return EndFailedEdit(p, &step, kUndoStepErase, RemovalPutBack(p, step.Copy(), left, L, T, moved), left,
+                           kWriteFailedText);
     }
   }
   p->pi_Length = T - L;
@@ -303,6 +279,7 @@ int InsertSilence(ProjektInfo* p, int64_t position, int64_t length) {
     return 0;
   }
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  OverviewHold hold(p);  // the tracks grow
   waveedit::CommandRun run;
   const int64_t T = p->pi_Length;
   if (!SetProjektLength(p, T + length)) return 0;  // refused, or a track could not grow
@@ -324,15 +301,16 @@ int InsertSilence(ProjektInfo* p, int64_t position, int64_t length) {
   const bool written = ok && waveedit::WritePages(p);
   if (!written) {
     const bool stopped = !ok && Stopped();
-    const bool restored = RestoreInsertion(p, position, length, T, moved);
-    return Failed(restored, stopped);
+    return EndFailedEdit(p, nullptr, kUndoStepInsert, InsertionPutBack(p, position, length, T, moved), position,
+                         stopped ? nullptr : kWriteFailedText);
   }
   // The step holds the inserted material: it is taken over it now.
   RangeEditStep step;
   if (!step.Take(p, position, position + length, position, position + length, kUndoStepInsert,
                  kUndoFnInsertSilence)) {
-    if (!RestoreInsertion(p, position, length, T, moved)) waveedit::Message(0, kRestoreFailedText);
-    return 0;
+    // Taking the step told the user why, or was cancelled.
+    return EndFailedEdit(p, nullptr, kUndoStepInsert, InsertionPutBack(p, position, length, T, moved), position,
+                         nullptr);
   }
   ShiftSourceOffsetsAfterWaveEdit(p, position, position + length, 0);
   AdjustViewsForEdit(p, T, position, position + length, kViewEditInserted, 0.0, 1, 1);
@@ -391,6 +369,7 @@ int ExtractRange(ProjektInfo* p) {
     waveedit::Message(0, kBackUsedText);
     return 0;
   }
+  OverviewHold hold(p);  // the tracks shrink
   waveedit::CommandRun run;
   RangeEditStep step;
   if (!step.Take(p, 0, T, 0, right - left, kUndoStepEffect, kUndoFnExtract)) return 0;
@@ -406,17 +385,8 @@ int ExtractRange(ProjektInfo* p) {
     // The whole project is in the step's copy: everything comes from there
     // (an aborted extract keeps no half-cut tracks).
     const bool stopped = !ok && Stopped();
-    bool restored = step.Copy() != nullptr;
-    if (restored) {
-      waveedit::TakeBack back;
-      const auto saved = Tracks(step.Copy());
-      for (size_t i = 0; i < tracks.size() && i < saved.size(); ++i) {
-        const int c = waveedit::Channels(tracks[i]);
-        restored = CopySampleRange(tracks[i], saved[i], 0, 0, T * c, kTextCutting, kCopyThroughCache) && restored;
-      }
-    }
-    step.Discard();
-    return Failed(restored, stopped);
+    return EndFailedEdit(p, &step, kUndoStepEffect, WholePutBack(p, step.Copy()), 0,
+                         stopped ? nullptr : kWriteFailedText);
   }
   for (SampleInfo* s : tracks) SetSampleSize(s, (right - left) * waveedit::Channels(s), 0, 0);
   p->pi_Length = right - left;

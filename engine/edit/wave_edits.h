@@ -50,6 +50,9 @@ inline constexpr const char* kWriteFailedText =
 inline constexpr const char* kRestoreFailedText =
     "The project could not be written, and putting it back failed too. Free disk space, then "
     "use Undo.";
+// An edit failed, putting it back failed too and no undo step could keep
+// the way back: from which frame the project may hold both versions.
+std::string NotPutBackText(int64_t from);
 inline constexpr const char* kHeaderNotWrittenText =
     "The edit is done, but the project's files could not be brought up to date. Save the project "
     "again once the disk has room.";

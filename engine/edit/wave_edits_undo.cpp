@@ -4,6 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/project/overview.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/storage/progress.h"
@@ -75,6 +76,18 @@ int RangeEditStep::RollBack() {
   return result == 1 ? 1 : 0;
 }
 
+bool RangeEditStep::KeepPutBack(ProjektInfo* project, int kind, std::function<bool()> putBack) {
+  const ShellHooks& h = GetShellHooks();
+  ProjektInfo* p = project_ != nullptr ? project_ : project;
+  if (p == nullptr || !h.waveKeepPutBack || h.waveKeepPutBack(p, copy_, kind, std::move(putBack)) != 1) return false;
+  // The values are mixed until the put-back is through: no overview is
+  // made from them here.
+  copy_ = nullptr;
+  project_ = nullptr;
+  private_ = false;
+  return true;
+}
+
 void RangeEditStep::Keep() {
   // The values' writers keep the first overview level; the level above is
   // made from it and would go on showing the wave of before.
@@ -85,6 +98,9 @@ void RangeEditStep::Keep() {
       const int64_t ch = s->si_Channels == 2 ? 2 : 1;
       (void)BuildUpperPeakLevel(s, from_ * ch, (to - from_) * ch, 0);
     }
+    // A build of the overview in the background may have read the values
+    // of before: it reads them again.
+    RescheduleOverviewOfChangedProjekt(project_);
   }
   if (private_) Release();
   copy_ = nullptr;

@@ -13,6 +13,7 @@
 // step ends. Without an installed history (window-less runs) there is no
 // copy and RollBack cannot restore (it answers 0).
 #include <cstdint>
+#include <functional>
 
 #include "engine/services/import_waveundo.h"
 
@@ -49,6 +50,11 @@ class RangeEditStep {
   // Forgets the step without applying it (the edit put the project back
   // itself, or never changed it): off the history, the copy closed.
   void Discard() { Release(); }
+  // The edit failed and `putBack` could not put the project back: the
+  // history keeps the step (its copy, or without one a step of `kind` for
+  // `project`), whose Undo runs `putBack` again. True when it did; the
+  // step is then the history's. False without a history or room for it.
+  [[nodiscard]] bool KeepPutBack(ProjektInfo* project, int kind, std::function<bool()> putBack);
 
   [[nodiscard]] ProjektInfo* Copy() const { return copy_; }
   [[nodiscard]] bool IsPrivate() const { return private_; }

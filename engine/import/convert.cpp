@@ -186,9 +186,11 @@ ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, 
     bool failed = false;
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples);
          s && ProcessRunFlag.load() != 0 && !failed; s = ListNextAs(s), ++n) {
-      failed = ConvertSampleRange(s, s, 0, 0, s->si_Size, c, n, tracks) < 0;
+      // The overview the conversion builds is bounded by the track's value
+      // range: the new one, or the peaks would be those of the old.
       s->si_Bits = c.targetBits;
       GetSampleValueRange(c.targetBits, &s->si_MinValue, &s->si_MaxValue);
+      failed = ConvertSampleRange(s, s, 0, 0, s->si_Size, c, n, tracks) < 0;
     }
     ++project->pi_ChangeCount;
     RescaleProjektDisplay(project, c);

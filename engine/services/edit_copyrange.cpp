@@ -20,6 +20,10 @@ namespace {
 
 std::atomic<int64_t> g_blockThreshold{kBlockCopyThreshold};
 std::atomic<int64_t> g_blockCopies{0};
+// The test fault of copies through the cache: -1 unarmed, else the copies
+// still to pass.
+std::atomic<int> g_cacheRefusalPassing{-1};
+std::atomic<int> g_cacheRefusalsHit{0};
 
 int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
 
@@ -219,6 +223,21 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
   if (to == nullptr || from == nullptr || toStart < 0 || fromStart < 0) return 0;
   count = std::min({count, from->si_Size - fromStart, to->si_Size - toStart});
   if (count <= 0) return 1;
+  if ((options & kCopyThroughCache) && g_cacheRefusalPassing.load() >= 0) {
+    if (g_cacheRefusalPassing.load() > 0) {
+      g_cacheRefusalPassing.fetch_sub(1);
+    } else {
+      g_cacheRefusalsHit.fetch_add(1);
+      // Half of the run as it would be counted: a move towards the end
+      // goes from the run's end.
+      const int64_t half = count / 2;
+      const int64_t skip = (to == from && toStart > fromStart) ? count - half : 0;
+      const int armed = g_cacheRefusalPassing.exchange(-1);
+      (void)CopySampleRangeCounted(to, from, toStart + skip, fromStart + skip, half, progressTextId, options, done);
+      g_cacheRefusalPassing.store(armed);
+      return 0;
+    }
+  }
 
   // An operation around the copy may already own the run flag; otherwise
   // the copy starts its own run.
@@ -260,6 +279,13 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
 
 void SetBlockCopyThreshold(int64_t values) { g_blockThreshold.store(values); }
 int64_t BlockCopyCount() { return g_blockCopies.load(); }
+
+void ArmCacheCopyRefusal(int passing) {
+  g_cacheRefusalsHit.store(0);
+  g_cacheRefusalPassing.store(std::max(0, passing));
+}
+void ClearCacheCopyRefusal() { g_cacheRefusalPassing.store(-1); }
+int CacheCopyRefusalsHit() { return g_cacheRefusalsHit.load(); }
 
 namespace {
 

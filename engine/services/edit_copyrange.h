@@ -22,6 +22,21 @@ inline constexpr int64_t kBlockCopyThreshold = 640001;
 void SetBlockCopyThreshold(int64_t values);
 // How many copies went the block way since the program started.
 int64_t BlockCopyCount();
+// For tests: after `passing` more copies through the page cache
+// (kCopyThroughCache), every next one copies only the first half of its
+// run (as the run is counted) and fails, as a cache that finds no memory
+// for a page would, until cleared. The copies the fault met are counted.
+void ArmCacheCopyRefusal(int passing);
+void ClearCacheCopyRefusal();
+int CacheCopyRefusalsHit();
+
+class ScopedCacheCopyRefusal {
+ public:
+  explicit ScopedCacheCopyRefusal(int passing) { ArmCacheCopyRefusal(passing); }
+  ~ScopedCacheCopyRefusal() { ClearCacheCopyRefusal(); }
+  ScopedCacheCopyRefusal(const ScopedCacheCopyRefusal&) = delete;
+  ScopedCacheCopyRefusal& operator=(const ScopedCacheCopyRefusal&) = delete;
+};
 
 // Copies `count` values from `from` at fromStart to `to` at toStart. The run
 // is shortened to end inside both samples; an overlapping move inside one

@@ -258,8 +258,12 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
       const int64_t n = std::min<int64_t>(128, count - i);
       float v;
       if constexpr (sizeof(T) == 2) {
-        v = static_cast<float>(PeakOfShorts(reinterpret_cast<const int16_t*>(data + i),
-                                            static_cast<std::size_t>(n)));
+        // Bounded by the track's own range, as the overview builder bounds
+        // it: a 12-bit track's lowest value shows at its highest.
+        int hi = 0, lo = 0;
+        (void)PeakOfShorts(reinterpret_cast<const int16_t*>(data + i), static_cast<std::size_t>(n), &hi, &lo);
+        const int limit = sample->si_MaxValue > 0 ? sample->si_MaxValue : 32767;
+        v = static_cast<float>(std::max(hi, std::min(-lo, limit)));
       } else if constexpr (std::is_same_v<T, float>) {
         float peak[2];
         FloatPeaks(data + i, 1, n, limit8or16, peak);

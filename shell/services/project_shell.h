@@ -78,6 +78,11 @@ struct ShellHooks {
   // way restores the project with them.
   std::function<int(ProjektInfo*, ProjektInfo* undo, int direction)> waveApplyStep;
   std::function<void(ProjektInfo*, ProjektInfo* undo)> waveForgetStep;
+  // An edit failed and putting the project back failed too: the history
+  // keeps a step of `kind` (with `undo` as its copy: a listed step, a
+  // private copy, or null for none) whose Undo runs `putBack` again until
+  // it answers true. 1 kept; 0 when there is no room for the step.
+  std::function<int(ProjektInfo*, ProjektInfo* undo, int kind, std::function<bool()> putBack)> waveKeepPutBack;
   // The peers of the inter-program sync: an edit of a file was closed.
   std::function<void(const char* path)> notifyPeersEditClosed;
 };

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -111,9 +112,17 @@ bool IsUsableCopy(const ProjektInfo* undo) {
   return true;
 }
 
+// The put-backs of failed edits that their steps' Undo finishes, by the
+// steps' copies.
+std::map<const ProjektInfo*, std::function<bool()>>& PendingPutBacks() {
+  static std::map<const ProjektInfo*, std::function<bool()>> putBacks;
+  return putBacks;
+}
+
 void CloseUndoCopy(ProjektInfo* undo) {
   if (undo == nullptr) return;
   PrivateCopies().erase(undo);
+  PendingPutBacks().erase(undo);
   if (LiveCopies().erase(undo) == 0) return;  // not one of ours, or closed already
   undo->pi_StateFlags |= kPiStateTemporary | kPiStateDeleteTemporary;
   MarkProjektFilesTemporary(undo);
@@ -291,10 +300,18 @@ void SwapList(ListHeader* a, int32_t* ca, ListHeader* b, int32_t* cb) {
 }
 
 // The range, range list, first marker list and the tracks' envelopes travel
-// with the samples: an edit moves all of them.
-void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
+// with the samples: an edit moves all of them. So does the tracks' bit
+// resolution, which a conversion in place changes: true when it did.
+bool SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   const auto tp = Tracks(p), tu = Tracks(undo);
+  bool resolution = false;
   for (size_t i = 0; i < std::min(tp.size(), tu.size()); ++i) {
+    if (tp[i]->si_Bits != tu[i]->si_Bits) {
+      std::swap(tp[i]->si_Bits, tu[i]->si_Bits);
+      std::swap(tp[i]->si_MinValue, tu[i]->si_MinValue);
+      std::swap(tp[i]->si_MaxValue, tu[i]->si_MaxValue);
+      resolution = true;
+    }
     for (int k = 0; k < 4; ++k) {
       RubberBand& a = tp[i]->si_Envelopes[k];
       RubberBand& b = tu[i]->si_Envelopes[k];
@@ -313,6 +330,7 @@ void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   p->pi_CurrentRangeEntry = nullptr;
   undo->pi_CurrentMarker = nullptr;
   undo->pi_CurrentRangeEntry = nullptr;
+  return resolution;
 }
 
 void ClampPositions(ProjektInfo* p) {
@@ -391,7 +409,9 @@ ApplyResult Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int directi
       BuildUpperPeakLevel(s, from * Channels(s), to >= p->pi_Length ? 0 : (to - from) * Channels(s), 0);
     }
   }
-  SwapProjektRangeState(p, u);
+  // The exchange made the overview under the value range the values had
+  // before the step: with another resolution it is made again under theirs.
+  if (SwapProjektRangeState(p, u)) BuildAllPeaks(p, 0, p->pi_Length);
   ClampPositions(p);
   return ApplyResult{true, true, S};
 }
@@ -426,6 +446,37 @@ void DropRedoPart(ProjektInfo* p) {
     if (auto* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList)) FreeEntry(p, e);
   }
   SetState(p, 0, LastAction(p));
+}
+
+// Puts a new step with copy `u` at the head of the history, making room
+// for it by dropping the oldest beyond the levels kept; null without
+// memory for the entry (the copy stays the caller's).
+PlayListEntry* ListNewStep(ProjektInfo* p, ProjektInfo* u, const Geometry& g) {
+  while (p->pi_WaveUndoCount >= std::max(1, GetWaveUndoSettings().physicalUndoLevels)) {
+    auto* oldest = ListLastAs<PlayListEntry>(&p->pi_WaveUndoList);
+    if (oldest == nullptr) break;
+    FreeEntry(p, oldest);
+  }
+  PlayListEntry* e = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (e == nullptr) return nullptr;
+  e->ple_PI = u;
+  e->ple_SI = ListFirstAs<SampleInfo>(&u->pi_Samples);
+  e->ple_SourceOffset = g.oldLength;
+  e->ple_StartZeit = g.newStart;
+  e->ple_EndZeit = g.newEnd;
+  e->ple_Tag = g.kind;
+  StepIdSlot(e) = NewStepId();
+  std::string keep;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char name[128];
+  std::snprintf(name, sizeof name, "%s\t%02d:%02d:%02d", StepName(p, g.kind, keep), tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  SetObjectName(e, name);
+  ListAddHead(&p->pi_WaveUndoList, &e->node, &p->pi_WaveUndoCount, kListIndexLists);
+  SetState(p, 0, 4);
+  return e;
 }
 
 }  // namespace
@@ -565,33 +616,10 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
   if (isPrivate) {
     PrivateCopies()[u] = g;
   } else {
-    while (p->pi_WaveUndoCount >= std::max(1, set.physicalUndoLevels)) {
-      auto* oldest = ListLastAs<PlayListEntry>(&p->pi_WaveUndoList);
-      if (oldest == nullptr) break;
-      FreeEntry(p, oldest);
-    }
-    PlayListEntry* e = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    if (e == nullptr) {
+    if (ListNewStep(p, u, g) == nullptr) {
       CloseUndoCopy(u);
       return nullptr;
     }
-    e->ple_PI = u;
-    e->ple_SI = ut.front();
-    e->ple_SourceOffset = g.oldLength;
-    e->ple_StartZeit = g.newStart;
-    e->ple_EndZeit = g.newEnd;
-    e->ple_Tag = g.kind;
-    StepIdSlot(e) = NewStepId();
-    std::string keep;
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char name[128];
-    std::snprintf(name, sizeof name, "%s\t%02d:%02d:%02d", StepName(p, r.kind, keep), tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
-    SetObjectName(e, name);
-    ListAddHead(&p->pi_WaveUndoList, &e->node, &p->pi_WaveUndoCount, kListIndexLists);
-    SetState(p, 0, 4);
   }
   u->pi_RangeInfo = p->pi_RangeInfo;
   for (size_t i = 0; i < tracks.size(); ++i) {
@@ -638,6 +666,11 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   const int32_t run = ProcessRunFlag.exchange(1);
   ApplyResult r;
   {
+    // A step that changes the length changes the tracks' sizes.
+    std::optional<OverviewHold> hold;
+    if (g.kind == kUndoStepErase || g.kind == kUndoStepInsert || g.oldLength != g.newEnd - g.newStart) {
+      hold.emplace(project);
+    }
     const OverviewSourceChange change;
     r = Apply(project, undo, g, direction);
   }
@@ -647,6 +680,42 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   if (r.restored) return 0;
   LastDamage() = Damage{r.from, project->pi_Length};
   return -2;
+}
+
+int KeepRangeStepPutBack(ProjektInfo* project, ProjektInfo* undo, int kind, std::function<bool()> putBack) {
+  if (project == nullptr || !putBack) return 0;
+  if (undo == nullptr || EntryOf(project, undo) == nullptr) {
+    const bool ownCopy = undo == nullptr;
+    if (!ownCopy && PrivateCopies().count(undo) == 0) return 0;
+    if (ownCopy) {
+      // A step without material: an empty copy in memory, which needs no
+      // room on the disk that refused the edit.
+      NewProjectRequest q;
+      q.kind = kProjektWave;
+      q.length = 0;
+      q.flags = kSiRam | kSiMono;
+      q.channels = 1;
+      q.rate = project->pi_Rate;
+      q.name = MakeTimeStampedName(project) + ".rap";
+      q.folder = GetTempFolder();
+      q.requestFlags = kReqNotListed;
+      q.show = 0;
+      undo = CreateProjekt(&q);
+      if (undo == nullptr) return 0;
+      LiveCopies().insert(undo);
+      undo->pi_StateFlags |= kPiStateTemporary;
+    }
+    Geometry g = ownCopy ? Geometry{} : PrivateCopies()[undo];
+    g.kind = kind;
+    DropRedoPart(project);
+    if (ListNewStep(project, undo, g) == nullptr) {
+      if (ownCopy) CloseUndoCopy(undo);
+      return 0;
+    }
+    PrivateCopies().erase(undo);
+  }
+  PendingPutBacks()[undo] = std::move(putBack);
+  return 1;
 }
 
 void ForgetRangeUndoStep(ProjektInfo* project, ProjektInfo* undo) {
@@ -723,6 +792,30 @@ int ReportFailedStep(ProjektInfo* p, int position, int result) {
 
 }  // namespace
 
+namespace {
+
+// The Undo of a step whose edit failed and is not put back yet: the
+// put-back goes on; once it is through the project is as before the edit,
+// which so never happened, and its step leaves the history (the newer
+// steps were undone to reach it, the older ones are next).
+int FinishPutBack(ProjektInfo* p, int position, PlayListEntry* e, const std::function<bool()>& putBack) {
+  const int32_t run = ProcessRunFlag.exchange(1);
+  const bool done = putBack();
+  ProcessRunFlag.store(run);
+  RescheduleOverviewOfChangedProjekt(p);
+  if (!done) {
+    ShowMessageText(kPutBackPendingText, 0x30);
+    return 0;
+  }
+  FreeEntry(p, e);
+  if (position > 0) SetState(p, position - 1, 1);
+  else SetState(p, 0, p->pi_WaveUndoCount > 0 ? 4 : 0);
+  (void)WritePagesQuietly(p);
+  return 1;
+}
+
+}  // namespace
+
 uint32_t NextRangeUndoStepId(ProjektInfo* p, int towardsNewer) {
   if (p == nullptr) return 0;
   const int position = towardsNewer ? NextRedoPosition(p) : NextUndoPosition(p);
@@ -738,6 +831,11 @@ int UndoRangeStep(ProjektInfo* p) {
     return 0;
   }
   PlayListEntry* e = EntryAt(p, position);
+  if (e != nullptr) {
+    if (auto it = PendingPutBacks().find(e->ple_PI); it != PendingPutBacks().end()) {
+      return FinishPutBack(p, position, e, it->second);
+    }
+  }
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 1) : 0;
   if (ok != 1) return ReportFailedStep(p, position, ok);
   StepIdSlot(e) |= kStepUndone;
@@ -799,6 +897,7 @@ void InstallWaveRangeUndo() {
   h.forgetWaveUndoHistory = [](ProjektInfo* p) { DiscardRangeUndoList(p); };
   h.waveApplyStep = &ApplyRangeUndoStep;
   h.waveForgetStep = &ForgetRangeUndoStep;
+  h.waveKeepPutBack = &KeepRangeStepPutBack;
 }
 
 void RemoveWaveRangeUndo() {
@@ -814,6 +913,7 @@ void RemoveWaveRangeUndo() {
   h.forgetWaveUndoHistory = nullptr;
   h.waveApplyStep = nullptr;
   h.waveForgetStep = nullptr;
+  h.waveKeepPutBack = nullptr;
 }
 
 }  // namespace rx

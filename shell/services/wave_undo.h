@@ -7,6 +7,7 @@
 // No Qt here: the engine's edits reach it through the hooks it installs.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/services/import_waveundo.h"
@@ -59,6 +60,17 @@ int RedoRangeStep(ProjektInfo* project);
 // lengths; -1 when `undo` is no longer an open project (nothing read); -2
 // when a part failed and the way back failed too.
 [[nodiscard]] int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction);
+// An edit failed and could not put the project back: the step of `undo`
+// (listed, a private copy, or null: then a step without material) stays at
+// the head of the history, and its Undo runs `putBack` (which goes on from
+// where it last stopped) in place of the exchange; once it succeeds the
+// step leaves the history, as the edit never happened. 1 kept, 0 without
+// room for the step (a private copy then stays the caller's).
+int KeepRangeStepPutBack(ProjektInfo* project, ProjektInfo* undo, int kind, std::function<bool()> putBack);
+inline constexpr const char* kPutBackPendingText =
+    "The project could not be put back yet (the disk or memory did not take the change). Free disk "
+    "space or memory, then use Undo again.";
+
 // Takes the step of `undo` off the history (or forgets the private copy)
 // and closes the undo project with its files.
 void ForgetRangeUndoStep(ProjektInfo* project, ProjektInfo* undo);

@@ -228,6 +228,39 @@ class DocCommandsTest : public edittest::EditTest {
     return s;
   }
 
+  // A ramp written to the disk with a clip to paste and one step before
+  // the edit to come, whose range is set.
+  ProjektInfo* RampBeforeAnEdit(const char* name, bool stereo) {
+    ProjektInfo* p = Windowed(Ramp(name, 3000, true, stereo));
+    Range(p, 1500, 1600);
+    Send(57634);  // a clip for the paste
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));  // the clip's window came to the front
+    Range(p, 10, 20);
+    Send(32870);  // the step before the edit
+    Range(p, 1000, 1400);
+    return p;
+  }
+  // The values of such a ramp before the step before the edit, after it
+  // (the edit's start) and after the edit, made once on a disk that takes
+  // everything.
+  struct EditModel {
+    std::vector<int16_t> original, start, edited;
+  };
+  EditModel ModelOfAnEdit(uint32_t edit, bool stereo) {
+    EditModel m;
+    ProjektInfo* model = RampBeforeAnEdit("editmodel", stereo);
+    m.start = Values(model);
+    Send(32968);
+    m.original = Values(model);
+    Send(32969);
+    Range(model, 1000, 1400);
+    Send(edit);
+    m.edited = Values(model);
+    CloseProjekt(model, 0);
+    ui::testing::Pump();
+    return m;
+  }
+
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   CVelMultiDocTemplate* tmpl_ = nullptr;
@@ -504,8 +537,10 @@ TEST_F(DocCommandsTest, EveryWaveEditComesBackWithBothOverviewLevelsThroughUndoA
   GetWaveEditSettings().insertSilenceSamples = 20011;
   const uint32_t edits[] = {32804, 33798, 57635, 33799, 32806, 32807, 57637, 33797, 32922, 32929, 33893, 32967,
                             32867, 32868, 32869, 32870, 32871, 32872, 32920, 32936, 32951, 32952, 33006,
-                            33197, 33257, 33260, 33264, 33265, 33309, 33992, 39732, 226,   33322};
+                            33197, 33257, 33260, 33264, 33265, 33309, 33992, 39732, 226,   33322, 32914};
   ui::testing::ModalGuard guard([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); }, 5000);
+  // The bit resolution changes in place: 12 bits keep the width of 16.
+  SetConvertBitsDialog([](int) { return 12; });
   int edited = 0;
   for (const bool stereo : {false, true}) {
     for (const uint32_t id : edits) {
@@ -547,9 +582,77 @@ TEST_F(DocCommandsTest, EveryWaveEditComesBackWithBothOverviewLevelsThroughUndoA
       ui::testing::Pump();
     }
   }
+  SetConvertBitsDialog(nullptr);
   EXPECT_EQ(guard.watchdogFired(), 0);
-  EXPECT_GT(edited, 40);
+  EXPECT_GT(edited, 42);
   GetWaveEditSettings().insertSilenceSamples = 0;
+}
+
+// A bit resolution changed in place comes back with Undo and goes again
+// with Redo, with the track's value range: a 16-bit wave must not stay
+// marked as 12 bits, nor its overview be bounded by the 12-bit range.
+TEST_F(DocCommandsTest, UndoOfABitConversionInPlaceBringsBackTheResolution) {
+  SetConvertBitsDialog([](int) { return 12; });
+  for (const bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    ProjektInfo* p = Windowed(Ramp("bits", 3000, false, stereo));
+    SampleInfo* s = GetProjektSample(p, 0);
+    const std::vector<int16_t> before = Values(p);
+    ASSERT_EQ(s->si_Bits, 16);
+    Send(32914);
+    const std::vector<int16_t> converted = Values(p);
+    ASSERT_NE(converted, before);
+    EXPECT_EQ(s->si_Bits, 12);
+    EXPECT_EQ(s->si_MaxValue, 2047);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      Send(32968);
+      EXPECT_EQ(Values(p), before);
+      EXPECT_EQ(s->si_Bits, 16);
+      EXPECT_EQ(s->si_MinValue, -32768);
+      EXPECT_EQ(s->si_MaxValue, 32767);
+      Send(32969);
+      EXPECT_EQ(Values(p), converted);
+      EXPECT_EQ(s->si_Bits, 12);
+      EXPECT_EQ(s->si_MinValue, -2048);
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetConvertBitsDialog(nullptr);
+}
+
+// Phase inversion of one channel on takes of one and two channels: where
+// the channel is there its values turn and one step undoes it; the right
+// channel of a mono take is not there, so nothing changes and no step is
+// taken that Undo would spend on nothing.
+TEST_F(DocCommandsTest, InvertingAChannelTheTakeLacksTakesNoStep) {
+  struct Case {
+    uint32_t id;
+    bool stereo;
+    bool changes;
+  };
+  for (const Case& c : {Case{33265u, false, false}, Case{33265u, true, true}, Case{33264u, false, true},
+                        Case{33264u, true, true}, Case{32870u, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.stereo ? " stereo" : " mono"));
+    ProjektInfo* p = Windowed(Ramp("onechannel", 4000, false, c.stereo));
+    Range(p, 100, 900);
+    const std::vector<int16_t> before = Values(p);
+    const int32_t steps = p->pi_WaveUndoCount;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    if (!c.changes) {
+      EXPECT_EQ(Values(p), before);
+      EXPECT_EQ(p->pi_WaveUndoCount, steps) << "a step that undoes nothing";
+    } else {
+      EXPECT_NE(Values(p), before);
+      ASSERT_EQ(p->pi_WaveUndoCount, steps + 1);
+      Send(32968);
+      EXPECT_EQ(Values(p), before);
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
 }
 
 // The overview worker rebuilds a long wave's overview in the background
@@ -589,6 +692,51 @@ TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnUndoLeavesTheOverviewOf
       EXPECT_EQ(Values(p), step == 32968u ? original : louder);
       ExpectOverviewsOfTheValues(s, "after the worker");
     }
+  }
+}
+
+// The overview worker rebuilds a long wave's overview in the background
+// while the user edits it: in place, shorter, longer. Once the worker is
+// done each level is the one the values give, and the edit's undo still
+// brings back the values of before.
+TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnEditLeavesTheOverviewOfTheValues) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+  };
+  GetWaveEditSettings().insertSilenceSamples = 70001;
+  EnableOverviewWorker(true);
+  struct WorkerOff {
+    ~WorkerOff() {
+      EnableOverviewWorker(false);
+      EXPECT_TRUE(WaitOverviewWorkerEnd(20000));
+      GetWaveEditSettings().insertSilenceSamples = 0;
+    }
+  } workerOff;
+  for (const Case& c : {Case{"louder", 32869u}, Case{"invert", 32870u}, Case{"erase", 32804u},
+                        Case{"silence", 32807u}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 600007, true, true));
+    SampleInfo* s = GetProjektSample(p, 0);
+    const std::vector<int16_t> original = Values(p);
+    Range(p, 3, 500001);
+    ScheduleOverviewUpdate(p, s);
+    // Let the worker begin, then edit while it reads.
+    for (int i = 0; i < 200 && !(p->pi_StateFlags & kPiStateOverviewBusy); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Send(c.edit);
+    EXPECT_NE(Values(p), original);
+    for (int i = 0; i < 3000 && ((s->si_Flags3 & kSiOverviewPending) || (p->pi_StateFlags & kPiStateOverviewBusy));
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(s->si_Flags3 & kSiOverviewPending) << "the worker never finished";
+    ExpectOverviewsOfTheValues(s, "after the worker");
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
   }
 }
 
@@ -1178,28 +1326,10 @@ TEST_F(DocCommandsTest, AnEditTheDiskRefusesPartWayLosesNothingAndTheHistoryStil
                         Case{"paste", 57637u, false}, Case{"loop", 32967u, false}}) {
     SCOPED_TRACE(c.name);
     GetWaveEditSettings().insertSilenceSamples = 300;
-    // The wave before and after the edit, made once on a disk that takes everything.
-    auto prepare = [&](const char* name) {
-      ProjektInfo* p = Windowed(Ramp(name, 3000, true, c.stereo));
-      Range(p, 1500, 1600);
-      Send(57634);  // a clip for the paste
-      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));  // the clip's window came to the front
-      Range(p, 10, 20);
-      Send(32870);  // the step before the edit
-      Range(p, 1000, 1400);
-      return p;
-    };
-    ProjektInfo* model = prepare("refusedmodel");
-    const std::vector<int16_t> start = Values(model);
-    Send(32968);
-    const std::vector<int16_t> original = Values(model);
-    Send(32969);
-    Range(model, 1000, 1400);
-    Send(c.edit);
-    const std::vector<int16_t> edited = Values(model);
+    const EditModel model = ModelOfAnEdit(c.edit, c.stereo);
+    const std::vector<int16_t>&start = model.start, &original = model.original, &edited = model.edited;
     ASSERT_NE(edited, start);
-    CloseProjekt(model, 0);
-    ui::testing::Pump();
+    auto prepare = [&](const char* name) { return RampBeforeAnEdit(name, c.stereo); };
     int refused = 0, hit = 1;
     for (int passing = 0; passing < 300 && hit > 0; ++passing) {
       SCOPED_TRACE(testing::Message() << "writes passing " << passing);
@@ -1321,6 +1451,94 @@ TEST_F(DocCommandsTest, AReadThatFailsDuringAStepNeverCopiesSilenceIntoTheProjec
     CloseProjekt(p, 0);
     ui::testing::Pump();
   }
+  SetBlockCopyThreshold(kBlockCopyThreshold);
+}
+
+// The disk fills up at every write an edit makes in turn, and the page
+// cache refuses the put-back too: every copy through it does half its run
+// and fails, as without memory for a page. The edit goes through, or is
+// put back, or the user is told to use Undo: then there is a step to
+// undo, an Undo while the cache still refuses says so and changes what it
+// can, and once both take writes again Undo brings back every value (in
+// the cache and in the files) and the length, with the step before still
+// one Undo away.
+TEST_F(DocCommandsTest, AnEditWhosePutBackIsRefusedTooComesBackThroughUndo) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool stereo;
+    bool movesTail;  // a refused put-back leaves values of both versions
+  };
+  SetBlockCopyThreshold(2);
+  for (const Case& c : {Case{"erase", 32804u, false, true}, Case{"cut", 57635u, true, true},
+                        Case{"silence", 32807u, true, true}, Case{"paste", 57637u, false, true},
+                        Case{"extract", 32806u, true, false}}) {
+    SCOPED_TRACE(c.name);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const EditModel model = ModelOfAnEdit(c.edit, c.stereo);
+    const std::vector<int16_t>&start = model.start, &original = model.original, &edited = model.edited;
+    ASSERT_NE(edited, start);
+    auto prepare = [&](const char* name) { return RampBeforeAnEdit(name, c.stereo); };
+    int pending = 0, mixed = 0, hit = 1;
+    for (int passing = 0; passing < 300 && hit > 0; ++passing) {
+      SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+      const std::string name = "putback" + std::to_string(passing);
+      ProjektInfo* p = prepare(name.c_str());
+      const int64_t length = p->pi_Length;
+      const int32_t steps = p->pi_WaveUndoCount;
+      const size_t messages = Messages().size();
+      {
+        platform::ScopedWriteFault full(passing);
+        ScopedCacheCopyRefusal refused(0);
+        Send(c.edit);
+        hit = platform::WriteFaultsHit();
+      }
+      const std::vector<int16_t> now = Values(p);
+      const bool told = Messages().size() > messages && Messages().back() == kRestoreFailedText;
+      if (!told) {
+        if (now == edited) {
+          EXPECT_EQ(p->pi_WaveUndoCount, steps + 1);
+        } else {
+          EXPECT_EQ(now, start) << "values changed without the user being told";
+          EXPECT_EQ(p->pi_WaveUndoCount, steps) << "an edit put back took a step";
+        }
+        Send(32968);
+        EXPECT_EQ(Values(p), now == edited ? start : original) << "the undo after";
+      } else {
+        // The put-back may not know whether a value it could not write
+        // was changed: the values may be whole by chance, the step is there
+        // all the same.
+        ++pending;
+        if (now != start) ++mixed;
+        ASSERT_EQ(p->pi_WaveUndoCount, steps + 1) << "the step the message sends the user to";
+        ASSERT_TRUE(Enabled(32968));
+        {
+          ScopedCacheCopyRefusal stillRefused(0);
+          Send(32968);
+        }
+        EXPECT_EQ(Messages().back(), kPutBackPendingText);
+        EXPECT_EQ(p->pi_WaveUndoCount, steps + 1) << "a put-back that is not through keeps its step";
+        ASSERT_TRUE(Enabled(32968));
+        Send(32968);
+        DropCachedPages();
+        EXPECT_EQ(Values(p), start) << "the put-back through Undo";
+        EXPECT_EQ(p->pi_Length, length);
+        EXPECT_EQ(p->pi_WaveUndoCount, steps) << "the edit that never happened leaves the history";
+        EXPECT_FALSE(Enabled(32969)) << "nothing to redo";
+        Send(32968);
+        EXPECT_EQ(Values(p), original) << "the step before";
+      }
+      CloseProjekt(p, 0);
+      ui::testing::Pump();
+    }
+    EXPECT_EQ(hit, 0) << "the edit ran out of writes to fail";
+    EXPECT_GT(pending, 0) << "no put-back was refused";
+    if (c.movesTail) {
+      EXPECT_GT(mixed, 0) << "no put-back was refused with values moved";
+    }
+    RecordProperty(std::string("Pending_") + c.name, pending);
+  }
+  GetWaveEditSettings().insertSilenceSamples = 0;
   SetBlockCopyThreshold(kBlockCopyThreshold);
 }
 
