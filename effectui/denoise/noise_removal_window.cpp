@@ -27,6 +27,7 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/project/tempprojects.h"
@@ -247,6 +248,12 @@ BOOL CDSP1_GL::OnInitDialog() {
   (void)AllocNoiseSpectra(s.Resolution);
   (void)AllocOfflineSpectralBuffers();
   UpdateNoiseScale();
+  {
+    // Room for the graph, its legend rows and the listening buttons.
+    RECT w;
+    GetWindowRect(&w);
+    if (w.bottom - w.top < 446) SetWindowPos(nullptr, 0, 0, w.right - w.left, 446, SWP_NOMOVE | SWP_NOZORDER);
+  }
   if (rx::ProjektInfo* old = rx::GetPreviewProjekt()) {
     rx::CloseProjektAndFiles(old);
     if (rx::GetPreviewProjekt() != nullptr) {
@@ -317,6 +324,7 @@ void CDSP1_GL::OnShowing() {
   }
   RefreshNoiseSampleChoice();
   SyncControls();
+  rx::SetEffectDialogCaption(GetSafeHwnd(), 1, -1, nullptr);
 }
 
 std::string CDSP1_GL::ChosenNoiseName() const {

@@ -413,7 +413,9 @@ TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.context);
     bool copy = !c.shown, options = !c.shown, crossfade = true;
+    char caption[128] = {};
     Drive([&](HWND dlg) {
+      GetWindowText(dlg, caption, sizeof caption);
       copy = IsWindowVisible(GetDlgItem(dlg, D::kMakeCopy));
       options = IsWindowVisible(GetDlgItem(dlg, D::kOptions));
       crossfade = IsWindowVisible(GetDlgItem(dlg, D::kCrossfade));
@@ -423,6 +425,8 @@ TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
     EXPECT_EQ(copy, c.shown);
     EXPECT_EQ(options, c.shown);
     EXPECT_FALSE(crossfade);
+    // Both openings name the destructive processing, the batch page's too.
+    EXPECT_STREQ(caption, "Noise Reduction - destructive");
   }
 }
 
