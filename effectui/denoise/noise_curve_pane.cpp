@@ -182,7 +182,7 @@ LRESULT CFFTFILTERSUBCLASSNR_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lPar
   OfflineSpectralSettings& s = OfflineViewSettings();
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   auto changed = [&](bool reanalyse) {
-    ApplyOfflineZoomLevel(OfflineDenoiserZoom(), OfflineViewSettings());
+    ZoomLevelToZoomx();
     if (changed_) changed_(reanalyse);
     return 0;
   };

@@ -672,7 +672,7 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
   };
   OfflineZoomState& z = OfflineDenoiserZoom();
   auto zoom = [&](bool max) {
-    if (max) ApplyOfflineZoomLevel(z, s);
+    if (max) ZoomLevelToZoomx();
     ApplyOfflineDenoiserDrawing();
     KeepOfflineDenoiserAnchor();
     SetViewScrollBars();
@@ -741,12 +741,12 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
     case kFreqLin:
       s.Freq_lin_vs_log = 1;
       s.Notes_vs_kHz = 1;
-      ApplyOfflineZoomLevel(z, s);
+      ZoomLevelToZoomx();
       return refresh();
     case kFreqLog:
       s.Freq_lin_vs_log = 2;
       if (v.notesChosen) s.Notes_vs_kHz = 2;
-      ApplyOfflineZoomLevel(z, s);
+      ZoomLevelToZoomx();
       return refresh();
     case kModeFilter:
     case kModeStart:

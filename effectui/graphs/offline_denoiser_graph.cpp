@@ -50,6 +50,8 @@ OfflineZoomState& OfflineDenoiserZoom() {
   return z;
 }
 
+void ZoomLevelToZoomx() { ApplyOfflineZoomLevel(OfflineDenoiserZoom(), OfflineViewSettings()); }
+
 void InitOfflineDenoiserGraph(HWND dialog, int32_t sampleRate) {
   OfflineDenoiserGraphState& st = OfflineDenoiserGraph();
   SpectrumGraph& g = st.graph;
