@@ -625,7 +625,8 @@ TEST_F(NoisePrintCut, AFolderSampleWhoseHeaderDoesNotFitItsBytesIsRefusedWithThe
   std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
     const std::string bytes = WaveBytes(c.channels, c.blockAlign, c.fmtSize, c.dataSize, c.dataBytes);
-    std::ofstream(folder + c.name + ".wav", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder + c.name + ".wav", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
   rx::platform::ScriptedUserBridge bridge;
