@@ -1,7 +1,8 @@
 // Any bytes as the offline denoiser's noise-spectrum view set-up: the text
 // before the first NUL byte is the ".eff" file, the rest its curve file.
-// Whatever they hold, the view keeps an FFT size and a precision the run
-// can use, a finite level range, and every curve stays finite.
+// Whatever they hold, the view and the run keep an FFT size and a precision
+// the run can use, the curves hold the view's N, the level range stays
+// finite, and every curve stays finite.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -27,13 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OfflineBuffers() = OfflineSpectralBuffers{};
   OfflineDenoiserView() = OfflineDenoiserViewState{};
   OfflineSettings().Resolution = 2048;
+  OfflineViewSettings().Resolution = 2048;
   if (!AllocOfflineSpectralBuffers()) return 0;
   // Analysis curves as a view analysis leaves them (at least 1.0).
   for (float* c : {OfflineBuffers().inStatic, OfflineBuffers().inStart, OfflineBuffers().inEnd})
     for (int32_t i = 0; i < 1024; ++i) c[i] = 1.0f + static_cast<float>(i);
   (void)LoadOfflineViewSetup(file);
-  const OfflineSpectralSettings& s = OfflineSettings();
-  if (!IsOfflineFftSize(s.Resolution) || !IsOfflineFilterPrecision(s.Filter_Precision)) std::abort();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
+  for (const OfflineSpectralSettings* k : {&s, static_cast<const OfflineSpectralSettings*>(&OfflineSettings())})
+    if (!IsOfflineFftSize(k->Resolution) || !IsOfflineFilterPrecision(k->Filter_Precision)) std::abort();
+  // The view analysis writes N/2 bins: the curves must hold them.
+  if (OfflineBuffers().allocated && OfflineBuffers().allocatedSize < s.Resolution) std::abort();
   if (!std::isfinite(OfflineDenoiserView().spektrMin) || !std::isfinite(OfflineDenoiserView().spektrMax)) std::abort();
   const OfflineSpectralBuffers& b = OfflineBuffers();
   if (b.allocated) {

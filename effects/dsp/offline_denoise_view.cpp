@@ -46,7 +46,7 @@ constexpr int32_t kThresholdBase = -65;
 
 float* Set1In() { return OfflineBuffers().inStatic; }
 
-int32_t Half() { return std::min(OfflineSettings().Resolution, OfflineBuffers().allocatedSize) / 2; }
+int32_t Half() { return std::min(OfflineViewSettings().Resolution, OfflineBuffers().allocatedSize) / 2; }
 
 void Tell(int32_t id, const char* text) {
   const auto& hooks = GetSpectralRunHooks();
@@ -164,6 +164,12 @@ void SetDenoiseResolution(int resolution) {
   OfflineViewSettings().Resolution = n;
 }
 
+void FitOfflineCurvesToView() {
+  const int32_t n = OfflineViewSettings().Resolution;
+  if (IsOfflineFftSize(n)) OfflineSettings().Resolution = n;
+  (void)AllocOfflineSpectralBuffers();
+}
+
 void SetDenoisePrecision(int32_t precision) {
   OfflineSettings().Filter_Precision = precision;
   OfflineViewSettings().Filter_Precision = precision;
@@ -171,7 +177,7 @@ void SetDenoisePrecision(int32_t precision) {
 
 int32_t ComputeViewSpectrum(SpectralStream* stream, int64_t start, int64_t count, int64_t total, int32_t step,
                             int32_t offset, bool lastPass, bool updateRange) {
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   OfflineDenoiserViewState& v = OfflineDenoiserView();
   const int32_t n = s.Resolution;
   float* curve = Set1In();
@@ -264,7 +270,7 @@ int32_t ComputeViewSpectrum(SpectralStream* stream, int64_t start, int64_t count
 int32_t AnalyseNoiseSampleForView(rx::ProjektInfo* noise, float seconds, int32_t rate, bool updateRange) {
   if (noise == nullptr) return 0;
   if (!AllocOfflineSpectralBuffers()) return 0;
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   const int64_t len = noise->pi_Length;
   int64_t count = len, start = 0;
   const double sr = rate > 0 ? rate : 44100;
@@ -327,7 +333,7 @@ void ApplyEditModeToCurve() {
   OfflineSpectralBuffers& b = OfflineBuffers();
   if (!b.allocated) return;
   const int32_t half = Half();
-  const int16_t edit = OfflineSettings().Edit_Mode;
+  const int16_t edit = OfflineViewSettings().Edit_Mode;
   for (int32_t i = 0; i < half; ++i) {
     if (edit == 2) {
       b.outStatic[i] = b.filterStatic[i] * b.inStatic[i];
@@ -344,7 +350,7 @@ void ScaleMorphCurves() {
   OfflineSpectralBuffers& b = OfflineBuffers();
   if (!b.allocated) return;
   const int32_t half = Half();
-  const int16_t mode = OfflineSettings().Mode;
+  const int16_t mode = OfflineViewSettings().Mode;
   float* out = mode == 2 ? b.outStart : mode == 3 ? b.outEnd : b.outStatic;
   float* filter = mode == 2 ? b.filterStart : mode == 3 ? b.filterEnd : b.filterStatic;
   const float* in = mode == 2 ? b.inStart : mode == 3 ? b.inEnd : b.inStatic;
@@ -365,7 +371,7 @@ void ScaleMorphCurves() {
 
 void NoiseReanalysisNeeded() {
   OfflineDenoiseParams& p = OfflineDenoise();
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   p.reanalyse = s.Filter_Precision == p.analysedPrecision[0] && s.Resolution == p.analysedFftSize &&
                         p.noiseSampleIndex == p.analysedSampleIndex
                     ? 0
@@ -374,7 +380,7 @@ void NoiseReanalysisNeeded() {
 
 void TakeOfflineViewSnapshot() {
   OfflineDenoiserViewState& v = OfflineDenoiserView();
-  v.snapshot = OfflineSettings();
+  v.snapshot = OfflineViewSettings();
   v.snapshot.Scrollx = std::trunc(v.snapshot.Scrollx);
   v.snapshot.Scrolly = std::trunc(v.snapshot.Scrolly);
   v.snapshotSmooth = OfflineDenoiseDynamics().smooth;
@@ -385,7 +391,7 @@ void TakeOfflineViewSnapshot() {
 bool OfflineViewChanged() {
   const OfflineDenoiserViewState& v = OfflineDenoiserView();
   if (!v.snapshotTaken) return true;
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   const OfflineSpectralSettings& o = v.snapshot;
   return s.Resolution != o.Resolution || s.Analyse_Precision != o.Analyse_Precision || s.Drawmode != o.Drawmode ||
          s.Freq_lin_vs_log != o.Freq_lin_vs_log || s.dB_lin_vs_log != o.dB_lin_vs_log ||
@@ -403,7 +409,7 @@ OfflineDenoiseSetup CurrentOfflineDenoiseSetup() {
   const OfflineDenoiserViewState& v = OfflineDenoiserView();
   const OfflineDenoiseParams& p = OfflineDenoise();
   const DenoiseDynamics& d = OfflineDenoiseDynamics();
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   OfflineDenoiseSetup u;
   u.audioType = v.audioType;
   u.noiseType = v.noiseType;
@@ -426,7 +432,7 @@ void ApplyOfflineDenoiseSetup(const OfflineDenoiseSetup& u) {
   OfflineDenoiserViewState& v = OfflineDenoiserView();
   OfflineDenoiseParams& p = OfflineDenoise();
   DenoiseDynamics& d = OfflineDenoiseDynamics();
-  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   auto i16 = [](int x) { return static_cast<int16_t>(std::clamp(x, -32768, 32767)); };
   v.audioType = i16(u.audioType);
   v.noiseType = i16(u.noiseType);
@@ -454,7 +460,7 @@ bool SaveOfflineViewSetup(const std::string& path) {
   const OfflineDenoiserViewState& v = OfflineDenoiserView();
   // The curve file goes into place first, then the parameters (the FFT
   // filter's writer); the view has no level figure of its own.
-  if (!WriteSpectralFilterFiles(path, path + "x", PresetCurves::kByEditMode)) {
+  if (!WriteSpectralFilterFiles(path, path + "x", PresetCurves::kByEditMode, &v.settings)) {
     Tell(21224, "Error writing file!");
     return false;
   }
@@ -479,15 +485,14 @@ bool LoadOfflineViewSetup(const std::string& path) {
   };
   v.spektrMax = real("Spektr_Max");
   v.spektrMin = real("Spektr_Min");
-  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   float level = OfflineBuffers().appliedLevel;
   (void)ReadSpectralFilterSettings(path, &s, &level);
-  // The run's N stays with the run's arrays: the view size follows only
-  // within what they hold, and Precision reaches the run as the dialog's
-  // radios do.
-  v.settings = s;
-  (void)AllocOfflineSpectralBuffers();
-  (void)ReadSpectralFilterCurves(path + "x", PresetCurves::kByEditMode);
+  // Precision reaches the run as the dialog's radios do; the curve arrays
+  // follow the view's N so that the view analysis never writes past them.
+  SetDenoisePrecision(s.Filter_Precision);
+  FitOfflineCurvesToView();
+  (void)ReadSpectralFilterCurves(path + "x", PresetCurves::kByEditMode, &s);
   OfflineSpectralBuffers& b = OfflineBuffers();
   if (b.allocated) {
     const int32_t half = Half();

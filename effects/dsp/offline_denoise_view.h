@@ -3,9 +3,10 @@
 // denoiser's own view settings kept between openings, the type presets,
 // the noise strength, the spectrum of the noise sample for the graph and
 // the noise curve derived from it, the zoom steps and the set-up records.
-// The curves live in the offline working block (OfflineBuffers); while the
-// dialog is open the working block's settings are the view's, and the run
-// takes Resolution and Filter_Precision from them.
+// The curves live in the offline working block (OfflineBuffers). The view
+// works in its own settings record; of the run's settings (shared with the
+// offline FFT filter and dehisser) it sets only Resolution and
+// Filter_Precision, which it keeps equal to its own.
 //
 // Threads: the user-interface thread. The real-time test reads the noise
 // scale and the dynamics on the playback side without a lock; a change
@@ -38,8 +39,7 @@ struct OfflineDenoiserViewState {
 };
 OfflineDenoiserViewState& OfflineDenoiserView();
 // The offline denoiser's own view record (its `settings`), apart from the
-// offline FFT filter's and dehisser's: while the dialog is open the working
-// block carries it, and OK and Cancel put it back here.
+// run settings of the offline FFT filter and dehisser (OfflineSettings).
 OfflineSpectralSettings& OfflineViewSettings();
 
 // The values of the first opening in a program run: view settings, noise
@@ -68,6 +68,10 @@ void UpdateNoiseScale();
 // The FFT size of a resolution step into the view and the run (1 2048,
 // 2 4096, 3 8192; others keep it).
 void SetDenoiseResolution(int resolution);
+// After the view's N changed (the spectrum pane, a view set-up): the run
+// takes it too, and the curve arrays are made for it, so that the view
+// analysis never writes past them and the noise analysis matches the run.
+void FitOfflineCurvesToView();
 // Precision into the view and the run.
 void SetDenoisePrecision(int32_t precision);
 

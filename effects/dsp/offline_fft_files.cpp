@@ -75,9 +75,10 @@ std::array<CurveSet, 3> Sets() {
 }
 
 // The curves a companion holds for this Edit_Mode (null: none).
-const float* const* CompanionCurves(PresetCurves which, float* const* filters, float* const* outs) {
+const float* const* CompanionCurves(PresetCurves which, float* const* filters, float* const* outs,
+                                    const OfflineSpectralSettings& s) {
   if (which == PresetCurves::kFilterCurves) return filters;
-  const int16_t edit = OfflineSettings().Edit_Mode;
+  const int16_t edit = s.Edit_Mode;
   return edit == 2 ? filters : edit == 3 ? outs : nullptr;
 }
 
@@ -184,14 +185,15 @@ int32_t ReadSpectralFilterSettings(const std::string& path, OfflineSpectralSetti
   return resolution;
 }
 
-bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string& curvePath, PresetCurves which) {
+bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string& curvePath, PresetCurves which,
+                              const OfflineSpectralSettings* view) {
   OfflineSpectralBuffers& b = OfflineBuffers();
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = view != nullptr ? *view : OfflineSettings();
   const int32_t half = std::min(s.Resolution, b.allocatedSize) / 2;
   std::string bytes;
   float* filters[] = {b.filterStatic, b.filterStart, b.filterEnd};
   float* outs[] = {b.outStatic, b.outStart, b.outEnd};
-  const float* const* curves = b.allocated ? CompanionCurves(which, filters, outs) : nullptr;
+  const float* const* curves = b.allocated ? CompanionCurves(which, filters, outs, s) : nullptr;
   if (which == PresetCurves::kFilterCurves && curves == nullptr) return false;  // nothing to keep yet
   if (curves != nullptr) {
     bytes.reserve(static_cast<size_t>(half) * 12);
@@ -210,16 +212,17 @@ bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string
   });
 }
 
-bool ReadSpectralFilterCurves(const std::string& curvePath, PresetCurves which) {
+bool ReadSpectralFilterCurves(const std::string& curvePath, PresetCurves which, const OfflineSpectralSettings* view) {
   OfflineSpectralBuffers& b = OfflineBuffers();
+  const OfflineSpectralSettings& s = view != nullptr ? *view : OfflineSettings();
   std::ifstream f(curvePath, std::ios::binary);
   if (!f.good()) return false;
   if (!b.allocated) return true;
   float* filters[] = {b.filterStatic, b.filterStart, b.filterEnd};
   float* outs[] = {b.outStatic, b.outStart, b.outEnd};
-  const float* const* target = CompanionCurves(which, filters, outs);
+  const float* const* target = CompanionCurves(which, filters, outs, s);
   if (target == nullptr) return true;
-  const int32_t half = std::min(OfflineSettings().Resolution, b.allocatedSize) / 2;
+  const int32_t half = std::min(s.Resolution, b.allocatedSize) / 2;
   for (int set = 0; set < 3; ++set) {
     float* dst = const_cast<float*>(target[set]);
     for (int32_t k = 0; k < half; ++k) {

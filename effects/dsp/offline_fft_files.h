@@ -42,11 +42,15 @@ enum class PresetCurves {
 // Writes the companion and the settings as a pair: the curves go to a
 // temporary file first, the settings are written only when that worked, and
 // the curves are renamed into place last. False (nothing changed) when
-// either could not be written.
-bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string& curvePath, PresetCurves curves);
+// either could not be written. `view` is the settings record the curves
+// belong to (null: the working block's), which the denoiser keeps apart.
+bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string& curvePath, PresetCurves curves,
+                              const OfflineSpectralSettings* view = nullptr);
 // Reads at most three blocks of N/2 floats of the companion into the curves
-// (a short file fills what it holds). False when it does not open.
-bool ReadSpectralFilterCurves(const std::string& curvePath, PresetCurves curves);
+// (a short file fills what it holds), sized and chosen by `view` as above.
+// False when it does not open.
+bool ReadSpectralFilterCurves(const std::string& curvePath, PresetCurves curves,
+                              const OfflineSpectralSettings* view = nullptr);
 
 // The companion a settings path reads: ".frf" with "x" appended, else the
 // extension replaced by "ffx". Writing always takes "ffx".

@@ -6,6 +6,7 @@
 // their additions; damaged ones refused) and played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -567,6 +568,86 @@ TEST_F(NoisePrintCut, ADamagedFolderSampleIsRefusedWithAMessageAndThePrintInUseS
     left = b.GetBuffer(11, 0, &count);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), left)) << damaged;
     EXPECT_EQ(bridge.Questions().size(), asked + 1) << damaged;
+  }
+  rx::platform::SetUserBridge(previous);
+}
+
+// Wave files of the folder whose header does not fit their bytes: a data
+// chunk cut short or claiming far more than the file holds, a format
+// without channels or with a frame size that does not match, a format
+// chunk larger than the file. Each is refused with one message (the
+// loader's for a format it cannot read, the companion's for samples that
+// are not there), and the print in use stays as it was.
+std::string WaveBytes(uint16_t channels, uint16_t blockAlign, uint32_t fmtSize, uint32_t dataSize, size_t dataBytes) {
+  std::string out;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(static_cast<char>(v));
+    out.push_back(static_cast<char>(v >> 8));
+  };
+  out += "RIFF";
+  u32(static_cast<uint32_t>(36 + dataBytes));
+  out += "WAVEfmt ";
+  u32(fmtSize);
+  u16(1);  // PCM
+  u16(channels);
+  u32(44100);
+  u32(44100u * blockAlign);
+  u16(blockAlign);
+  u16(16);
+  out += "data";
+  u32(dataSize);
+  uint32_t seed = 5;
+  for (size_t i = 0; i + 1 < dataBytes; i += 2) {
+    seed = seed * 1664525u + 1013904223u;
+    u16(static_cast<uint16_t>(static_cast<int16_t>((seed >> 16) % 601) - 300));
+  }
+  return out;
+}
+
+TEST_F(NoisePrintCut, AFolderSampleWhoseHeaderDoesNotFitItsBytesIsRefusedWithTheMessage) {
+  struct Case {
+    const char* name;
+    uint16_t channels, blockAlign;
+    uint32_t fmtSize, dataSize;
+    size_t dataBytes;
+    bool loaderRefuses;
+  } cases[] = {
+      {"CutShort", 1, 2, 16, 40000, 4000, false},
+      {"HugeCount", 1, 2, 16, 0xFFFFFFF0u, 4000, false},
+      {"NoChannels", 0, 2, 16, 4000, 4000, true},
+      {"FrameSizeWrong", 1, 3, 16, 4000, 4000, true},
+      {"HugeFormat", 1, 2, 0x7FFFFFF0u, 4000, 4000, true},
+  };
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) {
+    const std::string bytes = WaveBytes(c.channels, c.blockAlign, c.fmtSize, c.dataSize, c.dataBytes);
+    std::ofstream(folder + c.name + ".wav", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  Companion().BuildNoisePrintList(Denoiser().NoisePrintName());
+  CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string inUse = Denoiser().NoisePrintName();
+    int32_t count = 0;
+    const float* left = b.GetBuffer(11, 0, &count);
+    const std::vector<float> before(left, left + count);
+    const size_t asked = bridge.Questions().size();
+    Denoiser().SelectNoisePrint(-1, c.name, 0);
+    left = b.GetBuffer(11, 0, &count);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(Denoiser().NoisePrintName(), inUse);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), left));
+    ASSERT_EQ(bridge.Questions().size(), asked + 1);
+    const char* message = c.loaderRefuses ? "The file cannot be loaded" : kDamagedNoisePrintFileText;
+    EXPECT_NE(bridge.Questions().back().text.find(message), std::string::npos) << bridge.Questions().back().text;
   }
   rx::platform::SetUserBridge(previous);
 }

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effects/dsp/rack_displays.h"
 #include "effects/dsp/real_fft_holders.h"
+#include "engine/services/edit_presetmenu.h"
 #include "guikit/framework/skin_data.h"
+#include "platform/base/files.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -123,6 +126,20 @@ void SD_Freehand::ShowFrequency(double from, double to) {
 }
 
 bool SD_Freehand::LoadColorTable(const std::string& name) {
+  // The user's palette file first, "scp" before "pal"; the built-in ramps
+  // stand for the files of the built-in schemes.
+  if (rx::IsBarePresetName(name))
+    for (const char* extension : {".scp", ".pal"}) {
+      uint32_t table[kColourMapEntries];
+      const std::string path = rx::GetPresetFolder("") + name + extension;
+      if (!rx::platform::FileExists(path) || !ReadColourMapFile(path.c_str(), table)) continue;
+      for (int i = 0; i < 256; ++i)  // 0x00BBGGRR in the file's table
+        palette_[i] = Bgr(static_cast<uint8_t>(table[i]), static_cast<uint8_t>(table[i] >> 8),
+                          static_cast<uint8_t>(table[i] >> 16));
+      colorName_ = name;
+      Redraw();
+      return true;
+    }
   std::vector<Stop> stops;
   const bool known = NamedRamp(name, &stops);
   if (!known) stops = {{0, 0, 0, 0}, {1, 255, 255, 255}};

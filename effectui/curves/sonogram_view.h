@@ -59,10 +59,13 @@ class SD_Freehand : public CStatic {
   [[nodiscard]] double FreqTo() const { return freqTo_; }
   [[nodiscard]] double FreqMax() const { return freqMax_; }
 
-  // Named colour tables ("Jet5", "Jet8", "Jet9", "Spring", "Speech"); an
-  // unknown name gives a grey ramp and false.
+  // The palette file "<name>.scp", else "<name>.pal", of the preset folder
+  // (lines "%d %d %d"); without one the built-in tables ("Jet5", "Jet8",
+  // "Jet9", "Spring", "Speech"); else a grey ramp and false.
   bool LoadColorTable(const std::string& name);
   [[nodiscard]] const std::string& ColorTable() const { return colorName_; }
+  // Entry i of the table, 0x00RRGGBB.
+  [[nodiscard]] uint32_t PaletteEntry(int i) const { return palette_[i & 255]; }
   void SetBrightness(float b) { brightness_ = b; Redraw(); }
   void SetContrast(float c) { contrast_ = c; Redraw(); }
   [[nodiscard]] float Brightness() const { return brightness_; }

@@ -121,7 +121,7 @@ BOOL CFFTFILTERSUBCLASSNR_GL::OnInitDialog() {
 
 void CFFTFILTERSUBCLASSNR_GL::Show() {
   showing_ = true;
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   for (const auto& [id, v] : {std::pair<int, int>{kThreshold, s.Threshold}, {kMaxRange, s.Max_Range},
                               {kMinRange, s.Min_Range}, {kFramesEdit, s.Anal_Frames}, {kHopEdit, s.Analyse_Precision}})
     if (CWnd* w = GetDlgItem(id)) w->SetWindowText(std::to_string(v).c_str());
@@ -179,10 +179,10 @@ LRESULT CFFTFILTERSUBCLASSNR_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lPar
     return 0;
   }
   if (msg != WM_COMMAND) return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
-  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   auto changed = [&](bool reanalyse) {
-    ApplyOfflineZoomLevel(OfflineDenoiserZoom());
+    ZoomLevelToZoomx();
     if (changed_) changed_(reanalyse);
     return 0;
   };
@@ -209,10 +209,8 @@ LRESULT CFFTFILTERSUBCLASSNR_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lPar
     if (id == kFftSize || id == kFrames) {
       if (id == kFrames) s.Anal_Frames = static_cast<int16_t>(at + 1);
       if (id == kFftSize) OfflineDenoiserView().fftSizeIndex = static_cast<int16_t>(at);
-      // The view's N never outgrows the curve arrays: they follow it, and
-      // the run with them.
       s.Resolution = 1024 << OfflineDenoiserView().fftSizeIndex;
-      (void)AllocOfflineSpectralBuffers();
+      FitOfflineCurvesToView();
       return changed(true);
     }
     return 0;

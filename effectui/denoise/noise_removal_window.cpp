@@ -27,6 +27,7 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/project/tempprojects.h"
@@ -181,7 +182,7 @@ void CDSP1_GL::OnViewChanged(bool reanalyse) {
 }
 
 void CDSP1_GL::RefreshViewRadios() {
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   Check(kModeFilter, s.Mode == 1);
   Check(kModeStart, s.Mode == 2);
   Check(kModeEnd, s.Mode == 3);
@@ -219,11 +220,16 @@ std::string CDSP1_GL::Text(int id) const {
 BOOL CDSP1_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
   OfflineDenoiserViewState& v = OfflineDenoiserView();
+  // Cancel gives the run's settings back as they were; the filter and the
+  // dehisser share them.
+  runSettingsBefore_ = OfflineSettings();
   if (v.firstOpenPending) SetOfflineDenoiserFirstOpenValues();
-  // The working block takes the denoiser's view for the time it is open.
-  OfflineSpectralSettings& s = OfflineSettings();
-  s = OfflineViewSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   s.Mode = 1;
+  // The run, its test and its preview take N and Precision from the run's
+  // settings: they must be the ones this dialog shows.
+  if (IsOfflineFftSize(s.Resolution)) OfflineSettings().Resolution = s.Resolution;
+  SetDenoisePrecision(s.Filter_Precision);
   OfflineBuffers().fresh = 1;
   // Values no setting can have: the first preview runs and the noise
   // sample is analysed again.
@@ -242,10 +248,16 @@ BOOL CDSP1_GL::OnInitDialog() {
   (void)AllocNoiseSpectra(s.Resolution);
   (void)AllocOfflineSpectralBuffers();
   UpdateNoiseScale();
+  {
+    // Room for the graph, its legend rows and the listening buttons.
+    RECT w;
+    GetWindowRect(&w);
+    if (w.bottom - w.top < 446) SetWindowPos(nullptr, 0, 0, w.right - w.left, 446, SWP_NOMOVE | SWP_NOZORDER);
+  }
   if (rx::ProjektInfo* old = rx::GetPreviewProjekt()) {
     rx::CloseProjektAndFiles(old);
     if (rx::GetPreviewProjekt() != nullptr) {
-      (void)rx::ShowMessageText("Old Clip cannot be closed!", 0x10);
+      (void)rx::ShowMessageText(RestorationText(21398, "Old Clip cannot be closed!").c_str(), 0x10);
       return r;
     }
   }
@@ -312,6 +324,7 @@ void CDSP1_GL::OnShowing() {
   }
   RefreshNoiseSampleChoice();
   SyncControls();
+  rx::SetEffectDialogCaption(GetSafeHwnd(), 1, -1, nullptr);
 }
 
 std::string CDSP1_GL::ChosenNoiseName() const {
@@ -357,7 +370,7 @@ void CDSP1_GL::RefreshFaders() {
 
 void CDSP1_GL::SyncControls() {
   syncing_ = true;
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   const OfflineDenoiserViewState& v = OfflineDenoiserView();
   OfflineDenoiseParams& p = OfflineDenoise();
   const DenoiseDynamics& d = OfflineDenoiseDynamics();
@@ -416,9 +429,8 @@ void CDSP1_GL::RepaintGraph() {
   if (area != nullptr && area->IsWindowVisible()) area->ShowWindow(SW_HIDE);  // the graph paints in its place
   OfflineDenoiserGraphState& g = OfflineDenoiserGraph();
   const GraphRect& r = g.graph.layout.workingRect;
-  graphPainted_ = PaintOfflineDenoiserGraph(r.left, r.right, GetSafeHwnd(), OfflineSettings().Resolution, 5000.0f, 1)
-                      .painted ||
-                  graphPainted_;
+  const int32_t n = OfflineViewSettings().Resolution;
+  graphPainted_ = PaintOfflineDenoiserGraph(r.left, r.right, GetSafeHwnd(), n, 5000.0f, 1).painted || graphPainted_;
 }
 
 void CDSP1_GL::OnFader(HWND from) {
@@ -450,7 +462,7 @@ void CDSP1_GL::OnFader(HWND from) {
 }
 
 void CDSP1_GL::SetViewScrollBars() {
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   auto pos = [&](int id, int value) {
     if (CWnd* b = GetDlgItem(id)) b->SendMessage(SBM_SETPOS, static_cast<WPARAM>(value), TRUE);
   };
@@ -478,7 +490,7 @@ bool CDSP1_GL::OnViewScroll(HWND from, unsigned code, int thumb) {
   }
   pos = std::clamp(pos, 0, hi);
   b->SendMessage(SBM_SETPOS, static_cast<WPARAM>(pos), TRUE);
-  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   // The bars stand inverted: the top is the largest value.
   if (id == kZoomyBar) s.Zoomy = static_cast<int16_t>(1000 - pos);
   if (id == kZoomyFilterBar) s.Zoomy_Filter = static_cast<float>(1000 - pos);
@@ -531,7 +543,7 @@ void CDSP1_GL::Preview() {
   const OfflineDenoiseParams& p = OfflineDenoise();
   const DenoiseDynamics& d = OfflineDenoiseDynamics();
   const DenoiseRunSnapshot& last = LastDenoiseRun();
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineSettings();  // the run that made the preview
   const bool same = last.taken && last.strength == p.strength && last.precision == s.Filter_Precision &&
                     last.strengthFine == p.strengthFine && last.resolution == p.resolution &&
                     last.dynamics.attack == d.attack && last.dynamics.release == d.release &&
@@ -614,20 +626,19 @@ void CDSP1_GL::OnOk() {
   if (CWnd* copy = GetDlgItem(kMakeCopy)) makeCopy_ = copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
   OfflineBuffers().pendingRun = 1;  // the processing releases the curves after its run
   NoiseReanalysisNeeded();
-  OfflineViewSettings() = OfflineSettings();
   EndDialog(IDOK);
 }
 
 void CDSP1_GL::OnCancel() {
   if (testPlaying_ && !StopTest()) return;
   subDialog_.reset();
-  OfflineViewSettings() = OfflineSettings();
+  OfflineSettings() = runSettingsBefore_;
   ReleaseAll();
   EndDialog(IDCANCEL);
 }
 
 bool CDSP1_GL::OnCommandId(int id, int code) {
-  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   OfflineDenoiseParams& p = OfflineDenoise();
   OfflineDenoiserViewState& v = OfflineDenoiserView();
   auto refresh = [&] {
@@ -661,7 +672,7 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
   };
   OfflineZoomState& z = OfflineDenoiserZoom();
   auto zoom = [&](bool max) {
-    if (max) ApplyOfflineZoomLevel(z);
+    if (max) ZoomLevelToZoomx();
     ApplyOfflineDenoiserDrawing();
     KeepOfflineDenoiserAnchor();
     SetViewScrollBars();
@@ -730,12 +741,12 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
     case kFreqLin:
       s.Freq_lin_vs_log = 1;
       s.Notes_vs_kHz = 1;
-      ApplyOfflineZoomLevel(z);
+      ZoomLevelToZoomx();
       return refresh();
     case kFreqLog:
       s.Freq_lin_vs_log = 2;
       if (v.notesChosen) s.Notes_vs_kHz = 2;
-      ApplyOfflineZoomLevel(z);
+      ZoomLevelToZoomx();
       return refresh();
     case kModeFilter:
     case kModeStart:

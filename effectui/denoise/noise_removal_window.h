@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "effects/dsp/offline_fft_buffers.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
 
@@ -108,6 +109,8 @@ class CDSP1_GL : public rx::CBeautyDialog {
   bool graphPainted_ = false;
   bool wholeSampleUsed_ = false;
   int previewRuns_ = 0, previewReplays_ = 0;
+  // The run's settings at the opening, for Cancel.
+  OfflineSpectralSettings runSettingsBefore_;
   std::unique_ptr<CFFTFILTERSUBCLASSNR_GL> subDialog_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 #include "effects/enhancers/fft_designer_effect.h"
@@ -18,6 +19,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/services/edit_markers.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
@@ -86,11 +88,10 @@ bool NoTranslucency() { return (rx::GetTransportSettings().flags6 & 0x20000000u)
 constexpr const char* kCalcModes[] = {"Crossfade", "Crossfade (Hard)", "Gap", "Damping", "Fade in", "Fade out"};
 constexpr int kToolIds[8] = {I::kToolSelect, I::kToolDraw, 4251, 4252, 4253, 4344, I::kToolZoom, I::kToolNavigate};
 
-std::string PresetFolder() {
-  std::string folder = rx::platform::ProgramFolder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + "fx-preset/";
-}
+// The program's preset folder, where the user keeps the other presets and
+// the palette files the schemes name (the executable's folder may not be
+// writable).
+std::string PresetFolder() { return rx::GetPresetFolder(""); }
 
 }  // namespace
 
@@ -281,7 +282,9 @@ std::vector<DisplayScheme> CDSP16::LoadDisplaySchemes(const std::string& folder)
       if (text.empty()) return def;
       char* end = nullptr;
       const double v = std::strtod(text.c_str(), &end);
-      return end != text.c_str() && std::isfinite(v) ? v : def;
+      // The values are kept as floats: one beyond a float's range would
+      // become infinite there.
+      return end != text.c_str() && std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max() ? v : def;
     };
     s.colorFile = rx::platform::GetProfileString(path, "SpectralClean", "ColorFile", s.colorFile).substr(0, 99);
     s.brightness = static_cast<float>(number("Brightness", s.brightness));

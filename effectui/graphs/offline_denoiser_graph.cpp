@@ -21,7 +21,7 @@ namespace {
 constexpr int kGraphControl = 507;
 
 void CopyView(SpectrumViewSettings* v) {
-  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
   v->Resolution = s.Resolution;
   v->Drawmode = s.Drawmode;
   v->Freq_lin_vs_log = s.Freq_lin_vs_log;
@@ -49,6 +49,8 @@ OfflineZoomState& OfflineDenoiserZoom() {
   static OfflineZoomState z;
   return z;
 }
+
+void ZoomLevelToZoomx() { ApplyOfflineZoomLevel(OfflineDenoiserZoom(), OfflineViewSettings()); }
 
 void InitOfflineDenoiserGraph(HWND dialog, int32_t sampleRate) {
   OfflineDenoiserGraphState& st = OfflineDenoiserGraph();
@@ -107,7 +109,7 @@ void ComputeOfflineDenoiserMapping() {
   g.denoiserMax = v.spektrMax;
   g.ComputeDenoiserMapping();
   // The axes read the filter view and its level range: the same values.
-  OfflineSettings().Zoomx = g.denoiserView.Zoomx;
+  OfflineViewSettings().Zoomx = g.denoiserView.Zoomx;
   g.filterView = g.denoiserView;
   g.spektrMin = v.spektrMin;
   g.spektrMax = v.spektrMax;
@@ -126,7 +128,7 @@ void ClearOfflineDenoiserDrawing() {
 }
 
 void KeepOfflineDenoiserAnchor() {
-  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralSettings& s = OfflineViewSettings();
   const float anchor = OfflineDenoiserGraph().graph.mapping.anchorBin;
   const float above = s.Freq_lin_vs_log == 2 ? 1.0f : 0.0f;
   s.Scrollx = s.Zoomx != 0 && anchor > above ? 1000.0f : 0.0f;

@@ -21,6 +21,9 @@ struct OfflineDenoiserGraphState {
 OfflineDenoiserGraphState& OfflineDenoiserGraph();
 // The denoiser view's own zoom level and All/Max toggle.
 OfflineZoomState& OfflineDenoiserZoom();
+// That level into the view's Zoomx (ApplyOfflineZoomLevel on the view's
+// own settings).
+void ZoomLevelToZoomx();
 
 // The rectangle of the dialog's control 507 (all zero without one), the
 // colours and counts, the drawing objects; puts the offline run back into

@@ -31,8 +31,9 @@ void OfflineZoomToggle(OfflineZoomState* z, float to) {
   }
 }
 
-void ApplyOfflineZoomLevel(const OfflineZoomState& z) {
-  OfflineSpectralSettings& s = OfflineSettings();
+void ApplyOfflineZoomLevel(const OfflineZoomState& z) { ApplyOfflineZoomLevel(z, OfflineSettings()); }
+
+void ApplyOfflineZoomLevel(const OfflineZoomState& z, OfflineSpectralSettings& s) {
   const float level = std::clamp(z.level, 0.0f, 1000.0f);
   double zoom = s.Zoomx;
   if (s.Freq_lin_vs_log == 1) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effects/dsp/denoise_pass.h"
@@ -251,10 +252,12 @@ TEST_F(OfflineDenoiser, TheFilterWindowKeepsItsOwnViewBesideTheDenoisers) {
     const Shown filter = filterWindow(true);
     EXPECT_TRUE(filter.bars);
     EXPECT_TRUE(filter.freqLog);
+    const int32_t filterResolution = OfflineSettings().Resolution;
     const Shown denoiser = denoiserWindow(true, closeWith);
     EXPECT_FALSE(denoiser.bars);
     EXPECT_FALSE(denoiser.freqLog);
-    EXPECT_EQ(OfflineSettings().Resolution, 8192);
+    // The run takes the denoiser's N after OK; Cancel gives the filter's back.
+    EXPECT_EQ(OfflineSettings().Resolution, closeWith == IDOK ? 8192 : filterResolution);
     EXPECT_EQ(OfflineSettings().Filter_Precision, OfflineViewSettings().Filter_Precision);
     const Shown filterAgain = filterWindow(false);
     EXPECT_TRUE(filterAgain.bars);
@@ -410,7 +413,9 @@ TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.context);
     bool copy = !c.shown, options = !c.shown, crossfade = true;
+    char caption[128] = {};
     Drive([&](HWND dlg) {
+      GetWindowText(dlg, caption, sizeof caption);
       copy = IsWindowVisible(GetDlgItem(dlg, D::kMakeCopy));
       options = IsWindowVisible(GetDlgItem(dlg, D::kOptions));
       crossfade = IsWindowVisible(GetDlgItem(dlg, D::kCrossfade));
@@ -420,6 +425,8 @@ TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
     EXPECT_EQ(copy, c.shown);
     EXPECT_EQ(options, c.shown);
     EXPECT_FALSE(crossfade);
+    // Both openings name the destructive processing, the batch page's too.
+    EXPECT_STREQ(caption, "Noise Reduction - destructive");
   }
 }
 
@@ -518,7 +525,7 @@ TEST_F(OfflineDenoiser, AZoomStepKeepsTheAnchorInScrollxAndTheBar) {
       OfflineDenoiserZoom().level = 5.0f;
       OfflineDenoiserGraph().graph.mapping.anchorBin = c.anchor;
       SendMessage(dlg, WM_COMMAND, c.zoom, 0);
-      seen.emplace_back(OfflineSettings().Scrollx, GetScrollPos(bar, SB_CTL));
+      seen.emplace_back(OfflineViewSettings().Scrollx, GetScrollPos(bar, SB_CTL));
     }
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
@@ -669,10 +676,10 @@ TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUp
     SendMessage(pane, WM_COMMAND, MAKEWPARAM(S::kMaxRange, EN_CHANGE), 0);
     bridge_->bridge.QueueFileDialogAnswer({eff});
     SendMessage(pane, WM_COMMAND, S::kSave, 0);
-    OfflineSettings().Max_Range = 0;
+    OfflineViewSettings().Max_Range = 0;
     bridge_->bridge.QueueFileDialogAnswer({eff});
     SendMessage(pane, WM_COMMAND, S::kLoad, 0);
-    seen.maxRangeLoaded = OfflineSettings().Max_Range;
+    seen.maxRangeLoaded = OfflineViewSettings().Max_Range;
     SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
     ui::testing::Pump();
     seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
@@ -787,7 +794,7 @@ TEST_F(OfflineDenoiser, TheViewScrollBarsStandInverted) {
     for (const Case& c : cases) {
       HWND bar = GetDlgItem(dlg, c.id);
       SendMessage(dlg, c.message, MAKEWPARAM(SB_THUMBPOSITION, c.thumb), reinterpret_cast<LPARAM>(bar));
-      after.push_back(OfflineSettings());
+      after.push_back(OfflineViewSettings());
     }
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
@@ -837,9 +844,11 @@ TEST_F(OfflineDenoiser, TheViewSpectrumCountsWholeFramesAndRepeatsAShortPart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OfflineSettings() = OfflineSpectralSettings{};
-    OfflineSettings().Resolution = n;
-    OfflineSettings().Channels = 1;
-    OfflineSettings().Analyse_Precision = 0;
+    OfflineSettings().Resolution = n;  // the curves are made for the run's N
+    OfflineViewSettings() = OfflineSpectralSettings{};
+    OfflineViewSettings().Resolution = n;
+    OfflineViewSettings().Channels = 1;
+    OfflineViewSettings().Analyse_Precision = 0;
     ASSERT_TRUE(AllocOfflineSpectralBuffers());
     std::fill(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2, 0.0f);
     std::vector<float> v(static_cast<size_t>(c.samples));
@@ -859,12 +868,14 @@ TEST_F(OfflineDenoiser, TheViewSpectrumCountsWholeFramesAndRepeatsAShortPart) {
 TEST_F(OfflineDenoiser, ViewSetUpKeepsIntegerPartsAndReadsCurvesByEditMode) {
   OfflineSettings() = OfflineSpectralSettings{};
   OfflineSettings().Resolution = 2048;
+  OfflineViewSettings() = OfflineSpectralSettings{};
+  OfflineViewSettings().Resolution = 2048;
   ASSERT_TRUE(AllocOfflineSpectralBuffers());
   OfflineSpectralBuffers& b = OfflineBuffers();
   for (int16_t edit : {2, 3}) {
     SCOPED_TRACE(edit);
-    OfflineSettings().Edit_Mode = edit;
-    OfflineSettings().Zoomy_Filter = 123.7f;
+    OfflineViewSettings().Edit_Mode = edit;
+    OfflineViewSettings().Zoomy_Filter = 123.7f;
     OfflineDenoiserView().spektrMax = 5000.5f;
     for (int i = 0; i < 1024; ++i) {
       b.inStatic[i] = 10.0f;
@@ -876,12 +887,12 @@ TEST_F(OfflineDenoiser, ViewSetUpKeepsIntegerPartsAndReadsCurvesByEditMode) {
     EXPECT_EQ(std::filesystem::file_size(path + "x"), 3u * 1024 * 4);
     EXPECT_EQ(rx::platform::GetProfileString(path, "Spektral-Filter-Parameter", "Zoomy_Filter", ""), "123");
     EXPECT_EQ(rx::platform::GetProfileString(path, "Spektral-Filter-Parameter", "Vol", "none"), "none");
-    OfflineSettings().Zoomy_Filter = 0.0f;
+    OfflineViewSettings().Zoomy_Filter = 0.0f;
     OfflineDenoiserView().spektrMax = 0.0f;
     std::fill(b.filterStatic, b.filterStatic + 1024, 1.0f);
     std::fill(b.outStatic, b.outStatic + 1024, 1.0f);
     ASSERT_TRUE(LoadOfflineViewSetup(path));
-    EXPECT_EQ(OfflineSettings().Zoomy_Filter, 123.0f);
+    EXPECT_EQ(OfflineViewSettings().Zoomy_Filter, 123.0f);
     EXPECT_NEAR(OfflineDenoiserView().spektrMax, 5000.5f, 1e-3f);
     // Mode 2 files hold the filters (outputs follow), mode 3 the outputs
     // (filters follow).
@@ -898,11 +909,14 @@ class OfflineDenoiserGraphPaint : public ::testing::Test {
   void SetUp() override {
     OfflineSettings() = OfflineSpectralSettings{};
     OfflineSettings().Resolution = 2048;
-    OfflineSettings().Number_Figures = 2;  // In and Out
-    OfflineSettings().Edit_Mode = 3;
-    OfflineSettings().Freq_lin_vs_log = 1;
-    OfflineSettings().dB_lin_vs_log = 2;
-    OfflineSettings().Mode = 1;
+    OfflineSpectralSettings& s = OfflineViewSettings();
+    s = OfflineSpectralSettings{};
+    s.Resolution = 2048;
+    s.Number_Figures = 2;  // In and Out
+    s.Edit_Mode = 3;
+    s.Freq_lin_vs_log = 1;
+    s.dB_lin_vs_log = 2;
+    s.Mode = 1;
     OfflineBuffers() = OfflineSpectralBuffers{};
     ASSERT_TRUE(AllocOfflineSpectralBuffers());
     InitOfflineDenoiserGraph(nullptr, 44100);
@@ -960,7 +974,7 @@ TEST_F(OfflineDenoiserGraphPaint, NoiseScaleDecidesTheOrderAndTheLegendRows) {
 
 TEST_F(OfflineDenoiserGraphPaint, AZeroValueIsDrawnAtOneAndStaysZero) {
   OfflineSpectralBuffers& b = OfflineBuffers();
-  OfflineSettings().Edit_Mode = 1;  // the analysis curve alone
+  OfflineViewSettings().Edit_Mode = 1;  // the analysis curve alone
   OfflineDenoiserView().spektrMin = 0.01f;
   OfflineDenoise().noiseScale = 0.5f;
   auto paint = [&](float value) {
@@ -985,3 +999,97 @@ TEST_F(OfflineDenoiserGraphPaint, AZeroValueIsDrawnAtOneAndStaysZero) {
 }
 
 }  // namespace
+
+// The run's settings belong to the offline FFT filter and dehisser as well:
+// the denoiser window works in its own view record, hands the run only N and
+// Precision, and Cancel leaves the run's record exactly as it found it.
+bool SameRunSettings(const OfflineSpectralSettings& a, const OfflineSpectralSettings& b) {
+  auto fields = [](const OfflineSpectralSettings& s) {
+    return std::make_tuple(s.Resolution, s.Analyse_Precision, s.Drawmode, s.Freq_lin_vs_log, s.dB_lin_vs_log,
+                           s.Scrollx, s.Scrolly, s.Zoomy_Filter, s.Zoomx, s.Zoomy, s.Notes_vs_kHz, s.Threshold,
+                           s.Edit_Mode, s.Max_Range, s.Min_Range, s.Channels, s.Gitter, s.Number_Figures,
+                           s.Filter_Precision, s.Analyse_Accuracy, s.Anal_Frames, s.Mode, s.Morph_Mode, s.Vol,
+                           s.absorption, s.mix, s.bypassDehiss, s.bypassFilter, s.inverse, s.smoothIfPossible,
+                           s.range, s.levelFigure);
+  };
+  return fields(a) == fields(b);
+}
+
+TEST_F(OfflineDenoiserListening, TheWindowEditsItsOwnViewAndHandsTheRunOnlyItsSizeAndPrecision) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  // A state of the filter's that differs from the denoiser's in every
+  // field the window's controls reach.
+  OfflineSpectralSettings filter;
+  filter.Resolution = 2048;
+  filter.Filter_Precision = 8;
+  filter.Drawmode = 2;
+  filter.Freq_lin_vs_log = 2;
+  filter.Edit_Mode = 2;
+  filter.Zoomy = 600;
+  filter.Zoomy_Filter = 500.0f;
+  filter.Scrollx = 3.0f;
+  filter.Max_Range = 30;
+  filter.Vol = -6.0f;
+  struct Seen {
+    int32_t previewN = 0, previewPrecision = 0;
+    int16_t viewDrawmode = 0, viewZoomy = 0, viewMaxRange = 0;
+  };
+  auto open = [&](int closeWith, bool change) {
+    Seen seen;
+    Drive([&](HWND dlg) {
+      if (change) {
+        SendMessage(GetDlgItem(dlg, D::kLines), BM_CLICK, 0, 0);
+        SendMessage(GetDlgItem(dlg, D::kFreqLin), BM_CLICK, 0, 0);
+        SendMessage(GetDlgItem(dlg, D::kEditSpectral), BM_CLICK, 0, 0);
+        SendMessage(GetDlgItem(dlg, D::kResHigh), BM_CLICK, 0, 0);
+        SendMessage(GetDlgItem(dlg, D::kPrecHigh), BM_CLICK, 0, 0);
+        HWND zoomy = GetDlgItem(dlg, D::kZoomyBar);
+        SendMessage(dlg, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 300), reinterpret_cast<LPARAM>(zoomy));
+        SendMessage(dlg, WM_COMMAND, D::kSubDialog, 0);
+        HWND pane = static_cast<D*>(CWnd::FromHandle(dlg))->subDialog()->GetSafeHwnd();
+        SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASSNR_GL::kMaxRange), "12");
+        SendMessage(pane, WM_COMMAND, MAKEWPARAM(CFFTFILTERSUBCLASSNR_GL::kMaxRange, EN_CHANGE), 0);
+        SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+        ui::testing::Pump();
+      }
+      // The preview is an offline run: what it ran with is what the
+      // destructive run after OK would take.
+      LastDenoiseRun() = DenoiseRunSnapshot{};
+      SendMessage(dlg, WM_COMMAND, D::kPreview, 0);
+      (void)StopPlayback(0x1);
+      seen.previewN = LastDenoiseRun().fftSize;
+      seen.previewPrecision = LastDenoiseRun().precision;
+      seen.viewDrawmode = OfflineViewSettings().Drawmode;
+      seen.viewZoomy = OfflineViewSettings().Zoomy;
+      seen.viewMaxRange = OfflineViewSettings().Max_Range;
+      SendMessage(dlg, WM_COMMAND, closeWith, 0);
+    });
+    (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+    return seen;
+  };
+
+  OfflineSettings() = filter;
+  const Seen cancelled = open(IDCANCEL, true);
+  EXPECT_EQ(cancelled.previewN, 8192);
+  EXPECT_EQ(cancelled.previewPrecision, 4);
+  EXPECT_EQ(cancelled.viewDrawmode, 1);
+  EXPECT_EQ(cancelled.viewZoomy, 700);
+  EXPECT_EQ(cancelled.viewMaxRange, 12);
+  EXPECT_TRUE(SameRunSettings(OfflineSettings(), filter));
+  // The window's own values stay for its next opening, and the run takes
+  // the N and Precision it shows, though Cancel gave the filter's back.
+  const Seen reopened = open(IDCANCEL, false);
+  EXPECT_EQ(reopened.previewN, 8192);
+  EXPECT_EQ(reopened.previewPrecision, 4);
+  EXPECT_EQ(reopened.viewMaxRange, 12);
+  EXPECT_TRUE(SameRunSettings(OfflineSettings(), filter));
+
+  OfflineSettings() = filter;
+  (void)open(IDOK, true);
+  OfflineSpectralSettings expected = filter;
+  expected.Resolution = 8192;
+  expected.Filter_Precision = 4;
+  EXPECT_TRUE(SameRunSettings(OfflineSettings(), expected));
+  EXPECT_EQ(UndoRangeStep(w), 1);
+}

@@ -16,6 +16,7 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
 #include "engine/edit/edit_notify.h"
@@ -1092,11 +1093,13 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   } const cases[] = {
       {"a.scv", "[Other]\nX=1\n", "Jet9", 1024},
       {"b.scv", "[SpectralClean]\nColorFile=Jet5\nFftSize=2048\nBrightness=3.5\n", "Jet5", 2048},
+      // Beyond what a float holds: the defaults, never an infinite level.
+      {"c.scv", "[SpectralClean]\nBrightness=1e300\nContrast=-1e39\n", "Jet9", 1024},
   };
   for (const Case& c : cases) std::ofstream(folder + c.file) << c.text;
   s = CDSP16::LoadDisplaySchemes(folder);
-  ASSERT_EQ(s.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(s.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].file);
     EXPECT_EQ(s[i].name, std::string(cases[i].file).substr(0, 1));
     EXPECT_EQ(s[i].colorFile, cases[i].color);
@@ -1104,6 +1107,50 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   }
   EXPECT_FLOAT_EQ(s[0].brightness, 4.0f);
   EXPECT_FLOAT_EQ(s[1].brightness, 3.5f);
+  EXPECT_FLOAT_EQ(s[2].brightness, 4.0f);
+  EXPECT_FLOAT_EQ(s[2].contrast, 100.0f);
+}
+
+// The schemes name their palettes: the user's file of the preset folder
+// ("scp" before "pal", one "%d %d %d" line per entry) wins over the
+// built-in table of that name; a name that is no plain file name never
+// reaches outside the folder.
+TEST_F(SpectralCleaning, APaletteFileOfThePresetFolderColoursTheView) {
+  const std::string folder = GetPresetFolder("");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Mine.scp") << "255 0 0\n0 255 0\n0 0 255\n";
+  std::ofstream(folder + "Both.scp") << "1 2 3\n";
+  std::ofstream(folder + "Both.pal") << "9 9 9\n";
+  std::ofstream(folder + "Jet9.pal") << "10 20 30\n";
+  std::ofstream(folder + "Spare.pal") << "200 100 50\n";
+  std::filesystem::create_directories(folder + "sub");
+  std::ofstream(folder + "sub/Deep.scp") << "7 7 7\n";
+  struct Case {
+    const char* name;
+    bool loaded;
+    uint32_t first, second;  // entries 0 and 1, 0x00RRGGBB
+  } const cases[] = {
+      {"Mine", true, 0xFF0000, 0x00FF00},
+      {"Both", true, 0x010203, 0x010101},  // the rest of the table keeps its grey
+      {"Jet9", true, 0x0A141E, 0x010101},
+      {"Spare", true, 0xC86432, 0x010101},
+      {"sub/Deep", false, 0x000000, 0x010101},
+      {"Nothing", false, 0x000000, 0x010101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SD_Freehand view;
+    EXPECT_EQ(view.LoadColorTable(c.name), c.loaded);
+    EXPECT_EQ(view.PaletteEntry(0), c.first);
+    EXPECT_EQ(view.PaletteEntry(1), c.second);
+  }
+  SD_Freehand view;
+  ASSERT_TRUE(view.LoadColorTable("Mine"));
+  EXPECT_EQ(view.PaletteEntry(2), 0x0000FFu);
+  EXPECT_EQ(view.ColorTable(), "Mine");
+  std::filesystem::remove(folder + "Jet9.pal");
+  ASSERT_TRUE(view.LoadColorTable("Jet9"));  // the built-in table again
+  EXPECT_NE(view.PaletteEntry(0), 0x0A141Eu);
 }
 
 }  // namespace
