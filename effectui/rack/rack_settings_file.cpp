@@ -19,6 +19,8 @@
 #include "io/plugins/plugin_chunks.h"
 #include "io/services/plugin_release.h"
 #include "platform/base/files.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "shell/document/popup_commands.h"
@@ -69,6 +71,25 @@ bool AskPath(const ChainFileKind& kind, bool save, std::string* path) {
          !path->empty();
 }
 
+// Every chunk of the tree lies whole inside its list. The chain reader
+// drops a member it cannot read and goes on, so a cut or a wrong size
+// would otherwise load half a chain and lose the plug-ins after the break.
+bool TreeIsWhole(std::string_view data) {
+  RiffReader r(data);
+  RiffChunk c;
+  while (r.Next(&c))
+    if (c.IsList() && !TreeIsWhole(c.data)) return false;
+  return !r.Truncated();
+}
+
+// The user chose a file and gets nothing from it: say so, as the chain and
+// the plug-ins stay as they were.
+void TellNotLoaded(const std::string& path) {
+  const std::string text = "The effect settings could not be loaded from \"" + path +
+                           "\": the file is damaged or holds no effect chain. Nothing was changed.";
+  (void)platform::GetUserBridge().MessageBox(text, "", MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
 const ChainFileKind* FindChainFileKind(int type) {
@@ -93,7 +114,7 @@ bool ReadChainFileBytes(std::string_view bytes, const TAFXStreamInfo* stream, CA
                         std::vector<std::string>* vstChunks) {
   if (chain != nullptr) *chain = nullptr;
   RiffChunk form;
-  if (!projectfile::ParseForm(bytes, "CAUF", &form)) return false;
+  if (!projectfile::ParseForm(bytes, "CAUF", &form) || !TreeIsWhole(form.data)) return false;
   RiffReader r(form.data);
   RiffChunk c;
   CAudioEffect* read = nullptr;
@@ -155,17 +176,26 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
     if (n.empty() || n[0] == '/' || n[0] == '\\' || n.find("..") != std::string::npos) return nullptr;
     path = GetPresetFolder("") + name + "." + kind->extension;
     for (char& ch : path) ch = ch == '\\' ? '/' : ch;
-    if (!platform::ReadWholeFile(path, bytes)) return nullptr;
+    if (!platform::ReadWholeFile(path, bytes)) {
+      TellNotLoaded(path);
+      return nullptr;
+    }
   } else {
     if (!AskPath(*kind, false, &path)) return nullptr;
     if (!platform::ReadWholeFile(path, bytes)) {
       ChangeFileExtension(path, std::string(".") + kind->extension, true);
-      if (!platform::ReadWholeFile(path, bytes)) return nullptr;
+      if (!platform::ReadWholeFile(path, bytes)) {
+        TellNotLoaded(path);
+        return nullptr;
+      }
     }
   }
   CAudioEffect* loaded = nullptr;
   std::vector<std::string> vst;
-  if (!ReadChainFileBytes(bytes, &stream, &loaded, &vst) || loaded == nullptr) return nullptr;
+  if (!ReadChainFileBytes(bytes, &stream, &loaded, &vst) || loaded == nullptr) {
+    TellNotLoaded(path);
+    return nullptr;
+  }
   // Only now, with a chain read, do the scope's plug-ins give way to the
   // file's.
   if (object != nullptr) {

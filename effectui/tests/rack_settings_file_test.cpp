@@ -232,3 +232,94 @@ TEST_F(RackChainFileTest, TheVstSlotsChangeOnlyAfterAGoodRead) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Where every chunk of a RIFF tree begins, lists descended into.
+void ChunkOffsets(const std::string& bytes, size_t begin, size_t end, std::vector<size_t>* out) {
+  for (size_t at = begin; at + 8 <= end;) {
+    out->push_back(at);
+    const uint32_t size = projectfile::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 4);
+    const std::string id = bytes.substr(at, 4);
+    if ((id == "RIFF" || id == "LIST") && size >= 4) ChunkOffsets(bytes, at + 12, std::min<size_t>(end, at + 8 + size), out);
+    at += 8 + size + (size & 1);
+  }
+}
+
+// Every value of a chain, its sub-chains' members included.
+void AllValues(CAudioEffect* e, std::vector<float>* out) {
+  out->push_back(static_cast<float>(e->GetEffectId()));
+  out->push_back(static_cast<float>(e->GetSwitchFlags()));
+  for (int p = 0; p < e->GetParameterCount(); ++p) out->push_back(e->GetParameterValueById(e->GetParameterId(p)));
+  if (auto* chain = dynamic_cast<CAudioEffChain*>(e))
+    for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i) AllValues(m, out);
+}
+
+// A damaged chain file of either family is refused whole: a cut anywhere
+// (with the outer size mended to match) or a chunk size that runs past its
+// list. The chain and the plug-in slots stay as they were and the user is
+// told the file could not be loaded.
+TEST_F(RackChainFileTest, ADamagedFileChangesNothingAndSaysSo) {
+  for (const int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    ProjektInfo* from = Project("from");
+    ProjektInfo* to = Project("to");
+    FlipAll(Master(from));
+    for (int i = 0; CAudioEffect* m = Master(from)->MemberAt(i); ++i)
+      for (int p = 0; p < m->GetParameterCount(); ++p) {
+        float lo = 0, hi = 0, def = 0;
+        const int32_t id = m->GetParameterId(p);
+        if (m->GetParameterRangeById(id, &lo, &hi, &def)) m->SetParameterValueById(id, lo + (hi - lo) * 0.25f, true, true);
+      }
+    const std::vector<std::string> vst = {WholeChunk("vstx", "file")};
+    const std::string good = BuildChainFileBytes(Master(from), &vst, kPluginScopeMaster);
+    ASSERT_GT(good.size(), 100u);
+    std::vector<size_t> offsets;
+    ChunkOffsets(good, 0, good.size(), &offsets);
+    std::vector<std::pair<std::string, std::string>> damaged;
+    const auto put = [](std::string s, size_t at, uint32_t v) {
+      projectfile::PutU32(reinterpret_cast<uint8_t*>(s.data()) + at, v);
+      return s;
+    };
+    // The first few chunks of each id stand for the rest.
+    std::map<std::string, int> seen;
+    for (size_t i = 1; i < offsets.size(); ++i) {
+      const size_t at = offsets[i];
+      if (++seen[good.substr(at, 4)] > 3) continue;
+      const uint32_t size = projectfile::GetU32(reinterpret_cast<const uint8_t*>(good.data()) + at + 4);
+      const std::string where = good.substr(at, 4) + "@" + std::to_string(at);
+      damaged.push_back({"huge size " + where, put(good, at + 4, 0xFFFFFFF0u)});
+      damaged.push_back({"size past its list " + where, put(good, at + 4, size + 9)});
+      std::string cut = good.substr(0, at + 6);
+      damaged.push_back({"cut " + where, put(cut, 4, uint32_t(cut.size() - 8))});
+    }
+    damaged.push_back({"cut, outer size kept", good.substr(0, good.size() / 2)});
+    const std::string folder = Folder(type == 1 ? "DazavuzaVI" : "MasteringFX");
+    fs::create_directories(folder);
+    MasterMixState* m = GetMasterMixState(to, false);
+    const std::vector<std::string> slots = {WholeChunk("vstx", "mine")};
+    for (const auto& [name, bytes] : damaged) {
+      SCOPED_TRACE(name);
+      std::vector<float> before;
+      AllValues(Master(to), &before);
+      const std::string path = folder + "damaged" + (type == 1 ? ".cfx" : ".mfx");
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+      m->pluginChunks = slots;
+      bridge_->bridge.ClearQuestions();
+      Answer(path);
+      (void)LoadAudioFXChainFile(to, nullptr, type, nullptr);
+      std::vector<float> after;
+      AllValues(Master(to), &after);
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(m->pluginChunks, slots);
+      int boxes = 0;
+      for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+      EXPECT_EQ(boxes, 1);
+      if (HasFailure()) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -16,6 +16,14 @@
 
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/rack_module.h"
+#include "effectui/rack/effect_rack.h"
+#include "effects/simple/register_simple_effects.h"
+#include "io/services/project_io.h"
+#include "effects/chains/chain_core.h"
+#include "engine/services/edit_presetmenu.h"
+#include "guikit/legacy/old_fader.h"
 #include "effectui/rack/object_section_controls.h"
 #include "effectui/rack/page_help_texts.h"
 #include "effectui/services/rack_transport.h"
@@ -1034,6 +1042,107 @@ TEST_F(EffectSectionInFrame, TheObjectPageBlinksTheObjectsEditorMarkInItsLane) {
   ShowAudioFXPage(project_, second, 1, 0, -1);
   ut::Pump();
   EXPECT_EQ(marks(), ".#");
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every value of a chain, member by member and into its sub-chains.
+void ChainValuesInto(CAudioEffect* e, std::vector<float>* out) {
+  if (e == nullptr) return;
+  out->push_back(static_cast<float>(e->GetEffectId()));
+  out->push_back(static_cast<float>(e->GetSwitchFlags() & 0x3u));
+  for (int p = 0; p < e->GetParameterCount(); ++p) out->push_back(e->GetParameterValueById(e->GetParameterId(p)));
+  if (auto* chain = dynamic_cast<CAudioEffChain*>(e))
+    for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i) ChainValuesInto(m, out);
+}
+
+std::vector<float> ValuesOf(CAudioEffect* chain, AudioEffectId only = 0) {
+  std::vector<float> out;
+  auto* c = dynamic_cast<CAudioEffChain*>(chain);
+  for (int i = 0; c != nullptr && c->MemberAt(i) != nullptr; ++i)
+    if (only == 0 || c->MemberAt(i)->GetEffectId() == only) ChainValuesInto(c->MemberAt(i), &out);
+  return out;
+}
+
+// A user's session with the effect section: the rack opened from the
+// section's menu commands, every fader and knob of every module moved and
+// kept; the cleaning settings saved as a file and loaded into another
+// project give that project's restoration members the same values.
+TEST_F(EffectSectionInFrame, TheRackTunesTheChainAndItsSettingsTravelToAnotherProject) {
+  // As the program's start does: the rack answers the section's requests.
+  ASSERT_TRUE(ShowEffectRack(0, 0, 0, 0));
+  struct RackOff {
+    ~RackOff() { CloseEffectRack(); }
+  } rackOff;
+  // Every effect of the program, as its start registers them, then a
+  // project whose master chain holds them.
+  RegisterSimpleEffects();
+  NewProjectRequest first = Request("Arrangement 3");
+  ProjektInfo* tuned = SendNewProjectCommand(&first);
+  ASSERT_NE(tuned, nullptr);
+  ASSERT_NE(GetMasterMixState(tuned, true), nullptr);
+  SelectProjectMixState(tuned);
+  ASSERT_NE(Section(0), nullptr);
+  ASSERT_NE(Section(1), nullptr);
+  ASSERT_EQ(GetAudioFXRackState().project, tuned);
+  CAudioEffect* const* holder = effects::GetMasterFxChain(tuned, false);
+  ASSERT_NE(holder, nullptr);
+  // The section's menu opens the rack beside the window, working on the
+  // chain itself: what a user moves is heard and stays after the rack closes.
+  for (const UINT command : {39689u, 39690u}) {
+    SCOPED_TRACE(command);
+    const std::vector<float> before = ValuesOf(*holder);
+    frame_->SendMessage(WM_COMMAND, command, 0);
+    ut::Pump();
+    CAudioFXRack* rack = GetAudioFXRack();
+    ASSERT_NE(rack, nullptr);
+    EXPECT_FALSE(IsAudioFXRackModal());
+    EXPECT_GE(rack->ModuleCount(), 3);
+    for (int at = 0; at < rack->ModuleCount(); ++at) {
+      const auto& first = rack->ModuleAt(at)->FirstIds().ids;
+      const auto& last = rack->ModuleAt(at)->LastIds().ids;
+      for (int position : {0, 240, 37}) {
+        for (int32_t id = first[ControlIdCounters::kFaders]; id < last[ControlIdCounters::kFaders]; ++id)
+          rack->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(id), position);
+        for (int32_t id = first[ControlIdCounters::kKnobs]; id < last[ControlIdCounters::kKnobs]; ++id)
+          rack->SendMessage(1247, static_cast<WPARAM>(id), position);
+      }
+    }
+    ClickControl(rack->FrameButton(CAudioFXRack::kCloseBtn));
+    ut::Pump();
+    EXPECT_EQ(GetAudioFXRack(), nullptr);
+    EXPECT_NE(ValuesOf(*holder), before);
+  }
+
+  // Saved through the section's command, loaded into a second project.
+  const std::string folder = GetPresetFolder("DazavuzaVI");
+  bridge_->bridge.QueueFileDialogAnswer({folder + "session"});
+  frame_->SendMessage(WM_COMMAND, 33774, 0);
+  ASSERT_TRUE(std::filesystem::exists(folder + "session.cfx"));
+  NewProjectRequest r = Request("Arrangement 2");
+  ProjektInfo* other = SendNewProjectCommand(&r);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(GetMasterMixState(other, true), nullptr);
+  // The mixer takes up the new project (its window is not built yet); a
+  // section switch binds the mixer's project.
+  SelectProjectMixState(other);
+  ASSERT_NE(Section(0), nullptr);
+  ASSERT_NE(Section(1), nullptr);
+  ASSERT_EQ(GetAudioFXRackState().project, other);
+  CAudioEffect* const* target = effects::GetMasterFxChain(other, false);
+  ASSERT_NE(target, nullptr);
+  for (const AudioEffectId id : {193, 210, 203, 353}) EXPECT_NE(ValuesOf(*target, id), ValuesOf(*holder, id)) << id;
+  bridge_->bridge.QueueFileDialogAnswer({folder + "session.cfx"});
+  frame_->SendMessage(WM_COMMAND, 33773, 0);
+  for (const AudioEffectId id : {193, 210, 203, 353}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(ValuesOf(*target, id).empty());
+    EXPECT_EQ(ValuesOf(*target, id), ValuesOf(*holder, id));
+  }
 }
 
 }  // namespace
