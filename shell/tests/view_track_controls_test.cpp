@@ -1448,6 +1448,27 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
+// The window that takes the focus makes its arrangement the active one and
+// the mixer's (the effect section follows the mixer's), and back again.
+TEST_F(ViewTrackControlsTest, TheArrangementInFrontBecomesTheActiveAndTheMixersProject) {
+  ProjektInfo* first = Arrangement("front one", 2, 44100, 400000);
+  ProjektInfo* second = Arrangement("front two", 2, 44100, 400000);
+  CVel4View* a = Show(first, 400, 300, 0, 0);
+  CVel4View* b = Show(second, 400, 300, 420, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (CVel4View* v : {a, b, a}) {
+    ProjektInfo* p = v == a ? first : second;
+    SCOPED_TRACE(p->pi_Name);
+    ::SetFocus(nullptr);
+    ut::Pump();
+    ::SetFocus(v->m_hWnd);
+    ut::Pump();
+    EXPECT_EQ(GetActiveProject(), p);
+    EXPECT_EQ(GetMixerProjekt(), p);
+  }
+}
+
 // A project file's snapshots are outside bytes: one naming a section before
 // the start, or tracks the arrangement does not have, restores a view that
 // lies within the project and shows its tracks.

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "shell/dialogs/tooltip.h"
+#include "engine/edit/edit_notify.h"
+#include "effectui/services/rack_page.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
@@ -600,10 +603,23 @@ void CVel4View::EndHeaderDrag(CPoint point) {
 void CVel4View::Activate(bool full) {
   ProjektInfo* p = Projekt();
   if (!IsOpenProject(p)) return;
+  ProjektInfo* previous = GetActiveProject();
+  if (full && GetParentFrame() != nullptr) UpdateProjectCaption(p);
   ProjektInfo* playing = GetPlaybackProject();
   if (playing != nullptr && playing != p) (void)StopPlayback(kStopOtherProject);
+  // The window left behind keeps no tip standing over the new one.
+  if (full && previous != nullptr && previous != p && IsOpenProject(previous)) {
+    if (CToolTip* tip = GetViewToolTip(previous)) tip->Cancel();
+  }
   SetActiveProject(p);
-  (void)full;
+  if (!full) return;
+  // The mixer and the effect section follow the arrangement in front.
+  if (p->pi_Kind == kProjektVirtual) {
+    SelectProjectMixState(p);
+    ShowAudioFXPage(p, nullptr, 0, 1, -1);
+  }
+  NotifyPositionChanged(p, 0, 0, 10);
+  NotifyProjektActivated(p, 17);
 }
 
 void CVel4View::OnSetFocus(CWnd* old) {
