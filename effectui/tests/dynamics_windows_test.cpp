@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/dsp/declip_offline.h"
@@ -23,17 +28,22 @@
 #include "effectui/dynamics/dynamics_window.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/dynamics/transfer_curves.h"
+#include "engine/core/locks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_slots.h"
 #include "engine/playback/track_meters.h"
+#include "engine/services/master_bus.h"
+#include "engine/services/mix_state.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/dialog_colours.h"
 #include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -740,6 +750,176 @@ TEST_F(DynamicsDialogs, TheTrackSlotsOpenTheirDialogsOnTheTracksSettings) {
   EXPECT_FLOAT_EQ(tms->dynamics.Gain, 7.0f);
   EXPECT_EQ(tms->dynamics.Distortion, -40);
   EXPECT_NE(tms->dynamics.distortionTable, nullptr);
+}
+
+// Each dialog's Save writes its keys in their order with their number
+// forms, and a damaged file read back (no numbers, endless or huge values,
+// a cut last line) leaves only values inside the ranges the edits offer,
+// in the dialog and in the slot the mix reads.
+TEST_F(DynamicsDialogs, EachDialogSavesItsKeysAndHoldsADamagedPresetToItsRanges) {
+  pf::ScriptedUserBridge bridge;
+  pf::UserBridge* previous = pf::SetUserBridge(&bridge);
+  ProjektInfo* w = Tone();
+  Preset("Wrecked.dyn",
+         "[Dynamics]\nType=99\nThreshold=nan\nRatio=inf\nAttack=-1e30\nRelease=1e40\nGain=500\nGate=-99999\n");
+  Preset("Cut.dyn", "[Dynamics]\nType=2\nThreshold=-4");
+  Preset("Wrecked.dis", "[Dynamics]\nType=3\nDistortion=-5000\nDistDB=77\n");
+  Preset("Cut.dis", "[Dynamics]\nDistortion=4");
+  Preset("Wrecked.dcl", "[Declipping]\nSamples=-7\ndB=nan\nSmooth=1000\nFlags=3\n");
+  Preset("Huge.dcl", "[Declipping]\nSamples=99999\ndB=1e300\nSmooth=0\n");
+  Preset("Cut.dcl", "[Declipping]\nSamples=5\ndB=-3");
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  struct Load {
+    const char* preset;
+    std::vector<std::string> texts;  // the edits of `edits`, in order
+  };
+  struct Case {
+    const char* ext;
+    std::vector<int> edits;
+    const char* saved;
+    std::vector<Load> loads;
+  } cases[] = {
+      {"dyn",
+       {CCOMPR::kThresholdEdit, CCOMPR::kRatioEdit, CCOMPR::kAttackEdit, CCOMPR::kReleaseEdit, CCOMPR::kGainEdit,
+        CCOMPR::kGateEdit},
+       // The distortion keys hold the dialog's record: it takes no distortion from the slot.
+       "[Dynamics]\nType=1\nThreshold=-10.000000\nRatio=3.000000\nAttack=5.000000\nRelease=50.000000\n"
+       "Gate=-100\nDistortion=0\nDistDB=-20\nGain=1.500000\n",
+       {{"Wrecked", {"0.0", "10.00", "0.1", "10000.0", "20.0", "-100"}},
+        {"Cut", {"-4.0", "1.00", "20.0", "100.0", "0.0", "-100"}}}},
+      {"dis",
+       {CDistortion::kAmountEdit, CDistortion::kThresholdEdit},
+       "[Dynamics]\nDistortion=30\nDistDB=-10\n",
+       {{"Wrecked", {"-100", "0"}}, {"Cut", {"4", "-20"}}}},
+      {"dcl",
+       {CDeclip::kSamples, CDeclip::kLevel, CDeclip::kSmooth},
+       "[Declipping]\nSamples=3\ndB=-0.100000\nSmooth=1\nFlags=1\n",
+       {{"Wrecked", {"1", "-0.1", "10"}}, {"Huge", {"30", "-0.1", "1"}}, {"Cut", {"5", "-3.0", "1"}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string ext = c.ext;
+    const std::string saved = EffectPresetList::Folder() + "Mine." + ext;
+    std::vector<std::vector<std::string>> seen;
+    Drive([&](HWND dlg) {
+      bridge.QueueFileDialogAnswer({saved});
+      Click(dlg, ext == "dcl" ? int(CDeclip::kSave) : ext == "dis" ? int(CDistortion::kSave) : int(CCOMPR::kSave));
+      const int list = ext == "dcl" ? int(CDeclip::kPresetList)
+                                    : ext == "dis" ? int(CDistortion::kPresetList) : int(CCOMPR::kPresetList);
+      for (const Load& l : c.loads) {
+        Choose(dlg, list, l.preset);
+        SendMessage(dlg, WM_PAINT, 0, 0);
+        std::vector<std::string> texts;
+        for (int id : c.edits) texts.push_back(Text(dlg, id));
+        seen.push_back(texts);
+      }
+      Click(dlg, IDCANCEL);
+    });
+    if (ext == "dyn")
+      (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+    else if (ext == "dis")
+      (void)OpenDistortionDialog(w, &slot_, 3, 0, nullptr);
+    else
+      (void)ShowDeclipDialog(w, 1);
+    guard_.reset();
+    EXPECT_EQ(read(saved), c.saved) << ext;
+    ASSERT_EQ(seen.size(), c.loads.size()) << ext;
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], c.loads[i].texts) << ext << " " << c.loads[i].preset;
+  }
+  // Cancel put the slot back, and nothing of the damaged files got into it.
+  for (float v : {slot_.Threshold, slot_.Ratio, slot_.Attack, slot_.Release, slot_.Gain}) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_FLOAT_EQ(slot_.Threshold, -10.0f);
+  EXPECT_EQ(slot_.Distortion, 30);
+  // Cancel gives the declipper the values it opened with, whatever was read.
+  const OfflineDeclipSettings d = GetOfflineDeclipSettings();
+  EXPECT_EQ(d.confirmSamples, 3);
+  EXPECT_FLOAT_EQ(d.clipLevelDb, -0.1f);
+  EXPECT_EQ(d.endWindow, 1);
+  pf::SetUserBridge(previous);
+}
+
+// While the track plays (its slots run block after block on another
+// thread, as the mix runs them), what the user sets in the dynamics and the
+// distortion dialogs is what the next blocks carry, and flipping the
+// distortion back and forth never leaves the mix on a table that is gone.
+TEST_F(DynamicsDialogs, ATracksDynamicsAndDistortionChangeItsMixWhileItPlays) {
+  ProjektInfo* a = Arrangement("live", 2);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 1);
+  ASSERT_NE(track, nullptr);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  const uint8_t order[] = {kFxSlotDynamics, kFxSlotDistortion, 0};
+  std::memcpy(tms->slotOrder, order, sizeof order);
+  tms->dynamics.ownerFlags |= 0x400 | 0x8;  // both slots switched on, as the mixer's switches do
+  PrepareArrangementMix(a, 256);
+  SetPlayingMasterSection(GetMasterMixState(a, 0, 0));
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> blocks{0};
+  std::atomic<int> last{0};
+  std::thread mix([&] {
+    std::vector<int16_t> block(2 * 256);
+    while (!stop.load()) {
+      std::fill(block.begin(), block.end(), int16_t{4000});
+      {
+        PlayLock lock(1);
+        ProcessTrackFx16(a, track, 1, 2, block.data(), 256, nullptr);
+      }
+      last.store(block[400]);
+      blocks.fetch_add(1);
+    }
+  });
+  // What the mix gives once two whole blocks ran after the change.
+  const auto played = [&] {
+    const int64_t from = blocks.load();
+    for (int i = 0; i < 4000 && blocks.load() < from + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return last.load();
+  };
+  int quiet = 0, loud = 0, unity = 0;
+  Drive([&](HWND dlg) {
+    Type(dlg, CCOMPR::kGainEdit, "-20");
+    quiet = played();
+    Type(dlg, CCOMPR::kGainEdit, "20");
+    loud = played();
+    Type(dlg, CCOMPR::kGainEdit, "0");
+    unity = played();
+    Click(dlg, IDOK);
+  });
+  (void)OpenTrackFxDialog(a, track, kFxSlotDynamics, 0, nullptr);
+  guard_.reset();
+  EXPECT_LT(quiet, unity);
+  EXPECT_LT(unity, loud);
+  std::vector<int> raised, lowered;
+  int plain = 0;
+  Drive([&](HWND dlg) {
+    Type(dlg, CDistortion::kThresholdEdit, "0");
+    for (int round = 0; round < 20; ++round) {
+      Type(dlg, CDistortion::kAmountEdit, "100");
+      raised.push_back(played());
+      Type(dlg, CDistortion::kAmountEdit, "-100");
+      lowered.push_back(played());
+    }
+    Type(dlg, CDistortion::kAmountEdit, "0");
+    plain = played();
+    Click(dlg, IDOK);
+  });
+  (void)OpenTrackFxDialog(a, track, kFxSlotDistortion, 0, nullptr);
+  guard_.reset();
+  stop = true;
+  mix.join();
+  SetPlayingMasterSection(nullptr);
+  ASSERT_EQ(raised.size(), 20u);
+  for (size_t i = 0; i < raised.size(); ++i) {
+    EXPECT_GT(raised[i], plain) << i;
+    EXPECT_LT(lowered[i], plain) << i;
+    EXPECT_EQ(raised[i], raised[0]) << i;
+    EXPECT_EQ(lowered[i], lowered[0]) << i;
+  }
+  EXPECT_EQ(plain, unity) << "amount 0 passes the block";
 }
 
 // The curve corners of each mode in a 160-pixel square, and the finished
