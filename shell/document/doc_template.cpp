@@ -5,9 +5,11 @@
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/mdi.h"
 #include "shell/document/join_request.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
@@ -139,6 +141,12 @@ ProjektInfo* OpenNewProjectWindow(NewProjectRequest* request) {
   if (g_template == nullptr || IsQuietMode() || !platform::GetUserBridge().IsUiThread()) {
     return CreateProjekt(request);
   }
+  // A project made unseen (a preview, a working copy) must not take the
+  // place of the window the user works in: the menu commands, Undo among
+  // them, would go to it.
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  CMDIChildWnd* const before = request->show == 0 && main != nullptr ? main->MDIGetActive() : nullptr;
+  ProjektInfo* const active = GetActiveProject();
   // A fresh command: no earlier result may be taken for this window.
   GlobalNewProjektResult = nullptr;
   ProjektInfo* made = RunNewDocument();
@@ -149,6 +157,10 @@ ProjektInfo* OpenNewProjectWindow(NewProjectRequest* request) {
     return nullptr;
   }
   Announce(made, request->show != 0);
+  if (request->show == 0) {
+    if (before != nullptr && ::IsWindow(before->m_hWnd)) main->MDIActivate(before);
+    SetActiveProject(active);
+  }
   return made;
 }
 

@@ -75,7 +75,7 @@ TEST_F(DeclipCommandTest, TheMenuDeclipsTheMarkedRangeWithAnUndoStep) {
 // gives every sample back. Left off: after a preview the menu's Undo leaves
 // the declipped range in place (UndoRangeStep called directly restores it),
 // which still has to be traced through the command routing.
-TEST_F(DeclipCommandTest, DISABLED_PreviewTouchesNothingAndUndoAfterItRestoresEverySample) {
+TEST_F(DeclipCommandTest, PreviewTouchesNothingAndUndoAfterItRestoresEverySample) {
   ProjektInfo* p = Clipped();
   const std::vector<int16_t> original = Values(p);
   std::vector<int16_t> afterPreview;
