@@ -1467,6 +1467,8 @@ TEST_F(ViewTrackControlsTest, TheArrangementInFrontBecomesTheActiveAndTheMixersP
     EXPECT_EQ(GetActiveProject(), p);
     EXPECT_EQ(GetMixerProjekt(), p);
   }
+  EXPECT_EQ(first->pi_UndoCount, 0) << "a focus takes no undo step";
+  EXPECT_EQ(second->pi_UndoCount, 0);
 }
 
 // A project file's snapshots are outside bytes: one naming a section before

@@ -613,10 +613,12 @@ void CVel4View::Activate(bool full) {
   }
   SetActiveProject(p);
   if (!full) return;
-  // The mixer and the effect section follow the arrangement in front.
+  // The mixer and the effect section follow the arrangement in front. A
+  // focus changes nothing, so it takes no undo step (one taken while the
+  // section shows the same project without a chain would cut off Redo).
   if (p->pi_Kind == kProjektVirtual) {
     SelectProjectMixState(p);
-    ShowAudioFXPage(p, nullptr, 0, 1, -1);
+    ShowAudioFXPage(p, nullptr, 0, 0, -1);
   }
   NotifyPositionChanged(p, 0, 0, 10);
   NotifyProjektActivated(p, 17);
