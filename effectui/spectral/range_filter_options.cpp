@@ -1,4 +1,4 @@
-#include "effectui/spectral/cdsp6_gl_pane.h"
+#include "effectui/spectral/range_filter_options.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/cdsp6_gl.h"
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/range_filter_window.h"
+#include "effectui/spectral/spectral_dialog_base.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"

@@ -1,4 +1,4 @@
-#include "effectui/spectral/cdsp6_gl.h"
+#include "effectui/spectral/range_filter_window.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 // destructive processing (with undo). User-interface thread.
 #include <memory>
 
-#include "effectui/spectral/cdsp6_gl_pane.h"
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/range_filter_options.h"
+#include "effectui/spectral/spectral_dialog_base.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
  public:

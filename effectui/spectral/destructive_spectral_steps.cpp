@@ -1,8 +1,8 @@
-#include "effectui/spectral/cdsp_gl_setup.h"
+#include "effectui/spectral/destructive_spectral_steps.h"
 
 #include "effects/dsp/offline_fft_entries.h"
-#include "effectui/spectral/cdsp9_gl.h"
-#include "effectui/spectral/cdsp6_gl.h"
+#include "effectui/spectral/hiss_reduction_window.h"
+#include "effectui/spectral/range_filter_window.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/core/failure.h"

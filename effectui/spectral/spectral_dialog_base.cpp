@@ -1,4 +1,4 @@
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/spectral_dialog_base.h"
 
 #include <algorithm>
 #include <cmath>

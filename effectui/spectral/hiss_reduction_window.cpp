@@ -1,4 +1,4 @@
-#include "effectui/spectral/cdsp9_gl.h"
+#include "effectui/spectral/hiss_reduction_window.h"
 
 #include <algorithm>
 #include <cmath>
