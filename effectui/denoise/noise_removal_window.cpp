@@ -17,7 +17,7 @@
 #include "effects/restoration/restoration_texts.h"
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
-#include "effectui/spectral/spectral_dialog_base.h"
+#include "effectui/spectral/spectral_range_dialog.h"
 #include "effectui/spectral/play_original.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"

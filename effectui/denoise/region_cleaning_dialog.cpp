@@ -7,7 +7,7 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
-#include "effectui/spectral/spectral_dialog_base.h"
+#include "effectui/spectral/spectral_range_dialog.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/lists.h"
 #include "engine/edit/delete_notice.h"

@@ -10,7 +10,7 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/range_filter_window.h"
-#include "effectui/spectral/spectral_dialog_base.h"
+#include "effectui/spectral/spectral_range_dialog.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"

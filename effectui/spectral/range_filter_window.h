@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "effectui/spectral/range_filter_options.h"
-#include "effectui/spectral/spectral_dialog_base.h"
+#include "effectui/spectral/spectral_range_dialog.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
  public:

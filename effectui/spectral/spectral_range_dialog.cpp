@@ -1,4 +1,4 @@
-#include "effectui/spectral/spectral_dialog_base.h"
+#include "effectui/spectral/spectral_range_dialog.h"
 
 #include <algorithm>
 #include <cmath>
