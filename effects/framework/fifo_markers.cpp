@@ -14,11 +14,11 @@ FifoMarkerList::~FifoMarkerList() { Release(); }
 
 bool FifoMarkerList::Reserve() {
   if (slots_) return true;
-  slots_ = new (std::nothrow) Slot[kRecords];
+  slots_ = new (std::nothrow) Slot[kRecords + kOrderedReserve];
   if (!slots_) return false;
   head_ = tail_ = -1;
   count_ = 0;
-  for (int i = 0; i < kRecords; ++i) slots_[i].next = i + 1 < kRecords ? i + 1 : -1;
+  for (int i = 0; i < kRecords + kOrderedReserve; ++i) slots_[i].next = i + 1 < kRecords + kOrderedReserve ? i + 1 : -1;
   free_ = 0;
   return true;
 }
@@ -30,8 +30,8 @@ void FifoMarkerList::Release() {
   count_ = 0;
 }
 
-bool FifoMarkerList::AddTail(const TAEMarker& marker) {
-  if (!slots_ || free_ < 0) return false;
+bool FifoMarkerList::AddTail(const TAEMarker& marker, bool ordered) {
+  if (!slots_ || free_ < 0 || (!ordered && count_ >= kRecords)) return false;
   const int i = free_;
   Slot& s = slots_[i];
   free_ = s.next;
@@ -54,7 +54,7 @@ void FifoMarkerList::Clear() {
 int FifoMarkerList::Next(int index) const { return index >= 0 && slots_ ? slots_[index].next : -1; }
 
 int FifoMarkerList::Remove(int index) {
-  if (!slots_ || index < 0 || index >= kRecords) return -1;
+  if (!slots_ || index < 0 || index >= kRecords + kOrderedReserve) return -1;
   Slot& s = slots_[index];
   const int next = s.next;
   if (s.prev >= 0)

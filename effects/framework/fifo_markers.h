@@ -16,6 +16,10 @@ class FifoMarkerList {
   // it holds (about two seconds of a tempo member's input); beats, bars and
   // the data end of that stretch stay far below this.
   static constexpr int kRecords = 128;
+  // Records beyond those that only beats, bars and the data end may take:
+  // a dense run of other markers (the declicker marks every click) must not
+  // crowd out the data end, without which the stretch never finishes.
+  static constexpr int kOrderedReserve = 16;
 
   FifoMarkerList() = default;
   ~FifoMarkerList();
@@ -29,8 +33,9 @@ class FifoMarkerList {
   bool Reserved() const { return slots_ != nullptr; }
 
   // Any thread (allocates and frees nothing).
-  // Appends a copy; false when the records are used up or not made.
-  bool AddTail(const TAEMarker& marker);
+  // Appends a copy; false when the records are used up or not made. A
+  // marker that is not `ordered` finds no record once kRecords are taken.
+  bool AddTail(const TAEMarker& marker, bool ordered = false);
   void Clear();
   int Count() const { return count_; }
 

@@ -398,7 +398,7 @@ int TAFXSampleFifo::AddMarkers(const uint8_t* block, const TAEMarker* records, i
       TAEMarker copy = rec;
       copy.offset = pos;
       // Records used up: the marker is dropped, as one without memory was.
-      if (!markers_.AddTail(copy)) continue;
+      if (!markers_.AddTail(copy, (rec.kind & 0x7) != 0)) continue;
       ++added;
       if (rec.kind & 0x7) {
         ordered = copy;

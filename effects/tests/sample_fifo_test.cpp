@@ -273,6 +273,38 @@ TEST(SampleFifo, MarkersBeyondTheRecordsAreDroppedUntilRecordsFree) {
   EXPECT_EQ(fifo.MarkerCount(), FifoMarkerList::kRecords);
 }
 
+// A dense run of other markers (the declicker marks every click) takes
+// every record it may; a beat and the data end that follow still travel,
+// or the stretch would never learn that its input ended.
+TEST(SampleFifo, ABeatAndTheDataEndTravelPastAFullRunOfOtherMarkers) {
+  TAFXSampleFifo fifo(1 << 16);
+  constexpr int kMore = FifoMarkerList::kRecords + 10;
+  std::vector<TAEMarker> named(kMore);
+  for (int i = 0; i < kMore; ++i) {
+    named[static_cast<size_t>(i)].kind = 0x20;
+    named[static_cast<size_t>(i)].offset = 4 * i;
+  }
+  uint8_t* at = fifo.ReserveWrite(4 * kMore, 0);
+  ASSERT_NE(at, nullptr);
+  ASSERT_EQ(fifo.AddMarkers(at, named.data(), kMore), FifoMarkerList::kRecords);
+  ASSERT_EQ(fifo.CommitWrite(at, 4 * kMore), 4 * kMore);
+  TAEMarker last[2];
+  last[0].kind = 0x1;
+  last[0].offset = 4;
+  last[1].kind = kMarkerDataEnd;
+  last[1].offset = 12;
+  at = fifo.ReserveWrite(16, 0);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(fifo.AddMarkers(at, last, 2), 2);
+  ASSERT_EQ(fifo.CommitWrite(at, 16), 16);
+  std::vector<TAEMarker> out(kMore + 2);
+  const int n = fifo.GetMarkers(0, -1, out.data(), kMore + 2, 0);
+  ASSERT_EQ(n, FifoMarkerList::kRecords + 2);
+  EXPECT_EQ(out[static_cast<size_t>(n - 2)].kind, 0x1);
+  EXPECT_EQ(out[static_cast<size_t>(n - 1)].kind, kMarkerDataEnd);
+  EXPECT_EQ(out[static_cast<size_t>(n - 1)].offset, 4 * kMore + 12);
+}
+
 // The local stop empties the FIFO for the next run without giving back its
 // storage or its marker list (the next run starts inside a block); Reset
 // gives the storage back.
