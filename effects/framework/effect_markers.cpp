@@ -1,8 +1,6 @@
 // Markers that an effect's fill context carries with its input.
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "effects/beats/fill_markers.h"
 #include "effects/framework/audio_effect.h"
@@ -30,24 +28,22 @@ int CAudioEffect::CopyFillMarkers(rx::CountedList* holder) {
 }
 
 namespace {
-// Markers of one block: the usual few are kept on the stack. A dense list
-// (the declicker marks every click) takes a buffer of this thread that
-// grows to it, as passing markers is the one time a block may allocate;
-// dropping the rest would lose the beats and the data end among them.
+// Markers of one block: the usual few are kept on the stack, a dense list
+// (the declicker marks every click) uses the FIFO's transfer records. The
+// FIFO holds no more than those anyway, so nothing is lost by the bound.
 constexpr int kMarkersOnStack = 16;
 
-TAEMarker* MarkerRecords(int count, TAEMarker* onStack, int* capacity) {
+TAEMarker* MarkerRecords(int count, TAEMarker* onStack, TAFXSampleFifo* fifo, int* capacity) {
   *capacity = kMarkersOnStack;
   if (count <= kMarkersOnStack) return onStack;
-  thread_local std::vector<TAEMarker> grown;
-  try {
-    if (grown.size() < static_cast<size_t>(count)) grown.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return onStack;  // without memory the first ones still travel
-  }
-  *capacity = count;
-  return grown.data();
+  int room = 0;
+  TAEMarker* transfer = fifo->MarkerTransfer(&room);
+  if (!transfer) return onStack;  // without records the first ones still travel
+  *capacity = room;
+  return transfer;
 }
+
+bool IsOrderedMarker(uint32_t kind) { return (kind & 0x7) != 0; }
 }  // namespace
 
 void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
@@ -56,12 +52,25 @@ void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
   const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
   TAEMarker onStack[kMarkersOnStack];
   int capacity = 0;
-  TAEMarker* records = MarkerRecords(c->markers.count, onStack, &capacity);
+  TAEMarker* records = MarkerRecords(c->markers.count, onStack, fifo_, &capacity);
+  // More markers than records: the beats, bars and the data end go first,
+  // the others take what room is left, all in list order; a stretch that
+  // never sees its data end never finishes.
+  int orderedLeft = 0;
+  if (c->markers.count > capacity)
+    for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m; m = rx::ListNextAs(m))
+      orderedLeft += IsOrderedMarker(ClassifyEffectMarker(m)) ? 1 : 0;
   int n = 0;
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < capacity; m = rx::ListNextAs(m)) {
+    const uint32_t kind = ClassifyEffectMarker(m);
+    if (IsOrderedMarker(kind)) {
+      if (orderedLeft > 0) --orderedLeft;
+    } else if (n + orderedLeft >= capacity) {
+      continue;
+    }
     TAEMarker& r = records[n++];
     r = TAEMarker{};
-    r.kind = ClassifyEffectMarker(m);
+    r.kind = kind;
     r.offset = m->ml_Position * frame;
     r.samplePosition = static_cast<int32_t>(m->ml_Position);
     r.value = (m->ml_Flags & kMarkerFlagNameTravels) ? static_cast<int32_t>(kMarkerNameTravels)
@@ -76,7 +85,7 @@ void CAudioEffect::TakeFifoMarkersIntoFill(const uint8_t* block) {
   if (!c || !fifo_ || fifo_->MarkerCount() == 0) return;
   TAEMarker onStack[kMarkersOnStack];
   int capacity = 0;
-  TAEMarker* records = MarkerRecords(fifo_->MarkerCount(), onStack, &capacity);
+  TAEMarker* records = MarkerRecords(fifo_->MarkerCount(), onStack, fifo_, &capacity);
   const int n = std::min(fifo_->GetLastBlockMarkers(block, records, capacity), capacity);
   if (n <= 0) return;
   PrepareFillMarkerList(c);

@@ -15,7 +15,12 @@ FifoMarkerList::~FifoMarkerList() { Release(); }
 bool FifoMarkerList::Reserve() {
   if (slots_) return true;
   slots_ = new (std::nothrow) Slot[kRecords + kOrderedReserve];
-  if (!slots_) return false;
+  transfer_ = slots_ ? new (std::nothrow) TAEMarker[kTransferRecords] : nullptr;
+  if (!transfer_) {
+    delete[] slots_;
+    slots_ = nullptr;
+    return false;
+  }
   head_ = tail_ = -1;
   count_ = 0;
   for (int i = 0; i < kRecords + kOrderedReserve; ++i) slots_[i].next = i + 1 < kRecords + kOrderedReserve ? i + 1 : -1;
@@ -25,7 +30,9 @@ bool FifoMarkerList::Reserve() {
 
 void FifoMarkerList::Release() {
   delete[] slots_;
+  delete[] transfer_;
   slots_ = nullptr;
+  transfer_ = nullptr;
   head_ = tail_ = free_ = -1;
   count_ = 0;
 }

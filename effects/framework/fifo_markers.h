@@ -31,6 +31,12 @@ class FifoMarkerList {
   // Not on the audio thread: frees the records and every marker with them.
   void Release();
   bool Reserved() const { return slots_ != nullptr; }
+  // Room for one block's markers on their way into or out of the list,
+  // made with the records: a block with more markers than a stack holds
+  // (the declicker marks every click) must not take memory to pass them.
+  // Null until the records are made; holds kRecords + kOrderedReserve.
+  TAEMarker* Transfer() { return transfer_; }
+  static constexpr int kTransferRecords = kRecords + kOrderedReserve;
 
   // Any thread (allocates and frees nothing).
   // Appends a copy; false when the records are used up or not made. A
@@ -50,6 +56,7 @@ class FifoMarkerList {
  private:
   struct Slot;
   Slot* slots_ = nullptr;
+  TAEMarker* transfer_ = nullptr;
   int head_ = -1;
   int tail_ = -1;
   int free_ = -1;

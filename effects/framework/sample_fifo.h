@@ -76,6 +76,13 @@ class TAFXSampleFifo {
   // allocation does too, so that markers passing in play take no memory.
   bool ReserveMarkers() { return markers_.Reserve(); }
   bool MarkersReserved() const { return markers_.Reserved(); }
+  // A block's markers in passing (see FifoMarkerList::Transfer); null
+  // before the records are made, else `*capacity` records.
+  TAEMarker* MarkerTransfer(int* capacity) {
+    TAEMarker* t = markers_.Transfer();
+    *capacity = t ? FifoMarkerList::kTransferRecords : 0;
+    return t;
+  }
 
   uint8_t* Storage() const { return storage_; }
   int32_t Capacity() const { return capacity_; }

@@ -3,9 +3,11 @@
 // of that input travel through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/beats/fill_markers.h"
@@ -16,6 +18,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "platform/testing/realtime_scope.h"
 #include "test_effects.h"
 
 namespace {
@@ -44,6 +47,8 @@ struct CountingSource : SelfDescribedSource<CountingSource> {
   int16_t next = 1;
   int reads = 0;
   std::vector<std::pair<int64_t, const char*>> markers;
+  int64_t second = kMarkerKeepSecond;  // kMarkerNameTravels: the names travel with the markers
+  int64_t beatAt = -1;  // a beat after the other markers of the next fill
   const char* everyFill = nullptr;  // a marker in every fill, at the frame that counts the fills
   static int Fill(TAFXFillContext* c) {
     auto* self = *static_cast<CountingSource**>(c->source->data);
@@ -51,8 +56,10 @@ struct CountingSource : SelfDescribedSource<CountingSource> {
     auto* out = reinterpret_cast<int16_t*>(c->destination);
     for (int32_t i = 0; i < c->destinationLength / 2; ++i) out[i] = self->next++;
     PrepareFillMarkerList(c);
-    for (auto& [frame, name] : self->markers) AddMarkerToList(&c->markers, frame, name, kMarkerKeepSecond);
+    for (auto& [frame, name] : self->markers) AddMarkerToList(&c->markers, frame, name, self->second);
     self->markers.clear();
+    if (self->beatAt >= 0) AddMarkerToList(&c->markers, self->beatAt, "Beat", kMarkerKeepSecond);
+    self->beatAt = -1;
     if (self->everyFill) AddMarkerToList(&c->markers, self->reads, self->everyFill, kMarkerKeepSecond);
     return 1;
   }
@@ -172,3 +179,54 @@ TEST(OfflineDirectFill, BlockFromTheSourceDoesNotPullTwice) {
 }
 
 }  // namespace
+
+// A block dense with markers (the declicker marks every click) passes them
+// through the FIFO without taking memory on the playing thread; beyond the
+// FIFO's records the beats, bars and the data end keep their place. The
+// record pools are warmed first, on another thread, as a play start does.
+TEST_F(OfflineFifo, ADenseBlockOfMarkersTakesNoMemoryAndKeepsTheBeat) {
+  const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (int i = 0; i < 300; ++i) v.push_back("Click " + std::to_string(i));
+    return v;
+  }();
+  source_.second = kMarkerNameTravels;
+  source_.markers.reserve(512);
+  effect_.seen.reserve(1024);
+  std::vector<std::pair<int64_t, std::string>> came;
+  came.reserve(1024);
+  int16_t out[kBlock / 2];
+  // The markers go in with one top-up and come out over the next blocks;
+  // the blocks after them let the FIFO drop them again.
+  auto dense = [&](int named) {
+    came.clear();
+    for (int i = 0; i < named; ++i) source_.markers.emplace_back(i % 8, names[static_cast<size_t>(i)].c_str());
+    source_.beatAt = 7;
+    for (int block = 0; block < 6; ++block) {
+      EXPECT_EQ(effect_.Process(reinterpret_cast<uint8_t*>(out), kBlock, nullptr, nullptr), 0);
+      came.insert(came.end(), effect_.seen.begin(), effect_.seen.end());
+    }
+  };
+  Block();
+  dense(300);
+  struct Case {
+    int named;
+    size_t cameAtLeast;
+  };
+  for (const Case& k : {Case{40, 41}, Case{300, 129}}) {
+    SCOPED_TRACE(k.named);
+    uint64_t allocations = 1, frees = 1;
+    std::thread playing([&] {
+      rx::testing::RealtimeScope rt;
+      dense(k.named);
+      allocations = rt.Allocations();
+      frees = rt.Frees();
+    });
+    playing.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
+    ASSERT_GE(came.size(), k.cameAtLeast);
+    EXPECT_EQ(came.front().second, "Click 0");
+    EXPECT_TRUE(std::any_of(came.begin(), came.end(), [](const auto& m) { return m.second == "Beat"; }));
+  }
+}
