@@ -116,25 +116,29 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
 
 // The start plans no shared transform (the large ones cost most of their
 // memory and few runs use them); an engine made afterwards finds the orders
-// of its frame made, and no others. The sets are made once per process, and
-// each test runs in one of its own.
+// of its frame made, and no others. The sets are made once per process: an
+// earlier test in the same process may have made some, so each order is
+// compared with what was there before the start.
 TEST(ProgramHooks, TheStartMakesNoSharedTransformAndAnEngineItsOwnOrders) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-ffts-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[Factors]\n";
+  bool before[2][kSharedFFTMaxOrder + 1];
+  for (int set = 0; set < 2; ++set)
+    for (int order = 0; order <= kSharedFFTMaxOrder; ++order) before[set][order] = SharedFFTSpec(set, order) != nullptr;
   ASSERT_TRUE(rx::StartEngine(ini));
   for (int order = 0; order <= kSharedFFTMaxOrder; ++order) {
     SCOPED_TRACE(order);
-    EXPECT_EQ(SharedFFTSpec(0, order), nullptr);
-    EXPECT_EQ(SharedFFTSpec(1, order), nullptr);
+    EXPECT_EQ(SharedFFTSpec(0, order) != nullptr, before[0][order]);
+    EXPECT_EQ(SharedFFTSpec(1, order) != nullptr, before[1][order]);
   }
   {
     CDSPEngine engine(3, 1, 0, 4096);
     for (int order = 0; order <= kSharedFFTMaxOrder; ++order) {
       SCOPED_TRACE(order);
-      EXPECT_EQ(SharedFFTSpec(0, order) != nullptr, order <= 12);
-      EXPECT_EQ(SharedFFTSpec(1, order) != nullptr, order <= 12);
+      EXPECT_EQ(SharedFFTSpec(0, order) != nullptr, order <= 12 || before[0][order]);
+      EXPECT_EQ(SharedFFTSpec(1, order) != nullptr, order <= 12 || before[1][order]);
     }
   }
   EXPECT_TRUE(rx::StopEngine(ini));
