@@ -257,6 +257,13 @@ TEST_F(MarkerDeleteCommands, AWaveProjectAnswersBothCommands) {
   Cursor(wave, 2000, 10000);
   Send(kCmdDeleteMarkersInRange);
   EXPECT_EQ(All(wave), (Markers{{15000, "Three"}}));
+  // The wave project's undo brings both deletions back, in turn.
+  Send(kCmdUndo);
+  EXPECT_EQ(All(wave), (Markers{{3000, "One"}, {15000, "Three"}}));
+  Send(kCmdUndo);
+  EXPECT_EQ(All(wave), (Markers{{3000, "One"}, {9000, "Two"}, {15000, "Three"}}));
+  Send(kCmdRedo);
+  EXPECT_EQ(All(wave), (Markers{{3000, "One"}, {15000, "Three"}}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/services/requesters.h"
 #include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/import_waveundo.h"
 #include "engine/services/strings.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/play_project.h"
@@ -617,8 +618,12 @@ int EraseMarkersInStep(ProjektInfo* project, Erase erase) {
     erase();
     (void)step.Commit(ArrStepText{kEraseMarkerStepText, "Erase Marker"});
   } else {
+    // A wave project's history holds range steps, which keep every marker
+    // of the project as it was: an empty range keeps the markers alone. The
+    // arrangement's snapshot would never be reached by a wave project's Undo.
+    const int64_t at = project->pi_RangeInfo.ri_Left;
+    (void)CreateUndoProjektForRange(project, at, at, at, at, kUndoStepEffect, 0, 0);
     erase();
-    (void)CreateUndoProjekt(project, kEraseMarkerStepText, 0, 0, 0);
   }
   NotifyMarkersChanged(project, nullptr, 2);
   (void)RefreshProjectWindow(project, 1);
