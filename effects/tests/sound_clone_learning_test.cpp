@@ -278,6 +278,10 @@ TEST_F(SoundClone, TheStretchIsCopiedOnlyFromThePartOfTheSourceTheObjectPlays) {
       {999, 5000, 0},              // before the part played
       {kFrames, 10, 0},            // at its end
       {2000, 0, 0},
+      // Positions and counts past 32 bits are not cut down to their low
+      // words (which would read 1000 and 10).
+      {(int64_t{1} << 32) + 1000, 5000, 0},
+      {1000, (int64_t{1} << 32) + 10, kFrames - 1000},
   };
   for (const Case& c : cases) {
     ProjektInfo* p = CopyObjectSourceRange(arrangement_, o, c.first, c.count);
