@@ -1794,3 +1794,72 @@ TEST_F(SpectralCleaning, CalculateReplacesTheClickMarkersARegionCovers) {
   }
   SetSpectralCleaningMarkerSetter(nullptr);
 }
+
+// Delete and Ctrl+Delete with the view focused: the selected regions, or
+// every region, leave the view, the effect's list and the preview as one
+// undo step, and Ctrl+Z gives them all back repaired; with nothing to
+// delete no undo step is made.
+TEST_F(SpectralCleaning, DeletingRegionsIsOneUndoStep) {
+  struct Case {
+    const char* name;
+    int mods;
+    int regions;
+    size_t afterDelete;
+  } const cases[] = {
+      {"Ctrl+Delete clears all", ui::testing::kCtrl, 2, 0},
+      {"Delete takes the selected", ui::testing::kNone, 2, 1},
+      {"Ctrl+Delete with none", ui::testing::kCtrl, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    struct {
+      size_t afterDelete = 99, afterUndo = 99, depthBefore = 99, depthAfter = 99;
+      int recordsBefore = -1, recordsAfterDelete = -1, recordsAfterUndo = -1;
+      double repaired = 0, afterDeleteEnergy = 0, afterUndoEnergy = 0;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          SD_Freehand& v = d->view();
+          if (c.regions > 0) {
+            // The selected one over the click, the other far from it.
+            (void)v.AddRegion(kClick - 300, kClick + 300, 0.0, v.FreqMax(), 1.0f);
+            v.Regions().back().flags |= kRegionSelected;
+            (void)v.AddRegion(kClick + 20000, kClick + 20500, 1000.0, 3000.0, 1.0f);
+          }
+          ui::testing::Pump();
+          seen.repaired = ClickEnergy(d->section());
+          seen.recordsBefore = InUse(List(o));
+          seen.depthBefore = v.UndoDepth();
+          ::SetFocus(v.GetSafeHwnd());
+          ui::testing::Key(VK_DELETE, c.mods);
+          seen.afterDelete = v.Regions().size();
+          seen.depthAfter = v.UndoDepth();
+          seen.recordsAfterDelete = InUse(List(o));
+          seen.afterDeleteEnergy = ClickEnergy(d->section());
+          ui::testing::Key('Z', ui::testing::kCtrl);
+          ui::testing::Pump();
+          seen.afterUndo = v.Regions().size();
+          seen.recordsAfterUndo = InUse(List(o));
+          seen.afterUndoEnergy = ClickEnergy(d->section());
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    EXPECT_EQ(seen.recordsBefore, c.regions);
+    EXPECT_EQ(seen.afterDelete, c.afterDelete);
+    EXPECT_EQ(seen.recordsAfterDelete, static_cast<int>(c.afterDelete));
+    EXPECT_EQ(seen.depthAfter, seen.depthBefore + (c.regions > 0 ? 1 : 0));
+    EXPECT_EQ(seen.afterUndo, static_cast<size_t>(c.regions));
+    EXPECT_EQ(seen.recordsAfterUndo, c.regions);
+    if (c.regions > 0) {
+      // The click's region went: its span has the click again; back, it
+      // is repaired again.
+      EXPECT_GT(seen.afterDeleteEnergy, 10.0 * seen.repaired);
+      EXPECT_LT(seen.afterUndoEnergy, 2.0 * seen.repaired + 1.0);
+    }
+  }
+}
