@@ -27,6 +27,7 @@
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
+#include "effectui/tests/window_below.h"
 #include "effectui/spectral/range_filter_window.h"
 #include "effectui/spectral/destructive_spectral_steps.h"
 #include "engine/core/memory.h"
@@ -516,12 +517,8 @@ TEST_F(OfflineDenoiser, CancelHoldsTheEscapeKeyUntilItsRelease) {
   } const cases[] = {{"Esc held", true}, {"the Cancel button", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND below = CreateWindowEx(0, "STATIC", "below", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                nullptr, nullptr, nullptr);
-    ASSERT_NE(below, nullptr);
-    SetActiveWindow(below);
-    SetFocus(below);
-    ui::testing::MessageSpy spy(below);
+    WindowBelow below;
+    ASSERT_NE(below.hwnd(), nullptr);
     // Shared with the timers, which may outlive this round when the key
     // is not held.
     struct Seen {
@@ -544,16 +541,11 @@ TEST_F(OfflineDenoiser, CancelHoldsTheEscapeKeyUntilItsRelease) {
     });
     EXPECT_EQ(RunOfflineDenoiserDialog(w, 1), nullptr);
     guard_.reset();
-    // Whatever the timers still had to deliver arrives now.
-    for (int i = 0; i < 20; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ui::testing::Pump();
-    }
+    const int keysBelow = below.KeyMessagesAfterDraining();
     EXPECT_EQ(seen->releasedWhileOpen, c.byEscape);
     EXPECT_EQ(seen->repeatWhileOpen, c.byEscape);
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
-    EXPECT_EQ(spy.Count(WM_KEYDOWN) + spy.Count(WM_KEYUP) + spy.Count(WM_CHAR), 0);
-    DestroyWindow(below);
+    EXPECT_EQ(keysBelow, 0);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
+#include "effectui/tests/window_below.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
@@ -1509,12 +1510,8 @@ TEST_F(SpectralCleaning, CancelHoldsAHeldEscapeUntilItsRelease) {
   } const cases[] = {{"Esc held", true}, {"no key held", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND below = CreateWindowEx(0, "STATIC", "below", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                nullptr, nullptr, nullptr);
-    ASSERT_NE(below, nullptr);
-    SetActiveWindow(below);
-    SetFocus(below);
-    ui::testing::MessageSpy spy(below);
+    WindowBelow below;
+    ASSERT_NE(below.hwnd(), nullptr);
     struct Seen {
       bool openAfterEsc = false, releasedWhileOpen = false;
     };
@@ -1534,15 +1531,11 @@ TEST_F(SpectralCleaning, CancelHoldsAHeldEscapeUntilItsRelease) {
         },
         8000);
     EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
-    for (int i = 0; i < 20; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ui::testing::Pump();
-    }
+    const int keysBelow = below.KeyMessagesAfterDraining();
     EXPECT_EQ(seen->openAfterEsc, c.escHeld);
     EXPECT_EQ(seen->releasedWhileOpen, c.escHeld);
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
-    EXPECT_EQ(spy.Count(WM_KEYDOWN) + spy.Count(WM_KEYUP) + spy.Count(WM_CHAR), 0);
-    DestroyWindow(below);
+    EXPECT_EQ(keysBelow, 0);
   }
 }
 
