@@ -184,10 +184,11 @@ void SD_Freehand::Notify(int flags) {
     owner_->SendMessage(kChangeMessage, reinterpret_cast<WPARAM>(GetSafeHwnd()), flags);
 }
 
-int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength) {
+int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength,
+                               bool undoStep) {
   if (right < left) std::swap(left, right);
   if (highHz < lowHz) std::swap(lowHz, highHz);
-  PushUndo();
+  if (undoStep) PushUndo();
   for (const RepairRegion& r : regions_) nextId_ = std::max(nextId_, r.id + 1);
   RepairRegion r;
   r.id = nextId_++;

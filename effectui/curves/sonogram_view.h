@@ -93,9 +93,13 @@ class SD_Freehand : public CStatic {
 
   // Regions: the owner reads and clears the flags it handles.
   std::vector<RepairRegion>& Regions() { return regions_; }
-  // A new region from project positions and frequencies: the undo step,
-  // the region flagged for repair, the owner told. Its id.
-  int32_t AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength);
+  // A new region from project positions and frequencies: the undo step
+  // (unless the caller recorded one for several changes), the region
+  // flagged for repair, the owner told. Its id.
+  int32_t AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength,
+                    bool undoStep = true);
+  // One undo step for the changes that follow.
+  void RecordUndoStep() { PushUndo(); }
   // Removes every region as one undo step; false when there was none.
   bool ClearRegions();
   // Removes the selected regions as one undo step; false when none was.

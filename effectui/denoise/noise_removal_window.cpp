@@ -15,6 +15,7 @@
 #include "effects/resample/effect_samples.h"
 #include "effects/restoration/offline_denoise_setup.h"
 #include "effects/restoration/restoration_texts.h"
+#include "effectui/denoise/escape_hold.h"
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/spectral_range_dialog.h"
@@ -37,6 +38,7 @@
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/ddx.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -98,6 +100,11 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
   column("Attack", 418, 30, I::kAttackFader, 418, I::kAttackEdit, 416);
   column("Release", 448, 30, I::kReleaseFader, 448, I::kReleaseEdit, 446);
   column("-dB", 478, 30, I::kMixFader, 478, I::kMixEdit, 476);
+  // The whole-number fields under their columns, checked at OK.
+  b.Add("Edit", I::kSmoothField, "", 386, 250, 26, 12, edit);
+  b.Add("Edit", I::kAttackField, "", 416, 250, 26, 12, edit);
+  b.Add("Edit", I::kReleaseField, "", 446, 250, 26, 12, edit);
+  b.Add("Edit", I::kMixField, "", 476, 250, 26, 12, edit);
   b.Check(I::kMakeCopy, "Make copy", 6, 274, 60);
   b.Check(I::kCrossfade, "Crossfade", 70, 274, 60);
   b.Push(I::kOptions, "Options...", 134, 272, 50);
@@ -402,7 +409,36 @@ void CDSP1_GL::SyncControls() {
   if (CWnd* w = GetDlgItem(kNoiseType)) w->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(v.noiseType));
   if (CWnd* w = GetDlgItem(kAudioType)) w->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(v.audioType));
   RefreshFaders();
+  SyncValueFields();
   syncing_ = false;
+}
+
+void CDSP1_GL::SyncValueFields() {
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  auto field = [&](int id, int& shown, int value) {
+    if (shown == value) return;
+    shown = value;
+    SetText(id, std::to_string(value));
+  };
+  field(kAttackField, attackShown_, d.attack);
+  field(kReleaseField, releaseShown_, d.release);
+  field(kSmoothField, smoothShown_, d.smooth);
+  field(kMixField, mixShown_, d.mix == 40 ? 100 : d.mix);
+}
+
+void CDSP1_GL::DoDataExchange(CDataExchange* dx) {
+  rx::CBeautyDialog::DoDataExchange(dx);
+  // Only OK reads the fields back; the dialog's own writes go through
+  // SyncValueFields.
+  if (!dx->m_bSaveAndValidate) return;
+  DDX_Text(dx, kAttackField, attackShown_);
+  DDV_MinMaxInt(dx, attackShown_, 0, 100);
+  DDX_Text(dx, kReleaseField, releaseShown_);
+  DDV_MinMaxInt(dx, releaseShown_, 0, 100);
+  DDX_Text(dx, kSmoothField, smoothShown_);
+  DDV_MinMaxInt(dx, smoothShown_, 0, 20);
+  DDX_Text(dx, kMixField, mixShown_);
+  DDV_MinMaxInt(dx, mixShown_, 0, 100);
 }
 
 void CDSP1_GL::RefreshPresetList() {
@@ -610,7 +646,26 @@ void CDSP1_GL::ReleaseAll() {
 
 void CDSP1_GL::OnOk() {
   if (subDialog_ != nullptr && subDialog_->GetSafeHwnd() != nullptr) return;  // OK waits for the pane to close
-  if (testPlaying_ && !StopTest()) return;
+  // A refused field keeps the dialog as it was: the test plays on and no
+  // value or buffer changes.
+  const DenoiseDynamics before = OfflineDenoiseDynamics();
+  const int shownBefore[4] = {attackShown_, releaseShown_, smoothShown_, mixShown_};
+  // The mirrors stay those of the fields' last writes while the dialog
+  // stays open, so the typed numbers are not overwritten.
+  auto stayOpen = [&] {
+    attackShown_ = shownBefore[0], releaseShown_ = shownBefore[1];
+    smoothShown_ = shownBefore[2], mixShown_ = shownBefore[3];
+  };
+  if (!UpdateData(TRUE)) return stayOpen();
+  if (testPlaying_ && !StopTest()) return stayOpen();
+  // A field the user changed gives its value; an untouched one keeps the
+  // value behind it (the mix field's 100 stands for 40 and is never read
+  // as a mix).
+  DenoiseDynamics& d = OfflineDenoiseDynamics();
+  if (attackShown_ != before.attack) d.attack = static_cast<int16_t>(attackShown_);
+  if (releaseShown_ != before.release) d.release = static_cast<int16_t>(releaseShown_);
+  if (smoothShown_ != before.smooth) d.smooth = static_cast<int16_t>(smoothShown_);
+  if (mixShown_ != (before.mix == 40 ? 100 : before.mix)) d.mix = static_cast<int16_t>(std::min(mixShown_, 40));
   if (rx::Playback().playing.load() != 0 && previewActive_) (void)rx::StopPlayback(0x1);
   EndOfflineSpectralTest();
   OfflineRunState().engineState = 2;
@@ -634,6 +689,7 @@ void CDSP1_GL::OnCancel() {
   subDialog_.reset();
   OfflineSettings() = runSettingsBefore_;
   ReleaseAll();
+  HoldEscapeUntilReleased();
   EndDialog(IDCANCEL);
 }
 

@@ -33,6 +33,9 @@ class CDSP1_GL : public rx::CBeautyDialog {
     kOptions = 4144, kSubDialog = 1009,
     kLoadSetup = 483, kSaveSetup = 389, kDeleteSetup = 393, kSetupList = 981,
     kMakeCopy = 302, kCrossfade = 4054,
+    // The four dynamics values as whole numbers, read and range-checked
+    // only when OK is pressed.
+    kAttackField = 250, kReleaseField = 252, kSmoothField = 253, kMixField = 254,
     kGraph = 507, kResetCurve = 471, kWholeSample = 362, kScaleMorph = 373,
     kModeFilter = 480, kModeStart = 481, kModeEnd = 482,
     kLines = 485, kBars = 484, kFreqLin = 486, kFreqLog = 487, kDbLin = 488, kDbLog = 489,
@@ -64,6 +67,7 @@ class CDSP1_GL : public rx::CBeautyDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -73,6 +77,9 @@ class CDSP1_GL : public rx::CBeautyDialog {
   void RefreshNoiseSampleChoice();
   [[nodiscard]] std::string ChosenNoiseName() const;
   void SyncControls();
+  // Writes the value fields of the values that changed since they were
+  // last written, so that a number typed there waits for OK.
+  void SyncValueFields();
   void RefreshFaders();
   void RefreshPresetList();
   void LoadSetup(const std::string& path, bool fromList);
@@ -109,6 +116,9 @@ class CDSP1_GL : public rx::CBeautyDialog {
   bool graphPainted_ = false;
   bool wholeSampleUsed_ = false;
   int previewRuns_ = 0, previewReplays_ = 0;
+  // What the value fields 250, 252, 253, 254 hold for the data exchange;
+  // the mix field shows 100 for 40 as the mix edit does.
+  int attackShown_ = -1, releaseShown_ = -1, smoothShown_ = -1, mixShown_ = -1;
   // The run's settings at the opening, for Cancel.
   OfflineSpectralSettings runSettingsBefore_;
   std::unique_ptr<CFFTFILTERSUBCLASSNR_GL> subDialog_;

@@ -7,6 +7,7 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
+#include "effectui/denoise/escape_hold.h"
 #include "effectui/spectral/spectral_range_dialog.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/lists.h"
@@ -109,6 +110,8 @@ int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 }  // namespace
 
+
+void ForgetSpectralCleaningPlace() { g_haveRemembered = false; }
 
 void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter) { g_markerSetter = setter; }
 
@@ -591,6 +594,10 @@ void CDSP16::CopyRegionToClickMarkers() {
                         0);
     return;
   }
+  // The whole copy is one undo step, as the button's tip promises: with
+  // a step per copy, more markers than the view keeps steps could never
+  // be taken back.
+  view_.RecordUndoStep();
   const int64_t half = (source->right - source->left) / 2;
   const double topHz = source->topHz, bottomHz = source->bottomHz;
   const float strength = source->strength;
@@ -603,7 +610,7 @@ void CDSP16::CopyRegionToClickMarkers() {
       clicks.push_back(m->ml_Position);
   for (int64_t p : clicks) {
     CenterOnPosition(p);
-    (void)view_.AddRegion(p - half, p + half, std::min(topHz, bottomHz), std::max(topHz, bottomHz), strength);
+    (void)view_.AddRegion(p - half, p + half, std::min(topHz, bottomHz), std::max(topHz, bottomHz), strength, false);
   }
   CenterOnPosition(start);
   RecallViewMemory(1, true, true);
@@ -1238,6 +1245,7 @@ void CDSP16::OnCancel() {
     (void)RestoreRegionList(effect_, listAtOpening_);
     effect_->View().inverse = 0;
   }
+  HoldEscapeUntilReleased();
   EndDialog(IDCANCEL);
 }
 

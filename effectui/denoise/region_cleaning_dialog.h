@@ -264,5 +264,8 @@ void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter);
 // CD kind bits) inside a region of the object's list is replaced by a
 // numbered marker at its place. The count replaced.
 int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* object, CSpectrInt* effect);
+// The window's place remembered for the next opening in this run of the
+// program; forgotten, the next opening is placed by the main window.
+void ForgetSpectralCleaningPlace();
 // The name of the scheme applied last in this run of the program.
 std::string& LastDisplaySchemeName();

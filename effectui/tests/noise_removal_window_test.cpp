@@ -5,6 +5,7 @@
 // view set-up file and the graph's curves and legends, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
+#include "effectui/tests/window_below.h"
 #include "effectui/spectral/range_filter_window.h"
 #include "effectui/spectral/destructive_spectral_steps.h"
 #include "engine/core/memory.h"
@@ -41,6 +44,7 @@
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/ddx.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/testing/harness.h"
@@ -50,6 +54,7 @@
 #include "shell/services/wave_undo.h"
 
 #include <QImage>
+#include <QTimer>
 
 namespace {
 
@@ -402,6 +407,146 @@ TEST_F(OfflineDenoiser, StrengthEditsFadersAndTheMixDisplay) {
   EXPECT_EQ(seen.mixShown, "100");
   EXPECT_EQ(seen.mixAfter, 40);
   EXPECT_EQ(seen.mixAfterTyping, "25");
+}
+
+// The whole-number fields of attack, release, smooth and mix: what is
+// typed there waits for OK, which refuses a number outside the field's
+// range (or no number) with the framework's message, the focus on the
+// field and the dialog open with nothing changed; an accepted OK gives the
+// run the typed values.
+std::vector<std::string>& ExchangeMessages() {
+  static std::vector<std::string> messages;
+  return messages;
+}
+
+TEST_F(OfflineDenoiser, TheValueFieldsAreCheckedOnlyAtOk) {
+  ui::dlg::SetDataExchangeReporter([](HWND, const std::string& text) { ExchangeMessages().push_back(text); });
+  struct Row {
+    const char* name;
+    int field;
+    const char* typed;
+    const char* message;  // null: accepted
+    int16_t DenoiseDynamics::*value;
+    int16_t expected;
+  } const cases[] = {
+      {"attack in range", D::kAttackField, "55", nullptr, &DenoiseDynamics::attack, 55},
+      {"attack at the top", D::kAttackField, "100", nullptr, &DenoiseDynamics::attack, 100},
+      {"attack below", D::kAttackField, "-1", "Please enter an integer between 0 and 100.", &DenoiseDynamics::attack, 0},
+      {"attack above", D::kAttackField, "101", "Please enter an integer between 0 and 100.", &DenoiseDynamics::attack, 0},
+      {"release empty", D::kReleaseField, "", "Please enter an integer.", &DenoiseDynamics::release, 0},
+      {"release not a number", D::kReleaseField, "1x", "Please enter an integer.", &DenoiseDynamics::release, 0},
+      {"release in range", D::kReleaseField, "0", nullptr, &DenoiseDynamics::release, 0},
+      {"smooth at the top", D::kSmoothField, "20", nullptr, &DenoiseDynamics::smooth, 20},
+      {"smooth above", D::kSmoothField, "21", "Please enter an integer between 0 and 20.", &DenoiseDynamics::smooth, 0},
+      {"mix in range", D::kMixField, "25", nullptr, &DenoiseDynamics::mix, 25},
+      {"mix 100 is no limit", D::kMixField, "100", nullptr, &DenoiseDynamics::mix, 40},
+      {"mix above", D::kMixField, "101", "Please enter an integer between 0 and 100.", &DenoiseDynamics::mix, 0},
+      {"mix not a number", D::kMixField, "abc", "Please enter an integer.", &DenoiseDynamics::mix, 0},
+  };
+  ProjektInfo* w = Material();
+  ProjektInfo* n = NoiseSample();
+  for (const Row& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExchangeMessages().clear();
+    struct {
+      DenoiseDynamics before{}, afterTyping{}, afterRefusal{};
+      std::string textAfterPaint;
+      bool openAfterOk = false, focusOnField = false, allocatedAfterRefusal = false;
+      ProjektInfo* noiseAfterRefusal = nullptr;
+    } seen;
+    Drive([&](HWND dlg) {
+      seen.before = OfflineDenoiseDynamics();
+      HWND field = GetDlgItem(dlg, c.field);
+      SetWindowText(field, c.typed);
+      SendMessage(dlg, WM_COMMAND, MAKEWPARAM(c.field, EN_CHANGE), reinterpret_cast<LPARAM>(field));
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      // Typing neither clamps nor sets anything, and a paint keeps it.
+      seen.afterTyping = OfflineDenoiseDynamics();
+      seen.textAfterPaint = TextOf(dlg, c.field);
+      OfflineDenoiseNoiseSample() = nullptr;
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      seen.openAfterOk = IsWindow(dlg) && IsWindowVisible(dlg);
+      if (!seen.openAfterOk) return;
+      seen.focusOnField = GetFocus() == field;
+      seen.afterRefusal = OfflineDenoiseDynamics();
+      seen.allocatedAfterRefusal = OfflineBuffers().allocated != 0;
+      seen.noiseAfterRefusal = OfflineDenoiseNoiseSample();
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    ProjektInfo* result = RunOfflineDenoiserDialog(w, 1);
+    guard_.reset();
+    EXPECT_EQ(seen.afterTyping.*(c.value), seen.before.*(c.value));
+    EXPECT_EQ(seen.textAfterPaint, c.typed);
+    if (c.message == nullptr) {
+      EXPECT_FALSE(seen.openAfterOk);
+      EXPECT_EQ(result, n);
+      EXPECT_TRUE(ExchangeMessages().empty());
+      EXPECT_EQ(OfflineDenoiseDynamics().*(c.value), c.expected);
+    } else {
+      EXPECT_TRUE(seen.openAfterOk);
+      EXPECT_TRUE(seen.focusOnField);
+      EXPECT_EQ(ExchangeMessages(), std::vector<std::string>{c.message});
+      EXPECT_EQ(result, nullptr);
+      // Nothing taken over: the values, the buffers and the noise sample.
+      EXPECT_EQ(seen.afterRefusal.attack, seen.before.attack);
+      EXPECT_EQ(seen.afterRefusal.release, seen.before.release);
+      EXPECT_EQ(seen.afterRefusal.smooth, seen.before.smooth);
+      EXPECT_EQ(seen.afterRefusal.mix, seen.before.mix);
+      EXPECT_TRUE(seen.allocatedAfterRefusal);
+      EXPECT_EQ(seen.noiseAfterRefusal, nullptr);
+    }
+    // The other values stay as the dialog showed them.
+    for (auto other : {&DenoiseDynamics::attack, &DenoiseDynamics::release, &DenoiseDynamics::smooth,
+                       &DenoiseDynamics::mix})
+      if (other != c.value || c.message != nullptr) {
+        EXPECT_EQ(OfflineDenoiseDynamics().*other, seen.before.*other);
+      }
+  }
+  ui::dlg::SetDataExchangeReporter(nullptr);
+}
+
+// Esc closes the dialog on its press; the repeats and the release of that
+// press stay away from the window under it. Cancel with no key held
+// closes at once.
+TEST_F(OfflineDenoiser, CancelHoldsTheEscapeKeyUntilItsRelease) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  struct Case {
+    const char* name;
+    bool byEscape;
+  } const cases[] = {{"Esc held", true}, {"the Cancel button", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowBelow below;
+    ASSERT_NE(below.hwnd(), nullptr);
+    // Shared with the timers, which may outlive this round when the key
+    // is not held.
+    struct Seen {
+      bool releasedWhileOpen = false, repeatWhileOpen = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    Drive([&, seen](HWND dlg) {
+      if (!c.byEscape) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+      ::SetFocus(GetDlgItem(dlg, D::kPlayOriginal));
+      // The key's repeat and its release come while the dialog waits.
+      QTimer::singleShot(30, [seen, dlg] {
+        ui::testing::KeyDown(VK_ESCAPE);
+        seen->repeatWhileOpen = IsWindow(dlg) != FALSE;
+      });
+      QTimer::singleShot(60, [seen, dlg] {
+        ui::testing::KeyUp(VK_ESCAPE);
+        seen->releasedWhileOpen = IsWindow(dlg) != FALSE;
+      });
+      ui::testing::KeyDown(VK_ESCAPE);
+    });
+    EXPECT_EQ(RunOfflineDenoiserDialog(w, 1), nullptr);
+    guard_.reset();
+    const int keysBelow = below.KeyMessagesAfterDraining();
+    EXPECT_EQ(seen->releasedWhileOpen, c.byEscape);
+    EXPECT_EQ(seen->repeatWhileOpen, c.byEscape);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
+    EXPECT_EQ(keysBelow, 0);
+  }
 }
 
 TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {

@@ -5,6 +5,7 @@
 // back as it was, Calculate keeps it. Also the display schemes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
+#include "effectui/tests/window_below.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
@@ -33,8 +37,11 @@
 #include "io/services/project_io.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+
+#include <QTimer>
 
 namespace {
 using namespace rx;
@@ -1433,3 +1440,419 @@ TEST_F(SpectralCleaning, TheViewIsFramedInFrontAndTheBandsLieBehindTheRows) {
   }
 }
 }  // namespace
+
+namespace {
+// The main window the dialog places itself by.
+struct MainWindow {
+  CWinApp app{"restorix-cleaning-place-test"};
+  CWnd window;
+  MainWindow() {
+    (void)window.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr);
+    app.m_pMainWnd = &window;
+  }
+  ~MainWindow() { app.m_pMainWnd = nullptr; }
+};
+}  // namespace
+
+// The first opening is placed by the main window, 100 pixels lower, cut
+// to 830 wide and 500 high about its centre (never below the dialog's
+// smallest size); a later opening comes back where the last one was.
+TEST_F(SpectralCleaning, TheFirstOpeningIsPlacedByTheMainWindowAtMost830Wide) {
+  ASSERT_NE(Place(), nullptr);
+  MainWindow main;
+  ASSERT_NE(main.window.GetSafeHwnd(), nullptr);
+  struct Case {
+    const char* name;
+    bool forget;
+    RECT main;
+    RECT placed;     // before the smallest size is applied
+    RECT moveTo;     // where the user moves it before Cancel (empty: stays)
+  } const cases[] = {
+      {"a wide main window", true, {0, 0, 1600, 1000}, {385, 300, 1215, 800}, {}},
+      {"a main window left of the screen", true, {-20, 50, 1000, 1300}, {85, 475, 915, 975}, {}},
+      {"a narrow main window", true, {100, 0, 800, 1000}, {100, 300, 800, 800}, {}},
+      {"exactly 830 wide", true, {10, 0, 840, 1000}, {10, 300, 840, 800}, {60, 40, 900, 700}},
+      {"the next opening", false, {0, 0, 1600, 1000}, {60, 40, 900, 700}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.forget) ForgetSpectralCleaningPlace();
+    main.window.MoveWindow(c.main.left, c.main.top, c.main.right - c.main.left, c.main.bottom - c.main.top);
+    RECT shown{};
+    SIZE minimum{};
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          if (CDSP16* d = DialogOf(dlg)) minimum = d->minimumSize();
+          GetWindowRect(dlg, &shown);
+          if (c.moveTo.right > c.moveTo.left)
+            MoveWindow(dlg, c.moveTo.left, c.moveTo.top, c.moveTo.right - c.moveTo.left,
+                       c.moveTo.bottom - c.moveTo.top, TRUE);
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_EQ(shown.left, c.placed.left);
+    EXPECT_EQ(shown.top, c.placed.top);
+    EXPECT_EQ(shown.right - shown.left, std::max<LONG>(c.placed.right - c.placed.left, minimum.cx));
+    EXPECT_EQ(shown.bottom - shown.top, std::max<LONG>(c.placed.bottom - c.placed.top, minimum.cy));
+  }
+  ForgetSpectralCleaningPlace();
+}
+
+// Cancel while Esc is held (Esc itself does nothing here): the dialog
+// closes once the key is up, and neither its repeats nor its release
+// reach the window below.
+TEST_F(SpectralCleaning, CancelHoldsAHeldEscapeUntilItsRelease) {
+  ASSERT_NE(Place(), nullptr);
+  struct Case {
+    const char* name;
+    bool escHeld;
+  } const cases[] = {{"Esc held", true}, {"no key held", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowBelow below;
+    ASSERT_NE(below.hwnd(), nullptr);
+    struct Seen {
+      bool openAfterEsc = false, releasedWhileOpen = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    ui::testing::ModalGuard guard(
+        [&, seen](HWND dlg) {
+          if (c.escHeld) {
+            ::SetFocus(DialogOf(dlg) != nullptr ? DialogOf(dlg)->view().GetSafeHwnd() : dlg);
+            ui::testing::KeyDown(VK_ESCAPE);
+            seen->openAfterEsc = IsWindow(dlg) != FALSE;
+            QTimer::singleShot(40, [seen, dlg] {
+              ui::testing::KeyUp(VK_ESCAPE);
+              seen->releasedWhileOpen = IsWindow(dlg) != FALSE;
+            });
+          }
+          ui::testing::Click(GetDlgItem(dlg, IDCANCEL), POINT{4, 4});
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    const int keysBelow = below.KeyMessagesAfterDraining();
+    EXPECT_EQ(seen->openAfterEsc, c.escHeld);
+    EXPECT_EQ(seen->releasedWhileOpen, c.escHeld);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
+    EXPECT_EQ(keysBelow, 0);
+  }
+}
+
+// Copy to click markers: the selected region, centred on every "C" marker
+// inside the object (not on plain markers, not past the object), with its
+// width and frequencies; the cursor and the view as they were; one Ctrl+Z
+// takes the whole copy back. Without a selected region: message 24196 and
+// nothing changes.
+TEST_F(SpectralCleaning, CopyToClickMarkersTakesTheSelectedRegionAsOneUndoStep) {
+  constexpr const char* kNoSource =
+      "There is no definite range selection source for the copy. Please select a range selection next to a click "
+      "marker.";
+  struct Case {
+    const char* name;
+    bool region, selected;
+    std::vector<int64_t> clicks;
+    bool message;
+    std::vector<int64_t> copiedAt;
+  } const cases[] = {
+      {"nothing drawn", false, false, {kClick + 6000}, true, {}},
+      {"a region not selected", true, false, {kClick + 6000}, true, {}},
+      {"no click marker", true, true, {}, false, {}},
+      {"two inside, one past the object", true, true, {kClick + 6000, kClick + 12000, kFrames + 500}, false,
+       {kClick + 6000, kClick + 12000}},
+      {"twelve click markers", true, true,
+       {kClick + 2000, kClick + 4000, kClick + 6000, kClick + 8000, kClick + 10000, kClick + 12000, kClick + 14000,
+        kClick + 16000, kClick + 18000, kClick + 20000, kClick + 22000, kClick + 24000},
+       false,
+       {kClick + 2000, kClick + 4000, kClick + 6000, kClick + 8000, kClick + 10000, kClick + 12000, kClick + 14000,
+        kClick + 16000, kClick + 18000, kClick + 20000, kClick + 22000, kClick + 24000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(Place(), nullptr);
+    for (int64_t p : c.clicks) ASSERT_NE(AddNamedMarker(arr_, "C", p), nullptr);
+    MarkerListEntry* plain = AddNamedMarker(arr_, "", kClick + 9000);
+    ASSERT_NE(plain, nullptr);
+    plain->ml_TypeBits &= ~0x1E00u;
+    struct {
+      std::vector<std::string> messages;
+      std::vector<RepairRegion> before, after;
+      size_t afterUndo = 99;
+      int64_t cursorBefore = -1, cursorAfter = -2, viewFrom = 0, viewTo = 0, viewFromAfter = 1, viewToAfter = 1;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          SD_Freehand& v = d->view();
+          if (c.region) {
+            (void)v.AddRegion(kClick - 300, kClick + 300, 1000.0, 5000.0, 1.0f);
+            if (c.selected) v.Regions().back().flags |= kRegionSelected;
+          }
+          ui::testing::Pump();
+          v.ShowTime(kClick - 10000, kClick + 10000);
+          seen.before = v.Regions();
+          seen.cursorBefore = d->cursor();
+          seen.viewFrom = v.ViewFrom();
+          seen.viewTo = v.ViewTo();
+          const size_t asked = bridge_->bridge.Questions().size();
+          ui::testing::Click(GetDlgItem(dlg, CDSP16::kCopyToMarkers), POINT{4, 4});
+          for (size_t i = asked; i < bridge_->bridge.Questions().size(); ++i)
+            seen.messages.push_back(bridge_->bridge.Questions()[i].text);
+          ui::testing::Pump();
+          seen.after = v.Regions();
+          seen.cursorAfter = d->cursor();
+          seen.viewFromAfter = v.ViewFrom();
+          seen.viewToAfter = v.ViewTo();
+          ::SetFocus(v.GetSafeHwnd());
+          if (!c.copiedAt.empty()) ui::testing::Key('Z', ui::testing::kCtrl);
+          ui::testing::Pump();
+          seen.afterUndo = v.Regions().size();
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_EQ(seen.messages, c.message ? std::vector<std::string>{kNoSource} : std::vector<std::string>{});
+    ASSERT_EQ(seen.after.size(), seen.before.size() + c.copiedAt.size());
+    for (size_t i = 0; i < c.copiedAt.size(); ++i) {
+      const RepairRegion& r = seen.after[seen.before.size() + i];
+      EXPECT_EQ(r.left, c.copiedAt[i] - 300) << i;
+      EXPECT_EQ(r.right, c.copiedAt[i] + 300) << i;
+      EXPECT_DOUBLE_EQ(r.bottomHz, 1000.0) << i;
+      EXPECT_DOUBLE_EQ(r.topHz, 5000.0) << i;
+    }
+    EXPECT_EQ(seen.cursorAfter, seen.cursorBefore);
+    EXPECT_EQ(seen.viewFromAfter, seen.viewFrom);
+    EXPECT_EQ(seen.viewToAfter, seen.viewTo);
+    if (!c.copiedAt.empty()) {
+      EXPECT_EQ(seen.afterUndo, seen.before.size());
+    }
+  }
+}
+
+// The numeric keypad with the view focused: 4 / 5 / 6 recall a stored
+// memory (Alt: the time range only), with Ctrl store it; 0 shows the whole
+// time range; the other digits do nothing; + and - jump to the next and
+// previous marker (with Ctrl click markers only); * copies to the click
+// markers.
+TEST_F(SpectralCleaning, TheKeypadKeys) {
+  ASSERT_NE(Place(), nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, "C", kClick + 6000), nullptr);
+  MarkerListEntry* plain = AddNamedMarker(arr_, "", kClick + 3000);
+  ASSERT_NE(plain, nullptr);
+  plain->ml_TypeBits &= ~0x1E00u;
+  enum Range { kSame, kStoredA, kWhole, kOnMarker };
+  constexpr int64_t kNone = -1;
+  struct Case {
+    const char* name;
+    int vk, mods;
+    Range time, frequency;
+    int64_t cursor;  // kNone: unchanged
+    bool stored1;
+    size_t messages;
+  } const cases[] = {
+      {"4 never stored", VK_NUMPAD4, 0, kSame, kSame, kNone, false, 0},
+      {"5 stored", VK_NUMPAD5, 0, kStoredA, kStoredA, kNone, false, 0},
+      {"Alt 5: time only", VK_NUMPAD5, ui::testing::kAlt, kStoredA, kSame, kNone, false, 0},
+      {"0", VK_NUMPAD0, 0, kWhole, kSame, kNone, false, 0},
+      {"Ctrl 0", VK_NUMPAD0, ui::testing::kCtrl, kSame, kSame, kNone, false, 0},
+      {"1", VK_NUMPAD1, 0, kSame, kSame, kNone, false, 0},
+      {"3", VK_NUMPAD3, 0, kSame, kSame, kNone, false, 0},
+      {"7", VK_NUMPAD7, 0, kSame, kSame, kNone, false, 0},
+      {"Ctrl 8", VK_NUMPAD8, ui::testing::kCtrl, kSame, kSame, kNone, false, 0},
+      {"9", VK_NUMPAD9, 0, kSame, kSame, kNone, false, 0},
+      // The plus and minus keys with the keypad's flag: the keypad's own.
+      {"+", 0xBB, 0, kOnMarker, kSame, kClick + 3000, false, 0},
+      {"Ctrl +", 0xBB, ui::testing::kCtrl, kOnMarker, kSame, kClick + 6000, false, 0},
+      {"-", 0xBD, 0, kSame, kSame, kNone, false, 0},
+      {"*", VK_MULTIPLY, 0, kSame, kSame, kNone, false, 1},
+      {"Ctrl 4 stores", VK_NUMPAD4, ui::testing::kCtrl, kSame, kSame, kNone, true, 0},
+  };
+  struct Seen {
+    int64_t from = 0, to = 0, cursor = 0;
+    double low = 0, high = 0;
+    bool stored1 = false, stored2 = false, stored3 = true;
+    int leftTool = -1;
+    size_t messages = 0;
+  };
+  std::vector<Seen> seen;
+  int64_t timeMin = 0, timeMax = 0, storedFrom = 0, storedTo = 0;
+  CDSP16::ViewMemory second{};
+  bool secondKept = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        ::SetFocus(v.GetSafeHwnd());
+        timeMin = v.TimeMin();
+        timeMax = v.TimeMax();
+        // Memory 2 holds range A.
+        v.ShowTime(kClick - 20000, kClick + 20000);
+        v.ShowFrequency(500.0, 8000.0);
+        ui::testing::Key(VK_NUMPAD5, ui::testing::kCtrl | ui::testing::kKeypad);
+        storedFrom = v.ViewFrom();
+        storedTo = v.ViewTo();
+        second = d->viewMemory(2);
+        for (const Case& c : cases) {
+          v.ShowTime(kClick - 5000, kClick + 5000);
+          v.ShowFrequency(2000.0, 4000.0);
+          SetCursorPosition(arr_, kClick, 0, 0);
+          const size_t asked = bridge_->bridge.Questions().size();
+          ui::testing::Key(c.vk, c.mods | ui::testing::kKeypad);
+          Seen s;
+          s.from = v.ViewFrom();
+          s.to = v.ViewTo();
+          s.low = v.FreqFrom();
+          s.high = v.FreqTo();
+          s.cursor = GetCursorPosition(arr_);
+          s.stored1 = d->memoryStored(1);
+          s.stored2 = d->memoryStored(2);
+          s.stored3 = d->memoryStored(3);
+          s.leftTool = d->leftTool();
+          s.messages = bridge_->bridge.Questions().size() - asked;
+          seen.push_back(s);
+        }
+        secondKept = d->viewMemory(2).from == second.from && d->viewMemory(2).to == second.to;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    const Seen& s = seen[i];
+    SCOPED_TRACE(c.name);
+    // A jump centres the view, its width kept, on the marker.
+    const int64_t centre = c.time == kOnMarker ? c.cursor : kClick;
+    const int64_t from = c.time == kStoredA ? storedFrom : c.time == kWhole ? timeMin : centre - 5000;
+    const int64_t to = c.time == kStoredA ? storedTo : c.time == kWhole ? timeMax : centre + 5000;
+    EXPECT_EQ(s.from, from);
+    EXPECT_EQ(s.to, to);
+    EXPECT_NEAR(s.low, c.frequency == kStoredA ? 500.0 : 2000.0, 1e-6);
+    EXPECT_NEAR(s.high, c.frequency == kStoredA ? 8000.0 : 4000.0, 1e-6);
+    if (c.cursor != kNone) {
+      EXPECT_EQ(s.cursor, c.cursor);
+    }
+    EXPECT_EQ(s.stored1, c.stored1);
+    EXPECT_TRUE(s.stored2);
+    EXPECT_FALSE(s.stored3);
+    EXPECT_EQ(s.leftTool, 1);  // no keypad digit picks a tool
+    EXPECT_EQ(s.messages, c.messages);
+  }
+  EXPECT_TRUE(secondKept);
+}
+
+// Calculate with both channels: which markers inside a region of the list
+// are replaced by numbered ones. A marker counts when it is named "C" or
+// carries none of the CD kind bits; the region's span holds both its ends.
+TEST_F(SpectralCleaning, CalculateReplacesTheClickMarkersARegionCovers) {
+  SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
+  struct Case {
+    const char* name;
+    const char* marker;
+    uint32_t kindBits;
+    int64_t at;
+    bool replaced;
+  } const cases[] = {
+      {"C inside", "C", 0, kClick, true},
+      {"C at the region's start", "C", 0, kClick - 300, true},
+      {"C at the region's end", "C", 0, kClick + 300, true},
+      {"C just before", "C", 0, kClick - 301, false},
+      {"C just after", "C", 0, kClick + 301, false},
+      {"a plain marker inside", "", 0, kClick + 100, true},
+      {"another name without kind bits", "Take 2", 0, kClick + 100, true},
+      {"a CD marker inside", "", 0x200, kClick + 100, false},
+      {"a CD index named C", "C", 0x400, kClick + 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NumberedAt().clear();
+    ASSERT_NE(Place(), nullptr);
+    MarkerListEntry* m = AddNamedMarker(arr_, c.marker, c.at);
+    ASSERT_NE(m, nullptr);
+    m->ml_TypeBits = (m->ml_TypeBits & ~0x1E00u) | c.kindBits;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          if (CDSP16* d = DialogOf(dlg)) (void)d->view().AddRegion(kClick - 300, kClick + 300, 1000.0, 8000.0, 1.0f);
+          ui::testing::Pump();
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    EXPECT_EQ(NumberedAt(), c.replaced ? std::vector<int64_t>{c.at} : std::vector<int64_t>{});
+    int left = 0;
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); e; e = ListNextAs(e)) ++left;
+    EXPECT_EQ(left, c.replaced ? 0 : 1);
+  }
+  SetSpectralCleaningMarkerSetter(nullptr);
+}
+
+// Delete and Ctrl+Delete with the view focused: the selected regions, or
+// every region, leave the view, the effect's list and the preview as one
+// undo step, and Ctrl+Z gives them all back repaired; with nothing to
+// delete no undo step is made.
+TEST_F(SpectralCleaning, DeletingRegionsIsOneUndoStep) {
+  struct Case {
+    const char* name;
+    int mods;
+    int regions;
+    size_t afterDelete;
+  } const cases[] = {
+      {"Ctrl+Delete clears all", ui::testing::kCtrl, 2, 0},
+      {"Delete takes the selected", ui::testing::kNone, 2, 1},
+      {"Ctrl+Delete with none", ui::testing::kCtrl, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    struct {
+      size_t afterDelete = 99, afterUndo = 99, depthBefore = 99, depthAfter = 99;
+      int recordsBefore = -1, recordsAfterDelete = -1, recordsAfterUndo = -1;
+      double repaired = 0, afterDeleteEnergy = 0, afterUndoEnergy = 0;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          SD_Freehand& v = d->view();
+          if (c.regions > 0) {
+            // The selected one over the click, the other far from it.
+            (void)v.AddRegion(kClick - 300, kClick + 300, 0.0, v.FreqMax(), 1.0f);
+            v.Regions().back().flags |= kRegionSelected;
+            (void)v.AddRegion(kClick + 20000, kClick + 20500, 1000.0, 3000.0, 1.0f);
+          }
+          ui::testing::Pump();
+          seen.repaired = ClickEnergy(d->section());
+          seen.recordsBefore = InUse(List(o));
+          seen.depthBefore = v.UndoDepth();
+          ::SetFocus(v.GetSafeHwnd());
+          ui::testing::Key(VK_DELETE, c.mods);
+          seen.afterDelete = v.Regions().size();
+          seen.depthAfter = v.UndoDepth();
+          seen.recordsAfterDelete = InUse(List(o));
+          seen.afterDeleteEnergy = ClickEnergy(d->section());
+          ui::testing::Key('Z', ui::testing::kCtrl);
+          ui::testing::Pump();
+          seen.afterUndo = v.Regions().size();
+          seen.recordsAfterUndo = InUse(List(o));
+          seen.afterUndoEnergy = ClickEnergy(d->section());
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    EXPECT_EQ(seen.recordsBefore, c.regions);
+    EXPECT_EQ(seen.afterDelete, c.afterDelete);
+    EXPECT_EQ(seen.recordsAfterDelete, static_cast<int>(c.afterDelete));
+    EXPECT_EQ(seen.depthAfter, seen.depthBefore + (c.regions > 0 ? 1 : 0));
+    EXPECT_EQ(seen.afterUndo, static_cast<size_t>(c.regions));
+    EXPECT_EQ(seen.recordsAfterUndo, c.regions);
+    if (c.regions > 0) {
+      // The click's region went: its span has the click again; back, it
+      // is repaired again.
+      EXPECT_GT(seen.afterDeleteEnergy, 10.0 * seen.repaired);
+      EXPECT_LT(seen.afterUndoEnergy, 2.0 * seen.repaired + 1.0);
+    }
+  }
+}
