@@ -7,6 +7,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
+#include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/stored/stored_chains.h"
 
@@ -159,6 +160,61 @@ bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind) {
     m->AddCapabilityFlags(0x80);
   });
   return moved;
+}
+
+LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind) {
+  LoadedChainUpgrade result;
+  if (AsChain(chain) == nullptr) return result;
+  // Older programs could store these as members of their own; the cleaning
+  // and mastering filters keep only the compounds, so a member left alone
+  // would be lost there.
+  std::vector<std::pair<CAudioEffChain*, CAudioEffect*>> alone;
+  ForEachMember(chain, [&](CAudioEffChain* holder, CAudioEffect* m) {
+    const AudioEffectId id = m->GetEffectId();
+    if (holder->GetEffectClass() != AFX_CLASS_COMPOUND && ((id >= 200 && id <= 202) || (id >= 350 && id <= 352)))
+      alone.emplace_back(holder, m);
+  });
+  for (auto& [holder, old] : alone) {
+    const AudioEffectId id = old->GetEffectId();
+    const AudioEffectId compoundId = GetCompoundIdOfMember(id);
+    CAudioEffect* compound = nullptr;
+    ForEachMember(chain, [&](CAudioEffChain*, CAudioEffect* m) {
+      if (compound == nullptr && m->GetEffectClass() == AFX_CLASS_COMPOUND && m->GetEffectId() == compoundId)
+        compound = m;
+    });
+    const bool fresh = compound == nullptr;
+    if (fresh) compound = InsertEffectAtDefaultPlace(chain, compoundId, kind);
+    CAudioEffect* member = nullptr;
+    if (compound != nullptr && compound->GetEffectClass() == AFX_CLASS_COMPOUND) {
+      compound->LockMembers();
+      member = compound->FindEffect(id, 0);
+      compound->UnlockMembers();
+    }
+    // A compound the file stored with that member switched on holds the
+    // newer settings; the older ones are not pressed over them.
+    if (member == nullptr || (!fresh && member->IsOn()) || member->AssignFrom(old, 0x40) != 0) {
+      ++result.leftOver;
+      continue;
+    }
+    holder->RemoveEffect(old, true);
+    if (!fresh) continue;
+    // The other members of a compound made here came from no file: retired
+    // like the older members the conversion below finds, so that it moves
+    // the settings that were loaded and not a default.
+    CAudioEffChain* inner = AsChain(compound);
+    for (int i = 0; CAudioEffect* other = inner->MemberAt(i); ++i) {
+      const AudioEffectId otherId = other->GetEffectId();
+      if (other != member && otherId != 350 && otherId != 201 && otherId != 362 && !(other->AddCapabilityFlags(0) & 0x80))
+        other->AddCapabilityFlags(0x80);
+    }
+  }
+  CAudioEffect* filter = FindDeep(chain, 362);
+  const bool filterWasOn = filter != nullptr && filter->IsOn();
+  if (ConvertSpectralEffectsAfterLoad(chain, kind)) {
+    filter = FindDeep(chain, 362);
+    result.filterMoved = !filterWasOn && filter != nullptr && filter->IsOn();
+  }
+  return result;
 }
 
 bool UpdateLoadedChain(CAudioEffect* chain, int kind, const TAFXStreamInfo* stream) {
