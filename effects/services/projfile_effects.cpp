@@ -204,8 +204,8 @@ LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind) {
     CAudioEffChain* inner = AsChain(compound);
     for (int i = 0; CAudioEffect* other = inner->MemberAt(i); ++i) {
       const AudioEffectId otherId = other->GetEffectId();
-      if (other != member && otherId != 350 && otherId != 201 && otherId != 362 && !(other->AddCapabilityFlags(0) & 0x80))
-        other->AddCapabilityFlags(0x80);
+      const bool kept = otherId == 350 || otherId == 201 || otherId == 362;
+      if (other != member && !kept && !(other->AddCapabilityFlags(0) & 0x80)) other->AddCapabilityFlags(0x80);
     }
   }
   CAudioEffect* filter = FindDeep(chain, 362);
