@@ -168,11 +168,23 @@ LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind) {
   // Older programs could store these as members of their own; the cleaning
   // and mastering filters keep only the compounds, so a member left alone
   // would be lost there.
+  // A chain takes a facade into the first compound it holds, so one read
+  // after a compound sits there beside that compound's own members.
   std::vector<std::pair<CAudioEffChain*, CAudioEffect*>> alone;
   ForEachMember(chain, [&](CAudioEffChain* holder, CAudioEffect* m) {
     const AudioEffectId id = m->GetEffectId();
-    if (holder->GetEffectClass() != AFX_CLASS_COMPOUND && ((id >= 200 && id <= 202) || (id >= 350 && id <= 352)))
-      alone.emplace_back(holder, m);
+    if (!((id >= 200 && id <= 202) || (id >= 350 && id <= 352))) return;
+    if (holder->GetEffectClass() == AFX_CLASS_COMPOUND && GetCompoundIdOfMember(id) == holder->GetEffectId()) {
+      CAudioEffect* first = nullptr;
+      for (int i = 0; CAudioEffect* own = holder->MemberAt(i); ++i) {
+        if (own->GetEffectId() == id) {
+          first = own;
+          break;
+        }
+      }
+      if (first == m) return;
+    }
+    alone.emplace_back(holder, m);
   });
   for (auto& [holder, old] : alone) {
     const AudioEffectId id = old->GetEffectId();
@@ -192,8 +204,11 @@ LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind) {
     }
     // A compound the file stored with that member switched on holds the
     // newer settings; the older ones are not pressed over them.
-    if (member == nullptr || (!fresh && member->IsOn()) || member->AssignFrom(old, 0x40) != 0) {
+    if (member == nullptr || member == old || (!fresh && member->IsOn()) || member->AssignFrom(old, 0x40) != 0) {
       ++result.leftOver;
+      // Inside a compound it would be stored as a fourth member that no
+      // later read takes back; the user hears of it instead.
+      if (holder->GetEffectClass() == AFX_CLASS_COMPOUND) holder->RemoveEffect(old, true);
       continue;
     }
     holder->RemoveEffect(old, true);

@@ -470,5 +470,64 @@ TEST_F(RackChainFileTest, OlderSpectralMembersComeBackInsideTheirCompounds) {
   }
 }
 
+// Files in which the spectral members sit inside a stored compound, as the
+// older program also wrote them: its denoiser moves to the compound that
+// drives denoising now; a member of its own read after a compound (which
+// the chain would take into that compound) goes to its own compound; and
+// one beside a compound whose same member is in use leaves that one as it
+// was and is reported once.
+TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenoiser) {
+  const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+  const std::string dehisser40 = Parameter(0, "strenghtdehiss", 0, 100, 35, 40);
+  const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
+  const auto compound = [](uint32_t id, uint32_t count, const std::string& members) {
+    return Record(Header(count, id, 0, 0x31801, true), members);
+  };
+  const auto facade = [](uint32_t id, uint32_t switchWord, const std::string& parameter) {
+    return Record(Header(1, id, switchWord, 0x4, false), parameter);
+  };
+  struct Case {
+    const char* name;
+    std::string members;
+    uint32_t count;
+    AudioEffectId compound, member;
+    std::string parameter;
+    bool on, told;
+  };
+  const Case cases[] = {
+      {"the denoiser of the dehisser compound", compound(203, 1, facade(200, 0, denoiser72)), 1, 353, 350, denoiser72,
+       true, false},
+      {"a second dehisser beside the compound's own",
+       compound(203, 1, facade(201, 0, dehisser40)) + facade(201, 0, dehisser61), 2, 203, 201, dehisser40, true, true},
+      {"a member of its own read after another compound", compound(203, 0, "") + facade(351, 0, dehisser61), 2, 353,
+       351, dehisser61, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("stored");
+    const std::string folder = Folder("DazavuzaVI");
+    fs::create_directories(folder);
+    const std::string path = folder + "stored.cfx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << ChainFile(c.members, c.count);
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, 1, nullptr);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, c.told ? 1 : 0);
+    Answer(folder + "saved");
+    SaveAudioFXChainFile(p, nullptr, 1);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "saved.cfx", bytes));
+    ASSERT_GT(bytes.size(), 12u);
+    const auto holder = FindRecord(std::string_view(bytes).substr(12), c.compound);
+    ASSERT_TRUE(holder.has_value());
+    const auto record = FindRecord(*holder, c.member);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(StoredParameter(*record, 0), c.parameter);
+    EXPECT_EQ((StoredSwitchWord(*record) & 0x2u) == 0, c.on);
+  }
+}
+
 }  // namespace
 }  // namespace rx
