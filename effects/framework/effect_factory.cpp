@@ -69,6 +69,11 @@ CAudioEffect* MakeTempoVariant(CTempoPitchEff* e, float mode) {
   return e;
 }
 
+CAudioEffect* StandAlone(CVirtualAudioEffect* facade, AudioEffectId id) {
+  if (facade) facade->SetStandAloneId(id);
+  return facade;
+}
+
 // The classes of the framework itself; the concrete effects are registered.
 CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
   switch (id) {
@@ -88,9 +93,10 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 243: return new (std::nothrow) CSpectrInt(stream);
     case 210: return new (std::nothrow) CDeclickDecrackChain(stream);
     case 203: case 353: case 363: return new (std::nothrow) CCompoundDenoisDehiss(id, stream);
-    case 200: case 350: case 360: return new (std::nothrow) CVirtualDenoiser(nullptr, stream);
-    case 201: case 351: case 361: return new (std::nothrow) CVirtualDehisser(nullptr, stream);
-    case 202: case 352: case 362: return new (std::nothrow) CVirtualFFT_Filter(nullptr, stream, false);
+    case 200: case 350: case 360: return StandAlone(new (std::nothrow) CVirtualDenoiser(nullptr, stream), id);
+    case 201: case 351: case 361: return StandAlone(new (std::nothrow) CVirtualDehisser(nullptr, stream), id);
+    case 202: case 352: case 362:
+      return StandAlone(new (std::nothrow) CVirtualFFT_Filter(nullptr, stream, false), id);
     case 212: return new (std::nothrow) CDeclicker(stream, true);
     case 222: return new (std::nothrow) CDecrackler(stream, true);
     default: return nullptr;

@@ -35,6 +35,10 @@ class CVirtualAudioEffect : public CAudioEffect {
   CVirtualAudioEffect(uint32_t capabilities, const TAFXStreamInfo* stream);
   void SetCompoundChain(CAudioEffect* compound) { compound_ = compound; }
   CAudioEffect* GetCompoundChain() override { return compound_; }
+  // A facade made without its compound (read from a file that stored it as
+  // a member of its own) would otherwise answer the first id of its kind
+  // and lose which compound it belongs to.
+  void SetStandAloneId(AudioEffectId id) { SetEffectIdField(id); }
 
   int GetEffectClass() override { return AFX_CLASS_FACADE; }
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }

@@ -7,6 +7,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
+#include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/stored/stored_chains.h"
 
@@ -159,6 +160,76 @@ bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind) {
     m->AddCapabilityFlags(0x80);
   });
   return moved;
+}
+
+LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind) {
+  LoadedChainUpgrade result;
+  if (AsChain(chain) == nullptr) return result;
+  // Older programs could store these as members of their own; the cleaning
+  // and mastering filters keep only the compounds, so a member left alone
+  // would be lost there.
+  // A chain takes a facade into the first compound it holds, so one read
+  // after a compound sits there beside that compound's own members.
+  std::vector<std::pair<CAudioEffChain*, CAudioEffect*>> alone;
+  ForEachMember(chain, [&](CAudioEffChain* holder, CAudioEffect* m) {
+    const AudioEffectId id = m->GetEffectId();
+    if (!((id >= 200 && id <= 202) || (id >= 350 && id <= 352))) return;
+    if (holder->GetEffectClass() == AFX_CLASS_COMPOUND && GetCompoundIdOfMember(id) == holder->GetEffectId()) {
+      CAudioEffect* first = nullptr;
+      for (int i = 0; CAudioEffect* own = holder->MemberAt(i); ++i) {
+        if (own->GetEffectId() == id) {
+          first = own;
+          break;
+        }
+      }
+      if (first == m) return;
+    }
+    alone.emplace_back(holder, m);
+  });
+  for (auto& [holder, old] : alone) {
+    const AudioEffectId id = old->GetEffectId();
+    const AudioEffectId compoundId = GetCompoundIdOfMember(id);
+    CAudioEffect* compound = nullptr;
+    ForEachMember(chain, [&](CAudioEffChain*, CAudioEffect* m) {
+      if (compound == nullptr && m->GetEffectClass() == AFX_CLASS_COMPOUND && m->GetEffectId() == compoundId)
+        compound = m;
+    });
+    const bool fresh = compound == nullptr;
+    if (fresh) compound = InsertEffectAtDefaultPlace(chain, compoundId, kind);
+    CAudioEffect* member = nullptr;
+    if (compound != nullptr && compound->GetEffectClass() == AFX_CLASS_COMPOUND) {
+      compound->LockMembers();
+      member = compound->FindEffect(id, 0);
+      compound->UnlockMembers();
+    }
+    // A compound the file stored with that member switched on holds the
+    // newer settings; the older ones are not pressed over them.
+    if (member == nullptr || member == old || (!fresh && member->IsOn()) || member->AssignFrom(old, 0x40) != 0) {
+      ++result.leftOver;
+      // Inside a compound it would be stored as a fourth member that no
+      // later read takes back; the user hears of it instead.
+      if (holder->GetEffectClass() == AFX_CLASS_COMPOUND) holder->RemoveEffect(old, true);
+      continue;
+    }
+    holder->RemoveEffect(old, true);
+    if (!fresh) continue;
+    // The other members of a compound made here came from no file: retired
+    // like the older members the conversion below finds, so that it moves
+    // the settings that were loaded and not a default.
+    CAudioEffChain* inner = AsChain(compound);
+    for (int i = 0; CAudioEffect* other = inner->MemberAt(i); ++i) {
+      const AudioEffectId otherId = other->GetEffectId();
+      const bool kept = otherId == 350 || otherId == 201 || otherId == 362;
+      if (other != member && !kept && !(other->AddCapabilityFlags(0) & 0x80)) other->AddCapabilityFlags(0x80);
+    }
+  }
+  CAudioEffect* filter = FindDeep(chain, 362);
+  const bool filterWasOn = filter != nullptr && filter->IsOn();
+  if (ConvertSpectralEffectsAfterLoad(chain, kind)) {
+    filter = FindDeep(chain, 362);
+    result.filterMoved = !filterWasOn && filter != nullptr && filter->IsOn();
+  }
+  return result;
 }
 
 bool UpdateLoadedChain(CAudioEffect* chain, int kind, const TAFXStreamInfo* stream) {

@@ -30,6 +30,23 @@ int ShrinkSpectralBuffers(CAudioEffect* chain);
 // (capability 0x80). True when settings were moved.
 bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind);
 
+// What UpgradeLoadedChain did with the older spectral members of a chain
+// read from an effect-chain file.
+struct LoadedChainUpgrade {
+  // Stand-alone members whose compound already used its own member of that
+  // id: they stay where they stood.
+  int leftOver = 0;
+  // A switched-on FFT filter moved to the FFT-filter compound (363).
+  bool filterMoved = false;
+};
+
+// A chain read from an effect-chain file (kind 6 master, 0 object): every
+// stand-alone denoiser, dehisser or FFT filter (200-202, 350-352) becomes
+// the member of its compound (203, 353; inserted at its default place when
+// the chain has none) with its settings copied whole, as the compound's
+// members have the same record; then ConvertSpectralEffectsAfterLoad.
+LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind);
+
 // All three, in the order a read applies them.
 bool UpdateLoadedChain(CAudioEffect* chain, int kind, const TAFXStreamInfo* stream);
 

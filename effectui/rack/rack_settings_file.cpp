@@ -6,6 +6,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
+#include "effects/services/projfile_effects.h"
 #include "effects/stored/stored_chains.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "engine/core/locks.h"
@@ -88,6 +89,21 @@ void TellNotLoaded(const std::string& path) {
   const std::string text = "The effect settings could not be loaded from \"" + path +
                            "\": the file is damaged or holds no effect chain. Nothing was changed.";
   (void)platform::GetUserBridge().MessageBox(text, "", MB_OK | MB_ICONWARNING);
+}
+
+// Settings of an older file that the load could not put to work: said
+// once, after the rest was applied.
+void TellUpgradeLosses(const effects::LoadedChainUpgrade& upgrade, int filterMode) {
+  std::string text;
+  if (upgrade.leftOver > 0)
+    text = "Some denoiser, dehisser or FFT filter settings of this older effect settings file have no place in the "
+           "current effects and were not loaded.";
+  if (upgrade.filterMoved && filterMode == 1) {
+    if (!text.empty()) text += "\n\n";
+    text += "The FFT filter of this older cleaning effects file belongs to the mastering effects now and was not "
+            "loaded. Load the file as mastering effects settings to use it.";
+  }
+  if (!text.empty()) (void)platform::GetUserBridge().MessageBox(text, "", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -207,6 +223,8 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
   } else {
     ReplaceStoredVstChunks(&master->pluginChunks, vst);
   }
+  const effects::LoadedChainUpgrade upgrade =
+      effects::UpgradeLoadedChain(loaded, object != nullptr ? effects::kChainKindObject : effects::kChainKindMaster);
   TakeAudioFXUndoStep();
   (void)effects::ApplyRestorationIdList(loaded, filterMode);
   if (auto* chain = dynamic_cast<CAudioEffChain*>(*target)) {
@@ -214,6 +232,7 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
     (void)chain->ReplaceMatchingFrom(loaded);
   }
   loaded->Release();
+  TellUpgradeLosses(upgrade, filterMode);
   return nullptr;
 }
 

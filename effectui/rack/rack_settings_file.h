@@ -59,7 +59,9 @@ void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type)
 // or chosen in the file dialog when null) into the master or object
 // chain. The scope's plug-in slots change only once the file was read:
 // Cancel, a file that cannot be opened or holds no chain leave them and
-// the chain as they were. Always null.
+// the chain as they were. Denoisers, dehissers and FFT filters an older
+// program stored on their own are loaded into their compounds; settings
+// that find no place are reported once. Always null.
 void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type, const char* name);
 
 // Page commands (index -1: the page of the last load/save menu, else the

@@ -28,6 +28,7 @@
 #include "engine/services/mix_state.h"
 #include "io/services/project_io.h"
 #include "effectui/tests/rack_fixture.h"
+#include "engine/tests/core_test_util.h"
 #include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/services/project_view.h"
@@ -777,6 +778,87 @@ TEST_F(RackModulesTest, TheEditorsCloseGivesBackEveryModulesValuesAndOkKeepsThem
     chain_->Release();
     chain_ = nullptr;
   }
+  InstallAudioFXRackHooks(false);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A chain that lacks an effect of the rack kind's list (an older project's
+// master chain, an object chain built from a shorter list) still opens the
+// rack with every module of the kind: the missing effect is added to the
+// chain at its place. When it cannot be made, the user is told.
+TEST_F(RackModulesTest, ARackKindOpensWithEveryModuleWhenTheChainLacksAnEffect) {
+  InstallAudioFXRackHooks(true);
+  // The modules a modal rack of a kind shows for a chain; it closes with OK.
+  const auto modulesOf = [&](int kind, CAudioEffect** slot) {
+    std::vector<TModuleID> modules;
+    OnModalLoop([&](HWND) {
+      CAudioFXRack* rack = GetAudioFXRack();
+      if (rack == nullptr) return;
+      for (int at = 0; at < rack->ModuleCount(); ++at) modules.push_back(rack->ModuleAt(at)->GetModuleId());
+      ClickControl(rack->FrameButton(CAudioFXRack::kOKBtn));
+    });
+    (void)OpenEffectRack(nullptr, nullptr, nullptr, true, kind, slot);
+    return modules;
+  };
+  const struct {
+    const char* name;
+    int kind;
+    std::vector<AudioEffectId> chain;
+    AudioEffectId missing;
+  } cases[] = {
+      {"cleaning without declipper", 1, {193, 210, 203, 353}, 193},
+      {"cleaning without declick chain", 1, {193, 210, 203, 353}, 210},
+      {"cleaning without denoiser compound", 1, {193, 210, 203, 353}, 353},
+      {"mastering without multiband dynamics", 6, {235, 101, 239, 363, 237, 238}, 238},
+      {"mastering without FFT filter compound", 6, {235, 101, 239, 363, 237, 238}, 363},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chain_ = nullptr;
+    MakeChain({});
+    for (AudioEffectId id : c.chain) {
+      if (id == c.missing) continue;
+      ASSERT_GE(chain_->InsertEffectById(id, nullptr, true, nullptr), 0) << id;
+    }
+    CAudioEffect* fullChain = CreateAudioEffectChain(c.chain.data(), static_cast<int>(c.chain.size()), nullptr);
+    ASSERT_NE(fullChain, nullptr);
+    CAudioEffect* full = fullChain;
+    const std::vector<TModuleID> expected = modulesOf(c.kind, &full);
+    ASSERT_FALSE(expected.empty());
+    full->Release();
+
+    EXPECT_EQ(modulesOf(c.kind, &slot_), expected);
+    chain_ = dynamic_cast<CAudioEffChain*>(slot_);
+    ASSERT_NE(chain_, nullptr);
+    EXPECT_NE(chain_->FindEffect(c.missing, 0), nullptr) << "the chain keeps the effect it was given";
+    chain_->Release();
+    chain_ = nullptr;
+  }
+
+  // An effect that cannot be made: no rack, and one message.
+  MakeChain({210, 203, 353});
+  RegisterAudioEffectConstructor(193, [](AudioEffectId, const TAFXStreamInfo*) -> CAudioEffect* { return nullptr; });
+  coretest::ScopedBridge told;
+  bool rackShown = false;
+  OnModalLoop([&](HWND) {
+    if (GetAudioFXRack() == nullptr) return;
+    rackShown = true;
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kCloseBtn));
+  });
+  EXPECT_EQ(OpenEffectRack(nullptr, nullptr, nullptr, true, 1, &slot_), 0);
+  RegisterAudioEffectConstructor(193, nullptr);
+  EXPECT_FALSE(rackShown);
+  std::vector<std::string> texts;
+  for (const auto& q : told.bridge.Questions())
+    if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) texts.push_back(q.text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("could not be created"), std::string::npos) << texts[0];
+  chain_ = dynamic_cast<CAudioEffChain*>(slot_);
   InstallAudioFXRackHooks(false);
 }
 

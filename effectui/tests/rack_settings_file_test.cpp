@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -318,6 +320,212 @@ TEST_F(RackChainFileTest, ADamagedFileChangesNothingAndSaysSo) {
       EXPECT_EQ(boxes, 1);
       if (HasFailure()) break;
     }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Bytes of a chain file written field by field, as an older program stored
+// them: little-endian words, chunks padded to an even length.
+std::string Word(uint32_t v) { return Le32(v); }
+std::string Float(float f) {
+  uint32_t v = 0;
+  std::memcpy(&v, &f, 4);
+  return Le32(v);
+}
+std::string Chunk(const char* id, const std::string& body) {
+  std::string s = std::string(id, 4) + Le32(uint32_t(body.size())) + body;
+  if (body.size() & 1) s += '\0';
+  return s;
+}
+std::string List(const char* id, const char* type, const std::string& body) {
+  return Chunk(id, std::string(type, 4) + body);
+}
+
+constexpr uint32_t kOlderVersion = 192008903;
+
+// An effect's header: version, reserved, count, id, switch word,
+// capability word and the two reserved words.
+std::string Header(uint32_t count, uint32_t id, uint32_t switchWord, uint32_t capability, bool chain) {
+  const uint32_t reserved = chain ? 0u : 0x80000000u;
+  return Chunk("FXHD", Word(kOlderVersion) + Word(0) + Word(count) + Word(id) + Word(switchWord) + Word(capability) +
+                           Word(reserved) + Word(reserved));
+}
+// One parameter: id, 20-byte name, minimum, maximum, default, value and
+// automation index (-1: none).
+std::string Parameter(int32_t id, const char* name, float lo, float hi, float def, float value) {
+  std::string n(name);
+  n.resize(20, '\0');
+  return Chunk("AFXP", Word(uint32_t(id)) + n + Float(lo) + Float(hi) + Float(def) + Float(value) + Word(~0u));
+}
+std::string Record(const std::string& header, const std::string& data) {
+  return List("LIST", "AFXE", header + List("LIST", "AFXD", data));
+}
+// The file: the outer chain holding one chain with the given members.
+std::string ChainFile(const std::string& members, uint32_t memberCount) {
+  const std::string stored = Record(Header(memberCount, 1, 0, 0x3, true), members);
+  const std::string outer = Record(Header(1, 1, 0, 0x3, true), stored);
+  return List("RIFF", "CAUF", List("LIST", "AUFX", outer));
+}
+
+// The "AFXE" record of the first effect of an id below a list's data.
+std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId id) {
+  projectfile::RiffReader r(data);
+  projectfile::RiffChunk c;
+  while (r.Next(&c)) {
+    if (!c.IsList()) continue;
+    if (c.IsList("AFXE")) {
+      projectfile::RiffReader inner(c.data);
+      projectfile::RiffChunk h;
+      if (inner.Next(&h) && h.Is("FXHD") && h.data.size() >= 16 &&
+          (projectfile::GetU32(reinterpret_cast<const uint8_t*>(h.data.data()) + 12) & ~0x10000000u) == uint32_t(id))
+        return c.data;
+    }
+    if (auto found = FindRecord(c.data, id)) return found;
+  }
+  return std::nullopt;
+}
+// The whole "AFXP" chunk of a parameter of a record, and its switch word.
+std::string StoredParameter(std::string_view record, int32_t parameter) {
+  projectfile::RiffReader r(record);
+  projectfile::RiffChunk c;
+  while (r.Next(&c)) {
+    if (!c.IsList("AFXD")) continue;
+    projectfile::RiffReader d(c.data);
+    projectfile::RiffChunk p;
+    while (d.Next(&p))
+      if (p.Is("AFXP") && p.data.size() >= 4 &&
+          int32_t(projectfile::GetU32(reinterpret_cast<const uint8_t*>(p.data.data()))) == parameter)
+        return std::string(p.whole);
+  }
+  return {};
+}
+uint32_t StoredSwitchWord(std::string_view record) {
+  projectfile::RiffReader r(record);
+  projectfile::RiffChunk h;
+  if (!r.Next(&h) || !h.Is("FXHD") || h.data.size() < 20) return ~0u;
+  return projectfile::GetU32(reinterpret_cast<const uint8_t*>(h.data.data()) + 16);
+}
+
+// A chain file of an older program holding a denoiser, dehisser or FFT
+// filter as a member of its own, loaded as the user does and saved again:
+// the settings come back byte for byte inside the compound that holds that
+// kind now, and the user hears once about settings the file's family
+// cannot use.
+TEST_F(RackChainFileTest, OlderSpectralMembersComeBackInsideTheirCompounds) {
+  struct Case {
+    const char* name;
+    AudioEffectId old;
+    uint32_t capability;
+    int32_t parameter;
+    const char* parameterName;
+    float lo, hi, def, value;
+    int type;  // 1 cleaning, 2 mastering
+    AudioEffectId compound, member;
+    bool on;
+    bool told;
+  };
+  const Case cases[] = {
+      {"denoiser 200", 200, 0x4, 0, "strenghtdehiss", 0, 100, 50, 72, 1, 353, 350, true, false},
+      {"dehisser 201", 201, 0x4, 0, "strenghtdehiss", 0, 100, 35, 61, 1, 203, 201, true, false},
+      {"FFT filter 202, cleaning", 202, 0x30004, 7, "vol2", -20, 20, 0, 5.5f, 1, 203, 202, false, true},
+      {"FFT filter 202, mastering", 202, 0x30004, 7, "vol2", -20, 20, 0, 5.5f, 2, 363, 362, true, false},
+      {"denoiser 350", 350, 0x4, 0, "strenghtdehiss", 0, 100, 50, 72, 1, 353, 350, true, false},
+      {"dehisser 351", 351, 0x4, 0, "strenghtdehiss", 0, 100, 35, 61, 1, 353, 351, true, false},
+      {"FFT filter 352", 352, 0x30004, 7, "vol2", -20, 20, 0, 5.5f, 1, 353, 352, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("older");
+    const std::string parameter = Parameter(c.parameter, c.parameterName, c.lo, c.hi, c.def, c.value);
+    const std::string member = Record(Header(1, uint32_t(c.old), 0, c.capability, false), parameter);
+    const char* sub = c.type == 1 ? "DazavuzaVI" : "MasteringFX";
+    const std::string folder = Folder(sub);
+    fs::create_directories(folder);
+    const std::string path = folder + "older" + (c.type == 1 ? ".cfx" : ".mfx");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << ChainFile(member, 1);
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, c.type, nullptr);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, c.told ? 1 : 0);
+
+    const std::string saved = folder + "saved";
+    Answer(saved);
+    SaveAudioFXChainFile(p, nullptr, c.type);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(saved + (c.type == 1 ? ".cfx" : ".mfx"), bytes));
+    ASSERT_GT(bytes.size(), 12u);
+    const auto compound = FindRecord(std::string_view(bytes).substr(12), c.compound);
+    ASSERT_TRUE(compound.has_value());
+    const auto record = FindRecord(*compound, c.member);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(StoredParameter(*record, c.parameter), parameter);
+    EXPECT_EQ((StoredSwitchWord(*record) & 0x2u) == 0, c.on);
+  }
+}
+
+// Files in which the spectral members sit inside a stored compound, as the
+// older program also wrote them: its denoiser moves to the compound that
+// drives denoising now; a member of its own read after a compound (which
+// the chain would take into that compound) goes to its own compound; and
+// one beside a compound whose same member is in use leaves that one as it
+// was and is reported once.
+TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenoiser) {
+  const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+  const std::string dehisser40 = Parameter(0, "strenghtdehiss", 0, 100, 35, 40);
+  const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
+  const auto compound = [](uint32_t id, uint32_t count, const std::string& members) {
+    return Record(Header(count, id, 0, 0x31801, true), members);
+  };
+  const auto facade = [](uint32_t id, uint32_t switchWord, const std::string& parameter) {
+    return Record(Header(1, id, switchWord, 0x4, false), parameter);
+  };
+  struct Case {
+    const char* name;
+    std::string members;
+    uint32_t count;
+    AudioEffectId compound, member;
+    std::string parameter;
+    bool on, told;
+  };
+  const Case cases[] = {
+      {"the denoiser of the dehisser compound", compound(203, 1, facade(200, 0, denoiser72)), 1, 353, 350, denoiser72,
+       true, false},
+      {"a second dehisser beside the compound's own",
+       compound(203, 1, facade(201, 0, dehisser40)) + facade(201, 0, dehisser61), 2, 203, 201, dehisser40, true, true},
+      {"a member of its own read after another compound", compound(203, 0, "") + facade(351, 0, dehisser61), 2, 353,
+       351, dehisser61, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("stored");
+    const std::string folder = Folder("DazavuzaVI");
+    fs::create_directories(folder);
+    const std::string path = folder + "stored.cfx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << ChainFile(c.members, c.count);
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, 1, nullptr);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, c.told ? 1 : 0);
+    Answer(folder + "saved");
+    SaveAudioFXChainFile(p, nullptr, 1);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "saved.cfx", bytes));
+    ASSERT_GT(bytes.size(), 12u);
+    const auto holder = FindRecord(std::string_view(bytes).substr(12), c.compound);
+    ASSERT_TRUE(holder.has_value());
+    const auto record = FindRecord(*holder, c.member);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(StoredParameter(*record, 0), c.parameter);
+    EXPECT_EQ((StoredSwitchWord(*record) & 0x2u) == 0, c.on);
   }
 }
 

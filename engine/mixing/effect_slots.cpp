@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "effects/chains/chain_core.h"
@@ -23,6 +24,8 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -827,6 +830,20 @@ int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
       (project == nullptr || project->pi_Kind != kProjektVirtual)) {
     return 0;
   }
+  // A chain that lacks an effect of the rack's list (an older project's, or
+  // an object chain built from a shorter list) gets it at its default place
+  // before the copies begin, so that the rack opens with every module and
+  // Cancel does not take the new member from under a modeless rack.
+  if (chainSlot != nullptr && *chainSlot != nullptr) {
+    const int listType = object != nullptr ? effects::kChainKindObject
+                         : track != nullptr || rackType == 3 ? effects::kChainKindTrack
+                                                             : effects::kChainKindMaster;
+    const int count = effects::GetDefaultEffectIdCount(rackType);
+    for (int i = 0; i < count; ++i) {
+      const int id = effects::GetDefaultEffectId(rackType, i);
+      if (id != 0 && FindFamilyMember(*chainSlot, id) == nullptr) (void)InsertEffectIntoChain(*chainSlot, id, listType);
+    }
+  }
   // 1. The chains are edited on copies.
   int32_t objectChainCount = 0;
   CAudioEffect** objectChains = nullptr;
@@ -870,6 +887,10 @@ int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
     if (effect == nullptr) {
       for (CAudioEffect* e : locked) e->Unlock(28);
       endCopies(false);
+      const char* name = GetAudioEffectName(id);
+      platform::GetUserBridge().MessageBox(std::string("The effect rack could not be opened: the effect \"") +
+                                               (name != nullptr ? name : "") + "\" could not be created.",
+                                           "", MB_OK | MB_ICONWARNING);
       return 0;
     }
     effect->Lock(27);
