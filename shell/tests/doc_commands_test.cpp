@@ -967,6 +967,45 @@ TEST_F(DocCommandsTest, ANewObjectComesFromTheWaveProjectActiveBefore) {
   EXPECT_EQ(GetActiveProject(), vip) << "the arrangement stays the active project";
 }
 
+// A track the user adds to an arrangement through the window's commands
+// shows the fade and volume handles of its selected objects, as the
+// arrangement's first tracks do.
+TEST_F(DocCommandsTest, TracksAddedByCommandShowFadeAndVolumeHandles) {
+  ProjektInfo* source = Ramp("handles-src", 40000);
+  const struct {
+    const char* what;
+    UINT command;
+  } commands[] = {{"tracks under the range, copied", 33320}, {"empty tracks under the range", 33283}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Windowed(Arrangement(c.what, 1, 44100, 40000));
+    std::vector<SampleInfo*> before;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) before.push_back(t);
+    Range(vip, 1000, 2000);
+    Send(c.command);
+    SampleInfo* made = nullptr;
+    int index = 0, madeIndex = -1;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t), ++index) {
+      if (std::find(before.begin(), before.end(), t) == before.end()) {
+        made = t;
+        madeIndex = index;
+      }
+    }
+    ASSERT_NE(made, nullptr) << "no track added";
+    EXPECT_EQ(made->si_Flags2 & (kTrackFadeHandles | kTrackVolumeHandle), kTrackFadeHandles | kTrackVolumeHandle);
+    PlayListEntry* o = edittest::PlaceObject(vip, source, madeIndex, 4000, 0, 30000, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_FadeIn = o->ple_FadeInLen = 4000;
+    o->ple_FadeOut = o->ple_FadeOutLen = 4000;
+    o->ple_Flags |= kObjectSelected;
+    const ViewMapping m{0, 0, 400, 60, 32767.0f, -32768.0f, 0, 40000};
+    const ObjectHandles h = ComputeObjectHandles(vip, made, o, &m, 0);
+    EXPECT_TRUE(h.Has(kHandleFadeIn));
+    EXPECT_TRUE(h.Has(kHandleFadeOut));
+    EXPECT_TRUE(h.Has(kHandleVolume));
+  }
+}
+
 // The CD track list: each track start with its position and name and the
 // length up to the next start (the last one to the arrangement's end);
 // without track starts only the count line. Nothing changes.

@@ -333,7 +333,7 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
         }
       }
     }
-    EXPECT_EQ(h, 0x022aa96d725d524dull) << std::hex << " 0x" << h;
+    EXPECT_EQ(h, 0x84e837baad1927deull) << std::hex << " 0x" << h;
   }
   words = saved;
   EXPECT_TRUE(shown_.empty()) << shown_.front();
@@ -2697,12 +2697,15 @@ TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
   // Kinds without a command of the view stay hidden; so do the other panes'.
   EXPECT_EQ(g->pane[1][0].height, 0);
   EXPECT_EQ(g->pane[2][1].height, 0);
-  // Bottom right of the pane's lanes (above the section bar's margin),
-  // side by side; the raised face in the picture.
+  // At the right end of the button row in the pane's bottom margin, under
+  // the lane's foot and over the section bar, side by side; the raised face
+  // in the picture.
   const RECT& pane = view->Layout().panes[0];
   EXPECT_LT(out.x + out.width, pane.right);
   EXPECT_LT(in.x + in.width, out.x + 1);
-  EXPECT_EQ(in.y + in.height, pane.bottom - GetViewSkinPart(kSkinPaneBottomMargin).width - 1);
+  EXPECT_EQ(in.y + in.height, PaneButtonRow(pane).bottom - 1);
+  EXPECT_GT(in.y, pane.bottom - GetViewSkinPart(kSkinPaneBottomMargin).width);
+  EXPECT_LE(in.y + in.height, p->pi_PositionSectionBars[0].vm_Y0);
   EXPECT_EQ(ui::testing::PixelAt(shot, in.x, in.y), RGB(255, 255, 255));
   EXPECT_EQ(ui::testing::PixelAt(shot, in.x + 3, in.y + 3), static_cast<COLORREF>(in.raisedColour));
 
@@ -2774,6 +2777,106 @@ TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
   CloseProjekt(p, 0);
   ui::testing::Pump();
   EXPECT_EQ(GetHoveredViewButton(), nullptr);
+}
+
+// The time fields, the pane buttons and the window's command buttons stand
+// in the row of the bottom margin: none covers a pixel of a lane, so the
+// last lane's foot, with the strip style 1 inverts under a selected object
+// along it, shows whole, from the time fields at the left to the zoom
+// buttons at the right; the section bar below the row stays free too.
+TEST_F(ProjectWindowTest, TheButtonRowLeavesTheLastLanesFootAndItsSelectionStripFree) {
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int panes;
+  };
+  const Case cases[] = {{"wave", false, 1}, {"wave in two panes", false, 2}, {"arrangement", true, 1},
+                        {"arrangement in two panes", true, 2}};
+  const uint32_t words = ViewOptionWords()[0];
+  const int style = GetObjectSelectionStyle();
+  SetObjectSelectionStyle(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = nullptr;
+    PlayListEntry* object = nullptr;
+    SampleInfo* last = nullptr;
+    if (c.arrangement) {
+      ProjektInfo* source = Wave((std::string("row-src ") + c.what).c_str(), 40000);
+      p = Arrangement((std::string("row ") + c.what).c_str(), 2, 44100, 40000);
+      object = edittest::PlaceObject(p, source, 1, 0, 0, 40000, false);
+      ASSERT_NE(object, nullptr);
+      last = ListNextAs(ListFirstAs<SampleInfo>(&p->pi_Samples));
+      // No handles or trims: the strip alone marks the selection.
+      last->si_Flags2 = 0;
+      ViewOptionWords()[p->pi_ViewOptionSet] = words | kViewTrackHeaders;
+    } else {
+      p = OpenFileByType(SoxWave(c.panes == 1 ? "row-one" : "row-two", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+    }
+    ASSERT_NE(p, nullptr);
+    p->pi_Displays = c.panes;
+    CVel4View* view = ShowProjectInWindow(p);
+    ASSERT_NE(view, nullptr);
+    view->RunLayout();
+    const PaneLayout& layout = view->Layout();
+    ViewButtonGroups* g = GetViewButtons(p);
+    ASSERT_NE(g, nullptr);
+    std::vector<const ViewButton*> shown;
+    for (const auto& kind : g->pane) {
+      for (const ViewButton& b : kind) shown.push_back(&b);
+    }
+    for (const ViewButton& b : g->window) shown.push_back(&b);
+    for (const ViewButton& b : g->headerRow) shown.push_back(&b);
+    for (const auto& fields : g->timeField) {
+      for (const ViewButton& b : fields) shown.push_back(&b);
+    }
+    std::erase_if(shown, [](const ViewButton* b) { return b->height <= 0; });
+    int inRow = 0;
+    for (int pane = 0; pane < layout.count; ++pane) {
+      SCOPED_TRACE(pane);
+      RECT lanes[8];
+      const int n = PaneLanes(p, pane, lanes, 8);
+      ASSERT_GT(n, 0);
+      const RECT row = PaneButtonRow(layout.panes[pane]);
+      const ViewMapping& bar = p->pi_PositionSectionBars[pane];
+      const RECT barRect{bar.vm_X0, bar.vm_Y0, bar.vm_X0 + bar.vm_Width, bar.vm_Y0 + bar.vm_Height};
+      EXPECT_GT(bar.vm_Height, 0);
+      for (const ViewButton* b : shown) {
+        // Hits are inclusive of the right and bottom edges.
+        const RECT r{b->x, b->y, b->x + b->width + 1, b->y + b->height + 1};
+        RECT cut{};
+        for (int i = 0; i < n; ++i) {
+          EXPECT_FALSE(::IntersectRect(&cut, &r, &lanes[i])) << "a button at " << b->x << "," << b->y << " over lane " << i;
+        }
+        EXPECT_FALSE(::IntersectRect(&cut, &r, &barRect)) << "a button at " << b->x << "," << b->y << " over the bar";
+        if (r.top >= row.top && r.bottom <= row.bottom && r.left >= row.left && r.right <= row.right + 1) ++inRow;
+      }
+    }
+    EXPECT_GE(inRow, 3) << "the zoom buttons and a time field stand in the rows";
+    if (c.arrangement) {
+      // The strip along the last lane's foot under the object, every pixel
+      // of it inverted in the window's picture.
+      const ViewMapping& m = last->si_Views[layout.count - 1];
+      const QImage plain = Shot(view);
+      object->ple_Flags |= kObjectSelected;
+      const QImage selected = Shot(view);
+      const int bottom = GetObjectBottomY(&m);
+      const int hh = std::clamp(ViewHandleHeights()[p->pi_ViewOptionSet], 1, m.vm_Height);
+      const int xs = PositionToPixel(&m, object->ple_StartZeit), xe = PositionToPixel(&m, object->ple_EndZeit);
+      ASSERT_GT(xe - xs, 300);
+      EXPECT_LT(bottom, m.vm_Y0 + m.vm_Height) << "the strip inside the lane";
+      int wrong = 0;
+      for (int y = bottom - hh + 1; y <= bottom; ++y) {
+        for (int x = xs + 1; x < std::min<int>(xe, m.vm_X0 + m.vm_Width); ++x) {
+          wrong += ui::testing::PixelAt(selected, x, y) != (ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "pixels of the strip covered";
+      ViewOptionWords()[p->pi_ViewOptionSet] = words;
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetObjectSelectionStyle(style);
 }
 
 TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
@@ -4580,6 +4683,69 @@ TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObj
   PlayListEntry* before = Object(0, 150, 0, 0);
   (void)before;
   EXPECT_TRUE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
+}
+
+// The effect icon shows the skin's picture in its rectangle: each pixel of
+// the picture that is not the key colour is inverted in with its colour,
+// the key's pixels and everything outside the rectangle stay as the other
+// marks left them; a second drawing gives the lane back.
+TEST_F(ObjectMarksTest, TheEffectIconShowsTheSkinsPicture) {
+  constexpr COLORREF kKey = RGB(255, 0, 255);
+  constexpr int kSide = 10;
+  auto picture = [](bool blank) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, kSide, kSide);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        ::SetPixel(dc, x, y, blank || (x + y) % 3 == 0 ? kKey : RGB(0, 20 * x + 10, 20 * y + 5));
+      }
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return bmp;
+  };
+  track_->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  SetObjectSelectionStyle(0);
+  PlayListEntry* o = Object(100, 1900, 600, 300);
+  o->ple_Flags |= kObjectSelected;
+  const ViewMapping m = Lane();
+  const RECT all{0, 0, 200, 40};
+  // The same marks with a picture that is all key: the rectangle is there,
+  // nothing of it drawn.
+  SetViewSkinElementParts(kSkinHandleEffectIcon, 0, picture(true), kKey, 1);
+  Surface blank(200, 40);
+  ::FillRect(blank.dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  (void)DrawObjectSelection(vip_, track_, o, &m, blank.dc);
+  const RECT icon = ComputeObjectHandles(vip_, track_, o, &m, 0).At(kHandleEffectIcon);
+  ASSERT_TRUE(ObjectHandles::Exists(icon));
+  ASSERT_EQ(icon.right - icon.left, kSide);
+  ASSERT_EQ(icon.bottom - icon.top, kSide);
+
+  SetViewSkinElementParts(kSkinHandleEffectIcon, 0, picture(false), kKey, 1);
+  Surface surf(200, 40);
+  ::FillRect(surf.dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+  int wrong = 0, shown = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const int px = x - icon.left, py = y - icon.top;
+      const bool inside = px >= 0 && px < kSide && py >= 0 && py < kSide && (px + py) % 3 != 0;
+      const COLORREF want =
+          inside ? ::GetPixel(blank.dc, x, y) ^ RGB(0, 20 * px + 10, 20 * py + 5) : ::GetPixel(blank.dc, x, y);
+      wrong += ::GetPixel(surf.dc, x, y) != want ? 1 : 0;
+      shown += inside ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(shown, 60);
+  (void)DrawObjectSelection(vip_, track_, o, &m, surf.dc);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), RGB(255, 255, 255)) << x << "," << y;
+  }
+  SetObjectSelectionStyle(1);
 }
 
 // The frame's handle glyph, a 6 x 6 knob with its corners cut, stands on

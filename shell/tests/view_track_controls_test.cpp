@@ -74,11 +74,11 @@ class ViewTrackControlsTest : public viewtest::ViewMouseTest {
  protected:
   // An arrangement of `tracks` tracks of 400000 frames, all in pane 0,
   // showing [0, 400000) over the lanes.
-  CVel4View* ShowArrangement(ProjektInfo* vip, int tracks) {
+  CVel4View* ShowArrangement(ProjektInfo* vip, int tracks, int width = 600) {
     while (vip->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(vip, GetTrackByIndex(vip, 0)), nullptr);
     vip->pi_VisibleStartChannels[0] = 0;
     vip->pi_VisibleEndChannels[0] = tracks;
-    CVel4View* view = Show(vip, 600, 400);
+    CVel4View* view = Show(vip, width, 400);
     ViewMapping* m = GetMasterMapping(vip, 0);
     m->vm_First = 0;
     m->vm_Last = 400000;
@@ -1676,7 +1676,9 @@ TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProjektInfo* p = c.arrangement ? vip : wave;
-    CVel4View* view = c.arrangement ? ShowArrangement(vip, 2) : Show(wave, 600, 300);
+    // Wide enough that the third field stands beside the six pane buttons
+    // and the track headers.
+    CVel4View* view = c.arrangement ? ShowArrangement(vip, 2, 720) : Show(wave, 600, 300);
     const HWND w = view->m_hWnd;
     p->pi_TimeUnit = c.unit;
     SetRangeBounds(p, c.left, c.right);

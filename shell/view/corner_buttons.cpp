@@ -77,16 +77,15 @@ void PlaceWindowButtons(ProjektInfo* project, const RECT* panes, int count) {
   // Under the header column, in pane 0's bottom margin beside the start of
   // its position bar; the button's last row is the pane's.
   if (HasTrackHeaders(project)) {
-    const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
     const int left = panes[0].left - TrackHeaderWidth();
     for (int i = 0; i < 3; ++i) {
       ViewButton& b = g->headerRow[kRowButtons[i]];
-      if (panes[0].bottom - panes[0].top <= kRowButtonHeight + 2 ||
+      if (panes[0].bottom - panes[0].top <= GetViewSkinPart(kSkinPaneBottomMargin).width ||
           left + 4 + i * kRowButtonStep + kRowButtonWidth >= panes[0].left) {
         continue;
       }
       b.x = left + 4 + i * kRowButtonStep;
-      b.y = panes[0].bottom + margin - kRowButtonHeight - 1;
+      b.y = panes[0].bottom - kRowButtonHeight - 1;
       b.width = kRowButtonWidth;
       b.height = kRowButtonHeight;
       std::snprintf(b.text, sizeof b.text, "%s", kRowButtonTexts[i]);
@@ -105,10 +104,10 @@ void PlaceWindowButtons(ProjektInfo* project, const RECT* panes, int count) {
     PlaceLeftOf(&g->window[kFirstToolMode + i], kSkinToolModeButtons[i], &right, top, first.left + 1,
                 kToolModeTexts[i]);
   }
-  // The command buttons at the bottom right of the last pane, left of its
-  // zoom buttons; the pane must hold them above its lanes' bottom.
+  // The command buttons in the button row of the last pane's bottom
+  // margin, left of its zoom buttons.
   const int last = std::clamp(count, 1, 3) - 1;
-  const RECT& r = panes[last];
+  const RECT r = PaneButtonRow(panes[last]);
   right = r.right;
   for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
     const ViewButton& z = g->pane[kind][last];

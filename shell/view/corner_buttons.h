@@ -38,7 +38,7 @@ inline constexpr int kHeaderRowScrollLeft = 12, kHeaderRowScrollRight = 13;
 inline constexpr int kSkinScrollLeft = 108, kSkinScrollRight = 109;
 
 // The layout pass's placing of the buttons above. `panes` are the panes'
-// lane areas (without the bottom margin), `count` of them; the per-pane
+// whole rectangles (lanes and bottom margin), `count` of them; the per-pane
 // zoom buttons and the time fields are placed already; a button that would
 // reach over a time field stays hidden.
 void PlaceWindowButtons(ProjektInfo* project, const RECT* panes, int count);

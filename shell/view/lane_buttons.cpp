@@ -17,6 +17,7 @@
 #include "shell/services/view_options.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
+#include "shell/view/project_window.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/time_fields.h"
@@ -394,13 +395,17 @@ bool IsTrackHeaderShown(const ProjektInfo* project, int trackIndex) {
 void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr || panes == nullptr) return;
+  // Right to left in the row of the pane's bottom margin: zoom out, zoom
+  // in, track count, vertical zoom, the value menu, the position menu.
+  constexpr int kOrder[kPaneButtonKinds] = {3, 2, kPaneKindTracks, 0, kPaneKindFirstMenu + 1, kPaneKindFirstMenu};
   for (int pane = 0; pane < 3; ++pane) {
-    int right = pane < count ? panes[pane].right : 0;
-    for (int kind = kPaneKindFirstMenu - 1; kind >= 0; --kind) {
+    const RECT row = pane < count ? PaneButtonRow(panes[pane]) : RECT{};
+    int right = row.right;
+    for (const int kind : kOrder) {
       ViewButton& b = g->pane[kind][pane];
       // The track count has tracks to count only in an arrangement.
       const bool shown = pane < count && (kind != kPaneKindTracks || IsPlainArrangement(project)) &&
-                         panes[pane].bottom - panes[pane].top > kPaneButtonHeight + 2;
+                         row.bottom - row.top > kPaneButtonHeight + 2 && right - kPaneButtonWidth - 1 > row.left;
       if (!shown) {
         b.height = 0;
         continue;
@@ -409,38 +414,23 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
       b.height = kPaneButtonHeight;
       right -= kPaneButtonWidth + 1;
       b.x = right;
-      b.y = panes[pane].bottom - kPaneButtonHeight - 1;
+      b.y = row.bottom - kPaneButtonHeight - 1;
       std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
     }
     UpdatePaneTracksButton(project, pane);
-    // The menu buttons stand above the zoom-in and zoom-out buttons, so the
-    // time fields keep the row's room; a pane too low for two rows shows
-    // none.
-    for (int kind = kPaneKindFirstMenu; kind < kPaneButtonKinds; ++kind) {
-      ViewButton& b = g->pane[kind][pane];
-      const ViewButton& below = g->pane[kind - 2][pane];
-      if (pane >= count || below.height <= 0 || panes[pane].bottom - panes[pane].top <= 2 * (kPaneButtonHeight + 2)) {
-        b.height = 0;
-        continue;
-      }
-      b.width = kPaneButtonWidth;
-      b.height = kPaneButtonHeight;
-      b.x = below.x;
-      b.y = below.y - kPaneButtonHeight - 2;
-      std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
-    }
   }
   // A wave project's channel buttons sit at the bottom left of pane 0.
   const bool channels = count > 0 && (project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) != 0);
-  int left = count > 0 ? panes[0].left + 1 : 0;
+  const RECT row = count > 0 ? PaneButtonRow(panes[0]) : RECT{};
+  int left = row.left + 1;
   for (int entry : {kHeaderRowLeftChannel, kHeaderRowRightChannel}) {
     ViewButton& b = g->headerRow[entry];
-    if (!channels || panes[0].bottom - panes[0].top <= kPaneButtonHeight + 2) {
+    if (!channels || row.bottom - row.top <= kPaneButtonHeight + 2) {
       b.height = 0;
       continue;
     }
     b.x = left;
-    b.y = panes[0].bottom - kPaneButtonHeight - 1;
+    b.y = row.bottom - kPaneButtonHeight - 1;
     b.width = kPaneButtonWidth;
     b.height = kPaneButtonHeight;
     left += kPaneButtonWidth + 1;

@@ -109,11 +109,11 @@ void SetViewButtonSliderValue(ProjektInfo* project, ViewButton* button, int32_t 
 void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* project);
 void PaintViewButtonSunken(const ViewButton* button, HDC dc, const ProjektInfo* project);
 
-// Places the per-pane zoom buttons at the bottom right of each pane's
-// track area (`panes`, `count` of them), the position and value menu
-// buttons above zoom-in and zoom-out; the track-count kind only in a plain
-// arrangement. A wave project or wave view also gets its two channel buttons
-// (left only, right only) at the bottom left of pane 0.
+// Places the per-pane buttons side by side at the right end of the button
+// row in each pane's bottom margin (`panes`, `count` of them, the panes'
+// whole rectangles), the menu buttons leftmost; the track-count kind only
+// in a plain arrangement. A wave project or wave view also gets its two
+// channel buttons (left only, right only) at the row's left end in pane 0.
 void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count);
 // The pane's track-count button shows checked while the pane's visible
 // track end is 2 or more.

@@ -382,7 +382,11 @@ int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
     const int x = (volume.left + volume.right) / 2;
     Invert(dc, RECT{x, m->vm_Y0, x + 1, bottom + 1}, project);
   }
-  Invert(dc, h.At(kHandleEffectIcon), project);
+  // The effect icon's picture, inverted in as every mark here is, so that
+  // drawing the selection again takes it away.
+  if (const RECT& icon = h.At(kHandleEffectIcon); ObjectHandles::Exists(icon)) {
+    (void)InvertSkinElementPart(kSkinHandleEffectIcon, 0, 0, dc, icon, project);
+  }
   return pane;
 }
 

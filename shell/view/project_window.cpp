@@ -167,6 +167,17 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
   return n;
 }
 
+RECT PaneButtonRow(const RECT& pane) {
+  // The position bar's box says how many of the margin's rows it leaves
+  // free above itself; those rows are the buttons'.
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  RECT box{};
+  (void)GetSkinElementRect(kSkinPositionBar, &box, 0, 0);
+  const LONG top = std::max<LONG>(pane.top, pane.bottom - margin);
+  const LONG bottom = std::clamp<LONG>(pane.bottom - margin + box.bottom, top, pane.bottom);
+  return RECT{pane.left, top, pane.right, bottom};
+}
+
 PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, int splitPercent) {
   PaneLayout layout;
   if (project == nullptr) return layout;

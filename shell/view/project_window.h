@@ -30,6 +30,11 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int spl
 // the visible tracks of an arrangement. Writes the rectangle of each
 // channel (wave) or track into `out` (at most `max`); the number written.
 int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
+// The row of a pane's bottom margin between its lanes' foot and its
+// position bar, where the time fields, the pane's buttons and the window's
+// command buttons stand: nothing of it covers a lane. Empty (top = bottom)
+// for a pane too low to keep the margin.
+[[nodiscard]] RECT PaneButtonRow(const RECT& pane);
 // Repaints the lanes of one track in every pane that shows it (a wave's
 // track: its channels) straight into the project's window, with the range
 // and a drawn play line put back over them.

@@ -101,7 +101,9 @@ bool CoverInBackup(int64_t first, int64_t end) {
 // width on the 16-bit scale, so the pen writes what lies under it: an
 // 8-bit sample a 256th of the value, a float one a 32768th (1.0 full scale).
 float Stored(const SampleInfo* s, int32_t value) {
-  if (s->si_Width == 1) return static_cast<float>(value) * (1.0f / 256.0f);
+  // Rounded to the nearest 8-bit step: the writer keeps whole values only,
+  // and cutting towards zero would lift the lowest row a step or two.
+  if (s->si_Width == 1) return std::clamp(std::round(static_cast<float>(value) * (1.0f / 256.0f)), -128.0f, 127.0f);
   if (s->si_Width == 4) return static_cast<float>(value) * (1.0f / 32768.0f);
   return static_cast<float>(value);
 }

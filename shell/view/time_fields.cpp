@@ -10,6 +10,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/dialogs/time_field_values.h"
 #include "shell/services/project_view.h"
+#include "shell/view/project_window.h"
 #include "shell/services/smpte_edit.h"
 #include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
@@ -117,7 +118,7 @@ void PlaceTimeFields(ProjektInfo* project, const RECT* panes, int count) {
     const int group = pane < count ? GetTimeFieldGroup(project, pane) : -1;
     g->timeFieldGroup[pane] = group;
     if (group < 0 || group >= kTimeDisplayGroups) continue;
-    const RECT& r = panes[pane];
+    const RECT r = PaneButtonRow(panes[pane]);
     if (r.bottom - r.top <= kFieldHeight + 2) continue;
     int left = r.left + 1;
     // The channel buttons of pane 0 come first.

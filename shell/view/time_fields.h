@@ -28,8 +28,9 @@ inline constexpr int kTimeFieldGap = 10;
 // 0x20000; with the project flag 0x100000 group 2 in pane 0 and group 1 in
 // pane 1; otherwise group 0 in pane 0.
 [[nodiscard]] int GetTimeFieldGroup(const ProjektInfo* project, int pane);
-// Places each pane's fields at its bottom left (in pane 0 right of the
-// channel buttons), one every width + 10 pixels; the first that would reach
+// Places each pane's fields at the left end of the button row in its
+// bottom margin (`panes` the panes' whole rectangles; in pane 0 right of
+// the channel buttons), one every width + 10 pixels; the first that would reach
 // the pane's zoom buttons (or its right edge) is hidden with all after it.
 // Run after the pane buttons are placed.
 void PlaceTimeFields(ProjektInfo* project, const RECT* panes, int count);

@@ -180,17 +180,11 @@ void CVel4View::RunLayout() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   layout_ = LayoutProjectWindow(p, client, Settings().VerticalViewSplit);
-  // The buttons and time fields of a pane's bottom stand over its lanes'
-  // corners, the margin below them is the section bar's.
-  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
-  RECT lanes[3];
-  for (int i = 0; i < 3; ++i) {
-    lanes[i] = layout_.panes[i];
-    lanes[i].bottom = std::max(lanes[i].top, lanes[i].bottom - margin);
-  }
-  PlacePaneButtons(p, lanes, layout_.count);
-  PlaceTimeFields(p, lanes, layout_.count);
-  PlaceWindowButtons(p, lanes, layout_.count);
+  // The pane buttons first: the time fields stop before them, the window's
+  // command buttons give way to both.
+  PlacePaneButtons(p, layout_.panes, layout_.count);
+  PlaceTimeFields(p, layout_.panes, layout_.count);
+  PlaceWindowButtons(p, layout_.panes, layout_.count);
   PlaceSectionBars(p, layout_);
   RegisterViewButtonTools(p);
 }

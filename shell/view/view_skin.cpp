@@ -114,8 +114,9 @@ SkinSize GetViewSkinPart(int id, int variant) {
     case kSkinTrackHeader: return {120, 120};  // the header column's width is its height
     // The bottom margin's height is this element's width; its height is
     // where a header pane's position bar starts (under the header column's
-    // right edge, as the lanes do).
-    case kSkinPaneBottomMargin: return {14, 120};
+    // right edge, as the lanes do). The margin holds a row of buttons and
+    // time fields above the bar.
+    case kSkinPaneBottomMargin: return {32, 120};
     case kSkinPaneRightMargin: return {0, 0};
     // The window's tool-mode buttons and its command buttons.
     case 91: case 92: case 93: case 94: case 95: case 99: return {20, 16};
@@ -130,9 +131,10 @@ SkinSize GetViewSkinPart(int id, int variant) {
 BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int /*variant*/) {
   if (out == nullptr) return FALSE;
   *out = RECT{x, y, x, y};
-  // The position bar runs the pane's width, two pixels below the lanes;
-  // the value bar would keep one pixel at its sides.
-  if (id == kSkinPositionBar) *out = RECT{x, y, x, y + 2};
+  // The position bar runs the pane's width along the margin's last twelve
+  // rows: the twenty above it hold the buttons' row. The value bar would
+  // keep one pixel at its sides.
+  if (id == kSkinPositionBar) *out = RECT{x, y, x, y + 20};
   else if (id == kSkinValueBar) *out = RECT{x - 1, y, x + 1, y + 1};
   else return FALSE;
   return TRUE;
@@ -198,6 +200,58 @@ BOOL DrawSkinElementPart(int id, int variant, int part, HDC dc, int left, int to
   ::SelectObject(memory, old);
   ::DeleteDC(memory);
   return TRUE;
+}
+
+BOOL InvertSkinElementPart(int id, int variant, int part, HDC dc, const RECT& within, const ProjektInfo* project) {
+  if (dc == nullptr || Missing().count(id) != 0) return FALSE;
+  const SkinSize size = GetViewSkinPart(id, variant);
+  if (size.width <= 0 || size.height <= 0 || part < 0) return FALSE;
+  const int width = std::min<int>(size.width, within.right - within.left);
+  const int height = std::min<int>(size.height, within.bottom - within.top);
+  if (width <= 0 || height <= 0) return FALSE;
+  // The picture's pixels, its key left out as black: XOR with black keeps
+  // the pixel, so only the picture's shape changes and a second call takes
+  // it away again.
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP shape = ::CreateCompatibleBitmap(dc, size.width, size.height);
+  HGDIOBJ oldShape = ::SelectObject(memory, shape);
+  bool drawn = false;
+  auto& map = TheReplacements().elements;
+  if (const auto it = map.find({id, variant}); it != map.end()) {
+    if (part < it->second.parts) {
+      HDC source = ::CreateCompatibleDC(dc);
+      HGDIOBJ oldSource = ::SelectObject(source, it->second.bitmap);
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          const COLORREF c = ::GetPixel(source, part * size.width + x, y);
+          ::SetPixel(memory, x, y, c == it->second.key || c == CLR_INVALID ? 0 : c);
+        }
+      }
+      ::SelectObject(source, oldSource);
+      ::DeleteDC(source);
+      drawn = true;
+    }
+  } else if (const BuiltInGlyph* g = FindGlyph(id, variant); g != nullptr && part == 0) {
+    // A built-in glyph's outline, black on its own, shows inverted.
+    for (int y = 0; y < size.height; ++y) {
+      const char* r = g->rows[y];
+      const int n = static_cast<int>(std::strlen(r));
+      for (int x = 0; x < size.width; ++x) {
+        const char c = x < n ? r[x] : '.';
+        ::SetPixel(memory, x, y, c == '.' ? 0 : c == '#' ? 0xFFFFFF : g->fill);
+      }
+    }
+    drawn = true;
+  }
+  if (drawn) {
+    // Upright in the transposed layout too, at the exchanged corner.
+    const RECT at = ViewToDevice(RECT{within.left, within.top, within.left + width, within.top + height}, project);
+    ::BitBlt(dc, at.left, at.top, width, height, memory, 0, 0, SRCINVERT);
+  }
+  ::SelectObject(memory, oldShape);
+  ::DeleteObject(shape);
+  ::DeleteDC(memory);
+  return drawn ? TRUE : FALSE;
 }
 
 BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,

@@ -65,6 +65,12 @@ void SetViewSkinElementParts(int id, int variant, HBITMAP bitmap, COLORREF key, 
 // FALSE, drawing nothing, for an element or state the skin does not have.
 BOOL DrawSkinElementPart(int id, int variant, int part, HDC dc, int left, int top,
                          const ProjektInfo* project = nullptr);
+// Inverts state `part` of the element into the DC with its top-left at
+// the top-left of `within`, cut to `within`: each pixel of the picture that
+// is not its key is XORed in, so a second call restores the DC. FALSE,
+// changing nothing, for an element or state the skin does not have.
+BOOL InvertSkinElementPart(int id, int variant, int part, HDC dc, const RECT& within,
+                           const ProjektInfo* project = nullptr);
 // The flags of element `id` a skin gives (0 for the built-in elements):
 // 0x20000 on the ruler (27) asks for the skin's tick look.
 inline constexpr uint32_t kSkinFlagRulerTicks = 0x20000;
