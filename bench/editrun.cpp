@@ -302,12 +302,16 @@ bool RunUndoRedo(int runs, int64_t first) {
   }
   if (ok) {
     const double mb = static_cast<double>(frames - first) * 2 * 4 / 1e6;
+    // The exchange is bound by memory: on a shared machine the other jobs'
+    // traffic moves the figures, so the load goes with them.
+    double load[1] = {-1.0};
+    (void)getloadavg(load, 1);
     std::printf("undo 10 min stereo float from frame %lld (%.0f MB): min %.3f s median %.3f s | redo min %.3f s median %.3f s | "
                 "memcpy min %.3f s median %.3f s | speed / memcpy, of the medians undo %.2f redo %.2f, "
-                "of the minimums undo %.2f redo %.2f\n",
+                "of the minimums undo %.2f redo %.2f | load %.1f\n",
                 static_cast<long long>(first), mb, undo.Min(), undo.Median(), redo.Min(), redo.Median(), copy.Min(), copy.Median(),
                 copy.Median() / undo.Median(), copy.Median() / redo.Median(), copy.Min() / undo.Min(),
-                copy.Min() / redo.Min());
+                copy.Min() / redo.Min(), load[0]);
   }
   rx::DiscardRangeUndoList(p);
   rx::DeleteProjekt(p);

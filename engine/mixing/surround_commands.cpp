@@ -6,4 +6,8 @@ namespace rx {
 
 int RunSurroundCommand(ProjektInfo*, int commandId) { return RefuseUnbuiltCommand("The surround panner", commandId); }
 
+int ResetSurroundAnalysis(ProjektInfo*, int commandId) {
+  return RefuseUnbuiltCommand("The surround panner", commandId);
+}
+
 }  // namespace rx

@@ -10,4 +10,9 @@ struct ProjektInfo;
 // the answer is 0.
 int RunSurroundCommand(ProjektInfo* project, int commandId);
 
+// Resets the project's surround analysis before the visualisation follows
+// another source. There is no analysis to reset in this version: the user
+// is told so for `commandId`, nothing changes and the answer is 0.
+int ResetSurroundAnalysis(ProjektInfo* project, int commandId);
+
 }  // namespace rx

@@ -3,7 +3,9 @@
 // edit that failed half way, with undo on and off.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "engine/edit/wave_edits_undo.h"
 #include "engine/services/edit_copyrange.h"
@@ -157,6 +159,97 @@ TEST_F(RangeUndoTest, UndoCopiesOfADeletedProjectGoWithIt) {
   EXPECT_GT(files(), before);
   CloseProjekt(p, 1);
   EXPECT_EQ(files(), before);
+}
+
+// Every row of the function table against its own bit: a bit given to the
+// wrong function, or a function that should always take a step, shows.
+TEST_F(RangeUndoTest, EachProcessingFunctionFollowsItsOwnUndoBit) {
+  ProjektInfo* p = Ramp("functions", 100);
+  struct Row {
+    int function;
+    uint32_t bit;  // 0: always
+  };
+  const Row rows[] = {{15, 0},          {16, 0},          {17, 0},          {24, 0},
+                      {28, 0x1},        {2, 0x2},         {3, 0x4},         {4, 0x20},
+                      {5, 0x40},        {10, 0x100},      {34, 0x2000},     {30, 0x4000},
+                      {31, 0x8000},     {32, 0x10000},    {35, 0x40000},    {36, 0x80000},
+                      {37, 0x100000},   {39, 0x400000},   {69, 0x800000},   {76, 0x2000000},
+                      {83, 0x4000000},  {84, 0x8000000},  {25, 0x10000000}};
+  WaveUndoSettings& set = GetWaveUndoSettings();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.function);
+    set.undoFlags = 0;  // the wave undo switch off: only the table speaks
+    set.undoFunctionFlags = r.bit;
+    EXPECT_EQ(IsUndoEnabledForFunction(p, r.function), 1);
+    set.undoFunctionFlags = ~r.bit;
+    EXPECT_EQ(IsUndoEnabledForFunction(p, r.function), r.bit == 0 ? 1 : 0);
+  }
+  // A function outside the table follows the wave undo switch alone.
+  for (int function : {1, 40, 99}) {
+    SCOPED_TRACE(function);
+    set.undoFunctionFlags = 0xFFFFFFFFu;
+    set.undoFlags = 0x21;
+    EXPECT_EQ(IsUndoEnabledForFunction(p, function), 0);
+    set.undoFunctionFlags = 0;
+    set.undoFlags = 0x2;
+    EXPECT_EQ(IsUndoEnabledForFunction(p, function), 1);
+  }
+  // An always-taken function keeps its step with every switch off.
+  set.undoFlags = 0;
+  set.undoFunctionFlags = 0;
+  ASSERT_NE(CreateUndoProjektForRange(p, 0, 10, 0, 10, kUndoStepEffect, 24, 0), nullptr);
+  EXPECT_EQ(p->pi_WaveUndoCount, 1);
+}
+
+TEST(UndoFileNames, TitleDateTimeAndMilliseconds) {
+  struct Case {
+    const char* file;
+    int year, month, day, hour, minute, second;
+    long milliseconds;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Song.HDP", 2007, 5, 17, 14, 3, 59, 42, "Song_05_17_07_14_03_59_042"},
+      {"/home/u/Audio/Song.HDP", 2007, 5, 17, 14, 3, 59, 3042, "Song_05_17_07_14_03_59_042"},
+      {"Live.Take.wav", 2010, 12, 1, 9, 5, 7, 7, "Live.Take_12_01_10_09_05_07_007"},
+      {"Plain", 2000, 1, 9, 0, 0, 0, 999, "Plain_01_09_00_00_00_00_999"},
+      {"C:\\Audio\\Mix.rap", 1999, 11, 30, 23, 59, 58, 1000, "Mix_11_30_99_23_59_58_000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::tm when{};
+    when.tm_year = c.year - 1900;
+    when.tm_mon = c.month - 1;
+    when.tm_mday = c.day;
+    when.tm_hour = c.hour;
+    when.tm_min = c.minute;
+    when.tm_sec = c.second;
+    EXPECT_EQ(FormatTimeStampedName(c.file, when, c.milliseconds), c.name);
+  }
+}
+
+// The copy of a RAM project stays a RAM project unless the switch puts RAM
+// copies on disk; a disk project's copy is always a disk project.
+TEST_F(RangeUndoTest, TheUndoFileIsNamedForItsProjectAndItsStorage) {
+  struct Case {
+    bool disk;
+    uint32_t undoFlags;
+    const char* extension;
+  };
+  const Case cases[] = {{false, 0x23, ".rap"}, {false, 0x33, ".HDP"}, {true, 0x23, ".HDP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    GetWaveUndoSettings().undoFlags = c.undoFlags;
+    ProjektInfo* p = Ramp(c.disk ? "Song.wav" : "Song", 2000, c.disk);
+    ASSERT_NE(p, nullptr);
+    ProjektInfo* u = CreateUndoProjektForRange(p, 0, 100, 0, 100, kUndoStepEffect, 30, 0);
+    ASSERT_NE(u, nullptr);
+    const std::string name = std::filesystem::path(u->pi_Name).filename().string();
+    EXPECT_EQ(name.rfind("Song_", 0), 0u) << name;
+    ASSERT_EQ(name.size(), std::string("Song_05_17_07_14_03_59_042").size() + std::string(c.extension).size()) << name;
+    EXPECT_EQ(name.substr(name.size() - std::string(c.extension).size()), c.extension);
+    CloseProjekt(p, 1);
+  }
 }
 
 }  // namespace

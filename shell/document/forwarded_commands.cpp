@@ -7,6 +7,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/object_processing.h"
 #include "engine/edit/object_queries.h"
+#include "engine/mixing/surround_commands.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/waveview_save.h"
 #include "engine/playback/playback_globals.h"
@@ -144,10 +145,19 @@ int RunForwardedCommand(ProjektInfo* p, uint32_t id) {
     // Synchronisation to SMPTE, MTC or a MIDI clock belongs to the music
     // editor's transport, which this program does not have.
     case kCmdSyncSettings: return RefuseUnbuiltCommand("Synchronisation (SMPTE/MTC/MIDI-Clock)", static_cast<int>(id));
-    case kCmdVisualiseTrack:
-      // With a window open the track would become its source; none opens yet.
+    case kCmdVisualiseTrack: {
       if (FindVisualisationWindow(0, 1) == nullptr) return OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
-      return 0;
+      // A second press on the track the windows follow gives them the master again.
+      if (GetVisualisationSource(p) == GetCurrentTrack(p)) {
+        SetVisualisationSource(-1);
+        return 1;
+      }
+      // The windows take another track only after the surround analysis is
+      // reset; while that cannot be done they keep their source.
+      if (ResetSurroundAnalysis(p, static_cast<int>(id)) == 0) return 0;
+      SetVisualisationSource(GetCurrentTrack(p));
+      return 1;
+    }
     case kCmdSaveWaveViewAsVip: return IsWaveEdit(p) ? SaveVirtualWaveAsVip(p) : 0;
     case kCmdBounceRealtimeFx: return BounceRealtimeEffects(p);
     case kCmdObjectProcessing: return CheckProjektWritable(p, 1, 0) != 0 ? RunObjectProcessing(p) : 0;

@@ -526,23 +526,26 @@ std::string UndoNotRestoredText(int64_t from, int64_t length) {
   return text;
 }
 
-std::string MakeTimeStampedName(const ProjektInfo* project) {
-  std::string title = project != nullptr ? project->pi_Name : "";
+std::string FormatTimeStampedName(const std::string& fileName, const std::tm& when, long milliseconds) {
+  std::string title = fileName;
   const size_t slash = title.find_last_of("/\\");
   if (slash != std::string::npos) title = title.substr(slash + 1);
   const size_t dot = title.find_last_of('.');
   if (dot != std::string::npos) title = title.substr(0, dot);
+  char text[96];
+  std::snprintf(text, sizeof text, "_%02d_%02d_%02d_%02d_%02d_%02d_%03ld", when.tm_mon + 1, when.tm_mday,
+                when.tm_year % 100, when.tm_hour, when.tm_min, when.tm_sec, ((milliseconds % 1000) + 1000) % 1000);
+  return title + text;
+}
+
+std::string MakeTimeStampedName(const ProjektInfo* project) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now().time_since_epoch()).count();
   static int serial = 0;  // two steps within one millisecond still get two files
-  char text[96];
-  std::snprintf(text, sizeof text, "_%02d_%02d_%02d_%02d_%02d_%02d_%03ld", tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                static_cast<long>((ms + serial++) % 1000));
-  return title + text;
+  return FormatTimeStampedName(project != nullptr ? project->pi_Name : "", tm, static_cast<long>(ms + serial++));
 }
 
 ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {

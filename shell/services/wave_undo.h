@@ -7,6 +7,7 @@
 // No Qt here: the engine's edits reach it through the hooks it installs.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,9 @@ WaveUndoSettings& GetWaveUndoSettings();
 [[nodiscard]] int IsUndoEnabledForFunction(const ProjektInfo* project, int functionId);
 // Name of an undo project: "<title>_MM_DD_YY_HH_MM_SS_mmm".
 std::string MakeTimeStampedName(const ProjektInfo* project);
+// The same name for a file name (folder and extension dropped), a local
+// time and a millisecond count (taken modulo 1000).
+[[nodiscard]] std::string FormatTimeStampedName(const std::string& fileName, const std::tm& when, long milliseconds);
 
 // The handler behind CreateUndoProjektForRange.
 ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& request);

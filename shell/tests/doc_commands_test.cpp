@@ -44,6 +44,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_copyrange.h"
+#include "effectui/compute/playback_visualisation.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -69,6 +70,7 @@
 #include "shell/document/navigation_commands.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/section.h"
+#include "shell/view/vel4_view.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/beat_grid.h"
@@ -1636,6 +1638,36 @@ namespace {
 // The commands on a popup's subject wait for a snapshot, marker or punch
 // popup; after a numbered-marker popup they store, find and delete that
 // marker. Items of popup kinds this document does not serve are disabled.
+// The track visualisation shows checked while the windows follow the
+// current track of an arrangement; with no window to show it, the press
+// says so and leaves the source the windows would follow alone.
+TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndRefusesWithoutWindows) {
+  ProjektInfo* wave = Windowed(Ramp("visuwave", 2000));
+  ProjektInfo* vip = Windowed(Arrangement("visuvip", 3, 44100, 100000));
+  const int track = GetCurrentTrack(vip);
+  struct Case {
+    ProjektInfo* project;
+    int32_t source;
+    bool checked;
+  };
+  const Case cases[] = {{vip, -1, false}, {vip, track, true}, {vip, track + 1, false}, {wave, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.project->pi_Name << " source " << c.source);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
+    SetVisualisationSource(c.source);
+    EXPECT_TRUE(Enabled(39713));
+    EXPECT_EQ(Checked(39713), c.checked);
+    const ProjectState before = State(c.project);
+    const size_t messages = Messages().size();
+    Send(39713);
+    EXPECT_EQ(GetVisualisationSource(c.project), c.source);
+    EXPECT_EQ(State(c.project), before);
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_EQ(Messages().back().rfind("The visualisation windows", 0), 0u) << Messages().back();
+  }
+  SetVisualisationSource(-1);
+}
+
 TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   ProjektInfo* vip = Windowed(Arrangement("subject", 1, 44100, 100000));
   Range(vip, 5000, 5000);
