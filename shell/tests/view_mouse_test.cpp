@@ -831,6 +831,46 @@ TEST_F(ViewMouseTest, TheTipShowsWhereADraggedMarkerOrCursorStands) {
   }
 }
 
+// Undo after a marker drag puts every marker back where it stood, the
+// later ones a Ctrl drag took along too.
+TEST_F(ViewMouseTest, UndoAfterAMarkerDragRestoresEveryMarker) {
+  ProjektInfo* vip = Arrangement("markerundo", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  const HWND w = view->m_hWnd;
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const int ry = view->Layout().panes[0].top - 12;
+  auto positions = [&] {
+    std::vector<int64_t> out;
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); e; e = ListNextAs(e)) {
+      out.push_back(e->ml_Position);
+    }
+    return out;
+  };
+  for (const int mods : {ut::kNone, ut::kCtrl}) {
+    SCOPED_TRACE(mods);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])) DeleteMarker(vip, e, 0);
+    ASSERT_NE(SetMarker(vip, 1, 100000), nullptr);
+    ASSERT_NE(SetMarker(vip, 2, 150000), nullptr);
+    ASSERT_NE(SetMarker(vip, 3, 300000), nullptr);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const std::vector<int64_t> before = positions();
+    const int x = PositionToPixel(mm, 100000);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x, ry}, ut::kLeft, mods);
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{x + 40, ry}, ut::kLeft, mods);
+    ut::MouseMove(w, POINT{x + 80, ry}, ut::kLeft, mods);
+    ut::MouseUp(w, POINT{x + 80, ry}, ut::kLeft, mods);
+    const std::vector<int64_t> moved = positions();
+    ASSERT_NE(moved, before);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(positions(), before);
+  }
+}
+
 // A CD track start dropped before an earlier track start asks first;
 // Cancel leaves it at the drop point, in order, with the tracks renumbered.
 TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {
