@@ -23,6 +23,8 @@
 #include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/edit_markers.h"
+#include "engine/periphery/waveview.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/storage/progress.h"
@@ -868,6 +870,59 @@ TEST_F(ViewMouseTest, UndoAfterAMarkerDragRestoresEveryMarker) {
     ASSERT_NE(moved, before);
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
     EXPECT_EQ(positions(), before);
+  }
+}
+
+// In a wave view a marker dragged from a beat of the wave project takes
+// that "Beat" along (caught 2 samples either side); other beats stay, and a
+// marker dragged from elsewhere moves no beat.
+TEST_F(ViewMouseTest, AMarkerDraggedInAWaveViewMovesTheWavesBeatWithIt) {
+  ProjektInfo* wave = Wave("beats", 500000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(AddNamedMarker(wave, "Beat", 100002), nullptr);
+  ASSERT_NE(AddNamedMarker(wave, "Beat", 300000), nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  CVel4View* window = Show(view, 500, 400);
+  ViewMapping* mm = GetMasterMapping(view, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(view, 0, 0, 0);
+  const int ry = window->Layout().panes[0].top - 12;
+  auto beats = [&] {
+    std::vector<int64_t> at;
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&wave->pi_Markers[0]); e; e = ListNextAs(e)) {
+      if (e->ml_Name != nullptr && std::strcmp(e->ml_Name, "Beat") == 0) at.push_back(e->ml_Position);
+    }
+    return at;
+  };
+  struct Case {
+    const char* what;
+    int64_t from;  // the view's marker dragged 40 px right
+    bool beatMoves;
+  };
+  const Case cases[] = {{"a marker on a beat", 100000, true}, {"a marker between the beats", 200000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0])) DeleteMarker(view, e, 0);
+    MarkerListEntry* m = SetMarker(view, 1, c.from);
+    ASSERT_NE(m, nullptr);
+    const std::vector<int64_t> before = beats();
+    const int x = PositionToPixel(mm, c.from);
+    ut::Advance(1000);
+    ut::MouseDown(window->m_hWnd, POINT{x, ry});
+    ut::Advance(300);
+    ut::MouseMove(window->m_hWnd, POINT{x + 20, ry}, ut::kLeft);
+    ut::MouseMove(window->m_hWnd, POINT{x + 40, ry}, ut::kLeft);
+    ut::MouseUp(window->m_hWnd, POINT{x + 40, ry});
+    const int64_t to = PixelToPosition(mm, x + 40);
+    ASSERT_EQ(m->ml_Position, to);
+    if (c.beatMoves) {
+      EXPECT_EQ(beats(), (std::vector<int64_t>{to, 300000}));
+    } else {
+      EXPECT_EQ(beats(), before);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/locks.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
+#include "engine/periphery/waveview.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_project.h"
@@ -25,6 +26,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
@@ -51,6 +53,8 @@ constexpr uint32_t kRulerZoomed = 0x4;
 constexpr uint32_t kRulerHandScroll = 0x8;
 constexpr uint32_t kRulerMarkerDrag = 0x10;
 constexpr uint32_t kRulerPreviewEndDrag = 0x20;
+constexpr const char* kBeatName = "Beat";
+constexpr int64_t kBeatReach = 2;
 // The shortest cursor preview the preview-end drag leaves.
 constexpr int64_t kShortestPreviewMs = 100;
 constexpr uint32_t kCdKinds = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
@@ -118,6 +122,20 @@ std::string FillSortQuestion(std::string text, const MarkerListEntry* moved, con
     at = field + part.size();
   }
   return text;
+}
+
+// A wave view shows its wave project's beat: the "Beat" marker of the
+// wave project at the dragged marker's old place (2 samples either side)
+// moves with it.
+void MoveWaveBeatMarker(ProjektInfo* view, int64_t from, int64_t to) {
+  if ((view->pi_Flags & kPiWaveViewFlag) == 0) return;
+  ProjektInfo* wave = periphery::GetLinkedWaveProjekt(view);
+  if (wave == nullptr || wave == view) return;
+  bool removed = false;
+  for (int64_t at = from - kBeatReach; at <= from + kBeatReach; ++at) {
+    while (DeleteNamedMarkerAt(wave, kBeatName, at)) removed = true;
+  }
+  if (removed) (void)AddNamedMarker(wave, kBeatName, to);
 }
 
 }  // namespace
@@ -333,6 +351,7 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
   }
   if (pos != old) {
     const int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
+    const int64_t before = m->ml_Position;
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
     if (ctrl && s.md_ScrubDrag == 0) ShiftFollowingMarkers(m, stored - m->ml_Position);
     m->ml_End += stored - m->ml_Position;
@@ -340,6 +359,7 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
     s.md_MarkerMoved = 1;
     (void)RefreshProjectWindow(project, 1);
     NotifyMarkersChanged(project, m, 5);
+    MoveWaveBeatMarker(project, before, stored);
   }
   ShowMarkerTooltip(project, m);
 }
