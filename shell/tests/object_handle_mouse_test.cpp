@@ -3,6 +3,7 @@
 // and scrolled, and a pixel beside it grabs something else.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -12,6 +13,8 @@
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/object_handles.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/section.h"
 #include "shell/view/view_skin.h"
 
@@ -134,6 +137,48 @@ TEST_F(ObjectHandleMouseTest, APressGrabsTheHandleTheLaneShowsAndNothingBesideIt
   EXPECT_FALSE(GetStoredObjectHandles(o, 1).any());
   EXPECT_LE(PressZone(w, POINT{fadeIn.left, fadeIn.top}), kZoneNone);
   Settings().MouseMode = kModeRange;
+}
+
+// The mouse over a handle of a selected object: the tip names what the
+// handle edits, the fade handles below the object where the fade's middle
+// stands against the border.
+TEST_F(ObjectHandleMouseTest, TheTipOverAHandleNamesWhatItEdits) {
+  ProjektInfo* vip = Arrangement("handletips", 1, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackTrimHandles | kTrackFadeHandles | kTrackVolumeHandle;
+  o->ple_FadeIn = o->ple_FadeInLen = 22050;
+  o->ple_FadeOut = o->ple_FadeOutLen = 22050;
+  o->ple_FadeInOffset = 0.5;
+  o->ple_FadeOutOffset = 0.25;
+  o->ple_Gain = 32768;
+  o->ple_Flags |= kObjectSelected;
+  Settings().MouseMode = kModeObject;
+  CVel4View* view = Show(vip, 700, 400);
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ut::Pump();
+  const ObjectHandles h = GetStoredObjectHandles(o, 0);
+  struct Handle {
+    int kind;
+    const char* starts;
+  };
+  const Handle handles[] = {
+      {kHandleVolume, "Edit the object volume. Current: -6.0 dB"},
+      {kHandleFadeIn, "Edit the fade-in."},
+      {kHandleFadeOut, "Edit the fade-out."},
+      {kHandleFadeInBottom, "Fade-in position: 50.0 %"},
+      {kHandleFadeOutBottom, "Fade-out position: 25.0 %"},
+  };
+  for (const Handle& k : handles) {
+    SCOPED_TRACE(k.kind);
+    ASSERT_TRUE(h.Has(k.kind));
+    const RECT r = h.At(k.kind);
+    CToolTip tip;
+    EXPECT_TRUE(ViewToolTipText(vip, (r.left + r.right) / 2, (r.top + r.bottom) / 2, &tip));
+    EXPECT_EQ(tip.ShownText().rfind(k.starts, 0), 0u) << tip.ShownText();
+  }
 }
 
 }  // namespace

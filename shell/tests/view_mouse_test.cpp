@@ -17,10 +17,14 @@
 #include "engine/project/undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/playback/mouse_scrub.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/object_mouse.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/edit_markers.h"
+#include "engine/periphery/waveview.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/storage/progress.h"
@@ -45,6 +49,9 @@
 #include "shell/view/track_header_values.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/drag_out.h"
+#include "shell/view/button_tips.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/dialogs/tooltip.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/services/wave_undo.h"
 #include "engine/storage/cursor.h"
@@ -646,6 +653,72 @@ TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
   EXPECT_EQ(m->vm_Last - m->vm_First, before);
 }
 
+// While the cursor preview plays, its end in the ruler is grabbed and
+// dragged: the preview gets the new length and "PreRollMillis" with it;
+// an end less than 100 ms after the start pushes the start along, never
+// before 0. Without the preview playing the same press sets the cursor.
+TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
+  ProjektInfo* p = WaveWindow(441000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 441000;
+  ApplyPaneSection(p, 0, 0, 0);
+  const int ry = view->Layout().panes[0].top - 12;
+  const int64_t ms100 = 4410;
+  const uint32_t mode = p->pi_PlayMode;
+  p->pi_PlayMode = kPlayPreviewLoop;
+  struct Case {
+    const char* what;
+    int64_t start, end;  // the preview at the press
+    int64_t dropAt;      // where the end is dragged to
+    int64_t wantStart;   // the preview after the drag, ending at the drop or at wantEnd
+    int64_t wantEnd;     // -1: the position under the drop
+    int wantMs;
+  };
+  const Case cases[] = {
+      {"longer", 88200, 132300, 220500, 88200, -1, -1},
+      {"shorter", 88200, 220500, 110250, 88200, -1, -1},
+      {"within 100 ms of the start", 88200, 132300, 90000, -2, -1, 100},
+      {"before the start, near 0", 44100, 88200, 2000, 0, ms100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPreviewPlayRange(c.start, c.end);
+    (void)SetPlayingFlag(1);
+    const int x = PositionToPixel(m, c.end);
+    ut::MouseMove(w, POINT{x + 3, ry});
+    EXPECT_EQ(LastViewCursorId(), kCursorSizeWE) << "the end is a handle";
+    const int64_t cursor = p->pi_RangeInfo.ri_Left;
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x + 3, ry});
+    const int dx = PositionToPixel(m, c.dropAt);
+    ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
+    ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+    ut::MouseUp(w, POINT{dx, ry});
+    (void)SetPlayingFlag(0);
+    const int64_t drop = PixelToPosition(m, dx);
+    const int64_t wantEnd = c.wantEnd >= 0 ? c.wantEnd : drop;
+    const int64_t wantStart = c.wantStart >= 0 ? c.wantStart : drop - ms100;
+    EXPECT_EQ(GetPreviewRangeStart(), wantStart);
+    EXPECT_EQ(GetPreviewRangeEnd(), wantEnd);
+    const int wantMs = c.wantMs >= 0 ? c.wantMs : static_cast<int>((wantEnd - wantStart) * 1000 / 44100);
+    EXPECT_NEAR(Settings().PreRollMillis, wantMs, 1);
+    EXPECT_EQ(GetPreRollMillis(), Settings().PreRollMillis);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, cursor) << "the cursor stays";
+  }
+  // Stopped, the preview end is no handle: the press sets the cursor.
+  SetPreviewPlayRange(88200, 132300);
+  const int x = PositionToPixel(m, 132300);
+  ut::Advance(1000);
+  ut::Drag(w, POINT{x, ry}, POINT{x + 40, ry}, 3);
+  EXPECT_EQ(GetPreviewRangeEnd(), 132300);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, PixelToPosition(m, x + 40));
+  p->pi_PlayMode = mode;
+  SetPreRollMillis(2000);
+}
+
 // Markers dragged in the ruler: held long enough they move (Ctrl takes
 // the later ones along), locked ones stay, locked projects need Alt; the
 // release takes one undo step.
@@ -713,6 +786,144 @@ TEST_F(ViewMouseTest, MarkersMoveByDragWithTheirFollowersAndLocks) {
   ASSERT_FALSE(IsAltKeyDown());
   ut::Drag(w, POINT{at(100000), ry}, POINT{at(100000) + 25, ry}, 3);
   EXPECT_EQ(a->ml_Position, 100000);
+}
+
+// The tip follows a drag in the ruler with the mouse button down: a
+// dragged marker shows its text with the new position, a dragged cursor
+// the position of the cursor.
+TEST_F(ViewMouseTest, TheTipShowsWhereADraggedMarkerOrCursorStands) {
+  ProjektInfo* vip = Arrangement("tips", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  const HWND w = view->m_hWnd;
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const int ry = view->Layout().panes[0].top - 12;
+  MarkerListEntry* a = SetMarker(vip, 1, 100000);
+  ASSERT_NE(a, nullptr);
+  SetMarkerName(a, "Chorus");
+  CToolTip* tip = GetViewToolTip(vip);
+  ASSERT_NE(tip, nullptr);
+  struct Case {
+    const char* what;
+    int from;              // the press, in pixels
+    const char* begins;    // the tip's text begins with it
+    bool markerPosition;   // the text holds the marker's new position, else the cursor's
+  };
+  const int x = PositionToPixel(mm, 100000);
+  const Case cases[] = {
+      {"a marker", x, "Marker: Chorus - Position: ", true},
+      {"the cursor", x + 100, "Current position of the Play-Cursors ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tip->ShowText(nullptr, -1, -1);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{c.from, ry});
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{c.from + 20, ry}, ut::kLeft);
+    ut::MouseMove(w, POINT{c.from + 40, ry}, ut::kLeft);
+    const std::string shown = tip->ShownText();
+    ut::MouseUp(w, POINT{c.from + 40, ry});
+    EXPECT_EQ(shown.substr(0, std::strlen(c.begins)), c.begins) << shown;
+    const int64_t at = c.markerPosition ? a->ml_Position : vip->pi_RangeInfo.ri_Left;
+    EXPECT_EQ(at, PixelToPosition(mm, c.from + 40));
+    EXPECT_NE(shown.find(FormatPositionInProjektUnit(vip, at)), std::string::npos) << shown;
+  }
+}
+
+// Undo after a marker drag puts every marker back where it stood, the
+// later ones a Ctrl drag took along too.
+TEST_F(ViewMouseTest, UndoAfterAMarkerDragRestoresEveryMarker) {
+  ProjektInfo* vip = Arrangement("markerundo", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  const HWND w = view->m_hWnd;
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const int ry = view->Layout().panes[0].top - 12;
+  auto positions = [&] {
+    std::vector<int64_t> out;
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); e; e = ListNextAs(e)) {
+      out.push_back(e->ml_Position);
+    }
+    return out;
+  };
+  for (const int mods : {ut::kNone, ut::kCtrl}) {
+    SCOPED_TRACE(mods);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])) DeleteMarker(vip, e, 0);
+    ASSERT_NE(SetMarker(vip, 1, 100000), nullptr);
+    ASSERT_NE(SetMarker(vip, 2, 150000), nullptr);
+    ASSERT_NE(SetMarker(vip, 3, 300000), nullptr);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const std::vector<int64_t> before = positions();
+    const int x = PositionToPixel(mm, 100000);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x, ry}, ut::kLeft, mods);
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{x + 40, ry}, ut::kLeft, mods);
+    ut::MouseMove(w, POINT{x + 80, ry}, ut::kLeft, mods);
+    ut::MouseUp(w, POINT{x + 80, ry}, ut::kLeft, mods);
+    const std::vector<int64_t> moved = positions();
+    ASSERT_NE(moved, before);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(positions(), before);
+  }
+}
+
+// In a wave view a marker dragged from a beat of the wave project takes
+// that "Beat" along (caught 2 samples either side); other beats stay, and a
+// marker dragged from elsewhere moves no beat.
+TEST_F(ViewMouseTest, AMarkerDraggedInAWaveViewMovesTheWavesBeatWithIt) {
+  ProjektInfo* wave = Wave("beats", 500000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(AddNamedMarker(wave, "Beat", 100002), nullptr);
+  ASSERT_NE(AddNamedMarker(wave, "Beat", 300000), nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  CVel4View* window = Show(view, 500, 400);
+  ViewMapping* mm = GetMasterMapping(view, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(view, 0, 0, 0);
+  const int ry = window->Layout().panes[0].top - 12;
+  auto beats = [&] {
+    std::vector<int64_t> at;
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&wave->pi_Markers[0]); e; e = ListNextAs(e)) {
+      if (e->ml_Name != nullptr && std::strcmp(e->ml_Name, "Beat") == 0) at.push_back(e->ml_Position);
+    }
+    return at;
+  };
+  struct Case {
+    const char* what;
+    int64_t from;  // the view's marker dragged 40 px right
+    bool beatMoves;
+  };
+  const Case cases[] = {{"a marker on a beat", 100000, true}, {"a marker between the beats", 200000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0])) DeleteMarker(view, e, 0);
+    MarkerListEntry* m = SetMarker(view, 1, c.from);
+    ASSERT_NE(m, nullptr);
+    const std::vector<int64_t> before = beats();
+    const int x = PositionToPixel(mm, c.from);
+    ut::Advance(1000);
+    ut::MouseDown(window->m_hWnd, POINT{x, ry});
+    ut::Advance(300);
+    ut::MouseMove(window->m_hWnd, POINT{x + 20, ry}, ut::kLeft);
+    ut::MouseMove(window->m_hWnd, POINT{x + 40, ry}, ut::kLeft);
+    ut::MouseUp(window->m_hWnd, POINT{x + 40, ry});
+    const int64_t to = PixelToPosition(mm, x + 40);
+    ASSERT_EQ(m->ml_Position, to);
+    if (c.beatMoves) {
+      EXPECT_EQ(beats(), (std::vector<int64_t>{to, 300000}));
+    } else {
+      EXPECT_EQ(beats(), before);
+    }
+  }
 }
 
 // A CD track start dropped before an earlier track start asks first;

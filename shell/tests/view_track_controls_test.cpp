@@ -24,6 +24,7 @@
 #include "io/services/surround_setup.h"
 #include "shell/menus/main_menu.h"
 #include "shell/dialogs/time_field_values.h"
+#include "shell/dialogs/time_units.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
@@ -807,6 +808,45 @@ TEST_F(ViewTrackControlsTest, TooltipsDescribeWhatLiesUnderTheMouse) {
     (void)SetPlayingFlag(1);
     EXPECT_FALSE(ViewToolTipText(vip, c.at.x, c.at.y, nullptr));
     (void)SetPlayingFlag(0);
+  }
+}
+
+// In the ruler strip the tip tells the cursor under the mouse, the range
+// the mouse stands in, or the remembered range when none is marked; the
+// rest of the strip keeps the grid text.
+TEST_F(ViewTrackControlsTest, TheRulerTipTellsTheCursorAndTheRangeUnderTheMouse) {
+  ProjektInfo* vip = Arrangement("rulertip", 1, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 1);
+  const int rulerY = view->Layout().panes[0].top - 12;
+  const std::string cursorAt = "Cursor: " + FormatPositionInProjektUnit(vip, 100000);
+  const std::string field = "Field: " + FormatPositionInProjektUnit(vip, 100000);
+  const std::string remembered = "Field: " + FormatPositionInProjektUnit(vip, 200000);
+  struct Spot {
+    const char* what;
+    int64_t left, right;                // the range
+    int64_t historyLeft, historyRight;  // the last remembered one
+    int64_t at;                         // the mouse, as a position
+    int dx;                             // pixels beside it
+    std::string starts;
+  };
+  const Spot spots[] = {
+      {"on the cursor", 100000, 100000, 0, 0, 100000, 0, cursorAt},
+      {"4 px beside the cursor", 100000, 100000, 0, 0, 100000, 4, cursorAt},
+      {"8 px beside the cursor", 100000, 100000, 0, 0, 100000, 8, "Grid and marker bar"},
+      {"in the range", 100000, 300000, 0, 0, 250000, 0, field},
+      {"in the range given backwards", 300000, 100000, 0, 0, 250000, 0, field},
+      {"right of the range", 100000, 200000, 0, 0, 300000, 0, "Grid and marker bar"},
+      {"in the remembered range", 50000, 50000, 200000, 350000, 300000, 0, remembered},
+  };
+  CToolTip tip;
+  for (const Spot& c : spots) {
+    SCOPED_TRACE(c.what);
+    vip->pi_RangeInfo.ri_Left = c.left;
+    vip->pi_RangeInfo.ri_Right = c.right;
+    vip->pi_RangeHistory[0].ri_Left = c.historyLeft;
+    vip->pi_RangeHistory[0].ri_Right = c.historyRight;
+    EXPECT_TRUE(ViewToolTipText(vip, X(vip, 0, c.at) + c.dx, rulerY, &tip));
+    EXPECT_EQ(tip.ShownText().rfind(c.starts, 0), 0u) << tip.ShownText();
   }
 }
 

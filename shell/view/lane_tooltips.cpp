@@ -1,5 +1,6 @@
 #include "shell/view/lane_tooltips.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -17,14 +18,18 @@
 #include "engine/services/strings.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/dialogs/tooltip.h"
+#include "shell/view/button_tips.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
 
 namespace rx {
 namespace {
 
 constexpr uint32_t kTipMarkerFlag = 16;
+constexpr uint32_t kTipDragFlag = 32;
 
 std::string Fixed(double v, int digits) {
   char b[64];
@@ -138,6 +143,14 @@ std::string ObjectTipText(CToolTip* tip, const ProjektInfo* p, const PlayListEnt
       text = FillTextFields(Text(654, "Edit the object volume. Current: %.1f dB"), {Fixed(db, 1)});
       break;
     }
+    case 750:
+    case 751: {
+      // Where the fade's middle stands against the object's border, in per cent.
+      const double offset = type == 750 ? o->ple_FadeInOffset : o->ple_FadeOutOffset;
+      text = FillTextFields(Text(type, type == 750 ? "Fade-in position: %.1f %%" : "Fade-out position: %.1f %%"),
+                            {Fixed(offset * 100.0, 1)});
+      break;
+    }
     case 862: {
       const char* name = o->ple_Name != nullptr ? o->ple_Name : "";
       if (!live) {
@@ -228,6 +241,22 @@ std::string RangeTipText(CToolTip* tip, const ProjektInfo* p, const RangeInfo* r
   return Show(tip, text);
 }
 
+void ShowMarkerTooltip(ProjektInfo* project, const MarkerListEntry* marker) {
+  CToolTip* tip = GetViewToolTip(project);
+  if (tip == nullptr || marker == nullptr) return;
+  tip->SetFlags(kTipDragFlag, kTipDragFlag);
+  (void)MarkerTipText(tip, project, marker);
+  tip->Present();
+}
+
+void ShowRangeTooltip(ProjektInfo* project) {
+  CToolTip* tip = GetViewToolTip(project);
+  if (tip == nullptr) return;
+  tip->SetFlags(kTipDragFlag, kTipDragFlag);
+  (void)RangeTipText(tip, project, nullptr, 0);
+  tip->Present();
+}
+
 bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
   if (p == nullptr || IsPlaybackRunning()) return false;
   if (tip != nullptr) tip->SetFlags(0, kTipMarkerFlag);
@@ -254,6 +283,8 @@ bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
             case 3: type = 652; break;
             case 4: type = 651; break;
             case 5: type = 653; break;
+            case 6: type = 750; break;
+            case 7: type = 751; break;
             case 8: type = 654; break;
             case kZoneEffects: type = 656; break;
             default: break;
@@ -277,6 +308,28 @@ bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
   if (const MarkerListEntry* m = MarkerAt(p, x, y, &list)) {
     (void)MarkerTipText(tip, p, m);
     return true;
+  }
+  if (const int pane = RulerStripAt(p, x, y) - 1; pane >= 0) {
+    const ViewMapping* m = GetMasterMapping(p, pane);
+    const RangeInfo& r = p->pi_RangeInfo;
+    if (m != nullptr && r.ri_Left == r.ri_Right) {
+      // The cursor glyph is a handle of its own, caught as a marker is.
+      const int64_t from = PixelToPosition(m, x - kMarkerReach), to = PixelToPosition(m, x + kMarkerReach);
+      if (r.ri_Left >= from && r.ri_Left <= to && IsMarkerVisible(m, r.ri_Left)) {
+        (void)CursorTipText(tip, p, false);
+        return true;
+      }
+    }
+    switch (RangeHitAt(p, m, x)) {
+      case kRangeHitCurrent:
+        (void)RangeTipText(tip, p, nullptr, 0);
+        return true;
+      case kRangeHitHistory:
+        (void)RangeTipText(tip, p, &p->pi_RangeHistory[0], 885);
+        return true;
+      default:
+        break;
+    }
   }
   if (PaneIndexAt(p, x, y) >= 0) {
     (void)Show(tip, Text(887, "Grid and marker bar\n\nLeft click:set new position\nAlt+mouse dragging: scroll visible "

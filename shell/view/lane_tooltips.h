@@ -31,6 +31,11 @@ void CdMarkerPlace(const ProjektInfo* project, const MarkerListEntry* marker, in
 std::string CursorTipText(CToolTip* tip, const ProjektInfo* project, bool playCursor);
 // range null: the project's; stringId 0: 883.
 std::string RangeTipText(CToolTip* tip, const ProjektInfo* project, const RangeInfo* range, int stringId);
+// During a marker drag and a cursor drag in the ruler: the project's tip
+// shows the marker's or the range's text at the mouse, marked as a drag
+// tip (flag 32).
+void ShowMarkerTooltip(ProjektInfo* project, const MarkerListEntry* marker);
+void ShowRangeTooltip(ProjektInfo* project);
 // What lies under window point (x, y) of the project's window; nothing
 // while playback runs. TRUE when there is a text (set into the tip when
 // one is given).

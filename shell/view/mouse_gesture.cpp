@@ -44,7 +44,6 @@ namespace rx {
 namespace {
 
 constexpr int kOptionDisableDoubleClickZoom = 5;
-constexpr int kMarkerReach = 5;
 constexpr uint32_t kStopScrub = 0x11;
 
 MouseDragState& State() {

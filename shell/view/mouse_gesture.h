@@ -150,6 +150,9 @@ inline constexpr int kRangeHitHistory = 8;
 // A pane beyond the window's panes selects pane 0, a negative one nothing;
 // the whole window is repainted when the active pane changed.
 void SetActivePane(ProjektInfo* project, int pane);
+// A marker (and the cursor and preview-end handles) is caught this many
+// pixels either side of its line.
+inline constexpr int kMarkerReach = 5;
 // The marker whose mark in a ruler strip lies within 5 px of x (the
 // nearest); its list in *list. Null when none.
 MarkerListEntry* MarkerAt(ProjektInfo* project, int32_t x, int32_t y, int* list);

@@ -15,6 +15,7 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
 #include "engine/output/play_range.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -25,15 +26,19 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/time_texts.h"
+#include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drag_scroll.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
@@ -47,6 +52,11 @@ constexpr uint32_t kRulerCursorDrag = 0x1;
 constexpr uint32_t kRulerZoomed = 0x4;
 constexpr uint32_t kRulerHandScroll = 0x8;
 constexpr uint32_t kRulerMarkerDrag = 0x10;
+constexpr uint32_t kRulerPreviewEndDrag = 0x20;
+constexpr const char* kBeatName = "Beat";
+constexpr int64_t kBeatReach = 2;
+// The shortest cursor preview the preview-end drag leaves.
+constexpr int64_t kShortestPreviewMs = 100;
 constexpr uint32_t kCdKinds = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
 
 bool Playing() { return Playback().playing.load() != 0; }
@@ -114,6 +124,20 @@ std::string FillSortQuestion(std::string text, const MarkerListEntry* moved, con
   return text;
 }
 
+// A wave view shows its wave project's beat: the "Beat" marker of the
+// wave project at the dragged marker's old place (2 samples either side)
+// moves with it.
+void MoveWaveBeatMarker(ProjektInfo* view, int64_t from, int64_t to) {
+  if ((view->pi_Flags & kPiWaveViewFlag) == 0) return;
+  ProjektInfo* wave = periphery::GetLinkedWaveProjekt(view);
+  if (wave == nullptr || wave == view) return;
+  bool removed = false;
+  for (int64_t at = from - kBeatReach; at <= from + kBeatReach; ++at) {
+    while (DeleteNamedMarkerAt(wave, kBeatName, at)) removed = true;
+  }
+  if (removed) (void)AddNamedMarker(wave, kBeatName, to);
+}
+
 }  // namespace
 
 void ZoomPaneAt(ProjektInfo* project, int64_t position, bool pendingOnly) {
@@ -153,6 +177,40 @@ int RulerStripAt(const ProjektInfo* project, int32_t x, int32_t y) {
   return StripAbovePaneAt(project, x, y, kRulerHeight);
 }
 
+int PreviewEndAt(const ProjektInfo* project, int32_t x, int32_t y) {
+  if (project == nullptr || !Playing() || (project->pi_PlayMode & kPlayPreviewLoop) != kPlayPreviewLoop) return 0;
+  const int pane = RulerStripAt(project, x, y);
+  const ViewMapping* m = pane > 0 ? GetMasterMapping(const_cast<ProjektInfo*>(project), pane - 1) : nullptr;
+  if (m == nullptr) return 0;
+  const int64_t end = GetPreviewRangeEnd();
+  if (!IsMarkerVisible(m, end)) return 0;
+  return end >= PixelToPosition(m, x - kMarkerReach) && end <= PixelToPosition(m, x + kMarkerReach) ? pane : 0;
+}
+
+void DragPreviewEnd(ProjektInfo* project, int64_t pos) {
+  if (project == nullptr) return;
+  int64_t start = GetPreviewRangeStart();
+  const int64_t shortest = MsToSamples(project, kShortestPreviewMs);
+  int64_t ms = 0;
+  if (pos < start + shortest) {
+    // The end pushes the start ahead of it: the preview never gets
+    // shorter than its least length.
+    start = pos - shortest;
+    if (start < 0) {
+      start = 0;
+      pos = shortest;
+    }
+    ms = kShortestPreviewMs;
+  } else {
+    ms = SamplesToMs(project, pos - start);
+  }
+  SetPreviewPlayRange(start, pos);
+  const int stored = static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
+  Settings().PreRollMillis = stored;
+  SetPreRollMillis(stored);
+  (void)RefreshProjectWindow(project, 3);
+}
+
 int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
   MouseDragState& s = GetMouseDragState();
   if (project == nullptr) return 0;
@@ -183,6 +241,14 @@ int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
     }
     return 1;
   }
+  if (forced == nullptr && PreviewEndAt(project, x, y) != 0) {
+    s.md_RulerFlags |= kRulerPreviewEndDrag;
+    s.md_MarkerMoved = 0;
+    s.md_RulerMapping = mapping;
+    StoreSectionAtDown(mapping, y);
+    (void)ArmAutoScroll(project, mapping, 1, 0);
+    return 1;
+  }
   s.md_RulerMapping = mapping;
   StoreSectionAtDown(mapping, y);
   if (IsAltKeyDown()) {
@@ -206,8 +272,9 @@ bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
   if (s.md_SectionLengthAtDown != 0) {
     const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
     ViewMapping* m = forced != nullptr ? const_cast<ViewMapping*>(forced) : GetMasterMapping(project, pane);
-    const int64_t anchor = (s.md_RulerFlags & kRulerHandScroll) != 0 ? PixelToPosition(mapping, x)
-                                                                       : project->pi_RangeInfo.ri_Left;
+    const int64_t anchor = (s.md_RulerFlags & (kRulerHandScroll | kRulerPreviewEndDrag)) != 0
+                               ? PixelToPosition(mapping, x)
+                               : project->pi_RangeInfo.ri_Left;
     const int dy = std::abs(y - s.md_RulerDownY);
     if (m != nullptr && dy > kRulerZoomDeadBand) {
       const int steps = (dy - kRulerZoomDeadBand) / 4;
@@ -233,6 +300,10 @@ bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
       return true;
     }
   }
+  if ((s.md_RulerFlags & kRulerPreviewEndDrag) != 0) {
+    DragPreviewEnd(project, PixelToPosition(mapping, x));
+    return true;
+  }
   if ((s.md_RulerFlags & kRulerHandScroll) != 0) {
     if (x != s.md_HandLastX) {
       ShiftSection(project, PixelToPosition(mapping, s.md_HandLastX) - PixelToPosition(mapping, x));
@@ -243,6 +314,7 @@ bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
   if ((s.md_RulerFlags & kRulerCursorDrag) != 0) {
     (void)SetCursorPosition(project, PixelToPosition(mapping, x), 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
     (void)UpdateRangeStatus(project, 1, 1, 0);
+    ShowRangeTooltip(project);
     return true;
   }
   return false;
@@ -275,9 +347,11 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
   if (IsScrubActive(0) == 0 && !Playing()) {
     (void)SetCursorPosition(project, pos, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
     NotifyPlayPositionChanged(project, pos, 1);
+    (void)UpdateRangeStatus(project, 1, 1, 0);
   }
   if (pos != old) {
     const int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
+    const int64_t before = m->ml_Position;
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
     if (ctrl && s.md_ScrubDrag == 0) ShiftFollowingMarkers(m, stored - m->ml_Position);
     m->ml_End += stored - m->ml_Position;
@@ -285,7 +359,9 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
     s.md_MarkerMoved = 1;
     (void)RefreshProjectWindow(project, 1);
     NotifyMarkersChanged(project, m, 5);
+    MoveWaveBeatMarker(project, before, stored);
   }
+  ShowMarkerTooltip(project, m);
 }
 
 void MarkerRelease(ProjektInfo* project, int32_t, int32_t, uint32_t) {

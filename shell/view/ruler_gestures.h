@@ -6,7 +6,8 @@
 // sets the cursor and drags it; Alt drags the section by hand; and moving
 // the pointer far up or down during any of these zooms the pane around
 // the cursor (up out, down in; back near the press row restores the zoom
-// of the press). The steps are called by the gesture dispatch
+// of the press). While the cursor preview plays, its end is dragged to
+// change the preview's length. The steps are called by the gesture dispatch
 // (mouse_gesture.h); the drag state is its record.
 //
 // User-interface thread.
@@ -38,6 +39,14 @@ inline constexpr int64_t kRulerZoomMinLength = 32;
 // The lower half of a pane's ruler strip, where the punch markers stand:
 // the pane plus 1, 0 none (the same edges as RulerStripAt).
 [[nodiscard]] int PunchStripAt(const ProjektInfo* project, int32_t x, int32_t y);
+// While the cursor preview plays: the pane plus 1 whose ruler strip holds
+// the point with the preview's end within kMarkerReach pixels of x; 0
+// otherwise.
+[[nodiscard]] int PreviewEndAt(const ProjektInfo* project, int32_t x, int32_t y);
+// The preview section ends at pos; an end less than 100 ms after the start
+// takes the start along (never before 0). "PreRollMillis" becomes the
+// preview's length.
+void DragPreviewEnd(ProjektInfo* project, int64_t pos);
 // The active pane back to the section length of the press around
 // `position` (applied and repainted); with pendingOnly only the pending
 // zoom of the drag is dropped.

@@ -17,6 +17,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/vel4_view.h"
@@ -230,6 +231,7 @@ int ViewCursorAt(ProjektInfo* project, int32_t x, int32_t y) {
   int list = 0;
   if (MarkerAt(project, x, y, &list) != nullptr) return (mode & kModeDelete) != 0 ? 547 : kCursorSizeWE;
   if (d.md_MarkerMapping != nullptr) return kCursorSizeWE;
+  if (PreviewEndAt(project, x, y) != 0) return kCursorSizeWE;
   int pane = 0, track = -1;
   const ViewMapping* lane = FindPaneMappingAt(project, x, y, &pane, &track);
   if (lane == nullptr) {
