@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,54 @@ void Stretch(int seconds) {
   int status = 0;
   if (child > 0) waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kb : -1;
+}
+
+// Resident anonymous kilobytes of this process (the heap and the rest that
+// is no file's), -1 when unknown.
+[[maybe_unused]] long AnonymousKilobytes() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  long kb = -1;
+  char line[256];
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+  if (f) std::fclose(f);
+  return kb;
+}
+
+// In a child: the anonymous memory a 15 s stretch leaves behind once its
+// effect stopped and was released, in kilobytes; -1 when it failed.
+[[maybe_unused]] long KeptKilobytes() {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const long before = AnonymousKilobytes();
+    Stretch(15);
+    const long kb = before < 0 ? -1 : AnonymousKilobytes() - before;
+    _exit(write(pipeEnds[1], &kb, sizeof kb) == sizeof kb ? 0 : 3);
+  }
+  close(pipeEnds[1]);
+  long kb = -1;
+  if (child < 0 || read(pipeEnds[0], &kb, sizeof kb) != sizeof kb) kb = -1;
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kb : -1;
+}
+
+TEST(TempoMemory, AFinishedStretchHandsItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitized build";
+#else
+  const long kept = KeptKilobytes();
+  ASSERT_GE(kept, 0);
+  RecordProperty("kept_kb", static_cast<int>(kept));
+  // What stays is the program-wide FFT sets the engine made when it was
+  // prepared (about 300 kB); the engine's grain records, left resident
+  // between them, kept 1.2 MB more.
+  EXPECT_LT(kept, 700) << kept << " kB kept after the stretch ended";
+#endif
 }
 
 TEST(TempoMemory, AFourMinuteStretchNeedsNoMoreThanAFifteenSecondOne) {
