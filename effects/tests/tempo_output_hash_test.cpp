@@ -9,13 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
-#include "effects/framework/fill_context.h"
-#include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tempo/tempo_setup.h"
+#include "offline_tempo_effect.h"
 #include "test_effects.h"
 
 namespace {
@@ -81,24 +79,9 @@ uint64_t PlayHash(const std::vector<float>& samples, int32_t code, float length,
   if (!row) return 0;
   Input input;
   input.samples = &samples;
-  std::unique_ptr<CTempoPitchEff> effect(new CTempoPitchEff());
-  effect->SetParameterValueById(kTempoPitchModeParameter, static_cast<float>(row->parameter), false);
-  effect->SetParameterValueById(kTempoFactorParameter, 1.0f / length, false);
-  effect->SetParameterValueById(kPitchFactorParameter, pitch, false);
-  effect->SetParameterValueById(kQualityParameter, quality, false);
-  effect->SetProperty(1, kRate);
-  effect->SetProperty(4, 7);
-  effect->SetProperty(5, 7);
-  TAFXStreamInfo stream;
-  stream.flags = 0x10;
-  stream.contextKind = 0;
-  stream.sampleRate = kRate;
-  stream.blockLength = kBlockFrames * 8;
-  const TAFXSourceDesc desc = input.Desc();
-  EXPECT_GE(effect->GlobalPlayStart(&stream), 0);
-  EXPECT_GE(effect->SetFillSource(&desc, 0, &Input::Fill), 0);
-  EXPECT_GE(effect->LocalPlayStart(0), 0);
-  effect->SetOn(true);
+  CTempoPitchEff* effect = StartOfflineTempoEffect(static_cast<float>(row->parameter), 1.0f / length, pitch, quality,
+                                                   kRate, kBlockFrames, input.Desc(), &Input::Fill);
+  if (!effect) return 0;
   const int64_t frames = static_cast<int64_t>(kInputFrames * length);
   std::vector<float> out(static_cast<size_t>(2 * frames));
   for (int64_t done = 0; done < frames; done += kBlockFrames) {
@@ -107,6 +90,7 @@ uint64_t PlayHash(const std::vector<float>& samples, int32_t code, float length,
   }
   effect->LocalPlayStop();
   effect->GlobalPlayStop();
+  effect->Release();
   return Fnv(out);
 }
 
