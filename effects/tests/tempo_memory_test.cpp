@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/tempo/fill_engine.h"
 #include "offline_tempo_effect.h"
 #include "test_effects.h"
 
@@ -110,6 +111,9 @@ void Stretch(int seconds) {
 // In the child: the anonymous memory a stretch of `seconds` leaves behind
 // once its effect stopped and was released.
 [[maybe_unused]] long KeptAfterStretch(int seconds) {
+  // The child starts with the heap the tests before it left in the parent:
+  // handed back first, what the stretch hands back is only its own.
+  ReturnFreedEngineMemory();
   const long before = AnonymousKilobytes();
   Stretch(seconds);
   return before < 0 ? -1 : AnonymousKilobytes() - before;
