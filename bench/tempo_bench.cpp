@@ -19,6 +19,12 @@
 // same way (ours with --idle, the others asked for their version), and the
 // stretch's own memory is its peak above that; the memory target (<= 2x
 // R2's) is checked on that growth, the whole-process ratio printed beside.
+// A run of ours peaks as it ends, after the stretch: the finalizers of the
+// toolkit's libraries page in about 3.5 MB on top of what is still
+// resident, as they do for the baseline with no work. So the growth is what
+// the run leaves resident, unless its work needed more than that while it
+// ran; the engine hands its memory back when the effect stops for that
+// reason. Peaks and baselines are both the median of their runs.
 // Part of that growth is not the stretch's: FFTW costs any process that
 // plans at all about 2 MB (its planner and the code pages it touches; the
 // rubberband tool here brings an FFT of its own). Each run of ours goes
@@ -529,14 +535,17 @@ int main(int argc, char** argv) {
   if (!sox) std::printf("sox missing: skipped\n");
   if (!soundstretch) std::printf("soundstretch missing: skipped\n");
 
-  // Each program's resident size with no work done (min over the runs).
+  // Each program's resident size with no work done: the median over the
+  // runs, as the peaks with work are taken (a baseline's least against a
+  // run's most would count the spread of a large program's resident size
+  // between its starts, about 0.5 MB here, as the stretch's).
   auto baseline = [&](const std::string& cmd) {
-    long kb = 0;
+    std::vector<double> kb;
     for (int k = 0; k < runs; ++k) {
       const Result r = RunTool(cmd);
-      if (r.seconds > 0 && (kb == 0 || r.peakKb < kb)) kb = r.peakKb;
+      if (r.seconds > 0) kb.push_back(static_cast<double>(r.peakKb));
     }
-    return kb;
+    return kb.empty() ? 0L : std::lround(bench::Median(kb));
   };
   const long oursIdleKb = baseline(Quoted(g_self) + " --idle");
   const long rubberbandIdleKb = rubberband ? baseline("rubberband -V") : 0;
@@ -578,9 +587,9 @@ int main(int argc, char** argv) {
     if (picked == nullptr || list.find("," + std::string(name) + ",") != std::string::npos) cases.push_back(c);
   }
   std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
-              "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size, m/R2 its\n"
-              "ratio to R2's; +MB = the peak above the program's size with no work (the stretch's own), g/R2\n"
-              "its ratio to R2's; +eng = ours above the program after its start of its FFTs (the engine's own);\n"
+              "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size\n"
+              "(median of the runs), m/R2 its ratio to R2's; +MB = the peak above the program's size with no\n"
+              "work (the stretch's own), g/R2 its ratio to R2's; +eng = ours above the program after its start of its FFTs (the engine's own);\n"
               "LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
               "as close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
               "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2.\n\n",
@@ -680,7 +689,8 @@ int main(int argc, char** argv) {
         bool ours;
         std::vector<double> times;
         bool failed = false;
-        long peakKb = 0;
+        std::vector<double> peaks;
+        long peakKb = 0;  // the median of the runs' peaks
         double best = -1.0, median = -1.0, distance = -1.0, level = 0.0;
       };
       std::vector<Row> rows;
@@ -704,7 +714,7 @@ int main(int argc, char** argv) {
             continue;
           }
           row.times.push_back(r.seconds);
-          row.peakKb = std::max(row.peakKb, r.peakKb);
+          row.peaks.push_back(static_cast<double>(r.peakKb));
           // The last run's output is measured; every run writes the same.
           if (k + 1 == runs) {
             Audio produced;
@@ -721,6 +731,7 @@ int main(int argc, char** argv) {
         if (row.failed || row.times.empty()) continue;
         row.best = bench::Min(row.times);
         row.median = bench::Median(row.times);
+        row.peakKb = std::lround(bench::Median(row.peaks));
         if (row.name == "rubberband R2")
           r2 = row.best, r2Kb = row.peakKb, r2GrowthKb = rubberbandIdleKb > 0 ? row.peakKb - rubberbandIdleKb : 0;
         if (row.name == "soundstretch") ss = row.distance;

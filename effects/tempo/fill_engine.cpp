@@ -1,6 +1,9 @@
 #include "effects/tempo/fill_engine.h"
 
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
@@ -19,6 +22,12 @@ void FreeFillContextEngine(TAFXFillContext* context) {
     context->tempoEngine = nullptr;
   }
   context->hasTempoEngine = 0;
+}
+
+void ReturnFreedEngineMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 bool ResizeEngineRingBuffer(TAFXFillContext* context) {

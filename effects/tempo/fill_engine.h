@@ -21,6 +21,13 @@ struct FillContextTempoEngine {
 // Frees the context's tempo engine (its buffer and the engine) and clears the
 // context's engine flag.
 void FreeFillContextEngine(TAFXFillContext* context);
+// Not on the audio thread: after an engine was freed at the end of a run.
+// Hands the freed pages of the allocator's heap back to the system: an
+// engine's grain records and windows lie between the program-wide FFT sets
+// made while it was prepared, so its frees leave holes the heap can never
+// shrink past, and a finished stretch would keep that much memory for the
+// rest of the process.
+void ReturnFreedEngineMemory();
 // Resizes the engine's buffer and its tempo engine's ring to the
 // play-buffer length (creates the engine holder when the context has none);
 // the tempo engine then starts a fresh run. False when memory ran out.

@@ -95,6 +95,12 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
         // A fill is never shorter than the look-ahead.
         if (lookAheadBytes > piece * frameBytes) piece = std::min(frames - done, lookAheadBytes / frameBytes);
       }
+    } else if (blockBytes >= frameBytes) {
+      // A pulled stream fills the effect's FIFO a block at a time: asked for
+      // more at once (the ring reads ahead by up to half its length), the
+      // FIFO would grow to hold it all before the ring copies it out, and
+      // keep that size for the rest of the run.
+      piece = std::min(piece, std::max(blockBytes, lookAheadBytes) / frameBytes);
     }
     const int32_t bytes = piece * frameBytes;
     const uint8_t* input = bytes > 0 ? e->effect->GetInputBlock(bytes, false, nullptr) : nullptr;

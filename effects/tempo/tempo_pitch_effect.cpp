@@ -241,7 +241,11 @@ int CTempoPitchEff::OnLocalPlayStop() {
 
 int CTempoPitchEff::OnGlobalPlayStop() {
   if (rangeHandOver_) rangeHandOver_->Clear();
+  const bool held = spare_ && rx::tempo::GetTempoPitchEngine(spare_.get());
   FreeSpare();
+  // The global stop runs where the play is set up and torn down, never on
+  // the playing thread (an engine's frees are already made here).
+  if (held) ReturnFreedEngineMemory();
   return 0;
 }
 

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "effects/tempo/tempo_pitch_effect.h"
+#include "effects/tempo/fill_engine.h"
+#include "offline_tempo_effect.h"
 #include "test_effects.h"
 
 namespace {
@@ -47,26 +49,14 @@ struct MadeSource {
 // through the effect as an offline run pulls it.
 void Stretch(int seconds) {
   ActiveRecordPools pools;
-  auto* effect = new CTempoPitchEff();
-  effect->SetParameterValueById(kTempoPitchModeParameter, 8.0f, false);
-  effect->SetParameterValueById(kTempoFactorParameter, 0.8f, false);
-  effect->SetParameterValueById(kPitchFactorParameter, 3.0f, false);
-  effect->SetProperty(1, kRate);
-  effect->SetProperty(4, 7);
-  effect->SetProperty(5, 7);
-  TAFXStreamInfo stream;
-  stream.flags = 0x10;
-  stream.contextKind = 0;
-  stream.sampleRate = kRate;
-  stream.blockLength = kBlockFrames * 8;
   MadeSource source;
   TAFXSourceDesc desc;
   desc.kind = 0;
   desc.data = &source.self;
   desc.dataLength = sizeof source.self;
-  bool ok = effect->GlobalPlayStart(&stream) >= 0 && effect->SetFillSource(&desc, 0, &MadeSource::Fill) >= 0 &&
-            effect->LocalPlayStart(0) >= 0;
-  effect->SetOn(true);
+  CTempoPitchEff* effect = StartOfflineTempoEffect(8.0f, 0.8f, 3.0f, -1.0f, kRate, kBlockFrames, desc, &MadeSource::Fill);
+  if (!effect) _exit(2);
+  bool ok = true;
   std::vector<float> block(2 * kBlockFrames);
   const int64_t length = static_cast<int64_t>(seconds) * kRate * 5 / 4;
   for (int64_t done = 0; ok && done < length; done += kBlockFrames)
@@ -77,18 +67,16 @@ void Stretch(int seconds) {
   if (!ok) _exit(2);
 }
 
-// Peak resident kilobytes of a child that stretched `seconds`; -1 when it
-// failed. (A sanitized build skips the probe, so it goes unused there.)
-[[maybe_unused]] long PeakKilobytes(int seconds) {
+// Runs `measure` in a child process and hands back the kilobytes it
+// measured; -1 when the child failed. (A sanitized build skips the probes,
+// so it goes unused there.)
+[[maybe_unused]] long InChild(long (*measure)(int), int seconds) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    Stretch(seconds);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long kb = usage.ru_maxrss;
+    const long kb = measure(seconds);
     _exit(write(pipeEnds[1], &kb, sizeof kb) == sizeof kb ? 0 : 3);
   }
   close(pipeEnds[1]);
@@ -100,12 +88,57 @@ void Stretch(int seconds) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kb : -1;
 }
 
+// In the child: the peak resident kilobytes of a stretch of `seconds`.
+[[maybe_unused]] long PeakAfterStretch(int seconds) {
+  Stretch(seconds);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Resident anonymous kilobytes of this process (the heap and the rest that
+// is no file's), -1 when unknown.
+[[maybe_unused]] long AnonymousKilobytes() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  long kb = -1;
+  char line[256];
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+  if (f) std::fclose(f);
+  return kb;
+}
+
+// In the child: the anonymous memory a stretch of `seconds` leaves behind
+// once its effect stopped and was released.
+[[maybe_unused]] long KeptAfterStretch(int seconds) {
+  // The child starts with the heap the tests before it left in the parent:
+  // handed back first, what the stretch hands back is only its own.
+  ReturnFreedEngineMemory();
+  const long before = AnonymousKilobytes();
+  Stretch(seconds);
+  return before < 0 ? -1 : AnonymousKilobytes() - before;
+}
+
+TEST(TempoMemory, AFinishedStretchHandsItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitized build";
+#else
+  const long kept = InChild(&KeptAfterStretch, 15);
+  ASSERT_GE(kept, 0);
+  RecordProperty("kept_kb", static_cast<int>(kept));
+  // What stays is the program-wide FFT sets the engine made when it was
+  // prepared and the effect's last small buffers (about 650 kB); the
+  // engine's grain records, left resident between them, kept 1 MB more.
+  EXPECT_LT(kept, 1000) << kept << " kB kept after the stretch ended";
+#endif
+}
+
 TEST(TempoMemory, AFourMinuteStretchNeedsNoMoreThanAFifteenSecondOne) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "sanitized build";
 #else
-  const long shortRun = PeakKilobytes(15);
-  const long longRun = PeakKilobytes(240);
+  const long shortRun = InChild(&PeakAfterStretch, 15);
+  const long longRun = InChild(&PeakAfterStretch, 240);
   ASSERT_GT(shortRun, 0);
   ASSERT_GT(longRun, 0);
   RecordProperty("peak_kb_15s", static_cast<int>(shortRun));
