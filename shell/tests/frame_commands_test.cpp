@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -856,9 +857,21 @@ TEST_F(FrameCommandsTest, MasterChainAndUpdateCommandsActInsteadOfRefusing) {
   EXPECT_NE(*effects::GetMasterFxChain(arrangement, false), nullptr);
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 
-  const std::string folder = platform::SettingsFolder();
-  std::filesystem::remove(folder + "/crm.ini");
-  std::filesystem::remove(folder + "/crm.dat");
+  // Statistics of a folder of their own: other runs share the user's.
+  const std::string folder = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-stats";
+  std::filesystem::create_directories(folder);
+  struct HomeKept {
+    std::string folder, kept = std::getenv("RESTORIX_HOME") != nullptr ? std::getenv("RESTORIX_HOME") : "";
+    bool had = std::getenv("RESTORIX_HOME") != nullptr;
+    ~HomeKept() {
+      ResetUsageStatisticsRun(0);
+      if (had) setenv("RESTORIX_HOME", kept.c_str(), 1);
+      else unsetenv("RESTORIX_HOME");
+      std::filesystem::remove_all(folder);
+    }
+  } homeKept{folder};
+  setenv("RESTORIX_HOME", folder.c_str(), 1);
+  ASSERT_EQ(platform::SettingsFolder(), folder);
   ResetUsageStatisticsRun(1700000000);
   UnpackUsageStatistics();
   PackUsageStatistics(true);
@@ -878,9 +891,6 @@ TEST_F(FrameCommandsTest, MasterChainAndUpdateCommandsActInsteadOfRefusing) {
     EXPECT_EQ(ini.GetString("Functions", "Before The Update", ""), "1");
     EXPECT_EQ(ini.GetString("SESSIONS", "EndCount", ""), std::to_string(run));
   }
-  ResetUsageStatisticsRun(0);
-  std::filesystem::remove(folder + "/crm.ini");
-  std::filesystem::remove(folder + "/crm.dat");
 }
 
 // The manual opens through the desktop only when it is there.
