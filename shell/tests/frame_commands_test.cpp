@@ -778,10 +778,10 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
   for (unsigned id : {33783u, 33784u, 39828u}) EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
 }
 
-// The frame's EDL conversion: a setting that names no existing program
-// asks for nothing; otherwise the user's pick (Cancel starts nothing) goes
-// to the converter after "-f0", each an argument of its own, never through
-// a shell.
+// The frame's EDL import asks for its list (Cancel makes nothing). Its
+// conversion: a setting that names no existing program asks for nothing;
+// otherwise the user's pick (Cancel starts nothing) goes to the converter
+// after "-f0", each an argument of its own, never through a shell.
 TEST_F(FrameCommandsTest, TheEdlConversionHandsThePickedFileToTheConverter) {
   const std::string dir = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-edl $(touch pwned)/";
   std::filesystem::create_directories(dir);
@@ -818,6 +818,11 @@ TEST_F(FrameCommandsTest, TheEdlConversionHandsThePickedFileToTheConverter) {
                {"/nonexistent/converter", "", 0, false},
                {"SCRIPT", "", 1, false},
                {"SCRIPT", "list one.edl", 1, true}};
+  // The EDL import asks for its list; Cancel makes no project.
+  const int projects = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
+  Command(33504);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts), projects);
   for (const auto& c : cases) {
     const std::string setting = c.setting == nullptr ? "" : std::string(c.setting) == "SCRIPT" ? script : c.setting;
     ASSERT_TRUE(WriteIniString("Setup", "EDLconvertPath", c.setting == nullptr ? nullptr : setting.c_str()));
