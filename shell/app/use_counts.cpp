@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/services/strings.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -354,7 +355,19 @@ void WriteUsageStatistics() {
   }
   if (r.largestArrangement >= Count(ini, "MODULES", "MaxObjectsInVIP"))
     SetCount(&ini, "MODULES", "MaxObjectsInVIP", r.largestArrangement);
-  (void)SaveIni(ini);
+  if (!SaveIni(ini)) return;
+  // Merged once: a later merge of the same run (the update command, then
+  // the exit) adds only what came after.
+  for (auto& list : r.events) list.clear();
+  r.counters.fill(0);
+}
+
+void RunAutoUpdate() {
+  CountUsage(UsageCounter::kRunAutoUpdate);
+  WriteUsageStatistics();
+  PackUsageStatistics(false);
+  // The update object's own report of a library it cannot find.
+  (void)ShowMessageText("Could not locate QvAutoUpdate.dll", MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string GetProductVersionString(const std::string& key) {

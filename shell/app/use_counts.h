@@ -53,6 +53,11 @@ void PackUsageStatistics(bool deleteIni);
 // The exit of a run: this run's events and counters merged into the
 // stored ones (left in "crm.ini" for PackUsageStatistics).
 void WriteUsageStatistics();
+// Command 39822: counts itself and leaves fresh statistics, packed and
+// unpacked, for the update library. This system ships no update library,
+// so the run ends with its report; nothing is handed on or sent anywhere.
+// User-interface thread.
+void RunAutoUpdate();
 
 // The program's version text for "ProductVersion" ("0.1.0"); empty for
 // other keys.

@@ -2,18 +2,25 @@
 
 #include <string>
 
+#include "effects/services/project_chains.h"
 #include "engine/core/failure.h"
+#include "engine/periphery/edl_project.h"
+#include "engine/periphery/folders.h"
+#include "engine/storage/filedialogs.h"
 #include "engine/services/strings.h"
 #include "engine/services/unbuilt_commands.h"
 #include "io/cd/cd_commands.h"
 #include "io/online/online_commands.h"
 #include "io/services/project_io.h"
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/process.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/shell.h"
+#include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/objecteditor/default_arrangement.h"
@@ -21,6 +28,7 @@
 #include "shell/services/cache_dialog.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/project_view.h"
+#include "shell/settings/ini_access.h"
 #include "shell/view/load_commands.h"
 #include "shell/wizards/wizard_commands.h"
 
@@ -30,7 +38,8 @@ namespace {
 
 enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
-  kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kRefuse,
+  kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
+  kEdlConvert, kMasterChain, kAutoUpdate, kRefuse,
 };
 
 struct Row {
@@ -41,6 +50,7 @@ struct Row {
 
 constexpr int kMsgInsertInstallationCd = 228;
 constexpr int kStringHelpFileName = 683;
+constexpr int kEdlConversionFolderKind = 40;
 
 constexpr Row kRows[] = {
     {32897, Act::kRamWave},
@@ -66,8 +76,8 @@ constexpr Row kRows[] = {
     {34271, Act::kOnline},
     {33535, Act::kCd},
     {42025, Act::kCd},
-    {33504, Act::kRefuse, "The EDL import"},
-    {42298, Act::kRefuse, "The EDL conversion"},
+    {33504, Act::kEdlImport},
+    {42298, Act::kEdlConvert},
     {33975, Act::kRefuse, "Batch processing"},
     {33279, Act::kRefuse, "The waveform generator"},
     {33060, Act::kRefuse, "The synchronisation settings"},
@@ -78,13 +88,13 @@ constexpr Row kRows[] = {
     {32986, Act::kRefuse, "Saving the desktop"},
     {39721, Act::kRefuse, "The track-bouncing quality dialog"},
     {33232, Act::kRefuse, "The tip of the day"},
-    {39822, Act::kRefuse, "The automatic update"},
+    {39822, Act::kAutoUpdate},
     {42335, Act::kRefuse, "The community page"},
     {42336, Act::kRefuse, "The blog page"},
     {33942, Act::kRefuse, "The automatic parameter analysis"},
     {33944, Act::kRefuse, "The automatic parameter analysis"},
     {33945, Act::kRefuse, "The automatic parameter analysis"},
-    {33943, Act::kRefuse, "The master effect chain"},
+    {33943, Act::kMasterChain},
     {33815, Act::kRefuse, "The colour set-up dialog"},
     {33588, Act::kRefuse, "Restoring the default colours"},
     {32950, Act::kRefuse, "The view font"},
@@ -102,6 +112,18 @@ void OpenProgramFile(const std::string& name) {
   const std::string path = platform::ProgramFolder() + "/" + name;
   if (reinterpret_cast<uintptr_t>(::ShellExecute(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
     ShowMessageText(("The file:\n" + path + "\ncould not be opened.").c_str(), 0x30);
+}
+
+// The converter named by the setting gets the list the user picks; a
+// setting that names no existing file does nothing, and neither the setting
+// nor the chosen path is ever read as shell syntax.
+void RunEdlConversion() {
+  const std::string converter = ReadIniString("Setup", "EDLconvertPath", "");
+  if (converter.empty() || !platform::FileExists(converter)) return;
+  std::string folder = periphery::GetDefaultFolder(kEdlConversionFolderKind, nullptr), name;
+  std::string chosen;
+  if (ShowFileDialog(0, folder, name, "*.*|*.*||", 0, 0, nullptr, &chosen) != 1 || chosen.empty()) return;
+  (void)platform::StartProgram({converter, "-f0", chosen});
 }
 
 }  // namespace
@@ -136,6 +158,13 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kOnline: (void)RunOnlineCommand(GetActiveProject(), command); break;
     case Act::kCd: (void)RunCdCommand(GetActiveProject(), command); break;
     case Act::kDisplayOptions: (void)RunDisplayOptions(GetActiveProject()); break;
+    case Act::kEdlImport: (void)periphery::ImportEdlCommand(nullptr); break;
+    case Act::kEdlConvert: RunEdlConversion(); break;
+    case Act::kMasterChain:
+      if (ProjektInfo* p = GetActiveProject(); p != nullptr && p->pi_Kind == kProjektVirtual)
+        (void)effects::EnsureMasterAudioFXChain(p);
+      break;
+    case Act::kAutoUpdate: RunAutoUpdate(); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

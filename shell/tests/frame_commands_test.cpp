@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+#include <thread>
+#include <chrono>
 
+#include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
 #include "engine/edit/object_walk.h"
 #include "engine/storage/systembase.h"
@@ -39,6 +43,7 @@
 #include "shell/services/play_options_dialog.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
+#include "shell/settings/ini_access.h"
 #include "shell/settings/settings_groups.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
@@ -742,7 +747,7 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
     const char* area;
   } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
                  {42342, "The voice-over dialog"}, {33232, "The tip of the day"},
-                 {39822, "The automatic update"}, {33945, "The automatic parameter analysis"},
+                 {33945, "The automatic parameter analysis"},
                  {33759, "This wizard"}, {34271, "Online services"}, {33815, "The colour set-up dialog"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {
@@ -771,6 +776,126 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
 
   // No tutorial video is installed: the items are off.
   for (unsigned id : {33783u, 33784u, 39828u}) EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
+}
+
+// The frame's EDL import asks for its list (Cancel makes nothing). Its
+// conversion: a setting that names no existing program asks for nothing;
+// otherwise the user's pick (Cancel starts nothing) goes to the converter
+// after "-f0", each an argument of its own, never through a shell.
+TEST_F(FrameCommandsTest, TheEdlConversionHandsThePickedFileToTheConverter) {
+  const std::string dir = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-edl $(touch pwned)/";
+  std::filesystem::create_directories(dir);
+  const std::string out = dir + "args";
+  const std::string script = dir + "convert.sh";
+  std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\n"
+                           "mv \"$0.tmp\" '" << out << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  int dialogs = 0;
+  std::string pick;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFileOpen) {
+      shown_.push_back(q.text);
+      return 1;
+    }
+    ++dialogs;
+    if (pick.empty()) return 0;
+    q.paths = {pick};
+    return 1;
+  });
+  const auto waitForArgs = [&] {
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> args;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+  };
+  const struct {
+    const char* setting;  // null: the key is removed
+    const char* pick;
+    int dialogs;
+    bool started;
+  } cases[] = {{nullptr, "", 0, false},
+               {"/nonexistent/converter", "", 0, false},
+               {"SCRIPT", "", 1, false},
+               {"SCRIPT", "list one.edl", 1, true}};
+  // The EDL import asks for its list; Cancel makes no project.
+  const int projects = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
+  Command(33504);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts), projects);
+  for (const auto& c : cases) {
+    const std::string setting = c.setting == nullptr ? "" : std::string(c.setting) == "SCRIPT" ? script : c.setting;
+    ASSERT_TRUE(WriteIniString("Setup", "EDLconvertPath", c.setting == nullptr ? nullptr : setting.c_str()));
+    pick = *c.pick != 0 ? dir + c.pick : "";
+    dialogs = 0;
+    std::filesystem::remove(out);
+    Command(42298);
+    EXPECT_EQ(dialogs, c.dialogs) << setting;
+    if (c.started) {
+      EXPECT_EQ(waitForArgs(), (std::vector<std::string>{"-f0", pick}));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE(std::filesystem::exists(out)) << setting;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  (void)WriteIniString("Setup", "EDLconvertPath", nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+// The master-chain command gives the active arrangement the chain it lacks;
+// the update command counts itself into fresh statistics, packed with the
+// unpacked file left beside them, and ends with the update library's
+// report: none ships, so nothing is handed on.
+TEST_F(FrameCommandsTest, MasterChainAndUpdateCommandsActInsteadOfRefusing) {
+  ProjektInfo* arrangement = NewVirtualProject();
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  ui::testing::Pump();
+  ASSERT_EQ(GetActiveProject(), arrangement);
+  effects::DeleteMasterAudioFXChain(arrangement);
+  CAudioEffect** chain = effects::GetMasterFxChain(arrangement, false);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(*chain, nullptr);
+  Command(33943);
+  EXPECT_NE(*effects::GetMasterFxChain(arrangement, false), nullptr);
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+
+  // Statistics of a folder of their own: other runs share the user's.
+  const std::string folder = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-stats";
+  std::filesystem::create_directories(folder);
+  struct HomeKept {
+    std::string folder, kept = std::getenv("RESTORIX_HOME") != nullptr ? std::getenv("RESTORIX_HOME") : "";
+    bool had = std::getenv("RESTORIX_HOME") != nullptr;
+    ~HomeKept() {
+      ResetUsageStatisticsRun(0);
+      if (had) setenv("RESTORIX_HOME", kept.c_str(), 1);
+      else unsetenv("RESTORIX_HOME");
+      std::filesystem::remove_all(folder);
+    }
+  } homeKept{folder};
+  setenv("RESTORIX_HOME", folder.c_str(), 1);
+  ASSERT_EQ(platform::SettingsFolder(), folder);
+  ResetUsageStatisticsRun(1700000000);
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
+  ASSERT_TRUE(std::filesystem::exists(folder + "/crm.dat"));
+  RecordUsageEvent("Before The Update.fct");
+  for (int run = 1; run <= 2; ++run) {
+    shown_.clear();
+    Command(39822);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "Could not locate QvAutoUpdate.dll");
+    ASSERT_TRUE(std::filesystem::exists(folder + "/crm.ini"));
+    ASSERT_TRUE(std::filesystem::exists(folder + "/crm.dat"));
+    platform::IniFile ini;
+    ASSERT_TRUE(ini.Load(folder + "/crm.ini"));
+    // What a merge took in is not merged again by the next one.
+    EXPECT_EQ(ini.GetString("AUTOUPDATE", "RunAutoUpdate", ""), std::to_string(run));
+    EXPECT_EQ(ini.GetString("Functions", "Before The Update", ""), "1");
+    EXPECT_EQ(ini.GetString("SESSIONS", "EndCount", ""), std::to_string(run));
+  }
 }
 
 // The manual opens through the desktop only when it is there.
