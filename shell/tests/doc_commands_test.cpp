@@ -5347,5 +5347,58 @@ TEST_F(DocCommandsTest, APrintCutFromTheOpenedFileDenoisesARangeAndUndoGivesEver
   (void)SetFxDialogStep(kFxDenoiser, nullptr);
 }
 
+
+// Spectral cleaning from the menu, a region drawn and then given up: taken
+// back with Ctrl+Z before OK, or the dialog cancelled. Either way the
+// object's repair effect holds no region the play would render.
+TEST_F(DocCommandsTest, SpectralCleaningKeepsNoRegionTakenBackOrCancelled) {
+  InstallSpectralCleaningDialog();
+  struct Case {
+    const char* name;
+    bool undo;
+    int button;
+  };
+  for (const Case& c : {Case{"undone, then OK", true, IDOK}, Case{"cancelled", false, IDCANCEL}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp("cleansrc", 88200);
+    ProjektInfo* vip = Windowed(Arrangement("cleaning", 1, 44100, 200000));
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 10000, 0, 88200, true);
+    ASSERT_NE(o, nullptr);
+    Range(vip, 40000, 40000);
+    bool drawn = false, opened = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          auto* d = dynamic_cast<CDSP16*>(CWnd::FromHandle(dlg));
+          if (d == nullptr || d->object() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          opened = true;
+          SD_Freehand& v = d->view();
+          v.ShowTime(35000, 45000);
+          ui::testing::Drag(v.GetSafeHwnd(), {v.TimeToX(39000), v.FreqToY(v.FreqMax() - 10)},
+                            {v.TimeToX(41000), v.FreqToY(2000.0)});
+          drawn = !v.Regions().empty();
+          if (c.undo) {
+            ::SetFocus(v.GetSafeHwnd());
+            ui::testing::Key('Z', ui::testing::kCtrl);
+          }
+          SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+        },
+        8000);
+    ASSERT_TRUE(Enabled(42024));
+    Send(42024);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(drawn);
+    int inUse = 0;
+    if (auto* effect = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, false, nullptr))) {
+      const SpectrIntContainer list = GetSpectrIntContainer(effect);
+      for (int32_t i = 0; i < list.count; ++i)
+        if (ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes).id > 0) ++inUse;
+    }
+    EXPECT_EQ(inUse, 0);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+  SetSpectralDesignerHook(nullptr);
+}
+
 }  // namespace
 }  // namespace rx
