@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@
 #include "effectui/denoise/noise_removal_window.h"
 #include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_denoise_view.h"
+#include "effects/restoration/noise_prints.h"
+#include "effects/restoration/restoration_effects.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
@@ -5314,6 +5317,158 @@ TEST_F(DocCommandsTest, AnExchangeOfAnyRunKeepsBothOverviews) {
       DeleteProjekt(q);
     }
   }
+}
+
+// A file opened from the disk, a noise print cut from its head by the
+// denoiser of the rack, then the offline denoiser from the menu on a later
+// range with that print as its sample: Cancel leaves every byte and the undo
+// list alone, OK changes only the range, and Undo from the frame gives every
+// byte of the file's samples back.
+TEST_F(DocCommandsTest, APrintCutFromTheOpenedFileDenoisesARangeAndUndoGivesEveryByteBack) {
+  InstallOfflineDenoiserDialog();
+  OfflineDenoiserView() = OfflineDenoiserViewState{};
+  const std::string path = Folder() + "hissy.wav";
+  // Hiss over a tone.
+  const std::string cmd =
+      "sox -n -r 44100 -c 2 -b 16 " + path + " synth 3 whitenoise vol 0.05 synth 3 sine mix 440 vol 0.5 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  if (p->pi_Window == nullptr) Windowed(p);
+  else frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  auto raw = [&]() {
+    std::vector<std::vector<uint8_t>> all;
+    for (int t = 0; t < 8; ++t) {
+      SampleInfo* s = GetProjektSample(p, t);
+      if (s == nullptr) break;
+      WriteAllPagesForSI(nullptr, s, 0);
+      std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
+      EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
+      all.push_back(v);
+    }
+    return all;
+  };
+  const auto original = raw();
+  ASSERT_FALSE(original.empty());
+
+  // The rack's denoiser cuts its print out of the marked head.
+  SetDenoiserCompanionHooks(DenoiserCompanionHooks{&GetActiveProject, nullptr});
+  SetActiveProject(p);
+  Range(p, 0, 22050);
+  auto compound = std::make_unique<CCompoundDenoisDehiss>(203);
+  ASSERT_GE(compound->EnsureEngineInterface(), 0);
+  ASSERT_EQ(compound->Denoiser()->BeforeOpenDialog(), 0);
+  ASSERT_EQ(compound->Denoiser()->TakeNoisePrint(nullptr, nullptr, -1), 1);
+  ProjektInfo* print = compound->Companion()->NoisePrintProject();
+  ASSERT_NE(print, nullptr);
+  EXPECT_TRUE(raw() == original) << "taking the print";
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+
+  Range(p, 44100, 110250);
+  const int32_t undoBefore = p->pi_WaveUndoCount;
+  struct Case {
+    const char* name;
+    int button;
+  };
+  for (const Case& c : {Case{"cancel", IDCANCEL}, Case{"ok", IDOK}}) {
+    SCOPED_TRACE(c.name);
+    bool chose = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          HWND list = GetDlgItem(dlg, CDSP1_GL::kNoiseSample);
+          const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(print->pi_Name));
+          chose = at >= 0;
+          SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+          SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP1_GL::kNoiseSample, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+        },
+        5000);
+    ASSERT_TRUE(Enabled(33309));
+    Send(33309);
+    EXPECT_TRUE(chose);
+    if (c.button == IDCANCEL) {
+      EXPECT_TRUE(raw() == original);
+      EXPECT_EQ(p->pi_WaveUndoCount, undoBefore);
+      continue;
+    }
+    EXPECT_EQ(OfflineDenoiseNoiseSample(), print);
+    const auto processed = raw();
+    ASSERT_EQ(processed.size(), original.size());
+    for (size_t t = 0; t < original.size(); ++t) {
+      const size_t frame = 2u * GetProjektSample(p, t)->si_Channels;
+      ASSERT_EQ(original[t].size(), frame * static_cast<size_t>(p->pi_Length));
+      EXPECT_NE(processed[t], original[t]) << "track " << t;
+      EXPECT_TRUE(std::equal(original[t].begin(), original[t].begin() + frame * 44100, processed[t].begin()));
+      EXPECT_TRUE(std::equal(original[t].begin() + frame * 110251, original[t].end(),
+                             processed[t].begin() + frame * 110251));
+    }
+    ASSERT_EQ(p->pi_WaveUndoCount, undoBefore + 1);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    EXPECT_TRUE(raw() == original) << "undo";
+    Send(32969);
+    EXPECT_TRUE(raw() == processed) << "redo";
+  }
+  compound.reset();
+  SetDenoiserCompanionHooks(DenoiserCompanionHooks{});
+  FreeOfflineSpectralBuffers();
+  FreeNoiseSpectra();
+  OfflineDenoiseNoiseSample() = nullptr;
+  (void)SetFxDialogStep(kFxDenoiser, nullptr);
+}
+
+
+// Spectral cleaning from the menu, a region drawn and then given up: taken
+// back with Ctrl+Z before OK, or the dialog cancelled. Either way the
+// object's repair effect holds no region the play would render.
+TEST_F(DocCommandsTest, SpectralCleaningKeepsNoRegionTakenBackOrCancelled) {
+  InstallSpectralCleaningDialog();
+  struct Case {
+    const char* name;
+    bool undo;
+    int button;
+  };
+  for (const Case& c : {Case{"undone, then OK", true, IDOK}, Case{"cancelled", false, IDCANCEL}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp("cleansrc", 88200);
+    ProjektInfo* vip = Windowed(Arrangement("cleaning", 1, 44100, 200000));
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 10000, 0, 88200, true);
+    ASSERT_NE(o, nullptr);
+    Range(vip, 40000, 40000);
+    bool drawn = false, opened = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          auto* d = dynamic_cast<CDSP16*>(CWnd::FromHandle(dlg));
+          if (d == nullptr || d->object() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          opened = true;
+          SD_Freehand& v = d->view();
+          v.ShowTime(35000, 45000);
+          ui::testing::Drag(v.GetSafeHwnd(), {v.TimeToX(39000), v.FreqToY(v.FreqMax() - 10)},
+                            {v.TimeToX(41000), v.FreqToY(2000.0)});
+          drawn = !v.Regions().empty();
+          if (c.undo) {
+            ::SetFocus(v.GetSafeHwnd());
+            ui::testing::Key('Z', ui::testing::kCtrl);
+          }
+          SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+        },
+        8000);
+    ASSERT_TRUE(Enabled(42024));
+    Send(42024);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(drawn);
+    int inUse = 0;
+    if (auto* effect = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, false, nullptr))) {
+      const SpectrIntContainer list = GetSpectrIntContainer(effect);
+      for (int32_t i = 0; i < list.count; ++i)
+        if (ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes).id > 0) ++inUse;
+    }
+    EXPECT_EQ(inUse, 0);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+  SetSpectralDesignerHook(nullptr);
 }
 
 }  // namespace
