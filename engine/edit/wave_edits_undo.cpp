@@ -12,6 +12,7 @@
 
 namespace rx {
 
+RangeEditStep::RangeEditStep() = default;
 RangeEditStep::~RangeEditStep() { Keep(); }
 
 bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64_t newStart,
@@ -54,6 +55,7 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
     }
   }
   ProcessRunFlag.store(1);
+  if (project->pi_Kind == kProjektWave) change_ = std::make_unique<OverviewSourceChange>();
   return true;
 }
 
@@ -106,6 +108,7 @@ void RangeEditStep::Keep() {
   copy_ = nullptr;
   project_ = nullptr;
   private_ = false;
+  change_.reset();
 }
 
 void RangeEditStep::Release() {

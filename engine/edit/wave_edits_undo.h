@@ -14,17 +14,20 @@
 // copy and RollBack cannot restore (it answers 0).
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/services/import_waveundo.h"
 
 namespace rx {
+
+class OverviewSourceChange;
 
 inline constexpr const char* kNoRangeCopyText =
     "There is no room to keep a copy of the range for a failure. Nothing was changed.";
 
 class RangeEditStep {
  public:
-  RangeEditStep() = default;
+  RangeEditStep();
   ~RangeEditStep();
   RangeEditStep(const RangeEditStep&) = delete;
   RangeEditStep& operator=(const RangeEditStep&) = delete;
@@ -66,6 +69,10 @@ class RangeEditStep {
   bool toEnd_ = false;
   ProjektInfo* copy_ = nullptr;
   bool private_ = false;
+  // From the step until the edit is done: a build of the overview in the
+  // background that overlaps the edit may have read values of before and
+  // written them after the edit's own entries, so it is built once more.
+  std::unique_ptr<OverviewSourceChange> change_;
 };
 
 }  // namespace rx
