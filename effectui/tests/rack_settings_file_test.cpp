@@ -531,3 +531,208 @@ TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenois
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// How many "AFXE" records of an id lie anywhere below a list's data.
+int CountRecords(std::string_view data, AudioEffectId id) {
+  int n = 0;
+  projectfile::RiffReader r(data);
+  projectfile::RiffChunk c;
+  while (r.Next(&c)) {
+    if (!c.IsList()) continue;
+    if (c.IsList("AFXE")) {
+      projectfile::RiffReader inner(c.data);
+      projectfile::RiffChunk h;
+      if (inner.Next(&h) && h.Is("FXHD") && h.data.size() >= 16 &&
+          (projectfile::GetU32(reinterpret_cast<const uint8_t*>(h.data.data()) + 12) & ~0x10000000u) == uint32_t(id))
+        ++n;
+    }
+    n += CountRecords(c.data, id);
+  }
+  return n;
+}
+
+// Unusual mixes of older spectral members: each file loads with every
+// spectral member stored as often as a fresh chain stores it, and a load of
+// that chain saved again gives the same members with the same settings.
+TEST_F(RackChainFileTest, OlderMembersInUnusualMixesSettleAfterTheFirstLoad) {
+  const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+  const std::string denoiser30 = Parameter(0, "strenghtdehiss", 0, 100, 50, 30);
+  const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
+  const auto compound = [](uint32_t id, uint32_t count, const std::string& members) {
+    return Record(Header(count, id, 0, 0x31801, true), members);
+  };
+  const auto facade = [](uint32_t id, uint32_t switchWord, const std::string& parameter) {
+    return Record(Header(1, id, switchWord, 0x4, false), parameter);
+  };
+  const std::string vst = Chunk("vstx", "plug");
+  struct Case {
+    const char* name;
+    std::string members;
+    uint32_t count;
+    std::string after;  // chunks after the chain list
+    int type;
+    AudioEffectId compound, member;
+    std::string parameter;
+    bool told;
+    AudioEffectId untouched;  // stored as a fresh project stores it
+  };
+  const Case cases[] = {
+      {"two older denoisers", facade(200, 0, denoiser72) + facade(200, 0, denoiser30), 2, "", 1, 353, 350, denoiser72,
+       true, 0},
+      // The later record of a member read twice is the one kept.
+      {"a compound storing its denoiser twice",
+       compound(353, 2, facade(350, 0, denoiser30) + facade(350, 0, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
+       0},
+      {"a denoiser switched off", compound(353, 1, facade(350, 2, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
+       0},
+      {"an older dehisser last, before a plug-in chunk", compound(203, 0, "") + facade(201, 0, dehisser61), 2, vst, 1,
+       203, 201, dehisser61, false, 0},
+      {"an older denoiser, a chain list after the plug-in chunk", facade(200, 0, denoiser72), 1,
+       vst + List("LIST", "AUFX", Record(Header(1, 1, 0, 0x3, true), facade(200, 0, denoiser30))), 1, 353, 350,
+       denoiser72, false, 0},
+      // A mastering file leaves the cleaning members alone, also with
+      // older dehissers that find no place.
+      {"two older dehissers in a mastering file", facade(201, 0, dehisser61) + facade(201, 0, dehisser61), 2, "", 2,
+       0, 0, "", true, 203},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("mixes");
+    const char* sub = c.type == 1 ? "DazavuzaVI" : "MasteringFX";
+    const char* ext = c.type == 1 ? ".cfx" : ".mfx";
+    const std::string folder = Folder(sub);
+    fs::create_directories(folder);
+    std::string file = ChainFile(c.members, c.count);
+    file = List("RIFF", "CAUF", file.substr(12) + c.after);
+    const std::string path = folder + "mix" + ext;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, c.type, nullptr);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, c.told ? 1 : 0);
+    Answer(folder + "first");
+    SaveAudioFXChainFile(p, nullptr, c.type);
+    std::string first;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "first" + ext, first));
+    ASSERT_GT(first.size(), 12u);
+    if (c.compound != 0) {
+      const auto holder = FindRecord(std::string_view(first).substr(12), c.compound);
+      ASSERT_TRUE(holder.has_value());
+      const auto record = FindRecord(*holder, c.member);
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(StoredParameter(*record, 0), c.parameter);
+    }
+    Answer(folder + "fresh");
+    SaveAudioFXChainFile(Project("fresh"), nullptr, c.type);
+    std::string fresh;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "fresh" + ext, fresh));
+    ASSERT_GT(fresh.size(), 12u);
+    if (c.untouched != 0) {
+      const auto want = FindRecord(std::string_view(fresh).substr(12), c.untouched);
+      const auto got = FindRecord(std::string_view(first).substr(12), c.untouched);
+      ASSERT_TRUE(want.has_value() && got.has_value());
+      EXPECT_EQ(*got, *want);
+    }
+    // Each spectral member as often as a fresh chain holds it: none lost,
+    // none stored twice.
+    for (const AudioEffectId id : {200, 201, 202, 350, 351, 352, 360, 361, 362})
+      EXPECT_EQ(CountRecords(std::string_view(first).substr(12), id), CountRecords(std::string_view(fresh).substr(12), id))
+          << id;
+
+    ProjektInfo* q = Project("again");
+    bridge_->bridge.ClearQuestions();
+    Answer(folder + "first" + ext);
+    (void)LoadAudioFXChainFile(q, nullptr, c.type, nullptr);
+    EXPECT_TRUE(bridge_->bridge.Questions().empty() ||
+                bridge_->bridge.Questions().back().kind != platform::ScriptedUserBridge::Asked::kMessageBox);
+    Answer(folder + "second");
+    SaveAudioFXChainFile(q, nullptr, c.type);
+    std::string second;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "second" + ext, second));
+    ASSERT_GT(second.size(), 12u);
+    for (const AudioEffectId id : {200, 201, 202, 350, 351, 352, 360, 361, 362})
+      EXPECT_EQ(CountRecords(std::string_view(second).substr(12), id), CountRecords(std::string_view(first).substr(12), id))
+          << id;
+    for (const AudioEffectId id : {193, 210, 203, 353}) {
+      const auto a = FindRecord(std::string_view(first).substr(12), id);
+      const auto b = FindRecord(std::string_view(second).substr(12), id);
+      ASSERT_TRUE(a.has_value() && b.has_value()) << id;
+      // What a member stores in use: its switch word and its parameters.
+      for (const AudioEffectId member : {id, AudioEffectId(id - 3), AudioEffectId(id - 2), AudioEffectId(id - 1)}) {
+        const auto ma = id == member ? a : FindRecord(*a, member);
+        const auto mb = id == member ? b : FindRecord(*b, member);
+        ASSERT_EQ(ma.has_value(), mb.has_value()) << member;
+        if (!ma.has_value() || (StoredSwitchWord(*ma) & 0x2u)) continue;
+        EXPECT_EQ(StoredSwitchWord(*mb), StoredSwitchWord(*ma)) << member;
+        for (int32_t parameter = 0; parameter < 8; ++parameter)
+          EXPECT_EQ(StoredParameter(*mb, parameter), StoredParameter(*ma, parameter)) << member << " " << parameter;
+      }
+    }
+    if (c.compound != 0) {
+      const auto holder = FindRecord(std::string_view(second).substr(12), c.compound);
+      ASSERT_TRUE(holder.has_value());
+      const auto record = FindRecord(*holder, c.member);
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(StoredParameter(*record, 0), c.parameter) << "after the second load";
+    }
+  }
+}
+
+// An older member whose record is damaged: the load refuses the file, says
+// so once and leaves the chain and the plug-in slots alone.
+TEST_F(RackChainFileTest, ADamagedOlderMemberIsRefused) {
+  const std::string parameter = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+  const std::string good = Record(Header(1, 200, 0, 0x4, false), parameter);
+  const auto put = [](std::string s, size_t at, uint32_t v) {
+    projectfile::PutU32(reinterpret_cast<uint8_t*>(s.data()) + at, v);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"record cut short", [&] {
+         std::string f = ChainFile(good, 1);
+         f = f.substr(0, f.size() - 10);
+         return put(f, 4, uint32_t(f.size() - 8));
+       }()},
+      {"huge record size", [&] {
+         const std::string f = ChainFile(good, 1);
+         return put(f, f.find(good) + 4, 0xFFFFFFF0u);
+       }()},
+  };
+  const std::string folder = Folder("DazavuzaVI");
+  fs::create_directories(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("damaged");
+    FlipAll(Master(p));
+    MasterMixState* m = GetMasterMixState(p, false);
+    const std::vector<std::string> slots = {WholeChunk("vstx", "mine")};
+    m->pluginChunks = slots;
+    std::vector<float> before;
+    AllValues(Master(p), &before);
+    const auto offBefore = OffBits(Master(p));
+    const std::string path = folder + "damaged.cfx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, 1, nullptr);
+    std::vector<float> after;
+    AllValues(Master(p), &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(OffBits(Master(p)), offBefore);
+    EXPECT_EQ(m->pluginChunks, slots);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, 1);
+  }
+}
+
+}  // namespace
+}  // namespace rx
