@@ -372,8 +372,19 @@ std::string ChainFile(const std::string& members, uint32_t memberCount) {
   return List("RIFF", "CAUF", List("LIST", "AUFX", outer));
 }
 
-// The "AFXE" record of the first effect of an id below a list's data.
-std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId id) {
+// A stored compound holding the given member records, and a member of its
+// own (a facade) with one parameter.
+std::string CompoundRecord(uint32_t id, uint32_t count, const std::string& members) {
+  return Record(Header(count, id, 0, 0x31801, true), members);
+}
+std::string FacadeRecord(uint32_t id, uint32_t switchWord, const std::string& parameter) {
+  return Record(Header(1, id, switchWord, 0x4, false), parameter);
+}
+
+// The "AFXE" records of the effects of an id below a list's data, depth
+// first in the order they are stored.
+std::vector<std::string_view> Records(std::string_view data, AudioEffectId id) {
+  std::vector<std::string_view> out;
   projectfile::RiffReader r(data);
   projectfile::RiffChunk c;
   while (r.Next(&c)) {
@@ -383,11 +394,17 @@ std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId 
       projectfile::RiffChunk h;
       if (inner.Next(&h) && h.Is("FXHD") && h.data.size() >= 16 &&
           (projectfile::GetU32(reinterpret_cast<const uint8_t*>(h.data.data()) + 12) & ~0x10000000u) == uint32_t(id))
-        return c.data;
+        out.push_back(c.data);
     }
-    if (auto found = FindRecord(c.data, id)) return found;
+    for (std::string_view below : Records(c.data, id)) out.push_back(below);
   }
-  return std::nullopt;
+  return out;
+}
+// The first of them.
+std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId id) {
+  const std::vector<std::string_view> all = Records(data, id);
+  if (all.empty()) return std::nullopt;
+  return all.front();
 }
 // The whole "AFXP" chunk of a parameter of a record, and its switch word.
 std::string StoredParameter(std::string_view record, int32_t parameter) {
@@ -480,12 +497,6 @@ TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenois
   const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
   const std::string dehisser40 = Parameter(0, "strenghtdehiss", 0, 100, 35, 40);
   const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
-  const auto compound = [](uint32_t id, uint32_t count, const std::string& members) {
-    return Record(Header(count, id, 0, 0x31801, true), members);
-  };
-  const auto facade = [](uint32_t id, uint32_t switchWord, const std::string& parameter) {
-    return Record(Header(1, id, switchWord, 0x4, false), parameter);
-  };
   struct Case {
     const char* name;
     std::string members;
@@ -495,11 +506,11 @@ TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenois
     bool on, told;
   };
   const Case cases[] = {
-      {"the denoiser of the dehisser compound", compound(203, 1, facade(200, 0, denoiser72)), 1, 353, 350, denoiser72,
+      {"the denoiser of the dehisser compound", CompoundRecord(203, 1, FacadeRecord(200, 0, denoiser72)), 1, 353, 350, denoiser72,
        true, false},
       {"a second dehisser beside the compound's own",
-       compound(203, 1, facade(201, 0, dehisser40)) + facade(201, 0, dehisser61), 2, 203, 201, dehisser40, true, true},
-      {"a member of its own read after another compound", compound(203, 0, "") + facade(351, 0, dehisser61), 2, 353,
+       CompoundRecord(203, 1, FacadeRecord(201, 0, dehisser40)) + FacadeRecord(201, 0, dehisser61), 2, 203, 201, dehisser40, true, true},
+      {"a member of its own read after another compound", CompoundRecord(203, 0, "") + FacadeRecord(351, 0, dehisser61), 2, 353,
        351, dehisser61, true, false},
   };
   for (const Case& c : cases) {
@@ -536,23 +547,7 @@ namespace rx {
 namespace {
 
 // How many "AFXE" records of an id lie anywhere below a list's data.
-int CountRecords(std::string_view data, AudioEffectId id) {
-  int n = 0;
-  projectfile::RiffReader r(data);
-  projectfile::RiffChunk c;
-  while (r.Next(&c)) {
-    if (!c.IsList()) continue;
-    if (c.IsList("AFXE")) {
-      projectfile::RiffReader inner(c.data);
-      projectfile::RiffChunk h;
-      if (inner.Next(&h) && h.Is("FXHD") && h.data.size() >= 16 &&
-          (projectfile::GetU32(reinterpret_cast<const uint8_t*>(h.data.data()) + 12) & ~0x10000000u) == uint32_t(id))
-        ++n;
-    }
-    n += CountRecords(c.data, id);
-  }
-  return n;
-}
+int CountRecords(std::string_view data, AudioEffectId id) { return int(Records(data, id).size()); }
 
 // Unusual mixes of older spectral members: each file loads with every
 // spectral member stored as often as a fresh chain stores it, and a load of
@@ -561,12 +556,6 @@ TEST_F(RackChainFileTest, OlderMembersInUnusualMixesSettleAfterTheFirstLoad) {
   const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
   const std::string denoiser30 = Parameter(0, "strenghtdehiss", 0, 100, 50, 30);
   const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
-  const auto compound = [](uint32_t id, uint32_t count, const std::string& members) {
-    return Record(Header(count, id, 0, 0x31801, true), members);
-  };
-  const auto facade = [](uint32_t id, uint32_t switchWord, const std::string& parameter) {
-    return Record(Header(1, id, switchWord, 0x4, false), parameter);
-  };
   const std::string vst = Chunk("vstx", "plug");
   struct Case {
     const char* name;
@@ -580,22 +569,22 @@ TEST_F(RackChainFileTest, OlderMembersInUnusualMixesSettleAfterTheFirstLoad) {
     AudioEffectId untouched;  // stored as a fresh project stores it
   };
   const Case cases[] = {
-      {"two older denoisers", facade(200, 0, denoiser72) + facade(200, 0, denoiser30), 2, "", 1, 353, 350, denoiser72,
+      {"two older denoisers", FacadeRecord(200, 0, denoiser72) + FacadeRecord(200, 0, denoiser30), 2, "", 1, 353, 350, denoiser72,
        true, 0},
       // The later record of a member read twice is the one kept.
       {"a compound storing its denoiser twice",
-       compound(353, 2, facade(350, 0, denoiser30) + facade(350, 0, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
+       CompoundRecord(353, 2, FacadeRecord(350, 0, denoiser30) + FacadeRecord(350, 0, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
        0},
-      {"a denoiser switched off", compound(353, 1, facade(350, 2, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
+      {"a denoiser switched off", CompoundRecord(353, 1, FacadeRecord(350, 2, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
        0},
-      {"an older dehisser last, before a plug-in chunk", compound(203, 0, "") + facade(201, 0, dehisser61), 2, vst, 1,
+      {"an older dehisser last, before a plug-in chunk", CompoundRecord(203, 0, "") + FacadeRecord(201, 0, dehisser61), 2, vst, 1,
        203, 201, dehisser61, false, 0},
-      {"an older denoiser, a chain list after the plug-in chunk", facade(200, 0, denoiser72), 1,
-       vst + List("LIST", "AUFX", Record(Header(1, 1, 0, 0x3, true), facade(200, 0, denoiser30))), 1, 353, 350,
+      {"an older denoiser, a chain list after the plug-in chunk", FacadeRecord(200, 0, denoiser72), 1,
+       vst + List("LIST", "AUFX", Record(Header(1, 1, 0, 0x3, true), FacadeRecord(200, 0, denoiser30))), 1, 353, 350,
        denoiser72, false, 0},
       // A mastering file leaves the cleaning members alone, also with
       // older dehissers that find no place.
-      {"two older dehissers in a mastering file", facade(201, 0, dehisser61) + facade(201, 0, dehisser61), 2, "", 2,
+      {"two older dehissers in a mastering file", FacadeRecord(201, 0, dehisser61) + FacadeRecord(201, 0, dehisser61), 2, "", 2,
        0, 0, "", true, 203},
   };
   for (const Case& c : cases) {
