@@ -153,13 +153,17 @@ bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind) {
       old->AddCapabilityFlags(0x80);
     }
   }
+  RetireOlderSpectralMembers(chain);
+  return moved;
+}
+
+void RetireOlderSpectralMembers(CAudioEffect* chain) {
   ForEachMember(chain, [](CAudioEffChain*, CAudioEffect* m) {
     const AudioEffectId id = m->GetEffectId();
     if (!IsSpectral(id) || id == 350 || id == 201 || id == 362) return;
     if (m->GetEffectClass() == 4 || (m->AddCapabilityFlags(0) & 0x80)) return;
     m->AddCapabilityFlags(0x80);
   });
-  return moved;
 }
 
 LoadedChainUpgrade UpgradeLoadedChain(CAudioEffect* chain, int kind) {

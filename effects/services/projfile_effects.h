@@ -30,6 +30,12 @@ int ShrinkSpectralBuffers(CAudioEffect* chain);
 // (capability 0x80). True when settings were moved.
 bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind);
 
+// Marks every spectral member other than the denoiser 350, the dehisser 201
+// and the FFT filter 362 as retired (capability 0x80), as the conversion
+// leaves them, so that no later conversion moves their settings over the
+// members in use.
+void RetireOlderSpectralMembers(CAudioEffect* chain);
+
 // What UpgradeLoadedChain did with the older spectral members of a chain
 // read from an effect-chain file.
 struct LoadedChainUpgrade {

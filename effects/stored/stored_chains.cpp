@@ -523,6 +523,9 @@ bool ReadEffectChainsRiff(const RiffChunk& aufx, CAudioEffect** chains, int coun
     }
   }
   if (r.Truncated()) return drop(), false;
+  // The members of a compound are its facades, which lean on the compound:
+  // copies handed out of one released here would point into freed memory.
+  if (container && container->GetEffectClass() == AFX_CLASS_COMPOUND) return drop(), false;
 
   // Only a complete read replaces the caller's chains.
   for (int i = 0; i < count; ++i) {

@@ -429,3 +429,52 @@ TEST_F(StoredChains, OneBlockEffectStoresOnlyBlockZero) {
   EXPECT_EQ(headers[1], (std::array<uint32_t, 3>{0, 4, 0}));
   RegisterAudioEffectConstructor(SlottedEffect::kId, nullptr);
 }
+
+namespace {
+
+// The list's outer record must be the plain wrapper chain. A file that
+// stores a compound there (the declick/decrackle chain, the compound
+// denoisers) would hand out copies of facades whose compound is released
+// with the wrapper: refused, the caller's chain kept.
+TEST_F(StoredChains, AnOuterRecordThatIsNotAWrapperChainIsRefused) {
+  const auto header = [](uint32_t id, uint32_t count) {
+    uint8_t h[32] = {};
+    rx::projectfile::PutU32(h, 192009001u);
+    rx::projectfile::PutU32(h + 8, count);
+    rx::projectfile::PutU32(h + 12, id);
+    rx::projectfile::PutU32(h + 20, 0x3);
+    return std::string(reinterpret_cast<const char*>(h), 32);
+  };
+  const auto chunk = [](const char* id, const std::string& body) {
+    std::string s(id, 4);
+    std::string size(4, '\0');
+    rx::projectfile::PutU32(reinterpret_cast<uint8_t*>(size.data()), uint32_t(body.size()));
+    s += size + body;
+    if (body.size() & 1) s += '\0';
+    return s;
+  };
+  const auto record = [&](uint32_t id, uint32_t count, const std::string& members) {
+    return chunk("LIST", "AFXE" + chunk("FXHD", header(id, count)) + chunk("LIST", "AFXD" + members));
+  };
+  const struct {
+    const char* name;
+    uint32_t outer, member;
+  } cases[] = {
+      {"declick/decrackle chain", 210, 212},
+      {"dehisser compound", 203, 201},
+      {"denoiser compound", 353, 350},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = chunk("LIST", "AUFX" + record(c.outer, 1, record(c.member, 1, "")));
+    CAudioEffect* out[1] = {ChainWithGain(1.0f)};
+    CAudioEffect* keep = out[0];
+    keep->AddReference();
+    EXPECT_FALSE(ReadEffectChainsRiff(Parse(bytes), out, 1, nullptr));
+    EXPECT_EQ(out[0], keep);
+    if (out[0] != nullptr) out[0]->Release();
+    keep->Release();
+  }
+}
+
+}  // namespace

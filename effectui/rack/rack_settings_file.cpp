@@ -230,6 +230,14 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
   if (auto* chain = dynamic_cast<CAudioEffChain*>(*target)) {
     PlayLock lock;
     (void)chain->ReplaceMatchingFrom(loaded);
+    // Compounds the cleaning filter makes, and the copies put in place, come
+    // with an older denoiser and FFT filter at their defaults; left
+    // unretired, the next load would move those defaults over a denoiser
+    // the user switched off. Only the compounds a cleaning file replaces.
+    if (filterMode == 1) {
+      for (const AudioEffectId id : {203, 353})
+        if (CAudioEffect* compound = chain->FindEffect(id, 8)) effects::RetireOlderSpectralMembers(compound);
+    }
   }
   loaded->Release();
   TellUpgradeLosses(upgrade, filterMode);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -859,6 +861,80 @@ TEST_F(RackModulesTest, ARackKindOpensWithEveryModuleWhenTheChainLacksAnEffect) 
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("could not be created"), std::string::npos) << texts[0];
   chain_ = dynamic_cast<CAudioEffChain*>(slot_);
+  InstallAudioFXRackHooks(false);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every parameter value of a chain's members, deep, by effect id.
+void ValuesById(CAudioEffect* e, std::map<AudioEffectId, std::vector<float>>* out) {
+  if (auto* chain = dynamic_cast<CAudioEffChain*>(e)) {
+    for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i) ValuesById(m, out);
+    return;
+  }
+  auto& values = (*out)[e->GetEffectId()];
+  for (int p = 0; p < e->GetParameterCount(); ++p) values.push_back(e->GetParameterValueById(e->GetParameterId(p)));
+}
+
+// The rack of a kind opened on a chain that lacks one of the kind's
+// effects, changed and cancelled: the members the chain had come back as
+// they were, the one added for the rack stays with its defaults, and a
+// second opening adds nothing more.
+TEST_F(RackModulesTest, CancelOnAChainThatLackedAnEffectGivesBackTheOthers) {
+  InstallAudioFXRackHooks(true);
+  const struct {
+    const char* name;
+    int kind;
+    std::vector<AudioEffectId> chain;
+    AudioEffectId missing;
+  } cases[] = {
+      {"cleaning without declipper", 1, {210, 203, 353}, 193},
+      {"mastering without multiband dynamics", 6, {235, 101, 239, 363, 237}, 238},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (chain_) chain_->Release();
+    chain_ = nullptr;
+    MakeChain({});
+    for (AudioEffectId id : c.chain) ASSERT_GE(chain_->InsertEffectById(id, nullptr, true, nullptr), 0) << id;
+    std::map<AudioEffectId, std::vector<float>> before;
+    ValuesById(chain_, &before);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      OnModalLoop([&](HWND) {
+        CAudioFXRack* rack = GetAudioFXRack();
+        if (rack == nullptr) return;
+        // A change a module makes: every value of every member moved.
+        std::function<void(CAudioEffect*)> nudge = [&](CAudioEffect* e) {
+          if (auto* inner = dynamic_cast<CAudioEffChain*>(e)) {
+            for (int i = 0; CAudioEffect* m = inner->MemberAt(i); ++i) nudge(m);
+            return;
+          }
+          for (int p = 0; p < e->GetParameterCount(); ++p) {
+            float lo = 0, hi = 0, def = 0;
+            const int32_t id = e->GetParameterId(p);
+            if (e->GetParameterRangeById(id, &lo, &hi, &def)) e->SetParameterValueById(id, lo + (hi - lo) * 0.3f, true, true);
+          }
+        };
+        nudge(slot_);
+        ClickControl(rack->FrameButton(CAudioFXRack::kCloseBtn));
+      });
+      EXPECT_EQ(OpenEffectRack(nullptr, nullptr, nullptr, true, c.kind, &slot_), 0);
+      chain_ = dynamic_cast<CAudioEffChain*>(slot_);
+      ASSERT_NE(chain_, nullptr);
+      std::map<AudioEffectId, std::vector<float>> after;
+      ValuesById(chain_, &after);
+      ASSERT_NE(chain_->FindEffect(c.missing, 8), nullptr);
+      int members = 0;
+      for (int i = 0; chain_->MemberAt(i) != nullptr; ++i) ++members;
+      EXPECT_EQ(members, int(c.chain.size()) + 1);
+      for (const auto& [id, values] : before) EXPECT_EQ(after[id], values) << id;
+    }
+  }
   InstallAudioFXRackHooks(false);
 }
 

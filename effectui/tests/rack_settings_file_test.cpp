@@ -372,8 +372,19 @@ std::string ChainFile(const std::string& members, uint32_t memberCount) {
   return List("RIFF", "CAUF", List("LIST", "AUFX", outer));
 }
 
-// The "AFXE" record of the first effect of an id below a list's data.
-std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId id) {
+// A stored compound holding the given member records, and a member of its
+// own (a facade) with one parameter.
+std::string CompoundRecord(uint32_t id, uint32_t count, const std::string& members) {
+  return Record(Header(count, id, 0, 0x31801, true), members);
+}
+std::string FacadeRecord(uint32_t id, uint32_t switchWord, const std::string& parameter) {
+  return Record(Header(1, id, switchWord, 0x4, false), parameter);
+}
+
+// The "AFXE" records of the effects of an id below a list's data, depth
+// first in the order they are stored.
+std::vector<std::string_view> Records(std::string_view data, AudioEffectId id) {
+  std::vector<std::string_view> out;
   projectfile::RiffReader r(data);
   projectfile::RiffChunk c;
   while (r.Next(&c)) {
@@ -383,11 +394,17 @@ std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId 
       projectfile::RiffChunk h;
       if (inner.Next(&h) && h.Is("FXHD") && h.data.size() >= 16 &&
           (projectfile::GetU32(reinterpret_cast<const uint8_t*>(h.data.data()) + 12) & ~0x10000000u) == uint32_t(id))
-        return c.data;
+        out.push_back(c.data);
     }
-    if (auto found = FindRecord(c.data, id)) return found;
+    for (std::string_view below : Records(c.data, id)) out.push_back(below);
   }
-  return std::nullopt;
+  return out;
+}
+// The first of them.
+std::optional<std::string_view> FindRecord(std::string_view data, AudioEffectId id) {
+  const std::vector<std::string_view> all = Records(data, id);
+  if (all.empty()) return std::nullopt;
+  return all.front();
 }
 // The whole "AFXP" chunk of a parameter of a record, and its switch word.
 std::string StoredParameter(std::string_view record, int32_t parameter) {
@@ -480,12 +497,6 @@ TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenois
   const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
   const std::string dehisser40 = Parameter(0, "strenghtdehiss", 0, 100, 35, 40);
   const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
-  const auto compound = [](uint32_t id, uint32_t count, const std::string& members) {
-    return Record(Header(count, id, 0, 0x31801, true), members);
-  };
-  const auto facade = [](uint32_t id, uint32_t switchWord, const std::string& parameter) {
-    return Record(Header(1, id, switchWord, 0x4, false), parameter);
-  };
   struct Case {
     const char* name;
     std::string members;
@@ -495,11 +506,11 @@ TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenois
     bool on, told;
   };
   const Case cases[] = {
-      {"the denoiser of the dehisser compound", compound(203, 1, facade(200, 0, denoiser72)), 1, 353, 350, denoiser72,
+      {"the denoiser of the dehisser compound", CompoundRecord(203, 1, FacadeRecord(200, 0, denoiser72)), 1, 353, 350, denoiser72,
        true, false},
       {"a second dehisser beside the compound's own",
-       compound(203, 1, facade(201, 0, dehisser40)) + facade(201, 0, dehisser61), 2, 203, 201, dehisser40, true, true},
-      {"a member of its own read after another compound", compound(203, 0, "") + facade(351, 0, dehisser61), 2, 353,
+       CompoundRecord(203, 1, FacadeRecord(201, 0, dehisser40)) + FacadeRecord(201, 0, dehisser61), 2, 203, 201, dehisser40, true, true},
+      {"a member of its own read after another compound", CompoundRecord(203, 0, "") + FacadeRecord(351, 0, dehisser61), 2, 353,
        351, dehisser61, true, false},
   };
   for (const Case& c : cases) {
@@ -526,6 +537,189 @@ TEST_F(RackChainFileTest, AStoredCompoundKeepsWhatItUsesAndGivesUpItsOlderDenois
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(StoredParameter(*record, 0), c.parameter);
     EXPECT_EQ((StoredSwitchWord(*record) & 0x2u) == 0, c.on);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// How many "AFXE" records of an id lie anywhere below a list's data.
+int CountRecords(std::string_view data, AudioEffectId id) { return int(Records(data, id).size()); }
+
+// Unusual mixes of older spectral members: each file loads with every
+// spectral member stored as often as a fresh chain stores it, and a load of
+// that chain saved again gives the same members with the same settings.
+TEST_F(RackChainFileTest, OlderMembersInUnusualMixesSettleAfterTheFirstLoad) {
+  const std::string denoiser72 = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+  const std::string denoiser30 = Parameter(0, "strenghtdehiss", 0, 100, 50, 30);
+  const std::string dehisser61 = Parameter(0, "strenghtdehiss", 0, 100, 35, 61);
+  const std::string vst = Chunk("vstx", "plug");
+  struct Case {
+    const char* name;
+    std::string members;
+    uint32_t count;
+    std::string after;  // chunks after the chain list
+    int type;
+    AudioEffectId compound, member;
+    std::string parameter;
+    bool told;
+    AudioEffectId untouched;  // stored as a fresh project stores it
+  };
+  const Case cases[] = {
+      {"two older denoisers", FacadeRecord(200, 0, denoiser72) + FacadeRecord(200, 0, denoiser30), 2, "", 1, 353, 350, denoiser72,
+       true, 0},
+      // The later record of a member read twice is the one kept.
+      {"a compound storing its denoiser twice",
+       CompoundRecord(353, 2, FacadeRecord(350, 0, denoiser30) + FacadeRecord(350, 0, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
+       0},
+      {"a denoiser switched off", CompoundRecord(353, 1, FacadeRecord(350, 2, denoiser72)), 1, "", 1, 353, 350, denoiser72, false,
+       0},
+      {"an older dehisser last, before a plug-in chunk", CompoundRecord(203, 0, "") + FacadeRecord(201, 0, dehisser61), 2, vst, 1,
+       203, 201, dehisser61, false, 0},
+      {"an older denoiser, a chain list after the plug-in chunk", FacadeRecord(200, 0, denoiser72), 1,
+       vst + List("LIST", "AUFX", Record(Header(1, 1, 0, 0x3, true), FacadeRecord(200, 0, denoiser30))), 1, 353, 350,
+       denoiser72, false, 0},
+      // A mastering file leaves the cleaning members alone, also with
+      // older dehissers that find no place.
+      {"two older dehissers in a mastering file", FacadeRecord(201, 0, dehisser61) + FacadeRecord(201, 0, dehisser61), 2, "", 2,
+       0, 0, "", true, 203},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("mixes");
+    const char* sub = c.type == 1 ? "DazavuzaVI" : "MasteringFX";
+    const char* ext = c.type == 1 ? ".cfx" : ".mfx";
+    const std::string folder = Folder(sub);
+    fs::create_directories(folder);
+    std::string file = ChainFile(c.members, c.count);
+    file = List("RIFF", "CAUF", file.substr(12) + c.after);
+    const std::string path = folder + "mix" + ext;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, c.type, nullptr);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, c.told ? 1 : 0);
+    Answer(folder + "first");
+    SaveAudioFXChainFile(p, nullptr, c.type);
+    std::string first;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "first" + ext, first));
+    ASSERT_GT(first.size(), 12u);
+    if (c.compound != 0) {
+      const auto holder = FindRecord(std::string_view(first).substr(12), c.compound);
+      ASSERT_TRUE(holder.has_value());
+      const auto record = FindRecord(*holder, c.member);
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(StoredParameter(*record, 0), c.parameter);
+    }
+    Answer(folder + "fresh");
+    SaveAudioFXChainFile(Project("fresh"), nullptr, c.type);
+    std::string fresh;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "fresh" + ext, fresh));
+    ASSERT_GT(fresh.size(), 12u);
+    if (c.untouched != 0) {
+      const auto want = FindRecord(std::string_view(fresh).substr(12), c.untouched);
+      const auto got = FindRecord(std::string_view(first).substr(12), c.untouched);
+      ASSERT_TRUE(want.has_value() && got.has_value());
+      EXPECT_EQ(*got, *want);
+    }
+    // Each spectral member as often as a fresh chain holds it: none lost,
+    // none stored twice.
+    for (const AudioEffectId id : {200, 201, 202, 350, 351, 352, 360, 361, 362})
+      EXPECT_EQ(CountRecords(std::string_view(first).substr(12), id), CountRecords(std::string_view(fresh).substr(12), id))
+          << id;
+
+    ProjektInfo* q = Project("again");
+    bridge_->bridge.ClearQuestions();
+    Answer(folder + "first" + ext);
+    (void)LoadAudioFXChainFile(q, nullptr, c.type, nullptr);
+    EXPECT_TRUE(bridge_->bridge.Questions().empty() ||
+                bridge_->bridge.Questions().back().kind != platform::ScriptedUserBridge::Asked::kMessageBox);
+    Answer(folder + "second");
+    SaveAudioFXChainFile(q, nullptr, c.type);
+    std::string second;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "second" + ext, second));
+    ASSERT_GT(second.size(), 12u);
+    for (const AudioEffectId id : {200, 201, 202, 350, 351, 352, 360, 361, 362})
+      EXPECT_EQ(CountRecords(std::string_view(second).substr(12), id), CountRecords(std::string_view(first).substr(12), id))
+          << id;
+    for (const AudioEffectId id : {193, 210, 203, 353}) {
+      const auto a = FindRecord(std::string_view(first).substr(12), id);
+      const auto b = FindRecord(std::string_view(second).substr(12), id);
+      ASSERT_TRUE(a.has_value() && b.has_value()) << id;
+      // What a member stores in use: its switch word and its parameters.
+      for (const AudioEffectId member : {id, AudioEffectId(id - 3), AudioEffectId(id - 2), AudioEffectId(id - 1)}) {
+        const auto ma = id == member ? a : FindRecord(*a, member);
+        const auto mb = id == member ? b : FindRecord(*b, member);
+        ASSERT_EQ(ma.has_value(), mb.has_value()) << member;
+        if (!ma.has_value() || (StoredSwitchWord(*ma) & 0x2u)) continue;
+        EXPECT_EQ(StoredSwitchWord(*mb), StoredSwitchWord(*ma)) << member;
+        for (int32_t parameter = 0; parameter < 8; ++parameter)
+          EXPECT_EQ(StoredParameter(*mb, parameter), StoredParameter(*ma, parameter)) << member << " " << parameter;
+      }
+    }
+    if (c.compound != 0) {
+      const auto holder = FindRecord(std::string_view(second).substr(12), c.compound);
+      ASSERT_TRUE(holder.has_value());
+      const auto record = FindRecord(*holder, c.member);
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(StoredParameter(*record, 0), c.parameter) << "after the second load";
+    }
+  }
+}
+
+// An older member whose record is damaged: the load refuses the file, says
+// so once and leaves the chain and the plug-in slots alone.
+TEST_F(RackChainFileTest, ADamagedOlderMemberIsRefused) {
+  const std::string parameter = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+  const std::string good = Record(Header(1, 200, 0, 0x4, false), parameter);
+  const auto put = [](std::string s, size_t at, uint32_t v) {
+    projectfile::PutU32(reinterpret_cast<uint8_t*>(s.data()) + at, v);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"record cut short", [&] {
+         std::string f = ChainFile(good, 1);
+         f = f.substr(0, f.size() - 10);
+         return put(f, 4, uint32_t(f.size() - 8));
+       }()},
+      {"huge record size", [&] {
+         const std::string f = ChainFile(good, 1);
+         return put(f, f.find(good) + 4, 0xFFFFFFF0u);
+       }()},
+  };
+  const std::string folder = Folder("DazavuzaVI");
+  fs::create_directories(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Project("damaged");
+    FlipAll(Master(p));
+    MasterMixState* m = GetMasterMixState(p, false);
+    const std::vector<std::string> slots = {WholeChunk("vstx", "mine")};
+    m->pluginChunks = slots;
+    std::vector<float> before;
+    AllValues(Master(p), &before);
+    const auto offBefore = OffBits(Master(p));
+    const std::string path = folder + "damaged.cfx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    bridge_->bridge.ClearQuestions();
+    Answer(path);
+    (void)LoadAudioFXChainFile(p, nullptr, 1, nullptr);
+    std::vector<float> after;
+    AllValues(Master(p), &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(OffBits(Master(p)), offBefore);
+    EXPECT_EQ(m->pluginChunks, slots);
+    int boxes = 0;
+    for (const auto& q : bridge_->bridge.Questions()) boxes += q.kind == platform::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(boxes, 1);
   }
 }
 
