@@ -187,7 +187,15 @@ bool ConvertParameter(CAudioEffect* e, const uint8_t* record, int32_t version, f
   return true;
 }
 
+thread_local int damagedRecords = 0;
+
 bool ReadParameterRecord(CAudioEffect* e, std::string_view data) {
+  // Without its value the record says nothing; the zeros behind a cut one
+  // would be taken for a value.
+  if (data.size() < 40) {
+    ++damagedRecords;
+    return true;
+  }
   uint8_t r[44] = {};
   std::memcpy(r, data.data(), std::min<size_t>(data.size(), sizeof r));
   const int32_t id = static_cast<int32_t>(GetU32(r));
@@ -413,10 +421,15 @@ bool WriteEffectChainsRiff(RiffWriter* writer, CAudioEffect* const* chains, int 
   return ok;
 }
 
+int DamagedRecordsRead() { return damagedRecords; }
+
 CAudioEffect* ReadEffectRiff(const RiffChunk& afxe, CAudioEffect* parent, const TAFXStreamInfo* stream) {
   RiffReader r(afxe.data);
   RiffChunk c;
-  if (!r.Next(&c) || !c.Is("FXHD") || c.data.size() < 24) return nullptr;
+  if (!r.Next(&c) || !c.Is("FXHD") || c.data.size() < 24) {
+    ++damagedRecords;
+    return nullptr;
+  }
   uint32_t h[8];
   for (int i = 0; i < 8; ++i) {
     h[i] = (size_t(i) * 4 + 4 <= c.data.size()) ? GetU32(reinterpret_cast<const uint8_t*>(c.data.data()) + i * 4)
@@ -439,6 +452,7 @@ CAudioEffect* ReadEffectRiff(const RiffChunk& afxe, CAudioEffect* parent, const 
   e->SetDataVersion(version);
   e->BeforeReadRiff();
   const bool ok = e->ReadRiff(afxe, h, stream);
+  if (!ok) ++damagedRecords;
   if (!ok && created) {
     e->Release();
     return nullptr;

@@ -25,6 +25,12 @@ bool WriteEffectChainsRiff(projectfile::RiffWriter* writer, CAudioEffect* const*
 bool ReadEffectChainsRiff(const projectfile::RiffChunk& aufx, CAudioEffect** chains, int count,
                           const TAFXStreamInfo* stream);
 
+// Records that a read on this thread found damaged and passed over, as a
+// chain's read passes over a member that fails: a member whose header is
+// cut or whose read failed, a parameter record cut before its value. A
+// reader that must refuse a damaged file compares the count before and after.
+int DamagedRecordsRead();
+
 // Writes one effect's "AFXE" record (a chain with its members).
 bool WriteEffectRecord(projectfile::RiffWriter* writer, CAudioEffect* effect, bool storeSecond);
 // Reads one "AFXE" record; null when it yields no effect. For a compound

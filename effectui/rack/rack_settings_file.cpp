@@ -140,7 +140,14 @@ bool ReadChainFileBytes(std::string_view bytes, const TAFXStreamInfo* stream, CA
     if (first) {
       first = false;
       CAudioEffect* chains[1] = {nullptr};
+      const int damaged = effects::DamagedRecordsRead();
       if (c.IsList("AUFX") && effects::ReadEffectChainsRiff(c, chains, 1, stream)) read = chains[0];
+      // A chain file is the user's whole set-up: one damaged member would
+      // load as a set-up without it, so the file is refused instead.
+      if (effects::DamagedRecordsRead() != damaged) {
+        if (read != nullptr) read->Release();
+        return false;
+      }
       continue;
     }
     if (c.Is("vstx")) vst.emplace_back(c.whole);

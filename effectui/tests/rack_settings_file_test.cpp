@@ -694,6 +694,14 @@ TEST_F(RackChainFileTest, ADamagedOlderMemberIsRefused) {
          const std::string f = ChainFile(good, 1);
          return put(f, f.find(good) + 4, 0xFFFFFFF0u);
        }()},
+      // The chain's own reader passes over such a member; the file would
+      // load as a set-up without it.
+      {"member header of two words",
+       ChainFile(Record(Chunk("FXHD", Word(kOlderVersion) + Word(0)), parameter), 1)},
+      {"parameter cut inside its name", [&] {
+         const std::string full = Parameter(0, "strenghtdehiss", 0, 100, 50, 72);
+         return ChainFile(Record(Header(1, 200, 0, 0x4, false), Chunk("AFXP", full.substr(8, 14))), 1);
+       }()},
   };
   const std::string folder = Folder("DazavuzaVI");
   fs::create_directories(folder);
