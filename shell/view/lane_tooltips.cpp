@@ -295,6 +295,8 @@ bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
             return true;
           }
         } else if (code == 1 || code == 33) {
+          // A fade's own handles name it; its area under the body stays quiet.
+          if (IsInFadeArea(p, t, lane, o, x, y)) return false;
           type = code == 1 ? 862 : 880;
         } else if (code != 0) {
           return false;
