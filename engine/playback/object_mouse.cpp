@@ -458,6 +458,45 @@ int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const Vie
   return kZoneBody | overlap;
 }
 
+namespace {
+
+// Calls `test` for `object`, or for every object of the track when it is
+// null, until one answers true.
+template <typename Test>
+bool AnyObject(const SampleInfo* track, const PlayListEntry* object, Test test) {
+  if (object != nullptr) return test(object);
+  if (track == nullptr) return false;
+  for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr; o = ListNextAs(o)) {
+    if (o->ple_Kind == kEntryObject && test(o)) return true;
+  }
+  return false;
+}
+
+bool InLane(const ViewMapping* pane, int32_t y) { return y >= pane->vm_Y0 && y <= pane->vm_Y0 + pane->vm_Height; }
+
+}  // namespace
+
+bool IsInFadeArea(const ProjektInfo*, const SampleInfo* track, const ViewMapping* pane, const PlayListEntry* object,
+                  int32_t x, int32_t y) {
+  if (pane == nullptr || !InLane(pane, y)) return false;
+  const int64_t position = PixelToPosition(pane, x);
+  return AnyObject(track, object, [position](const PlayListEntry* o) {
+    const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+    if (position < start || position >= end) return false;
+    // Half-open, so a fade of no length covers no sample.
+    if (o->ple_FadeIn > 0 && position < GetObjectPosition(o, kObjFadeInEnd, 0)) return true;
+    return o->ple_FadeOut > 0 && position >= GetObjectPosition(o, kObjFadeOutStart, 0);
+  });
+}
+
+bool CanGrabObjectAt(const ProjektInfo*, const SampleInfo* track, const ViewMapping* pane, const PlayListEntry* object,
+                     int32_t x, int32_t y) {
+  if (pane == nullptr || !InLane(pane, y)) return false;
+  const int64_t position = PixelToPosition(pane, x);
+  return AnyObject(track, object,
+                   [position](const PlayListEntry* o) { return position >= o->ple_StartZeit && position < o->ple_EndZeit; });
+}
+
 // ---- selection and links ------------------------------------------------------------------
 
 void MarkSelectedTrackRange(ProjektInfo* project, int draw) {

@@ -190,6 +190,15 @@ int CutModeClick(ProjektInfo* project, int32_t x, int32_t y);
 // span. 0 outside.
 [[nodiscard]] int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,
                                 int paneIndex, const PlayListEntry* object, int32_t x, int32_t y, int64_t position);
+// True when (x, y) lies in the lane of `track` over the fade-in or the
+// fade-out of `object` (any object of the track when null); a fade of no
+// length has no area. CanGrabObjectAt: true where the body of `object` (or
+// of any object of the track) lies under the point, so that a press there
+// can move it.
+[[nodiscard]] bool IsInFadeArea(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,
+                                const PlayListEntry* object, int32_t x, int32_t y);
+[[nodiscard]] bool CanGrabObjectAt(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,
+                                   const PlayListEntry* object, int32_t x, int32_t y);
 // Moves every movable object of `project` by delta and the selected ones of
 // the track range by trackOffset tracks into `target`. A locked object
 // stops the whole move (counted). A move that would put an object on a

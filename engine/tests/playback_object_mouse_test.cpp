@@ -194,6 +194,62 @@ TEST(ObjectLimits, NeighboursAndEditModes) {
   s = saved;
 }
 
+// ---- fade areas under the mouse ------------------------------------------------------------
+
+// A lane of 1000 pixels at y 100 .. 140 showing 10 frames a pixel; objects
+// of 800 pixels' worth from pixel 100 (frames 1000 .. 9000) with fades of
+// the given lengths. The body between the fades is what a press can move.
+TEST(ObjectFadeArea, TheFadesOfTheObjectOrOfAnyOnTheTrackHaveAnArea) {
+  ViewMapping lane{};
+  lane.vm_Y0 = 100;
+  lane.vm_Width = 1000;
+  lane.vm_Height = 40;
+  lane.vm_Last = 10000;
+  struct Case {
+    const char* what;
+    int32_t fadeIn, fadeOut;
+    int32_t x, y;
+    bool fade, grab;
+  };
+  const Case cases[] = {
+      {"first pixel of the fade-in", 2000, 3000, 100, 120, true, true},
+      {"last pixel of the fade-in", 2000, 3000, 299, 120, true, true},
+      {"first pixel after the fade-in", 2000, 3000, 300, 120, false, true},
+      {"middle of the body", 2000, 3000, 450, 120, false, true},
+      {"last pixel before the fade-out", 2000, 3000, 599, 120, false, true},
+      {"first pixel of the fade-out", 2000, 3000, 600, 100, true, true},
+      {"last pixel of the fade-out", 2000, 3000, 899, 140, true, true},
+      {"right of the object", 2000, 3000, 900, 120, false, false},
+      {"left of the object", 2000, 3000, 99, 120, false, false},
+      {"above the lane", 2000, 3000, 150, 99, false, false},
+      {"below the lane", 2000, 3000, 150, 141, false, false},
+      {"no fades at the start", 0, 0, 100, 120, false, true},
+      {"no fades at the end", 0, 0, 899, 120, false, true},
+      {"only a fade-out, at the start", 0, 3000, 100, 120, false, true},
+      {"only a fade-in, at the end", 2000, 0, 899, 120, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayListEntry o = Lone(1000, 8000);
+    o.ple_FadeIn = o.ple_FadeInLen = c.fadeIn;
+    o.ple_FadeOut = o.ple_FadeOutLen = c.fadeOut;
+    SampleInfo track{};
+    ListInit(&track.si_Objects, &track.si_ObjectCount);
+    ListAddTail(&track.si_Objects, &o.node, &track.si_ObjectCount, -1);
+    EXPECT_EQ(IsInFadeArea(nullptr, &track, &lane, &o, c.x, c.y), c.fade);
+    EXPECT_EQ(IsInFadeArea(nullptr, &track, &lane, nullptr, c.x, c.y), c.fade) << "any object of the track";
+    EXPECT_EQ(CanGrabObjectAt(nullptr, &track, &lane, &o, c.x, c.y), c.grab);
+    ListRemove(&o.node, &track.si_ObjectCount, -1);
+  }
+  // A track without objects, and no lane, have no fade.
+  SampleInfo empty{};
+  ListInit(&empty.si_Objects, &empty.si_ObjectCount);
+  EXPECT_FALSE(IsInFadeArea(nullptr, &empty, &lane, nullptr, 150, 120));
+  PlayListEntry o = Lone(1000, 8000);
+  o.ple_FadeIn = o.ple_FadeInLen = 2000;
+  EXPECT_FALSE(IsInFadeArea(nullptr, nullptr, nullptr, &o, 150, 120));
+}
+
 // ---- the mouse on an arrangement ---------------------------------------------------------------
 
 // Lanes 100 pixels high, 1000 pixels wide, 100 frames a pixel.

@@ -16,6 +16,7 @@
 #include "shell/dialogs/tooltip.h"
 #include "shell/view/lane_tooltips.h"
 #include "shell/view/section.h"
+#include "shell/view/view_input.h"
 #include "shell/view/view_skin.h"
 
 namespace rx {
@@ -179,6 +180,46 @@ TEST_F(ObjectHandleMouseTest, TheTipOverAHandleNamesWhatItEdits) {
     EXPECT_TRUE(ViewToolTipText(vip, (r.left + r.right) / 2, (r.top + r.bottom) / 2, &tip));
     EXPECT_EQ(tip.ShownText().rfind(k.starts, 0), 0u) << tip.ShownText();
   }
+}
+
+// The mouse over an object's body, away from every handle: inside a fade
+// neither the tip nor the cursor offers a move, between the fades both do;
+// a fade of no length leaves the whole body movable.
+TEST_F(ObjectHandleMouseTest, InsideAFadeTheBodyOffersNoTipAndNoMove) {
+  ProjektInfo* vip = Arrangement("fadetips", 1, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  Settings().MouseMode = kModeObject;
+  CVel4View* view = Show(vip, 700, 400);
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ut::Pump();
+  const int y = viewtest::LaneY(vip, 0);
+  const ViewMapping* lane = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  struct Case {
+    const char* what;
+    int32_t fadeIn, fadeOut;
+    int64_t at;  // the object spans 44100 .. 220500
+    bool fade;
+  };
+  const Case cases[] = {
+      {"inside the fade-in", 44100, 22050, 66150, true},
+      {"inside the fade-out", 44100, 22050, 209475, true},
+      {"between the fades", 44100, 22050, 132300, false},
+      {"no fades, near the start", 0, 0, 66150, false},
+      {"no fades, near the end", 0, 0, 209475, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    o->ple_FadeIn = o->ple_FadeInLen = c.fadeIn;
+    o->ple_FadeOut = o->ple_FadeOutLen = c.fadeOut;
+    const int32_t x = PositionToPixel(lane, c.at);
+    ASSERT_EQ(HitTestObject(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples), lane, 0, o, x, y, c.at), kZoneBody);
+    CToolTip tip;
+    EXPECT_EQ(ViewToolTipText(vip, x, y, &tip), !c.fade);
+    EXPECT_EQ(ViewCursorAt(vip, x, y), c.fade ? 209 : 463);
+  }
+  Settings().MouseMode = kModeRange;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "shell/view/project_window.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 namespace {
@@ -45,6 +46,33 @@ std::string Show(CToolTip* tip, std::string text) {
 }
 
 std::string Text(int id, const char* ours) { return ResString(id, ours); }
+
+std::string RulerStripText() {
+  return Text(887, "Grid and marker bar\n\nLeft click:set new position\nAlt+mouse dragging: scroll visible screen section");
+}
+
+// The window's range display stands 5 pixels in and 1 down, as large as
+// the skin's caption strip makes it: an empty range names the cursor,
+// otherwise each third of it names the figure it shows. 0 outside it or
+// when the skin gives it no size.
+int RangeDisplayTextId(const ProjektInfo* p, int32_t x, int32_t y) {
+  const SkinSize size = GetViewSkinPart(kSkinCaptionStrip);
+  if (size.width <= 0 || size.height <= 0) return 0;
+  const int32_t left = 5;
+  if (x < left || x >= left + size.width || y < 1 || y >= size.height) return 0;
+  if (p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) return 667;
+  const int32_t third = (x - left) * 3 / size.width;
+  return third == 0 ? 668 : third == 1 ? 670 : 669;
+}
+
+const char* RangeDisplayFallback(int id) {
+  switch (id) {
+    case 667: return "Current position of the Play-Cursors";
+    case 668: return "Field (beginning)";
+    case 670: return "Field Length";
+    default: return "Field (end)";
+  }
+}
 
 }  // namespace
 
@@ -295,6 +323,8 @@ bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
             return true;
           }
         } else if (code == 1 || code == 33) {
+          // A fade's own handles name it; its area under the body stays quiet.
+          if (IsInFadeArea(p, t, lane, o, x, y)) return false;
           type = code == 1 ? 862 : 880;
         } else if (code != 0) {
           return false;
@@ -328,12 +358,16 @@ bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
         (void)RangeTipText(tip, p, &p->pi_RangeHistory[0], 885);
         return true;
       default:
-        break;
+        (void)Show(tip, RulerStripText());
+        return true;
     }
   }
+  if (const int id = RangeDisplayTextId(p, x, y); id != 0) {
+    (void)Show(tip, Text(id, RangeDisplayFallback(id)));
+    return true;
+  }
   if (PaneIndexAt(p, x, y) >= 0) {
-    (void)Show(tip, Text(887, "Grid and marker bar\n\nLeft click:set new position\nAlt+mouse dragging: scroll visible "
-                              "screen section"));
+    (void)Show(tip, RulerStripText());
     return true;
   }
   return false;

@@ -258,20 +258,29 @@ int ViewCursorAt(ProjektInfo* project, int32_t x, int32_t y) {
     SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
     for (int i = 0; t != nullptr && i < track; ++i) t = ListNextAs(t);
     const int64_t position = PixelToPosition(lane, x);
-    for (const PlayListEntry* o = t != nullptr ? ListLastAs<PlayListEntry>(&t->si_Objects) : nullptr; o != nullptr;
-         o = ListPrevAs(o)) {
-      if (o->ple_Kind != kEntryObject) continue;
-      const int zone = HitTestObject(project, t, lane, pane, o, x, y, position);
-      const int base = zone & ~kZoneOverlap;
-      const bool overlap = (zone & kZoneOverlap) != 0;
-      if ((base >= kZoneLeftEdge && base <= kZoneFadeOutRatio) || base == kZoneMenu) {
-        if (base == kZoneRightEdge && (mode & kModeStretch) != 0 && !overlap) return 548;
-        return overlap ? 461 : 462;
+    // Handles of any object before the bodies, so that an edge overlapping
+    // the next object's body still shows its own cursor.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const PlayListEntry* o = t != nullptr ? ListLastAs<PlayListEntry>(&t->si_Objects) : nullptr; o != nullptr;
+           o = ListPrevAs(o)) {
+        if (o->ple_Kind != kEntryObject) continue;
+        const int zone = HitTestObject(project, t, lane, pane, o, x, y, position);
+        const int base = zone & ~kZoneOverlap;
+        const bool overlap = (zone & kZoneOverlap) != 0;
+        if (pass == 0) {
+          if ((base >= kZoneLeftEdge && base <= kZoneFadeOutRatio) || base == kZoneMenu) {
+            if (base == kZoneRightEdge && (mode & kModeStretch) != 0 && !overlap) return 548;
+            return overlap ? 461 : 462;
+          }
+          if (base == kZoneVolume) return kCursorSizeNS;
+          if (base == 9 || base == kZoneEffects) return 457;
+        } else if (base == kZoneBody) {
+          if (IsInFadeArea(project, t, lane, o, x, y)) return 209;
+          if (CanGrabObjectAt(project, t, lane, o, x, y)) return overlap ? 460 : 463;
+        }
       }
-      if (base == kZoneVolume) return kCursorSizeNS;
-      if (base == 9 || base == kZoneEffects) return 457;
-      if (base == kZoneBody) return overlap ? 460 : 463;
     }
+    if (IsInFadeArea(project, t, lane, nullptr, x, y)) return 209;
   }
   if ((mode & kModeRange) != 0 || wave || mode == 0) return 209;
   return 0;

@@ -20,6 +20,7 @@ inline constexpr int kSkinRuler = 27;
 inline constexpr int kSkinTrackHeader = 19;
 inline constexpr int kSkinPaneBottomMargin = 33;
 inline constexpr int kSkinPaneRightMargin = 77;
+inline constexpr int kSkinCaptionStrip = 72;  // the window's caption strip with its range display
 inline constexpr int kGlyphMarker = 36;
 inline constexpr int kGlyphCdPause = 37;
 inline constexpr int kGlyphPunchIn = 38;
