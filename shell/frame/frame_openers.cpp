@@ -30,6 +30,7 @@
 #include "shell/services/project_view.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/load_commands.h"
+#include "shell/view/open_file.h"
 #include "shell/wizards/wizard_commands.h"
 
 namespace rx {
@@ -39,18 +40,21 @@ namespace {
 enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
-  kEdlConvert, kMasterChain, kAutoUpdate, kRefuse,
+  kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kRefuse,
 };
 
 struct Row {
   unsigned id;
   Act act;
-  const char* area = nullptr;  // what refuses, for kRefuse
+  const char* area = nullptr;  // what refuses, for kRefuse; the key of kWebPage
+  const char* fallback = nullptr;  // kWebPage: the page without the key
 };
 
 constexpr int kMsgInsertInstallationCd = 228;
 constexpr int kStringHelpFileName = 683;
 constexpr int kEdlConversionFolderKind = 40;
+constexpr int kAssistantOpenAddress = 2;
+constexpr const char* kNoSynthPage = "notfound";
 
 constexpr Row kRows[] = {
     {32897, Act::kRamWave},
@@ -89,8 +93,14 @@ constexpr Row kRows[] = {
     {39721, Act::kRefuse, "The track-bouncing quality dialog"},
     {33232, Act::kRefuse, "The tip of the day"},
     {39822, Act::kAutoUpdate},
-    {42335, Act::kRefuse, "The community page"},
-    {42336, Act::kRefuse, "The blog page"},
+    {42335, Act::kWebPage, "CommunityLink", "https://restorix.example/community"},
+    {42336, Act::kWebPage, "BlogServiceLink", "https://restorix.example/blog"},
+    {39805, Act::kSynthPage},
+    {ID_HELP_INDEX, Act::kAppHelp},
+    {ID_HELP_USING, Act::kAppHelp},
+    {ID_CONTEXT_HELP, Act::kAppHelp},
+    {ID_HELP, Act::kAppHelp},
+    {ID_DEFAULT_HELP, Act::kAppHelp},
     {33942, Act::kRefuse, "The automatic parameter analysis"},
     {33944, Act::kRefuse, "The automatic parameter analysis"},
     {33945, Act::kRefuse, "The automatic parameter analysis"},
@@ -124,6 +134,25 @@ void RunEdlConversion() {
   std::string chosen;
   if (ShowFileDialog(0, folder, name, "*.*|*.*||", 0, 0, nullptr, &chosen) != 1 || chosen.empty()) return;
   (void)platform::StartProgram({converter, "-f0", chosen});
+}
+
+// Addresses from the installation and skin files are opened only as web
+// pages or documents that exist (RunAssistantAction's rule); anything else
+// is said, not run.
+void OpenConfiguredAddress(const std::string& address) {
+  if (RunAssistantAction(kAssistantOpenAddress, address.c_str()) == 0)
+    ShowMessageText(("The address:\n" + address + "\ncould not be opened.").c_str(), 0x30);
+}
+
+// The class library's help commands go to the application's handlers.
+// Context help has no help mode on this desktop: it is Help, the help of
+// the window with the focus; the default help is the index.
+void RunAppHelp(unsigned id) {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return;
+  const unsigned handled = id == ID_CONTEXT_HELP ? ID_HELP : id == ID_DEFAULT_HELP ? ID_HELP_INDEX : id;
+  LRESULT result = 0;
+  (void)app->OnCmdMsg(handled, 0, 0, 0, &result);
 }
 
 }  // namespace
@@ -165,6 +194,14 @@ BOOL RunOpenerCommand(unsigned id) {
         (void)effects::EnsureMasterAudioFXChain(p);
       break;
     case Act::kAutoUpdate: RunAutoUpdate(); break;
+    case Act::kWebPage:
+      OpenConfiguredAddress(ReadInstallSetting(kInstallSettingsWeb, kProgramSkinSection, r->area, r->fallback));
+      break;
+    case Act::kSynthPage:
+      if (const std::string url = ReadSkinSetting("SynthUrl", kNoSynthPage); url != kNoSynthPage)
+        OpenConfiguredAddress(url);
+      break;
+    case Act::kAppHelp: RunAppHelp(id); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

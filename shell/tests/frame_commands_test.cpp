@@ -28,6 +28,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "engine/services/strings.h"
+#include "guikit/framework/skin_data.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/frame_commands.h"
@@ -919,6 +920,146 @@ TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
   EXPECT_EQ(started[0].back(), manual);
   EXPECT_TRUE(shown_.empty());
   ui::win::SetDesktopLauncher({});
+}
+
+// The community, blog and synthesizer pages open what the installation and
+// skin files name, but only as web addresses or documents that exist: a
+// value of another scheme, a program or a missing file opens nothing and is
+// said. The installation file wins over "install.cfg" for the web pages;
+// for the synthesizer page "install.cfg" wins when it holds the key, and
+// "notfound" means there is no page.
+TEST_F(FrameCommandsTest, ConfiguredPagesOpenOnlyWebAddressesAndDocuments) {
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 100u;
+  });
+  const std::string program = platform::ProgramFolder() + "/";
+  const std::string skin = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-skin/";
+  std::filesystem::create_directories(skin + "Default");
+  SetSkinFolder(skin);
+  for (const char* name : {"install.cfg", "installation.ini"})
+    ASSERT_FALSE(std::filesystem::exists(program + name)) << "an installation file beside the tests: " << name;
+  const std::string page = File("page.html", "<html></html>");
+  const std::string script = File("run.sh", "#!/bin/sh\n");
+  const struct Case {
+    unsigned id;
+    std::string install;       // "install.cfg", empty: none
+    std::string installation;  // "installation.ini", empty: none
+    std::string surface;       // the skin description, empty: none
+    std::string opened;        // empty: nothing
+    bool refused;
+  } cases[] = {
+      {42335, "", "", "", "https://restorix.example/community", false},
+      {42336, "", "", "", "https://restorix.example/blog", false},
+      {42335, "[WEB]\r\nCommunityLink=https://install.example/c\r\n", "", "", "https://install.example/c", false},
+      {42336, "[Web]\r\nBlogServiceLink=http://install.example/b\r\n",
+       "[WEB]\r\nBlogServiceLink=HTTPS://override.example/b\r\n", "", "HTTPS://override.example/b", false},
+      {42335, "[WEB]\r\nCommunityLink=javascript:alert(1)\r\n", "", "", "", true},
+      {42336, "", "[WEB]\r\nBlogServiceLink=file:///etc/passwd\r\n", "", "", true},
+      {42335, "[WEB]\r\nCommunityLink=" + page + "\r\n", "", "", page, false},
+      {42336, "[WEB]\r\nBlogServiceLink=" + script + "\r\n", "", "", "", true},
+      {42335, "[WEB]\r\nCommunityLink=" + page + ".missing.html\r\n", "", "", "", true},
+      {39805, "", "", "", "", false},
+      {39805, "", "", "[WEB]\r\nSynthUrl=notfound\r\n", "", false},
+      {39805, "", "", "[WEB]\r\nSynthUrl=https://skin.example/synth\r\n", "https://skin.example/synth", false},
+      {39805, "[WEB]\r\nSynthUrl=https://install.example/synth\r\n", "",
+       "[WEB]\r\nSynthUrl=https://skin.example/synth\r\n", "https://install.example/synth", false},
+      {39805, "[WEB]\r\nSynthUrl=notfound\r\n", "", "[WEB]\r\nSynthUrl=https://skin.example/synth\r\n", "", false},
+      {39805, "[WEB]\r\nOther=1\r\n", "", "[WEB]\r\nSynthUrl=https://skin.example/synth\r\n",
+       "https://skin.example/synth", false},
+      {39805, "", "", "[WEB]\r\nSynthUrl=https://skin.example/a b\r\n", "", true},
+  };
+  size_t index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(++index);
+    std::filesystem::remove(program + "install.cfg");
+    std::filesystem::remove(program + "installation.ini");
+    std::filesystem::remove(skin + "Surface.ini");
+    if (!c.install.empty()) std::ofstream(program + "install.cfg", std::ios::binary) << c.install;
+    if (!c.installation.empty()) std::ofstream(program + "installation.ini", std::ios::binary) << c.installation;
+    if (!c.surface.empty()) std::ofstream(skin + "Surface.ini", std::ios::binary) << c.surface;
+    platform::ClearProfileCache();
+    started.clear();
+    shown_.clear();
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.id));
+    Command(c.id);
+    if (c.opened.empty()) {
+      EXPECT_TRUE(started.empty());
+    } else {
+      ASSERT_EQ(started.size(), 1u);
+      EXPECT_EQ(started[0].back(), c.opened);
+    }
+    EXPECT_EQ(shown_.size(), c.refused ? 1u : 0u);
+  }
+
+  // The kinds choose the files: the base file alone, the installation file
+  // alone, both, the program ini as the installation file, the skin's
+  // "surface.ini" as the base; file names in another case are found.
+  const struct Kind {
+    uint32_t kind;
+    const char* installationName;
+    bool installation, programIni, skinFile;
+    const char* value;
+  } kinds[] = {
+      {kInstallSettingsBase, "installation.ini", true, true, false, "base"},
+      {kInstallSettingsWeb, "installation.ini", true, false, false, "installation"},
+      {kInstallSettingsWeb, "Installation.INI", true, false, false, "installation"},
+      {kInstallSettingsWeb, "installation.ini", false, false, false, "base"},
+      {0x3000A, "installation.ini", false, false, false, "default"},
+      {0x30007, "installation.ini", true, true, false, "program"},
+      {0x1000B, "installation.ini", false, false, true, "skin"},
+      {0x1000B, "installation.ini", true, false, true, "installation"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(::testing::Message() << std::hex << k.kind << " " << k.value);
+    for (const char* name : {"installation.ini", "Installation.INI"}) std::filesystem::remove(program + name);
+    std::ofstream(program + "install.cfg", std::ios::binary) << "[WEB]\r\nKey=base\r\n";
+    if (k.installation)
+      std::ofstream(program + k.installationName, std::ios::binary) << "[WEB]\r\nKey=installation\r\n";
+    std::filesystem::remove(skin + "Default/surface.ini");
+    if (k.skinFile) std::ofstream(skin + "Default/surface.ini", std::ios::binary) << "[WEB]\r\nKey=skin\r\n";
+    (void)WriteIniString("WEB", "Key", k.programIni ? "program" : nullptr);
+    platform::ClearProfileCache();
+    EXPECT_EQ(ReadInstallSetting(k.kind, "WEB", "Key", "default"), k.value);
+  }
+  (void)WriteIniString("WEB", "Key", nullptr);
+  std::filesystem::remove(program + "Installation.INI");
+  std::filesystem::remove(program + "install.cfg");
+  std::filesystem::remove(program + "installation.ini");
+  std::filesystem::remove_all(skin);
+  SetSkinFolder("");
+  platform::ClearProfileCache();
+  ui::win::SetDesktopLauncher({});
+}
+
+// The class library's help commands reach the application's help: the
+// index, help on help, and the contents for help, context help and the
+// default help's index.
+TEST_F(FrameCommandsTest, HelpCommandsReachTheApplicationsHelp) {
+  struct HelpApp : CWinApp {
+    HelpApp() : CWinApp("restorix-frame-help-test") {}
+    void WinHelp(DWORD_PTR data, UINT cmd) override { asked.emplace_back(data, cmd); }
+    std::vector<std::pair<DWORD_PTR, UINT>> asked;
+  };
+  delete app_;
+  auto* app = new HelpApp;
+  app_ = app;
+  app_->m_pMainWnd = frame_;
+  ::SetFocus(nullptr);
+  const struct {
+    unsigned id;
+    UINT request;
+  } cases[] = {{ID_HELP_INDEX, HELP_INDEX}, {ID_HELP_USING, HELP_HELPONHELP}, {ID_CONTEXT_HELP, HELP_CONTENTS},
+               {ID_HELP, HELP_CONTENTS}, {ID_DEFAULT_HELP, HELP_INDEX}};
+  for (const auto& c : cases) {
+    app->asked.clear();
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.id)) << c.id;
+    Command(c.id);
+    ASSERT_EQ(app->asked.size(), 1u) << c.id;
+    EXPECT_EQ(app->asked[0].first, 0u) << c.id;
+    EXPECT_EQ(app->asked[0].second, c.request) << c.id;
+  }
 }
 
 // The time display's line items pick the row that the unit items then set;
