@@ -92,8 +92,11 @@ int TakeNoisePrintOfRange(ProjektInfo* p) {
     const int copied =
         CopySampleRangeAllChannels(source.project, print, source.start, source.length, 0, kTextCopyProgress);
     if (copied == 0 || ProcessRunFlag.load() == 0) {
-      // A stopped print is no print: nothing of it stays.
-      (void)CloseProjektAndFiles(print);
+      // A stopped print is no print: nothing of it stays. Closing it the
+      // usual way would first save its project file beside the samples.
+      print->pi_StateFlags |= kPiStateTemporary | kPiStateDeleteTemporary;
+      MarkProjektFilesTemporary(print);
+      (void)DeleteProjekt(print);
     } else {
       (void)QuickSaveHDProjekt(print);
       (void)ActivateProjektWindow(p, 0);

@@ -850,6 +850,51 @@ TEST_F(DocCommandsTest, TheStepListsUndoAndRedoAsManyStepsAsTheChosenItem) {
   EXPECT_EQ(Values(p), states[4]);
 }
 
+// The Undo drop-down after undos and redos: its first item is the step the
+// next Undo applies (not the one just undone), and choosing item k from
+// the popup on the screen undoes k + 1 steps from there. The five edits
+// alternate their kinds so each item's name tells which step it is.
+TEST_F(DocCommandsTest, TheUndoDropDownStartsAtTheNextUndoableStep) {
+  GetWaveEditSettings().insertSilenceSamples = 300;
+  const uint32_t edits[] = {32804, 32870, 32807, 32804, 32870};  // erase, effect, insert, erase, effect
+  struct Case {
+    int undos, redos;
+    const char* first;  // the name of the list's first step
+    size_t items;
+    int chosen;  // the item chosen
+  };
+  const Case cases[] = {
+      {0, 0, "Effect", 5, 0}, {1, 0, "Erase", 4, 1}, {2, 0, "Insert", 3, 2},
+      {2, 1, "Erase", 4, 0},  {3, 2, "Erase", 4, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.undos << " undos, " << c.redos << " redos");
+    ProjektInfo* p = Windowed(Ramp(("dropdown" + std::to_string(n++)).c_str(), 4000));
+    std::vector<std::vector<int16_t>> states{Values(p)};
+    for (uint32_t edit : edits) {
+      Range(p, 500, 800);
+      Send(edit);
+      states.push_back(Values(p));
+    }
+    for (int i = 0; i < c.undos; ++i) Send(32968);
+    for (int i = 0; i < c.redos; ++i) Send(32969);
+    const int at = 5 - c.undos + c.redos;  // the state the project is in
+    ASSERT_EQ(Values(p), states[at]);
+    const std::vector<std::string> items = UndoStepMenuItems(p, 0);
+    ASSERT_EQ(items.size(), c.items);
+    EXPECT_EQ(items.front().substr(0, items.front().find('\t')), c.first);
+    ui::testing::ModalGuard guard([&](HWND) {
+      for (int k = 0; k <= c.chosen; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    ShowUndoStepMenu(p, 0, 300, 300);
+    ui::testing::Pump();
+    EXPECT_EQ(Values(p), states[at - c.chosen - 1]);
+  }
+  GetWaveEditSettings().insertSilenceSamples = 0;
+}
+
 // The Undo and Redo buttons of the main toolbar, clicked as a user clicks
 // them: the body undoes or redoes one step, the arrow lists the steps and
 // the chosen item undoes or redoes as many.
@@ -942,6 +987,49 @@ TEST_F(DocCommandsTest, ANewEditDropsTheUndoneStepsAndTheLevelsBoundTheList) {
     Send(32870);
   }
   EXPECT_EQ(p->pi_WaveUndoCount, 10);
+}
+
+// The wave project an open arrangement links to keeps its undo to the
+// arrangement's snapshots: its edits, through the menu or asked for by an
+// operation, take no range step; a declick alone still takes one. Once
+// the link is gone every edit takes its step again.
+TEST_F(DocCommandsTest, AnEditOfTheWaveAnOpenArrangementLinksTakesNoStepButADeclick) {
+  ProjektInfo* vip = Arrangement("linkvip", 1);
+  GetWaveEditSettings().insertSilenceSamples = 300;
+  struct Case {
+    const char* name;
+    uint32_t edit;  // a menu command, or 0: the operation asks for a step of `kind`
+    int kind;
+  };
+  const Case cases[] = {
+      {"invert", 32870, 0},      {"erase", 32804, 0},  {"insert silence", 32807, 0},
+      {"louder", 32869, 0},      {"effect step", 0, kUndoStepEffect},
+      {"declick step", 0, 5},    {"draw wave step", 0, 6},
+  };
+  int n = 0;
+  for (const bool linked : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (linked ? ", linked" : ", not linked"));
+      ProjektInfo* wave = Windowed(Ramp(("linked" + std::to_string(n++)).c_str(), 4000));
+      vip->pi_LinkedWaveProjekt = linked ? wave : nullptr;
+      const int want = !linked || c.kind == 5 ? 1 : 0;
+      if (c.edit != 0) {
+        Range(wave, 1000, 1500);
+        const std::vector<int16_t> values = Values(wave);
+        ASSERT_TRUE(Enabled(c.edit));
+        Send(c.edit);
+        EXPECT_NE(Values(wave), values) << "the edit itself goes on";
+      } else {
+        ProjektInfo* u = CreateUndoProjektForRange(wave, 100, 200, 100, 200, c.kind, 0, 0);
+        EXPECT_EQ(u != nullptr, want == 1);
+        EXPECT_EQ(ProcessRunFlag.load(), 1) << "a step not taken does not stop the edit";
+      }
+      EXPECT_EQ(wave->pi_WaveUndoCount, want);
+      EXPECT_EQ(Enabled(32968), want == 1) << "Undo offers the step or nothing";
+      vip->pi_LinkedWaveProjekt = nullptr;
+    }
+  }
+  GetWaveEditSettings().insertSilenceSamples = 0;
 }
 
 // A new object of the wave project the user worked in before: its marked
@@ -5090,6 +5178,58 @@ TEST_F(DocCommandsTest, TheNoisePrintTakesTheRangeOrWhatTheObjectPlaysThere) {
     return 0;
   });
   EXPECT_EQ(GetNoisePrintProjekt(0), nullptr) << "a stopped print leaves nothing";
+}
+
+// Every file under a folder, with its size.
+std::map<std::string, uintmax_t> FilesUnder(const std::string& folder) {
+  std::map<std::string, uintmax_t> files;
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (e.is_regular_file(ec)) files[e.path().string()] = e.file_size(ec);
+  }
+  return files;
+}
+
+int ProjectCount() {
+  int n = 0;
+  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); q != nullptr; q = ListNextAs(q)) ++n;
+  return n;
+}
+
+// A print stopped with Esc during its copy, from a wave project's range
+// and from an arrangement's selected object: no print project, no file
+// under the print folder, no undo step in the source or the arrangement,
+// and the source's samples untouched.
+TEST_F(DocCommandsTest, AStoppedNoisePrintLeavesNoProjectFileOrUndoStep) {
+  ProjektInfo* wave = Windowed(Ramp("np-stop", 400000, true));
+  const std::vector<int16_t> all = Values(wave);
+  ProjektInfo* vip = Windowed(Arrangement("np-stopvip", 1, 44100, 800000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 10000, 0, 400000, true);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* name;
+    ProjektInfo* from;
+  };
+  for (const Case& c : {Case{"wave range", wave}, Case{"object under the arrangement's range", vip}}) {
+    SCOPED_TRACE(c.name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.from->pi_Window));
+    Range(c.from, c.from == wave ? 0 : 10000, c.from == wave ? 400000 : 410000);
+    ASSERT_TRUE(Enabled(33234));
+    const std::map<std::string, uintmax_t> files = FilesUnder(NoisePrintSampleFolder());
+    const int projects = ProjectCount();
+    const ProjectState waveBefore = State(wave), vipBefore = State(vip);
+    progresstest::WithEscapeOnce([&] {
+      Send(33234);
+      return 0;
+    });
+    EXPECT_EQ(GetNoisePrintProjekt(0), nullptr);
+    EXPECT_EQ(ProjectCount(), projects) << "no project left behind";
+    EXPECT_EQ(FilesUnder(NoisePrintSampleFolder()), files) << "no file left behind";
+    EXPECT_EQ(State(wave), waveBefore) << "the source and its undo list";
+    EXPECT_EQ(State(vip), vipBefore) << "the arrangement and its undo list";
+    EXPECT_EQ(Values(wave), all);
+  }
 }
 
 }  // namespace

@@ -248,6 +248,46 @@ TEST_F(NudgeCommands, PairedStepsReachTheirSideOfTheSelection) {
   EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000 - 4410);
 }
 
+// Every volume command and its second id on two selected objects of a
+// crossfade that start with different gains, beside an unselected one:
+// each reached object's gain is multiplied by exactly the 0.1 dB or 1 dB
+// factor, the others keep theirs, and one Undo gives every gain back.
+TEST_F(NudgeCommands, EveryVolumeCommandStepsByItsFactorAndUndoGivesTheGainsBack) {
+  SetUndoClock([] { return int64_t{0}; });  // no two steps merge
+  constexpr uint32_t kHalfAgain = 0x18000;
+  Place(0, 10000, 5000, 25000, true, 1000);  // earlier side
+  Place(0, 31000, 5000, 25000, true, 1000);  // later side
+  Place(1, 10000, 5000, 25000, false);
+  On(0, 1)->ple_Gain = kHalfAgain;
+  struct Case {
+    uint32_t id;
+    uint32_t earlierGain, laterGain;
+  };
+  // x1.0116 / x1.122 louder, x0.988533 / x0.8912656 softer, truncated.
+  const Case cases[] = {
+      {33920, 66296, 99444},      {33923, 73531, 110297},     // both, +0.1 dB / +1 dB
+      {33921, 64784, 97176},      {33922, 58409, 87614},      // both, -0.1 dB / -1 dB
+      {33419, 66296, kHalfAgain}, {33423, 73531, kHalfAgain}, // earlier, louder
+      {33420, 64784, kHalfAgain}, {33424, 58409, kHalfAgain}, // earlier, softer
+      {33421, kUnity, 99444},     {33425, kUnity, 110297},    // later, louder
+      {33422, kUnity, 97176},     {33426, kUnity, 87614},     // later, softer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(On(0, 0)->ple_Gain, c.earlierGain);
+    EXPECT_EQ(On(0, 1)->ple_Gain, c.laterGain);
+    EXPECT_EQ(On(1)->ple_Gain, kUnity) << "an unselected object stays";
+    EXPECT_EQ(vip_->pi_UndoCount, 2) << "the state before and one step";
+    ASSERT_TRUE(Enabled(kUndo));
+    Send(kUndo);
+    EXPECT_EQ(On(0, 0)->ple_Gain, kUnity) << "undo";
+    EXPECT_EQ(On(0, 1)->ple_Gain, kHalfAgain) << "undo";
+    EXPECT_EQ(On(1)->ple_Gain, kUnity);
+  }
+}
+
 // Repeats of one command on one object within 20 s are one undo step; a
 // repeat after 20 s, or another command, starts a new one. The chosen step
 // width is the one the steps take.
