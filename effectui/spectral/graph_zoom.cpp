@@ -1,4 +1,4 @@
-#include "effectui/spectral/offline_view_steps.h"
+#include "effectui/spectral/graph_zoom.h"
 
 #include <algorithm>
 #include <cmath>
