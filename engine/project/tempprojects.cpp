@@ -14,6 +14,7 @@
 #include "engine/import/filecheck.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
@@ -523,10 +524,17 @@ int CloseProjektAndFiles(ProjektInfo* project) {
         files.emplace_back(s->si_Peak->si_Extension->sfi_Name);
       }
     }
+    // Closing saves the project's header; a header that this close wrote
+    // belongs to files that go with it. One that was there before may be
+    // the user's save and stays, as the user's files always do.
+    std::error_code ec;
+    const std::string header = projectfile::ProjektFilePath(project);
+    const bool hadHeader = std::filesystem::exists(header, ec);
     const int result = CloseProjekt(project, 0);
     if (!IsValidPhysicalPI(project)) {
       for (const std::string& f : files) DeleteTemporaryWithParts(f);
       DeleteWaveFiles(path, 0);
+      if (!hadHeader) std::filesystem::remove(header, ec);
     }
     return result;
   }

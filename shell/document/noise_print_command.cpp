@@ -92,11 +92,7 @@ int TakeNoisePrintOfRange(ProjektInfo* p) {
     const int copied =
         CopySampleRangeAllChannels(source.project, print, source.start, source.length, 0, kTextCopyProgress);
     if (copied == 0 || ProcessRunFlag.load() == 0) {
-      // A stopped print is no print: nothing of it stays. Closing it the
-      // usual way would first save its project file beside the samples.
-      print->pi_StateFlags |= kPiStateTemporary | kPiStateDeleteTemporary;
-      MarkProjektFilesTemporary(print);
-      (void)DeleteProjekt(print);
+      (void)CloseProjektAndFiles(print);  // a stopped print is no print
     } else {
       (void)QuickSaveHDProjekt(print);
       (void)ActivateProjektWindow(p, 0);
