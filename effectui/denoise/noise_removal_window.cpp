@@ -15,7 +15,6 @@
 #include "effects/resample/effect_samples.h"
 #include "effects/restoration/offline_denoise_setup.h"
 #include "effects/restoration/restoration_texts.h"
-#include "effectui/denoise/escape_hold.h"
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/spectral_range_dialog.h"
@@ -35,6 +34,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/core/lists.h"
 #include "engine/storage/systembase.h"
+#include "platform/ui/win/environment.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -689,7 +689,7 @@ void CDSP1_GL::OnCancel() {
   subDialog_.reset();
   OfflineSettings() = runSettingsBefore_;
   ReleaseAll();
-  HoldEscapeUntilReleased();
+  rx::ui::win::WaitKeyUp(VK_ESCAPE, 3000);  // the key that closed it stays here
   EndDialog(IDCANCEL);
 }
 

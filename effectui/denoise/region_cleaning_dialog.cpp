@@ -7,7 +7,6 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
-#include "effectui/denoise/escape_hold.h"
 #include "effectui/spectral/spectral_range_dialog.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/lists.h"
@@ -31,6 +30,7 @@
 #include "io/mixer/skin_pictures.h"
 #include "io/services/cursor_preview.h"
 #include "io/services/project_io.h"
+#include "platform/ui/win/environment.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -1245,7 +1245,7 @@ void CDSP16::OnCancel() {
     (void)RestoreRegionList(effect_, listAtOpening_);
     effect_->View().inverse = 0;
   }
-  HoldEscapeUntilReleased();
+  rx::ui::win::WaitKeyUp(VK_ESCAPE, 3000);  // the key that closed it stays here
   EndDialog(IDCANCEL);
 }
 

@@ -38,11 +38,7 @@ std::string Caption(int id) { return ResString(id); }
 
 // Keeps the key that closed a requester from reaching the next window; a
 // key that stays down longer than a few seconds is not waited for.
-void WaitForEscapeUp() {
-  auto& bridge = platform::GetUserBridge();
-  for (int i = 0; i < 300 && bridge.IsKeyDown(kEscapeKey); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
+void WaitForEscapeUp() { platform::GetUserBridge().WaitKeyReleased(kEscapeKey, 3000); }
 
 int ShowBoxHere(const std::string& text, uint32_t flags) {
   SetRuntimeFlag(kRuntimeMessageBoxOpen, true);

@@ -84,13 +84,7 @@ bool IsOwnProcessForeground() {
   return true;
 }
 
-void WaitForEscapeRelease() {
-  // Bounded so that a stuck key state never hangs an operation.
-  const int64_t until = ProgressClockMs() + 5000;
-  while (platform::GetUserBridge().IsKeyDown(kVkEscape) && ProgressClockMs() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
+void WaitForEscapeRelease() { platform::GetUserBridge().WaitKeyReleased(kVkEscape, 5000); }
 
 namespace {
 // Esc held, or pressed since the display's pump last looked.

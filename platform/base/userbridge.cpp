@@ -1,5 +1,6 @@
 #include "platform/base/userbridge.h"
 
+#include <chrono>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -51,6 +52,7 @@ class NamingBridge final : public UserBridge {
   }
   void ReleaseMouseCapture() override { Installed().ReleaseMouseCapture(); }
   bool IsKeyDown(int virtualKey) const override { return Installed().IsKeyDown(virtualKey); }
+  void WaitKeyReleased(int virtualKey, int limitMs) override { Installed().WaitKeyReleased(virtualKey, limitMs); }
   void DispatchPendingCommands(int droppedCommand) override {
     Installed().DispatchPendingCommands(droppedCommand);
   }
@@ -169,6 +171,12 @@ bool ScriptedUserBridge::FileDialog(FileDialogRequest& request) {
   request.paths = std::move(fileAnswers_.front());
   fileAnswers_.pop_front();
   return !request.paths.empty();
+}
+
+void UserBridge::WaitKeyReleased(int virtualKey, int limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (IsKeyDown(virtualKey) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 bool ScriptedUserBridge::IsKeyDown(int virtualKey) const {

@@ -51,6 +51,12 @@ class UserBridge {
   virtual void ReleaseMouseCapture() {}
   // True while the key with this virtual-key code is held down.
   virtual bool IsKeyDown(int /*virtualKey*/) const { return false; }
+  // Returns once the key is up, at the latest after limitMs (a stuck key
+  // state must never hang the program), so that the rest of a key press
+  // that closed a window does not reach the window below. This one polls
+  // IsKeyDown; a bridge whose key state comes with its window events lets
+  // them in while it waits and keeps their input from the windows.
+  virtual void WaitKeyReleased(int virtualKey, int limitMs);
   // Takes every command message still waiting in the calling thread's queue
   // and dispatches each, except the command `droppedCommand`, which is
   // thrown away (so a click that came before a question cannot answer it).

@@ -12,6 +12,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/dlg/msgbox.h"
+#include "platform/ui/win/environment.h"
 
 namespace rx::ui {
 namespace {
@@ -186,6 +187,14 @@ bool QtUserBridge::IsKeyDown(int virtualKey) const {
     case 0x12: return mods.testFlag(Qt::AltModifier);      // alt
     default: return false;
   }
+}
+
+void QtUserBridge::WaitKeyReleased(int virtualKey, int limitMs) {
+  if (!rx::ui::IsUiThread() || !HaveWidgets()) {
+    UserBridge::WaitKeyReleased(virtualKey, limitMs);
+    return;
+  }
+  rx::ui::win::WaitKeyUp(virtualKey, limitMs);
 }
 
 void InstallQtUserBridge() {

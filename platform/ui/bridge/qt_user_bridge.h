@@ -30,6 +30,9 @@ class QtUserBridge : public rx::platform::UserBridge {
   bool FileDialog(rx::platform::FileDialogRequest& request) override;
   void ReleaseMouseCapture() override;
   bool IsKeyDown(int virtualKey) const override;
+  // On the user-interface thread the key's release comes with the window
+  // events: they are let in (drawing goes on, input is dropped) while it waits.
+  void WaitKeyReleased(int virtualKey, int limitMs) override;
   void DispatchPendingCommands(int droppedCommand) override;
 
  private:

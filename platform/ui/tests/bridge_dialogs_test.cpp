@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -232,6 +233,28 @@ TEST_F(BridgeDialogs, InstalledBridgeAnswersThroughGetUserBridge) {
   Answer([](const DialogQuestion&) { return IDOK; });
   EXPECT_EQ(installed.MessageBox("Done", "", MB_OK), IDOK);
   EXPECT_TRUE(installed.IsUiThread());
+  rx::platform::SetUserBridge(nullptr);
+}
+
+// A wait for a key's release through the installed bridge lets the window
+// events in, which is where the release comes from, and gives up at its
+// limit when the key stays down.
+TEST_F(BridgeDialogs, AWaitForAKeysReleaseLetsTheReleaseInAndStopsAtItsLimit) {
+  InstallQtUserBridge();
+  rx::platform::UserBridge& installed = rx::platform::GetUserBridge();
+  rx::ui::win::SetKeyDown(VK_ESCAPE, true);
+  bool released = false;
+  QTimer::singleShot(30, [&] {
+    released = true;
+    rx::ui::win::SetKeyDown(VK_ESCAPE, false);
+  });
+  installed.WaitKeyReleased(VK_ESCAPE, 5000);
+  EXPECT_TRUE(released) << "returned while the key was down";
+  EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
+  rx::ui::win::SetKeyDown(VK_ESCAPE, true);
+  installed.WaitKeyReleased(VK_ESCAPE, 50);  // never released: back after the limit
+  EXPECT_NE(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
+  rx::ui::win::SetKeyDown(VK_ESCAPE, false);
   rx::platform::SetUserBridge(nullptr);
 }
 

@@ -75,6 +75,11 @@ void PumpMessages();
 // Returns the virtual key of a first taken key-down (auto-repeats do not
 // count), else 0.
 int PumpForOperation(HWND inputWindow, const UINT* messages, int count);
+// User-interface thread: returns once the key is up, at the latest after
+// limitMs, pumping as PumpForOperation does meanwhile (the release comes
+// with the window events): a window closed by a held key hands neither its
+// repeats nor its release to the window below.
+void WaitKeyUp(int virtualKey, int limitMs);
 
 // ---- Modal loops ------------------------------------------------------------------
 // Runs a nested loop until EndModalLoop(hwnd, result) or the window is

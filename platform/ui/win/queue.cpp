@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -410,6 +411,15 @@ int PumpForOperation(HWND inputWindow, const UINT* messages, int count) {
     RequestPump();
   }
   return taken;
+}
+
+void WaitKeyUp(int virtualKey, int limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while ((GetAsyncKeyState(virtualKey) & 0x8000) != 0 && std::chrono::steady_clock::now() < until) {
+    (void)PumpForOperation(nullptr, nullptr, 0);
+    if ((GetAsyncKeyState(virtualKey) & 0x8000) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 int RunMainLoop() {
