@@ -10,6 +10,7 @@
 #include "effects/framework/denoiser_presets.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/midi_devices.h"
+#include "engine/output/play_range.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "io/mixer/skin_pictures.h"
@@ -373,6 +374,10 @@ void HandToEngine(const ProgramSettings& s) {
   GetProjectSettings().undoVirtual = (u.undoFlags & 0x1) != 0;
   GetProjectSettings().undoDepth = d.undoLevels;
   HandedDither() = GetDitherSettings();
+  // The transport keeps its own copy of the pre-roll, which the cursor
+  // preview, the play-range commands and the view's preview drag read; a
+  // negative time in a hand-edited file means none.
+  SetPreRollMillis(std::max<int32_t>(0, s.PreRollMillis));
 }
 
 // What the dialogs changed in the run-time copies comes back into the block

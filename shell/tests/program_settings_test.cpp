@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effects/framework/denoiser_presets.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -185,6 +186,28 @@ TEST_F(ProgramSettingsTest, StoredNumbersAreKeptInRange) {
     ReadProgramSettings(Ini(c.ini), machine);
     EXPECT_EQ(Settings().*c.member, c.expected);
   }
+}
+
+// The transport's pre-roll (the cursor preview, play range and the view's
+// preview drag) follows the stored time from the start on, not only after
+// the first drag of a preview end.
+TEST_F(ProgramSettingsTest, ThePreRollReadAtStartReachesTheTransport) {
+  const struct Case {
+    const char* ini;
+    int expected;
+  } cases[] = {
+      {"", 2000},
+      {"[Factors]\nPreRollMillis=350\n", 350},
+      {"[Factors]\nPreRollSamples=44100\n", 1000},
+      {"[Factors]\nPreRollMillis=-5\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    SetPreRollMillis(1234);
+    ReadProgramSettings(Ini(c.ini), SettingsMachine{});
+    EXPECT_EQ(GetPreRollMillis(), c.expected);
+  }
+  SetPreRollMillis(2000);
 }
 
 // A file of an older version has "Flags4" upgraded; a stored 0x40 in
