@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "engine/storage/cursor.h"
@@ -309,6 +310,33 @@ void KeepChannel(uint8_t* work, const uint8_t* existing, int64_t bytes, int widt
   for (int64_t o = keep * width; o + width <= bytes; o += frame) std::memcpy(work + o, existing + o, width);
 }
 
+// The overview entries a step's buffer can give are those of the units it
+// holds whole: measured from a step that begins inside a unit, every entry
+// after it would stand for values shifted by that much. A unit cut by a
+// step's edge (or the sample's end) is measured again from the values
+// once the copy has written both of its parts.
+class CopyPeaks {
+ public:
+  explicit CopyPeaks(SampleInfo* dst)
+      : dst_(dst), unit_(dst->si_Peak == nullptr ? 0 : dst->si_Peak->si_Channels == 2 ? 256 : 128) {}
+  void Step(int64_t firstIndex, int64_t count, const uint8_t* buffer) {
+    if (unit_ == 0 || count <= 0) return;
+    const int64_t a = (firstIndex + unit_ - 1) / unit_ * unit_, b = (firstIndex + count) / unit_ * unit_;
+    if (b > a) UpdatePeaksFromBuffer(dst_, a, b - a, buffer + (a - firstIndex) * dst_->si_Width);
+    if (firstIndex % unit_ != 0) edges_.push_back(firstIndex);
+    if ((firstIndex + count) % unit_ != 0) edges_.push_back(firstIndex + count - 1);
+  }
+  // After the pages were read again: the cut units from the values.
+  void Finish() {
+    for (const int64_t index : edges_) (void)RemakeOverviewUnit(dst_, index);
+  }
+
+ private:
+  SampleInfo* dst_;
+  int64_t unit_;
+  std::vector<int64_t> edges_;
+};
+
 }  // namespace
 
 int CopySampleDataForward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, int64_t dstFrame,
@@ -320,6 +348,7 @@ int CopySampleDataForward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, in
   uint8_t* buffer = AllocAligned(kCopyStep);
   if (buffer == nullptr) return 0;
   int ok = 1;
+  CopyPeaks peaks(dst);
   {
     UnbufferedFile file(kCopyStep + 0x10000);
     UnbufferedRequest request(&file);
@@ -335,7 +364,7 @@ int CopySampleDataForward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, in
       if (checkAbort) CheckUserAbortSimple();
       if (Cancelled()) { ok = 0; break; }
       if (WriteSampleData(dst, buffer, dstByte, got, false, &request) != got) { ok = 0; break; }
-      UpdatePeaksFromBuffer(dst, frame * dst->si_Channels, got / fb * dst->si_Channels, buffer);
+      peaks.Step(frame * dst->si_Channels, got / fb * dst->si_Channels, buffer);
       done += got;
       srcByte += got;
       dstByte += got;
@@ -349,6 +378,7 @@ int CopySampleDataForward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, in
   FreeAligned(buffer);
   MarkBlocksReadable(dst, dstFrame * dst->si_Channels, (dstFrame + frames) * dst->si_Channels);
   ReReadAllPagesForSI(dst, dst->si_Size);
+  peaks.Finish();
   return ok;
 }
 
@@ -367,6 +397,7 @@ int CopySampleDataBackward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, i
     return 0;
   }
   int ok = 1;
+  CopyPeaks peaks(dst);
   const int64_t total = frames * fb;
   int64_t srcEnd = (srcFrame + frames) * fb, dstEnd = (dstFrame + frames) * fb, done = 0;
   StartProgress(0, total / 1024, textId, 0, 0, 1);
@@ -386,7 +417,7 @@ int CopySampleDataBackward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, i
     if (checkAbort) CheckUserAbortSimple();
     if (Cancelled()) { ok = 0; break; }
     if (WriteSampleData(dst, buffer, dstEnd, chunk, false) != chunk) { ok = 0; break; }
-    UpdatePeaksFromBuffer(dst, dstEnd / fb * dst->si_Channels, chunk / fb * dst->si_Channels, buffer);
+    peaks.Step(dstEnd / fb * dst->si_Channels, chunk / fb * dst->si_Channels, buffer);
     done += chunk;
     SetProgress(done / 1024, true);
     if (checkAbort) CheckUserAbortSimple();
@@ -396,6 +427,7 @@ int CopySampleDataBackward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, i
   FreeAligned(existing);
   MarkBlocksReadable(dst, dstFrame * dst->si_Channels, (dstFrame + frames) * dst->si_Channels);
   ReReadAllPagesForSI(dst, dst->si_Size);
+  peaks.Finish();
   return ok;
 }
 

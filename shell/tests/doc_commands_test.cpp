@@ -704,6 +704,37 @@ TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnUndoLeavesTheOverviewOf
 // while the user edits it: in place, shorter, longer. Once the worker is
 // done each level is the one the values give, and the edit's undo still
 // brings back the values of before.
+// Long moves inside a stereo file go to the disk layer's block copy, whose
+// steps begin wherever the moved run begins; the overview of the moved
+// values must still stand for whole units, through the edit and its undo.
+TEST_F(DocCommandsTest, ALongMoveOnDiskKeepsTheOverviewOfTheValues) {
+  struct Case {
+    const char* name;
+    bool stereo;
+    uint32_t edit;
+    int64_t left, right;
+  };
+  GetWaveEditSettings().insertSilenceSamples = 70001;
+  const int64_t blockCopies = BlockCopyCount();
+  for (const Case& c : {Case{"insert", true, 32807u, 3, 500001}, Case{"erase", true, 32804u, 3, 400004},
+                        Case{"erase-mono", false, 32804u, 77, 700077}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 1000003, true, c.stereo));
+    SampleInfo* s = GetProjektSample(p, 0);
+    Range(p, c.left, c.right);
+    Send(c.edit);
+    ExpectOverviewsOfTheValues(s, "after the edit");
+    Send(32968);
+    ExpectOverviewsOfTheValues(s, "after the undo");
+    Send(32969);
+    ExpectOverviewsOfTheValues(s, "after the redo");
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  GetWaveEditSettings().insertSilenceSamples = 0;
+  EXPECT_GE(BlockCopyCount() - blockCopies, 3) << "the moves went the block way";
+}
+
 TEST_F(DocCommandsTest, TheOverviewWorkerBuildingDuringAnEditLeavesTheOverviewOfTheValues) {
   struct Case {
     const char* name;
