@@ -77,16 +77,27 @@ bool BuildPass() {
     if (!(p->pi_StateFlags & kPiStateDeleting)) {
       for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
         if (!(s->si_Flags3 & kSiOverviewPending)) continue;
-        if ((RuntimeFlags.load() & kRuntimeNoReaderData) || w.held.load() == p) {
+        if (RuntimeFlags.load() & kRuntimeNoReaderData) {
           again = true;  // a project is being made: built once that ends
+          continue;
+        }
+        // The sample is named before the hold is looked at, and a hold is
+        // set before it looks for the sample (both in one order of all
+        // threads): either this build sees the hold and leaves, or the
+        // hold sees the build and waits for it. Looking first left a gap
+        // in which an edit could change the sizes under a build that had
+        // just found no hold.
+        w.buildAgain.store(false);
+        w.building.store(s);
+        if (w.held.load() == p) {
+          w.building.store(nullptr);
+          again = true;  // built once the hold ends
           continue;
         }
         // Only this thread drives the reporter: a schedule from elsewhere
         // leaves the restart to it.
         if (w.rangeGrew.exchange(false))
           w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
-        w.buildAgain.store(false);
-        w.building.store(s);
         const uint64_t edges = w.changeEdges.load();
         const bool duringChange = w.changing.load() > 0;
         BuildPeakSample(s, 0, s->si_Size, 1, &w.progress, 0);
