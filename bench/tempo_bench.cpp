@@ -33,7 +33,10 @@
 // uses when it is prepared), so whatever that start costs is counted.
 // Ours is also measured as that start leaves it (--start), and the growth
 // above it, the engine's own, is printed beside ("+eng"); the target stays
-// on the growth above the bare start.
+// on the growth above the bare start. And with a stretch's orders planned
+// and no kept results read (--planner): the planner's own cost, which any
+// first planning pays, so reading the results later would not lower the
+// stretch's peak.
 // The program keeps the FFT planner's results between starts (its
 // fft_wisdom file); so do our runs here, through one file made before the
 // timed runs by --plan (every size planned once, as a program that has
@@ -68,6 +71,7 @@
 
 #include "bench/bench_common.h"
 #include "effects/framework/fill_context.h"
+#include "effects/tempo/grain_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tempo/tempo_setup.h"
 #include "engine/core/pools.h"
@@ -500,6 +504,14 @@ int main(int argc, char** argv) {
     rx::ReleaseRecordPools(&pools);
     return status == 0 ? 0 : 1;
   }
+  // --planner order: the orders a stretch makes at 44.1 kHz planned with no
+  // kept results, and no work: what the planner costs by itself.
+  if (argc == 3 && std::string(argv[1]) == "--planner") {
+    const int status = InitSharedFFTSpecs(std::atoi(argv[2]));
+    rx::SetActivePools(nullptr);
+    rx::ReleaseRecordPools(&pools);
+    return status == 0 ? 0 : 1;
+  }
   if ((argc == 8 || argc == 9) && std::string(argv[1]) == "--ours") {
     // As the program starts: the kept planner results read, nothing made.
     if (argc == 9) SetFFTWisdomFile(argv[8]);
@@ -563,6 +575,17 @@ int main(int argc, char** argv) {
   std::printf("resident size of ours after the program's start of its FFTs: %.1f MB "
               "(%.1f MB above no work)\n",
               oursStartedKb / 1024.0, (oursStartedKb - oursIdleKb) / 1024.0);
+  // Any planning at all sets the planner up first, which registers every
+  // solver and so pages in most of FFTW's code: reading the kept results
+  // does that too, so the start's cost above is the planner's, paid by a
+  // stretch whether the results are read at the start or at its first
+  // transform.
+  int stretchOrder = 0;
+  while ((1 << stretchOrder) < rx::tempo::GrainSpliceFFTSize(kRate)) ++stretchOrder;
+  const long oursPlannerKb = baseline(Quoted(g_self) + " --planner " + std::to_string(stretchOrder));
+  std::printf("resident size of ours after planning a stretch's orders (0..%d) with no kept results and no work: "
+              "%.1f MB (%.1f MB above no work)\n",
+              stretchOrder, oursPlannerKb / 1024.0, (oursPlannerKb - oursIdleKb) / 1024.0);
   auto idleKb = [&](const std::string& method) -> long {
     if (method.rfind("ours", 0) == 0) return oursIdleKb;
     if (method.rfind("rubberband", 0) == 0) return rubberbandIdleKb;
