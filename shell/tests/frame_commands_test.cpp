@@ -1034,8 +1034,8 @@ TEST_F(FrameCommandsTest, ConfiguredPagesOpenOnlyWebAddressesAndDocuments) {
 }
 
 // The class library's help commands reach the application's help: the
-// index, help on help, and the contents for help, context help and the
-// default help's index.
+// index, the finder, help on help, and the contents for help, context help
+// and the default help's index.
 TEST_F(FrameCommandsTest, HelpCommandsReachTheApplicationsHelp) {
   struct HelpApp : CWinApp {
     HelpApp() : CWinApp("restorix-frame-help-test") {}
@@ -1050,8 +1050,8 @@ TEST_F(FrameCommandsTest, HelpCommandsReachTheApplicationsHelp) {
   const struct {
     unsigned id;
     UINT request;
-  } cases[] = {{ID_HELP_INDEX, HELP_INDEX}, {ID_HELP_USING, HELP_HELPONHELP}, {ID_CONTEXT_HELP, HELP_CONTENTS},
-               {ID_HELP, HELP_CONTENTS}, {ID_DEFAULT_HELP, HELP_INDEX}};
+  } cases[] = {{ID_HELP_INDEX, HELP_INDEX},    {ID_HELP_FINDER, HELP_FINDER},   {ID_HELP_USING, HELP_HELPONHELP},
+               {ID_CONTEXT_HELP, HELP_CONTENTS}, {ID_HELP, HELP_CONTENTS},        {ID_DEFAULT_HELP, HELP_INDEX}};
   for (const auto& c : cases) {
     app->asked.clear();
     EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.id)) << c.id;
