@@ -54,6 +54,7 @@
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
+#include "shell/tests/program_folder_files.h"
 
 namespace rx {
 namespace {
@@ -929,6 +930,7 @@ TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
 // for the synthesizer page "install.cfg" wins when it holds the key, and
 // "notfound" means there is no page.
 TEST_F(FrameCommandsTest, ConfiguredPagesOpenOnlyWebAddressesAndDocuments) {
+  const ProgramFolderFiles installFiles;  // no other test's files beside the program meanwhile
   std::vector<std::vector<std::string>> started;
   ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
     started.push_back(argv);
