@@ -4,6 +4,7 @@
 // is part of it): a panel is made only with its host, and holds whatever
 // items are handed to it, none by default. User-interface thread.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rx {
@@ -14,8 +15,19 @@ struct NewsFeedItem {
   std::string address;
 };
 
+// What the host hands the panel when it makes it: where the feed is and
+// since when the program is installed (both empty when the installation
+// names none).
+struct NewsFeedConfig {
+  std::string feedAddress;
+  std::string installDate;
+};
+
 class CQV_NewsFeedControl {
  public:
+  CQV_NewsFeedControl() = default;
+  explicit CQV_NewsFeedControl(NewsFeedConfig config) : config_(std::move(config)) {}
+  [[nodiscard]] const NewsFeedConfig& Config() const { return config_; }
   void Show(bool show) { shown_ = show; }
   [[nodiscard]] bool IsShown() const { return shown_; }
   // Takes the items the feed delivered and forgets the older ones.
@@ -31,6 +43,7 @@ class CQV_NewsFeedControl {
   [[nodiscard]] int CountOfKind(int kind) const;
 
  private:
+  NewsFeedConfig config_;
   bool shown_ = false;
   int refreshes_ = 0;
   std::vector<NewsFeedItem> items_;

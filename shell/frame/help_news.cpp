@@ -218,6 +218,18 @@ void ShowHelpAssistant(bool show, const POINT* at) {
     panel->ShowWindow(SW_HIDE);
     return;
   }
+  if (panel->Items().empty()) {
+    // An outline without items would show as a bare strip with nothing to
+    // click: the user is told what is missing instead.
+    std::string path;
+    const std::string text =
+        panel->GetHelpWizardIniPath(&path)
+            ? "The help assistant has no entries: the file\n" + path + "\nlists none."
+            : "The help assistant has no entries: \"helpwizard.ini\" is not installed\n(it is looked for in " +
+                  platform::ProgramFolder() + " and in its \"Bitmaps\" folder).";
+    ShowMessageText(text.c_str(), MB_ICONINFORMATION);
+    return;
+  }
   ::ReleaseCapture();
   ::BringWindowToTop(panel->GetSafeHwnd());
   POINT point{};

@@ -5,6 +5,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/frame/help_news.h"
+#include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 
 namespace rx {
@@ -26,6 +27,13 @@ void RegisterHostTemplate() {
 }
 
 }  // namespace
+
+NewsFeedConfig ReadNewsFeedConfig() {
+  NewsFeedConfig c;
+  c.installDate = ReadInstallSetting(kInstallSettingsBase, "Install", "installdate", "");
+  c.feedAddress = ReadInstallSetting(kInstallSettingsBase, kProgramSkinSection, "NewsFeedURL", "");
+  return c;
+}
 
 CNewsFeedHost::CNewsFeedHost(CWnd* frame) : CBeautyDialog(kNewsHostTemplate, frame), frame_(frame) {}
 
@@ -57,7 +65,7 @@ bool CreateNewsFeedHost(CWnd* frame, int newsSettings, NewsFeedParts* parts) {
   auto host = std::make_unique<CNewsFeedHost>(frame);
   if (!host->Make()) return false;
   parts->host = std::move(host);
-  parts->panel = std::make_unique<CQV_NewsFeedControl>();
+  parts->panel = std::make_unique<CQV_NewsFeedControl>(ReadNewsFeedConfig());
   parts->panel->Show(false);
   HelpNewsState& s = FrameHelpNews();
   s.newsHost = parts->host->GetSafeHwnd();

@@ -12,6 +12,7 @@
 namespace rx {
 
 class CQV_NewsFeedControl;
+struct NewsFeedConfig;
 
 inline constexpr UINT kNewsHostTemplate = 5673;
 inline constexpr const char* kNewsHostLayout = "NewsFeedHostDlg.ini";
@@ -39,6 +40,11 @@ struct NewsFeedParts {
   std::unique_ptr<CNewsFeedHost> host;
   std::unique_ptr<CQV_NewsFeedControl> panel;
 };
+
+// The panel's install date ("installdate" of "Install") and feed address
+// ("NewsFeedURL" of the program's section), from "install.cfg" alone;
+// empty when it names none.
+[[nodiscard]] NewsFeedConfig ReadNewsFeedConfig();
 
 // Makes the host and, with it, the panel (first hidden), hands both to the
 // frame's news requests and shows the host unless the news settings switch

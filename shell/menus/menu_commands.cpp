@@ -43,6 +43,8 @@ constexpr uint32_t kRemovedMenuCommands[] = {
 };
 
 constexpr int kOptionHideFileManager = 93;
+// The web pages whose labels the installation may name.
+constexpr uint32_t kCmdCommunityPage = 42335, kCmdBlogPage = 42336;
 // A count no list of menu commands can reach (the menus hold a few hundred
 // commands) is a damaged file.
 constexpr int kMaxHiddenCommands = 4096;
@@ -174,6 +176,15 @@ int FilterMenu(MenuResource& menu) {
       }
     } else if (item.id == 33548 || item.id == 33678 || item.id == 39722) {
       return 2;
+    } else if (item.id == kCmdCommunityPage || item.id == kCmdBlogPage) {
+      const std::string label = ReadInstallSetting(kInstallSettingsWeb, kProgramSkinSection,
+                                                   item.id == kCmdCommunityPage ? "CommunityName" : "BlogServiceName", "");
+      if (!label.empty()) item.text = label;
+      // A page the user hid stays hidden, whatever it is called.
+      if (!IsCommandVisible(item.id)) {
+        menu.erase(menu.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
     } else if (!IsCommandVisible(item.id)) {
       menu.erase(menu.begin() + static_cast<std::ptrdiff_t>(i));
       continue;

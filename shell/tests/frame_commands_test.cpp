@@ -54,6 +54,7 @@
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
+#include "shell/tests/program_folder_files.h"
 
 namespace rx {
 namespace {
@@ -929,6 +930,7 @@ TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
 // for the synthesizer page "install.cfg" wins when it holds the key, and
 // "notfound" means there is no page.
 TEST_F(FrameCommandsTest, ConfiguredPagesOpenOnlyWebAddressesAndDocuments) {
+  const ProgramFolderFiles installFiles;  // no other test's files beside the program meanwhile
   std::vector<std::vector<std::string>> started;
   ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
     started.push_back(argv);
@@ -1034,8 +1036,8 @@ TEST_F(FrameCommandsTest, ConfiguredPagesOpenOnlyWebAddressesAndDocuments) {
 }
 
 // The class library's help commands reach the application's help: the
-// index, help on help, and the contents for help, context help and the
-// default help's index.
+// index, the finder, help on help, and the contents for help, context help
+// and the default help's index.
 TEST_F(FrameCommandsTest, HelpCommandsReachTheApplicationsHelp) {
   struct HelpApp : CWinApp {
     HelpApp() : CWinApp("restorix-frame-help-test") {}
@@ -1050,8 +1052,8 @@ TEST_F(FrameCommandsTest, HelpCommandsReachTheApplicationsHelp) {
   const struct {
     unsigned id;
     UINT request;
-  } cases[] = {{ID_HELP_INDEX, HELP_INDEX}, {ID_HELP_USING, HELP_HELPONHELP}, {ID_CONTEXT_HELP, HELP_CONTENTS},
-               {ID_HELP, HELP_CONTENTS}, {ID_DEFAULT_HELP, HELP_INDEX}};
+  } cases[] = {{ID_HELP_INDEX, HELP_INDEX},    {ID_HELP_FINDER, HELP_FINDER},   {ID_HELP_USING, HELP_HELPONHELP},
+               {ID_CONTEXT_HELP, HELP_CONTENTS}, {ID_HELP, HELP_CONTENTS},        {ID_DEFAULT_HELP, HELP_INDEX}};
   for (const auto& c : cases) {
     app->asked.clear();
     EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.id)) << c.id;

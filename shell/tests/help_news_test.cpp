@@ -26,7 +26,10 @@
 #include "shell/app/use_counts.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/frame/help_news.h"
+#include "shell/help/help_wizard_ctrl.h"
 #include "shell/services/main_frame.h"
+#include "shell/tests/program_folder_files.h"
+#include "platform/ui/dlg/dialog.h"
 
 namespace rx {
 namespace {
@@ -310,6 +313,64 @@ TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
     setenv("RESTORIX_HOME", keptHome.c_str(), 1);
   }
   fs::remove_all(folder);
+}
+
+// "Tasks" on a main window made with the installation's "helpwizard.ini"
+// beside the program: with items the panel opens; without the file, or
+// with one that lists no item, no empty panel opens and the user is told
+// which file is missing or empty.
+class HelpTasksCommandTest : public projecttest::ProjectTest {};
+
+TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
+  ui::testing::ResetEnvironment();
+  ui::InstallQtUserBridge();
+  std::vector<std::string> shown;
+  ui::SetDialogAnswerer([&shown](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown.push_back(q.text);
+    return IDOK;
+  });
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  ProgramFolderFiles files;
+  const std::string ini = files.folder() + "helpwizard.ini";
+  const struct Case {
+    std::string file;  // empty: none
+    bool opens;
+    std::string said;  // a part of the message; empty: none
+  } cases[] = {
+      {"", false, "\"helpwizard.ini\" is not installed"},
+      {"ID=1\nLevel=0\nTitle=Restore\nID=2\nLevel=1\nTitle=Remove clicks\n[Layout]\nCHeight=30\n", true, ""},
+      {"[Layout]\nCHeight=30\n[Videos]\n1=intro.avi\n", false, ini + "\nlists none"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(++index);
+    files.Write("helpwizard.ini", c.file);
+    FrameHelpNews() = HelpNewsState{};
+    auto* app = new CWinApp("restorix-help-tasks-test");
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(179));
+    app->m_pMainWnd = frame;
+    frame->MoveWindow(0, 0, 900, 600);
+    frame->ShowWindow(SW_SHOW);
+    ui::testing::Pump();
+    CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
+    ASSERT_NE(panel, nullptr);
+    shown.clear();
+    frame->SendMessage(WM_COMMAND, kCmdHelpTasks, 0);
+    ui::testing::Pump();
+    EXPECT_EQ(::IsWindowVisible(panel->GetSafeHwnd()) != FALSE, c.opens);
+    if (c.said.empty()) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].find(c.said), std::string::npos) << shown[0];
+    }
+    frame->DestroyWindow();
+    ui::testing::Pump();
+    delete app;
+  }
+  FrameHelpNews() = HelpNewsState{};
+  ui::SetDialogAnswerer({});
 }
 
 }  // namespace

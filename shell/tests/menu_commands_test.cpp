@@ -10,8 +10,11 @@
 #include <string>
 
 #include "platform/base/profile.h"
+#include "platform/ui/menu/menu_constants.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/tests/program_folder_files.h"
+#include "shell/tests/scratch_home.h"
 
 namespace rx {
 namespace {
@@ -47,6 +50,40 @@ TEST(MenuCommands, FilterMenuTakesOutWhatTheProgramDoesNotOffer) {
   EXPECT_EQ(Shape(menu), "File[Open - Save] Edit[Copy] Help[Manual]");
   MenuResource holding = {MenuCommand(1001, "A"), MenuCommand(39722, "B")};
   EXPECT_EQ(FilterMenu(holding), 2);
+  HiddenMenuCommands().clear();
+}
+
+// The community and blog items take the names the installation gives them
+// ("install.cfg", the installation file winning), keep their state, and
+// stay hidden when the user hid them.
+TEST(MenuCommands, TheInstallationNamesTheWebPageItems) {
+  const ScratchHome home("menu-labels");
+  ProgramFolderFiles files;
+  const struct Case {
+    std::string install, installation;
+    std::vector<uint32_t> hidden;
+    std::string shape;
+  } cases[] = {
+      {"", "", {}, "Help[Community Blog]"},
+      {"[WEB]\r\nCommunityName=Forum\r\n", "", {}, "Help[Forum Blog]"},
+      {"[web]\r\nCommunityName=Forum\r\nBlogServiceName=News\r\n", "[WEB]\r\nBlogServiceName=Diary\r\n", {},
+       "Help[Forum Diary]"},
+      {"", "[WEB]\r\nCommunityName=Forum\r\n", {}, "Help[Forum Blog]"},
+      {"[WEB]\r\nCommunityName=\r\nCommunityLink=https://x.example\r\n", "", {}, "Help[Community Blog]"},
+      {"[Setup]\r\nCommunityName=Forum\r\n", "", {}, "Help[Community Blog]"},
+      {"[WEB]\r\nBlogServiceName=Diary\r\n", "", {42336}, "Help[Community]"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(++index);
+    files.Write("install.cfg", c.install);
+    files.Write("installation.ini", c.installation);
+    HiddenMenuCommands() = c.hidden;
+    MenuResource menu = {MenuPopup("Help", {MenuCommand(42335, "Community", MF_GRAYED), MenuCommand(42336, "Blog")})};
+    EXPECT_EQ(FilterMenu(menu), 1);
+    EXPECT_EQ(Shape(menu), c.shape);
+    EXPECT_EQ(menu[0].entries[0].flags, MF_GRAYED);
+  }
   HiddenMenuCommands().clear();
 }
 

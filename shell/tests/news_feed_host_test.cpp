@@ -21,6 +21,7 @@
 #include "shell/frame/news_feed_host.h"
 #include "shell/services/main_frame.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/program_folder_files.h"
 
 namespace rx {
 namespace {
@@ -122,6 +123,36 @@ TEST_F(NewsFeedHostTest, TheHostCarriesTheButtonAndFollowsTheSettingsSwitch) {
     EXPECT_EQ(s.newsPanel->Refreshes(), 1);
     Close();
     EXPECT_EQ(FrameHelpNews().newsPanel, nullptr) << "the frame takes its panel back";
+  }
+}
+
+// The panel is made with the install date and the feed address of
+// "install.cfg"; the installation file does not count for them.
+TEST_F(NewsFeedHostTest, ThePanelTakesItsFeedAndInstallDateFromTheInstallation) {
+  WriteLayout();
+  ProgramFolderFiles files;
+  const struct Case {
+    std::string install, installation;
+    std::string feed, date;
+  } cases[] = {
+      {"", "", "", ""},
+      {"[Install]\r\ninstalldate=2026-12-01\r\n[WEB]\r\nNewsFeedURL=https://news.example/feed.xml\r\n", "",
+       "https://news.example/feed.xml", "2026-12-01"},
+      {"[install]\r\nInstallDate=20261201\r\n",
+       "[Install]\r\ninstalldate=19990101\r\n[WEB]\r\nNewsFeedURL=https://other.example/\r\n", "", "20261201"},
+      {"[Setup]\r\nNewsFeedURL=https://news.example/\r\ninstalldate=1\r\n", "", "", ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(++index);
+    files.Write("install.cfg", c.install);
+    files.Write("installation.ini", c.installation);
+    Open(0);
+    const CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Config().feedAddress, c.feed);
+    EXPECT_EQ(panel->Config().installDate, c.date);
+    Close();
   }
 }
 

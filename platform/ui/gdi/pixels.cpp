@@ -187,6 +187,9 @@ inline void FillWhole(uint32_t* px, int n, uint32_t c) {
 
 // The widest pattern whose phases a row keeps on the stack.
 constexpr int kLongestPeriod = 64;
+// The tallest pattern whose rows of phases a rectangle keeps (a hatch and
+// the usual 8 x 8 patterns).
+constexpr int kKeptPatternRows = 8;
 
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
   if (!t.valid() || paint.null) return;
@@ -217,35 +220,58 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
     }
     return;
   }
-  // A hatch or a pattern repeats along a row: each of its phases is looked
-  // up once per row instead of once per pixel.
+  // A hatch or a pattern repeats along a row and down the rows: each of its
+  // phases is looked up once per rectangle (once per row for a pattern
+  // taller than the rows kept) instead of once per pixel.
   const int period = !paint.brush                            ? 0
                      : paint.brush->style == BS_HATCHED       ? 8
                      : paint.brush->style == BS_PATTERN       ? paint.brush->pattern.width()
                                                               : 0;
   if (period > 0 && period <= kLongestPeriod) {
+    const int rowPeriod = paint.brush->style == BS_HATCHED ? 8 : paint.brush->pattern.height();
+    const bool keepRows = rowPeriod > 0 && rowPeriod <= kKeptPatternRows;
+    uint32_t phases[kKeptPatternRows][kLongestPeriod];
+    bool paintedRows[kKeptPatternRows][kLongestPeriod];
     uint32_t colour[kLongestPeriod];
     bool painted[kLongestPeriod];
     uchar* bits = t.img->bits();
     const qsizetype stride = t.img->bytesPerLine();
+    // A plain copy (a scroll bar's dither) writes each phase's final value.
+    const auto finalValue = [&](uint32_t c) {
+      return rop2 != R2_COPYPEN ? c : t.mono ? ToMono(c & 0xFFFFFF) : c & 0xFFFFFF;
+    };
     for (const QRect& rect : r) {
       const int n = std::min(period, rect.width());
+      const int kept = keepRows ? std::min(rowPeriod, rect.height()) : 0;
+      for (int j = 0; j < kept; ++j)
+        for (int k = 0; k < n; ++k) {
+          paintedRows[j][k] = paint.At(rect.left() + k, rect.top() + j, &phases[j][k]);
+          phases[j][k] = finalValue(phases[j][k]);
+        }
       for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int k = 0; k < n; ++k) painted[k] = paint.At(rect.left() + k, y, &colour[k]);
+        const uint32_t* phase = colour;
+        const bool* on = painted;
+        if (kept > 0) {
+          const int j = (y - rect.top()) % rowPeriod;
+          phase = phases[j];
+          on = paintedRows[j];
+        } else {
+          for (int k = 0; k < n; ++k) {
+            painted[k] = paint.At(rect.left() + k, y, &colour[k]);
+            colour[k] = finalValue(colour[k]);
+          }
+        }
         auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
         int k = 0;
         if (rop2 == R2_COPYPEN) {
-          // A plain copy (a scroll bar's dither): each phase's final value
-          // worked out once for the row.
-          for (int i = 0; i < n; ++i) colour[i] = t.mono ? ToMono(colour[i] & 0xFFFFFF) : colour[i] & 0xFFFFFF;
           for (int x = rect.left(); x <= rect.right(); ++x) {
-            if (painted[k]) row[x] = (row[x] & 0xFF000000u) | colour[k];
+            if (on[k]) row[x] = (row[x] & 0xFF000000u) | phase[k];
             if (++k == n) k = 0;
           }
           continue;
         }
         for (int x = rect.left(); x <= rect.right(); ++x) {
-          if (painted[k]) Put(row + x, colour[k], rop2, t.mono);
+          if (on[k]) Put(row + x, phase[k], rop2, t.mono);
           if (++k == n) k = 0;
         }
       }

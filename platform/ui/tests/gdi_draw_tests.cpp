@@ -610,14 +610,20 @@ TEST_F(GdiDraw, AnOpaqueHatchShowsItsGapsInTheBackgroundColour) {
 TEST_F(GdiDraw, PatternedFillsTakeEachPixelsPhaseThroughEveryClipPiece) {
   constexpr int kOrgX = 3, kOrgY = 2;
   const auto Rgb = [](COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); };
-  // A 5 x 3 colour pattern (a width that divides no row), an 8 x 8
-  // monochrome one and a diagonal cross hatch.
+  // A 5 x 3 colour pattern (a width that divides no row), a 3 x 11 one
+  // (taller than a fill keeps rows of phases for), an 8 x 8 monochrome one
+  // and a diagonal cross hatch.
   HBITMAP colour = CreateBitmap(5, 3, 1, 32, nullptr);
   HDC mem = CreateCompatibleDC(dc_);
   HGDIOBJ old = SelectObject(mem, colour);
   const auto ColourAt = [](int px, int py) { return RGB(px * 50, py * 90, 200 - px * 10 - py); };
   for (int py = 0; py < 3; ++py)
     for (int px = 0; px < 5; ++px) SetPixel(mem, px, py, ColourAt(px, py));
+  HBITMAP tall = CreateBitmap(3, 11, 1, 32, nullptr);
+  SelectObject(mem, tall);
+  const auto TallAt = [](int px, int py) { return RGB(px * 80, py * 20, 255 - py * 7); };
+  for (int py = 0; py < 11; ++py)
+    for (int px = 0; px < 3; ++px) SetPixel(mem, px, py, TallAt(px, py));
   SelectObject(mem, old);
   DeleteDC(mem);
   uint16_t monoRows[8];
@@ -637,6 +643,8 @@ TEST_F(GdiDraw, PatternedFillsTakeEachPixelsPhaseThroughEveryClipPiece) {
        [&](int x, int y, uint32_t* c) { return *c = Rgb(ColourAt(x % 5, y % 3)), true; }},
       {"colour xor", CreatePatternBrush(colour), R2_XORPEN,
        [&](int x, int y, uint32_t* c) { return *c = Rgb(ColourAt(x % 5, y % 3)), true; }},
+      {"tall colour copy", CreatePatternBrush(tall), R2_COPYPEN,
+       [&](int x, int y, uint32_t* c) { return *c = Rgb(TallAt(x % 3, y % 11)), true; }},
       {"mono copy", CreatePatternBrush(monoBits), R2_COPYPEN,
        [&](int x, int y, uint32_t* c) { return *c = Rgb((mono[y % 8] & (0x80 >> (x % 8))) ? bk : text), true; }},
       {"transparent hatch xor", CreateHatchBrush(HS_DIAGCROSS, hatchColour), R2_XORPEN,
@@ -682,6 +690,7 @@ TEST_F(GdiDraw, PatternedFillsTakeEachPixelsPhaseThroughEveryClipPiece) {
   SelectClipRgn(dc_, nullptr);
   DeleteObject(clip);
   DeleteObject(colour);
+  DeleteObject(tall);
   DeleteObject(monoBits);
 }
 

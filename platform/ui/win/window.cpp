@@ -114,7 +114,10 @@ void FreeSlot(HWND h) {
   }
   if (dead && dead->widget) {
     dead->widget->Detach();
-    dead->widget->hide();
+    // A child whose parent goes too disappears with the parent's widget;
+    // hiding each child on its own would only repeat the toolkit's work.
+    const WindowObj* parent = Find(dead->parent);
+    if (parent == nullptr || !parent->destroying) dead->widget->hide();
     dead->widget->deleteLater();
     dead->widget = nullptr;
   }
