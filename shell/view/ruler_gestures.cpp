@@ -30,6 +30,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
+#include "io/cd/cd_layout.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
@@ -404,10 +405,18 @@ void MarkerRelease(ProjektInfo* project, int32_t, int32_t, uint32_t) {
           if (again == 0) SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, true);
         }
         if (go) {
-          // Moving a CD track's audio needs the CD layout's track move,
-          // which this version lacks: the marker goes back to its track.
+          // The marker goes back first: the track moves with its start.
           m->ml_End += old - m->ml_Position;
           m->ml_Position = old;
+          const int64_t destination =
+              left ? crossed->ml_Position
+                   : GetCdTrackEnd(project, crossed->ml_Position, nullptr, kCdEndTracksOnly, nullptr);
+          // A wave project's move takes its range undo step before the
+          // samples change; an arrangement records the state after it.
+          if (MoveCdTrack(project, old, s.md_CdTrackEndAtDown, destination) &&
+              project->pi_Kind == kProjektVirtual) {
+            (void)CreateUndoProjekt(project, kUndoTextMoveMarker, 0, 0, 0);
+          }
           (void)RefreshProjectWindow(project, 1);
           done = true;
         }
