@@ -204,6 +204,9 @@ TEST_F(CdTrackDropTest, AWaveProjectsTrackMovesWithItsSamplesAndMarkersAndUndoGi
       EXPECT_EQ(Values(s), before);
       EXPECT_EQ(Markers(p), markers);
       EXPECT_EQ(CanUndoRangeStep(p), 0) << "one step for the whole move";
+      ASSERT_EQ(RedoRangeStep(p), 1);
+      EXPECT_EQ(Values(s), Pieces(before, c.channels, c.after));
+      EXPECT_EQ(TrackOrder(p), c.order);
     }
   }
   CloseAllProjekte(0);
@@ -240,11 +243,15 @@ TEST_F(CdTrackDropTest, AnArrangementsTrackMovesWithItsObjectsCutAtTheTrackStart
     const std::vector<MarkerState> markers = Markers(vip);
     const int undo = vip->pi_UndoCount;
     asked_.clear();
+    ut::SaveSnapshot(ut::Snapshot(frame_->m_hWnd), std::string("cd-drop-before-") + (c.from < c.to ? "right" : "left"));
     DragMarker(c.from, c.to, kContinue);
+    ut::Pump();
+    ut::SaveSnapshot(ut::Snapshot(frame_->m_hWnd), std::string("cd-drop-after-") + (c.from < c.to ? "right" : "left"));
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(projecttest::ObjectSpans(vip), moved);
     EXPECT_EQ(TrackOrder(vip), (std::vector<std::string>{"One", "Three", "Two", "Four"}));
     EXPECT_EQ(Named(vip, "inside")->ml_Position, 15 * F);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.from < c.to ? 20 * F : 10 * F) << "the cursor on the moved track";
     EXPECT_EQ(vip->pi_UndoCount, undo + 1);
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
     EXPECT_EQ(projecttest::ObjectSpans(vip), objects);

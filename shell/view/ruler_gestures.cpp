@@ -417,6 +417,8 @@ void MarkerRelease(ProjektInfo* project, int32_t, int32_t, uint32_t) {
               project->pi_Kind == kProjektVirtual) {
             (void)CreateUndoProjekt(project, kUndoTextMoveMarker, 0, 0, 0);
           }
+          // The cursor left at the drop point would stand in another track.
+          if (!Playing()) (void)SetCursorPosition(project, m->ml_Position, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
           (void)RefreshProjectWindow(project, 1);
           done = true;
         }
