@@ -13,17 +13,21 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/import/sampledata.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/testing/harness.h"
+#include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/markers.h"
 #include "shell/view/project_window.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 
@@ -63,12 +67,12 @@ std::vector<std::string> TrackOrder(const ProjektInfo* p) {
   return out;
 }
 
+// Read through the sample store, not the cursors the move writes with.
 std::vector<int16_t> Values(SampleInfo* s) {
-  std::vector<int16_t> out;
-  VPointer* vp = CreateShortPointer(s, 0, 0, __FILE__, __LINE__, 0);
-  for (int64_t i = 0; i < s->si_Size; ++i) out.push_back(static_cast<int16_t>(ReadVPointerSample(vp)));
-  FreeVPointer(vp, __FILE__, __LINE__);
-  return out;
+  WriteAllPagesForSI(nullptr, s, 0);
+  std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
+  EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+  return v;
 }
 
 MarkerListEntry* Named(ProjektInfo* p, const char* name) {
@@ -221,8 +225,11 @@ TEST_F(CdTrackDropTest, AnArrangementsTrackMovesWithItsObjectsCutAtTheTrackStart
   struct Case {
     const char* what;
     int64_t from, to;
+    bool asks;  // the question is not switched off
   };
-  const Case cases[] = {{"3 before 2", 20 * F, 6 * F}, {"2 behind 3", 10 * F, 26 * F}};
+  const Case cases[] = {{"3 before 2", 20 * F, 6 * F, true},
+                        {"2 behind 3", 10 * F, 26 * F, true},
+                        {"2 behind 3, the question switched off", 10 * F, 26 * F, false}};
   const std::vector<std::string> moved = {
       "0:0-5880@0",          "0:5880-11760@11760", "0:11760-17640@5880", "0:17640-23520@17640",
       "1:2940-5880@0",       "1:5880-8820@8820",   "1:11760-17640@2940",
@@ -243,11 +250,13 @@ TEST_F(CdTrackDropTest, AnArrangementsTrackMovesWithItsObjectsCutAtTheTrackStart
     const std::vector<MarkerState> markers = Markers(vip);
     const int undo = vip->pi_UndoCount;
     asked_.clear();
+    SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, !c.asks);
     ut::SaveSnapshot(ut::Snapshot(frame_->m_hWnd), std::string("cd-drop-before-") + (c.from < c.to ? "right" : "left"));
     DragMarker(c.from, c.to, kContinue);
     ut::Pump();
     ut::SaveSnapshot(ut::Snapshot(frame_->m_hWnd), std::string("cd-drop-after-") + (c.from < c.to ? "right" : "left"));
-    ASSERT_EQ(asked_.size(), 1u);
+    SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, false);
+    EXPECT_EQ(asked_.size(), c.asks ? 1u : 0u);
     EXPECT_EQ(projecttest::ObjectSpans(vip), moved);
     EXPECT_EQ(TrackOrder(vip), (std::vector<std::string>{"One", "Three", "Two", "Four"}));
     EXPECT_EQ(Named(vip, "inside")->ml_Position, 15 * F);
