@@ -12,7 +12,6 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/cd_markers.h"
-#include "engine/storage/progress.h"
 
 namespace rx {
 namespace {
@@ -46,13 +45,12 @@ void ShiftMarkerList(ListHeader* list, const Moved& moved) {
 }
 
 // [lo, split) and [split, hi) of every track trade places, by turning the
-// whole stretch around and then each part: in place, so a track of any
-// length needs no second copy beside the undo step's.
+// whole stretch around and then each part, in place.
 bool SwapWaveStretches(ProjektInfo* project, int64_t lo, int64_t split, int64_t hi) {
-  RangeEditRun run(project, lo, hi);
+  // A stretch turned only in part holds neither order: a stop (Escape, the
+  // progress window's Cancel) puts it back, as for an edit of the length.
+  RangeEditRun run(project, lo, hi, true);
   if (!run.Begin(hi, kUndoFunctionDcOffset)) return false;
-  // A stretch turned only in part holds neither order: no Escape here.
-  AbortAllowed.store(0);
   int count = 0;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ++count;
   int index = 0;

@@ -20,7 +20,8 @@ int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end);
 // objects across the borders are split there first, and the caller takes
 // the undo snapshot afterwards. In a wave project the samples of every
 // track and the markers of list 0 move, lengths unchanged, in one range
-// undo step taken here (a failure puts the samples back and reports it).
+// undo step taken here (a failure, or a stop by the user, puts the samples
+// back; a failure is reported).
 // False when nothing changed: a destination inside the span, a span or
 // destination outside the project, or a failed or refused edit.
 [[nodiscard]] bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);

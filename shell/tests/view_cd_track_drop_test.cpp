@@ -20,7 +20,9 @@
 #include "engine/services/cd_markers.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/project_test_util.h"
+#include "io/cd/cd_layout.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
@@ -217,6 +219,32 @@ TEST_F(CdTrackDropTest, AWaveProjectsTrackMovesWithItsSamplesAndMarkersAndUndoGi
       EXPECT_EQ(TrackOrder(p), c.order);
     }
   }
+  CloseAllProjekte(0);
+  ut::Pump();
+  RemoveWaveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
+// Escape during the move of a wave project's track: the samples and
+// markers stay as they were, and no undo step is left behind.
+TEST_F(CdTrackDropTest, AWaveTrackMoveStoppedByEscapeLeavesEverythingAsItWas) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  ProjektInfo* p = Wave("cdesc", 40 * F, 44100, 16, kSiDisk | kSiWaveFile, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  {
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 1);
+    for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, static_cast<float>((i * 37) % 30011 - 15005));
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+  AddTracks(p, false);
+  const std::vector<int16_t> before = Values(s);
+  const std::vector<MarkerState> markers = Markers(p);
+  EXPECT_FALSE(progresstest::WithEscapeOnce([&] { return MoveCdTrack(p, 20 * F, 30 * F, 10 * F); }));
+  EXPECT_EQ(Values(s), before);
+  EXPECT_EQ(Markers(p), markers);
+  EXPECT_EQ(CanUndoRangeStep(p), 0);
   CloseAllProjekte(0);
   ut::Pump();
   RemoveWaveRangeUndo();
