@@ -114,7 +114,7 @@ class CdTrackDropTest : public ViewMouseTest {
 
   // The marker at `from` held and dropped at `to`; the question's texts
   // are kept and answered with `answer`.
-  void DragMarker(int64_t from, int64_t to, int answer) {
+  void DragMarker(int64_t from, int64_t to, int answer, int mods = ut::kNone) {
     ui::SetDialogAnswerer([this, answer](const ui::DialogQuestion& q) -> std::optional<int> {
       asked_.push_back(q.text);
       return answer;
@@ -122,11 +122,11 @@ class CdTrackDropTest : public ViewMouseTest {
     const int y = view_->Layout().panes[0].top - 12;
     const int x0 = PositionToPixel(mapping_, from), x1 = PositionToPixel(mapping_, to);
     ut::Advance(1000);
-    ut::MouseDown(view_->m_hWnd, POINT{x0, y});
+    ut::MouseDown(view_->m_hWnd, POINT{x0, y}, ut::kLeft, mods);
     ut::Advance(300);
-    ut::MouseMove(view_->m_hWnd, POINT{x0 + (x1 < x0 ? -10 : 10), y}, ut::kLeft);
-    ut::MouseMove(view_->m_hWnd, POINT{x1, y}, ut::kLeft);
-    ut::MouseUp(view_->m_hWnd, POINT{x1, y});
+    ut::MouseMove(view_->m_hWnd, POINT{x0 + (x1 < x0 ? -10 : 10), y}, ut::kLeft, mods);
+    ut::MouseMove(view_->m_hWnd, POINT{x1, y}, ut::kLeft, mods);
+    ut::MouseUp(view_->m_hWnd, POINT{x1, y}, ut::kLeft, mods);
   }
 
   CVel4View* view_ = nullptr;
@@ -258,10 +258,15 @@ TEST_F(CdTrackDropTest, AnArrangementsTrackMovesWithItsObjectsCutAtTheTrackStart
     const char* what;
     int64_t from, to;
     bool asks;  // the question is not switched off
+    int mods;
   };
-  const Case cases[] = {{"3 before 2", 20 * F, 6 * F, true},
-                        {"2 behind 3", 10 * F, 26 * F, true},
-                        {"2 behind 3, the question switched off", 10 * F, 26 * F, false}};
+  // With Ctrl the markers behind the dragged one follow it during the
+  // drag; a track move on the drop puts them back with it. (Dragged to the
+  // right with Ctrl a track start crosses none: the later ones go along.)
+  const Case cases[] = {{"3 before 2", 20 * F, 6 * F, true, ut::kNone},
+                        {"2 behind 3", 10 * F, 26 * F, true, ut::kNone},
+                        {"2 behind 3, the question switched off", 10 * F, 26 * F, false, ut::kNone},
+                        {"3 before 2 with Ctrl", 20 * F, 6 * F, true, ut::kCtrl}};
   const std::vector<std::string> moved = {
       "0:0-5880@0",          "0:5880-11760@11760", "0:11760-17640@5880", "0:17640-23520@17640",
       "1:2940-5880@0",       "1:5880-8820@8820",   "1:11760-17640@2940",
@@ -284,7 +289,7 @@ TEST_F(CdTrackDropTest, AnArrangementsTrackMovesWithItsObjectsCutAtTheTrackStart
     asked_.clear();
     SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, !c.asks);
     ut::SaveSnapshot(ut::Snapshot(frame_->m_hWnd), std::string("cd-drop-before-") + (c.from < c.to ? "right" : "left"));
-    DragMarker(c.from, c.to, kContinue);
+    DragMarker(c.from, c.to, kContinue, c.mods);
     ut::Pump();
     ut::SaveSnapshot(ut::Snapshot(frame_->m_hWnd), std::string("cd-drop-after-") + (c.from < c.to ? "right" : "left"));
     SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, false);
