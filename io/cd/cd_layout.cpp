@@ -7,6 +7,8 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/marker_list.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/cd_markers.h"
@@ -31,6 +33,33 @@ int64_t SnapToObjectBorder(const ProjektInfo* project, int64_t position, int64_t
     }
   }
   return best;
+}
+
+template <class Moved>
+void ShiftMarkerList(ListHeader* list, const Moved& moved) {
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m)) {
+    const int64_t shift = moved(m->ml_Position) - m->ml_Position;
+    m->ml_Position += shift;
+    m->ml_End += shift;
+  }
+}
+
+// [lo, split) and [split, hi) of every track trade places, by turning the
+// whole stretch around and then each part, in place.
+bool SwapWaveStretches(ProjektInfo* project, int64_t lo, int64_t split, int64_t hi) {
+  // A stretch turned only in part holds neither order: a stop (Escape, the
+  // progress window's Cancel) puts it back, as for an edit of the length.
+  RangeEditRun run(project, lo, hi, true);
+  if (!run.Begin(hi, kUndoFunctionDcOffset)) return false;
+  int count = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ++count;
+  int index = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s), ++index) {
+    run.Note(ReverseTrackSamples(s, lo, hi - lo, index, count));
+    if (run.GoOn()) run.Note(ReverseTrackSamples(s, lo, hi - split, index, count));
+    if (run.GoOn()) run.Note(ReverseTrackSamples(s, lo + hi - split, split - lo, index, count));
+  }
+  return run.Finish() == EditOutcome::kDone;
 }
 
 }  // namespace
@@ -61,7 +90,8 @@ int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end) {
 }
 
 bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination) {
-  if (project == nullptr || project->pi_Kind != kProjektVirtual || to <= from) return false;
+  if (project == nullptr || to <= from || from < 0) return false;
+  if (project->pi_Kind != kProjektVirtual && project->pi_Kind != kProjektWave) return false;
   if (destination > from && destination < to) return false;
   if (destination == from || destination == to) return true;
   const int64_t length = to - from;
@@ -72,6 +102,13 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
     if (x >= from && x < to) return destination < from ? x - from + destination : x - from + destination - length;
     return destination < from ? x + length : x - length;
   };
+  if (project->pi_Kind == kProjektWave) {
+    if (lo < 0 || hi > project->pi_Length) return false;
+    if (!SwapWaveStretches(project, lo, destination < from ? from : to, hi)) return false;
+    ShiftMarkerList(&project->pi_Markers[0], moved);
+    SortMarkersAndNumberCdTracks(project);
+    return true;
+  }
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     for (int64_t cut : {from, to, destination}) {
       if (SplitObjectsAtPosition(project, t, cut, 0) == 0) return false;
@@ -85,13 +122,7 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
     }
     SortTrackObjects(0, t);
   }
-  for (ListHeader& list : project->pi_Markers) {
-    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
-      const int64_t shift = moved(m->ml_Position) - m->ml_Position;
-      m->ml_Position += shift;
-      m->ml_End += shift;
-    }
-  }
+  for (ListHeader& list : project->pi_Markers) ShiftMarkerList(&list, moved);
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;
   return true;

@@ -14,12 +14,17 @@ namespace rx {
 // (the marked range is put back then); *start and *end hold the span used.
 int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end);
 
-// Moves the material of [from, to) of an arrangement (objects of every
-// track, and the markers) to `destination`, which lies at or before `from`
-// or at or after `to`; what lay between closes up behind it. Objects across
-// the borders are split there first. False (nothing changed) for a wave
-// project or a destination inside the span.
-bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);
+// Moves the material of [from, to) to `destination`, which lies at or
+// before `from` or at or after `to`; what lay between closes up behind it.
+// In an arrangement the objects of every track and the markers move;
+// objects across the borders are split there first, and the caller takes
+// the undo snapshot afterwards. In a wave project the samples of every
+// track and the markers of list 0 move, lengths unchanged, in one range
+// undo step taken here (a failure, or a stop by the user, puts the samples
+// back; a failure is reported).
+// False when nothing changed: a destination inside the span, a span or
+// destination outside the project, or a failed or refused edit.
+[[nodiscard]] bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);
 
 // Before the table of contents is read: the first track start becomes the
 // project's CD start (0 without one), and the sub-indices and pauses that

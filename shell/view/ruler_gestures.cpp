@@ -30,6 +30,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
+#include "io/cd/cd_layout.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
@@ -93,7 +94,12 @@ void ZoomAround(ProjektInfo* project, ViewMapping* m, int pane, int64_t length, 
   (void)RefreshProjectWindow(project, 1);
 }
 
+// What a Ctrl drag added so far to the markers behind the dragged one: a
+// CD track moved on the drop puts them back, as its start goes back.
+int64_t gFollowersShifted = 0;
+
 void ClearMarkerFields() {
+  gFollowersShifted = 0;
   MouseDragState& s = GetMouseDragState();
   s.md_MarkerMapping = nullptr;
   s.md_MarkerGrabbed = nullptr;
@@ -227,6 +233,7 @@ int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
     SetActivePane(project, pane);
     s.md_MarkerGrabbed = m;
     s.md_MarkerMoved = 0;
+    gFollowersShifted = 0;
     s.md_MarkerMapping = s.md_RulerMapping = mapping;
     s.md_RulerFlags |= kRulerMarkerDrag;
     StoreSectionAtDown(mapping, y);
@@ -353,7 +360,10 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
     const int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
     const int64_t before = m->ml_Position;
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-    if (ctrl && s.md_ScrubDrag == 0) ShiftFollowingMarkers(m, stored - m->ml_Position);
+    if (ctrl && s.md_ScrubDrag == 0) {
+      ShiftFollowingMarkers(m, stored - m->ml_Position);
+      gFollowersShifted += stored - m->ml_Position;
+    }
     m->ml_End += stored - m->ml_Position;
     m->ml_Position = stored;
     s.md_MarkerMoved = 1;
@@ -404,10 +414,21 @@ void MarkerRelease(ProjektInfo* project, int32_t, int32_t, uint32_t) {
           if (again == 0) SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, true);
         }
         if (go) {
-          // Moving a CD track's audio needs the CD layout's track move,
-          // which this version lacks: the marker goes back to its track.
+          // The marker goes back first: the track moves with its start.
           m->ml_End += old - m->ml_Position;
           m->ml_Position = old;
+          if (gFollowersShifted != 0) ShiftFollowingMarkers(m, -gFollowersShifted);
+          const int64_t destination =
+              left ? crossed->ml_Position
+                   : GetCdTrackEnd(project, crossed->ml_Position, nullptr, kCdEndTracksOnly, nullptr);
+          // A wave project's move takes its range undo step before the
+          // samples change; an arrangement records the state after it.
+          if (MoveCdTrack(project, old, s.md_CdTrackEndAtDown, destination) &&
+              project->pi_Kind == kProjektVirtual) {
+            (void)CreateUndoProjekt(project, kUndoTextMoveMarker, 0, 0, 0);
+          }
+          // The cursor left at the drop point would stand in another track.
+          if (!Playing()) (void)SetCursorPosition(project, m->ml_Position, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
           (void)RefreshProjectWindow(project, 1);
           done = true;
         }
