@@ -222,6 +222,45 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
   }
 }
 
+// Lists the block's outputs (phase, input each follows) and each input's
+// first output, and moves the clocks on, as the input-by-input loop would:
+// output c (clock outputClock + (c + 1) M) follows the first input i whose
+// clock plus L exceeds it, at phase clock - input clock. Walked output by
+// output with the phase carried in a register, the loop has no branch that
+// depends on the ratio's pattern (the input-by-input loop mispredicted at
+// every input with a second output) and no division.
+int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
+  const int64_t L = s.L, M = s.M;
+  // e: the output's clock less that of the first input (inputClock + L).
+  int64_t e = s.outputClock + M - s.inputClock - L;
+  int produced = 0;
+  std::fill(firstOf, firstOf + count + 1, 0);
+  // Clocks a restart left behind the inputs: phase 0 after the first input.
+  for (; e < 0 && produced < capacity && count > 0; e += M, ++produced) {
+    plan[2 * produced] = 0;
+    plan[2 * produced + 1] = 0;
+    firstOf[1] = produced + 1;
+  }
+  if (e >= 0) {
+    const int64_t wholeInputs = M / L, restPhase = M % L;
+    int64_t input = e / L, phase = e % L;
+    for (; input < count && produced < capacity; ++produced) {
+      plan[2 * produced] = static_cast<int32_t>(phase);
+      plan[2 * produced + 1] = static_cast<int32_t>(input);
+      firstOf[input + 1] = produced + 1;
+      phase += restPhase;
+      const int64_t carry = phase >= L ? 1 : 0;
+      phase -= carry * L;
+      input += wholeInputs + carry;
+    }
+  }
+  // Inputs without an output start where the input before them ends.
+  for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
+  s.inputClock += static_cast<int64_t>(count) * L;
+  s.outputClock += static_cast<int64_t>(produced) * M;
+  return produced;
+}
+
 // A history of h values kept twice in a row (ring[x] == ring[x + h]) whose
 // oldest value is at position, filled from the h values at newest.
 void RefillHistory(float* ring, const float* newest, int h, int position) {
@@ -429,21 +468,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    // The clocks in locals: the plan's stores cannot touch them.
-    const int64_t L = s.L, M = s.M;
-    int64_t inputClock = s.inputClock, outputClock = s.outputClock;
-    for (int i = 0; i < count; ++i) {
-      inputClock += L;
-      b.inputOutputs[i] = produced;
-      while (outputClock + M < inputClock + L && produced < b.outputCapacity) {
-        outputClock += M;
-        plan[2 * produced] = static_cast<int32_t>(std::clamp<int64_t>(outputClock - inputClock, 0, L - 1));
-        plan[2 * produced + 1] = i;
-        ++produced;
-      }
-    }
-    s.inputClock = inputClock;
-    s.outputClock = outputClock;
+    produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
     // newest h values of the runs, the oldest at the new position.
     b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
