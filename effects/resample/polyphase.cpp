@@ -8,6 +8,10 @@
 
 #include "effects/resample/polyphase_dot.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kKernelTail = 20000;  // zero floats behind the kernel
@@ -261,6 +265,25 @@ int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32
   return produced;
 }
 
+// Interleaved stereo into one run per channel. The compiler leaves the
+// plain loop scalar (it cannot tell the runs from the input), a load and a
+// store per value; four frames a step take two loads, two shuffles and two
+// stores.
+void SplitStereo(const float* in, int frames, float* left, float* right) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) {
+    const __m128 a = _mm_loadu_ps(in + 2 * i), b = _mm_loadu_ps(in + 2 * i + 4);
+    _mm_storeu_ps(left + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(right + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+#endif
+  for (; i < frames; ++i) {
+    left[i] = in[2 * static_cast<int64_t>(i)];
+    right[i] = in[2 * static_cast<int64_t>(i) + 1];
+  }
+}
+
 // A history of h values kept twice in a row (ring[x] == ring[x + h]) whose
 // oldest value is at position, filled from the h values at newest.
 void RefillHistory(float* ring, const float* newest, int h, int position) {
@@ -457,10 +480,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     if (floatInput && mono) {
       std::copy(floatInput, floatInput + count, ll + h);
     } else if (floatInput) {
-      for (int i = 0; i < count; ++i) {
-        ll[h + i] = floatInput[2 * static_cast<int64_t>(i)];
-        lr[h + i] = floatInput[2 * static_cast<int64_t>(i) + 1];
-      }
+      SplitStereo(floatInput, count, ll + h, lr + h);
     } else {
       for (int i = 0; i < count; ++i) {
         const int64_t at = static_cast<int64_t>(i) * channels;
