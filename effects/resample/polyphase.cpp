@@ -426,15 +426,20 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
     // The next run's rows begin pages of their own, where the processor's
     // own fetching ahead stops: their first lines are asked for now, and
     // it follows on from them.
+    const float* nextA = nullptr;
+    const float* nextB = nullptr;
     if (r + 1 < runCount) {
-      StartRowFetch(b.table->Row(plan[2 * run[4]]));
-      if (run[5] >= 0) StartRowFetch(b.table->Row(plan[2 * run[5]]));
+      nextA = b.table->Row(plan[2 * run[4]]);
+      if (run[5] >= 0) nextB = b.table->Row(plan[2 * run[5]]);
+      StartRowFetch(nextA);
+      if (nextB) StartRowFetch(nextB);
     }
     const int o = run[0], partner = run[1], members = run[2];
     const int entries = gather(o, members);
     if (partner >= 0) {
+      // The rest of the next rows come in while the pair runs.
       PolyphaseDotPair(b.table->Row(plan[2 * o]), b.table->Row(plan[2 * partner]), run[3], windows, entries, stride,
-                       sums, partnerSums);
+                       sums, partnerSums, nextA, nextB);
       store(o, members, sums);
       store(partner, members, partnerSums);
     } else {
