@@ -424,15 +424,18 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   for (int r = 0; r < runCount; ++r) {
     const int32_t* run = runs + 4 * r;
     // The next run's rows begin pages of their own, where the processor's
-    // own fetching ahead stops: their first lines are asked for now, and
-    // it follows on from them.
+    // own fetching ahead stops. A pair fetches them whole while it runs; a
+    // group asks for their first lines now, and the processor follows on
+    // from them.
     const float* nextA = nullptr;
     const float* nextB = nullptr;
     if (r + 1 < runCount) {
       nextA = b.table->Row(plan[2 * run[4]]);
       if (run[5] >= 0) nextB = b.table->Row(plan[2 * run[5]]);
-      StartRowFetch(nextA);
-      if (nextB) StartRowFetch(nextB);
+      if (run[1] < 0) {
+        StartRowFetch(nextA);
+        if (nextB) StartRowFetch(nextB);
+      }
     }
     const int o = run[0], partner = run[1], members = run[2];
     const int entries = gather(o, members);
