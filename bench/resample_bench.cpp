@@ -26,7 +26,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/resample/polyphase.h"
@@ -58,7 +60,28 @@
 
 namespace {
 
-using Signal = std::vector<float>;
+// Outputs are sized before the peers write into them: a vector that
+// zero-filled them first would charge the peers (not our converter, whose
+// output is appended) a pass over 23 MB they never asked for.
+template <typename T>
+struct LeftUninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = LeftUninitialised<U>;
+  };
+  LeftUninitialised() = default;
+  template <typename U>
+  LeftUninitialised(const LeftUninitialised<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using Signal = std::vector<float, LeftUninitialised<float>>;
 using Runner = std::function<Signal(const Signal& in, int channels, int inRate, int outRate)>;
 
 struct Converter {
