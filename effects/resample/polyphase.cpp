@@ -231,15 +231,16 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
 // output c (clock outputClock + (c + 1) M) follows the first input i whose
 // clock plus L exceeds it, at phase clock - input clock. Walked output by
 // output with the phase carried in a register, the loop has no branch that
-// depends on the ratio's pattern (the input-by-input loop mispredicted at
-// every input with a second output) and no division.
+// follows the ratio's pattern (the input-by-input loop branched at every
+// input on whether another output follows it) and no division.
 int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
   const int64_t L = s.L, M = s.M;
   // e: the output's clock less that of the first input (inputClock + L).
   int64_t e = s.outputClock + M - s.inputClock - L;
   int produced = 0;
   std::fill(firstOf, firstOf + count + 1, 0);
-  // Clocks a restart left behind the inputs: phase 0 after the first input.
+  // Clocks behind the inputs (a state set by hand, never one of ours): phase
+  // 0 after the first input, as the input-by-input loop's clamp gave them.
   for (; e < 0 && produced < capacity && count > 0; e += M, ++produced) {
     plan[2 * produced] = 0;
     plan[2 * produced + 1] = 0;
