@@ -130,8 +130,8 @@ void DotPairSse2(const float* ka, const float* kb, int m, const float* const* x,
       for (int e = 0; e < W; ++e) a[e] = _mm_add_ps(a[e], _mm_mul_ps(kv, _mm_loadu_ps(x[e] + 4 * s)));
     }
     for (; s < blocks; s += 4) {
-      // A step covers 16 of the pass's n values: half a line of the next
-      // row's half.
+      // The pass takes n / 16 steps and half a next row is 2n bytes: 32
+      // bytes a step.
       if (fetch) {
         __builtin_prefetch(fetch);
         fetch += 32;
@@ -236,8 +236,8 @@ __attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const floa
       for (int e = 0; e < W; ++e) a[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + 8 * s), a[e]);
     }
     for (; s < blocks; s += 4) {
-      // A step covers 32 of the pass's n values: one line of the next
-      // row's half.
+      // The pass takes n / 32 steps and half a next row is 2n bytes: one
+      // line a step.
       if (fetch) {
         __builtin_prefetch(fetch);
         fetch += 64;
