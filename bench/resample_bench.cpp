@@ -26,7 +26,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/resample/polyphase.h"
@@ -58,7 +60,28 @@
 
 namespace {
 
-using Signal = std::vector<float>;
+// Outputs are sized before the peers write into them: a vector that
+// zero-filled them first would charge the peers (not our converter, whose
+// output is appended) a pass over 23 MB they never asked for.
+template <typename T>
+struct LeftUninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = LeftUninitialised<U>;
+  };
+  LeftUninitialised() = default;
+  template <typename U>
+  LeftUninitialised(const LeftUninitialised<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using Signal = std::vector<float, LeftUninitialised<float>>;
 using Runner = std::function<Signal(const Signal& in, int channels, int inRate, int outRate)>;
 
 struct Converter {
@@ -378,9 +401,17 @@ Signal SpeedInput(int inRate) {
 // moment of the machine falls on all of them alike.
 // The core's multiply-add peak is measured in every round too (into *peaks,
 // G/s), so that it sees the same load of the machine as the converters.
+// The machine's one-minute load average (-1 where unknown): other work on
+// the cores moves every time printed, so it is printed beside them.
+double LoadAverage() {
+  double load[1] = {-1.0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
-                                 std::vector<double>* peaks) {
+                                 std::vector<double>* peaks, double* loadBefore, double* loadAfter) {
   const Signal in = SpeedInput(inRate);
+  *loadBefore = LoadAverage();
   std::vector<std::vector<double>> t(list.size());
   for (int round = 0; round < 5; ++round) {
     peaks->push_back(MultiplyAddPeak());
@@ -391,6 +422,7 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
                                  : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
+  *loadAfter = LoadAverage();
   std::vector<Speed> speeds;
   for (auto& v : t) {
     std::sort(v.begin(), v.end());
@@ -552,7 +584,10 @@ int main(int argc, char** argv) {
     for (const Converter& c : ours) all.push_back(&c);
     for (const Converter& c : peers) all.push_back(&c);
     std::vector<double> peaks;
-    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate, &peaks);
+    double loadBefore = -1, loadAfter = -1;
+    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate, &peaks, &loadBefore, &loadAfter);
+    std::printf("machine load (one-minute average) %.2f before the timed rounds, %.2f after, on %ld cores\n",
+                loadBefore, loadAfter, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("%-27s %8s %8s %8s %9s %9s %9s\n", "converter", "SNR dB", "ripple", "-3dB bw", "stopband", "min s",
                 "median s");
     for (size_t i = 0; i < all.size(); ++i)

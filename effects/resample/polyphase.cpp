@@ -8,6 +8,10 @@
 
 #include "effects/resample/polyphase_dot.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kKernelTail = 20000;  // zero floats behind the kernel
@@ -222,6 +226,65 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
   }
 }
 
+// Lists the block's outputs (phase, input each follows) and each input's
+// first output, and moves the clocks on, as the input-by-input loop would:
+// output c (clock outputClock + (c + 1) M) follows the first input i whose
+// clock plus L exceeds it, at phase clock - input clock. Walked output by
+// output with the phase carried in a register, the loop has no branch that
+// follows the ratio's pattern (the input-by-input loop branched at every
+// input on whether another output follows it) and no division.
+int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
+  const int64_t L = s.L, M = s.M;
+  // e: the output's clock less that of the first input (inputClock + L).
+  int64_t e = s.outputClock + M - s.inputClock - L;
+  int produced = 0;
+  std::fill(firstOf, firstOf + count + 1, 0);
+  // Clocks behind the inputs (a state set by hand, never one of ours): phase
+  // 0 after the first input, as the input-by-input loop's clamp gave them.
+  for (; e < 0 && produced < capacity && count > 0; e += M, ++produced) {
+    plan[2 * produced] = 0;
+    plan[2 * produced + 1] = 0;
+    firstOf[1] = produced + 1;
+  }
+  if (e >= 0) {
+    const int64_t wholeInputs = M / L, restPhase = M % L;
+    int64_t input = e / L, phase = e % L;
+    for (; input < count && produced < capacity; ++produced) {
+      plan[2 * produced] = static_cast<int32_t>(phase);
+      plan[2 * produced + 1] = static_cast<int32_t>(input);
+      firstOf[input + 1] = produced + 1;
+      phase += restPhase;
+      const int64_t carry = phase >= L ? 1 : 0;
+      phase -= carry * L;
+      input += wholeInputs + carry;
+    }
+  }
+  // Inputs without an output start where the input before them ends.
+  for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
+  s.inputClock += static_cast<int64_t>(count) * L;
+  s.outputClock += static_cast<int64_t>(produced) * M;
+  return produced;
+}
+
+// Interleaved stereo into one run per channel. The compiler leaves the
+// plain loop scalar (it cannot tell the runs from the input), a load and a
+// store per value; four frames a step take two loads, two shuffles and two
+// stores.
+void SplitStereo(const float* in, int frames, float* left, float* right) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) {
+    const __m128 a = _mm_loadu_ps(in + 2 * i), b = _mm_loadu_ps(in + 2 * i + 4);
+    _mm_storeu_ps(left + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(right + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+#endif
+  for (; i < frames; ++i) {
+    left[i] = in[2 * static_cast<int64_t>(i)];
+    right[i] = in[2 * static_cast<int64_t>(i) + 1];
+  }
+}
+
 // A history of h values kept twice in a row (ring[x] == ring[x + h]) whose
 // oldest value is at position, filled from the h values at newest.
 void RefillHistory(float* ring, const float* newest, int h, int position) {
@@ -362,17 +425,25 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   for (int r = 0; r < runCount; ++r) {
     const int32_t* run = runs + 4 * r;
     // The next run's rows begin pages of their own, where the processor's
-    // own fetching ahead stops: their first lines are asked for now, and
-    // it follows on from them.
+    // own fetching ahead stops. A pair fetches them whole while it runs; a
+    // group asks for their first lines now, and the processor follows on
+    // from them.
+    const float* nextA = nullptr;
+    const float* nextB = nullptr;
     if (r + 1 < runCount) {
-      StartRowFetch(b.table->Row(plan[2 * run[4]]));
-      if (run[5] >= 0) StartRowFetch(b.table->Row(plan[2 * run[5]]));
+      nextA = b.table->Row(plan[2 * run[4]]);
+      if (run[5] >= 0) nextB = b.table->Row(plan[2 * run[5]]);
+      if (run[1] < 0) {
+        StartRowFetch(nextA);
+        if (nextB) StartRowFetch(nextB);
+      }
     }
     const int o = run[0], partner = run[1], members = run[2];
     const int entries = gather(o, members);
     if (partner >= 0) {
+      // The rest of the next rows come in while the pair runs.
       PolyphaseDotPair(b.table->Row(plan[2 * o]), b.table->Row(plan[2 * partner]), run[3], windows, entries, stride,
-                       sums, partnerSums);
+                       sums, partnerSums, nextA, nextB);
       store(o, members, sums);
       store(partner, members, partnerSums);
     } else {
@@ -418,10 +489,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     if (floatInput && mono) {
       std::copy(floatInput, floatInput + count, ll + h);
     } else if (floatInput) {
-      for (int i = 0; i < count; ++i) {
-        ll[h + i] = floatInput[2 * static_cast<int64_t>(i)];
-        lr[h + i] = floatInput[2 * static_cast<int64_t>(i) + 1];
-      }
+      SplitStereo(floatInput, count, ll + h, lr + h);
     } else {
       for (int i = 0; i < count; ++i) {
         const int64_t at = static_cast<int64_t>(i) * channels;
@@ -429,21 +497,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    // The clocks in locals: the plan's stores cannot touch them.
-    const int64_t L = s.L, M = s.M;
-    int64_t inputClock = s.inputClock, outputClock = s.outputClock;
-    for (int i = 0; i < count; ++i) {
-      inputClock += L;
-      b.inputOutputs[i] = produced;
-      while (outputClock + M < inputClock + L && produced < b.outputCapacity) {
-        outputClock += M;
-        plan[2 * produced] = static_cast<int32_t>(std::clamp<int64_t>(outputClock - inputClock, 0, L - 1));
-        plan[2 * produced + 1] = i;
-        ++produced;
-      }
-    }
-    s.inputClock = inputClock;
-    s.outputClock = outputClock;
+    produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
     // newest h values of the runs, the oldest at the new position.
     b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);

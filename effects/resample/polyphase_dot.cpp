@@ -36,6 +36,17 @@ void DotGroupReference(const float* k, const float* const* x, int count, int n, 
 
 #if defined(RX_POLYPHASE_X86)
 
+// The two-pass kernels' passes 0 and 1 fetch the halves of the caller's
+// next row a, passes 2 and 3 those of its next row b, a line or half a line
+// a step: one 1024-tap row is 64 lines, more than the few lines the caller
+// can ask for at once without stalling, and spread over the pass the
+// fetches keep ahead of the next run without holding up this one. Null
+// where there is nothing to fetch.
+inline const char* NextRowHalf(const float* const* next, int pass, int n) {
+  if (!next || !next[pass >> 1]) return nullptr;
+  return reinterpret_cast<const char*>(next[pass >> 1] + (pass & 1) * (n / 2));
+}
+
 inline float Sum4(__m128 s) {
   s = _mm_add_ps(s, _mm_movehl_ps(s, s));
   s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
@@ -103,13 +114,15 @@ void DotGroupSse2(const float* k, const float* const* x, int n, float* y) {
 // in DotSse2's order. The asm keeps a loaded vector in its register for
 // both rows (the compiler would fold it into each product and load twice).
 template <int W>
-void DotPairSse2(const float* ka, const float* kb, int m, const float* const* x, int n, float* ya, float* yb) {
+void DotPairSse2(const float* ka, const float* kb, int m, const float* const* x, int n, float* ya, float* yb,
+                 const float* const* next) {
   __m128 pa[4][W], pb[4][W];
   const int blocks = n / 4;
   for (int r = 0; r < 4; ++r) {
     __m128 a[W], b[W];
 #pragma GCC unroll 16
     for (int e = 0; e < W; ++e) a[e] = b[e] = _mm_setzero_ps();
+    const char* fetch = NextRowHalf(next, r, n);
     int s = r;
     for (; s < m; s += 4) {
       const __m128 kv = _mm_loadu_ps(ka + 4 * s);
@@ -117,6 +130,12 @@ void DotPairSse2(const float* ka, const float* kb, int m, const float* const* x,
       for (int e = 0; e < W; ++e) a[e] = _mm_add_ps(a[e], _mm_mul_ps(kv, _mm_loadu_ps(x[e] + 4 * s)));
     }
     for (; s < blocks; s += 4) {
+      // The pass takes n / 16 steps and half a next row is 2n bytes: 32
+      // bytes a step.
+      if (fetch) {
+        __builtin_prefetch(fetch);
+        fetch += 32;
+      }
       const __m128 kv = _mm_loadu_ps(ka + 4 * s), kw = _mm_loadu_ps(kb + 4 * (s - m));
 #pragma GCC unroll 16
       for (int e = 0; e < W; ++e) {
@@ -202,13 +221,14 @@ __attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const floa
 // As DotPairSse2, over DotAvx2's blocks of eight values.
 template <int W>
 __attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const float* kb, int m, const float* const* x,
-                                                      int n, float* ya, float* yb) {
+                                                      int n, float* ya, float* yb, const float* const* next) {
   __m256 pa[4][W], pb[4][W];
   const int blocks = n / 8;
   for (int r = 0; r < 4; ++r) {
     __m256 a[W], b[W];
 #pragma GCC unroll 16
     for (int e = 0; e < W; ++e) a[e] = b[e] = _mm256_setzero_ps();
+    const char* fetch = NextRowHalf(next, r, n);
     int s = r;
     for (; s < m; s += 4) {
       const __m256 kv = _mm256_loadu_ps(ka + 8 * s);
@@ -216,6 +236,12 @@ __attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const floa
       for (int e = 0; e < W; ++e) a[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + 8 * s), a[e]);
     }
     for (; s < blocks; s += 4) {
+      // The pass takes n / 32 steps and half a next row is 2n bytes: one
+      // line a step.
+      if (fetch) {
+        __builtin_prefetch(fetch);
+        fetch += 64;
+      }
       const __m256 kv = _mm256_loadu_ps(ka + 8 * s), kw = _mm256_loadu_ps(kb + 8 * (s - m));
 #pragma GCC unroll 16
       for (int e = 0; e < W; ++e) {
@@ -326,9 +352,11 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void PairStep512(
 // DotAvx2 and are put back in order before the sums. The first step (row b
 // not begun) and, for m > 0, one step past row a's end (row b's last 8m
 // values) run masked.
+// Runs in one pass, so it takes no rows to fetch ahead (the caller's first
+// lines of them serve).
 template <int W>
 RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, const float* const* x, int n,
-                                       float* ya, float* yb) {
+                                       float* ya, float* yb, const float* const*) {
   __m512 a0[W], a1[W], b0[W], b1[W];
 #pragma GCC unroll 16
   for (int e = 0; e < W; ++e) a0[e] = a1[e] = b0[e] = b1[e] = _mm512_setzero_ps();
@@ -354,7 +382,8 @@ RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, 
 }
 
 using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
-using DotPairFunction = void (*)(const float*, const float*, int, const float* const*, int, float*, float*);
+using DotPairFunction = void (*)(const float*, const float*, int, const float* const*, int, float*, float*,
+                                 const float* const*);
 
 template <int... W>
 constexpr std::array<DotGroupFunction, sizeof...(W)> Sse2Groups(std::integer_sequence<int, W...>) {
@@ -487,7 +516,10 @@ void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, 
 }
 
 void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* const* x, int count, int n,
-                      float* ya, float* yb) {
+                      float* ya, float* yb, const float* nextA, const float* nextB) {
+  const float* nextRows[2] = {nextA, nextB};
+  const float* const* next = nextA ? nextRows : nullptr;
+  (void)next;  // no vector path off x86
   if (count <= 0) return;
   count = count > kPolyphaseDotPair ? kPolyphaseDotPair : count;
   // The kernels take the shift in their own blocks and need each row to
@@ -495,9 +527,9 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
   const bool paired = shift >= 0 && shift <= kPolyphaseDotPairMaxShift && 8 * shift < n;
   switch (paired ? Path() : PolyphaseDotPath::kReference) {
 #if defined(RX_POLYPHASE_X86)
-    case PolyphaseDotPath::kSse2: kSse2Pairs[count - 1](ka, kb, 2 * shift, x, n, ya, yb); return;
-    case PolyphaseDotPath::kAvx2Fma: kAvx2Pairs[count - 1](ka, kb, shift, x, n, ya, yb); return;
-    case PolyphaseDotPath::kAvx512: kAvx512Pairs[count - 1](ka, kb, shift, x, n, ya, yb); return;
+    case PolyphaseDotPath::kSse2: kSse2Pairs[count - 1](ka, kb, 2 * shift, x, n, ya, yb, next); return;
+    case PolyphaseDotPath::kAvx2Fma: kAvx2Pairs[count - 1](ka, kb, shift, x, n, ya, yb, next); return;
+    case PolyphaseDotPath::kAvx512: kAvx512Pairs[count - 1](ka, kb, shift, x, n, ya, yb, next); return;
 #endif
     default: break;
   }

@@ -60,11 +60,13 @@ void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, 
 // needs. For count windows (1..kPolyphaseDotPair) and shift 0..3,
 //   ya[e] = sum ka[i] x[e][i],  yb[e] = sum kb[i] x[e][8 shift + i],
 // each equal to PolyphaseDot of its row and window bit for bit on every
-// path. Reads x[e][0 .. n + 8 shift).
+// path. Reads x[e][0 .. n + 8 shift). nextA and nextB (either may be null,
+// nextB alone is ignored) are rows of n values the caller runs next: they
+// are fetched toward the core while this pair runs, which changes no sum.
 inline constexpr int kPolyphaseDotPair = 6;
 inline constexpr int kPolyphaseDotPairMaxShift = 3;
 void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* const* x, int count, int n,
-                      float* ya, float* yb);
+                      float* ya, float* yb, const float* nextA = nullptr, const float* nextB = nullptr);
 
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.

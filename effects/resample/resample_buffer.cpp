@@ -84,8 +84,11 @@ void ClearLinearResampleState(LinearResampleState& s) { s = LinearResampleState{
 bool ResampleOutputFifo::Allocate(int frames, bool withFloat, bool withShort) {
   Clear();
   size = std::max(frames, 1);
-  if (withFloat) floatRing.reset(new (std::nothrow) float[2 * static_cast<size_t>(size)]());
-  if (withShort) shortRing.reset(new (std::nothrow) int16_t[2 * static_cast<size_t>(size)]());
+  // Left uninitialised: Take reads only what Append wrote, and zero-filling
+  // a ring of several hundred kilobytes up front touches every page of it
+  // before any is needed.
+  if (withFloat) floatRing.reset(new (std::nothrow) float[2 * static_cast<size_t>(size)]);
+  if (withShort) shortRing.reset(new (std::nothrow) int16_t[2 * static_cast<size_t>(size)]);
   return (!withFloat || floatRing) && (!withShort || shortRing);
 }
 

@@ -292,6 +292,13 @@ TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
             EXPECT_EQ(ya[e], PolyphaseDot(ka, windows[e], n)) << "window " << e;
             EXPECT_EQ(yb[e], PolyphaseDot(kb, windows[e] + 8 * shift, n)) << "window " << e;
           }
+          // The rows handed on to fetch for the next run change no sum.
+          float za[kPolyphaseDotPair], zb[kPolyphaseDotPair];
+          PolyphaseDotPair(ka, kb, shift, windows, count, n, za, zb, kb, ka);
+          for (int e = 0; e < count; ++e) {
+            EXPECT_EQ(za[e], ya[e]) << "window " << e;
+            EXPECT_EQ(zb[e], yb[e]) << "window " << e;
+          }
         }
       }
     }

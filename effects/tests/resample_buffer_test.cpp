@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -76,6 +79,38 @@ TEST(ResampleBufferTest, UnityPassesThroughTheFifo) {
   EXPECT_EQ(ProcessResampleBuffer(nullptr, nullptr, nullptr, nullptr, 256, 256, 2.0, 2, kResamplerPolyphase, s.fifo,
                                   s.linear, s.poly, s.buffers, nullptr),
             0);
+}
+
+// Resident pages of this process, from the kernel's own count.
+long ResidentKilobytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long size = 0, resident = -1;
+  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A ring sized for the longest stretch is mostly never reached: allocating
+// it must not touch its pages (zero-filling 64 MB here would make them all
+// resident), and a FIFO read before anything was written still gives
+// zeros, not whatever the fresh memory holds.
+TEST(ResampleBufferTest, FifoRingsAreNotTouchedUntilWritten) {
+  const long before = ResidentKilobytes();
+  ASSERT_GT(before, 0);
+  ResampleOutputFifo fifo;
+  constexpr int kFrames = 1 << 23;  // 64 MB of float pairs, 32 MB of 16-bit ones
+  ASSERT_TRUE(fifo.Allocate(kFrames, true, true));
+  EXPECT_LT(ResidentKilobytes() - before, 8 * 1024);
+  Stage s;
+  ASSERT_TRUE(SetupResampleBufferFloat(256, 1.0, s.poly, s.buffers));
+  std::vector<float> out(512, 7.0f);
+  std::vector<int16_t> out16(512, 7);
+  EXPECT_EQ(ProcessResampleBuffer(nullptr, out.data(), nullptr, out16.data(), 0, 256, 1.0, 2, kResamplerPolyphase,
+                                  fifo, s.linear, s.poly, s.buffers, nullptr),
+            0);
+  EXPECT_EQ(out, std::vector<float>(512, 0.0f));
+  EXPECT_EQ(out16, std::vector<int16_t>(512, 0));
 }
 
 TEST(ResampleBufferTest, FirstPolyphaseBlockDeliversTheDelayLess) {
