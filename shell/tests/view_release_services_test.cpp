@@ -24,6 +24,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
+#include "shell/tests/sync_test_windows.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/markers.h"
 #include "shell/view/project_window.h"
@@ -34,6 +35,8 @@ namespace rx {
 namespace {
 
 using rx::testing::ExpectInternalFailure;
+using synctest::MakeWindow;
+using synctest::OwnSyncProc;
 using viewtest::LaneY;
 using viewtest::ViewMouseTest;
 namespace ut = ui::testing;
@@ -44,12 +47,6 @@ struct Heard {
 };
 std::vector<Heard> g_heard;
 
-LRESULT OwnProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  LRESULT r = 0;
-  if (HandleSyncWindowMessage(m, w, l, &r)) return r;
-  return DefWindowProc(h, m, w, l);
-}
-
 UINT g_syncMessage = 0;
 LRESULT PeerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m != 0 && m == g_syncMessage) {
@@ -58,17 +55,6 @@ LRESULT PeerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 1;
   }
   return DefWindowProc(h, m, w, l);
-}
-
-HWND MakeWindow(const char* cls, WNDPROC proc) {
-  WNDCLASS probe;
-  if (!GetClassInfo(nullptr, cls, &probe)) {
-    WNDCLASS wc;
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = cls;
-    RegisterClass(&wc);
-  }
-  return CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A melodrom that announced itself to this program's main window: every
@@ -81,7 +67,7 @@ class CursorSyncTest : public ViewMouseTest {
     SetRuntimeFlag(kRuntimeSyncMessages, true);
     SetCmSyncEnabled(true);
     SetCmSyncSpeedFactor(1.0);
-    own_ = MakeWindow("RxCursorSyncOwn", OwnProc);
+    own_ = MakeWindow("RxCursorSyncOwn", OwnSyncProc);
     peer_ = MakeWindow("RxCursorSyncPeer", PeerProc);
     g_syncMessage = RegisterWindowMessage(kCmSyncMessageName);
     SyncRegisterMessages(own_, kSyncKindRestorix);
@@ -163,16 +149,12 @@ TEST_F(CursorSyncTest, TheCursorReachesThePeerInMsUnlessSyncIsOff) {
 
 TEST_F(CursorSyncTest, ADraggedMarkerTakesThePeersCursorAlong) {
   ProjektInfo* vip = Arrangement("syncmarker", 2, 44100, 500000);
-  CVel4View* view = Show(vip, 500, 400);
+  CVel4View* view = ShowWhole(vip, 500, 400);
   const HWND w = view->m_hWnd;
-  ViewMapping* mm = GetMasterMapping(vip, 0);
-  mm->vm_First = 0;
-  mm->vm_Last = 500000;
-  ApplyPaneSection(vip, 0, 0, 0);
-  const int ry = view->Layout().panes[0].top - 12;
+  const int ry = view->Layout().panes[0].top - 12;  // the marker row of the ruler
   MarkerListEntry* marker = SetMarker(vip, 1, 100000);
   ASSERT_NE(marker, nullptr);
-  const int x = PositionToPixel(mm, 100000);
+  const int x = PositionToPixel(GetMasterMapping(vip, 0), 100000);
   ut::Advance(1000);
   ut::MouseDown(w, POINT{x, ry});
   ut::Advance(300);
