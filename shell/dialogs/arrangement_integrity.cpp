@@ -8,8 +8,8 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
-#include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/length_limits.h"
 #include "platform/ui/win/winapi.h"
 
@@ -94,14 +94,15 @@ void RepairTrack(ProjektInfo* project, SampleInfo* track, int* repairs) {
       ++kept;
       continue;
     }
-    Unlink(n);
     ++*repairs;
     if (project->pi_CurrentSourceObject == o) project->pi_CurrentSourceObject = nullptr;
-    // An entry of another kind may belong to another list: it is only
-    // taken out. An object without length is this track's to release.
+    // An object without length is this track's to delete, with the hold
+    // on its source; an entry of another kind may belong to another list
+    // and is only taken out.
     if (o->ple_Kind == kEntryObject) {
-      n->succ = n->pred = nullptr;
-      FreePlayListEntry(o, 0);
+      DeleteVipObject(project, track, o);
+    } else {
+      Unlink(n);
     }
   }
   SetCount(&track->si_ObjectCount, kept, repairs);

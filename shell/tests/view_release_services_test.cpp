@@ -11,6 +11,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/length_limits.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -273,10 +274,7 @@ TEST_F(IntegrityTest, DamagedRecordsAreMendedWithoutLosingSoundObjects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A fresh track each time: the objects of the last case may be gone.
-    while (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track_->si_Objects)) {
-      ListRemove(Node(o), &track_->si_ObjectCount, -1);
-      FreePlayListEntry(o, 0);
-    }
+    while (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track_->si_Objects)) DeleteVipObject(vip_, track_, o);
     objects_.clear();
     for (int64_t at : {0, 20000, 40000}) objects_.push_back(projecttest::PlaceObject(track_, wave_, at, at + 10000));
     std::vector<PlayListEntry*> expected;
@@ -302,7 +300,10 @@ TEST_F(IntegrityTest, DamagedRecordsAreMendedWithoutLosingSoundObjects) {
     // Mended records are left alone at the next look.
     ut::Advance(1000);
     EXPECT_EQ(CheckVirtualProjektIntegrity(vip_, 1), 0);
-    if (c.cutOff >= 0) FreePlayListEntry(objects_[c.cutOff], 0);
+    if (c.cutOff >= 0) {
+      UnLockSample(objects_[c.cutOff]->ple_SI);
+      FreePlayListEntry(objects_[c.cutOff], 0);
+    }
   }
 }
 
