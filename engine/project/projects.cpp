@@ -655,14 +655,26 @@ void CopyTrackViews(const ProjektInfo* from, ProjektInfo* to) {
   }
 }
 
-void StoreViewInUndoSnapshot(ProjektInfo* project) {
+namespace {
+ProjektInfo* CurrentArrangementSnapshot(const ProjektInfo* project) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual || !GetProjectSettings().undoVirtual) {
-    return;
+    return nullptr;
   }
-  ProjektInfo* s = GetUndoSnapshotAt(project, project->pi_UndoPosition);
+  return GetUndoSnapshotAt(project, project->pi_UndoPosition);
+}
+}  // namespace
+
+void StoreRangeInUndoSnapshot(ProjektInfo* project) {
+  // The surround displays would follow the range start here; this program
+  // has none.
+  if (ProjektInfo* s = CurrentArrangementSnapshot(project)) s->pi_RangeInfo = project->pi_RangeInfo;
+}
+
+void StoreViewInUndoSnapshot(ProjektInfo* project) {
+  ProjektInfo* s = CurrentArrangementSnapshot(project);
   if (s == nullptr) return;
   CopyTrackViews(project, s);
-  s->pi_RangeInfo = project->pi_RangeInfo;
+  StoreRangeInUndoSnapshot(project);
 }
 
 ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags, int32_t key,

@@ -65,6 +65,10 @@ void DeleteRedoSnapshots(ProjektInfo* project, int listIndex);
 void DeleteAllUndoSnapshots(ProjektInfo* project);
 void MarkUndoSnapshotsChanged(ProjektInfo* project);
 void CopyTrackViews(const ProjektInfo* from, ProjektInfo* to);
+// An arrangement with undo on: the current snapshot takes the range (the
+// view also the track mappings), so that a range marked after the step
+// comes back with it on Undo and Redo.
+void StoreRangeInUndoSnapshot(ProjektInfo* project);
 void StoreViewInUndoSnapshot(ProjektInfo* project);
 void ShowProjektWindow(ProjektInfo* project, int show);
 // The snapshot at a position from the head (0 the newest), or null.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/time_texts.h"
 
 namespace rx {
 namespace {
@@ -138,6 +140,26 @@ void SyncSendStop() {
 }
 
 void SuppressNextSyncStop() { g_stopSuppressed.store(true); }
+
+namespace {
+std::atomic<double> g_speedFactor{1.0};
+}  // namespace
+
+void SetCmSyncSpeedFactor(double factor) { g_speedFactor.store(factor == 0.0 || !std::isfinite(factor) ? 1.0 : factor); }
+double CmSyncSpeedFactor() { return g_speedFactor.load(); }
+
+void SyncSendPosition(int64_t ms) {
+  const double at = static_cast<double>(ms) / CmSyncSpeedFactor();
+  // A peer reads the value as a 32-bit count of ms: beyond it the value
+  // stays at the end instead of wrapping to an early position.
+  const double limit = static_cast<double>(INT32_MAX);
+  SendToAll(CM_POSITION, std::to_string(static_cast<int64_t>(std::clamp(at, -limit, limit))));
+}
+
+void SyncSendCursorPosition(const ProjektInfo* project) {
+  if (project == nullptr || !IsCmSyncEnabled()) return;
+  SyncSendPosition(SamplesToMs(project, project->pi_RangeInfo.ri_Left));
+}
 
 void InstallCmSyncShellHook() {
   GetShellHooks().notifyPeersEditClosed = [](const char* path) {

@@ -21,6 +21,7 @@ inline constexpr const char* kCmSyncMessageName = "CmSyncMessage";
 inline constexpr int kCmSyncMaxPeers = 10;
 
 // Codes.
+inline constexpr int CM_POSITION = 100;   // value: the cursor in ms, as the peer counts time
 inline constexpr int CM_START = 102;      // the transport started
 inline constexpr int CM_STOP = 103;       // the transport stopped
 inline constexpr int CM_RANGE_START = 106;  // value: first sample of the region
@@ -90,6 +91,16 @@ void SyncSendStop();
 // without a project or tracks.
 bool SyncSendVisibleSection(const ProjektInfo* project, int64_t* startMs = nullptr, int64_t* endMs = nullptr);
 void SuppressNextSyncStop();
+// The factor between project time and a peer's time (1.0 normal; 0 is
+// taken as 1.0, as a settings file that never held one gives it).
+void SetCmSyncSpeedFactor(double factor);
+[[nodiscard]] double CmSyncSpeedFactor();
+// Code 100 with ms / speed factor, truncated, to every peer; nothing while
+// sync is off.
+void SyncSendPosition(int64_t ms);
+// The cursor (the range start) of the project for the peers, in ms at the
+// project's rate; nothing without a project.
+void SyncSendCursorPosition(const ProjektInfo* project);
 
 // Lets the project model tell the peers when an edit of a file closes
 // (the shell hook notifyPeersEditClosed); called once at start-up.

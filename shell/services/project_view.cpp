@@ -18,6 +18,7 @@
 #include "io/services/project_io.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/project_window.h"
@@ -247,6 +248,7 @@ void FinishRangeMove(ProjektInfo* project, RangeInfo r, int restartMode, bool wi
   if (wave || r.ri_Left == r.ri_Right) SetFullChannelSpan(project, &r);
   FillChannelSpan(project, &r);
   ApplyRangeSelection(project, r, 1);
+  SyncSendCursorPosition(project);
   RestartPlaybackAtCursor(project, restartMode);
   KeepCursorVisible(project, withMargin);
   if (follow) NotifyPlayPositionChanged(project, r.ri_Left, 0);
@@ -342,6 +344,7 @@ void PlaceCursorAtPlayPosition(ProjektInfo* project) {
     project->pi_RangeInfo = r;
     if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
     (void)RefreshProjectWindow(project, 1);
+    SyncSendCursorPosition(project);
     (void)UpdateRangeStatus(project, 1, 0, 0);
     StoreViewInUndoSnapshot(project);
   }

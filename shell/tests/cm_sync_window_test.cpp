@@ -12,9 +12,13 @@
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/runtime.h"
+#include "shell/tests/sync_test_windows.h"
 
 namespace rx {
 namespace {
+
+using synctest::MakeWindow;
+using synctest::OwnSyncProc;
 
 struct Received {
   HWND to;
@@ -25,12 +29,6 @@ struct Received {
 };
 std::vector<Received> g_received;
 
-LRESULT OwnProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  LRESULT r = 0;
-  if (HandleSyncWindowMessage(m, w, l, &r)) return r;
-  return DefWindowProc(h, m, w, l);
-}
-
 LRESULT PeerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m >= 0xC000) {
     const char* text = ui::win::TextArgument(l);
@@ -38,17 +36,6 @@ LRESULT PeerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 1;
   }
   return DefWindowProc(h, m, w, l);
-}
-
-HWND Make(const char* cls, WNDPROC proc) {
-  WNDCLASS probe;
-  if (!GetClassInfo(nullptr, cls, &probe)) {
-    WNDCLASS wc;
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = cls;
-    RegisterClass(&wc);
-  }
-  return CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
 class SyncWindowTest : public ::testing::Test {
@@ -59,8 +46,8 @@ class SyncWindowTest : public ::testing::Test {
     SetRuntimeFlag(kRuntimeSyncMessages, true);
     SetCmSyncEnabled(true);
     ClearCmSyncBurnerAnswered();
-    own_ = Make("RxSyncOwn", OwnProc);
-    peer_ = Make("RxSyncPeer", PeerProc);
+    own_ = MakeWindow("RxSyncOwn", OwnSyncProc);
+    peer_ = MakeWindow("RxSyncPeer", PeerProc);
     open_ = RegisterWindowMessage("CmOpenMessage");
     close_ = RegisterWindowMessage("CmCloseMessage");
     sync_ = RegisterWindowMessage("CmSyncMessage");
@@ -105,7 +92,7 @@ TEST_F(SyncWindowTest, AnnouncementsGoBothWaysAndAPeerIsKeptOnce) {
 
   // Ignored: a second announcement of the same window, no window, a number
   // that is no window, our own window, and a program of our own kind.
-  HWND twin = Make("RxSyncPeer", PeerProc);
+  HWND twin = MakeWindow("RxSyncPeer", PeerProc);
   EXPECT_EQ(Announce(peer_, kSyncKindMelodrom), 1);
   EXPECT_EQ(Announce(nullptr, kSyncKindMelodrom), 1);
   EXPECT_EQ(Announce(reinterpret_cast<HWND>(0x7F001234), kSyncKindMelodrom), 1);
@@ -118,7 +105,7 @@ TEST_F(SyncWindowTest, AnnouncementsGoBothWaysAndAPeerIsKeptOnce) {
 
 TEST_F(SyncWindowTest, PathsReachPeersAsTextsUntilTheirGoodbye) {
   SyncRegisterMessages(own_, kSyncKindRestorix);
-  HWND second = Make("RxSyncPeer", PeerProc);
+  HWND second = MakeWindow("RxSyncPeer", PeerProc);
   Announce(peer_, kSyncKindMelodrom);
   Announce(second, kSyncKindMelodrom);
   g_received.clear();
@@ -144,7 +131,7 @@ TEST_F(SyncWindowTest, PathsReachPeersAsTextsUntilTheirGoodbye) {
 
 TEST_F(SyncWindowTest, TheTableHoldsTenPeers) {
   SyncRegisterMessages(own_, kSyncKindRestorix);
-  for (int i = 0; i < 12; ++i) Announce(Make("RxSyncPeer", PeerProc), kSyncKindMelodrom);
+  for (int i = 0; i < 12; ++i) Announce(MakeWindow("RxSyncPeer", PeerProc), kSyncKindMelodrom);
   EXPECT_EQ(GetCmSyncPeers().size(), static_cast<size_t>(kCmSyncMaxPeers));
 }
 

@@ -27,6 +27,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
+#include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_input.h"
 
@@ -103,6 +104,16 @@ class ViewMouseTest : public projecttest::ProjectTest {
     ::UpdateWindow(view->m_hWnd);
     ut::Pump();
     view->RunLayout();
+    return view;
+  }
+
+  // The same with pane 0 showing the whole project, from 0 to its length.
+  CVel4View* ShowWhole(ProjektInfo* p, int w, int h) {
+    CVel4View* view = Show(p, w, h);
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = 0;
+    m->vm_Last = p->pi_Length;
+    ApplyPaneSection(p, 0, 0, 0);
     return view;
   }
 

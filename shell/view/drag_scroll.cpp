@@ -10,6 +10,7 @@
 #include "engine/project/viewmap.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/main_frame.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "shell/view/mouse_gesture.h"
@@ -152,6 +153,7 @@ void DragAutoScroll(uint32_t nowMs) {
       ApplyRangeSelection(project, r, 1);
     }
   }
+  (void)SyncSendVisibleSection(project);
   ApplyPaneSection(project, pane, 0, 0);
   (void)RefreshProjectWindow(project, 1);
   if (!ranging && GetObjectDragState().active != 0) {

@@ -17,7 +17,9 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "engine/output/play_range.h"
+#include "engine/project/projects.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/dialogs/arrangement_integrity.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
@@ -373,6 +375,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   }
   EndSampleDrawing(project);
   OrderAllRanges();
+  StoreRangeInUndoSnapshot(project);
   s.md_ScrubDrag = 0;
   if (s.md_DropMismatch != 0) {
     s.md_DropMismatch = 0;
@@ -420,6 +423,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   // The spectral cleaning window follows a range marked here.
   if (ranged) NotifyRangeMarkedByMouse(project);
   RulerZoomRelease(project, keyFlags, forced);
+  (void)CheckVirtualProjektIntegrity(project, 1);
 }
 
 void MouseCaptureLostInProjekt(ProjektInfo* project) {

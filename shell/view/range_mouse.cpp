@@ -16,6 +16,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/project_view.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
@@ -54,6 +55,7 @@ void Order(RangeInfo& r) {
 // A new cursor or range point: the time displays, a playing project and
 // the rulers follow it.
 void AnnounceCursor(ProjektInfo* p) {
+  SyncSendCursorPosition(p);
   if (Playing(p)) RestartPlaybackAtCursor(p, 0);
 }
 

@@ -353,6 +353,7 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
   const int64_t old = f != 1.0 ? static_cast<int64_t>(static_cast<double>(m->ml_Position) * f) : m->ml_Position;
   if (IsScrubActive(0) == 0 && !Playing()) {
     (void)SetCursorPosition(project, pos, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
+    SyncSendCursorPosition(project);
     NotifyPlayPositionChanged(project, pos, 1);
     (void)UpdateRangeStatus(project, 1, 1, 0);
   }
