@@ -48,6 +48,7 @@
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/storage_diskspace.h"
+#include "engine/playback/play_project.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/envelope_edit.h"
@@ -79,6 +80,7 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/header_buttons.h"
 #include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
@@ -693,6 +695,27 @@ TEST_F(ProjectWindowTest, FocusingAWindowStopsAnotherProjectsPlaybackOnly) {
   ::SetFocus(GetProjectView(b)->m_hWnd);
   ui::testing::Pump();
   EXPECT_EQ(GetActiveProject(), b);
+  // While one project plays, focusing another's window stops it; focusing
+  // the playing project's own window leaves it playing.
+  struct Case {
+    const char* what;
+    ProjektInfo* focused;
+    bool stillPlaying;
+  };
+  for (const Case& c : {Case{"another project's window", b, false}, Case{"the playing project's window", a, true}}) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(GetProjectView(c.focused == a ? b : a)->m_hWnd);
+    ui::testing::Pump();
+    SetPlaybackProject(a);
+    SetPlayingFlag(1);
+    ASSERT_TRUE(IsPlaybackRunning());
+    ::SetFocus(GetProjectView(c.focused)->m_hWnd);
+    ui::testing::Pump();
+    EXPECT_EQ(GetActiveProject(), c.focused);
+    EXPECT_EQ(IsPlaybackRunning(), c.stillPlaying);
+    SetPlayingFlag(0);
+    SetPlaybackProject(nullptr);
+  }
 }
 
 TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
@@ -2550,6 +2573,53 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
 // A track switched off plays nothing: its header lays its meters out but
 // does not show them, while a playing track's meters show. What a meter
 // saw (a clip) stays over a new layout either way.
+// The header sliders stand in a groove only while the arrangement has a
+// length: an empty one shows neither groove nor knob, and its "EMPTY"
+// stays in the lanes.
+TEST_F(ProjectWindowTest, HeaderSlidersShowTheirGrooveOnlyWhenTheProjectHasALength) {
+  struct Case {
+    const char* what;
+    int64_t length;
+    bool groove;
+  };
+  for (const Case& c : {Case{"with a length", 40000, true}, Case{"empty", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, c.length);
+    ASSERT_NE(vip, nullptr);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 2;
+    const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(vip->pi_Length, c.length);
+    const QImage shot = Shot(view);
+    ui::testing::SaveSnapshot(shot, c.groove ? "header-sliders" : "header-sliders-empty");
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      // An empty arrangement says so in red in its lanes, never under the
+      // header's controls.
+      const ViewMapping& m = t->si_Views[0];
+      EXPECT_EQ(CountColour(shot, QRect(m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height), kEmptyTextColour) > 0, !c.groove);
+      EXPECT_EQ(CountColour(shot, QRect(0, m.vm_Y0, m.vm_X0, m.vm_Height), kEmptyTextColour), 0);
+      const ViewButton* b = GetTrackHeaderButtons(vip, t);
+      ASSERT_NE(b, nullptr);
+      for (int which : {kHbVolumeSlider, kHbPanSlider}) {
+        SCOPED_TRACE(which);
+        const ViewButton& s = b[which];
+        ASSERT_GT(s.height, 2) << "the layout places the slider";
+        // A column of the groove clear of the knob, and the knob's middle.
+        const int x = s.knobLeft - s.x > 3 ? s.x + 2 : s.x + s.width - 3;
+        const int mid = s.y + s.height / 2;
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, mid) == kSkinSliderGroove, c.groove);
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, mid + 2) == kSkinSliderGrooveLight, c.groove);
+        const COLORREF knob = ui::testing::PixelAt(shot, (s.knobLeft + s.knobRight) / 2, mid);
+        EXPECT_EQ(knob == 0xE0E0E0 || knob == 0xA0A0A0, c.groove) << std::hex << knob;
+      }
+    }
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+  }
+}
+
 TEST_F(ProjectWindowTest, AnOffTracksHeaderShowsNoMeters) {
   ProjektInfo* vip = Arrangement("offmeters", 2, 44100, 40000);
   vip->pi_VisibleStartChannels[0] = 0;
