@@ -49,6 +49,8 @@
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/storage_diskspace.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/transport.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/envelope_edit.h"
@@ -1376,6 +1378,55 @@ TEST_F(ProjectWindowTest, SectionLimits) {
   EXPECT_EQ(remembered.b[0], 98);
 }
 
+// "Zoom In" halves the section around the play position while this
+// project plays there, else by its range: a play position outside the
+// section, or another project playing, leave the range's rule.
+TEST_F(ProjectWindowTest, ZoomInCentresOnThePlayPositionOnlyWhileThisProjectPlaysInTheSection) {
+  // The window opened last is the one in front that the command reaches.
+  ProjektInfo* other = OpenFileByType(SoxWave("zoomother", 1, 16, 2.0), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* p = OpenFileByType(SoxWave("zoomplay", 1, 16, 2.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(other, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* playing;  // null: nothing plays
+    int64_t play;
+    int64_t left, right;   // the range
+    int64_t first, last;   // the section afterwards
+  };
+  // The section 0 .. 40000: a quarter of it is 10000.
+  const Case cases[] = {
+      {"a range, nothing plays", nullptr, 0, 15000, 17000, 5000, 25000},
+      {"a cursor, nothing plays", nullptr, 0, 30000, 30000, 20000, 40000},
+      {"this project plays in the section", p, 25000, 15000, 17000, 15000, 35000},
+      {"near the start", p, 4000, 30000, 30000, 0, 20000},
+      {"this project plays past the section", p, 50000, 15000, 17000, 5000, 25000},
+      {"another project plays", other, 25000, 15000, 17000, 5000, 25000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(view->m_hWnd);
+    ui::testing::Pump();
+    if (c.playing != nullptr) {
+      c.playing->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+      ASSERT_EQ(PreLoadPlay(c.playing, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(c.playing, 0), 1);
+      // Where the device has played to, as the playback thread records it.
+      GetPlayUnitOfProject(c.playing)->playPosition.store(c.play);
+    }
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = 0;
+    m->vm_Last = 40000;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomIn, 0);
+    EXPECT_EQ(m->vm_First, c.first);
+    EXPECT_EQ(m->vm_Last, c.last);
+    if (c.playing != nullptr) StopPlayback(0x3);
+  }
+}
+
 TEST(ViewDraw, InvertingTheDifferenceTwiceRestores) {
   Surface surf(40, 40);
   for (int y = 0; y < 40; ++y) {
@@ -2365,6 +2416,52 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
   // (The fade-in slope crosses the row once.)
   EXPECT_GE(loudColumns(Shot(view)), xb - xa - 1);
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// Where a later object with an automatic crossfade overlaps an earlier
+// one, the earlier fades out exactly as the later fades in and ends where
+// that fade-in ends; a fade-in longer than the overlap is held to it.
+TEST_F(ProjectWindowTest, AnAutomaticCrossfadesEarlierFadeOutIsTheLatersFadeIn) {
+  ProjektInfo* wave = Wave("xf-src", 40000);
+  ASSERT_NE(wave, nullptr);
+  struct Case {
+    const char* what;
+    int32_t laterFadeIn, earlierFadeOut;
+    int32_t fade;     // the effective fade-in of the later = fade-out of the earlier
+    int64_t end;      // the earlier's effective end
+  };
+  // The earlier object 1000 .. 17000, the later from 12000: 5000 overlap.
+  const Case cases[] = {
+      {"a fade-in inside the overlap", 3000, 0, 3000, 15000},
+      {"the earlier's own fade-out is longer", 3000, 8000, 3000, 15000},
+      {"the earlier's own fade-out is shorter", 3000, 1000, 3000, 15000},
+      {"a fade-in longer than the overlap", 9000, 0, 5000, 17000},
+      {"no fade-in: the whole overlap", 0, 0, 5000, 17000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 40000);
+    ASSERT_NE(vip, nullptr);
+    PlayListEntry* earlier = edittest::PlaceObject(vip, wave, 0, 1000, 20000, 36000, false);
+    // Placed behind the earlier one first: a free place is looked for.
+    PlayListEntry* later = edittest::PlaceObject(vip, wave, 0, 17000, 0, 16000, false);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(edittest::TrackObjects(vip, 0), (std::vector<PlayListEntry*>{earlier, later}));
+    later->ple_StartZeit = 12000;
+    later->ple_EndZeit = 28000;
+    ASSERT_EQ(earlier->ple_EndZeit, 17000);
+    earlier->ple_FadeOut = c.earlierFadeOut;
+    later->ple_FadeIn = c.laterFadeIn;
+    later->ple_Flags |= kObjectAutoCrossfade;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    EXPECT_EQ(later->ple_FadeInLen, c.fade);
+    EXPECT_EQ(earlier->ple_FadeOutLen, later->ple_FadeInLen);
+    EXPECT_EQ(earlier->ple_EffEndZeit, c.end);
+    EXPECT_EQ(later->ple_EffEndZeit, later->ple_EndZeit);
+  }
 }
 
 // The header switches through the window's mouse: a press on M, S or R
