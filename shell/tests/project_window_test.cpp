@@ -1843,6 +1843,55 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
 namespace rx {
 namespace {
 
+// Snapping to object edges pulls a position onto the nearest edge of any
+// track when it lies less than 10 pixels of the window's lane away from
+// it, at any zoom; without a lane's mapping nothing moves.
+TEST_F(ProjectWindowTest, ObjectEdgesPullPositionsCloserThanTenPixels) {
+  ProjektInfo* wave = Wave("snap-src", 40000);
+  ProjektInfo* vip = Arrangement("snap-arr", 2, 44100, 80000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 30000, 0, 20000, false), nullptr);  // edges 30000, 50000
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  vip->pi_SnapFlags = 1;
+  vip->pi_SnapMode = 1;
+  InstallArrangementViewHooks();
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  // Gestures on the first track's lane snap to the edges on the second.
+  const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  for (const int64_t section : {int64_t{80000}, int64_t{52000}}) {
+    SCOPED_TRACE(section);
+    ViewMapping zoomed = *m;
+    zoomed.vm_First = 0;
+    zoomed.vm_Last = section;
+    // The first position `pixels` pixels right or left of an edge.
+    auto at = [&](int64_t edge, int pixels) {
+      const int target = PositionToPixel(&zoomed, edge) + pixels;
+      const int64_t step = pixels >= 0 ? 1 : -1;
+      int64_t p = edge;
+      for (int n = 0; n < 100000 && PositionToPixel(&zoomed, p) != target; ++n) p += step;
+      EXPECT_EQ(PositionToPixel(&zoomed, p), target) << zoomed.vm_X0 << " " << zoomed.vm_Width;
+      return p;
+    };
+    struct Case {
+      const char* what;
+      int64_t edge;
+      int pixels;
+      bool pulled;
+    };
+    for (const Case& c : {Case{"9 px after the start", 30000, 9, true}, Case{"10 px after the start", 30000, 10, false},
+                          Case{"9 px before the start", 30000, -9, true}, Case{"10 px before the start", 30000, -10, false},
+                          Case{"9 px before the end", 50000, -9, true}, Case{"10 px after the end", 50000, 10, false},
+                          Case{"9 px after the project's start", 0, 9, true}}) {
+      SCOPED_TRACE(c.what);
+      const int64_t raw = at(c.edge, c.pixels);
+      EXPECT_EQ(SnapPosition(vip, &zoomed, raw, 0), c.pulled ? c.edge : raw);
+      EXPECT_EQ(SnapPosition(vip, nullptr, raw, 0), raw);
+    }
+  }
+}
+
 TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   ProjektInfo* p = Wave("marks", 100000);
   MarkerRequest r;
