@@ -679,6 +679,45 @@ TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
   EXPECT_FALSE(pending()) << "a wave project has no header column";
   EXPECT_EQ(RefreshProjectWindow(p, 3), 1);
   EXPECT_TRUE(pending());
+  // What each request leaves to be painted: for a wave project flags 3
+  // the whole window, for an arrangement with headers the track area
+  // right of the header column (3) or that column alone (5).
+  ProjektInfo* vip = Arrangement("refresh-arr", 2, 44100, 40000);
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+  CVel4View* arrangementView = ShowProjectInWindow(vip);
+  ASSERT_NE(arrangementView, nullptr);
+  enum class Area { kNone, kWhole, kTracks, kHeaders };
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    int flags;
+    Area area;
+  };
+  for (const Case& c : {Case{"wave, 5", p, 5, Area::kNone}, Case{"wave, 3", p, 3, Area::kWhole},
+                        Case{"wave, 1", p, 1, Area::kWhole}, Case{"arrangement, 3", vip, 3, Area::kTracks},
+                        Case{"arrangement, 5", vip, 5, Area::kHeaders}, Case{"arrangement, 1", vip, 1, Area::kWhole}}) {
+    SCOPED_TRACE(c.what);
+    CVel4View* v = GetProjectView(c.project);
+    (void)Shot(v);
+    ASSERT_EQ(RefreshProjectWindow(c.project, c.flags), 1);
+    RECT client{}, dirty{};
+    ::GetClientRect(v->m_hWnd, &client);
+    const bool any = ::GetUpdateRect(v->m_hWnd, &dirty, FALSE) != FALSE;
+    const LONG paneLeft = v->Layout().panes[0].left, paneTop = v->Layout().panes[0].top;
+    switch (c.area) {
+      case Area::kNone: EXPECT_FALSE(any); break;
+      case Area::kWhole: EXPECT_TRUE(any && ::EqualRect(&dirty, &client)); break;
+      case Area::kTracks:
+        EXPECT_TRUE(any && dirty.left == paneLeft && dirty.top == paneTop && dirty.right == client.right &&
+                    dirty.bottom == client.bottom);
+        break;
+      case Area::kHeaders:
+        EXPECT_TRUE(any && dirty.left == 0 && dirty.top == 0 && dirty.right == paneLeft && dirty.bottom == client.bottom);
+        break;
+    }
+  }
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
   // A project that is not open is never painted.
   ProjektInfo closed{};
   EXPECT_EQ(RefreshProjectWindow(&closed, 0), 0);
@@ -812,6 +851,28 @@ TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
   const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
   EXPECT_EQ(l.panes[0].bottom, 200);
   EXPECT_EQ(l.panes[1].top, 200 + kRulerHeight);
+  // The split counts from the area's top: the upper pane ends at top +
+  // height x split, with a third pane beside the second below it.
+  struct Split {
+    RECT area;
+    int percent, displays;
+    int upperBottom;
+  };
+  for (const Split& c : {Split{RECT{0, 30, 500, 430}, 50, 2, 230}, Split{RECT{0, 30, 500, 430}, 25, 2, 130},
+                         Split{RECT{0, 0, 500, 400}, 50, 3, 200}}) {
+    SCOPED_TRACE(testing::Message() << c.area.top << " " << c.percent << " " << c.displays);
+    vip->pi_Displays = c.displays;
+    const PaneLayout s = LayoutProjectWindow(vip, c.area, c.percent);
+    EXPECT_EQ(s.panes[0].top, c.area.top + kRulerHeight);
+    EXPECT_EQ(s.panes[0].bottom, c.upperBottom);
+    EXPECT_EQ(s.panes[1].top, c.upperBottom + kRulerHeight);
+    EXPECT_EQ(s.panes[1].bottom, c.area.bottom);
+    if (c.displays == 3) {
+      EXPECT_EQ(s.panes[2].top, s.panes[1].top);
+      EXPECT_LT(s.panes[1].right, s.panes[2].left);
+    }
+  }
+  vip->pi_Displays = 2;
   // Pane 0 shows track 0 alone: its lane takes the whole pane down to
   // the bottom margin.
   vip->pi_VisibleStartChannels[0] = 0;
