@@ -191,6 +191,16 @@ class ProjectWindowTest : public projecttest::ProjectTest {
     return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
   }
 
+  // An arrangement of two tracks shown with its track headers; `words`
+  // keeps the window set's option word to put back.
+  CVel4View* ShowWithHeaders(ProjektInfo* vip, uint32_t* words) {
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 2;
+    *words = ViewOptionWords()[vip->pi_ViewOptionSet];
+    ViewOptionWords()[vip->pi_ViewOptionSet] = *words | kViewTrackHeaders;
+    return ShowProjectInWindow(vip);
+  }
+
   static int CountColour(const QImage& img, const QRect& area, COLORREF c) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -2581,11 +2591,8 @@ TEST_F(ProjectWindowTest, AnAutomaticCrossfadesEarlierFadeOutIsTheLatersFadeIn) 
 // last one reaching the pane's bottom margin.
 TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   ProjektInfo* vip = Arrangement("switches", 2, 44100, 40000);
-  vip->pi_VisibleStartChannels[0] = 0;
-  vip->pi_VisibleEndChannels[0] = 2;
-  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
-  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
-  CVel4View* view = ShowProjectInWindow(vip);
+  uint32_t words = 0;
+  CVel4View* view = ShowWithHeaders(vip, &words);
   ASSERT_NE(view, nullptr);
   (void)Shot(view);
   SampleInfo* tracks[2];
@@ -2793,11 +2800,8 @@ TEST_F(ProjectWindowTest, HeaderSlidersShowTheirGrooveOnlyWhenTheProjectHasALeng
     SCOPED_TRACE(c.what);
     ProjektInfo* vip = Arrangement(c.what, 2, 44100, c.length);
     ASSERT_NE(vip, nullptr);
-    vip->pi_VisibleStartChannels[0] = 0;
-    vip->pi_VisibleEndChannels[0] = 2;
-    const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
-    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
-    CVel4View* view = ShowProjectInWindow(vip);
+    uint32_t words = 0;
+    CVel4View* view = ShowWithHeaders(vip, &words);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(vip->pi_Length, c.length);
     const QImage shot = Shot(view);
