@@ -1906,6 +1906,12 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
   EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
   EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
   EXPECT_EQ(SamplesPerBeat(&p), 22050);
+  // Without a sample rate there is neither grid nor frame: nothing moves.
+  p.pi_Rate = 0;
+  for (const int mode : {2, 3, 4, 8}) {
+    p.pi_SnapMode = mode;
+    for (const int steps : {0, 1, -1}) EXPECT_EQ(SnapPosition(&p, nullptr, 23050, steps), 23050) << mode << " " << steps;
+  }
 }
 
 }  // namespace
