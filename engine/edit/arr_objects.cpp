@@ -603,9 +603,16 @@ void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
     o->ple_FadeOutLen = o->ple_FadeOut;
     if (prev != nullptr && prev->ple_EffEndZeit > o->ple_StartZeit) {
       if (o->ple_Flags & kObjFlagAutoCrossfade) {
+        // One crossfade: the earlier object fades out while the later fades
+        // in, over the same stretch, and ends where that fade-in ends. The
+        // fade-in never reaches past the earlier's end; without one of its
+        // own it takes the whole overlap.
         const int64_t overlap = std::min(prev->ple_EffEndZeit, o->ple_EndZeit) - o->ple_StartZeit;
-        if (o->ple_FadeInLen == 0) o->ple_FadeInLen = static_cast<int32_t>(overlap);
-        if (prev->ple_FadeOutLen == 0) prev->ple_FadeOutLen = static_cast<int32_t>(overlap);
+        if (o->ple_FadeInLen <= 0 || o->ple_FadeInLen > overlap) o->ple_FadeInLen = static_cast<int32_t>(overlap);
+        prev->ple_FadeOutLen = o->ple_FadeInLen;
+        prev->ple_EffEndZeit = o->ple_StartZeit + o->ple_FadeInLen;
+        const int64_t room = prev->ple_EffEndZeit - prev->ple_StartZeit - prev->ple_FadeOutLen;
+        prev->ple_FadeInLen = static_cast<int32_t>(std::clamp<int64_t>(prev->ple_FadeInLen, 0, std::max<int64_t>(room, 0)));
       } else {
         prev->ple_EffEndZeit = std::max(prev->ple_StartZeit, o->ple_StartZeit);
         const int64_t length = prev->ple_EffEndZeit - prev->ple_StartZeit;

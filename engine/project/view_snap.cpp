@@ -54,6 +54,8 @@ int64_t SnapPosition(const ProjektInfo* project, const ViewMapping* mapping, int
         if ((project->pi_SnapFlags & kSnapGridMultiplies) != 0) beat *= project->pi_GridFactor;
         else beat /= project->pi_GridFactor;
       }
+      // A project without a rate has no grid to snap to.
+      if (!(beat > 0)) return position;
       const int64_t d = position - project->pi_GridOrigin;
       int64_t n = static_cast<int64_t>(d / beat);
       const long double remainder = d - n * beat;

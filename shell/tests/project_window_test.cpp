@@ -48,6 +48,9 @@
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/storage_diskspace.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/transport.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/envelope_edit.h"
@@ -79,6 +82,7 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/header_buttons.h"
 #include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
@@ -185,6 +189,16 @@ class ProjectWindowTest : public projecttest::ProjectTest {
     POINT origin{0, 0};
     ::ClientToScreen(view->m_hWnd, &origin);
     return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  }
+
+  // An arrangement of two tracks shown with its track headers; `words`
+  // keeps the window set's option word to put back.
+  CVel4View* ShowWithHeaders(ProjektInfo* vip, uint32_t* words) {
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 2;
+    *words = ViewOptionWords()[vip->pi_ViewOptionSet];
+    ViewOptionWords()[vip->pi_ViewOptionSet] = *words | kViewTrackHeaders;
+    return ShowProjectInWindow(vip);
   }
 
   static int CountColour(const QImage& img, const QRect& area, COLORREF c) {
@@ -675,6 +689,45 @@ TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
   EXPECT_FALSE(pending()) << "a wave project has no header column";
   EXPECT_EQ(RefreshProjectWindow(p, 3), 1);
   EXPECT_TRUE(pending());
+  // What each request leaves to be painted: for a wave project flags 3
+  // the whole window, for an arrangement with headers the track area
+  // right of the header column (3) or that column alone (5).
+  ProjektInfo* vip = Arrangement("refresh-arr", 2, 44100, 40000);
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+  CVel4View* arrangementView = ShowProjectInWindow(vip);
+  ASSERT_NE(arrangementView, nullptr);
+  enum class Area { kNone, kWhole, kTracks, kHeaders };
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    int flags;
+    Area area;
+  };
+  for (const Case& c : {Case{"wave, 5", p, 5, Area::kNone}, Case{"wave, 3", p, 3, Area::kWhole},
+                        Case{"wave, 1", p, 1, Area::kWhole}, Case{"arrangement, 3", vip, 3, Area::kTracks},
+                        Case{"arrangement, 5", vip, 5, Area::kHeaders}, Case{"arrangement, 1", vip, 1, Area::kWhole}}) {
+    SCOPED_TRACE(c.what);
+    CVel4View* v = GetProjectView(c.project);
+    (void)Shot(v);
+    ASSERT_EQ(RefreshProjectWindow(c.project, c.flags), 1);
+    RECT client{}, dirty{};
+    ::GetClientRect(v->m_hWnd, &client);
+    const bool any = ::GetUpdateRect(v->m_hWnd, &dirty, FALSE) != FALSE;
+    const LONG paneLeft = v->Layout().panes[0].left, paneTop = v->Layout().panes[0].top;
+    switch (c.area) {
+      case Area::kNone: EXPECT_FALSE(any); break;
+      case Area::kWhole: EXPECT_TRUE(any && ::EqualRect(&dirty, &client)); break;
+      case Area::kTracks:
+        EXPECT_TRUE(any && dirty.left == paneLeft && dirty.top == paneTop && dirty.right == client.right &&
+                    dirty.bottom == client.bottom);
+        break;
+      case Area::kHeaders:
+        EXPECT_TRUE(any && dirty.left == 0 && dirty.top == 0 && dirty.right == paneLeft && dirty.bottom == client.bottom);
+        break;
+    }
+  }
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
   // A project that is not open is never painted.
   ProjektInfo closed{};
   EXPECT_EQ(RefreshProjectWindow(&closed, 0), 0);
@@ -693,6 +746,27 @@ TEST_F(ProjectWindowTest, FocusingAWindowStopsAnotherProjectsPlaybackOnly) {
   ::SetFocus(GetProjectView(b)->m_hWnd);
   ui::testing::Pump();
   EXPECT_EQ(GetActiveProject(), b);
+  // While one project plays, focusing another's window stops it; focusing
+  // the playing project's own window leaves it playing.
+  struct Case {
+    const char* what;
+    ProjektInfo* focused;
+    bool stillPlaying;
+  };
+  for (const Case& c : {Case{"another project's window", b, false}, Case{"the playing project's window", a, true}}) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(GetProjectView(c.focused == a ? b : a)->m_hWnd);
+    ui::testing::Pump();
+    SetPlaybackProject(a);
+    SetPlayingFlag(1);
+    ASSERT_TRUE(IsPlaybackRunning());
+    ::SetFocus(GetProjectView(c.focused)->m_hWnd);
+    ui::testing::Pump();
+    EXPECT_EQ(GetActiveProject(), c.focused);
+    EXPECT_EQ(IsPlaybackRunning(), c.stillPlaying);
+    SetPlayingFlag(0);
+    SetPlaybackProject(nullptr);
+  }
 }
 
 TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
@@ -787,6 +861,28 @@ TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
   const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
   EXPECT_EQ(l.panes[0].bottom, 200);
   EXPECT_EQ(l.panes[1].top, 200 + kRulerHeight);
+  // The split counts from the area's top: the upper pane ends at top +
+  // height x split, with a third pane beside the second below it.
+  struct Split {
+    RECT area;
+    int percent, displays;
+    int upperBottom;
+  };
+  for (const Split& c : {Split{RECT{0, 30, 500, 430}, 50, 2, 230}, Split{RECT{0, 30, 500, 430}, 25, 2, 130},
+                         Split{RECT{0, 0, 500, 400}, 50, 3, 200}}) {
+    SCOPED_TRACE(testing::Message() << c.area.top << " " << c.percent << " " << c.displays);
+    vip->pi_Displays = c.displays;
+    const PaneLayout s = LayoutProjectWindow(vip, c.area, c.percent);
+    EXPECT_EQ(s.panes[0].top, c.area.top + kRulerHeight);
+    EXPECT_EQ(s.panes[0].bottom, c.upperBottom);
+    EXPECT_EQ(s.panes[1].top, c.upperBottom + kRulerHeight);
+    EXPECT_EQ(s.panes[1].bottom, c.area.bottom);
+    if (c.displays == 3) {
+      EXPECT_EQ(s.panes[2].top, s.panes[1].top);
+      EXPECT_LT(s.panes[1].right, s.panes[2].left);
+    }
+  }
+  vip->pi_Displays = 2;
   // Pane 0 shows track 0 alone: its lane takes the whole pane down to
   // the bottom margin.
   vip->pi_VisibleStartChannels[0] = 0;
@@ -1353,6 +1449,55 @@ TEST_F(ProjectWindowTest, SectionLimits) {
   EXPECT_EQ(remembered.b[0], 98);
 }
 
+// "Zoom In" halves the section around the play position while this
+// project plays there, else by its range: a play position outside the
+// section, or another project playing, leave the range's rule.
+TEST_F(ProjectWindowTest, ZoomInCentresOnThePlayPositionOnlyWhileThisProjectPlaysInTheSection) {
+  // The window opened last is the one in front that the command reaches.
+  ProjektInfo* other = OpenFileByType(SoxWave("zoomother", 1, 16, 2.0), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* p = OpenFileByType(SoxWave("zoomplay", 1, 16, 2.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(other, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* playing;  // null: nothing plays
+    int64_t play;
+    int64_t left, right;   // the range
+    int64_t first, last;   // the section afterwards
+  };
+  // The section 0 .. 40000: a quarter of it is 10000.
+  const Case cases[] = {
+      {"a range, nothing plays", nullptr, 0, 15000, 17000, 5000, 25000},
+      {"a cursor, nothing plays", nullptr, 0, 30000, 30000, 20000, 40000},
+      {"this project plays in the section", p, 25000, 15000, 17000, 15000, 35000},
+      {"near the start", p, 4000, 30000, 30000, 0, 20000},
+      {"this project plays past the section", p, 50000, 15000, 17000, 5000, 25000},
+      {"another project plays", other, 25000, 15000, 17000, 5000, 25000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetFocus(view->m_hWnd);
+    ui::testing::Pump();
+    if (c.playing != nullptr) {
+      c.playing->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+      ASSERT_EQ(PreLoadPlay(c.playing, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(c.playing, 0), 1);
+      // Where the device has played to, as the playback thread records it.
+      GetPlayUnitOfProject(c.playing)->playPosition.store(c.play);
+    }
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = 0;
+    m->vm_Last = 40000;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomIn, 0);
+    EXPECT_EQ(m->vm_First, c.first);
+    EXPECT_EQ(m->vm_Last, c.last);
+    if (c.playing != nullptr) StopPlayback(0x3);
+  }
+}
+
 TEST(ViewDraw, InvertingTheDifferenceTwiceRestores) {
   Surface surf(40, 40);
   for (int y = 0; y < 40; ++y) {
@@ -1761,6 +1906,12 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
   EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
   EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
   EXPECT_EQ(SamplesPerBeat(&p), 22050);
+  // Without a sample rate there is neither grid nor frame: nothing moves.
+  p.pi_Rate = 0;
+  for (const int mode : {2, 3, 4, 8}) {
+    p.pi_SnapMode = mode;
+    for (const int steps : {0, 1, -1}) EXPECT_EQ(SnapPosition(&p, nullptr, 23050, steps), 23050) << mode << " " << steps;
+  }
 }
 
 }  // namespace
@@ -1768,6 +1919,55 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
 
 namespace rx {
 namespace {
+
+// Snapping to object edges pulls a position onto the nearest edge of any
+// track when it lies less than 10 pixels of the window's lane away from
+// it, at any zoom; without a lane's mapping nothing moves.
+TEST_F(ProjectWindowTest, ObjectEdgesPullPositionsCloserThanTenPixels) {
+  ProjektInfo* wave = Wave("snap-src", 40000);
+  ProjektInfo* vip = Arrangement("snap-arr", 2, 44100, 80000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 30000, 0, 20000, false), nullptr);  // edges 30000, 50000
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  vip->pi_SnapFlags = 1;
+  vip->pi_SnapMode = 1;
+  InstallArrangementViewHooks();
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  // Gestures on the first track's lane snap to the edges on the second.
+  const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  for (const int64_t section : {int64_t{80000}, int64_t{52000}}) {
+    SCOPED_TRACE(section);
+    ViewMapping zoomed = *m;
+    zoomed.vm_First = 0;
+    zoomed.vm_Last = section;
+    // The first position `pixels` pixels right or left of an edge.
+    auto at = [&](int64_t edge, int pixels) {
+      const int target = PositionToPixel(&zoomed, edge) + pixels;
+      const int64_t step = pixels >= 0 ? 1 : -1;
+      int64_t p = edge;
+      for (int n = 0; n < 100000 && PositionToPixel(&zoomed, p) != target; ++n) p += step;
+      EXPECT_EQ(PositionToPixel(&zoomed, p), target) << zoomed.vm_X0 << " " << zoomed.vm_Width;
+      return p;
+    };
+    struct Case {
+      const char* what;
+      int64_t edge;
+      int pixels;
+      bool pulled;
+    };
+    for (const Case& c : {Case{"9 px after the start", 30000, 9, true}, Case{"10 px after the start", 30000, 10, false},
+                          Case{"9 px before the start", 30000, -9, true}, Case{"10 px before the start", 30000, -10, false},
+                          Case{"9 px before the end", 50000, -9, true}, Case{"10 px after the end", 50000, 10, false},
+                          Case{"9 px after the project's start", 0, 9, true}}) {
+      SCOPED_TRACE(c.what);
+      const int64_t raw = at(c.edge, c.pixels);
+      EXPECT_EQ(SnapPosition(vip, &zoomed, raw, 0), c.pulled ? c.edge : raw);
+      EXPECT_EQ(SnapPosition(vip, nullptr, raw, 0), raw);
+    }
+  }
+}
 
 TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   ProjektInfo* p = Wave("marks", 100000);
@@ -2344,6 +2544,52 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
+// Where a later object with an automatic crossfade overlaps an earlier
+// one, the earlier fades out exactly as the later fades in and ends where
+// that fade-in ends; a fade-in longer than the overlap is held to it.
+TEST_F(ProjectWindowTest, AnAutomaticCrossfadesEarlierFadeOutIsTheLatersFadeIn) {
+  ProjektInfo* wave = Wave("xf-src", 40000);
+  ASSERT_NE(wave, nullptr);
+  struct Case {
+    const char* what;
+    int32_t laterFadeIn, earlierFadeOut;
+    int32_t fade;     // the effective fade-in of the later = fade-out of the earlier
+    int64_t end;      // the earlier's effective end
+  };
+  // The earlier object 1000 .. 17000, the later from 12000: 5000 overlap.
+  const Case cases[] = {
+      {"a fade-in inside the overlap", 3000, 0, 3000, 15000},
+      {"the earlier's own fade-out is longer", 3000, 8000, 3000, 15000},
+      {"the earlier's own fade-out is shorter", 3000, 1000, 3000, 15000},
+      {"a fade-in longer than the overlap", 9000, 0, 5000, 17000},
+      {"no fade-in: the whole overlap", 0, 0, 5000, 17000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 40000);
+    ASSERT_NE(vip, nullptr);
+    PlayListEntry* earlier = edittest::PlaceObject(vip, wave, 0, 1000, 20000, 36000, false);
+    // Placed behind the earlier one first: a free place is looked for.
+    PlayListEntry* later = edittest::PlaceObject(vip, wave, 0, 17000, 0, 16000, false);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(edittest::TrackObjects(vip, 0), (std::vector<PlayListEntry*>{earlier, later}));
+    later->ple_StartZeit = 12000;
+    later->ple_EndZeit = 28000;
+    ASSERT_EQ(earlier->ple_EndZeit, 17000);
+    earlier->ple_FadeOut = c.earlierFadeOut;
+    later->ple_FadeIn = c.laterFadeIn;
+    later->ple_Flags |= kObjectAutoCrossfade;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    EXPECT_EQ(later->ple_FadeInLen, c.fade);
+    EXPECT_EQ(earlier->ple_FadeOutLen, later->ple_FadeInLen);
+    EXPECT_EQ(earlier->ple_EffEndZeit, c.end);
+    EXPECT_EQ(later->ple_EffEndZeit, later->ple_EndZeit);
+  }
+}
+
 // The header switches through the window's mouse: a press on M, S or R
 // flips that switch of that track alone and the header shows it lit; a
 // solo silences the other tracks until it is pressed off again. Each
@@ -2351,11 +2597,8 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
 // last one reaching the pane's bottom margin.
 TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   ProjektInfo* vip = Arrangement("switches", 2, 44100, 40000);
-  vip->pi_VisibleStartChannels[0] = 0;
-  vip->pi_VisibleEndChannels[0] = 2;
-  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
-  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
-  CVel4View* view = ShowProjectInWindow(vip);
+  uint32_t words = 0;
+  CVel4View* view = ShowWithHeaders(vip, &words);
   ASSERT_NE(view, nullptr);
   (void)Shot(view);
   SampleInfo* tracks[2];
@@ -2550,6 +2793,50 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
 // A track switched off plays nothing: its header lays its meters out but
 // does not show them, while a playing track's meters show. What a meter
 // saw (a clip) stays over a new layout either way.
+// The header sliders stand in a groove only while the arrangement has a
+// length: an empty one shows neither groove nor knob, and its "EMPTY"
+// stays in the lanes.
+TEST_F(ProjectWindowTest, HeaderSlidersShowTheirGrooveOnlyWhenTheProjectHasALength) {
+  struct Case {
+    const char* what;
+    int64_t length;
+    bool groove;
+  };
+  for (const Case& c : {Case{"with a length", 40000, true}, Case{"empty", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, c.length);
+    ASSERT_NE(vip, nullptr);
+    uint32_t words = 0;
+    CVel4View* view = ShowWithHeaders(vip, &words);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(vip->pi_Length, c.length);
+    const QImage shot = Shot(view);
+    ui::testing::SaveSnapshot(shot, c.groove ? "header-sliders" : "header-sliders-empty");
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      // An empty arrangement says so in red in its lanes, never under the
+      // header's controls.
+      const ViewMapping& m = t->si_Views[0];
+      EXPECT_EQ(CountColour(shot, QRect(m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height), kEmptyTextColour) > 0, !c.groove);
+      EXPECT_EQ(CountColour(shot, QRect(0, m.vm_Y0, m.vm_X0, m.vm_Height), kEmptyTextColour), 0);
+      const ViewButton* b = GetTrackHeaderButtons(vip, t);
+      ASSERT_NE(b, nullptr);
+      for (int which : {kHbVolumeSlider, kHbPanSlider}) {
+        SCOPED_TRACE(which);
+        const ViewButton& s = b[which];
+        ASSERT_GT(s.height, 2) << "the layout places the slider";
+        // A column of the groove clear of the knob, and the knob's middle.
+        const int x = s.knobLeft - s.x > 3 ? s.x + 2 : s.x + s.width - 3;
+        const int mid = s.y + s.height / 2;
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, mid) == kSkinSliderGroove, c.groove);
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, mid + 2) == kSkinSliderGrooveLight, c.groove);
+        const COLORREF knob = ui::testing::PixelAt(shot, (s.knobLeft + s.knobRight) / 2, mid);
+        EXPECT_EQ(knob == 0xE0E0E0 || knob == 0xA0A0A0, c.groove) << std::hex << knob;
+      }
+    }
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+  }
+}
+
 TEST_F(ProjectWindowTest, AnOffTracksHeaderShowsNoMeters) {
   ProjektInfo* vip = Arrangement("offmeters", 2, 44100, 40000);
   vip->pi_VisibleStartChannels[0] = 0;

@@ -21,6 +21,7 @@
 #include "shell/view/view_state_slots.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/time_fields.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 
@@ -240,11 +241,10 @@ void SetViewButtonSliderValue(ProjektInfo* project, ViewButton* button, int32_t 
     const int32_t v = std::clamp(value, button->minimum, std::max(button->minimum, button->maximum));
     button->current = v;
     const bool marked = v != button->defaultValue || (button->flags & kViewButtonSliderMarked) != 0;
-    // The skin's slider background is not part of this version: the
-    // slider's own face stands for it.
     if (project->pi_Length > 0) {
       OwnDc own(project, nullptr);
-      if (own.Get() != nullptr) PaintViewButtonRaised(button, own.Get(), project);
+      (void)DrawSkinSliderBackground(own.Get(), RECT{button->x, button->y, button->x + button->width,
+                                                     button->y + button->height}, project);
     }
     const int64_t span = static_cast<int64_t>(button->maximum) - button->minimum;
     const int travel = button->width - button->knobWidth;

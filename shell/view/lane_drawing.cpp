@@ -373,7 +373,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
       rows.Flush(dc, clipL, clipR, project);
     }
   }
-  if (width <= 2 || height <= 2) return;
+  if (width <= 2 || height <= 2 || q.backgroundOnly) return;
   if (hasBack && project->pi_Kind == kProjektVirtual && m->vm_ValueTop - m->vm_ValueBottom > 65536.0f) {
     ShadeAboveFullScale(project, m, dc, clipL, clipR);
   }

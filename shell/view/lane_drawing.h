@@ -71,6 +71,9 @@ struct LaneDrawContext {
   // The track that holds the object: its volume (or shown volume
   // envelope) scales the object's waveform with the fades.
   SampleInfo* ownerTrack = nullptr;
+  // The lane's background alone (a track header's): no waveform, and no
+  // "EMPTY" under the header's controls.
+  bool backgroundOnly = false;
 };
 
 // What the display gain of an object's columns keeps from one column to the

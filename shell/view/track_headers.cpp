@@ -71,12 +71,14 @@ void DrawSwitch(const ProjektInfo* project, HDC dc, const ViewButton& b, bool on
   DrawFittedText(project, dc, s.left + 3, s.top + (b.height - 14) / 2, letter, b.width, 0, on ? 0xFFFFFF : 0x000000, 0, -1);
 }
 
-// A slider: its groove and its knob at the value.
+// A slider: its groove and its knob at the value. A project without a
+// length has nothing to mix yet: its sliders show no groove and no knob,
+// though the knob keeps its place for the mouse.
 void DrawSlider(const ProjektInfo* project, HDC dc, ViewButton& b, int32_t value) {
   if (b.height <= 0) return;
   PlaceSliderKnob(&b, value);
-  const int mid = b.y + b.height / 2;
-  FillRectWithColour(project, dc, b.x, mid - 1, b.x + b.width, mid + 2, 0x605850);
+  if (project == nullptr || project->pi_Length <= 0) return;
+  (void)DrawSkinSliderBackground(dc, RECT{b.x, b.y, b.x + b.width, b.y + b.height}, project);
   const RECT knob{b.knobLeft, b.y, b.knobRight, b.y + b.height};
   const bool moved = value != b.defaultValue;
   FillRectWithColour(project, dc, knob.left, knob.top, knob.right, knob.bottom, moved ? 0xE0E0E0 : 0xA0A0A0);
@@ -156,6 +158,7 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
   q.waveColour = static_cast<COLORREF>(-1);
   q.sample = const_cast<SampleInfo*>(track);
   // The background alone: a header has no section to draw.
+  q.backgroundOnly = true;
   DrawLaneContents(dc, project, q);
   Frame(dc, r, 0xFFFFFF, 0x000000, project);
   char title[160];

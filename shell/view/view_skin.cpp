@@ -299,6 +299,22 @@ BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int cli
   return TRUE;
 }
 
+BOOL DrawSkinSliderBackground(HDC dc, const RECT& box, const ProjektInfo* project) {
+  if (dc == nullptr || box.right - box.left < 3 || box.bottom - box.top < 3) return FALSE;
+  const int mid = box.top + (box.bottom - box.top) / 2;
+  // The light line stays inside the box, so a low box gives up a groove row
+  // rather than paint under itself.
+  const int light = std::min(mid + 2, static_cast<int>(box.bottom) - 1);
+  const RECT groove = ViewToDevice(RECT{box.left, mid - 1, box.right, light}, project);
+  const RECT under = ViewToDevice(RECT{box.left + 1, light, box.right, light + 1}, project);
+  HBRUSH dark = ::CreateSolidBrush(kSkinSliderGroove), lit = ::CreateSolidBrush(kSkinSliderGrooveLight);
+  ::FillRect(dc, &groove, dark);
+  ::FillRect(dc, &under, lit);
+  ::DeleteObject(dark);
+  ::DeleteObject(lit);
+  return TRUE;
+}
+
 MarkerGlyph ChooseMarkerGlyph(const MarkerListEntry* k) {
   MarkerGlyph g;
   if (k == nullptr) return g;

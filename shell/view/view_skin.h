@@ -85,6 +85,14 @@ void SetViewSkinElementMissing(int id, bool missing);
 BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,
                             const ProjektInfo* project = nullptr);
 
+// The background of a slider across `box`: the groove its knob runs in, a
+// dark channel three pixels high through the box's middle with a light
+// line under it, as if cut into the header. FALSE, drawing nothing,
+// without a DC or for a box less than 3 pixels wide or 3 high.
+inline constexpr COLORREF kSkinSliderGroove = 0x605850;
+inline constexpr COLORREF kSkinSliderGrooveLight = 0xFFFFFF;
+BOOL DrawSkinSliderBackground(HDC dc, const RECT& box, const ProjektInfo* project = nullptr);
+
 // What a marker shows in the ruler.
 struct MarkerGlyph {
   int element = kGlyphMarker;
