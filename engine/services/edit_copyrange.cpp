@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/passing_peaks.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
 #include "shell/services/storage_colourwave.h"
@@ -349,12 +351,112 @@ class OverviewFollower {
   int64_t next_;
 };
 
+// Both sides' first overview levels made inside the exchange itself, from
+// the values in registers between load and store: made behind it (the
+// follower) they cost a fifth more than the exchange, made in it the
+// min/max run in the shadow of the memory traffic.
+class PeakExchange {
+ public:
+  virtual ~PeakExchange() = default;
+  // Exchanges `bytes` (whole values) at pa and pb, the sides' next values.
+  virtual void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) = 0;
+  // The run ended (or stopped) before aEnd and bEnd.
+  virtual bool Finish(int64_t aEnd, int64_t bEnd) = 0;
+};
+
+template <class T, int C>
+class PeakExchangeOf final : public PeakExchange {
+ public:
+  PeakExchangeOf(SampleInfo* a, VPointer* va, int64_t aStart, SampleInfo* b, VPointer* vb, int64_t bStart)
+      : a_(a, va, aStart), b_(b, vb, bStart) {}
+  void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) override {
+    size_t i = 0;
+#if defined(__SSE2__)
+    using L = passing_peaks_detail::Lanes<T>;
+    while (i + 64 <= bytes) {
+      const int64_t lines =
+          std::min({a_.PlainLines(), b_.PlainLines(), static_cast<int64_t>((bytes - i) / 64)});
+      if (lines > 0) {
+        // Side a takes b's values and b a's.
+        auto ra = a_.Begin(pb + i);
+        auto rb = b_.Begin(pa + i);
+        for (int64_t k = 0; k < lines; ++k, i += 64) {
+          const auto a0 = L::Load(pa + i), a1 = L::Load(pa + i + 16), a2 = L::Load(pa + i + 32),
+                     a3 = L::Load(pa + i + 48);
+          const auto b0 = L::Load(pb + i), b1 = L::Load(pb + i + 16), b2 = L::Load(pb + i + 32),
+                     b3 = L::Load(pb + i + 48);
+          L::Put(pa + i, b0);
+          L::Put(pa + i + 16, b1);
+          L::Put(pa + i + 32, b2);
+          L::Put(pa + i + 48, b3);
+          L::Put(pb + i, a0);
+          L::Put(pb + i + 16, a1);
+          L::Put(pb + i + 32, a2);
+          L::Put(pb + i + 48, a3);
+          ra.Line(b0, b1, b2, b3);
+          rb.Line(a0, a1, a2, a3);
+        }
+        a_.End(ra, lines);
+        b_.End(rb, lines);
+      }
+      if (bytes - i < 64) break;
+      // The line that ends a unit of either side: a vector that the unit's
+      // end falls inside goes value by value.
+      SwapBlocks(pa + i, pb + i, 64);
+      a_.AddLine(pa + i);
+      b_.AddLine(pb + i);
+      i += 64;
+    }
+#endif
+    if (i < bytes) {
+      SwapBlocks(pa + i, pb + i, bytes - i);
+      a_.Add(pa + i, static_cast<int64_t>(bytes - i));
+      b_.Add(pb + i, static_cast<int64_t>(bytes - i));
+    }
+  }
+  bool Finish(int64_t aEnd, int64_t bEnd) override {
+    const bool okA = a_.Finish(aEnd);
+    return b_.Finish(bEnd) && okA;
+  }
+
+ private:
+  PassingPeaks<T, C> a_, b_;
+};
+
+template <class T, int C>
+bool BothSuit(const SampleInfo* a, const SampleInfo* b) {
+  return PassingPeaks<T, C>::Suits(a) && PassingPeaks<T, C>::Suits(b);
+}
+
+// The kind of PeakExchange both samples suit: 1 or 2 channels of 16-bit (2,
+// 3) or float (4, 5) values; 0 for none.
+int PeakExchangeKind(const SampleInfo* a, const SampleInfo* b) {
+  if (IsColourWaveformOn()) return 0;
+  if (BothSuit<int16_t, 1>(a, b)) return 2;
+  if (BothSuit<int16_t, 2>(a, b)) return 3;
+  if (BothSuit<float, 1>(a, b)) return 4;
+  if (BothSuit<float, 2>(a, b)) return 5;
+  return 0;
+}
+
+std::unique_ptr<PeakExchange> MakePeakExchange(int kind, SampleInfo* a, VPointer* va, int64_t aStart,
+                                               SampleInfo* b, VPointer* vb, int64_t bStart) {
+  switch (kind) {
+    case 2: return std::make_unique<PeakExchangeOf<int16_t, 1>>(a, va, aStart, b, vb, bStart);
+    case 3: return std::make_unique<PeakExchangeOf<int16_t, 2>>(a, va, aStart, b, vb, bStart);
+    case 4: return std::make_unique<PeakExchangeOf<float, 1>>(a, va, aStart, b, vb, bStart);
+    case 5: return std::make_unique<PeakExchangeOf<float, 2>>(a, va, aStart, b, vb, bStart);
+    default: return nullptr;
+  }
+}
+
 // Exchanges the values page by page; `done` counts the values exchanged.
 // With `overviews` both first overview levels follow the values.
 bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                     int progressTextId, bool overviews, int64_t* done) {
-  const bool followA = overviews && OverviewFollower::Suits(a);
-  const bool followB = overviews && OverviewFollower::Suits(b);
+  const int fusedKind = overviews ? PeakExchangeKind(a, b) : 0;
+  const bool followA = overviews && (fusedKind != 0 || OverviewFollower::Suits(a));
+  const bool followB = overviews && (fusedKind != 0 || OverviewFollower::Suits(b));
   auto mode = [overviews](const SampleInfo* s, bool follow) {
     return kCursorWrite | (overviews && !follow && s->si_Peak != nullptr ? kCursorOverview : 0);
   };
@@ -367,8 +469,13 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
     std::optional<OverviewFollower> fa, fb;
-    if (followA) fa.emplace(a, va, aStart);
-    if (followB) fb.emplace(b, vb, bStart);
+    std::unique_ptr<PeakExchange> fused;
+    if (fusedKind != 0) {
+      fused = MakePeakExchange(fusedKind, a, va, aStart, b, vb, bStart);
+    } else {
+      if (followA) fa.emplace(a, va, aStart);
+      if (followB) fb.emplace(b, vb, bStart);
+    }
     // Short steps keep what the overview reads in the processor's cache.
     const int64_t step = fa || fb ? 16384 / w : count;
     int64_t at = 0;
@@ -379,7 +486,8 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
         ok = false;
         break;
       }
-      SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
+      if (fused) fused->Swap(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
+      else SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
       *done += n;
       count -= n;
       at += n;
@@ -393,6 +501,7 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
     // Also after a stop: the units the exchange reached follow its values.
     if (fa) fa->Finish(aStart + at);
     if (fb) fb->Finish(bStart + at);
+    if (fused) ok = fused->Finish(aStart + at, bStart + at) && ok;
   }
   FreeVPointer(vb, __FILE__, __LINE__);
   FreeVPointer(va, __FILE__, __LINE__);

@@ -1,0 +1,370 @@
+#pragma once
+// The first overview level of a run of 16-bit or float values that a loop
+// writes into a sample 64 bytes at a time (the exchange of an undo), made
+// from the values while they are in registers: read back afterwards they
+// came from memory again, which cost as much as the exchange itself. The
+// units the run starts and ends inside take the untouched values around
+// the run from the cursor's page (a page holds whole units). Each entry is
+// the one the overview writer makes from the same values, bit for bit.
+// Not on the audio thread: it writes the overview through a cursor.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "engine/storage/cursor.h"
+
+namespace rx {
+
+namespace passing_peaks_detail {
+
+// Four lanes of vector maxima and minima that each hold the largest and
+// smallest value seen since they were seeded. Every step keeps the lane's
+// value on a tie and never takes a NaN, as the overview writer's walk does,
+// so that lanes seeded with the unit's first value give its entry in any
+// order (see UnorderedPeaks in the cursor).
+#if defined(__SSE2__)
+template <class T>
+struct Lanes;
+template <>
+struct Lanes<float> {
+  using V = __m128;
+  static V Load(const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
+  static V Max(V v, V acc) { return _mm_max_ps(v, acc); }
+  static V Min(V v, V acc) { return _mm_min_ps(v, acc); }
+  static V Seed(float left, float right) { return _mm_setr_ps(left, right, left, right); }
+  static void Store(V v, float* out) { _mm_storeu_ps(out, v); }
+  static void Put(uint8_t* p, V v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); }
+  static constexpr int kCount = 4;
+  // Lanes of one channel (C 1) or alternate lanes (C 2) folded to the
+  // first lane of each channel.
+  template <int C>
+  static void Fold(V h, V l, float (&hi)[2], float (&lo)[2]) {
+    h = _mm_max_ps(h, _mm_movehl_ps(h, h));
+    l = _mm_min_ps(l, _mm_movehl_ps(l, l));
+    if (C == 1) {
+      h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+      l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    hi[0] = _mm_cvtss_f32(h);
+    lo[0] = _mm_cvtss_f32(l);
+    hi[1] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+    lo[1] = _mm_cvtss_f32(_mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 1, 1, 1)));
+  }
+};
+template <>
+struct Lanes<int16_t> {
+  using V = __m128i;
+  static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static V Max(V v, V acc) { return _mm_max_epi16(v, acc); }
+  static V Min(V v, V acc) { return _mm_min_epi16(v, acc); }
+  static V Seed(int16_t left, int16_t right) {
+    return _mm_setr_epi16(left, right, left, right, left, right, left, right);
+  }
+  static void Store(V v, int16_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+  static void Put(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static constexpr int kCount = 8;
+  template <int C>
+  static void Fold(V h, V l, int16_t (&hi)[2], int16_t (&lo)[2]) {
+    h = _mm_max_epi16(h, _mm_srli_si128(h, 8));
+    l = _mm_min_epi16(l, _mm_srli_si128(l, 8));
+    h = _mm_max_epi16(h, _mm_srli_si128(h, 4));
+    l = _mm_min_epi16(l, _mm_srli_si128(l, 4));
+    if (C == 1) {
+      h = _mm_max_epi16(h, _mm_srli_si128(h, 2));
+      l = _mm_min_epi16(l, _mm_srli_si128(l, 2));
+    }
+    hi[0] = static_cast<int16_t>(_mm_extract_epi16(h, 0));
+    lo[0] = static_cast<int16_t>(_mm_extract_epi16(l, 0));
+    hi[1] = static_cast<int16_t>(_mm_extract_epi16(h, 1));
+    lo[1] = static_cast<int16_t>(_mm_extract_epi16(l, 1));
+  }
+};
+#endif
+
+}  // namespace passing_peaks_detail
+
+// T is int16_t or float, C the overview's channels (1, or 2 for pairs of
+// interleaved values).
+template <class T, int C>
+class PassingPeaks {
+ public:
+  // A sample with an overview of C channels whose values are T, without one
+  // channel kept on writes (its pages change when the cursor leaves them).
+  // The caller also keeps it from a colour waveform fed page by page.
+  static bool Suits(const SampleInfo* s);
+
+  // `vp` maps value `start`, where the run begins; the values of its unit
+  // before it are taken now.
+  PassingPeaks(SampleInfo* s, VPointer* vp, int64_t start);
+  PassingPeaks(const PassingPeaks&) = delete;
+  PassingPeaks& operator=(const PassingPeaks&) = delete;
+
+  // The whole 64-byte lines the run may still take before the one that
+  // ends the current unit.
+  int64_t PlainLines() const { return (left_ - 1) / 64; }
+  // Values that do not fill plain lines only: any length, any unit ends.
+  void Add(const uint8_t* p, int64_t bytes);
+  // One whole line at `line`, which may end the current unit: its 16-byte
+  // vectors on either side of the unit's end go to the lanes, only the
+  // one the end falls inside value by value.
+  void AddLine(const uint8_t* line);
+
+  // A run of plain lines, in registers: the caller loads the lanes with
+  // Begin, passes each line's four vectors to Line and gives them back with
+  // End(lines).
+#if defined(__SSE2__)
+  using L = passing_peaks_detail::Lanes<T>;
+  struct Registers {
+    typename L::V h0, h1, l0, l1;
+    void Line(typename L::V a, typename L::V b, typename L::V c, typename L::V d) {
+      h0 = L::Max(a, h0);
+      h1 = L::Max(b, h1);
+      l0 = L::Min(a, l0);
+      l1 = L::Min(b, l1);
+      h0 = L::Max(c, h0);
+      h1 = L::Max(d, h1);
+      l0 = L::Min(c, l0);
+      l1 = L::Min(d, l1);
+    }
+  };
+  // `line` is the first line the registers take (it starts a unit when
+  // none of its values came yet).
+  Registers Begin(const uint8_t* line);
+  void End(const Registers& r, int64_t lines);
+#endif
+
+  // The run wrote the values before `position` and stopped or ended there:
+  // the unit it ends inside takes the values behind it from the page, and
+  // every entry made is written (a unit whose values outside the run the
+  // page did not hold is made again from the sample). False when the
+  // overview could not be written or such a unit not made.
+  bool Finish(int64_t position);
+
+ private:
+  void Seed(const T* first);
+  void Take(const T* v, int64_t n);
+  void CompleteUnit();
+  bool Flush();
+
+  SampleInfo* s_;
+  VPointer* vp_;
+  int64_t unit_;       // values an entry (a pair of entries) stands for
+  int64_t unitStart_;  // first value of the current unit
+  int64_t left_;       // bytes the run still writes into the current unit
+  int64_t taken_ = 0;  // values of the current unit taken so far
+  bool seeded_ = false;
+  bool lanesOn_ = false;
+  T first_[2]{};
+  T hi_[2]{}, lo_[2]{};
+#if defined(__SSE2__)
+  Registers lanes_{};
+#endif
+  bool ok_ = true;
+  bool ran_ = false;  // the run wrote a value
+  // The values before the run were not in the page: the first unit is made
+  // again from the sample at the end.
+  bool remakeFirst_ = false;
+  int64_t firstUnit_ = 0;
+  static constexpr int kBuffer = 256;
+  float entries_[kBuffer];
+  int count_ = 0;
+  int64_t bufferStart_ = 0;  // entry index of entries_[0]
+};
+
+template <class T, int C>
+bool PassingPeaks<T, C>::Suits(const SampleInfo* s) {
+  return s->si_Peak != nullptr && s->si_Peak->si_Channels == (C == 2 ? 2 : 1) &&
+         s->si_Width == static_cast<int32_t>(sizeof(T)) &&
+         ((s->si_SkipChannels | s->si_Flags3) & 0x3000) == 0;
+}
+
+template <class T, int C>
+PassingPeaks<T, C>::PassingPeaks(SampleInfo* s, VPointer* vp, int64_t start)
+    : s_(s), vp_(vp), unit_(C == 2 ? 256 : 128), unitStart_(start / unit_ * unit_) {
+  left_ = (unitStart_ + unit_ - start) * static_cast<int64_t>(sizeof(T));
+  bufferStart_ = unitStart_ >> 7;
+  firstUnit_ = unitStart_;
+  const int64_t before = start - unitStart_;
+  if (before > 0) {
+    // A unit lies inside one page: the values before the run are in the
+    // page the cursor maps.
+    const BlockEntry* b = vp->vp_Block;
+    if (vp->vp_Current != nullptr && b != nullptr && b->be_FirstSample <= unitStart_) {
+      Take(reinterpret_cast<const T*>(vp->vp_Current) - before, before);
+    } else {
+      remakeFirst_ = true;
+    }
+  }
+}
+
+template <class T, int C>
+void PassingPeaks<T, C>::Seed(const T* first) {
+  first_[0] = hi_[0] = lo_[0] = first[0];
+  first_[1] = hi_[1] = lo_[1] = first[C - 1];
+  seeded_ = true;
+}
+
+template <class T, int C>
+void PassingPeaks<T, C>::Take(const T* v, int64_t n) {
+  if (n <= 0) return;
+  if (!seeded_) Seed(v);
+  for (int64_t i = 0; i < n; ++i) {
+    // Interleaved pairs start on the left value of a frame.
+    const int c = C == 2 ? static_cast<int>((taken_ + i) & 1) : 0;
+    hi_[c] = v[i] > hi_[c] ? v[i] : hi_[c];
+    lo_[c] = v[i] < lo_[c] ? v[i] : lo_[c];
+  }
+  taken_ += n;
+}
+
+template <class T, int C>
+void PassingPeaks<T, C>::Add(const uint8_t* p, int64_t bytes) {
+  const T* v = reinterpret_cast<const T*>(p);
+  int64_t n = bytes / static_cast<int64_t>(sizeof(T));
+  ran_ = ran_ || n > 0;
+  while (n > 0) {
+    const int64_t k = std::min<int64_t>(n, left_ / static_cast<int64_t>(sizeof(T)));
+    Take(v, k);
+    v += k;
+    n -= k;
+    left_ -= k * static_cast<int64_t>(sizeof(T));
+    if (left_ == 0) CompleteUnit();
+  }
+}
+
+#if defined(__SSE2__)
+template <class T, int C>
+typename PassingPeaks<T, C>::Registers PassingPeaks<T, C>::Begin(const uint8_t* line) {
+  if (!seeded_) Seed(reinterpret_cast<const T*>(line));
+  if (!lanesOn_) {
+    const typename L::V seed = L::Seed(first_[0], first_[1]);
+    lanes_ = Registers{seed, seed, seed, seed};
+    lanesOn_ = true;
+  }
+  return lanes_;
+}
+
+template <class T, int C>
+void PassingPeaks<T, C>::End(const Registers& r, int64_t lines) {
+  lanes_ = r;
+  ran_ = ran_ || lines > 0;
+  const int64_t values = lines * 64 / static_cast<int64_t>(sizeof(T));
+  taken_ += values;
+  left_ -= lines * 64;
+}
+#endif
+
+template <class T, int C>
+void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
+#if defined(__SSE2__)
+  ran_ = true;
+  constexpr int64_t kPerVector = 16 / static_cast<int64_t>(sizeof(T));
+  auto vector = [this](const uint8_t* p) {
+    if (!seeded_) Seed(reinterpret_cast<const T*>(p));
+    if (!lanesOn_) {
+      const typename L::V seed = L::Seed(first_[0], first_[1]);
+      lanes_ = Registers{seed, seed, seed, seed};
+      lanesOn_ = true;
+    }
+    const typename L::V v = L::Load(p);
+    lanes_.h0 = L::Max(v, lanes_.h0);
+    lanes_.l0 = L::Min(v, lanes_.l0);
+    taken_ += kPerVector;
+    left_ -= 16;
+    if (left_ == 0) CompleteUnit();
+  };
+  for (int q = 0; q < 4; ++q) {
+    const uint8_t* p = line + 16 * q;
+    if (left_ >= 16) {
+      vector(p);
+    } else {
+      Add(p, 16);
+    }
+  }
+#else
+  Add(line, 64);
+#endif
+}
+
+template <class T, int C>
+void PassingPeaks<T, C>::CompleteUnit() {
+  if (!seeded_) return;
+  T hi[2] = {hi_[0], hi_[1]}, lo[2] = {lo_[0], lo_[1]};
+#if defined(__SSE2__)
+  if (lanesOn_) {
+    // Every lane was seeded with the unit's first value: lanes hold a NaN
+    // only when that was one, and then all of them do, so the fold's order
+    // changes nothing.
+    T h[2], l[2];
+    L::template Fold<C>(L::Max(lanes_.h1, lanes_.h0), L::Min(lanes_.l1, lanes_.l0), h, l);
+    for (int c = 0; c < C; ++c) {
+      hi[c] = std::max(hi[c], h[c]);
+      lo[c] = std::min(lo[c], l[c]);
+    }
+  }
+#endif
+  // The overview writer's bounds: a float mono track's by the largest
+  // float, a 16-bit mono track's by its own range (32767 unset), a pair's
+  // by the track's largest value.
+  for (int c = 0; c < C; ++c) {
+    float peak;
+    if constexpr (std::is_same_v<T, float>) {
+      const float limit = C == 2 ? static_cast<float>(s_->si_MaxValue) : 3.0e38f;
+      peak = std::max(hi[c], std::min(-lo[c], limit));
+    } else if constexpr (C == 1) {
+      const int limit = s_->si_MaxValue > 0 ? s_->si_MaxValue : 32767;
+      peak = static_cast<float>(std::max<int>(hi[c], std::min<int>(-lo[c], limit)));
+    } else {
+      const float limit = static_cast<float>(s_->si_MaxValue);
+      peak = std::max(static_cast<float>(hi[c]), std::min(-static_cast<float>(lo[c]), limit));
+    }
+    if (count_ == kBuffer) ok_ = Flush() && ok_;
+    entries_[count_++] = peak;
+  }
+  unitStart_ += unit_;
+  left_ = unit_ * static_cast<int64_t>(sizeof(T));
+  taken_ = 0;
+  seeded_ = false;
+  lanesOn_ = false;
+}
+
+template <class T, int C>
+bool PassingPeaks<T, C>::Flush() {
+  if (count_ == 0) return true;
+  const bool written = WriteOverviewEntries(s_, vp_, bufferStart_, entries_, count_) != 0;
+  bufferStart_ += count_;
+  count_ = 0;
+  return written;
+}
+
+template <class T, int C>
+bool PassingPeaks<T, C>::Finish(int64_t position) {
+  // Nothing exchanged: the overview stands (an unreadable page's silence
+  // must not reach it).
+  if (!ran_) return true;
+  bool remake = false;
+  if (seeded_) {
+    // The rest of the unit is untouched: its values as the page holds them,
+    // up to the sample's end, which may cut the unit short.
+    const int64_t end = std::min(unitStart_ + unit_, s_->si_Size);
+    const BlockEntry* b = vp_->vp_Block;
+    if (vp_->vp_PageStart != nullptr && b != nullptr && b->be_FirstSample <= position && end <= b->be_EndSample) {
+      Take(reinterpret_cast<const T*>(vp_->vp_PageStart) + (position - b->be_FirstSample), end - position);
+      CompleteUnit();
+    } else {
+      remake = true;
+    }
+  }
+  const int64_t last = unitStart_;
+  bool ok = Flush() && ok_;
+  if (remakeFirst_) ok = RemakeOverviewUnit(s_, firstUnit_) && ok;
+  if (remake && !(remakeFirst_ && last == firstUnit_)) ok = RemakeOverviewUnit(s_, last) && ok;
+  return ok;
+}
+
+}  // namespace rx
