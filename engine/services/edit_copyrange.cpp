@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/diskcache/unbuffered_file.h"
@@ -12,6 +13,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/passing_peaks.h"
+#include "platform/base/cpu.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
 #include "shell/services/storage_colourwave.h"
@@ -364,6 +366,77 @@ class PeakExchange {
   virtual bool Finish(int64_t aEnd, int64_t bEnd) = 0;
 };
 
+#if defined(__SSE2__)
+#define RX_WIDE __attribute__((target("avx2"), always_inline)) inline
+RX_WIDE __m256 Twice(__m128 x) { return _mm256_insertf128_ps(_mm256_castps128_ps256(x), x, 1); }
+RX_WIDE __m256i Twice(__m128i x) { return _mm256_inserti128_si256(_mm256_castsi128_si256(x), x, 1); }
+RX_WIDE __m128 FoldMax(__m256 x) { return _mm_max_ps(_mm256_extractf128_ps(x, 1), _mm256_castps256_ps128(x)); }
+RX_WIDE __m128 FoldMin(__m256 x) { return _mm_min_ps(_mm256_extractf128_ps(x, 1), _mm256_castps256_ps128(x)); }
+RX_WIDE __m128i FoldMax(__m256i x) {
+  return _mm_max_epi16(_mm256_extracti128_si256(x, 1), _mm256_castsi256_si128(x));
+}
+RX_WIDE __m128i FoldMin(__m256i x) {
+  return _mm_min_epi16(_mm256_extracti128_si256(x, 1), _mm256_castsi256_si128(x));
+}
+#undef RX_WIDE
+// The exchange of `lines` plain lines with both sides' lanes in 256-bit
+// registers: half the vector steps, which the exchange's memory traffic no
+// longer hides entirely. The lanes start as the 128-bit ones twice and
+// fold back into them; every lane holds values of the same unit and
+// channel as before, seeded with its first value, so the entries stay
+// those of the walk.
+template <class T, class R>
+__attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, R& ra, R& rb) {
+  if constexpr (std::is_same_v<T, float>) {
+    __m256 ha0 = Twice(ra.h0), ha1 = Twice(ra.h1), la0 = Twice(ra.l0), la1 = Twice(ra.l1);
+    __m256 hb0 = Twice(rb.h0), hb1 = Twice(rb.h1), lb0 = Twice(rb.l0), lb1 = Twice(rb.l1);
+    for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+      const __m256 a0 = _mm256_loadu_ps(reinterpret_cast<const float*>(pa));
+      const __m256 a1 = _mm256_loadu_ps(reinterpret_cast<const float*>(pa + 32));
+      const __m256 b0 = _mm256_loadu_ps(reinterpret_cast<const float*>(pb));
+      const __m256 b1 = _mm256_loadu_ps(reinterpret_cast<const float*>(pb + 32));
+      _mm256_storeu_ps(reinterpret_cast<float*>(pa), b0);
+      _mm256_storeu_ps(reinterpret_cast<float*>(pa + 32), b1);
+      _mm256_storeu_ps(reinterpret_cast<float*>(pb), a0);
+      _mm256_storeu_ps(reinterpret_cast<float*>(pb + 32), a1);
+      ha0 = _mm256_max_ps(b0, ha0);
+      ha1 = _mm256_max_ps(b1, ha1);
+      la0 = _mm256_min_ps(b0, la0);
+      la1 = _mm256_min_ps(b1, la1);
+      hb0 = _mm256_max_ps(a0, hb0);
+      hb1 = _mm256_max_ps(a1, hb1);
+      lb0 = _mm256_min_ps(a0, lb0);
+      lb1 = _mm256_min_ps(a1, lb1);
+    }
+    ra.h0 = FoldMax(ha0), ra.h1 = FoldMax(ha1), ra.l0 = FoldMin(la0), ra.l1 = FoldMin(la1);
+    rb.h0 = FoldMax(hb0), rb.h1 = FoldMax(hb1), rb.l0 = FoldMin(lb0), rb.l1 = FoldMin(lb1);
+  } else {
+    __m256i ha0 = Twice(ra.h0), ha1 = Twice(ra.h1), la0 = Twice(ra.l0), la1 = Twice(ra.l1);
+    __m256i hb0 = Twice(rb.h0), hb1 = Twice(rb.h1), lb0 = Twice(rb.l0), lb1 = Twice(rb.l1);
+    for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+      const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+      const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + 32));
+      const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+      const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pa), b0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pa + 32), b1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pb), a0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pb + 32), a1);
+      ha0 = _mm256_max_epi16(b0, ha0);
+      ha1 = _mm256_max_epi16(b1, ha1);
+      la0 = _mm256_min_epi16(b0, la0);
+      la1 = _mm256_min_epi16(b1, la1);
+      hb0 = _mm256_max_epi16(a0, hb0);
+      hb1 = _mm256_max_epi16(a1, hb1);
+      lb0 = _mm256_min_epi16(a0, lb0);
+      lb1 = _mm256_min_epi16(a1, lb1);
+    }
+    ra.h0 = FoldMax(ha0), ra.h1 = FoldMax(ha1), ra.l0 = FoldMin(la0), ra.l1 = FoldMin(la1);
+    rb.h0 = FoldMax(hb0), rb.h1 = FoldMax(hb1), rb.l0 = FoldMin(lb0), rb.l1 = FoldMin(lb1);
+  }
+}
+#endif
+
 template <class T, int C>
 class PeakExchangeOf final : public PeakExchange {
  public:
@@ -380,7 +453,12 @@ class PeakExchangeOf final : public PeakExchange {
         // Side a takes b's values and b a's.
         auto ra = a_.Begin(pb + i);
         auto rb = b_.Begin(pa + i);
-        for (int64_t k = 0; k < lines; ++k, i += 64) {
+        static const bool wide = platform::GetCpuInfo().avx2;
+        if (wide) {
+          SwapLinesWide<T>(pa + i, pb + i, lines, ra, rb);
+          i += static_cast<size_t>(lines) * 64;
+        }
+        for (int64_t k = 0; !wide && k < lines; ++k, i += 64) {
           const auto a0 = L::Load(pa + i), a1 = L::Load(pa + i + 16), a2 = L::Load(pa + i + 32),
                      a3 = L::Load(pa + i + 48);
           const auto b0 = L::Load(pb + i), b1 = L::Load(pb + i + 16), b2 = L::Load(pb + i + 32),
@@ -398,10 +476,10 @@ class PeakExchangeOf final : public PeakExchange {
         }
         a_.End(ra, lines);
         b_.End(rb, lines);
+        continue;
       }
-      if (bytes - i < 64) break;
-      // The line that ends a unit of either side: a vector that the unit's
-      // end falls inside goes value by value.
+      // A line that a unit of either side ends inside: the vector that the
+      // unit's end falls inside goes value by value.
       SwapBlocks(pa + i, pb + i, 64);
       a_.AddLine(pa + i);
       b_.AddLine(pb + i);

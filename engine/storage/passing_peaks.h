@@ -104,9 +104,8 @@ class PassingPeaks {
   PassingPeaks(const PassingPeaks&) = delete;
   PassingPeaks& operator=(const PassingPeaks&) = delete;
 
-  // The whole 64-byte lines the run may still take before the one that
-  // ends the current unit.
-  int64_t PlainLines() const { return (left_ - 1) / 64; }
+  // The whole 64-byte lines the run may still write into the current unit.
+  int64_t PlainLines() const { return left_ / 64; }
   // Values that do not fill plain lines only: any length, any unit ends.
   void Add(const uint8_t* p, int64_t bytes);
   // One whole line at `line`, which may end the current unit: its 16-byte
@@ -116,7 +115,7 @@ class PassingPeaks {
 
   // A run of plain lines, in registers: the caller loads the lanes with
   // Begin, passes each line's four vectors to Line and gives them back with
-  // End(lines).
+  // End(lines), which ends the unit when they filled it.
 #if defined(__SSE2__)
   using L = passing_peaks_detail::Lanes<T>;
   struct Registers {
@@ -256,6 +255,7 @@ void PassingPeaks<T, C>::End(const Registers& r, int64_t lines) {
   const int64_t values = lines * 64 / static_cast<int64_t>(sizeof(T));
   taken_ += values;
   left_ -= lines * 64;
+  if (left_ == 0) CompleteUnit();
 }
 #endif
 
