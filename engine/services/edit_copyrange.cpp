@@ -507,12 +507,14 @@ bool BothSuit(const SampleInfo* a, const SampleInfo* b) {
 }
 
 // The kind of PeakExchange both samples suit: 1 or 2 channels of 16-bit (2,
-// 3) or float (4, 5) values; 0 for none.
-int PeakExchangeKind(const SampleInfo* a, const SampleInfo* b) {
+// 3) or float (4, 5) values; 0 for none. Pairs only from a frame's first
+// value on both sides, as the lanes take alternate values as the channels.
+int PeakExchangeKind(const SampleInfo* a, int64_t aStart, const SampleInfo* b, int64_t bStart) {
   if (IsColourWaveformOn()) return 0;
   if (BothSuit<int16_t, 1>(a, b)) return 2;
-  if (BothSuit<int16_t, 2>(a, b)) return 3;
   if (BothSuit<float, 1>(a, b)) return 4;
+  if (((aStart | bStart) & 1) != 0) return 0;
+  if (BothSuit<int16_t, 2>(a, b)) return 3;
   if (BothSuit<float, 2>(a, b)) return 5;
   return 0;
 }
@@ -532,7 +534,7 @@ std::unique_ptr<PeakExchange> MakePeakExchange(int kind, SampleInfo* a, VPointer
 // With `overviews` both first overview levels follow the values.
 bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                     int progressTextId, bool overviews, int64_t* done) {
-  const int fusedKind = overviews ? PeakExchangeKind(a, b) : 0;
+  const int fusedKind = overviews ? PeakExchangeKind(a, aStart, b, bStart) : 0;
   const bool followA = overviews && (fusedKind != 0 || OverviewFollower::Suits(a));
   const bool followB = overviews && (fusedKind != 0 || OverviewFollower::Suits(b));
   auto mode = [overviews](const SampleInfo* s, bool follow) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/edit/range_commands.h"
@@ -130,9 +131,17 @@ TEST_F(ExchangeOverviewTest, AnExchangeOffTheUnitsOnBothSidesMakesBothOverviews)
     int64_t aStart, bStart, count;  // frames
   };
   const Case cases[] = {{3, 130, 1000}, {255, 1, 1201}, {129, 127, 64}, {0, 5, 2600}, {200, 200, 17}};
+  // A stereo run that starts on a frame's right value (the lanes would take
+  // the channels for each other): values, not frames.
+  const Case halfFrames[] = {{0, 3, 2001}, {5, 130, 257}};
   for (const int bits : {16, 32}) {
     for (const bool stereo : {false, true}) {
-      for (const Case& c : cases) {
+      std::vector<std::pair<Case, bool>> runs;
+      for (const Case& c : cases) runs.emplace_back(c, true);
+      if (stereo) {
+        for (const Case& c : halfFrames) runs.emplace_back(c, false);
+      }
+      for (const auto& [c, inFrames] : runs) {
         SCOPED_TRACE(testing::Message() << bits << "-bit " << (stereo ? "stereo" : "mono") << " " << c.aStart << "/"
                                         << c.bStart << " for " << c.count);
         ProjektInfo* pa = Noisy("side a", 2500, bits, stereo);
@@ -152,7 +161,7 @@ TEST_F(ExchangeOverviewTest, AnExchangeOffTheUnitsOnBothSidesMakesBothOverviews)
         (void)Rebuilt(a);
         (void)Rebuilt(b);
         int64_t done = 0;
-        const int64_t ch = stereo ? 2 : 1;
+        const int64_t ch = stereo && inFrames ? 2 : 1;
         ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
         EXPECT_GT(done, 0);
         EXPECT_EQ(FirstWrongEntry(a), -1) << "side a";
