@@ -368,37 +368,30 @@ class PeakExchange {
 
 #if defined(__SSE2__)
 #define RX_WIDE __attribute__((target("avx2"), always_inline)) inline
-RX_WIDE __m256 Twice(__m128 x) { return _mm256_insertf128_ps(_mm256_castps128_ps256(x), x, 1); }
-RX_WIDE __m256i Twice(__m128i x) { return _mm256_inserti128_si256(_mm256_castsi128_si256(x), x, 1); }
-RX_WIDE __m128 FoldMax(__m256 x) { return _mm_max_ps(_mm256_extractf128_ps(x, 1), _mm256_castps256_ps128(x)); }
-RX_WIDE __m128 FoldMin(__m256 x) { return _mm_min_ps(_mm256_extractf128_ps(x, 1), _mm256_castps256_ps128(x)); }
-RX_WIDE __m128i FoldMax(__m256i x) {
-  return _mm_max_epi16(_mm256_extracti128_si256(x, 1), _mm256_castsi256_si128(x));
+RX_WIDE __m256 LoadWide(const uint8_t* p, float) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); }
+RX_WIDE __m256i LoadWide(const uint8_t* p, int16_t) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-RX_WIDE __m128i FoldMin(__m256i x) {
-  return _mm_min_epi16(_mm256_extracti128_si256(x, 1), _mm256_castsi256_si128(x));
-}
+RX_WIDE void PutWide(uint8_t* p, __m256 v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
+RX_WIDE void PutWide(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 #undef RX_WIDE
-// The exchange of `lines` plain lines with both sides' lanes in 256-bit
-// registers: half the vector steps, which the exchange's memory traffic no
-// longer hides entirely. The lanes start as the 128-bit ones twice and
-// fold back into them; every lane holds values of the same unit and
-// channel as before, seeded with its first value, so the entries stay
-// those of the walk.
-template <class T, class R>
-__attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, R& ra, R& rb) {
+
+// The exchange of `lines` plain lines with both sides' lane slots in 256-bit
+// registers (two slots each): half the vector steps, which the exchange's
+// memory traffic no longer hides entirely. `ha`/`la` are side a's slots,
+// which take b's values, `hb`/`lb` side b's.
+template <class T>
+__attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha,
+                                                   uint8_t* la, uint8_t* hb, uint8_t* lb) {
   if constexpr (std::is_same_v<T, float>) {
-    __m256 ha0 = Twice(ra.h0), ha1 = Twice(ra.h1), la0 = Twice(ra.l0), la1 = Twice(ra.l1);
-    __m256 hb0 = Twice(rb.h0), hb1 = Twice(rb.h1), lb0 = Twice(rb.l0), lb1 = Twice(rb.l1);
+    __m256 ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
+    __m256 hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
     for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
-      const __m256 a0 = _mm256_loadu_ps(reinterpret_cast<const float*>(pa));
-      const __m256 a1 = _mm256_loadu_ps(reinterpret_cast<const float*>(pa + 32));
-      const __m256 b0 = _mm256_loadu_ps(reinterpret_cast<const float*>(pb));
-      const __m256 b1 = _mm256_loadu_ps(reinterpret_cast<const float*>(pb + 32));
-      _mm256_storeu_ps(reinterpret_cast<float*>(pa), b0);
-      _mm256_storeu_ps(reinterpret_cast<float*>(pa + 32), b1);
-      _mm256_storeu_ps(reinterpret_cast<float*>(pb), a0);
-      _mm256_storeu_ps(reinterpret_cast<float*>(pb + 32), a1);
+      const __m256 a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
+      PutWide(pa, b0);
+      PutWide(pa + 32, b1);
+      PutWide(pb, a0);
+      PutWide(pb + 32, a1);
       ha0 = _mm256_max_ps(b0, ha0);
       ha1 = _mm256_max_ps(b1, ha1);
       la0 = _mm256_min_ps(b0, la0);
@@ -408,20 +401,17 @@ __attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int
       lb0 = _mm256_min_ps(a0, lb0);
       lb1 = _mm256_min_ps(a1, lb1);
     }
-    ra.h0 = FoldMax(ha0), ra.h1 = FoldMax(ha1), ra.l0 = FoldMin(la0), ra.l1 = FoldMin(la1);
-    rb.h0 = FoldMax(hb0), rb.h1 = FoldMax(hb1), rb.l0 = FoldMin(lb0), rb.l1 = FoldMin(lb1);
+    PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
+    PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
   } else {
-    __m256i ha0 = Twice(ra.h0), ha1 = Twice(ra.h1), la0 = Twice(ra.l0), la1 = Twice(ra.l1);
-    __m256i hb0 = Twice(rb.h0), hb1 = Twice(rb.h1), lb0 = Twice(rb.l0), lb1 = Twice(rb.l1);
+    __m256i ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
+    __m256i hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
     for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
-      const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
-      const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + 32));
-      const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
-      const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + 32));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pa), b0);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pa + 32), b1);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pb), a0);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pb + 32), a1);
+      const __m256i a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
+      PutWide(pa, b0);
+      PutWide(pa + 32, b1);
+      PutWide(pb, a0);
+      PutWide(pb + 32, a1);
       ha0 = _mm256_max_epi16(b0, ha0);
       ha1 = _mm256_max_epi16(b1, ha1);
       la0 = _mm256_min_epi16(b0, la0);
@@ -431,8 +421,26 @@ __attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int
       lb0 = _mm256_min_epi16(a0, lb0);
       lb1 = _mm256_min_epi16(a1, lb1);
     }
-    ra.h0 = FoldMax(ha0), ra.h1 = FoldMax(ha1), ra.l0 = FoldMin(la0), ra.l1 = FoldMin(la1);
-    rb.h0 = FoldMax(hb0), rb.h1 = FoldMax(hb1), rb.l0 = FoldMin(lb0), rb.l1 = FoldMin(lb1);
+    PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
+    PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
+  }
+}
+
+// The same with 128-bit registers, a slot each.
+template <class T>
+void SwapLinesNarrow(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha, uint8_t* la, uint8_t* hb,
+                     uint8_t* lb) {
+  using L = passing_peaks_detail::Lanes<T>;
+  for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+    for (int q = 0; q < 4; ++q) {
+      const auto a = L::Load(pa + 16 * q), b = L::Load(pb + 16 * q);
+      L::Put(pa + 16 * q, b);
+      L::Put(pb + 16 * q, a);
+      L::Put(ha + 16 * q, L::Max(b, L::Load(ha + 16 * q)));
+      L::Put(la + 16 * q, L::Min(b, L::Load(la + 16 * q)));
+      L::Put(hb + 16 * q, L::Max(a, L::Load(hb + 16 * q)));
+      L::Put(lb + 16 * q, L::Min(a, L::Load(lb + 16 * q)));
+    }
   }
 }
 #endif
@@ -445,37 +453,22 @@ class PeakExchangeOf final : public PeakExchange {
   void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) override {
     size_t i = 0;
 #if defined(__SSE2__)
-    using L = passing_peaks_detail::Lanes<T>;
     while (i + 64 <= bytes) {
       const int64_t lines =
           std::min({a_.PlainLines(), b_.PlainLines(), static_cast<int64_t>((bytes - i) / 64)});
       if (lines > 0) {
         // Side a takes b's values and b a's.
-        auto ra = a_.Begin(pb + i);
-        auto rb = b_.Begin(pa + i);
+        a_.Begin(pb + i);
+        b_.Begin(pa + i);
         static const bool wide = platform::GetCpuInfo().avx2;
         if (wide) {
-          SwapLinesWide<T>(pa + i, pb + i, lines, ra, rb);
-          i += static_cast<size_t>(lines) * 64;
+          SwapLinesWide<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
+        } else {
+          SwapLinesNarrow<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
         }
-        for (int64_t k = 0; !wide && k < lines; ++k, i += 64) {
-          const auto a0 = L::Load(pa + i), a1 = L::Load(pa + i + 16), a2 = L::Load(pa + i + 32),
-                     a3 = L::Load(pa + i + 48);
-          const auto b0 = L::Load(pb + i), b1 = L::Load(pb + i + 16), b2 = L::Load(pb + i + 32),
-                     b3 = L::Load(pb + i + 48);
-          L::Put(pa + i, b0);
-          L::Put(pa + i + 16, b1);
-          L::Put(pa + i + 32, b2);
-          L::Put(pa + i + 48, b3);
-          L::Put(pb + i, a0);
-          L::Put(pb + i + 16, a1);
-          L::Put(pb + i + 32, a2);
-          L::Put(pb + i + 48, a3);
-          ra.Line(b0, b1, b2, b3);
-          rb.Line(a0, a1, a2, a3);
-        }
-        a_.End(ra, lines);
-        b_.End(rb, lines);
+        i += static_cast<size_t>(lines) * 64;
+        a_.End(lines);
+        b_.End(lines);
         continue;
       }
       // A line that a unit of either side ends inside: the vector that the

@@ -113,29 +113,18 @@ class PassingPeaks {
   // one the end falls inside value by value.
   void AddLine(const uint8_t* line);
 
-  // A run of plain lines, in registers: the caller loads the lanes with
-  // Begin, passes each line's four vectors to Line and gives them back with
-  // End(lines), which ends the unit when they filled it.
+  // A run of plain lines: Begin readies the lanes for the line at `line`
+  // (which starts a unit when none of its values came yet), the caller
+  // takes each line's four 16-byte vectors into lane slots 0 to 3 (with
+  // 128-bit or 256-bit registers alike: the slots lie in that order) and
+  // End(lines) counts them and ends the unit when they filled it.
+  void Begin(const uint8_t* line);
+  void End(int64_t lines);
 #if defined(__SSE2__)
   using L = passing_peaks_detail::Lanes<T>;
-  struct Registers {
-    typename L::V h0, h1, l0, l1;
-    void Line(typename L::V a, typename L::V b, typename L::V c, typename L::V d) {
-      h0 = L::Max(a, h0);
-      h1 = L::Max(b, h1);
-      l0 = L::Min(a, l0);
-      l1 = L::Min(b, l1);
-      h0 = L::Max(c, h0);
-      h1 = L::Max(d, h1);
-      l0 = L::Min(c, l0);
-      l1 = L::Min(d, l1);
-    }
-  };
-  // `line` is the first line the registers take (it starts a unit when
-  // none of its values came yet).
-  Registers Begin(const uint8_t* line);
-  void End(const Registers& r, int64_t lines);
 #endif
+  uint8_t* HighLanes() { return high_; }
+  uint8_t* LowLanes() { return low_; }
 
   // The run wrote the values before `position` and stopped or ended there:
   // the unit it ends inside takes the values behind it from the page, and
@@ -160,9 +149,10 @@ class PassingPeaks {
   bool lanesOn_ = false;
   T first_[2]{};
   T hi_[2]{}, lo_[2]{};
-#if defined(__SSE2__)
-  Registers lanes_{};
-#endif
+  // Four slots of 16 bytes each of maxima and minima, for the whole lines.
+  alignas(32) uint8_t high_[64];
+  alignas(32) uint8_t low_[64];
+  void SeedLanes();
   bool ok_ = true;
   bool ran_ = false;  // the run wrote a value
   // The values before the run were not in the page: the first unit is made
@@ -236,44 +226,43 @@ void PassingPeaks<T, C>::Add(const uint8_t* p, int64_t bytes) {
   }
 }
 
-#if defined(__SSE2__)
 template <class T, int C>
-typename PassingPeaks<T, C>::Registers PassingPeaks<T, C>::Begin(const uint8_t* line) {
-  if (!seeded_) Seed(reinterpret_cast<const T*>(line));
-  if (!lanesOn_) {
-    const typename L::V seed = L::Seed(first_[0], first_[1]);
-    lanes_ = Registers{seed, seed, seed, seed};
-    lanesOn_ = true;
+void PassingPeaks<T, C>::SeedLanes() {
+#if defined(__SSE2__)
+  const typename L::V seed = L::Seed(first_[0], first_[1]);
+  for (int q = 0; q < 4; ++q) {
+    L::Put(high_ + 16 * q, seed);
+    L::Put(low_ + 16 * q, seed);
   }
-  return lanes_;
+#endif
+  lanesOn_ = true;
 }
 
 template <class T, int C>
-void PassingPeaks<T, C>::End(const Registers& r, int64_t lines) {
-  lanes_ = r;
+void PassingPeaks<T, C>::Begin(const uint8_t* line) {
+  if (!seeded_) Seed(reinterpret_cast<const T*>(line));
+  if (!lanesOn_) SeedLanes();
+}
+
+template <class T, int C>
+void PassingPeaks<T, C>::End(int64_t lines) {
   ran_ = ran_ || lines > 0;
-  const int64_t values = lines * 64 / static_cast<int64_t>(sizeof(T));
-  taken_ += values;
+  taken_ += lines * 64 / static_cast<int64_t>(sizeof(T));
   left_ -= lines * 64;
   if (left_ == 0) CompleteUnit();
 }
-#endif
 
 template <class T, int C>
 void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
 #if defined(__SSE2__)
   ran_ = true;
   constexpr int64_t kPerVector = 16 / static_cast<int64_t>(sizeof(T));
-  auto vector = [this](const uint8_t* p) {
+  auto vector = [this](const uint8_t* p, int q) {
     if (!seeded_) Seed(reinterpret_cast<const T*>(p));
-    if (!lanesOn_) {
-      const typename L::V seed = L::Seed(first_[0], first_[1]);
-      lanes_ = Registers{seed, seed, seed, seed};
-      lanesOn_ = true;
-    }
+    if (!lanesOn_) SeedLanes();
     const typename L::V v = L::Load(p);
-    lanes_.h0 = L::Max(v, lanes_.h0);
-    lanes_.l0 = L::Min(v, lanes_.l0);
+    L::Put(high_ + 16 * q, L::Max(v, L::Load(high_ + 16 * q)));
+    L::Put(low_ + 16 * q, L::Min(v, L::Load(low_ + 16 * q)));
     taken_ += kPerVector;
     left_ -= 16;
     if (left_ == 0) CompleteUnit();
@@ -281,7 +270,7 @@ void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
   for (int q = 0; q < 4; ++q) {
     const uint8_t* p = line + 16 * q;
     if (left_ >= 16) {
-      vector(p);
+      vector(p, q);
     } else {
       Add(p, 16);
     }
@@ -301,7 +290,11 @@ void PassingPeaks<T, C>::CompleteUnit() {
     // only when that was one, and then all of them do, so the fold's order
     // changes nothing.
     T h[2], l[2];
-    L::template Fold<C>(L::Max(lanes_.h1, lanes_.h0), L::Min(lanes_.l1, lanes_.l0), h, l);
+    const typename L::V high = L::Max(L::Max(L::Load(high_), L::Load(high_ + 16)),
+                                      L::Max(L::Load(high_ + 32), L::Load(high_ + 48)));
+    const typename L::V low = L::Min(L::Min(L::Load(low_), L::Load(low_ + 16)),
+                                     L::Min(L::Load(low_ + 32), L::Load(low_ + 48)));
+    L::template Fold<C>(high, low, h, l);
     for (int c = 0; c < C; ++c) {
       hi[c] = std::max(hi[c], h[c]);
       lo[c] = std::min(lo[c], l[c]);
