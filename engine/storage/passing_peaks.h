@@ -39,6 +39,11 @@ struct Lanes<float> {
   static V Seed(float left, float right) { return _mm_setr_ps(left, right, left, right); }
   static void Store(V v, float* out) { _mm_storeu_ps(out, v); }
   static void Put(uint8_t* p, V v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); }
+  // a where the mask's bytes are set, else b.
+  static V Pick(const uint8_t* mask, V a, V b) {
+    const V m = Load(mask);
+    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+  }
   static constexpr int kCount = 4;
   // Lanes of one channel (C 1) or alternate lanes (C 2) folded to the
   // first lane of each channel.
@@ -67,6 +72,10 @@ struct Lanes<int16_t> {
   }
   static void Store(V v, int16_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
   static void Put(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static V Pick(const uint8_t* mask, V a, V b) {
+    const V m = Load(mask);
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  }
   static constexpr int kCount = 8;
   template <int C>
   static void Fold(V h, V l, int16_t (&hi)[2], int16_t (&lo)[2]) {
@@ -267,13 +276,35 @@ void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
     left_ -= 16;
     if (left_ == 0) CompleteUnit();
   };
+  // 16 set bytes, then 16 clear ones: from 16 - r on, a mask of the
+  // first r bytes.
+  alignas(16) static constexpr uint8_t kMasks[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   for (int q = 0; q < 4; ++q) {
     const uint8_t* p = line + 16 * q;
     if (left_ >= 16) {
       vector(p, q);
-    } else {
-      Add(p, 16);
+      continue;
     }
+    // The unit ends inside this vector, on a frame: its first r bytes
+    // close the unit, the rest open the next; the lanes on the other side
+    // of the end take the unit's own first value, which changes no entry.
+    const int64_t r = left_;
+    const uint8_t* mask = kMasks + 16 - r;
+    const typename L::V v = L::Load(p);
+    const typename L::V ending = L::Pick(mask, v, L::Seed(first_[0], first_[1]));
+    L::Put(high_ + 16 * q, L::Max(ending, L::Load(high_ + 16 * q)));
+    L::Put(low_ + 16 * q, L::Min(ending, L::Load(low_ + 16 * q)));
+    taken_ += r / static_cast<int64_t>(sizeof(T));
+    left_ = 0;
+    CompleteUnit();
+    Seed(reinterpret_cast<const T*>(p + r));
+    SeedLanes();
+    const typename L::V opening = L::Pick(mask, L::Seed(first_[0], first_[1]), v);
+    L::Put(high_ + 16 * q, L::Max(opening, L::Load(high_ + 16 * q)));
+    L::Put(low_ + 16 * q, L::Min(opening, L::Load(low_ + 16 * q)));
+    taken_ += (16 - r) / static_cast<int64_t>(sizeof(T));
+    left_ -= 16 - r;
   }
 #else
   Add(line, 64);
