@@ -374,6 +374,10 @@ RX_WIDE __m256i LoadWide(const uint8_t* p, int16_t) {
 }
 RX_WIDE void PutWide(uint8_t* p, __m256 v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
 RX_WIDE void PutWide(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+RX_WIDE __m256 MaxWide(__m256 v, __m256 acc) { return _mm256_max_ps(v, acc); }
+RX_WIDE __m256i MaxWide(__m256i v, __m256i acc) { return _mm256_max_epi16(v, acc); }
+RX_WIDE __m256 MinWide(__m256 v, __m256 acc) { return _mm256_min_ps(v, acc); }
+RX_WIDE __m256i MinWide(__m256i v, __m256i acc) { return _mm256_min_epi16(v, acc); }
 #undef RX_WIDE
 
 // The exchange of `lines` plain lines with both sides' lane slots in 256-bit
@@ -383,47 +387,26 @@ RX_WIDE void PutWide(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_ca
 template <class T>
 __attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha,
                                                    uint8_t* la, uint8_t* hb, uint8_t* lb) {
-  if constexpr (std::is_same_v<T, float>) {
-    __m256 ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
-    __m256 hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
-    for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
-      const __m256 a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
-      PutWide(pa, b0);
-      PutWide(pa + 32, b1);
-      PutWide(pb, a0);
-      PutWide(pb + 32, a1);
-      ha0 = _mm256_max_ps(b0, ha0);
-      ha1 = _mm256_max_ps(b1, ha1);
-      la0 = _mm256_min_ps(b0, la0);
-      la1 = _mm256_min_ps(b1, la1);
-      hb0 = _mm256_max_ps(a0, hb0);
-      hb1 = _mm256_max_ps(a1, hb1);
-      lb0 = _mm256_min_ps(a0, lb0);
-      lb1 = _mm256_min_ps(a1, lb1);
-    }
-    PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
-    PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
-  } else {
-    __m256i ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
-    __m256i hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
-    for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
-      const __m256i a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
-      PutWide(pa, b0);
-      PutWide(pa + 32, b1);
-      PutWide(pb, a0);
-      PutWide(pb + 32, a1);
-      ha0 = _mm256_max_epi16(b0, ha0);
-      ha1 = _mm256_max_epi16(b1, ha1);
-      la0 = _mm256_min_epi16(b0, la0);
-      la1 = _mm256_min_epi16(b1, la1);
-      hb0 = _mm256_max_epi16(a0, hb0);
-      hb1 = _mm256_max_epi16(a1, hb1);
-      lb0 = _mm256_min_epi16(a0, lb0);
-      lb1 = _mm256_min_epi16(a1, lb1);
-    }
-    PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
-    PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
+  using W = decltype(LoadWide(pa, T{}));
+  W ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
+  W hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
+  for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+    const W a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
+    PutWide(pa, b0);
+    PutWide(pa + 32, b1);
+    PutWide(pb, a0);
+    PutWide(pb + 32, a1);
+    ha0 = MaxWide(b0, ha0);
+    ha1 = MaxWide(b1, ha1);
+    la0 = MinWide(b0, la0);
+    la1 = MinWide(b1, la1);
+    hb0 = MaxWide(a0, hb0);
+    hb1 = MaxWide(a1, hb1);
+    lb0 = MinWide(a0, lb0);
+    lb1 = MinWide(a1, lb1);
   }
+  PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
+  PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
 }
 
 // The same with 128-bit registers, a slot each.
