@@ -280,6 +280,19 @@ void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
   // first r bytes.
   alignas(16) static constexpr uint8_t kMasks[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  if (left_ > 64) {
+    // The other side's unit ends in this line: for this one it is plain.
+    if (!seeded_) Seed(reinterpret_cast<const T*>(line));
+    if (!lanesOn_) SeedLanes();
+    for (int q = 0; q < 4; ++q) {
+      const typename L::V v = L::Load(line + 16 * q);
+      L::Put(high_ + 16 * q, L::Max(v, L::Load(high_ + 16 * q)));
+      L::Put(low_ + 16 * q, L::Min(v, L::Load(low_ + 16 * q)));
+    }
+    taken_ += 4 * kPerVector;
+    left_ -= 64;
+    return;
+  }
   for (int q = 0; q < 4; ++q) {
     const uint8_t* p = line + 16 * q;
     if (left_ >= 16) {
