@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/passing_peaks.h"
+#include "platform/base/cpu.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
 #include "shell/services/storage_colourwave.h"
@@ -349,12 +353,166 @@ class OverviewFollower {
   int64_t next_;
 };
 
+// Both sides' first overview levels made inside the exchange itself, from
+// the values in registers between load and store: made behind it (the
+// follower) they cost a fifth more than the exchange, made in it the
+// min/max run in the shadow of the memory traffic.
+class PeakExchange {
+ public:
+  virtual ~PeakExchange() = default;
+  // Exchanges `bytes` (whole values) at pa and pb, the sides' next values.
+  virtual void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) = 0;
+  // The run ended (or stopped) before aEnd and bEnd.
+  virtual bool Finish(int64_t aEnd, int64_t bEnd) = 0;
+};
+
+#if defined(__SSE2__)
+#define RX_WIDE __attribute__((target("avx2"), always_inline)) inline
+RX_WIDE __m256 LoadWide(const uint8_t* p, float) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); }
+RX_WIDE __m256i LoadWide(const uint8_t* p, int16_t) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+RX_WIDE void PutWide(uint8_t* p, __m256 v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
+RX_WIDE void PutWide(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+RX_WIDE __m256 MaxWide(__m256 v, __m256 acc) { return _mm256_max_ps(v, acc); }
+RX_WIDE __m256i MaxWide(__m256i v, __m256i acc) { return _mm256_max_epi16(v, acc); }
+RX_WIDE __m256 MinWide(__m256 v, __m256 acc) { return _mm256_min_ps(v, acc); }
+RX_WIDE __m256i MinWide(__m256i v, __m256i acc) { return _mm256_min_epi16(v, acc); }
+#undef RX_WIDE
+
+// The exchange of `lines` plain lines with both sides' lane slots in 256-bit
+// registers (two slots each): half the vector steps, which the exchange's
+// memory traffic no longer hides entirely. `ha`/`la` are side a's slots,
+// which take b's values, `hb`/`lb` side b's.
+template <class T>
+__attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha,
+                                                   uint8_t* la, uint8_t* hb, uint8_t* lb) {
+  using W = decltype(LoadWide(pa, T{}));
+  W ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
+  W hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
+  for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+    const W a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
+    PutWide(pa, b0);
+    PutWide(pa + 32, b1);
+    PutWide(pb, a0);
+    PutWide(pb + 32, a1);
+    ha0 = MaxWide(b0, ha0);
+    ha1 = MaxWide(b1, ha1);
+    la0 = MinWide(b0, la0);
+    la1 = MinWide(b1, la1);
+    hb0 = MaxWide(a0, hb0);
+    hb1 = MaxWide(a1, hb1);
+    lb0 = MinWide(a0, lb0);
+    lb1 = MinWide(a1, lb1);
+  }
+  PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
+  PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
+}
+
+// The same with 128-bit registers, a slot each.
+template <class T>
+void SwapLinesNarrow(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha, uint8_t* la, uint8_t* hb,
+                     uint8_t* lb) {
+  using L = passing_peaks_detail::Lanes<T>;
+  for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+    for (int q = 0; q < 4; ++q) {
+      const auto a = L::Load(pa + 16 * q), b = L::Load(pb + 16 * q);
+      L::Put(pa + 16 * q, b);
+      L::Put(pb + 16 * q, a);
+      L::Put(ha + 16 * q, L::Max(b, L::Load(ha + 16 * q)));
+      L::Put(la + 16 * q, L::Min(b, L::Load(la + 16 * q)));
+      L::Put(hb + 16 * q, L::Max(a, L::Load(hb + 16 * q)));
+      L::Put(lb + 16 * q, L::Min(a, L::Load(lb + 16 * q)));
+    }
+  }
+}
+#endif
+
+template <class T, int C>
+class PeakExchangeOf final : public PeakExchange {
+ public:
+  PeakExchangeOf(SampleInfo* a, VPointer* va, int64_t aStart, SampleInfo* b, VPointer* vb, int64_t bStart)
+      : a_(a, va, aStart), b_(b, vb, bStart) {}
+  void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) override {
+    size_t i = 0;
+#if defined(__SSE2__)
+    while (i + 64 <= bytes) {
+      const int64_t lines =
+          std::min({a_.PlainLines(), b_.PlainLines(), static_cast<int64_t>((bytes - i) / 64)});
+      if (lines > 0) {
+        // Side a takes b's values and b a's.
+        a_.Begin(pb + i);
+        b_.Begin(pa + i);
+        static const bool wide = platform::GetCpuInfo().avx2;
+        if (wide) {
+          SwapLinesWide<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
+        } else {
+          SwapLinesNarrow<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
+        }
+        i += static_cast<size_t>(lines) * 64;
+        a_.End(lines);
+        b_.End(lines);
+        continue;
+      }
+      // A line that a unit of either side ends inside: the vector that the
+      // unit's end falls inside goes value by value.
+      SwapBlocks(pa + i, pb + i, 64);
+      a_.AddLine(pa + i);
+      b_.AddLine(pb + i);
+      i += 64;
+    }
+#endif
+    if (i < bytes) {
+      SwapBlocks(pa + i, pb + i, bytes - i);
+      a_.Add(pa + i, static_cast<int64_t>(bytes - i));
+      b_.Add(pb + i, static_cast<int64_t>(bytes - i));
+    }
+  }
+  bool Finish(int64_t aEnd, int64_t bEnd) override {
+    const bool okA = a_.Finish(aEnd);
+    return b_.Finish(bEnd) && okA;
+  }
+
+ private:
+  PassingPeaks<T, C> a_, b_;
+};
+
+template <class T, int C>
+bool BothSuit(const SampleInfo* a, const SampleInfo* b) {
+  return PassingPeaks<T, C>::Suits(a) && PassingPeaks<T, C>::Suits(b);
+}
+
+// The kind of PeakExchange both samples suit: 1 or 2 channels of 16-bit (2,
+// 3) or float (4, 5) values; 0 for none. Pairs only from a frame's first
+// value on both sides, as the lanes take alternate values as the channels.
+int PeakExchangeKind(const SampleInfo* a, int64_t aStart, const SampleInfo* b, int64_t bStart) {
+  if (IsColourWaveformOn()) return 0;
+  if (BothSuit<int16_t, 1>(a, b)) return 2;
+  if (BothSuit<float, 1>(a, b)) return 4;
+  if (((aStart | bStart) & 1) != 0) return 0;
+  if (BothSuit<int16_t, 2>(a, b)) return 3;
+  if (BothSuit<float, 2>(a, b)) return 5;
+  return 0;
+}
+
+std::unique_ptr<PeakExchange> MakePeakExchange(int kind, SampleInfo* a, VPointer* va, int64_t aStart,
+                                               SampleInfo* b, VPointer* vb, int64_t bStart) {
+  switch (kind) {
+    case 2: return std::make_unique<PeakExchangeOf<int16_t, 1>>(a, va, aStart, b, vb, bStart);
+    case 3: return std::make_unique<PeakExchangeOf<int16_t, 2>>(a, va, aStart, b, vb, bStart);
+    case 4: return std::make_unique<PeakExchangeOf<float, 1>>(a, va, aStart, b, vb, bStart);
+    case 5: return std::make_unique<PeakExchangeOf<float, 2>>(a, va, aStart, b, vb, bStart);
+    default: return nullptr;
+  }
+}
+
 // Exchanges the values page by page; `done` counts the values exchanged.
 // With `overviews` both first overview levels follow the values.
 bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
                     int progressTextId, bool overviews, int64_t* done) {
-  const bool followA = overviews && OverviewFollower::Suits(a);
-  const bool followB = overviews && OverviewFollower::Suits(b);
+  const int fusedKind = overviews ? PeakExchangeKind(a, aStart, b, bStart) : 0;
+  const bool followA = overviews && (fusedKind != 0 || OverviewFollower::Suits(a));
+  const bool followB = overviews && (fusedKind != 0 || OverviewFollower::Suits(b));
   auto mode = [overviews](const SampleInfo* s, bool follow) {
     return kCursorWrite | (overviews && !follow && s->si_Peak != nullptr ? kCursorOverview : 0);
   };
@@ -367,8 +525,13 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
     std::optional<OverviewFollower> fa, fb;
-    if (followA) fa.emplace(a, va, aStart);
-    if (followB) fb.emplace(b, vb, bStart);
+    std::unique_ptr<PeakExchange> fused;
+    if (fusedKind != 0) {
+      fused = MakePeakExchange(fusedKind, a, va, aStart, b, vb, bStart);
+    } else {
+      if (followA) fa.emplace(a, va, aStart);
+      if (followB) fb.emplace(b, vb, bStart);
+    }
     // Short steps keep what the overview reads in the processor's cache.
     const int64_t step = fa || fb ? 16384 / w : count;
     int64_t at = 0;
@@ -379,7 +542,8 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
         ok = false;
         break;
       }
-      SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
+      if (fused) fused->Swap(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
+      else SwapBlocks(va->vp_Current, vb->vp_Current, static_cast<size_t>(n * w));
       *done += n;
       count -= n;
       at += n;
@@ -393,6 +557,7 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
     // Also after a stop: the units the exchange reached follow its values.
     if (fa) fa->Finish(aStart + at);
     if (fb) fb->Finish(bStart + at);
+    if (fused) ok = fused->Finish(aStart + at, bStart + at) && ok;
   }
   FreeVPointer(vb, __FILE__, __LINE__);
   FreeVPointer(va, __FILE__, __LINE__);

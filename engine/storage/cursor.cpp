@@ -571,6 +571,17 @@ int WriteOverviewFromFloat(SampleInfo* s, VPointer* holder, int64_t pos, int64_t
   return WriteOverview(s, holder, pos, count, data, keep, 3.0e38f);
 }
 
+int WriteOverviewEntries(SampleInfo* sample, VPointer* holder, int64_t position, const float* entries,
+                         int64_t count) {
+  SampleInfo* peak = sample != nullptr ? sample->si_Peak : nullptr;
+  if (peak == nullptr || peak->si_Size == 0 || entries == nullptr || count <= 0) return 0;
+  VPointer* ov = OverviewCursor(peak, holder, position, 1);
+  if (ov == nullptr) return 0;
+  for (int64_t i = 0; i < count; ++i) WriteVPointerSample(ov, entries[i]);
+  if (!(holder != nullptr && holder->vp_Overview == ov)) FreeVPointerInternal(ov);
+  return 1;
+}
+
 void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count,
                            const void* data) {
   if (sample == nullptr || data == nullptr || count <= 0) return;

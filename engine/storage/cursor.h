@@ -72,6 +72,12 @@ int WriteOverviewFromFloat(SampleInfo* sample, VPointer* holder, int64_t positio
                            const float* data, int keep);
 void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count,
                            const void* data);
+// Not on the audio thread. Writes `count` first-level overview entries made
+// elsewhere from entry `position` on (a stereo overview's pairs from an even
+// entry), through the overview cursor `holder` keeps open. 0 without an
+// overview or its cursor.
+int WriteOverviewEntries(SampleInfo* sample, VPointer* holder, int64_t position, const float* entries,
+                         int64_t count);
 // Not on the audio thread: may read the disk. The overview entries of the
 // unit (128 values, 256 of a stereo sample) that holds value `index`, made
 // again from the values, for a run that ends inside the unit or an end that

@@ -1,0 +1,177 @@
+// The first overview level made inside the exchange of an undo or redo:
+// after each step it must hold what the overview writer makes afresh from
+// the values, for runs that start and end off the overview's units (the
+// partial units take the untouched values around the run), 16-bit and
+// float, mono and stereo, with the values whose order could change an
+// entry (NaN, zeros of both signs).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/edit/range_commands.h"
+#include "engine/services/edit_copyrange.h"
+#include "engine/storage/cursor.h"
+#include "engine/tests/edit_test_util.h"
+
+namespace rx {
+namespace {
+
+class ExchangeOverviewTest : public edittest::EditTest {
+ protected:
+  // A RAM wave of `frames` whose values are noise around zero, with a unit
+  // that starts with a NaN, one with a NaN inside, one of zeros of both
+  // signs that starts with -0, and a negative-only unit.
+  ProjektInfo* Noisy(const char* name, int64_t frames, int bits, bool stereo) {
+    ProjektInfo* p = Wave(name, frames, 44100, bits, kSiRam | (stereo ? kSiStereo : kSiMono), 1);
+    if (p == nullptr) return nullptr;
+    SampleInfo* s = GetProjektSample(p, 0);
+    const int64_t n = s->si_Size;
+    const int64_t unit = stereo ? 256 : 128;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<int>((seed >> 16) & 0x7FFF) - 0x4000;
+    };
+    if (bits == 16) {
+      std::vector<int16_t> v(static_cast<size_t>(n));
+      for (auto& x : v) x = static_cast<int16_t>(next());
+      for (int64_t i = 3 * unit; i < 4 * unit && i < n; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>(-1 - (i & 15));
+      if (n > 1) v[1] = -32768;
+      EXPECT_TRUE(WriteSampleValues(s, 0, v.data(), n * 2));
+    } else {
+      std::vector<float> v(static_cast<size_t>(n));
+      for (auto& x : v) x = static_cast<float>(next()) / 16384.0f;
+      const float nan = std::numeric_limits<float>::quiet_NaN();
+      auto put = [&](int64_t i, float x) {
+        if (i < n) v[static_cast<size_t>(i)] = x;
+      };
+      put(unit, nan);
+      put(2 * unit + 37, nan);
+      for (int64_t i = 4 * unit; i < 5 * unit; ++i) put(i, (i & 1) ? 0.0f : -0.0f);
+      for (int64_t i = 3 * unit; i < 4 * unit; ++i) put(i, -0.25f - static_cast<float>(i & 7));
+      EXPECT_TRUE(WriteSampleValues(s, 0, v.data(), n * 4));
+    }
+    return p;
+  }
+
+  static std::vector<uint8_t> Stored(SampleInfo* s) {
+    SampleInfo* peak = s->si_Peak;
+    std::vector<uint8_t> bytes(static_cast<size_t>(peak->si_Size * peak->si_Width));
+    EXPECT_TRUE(ReadSampleValues(peak, 0, bytes.data(), static_cast<int64_t>(bytes.size())));
+    return bytes;
+  }
+  // The overview the writer makes from the values now, in place of the
+  // stored one.
+  static std::vector<uint8_t> Rebuilt(SampleInfo* s) {
+    std::vector<uint8_t> values(static_cast<size_t>(s->si_Size * s->si_Width));
+    EXPECT_TRUE(ReadSampleValues(s, 0, values.data(), static_cast<int64_t>(values.size())));
+    UpdatePeaksFromBuffer(s, 0, s->si_Size, values.data());
+    return Stored(s);
+  }
+  // The first entry where the stored overview differs from the rebuilt
+  // one (the rebuilt one then stands), -1 for none.
+  static int64_t FirstWrongEntry(SampleInfo* s) {
+    const std::vector<uint8_t> stored = Stored(s), rebuilt = Rebuilt(s);
+    if (stored.size() != rebuilt.size()) return -2;
+    const int32_t w = s->si_Peak->si_Width;
+    for (size_t i = 0; i < stored.size(); i += static_cast<size_t>(w)) {
+      if (std::memcmp(&stored[i], &rebuilt[i], static_cast<size_t>(w)) != 0) return static_cast<int64_t>(i) / w;
+    }
+    return -1;
+  }
+};
+
+// An effect over the range, then undo and redo twice: each state's overview
+// is the one its values give, and the undo gives back the overview of before.
+TEST_F(ExchangeOverviewTest, UndoAndRedoLeaveTheOverviewOfTheValues) {
+  const int64_t kFrames = 3000;
+  for (const int bits : {16, 32}) {
+    for (const bool stereo : {false, true}) {
+      for (const int64_t start : {0, 1, 127, 128, 129}) {
+        // Ends mid-unit, on a unit, and at the wave's end (itself mid-unit).
+        for (const int64_t length : {int64_t{1}, int64_t{200}, 1000 - start % 128, kFrames - start}) {
+          SCOPED_TRACE(testing::Message() << bits << "-bit " << (stereo ? "stereo" : "mono") << " from " << start
+                                          << " for " << length);
+          ProjektInfo* p = Noisy("exchange", kFrames, bits, stereo);
+          ASSERT_NE(p, nullptr);
+          SampleInfo* s = GetProjektSample(p, 0);
+          ASSERT_NE(s->si_Peak, nullptr);
+          const std::vector<uint8_t> before = Rebuilt(s);
+          p->pi_RangeInfo.ri_Left = start;
+          p->pi_RangeInfo.ri_Right = start + length;
+          ASSERT_EQ(ScaleRangeAmplitude(p, -1), EditOutcome::kDone);
+          ASSERT_EQ(FirstWrongEntry(s), -1) << "after the edit";
+          const std::vector<uint8_t> edited = Stored(s);
+          for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            ASSERT_EQ(UndoRangeStep(p), 1);
+            EXPECT_EQ(FirstWrongEntry(s), -1) << "undo";
+            EXPECT_EQ(Stored(s), before) << "undo";
+            ASSERT_EQ(RedoRangeStep(p), 1);
+            EXPECT_EQ(FirstWrongEntry(s), -1) << "redo";
+            EXPECT_EQ(Stored(s), edited) << "redo";
+          }
+          CloseProjekt(p, 0);
+        }
+      }
+    }
+  }
+}
+
+// The exchange between two tracks at starts off the units on both sides
+// (the undo copy always starts on one), each side's overview after it
+// against the one made afresh.
+TEST_F(ExchangeOverviewTest, AnExchangeOffTheUnitsOnBothSidesMakesBothOverviews) {
+  struct Case {
+    int64_t aStart, bStart, count;  // frames
+  };
+  const Case cases[] = {{3, 130, 1000}, {255, 1, 1201}, {129, 127, 64}, {0, 5, 2600}, {200, 200, 17}};
+  // A stereo run that starts on a frame's right value (the lanes would take
+  // the channels for each other): values, not frames.
+  const Case halfFrames[] = {{0, 3, 2001}, {5, 130, 257}};
+  for (const int bits : {16, 32}) {
+    for (const bool stereo : {false, true}) {
+      std::vector<std::pair<Case, bool>> runs;
+      for (const Case& c : cases) runs.emplace_back(c, true);
+      if (stereo) {
+        for (const Case& c : halfFrames) runs.emplace_back(c, false);
+      }
+      for (const auto& [c, inFrames] : runs) {
+        SCOPED_TRACE(testing::Message() << bits << "-bit " << (stereo ? "stereo" : "mono") << " " << c.aStart << "/"
+                                        << c.bStart << " for " << c.count);
+        ProjektInfo* pa = Noisy("side a", 2500, bits, stereo);
+        ProjektInfo* pb = Noisy("side b", 2700, bits, stereo);
+        ASSERT_TRUE(pa && pb);
+        SampleInfo* a = GetProjektSample(pa, 0);
+        SampleInfo* b = GetProjektSample(pb, 0);
+        {
+          // Different values on the two sides: b's run backwards.
+          const int32_t w = b->si_Width;
+          std::vector<uint8_t> v(static_cast<size_t>(b->si_Size * w)), r(v.size());
+          ASSERT_TRUE(ReadSampleValues(b, 0, v.data(), static_cast<int64_t>(v.size())));
+          for (size_t i = 0; i < v.size(); i += static_cast<size_t>(w))
+            std::memcpy(&r[v.size() - w - i], &v[i], static_cast<size_t>(w));
+          ASSERT_TRUE(WriteSampleValues(b, 0, r.data(), static_cast<int64_t>(r.size())));
+        }
+        (void)Rebuilt(a);
+        (void)Rebuilt(b);
+        int64_t done = 0;
+        const int64_t ch = stereo && inFrames ? 2 : 1;
+        ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
+        EXPECT_GT(done, 0);
+        EXPECT_EQ(FirstWrongEntry(a), -1) << "side a";
+        EXPECT_EQ(FirstWrongEntry(b), -1) << "side b";
+        CloseProjekt(pa, 0);
+        CloseProjekt(pb, 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
