@@ -40,6 +40,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/project/projects.h"
@@ -2224,6 +2225,242 @@ class DocTransportTest : public DocCommandsTest {
   playtest::NullTransport transport_;
   uint32_t flags1Saved_ = 0;
 };
+
+// What an edit changes of a project, that its undo must bring back: the
+// samples byte for byte, the lengths, the markers, the tracks and objects.
+struct ProjectContent {
+  int64_t length = 0;
+  std::vector<std::string> tracks;   // "size/bits/channels"
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<std::string> markers;  // "list:position-end/type"
+  std::vector<std::string> objects;
+  bool operator==(const ProjectContent&) const = default;
+};
+
+// Readable in a failure: what differs shows at once.
+void PrintTo(const ProjectContent& c, std::ostream* os) {
+  size_t sum = 0;
+  for (const auto& b : c.bytes)
+    for (uint8_t v : b) sum = sum * 31 + v;
+  *os << "length " << c.length << ", tracks";
+  for (const std::string& t : c.tracks) *os << " " << t;
+  *os << ", bytes hash " << sum << ", markers";
+  for (const std::string& m : c.markers) *os << " " << m;
+  *os << ", objects";
+  for (const std::string& o : c.objects) *os << " " << o;
+}
+
+ProjectContent ContentOf(ProjektInfo* p) {
+  ProjectContent c;
+  c.length = p->pi_Length;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    c.tracks.push_back(std::to_string(s->si_Size) + "/" + std::to_string(s->si_Bits) + "/" +
+                       std::to_string(s->si_Channels));
+    if (p->pi_Kind != kProjektWave) continue;
+    WriteAllPagesForSI(nullptr, s, 0);
+    std::vector<uint8_t> b(static_cast<size_t>(s->si_Size * std::max(1, s->si_Bits / 8)));
+    EXPECT_TRUE(ReadSampleValues(s, 0, b.data(), static_cast<int64_t>(b.size())));
+    c.bytes.push_back(std::move(b));
+  }
+  for (int list = 0; list < 2; ++list)
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m))
+      c.markers.push_back(std::to_string(list) + ":" + std::to_string(m->ml_Position) + "-" +
+                          std::to_string(m->ml_End) + "/" + std::to_string(m->ml_TypeBits));
+  if (p->pi_Kind == kProjektVirtual) c.objects = projecttest::ObjectSpans(p);
+  return c;
+}
+
+// Answers every message box and requester as a user who backs out would:
+// Cancel where there is one, else No, else the only button; the questions
+// still reach the fixture's bridge, which records them.
+class CancellingBridge : public platform::UserBridge {
+ public:
+  explicit CancellingBridge(platform::ScriptedUserBridge& inner) : inner_(inner) {
+    previous_ = platform::SetUserBridge(this);
+  }
+  ~CancellingBridge() override { platform::SetUserBridge(previous_); }
+  bool IsUiThread() const override { return inner_.IsUiThread(); }
+  bool HasMainWindow() const override { return inner_.HasMainWindow(); }
+  bool PostToMainWindow(uint32_t m, uintptr_t w, intptr_t l) override { return inner_.PostToMainWindow(m, w, l); }
+  int MessageBox(const std::string& text, const std::string& title, uint32_t flags) override {
+    inner_.MessageBox(text, title, flags);
+    switch (flags & 0xF) {
+      case MB_OKCANCEL: case MB_YESNOCANCEL: case MB_RETRYCANCEL: return IDCANCEL;
+      case MB_YESNO: return IDNO;
+      case MB_ABORTRETRYIGNORE: return IDABORT;
+      default: return IDOK;
+    }
+  }
+  int Requester(platform::RequesterRequest& request) override {
+    inner_.Requester(request);
+    request.showAgainChecked = false;
+    return request.buttons - 1;
+  }
+  bool FileDialog(platform::FileDialogRequest& request) override { return inner_.FileDialog(request); }
+  bool IsKeyDown(int vk) const override { return inner_.IsKeyDown(vk); }
+  void DispatchPendingCommands(int dropped) override { inner_.DispatchPendingCommands(dropped); }
+
+ private:
+  platform::ScriptedUserBridge& inner_;
+  platform::UserBridge* previous_ = nullptr;
+};
+
+// Whether `p` is still one of the open projects.
+bool IsProjektOpen(const ProjektInfo* p) {
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q; q = ListNextAs(q))
+      if (q == p) return true;
+  return false;
+}
+
+// Commands the walk leaves to their own tests: they end the program.
+bool IsWalkSkipped(uint32_t id) {
+  (void)id;
+  return false;
+}
+
+// Commands that close the project they act on.
+bool ClosesTheProject(uint32_t id) {
+  for (uint32_t closing : {33206u})
+    if (id == closing) return true;
+  return false;
+}
+
+// Commands that change the project with no undo step of their own.
+bool IsUndoExempt(uint32_t id) {
+  (void)id;
+  return false;
+}
+
+// Every command of the table that acts, on a wave project with a range, an
+// arrangement of two tracks with objects, a range and a selected object,
+// and a write-protected wave project. Each runs first with every dialog
+// and question cancelled, which must leave the project as it was and take
+// no undo step; a command that asked is run again with OK at the dialogs'
+// defaults. Whatever a command changed of the project's content comes
+// back through Undo, and Redo gives the change back, except where the
+// program keeps no step for it (kUndoExempt).
+TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUndo) {
+  ProjektInfo* source = Ramp("walksrc", 44100, true);
+  struct Fixture {
+    const char* name;
+    std::function<ProjektInfo*()> make;
+    int64_t left, right;  // the range every command starts from
+  };
+  const Fixture fixtures[] = {
+      {"wave", [&] {
+         ProjektInfo* p = Windowed(Ramp("walkwave", 3000, true, true));
+         return p;
+       },
+       1000, 1400},
+      {"arrangement", [&] {
+         ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
+         EXPECT_NE(edittest::PlaceObject(p, source, 0, 1000, 0, 20000, true), nullptr);
+         EXPECT_NE(edittest::PlaceObject(p, source, 1, 30000, 5000, 25000, false), nullptr);
+         return p;
+       },
+       5000, 15000},
+      {"locked", [&] {
+         ProjektInfo* p = Windowed(Ramp("walklocked", 1000, true));
+         p->pi_Flags |= kPiReadOnlyData;
+         return p;
+       },
+       100, 300},
+  };
+  int count = 0;
+  const DocCommandRow* rows = DocCommandRows(&count);
+  int acted = 0, undone = 0;
+  for (const Fixture& f : fixtures) {
+    ProjektInfo* p = f.make();
+    SetActiveProject(p);
+    for (int i = 0; i < count; ++i) {
+      const DocCommandRow& row = rows[i];
+      if (row.area != DocArea::kNone || row.rule == DocRule::kNoAction) continue;
+      std::vector<uint32_t> ids{row.first};
+      if (row.last != row.first) ids.push_back(row.last);
+      for (uint32_t id : ids) {
+        if (IsWalkSkipped(id)) continue;
+        SCOPED_TRACE(testing::Message() << f.name << " id " << id << " \"" << row.prompt << "\"");
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        // The navigation commands move the range and the object commands
+        // change the selection: each command starts from the fixture's.
+        Range(p, f.left, f.right);
+        if (p->pi_Kind == kProjektVirtual) {
+          const std::vector<PlayListEntry*> objects = edittest::TrackObjects(p);
+          for (size_t k = 0; k < objects.size(); ++k)
+            objects[k]->ple_Flags = k == 0 ? objects[k]->ple_Flags | kObjectSelected
+                                           : objects[k]->ple_Flags & ~kObjectSelected;
+        }
+        if (!Enabled(id)) continue;
+        if (std::getenv("RX_WALK_TRACE")) std::fprintf(stderr, "walk %s %u\n", f.name, id);
+        const ProjectContent before = ContentOf(p);
+        const int32_t undoCount = p->pi_UndoCount, waveUndoCount = p->pi_WaveUndoCount;
+        const size_t asked = bridge_->bridge.Questions().size();
+        bool opened = false;
+        // One run of the command, every dialog ended with `answer`.
+        auto run = [&](int answer) {
+          frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+          SetActiveProject(p);
+          ui::testing::ModalGuard guard([&](HWND h) {
+            opened = true;
+            if (GetTrackingMenuWindow() != nullptr) ui::testing::Key(VK_ESCAPE);
+            else if (::IsWindow(h)) ::SendMessage(h, WM_COMMAND, answer, 0);
+            if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::EndDialog(h, IDCANCEL);
+          });
+          Send(id);
+          EXPECT_EQ(guard.watchdogFired(), 0);
+          if (Playing()) Send(33965);
+          SetPlayingFlag(0);
+          if (IsProjektOpen(p)) return true;
+          EXPECT_TRUE(ClosesTheProject(id)) << "the fixture's project was closed";
+          p = f.make();
+          return false;
+        };
+        {
+          CancellingBridge cancel(bridge_->bridge);
+          if (!run(IDCANCEL)) continue;
+        }
+        if (opened || bridge_->bridge.Questions().size() > asked) {
+          EXPECT_EQ(ContentOf(p), before) << "a cancelled command changed the project";
+          EXPECT_EQ(p->pi_UndoCount, undoCount) << "a cancelled command took a step";
+          EXPECT_EQ(p->pi_WaveUndoCount, waveUndoCount) << "a cancelled command took a step";
+          if (!run(IDOK)) continue;
+        }
+        const ProjectContent after = ContentOf(p);
+        if (p->pi_Flags & kPiReadOnlyData) {
+          EXPECT_EQ(after.bytes, before.bytes) << "the samples of a write-protected project changed";
+          EXPECT_EQ(after.length, before.length) << "a write-protected project changed its length";
+        }
+        if (std::getenv("RX_WALK_TRACE"))
+          for (size_t q = asked; q < Messages().size(); ++q) std::cerr << "  asked: " << Messages()[q] << "\n";
+        if (after == before) continue;
+        ++acted;
+        if (std::getenv("RX_WALK_TRACE"))
+          std::cerr << "acted " << f.name << " " << id << "\n  " << testing::PrintToString(before) << "\n  "
+                    << testing::PrintToString(after) << "\n";
+        if (IsUndoExempt(id)) continue;
+        // The wave undo keeps samples and lengths; the markers of a wave
+        // project take no step.
+        if (p->pi_Kind == kProjektWave && after.length == before.length && after.tracks == before.tracks &&
+            after.bytes == before.bytes)
+          continue;
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        Send(32968);
+        EXPECT_EQ(ContentOf(p), before) << "Undo did not bring the project back";
+        Send(32969);
+        EXPECT_EQ(ContentOf(p), after) << "Redo did not give the change back";
+        Send(32968);
+        ++undone;
+      }
+    }
+  }
+  // The program's exit stops the record worker a record command started.
+  StopRecordWorkerThread();
+  EXPECT_GT(acted, 20);
+  RecordProperty("UndoneCommands", undone);
+}
 
 // Each preview plays its own mode around the range; a preview while
 // playing only stops, leaving the mode and the samples alone.
