@@ -35,10 +35,12 @@
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
@@ -2341,7 +2343,40 @@ bool IsUndoExempt(uint32_t id) {
 // back through Undo, and Redo gives the change back, except where the
 // program keeps no step for it (kUndoExempt).
 TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUndo) {
-  ProjektInfo* source = Ramp("walksrc", 44100, true);
+  // The switches the commands toggle are program-wide: the tests after this
+  // one find them as they were.
+  struct SettingsKept {
+    uint32_t flags[kSettingsFlagWords];
+    ProgramSettings program = Settings();
+    ProjectSettings project = GetProjectSettings();
+    TransportSettings transport = GetTransportSettings();
+    DitherSettings dither = GetDitherSettings();
+    int engineFormat = EngineSampleFormat();
+    SettingsKept() {
+      for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
+      // Folders, pages and mail open in no outside program.
+      ui::win::SetDesktopLauncher([](const std::vector<std::string>&) { return 42u; });
+    }
+    ~SettingsKept() {
+      ui::win::SetDesktopLauncher({});
+      for (int n = 0; n < kSettingsFlagWords; ++n) SetSettingsFlags(n, flags[n]);
+      Settings() = program;
+      GetProjectSettings() = project;
+      GetTransportSettings() = transport;
+      SetEngineSampleFormat(engineFormat);
+      // The dither dialog's OK filled the noise table, which every later
+      // dithered write adds: it goes back to the silent table found here.
+      SetDitherSettings({dither.bits, kDitherNone});
+      SetupDitherNoise();
+      SetDitherSettings(dither);
+    }
+  } kept;
+  ProjektInfo* source = nullptr;
+  // A command may close the arrangement's source with it.
+  auto sourceWave = [&] {
+    if (source == nullptr || !IsProjektOpen(source)) source = Ramp("walksrc", 44100, true);
+    return source;
+  };
   struct Fixture {
     const char* name;
     std::function<ProjektInfo*()> make;
@@ -2355,8 +2390,9 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
        1000, 1400},
       {"arrangement", [&] {
          ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
-         EXPECT_NE(edittest::PlaceObject(p, source, 0, 1000, 0, 20000, true), nullptr);
-         EXPECT_NE(edittest::PlaceObject(p, source, 1, 30000, 5000, 25000, false), nullptr);
+         ProjektInfo* wave = sourceWave();
+         EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
+         EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
          return p;
        },
        5000, 15000},
@@ -2394,6 +2430,8 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
         }
         if (!Enabled(id)) continue;
         if (std::getenv("RX_WALK_TRACE")) std::fprintf(stderr, "walk %s %u\n", f.name, id);
+        static int walkedSoFar = 0;
+        if (const char* lim = std::getenv("RX_WALK_LIMIT"); lim && ++walkedSoFar > std::atoi(lim)) continue;
         const ProjectContent before = ContentOf(p);
         const int32_t undoCount = p->pi_UndoCount, waveUndoCount = p->pi_WaveUndoCount;
         const size_t asked = bridge_->bridge.Questions().size();
