@@ -2352,6 +2352,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
     TransportSettings transport = GetTransportSettings();
     DitherSettings dither = GetDitherSettings();
     int engineFormat = EngineSampleFormat();
+    int selectionStyle = GetObjectSelectionStyle();
     SettingsKept() {
       for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
       // Folders, pages and mail open in no outside program.
@@ -2364,6 +2365,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
       GetProjectSettings() = project;
       GetTransportSettings() = transport;
       SetEngineSampleFormat(engineFormat);
+      SetObjectSelectionStyle(selectionStyle);
       // The dither dialog's OK filled the noise table, which every later
       // dithered write adds: it goes back to the silent table found here.
       SetDitherSettings({dither.bits, kDitherNone});
@@ -2371,12 +2373,10 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
       SetDitherSettings(dither);
     }
   } kept;
-  ProjektInfo* source = nullptr;
-  // A command may close the arrangement's source with it.
-  auto sourceWave = [&] {
-    if (source == nullptr || !IsProjektOpen(source)) source = Ramp("walksrc", 44100, true);
-    return source;
-  };
+  // Each arrangement plays a wave of its own: a command may have closed,
+  // converted or cut the one before.
+  int made = 0;
+  auto sourceWave = [&] { return Ramp(("walksrc" + std::to_string(++made)).c_str(), 44100, true); };
   struct Fixture {
     const char* name;
     std::function<ProjektInfo*()> make;
