@@ -283,6 +283,14 @@ void ArrangementEditStep::Discard() {
   rollbacks_.clear();
 }
 
+bool HoldStateBefore(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return true;
+  ArrangementEditStep step;
+  if (!step.BeginWithMarkers(project)) return false;
+  step.Discard();
+  return true;
+}
+
 bool RecordArrangementStep(ProjektInfo* arrangement, ArrStepText text, int32_t mergeKey,
                            uint32_t flags, int32_t key2) {
   if (arrangement == nullptr) return false;

@@ -856,7 +856,9 @@ constexpr OwnCommand kOwn[] = {
     {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
     // A numbered marker at the play position while playing, else at the
     // cursor.
-    {33435, 33435, [](ProjektInfo* p, uint32_t) { return SetMarker(p, -1, true, false, -1, true) != nullptr ? 1 : 0; }},
+    {33435, 33435, [](ProjektInfo* p, uint32_t) {
+       return HoldStateBefore(p) && SetMarker(p, -1, true, false, -1, true) != nullptr ? 1 : 0;
+     }},
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.

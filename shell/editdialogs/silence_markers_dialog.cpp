@@ -445,12 +445,10 @@ int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
   // goes back to; the snapshot the arrangement stands at becomes that state
   // in place, so that a cancelled dialog leaves no step and keeps the redo
   // steps.
-  ArrangementEditStep before;
-  if (IsArrangement(project) && !before.BeginWithMarkers(project)) {
+  if (!HoldStateBefore(project)) {
     CloseScanCopy(copy);
     return 0;
   }
-  before.Discard();
   CCursorsOnSilence dialog(project, cdMarkers, nullptr);
   dialog.scanCopy = copy;
   INT_PTR result = IDCANCEL;

@@ -2381,6 +2381,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
     const char* name;
     std::function<ProjektInfo*()> make;
     int64_t left, right;  // the range every command starts from
+    bool freshHistory = false;  // each command starts without undo steps
   };
   const Fixture fixtures[] = {
       {"wave", [&] {
@@ -2396,6 +2397,14 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
          return p;
        },
        5000, 15000},
+      {"arrangement with a fresh history", [&] {
+         ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
+         ProjektInfo* wave = sourceWave();
+         EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
+         EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
+         return p;
+       },
+       5000, 15000, true},
       {"locked", [&] {
          ProjektInfo* p = Windowed(Ramp("walklocked", 1000, true));
          p->pi_Flags |= kPiReadOnlyData;
@@ -2429,11 +2438,15 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
                                            : objects[k]->ple_Flags & ~kObjectSelected;
         }
         if (!Enabled(id)) continue;
+        if (f.freshHistory) DeleteAllUndoSnapshots(p);
         if (std::getenv("RX_WALK_TRACE")) std::fprintf(stderr, "walk %s %u\n", f.name, id);
         static int walkedSoFar = 0;
         if (const char* lim = std::getenv("RX_WALK_LIMIT"); lim && ++walkedSoFar > std::atoi(lim)) continue;
         const ProjectContent before = ContentOf(p);
-        const int32_t undoCount = p->pi_UndoCount, waveUndoCount = p->pi_WaveUndoCount;
+        // The steps Undo can take: a lone snapshot of an arrangement is the
+        // state it stands at, no step.
+        auto undoable = [&p] { return std::max(0, p->pi_UndoCount - 1 - p->pi_UndoPosition); };
+        const int32_t undoCount = undoable(), waveUndoCount = p->pi_WaveUndoCount;
         const size_t asked = bridge_->bridge.Questions().size();
         bool opened = false;
         // One run of the command, every dialog ended with `answer`.
@@ -2461,7 +2474,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
         }
         if (opened || bridge_->bridge.Questions().size() > asked) {
           EXPECT_EQ(ContentOf(p), before) << "a cancelled command changed the project";
-          EXPECT_EQ(p->pi_UndoCount, undoCount) << "a cancelled command took a step";
+          EXPECT_EQ(undoable(), undoCount) << "a cancelled command took a step";
           EXPECT_EQ(p->pi_WaveUndoCount, waveUndoCount) << "a cancelled command took a step";
           if (!run(IDOK)) continue;
         }
