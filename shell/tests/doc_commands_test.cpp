@@ -2439,9 +2439,6 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
         }
         if (!Enabled(id)) continue;
         if (f.freshHistory) DeleteAllUndoSnapshots(p);
-        if (std::getenv("RX_WALK_TRACE")) std::fprintf(stderr, "walk %s %u\n", f.name, id);
-        static int walkedSoFar = 0;
-        if (const char* lim = std::getenv("RX_WALK_LIMIT"); lim && ++walkedSoFar > std::atoi(lim)) continue;
         const ProjectContent before = ContentOf(p);
         // The steps Undo can take: a lone snapshot of an arrangement is the
         // state it stands at, no step.
@@ -2483,13 +2480,8 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
           EXPECT_EQ(after.bytes, before.bytes) << "the samples of a write-protected project changed";
           EXPECT_EQ(after.length, before.length) << "a write-protected project changed its length";
         }
-        if (std::getenv("RX_WALK_TRACE"))
-          for (size_t q = asked; q < Messages().size(); ++q) std::cerr << "  asked: " << Messages()[q] << "\n";
         if (after == before) continue;
         ++acted;
-        if (std::getenv("RX_WALK_TRACE"))
-          std::cerr << "acted " << f.name << " " << id << "\n  " << testing::PrintToString(before) << "\n  "
-                    << testing::PrintToString(after) << "\n";
         if (IsUndoExempt(id)) continue;
         // The wave undo keeps samples and lengths; the markers of a wave
         // project take no step.
