@@ -127,6 +127,8 @@
 #include "engine/services/mix_state.h"
 #include "platform/ui/win/shell.h"
 #include "shell/services/play_options_dialog.h"
+// The window registry, to tell the windows a command left open.
+#include "platform/ui/win/window_internal.h"
 
 namespace rx {
 namespace {
@@ -2315,12 +2317,6 @@ bool IsProjektOpen(const ProjektInfo* p) {
   return false;
 }
 
-// Commands the walk leaves to their own tests: they end the program.
-bool IsWalkSkipped(uint32_t id) {
-  (void)id;
-  return false;
-}
-
 // Commands that close the project they act on.
 bool ClosesTheProject(uint32_t id) {
   for (uint32_t closing : {33206u})
@@ -2328,20 +2324,16 @@ bool ClosesTheProject(uint32_t id) {
   return false;
 }
 
-// Commands that change the project with no undo step of their own.
-bool IsUndoExempt(uint32_t id) {
-  (void)id;
-  return false;
-}
-
 // Every command of the table that acts, on a wave project with a range, an
-// arrangement of two tracks with objects, a range and a selected object,
-// and a write-protected wave project. Each runs first with every dialog
-// and question cancelled, which must leave the project as it was and take
-// no undo step; a command that asked is run again with OK at the dialogs'
-// defaults. Whatever a command changed of the project's content comes
-// back through Undo, and Redo gives the change back, except where the
-// program keeps no step for it (kUndoExempt).
+// arrangement of two tracks with objects, a range and a selected object
+// (with its history, and once more starting each command without undo
+// steps), and a write-protected wave project, whose samples no command may
+// change. Each runs first with every dialog and question cancelled, which
+// must leave the project as it was and take no undo step; a command that
+// asked is run again with OK at the dialogs' defaults. Whatever a command
+// changed of the project's content comes back through Undo, and Redo gives
+// the change back; only the markers of a wave project, which its undo does
+// not keep, are left out.
 TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUndo) {
   // The switches the commands toggle are program-wide: the tests after this
   // one find them as they were.
@@ -2373,39 +2365,29 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
       SetDitherSettings(dither);
     }
   } kept;
-  // Each arrangement plays a wave of its own: a command may have closed,
-  // converted or cut the one before.
+  // Two tracks with an object each, the first object selected. Each plays
+  // a wave of its own: a command may have closed, converted or cut the one
+  // before.
   int made = 0;
-  auto sourceWave = [&] { return Ramp(("walksrc" + std::to_string(++made)).c_str(), 44100, true); };
+  auto arrangement = [&] {
+    ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
+    ProjektInfo* wave = Ramp(("walksrc" + std::to_string(++made)).c_str(), 44100, true);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
+    return p;
+  };
   struct Fixture {
     const char* name;
     std::function<ProjektInfo*()> make;
-    int64_t left, right;  // the range every command starts from
+    int64_t left, right;        // the range every command starts from
     bool freshHistory = false;  // each command starts without undo steps
   };
   const Fixture fixtures[] = {
-      {"wave", [&] {
-         ProjektInfo* p = Windowed(Ramp("walkwave", 3000, true, true));
-         return p;
-       },
-       1000, 1400},
-      {"arrangement", [&] {
-         ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
-         ProjektInfo* wave = sourceWave();
-         EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
-         EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
-         return p;
-       },
-       5000, 15000},
-      {"arrangement with a fresh history", [&] {
-         ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
-         ProjektInfo* wave = sourceWave();
-         EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
-         EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
-         return p;
-       },
-       5000, 15000, true},
-      {"locked", [&] {
+      {"wave", [&] { return Windowed(Ramp("walkwave", 3000, true, true)); }, 1000, 1400},
+      {"arrangement", arrangement, 5000, 15000},
+      {"arrangement with a fresh history", arrangement, 5000, 15000, true},
+      {"locked",
+       [&] {
          ProjektInfo* p = Windowed(Ramp("walklocked", 1000, true));
          p->pi_Flags |= kPiReadOnlyData;
          return p;
@@ -2424,7 +2406,6 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
       std::vector<uint32_t> ids{row.first};
       if (row.last != row.first) ids.push_back(row.last);
       for (uint32_t id : ids) {
-        if (IsWalkSkipped(id)) continue;
         SCOPED_TRACE(testing::Message() << f.name << " id " << id << " \"" << row.prompt << "\"");
         frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
         SetActiveProject(p);
@@ -2450,6 +2431,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
         auto run = [&](int answer) {
           frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
           SetActiveProject(p);
+          const std::vector<HWND> windows = ui::win::TopLevels();
           ui::testing::ModalGuard guard([&](HWND h) {
             opened = true;
             if (GetTrackingMenuWindow() != nullptr) ui::testing::Key(VK_ESCAPE);
@@ -2458,6 +2440,16 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
           });
           Send(id);
           EXPECT_EQ(guard.watchdogFired(), 0);
+          // A dialog left behind would keep the frame disabled; the windows
+          // a command opens on purpose close as the user closes them.
+          EXPECT_TRUE(::IsWindowEnabled(frame_->m_hWnd)) << "a window of the command was left modal";
+          for (HWND h : std::vector<HWND>(ui::win::TopLevels())) {
+            if (std::find(windows.begin(), windows.end(), h) != windows.end() || !::IsWindow(h)) continue;
+            ::SendMessage(h, WM_CLOSE, 0, 0);
+            ui::testing::Pump();
+            EXPECT_FALSE(::IsWindow(h)) << "a window the command opened does not close";
+            if (::IsWindow(h)) ::DestroyWindow(h);
+          }
           if (Playing()) Send(33965);
           SetPlayingFlag(0);
           if (IsProjektOpen(p)) return true;
@@ -2482,7 +2474,6 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
         }
         if (after == before) continue;
         ++acted;
-        if (IsUndoExempt(id)) continue;
         // The wave undo keeps samples and lengths; the markers of a wave
         // project take no step.
         if (p->pi_Kind == kProjektWave && after.length == before.length && after.tracks == before.tracks &&
