@@ -61,6 +61,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
+#include "platform/base/strings.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
@@ -2345,6 +2346,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
     DitherSettings dither = GetDitherSettings();
     int engineFormat = EngineSampleFormat();
     int selectionStyle = GetObjectSelectionStyle();
+    uint32_t language = platform::GetThreadLocale();  // the language commands switch the texts
     SettingsKept() {
       for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
       // Folders, pages and mail open in no outside program.
@@ -2358,6 +2360,7 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
       GetTransportSettings() = transport;
       SetEngineSampleFormat(engineFormat);
       SetObjectSelectionStyle(selectionStyle);
+      (void)platform::SetThreadLocale(language);
       // The dither dialog's OK filled the noise table, which every later
       // dithered write adds: it goes back to the silent table found here.
       SetDitherSettings({dither.bits, kDitherNone});
