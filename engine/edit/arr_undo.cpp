@@ -144,7 +144,16 @@ bool RefreshStandingSnapshot(ProjektInfo* p) {
   const int32_t keep = old->pi_UndoKeep;
   std::vector<uint32_t> links = GetSnapshotWaveStepLinks(old);
   // The snapshots newer than the standing one go, as with any new step.
-  ProjektInfo* s = MakeSnapshot(p, 0, kUndoForce, 0, 0);
+  // The new one only replaces a step, so a full history keeps its oldest:
+  // the depth limit would drop it for the moment both are in the list.
+  ProjektInfo* s = nullptr;
+  {
+    int32_t& depth = GetProjectSettings().undoDepth;
+    const int32_t limit = depth;
+    depth = 0;
+    s = MakeSnapshot(p, 0, kUndoForce, 0, 0);
+    depth = limit;
+  }
   if (s == nullptr) return false;
   if (ProjektInfo* replaced = ListNextAs(s)) DeleteUndoProjekt(replaced, p, 0);
   std::memcpy(s->pi_UndoName, name, sizeof name);
@@ -272,6 +281,14 @@ int ArrangementEditStep::Fail(const char* message) {
 void ArrangementEditStep::Discard() {
   project_ = nullptr;
   rollbacks_.clear();
+}
+
+bool HoldStateBefore(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return true;
+  ArrangementEditStep step;
+  if (!step.BeginWithMarkers(project)) return false;
+  step.Discard();
+  return true;
 }
 
 bool RecordArrangementStep(ProjektInfo* arrangement, ArrStepText text, int32_t mergeKey,

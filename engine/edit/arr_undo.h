@@ -86,6 +86,13 @@ class ArrangementEditStep {
 bool RecordArrangementStep(ProjektInfo* arrangement, ArrStepText text, int32_t mergeKey = 0,
                            uint32_t flags = 0, int32_t key2 = 0);
 
+// For a command whose step another function takes after the change (a
+// marker setter's own snapshot): makes sure the history holds the state
+// before, as Begin does, so that Undo reaches it even in a fresh history;
+// takes no step. true for other kinds of project; false when no snapshot
+// could be made (reported): the command must end unchanged.
+[[nodiscard]] bool HoldStateBefore(ProjektInfo* project);
+
 // The milliseconds of the edit commands' timing (step merging, the
 // duplicate command's 2000 ms rule). Tests install their own clock; null
 // restores the system timer. The undo snapshots' merge clock follows.

@@ -29,10 +29,9 @@ int CountCdMarkers(const ProjektInfo* p) {
   return n;
 }
 
-// Runs the marker change inside one arrangement undo step; a wave project
-// changes without one.
-template <typename Change>
-int MarkerStep(ProjektInfo* p, ArrStepText text, Change change) {
+}  // namespace
+
+int RunMarkerStep(ProjektInfo* p, ArrStepText text, const std::function<int()>& change) {
   if (p->pi_Kind != kProjektVirtual) {
     const int done = change();
     if (done) RedrawArrangement(p);
@@ -45,8 +44,6 @@ int MarkerStep(ProjektInfo* p, ArrStepText text, Change change) {
   RedrawArrangement(p);
   return 1;
 }
-
-}  // namespace
 
 int RemoveCdMarkers(ProjektInfo* p) {
   if (p == nullptr) return 0;
@@ -95,10 +92,10 @@ bool CdMarkerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI*) {
 int RunCdMarkerCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr) return 0;
   if (id == kCmdRemoveCdMarkers) {
-    return MarkerStep(p, kEraseMarkerStep, [p] { return RemoveCdMarkers(p) > 0 ? 1 : 0; });
+    return RunMarkerStep(p, kEraseMarkerStep, [p] { return RemoveCdMarkers(p) > 0 ? 1 : 0; });
   }
   const int type = id == kCmdSubIndexMarker ? 1 : id == kCmdPauseMarker ? 2 : 0;
-  return MarkerStep(p, kCreateMarkerStep,
+  return RunMarkerStep(p, kCreateMarkerStep,
                     [p, type] { return SetCdMarkerAt(p, type, p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0; });
 }
 

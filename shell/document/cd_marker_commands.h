@@ -4,6 +4,9 @@
 // one undo step each command; a wave project keeps no undo step for them.
 // User-interface thread.
 #include <cstdint>
+#include <functional>
+
+#include "engine/edit/arr_undo.h"
 
 class CCmdUI;
 
@@ -25,5 +28,11 @@ int RemoveCdMarkers(ProjektInfo* project);
 // track start at 0 before it; the track starts are numbered again.
 struct MarkerListEntry;
 MarkerListEntry* SetCdMarkerAt(ProjektInfo* project, int type, int64_t position);
+
+// Runs a marker command's `change` (1 when it changed something) inside one
+// undo step `text` of an arrangement, so that Undo finds the state before
+// even in a fresh history; a wave project changes without one. The result
+// of `change`.
+int RunMarkerStep(ProjektInfo* project, ArrStepText text, const std::function<int()>& change);
 
 }  // namespace rx

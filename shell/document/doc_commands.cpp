@@ -458,6 +458,7 @@ int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
 // The CD marker the user picked goes, one undo step in an arrangement (a
 // wave project keeps no undo step for markers).
 constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
+constexpr ArrStepText kDefineMarkerStep{kDefineMarkerUndoText, "Define Marker"};
 int DeleteCdMarkerStep(ProjektInfo* p) {
   if (GetSelectedCdMarker(p) == nullptr) return 0;
   if (!IsVirtual(p)) {
@@ -759,7 +760,10 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33026, 33035, [](ProjektInfo* p, uint32_t id) {
-       return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
+       if (!IsVirtual(p)) return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
+       return RunMarkerStep(p, kDefineMarkerStep, [p, id] {
+         return SetMarker(p, static_cast<int>(id - 33025), false, false, p->pi_RangeInfo.ri_Left, false) != nullptr ? 1 : 0;
+       });
      }},
     {33040, 33040, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_MINIMIZE); }},
     {33046, 33046, [](ProjektInfo* p, uint32_t) {
@@ -773,7 +777,9 @@ constexpr OwnCommand kOwn[] = {
        ArmJoinRequest(p, JoinRequestKind::kAppend);
        return 1;
      }},
-    {33063, 33063, [](ProjektInfo* p, uint32_t) { return SetRangeBorderMarkers(p) ? 1 : 0; }},
+    {33063, 33063, [](ProjektInfo* p, uint32_t) {
+       return RunMarkerStep(p, kDefineMarkerStep, [p] { return SetRangeBorderMarkers(p) ? 1 : 0; });
+     }},
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
@@ -814,7 +820,7 @@ constexpr OwnCommand kOwn[] = {
     {33209, 33209, [](ProjektInfo* p, uint32_t) { return p->pi_Kind == kProjektWave ? RunRemoveSilenceCommand(p) : 0; }},
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33237, 33237, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_HIDE); }},
-    {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
+    {33238, 33238, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(DifferentiateRange(p)) : 0; }},
     {33262, 33263, [](ProjektInfo* p, uint32_t id) {
        if (!IsWave(p)) {
          (void)ShowMessageId(kTextOnlyWaveProjects, 0);
@@ -850,7 +856,9 @@ constexpr OwnCommand kOwn[] = {
     {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
     // A numbered marker at the play position while playing, else at the
     // cursor.
-    {33435, 33435, [](ProjektInfo* p, uint32_t) { return SetMarker(p, -1, true, false, -1, true) != nullptr ? 1 : 0; }},
+    {33435, 33435, [](ProjektInfo* p, uint32_t) {
+       return HoldStateBefore(p) && SetMarker(p, -1, true, false, -1, true) != nullptr ? 1 : 0;
+     }},
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.

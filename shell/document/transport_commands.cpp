@@ -4,6 +4,7 @@
 
 #include "effectui/services/rack_page.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/playback_globals.h"
@@ -223,12 +224,14 @@ int RunTransportCommand(ProjektInfo* p, uint32_t id) {
       if (ModeBit(kFlagPunchIn)) SetPunchInMode(p, false);
       SetModeBits(kFlagPlayWhileRecording, id == 39695 && !ModeBit(kFlagPlayWhileRecording));
       return 1;
-    case 33326: return SetPunchMarker(p, 1, -1) != nullptr ? 1 : 0;
-    case 39707: return SetPunchMarker(p, 4, -1) != nullptr ? 1 : 0;
-    case 33327: return SetPunchMarker(p, 2, -1) != nullptr ? 1 : 0;
-    case 39708: return SetPunchMarker(p, 8, -1) != nullptr ? 1 : 0;
-    case 33328: return RemovePunchMarkers(p, 3) != 0 ? 1 : 0;
-    case 39709: return RemovePunchMarkers(p, 12) != 0 ? 1 : 0;
+    // The punch markers take their step after the change; Undo needs the
+    // state before in the history too.
+    case 33326: return HoldStateBefore(p) && SetPunchMarker(p, 1, -1) != nullptr ? 1 : 0;
+    case 39707: return HoldStateBefore(p) && SetPunchMarker(p, 4, -1) != nullptr ? 1 : 0;
+    case 33327: return HoldStateBefore(p) && SetPunchMarker(p, 2, -1) != nullptr ? 1 : 0;
+    case 39708: return HoldStateBefore(p) && SetPunchMarker(p, 8, -1) != nullptr ? 1 : 0;
+    case 33328: return HoldStateBefore(p) && RemovePunchMarkers(p, 3) != 0 ? 1 : 0;
+    case 39709: return HoldStateBefore(p) && RemovePunchMarkers(p, 12) != 0 ? 1 : 0;
     case 33396: return StartPunchInRecording(p, 0, -1, false);
     case 33289:
       if (!IsVirtual(p)) return 0;

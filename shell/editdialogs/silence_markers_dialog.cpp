@@ -21,6 +21,7 @@
 #include "engine/diskcache/overview_thread.h"
 #include "engine/import/loader.h"
 #include "engine/project/overview.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/periph_mixdown.h"
@@ -440,7 +441,14 @@ int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
       return 0;
     }
   }
-  if (IsArrangement(project)) CreateUndoProjekt(project, kCreateMarkerTextId, 0, 0, 0);
+  // The history must hold the state before the dialog, which a test run
+  // goes back to; the snapshot the arrangement stands at becomes that state
+  // in place, so that a cancelled dialog leaves no step and keeps the redo
+  // steps.
+  if (!HoldStateBefore(project)) {
+    CloseScanCopy(copy);
+    return 0;
+  }
   CCursorsOnSilence dialog(project, cdMarkers, nullptr);
   dialog.scanCopy = copy;
   INT_PTR result = IDCANCEL;

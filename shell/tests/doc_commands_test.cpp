@@ -35,11 +35,14 @@
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/project/projects.h"
@@ -58,6 +61,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
+#include "platform/base/strings.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
@@ -124,6 +128,8 @@
 #include "engine/services/mix_state.h"
 #include "platform/ui/win/shell.h"
 #include "shell/services/play_options_dialog.h"
+// The window registry, to tell the windows a command left open.
+#include "platform/ui/win/window_internal.h"
 
 namespace rx {
 namespace {
@@ -2255,6 +2261,274 @@ class DocTransportTest : public DocCommandsTest {
   playtest::NullTransport transport_;
   uint32_t flags1Saved_ = 0;
 };
+
+// What an edit changes of a project, that its undo must bring back: the
+// samples byte for byte, the lengths, the markers, the tracks and objects.
+struct ProjectContent {
+  int64_t length = 0;
+  std::vector<std::string> tracks;   // "size/bits/channels"
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<std::string> markers;  // "list:position-end/type"
+  std::vector<std::string> objects;
+  bool operator==(const ProjectContent&) const = default;
+};
+
+// Readable in a failure: what differs shows at once.
+void PrintTo(const ProjectContent& c, std::ostream* os) {
+  size_t sum = 0;
+  for (const auto& b : c.bytes)
+    for (uint8_t v : b) sum = sum * 31 + v;
+  *os << "length " << c.length << ", tracks";
+  for (const std::string& t : c.tracks) *os << " " << t;
+  *os << ", bytes hash " << sum << ", markers";
+  for (const std::string& m : c.markers) *os << " " << m;
+  *os << ", objects";
+  for (const std::string& o : c.objects) *os << " " << o;
+}
+
+ProjectContent ContentOf(ProjektInfo* p) {
+  ProjectContent c;
+  c.length = p->pi_Length;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    c.tracks.push_back(std::to_string(s->si_Size) + "/" + std::to_string(s->si_Bits) + "/" +
+                       std::to_string(s->si_Channels));
+    if (p->pi_Kind != kProjektWave) continue;
+    WriteAllPagesForSI(nullptr, s, 0);
+    std::vector<uint8_t> b(static_cast<size_t>(s->si_Size * std::max(1, s->si_Bits / 8)));
+    EXPECT_TRUE(ReadSampleValues(s, 0, b.data(), static_cast<int64_t>(b.size())));
+    c.bytes.push_back(std::move(b));
+  }
+  for (int list = 0; list < 2; ++list)
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m))
+      c.markers.push_back(std::to_string(list) + ":" + std::to_string(m->ml_Position) + "-" +
+                          std::to_string(m->ml_End) + "/" + std::to_string(m->ml_TypeBits));
+  if (p->pi_Kind == kProjektVirtual) c.objects = projecttest::ObjectSpans(p);
+  return c;
+}
+
+// Answers every message box and requester as a user who backs out would:
+// Cancel where there is one, else No, else the only button; the questions
+// still reach the fixture's bridge, which records them.
+class CancellingBridge : public platform::UserBridge {
+ public:
+  explicit CancellingBridge(platform::ScriptedUserBridge& inner) : inner_(inner) {
+    previous_ = platform::SetUserBridge(this);
+  }
+  ~CancellingBridge() override { platform::SetUserBridge(previous_); }
+  bool IsUiThread() const override { return inner_.IsUiThread(); }
+  bool HasMainWindow() const override { return inner_.HasMainWindow(); }
+  bool PostToMainWindow(uint32_t m, uintptr_t w, intptr_t l) override { return inner_.PostToMainWindow(m, w, l); }
+  int MessageBox(const std::string& text, const std::string& title, uint32_t flags) override {
+    inner_.MessageBox(text, title, flags);
+    switch (flags & 0xF) {
+      case MB_OKCANCEL: case MB_YESNOCANCEL: case MB_RETRYCANCEL: return IDCANCEL;
+      case MB_YESNO: return IDNO;
+      case MB_ABORTRETRYIGNORE: return IDABORT;
+      default: return IDOK;
+    }
+  }
+  int Requester(platform::RequesterRequest& request) override {
+    inner_.Requester(request);
+    request.showAgainChecked = false;
+    return request.buttons - 1;
+  }
+  bool FileDialog(platform::FileDialogRequest& request) override { return inner_.FileDialog(request); }
+  bool IsKeyDown(int vk) const override { return inner_.IsKeyDown(vk); }
+  void DispatchPendingCommands(int dropped) override { inner_.DispatchPendingCommands(dropped); }
+
+ private:
+  platform::ScriptedUserBridge& inner_;
+  platform::UserBridge* previous_ = nullptr;
+};
+
+// Whether `p` is still one of the open projects.
+bool IsProjektOpen(const ProjektInfo* p) {
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q; q = ListNextAs(q))
+      if (q == p) return true;
+  return false;
+}
+
+// Commands that close the project they act on.
+bool ClosesTheProject(uint32_t id) {
+  for (uint32_t closing : {33206u})
+    if (id == closing) return true;
+  return false;
+}
+
+// Every command of the table that acts, on a wave project with a range, an
+// arrangement of two tracks with objects, a range and a selected object
+// (with its history, and once more starting each command without undo
+// steps), and a write-protected wave project, whose samples no command may
+// change. Each runs first with every dialog and question cancelled, which
+// must leave the project as it was and take no undo step; a command that
+// asked is run again with OK at the dialogs' defaults. Whatever a command
+// changed of the project's content comes back through Undo, and Redo gives
+// the change back; only the markers of a wave project, which its undo does
+// not keep, are left out.
+TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUndo) {
+  // The switches the commands toggle are program-wide: the tests after this
+  // one find them as they were.
+  struct SettingsKept {
+    uint32_t flags[kSettingsFlagWords];
+    ProgramSettings program = Settings();
+    ProjectSettings project = GetProjectSettings();
+    TransportSettings transport = GetTransportSettings();
+    DitherSettings dither = GetDitherSettings();
+    int engineFormat = EngineSampleFormat();
+    int selectionStyle = GetObjectSelectionStyle();
+    uint32_t language = platform::GetThreadLocale();  // the language commands switch the texts
+    SettingsKept() {
+      for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
+      // Folders, pages and mail open in no outside program.
+      ui::win::SetDesktopLauncher([](const std::vector<std::string>&) { return 42u; });
+    }
+    ~SettingsKept() {
+      ui::win::SetDesktopLauncher({});
+      for (int n = 0; n < kSettingsFlagWords; ++n) SetSettingsFlags(n, flags[n]);
+      Settings() = program;
+      GetProjectSettings() = project;
+      GetTransportSettings() = transport;
+      SetEngineSampleFormat(engineFormat);
+      SetObjectSelectionStyle(selectionStyle);
+      (void)platform::SetThreadLocale(language);
+      // The dither dialog's OK filled the noise table, which every later
+      // dithered write adds: it goes back to the silent table found here.
+      SetDitherSettings({dither.bits, kDitherNone});
+      SetupDitherNoise();
+      SetDitherSettings(dither);
+    }
+  } kept;
+  // Two tracks with an object each, the first object selected. Each plays
+  // a wave of its own: a command may have closed, converted or cut the one
+  // before.
+  int made = 0;
+  auto arrangement = [&] {
+    ProjektInfo* p = Windowed(Arrangement("walkarr", 2, 44100, 100000));
+    ProjektInfo* wave = Ramp(("walksrc" + std::to_string(++made)).c_str(), 44100, true);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
+    return p;
+  };
+  struct Fixture {
+    const char* name;
+    std::function<ProjektInfo*()> make;
+    int64_t left, right;        // the range every command starts from
+    bool freshHistory = false;  // each command starts without undo steps
+  };
+  const Fixture fixtures[] = {
+      {"wave", [&] { return Windowed(Ramp("walkwave", 3000, true, true)); }, 1000, 1400},
+      {"arrangement", arrangement, 5000, 15000},
+      {"arrangement with a fresh history", arrangement, 5000, 15000, true},
+      {"locked",
+       [&] {
+         ProjektInfo* p = Windowed(Ramp("walklocked", 1000, true));
+         p->pi_Flags |= kPiReadOnlyData;
+         return p;
+       },
+       100, 300},
+  };
+  int count = 0;
+  const DocCommandRow* rows = DocCommandRows(&count);
+  int acted = 0, undone = 0;
+  for (const Fixture& f : fixtures) {
+    ProjektInfo* p = f.make();
+    SetActiveProject(p);
+    for (int i = 0; i < count; ++i) {
+      const DocCommandRow& row = rows[i];
+      if (row.area != DocArea::kNone || row.rule == DocRule::kNoAction) continue;
+      std::vector<uint32_t> ids{row.first};
+      if (row.last != row.first) ids.push_back(row.last);
+      for (uint32_t id : ids) {
+        SCOPED_TRACE(testing::Message() << f.name << " id " << id << " \"" << row.prompt << "\"");
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        // The navigation commands move the range and the object commands
+        // change the selection: each command starts from the fixture's.
+        Range(p, f.left, f.right);
+        if (p->pi_Kind == kProjektVirtual) {
+          const std::vector<PlayListEntry*> objects = edittest::TrackObjects(p);
+          for (size_t k = 0; k < objects.size(); ++k)
+            objects[k]->ple_Flags = k == 0 ? objects[k]->ple_Flags | kObjectSelected
+                                           : objects[k]->ple_Flags & ~kObjectSelected;
+        }
+        if (!Enabled(id)) continue;
+        if (f.freshHistory) DeleteAllUndoSnapshots(p);
+        const ProjectContent before = ContentOf(p);
+        // The steps Undo can take: a lone snapshot of an arrangement is the
+        // state it stands at, no step.
+        auto undoable = [&p] { return std::max(0, p->pi_UndoCount - 1 - p->pi_UndoPosition); };
+        const int32_t undoCount = undoable(), waveUndoCount = p->pi_WaveUndoCount;
+        const size_t asked = bridge_->bridge.Questions().size();
+        bool opened = false;
+        // One run of the command, every dialog ended with `answer`.
+        auto run = [&](int answer) {
+          frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+          SetActiveProject(p);
+          const std::vector<HWND> windows = ui::win::TopLevels();
+          ui::testing::ModalGuard guard([&](HWND h) {
+            opened = true;
+            if (GetTrackingMenuWindow() != nullptr) ui::testing::Key(VK_ESCAPE);
+            else if (::IsWindow(h)) ::SendMessage(h, WM_COMMAND, answer, 0);
+            if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::EndDialog(h, IDCANCEL);
+          });
+          Send(id);
+          EXPECT_EQ(guard.watchdogFired(), 0);
+          // A dialog left behind would keep the frame disabled; the windows
+          // a command opens on purpose close as the user closes them.
+          EXPECT_TRUE(::IsWindowEnabled(frame_->m_hWnd)) << "a window of the command was left modal";
+          for (HWND h : std::vector<HWND>(ui::win::TopLevels())) {
+            if (std::find(windows.begin(), windows.end(), h) != windows.end() || !::IsWindow(h)) continue;
+            ::SendMessage(h, WM_CLOSE, 0, 0);
+            ui::testing::Pump();
+            EXPECT_FALSE(::IsWindow(h)) << "a window the command opened does not close";
+            if (::IsWindow(h)) ::DestroyWindow(h);
+          }
+          if (Playing()) Send(33965);
+          SetPlayingFlag(0);
+          if (IsProjektOpen(p)) return true;
+          EXPECT_TRUE(ClosesTheProject(id)) << "the fixture's project was closed";
+          p = f.make();
+          return false;
+        };
+        {
+          CancellingBridge cancel(bridge_->bridge);
+          if (!run(IDCANCEL)) continue;
+        }
+        if (opened || bridge_->bridge.Questions().size() > asked) {
+          EXPECT_EQ(ContentOf(p), before) << "a cancelled command changed the project";
+          EXPECT_EQ(undoable(), undoCount) << "a cancelled command took a step";
+          EXPECT_EQ(p->pi_WaveUndoCount, waveUndoCount) << "a cancelled command took a step";
+          if (!run(IDOK)) continue;
+        }
+        const ProjectContent after = ContentOf(p);
+        if (p->pi_Flags & kPiReadOnlyData) {
+          EXPECT_EQ(after.bytes, before.bytes) << "the samples of a write-protected project changed";
+          EXPECT_EQ(after.length, before.length) << "a write-protected project changed its length";
+        }
+        if (after == before) continue;
+        ++acted;
+        // The wave undo keeps samples and lengths; the markers of a wave
+        // project take no step.
+        if (p->pi_Kind == kProjektWave && after.length == before.length && after.tracks == before.tracks &&
+            after.bytes == before.bytes)
+          continue;
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        Send(32968);
+        EXPECT_EQ(ContentOf(p), before) << "Undo did not bring the project back";
+        Send(32969);
+        EXPECT_EQ(ContentOf(p), after) << "Redo did not give the change back";
+        Send(32968);
+        ++undone;
+      }
+    }
+  }
+  // The program's exit stops the record worker a record command started.
+  StopRecordWorkerThread();
+  EXPECT_GT(acted, 20);
+  RecordProperty("UndoneCommands", undone);
+}
 
 // Each preview plays its own mode around the range; a preview while
 // playing only stops, leaving the mode and the samples alone.
