@@ -42,8 +42,6 @@ TAEMarker* MarkerRecords(int count, TAEMarker* onStack, TAFXSampleFifo* fifo, in
   *capacity = room;
   return transfer;
 }
-
-bool IsOrderedMarker(uint32_t kind) { return (kind & 0x7) != 0; }
 }  // namespace
 
 void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
@@ -59,11 +57,11 @@ void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
   int orderedLeft = 0;
   if (c->markers.count > capacity)
     for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m; m = rx::ListNextAs(m))
-      orderedLeft += IsOrderedMarker(ClassifyEffectMarker(m)) ? 1 : 0;
+      orderedLeft += IsOrderedMarkerKind(ClassifyEffectMarker(m)) ? 1 : 0;
   int n = 0;
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < capacity; m = rx::ListNextAs(m)) {
     const uint32_t kind = ClassifyEffectMarker(m);
-    if (IsOrderedMarker(kind)) {
+    if (IsOrderedMarkerKind(kind)) {
       if (orderedLeft > 0) --orderedLeft;
     } else if (n + orderedLeft >= capacity) {
       continue;
@@ -91,5 +89,5 @@ void CAudioEffect::TakeFifoMarkersIntoFill(const uint8_t* block) {
   PrepareFillMarkerList(c);
   const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
   for (int i = 0; i < n; ++i)
-    AddMarkerToList(&c->markers, records[i].offset / frame, GetEffectMarkerKindName(&records[i]), records[i].value);
+    AddFillMarker(c, records[i].offset / frame, GetEffectMarkerKindName(&records[i]), records[i].value);
 }
