@@ -16,6 +16,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/fill_context.h"
+#include "effects/restoration/restoration_effects.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
@@ -168,6 +169,15 @@ std::unique_ptr<CAudioEffect> MakeDeclickChain() {
   return chain;
 }
 
+std::unique_ptr<CAudioEffect> MakeDehisser() {
+  auto compound = std::make_unique<CCompoundDenoisDehiss>(203);
+  compound->SetOn(true);
+  compound->Denoiser()->SetOn(false);
+  compound->Dehisser()->SetOn(true);
+  compound->Filter()->SetOn(false);
+  return compound;
+}
+
 class PlayingMarkers : public ::testing::Test {
  protected:
   void TearDown() override { ShutdownDscrInstanceTable(); }
@@ -192,6 +202,7 @@ TEST_F(PlayingMarkers, BlocksWithMarkersNeverWaitForTheListLock) {
       {"more markers than the FIFO holds", &MakePulling, 60, 0x9377e519521254f7ull, 0x43e13cc2988a5213ull},
       {"declicker, more markers than a stack holds", &MakeDeclickChain, 500, 0x4ee2127047c1034full,
        0x2e086888ddef4ca4ull},
+      {"dehisser, more markers than a stack holds", &MakeDehisser, 500, 0xeee36f4296894fbull, 0x966d19d223b2ea69ull},
       {"declicker, more markers than the FIFO holds", &MakeDeclickChain, 60, 0x4ee2127047c1034full,
        0x6e5e2caad6dd8762ull},
   };
