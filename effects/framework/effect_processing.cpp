@@ -267,8 +267,10 @@ int CAudioEffect::GlobalPlayStart(const TAFXStreamInfo* stream) {
   if (stream->sampleRate > 0 && stream->sampleRate != sampleRate_) SetProperty(1, stream->sampleRate);
 
   SetFlags(EFFECT_GLOBAL_PLAYING);
-  // The markers its blocks carry take these records in play.
-  if (fillRoom_) ReserveFillMarkerRecords(fillRoom_.get());
+  // The markers its blocks carry take these records in play. An object's
+  // chain that first plays in the mix's block (an object added in play)
+  // takes none there: its markers come from the pool as before.
+  if (fillRoom_ && !IsPlaybackThread()) ReserveFillMarkerRecords(fillRoom_.get());
   if (IsOn() || GetEffectId() == 24) {
     const int r = Prepare();
     if (r < 0) {

@@ -126,6 +126,7 @@ bool ReserveFillMarkerRecords(FillSourceRoom* room) {
   // Without the record pools there are no markers to carry.
   if (!room || !rx::ActivePools()) return false;
   FillMarkerRecords& r = room->markerRecords;
+  if (r.spare.count >= FillMarkerRecords::kRecords) return true;
   rx::ListLockScope lists(rx::kListIndexLists);
   while (r.spare.count < FillMarkerRecords::kRecords) {
     rx::MarkerListEntry* m = rx::CreateMarkerListEntry();

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "effects/beats/fill_markers.h"
@@ -23,6 +20,7 @@
 #include "engine/core/records.h"
 #include "platform/declick/dscr.h"
 #include "platform/testing/realtime_scope.h"
+#include "list_lock_holder.h"
 #include "test_effects.h"
 
 namespace {
@@ -60,36 +58,6 @@ uint64_t Fnv(const void* data, size_t bytes, uint64_t h) {
   for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
-
-// Holds the list lock on another thread, as an editor on the user-interface
-// thread does for as long as its edit takes.
-class ListLockHolder {
- public:
-  ListLockHolder() : thread_([this] {
-    rx::ListAccess lists(1, rx::kListIndexLists);
-    std::unique_lock<std::mutex> lock(m_);
-    held_ = true;
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return done_; });
-  }) {
-    std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [this] { return held_; });
-  }
-  ~ListLockHolder() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool held_ = false, done_ = false;
-  std::thread thread_;
-};
 
 struct PlayedRun {
   uint64_t audioHash = 1469598103934665603ull;
@@ -221,6 +189,66 @@ TEST_F(PlayingMarkers, BlocksWithMarkersNeverWaitForTheListLock) {
     uint64_t markerHash = 1469598103934665603ull;
     for (const std::string& m : held.markers) markerHash = Fnv(m.data(), m.size() + 1, markerHash);
     EXPECT_EQ(markerHash, c.markerHash);
+  }
+}
+
+// When the kept records run out: markers other than beats, the loop end
+// and the data end stop taking them while the last sixteen are left; one of
+// those kinds then takes the record of the latest other marker, and finds
+// none only when the list holds no other. The pool is never asked.
+TEST_F(PlayingMarkers, FullRecordsDropTheLatestOtherMarkersFirst) {
+  constexpr int32_t kAll = FillMarkerRecords::kRecords, kOrdered = FillMarkerRecords::kOrderedRecords;
+  struct Case {
+    const char* name;
+    int32_t others, ordered;  // added in this order
+    const char* orderedName;
+    int32_t keptOthers, keptOrdered;
+  };
+  const Case cases[] = {
+      {"others alone stop at the reserve", kAll, 0, "Beat", kAll - kOrdered, 0},
+      {"beats take the latest others' records", kAll, kOrdered + 4, "Beat", kAll - kOrdered - 4, kOrdered + 4},
+      {"the data end after a full run of others", kAll + 50, 1, "Data end", kAll - kOrdered, 1},
+      {"beats alone fill every record", 0, kAll + 9, "Beat", 0, kAll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkingSource source;
+    const TAFXSourceDesc desc = source.Desc();
+    PullingEffect effect;
+    const TAFXStreamInfo s = TestStream(0x10);
+    ASSERT_EQ(effect.GlobalPlayStart(&s), 0);
+    ASSERT_EQ(effect.SetFillSource(&desc, 0, &MarkingSource::Fill), 0);
+    TAFXFillContext* context = effect.GetFillContext();
+    ASSERT_NE(context->markerRecords, nullptr);
+    const int32_t freeBefore = FreeMarkerRecords();
+    {
+      rx::testing::RealtimeScope rt;
+      for (int32_t i = 0; i < c.others; ++i) AddFillMarker(context, i, "C", kMarkerKeepSecond);
+      for (int32_t i = 0; i < c.ordered; ++i) AddFillMarker(context, 10000 + i, c.orderedName, kMarkerKeepSecond);
+      EXPECT_EQ(rt.Violations(), 0u);
+    }
+    int32_t others = 0, ordered = 0;
+    int64_t lastOther = -1;
+    for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&context->markers.list); m; m = rx::ListNextAs(m)) {
+      if (std::strcmp(m->ml_Name, "C") == 0) {
+        EXPECT_EQ(m->ml_Position, others);  // the earliest stay, in order
+        lastOther = m->ml_Position;
+        ++others;
+      } else {
+        EXPECT_STREQ(m->ml_Name, c.orderedName);
+        EXPECT_EQ(m->ml_Position, 10000 + ordered);
+        ++ordered;
+      }
+    }
+    EXPECT_EQ(others, c.keptOthers);
+    EXPECT_EQ(ordered, c.keptOrdered);
+    EXPECT_EQ(lastOther, c.keptOthers - 1);
+    EXPECT_EQ(context->markers.count, others + ordered);
+    EXPECT_EQ(FreeMarkerRecords(), freeBefore);
+    FreeFillMarkers(context);
+    EXPECT_EQ(context->markerRecords->spare.count, kAll);  // every record back
+    effect.GlobalPlayStop();
+    effect.ClearFillSource();
   }
 }
 
