@@ -214,9 +214,10 @@ void FreeFillMarkers(TAFXFillContext* context) {
 void MoveFillMarkers(TAFXFillContext* from, TAFXFillContext* to) {
   if (!from || !to || from == to || !from->markerListReady) return;
   PrepareFillMarkerList(to);
-  if (rx::ListIsEmpty(&from->markers.list)) return;
-  while (rx::ListNode* n = rx::ListRemHeadLocked(&from->markers.list, &from->markers.count, rx::kListIndexLists))
-    rx::ListAddTail(&to->markers.list, n, &to->markers.count, rx::kListIndexLists);
+  // A chain hands its members' markers on in every block on the playing
+  // thread; both lists belong to the chain's effects, as in a reset that
+  // sets them aside, so the list lock is not waited for here.
+  MoveUnlocked(&from->markers.list, &from->markers.count, &to->markers);
 }
 
 static void FreeOwnBuffer(TAFXFillContext* context) {

@@ -147,7 +147,8 @@ void FreeFillMarkers(TAFXFillContext* context);
 // of the list (which is dropped), and is dropped itself only when the list
 // holds no other.
 rx::MarkerListEntry* NewFillMarkerRecord(TAFXFillContext* context, const char* name, uint32_t flags);
-// Moves every marker of `from` to the end of the list of `to`.
+// Any thread that owns both: moves every marker of `from` to the end of the
+// list of `to` (without the list lock).
 void MoveFillMarkers(TAFXFillContext* from, TAFXFillContext* to);
 
 // The play-buffer length in samples (16384 unless the settings say otherwise).
