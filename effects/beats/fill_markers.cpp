@@ -11,6 +11,15 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 
+namespace {
+void SetSecondValue(rx::MarkerListEntry* marker, int64_t secondValue) {
+  if (secondValue >= 0)
+    marker->ml_End = secondValue;
+  else if (secondValue == kMarkerNameTravels)
+    marker->ml_Flags |= kMarkerFlagNameTravels;
+}
+}  // namespace
+
 rx::MarkerListEntry* AddMarkerToList(rx::CountedList* holder, int64_t position, const char* name,
                                      int64_t secondValue) {
   if (!holder) return nullptr;
@@ -19,10 +28,21 @@ rx::MarkerListEntry* AddMarkerToList(rx::CountedList* holder, int64_t position, 
   marker->ml_Position = position;
   rx::ListAddTail(&holder->list, reinterpret_cast<rx::ListNode*>(marker), &holder->count, rx::kListIndexLists);
   rx::SetMarkerName(marker, (name && *name) ? name : "Beat");
-  if (secondValue >= 0)
-    marker->ml_End = secondValue;
-  else if (secondValue == kMarkerNameTravels)
-    marker->ml_Flags |= kMarkerFlagNameTravels;
+  SetSecondValue(marker, secondValue);
+  return marker;
+}
+
+rx::MarkerListEntry* AddFillMarker(TAFXFillContext* context, int64_t position, const char* name,
+                                   int64_t secondValue) {
+  if (!context) return nullptr;
+  if (!context->markerRecords) return AddMarkerToList(&context->markers, position, name, secondValue);
+  rx::MarkerListEntry* marker = NewFillMarkerRecord(context, (name && *name) ? name : "Beat",
+                                                    secondValue == kMarkerNameTravels ? kMarkerFlagNameTravels : 0);
+  if (!marker) return nullptr;
+  marker->ml_Position = position;
+  SetSecondValue(marker, secondValue);
+  // The list is the context's own: its owner's thread alone touches it.
+  rx::ListAddTail(&context->markers.list, reinterpret_cast<rx::ListNode*>(marker), &context->markers.count, -1);
   return marker;
 }
 
@@ -73,7 +93,7 @@ int CountBeatMarkersInRange(const rx::ProjektInfo* project, int kind, int64_t fr
 rx::MarkerListEntry* AddStreamMarker(TAFXFillContext* context, int64_t position, const char* name, int64_t end) {
   if (!context) return nullptr;
   PrepareFillMarkerList(context);
-  rx::MarkerListEntry* m = AddMarkerToList(&context->markers, position, name, end);
+  rx::MarkerListEntry* m = AddFillMarker(context, position, name, end);
   if (!m) return nullptr;
   m->ml_End = end >= 0 || end == kMarkerNameTravels ? end : position;
   return m;

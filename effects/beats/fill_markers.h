@@ -25,6 +25,12 @@ inline constexpr uint32_t kMarkerFlagNameTravels = 0x40000000;
 rx::MarkerListEntry* AddMarkerToList(rx::CountedList* holder, int64_t position, const char* name,
                                      int64_t secondValue);
 
+// The same for the marker list of a fill context, on any thread: with the
+// room's marker records the list lock is not taken (see
+// NewFillMarkerRecord for what is dropped when they run out).
+rx::MarkerListEntry* AddFillMarker(TAFXFillContext* context, int64_t position, const char* name,
+                                   int64_t secondValue);
+
 // Looks for the markers "Data end" (position and target, -1 when it has
 // none) and "Loop end" (position) in the context's marker list; each output
 // may be null and is -1 when not found. True when a wanted one was found.

@@ -1391,8 +1391,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
     if (bypass) before->SetPassedByBlock(false);
     if (own && travel) {
-      PrepareFillMarkerList(own);
-      before->CopyFillMarkers(&own->markers);
+      before->CopyFillMarkersInto(own);
       if (beforeContext) own->markerValue = beforeContext->markerValue;
     }
     before->Release();

@@ -566,6 +566,10 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // context into it; the fill context's marker count (0 without a context;
   // without a holder nothing is copied).
   int CopyFillMarkers(rx::CountedList* holder);
+  // The same into another fill context, as a chain hands a member's markers
+  // to the next in every block: the records come from and go back to that
+  // context's own (see AddFillMarker), without waiting for the list lock.
+  int CopyFillMarkersInto(TAFXFillContext* into);
   // The markers that came with a block just filled go into the sample FIFO
   // with it (before the block is committed), and those of a block read from
   // the FIFO back into the fill context.

@@ -12,6 +12,18 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 
+namespace {
+// Hands each marker of the context with its second value to `add` while it
+// answers true.
+template <class Add>
+void CopyEachMarker(const TAFXFillContext* c, Add add) {
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m; m = rx::ListNextAs(m)) {
+    const int64_t second = (m->ml_Flags & kMarkerFlagNameTravels) ? kMarkerNameTravels : m->ml_End;
+    if (!add(m, second)) break;
+  }
+}
+}  // namespace
+
 int CAudioEffect::CopyFillMarkers(rx::CountedList* holder) {
   TAFXFillContext* c = fillContext_;
   if (!c) return 0;
@@ -20,10 +32,26 @@ int CAudioEffect::CopyFillMarkers(rx::CountedList* holder) {
   while (rx::ListNode* n = rx::ListRemHeadLocked(&holder->list, &holder->count, rx::kListIndexLists))
     rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
   if (!c->markerListReady) return count;
-  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m; m = rx::ListNextAs(m)) {
-    const int64_t second = (m->ml_Flags & kMarkerFlagNameTravels) ? kMarkerNameTravels : m->ml_End;
-    if (!AddMarkerToList(holder, m->ml_Position, m->ml_Name, second)) break;
-  }
+  CopyEachMarker(c, [holder](const rx::MarkerListEntry* m, int64_t second) {
+    return AddMarkerToList(holder, m->ml_Position, m->ml_Name, second) != nullptr;
+  });
+  return count;
+}
+
+int CAudioEffect::CopyFillMarkersInto(TAFXFillContext* into) {
+  TAFXFillContext* c = fillContext_;
+  if (!c) return 0;
+  const int count = c->markerListReady ? c->markers.count : 0;
+  if (!into || into == c) return count;
+  PrepareFillMarkerList(into);
+  FreeFillMarkers(into);
+  if (!c->markerListReady) return count;
+  // A marker that finds no record is dropped alone: the beats after it
+  // still find theirs.
+  CopyEachMarker(c, [into](const rx::MarkerListEntry* m, int64_t second) {
+    (void)AddFillMarker(into, m->ml_Position, m->ml_Name, second);
+    return true;
+  });
   return count;
 }
 
@@ -42,8 +70,6 @@ TAEMarker* MarkerRecords(int count, TAEMarker* onStack, TAFXSampleFifo* fifo, in
   *capacity = room;
   return transfer;
 }
-
-bool IsOrderedMarker(uint32_t kind) { return (kind & 0x7) != 0; }
 }  // namespace
 
 void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
@@ -59,11 +85,11 @@ void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
   int orderedLeft = 0;
   if (c->markers.count > capacity)
     for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m; m = rx::ListNextAs(m))
-      orderedLeft += IsOrderedMarker(ClassifyEffectMarker(m)) ? 1 : 0;
+      orderedLeft += IsOrderedMarkerKind(ClassifyEffectMarker(m)) ? 1 : 0;
   int n = 0;
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < capacity; m = rx::ListNextAs(m)) {
     const uint32_t kind = ClassifyEffectMarker(m);
-    if (IsOrderedMarker(kind)) {
+    if (IsOrderedMarkerKind(kind)) {
       if (orderedLeft > 0) --orderedLeft;
     } else if (n + orderedLeft >= capacity) {
       continue;
@@ -91,5 +117,5 @@ void CAudioEffect::TakeFifoMarkersIntoFill(const uint8_t* block) {
   PrepareFillMarkerList(c);
   const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
   for (int i = 0; i < n; ++i)
-    AddMarkerToList(&c->markers, records[i].offset / frame, GetEffectMarkerKindName(&records[i]), records[i].value);
+    AddFillMarker(c, records[i].offset / frame, GetEffectMarkerKindName(&records[i]), records[i].value);
 }

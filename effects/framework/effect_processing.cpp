@@ -267,6 +267,10 @@ int CAudioEffect::GlobalPlayStart(const TAFXStreamInfo* stream) {
   if (stream->sampleRate > 0 && stream->sampleRate != sampleRate_) SetProperty(1, stream->sampleRate);
 
   SetFlags(EFFECT_GLOBAL_PLAYING);
+  // The markers its blocks carry take these records in play. An object's
+  // chain that first plays in the mix's block (an object added in play)
+  // takes none there: its markers come from the pool as before.
+  if (fillRoom_ && !IsPlaybackThread()) ReserveFillMarkerRecords(fillRoom_.get());
   if (IsOn() || GetEffectId() == 24) {
     const int r = Prepare();
     if (r < 0) {
@@ -316,6 +320,9 @@ int CAudioEffect::GlobalPlayStop() {
   fifo_ = nullptr;
   delete fifo2_;
   fifo2_ = nullptr;
+  // What a context still holds comes back to the room with its reset and
+  // goes with the room.
+  if (fillRoom_) ReleaseFillMarkerRecords(fillRoom_.get());
   ResetLatencyCache(true);
   totalLatency_ = -4;
   stream_.playbackThreadMark = 0;
@@ -409,6 +416,7 @@ int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillC
     context = &fillRoom_->context;
     context->spareLanes = &fillRoom_->spareLanes;
     context->setAside = &fillRoom_->setAside;
+    if (fillRoom_->markerRecords.spare.count > 0) context->markerRecords = &fillRoom_->markerRecords;
   } else {
     context = new (std::nothrow) TAFXFillContext{};
   }

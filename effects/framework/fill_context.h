@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "effects/framework/fifo_markers.h"
 #include "engine/core/lists.h"
 
 // Kinds of fill source: 0, 3 and 4 are sample sources of the mix, 5 another
@@ -17,6 +18,9 @@ struct TAFXSourceDesc {
 };
 
 struct FillContextTempoEngine;
+namespace rx {
+struct MarkerListEntry;
+}  // namespace rx
 
 // Records a reset could not give back because another thread held the
 // list lock they go back under: the context's markers (and click markers)
@@ -25,6 +29,21 @@ struct FillContextTempoEngine;
 struct FillSetAside {
   rx::CountedList markers{};  // MarkerListEntry records
   rx::CountedList lanes{};    // RubberBand records, points still attached
+};
+
+// Marker records an effect's room keeps for its context, made before play
+// with their long-name blocks: markers come with nearly every block, and
+// taking them from the record pool (or giving them back) on the playing
+// thread would wait for the list lock an editor on the user-interface
+// thread holds, and a long name would take memory there.
+struct FillMarkerRecords {
+  // What one block brings at most: all a FIFO passes at once.
+  static constexpr int32_t kRecords = FifoMarkerList::kTransferRecords + FifoMarkerList::kOrderedReserve;
+  // The last records are only for beats, the loop end and the data end
+  // (IsOrderedMarkerKind): a dense run of other markers (click marks) must not leave a
+  // stretch without the data end, which it needs to finish.
+  static constexpr int32_t kOrderedRecords = FifoMarkerList::kOrderedReserve;
+  rx::CountedList spare{};
 };
 
 // The part of an effect's fill context that its set-up and reset touch.
@@ -86,6 +105,9 @@ struct TAFXFillContext {
   // without waiting for the list lock (the owning effect's room); without
   // it the reset waits for the lock.
   FillSetAside* setAside = nullptr;
+  // Where markers of the list above come from and go back to (the owning
+  // effect's room); without it they come from the record pool.
+  FillMarkerRecords* markerRecords = nullptr;
   rx::ListHeader clickMarkers{};  // MarkerListEntry records named "C"
   int32_t clickMarkerCount = 0;
   int32_t marginBefore = 0;
@@ -112,9 +134,21 @@ void FreeSpareAutomationLanes(rx::CountedList* spares);
 void FreeSetAsideFillLists(FillSetAside* aside, rx::CountedList* spares);
 
 // Makes the marker list usable (idempotent) and frees every marker in it.
+// Any thread: with a room the records go back to its marker records, and
+// what they cannot hold is set aside when another thread holds the list
+// lock (given back by a later reset).
 void PrepareFillMarkerList(TAFXFillContext* context);
 void FreeFillMarkers(TAFXFillContext* context);
-// Moves every marker of `from` to the end of the list of `to`.
+// Any thread. A record named `name` (not yet in a list; `flags` its
+// ml_Flags to be) from the context's marker records, or from the pool
+// without them. With the records, a marker that is not a beat, loop end or
+// data end is dropped (null) once only the kOrderedRecords are left; one
+// of those kinds finding no record takes that of the latest other marker
+// of the list (which is dropped), and is dropped itself only when the list
+// holds no other.
+rx::MarkerListEntry* NewFillMarkerRecord(TAFXFillContext* context, const char* name, uint32_t flags);
+// Any thread that owns both: moves every marker of `from` to the end of the
+// list of `to` (without the list lock).
 void MoveFillMarkers(TAFXFillContext* from, TAFXFillContext* to);
 
 // The play-buffer length in samples (16384 unless the settings say otherwise).
@@ -145,7 +179,15 @@ struct FillSourceRoom {
   TAFXFillContext context{};
   rx::CountedList spareLanes{};
   FillSetAside setAside{};
+  FillMarkerRecords markerRecords{};
 };
+
+// Not on the audio thread (waits for the list lock): tops the room's marker
+// records up. False when the pool or the name memory ran out.
+bool ReserveFillMarkerRecords(FillSourceRoom* room);
+// Any thread: gives the room's marker records back to the pool, or sets
+// them aside when another thread holds the list lock.
+void ReleaseFillMarkerRecords(FillSourceRoom* room);
 
 TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc);
 // Always false (the callers' contract); frees an owned descriptor of the context.

@@ -20,6 +20,9 @@ inline constexpr uint32_t kMarkerKindOther = 0x8000;
 // (each without regard to case), 8 "Bar" in any case or a name containing
 // "Bar" as written, 0x8000 any other name.
 uint32_t ClassifyEffectMarkerName(const char* name, uint32_t markerFlags);
+// Beats, the loop end and the data end: the kinds a full run of others
+// must never crowd out (a stretch that never sees its data end never ends).
+inline constexpr bool IsOrderedMarkerKind(uint32_t kind) { return (kind & 0x7) != 0; }
 // The same for a marker of a list (0 without one).
 uint32_t ClassifyEffectMarker(const rx::MarkerListEntry* marker);
 // The fixed name of a kind, the record's own name for kind 32, else null.

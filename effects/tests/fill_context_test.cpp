@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "effects/beats/fill_markers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
+#include "effects/tests/list_lock_holder.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -127,20 +126,8 @@ TEST(FillContextReset, ThePlayingThreadNeverWaitsForTheListLock) {
   ASSERT_EQ(effect.GetFillContext()->markers.count, 3);  // what the fill left
   const int32_t freeBefore = FreeMarkerRecords();
 
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, done = false;
-  std::thread ui([&] {
-    rx::ListAccess lists(1, rx::kListIndexLists);
-    std::unique_lock<std::mutex> lock(m);
-    held = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return done; });
-  });
-  {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return held; });
-  }
+  std::optional<ListLockHolder> ui;
+  ui.emplace();
   {
     rx::testing::RealtimeScope rt;
     const auto start = std::chrono::steady_clock::now();
@@ -153,12 +140,7 @@ TEST(FillContextReset, ThePlayingThreadNeverWaitsForTheListLock) {
     EXPECT_LT(took, std::chrono::milliseconds(5));
   }
   EXPECT_EQ(FreeMarkerRecords(), freeBefore);  // set aside, not yet given back
-  {
-    std::lock_guard<std::mutex> lock(m);
-    done = true;
-  }
-  cv.notify_all();
-  ui.join();
+  ui.reset();
   // The next pass's end finds the lock free: its own three markers and the
   // three set aside go back.
   ASSERT_NO_FATAL_FAILURE(playPass());
