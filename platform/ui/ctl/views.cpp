@@ -869,25 +869,8 @@ LRESULT TreeViewMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return result;
   switch (msg) {
     case WM_VSCROLL: {
-      const int page = TreePerPage(hwnd);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --s->top; break;
-        case SB_LINEDOWN: ++s->top; break;
-        case SB_PAGEUP: s->top -= std::max(1, page - 1); break;
-        case SB_PAGEDOWN: s->top += std::max(1, page - 1); break;
-        case SB_TOP: s->top = 0; break;
-        case SB_BOTTOM: s->top = static_cast<int>(VisibleItems(s).size()); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          SCROLLINFO si;
-          si.cbSize = sizeof si;
-          si.fMask = SIF_TRACKPOS;
-          GetScrollInfo(hwnd, SB_VERT, &si);
-          s->top = si.nTrackPos;
-          break;
-        }
-        default: return 0;
-      }
+      const int rows = static_cast<int>(VisibleItems(s).size());
+      if (!ScrolledTop(hwnd, wParam, s->top, TreePerPage(hwnd), rows, &s->top)) return 0;
       SyncTreeScroll(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
