@@ -28,6 +28,8 @@ constexpr const char* kLayoutName = "General";
 constexpr unsigned kIdFileNew = 0xE100, kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
 // The project's own undo and redo: their buttons' arrows list the steps.
 constexpr unsigned kCmdUndo = 32968, kCmdRedo = 32969;
+// "Flags2": the user switched the tips off.
+constexpr uint32_t kFlags2NoTips = 0x400;
 
 // Each button's picture: a square of its own hue with a darker rim, so
 // that neighbouring buttons stay apart until the skin's strips replace them.
@@ -78,7 +80,9 @@ BOOL CUniToolBar::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
   }
   if (msg == WM_NOTIFY && nm != nullptr && nm->code == TTN_GETDISPINFO && nm->hwndFrom == m_hWnd) {
     auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
-    tip_ = ToolbarTipText(static_cast<unsigned>(nm->idFrom));
+    // With "Show tips" off the answer is empty, and a bar shows no tip
+    // without a text.
+    tip_ = SettingsFlag(2, kFlags2NoTips) ? std::string() : ToolbarTipText(static_cast<unsigned>(nm->idFrom));
     info->lpszText = tip_.data();
     if (result != nullptr) *result = 0;
     return TRUE;

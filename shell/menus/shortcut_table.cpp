@@ -11,6 +11,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/frame.h"
@@ -209,7 +210,7 @@ std::string KeyName(int vk) {
   // The code itself is no text (0xBE is a lone UTF-8 continuation byte):
   // name the key by what it types unshifted, the first such character.
   for (int c = 0; c < 255; ++c)
-    if (VkKeyScan(static_cast<char>(c)) == vk) return std::string(1, static_cast<char>(c));
+    if (VkKeyScan(static_cast<char>(c)) == vk) return platform::Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
   return "Unknown";
 }
 
@@ -219,7 +220,9 @@ void AppendShortcutDescription(std::string* text, const ACCEL& e) {
   if (e.fVirt & FALT) s += KeyName(0x12) + "+";
   if (e.fVirt & FSHIFT) s += KeyName(0x10) + "+";
   if (e.fVirt & FVIRTKEY) s += KeyName(e.key);
-  else s += static_cast<char>(e.key);
+  // A character key holds the 8-bit code of the stored tables; the texts
+  // are UTF-8, in which a lone code above 0x7F is no character.
+  else s += platform::Cp1252ToUtf8(std::string(1, static_cast<char>(e.key)));
 }
 
 std::vector<std::string> ShortcutTexts(unsigned command) {

@@ -46,6 +46,9 @@ TEST_F(ShortcutTableTest, TheBuiltInTableAndItsTexts) {
       {102, "<Space>"},
       {33014, "Shift+Space"},
       {32772, "+, NumPad +, Ctrl+Cursor Left"},
+      // A character key above ASCII is the character in the program's text,
+      // not its lone 8-bit code.
+      {33758, "\xC3\xB6"},
       {12345, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(GetShortcutText(c.command), c.text) << c.command;
@@ -70,6 +73,9 @@ TEST_F(ShortcutTableTest, AKeyIsNamedByTheCharacterItTypesOrAsUnknown) {
   std::string text;
   AppendShortcutDescription(&text, {FVIRTKEY | FCONTROL, 0xBC, 0});
   EXPECT_EQ(text, "Ctrl+,");
+  text.clear();
+  AppendShortcutDescription(&text, {FCONTROL, 0xFC, 0});
+  EXPECT_EQ(text, "Ctrl+\xC3\xBC");
 }
 
 TEST_F(ShortcutTableTest, TheStoredForm) {

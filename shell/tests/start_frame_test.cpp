@@ -31,6 +31,7 @@
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/toolbar.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/frame/command_routing.h"
@@ -316,6 +317,44 @@ TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
   EXPECT_NE(tip.find(" [S, Ctrl+S]"), std::string::npos) << tip;
   EXPECT_EQ(tip.find('\n'), std::string::npos) << tip;
   EXPECT_NE(tip.find('['), 0u) << tip;
+}
+
+// "Show tips" switched off silences the bars' tips where the pointer rests
+// on a button, and switched on again brings them back.
+TEST_F(StartFrameTest, ShowTipsSwitchesTheBarsTipsOffAndOn) {
+  frame_->ShowWindow(SW_SHOW);
+  ui::testing::Pump();
+  const uint32_t saved = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, 0x400, false);
+  CUniToolBar& bar = frame_->ToolBar(0);
+  const auto centre = [&](unsigned command) {
+    RECT r{};
+    bar.GetItemRect(bar.CommandToIndex(command), &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  ASSERT_GE(bar.CommandToIndex(ID_FILE_SAVE), 0);
+  ASSERT_GE(bar.CommandToIndex(ID_FILE_OPEN), 0);
+  // From the next button onto Save: the bar asks for Save's tip afresh.
+  const auto tipOnHover = [&] {
+    ui::testing::MouseMove(bar.m_hWnd, centre(ID_FILE_OPEN));
+    ui::testing::MouseMove(bar.m_hWnd, centre(ID_FILE_SAVE));
+    return ui::ctl::ToolbarTipText(bar.m_hWnd);
+  };
+  const struct {
+    const char* what;
+    bool tips;
+  } steps[] = {{"shown at first", true}, {"switched off", false}, {"switched on again", true}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    if (i > 0) {
+      frame_->SendMessage(WM_COMMAND, 33553, 0);
+      ui::testing::Pump();
+    }
+    EXPECT_EQ(SettingsFlag(2, 0x400), !steps[i].tips);
+    const std::string tip = tipOnHover();
+    EXPECT_EQ(tip.empty(), !steps[i].tips) << tip;
+  }
+  SetSettingsFlags(2, saved);
 }
 
 // The main bar's pictures come from the strip the generator drew: the

@@ -34,6 +34,10 @@ LRESULT PaintWith(HWND hwnd, Paint&& paint) {
 // font property, a repaint when the text or the enabled state changes, then
 // the default window procedure.
 LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The first visible row that a WM_VSCROLL of the window's own vertical bar
+// asks for, from `top` with `page` rows shown of `rows`; unclamped. False
+// for a code that moves nothing (SB_ENDSCROLL).
+bool ScrolledTop(HWND hwnd, WPARAM wParam, int top, int page, int rows, int* to);
 
 // Per-window state of a control class, made on first use and dropped with
 // WM_NCDESTROY.

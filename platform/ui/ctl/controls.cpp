@@ -1,8 +1,11 @@
 // Registration of the control classes and the helpers they share.
 #include "platform/ui/ctl/controls.h"
 
+#include <algorithm>
+
 #include "platform/ui/ctl/control_internal.h"
 #include "platform/ui/ctl/datetime_header.h"
+#include "platform/ui/win/scrollbar.h"
 
 namespace rx::ui::ctl {
 
@@ -55,6 +58,27 @@ bool HandleFont(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     return true;
   }
   return false;
+}
+
+bool ScrolledTop(HWND hwnd, WPARAM wParam, int top, int page, int rows, int* to) {
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: *to = top - 1; return true;
+    case SB_LINEDOWN: *to = top + 1; return true;
+    case SB_PAGEUP: *to = top - std::max(1, page - 1); return true;
+    case SB_PAGEDOWN: *to = top + std::max(1, page - 1); return true;
+    case SB_TOP: *to = 0; return true;
+    case SB_BOTTOM: *to = rows; return true;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si;
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      GetScrollInfo(hwnd, SB_VERT, &si);
+      *to = si.nTrackPos;
+      return true;
+    }
+    default: return false;
+  }
 }
 
 LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

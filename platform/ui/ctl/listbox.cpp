@@ -431,24 +431,7 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_VSCROLL: {
-      const int page = VisibleCount(hwnd, s);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --s->top; break;
-        case SB_LINEDOWN: ++s->top; break;
-        case SB_PAGEUP: s->top -= std::max(1, page - 1); break;
-        case SB_PAGEDOWN: s->top += std::max(1, page - 1); break;
-        case SB_TOP: s->top = 0; break;
-        case SB_BOTTOM: s->top = n; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          SCROLLINFO si;
-          si.fMask = SIF_TRACKPOS;
-          GetScrollInfo(hwnd, SB_VERT, &si);
-          s->top = si.nTrackPos;
-          break;
-        }
-        default: return 0;
-      }
+      if (!ScrolledTop(hwnd, wParam, s->top, VisibleCount(hwnd, s), n, &s->top)) return 0;
       s->top = std::clamp(s->top, 0, MaxTop(hwnd, s));
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/win/scrollbar.h"
 
 namespace rx::ui::ctl {
 
@@ -525,6 +526,11 @@ struct TreeState {
   QTreeWidgetItem* caret = nullptr;
   int top = 0;
   bool focus = false;
+  // The style's WS_VSCROLL at the first look (the bar hides itself by
+  // taking the style away), and what the bar was last given.
+  int scrollBar = -1;
+  int syncedRows = -1, syncedTop = -1, syncedHeight = -1;
+  bool syncing = false;
 };
 
 StateTable<TreeState>& Trees() {
@@ -635,6 +641,44 @@ void EnsureTreeVisible(HWND hwnd, TreeState* s, QTreeWidgetItem* it) {
   if (i < s->top) s->top = i;
   else if (i >= s->top + page) s->top = i - page + 1;
   InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Keeps the first visible row on a full last page and the scroll bar on
+// the open rows; the bar shows only while they overflow the window.
+void SyncTreeScroll(HWND hwnd, TreeState* s) {
+  if (s->syncing) return;
+  if (s->scrollBar < 0) s->scrollBar = (StyleOf(hwnd) & WS_VSCROLL) != 0 ? 1 : 0;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const int rows = static_cast<int>(VisibleItems(s).size());
+  const int page = TreePerPage(hwnd);
+  s->top = std::clamp(s->top, 0, std::max(0, rows - page));
+  if (rows == s->syncedRows && s->top == s->syncedTop && rc.bottom == s->syncedHeight) return;
+  s->syncing = true;
+  if (s->scrollBar == 1) {
+    SCROLLINFO si;
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, rows - 1);
+    si.nPage = static_cast<UINT>(page);
+    si.nPos = s->top;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    // Showing or hiding the bar changes the page: once more on the new one.
+    GetClientRect(hwnd, &rc);
+    const int newPage = TreePerPage(hwnd);
+    if (newPage != page) {
+      s->top = std::clamp(s->top, 0, std::max(0, rows - newPage));
+      si.nPage = static_cast<UINT>(newPage);
+      si.nPos = s->top;
+      SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+      GetClientRect(hwnd, &rc);
+    }
+  }
+  s->syncedRows = rows;
+  s->syncedTop = s->top;
+  s->syncedHeight = rc.bottom;
+  s->syncing = false;
 }
 
 BOOL Select(HWND hwnd, TreeState* s, QTreeWidgetItem* it, UINT action) {
@@ -817,11 +861,26 @@ QTreeWidgetItem* NextItem(TreeState* s, UINT code, QTreeWidgetItem* it) {
 
 }  // namespace
 
-LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT TreeViewMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   TreeState* s = EnterStatefulProc(Trees(), hwnd, msg, wParam, lParam, &result);
   if (!s) return result;
   switch (msg) {
+    case WM_VSCROLL: {
+      const int rows = static_cast<int>(VisibleItems(s).size());
+      if (!ScrolledTop(hwnd, wParam, s->top, TreePerPage(hwnd), rows, &s->top)) return 0;
+      SyncTreeScroll(hwnd, s);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      s->top -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3;
+      SyncTreeScroll(hwnd, s);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
     case TVM_INSERTITEM:
       return InsertTreeItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
     case TVM_DELETEITEM: {
@@ -996,6 +1055,28 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return ControlDefProc(hwnd, msg, wParam, lParam);
+}
+
+// The messages that can open, close, add, remove or scroll rows, or resize
+// the window; the others leave the bar as it is.
+bool MayMoveRows(UINT msg) {
+  switch (msg) {
+    case TVM_INSERTITEM: case TVM_DELETEITEM: case TVM_EXPAND: case TVM_SELECTITEM: case TVM_SETITEM:
+    case TVM_ENSUREVISIBLE: case WM_KEYDOWN: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = TreeViewMessage(hwnd, msg, wParam, lParam);
+  if (MayMoveRows(msg))
+    if (TreeState* s = Trees().Find(hwnd)) SyncTreeScroll(hwnd, s);
+  return result;
 }
 
 }  // namespace rx::ui::ctl

@@ -2,6 +2,10 @@
 // and the framework wrappers, and the notifications the parent hears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/tests/ctl_test_util.h"
 
@@ -251,6 +255,76 @@ TEST_F(CtlViews, TreeExpandSelectAndNotifications) {
   EXPECT_TRUE(t->GetItemRect(two, &r, TRUE));
   EXPECT_EQ(r.top, 32);
   EXPECT_EQ(r.left, 32);
+}
+
+// A tree with a scroll bar shows it only while its open rows overflow the
+// window, and the bar's arrows, its track and the wheel move the first
+// visible row, never past the last full page.
+TEST_F(CtlViews, TreeScrollBarFollowsTheOpenRowsAndScrolls) {
+  auto* parent = CWnd::FromHandle(parent_);
+  tree_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{10, 10, 210, 160}, parent,
+               kViewId);
+  CTreeCtrl* t = &tree_;
+  const HWND h = t->GetSafeHwnd();
+  HTREEITEM branch = t->InsertItem("Branch");
+  std::vector<HTREEITEM> rows{branch};
+  for (int i = 0; i < 20; ++i) rows.push_back(t->InsertItem(("Row " + std::to_string(i)).c_str(), branch));
+  const auto barShown = [&] { return (GetWindowLongPtr(h, GWL_STYLE) & WS_VSCROLL) != 0; };
+  const auto firstRow = [&] {
+    const auto first = reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    return static_cast<int>(std::find(rows.begin(), rows.end(), first) - rows.begin());
+  };
+  EXPECT_FALSE(barShown()) << "one closed branch fits";
+
+  ASSERT_TRUE(t->Expand(branch, TVE_EXPAND));
+  ASSERT_TRUE(barShown());
+  RECT client{};
+  GetClientRect(h, &client);
+  const int page = client.bottom / 16;
+  ASSERT_LT(page, 21);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &si));
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 20);
+  EXPECT_EQ(static_cast<int>(si.nPage), page);
+
+  const struct {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    int first;
+  } steps[] = {
+      {"arrow down", WM_VSCROLL, SB_LINEDOWN, 1},
+      {"page down", WM_VSCROLL, SB_PAGEDOWN, 1 + (page - 1)},
+      {"to the end: the last full page", WM_VSCROLL, SB_BOTTOM, 21 - page},
+      {"arrow down at the end", WM_VSCROLL, SB_LINEDOWN, 21 - page},
+      {"wheel up a notch", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 21 - page - 3},
+      {"to the top", WM_VSCROLL, SB_TOP, 0},
+      {"wheel up at the top", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0},
+      {"wheel down a notch", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    SendMessage(h, step.msg, step.wParam, 0);
+    EXPECT_EQ(firstRow(), step.first);
+    si.fMask = SIF_POS;
+    ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, step.first) << "the bar shows where the rows stand";
+  }
+  // The keys move the rows and the bar together.
+  t->SelectItem(rows[0]);
+  SetFocus(h);
+  Key(VK_END);
+  EXPECT_EQ(firstRow(), 21 - page);
+  si.fMask = SIF_POS;
+  ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 21 - page);
+
+  ASSERT_TRUE(t->Expand(branch, TVE_COLLAPSE));
+  EXPECT_FALSE(barShown()) << "closed again, it fits";
+  EXPECT_EQ(firstRow(), 0);
 }
 
 }  // namespace
