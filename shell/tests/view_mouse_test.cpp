@@ -1485,6 +1485,10 @@ TEST_F(ViewMouseTest, AMarkerDragIsUndoneAndRedoneExactly) {
     EXPECT_EQ(positions(), c.moved);
     (void)UndoProjektStep(p, 0);
     EXPECT_EQ(positions(), before);
+    // The range step brings back the cursor the press put on the marker.
+    if (c.wave) {
+      EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150000);
+    }
     (void)RedoProjektStep(p);
     EXPECT_EQ(positions(), c.moved);
     CloseAllProjekte(0);

@@ -380,6 +380,17 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
   }
   const double f = TempoFactor(project);
   const int64_t old = f != 1.0 ? static_cast<int64_t>(static_cast<double>(m->ml_Position) * f) : m->ml_Position;
+  int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
+  const bool takeFollowers = ::GetKeyState(VK_CONTROL) < 0 && s.md_ScrubDrag == 0;
+  if (takeFollowers && pos != old) {
+    const int64_t room = FollowersRoom(project, m, stored - m->ml_Position);
+    if (room != stored - m->ml_Position) {
+      stored = m->ml_Position + room;
+      pos = room == 0 ? old : f != 1.0 ? static_cast<int64_t>(static_cast<double>(stored) * f) : stored;
+    }
+  }
+  // Before the cursor follows: Undo puts it back where the press left it.
+  if (pos != old) TakeWaveMarkerStep(project);
   if (IsScrubActive(0) == 0 && !Playing()) {
     (void)SetCursorPosition(project, pos, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
     SyncSendCursorPosition(project);
@@ -387,16 +398,7 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
     (void)UpdateRangeStatus(project, 1, 1, 0);
   }
   if (pos != old) {
-    int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
     const int64_t before = m->ml_Position;
-    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-    const bool takeFollowers = ctrl && s.md_ScrubDrag == 0;
-    if (takeFollowers) stored = before + FollowersRoom(project, m, stored - before);
-    if (stored == before) {
-      ShowMarkerTooltip(project, m);
-      return;
-    }
-    TakeWaveMarkerStep(project);
     if (takeFollowers) {
       ShiftFollowingMarkers(m, stored - m->ml_Position);
       gFollowersShifted += stored - m->ml_Position;
