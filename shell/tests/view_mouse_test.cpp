@@ -1431,5 +1431,71 @@ TEST(RulerGestures, FollowingMarkersShiftByDistancesBeyond32Bits) {
   EXPECT_EQ(m[2].ml_End, 2000 + far);
 }
 
+// A dragged marker comes back with Undo and goes again with Redo, in a
+// wave project (whose Undo reaches only its range steps) as in an
+// arrangement; a Ctrl drag keeps the markers behind it inside the project,
+// where the history keeps them.
+TEST_F(ViewMouseTest, AMarkerDragIsUndoneAndRedoneExactly) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  struct Case {
+    const char* what;
+    bool wave;
+    int mods, dx;
+    std::vector<int64_t> moved;  // the markers 100000, 150000, 300000 after the middle one's drag
+  };
+  // 500000 samples over the arrangement's 380 pixels: 40 px from 150000
+  // is 202631.
+  const Case cases[] = {
+      {"arrangement, right", false, ut::kNone, 40, {100000, 202631, 300000}},
+      {"arrangement, past the start", false, ut::kNone, -2000, {0, 100000, 300000}},
+      {"arrangement, Ctrl", false, ut::kCtrl, 40, {100000, 202631, 352631}},
+      {"arrangement, Ctrl past the end", false, ut::kCtrl, 2000, {100000, 350000, 500000}},
+      {"wave, right", true, ut::kNone, 2000, {100000, 300000, 500000}},
+      {"wave, past the start", true, ut::kNone, -2000, {0, 100000, 300000}},
+      {"wave, Ctrl past the end", true, ut::kCtrl, 2000, {100000, 350000, 500000}},
+      {"wave, Ctrl left", true, ut::kCtrl, -2000, {0, 100000, 150000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.wave ? WaveWindow(500000) : Arrangement("markerredo", 2, 44100, 500000);
+    CVel4View* view = ShowWhole(p, 500, 400);
+    const HWND w = view->m_hWnd;
+    ViewMapping* mm = GetMasterMapping(p, 0);
+    const int ry = view->Layout().panes[0].top - 12;
+    auto positions = [&] {
+      std::vector<int64_t> out;
+      for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); e; e = ListNextAs(e)) {
+        out.push_back(e->ml_Position);
+      }
+      return out;
+    };
+    ASSERT_NE(SetMarker(p, 1, 100000), nullptr);
+    ASSERT_NE(SetMarker(p, 2, 150000), nullptr);
+    ASSERT_NE(SetMarker(p, 3, 300000), nullptr);
+    if (!c.wave) (void)CreateUndoProjekt(p, 503, 0, 0, 0);
+    const std::vector<int64_t> before = positions();
+    const int x = PositionToPixel(mm, 150000);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x, ry}, ut::kLeft, c.mods);
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{x + c.dx / 2, ry}, ut::kLeft, c.mods);
+    ut::MouseMove(w, POINT{x + c.dx, ry}, ut::kLeft, c.mods);
+    ut::MouseUp(w, POINT{x + c.dx, ry}, ut::kLeft, c.mods);
+    EXPECT_EQ(positions(), c.moved);
+    (void)UndoProjektStep(p, 0);
+    EXPECT_EQ(positions(), before);
+    // The range step brings back the cursor the press put on the marker.
+    if (c.wave) {
+      EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150000);
+    }
+    (void)RedoProjektStep(p);
+    EXPECT_EQ(positions(), c.moved);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  RemoveWaveRangeUndo();
+}
+
 }  // namespace
 }  // namespace rx

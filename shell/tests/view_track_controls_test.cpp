@@ -134,8 +134,12 @@ void ExpectOneUndoStep(ProjektInfo* vip, const int32_t& value, int32_t before, i
   EXPECT_EQ(vip->pi_UndoCount, undo + (want != before ? 1 : 0));
   if (want == before) return;
   // A double click took its first press's step too.
-  for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  const int steps = vip->pi_UndoCount - undo;
+  for (int n = steps; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
   EXPECT_EQ(value, before);
+  for (int n = steps; n > 0; --n) ASSERT_GE(RedoProjektStep(vip), 0);
+  EXPECT_EQ(value, want);
+  for (int n = steps; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
 }
 
 // The envelope tool's click: on a point it goes; within the handle height
@@ -204,6 +208,9 @@ TEST_F(ViewTrackControlsTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrA
     ASSERT_EQ(UndoProjektStep(vip, 0) >= 0, true);
     EXPECT_EQ(Points(GetTrackByIndex(vip, 0), 0), before);
     EXPECT_EQ(Points(GetTrackByIndex(vip, 1), 0), partnerBefore);
+    ASSERT_GE(RedoProjektStep(vip), 0);
+    EXPECT_EQ(Points(GetTrackByIndex(vip, 0), 0), after);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
     t = Track(vip, 0);
     u = Track(vip, 1);
   }

@@ -27,6 +27,7 @@
 #include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_markers.h"
+#include "engine/services/import_waveundo.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
@@ -35,6 +36,7 @@
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/time_texts.h"
+#include "shell/services/wave_undo.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
 #include "shell/view/caption_status.h"
@@ -97,9 +99,14 @@ void ZoomAround(ProjektInfo* project, ViewMapping* m, int pane, int64_t length, 
 // What a Ctrl drag added so far to the markers behind the dragged one: a
 // CD track moved on the drop puts them back, as its start goes back.
 int64_t gFollowersShifted = 0;
+// A wave project's Undo reaches only its range steps, which keep the
+// markers as they were: an empty one is taken before the first move. The
+// arrangement's snapshot taken at the release would never be reached there.
+ProjektInfo* gWaveMarkerStep = nullptr;
 
 void ClearMarkerFields() {
   gFollowersShifted = 0;
+  gWaveMarkerStep = nullptr;
   MouseDragState& s = GetMouseDragState();
   s.md_MarkerMapping = nullptr;
   s.md_MarkerGrabbed = nullptr;
@@ -327,6 +334,28 @@ bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
   return false;
 }
 
+namespace {
+
+// A Ctrl drag keeps the distances of the markers behind the dragged one:
+// the last of them stops at the project's end, which limits the whole move.
+// A marker past the end would be out of reach and dropped by the undo
+// history.
+int64_t FollowersRoom(const ProjektInfo* project, const MarkerListEntry* marker, int64_t delta) {
+  if (delta <= 0) return delta;
+  int64_t last = marker->ml_Position;
+  for (const MarkerListEntry* e = ListNextAs(marker); e != nullptr; e = ListNextAs(e)) last = std::max(last, e->ml_Position);
+  return std::clamp<int64_t>(project->pi_Length - last, 0, delta);
+}
+
+void TakeWaveMarkerStep(ProjektInfo* project) {
+  MouseDragState& s = GetMouseDragState();
+  if (project->pi_Kind == kProjektVirtual || s.md_MarkerMoved != 0 || gWaveMarkerStep != nullptr) return;
+  const int64_t at = project->pi_RangeInfo.ri_Left;
+  gWaveMarkerStep = CreateUndoProjektForRange(project, at, at, at, at, kUndoStepEffect, 0, 0);
+}
+
+}  // namespace
+
 void ShiftFollowingMarkers(MarkerListEntry* marker, int64_t delta) {
   for (MarkerListEntry* e = marker != nullptr ? ListNextAs(marker) : nullptr; e != nullptr; e = ListNextAs(e)) {
     e->ml_Position += delta;
@@ -351,6 +380,17 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
   }
   const double f = TempoFactor(project);
   const int64_t old = f != 1.0 ? static_cast<int64_t>(static_cast<double>(m->ml_Position) * f) : m->ml_Position;
+  int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
+  const bool takeFollowers = ::GetKeyState(VK_CONTROL) < 0 && s.md_ScrubDrag == 0;
+  if (takeFollowers && pos != old) {
+    const int64_t room = FollowersRoom(project, m, stored - m->ml_Position);
+    if (room != stored - m->ml_Position) {
+      stored = m->ml_Position + room;
+      pos = room == 0 ? old : f != 1.0 ? static_cast<int64_t>(static_cast<double>(stored) * f) : stored;
+    }
+  }
+  // Before the cursor follows: Undo puts it back where the press left it.
+  if (pos != old) TakeWaveMarkerStep(project);
   if (IsScrubActive(0) == 0 && !Playing()) {
     (void)SetCursorPosition(project, pos, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
     SyncSendCursorPosition(project);
@@ -358,10 +398,8 @@ void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t 
     (void)UpdateRangeStatus(project, 1, 1, 0);
   }
   if (pos != old) {
-    const int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
     const int64_t before = m->ml_Position;
-    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-    if (ctrl && s.md_ScrubDrag == 0) {
+    if (takeFollowers) {
       ShiftFollowingMarkers(m, stored - m->ml_Position);
       gFollowersShifted += stored - m->ml_Position;
     }
@@ -403,6 +441,10 @@ void MarkerRelease(ProjektInfo* project, int32_t, int32_t, uint32_t) {
       }
       m->ml_Position = dropped;
       if (crossed != nullptr) {
+        // The track's move takes its own step with the markers as they
+        // were; a drop left where it fell takes none.
+        if (gWaveMarkerStep != nullptr) ForgetRangeUndoStep(project, gWaveMarkerStep);
+        gWaveMarkerStep = nullptr;
         bool go = true;
         if (!SettingsFlag(3, kFlags3NoCdTrackQuestion)) {
           const int id = left ? kTextSortCdTracksBefore : kTextSortCdTracksBehind;
