@@ -18,15 +18,12 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
-#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
-#include "platform/ui/win/mdi.h"
-#include "shell/document/doc_template.h"
+#include "platform/ui/win/recentfiles.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/main_frame.h"
-#include "shell/services/project_view.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/project_frame_fixture.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
@@ -34,25 +31,16 @@
 namespace rx {
 namespace {
 
-// The application as the frame sees it, keeping what enters the
-// recent-file list.
-class RecordingApp : public CWinApp {
- public:
-  RecordingApp() : CWinApp("restorix-session-test") {}
-  void AddToRecentFileList(const char* path) override { recent.emplace_back(path); }
-  std::vector<std::string> recent;
-};
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class SessionCommandsTest : public projecttest::ProjectTest {
+class SessionCommandsTest : public ProjectFrameTest {
  protected:
+  SessionCommandsTest() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
   void SetUp() override {
-    ProjectTest::SetUp();
-    ui::testing::ResetEnvironment();
+    ProjectFrameTest::SetUp();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
       if (q.kind == ui::DialogQuestion::Kind::kFileSave && q.text != "Save session...") {
@@ -69,16 +57,10 @@ class SessionCommandsTest : public projecttest::ProjectTest {
       shown_.push_back(q.text);
       return 1;
     });
-    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
-    app_ = new RecordingApp;
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(179));
-    app_->m_pMainWnd = frame_;
-    frame_->MoveWindow(0, 0, 1000, 700);
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
+    // The program's own recent-file list, emptied of earlier runs.
+    app_->LoadStdProfileSettings(16);
+    ASSERT_NE(app_->m_pRecentFileList, nullptr);
+    ClearRecent();
     dir_ = "/tmp/rx-session-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir_);
     saved_ = Settings();
@@ -89,21 +71,24 @@ class SessionCommandsTest : public projecttest::ProjectTest {
     });
     CloseAllProjekte(0);
     ui::testing::Pump();
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ui::testing::Pump();
-    delete app_;
+    ProjectFrameTest::TearDown();
     ui::SetDialogAnswerer({});
     Settings() = saved_;
     std::filesystem::remove_all(dir_);
-    ProjectTest::TearDown();
   }
 
-  void Command(unsigned id) {
-    frame_->SendMessage(WM_COMMAND, id, 0);
-    ui::testing::Pump();
+  void ClearRecent() {
+    for (int i = app_->m_pRecentFileList->GetSize(); i-- > 0;) app_->m_pRecentFileList->Remove(i);
   }
+  std::vector<std::string> Recent() const {
+    std::vector<std::string> names;
+    const CRecentFileList& list = *app_->m_pRecentFileList;
+    for (int i = 0; i < list.GetSize(); ++i)
+      if (!list[i].IsEmpty()) names.emplace_back(static_cast<const char*>(list[i]));
+    return names;
+  }
+
+  void Command(unsigned id) { Send(id); }
 
   // A WAV written by sox: a tenth of a second of a sine.
   std::string SoxWave(const char* name) {
@@ -121,9 +106,6 @@ class SessionCommandsTest : public projecttest::ProjectTest {
     return names;
   }
 
-  RecordingApp* app_ = nullptr;
-  CMainFrame* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
   std::string dir_, chosen_;
   std::vector<ui::DialogQuestion> dialogs_;
   std::vector<std::string> shown_;
@@ -159,7 +141,7 @@ TEST_F(SessionCommandsTest, SavedSessionBringsBackTheProjectWindowsWhereTheyWere
   EXPECT_NE(dialogs_[0].filter.find("*.vel"), std::string::npos) << dialogs_[0].filter;
   const std::string file = dir_ + "desk.vel";
   EXPECT_TRUE(shown_.empty()) << shown_.front();
-  ASSERT_EQ(app_->recent, std::vector<std::string>{file}) << "the extension is forced to .vel";
+  ASSERT_EQ(Recent(), std::vector<std::string>{file}) << "the extension is forced to .vel";
   const std::string shownPath = std::string(wave->pi_Folder) + wave->pi_Name;
   const std::string text = ReadAll(file);
   const size_t main = text.find("MainWindow "), line = text.find("\"" + shownPath + "\" "),
@@ -183,13 +165,13 @@ TEST_F(SessionCommandsTest, SavedSessionBringsBackTheProjectWindowsWhereTheyWere
   Settings().SmallMixerWindowLeft = 500;
   Settings().TimeWindowBottom = 5;
   dialogs_.clear();
-  app_->recent.clear();
+  ClearRecent();
   chosen_ = file;
   Command(32985);
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_EQ(dialogs_[0].kind, ui::DialogQuestion::Kind::kFileOpen);
   EXPECT_EQ(dialogs_[0].text, "Load session...");
-  EXPECT_EQ(app_->recent, std::vector<std::string>{file});
+  EXPECT_EQ(Recent(), std::vector<std::string>{file});
   ProjektInfo* back = nullptr;
   for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
@@ -217,7 +199,7 @@ TEST_F(SessionCommandsTest, CancelDoesNothing) {
     Command(id);
     EXPECT_EQ(dialogs_.size(), 1u);
     EXPECT_TRUE(FilesInFolder().empty());
-    EXPECT_TRUE(app_->recent.empty());
+    EXPECT_TRUE(Recent().empty());
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(Settings().SmallMixerWindowLeft, held.SmallMixerWindowLeft);
     EXPECT_EQ(Settings().TimeWindowLeft, held.TimeWindowLeft);
@@ -245,13 +227,13 @@ TEST_F(SessionCommandsTest, AFailedWriteLeavesNoFileAndNoRecentEntry) {
     chosen_ = dir_ + "broken.vel";
     if (f.old != nullptr) std::ofstream(chosen_, std::ios::binary) << f.old;
     shown_.clear();
-    app_->recent.clear();
+    ClearRecent();
     {
       platform::ScopedWriteFault fault(0, f.shortWrite);
       Command(32986);
     }
     ASSERT_FALSE(shown_.empty()) << "the failure is reported";
-    EXPECT_TRUE(app_->recent.empty());
+    EXPECT_TRUE(Recent().empty());
     if (f.old == nullptr) {
       EXPECT_TRUE(FilesInFolder().empty()) << FilesInFolder().front();
     } else {
@@ -272,7 +254,7 @@ TEST_F(SessionCommandsTest, AHandMadeFileWithoutEndIsReadToItsEnd) {
                                            << "\"" << last << "\" 0 0 0 0 50 350 60 260 0 1";
   const TimeDisplayRows rows = Settings().TimeDisplays;
   Command(32985);
-  EXPECT_EQ(app_->recent, std::vector<std::string>{chosen_});
+  EXPECT_EQ(Recent(), std::vector<std::string>{chosen_});
   int windows = 0;
   bool lastPlaced = false;
   for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
