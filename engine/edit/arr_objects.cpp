@@ -606,7 +606,8 @@ void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
     if (o->ple_Kind == kEntryObject) before.push_back({o, o->ple_EffEndZeit, o->ple_FadeInLen, o->ple_FadeOutLen, o->ple_State & kCrossfadeMarks});
   }
   // From the last object to the first, so that each object finds the
-  // effective values of the one after it already made.
+  // effective values of the one after it already made. (No object keeps
+  // its place counted from the track's end: nothing reads one.)
   for (size_t i = before.size(); i-- > 0;) {
     PlayListEntry* p = before[i].object;
     PlayListEntry* q = i + 1 < before.size() ? before[i + 1].object : nullptr;

@@ -69,6 +69,8 @@ bool WriteToolWindowSections(const std::string& file) {
   return batch.Commit() && ok;
 }
 
+// The visualisation windows and the time display have no windows in this
+// version, so there is none to close before their settings are replaced.
 void ReadToolWindowSections(const std::string& file) {
   ProgramSettings& s = Settings();
   const SettingsMachine machine = CurrentSettingsMachine();
