@@ -581,6 +581,15 @@ int DeselectObjectsAllTracks(ProjektInfo* project, int64_t from, int64_t to, int
   return 0;
 }
 
+namespace {
+// The selection flag of the alternative crossfade mode and the display
+// flags of the crossfaded edges.
+constexpr uint32_t kAlternativeCrossfade = kObjFlagPresetBit;
+constexpr uint32_t kObjStartCrossfaded = 0x400;
+constexpr uint32_t kObjEndCrossfaded = 0x800;
+constexpr uint32_t kCrossfadeMarks = kObjStartCrossfaded | kObjEndCrossfaded;
+}  // namespace
+
 void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
   if (track == nullptr) return;
   // An object whose derived values move counts as changed: an undo
@@ -589,43 +598,79 @@ void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
     PlayListEntry* object;
     int64_t effEnd;
     int32_t fadeIn, fadeOut;
+    uint32_t marks;
   };
   std::vector<Derived> before;
   before.reserve(static_cast<size_t>(std::max(track->si_ObjectCount, 0)));
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = NextObject(o)) {
-    if (o->ple_Kind == kEntryObject) before.push_back({o, o->ple_EffEndZeit, o->ple_FadeInLen, o->ple_FadeOutLen});
+    if (o->ple_Kind == kEntryObject) before.push_back({o, o->ple_EffEndZeit, o->ple_FadeInLen, o->ple_FadeOutLen, o->ple_State & kCrossfadeMarks});
   }
-  PlayListEntry* prev = nullptr;
-  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = NextObject(o)) {
-    if (o->ple_Kind != kEntryObject) continue;
-    o->ple_EffEndZeit = o->ple_EndZeit;
-    o->ple_FadeInLen = o->ple_FadeIn;
-    o->ple_FadeOutLen = o->ple_FadeOut;
-    if (prev != nullptr && prev->ple_EffEndZeit > o->ple_StartZeit) {
-      if (o->ple_Flags & kObjFlagAutoCrossfade) {
-        // One crossfade: the earlier object fades out while the later fades
-        // in, over the same stretch, and ends where that fade-in ends. The
-        // fade-in never reaches past the earlier's end; without one of its
-        // own it takes the whole overlap.
-        const int64_t overlap = std::min(prev->ple_EffEndZeit, o->ple_EndZeit) - o->ple_StartZeit;
-        if (o->ple_FadeInLen <= 0 || o->ple_FadeInLen > overlap) o->ple_FadeInLen = static_cast<int32_t>(overlap);
-        prev->ple_FadeOutLen = o->ple_FadeInLen;
-        prev->ple_EffEndZeit = o->ple_StartZeit + o->ple_FadeInLen;
-        const int64_t room = prev->ple_EffEndZeit - prev->ple_StartZeit - prev->ple_FadeOutLen;
-        prev->ple_FadeInLen = static_cast<int32_t>(std::clamp<int64_t>(prev->ple_FadeInLen, 0, std::max<int64_t>(room, 0)));
+  // From the last object to the first, so that each object finds the
+  // effective values of the one after it already made. (No object keeps
+  // its place counted from the track's end: nothing reads one.)
+  for (size_t i = before.size(); i-- > 0;) {
+    PlayListEntry* p = before[i].object;
+    PlayListEntry* q = i + 1 < before.size() ? before[i + 1].object : nullptr;
+    PlayListEntry* r = i + 2 < before.size() ? before[i + 2].object : nullptr;
+    PlayListEntry* o = i > 0 ? before[i - 1].object : nullptr;
+    const int64_t start = p->ple_StartZeit;
+    const int64_t fadeOutStart = p->ple_EndZeit - p->ple_FadeOut;
+    int64_t effEnd = p->ple_EndZeit;
+    int64_t fadeOut = p->ple_FadeOut;
+    // What is left of the nominal fade-out when the object is cut before
+    // its end.
+    const auto cutFadeOut = [&] { return effEnd <= fadeOutStart ? int64_t{0} : effEnd - fadeOutStart; };
+    if (q != nullptr && q->ple_StartZeit < p->ple_EndZeit) {
+      if ((q->ple_Flags & kObjFlagAutoCrossfade) != 0) {
+        if ((q->ple_Flags & kAlternativeCrossfade) != 0) {
+          // The fade-out ends where the next object's own fade-out begins.
+          effEnd = std::min(p->ple_EndZeit, q->ple_EffEndZeit - q->ple_FadeOutLen);
+          if (r != nullptr) effEnd = std::min(effEnd, r->ple_StartZeit);
+          effEnd = std::max(effEnd, start);
+          fadeOut = cutFadeOut();
+        } else {
+          fadeOut = q->ple_FadeInLen;
+          effEnd = q->ple_StartZeit + q->ple_FadeInLen;
+        }
+        q->ple_State |= kObjStartCrossfaded;
+        p->ple_State |= kObjEndCrossfaded;
       } else {
-        prev->ple_EffEndZeit = std::max(prev->ple_StartZeit, o->ple_StartZeit);
-        const int64_t length = prev->ple_EffEndZeit - prev->ple_StartZeit;
-        prev->ple_FadeInLen = static_cast<int32_t>(std::min<int64_t>(prev->ple_FadeInLen, length));
-        prev->ple_FadeOutLen =
-            static_cast<int32_t>(std::min<int64_t>(prev->ple_FadeOutLen, length - prev->ple_FadeInLen));
+        effEnd = std::max(q->ple_StartZeit, start);
+        fadeOut = cutFadeOut();
+        q->ple_State &= ~kObjStartCrossfaded;
+        p->ple_State &= ~kObjEndCrossfaded;
       }
+    } else {
+      if (q != nullptr) q->ple_State &= ~kObjStartCrossfaded;
+      p->ple_State &= ~kObjEndCrossfaded;
     }
-    prev = o;
+    // Nothing crossfades into the first object; a mark left from an object
+    // since moved or deleted would clip its drawing.
+    if (o == nullptr) p->ple_State &= ~kObjStartCrossfaded;
+    int64_t fadeIn = std::min<int64_t>(p->ple_FadeIn, effEnd - fadeOut - start);
+    if (q != nullptr && (q->ple_Flags & kAlternativeCrossfade) != 0)
+      fadeIn = std::min(fadeIn, q->ple_StartZeit - start);
+    if ((p->ple_Flags & (kObjFlagAutoCrossfade | kAlternativeCrossfade)) == kObjFlagAutoCrossfade && o != nullptr &&
+        o->ple_EndZeit > start) {
+      // A crossfade flagged on an object without a fade-in of its own (a
+      // take laid over old material, a start dragged into an overlap) fades
+      // in over the whole overlap.
+      const int64_t overlap = o->ple_EndZeit - start;
+      if (p->ple_FadeIn <= 0) fadeIn = std::min(overlap, effEnd - fadeOut - start);
+      fadeIn = std::min(fadeIn, overlap);
+    }
+    // A fade longer than what is left of the object has no place to begin.
+    p->ple_EffEndZeit = effEnd;
+    p->ple_FadeInLen = static_cast<int32_t>(std::max<int64_t>(fadeIn, 0));
+    p->ple_FadeOutLen = static_cast<int32_t>(std::clamp<int64_t>(fadeOut, 0, INT32_MAX));
   }
+  // The fade curves are kept relative to the effective fade lengths and are
+  // stretched to them where the mix and the lane read them, so a changed
+  // length leaves no envelope behind to rebuild.
   for (const Derived& d : before) {
     const PlayListEntry* o = d.object;
-    if (o->ple_EffEndZeit != d.effEnd || o->ple_FadeInLen != d.fadeIn || o->ple_FadeOutLen != d.fadeOut) {
+    if (o->ple_EffEndZeit != d.effEnd || o->ple_FadeInLen != d.fadeIn || o->ple_FadeOutLen != d.fadeOut ||
+        (o->ple_State & kCrossfadeMarks) != d.marks) {
       d.object->ple_Changed = 1;
     }
   }

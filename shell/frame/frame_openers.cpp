@@ -31,6 +31,7 @@
 #include "shell/settings/ini_access.h"
 #include "shell/view/load_commands.h"
 #include "shell/view/open_file.h"
+#include "shell/view/session_commands.h"
 #include "shell/wizards/wizard_commands.h"
 
 namespace rx {
@@ -40,7 +41,7 @@ namespace {
 enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
-  kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kRefuse,
+  kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kRefuse,
 };
 
 struct Row {
@@ -89,7 +90,8 @@ constexpr Row kRows[] = {
     {32948, Act::kDisplayOptions},
     {42342, Act::kRefuse, "The voice-over dialog"},
     {33140, Act::kRefuse, "The big time display"},
-    {32986, Act::kRefuse, "Saving the desktop"},
+    {kCommandSaveSession, Act::kSaveSession},
+    {kCommandLoadSession, Act::kLoadSession},
     {39721, Act::kRefuse, "The track-bouncing quality dialog"},
     {33232, Act::kRefuse, "The tip of the day"},
     {39822, Act::kAutoUpdate},
@@ -202,6 +204,8 @@ BOOL RunOpenerCommand(unsigned id) {
         OpenConfiguredAddress(url);
       break;
     case Act::kAppHelp: RunAppHelp(id); break;
+    case Act::kSaveSession: (void)SaveSessionCommand(); break;
+    case Act::kLoadSession: (void)LoadSessionCommand(); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "engine/core/lists.h"
+#include "engine/core/failure.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/systembase.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
@@ -50,6 +52,11 @@ bool ProjectLine(const ProjektInfo* p, std::string* out) {
   if (!::GetWindowPlacement(frame->m_hWnd, &wp)) return false;
   *out += "\"" + std::string(p->pi_Folder) + p->pi_Name + "\" " + FormatPlacement(wp) + "\r\n";
   return true;
+}
+
+void ReportLayoutWriteError(const std::string& path) {
+  const std::string text = "The session file\n" + path + "\ncould not be written.";
+  (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
 class LoadingLayout {
@@ -131,30 +138,38 @@ bool BuildLayoutText(std::string* text, bool saveProjects) {
     }
   }
   *text += "[End]\r\n";
-  // The tool windows this program has not opened yet are written closed.
-  *text += "[Factors]\r\nVisualisationEnabled=0\r\nMixerEnabled=0\r\nTimeEnabled=0\r\n";
   return true;
 }
 
-bool WriteLayoutFile(const std::string& path, bool saveProjects) {
+bool WriteLayoutFile(const std::string& path, bool saveProjects,
+                     const std::function<bool(const std::string& file)>& writeSections) {
   std::string text;
   if (!BuildLayoutText(&text, saveProjects)) return false;
+  // Written beside the target and renamed only when whole: a cut file under
+  // the chosen name would be read as a layout that lost its projects.
   const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
+  MmioHandle file = MyOpen(temporary, kMmioCreate | kMmioReadWrite, true);
+  if (file == nullptr) return false;
+  const int64_t size = static_cast<int64_t>(text.size());
+  bool whole = MyWrite(file, text.data(), size, path, true) == size;
+  if (whole && !MmioSync(file)) {
+    whole = false;
+    ReportLayoutWriteError(path);
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
+  MyClose(file);
+  if (whole && writeSections && !writeSections(temporary)) {
+    whole = false;
+    ReportLayoutWriteError(path);
   }
-  return true;
+  if (whole && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    whole = false;
+    ReportLayoutWriteError(path);
+  }
+  if (!whole) std::remove(temporary.c_str());
+  // The ini functions lock a file through a companion beside it; nobody
+  // else knows the temporary name.
+  std::remove((temporary + ".lock").c_str());
+  return whole;
 }
 
 int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWindow) {

@@ -4,6 +4,7 @@
 // then arrangements) with its placement, "[End]", then the ini sections of
 // the tool windows. User-interface thread; it reads and writes the disk.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,12 @@ struct LayoutLine {
 // nothing; a save that fails stops the text (false).
 bool BuildLayoutText(std::string* text, bool saveProjects);
 // Writes the layout to `path` through a temporary file renamed at the end:
-// a refused save or a write error leaves the old file as it was. False then.
-bool WriteLayoutFile(const std::string& path, bool saveProjects);
+// the window list, then what `writeSections` (given the temporary file's
+// name) puts behind it through the ini functions. A refused save, a write
+// error or a false from `writeSections` leaves the old file (or none) as it
+// was and answers false; write errors are reported to the user.
+bool WriteLayoutFile(const std::string& path, bool saveProjects,
+                     const std::function<bool(const std::string& file)>& writeSections = {});
 // Reads the window list: places the main window, opens the projects
 // through OpenFileByType and places their frames. The number of lines read.
 int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWindow);
