@@ -5722,6 +5722,28 @@ TEST_F(ProjectWindowTest, OpenedFilesShowTheirFramesColumnByColumn) {
 namespace rx {
 namespace {
 
+// An opened file's window shows the caption of its name and format, and
+// keeps it when it becomes active again or another window does.
+TEST_F(ProjectWindowTest, AnOpenedFilesWindowKeepsItsCaption) {
+  ProjektInfo* a = OpenFileByType(SoxWave("caption-a", 2, 16, 0.5), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* b = OpenFileByType(SoxWave("caption-b", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  auto title = [](ProjektInfo* p) {
+    char text[257] = {};
+    ::GetWindowText(static_cast<CWnd*>(p->pi_Window)->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  for (ProjektInfo* active : {a, b, a}) {
+    frame_->MDIActivate(static_cast<CWnd*>(active->pi_Window));
+    (void)Shot(GetProjectView(active));
+    for (ProjektInfo* p : {a, b}) {
+      EXPECT_EQ(title(p), BuildWindowCaption(p));
+      EXPECT_NE(title(p).find(p == a ? "Stereo" : "Mono"), std::string::npos) << title(p);
+    }
+  }
+}
+
 // Files sox and ffmpeg write, short, long and damaged, opened through the
 // open path as a user opens them: each opens with its frames and channels
 // or is refused with a message, and its window paints zoomed fully in, at
