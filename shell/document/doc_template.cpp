@@ -66,6 +66,16 @@ BEGIN_MESSAGE_MAP(CVelMDIChildWnd, CMDIChildWnd)
 ON_MESSAGE(WM_MDIACTIVATE, OnProjectWindowActivate)
 END_MESSAGE_MAP()
 
+void CVelMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
+  CString old;
+  GetWindowText(old);
+  if (old.IsEmpty()) {
+    CMDIChildWnd::OnUpdateFrameTitle(addToTitle);
+    return;
+  }
+  if (CMDIFrameWnd* f = GetMDIFrame(); f != nullptr && f->MDIGetActive() == this) f->OnUpdateFrameTitle(TRUE);
+}
+
 LRESULT CVelMDIChildWnd::OnProjectWindowActivate(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = OnMdiActivateMessage(wParam, lParam);
   if (reinterpret_cast<HWND>(lParam) != m_hWnd || SysBase == nullptr) return result;

@@ -32,6 +32,9 @@ class CVelMDIChildWnd : public CMDIChildWnd {
   CVelMDIChildWnd() = default;
 
  protected:
+  // The caption the view gives its project (name and format) stays; the
+  // document's title only names a window that has no caption yet.
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
   // The window's project completes a join or append armed in another one.
   LRESULT OnProjectWindowActivate(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -5603,6 +5604,239 @@ TEST_F(ProjectWindowTest, TheSelectionStyleCommandsRemarkTheSelectedObject) {
     EXPECT_EQ(ui::testing::PixelAt(shot, x, top), c.topInverted ? t ^ 0xFFFFFF : t);
   }
   SetObjectSelectionStyle(start);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Files of every sample format sox writes, opened through the open path
+// and shown at one and at four frames a pixel, checked against sox's own
+// 32-bit conversion of the file on the lane's 16-bit scale. One frame a column: the column reaches
+// from the zero line to the frame's value (the louder channel where a
+// stereo file shows both together), cut towards the zero line; many
+// frames a column: from the zero line or the lowest of them, whichever is
+// lower, to the zero line or the highest, rounded.
+TEST_F(ProjectWindowTest, OpenedFilesShowTheirFramesColumnByColumn) {
+  struct Case {
+    const char* name;
+    const char* format;  // sox's output options
+    int channels;
+  };
+  const Case cases[] = {
+      {"u8-8k", "-r 8000 -b 8 -e unsigned", 1},
+      {"s16-44k", "-r 44100 -b 16", 1},
+      {"s24-96k", "-r 96000 -b 24", 1},
+      {"f32-44k", "-r 44100 -b 32 -e floating-point", 1},
+      {"s16-stereo", "-r 44100 -b 16", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = "/tmp/rx-view-" + std::to_string(getpid()) + "-" + c.name;
+    const std::string wav = base + ".wav", raw = base + ".raw";
+    files_.push_back(wav);
+    files_.push_back(raw);
+    const std::string make = std::string("sox -D -n ") + c.format + " -c " + std::to_string(c.channels) + " " + wav +
+                             " synth 1 sine 300 sine 1234 vol 0.9 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string conv = "sox -D " + wav + " -t raw -e signed -b 32 " + raw + " 2>/dev/null";
+    ASSERT_EQ(std::system(conv.c_str()), 0) << conv;
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<double> values;
+    for (uint8_t b[4]; in.read(reinterpret_cast<char*>(b), 4);) {
+      const auto v = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t{b[3]} << 24));
+      values.push_back(v / 65536.0);
+    }
+    ProjektInfo* p = OpenFileByType(wav, 0, 1, nullptr, nullptr, 0);
+    ASSERT_NE(p, nullptr);
+    CVel4View* view = GetProjectView(p);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    RECT lanes[2];
+    ASSERT_GE(PaneLanes(p, 0, lanes, 2), 1);
+    const RECT lane = lanes[0];
+    const int width = lane.right - lane.left, height = lane.bottom - lane.top;
+    ASSERT_GT(width, 100);
+    ViewMapping* master = GetMasterMapping(p, 0);
+    ASSERT_NE(master, nullptr);
+    for (const int perPixel : {1, 4}) {
+      SCOPED_TRACE(perPixel);
+      master->vm_First = 0;
+      master->vm_Last = int64_t{perPixel} * width;
+      ApplyPaneSection(p, 0, 0, 0);
+      const QImage shot = Shot(view);
+      const ViewMapping& m = ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[0];
+      ASSERT_EQ(m.vm_Last - m.vm_First, int64_t{perPixel} * width);
+      const double max = m.vm_ValueTop, range = static_cast<double>(m.vm_ValueTop) - m.vm_ValueBottom;
+      const int zero = static_cast<int>(std::trunc(height * max / range + lane.top));
+      const double perUnit = height / range;
+      const double step = static_cast<double>(perPixel * width) / (width + 1);
+      const COLORREF wave = GetViewColours().sampleForeground;
+      std::string wrong;
+      // Column 0 carries the cursor.
+      for (int i = 1; i < width; ++i) {
+        const auto frame = static_cast<size_t>(std::trunc(i * step));
+        int top = zero, bottom = zero;
+        if (perPixel == 1) {
+          double value = values[frame * c.channels];
+          if (c.channels == 2 && std::fabs(values[frame * 2 + 1]) > std::fabs(value)) value = values[frame * 2 + 1];
+          const int y = zero - static_cast<int>(std::trunc(value * perUnit));
+          top = std::min(y, zero);
+          bottom = std::max(y, zero);
+        } else {
+          double lo = 0, hi = 0;
+          const auto prev = static_cast<size_t>(std::trunc((i - 1) * step));
+          for (size_t f = prev + 1; f <= frame; ++f) {
+            for (int ch = 0; ch < c.channels; ++ch) {
+              lo = std::min(lo, values[f * c.channels + ch]);
+              hi = std::max(hi, values[f * c.channels + ch]);
+            }
+          }
+          top = zero - static_cast<int>(std::round(hi * perUnit));
+          bottom = zero - static_cast<int>(std::round(lo * perUnit));
+        }
+        int drawnTop = -1, drawnBottom = -1;
+        for (int row = lane.top; row < lane.bottom; ++row) {
+          if (ui::testing::PixelAt(shot, lane.left + i, row) != wave) continue;
+          if (drawnTop < 0) drawnTop = row;
+          drawnBottom = row;
+        }
+        if ((drawnTop != top || drawnBottom != bottom) && wrong.size() < 300) {
+          wrong += " x" + std::to_string(i) + " want " + std::to_string(top) + ".." + std::to_string(bottom) + " got " +
+                   std::to_string(drawnTop) + ".." + std::to_string(drawnBottom);
+        }
+      }
+      EXPECT_TRUE(wrong.empty()) << wrong;
+    }
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An opened file's window shows the caption of its name and format, and
+// keeps it when it becomes active again or another window does.
+TEST_F(ProjectWindowTest, AnOpenedFilesWindowKeepsItsCaption) {
+  ProjektInfo* a = OpenFileByType(SoxWave("caption-a", 2, 16, 0.5), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* b = OpenFileByType(SoxWave("caption-b", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  auto title = [](ProjektInfo* p) {
+    char text[257] = {};
+    ::GetWindowText(static_cast<CWnd*>(p->pi_Window)->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  for (ProjektInfo* active : {a, b, a}) {
+    frame_->MDIActivate(static_cast<CWnd*>(active->pi_Window));
+    (void)Shot(GetProjectView(active));
+    for (ProjektInfo* p : {a, b}) {
+      EXPECT_EQ(title(p), BuildWindowCaption(p));
+      EXPECT_NE(title(p).find(p == a ? "Stereo" : "Mono"), std::string::npos) << title(p);
+    }
+  }
+}
+
+// Files sox and ffmpeg write, short, long and damaged, opened through the
+// open path as a user opens them: each opens with its frames and channels
+// or is refused with a message, and its window paints zoomed fully in, at
+// the end of its section and zoomed fully out again.
+TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("rx-view-files-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  auto run = [](const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; };
+  ASSERT_TRUE(run("sox -n -r 44100 -b 16 -c 1 " + d + "base.wav synth 1 sine 440"));
+  std::string base;
+  {
+    std::ifstream in(d + "base.wav", std::ios::binary);
+    base.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(base.size(), 44u);
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(d + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto le32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  };
+  // Cut inside its format chunk; a data size far beyond the file.
+  write("cut.wav", base.substr(0, 30));
+  const size_t data = base.find("data");
+  ASSERT_NE(data, std::string::npos);
+  write("huge.wav", base.substr(0, data + 4) + le32(0x7FFFFFF0u) + base.substr(data + 8));
+  // Two hours of silence, the file sparse.
+  const uint32_t longBytes = 7200u * 44100u * 2u;
+  write("long.wav", "RIFF" + le32(36 + longBytes) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) +
+                        le32(44100) + le32(88200) + std::string("\x02\x00\x10\x00", 4) + "data" + le32(longBytes));
+  fs::resize_file(d + "long.wav", 44 + uint64_t{longBytes});
+  ASSERT_TRUE(run("sox -n -r 44100 -b 16 -c 1 " + d + "one.wav synth 1s sine 440"));
+  ASSERT_TRUE(run("sox -n -r 8000 -b 16 -c 1 " + d + "zero.wav trim 0 0"));
+  const bool ffmpeg = run("ffmpeg -version");
+  if (ffmpeg) {
+    ASSERT_TRUE(run("ffmpeg -y -f lavfi -i sine=f=440:d=0.5 -metadata title=Probe " + d + "info.wav"));
+    ASSERT_TRUE(run("ffmpeg -y -f lavfi -i sine=f=440:d=0.5 -ac 2 -c:a pcm_s24le " + d + "extensible.wav"));
+    ASSERT_TRUE(run("ffmpeg -y -f lavfi -i sine=f=440:d=0.5 -ac 6 -c:a pcm_s24le " + d + "six.wav"));
+  }
+  struct Case {
+    const char* file;
+    bool needsFfmpeg;
+    int64_t frames;  // -1: refused
+    int channels;
+  };
+  const Case cases[] = {
+      {"one.wav", false, 1, 1},
+      {"zero.wav", false, 0, 1},
+      {"huge.wav", false, 44100, 1},
+      {"long.wav", false, int64_t{7200} * 44100, 1},
+      {"cut.wav", false, -1, 0},
+      {"info.wav", true, 22050, 1},
+      {"extensible.wav", true, 22050, 2},
+      // A wave project holds one or two channels.
+      {"six.wav", true, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.needsFfmpeg && !ffmpeg) continue;
+    shown_.clear();
+    ProjektInfo* p = OpenFileByType(d + c.file, 0, 1, nullptr, nullptr, 0);
+    if (p == nullptr) {
+      EXPECT_EQ(c.frames, -1);
+      EXPECT_FALSE(shown_.empty());
+      continue;
+    }
+    EXPECT_EQ(p->pi_Length, c.frames);
+    const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->si_Channels, c.channels);
+    CVel4View* view = GetProjectView(p);
+    ASSERT_NE(view, nullptr);
+    const ViewMapping* m = GetMasterMapping(p, 0);
+    ASSERT_NE(m, nullptr);
+    (void)Shot(view);
+    for (int i = 0; i < 40; ++i) ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomIn, 0);
+    (void)Shot(view);
+    for (int i = 0; i < 4; ++i) ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+    (void)Shot(view);
+    EXPECT_LE(m->vm_Last, std::max<int64_t>(p->pi_Length, 2));
+    for (int i = 0; i < 80; ++i) ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+    (void)Shot(view);
+    EXPECT_EQ(m->vm_First, 0);
+    EXPECT_EQ(m->vm_Last, p->pi_Length);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+  fs::remove_all(dir);
 }
 
 }  // namespace

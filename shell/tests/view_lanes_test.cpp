@@ -136,16 +136,16 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"3 px a frame", mono, 0, 1000, 1100, false, 0x9a95e2abf7b10e84ull},
-      {"1.5 px a frame", mono, 0, 1000, 1200, false, 0xebbea42eb25e24e6ull},
-      {"1 frame a px", mono, 0, 5000, 5300, false, 0x625df250aff240f4ull},
-      {"7 frames a px", mono, 0, 5000, 7100, false, 0xc9794f03d13c0accull},
+      {"3 px a frame", mono, 0, 1000, 1100, false, 0x11c8e9a8147d82c3ull},
+      {"1.5 px a frame", mono, 0, 1000, 1200, false, 0xe08bdc800f58aa89ull},
+      {"1 frame a px", mono, 0, 5000, 5300, false, 0xbf0e0dc608a69bfcull},
+      {"7 frames a px", mono, 0, 5000, 7100, false, 0xd20c907a7250c5ebull},
       {"overview", mono, 0, 0, 300 * 300, false, 0x4e6e64067637d6afull},
       {"second overview", mono, 0, 0, 400000, false, 0x959b50ba2d9c3433ull},
-      {"stereo right, 1 frame a px", stereo, 1, 9000, 9300, false, 0x3381e95fa0ab512eull},
+      {"stereo right, 1 frame a px", stereo, 1, 9000, 9300, false, 0x6089158cff702629ull},
       {"stereo left, overview", stereo, 0, 1000, 200000, false, 0x1eb95a90ce59c7cfull},
-      {"box, 3 px a frame", mono, 0, 2000, 2100, true, 0xfe45c4cc083568a9ull},
-      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x60935352c0bada08ull},
+      {"box, 3 px a frame", mono, 0, 2000, 2100, true, 0x131d689e712aa9e0ull},
+      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x854b4bdba9daf6d6ull},
   };
   for (const Case& c : cases) {
     Canvas canvas(320, 90);

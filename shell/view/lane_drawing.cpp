@@ -445,10 +445,11 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   const double step = static_cast<double>(span) / (width + 1);
   const bool zoomedIn = 2 * span < width;
   const int64_t dataFrames = reader.frames();
-  auto toY = [&](float v) {
-    const double y = zeroY - std::round(v * perUnit);
-    return static_cast<int>(std::clamp(y, static_cast<double>(y0), static_cast<double>(y0 + height)));
+  auto toRow = [&](double rows) {
+    return static_cast<int>(std::clamp(zeroY - rows, static_cast<double>(y0), static_cast<double>(y0 + height)));
   };
+  auto toY = [&](float v) { return toRow(std::round(v * perUnit)); };
+  const bool manyPerColumn = width < span;
   int64_t prevFrame = static_cast<int64_t>(std::floor(first - step));
   int prevTop = 0, prevBottom = 0;
   // The outline's last point, from the lane's middle.
@@ -503,6 +504,11 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     if (level > 0) {
       hi = std::max(hi, -lo);
       lo = -hi;
+    } else if (manyPerColumn) {
+      // A column of many frames stands on the zero line, so that a stretch
+      // of one sign shows as a filled wave and not as a floating dash.
+      lo = std::min(lo, 0.0f);
+      hi = std::max(hi, 0.0f);
     }
     prevFrame = frame;
     if (objectGain) {
@@ -511,14 +517,17 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     }
     if (hi < min || lo > max) continue;
     int yMax = toY(hi), yMin = toY(lo);
-    if (level == 0 && lo == hi) {
-      // One value: from the zero line to the value.
+    if (level == 0 && !manyPerColumn) {
+      // One frame a column: from the zero line to the value, cut towards
+      // the zero line, so that a value short of a whole row leaves no mark.
+      yMax = toRow(std::trunc(hi * perUnit));
       yMin = static_cast<int>(std::clamp(zeroY, static_cast<double>(y0), static_cast<double>(y0 + height)));
     }
     prevTop = std::min(yMax, yMin);
     prevBottom = std::max(yMax, yMin);
     if (outline) {
-      const int top = toY(hi), bottom = toY(lo);
+      const bool single = level == 0 && !manyPerColumn;
+      const int top = single ? yMax : toY(hi), bottom = single ? yMax : toY(lo);
       if (lineX >= 0 && newFrameGap) {
         pen.Line(lineX, bottom, lineX, top, project);
       } else if (lineX >= 0) {
