@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/process.h"
 #include "platform/ui/testing/fixture.h"
@@ -125,16 +127,20 @@ TEST(InterProgramPeer, Serve) {
   rx::ui::win::StopInterProgram();
 }
 
-// A second start of the program: hands its files to the first one.
+// A second start of the program: hands its files to the first one, or, on
+// another display, keeps them.
 TEST(InterProgramPeer, SecondStart) {
   const char* mode = std::getenv("RX_IP_PEER");
-  if (!mode || std::strcmp(mode, "second") != 0) GTEST_SKIP() << "started only as a second start";
+  if (!mode || (std::strcmp(mode, "second") != 0 && std::strcmp(mode, "elsewhere") != 0))
+    GTEST_SKIP() << "started only as a second start";
+  const bool elsewhere = std::strcmp(mode, "elsewhere") == 0;
   if (const char* runtime = std::getenv("RX_IP_RUNTIME")) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+  if (elsewhere) ::setenv("DISPLAY", ":77.0", 1);
   CWinApp app;
   std::string exe = "rxshelltest", a = "take 1.wav", b = "/srv/audio/b.wav";
   char* argv[] = {exe.data(), a.data(), b.data(), nullptr};
   app.SetCommandLine(3, argv);
-  EXPECT_TRUE(app.EnableShellOpen());
+  EXPECT_EQ(app.EnableShellOpen(), elsewhere ? FALSE : TRUE);
   rx::ui::win::StopInterProgram();
 }
 
@@ -148,6 +154,11 @@ class InterProgram : public WindowTest {
     char tmpl[] = "/tmp/rx-ip-test-XXXXXX";
     runtime_ = ::mkdtemp(tmpl);
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    // The folder is the display's: these tests and their peers meet on none.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      if (const char* v = std::getenv(name)) displays_.emplace_back(name, v);
+      ::unsetenv(name);
+    }
     g_otherMain = nullptr;
     g_opens = 0;
     g_hang = false;
@@ -156,6 +167,8 @@ class InterProgram : public WindowTest {
     rx::ui::win::StopInterProgram();
     rx::ui::win::SetSendTimeout(5000);
     ::unsetenv("XDG_RUNTIME_DIR");
+    for (const auto& [name, value] : displays_) ::setenv(name.c_str(), value.c_str(), 1);
+    displays_.clear();
     std::error_code ec;
     std::filesystem::remove_all(runtime_, ec);
     WindowTest::TearDown();
@@ -181,6 +194,7 @@ class InterProgram : public WindowTest {
     return PumpUntil([&] { return Sockets() > before; }, 15000);
   }
   std::string runtime_;
+  std::vector<std::pair<std::string, std::string>> displays_;
 };
 
 TEST_F(InterProgram, AnnouncementsGoBothWaysAndCrossingSendsAreAnswered) {
@@ -392,6 +406,14 @@ TEST_F(InterProgram, ASecondStartHandsItsFilesToTheFirst) {
   auto* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, "first"));
   app.m_pMainWnd = frame;
+  // A start on another display keeps its files: it never sees this one.
+  ::setenv("RX_IP_PEER", "elsewhere", 1);
+  ::setenv("RX_IP_RUNTIME", runtime_.c_str(), 1);
+  const unsigned other = rx::platform::StartProgram({"/proc/self/exe", "--gtest_filter=InterProgramPeer.SecondStart"});
+  ASSERT_GT(other, 31u);
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(runtime_ + "/restorix-_77.0"); }, 10000))
+      << "the other display's start made its own folder";
+  EXPECT_FALSE(PumpUntil([&] { return !app.opened.empty(); }, 1500));
   ::setenv("RX_IP_PEER", "second", 1);
   ::setenv("RX_IP_RUNTIME", runtime_.c_str(), 1);
   const unsigned r = rx::platform::StartProgram({"/proc/self/exe", "--gtest_filter=InterProgramPeer.SecondStart"});

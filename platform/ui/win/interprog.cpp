@@ -421,10 +421,27 @@ bool SafeFolder(const std::string& folder) {
 
 }  // namespace
 
+namespace {
+
+// Programs meet on their own display only: a start on another screen of the
+// same user (a second session, a test server) must open its own window, not
+// hand its files to a window nobody there sees.
+std::string DisplayScope() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') display = std::getenv("WAYLAND_DISPLAY");
+  if (display == nullptr || *display == '\0') return {};
+  std::string out = "-";
+  for (const char* p = display; *p && out.size() < 41; ++p)
+    out += std::isalnum(static_cast<unsigned char>(*p)) || *p == '.' ? *p : '_';
+  return out;
+}
+
+}  // namespace
+
 std::string InterProgramFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/restorix";
-  return "/tmp/restorix-" + std::to_string(::getuid());
+  if (runtime && *runtime) return std::string(runtime) + "/restorix" + DisplayScope();
+  return "/tmp/restorix-" + std::to_string(::getuid()) + DisplayScope();
 }
 
 bool StartInterProgram(const char* programName) {

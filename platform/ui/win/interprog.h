@@ -30,7 +30,8 @@ bool StartInterProgram(const char* programName);
 void StopInterProgram();
 bool InterProgramRunning();
 // The socket folder ("$XDG_RUNTIME_DIR/restorix", else a folder of the
-// user's own in the temporary folder).
+// user's own in the temporary folder), with "-" and the display's name
+// behind it when one is set, so that only programs of one display meet.
 std::string InterProgramFolder();
 
 // Declares which arguments of a registered message are windows.
