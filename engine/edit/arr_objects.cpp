@@ -584,9 +584,9 @@ int DeselectObjectsAllTracks(ProjektInfo* project, int64_t from, int64_t to, int
 namespace {
 // The selection flag of the alternative crossfade mode and the display
 // flags of the crossfaded edges.
-constexpr uint32_t kAlternativeCrossfade = kObjFlagPresetBit;
-constexpr uint32_t kObjStartCrossfaded = 0x400;
-constexpr uint32_t kObjEndCrossfaded = 0x800;
+constexpr uint32_t kAlternativeCrossfade = kObjFlagAlternativeCrossfade;
+constexpr uint32_t kObjStartCrossfaded = kObjStateStartCrossfaded;
+constexpr uint32_t kObjEndCrossfaded = kObjStateEndCrossfaded;
 constexpr uint32_t kCrossfadeMarks = kObjStartCrossfaded | kObjEndCrossfaded;
 }  // namespace
 

@@ -6,6 +6,7 @@
 // track. None of these takes an undo step or redraws; the commands do.
 // User-interface thread; a project that plays is stopped or locked by the
 // caller.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/records.h"
@@ -31,6 +32,26 @@ inline constexpr uint32_t kObjFlagPresetBit = 0x80000000u;
 inline constexpr uint32_t kObjStateDuplicate = 0x10;
 inline constexpr uint32_t kObjStateRecordTarget = 0x40;
 inline constexpr uint32_t kObjStateRecordTaken = 0x80;
+// Set by UpdateTrackObjectFades where an auto crossfade joins two objects:
+// the later one's start and the earlier one's end.
+inline constexpr uint32_t kObjStateStartCrossfaded = 0x400;
+inline constexpr uint32_t kObjStateEndCrossfaded = 0x800;
+// The alternative crossfade mode (ple_Flags): the fade-out of the object
+// before ends where this object's own fade-out begins.
+inline constexpr uint32_t kObjFlagAlternativeCrossfade = kObjFlagPresetBit;
+
+// The effective end, or the end while none has been worked out.
+inline int64_t ObjectEffectiveEnd(const PlayListEntry* o) {
+  return o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+}
+// Where the waveform of `o` stops showing, `next` the object after it in
+// its track (null for the last).
+inline int64_t ObjectVisibleEnd(const PlayListEntry* o, const PlayListEntry* next) {
+  if (next == nullptr) return o->ple_EndZeit;
+  const int64_t effEnd = ObjectEffectiveEnd(o);
+  if ((next->ple_Flags & kObjFlagAlternativeCrossfade) != 0) return effEnd;
+  return std::min(effEnd, next->ple_StartZeit + std::max<int64_t>(next->ple_FadeInLen, 0));
+}
 
 inline constexpr uint16_t kMaxGroupNumber = 59999;
 

@@ -9,7 +9,9 @@
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/testing/harness.h"
+#include "shell/services/view_options.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "shell/view/view_draw.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -84,6 +86,150 @@ TEST_F(ViewOverlapFadesTest, TheEarlierObjectShowsUpToItsEffectiveEnd) {
     CloseAllProjekte(0);
     ui::testing::Pump();
   }
+}
+
+// The last column right of `from` where an object's loud waveform (blue at
+// full strength) crosses `row`; -1 when none does.
+int LastLoudColumn(const QImage& image, int dx, int dy, int row, int from, int to) {
+  int last = -1;
+  for (int x = from; x <= to; ++x) {
+    if ((ui::testing::PixelAt(image, x + dx, row + dy) >> 16) == 0xFF) last = x;
+  }
+  return last;
+}
+
+class ViewOverlapShapesTest : public ViewOverlapFadesTest {
+ protected:
+  struct Drawn {
+    QImage image;
+    int dx = 0, dy = 0;
+    ViewMapping lane{};
+  };
+  // The arrangement drawn with the view option set's first word or-ed
+  // with `options`, which are taken off again afterwards.
+  Drawn Draw(ProjektInfo* vip, uint32_t options) {
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    uint32_t& words = ViewOptionWords()[std::clamp(vip->pi_ViewOptionSet, 0, kViewOptionSetCount - 1)];
+    const uint32_t saved = words;
+    words |= options;
+    Drawn d;
+    CVel4View* view = ShowProjectInWindow(vip);
+    if (view == nullptr) {
+      words = saved;
+      return d;
+    }
+    ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ui::testing::Pump();
+    d.image = ui::testing::Snapshot(view->m_hWnd);
+    words = saved;
+    RECT window{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    d.dx = origin.x - window.left;
+    d.dy = origin.y - window.top;
+    d.lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    return d;
+  }
+  void TearDown() override {
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    ViewOverlapFadesTest::TearDown();
+  }
+};
+
+// Where the earlier of two overlapping objects stops showing. The earlier
+// object 1000 .. 17000 plays a loud sine, the later one from 12000 to 28000
+// silence, so the last loud column is the earlier's visible end.
+TEST_F(ViewOverlapShapesTest, TheVisibleEndFollowsTheCrossfadeMode) {
+  struct Case {
+    const char* name;
+    bool alone;         // no later object at all
+    uint32_t flags;     // the later object's
+    int32_t fadeIn, fadeOut;
+    uint32_t options;   // view option bits added
+    int64_t effEnd;     // the earlier's effective end, by hand
+    int64_t visibleEnd; // where its waveform stops, by hand
+  };
+  constexpr uint32_t kAuto = kObjectAutoCrossfade, kAlternative = kObjectAutoCrossfade | 0x80000000u;
+  const Case cases[] = {
+      // No next object: its own end.
+      {"alone", true, 0, 0, 0, 0, 17000, 17000},
+      // A plain overlap cuts it at the later's start.
+      {"plain overlap", false, 0, 500, 0, 0, 12000, 12000},
+      // Auto crossfade: the later's start plus its fade-in of 1500.
+      {"auto crossfade", false, kAuto, 1500, 0, 0, 13500, 13500},
+      // Alternative mode: the later's fade-out of 13000 begins at 15000,
+      // the earlier ends there, although the later's fade-in of 1000 ends at
+      // 13000 already.
+      {"alternative mode", false, kAlternative, 1000, 13000, 0, 15000, 15000},
+      // Filled boxes: the later object's background stays out of the
+      // crossfade and leaves the earlier's waveform in it.
+      {"auto crossfade, filled", false, kAuto, 3000, 0, kViewOptFilledObjects, 15000, 15000},
+      {"alternative mode, filled", false, kAlternative, 1000, 13000, kViewOptFilledObjects, 15000, 15000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("shape-src" + tag).c_str(), 40000);
+    ASSERT_NE(wave, nullptr);
+    projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return i < 20000 ? 24000 * std::sin(i * 0.05) : 0; });
+    ProjektInfo* vip = Arrangement(("shape-arr" + tag).c_str(), 1, 44100, 40000);
+    PlayListEntry* earlier = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    ASSERT_NE(earlier, nullptr);
+    if (!c.alone) {
+      PlayListEntry* later = edittest::PlaceObject(vip, wave, 0, 12000, 20000, 36000, false);
+      ASSERT_NE(later, nullptr);
+      later->ple_Flags |= c.flags;
+      later->ple_FadeIn = c.fadeIn;
+      later->ple_FadeOut = c.fadeOut;
+    }
+    const Drawn d = Draw(vip, c.options);
+    ASSERT_FALSE(d.image.isNull());
+    if (n == 6) ui::testing::SaveSnapshot(d.image, "overlap-alternative-filled");
+    EXPECT_EQ(earlier->ple_EffEndZeit, c.effEnd);
+    const int row = d.lane.vm_Y0 + d.lane.vm_Height / 2 + 2;
+    const int from = PositionToPixel(&d.lane, 11000), to = PositionToPixel(&d.lane, 18000);
+    EXPECT_NEAR(LastLoudColumn(d.image, d.dx, d.dy, row, from, to), PositionToPixel(&d.lane, c.visibleEnd), 2);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+// Crossfade hatching leaves every other column of the overlap to the
+// earlier object, and only as far as the earlier object is drawn. Here the
+// earlier one (1000 .. 17000) is silent and the later one (from 12000) loud,
+// its fade-in of 2000 ending the earlier at 14000.
+TEST_F(ViewOverlapShapesTest, HatchingEndsAtTheEarlierObjectsEffectiveEnd) {
+  ProjektInfo* wave = Wave("hatch-src", 40000);
+  ASSERT_NE(wave, nullptr);
+  projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return i < 20000 ? 24000 * std::sin(i * 0.05) : 0; });
+  ProjektInfo* vip = Arrangement("hatch-arr", 1, 44100, 40000);
+  PlayListEntry* earlier = edittest::PlaceObject(vip, wave, 0, 1000, 20000, 36000, false);
+  PlayListEntry* later = edittest::PlaceObject(vip, wave, 0, 12000, 0, 16000, false);
+  ASSERT_NE(earlier, nullptr);
+  ASSERT_NE(later, nullptr);
+  later->ple_Flags |= kObjectAutoCrossfade;
+  later->ple_FadeIn = 2000;
+  const Drawn d = Draw(vip, kViewOptCrossfadeHatching);
+  ASSERT_FALSE(d.image.isNull());
+  ui::testing::SaveSnapshot(d.image, "overlap-hatching");
+  ASSERT_EQ(earlier->ple_EffEndZeit, 14000);
+  const int row = d.lane.vm_Y0 + d.lane.vm_Height / 2 + 2;
+  auto loud = [&](int x) { return (ui::testing::PixelAt(d.image, x + d.dx, row + d.dy) >> 16) == 0xFF; };
+  // Past the earlier's effective end every column of the later shows.
+  const int pastFrom = PositionToPixel(&d.lane, 14000) + 2, pastTo = PositionToPixel(&d.lane, 17000) + 2;
+  ASSERT_LT(pastFrom, pastTo);
+  int missing = 0;
+  for (int x = pastFrom; x <= pastTo; ++x) missing += loud(x) ? 0 : 1;
+  EXPECT_EQ(missing, 0) << "columns " << pastFrom << " .. " << pastTo;
+  // Inside the crossfade, columns of the later are left out.
+  int gaps = 0;
+  for (int x = PositionToPixel(&d.lane, 13000); x < PositionToPixel(&d.lane, 14000) - 1; ++x) gaps += loud(x) ? 0 : 1;
+  EXPECT_GT(gaps, 0);
 }
 
 }  // namespace

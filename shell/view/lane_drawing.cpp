@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/arr_objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
 #include "engine/storage/cursor.h"
@@ -411,11 +412,13 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   const bool outline = !filled || (options2 & kViewOpt2WaveOutline) != 0;
   const COLORREF outlineColour = filled ? GetViewColours().waveOutline : q.waveColour;
   // Crossfade hatching: every other column of an auto-crossfaded object's
-  // overlap with its predecessor is left to the predecessor.
+  // overlap with its predecessor is left to the predecessor. Only up to the
+  // predecessor's effective end: past it the predecessor is not drawn, and
+  // the columns left out there would show nothing through.
   int64_t hatchBefore = INT64_MIN;
   if ((options & kViewOptCrossfadeHatching) != 0 && q.object != nullptr && q.previous != nullptr &&
       (q.object->ple_Flags & kObjectAutoCrossfade) != 0 && (q.previous->ple_Flags & kObjectLoop) == 0) {
-    hatchBefore = q.previous->ple_EndZeit;
+    hatchBefore = ObjectEffectiveEnd(q.previous);
   }
   const int hatchParity = q.objectIndex & 1;
   // An object's waveform follows its track's volume and its fades, unless

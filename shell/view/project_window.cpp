@@ -493,19 +493,26 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
   if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) return;
   const uint32_t options = ProjectViewOptions(project);
   const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
-  // What shows of it: up to where the next object's crossfade ends.
-  const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
-  const int64_t visibleEnd =
-      next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
+  // What shows of it: up to where the next object's crossfade ends. In the
+  // alternative mode the next object's fade-in ends before this object's
+  // fade-out does, so only the effective end tells.
+  const int64_t visibleEnd = ObjectVisibleEnd(o, next);
   const int left = PositionToPixel(&lane, o->ple_StartZeit);
   const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
+  // The background stays out of the crossfaded overlaps: the later object
+  // is drawn after the earlier and would paint over its waveform there.
+  int boxLeft = left, boxRight = right;
+  if ((o->ple_State & kObjStateStartCrossfaded) != 0 && previous != nullptr)
+    boxLeft = std::max(boxLeft, PositionToPixel(&lane, ObjectEffectiveEnd(previous)));
+  if ((o->ple_State & kObjStateEndCrossfaded) != 0 && next != nullptr)
+    boxRight = std::max(std::min(boxRight, PositionToPixel(&lane, next->ple_StartZeit)), boxLeft);
   const bool selected = (o->ple_Flags & kObjectSelected) != 0;
   COLORREF backTop = 0, backBottom = 0;
   GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
   const int objectTop = GetObjectTopY(project, track, &lane, o);
   // A lane of 10 px or less shows the box alone.
   if (lane.vm_Height <= 10) {
-    FillRectWithColour(project, dc, left, objectTop, right, bottom, backTop);
+    FillRectWithColour(project, dc, boxLeft, objectTop, boxRight, bottom, backTop);
     return;
   }
   if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
@@ -515,8 +522,8 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
     q.backColour = backTop;
     q.gradientTop = backTop;
     q.gradientBottom = backBottom;
-    q.clipLeft = left;
-    q.clipRight = right;
+    q.clipLeft = boxLeft;
+    q.clipRight = boxRight;
     q.sample = o->ple_SI;
     q.waveColour = static_cast<COLORREF>(-1);
     box.vm_First = box.vm_Last = 0;  // the background alone
