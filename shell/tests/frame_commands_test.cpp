@@ -717,6 +717,54 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
   Settings().Colours = savedColours;
 }
 
+// Restoring the default colours puts the program's colours back on the
+// settings and on the objects of every arrangement, whatever they had, and
+// hands the analyser its meter settings again; colours the set-up does not
+// offer stay.
+TEST_F(AnalyserCommandsTest, DefaultColoursReachTheSettingsAndEveryObject) {
+  const ColourSet savedColours = Settings().Colours;
+  const struct {
+    uint32_t ColourSet::*member;
+    uint32_t after;
+  } colours[] = {{&ColourSet::ForeGround, 0xFF8081},      {&ColourSet::BackGround, 0xC1C1C1},
+                 {&ColourSet::BackGround2, 0xF80503},     {&ColourSet::Envelopes, 0x000000},
+                 {&ColourSet::VipBackground2, 0xC0B6B6},  {&ColourSet::Grid, 0x707070},
+                 {&ColourSet::OsciGridColor, 0xC0C0C0},   {&ColourSet::TimeWindowFont, 0xD2D2D2},
+                 {&ColourSet::OsciPeakColor0, 0x5B9C3C},  {&ColourSet::OsciPeakColor2, 0x0B36F0},
+                 {&ColourSet::DlgBackGround, 0x135790},   {&ColourSet::RulerTextColor, 0x135790}};
+  for (const auto& c : colours) Settings().Colours.*c.member = 0x135790;
+
+  ProjektInfo* wave = Wave("colours", 4410);
+  ASSERT_NE(wave, nullptr);
+  std::vector<PlayListEntry*> objects;
+  for (int a = 0; a < 2; ++a) {
+    ProjektInfo* arrangement = Arrangement(a == 0 ? "first" : "second", 2);
+    ASSERT_NE(arrangement, nullptr);
+    int track = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t), ++track) {
+      PlayListEntry* o = projecttest::PlaceObject(t, wave, 0, 1000);
+      ASSERT_NE(o, nullptr);
+      o->ple_Colour1 = 0x010101u * static_cast<uint32_t>(a + 2 * track + 1);
+      o->ple_Colour = 0x135790;
+      objects.push_back(o);
+    }
+  }
+  ASSERT_EQ(objects.size(), 4u);
+
+  shown_.clear();
+  applied_.clear();
+  EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33588));
+  Command(33588);
+  for (const auto& c : colours) EXPECT_EQ(Settings().Colours.*c.member, c.after) << c.after;
+  for (const PlayListEntry* o : objects) {
+    EXPECT_EQ(o->ple_Colour1, 0xFF8081u);
+    EXPECT_EQ(o->ple_Colour, 0xC1C1C1u);
+  }
+  EXPECT_EQ(applied_, std::vector<int>{1});
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  Settings().Colours = savedColours;
+}
+
 // The analyser colour items are offered by the window's type.
 TEST_F(AnalyserCommandsTest, AnalyserColourItemsFollowTheType) {
   const struct {
