@@ -98,9 +98,9 @@ void RedrawProjects(Redraw which) {
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p))
       if (which == Redraw::kAllProjects || p->pi_Kind == kProjektVirtual) (void)RefreshProjectWindow(p, 0);
 }
-void RedrawAllProjects() { RedrawProjects(Redraw::kAllProjects); }
-
 }  // namespace
+
+void RedrawAllProjects() { RedrawProjects(Redraw::kAllProjects); }
 
 bool PickColour(uint32_t* colour) {
   if (colour == nullptr) return false;

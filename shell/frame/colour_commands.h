@@ -15,6 +15,9 @@ namespace rx {
 // when it changed, redraws every project. TRUE when it changed.
 bool PickColour(uint32_t* colour);
 
+// Redraws the window of every project.
+void RedrawAllProjects();
+
 // An argument that matches every object.
 inline constexpr uint32_t kEveryObjectColour = 0xFFFFFFFF;
 // Every object of every arrangement whose sample colour is `oldSample`

@@ -23,6 +23,7 @@
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/frame/colour_commands.h"
+#include "shell/frame/font_commands.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
@@ -43,7 +44,7 @@ enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
   kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kDefaultColours,
-  kRefuse,
+  kViewFont, kTimeDisplayFont, kRefuse,
 };
 
 struct Row {
@@ -111,8 +112,8 @@ constexpr Row kRows[] = {
     {33943, Act::kMasterChain},
     {33815, Act::kRefuse, "The colour set-up dialog"},
     {33588, Act::kDefaultColours},
-    {32950, Act::kRefuse, "The view font"},
-    {33141, Act::kRefuse, "The time display's font"},
+    {32950, Act::kViewFont},
+    {33141, Act::kTimeDisplayFont},
 };
 
 const Row* FindRow(unsigned id) {
@@ -209,6 +210,8 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kSaveSession: (void)SaveSessionCommand(); break;
     case Act::kLoadSession: (void)LoadSessionCommand(); break;
     case Act::kDefaultColours: RestoreDefaultColoursCommand(); break;
+    case Act::kViewFont: (void)ChooseViewFont(); break;
+    case Act::kTimeDisplayFont: (void)ChooseTimeDisplayFont(); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

@@ -765,6 +765,72 @@ TEST_F(AnalyserCommandsTest, DefaultColoursReachTheSettingsAndEveryObject) {
   Settings().Colours = savedColours;
 }
 
+// The font items ask with the font in force and keep what OK gives: the
+// view font no larger than 11 points, on the settings and as the font the
+// next question starts from; Cancel keeps everything.
+TEST_F(FrameCommandsTest, FontItemsAskWithThePresentFontAndKeepTheChoice) {
+  const ProgramSettings saved = Settings();
+  std::vector<std::pair<std::string, int>> asked;
+  std::string face;
+  int size = 0, answer = 1;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFont) return 1;
+    asked.emplace_back(q.fontFace, q.fontPointSize);
+    q.fontFace = face;
+    q.fontPointSize = size;
+    return answer;
+  });
+  Settings().ViewFontName = "Liberation Serif";
+  Settings().ViewFontHeight = -12;
+  const struct {
+    const char* face;
+    int size, answer;
+    const char* askedFace;
+    int askedSize;
+    const char* keptFace;
+    int keptHeight;
+  } view[] = {
+      {"DejaVu Sans", 140, 1, "Liberation Serif", 90, "DejaVu Sans", -15},  // 14 pt is cut to 11
+      {"Liberation Mono", 80, 0, "DejaVu Sans", 113, "DejaVu Sans", -15},
+      {"Liberation Mono", 80, 1, "DejaVu Sans", 113, "Liberation Mono", -11},
+  };
+  for (const auto& c : view) {
+    asked.clear();
+    face = c.face;
+    size = c.size;
+    answer = c.answer;
+    Command(32950);
+    ASSERT_EQ(asked.size(), 1u) << c.face;
+    EXPECT_EQ(asked[0].first, c.askedFace);
+    EXPECT_EQ(asked[0].second, c.askedSize) << c.face;
+    EXPECT_EQ(Settings().ViewFontName, c.keptFace);
+    EXPECT_EQ(Settings().ViewFontHeight, c.keptHeight) << c.face;
+  }
+
+  Settings().TimeWindowFontName = "Arial";
+  const struct {
+    std::string face;
+    int answer;
+    std::string askedFace, kept;
+  } time[] = {
+      {"DejaVu Sans Mono", 1, "Arial", "DejaVu Sans Mono"},
+      {"Liberation Sans", 0, "DejaVu Sans Mono", "DejaVu Sans Mono"},
+      {std::string(31, 'M'), 1, "DejaVu Sans Mono", std::string(29, 'M')},
+  };
+  for (const auto& c : time) {
+    asked.clear();
+    face = c.face;
+    size = 200;
+    answer = c.answer;
+    Command(33141);
+    ASSERT_EQ(asked.size(), 1u) << c.face;
+    EXPECT_EQ(asked[0].first, c.askedFace);
+    EXPECT_EQ(Settings().TimeWindowFontName, c.kept);
+  }
+  EXPECT_EQ(Settings().ViewFontName, "Liberation Mono") << "the time display's font is its own";
+  Settings() = saved;
+}
+
 // The analyser colour items are offered by the window's type.
 TEST_F(AnalyserCommandsTest, AnalyserColourItemsFollowTheType) {
   const struct {
