@@ -1,6 +1,7 @@
 #include "shell/frame/colour_commands.h"
 
 #include "engine/core/lists.h"
+#include "engine/edit/object_walk.h"
 #include "engine/storage/systembase.h"
 #include "guikit/legacy/color_dialog.h"
 #include "platform/ui/menu/cmdui.h"
@@ -97,9 +98,9 @@ void RedrawProjects(Redraw which) {
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p))
       if (which == Redraw::kAllProjects || p->pi_Kind == kProjektVirtual) (void)RefreshProjectWindow(p, 0);
 }
-void RedrawAllProjects() { RedrawProjects(Redraw::kAllProjects); }
-
 }  // namespace
+
+void RedrawAllProjects() { RedrawProjects(Redraw::kAllProjects); }
 
 bool PickColour(uint32_t* colour) {
   if (colour == nullptr) return false;
@@ -107,6 +108,23 @@ bool PickColour(uint32_t* colour) {
   if (!ChooseColour(colour) || *colour == before) return false;
   RedrawAllProjects();
   return true;
+}
+
+void ApplyDefaultObjectColours(uint32_t oldSample, uint32_t oldBackground) {
+  const ColourSet& c = Settings().Colours;
+  if (oldSample == c.ForeGround && oldBackground == c.BackGround) return;
+  objectwalk::ForEachArrangementObject(false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+    if (oldSample == kEveryObjectColour || o->ple_Colour1 == oldSample) o->ple_Colour1 = c.ForeGround;
+    if (oldBackground == kEveryObjectColour || o->ple_Colour == oldBackground) o->ple_Colour = c.BackGround;
+  });
+}
+
+void RestoreDefaultColoursCommand() {
+  RestoreDefaultColours(Settings().Colours);
+  ApplyDefaultObjectColours(kEveryObjectColour, kEveryObjectColour);
+  // The big time display does not exist in this version: nothing else shows the colours.
+  RedrawAllProjects();
+  ApplyActiveAnalyser(1);
 }
 
 bool IsColourCommand(unsigned id) { return FindAnalyser(id) != nullptr || FindView(id) != nullptr; }

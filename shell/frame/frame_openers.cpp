@@ -22,6 +22,8 @@
 #include "platform/ui/win/shell.h"
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
+#include "shell/frame/colour_commands.h"
+#include "shell/frame/font_commands.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
@@ -41,7 +43,8 @@ namespace {
 enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
-  kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kRefuse,
+  kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kDefaultColours,
+  kViewFont, kTimeDisplayFont, kRefuse,
 };
 
 struct Row {
@@ -108,9 +111,9 @@ constexpr Row kRows[] = {
     {33945, Act::kRefuse, "The automatic parameter analysis"},
     {33943, Act::kMasterChain},
     {33815, Act::kRefuse, "The colour set-up dialog"},
-    {33588, Act::kRefuse, "Restoring the default colours"},
-    {32950, Act::kRefuse, "The view font"},
-    {33141, Act::kRefuse, "The time display's font"},
+    {33588, Act::kDefaultColours},
+    {32950, Act::kViewFont},
+    {33141, Act::kTimeDisplayFont},
 };
 
 const Row* FindRow(unsigned id) {
@@ -206,6 +209,9 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kAppHelp: RunAppHelp(id); break;
     case Act::kSaveSession: (void)SaveSessionCommand(); break;
     case Act::kLoadSession: (void)LoadSessionCommand(); break;
+    case Act::kDefaultColours: RestoreDefaultColoursCommand(); break;
+    case Act::kViewFont: (void)ChooseViewFont(); break;
+    case Act::kTimeDisplayFont: (void)ChooseTimeDisplayFont(); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

@@ -63,6 +63,10 @@ struct ProgramSettings {
   RX_SETTINGS_PATH_KEYS(RX_PATH_MEMBER)
 #undef RX_PATH_MEMBER
   std::string TimeWindowFontName = "Arial";  // at most 29 characters
+  // The font the user picked for the views and the main window (face and
+  // LOGFONT height); empty until then.
+  std::string ViewFontName;
+  int32_t ViewFontHeight = 0;
   // "Skins": names of folders below the skin folder; a name whose skin
   // cannot be read is emptied at start.
   std::string VIPSkin, MixerSkin, TransportSkin;

@@ -71,6 +71,9 @@ struct ColourSet {
 };
 void ReadColorSettings(ColourSet& colours, const std::string& file);
 void WriteColorSettings(const ColourSet& colours, const ColourSet* reference, const std::string& file);
+// Gives the colours a user can set up their program defaults; the others
+// (dialog backgrounds, ruler text, ...) keep what they have.
+void RestoreDefaultColours(ColourSet& colours);
 
 // The four time displays: a row count (0..5) and the time unit of each of
 // five rows (0..23).

@@ -717,6 +717,120 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
   Settings().Colours = savedColours;
 }
 
+// Restoring the default colours puts the program's colours back on the
+// settings and on the objects of every arrangement, whatever they had, and
+// hands the analyser its meter settings again; colours the set-up does not
+// offer stay.
+TEST_F(AnalyserCommandsTest, DefaultColoursReachTheSettingsAndEveryObject) {
+  const ColourSet savedColours = Settings().Colours;
+  const struct {
+    uint32_t ColourSet::*member;
+    uint32_t after;
+  } colours[] = {{&ColourSet::ForeGround, 0xFF8081},      {&ColourSet::BackGround, 0xC1C1C1},
+                 {&ColourSet::BackGround2, 0xF80503},     {&ColourSet::Envelopes, 0x000000},
+                 {&ColourSet::VipBackground2, 0xC0B6B6},  {&ColourSet::Grid, 0x707070},
+                 {&ColourSet::OsciGridColor, 0xC0C0C0},   {&ColourSet::TimeWindowFont, 0xD2D2D2},
+                 {&ColourSet::OsciPeakColor0, 0x5B9C3C},  {&ColourSet::OsciPeakColor2, 0x0B36F0},
+                 {&ColourSet::DlgBackGround, 0x135790},   {&ColourSet::RulerTextColor, 0x135790}};
+  for (const auto& c : colours) Settings().Colours.*c.member = 0x135790;
+
+  ProjektInfo* wave = Wave("colours", 4410);
+  ASSERT_NE(wave, nullptr);
+  std::vector<PlayListEntry*> objects;
+  for (int a = 0; a < 2; ++a) {
+    ProjektInfo* arrangement = Arrangement(a == 0 ? "first" : "second", 2);
+    ASSERT_NE(arrangement, nullptr);
+    int track = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t), ++track) {
+      PlayListEntry* o = projecttest::PlaceObject(t, wave, 0, 1000);
+      ASSERT_NE(o, nullptr);
+      o->ple_Colour1 = 0x010101u * static_cast<uint32_t>(a + 2 * track + 1);
+      o->ple_Colour = 0x135790;
+      objects.push_back(o);
+    }
+  }
+  ASSERT_EQ(objects.size(), 4u);
+
+  shown_.clear();
+  applied_.clear();
+  EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33588));
+  Command(33588);
+  for (const auto& c : colours) EXPECT_EQ(Settings().Colours.*c.member, c.after) << c.after;
+  for (const PlayListEntry* o : objects) {
+    EXPECT_EQ(o->ple_Colour1, 0xFF8081u);
+    EXPECT_EQ(o->ple_Colour, 0xC1C1C1u);
+  }
+  EXPECT_EQ(applied_, std::vector<int>{1});
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  Settings().Colours = savedColours;
+}
+
+// The font items ask with the font in force and keep what OK gives: the
+// view font no larger than 11 points, on the settings and as the font the
+// next question starts from; Cancel keeps everything.
+TEST_F(FrameCommandsTest, FontItemsAskWithThePresentFontAndKeepTheChoice) {
+  const ProgramSettings saved = Settings();
+  std::vector<std::pair<std::string, int>> asked;
+  std::string face;
+  int size = 0, answer = 1;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFont) return 1;
+    asked.emplace_back(q.fontFace, q.fontPointSize);
+    q.fontFace = face;
+    q.fontPointSize = size;
+    return answer;
+  });
+  Settings().ViewFontName = "Liberation Serif";
+  Settings().ViewFontHeight = -12;
+  const struct {
+    const char* face;
+    int size, answer;
+    const char* askedFace;
+    int askedSize;
+    const char* keptFace;
+    int keptHeight;
+  } view[] = {
+      {"DejaVu Sans", 140, 1, "Liberation Serif", 90, "DejaVu Sans", -15},  // 14 pt is cut to 11
+      {"Liberation Mono", 80, 0, "DejaVu Sans", 113, "DejaVu Sans", -15},
+      {"Liberation Mono", 80, 1, "DejaVu Sans", 113, "Liberation Mono", -11},
+  };
+  for (const auto& c : view) {
+    asked.clear();
+    face = c.face;
+    size = c.size;
+    answer = c.answer;
+    Command(32950);
+    ASSERT_EQ(asked.size(), 1u) << c.face;
+    EXPECT_EQ(asked[0].first, c.askedFace);
+    EXPECT_EQ(asked[0].second, c.askedSize) << c.face;
+    EXPECT_EQ(Settings().ViewFontName, c.keptFace);
+    EXPECT_EQ(Settings().ViewFontHeight, c.keptHeight) << c.face;
+  }
+
+  Settings().TimeWindowFontName = "Arial";
+  const struct {
+    std::string face;
+    int answer;
+    std::string askedFace, kept;
+  } time[] = {
+      {"DejaVu Sans Mono", 1, "Arial", "DejaVu Sans Mono"},
+      {"Liberation Sans", 0, "DejaVu Sans Mono", "DejaVu Sans Mono"},
+      {std::string(31, 'M'), 1, "DejaVu Sans Mono", std::string(29, 'M')},
+  };
+  for (const auto& c : time) {
+    asked.clear();
+    face = c.face;
+    size = 200;
+    answer = c.answer;
+    Command(33141);
+    ASSERT_EQ(asked.size(), 1u) << c.face;
+    EXPECT_EQ(asked[0].first, c.askedFace);
+    EXPECT_EQ(Settings().TimeWindowFontName, c.kept);
+  }
+  EXPECT_EQ(Settings().ViewFontName, "Liberation Mono") << "the time display's font is its own";
+  Settings() = saved;
+}
+
 // The analyser colour items are offered by the window's type.
 TEST_F(AnalyserCommandsTest, AnalyserColourItemsFollowTheType) {
   const struct {

@@ -195,6 +195,13 @@ CFontDialog::CFontDialog(const LOGFONT* initial, DWORD flags, CWnd* parent)
   m_pointSize = PointsTenths(m_lf);
 }
 
+int CFontDialog::Limited(int tenths) const {
+  if ((m_flags & CF_LIMITSIZE) == 0) return tenths;
+  if (m_sizeMax > 0 && tenths > m_sizeMax * 10) tenths = m_sizeMax * 10;
+  if (m_sizeMin > 0 && tenths < m_sizeMin * 10) tenths = m_sizeMin * 10;
+  return tenths;
+}
+
 INT_PTR CFontDialog::DoModal() {
   if (rx::ui::DialogAnswerer answerer = rx::ui::GetDialogAnswerer()) {
     rx::ui::DialogQuestion q;
@@ -203,8 +210,8 @@ INT_PTR CFontDialog::DoModal() {
     q.fontPointSize = m_pointSize;
     const std::optional<int> answer = answerer(q);
     if (!answer || *answer == 0 || q.fontFace.empty() || q.fontPointSize <= 0) return IDCANCEL;
-    ApplyFont(&m_lf, q.fontFace, q.fontPointSize, m_lf.lfWeight >= FW_BOLD, m_lf.lfItalic != 0);
-    m_pointSize = q.fontPointSize;
+    m_pointSize = Limited(q.fontPointSize);
+    ApplyFont(&m_lf, q.fontFace, m_pointSize, m_lf.lfWeight >= FW_BOLD, m_lf.lfItalic != 0);
     return IDOK;
   }
   Hosted host;
@@ -227,7 +234,7 @@ INT_PTR CFontDialog::DoModal() {
   };
   host.take = [this](QDialog* d) {
     const QFont f = static_cast<QFontDialog*>(d)->currentFont();
-    const int tenths = static_cast<int>(std::lround(f.pointSizeF() * 10.0));
+    const int tenths = Limited(static_cast<int>(std::lround(f.pointSizeF() * 10.0)));
     // The family asked for is kept when the system substitutes another.
     const std::string face = m_lf.lfFaceName[0] && f.family().isEmpty() ? m_lf.lfFaceName : f.family().toStdString();
     ApplyFont(&m_lf, face, tenths > 0 ? tenths : m_pointSize, f.bold(), f.italic());

@@ -9,6 +9,7 @@ constexpr DWORD CC_RGBINIT = 0x00000001;
 constexpr DWORD CC_FULLOPEN = 0x00000002;
 constexpr DWORD CF_SCREENFONTS = 0x00000001;
 constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
+constexpr DWORD CF_LIMITSIZE = 0x00002000;
 
 // Messages of the dialog window (what a person does with the hosted widget).
 constexpr UINT CHOOSER_RX_SETCOLOR = WM_USER + 210;  // wParam COLORREF
@@ -53,7 +54,12 @@ class CFontDialog {
   DWORD m_flags;
   CWnd* m_pParentWnd;
   LOGFONT m_lf;
+  // With CF_LIMITSIZE, in whole points: a size picked outside the range
+  // is taken as its nearer end.
+  int m_sizeMin = 0, m_sizeMax = 0;
 
  private:
+  // The size chosen, in tenths of a point, within the limits.
+  int Limited(int tenths) const;
   int m_pointSize = 0;
 };

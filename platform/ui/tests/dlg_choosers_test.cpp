@@ -135,4 +135,47 @@ TEST_F(ChooserTest, FontDialogWindowReturnsTheChosenSize) {
   EXPECT_NE(out.lfFaceName[0], 0);
 }
 
+// A limited dialog takes a size beyond its range as the nearer end, in
+// the window as from an answerer; without the flag the limits do nothing.
+TEST_F(ChooserTest, LimitedFontSizesStayInTheirRange) {
+  const struct {
+    DWORD flags;
+    LONG pickedHeight;
+    int size;
+    LONG height;
+  } cases[] = {
+      {CF_LIMITSIZE, -24, 110, -15}, {CF_LIMITSIZE, -8, 80, -11}, {CF_LIMITSIZE, -12, 90, -12}, {0, -24, 180, -24},
+  };
+  for (const auto& c : cases) {
+    LOGFONT lf;
+    lf.lfHeight = -12;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
+    for (bool window : {true, false}) {
+      CFontDialog font(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | c.flags);
+      font.m_sizeMin = 8;
+      font.m_sizeMax = 11;
+      LOGFONT pick = lf;
+      pick.lfHeight = c.pickedHeight;
+      if (window) {
+        rx::ui::SetDialogAnswerer({});
+        OnModalLoop([&](HWND h) {
+          SendMessage(h, CHOOSER_RX_SETFONT, 0, reinterpret_cast<LPARAM>(&pick));
+          SendMessage(h, CHOOSER_RX_PRESS, IDOK, 0);
+        });
+      } else {
+        rx::ui::SetDialogAnswerer([&](const rx::ui::DialogQuestion& q) -> std::optional<int> {
+          q.fontPointSize = static_cast<int>(-c.pickedHeight * 75 / 10);
+          return 1;
+        });
+      }
+      EXPECT_EQ(font.DoModal(), IDOK);
+      rx::ui::SetDialogAnswerer({});
+      EXPECT_EQ(font.GetSize(), c.size) << c.pickedHeight << (window ? " window" : " answered");
+      LOGFONT out;
+      font.GetCurrentFont(&out);
+      EXPECT_EQ(out.lfHeight, c.height) << c.pickedHeight;
+    }
+  }
+}
+
 }  // namespace
