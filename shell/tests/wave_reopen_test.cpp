@@ -224,7 +224,9 @@ TEST_F(WaveReopenTest, SecondSessionShowsTheSameAudioAndKeepsTheMarker) {
         }
       }
       EXPECT_EQ(bad, 0u);
-      if (!src.workCopy) EXPECT_TRUE(HasMarker(p, "Verse", markAt));
+      if (!src.workCopy) {
+        EXPECT_TRUE(HasMarker(p, "Verse", markAt));
+      }
       EXPECT_NE(GetProjectView(p), nullptr);
       CloseAll();
     }
