@@ -276,13 +276,38 @@ TEST_F(WaveReopenTest, FileChangedOrGoneBetweenSessionsIsToldAndNothingIsLost) {
   EXPECT_TRUE(ReadAll(project) == kept);
   EXPECT_FALSE(saved.empty());
 
-  // No longer 24 bits: refused by name, the project file kept.
-  ASSERT_TRUE(Shell("sox -n -r 44100 -b 16 -c 2 " + wav + " synth 0.25 sine 330"));
+  // Saved again as 16 bits by another program: opened as the file it is now,
+  // the user told, the marker kept, the file untouched.
+  ASSERT_TRUE(Shell("sox -n -r 44100 -b 16 -c 2 " + wav + " synth 0.25 sine 330 vol 0.5"));
+  const std::string sixteen = ReadAll(wav);
+  const std::vector<double> want = SoxValues(wav);
+  shown_.clear();
+  p = Open(wav);
+  ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
+  EXPECT_TRUE(HasMarker(p, "Chorus", 1000));
+  const std::vector<double> got = ProjectValues(p);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); i += 97) EXPECT_NEAR(got[i], want[i], 1e-9) << i;
+  CloseAll();
+  EXPECT_TRUE(ReadAll(wav) == sixteen);
+  // Opened again it is an ordinary wave project, the marker still there.
+  shown_.clear();
+  p = Open(wav);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  EXPECT_TRUE(HasMarker(p, "Chorus", 1000));
+  CloseAll();
+
+  // Not a wave file any more: refused by name, the project file kept.
+  const std::string beforeJunk = ReadAll(project);
+  std::ofstream(wav, std::ios::binary | std::ios::trunc) << "not audio";
   shown_.clear();
   EXPECT_EQ(Open(project), nullptr);
   ASSERT_FALSE(shown_.empty());
   EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
-  EXPECT_TRUE(ReadAll(project) == kept);
+  EXPECT_TRUE(ReadAll(project) == beforeJunk);
 }
 
 }  // namespace
