@@ -19,24 +19,15 @@
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
 #include "engine/services/edit_markers.h"
-#include "engine/tests/project_test_util.h"
-#include "platform/ui/bridge/qt_user_bridge.h"
-#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
-#include "platform/ui/win/app.h"
-#include "platform/ui/win/mdi.h"
-#include "shell/document/doc_template.h"
 #include "shell/services/project_view.h"
+#include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/open_file.h"
-#include "shell/view/project_window.h"
-#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr unsigned kFrameRes = 4711;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,41 +36,19 @@ std::string ReadAll(const std::string& path) {
 
 bool Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 
-class WaveReopenTest : public projecttest::ProjectTest {
+// The project window fixture gives the MDI frame, the program's project
+// windows and the texts shown to the user.
+class WaveReopenTest : public viewtest::ViewMouseTest {
  protected:
   void SetUp() override {
-    ProjectTest::SetUp();
-    ui::testing::ResetEnvironment();
-    ui::InstallQtUserBridge();
-    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
-      shown_.push_back(q.text);
-      return 1;
-    });
-    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
-    app_ = new CWinApp("restorix-reopen-test");
-    frame_ = new CMDIFrameWnd;
-    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
-    app_->m_pMainWnd = frame_;
-    frame_->MoveWindow(0, 0, 900, 600);
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
+    ViewMouseTest::SetUp();
     dir_ = fs::temp_directory_path() / ("rx-reopen-" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    CloseAllProjekte(0);
-    ui::testing::Pump();
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ui::testing::Pump();
-    delete app_;
-    ui::SetDialogAnswerer({});
+    ViewMouseTest::TearDown();
     std::error_code ec;
     fs::remove_all(dir_, ec);
-    ProjectTest::TearDown();
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -155,10 +124,6 @@ class WaveReopenTest : public projecttest::ProjectTest {
   }
 
   fs::path dir_;
-  std::vector<std::string> shown_;
-  CWinApp* app_ = nullptr;
-  CMDIFrameWnd* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
 };
 
 struct Source {
