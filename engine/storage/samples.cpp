@@ -580,12 +580,7 @@ int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byt
       byteLimit >= 0 ? byteLimit : (fi->sfi_DataSizeLimit > 0 ? fi->sfi_DataSizeLimit : kSingleFileLimit);
   bytes = std::min(bytes, limit);
   int ok = 1;
-  if (fi->sfi_DataOffset == kOwnHeaderBytes && fi->sfi_Riff.cksize != 0 &&
-      bytes == static_cast<int64_t>(fi->sfi_Data.cksize)) {
-    // Data of the same length: the header stays as the file has it. A
-    // user's file opened in place and only looked at is never written (its
-    // writer may count a pad byte or fill the format words its own way).
-  } else if (fi->sfi_DataOffset == kOwnHeaderBytes || fi->sfi_DataOffset == 0) {
+  if (fi->sfi_DataOffset == kOwnHeaderBytes || fi->sfi_DataOffset == 0) {
     ok = WriteWaveHeaderFor(sample, fi->sfi_Handle, bytes, &fi->sfi_DataOffset, &fi->sfi_Riff,
                             &fi->sfi_Fmt, &fi->sfi_Data);
   } else {
