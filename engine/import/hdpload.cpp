@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/import/filecheck.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
@@ -23,6 +24,7 @@
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
+#include "io/services/import_reader.h"
 #include "platform/base/files.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/runtime.h"
@@ -178,6 +180,44 @@ std::string FindHdSampleFile(const std::string& projectPath, const WaveProjectHe
   return {};
 }
 
+namespace {
+
+void TellSampleFileChanged(const std::string& sampleFile, const std::string& path) {
+  const std::string text = "The sample file \"" + sampleFile + "\" differs from the one the project \"" + path +
+                           "\" was saved with. It is opened as it is now; check the markers.";
+  ShowMessageText(text.c_str(), 0);
+}
+
+// The file a decoded-on-read project was made from is now of a format the
+// reader does not take (saved again by another program): it is opened anew
+// as the wave file it is, with the markers and ranges the project file
+// adds, so that neither the file nor the user's work is shut out.
+ProjektInfo* ReopenReplacedWave(const std::string& path, const std::string& sampleFile,
+                                const projectfile::ProjectFileDocument& doc, bool report) {
+  MmioHandle h = MyOpen(sampleFile, kMmioRead, false);
+  const int32_t type = h != nullptr ? CheckFile(&h, sampleFile, false, false, 0) : 0;
+  if (type != kFtWave) {
+    if (h != nullptr) MyClose(h);
+    if (report) {
+      const std::string text = "The sample file \"" + sampleFile + "\" of the project \"" + path +
+                               "\" cannot be read any more. The project file is left as it is.";
+      ShowMessageText(text.c_str(), 0);
+    }
+    return nullptr;
+  }
+  ProjektInfo* p = ImportFileAsProjekt(nullptr, &h, nullptr, kImportWaveInPlace, sampleFile, nullptr);
+  if (h != nullptr) MyClose(h);
+  if (p == nullptr) return nullptr;
+  projectfile::ApplyWaveProjectDocument(p, doc, false);
+  DropRepeatedMarkers(p);
+  p->pi_HasFile = 1;
+  p->pi_ChangeCount = 0;
+  if (report) TellSampleFileChanged(sampleFile, path);
+  return p;
+}
+
+}  // namespace
+
 ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   projectfile::ProjectReadResult r = projectfile::LoadProjectFile(path);
   const bool hd = r.ok && r.doc.kind == projectfile::ProjectFileKind::kHardDisk;
@@ -206,12 +246,16 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   }
   if (ProjektInfo* open = FindProjekt(req.name.c_str(), 1, 0, req.folder.c_str())) return open;
   std::string sampleFile;
-  if (hd) {
-    if ((stored & kSiReader) && !(stored & 0x40000000u)) {
-      // Reader-backed projects need an outside decoder this build lacks.
-      if (report) ShowMessageId(21270, 0);
-      return nullptr;
+  // Holds the reader of a decoded-on-read sample file until the sample has
+  // taken its own reference.
+  struct ReaderRef {
+    SampleDataReader* r = nullptr;
+    ~ReaderRef() {
+      if (r != nullptr) r->Release();
     }
+  } reader;
+  const bool throughReader = hd && (stored & kSiReader) && !(stored & 0x40000000u);
+  if (hd) {
     sampleFile = FindHdSampleFile(path, h);
     if (sampleFile.empty()) {
       if (report) {
@@ -220,6 +264,35 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
       }
       return nullptr;
     }
+  }
+  if (throughReader) {
+    // The samples are decoded from the user's file on every read: the reader
+    // is attached to it again and its format, not the stored words, shapes
+    // the project. The file is only ever read.
+    ImportReaderInfo ri;
+    if (!OpenImportReader(sampleFile, &reader.r, &ri) || ri.channels < 1 || ri.channels > 2) {
+      if (reader.r != nullptr) {
+        reader.r->Release();
+        reader.r = nullptr;
+      }
+      return ReopenReplacedWave(path, sampleFile, r.doc, report);
+    }
+    if (ri.frames != req.length || ri.rate != req.rate || ri.channels != req.channels) {
+      // The project's markers and ranges were set on the file as it was; the
+      // user is told before they are shown on other audio.
+      if (report) TellSampleFileChanged(sampleFile, path);
+    }
+    req.bits = ri.bits;
+    req.rate = ri.rate;
+    req.channels = 1;
+    req.length = ri.frames;
+    req.flags = (stored & 0xAA8100E0u & ~(kSiMono | kSiStereo)) | kSiDisk | kSiOpenExisting | kSiWaveFile |
+                (ri.channels == 1 ? kSiMono : kSiStereo) | kSiReader | kSiExtendedHeader;
+    req.sourceFile = sampleFile;
+    req.reader = reader.r;
+    req.readerKind = 0;
+    if (!IsFileWritable(path)) req.openOptions |= 0x1;
+  } else if (hd) {
     // The project is sized by what its sample files can hold, never by the
     // stored word alone: a damaged word must not size the block lists.
     const int64_t frameBytes = static_cast<int64_t>(std::max(1, GetFileBitWidth(bits))) *

@@ -115,9 +115,15 @@ int WriteWaveHeaderFor(SampleInfo* sample, MmioHandle handle, int64_t dataBytes,
   const int32_t fw = sample->si_FileWidth > 0 ? sample->si_FileWidth : 2;
   const bool isFloat = sample->si_Bits == 32 && fw == 4;
   const uint32_t size32 = static_cast<uint32_t>(std::min<int64_t>(dataBytes, 0xFFFFFFFFLL - 36));
+  // An odd data chunk is followed by a pad byte, which the form counts; a
+  // file that already holds it (sox writes one) keeps its own RIFF size.
+  const uint32_t pad = (size32 & 1) != 0 && size32 < 0xFFFFFFFFu - 36 &&
+                               MmioLength(handle) >= static_cast<int64_t>(kWaveHeaderBytes) + size32 + 1
+                           ? 1
+                           : 0;
   uint8_t h[kWaveHeaderBytes];
   std::memcpy(h, "RIFF", 4);
-  PutU32(h + 4, size32 + 36);
+  PutU32(h + 4, size32 + 36 + pad);
   std::memcpy(h + 8, "WAVE", 4);
   std::memcpy(h + 12, "fmt ", 4);
   PutU32(h + 16, 16);
@@ -131,7 +137,7 @@ int WriteWaveHeaderFor(SampleInfo* sample, MmioHandle handle, int64_t dataBytes,
   std::memcpy(h + 36, "data", 4);
   PutU32(h + 40, size32);
   if (MmioWriteAt(handle, h, kWaveHeaderBytes, 0) != kWaveHeaderBytes) return 0;
-  if (riff) *riff = {Fourcc("RIFF"), size32 + 36, Fourcc("WAVE"), 8, 0};
+  if (riff) *riff = {Fourcc("RIFF"), size32 + 36 + pad, Fourcc("WAVE"), 8, 0};
   if (fmt) *fmt = {Fourcc("fmt "), 16, 0, 20, 0};
   if (data) *data = {Fourcc("data"), size32, 0, kWaveHeaderBytes, 0};
   if (dataOffset) *dataOffset = kWaveHeaderBytes;

@@ -1,0 +1,279 @@
+// Wave files opened, marked, closed and opened again through the program's
+// open path: the second session must show the same audio as sox decodes it,
+// keep the user's marker, and leave the user's file untouched; a file
+// changed or gone between the sessions is told to the user, never hidden.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/import/sampledata.h"
+#include "engine/services/edit_markers.h"
+#include "platform/ui/testing/harness.h"
+#include "shell/services/project_view.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The project window fixture gives the MDI frame, the program's project
+// windows and the texts shown to the user.
+class WaveReopenTest : public viewtest::ViewMouseTest {
+ protected:
+  void SetUp() override {
+    ViewMouseTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("rx-reopen-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    ViewMouseTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The file's values as sox decodes them, interleaved, full scale 1.0.
+  std::vector<double> SoxValues(const std::string& wav) {
+    const std::string raw = wav + ".f64";
+    EXPECT_TRUE(Shell("sox " + wav + " -t f64 " + raw));
+    const std::string bytes = ReadAll(raw);
+    std::vector<double> v(bytes.size() / sizeof(double));
+    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(double));
+    fs::remove(raw);
+    return v;
+  }
+
+  // The project's values, interleaved, full scale 1.0, as its samples hold
+  // them (8-bit or 16-bit integer, or float).
+  static std::vector<double> ProjectValues(ProjektInfo* p) {
+    std::vector<SampleInfo*> samples;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s != nullptr; s = ListNextAs<SampleInfo>(s)) {
+      samples.push_back(s);
+    }
+    std::vector<double> out;
+    if (samples.empty()) return out;
+    // An interleaved pair is one sample; separate tracks are one sample each.
+    const int perSample = samples[0]->si_Channels;
+    const size_t lanes = samples.size() * static_cast<size_t>(perSample);
+    out.assign(static_cast<size_t>(p->pi_Length) * lanes, 0.0);
+    for (size_t k = 0; k < samples.size(); ++k) {
+      SampleInfo* s = samples[k];
+      const int w = s->si_Width;
+      std::vector<uint8_t> b(static_cast<size_t>(p->pi_Length) * static_cast<size_t>(w * perSample));
+      EXPECT_TRUE(ReadSampleValues(s, 0, b.data(), static_cast<int64_t>(b.size())));
+      for (size_t i = 0; i < b.size() / static_cast<size_t>(w); ++i) {
+        double x = 0;
+        if (w == 1) {
+          x = static_cast<int8_t>(b[i]) / 128.0;
+        } else if (w == 2) {
+          int16_t t;
+          std::memcpy(&t, &b[i * 2], 2);
+          x = t / 32768.0;
+        } else {
+          float f;
+          std::memcpy(&f, &b[i * 4], 4);
+          x = f;
+        }
+        const size_t frame = i / static_cast<size_t>(perSample);
+        const size_t lane = k * static_cast<size_t>(perSample) + i % static_cast<size_t>(perSample);
+        out[frame * lanes + lane] = x;
+      }
+    }
+    return out;
+  }
+
+  static bool HasMarker(ProjektInfo* p, const char* name, int64_t at) {
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs<MarkerListEntry>(m)) {
+      if (m->ml_Position == at && m->ml_Name != nullptr && std::strcmp(m->ml_Name, name) == 0) return true;
+    }
+    return false;
+  }
+
+  ProjektInfo* Open(const std::string& path) {
+    ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+    ui::testing::Pump();
+    return p;
+  }
+
+  // Closes as the user does; a wave project on disk keeps its header,
+  // markers included, beside the file.
+  void CloseAll() {
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+
+  fs::path dir_;
+};
+
+struct Source {
+  const char* name;
+  const char* make;  // {} is the file's path
+  int channels;
+  // 32-bit integers are copied into a temporary work project, which keeps
+  // no project file beside the source; only the values are compared.
+  bool workCopy;
+};
+
+const Source kSources[] = {
+    {"s24stereo.wav", "sox -n -r 44100 -b 24 -c 2 {} synth 0.3 sine 440 sine 660 vol 0.8", 2, false},
+    {"s24mono.wav", "sox -n -r 48000 -b 24 -c 1 {} synth 0.3 sine 1000 vol 0.9", 1, false},
+    {"s32int.wav", "sox -n -r 44100 -b 32 -e signed-integer -c 2 {} synth 0.3 sine 440 vol 0.7", 2, true},
+    {"s8.wav", "sox -n -r 22050 -b 8 -c 1 {} synth 0.3 sine 440 vol 0.7", 1, false},
+    {"sfloat.wav", "sox -n -r 44100 -b 32 -e floating-point -c 2 {} synth 0.3 sine 440 vol 0.7", 2, false},
+    {"ff24ext.wav", "ffmpeg -y -f lavfi -i sine=f=440:d=0.3 -ac 2 -c:a pcm_s24le {}", 2, false},
+};
+
+std::string Make(const Source& s, const std::string& path) {
+  std::string cmd = s.make;
+  cmd.replace(cmd.find("{}"), 2, path);
+  return cmd;
+}
+
+TEST_F(WaveReopenTest, SecondSessionShowsTheSameAudioAndKeepsTheMarker) {
+  for (const Source& src : kSources) {
+    SCOPED_TRACE(src.name);
+    const std::string wav = Path(src.name);
+    if (!Shell(Make(src, wav))) {
+      ADD_FAILURE() << "cannot make " << Make(src, wav);
+      continue;
+    }
+    const std::string before = ReadAll(wav);
+    const std::vector<double> want = SoxValues(wav);
+    ASSERT_FALSE(want.empty());
+    const int64_t frames = static_cast<int64_t>(want.size()) / src.channels;
+    const int64_t markAt = frames / 3;
+
+    shown_.clear();
+    ProjektInfo* p = Open(wav);
+    ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+    ASSERT_NE(AddNamedMarker(p, "Verse", markAt, nullptr, 1), nullptr);
+    p->pi_ChangeCount++;
+    CloseAll();
+
+    for (int session = 2; session <= 3; ++session) {
+      SCOPED_TRACE(session);
+      shown_.clear();
+      p = Open(wav);
+      ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+      EXPECT_EQ(p->pi_Length, frames);
+      const std::vector<double> got = ProjectValues(p);
+      ASSERT_EQ(got.size(), want.size());
+      // Float in the project holds 24-bit values exactly; 32-bit integers
+      // lose their lowest bits there.
+      size_t bad = 0;
+      for (size_t i = 0; i < want.size(); ++i) {
+        if (std::fabs(got[i] - want[i]) > 1e-6 && bad++ < 3) {
+          ADD_FAILURE() << "value " << i << ": " << got[i] << " want " << want[i];
+        }
+      }
+      EXPECT_EQ(bad, 0u);
+      if (!src.workCopy) {
+        EXPECT_TRUE(HasMarker(p, "Verse", markAt));
+      }
+      EXPECT_NE(GetProjectView(p), nullptr);
+      CloseAll();
+    }
+    const std::string after = ReadAll(wav);
+    size_t at = 0;
+    while (at < after.size() && at < before.size() && after[at] == before[at]) ++at;
+    EXPECT_TRUE(after == before) << "the user's file was written: " << before.size() << " -> " << after.size()
+                                 << " bytes, first change at " << at;
+  }
+}
+
+TEST_F(WaveReopenTest, FileChangedOrGoneBetweenSessionsIsToldAndNothingIsLost) {
+  // 24-bit files are decoded from the user's file on every read, so the
+  // file itself is what the next session sees.
+  const std::string wav = Path("take.wav");
+  ASSERT_TRUE(Shell("sox -n -r 44100 -b 24 -c 2 " + wav + " synth 0.5 sine 440 vol 0.8"));
+  ProjektInfo* p = Open(wav);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(AddNamedMarker(p, "Chorus", 1000, nullptr, 1), nullptr);
+  p->pi_ChangeCount++;
+  CloseAll();
+  std::string project = wav;
+  project.replace(project.size() - 4, 4, ".HDP");
+  ASSERT_TRUE(fs::exists(project));
+  const std::string saved = ReadAll(project);
+
+  // Shorter now: opened as it is, the user told, the marker kept.
+  ASSERT_TRUE(Shell("sox -n -r 44100 -b 24 -c 2 " + wav + " synth 0.25 sine 330 vol 0.8"));
+  const std::string shorter = ReadAll(wav);
+  shown_.clear();
+  p = Open(wav);
+  ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+  EXPECT_EQ(p->pi_Length, 11025);
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
+  EXPECT_TRUE(HasMarker(p, "Chorus", 1000));
+  CloseAll();
+  EXPECT_TRUE(ReadAll(wav) == shorter);
+
+  // Gone: the project file names what is missing and stays as it was.
+  const std::string kept = ReadAll(project);
+  fs::remove(wav);
+  shown_.clear();
+  EXPECT_EQ(Open(project), nullptr);
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_.front().find("cannot be found"), std::string::npos) << shown_.front();
+  EXPECT_TRUE(ReadAll(project) == kept);
+  EXPECT_FALSE(saved.empty());
+
+  // Saved again as 16 bits by another program: opened as the file it is now,
+  // the user told, the marker kept, the file untouched.
+  ASSERT_TRUE(Shell("sox -n -r 44100 -b 16 -c 2 " + wav + " synth 0.25 sine 330 vol 0.5"));
+  const std::string sixteen = ReadAll(wav);
+  const std::vector<double> want = SoxValues(wav);
+  shown_.clear();
+  p = Open(wav);
+  ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
+  EXPECT_TRUE(HasMarker(p, "Chorus", 1000));
+  const std::vector<double> got = ProjectValues(p);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); i += 97) EXPECT_NEAR(got[i], want[i], 1e-9) << i;
+  CloseAll();
+  EXPECT_TRUE(ReadAll(wav) == sixteen);
+  // Opened again it is an ordinary wave project, the marker still there.
+  shown_.clear();
+  p = Open(wav);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  EXPECT_TRUE(HasMarker(p, "Chorus", 1000));
+  CloseAll();
+
+  // Not a wave file any more: refused by name, the project file kept.
+  const std::string beforeJunk = ReadAll(project);
+  std::ofstream(wav, std::ios::binary | std::ios::trunc) << "not audio";
+  shown_.clear();
+  EXPECT_EQ(Open(project), nullptr);
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
+  EXPECT_TRUE(ReadAll(project) == beforeJunk);
+}
+
+}  // namespace
+}  // namespace rx
