@@ -1354,6 +1354,45 @@ TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
   EXPECT_EQ(Values(p), states[3]);
 }
 
+// Two projects open at once keep histories of their own: Undo and Redo
+// from the frame reach the project in front and leave the other's samples
+// and steps alone.
+TEST_F(DocCommandsTest, TwoOpenProjectsAreUndoneEachInItsOwnWindow) {
+  ProjektInfo* a = Windowed(Ramp("first", 1000, true));
+  ProjektInfo* b = Windowed(Ramp("second", 1000, true));
+  const std::vector<int16_t> a0 = Values(a), b0 = Values(b);
+  auto edit = [&](ProjektInfo* p, int64_t left) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    Range(p, left, left + 100);
+    Send(32870);
+  };
+  edit(a, 100);
+  edit(b, 300);
+  edit(a, 500);
+  const std::vector<int16_t> a2 = Values(a), b1 = Values(b);
+  ASSERT_NE(a2, a0);
+  ASSERT_NE(b1, b0);
+  ASSERT_EQ(a->pi_WaveUndoCount, 2);
+  ASSERT_EQ(b->pi_WaveUndoCount, 1);
+  // b is not in front: two undos reach a alone.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(a->pi_Window));
+  Send(32968);
+  Send(32968);
+  EXPECT_EQ(Values(a), a0);
+  EXPECT_EQ(Values(b), b1);
+  EXPECT_FALSE(Enabled(32968));
+  frame_->MDIActivate(static_cast<CFrameWnd*>(b->pi_Window));
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(Values(b), b0);
+  EXPECT_EQ(Values(a), a0);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(a->pi_Window));
+  Send(32969);
+  Send(32969);
+  EXPECT_EQ(Values(a), a2);
+  EXPECT_EQ(Values(b), b0);
+}
+
 // The disk cannot take the longer file an undo or redo needs (the process
 // may not write past the file's present size): the user is told, and the
 // project keeps its samples, length, range and markers; once there is room
