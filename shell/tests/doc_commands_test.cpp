@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
@@ -1349,6 +1352,45 @@ TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
   ASSERT_TRUE(Enabled(32969));
   Send(32969);
   EXPECT_EQ(Values(p), states[3]);
+}
+
+// Two projects open at once keep histories of their own: Undo and Redo
+// from the frame reach the project in front and leave the other's samples
+// and steps alone.
+TEST_F(DocCommandsTest, TwoOpenProjectsAreUndoneEachInItsOwnWindow) {
+  ProjektInfo* a = Windowed(Ramp("first", 1000, true));
+  ProjektInfo* b = Windowed(Ramp("second", 1000, true));
+  const std::vector<int16_t> a0 = Values(a), b0 = Values(b);
+  auto edit = [&](ProjektInfo* p, int64_t left) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    Range(p, left, left + 100);
+    Send(32870);
+  };
+  edit(a, 100);
+  edit(b, 300);
+  edit(a, 500);
+  const std::vector<int16_t> a2 = Values(a), b1 = Values(b);
+  ASSERT_NE(a2, a0);
+  ASSERT_NE(b1, b0);
+  ASSERT_EQ(a->pi_WaveUndoCount, 2);
+  ASSERT_EQ(b->pi_WaveUndoCount, 1);
+  // b is not in front: two undos reach a alone.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(a->pi_Window));
+  Send(32968);
+  Send(32968);
+  EXPECT_EQ(Values(a), a0);
+  EXPECT_EQ(Values(b), b1);
+  EXPECT_FALSE(Enabled(32968));
+  frame_->MDIActivate(static_cast<CFrameWnd*>(b->pi_Window));
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(Values(b), b0);
+  EXPECT_EQ(Values(a), a0);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(a->pi_Window));
+  Send(32969);
+  Send(32969);
+  EXPECT_EQ(Values(a), a2);
+  EXPECT_EQ(Values(b), b0);
 }
 
 // The disk cannot take the longer file an undo or redo needs (the process
@@ -5914,6 +5956,101 @@ TEST_F(DocCommandsTest, SpectralCleaningKeepsNoRegionTakenBackOrCancelled) {
     ui::testing::Pump();
   }
   SetSpectralDesignerHook(nullptr);
+}
+
+// Files written by sox and ffmpeg in the formats users bring (16-bit and
+// 24-bit stereo, float stereo, 8-bit mono), opened from the disk and edited
+// from the menu: each edit's Undo gives back every byte the file held
+// before it (as sox decodes the file), its Redo the edit.
+TEST_F(DocCommandsTest, EditsOfOutsideFilesAreUndoneToTheBytesTheFileHeld) {
+  struct File {
+    const char* name;
+    const char* make;    // the command that writes %s
+    // sox's output options for the samples as the project holds them
+    // (24 bits as float, 8 bits signed).
+    const char* decode;
+  };
+  const File files[] = {
+      {"s16.wav", "sox -n -r 44100 -c 2 -b 16 %s synth 1 sine 440 sine 660 vol 0.5 2>/dev/null", ""},
+      {"s24.wav", "sox -n -r 44100 -c 2 -b 24 %s synth 1 sine 440 sine 660 vol 0.5 2>/dev/null", "-e floating-point -b 32"},
+      {"f32.wav", "sox -n -r 44100 -c 2 -e floating-point -b 32 %s synth 1 sine 440 sine 660 vol 0.5 2>/dev/null", ""},
+      {"u8.wav", "sox -n -r 44100 -c 1 -b 8 %s synth 1 sine 440 vol 0.5 2>/dev/null", "-e signed-integer -b 8"},
+      {"ff.wav", "ffmpeg -nostdin -loglevel quiet -f lavfi -i sine=frequency=330:duration=1 -ac 2 -c:a pcm_s16le %s", ""},
+  };
+  struct Step {
+    const char* name;
+    uint32_t id;
+    int64_t left, right;
+  };
+  const Step steps[] = {
+      {"phase of the left channel", 33264, 1000, 20000},
+      {"mute", 33296, 3000, 4000},
+      {"cut", 57635, 5000, 9000},
+      {"paste", 57637, 2000, 2000},
+      {"delete", 32804, 10000, 12000},
+      {"insert silence", 32807, 100, 600},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = Folder() + f.name;
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd, f.make, path.c_str());
+    ASSERT_EQ(std::system(cmd), 0) << cmd;
+    ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+    ASSERT_NE(p, nullptr);
+    if (p->pi_Window == nullptr) Windowed(p);
+    else frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    auto raw = [&]() {
+      std::vector<uint8_t> all;
+      for (int t = 0; t < 8; ++t) {
+        SampleInfo* s = GetProjektSample(p, t);
+        if (s == nullptr) break;
+        WriteAllPagesForSI(nullptr, s, 0);
+        std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
+        EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
+        all.insert(all.end(), v.begin(), v.end());
+      }
+      return all;
+    };
+    const std::vector<uint8_t> original = raw();
+    ASSERT_FALSE(original.empty());
+    {
+      // sox decodes the same file.
+      const std::string out = path + ".raw";
+      ASSERT_EQ(std::system(("sox " + path + " -t raw " + f.decode + " " + out + " 2>/dev/null").c_str()), 0);
+      std::ifstream in(out, std::ios::binary);
+      const std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto at = std::mismatch(decoded.begin(), decoded.end(), original.begin(), original.end());
+      EXPECT_TRUE(decoded == original) << "sox " << decoded.size() << " bytes, read " << original.size()
+                                       << ", first difference at byte " << (at.first - decoded.begin());
+    }
+    std::vector<uint8_t> state = original;
+    int taken = 0;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      Range(p, s.left, s.right);
+      if (!Enabled(s.id)) continue;
+      const int32_t count = p->pi_WaveUndoCount;
+      Send(s.id);
+      const std::vector<uint8_t> edited = raw();
+      if (p->pi_WaveUndoCount == count) {
+        EXPECT_TRUE(edited == state) << "an edit without an undo step changed the samples";
+        continue;
+      }
+      ++taken;
+      ASSERT_TRUE(Enabled(32968));
+      Send(32968);
+      EXPECT_TRUE(raw() == state) << "undo";
+      ASSERT_TRUE(Enabled(32969));
+      Send(32969);
+      EXPECT_TRUE(raw() == edited) << "redo";
+      state = edited;
+    }
+    EXPECT_GE(taken, 4) << "most edits took their step";
+    for (int i = 0; i < taken; ++i) Send(32968);
+    EXPECT_TRUE(raw() == original) << "every edit undone";
+    DeleteProjekt(p);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_range_edits.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
@@ -56,8 +57,16 @@ class LoopCutCommands : public ProjectFrameTest {
     SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
     GetWaveUndoSettings().undoFlags |= 0x1;
     device_ = GetTransportSettings().outputDevice;
+    // A wave view's loop renders through the mixdown, which adds the dither
+    // noise table; a test before this one may have filled it. The loop's
+    // own writing is compared with the silent table.
+    dither_ = GetDitherSettings();
+    noise_.assign(DitherNoiseTable, DitherNoiseTable + kDitherNoiseTableSize);
+    SilenceDither();
   }
   void TearDown() override {
+    SetDitherSettings(dither_);
+    std::copy(noise_.begin(), noise_.end(), DitherNoiseTable);
     GetTransportSettings().outputDevice = device_;
     SetSettingsFlags(1, flags1_);
     ProjectFrameTest::TearDown();
@@ -67,8 +76,21 @@ class LoopCutCommands : public ProjectFrameTest {
     p->pi_RangeInfo.ri_Right = right;
   }
 
+  void SilenceDither() {
+    SetDitherSettings({dither_.bits, kDitherNone});
+    SetupDitherNoise();
+  }
+  // Dither as the program's dither dialog leaves it: triangular noise of
+  // one bit in the table.
+  static void FillDither() {
+    SetDitherSettings({1.0f, kDitherTriangular});
+    SetupDitherNoise();
+  }
+
   uint32_t flags1_ = 0;
   int device_ = 0;
+  DitherSettings dither_;
+  std::vector<float> noise_;
 };
 
 // The loop [2000, 3000) of a 16-bit ramp (value i is 7 i + 1): its last
@@ -157,15 +179,21 @@ std::vector<int16_t> Played(ProjektInfo* vip) {
 // The wave view of a wave project loops the material it plays as the wave
 // itself would (the loop's end faded into what comes before its start,
 // ending on the frame before it), at a marker of the view or half a loop
-// before; one step of the view takes it back and gives it again.
+// before; one step of the view takes it back and gives it again. With
+// dither on, the span the loop reads from (one loop length before it, and
+// the loop) is rendered as playback would send it, so its frames may move
+// by the dither's one step; no frame outside that span changes.
 TEST_F(LoopCutCommands, TheWaveViewLoopsWhatItPlaysAndItsUndoGivesTheMaterialBack) {
   struct Case {
     const char* name;
     int64_t marker;  // -1 none
     int64_t fade;
+    bool dither;
   };
-  for (const Case& c : {Case{"half a loop", -1, 500}, Case{"at a marker", 1800, 200}}) {
+  for (const Case& c : {Case{"half a loop", -1, 500, false}, Case{"at a marker", 1800, 200, false},
+                        Case{"dither on", -1, 500, true}}) {
     SCOPED_TRACE(c.name);
+    if (c.dither) FillDither();
     ProjektInfo* w = Windowed(Ramp(c.name, 4000));
     Send(33890);  // the destructive view: the wave shown by an arrangement
     ProjektInfo* view = periphery::FindVipForWaveProjekt(w);
@@ -188,15 +216,20 @@ TEST_F(LoopCutCommands, TheWaveViewLoopsWhatItPlaysAndItsUndoGivesTheMaterialBac
     EXPECT_GT(view->pi_UndoCount, undoCount) << "the view took its step";
     EXPECT_EQ(view->pi_Length, 4000);
     const std::vector<int16_t> after = Played(view);
-    EXPECT_EQ(after[2999], before[1999]) << "the seam";
+    const double step = c.dither ? 1.0 : 0.0;
+    EXPECT_NEAR(after[2999], before[1999], step) << "the seam";
     const int64_t fadeFrom = 3000 - c.fade;
     for (int64_t i = 0; i < 4000; ++i) {
-      if (i < fadeFrom || i >= 3000) {
-        ASSERT_EQ(after[i], before[i]) << "frame " << i << " outside the fade changed";
+      if (i < 1000 || i >= 3000) {
+        ASSERT_EQ(after[i], before[i]) << "frame " << i << " outside the rendered span changed";
+        continue;
+      }
+      if (i < fadeFrom) {
+        ASSERT_NEAR(after[i], before[i], step) << "frame " << i << " outside the fade changed";
         continue;
       }
       const double t = static_cast<double>(i - fadeFrom + 1) / static_cast<double>(c.fade);
-      ASSERT_NEAR(after[i], before[i] * (1.0 - t) + before[i - 1000] * t, 1.001) << "frame " << i;
+      ASSERT_NEAR(after[i], before[i] * (1.0 - t) + before[i - 1000] * t, 1.001 + step) << "frame " << i;
     }
     EXPECT_EQ(view->pi_RangeInfo.ri_Left, 2000);
     EXPECT_EQ(view->pi_RangeInfo.ri_Right, 3000);
@@ -208,6 +241,7 @@ TEST_F(LoopCutCommands, TheWaveViewLoopsWhatItPlaysAndItsUndoGivesTheMaterialBac
       Send(kRedo);
       EXPECT_EQ(Played(view), after) << "redo, round " << round;
     }
+    SilenceDither();
   }
 }
 
