@@ -439,6 +439,21 @@ TEST_F(DocCommandsTest, TheOverviewFollowsTheValuesThroughUndoAndRedo) {
   }
 }
 
+// Every track's values as the store holds them (its cached pages written
+// first), a track at a time: read past the cursors an edit writes with.
+std::vector<std::vector<uint8_t>> StoredTrackBytes(ProjektInfo* p) {
+  std::vector<std::vector<uint8_t>> all;
+  for (int t = 0; t < 8; ++t) {
+    SampleInfo* s = GetProjektSample(p, t);
+    if (s == nullptr) break;
+    WriteAllPagesForSI(nullptr, s, 0);
+    std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
+    EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
+    all.push_back(std::move(v));
+  }
+  return all;
+}
+
 // The first byte where two overview copies differ, -1 when they are equal
 // (a longer one differs where the shorter ends).
 int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -3376,18 +3391,7 @@ TEST_F(DocCommandsTest, TheSpectralEffectsWorkOnFilesOfOtherRatesAndFormats) {
       else frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
       const int64_t len = p->pi_Length;
       Range(p, len / 4, len / 2);
-      auto raw = [&]() {
-        std::vector<std::vector<uint8_t>> all;
-        for (int t = 0; t < 8; ++t) {
-          SampleInfo* s = GetProjektSample(p, t);
-          if (s == nullptr) break;
-          WriteAllPagesForSI(nullptr, s, 0);
-          std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
-          EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
-          all.push_back(v);
-        }
-        return all;
-      };
+      auto raw = [&]() { return StoredTrackBytes(p); };
       const auto original = raw();
       bool opened = false;
       ui::testing::ModalGuard guard(
@@ -5823,18 +5827,7 @@ TEST_F(DocCommandsTest, APrintCutFromTheOpenedFileDenoisesARangeAndUndoGivesEver
   ASSERT_NE(p, nullptr);
   if (p->pi_Window == nullptr) Windowed(p);
   else frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
-  auto raw = [&]() {
-    std::vector<std::vector<uint8_t>> all;
-    for (int t = 0; t < 8; ++t) {
-      SampleInfo* s = GetProjektSample(p, t);
-      if (s == nullptr) break;
-      WriteAllPagesForSI(nullptr, s, 0);
-      std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
-      EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
-      all.push_back(v);
-    }
-    return all;
-  };
+  auto raw = [&]() { return StoredTrackBytes(p); };
   const auto original = raw();
   ASSERT_FALSE(original.empty());
 
@@ -6002,14 +5995,7 @@ TEST_F(DocCommandsTest, EditsOfOutsideFilesAreUndoneToTheBytesTheFileHeld) {
     else frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
     auto raw = [&]() {
       std::vector<uint8_t> all;
-      for (int t = 0; t < 8; ++t) {
-        SampleInfo* s = GetProjektSample(p, t);
-        if (s == nullptr) break;
-        WriteAllPagesForSI(nullptr, s, 0);
-        std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
-        EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
-        all.insert(all.end(), v.begin(), v.end());
-      }
+      for (const std::vector<uint8_t>& track : StoredTrackBytes(p)) all.insert(all.end(), track.begin(), track.end());
       return all;
     };
     const std::vector<uint8_t> original = raw();
