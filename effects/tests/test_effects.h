@@ -10,18 +10,22 @@
 // As a fixture's first member it outlives every member holding their records.
 class ActiveRecordPools {
  public:
-  ActiveRecordPools() : pools_(std::make_unique<rx::RecordPools>()) {
+  // A set made inside another (a fresh render beside a running one) gives
+  // the outer set back when it goes, so the outer effects still return
+  // their records to the pools they took them from.
+  ActiveRecordPools() : outer_(rx::ActivePools()), pools_(std::make_unique<rx::RecordPools>()) {
     rx::InitRecordPools(pools_.get());
     rx::SetActivePools(pools_.get());
   }
   ~ActiveRecordPools() {
-    rx::SetActivePools(nullptr);
+    rx::SetActivePools(outer_);
     rx::ReleaseRecordPools(pools_.get());
   }
   ActiveRecordPools(const ActiveRecordPools&) = delete;
   ActiveRecordPools& operator=(const ActiveRecordPools&) = delete;
 
  private:
+  rx::RecordPools* outer_;
   std::unique_ptr<rx::RecordPools> pools_;
 };
 

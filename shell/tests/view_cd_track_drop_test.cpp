@@ -86,6 +86,14 @@ MarkerListEntry* Named(ProjektInfo* p, const char* name) {
 
 class CdTrackDropTest : public ViewMouseTest {
  protected:
+  // A project's range steps go with it only while the range undo is
+  // installed, and the fixture closes the last projects after the test:
+  // the ones still open are rid of their steps before the undo goes.
+  static void RemoveRangeUndo() {
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q))
+      DiscardRangeUndoList(q);
+    RemoveWaveRangeUndo();
+  }
   // Track starts "One" .. "Four" at 0, 10, 20 and 30 frames of a 40-frame
   // project, a plain marker "inside" in the third track, and with
   // `oneSample` a track start "Five" one sample after the third's, which
@@ -221,7 +229,7 @@ TEST_F(CdTrackDropTest, AWaveProjectsTrackMovesWithItsSamplesAndMarkersAndUndoGi
   }
   CloseAllProjekte(0);
   ut::Pump();
-  RemoveWaveRangeUndo();
+  RemoveRangeUndo();
   GetWaveUndoSettings() = WaveUndoSettings{};
 }
 
@@ -247,7 +255,7 @@ TEST_F(CdTrackDropTest, AWaveTrackMoveStoppedByEscapeLeavesEverythingAsItWas) {
   EXPECT_EQ(CanUndoRangeStep(p), 0);
   CloseAllProjekte(0);
   ut::Pump();
-  RemoveWaveRangeUndo();
+  RemoveRangeUndo();
   GetWaveUndoSettings() = WaveUndoSettings{};
 }
 
