@@ -8,7 +8,7 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/graph_zoom.h"
+#include "effectui/spectral/magnify_state.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "platform/base/userbridge.h"

@@ -29,7 +29,7 @@
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/tests/window_below.h"
 #include "effectui/spectral/range_filter_window.h"
-#include "effectui/spectral/dialog_hookup.h"
+#include "effectui/spectral/spectral_start.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"

@@ -21,7 +21,7 @@
 #include "effectui/dynamics/dynamics_window.h"
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/fftproc/realtime_filter_window.h"
-#include "effectui/spectral/dialog_hookup.h"
+#include "effectui/spectral/spectral_start.h"
 #include "effectui/spectral/range_filter_window.h"
 #include "effectui/spectral/spectral_range_dialog.h"
 #include "engine/edit/fx_apply.h"

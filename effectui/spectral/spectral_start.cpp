@@ -1,7 +1,7 @@
-#include "effectui/spectral/dialog_hookup.h"
+#include "effectui/spectral/spectral_start.h"
 
 #include "effects/dsp/offline_fft_entries.h"
-#include "effectui/spectral/absorption_window.h"
+#include "effectui/spectral/hiss_cleaner.h"
 #include "effectui/spectral/range_filter_window.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"

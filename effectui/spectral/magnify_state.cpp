@@ -1,4 +1,4 @@
-#include "effectui/spectral/graph_zoom.h"
+#include "effectui/spectral/magnify_state.h"
 
 #include <algorithm>
 #include <cmath>
