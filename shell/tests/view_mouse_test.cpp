@@ -930,11 +930,8 @@ TEST_F(ViewMouseTest, AMarkerDraggedInAWaveViewMovesTheWavesBeatWithIt) {
 // Cancel leaves it at the drop point, in order, with the tracks renumbered.
 TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {
   ProjektInfo* vip = Arrangement("cd", 2, 44100, 500000);
-  CVel4View* view = Show(vip, 500, 400);
+  CVel4View* view = ShowWhole(vip, 500, 400);
   ViewMapping* mm = GetMasterMapping(vip, 0);
-  mm->vm_First = 0;
-  mm->vm_Last = 500000;
-  ApplyPaneSection(vip, 0, 0, 0);
   for (int64_t at : {0, 100000, 200000, 300000}) ASSERT_NE(AddCdMarker(vip, at, 0, ""), nullptr);
   SortMarkersAndNumberCdTracks(vip);
   MarkerListEntry* third = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]);
