@@ -8,6 +8,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/project/projects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/storage/filenames.h"
@@ -151,6 +152,9 @@ ProjektInfo* SaveHDProjektAs(ProjektInfo* project, const char* newPath, int, int
       Fail(std::string("The file\n") + f.target + "\ncannot be opened!");
       return nullptr;
     }
+    // A work copy in the temporary folder has nothing left to keep once the
+    // project plays its saved copy.
+    if (IsTemporaryFile(old)) (void)DeleteCreatedFile(old, true);
   }
   std::snprintf(project->pi_Folder, sizeof project->pi_Folder, "%s", folder.c_str());
   std::snprintf(project->pi_Name, sizeof project->pi_Name, "%s", name.c_str());

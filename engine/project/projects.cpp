@@ -293,6 +293,16 @@ void MarkProjektFilesTemporary(const ProjektInfo* project) {
   }
 }
 
+bool IsWorkCopy(const ProjektInfo* project) {
+  if (project == nullptr) return false;
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (s == nullptr) return false;
+  for (; s != nullptr; s = ListNextAs(s)) {
+    if (!IsTemporaryFile(SampleFilePath(s))) return false;
+  }
+  return true;
+}
+
 // ---- creation --------------------------------------------------------------------
 
 namespace {

@@ -115,5 +115,9 @@ bool IsTemporaryFile(const std::string& path);
 // Deletes the file when it is a registered one; true when it is gone.
 bool DeleteCreatedFile(const std::string& path, bool onlyTemporary);
 void MarkProjektFilesTemporary(const ProjektInfo* project);
+// Every track of the project lives in a file of the temporary folder that
+// goes with the project (a copy made to open a file that cannot be used in
+// place, or the result of an operation): nothing of it is kept at the close.
+bool IsWorkCopy(const ProjektInfo* project);
 
 }  // namespace rx

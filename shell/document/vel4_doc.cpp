@@ -159,8 +159,10 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
 
 int SaveProjektCommand(ProjektInfo* project) {
   if (project == nullptr) return 0;
-  // A wave file held read-only cannot be written back: its edit gets a new name.
-  if (!project->pi_HasFile || (IsWaveEdit(project) && periphery::IsProjektReadOnly(project))) {
+  // A wave file held read-only cannot be written back: its edit gets a new
+  // name. So does a work copy, whose own file goes with the temporary folder.
+  if (!project->pi_HasFile || IsWorkCopy(project) ||
+      (IsWaveEdit(project) && periphery::IsProjektReadOnly(project))) {
     return SaveProjektAs(project, 1, nullptr, nullptr, 0, 0);
   }
   return SaveProjekt(project, 1, 1, 0);
@@ -304,7 +306,9 @@ int CanCloseProjektWindow(ProjektInfo* project) {
   }
   // Asked whenever the project has unsaved changes, also after a long
   // operation was cancelled: closing must never drop them unasked.
-  if (!IsHdWave(project) && project->pi_ChangeCount != 0 && !NeverAsksToSave(project)) {
+  // A hard-disk project keeps its edits in its file; a work copy's file is
+  // deleted with it, so it is asked about like a project in memory.
+  if ((!IsHdWave(project) || IsWorkCopy(project)) && project->pi_ChangeCount != 0 && !NeverAsksToSave(project)) {
     const std::string text = ChangedNotSavedText(project);
     CThreeReq ask(text, ResString(kTextSaveProject, "Save project"), ResString(kTextCancel, "Cancel"),
                   ResString(kTextDoNotSave, "Do not save"), 0);
@@ -328,6 +332,9 @@ int CanCloseProjektWindow(ProjektInfo* project) {
       if (t.project == project) t = RecordTarget{};
     }
   }
+  // The files of a work copy are the program's own: they go with the
+  // window instead of filling the temporary folder.
+  if (IsWorkCopy(project)) project->pi_StateFlags |= kPiStateDeleteTemporary;
   // The overview worker and the disk cache leave a closing project alone.
   project->pi_StateFlags |= kPiStateClosing;
   return 1;

@@ -18,6 +18,8 @@
 
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
+#include "engine/project/projects.h"
+#include "engine/storage/samplefile.h"
 #include "engine/services/edit_markers.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/services/project_view.h"
@@ -101,6 +103,12 @@ class WaveReopenTest : public viewtest::ViewMouseTest {
       }
     }
     return out;
+  }
+
+  // The file the first track plays from.
+  static std::string TrackFile(const ProjektInfo* p) {
+    const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    return s != nullptr && s->si_Extension != nullptr ? std::string(s->si_Extension->sfi_Name) : std::string();
   }
 
   static bool HasMarker(ProjektInfo* p, const char* name, int64_t at) {
@@ -273,6 +281,71 @@ TEST_F(WaveReopenTest, FileChangedOrGoneBetweenSessionsIsToldAndNothingIsLost) {
   ASSERT_FALSE(shown_.empty());
   EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
   EXPECT_TRUE(ReadAll(project) == beforeJunk);
+}
+
+// A file that can only be opened as a work copy in the temporary folder
+// (32-bit integers here) goes with its window: a changed one must be asked
+// about like any unsaved project, and "Save project" must put it where the
+// user says, since saving in place would write into the folder that is
+// cleared at the close.
+TEST_F(WaveReopenTest, AChangedWorkCopyIsAskedAboutAndSavedWhereTheUserSays) {
+  const std::string wav = Path("int32.wav");
+  ASSERT_TRUE(Shell("sox -n -r 44100 -b 32 -e signed-integer -c 2 " + wav + " synth 0.3 sine 440 vol 0.7"));
+  const std::string before = ReadAll(wav);
+  const std::vector<double> want = SoxValues(wav);
+  struct Case {
+    const char* name;
+    int button;  // requester caption index: 0 save, 1 cancel, 2 do not save
+    bool closes;
+  };
+  for (const Case& c : {Case{"cancel", 1, false}, Case{"do not save", 2, true}, Case{"save", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Open(wav);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(IsWorkCopy(p));
+    const std::string copy = TrackFile(p);
+    ASSERT_FALSE(copy.empty());
+    ASSERT_NE(AddNamedMarker(p, "Verse", 4410, nullptr, 1), nullptr);
+    p->pi_ChangeCount++;
+    CVel4View* view = GetProjectView(p);
+    ASSERT_NE(view, nullptr);
+    const std::string target = Path(std::string("kept_") + (c.button == 0 ? "save" : "x") + ".wav");
+    std::vector<std::string> asked;
+    bool fileAsked = false;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileSave) {
+        fileAsked = true;
+        q.paths = {target};
+        return 1;
+      }
+      asked.push_back(q.text);
+      return q.text.find("was changed") != std::string::npos ? c.button : 1;
+    });
+    ::SendMessage(::GetParent(view->m_hWnd), WM_CLOSE, 0, 0);
+    ui::testing::Pump();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().find("was changed and not saved"), std::string::npos) << asked.front();
+    EXPECT_EQ(IsValidPhysicalPI(p) != 0, !c.closes);
+    EXPECT_EQ(fileAsked, c.button == 0);
+    if (!c.closes) {
+      CloseAll();
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(copy)) << "the work copy stays behind";
+    if (c.button == 0) {
+      // The saved project opens again with its values and the marker.
+      ASSERT_TRUE(fs::exists(target));
+      shown_.clear();
+      ProjektInfo* again = Open(target);
+      ASSERT_NE(again, nullptr) << (shown_.empty() ? "" : shown_.front());
+      EXPECT_TRUE(HasMarker(again, "Verse", 4410));
+      const std::vector<double> got = ProjectValues(again);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); i += 61) EXPECT_NEAR(got[i], want[i], 1e-6) << i;
+      CloseAll();
+    }
+  }
+  EXPECT_TRUE(ReadAll(wav) == before) << "the user's file was written";
 }
 
 }  // namespace
