@@ -51,6 +51,18 @@ struct RecordBufferQueue {
   std::atomic<bool> running{false};
   std::atomic<int> atDevice{0};
 
+  // A program may end with recording input open and playback never shut
+  // down; a worker still waiting then would end the process by abort.
+  ~RecordBufferQueue() {
+    if (!thread.joinable()) return;
+    {
+      std::lock_guard lock(mutex);
+      quit = true;
+    }
+    work.notify_all();
+    thread.join();
+  }
+
   bool Push(QueueEntry e) {
     if (count == items.size()) return false;
     items[(first + count) % items.size()] = e;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -201,6 +202,19 @@ TEST_F(RecordWorker, AnInputsSpeedRequestIsAnsweredWithoutChangingTheInput) {
   GetTransportSettings().flags4 = 0;
   Record(4);
   ASSERT_EQ(Deliveries().size(), 1u);  // the input records on as before
+}
+
+// A program that opened recording input and ends without shutting playback
+// down must still end cleanly: the worker that waits for device buffers
+// outlives nothing it needs.
+TEST(RecordWorkerExit, TheProgramEndsCleanlyWithTheWorkerStillWaiting) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StartRecordWorkerThread();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
