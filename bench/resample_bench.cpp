@@ -19,7 +19,9 @@
 // `sox in.wav -r 48000 out.wav rate -h` on the same file; runs
 // interleaved, min and median, the ratio of the medians (ours / sox).
 // Beside the quality-5 rate: this core's multiply-add peak, measured in
-// every round on registers only, and what the target asks of it.
+// every round on registers only, the converter's own paired inner products
+// measured alone in every round (rows in the first-level cache, and a whole
+// design's rows in turn), and what the target asks of them.
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
@@ -387,6 +389,33 @@ double MultiplyAddPeak() {
 #endif
 }
 
+// G multiply-adds per second of the converter's own paired inner products
+// (PolyphaseDotPair, the run the 44.1 -> 48 kHz quality-5 blocks use most:
+// two rows 8 inputs apart, each over two outputs of both channels) on the
+// path in use. With rows 2 the rows stay in the first-level cache, so this
+// is what the inner products give with nothing else to do; with rows 160
+// they come in turn from a design's whole table, as in a block. The
+// windows are the converter's: unaligned and 147 inputs apart.
+double PairedRate(int rows) {
+  constexpr int kTaps = 1024, kCalls = 20000;
+  std::vector<float> table(static_cast<size_t>(rows) * kTaps), history(2 * 4096);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
+  for (size_t i = 0; i < history.size(); ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
+  const float* windows[4] = {history.data() + 3, history.data() + 4096 + 3, history.data() + 150,
+                             history.data() + 4096 + 150};
+  float ya[4], yb[4];
+  volatile float sink = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int c = 0; c < kCalls; ++c) {
+    const float* a = table.data() + static_cast<size_t>((2 * c) % rows) * kTaps;
+    const float* b = table.data() + static_cast<size_t>((2 * c + 1) % rows) * kTaps;
+    PolyphaseDotPair(a, b, 1, windows, 4, kTaps, ya, yb);
+    sink = sink + ya[0] + yb[3];
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return 2.0 * 4 * kTaps * kCalls / seconds * 1e-9;
+}
+
 Signal SpeedInput(int inRate) {
   const int frames = inRate * 60;
   Signal in(static_cast<size_t>(frames) * 2);
@@ -399,8 +428,9 @@ Signal SpeedInput(int inRate) {
 
 // Five rounds, each running every converter once in turn, so that a busy
 // moment of the machine falls on all of them alike.
-// The core's multiply-add peak is measured in every round too (into *peaks,
-// G/s), so that it sees the same load of the machine as the converters.
+// The core's multiply-add peak and the paired inner products alone are
+// measured in every round too (into *ceilings, G/s), so that they see the
+// same load of the machine as the converters.
 // The machine's one-minute load average (-1 where unknown): other work on
 // the cores moves every time printed, so it is printed beside them.
 double LoadAverage() {
@@ -408,13 +438,19 @@ double LoadAverage() {
   return getloadavg(load, 1) == 1 ? load[0] : -1.0;
 }
 
+struct Ceilings {
+  std::vector<double> peaks, cachedPairs, tablePairs;  // G/s per round
+};
+
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
-                                 std::vector<double>* peaks, double* loadBefore, double* loadAfter) {
+                                 Ceilings* ceilings, double* loadBefore, double* loadAfter) {
   const Signal in = SpeedInput(inRate);
   *loadBefore = LoadAverage();
   std::vector<std::vector<double>> t(list.size());
   for (int round = 0; round < 5; ++round) {
-    peaks->push_back(MultiplyAddPeak());
+    ceilings->peaks.push_back(MultiplyAddPeak());
+    ceilings->cachedPairs.push_back(PairedRate(2));
+    ceilings->tablePairs.push_back(PairedRate(160));
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
@@ -583,9 +619,10 @@ int main(int argc, char** argv) {
     std::vector<const Converter*> all;
     for (const Converter& c : ours) all.push_back(&c);
     for (const Converter& c : peers) all.push_back(&c);
-    std::vector<double> peaks;
+    Ceilings ceilings;
+    const std::vector<double>& peaks = ceilings.peaks;
     double loadBefore = -1, loadAfter = -1;
-    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate, &peaks, &loadBefore, &loadAfter);
+    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate, &ceilings, &loadBefore, &loadAfter);
     std::printf("machine load (one-minute average) %.2f before the timed rounds, %.2f after, on %ld cores\n",
                 loadBefore, loadAfter, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("%-27s %8s %8s %8s %9s %9s %9s\n", "converter", "SNR dB", "ripple", "-3dB bw", "stopband", "min s",
@@ -650,10 +687,16 @@ int main(int argc, char** argv) {
     if (peak > 0)
       std::printf("this core's multiply-add peak (%s, registers only): max %.1f G/s, median %.1f G/s\n",
                   PolyphaseDotPathName(PolyphaseDotPathInUse()), peak, bench::Median(peaks));
+    const double cachedPairs = *std::max_element(ceilings.cachedPairs.begin(), ceilings.cachedPairs.end());
+    const double tablePairs = *std::max_element(ceilings.tablePairs.begin(), ceilings.tablePairs.end());
+    std::printf("the converter's paired inner products alone (%s): max %.1f G/s on rows in the first-level cache, "
+                "%.1f G/s on a whole design's rows in turn\n",
+                PolyphaseDotPathName(PolyphaseDotPathInUse()), cachedPairs, tablePairs);
     if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0) {
       const double asked = multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds);
       std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s", matched.c_str(), asked);
       if (peak > 0) std::printf(", x%.2f this core's peak", asked / peak);
+      if (cachedPairs > 0) std::printf(", x%.2f the paired inner products on cached rows", asked / cachedPairs);
       std::printf("\n");
     }
   }
