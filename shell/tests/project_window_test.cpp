@@ -1420,6 +1420,61 @@ TEST(RulerScale, StepsOfEachUnit) {
   EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
 }
 
+// The ruler counts from the grid's origin while the project snaps to its
+// grid: its ticks (row y - 2, every short interval) and the grid lines of
+// its labelled positions stand at the origin plus whole intervals. One
+// sample a pixel over 1000 .. 1400, so the label "1400" asks for a step
+// of 50 samples (short ticks every 10) or more.
+TEST(RulerScale, TicksAndGridLinesCountFromTheGridOrigin) {
+  struct Case {
+    const char* name;
+    uint32_t snapFlags;
+    int32_t snapMode;
+    int64_t origin;  // where the ruler should count from
+  };
+  const Case cases[] = {
+      {"snapping off", 0, 3, 0},
+      {"beat grid", kSnapOn, 3, 37},
+      {"range-length grid", kSnapOn, 2, 37},
+      {"bar grid", kSnapOn, 4, 37},
+      {"object edges", kSnapOn, kSnapObjectEdges, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo p{};
+    p.pi_Rate = 44100;
+    p.pi_TimeUnit = kUnitSamples;
+    p.pi_SnapFlags = c.snapFlags;
+    p.pi_SnapMode = c.snapMode;
+    p.pi_GridOrigin = 37;
+    EXPECT_EQ(RulerOrigin(&p), c.origin);
+    ViewMapping m{0, 20, 400, 30, 32767.0f, -32768.0f, 1000, 1400};
+    // The positions of the marked columns of row `row` (or of any row of
+    // the lane), in pixels of colour `colour`.
+    auto marked = [&](int tickFlags, COLORREF colour, bool lane) {
+      Surface surf(400, 60);
+      const RECT all{0, 0, 400, 60};
+      HBRUSH black = ::CreateSolidBrush(0);
+      ::FillRect(surf.dc, &all, black);
+      ::DeleteObject(black);
+      DrawRulerTicksAndGrid(surf.dc, &p, &m, tickFlags);
+      std::vector<int64_t> at;
+      for (int x = 0; x < 400; ++x) {
+        bool hit = false;
+        for (int y = lane ? 20 : 18; y < (lane ? 50 : 19) && !hit; ++y) hit = ::GetPixel(surf.dc, x, y) == colour;
+        if (hit) at.push_back(PixelToPosition(&m, x));
+      }
+      return at;
+    };
+    const std::vector<int64_t> ticks = marked(3, 0xEBEBEB, false);
+    EXPECT_GE(ticks.size(), 20u);
+    for (const int64_t t : ticks) EXPECT_EQ((t - c.origin) % 10, 0) << t;
+    const std::vector<int64_t> lines = marked(0, 0xC0C0C0, true);
+    EXPECT_GE(lines.size(), 4u);
+    for (const int64_t l : lines) EXPECT_EQ((l - c.origin) % 50, 0) << l;
+  }
+}
+
 TEST_F(ProjectWindowTest, SectionLimits) {
   ProjektInfo* p = Wave("sect", 20000);
   (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
@@ -1464,18 +1519,21 @@ TEST_F(ProjectWindowTest, ZoomInCentresOnThePlayPositionOnlyWhileThisProjectPlay
   struct Case {
     const char* what;
     ProjektInfo* playing;  // null: nothing plays
+    bool started;          // false: preloaded, not yet playing
     int64_t play;
     int64_t left, right;   // the range
     int64_t first, last;   // the section afterwards
   };
   // The section 0 .. 40000: a quarter of it is 10000.
   const Case cases[] = {
-      {"a range, nothing plays", nullptr, 0, 15000, 17000, 5000, 25000},
-      {"a cursor, nothing plays", nullptr, 0, 30000, 30000, 20000, 40000},
-      {"this project plays in the section", p, 25000, 15000, 17000, 15000, 35000},
-      {"near the start", p, 4000, 30000, 30000, 0, 20000},
-      {"this project plays past the section", p, 50000, 15000, 17000, 5000, 25000},
-      {"another project plays", other, 25000, 15000, 17000, 5000, 25000},
+      {"a range, nothing plays", nullptr, false, 0, 15000, 17000, 5000, 25000},
+      {"a cursor, nothing plays", nullptr, false, 0, 30000, 30000, 20000, 40000},
+      {"this project plays in the section", p, true, 25000, 15000, 17000, 15000, 35000},
+      {"near the start", p, true, 4000, 30000, 30000, 0, 20000},
+      {"this project plays past the section", p, true, 50000, 15000, 17000, 5000, 25000},
+      {"another project plays", other, true, 25000, 15000, 17000, 5000, 25000},
+      // Preloaded, its unit holds a position, but nothing plays yet.
+      {"this project preloaded only", p, false, 25000, 15000, 17000, 5000, 25000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1484,7 +1542,9 @@ TEST_F(ProjectWindowTest, ZoomInCentresOnThePlayPositionOnlyWhileThisProjectPlay
     if (c.playing != nullptr) {
       c.playing->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
       ASSERT_EQ(PreLoadPlay(c.playing, 1.0, 1), 1);
-      ASSERT_EQ(StartPreLoadedPlay(c.playing, 0), 1);
+      if (c.started) {
+        ASSERT_EQ(StartPreLoadedPlay(c.playing, 0), 1);
+      }
       // Where the device has played to, as the playback thread records it.
       GetPlayUnitOfProject(c.playing)->playPosition.store(c.play);
     }

@@ -121,7 +121,8 @@ class ViewLanes : public projecttest::ProjectTest {
 
 // Every column of a lane, from 3 pixels a frame to many overview blocks a
 // pixel, in a lane of its own and clipped inside an object box: the
-// pictures the column-by-column fills gave, byte for byte.
+// pictures the column-by-column fills gave, byte for byte (those whose
+// columns moved onto the step's grid from position 0, recorded again).
 TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
   ProjektInfo* mono = Signal("pin-mono", 400000, 1);
   ProjektInfo* stereo = Signal("pin-stereo", 400000, 2);
@@ -138,14 +139,14 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
   const Case cases[] = {
       {"3 px a frame", mono, 0, 1000, 1100, false, 0x11c8e9a8147d82c3ull},
       {"1.5 px a frame", mono, 0, 1000, 1200, false, 0xe08bdc800f58aa89ull},
-      {"1 frame a px", mono, 0, 5000, 5300, false, 0xbf0e0dc608a69bfcull},
-      {"7 frames a px", mono, 0, 5000, 7100, false, 0xd20c907a7250c5ebull},
-      {"overview", mono, 0, 0, 300 * 300, false, 0x4e6e64067637d6afull},
+      {"1 frame a px", mono, 0, 5000, 5300, false, 0xe76280a363e3b09dull},
+      {"7 frames a px", mono, 0, 5000, 7100, false, 0x2117d3e105cba7c6ull},
+      {"overview", mono, 0, 0, 300 * 300, false, 0x6622b426d2bb5d53ull},
       {"second overview", mono, 0, 0, 400000, false, 0x959b50ba2d9c3433ull},
       {"stereo right, 1 frame a px", stereo, 1, 9000, 9300, false, 0x6089158cff702629ull},
-      {"stereo left, overview", stereo, 0, 1000, 200000, false, 0x1eb95a90ce59c7cfull},
+      {"stereo left, overview", stereo, 0, 1000, 200000, false, 0x3b27b1fcf358030full},
       {"box, 3 px a frame", mono, 0, 2000, 2100, true, 0x131d689e712aa9e0ull},
-      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x854b4bdba9daf6d6ull},
+      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x04cd49e9df8e66ddull},
   };
   for (const Case& c : cases) {
     Canvas canvas(320, 90);
@@ -165,6 +166,53 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
     }
     DrawLaneContents(canvas.dc, c.project, q);
     EXPECT_EQ(canvas.Hash(), c.hash) << c.name << std::hex << " 0x" << canvas.Hash();
+  }
+}
+
+// The columns stand on the grid of their step from position 0, not from
+// the section's start: a section that starts between two steps shows a
+// single loud frame in the column the grid puts it in. Columns worked out
+// by hand from the step (section length / 301 over 300 px).
+TEST_F(ViewLanes, ColumnsKeepTheirGridWhenTheSectionStartsBetweenSteps) {
+  struct Case {
+    const char* name;
+    int64_t first, last;
+    int64_t loud;  // the one frame that is not silent
+    int column;    // the column it shows in
+  };
+  const Case cases[] = {
+      // Step 300/301: the grid starts at 4999.33, so frame 5124 falls on
+      // column 126 (counted from the section's start it would be 125).
+      {"1 frame a px", 5000, 5300, 5124, 126},
+      // Step 2100/301 from 5002.33: 5275 lies in (5269, 5281].
+      {"7 frames a px", 5003, 7103, 5275, 40},
+      // Step 12000/301 from 1993.36: 2198 lies in (2192, 2232].
+      {"40 frames a px", 2000, 14000, 2198, 6},
+      // From the overview, a step of 703/301 blocks from 4.67: block 8
+      // (frame 1050) lies in (7, 9].
+      {"overview", 1000, 91000, 1050, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Wave((std::string("grid-") + c.name).c_str(), 120000, 44100, 16, kSiRam, 1);
+    ASSERT_NE(p, nullptr);
+    projecttest::FillMonoWave(p, 120000, [&](int64_t i) { return i == c.loud ? 24000 : 0; });
+    BuildAllPeaks(p, 0, 120000);
+    Canvas canvas(320, 90);
+    ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, c.first, c.last};
+    LaneDrawContext q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0xFF8081;
+    q.backColour = 0xC1C1C1;
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    DrawLaneContents(canvas.dc, p, q);
+    // Halfway between the zero line (row 44) and the loud frame's top.
+    std::vector<int> loudColumns;
+    for (int x = 0; x < 320; ++x) {
+      if (::GetPixel(canvas.dc, x, 30) == 0xFF8081) loudColumns.push_back(x - 10);
+    }
+    EXPECT_EQ(loudColumns, std::vector<int>{c.column});
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_follow.h"
 #include "engine/project/viewmap.h"
+#include "engine/services/automation_store.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "effects/tempo/realtime_tempo_factor.h"
@@ -50,6 +51,8 @@ constexpr COLORREF kObjectFrame = 0x202020;
 constexpr COLORREF kObjectSelectedFrame = 0x0000FF;
 constexpr COLORREF kObjectEditorMarkColour = 0x00C8FF;  // amber
 constexpr COLORREF kObjectLabel = 0x000000;
+// The automation lane whose own curve marks an object in the flag colour.
+constexpr int32_t kObjectFlagLane = 10;
 
 bool IsWaveLike(const ProjektInfo* p) { return p->pi_Kind == kProjektWave || (p->pi_Flags & kPiWaveView) != 0; }
 
@@ -528,6 +531,23 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
     q.waveColour = static_cast<COLORREF>(-1);
     box.vm_First = box.vm_Last = 0;  // the background alone
     DrawLaneContents(dc, project, q);
+    // The crossfade into the next object belongs to both: its strip takes
+    // the next object's colours (flat in the flag colour while the next
+    // object's lane 10 holds a curve), so the next box, which starts only
+    // where this object ends, seems to begin where the next object does.
+    if (boxRight < right && next != nullptr) {
+      const RubberBand* flagLane = FindAutomationLane(const_cast<PlayListEntry*>(next), kObjectFlagLane);
+      if (flagLane != nullptr && (flagLane->laneFlags & kLaneFlagged) != 0) {
+        q.gradientTop = q.gradientBottom = GetViewColours().objectFlag;
+      } else {
+        GetObjectBackgroundColours(next, next->ple_Colour, &q.gradientTop, &q.gradientBottom);
+      }
+      q.backColour = q.gradientTop;
+      q.truncateGradient = true;
+      q.clipLeft = boxRight;
+      q.clipRight = right;
+      DrawLaneContents(dc, project, q);
+    }
   }
   if (o->ple_SI != nullptr) {
     const COLORREF wave = ObjectWaveColour(project, o, index, count);
