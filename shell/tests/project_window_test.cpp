@@ -805,6 +805,65 @@ TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
   EXPECT_EQ(m->vm_Last, 18000);
 }
 
+// With the original-time label asked for, an object whose source is a
+// take of a longer recording names where its start stood in it, on the
+// label line at the lane's bottom; without a time there is no label.
+TEST_F(ProjectWindowTest, ObjectsLabelTheirStartsTimeInTheOriginalRecording) {
+  struct Case {
+    const char* name;
+    bool take;              // the source holds a take range
+    int64_t originalTime;   // the take's time in the recording
+    bool labelled;
+  };
+  const Case cases[] = {
+      {"a take ten seconds in", true, 441000, true},
+      {"no take", false, 0, false},
+      {"a take without a time", true, -1, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("otl-src" + tag).c_str(), 20000);
+    ASSERT_NE(wave, nullptr);
+    if (c.take) {
+      MarkerRequest r;
+      r.start = 0;
+      r.end = 20000;
+      r.name = "Take";
+      r.mode = kMarkerRequestNew;
+      MarkerListEntry* e = NewRangeEntry(wave, r);
+      ASSERT_NE(e, nullptr);
+      e->ml_Flags |= kRangeFlagOriginalTime;
+      e->ml_OriginalTime = c.originalTime;
+    }
+    ProjektInfo* vip = Arrangement(("otl-arr" + tag).c_str(), 1, 44100, 20000);
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false), nullptr);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    uint32_t& words2 = ViewOptionWords2()[vip->pi_ViewOptionSet];
+    const uint32_t saved = words2;
+    words2 = saved & ~kViewOpt2OriginalTimeLabel;
+    const QImage without = Shot(view);
+    words2 = saved | kViewOpt2OriginalTimeLabel;
+    const QImage with = Shot(view);
+    words2 = saved;
+    if (n == 1) ui::testing::SaveSnapshot(with, "original-time-label");
+    const ViewMapping& lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    // The label line: the lowest 16 rows of the lane along the object.
+    const int left = PositionToPixel(&lane, 1000), right = PositionToPixel(&lane, 17000);
+    const QRect line(left, lane.vm_Y0 + lane.vm_Height - 16, right - left, 16);
+    EXPECT_EQ(with.copy(line) != without.copy(line), c.labelled);
+    // Nothing but the label line changes.
+    const QRect above(left, lane.vm_Y0, right - left, lane.vm_Height - 16);
+    EXPECT_EQ(with.copy(above), without.copy(above));
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
   ProjektInfo* p = Wave("ov", 200000);
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);

@@ -35,6 +35,8 @@
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/markers.h"
+#include "shell/dialogs/time_units.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/track_headers.h"
@@ -487,6 +489,13 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
     }
   }
   if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
+  // Where the object's start stood in the original recording its source
+  // was edited from, at the arrangement's rate and in its time unit.
+  if ((ProjectViewOptions2(project) & kViewOpt2OriginalTimeLabel) != 0 && right - x > 6 && o->ple_PI != nullptr) {
+    const int64_t original = GetOriginalTimePosition(o->ple_PI, const_cast<ProjektInfo*>(project),
+                                                     o->ple_SourceOffset, nullptr, nullptr);
+    if (original >= 0) put(" " + FormatPositionInProjektUnit(project, original) + " ");
+  }
 }
 
 void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* o,
