@@ -864,6 +864,62 @@ TEST_F(ProjectWindowTest, ObjectsLabelTheirStartsTimeInTheOriginalRecording) {
   }
 }
 
+// A locked object is marked by an inverted line from its start at the
+// lane's top to its visible end at the lane's bottom: halfway down it
+// crosses the middle between the two, and an object cut off by the next
+// one ends its line where the next begins.
+TEST_F(ProjectWindowTest, ALockedObjectShowsADiagonalToItsVisibleEnd) {
+  struct Case {
+    const char* name;
+    bool next;               // an object on the track from 12000 on
+    int64_t visibleEnd;      // by hand
+  };
+  const Case cases[] = {
+      {"alone", false, 17000},
+      {"cut off by the next object", true, 12000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("diag-src" + tag).c_str(), 40000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* vip = Arrangement(("diag-arr" + tag).c_str(), 1, 44100, 40000);
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    ASSERT_NE(o, nullptr);
+    if (c.next) {
+      ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 12000, 20000, 36000, false), nullptr);
+    }
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    const QImage plain = Shot(view);
+    EXPECT_EQ(o->ple_Flags & kObjectDiagonalDrawn, 0u);
+    o->ple_Flags |= kObjectDiagonalWanted;
+    const QImage marked = Shot(view);
+    EXPECT_NE(o->ple_Flags & kObjectDiagonalDrawn, 0u);
+    if (n == 2) ui::testing::SaveSnapshot(marked, "locked-object-diagonal");
+    const ViewMapping& lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    const int xs = PositionToPixel(&lane, 1000), xe = PositionToPixel(&lane, c.visibleEnd);
+    // The changed pixels of the row halfway down: the line's, inverted.
+    const int y = lane.vm_Y0 + lane.vm_Height / 2;
+    std::vector<int> changed;
+    for (int x = lane.vm_X0; x < lane.vm_X0 + lane.vm_Width; ++x) {
+      const COLORREF a = ui::testing::PixelAt(plain, x, y), b = ui::testing::PixelAt(marked, x, y);
+      if (a != b) {
+        changed.push_back(x);
+        EXPECT_EQ(b, a ^ 0xFFFFFF) << x;
+      }
+    }
+    ASSERT_FALSE(changed.empty());
+    EXPECT_NEAR(changed.front(), (xs + xe) / 2, 2);
+    EXPECT_LE(changed.back() - changed.front(), 2);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
   ProjektInfo* p = Wave("ov", 200000);
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);

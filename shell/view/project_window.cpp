@@ -619,7 +619,17 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
       ::DeleteObject(red);
     }
   }
-  if (selected) (void)DrawObjectSelection(project, track, const_cast<PlayListEntry*>(o), &lane, dc);
+  // What this paint marks is what the object now shows: a later change of
+  // the wanted marks is told from these bits.
+  PlayListEntry* marked = const_cast<PlayListEntry*>(o);
+  if (selected) (void)DrawObjectSelection(project, track, marked, &lane, dc);
+  marked->ple_Flags = selected ? marked->ple_Flags | kObjFlagSelectionDrawn : marked->ple_Flags & ~kObjFlagSelectionDrawn;
+  if ((o->ple_Flags & kObjectDiagonalWanted) != 0) {
+    DrawObjectDiagonal(project, track, o, &lane, dc);
+    marked->ple_Flags |= kObjectDiagonalDrawn;
+  } else {
+    marked->ple_Flags &= ~kObjectDiagonalDrawn;
+  }
 }
 
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
