@@ -52,6 +52,8 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/transport.h"
+#include "shell/services/track_cursor.h"
+#include "engine/playback/play_follow.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/envelope_edit.h"
@@ -1588,6 +1590,30 @@ TEST(RulerScale, TicksAndGridLinesCountFromTheGridOrigin) {
     EXPECT_GE(lines.size(), 4u);
     for (const int64_t l : lines) EXPECT_EQ((l - c.origin) % 50, 0) << l;
   }
+}
+
+// Bringing the cursor into sight is a move of the view by the user: for
+// two seconds after it the view does not follow the play position, which
+// would take the section away again.
+TEST_F(ProjectWindowTest, KeepingTheCursorInSightHoldsOffFollowingThePlayPosition) {
+  InstallPlayCursorDrawing();
+  ProjektInfo* p = Wave("follow-hold", 20000);
+  ASSERT_NE(p, nullptr);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  TransportSettings& settings = GetTransportSettings();
+  const TransportSettings saved = settings;
+  // Following switched on, and due whenever it may run.
+  settings.flags |= 0x1;
+  settings.flags3 |= 0x8000;
+  EXPECT_EQ(IsAutoScrollDue(p), MsSinceUserViewMove() >= 2000 ? 1 : 0);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 4000;
+  p->pi_RangeInfo = RangeInfo{15000, 15000, 0, 0, -1, -1};
+  KeepCursorVisible(p, true);
+  EXPECT_LT(MsSinceUserViewMove(), 2000u);
+  EXPECT_EQ(IsAutoScrollDue(p), 0);
+  settings = saved;
 }
 
 TEST_F(ProjectWindowTest, SectionLimits) {

@@ -895,6 +895,39 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
   }
 }
 
+// A named marker's name stands on a light box of its own in the ruler; a
+// marker without a name, or a CD track start (which shows its number in
+// white), has no box.
+TEST_F(ViewLanes, MarkerNamesStandOnALightBoxInTheRuler) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    bool boxed;
+  };
+  const Case cases[] = {
+      {"Intro", 0, true},
+      {"", 0, false},
+      {"Track", kMarkerCdTrack, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Wave((std::string("boxed-") + c.name + std::to_string(c.type)).c_str(), 10000);
+    ASSERT_NE(p, nullptr);
+    MarkerListEntry* k = AddNamedMarker(p, c.name, 5000);
+    ASSERT_NE(k, nullptr);
+    k->ml_TypeBits |= c.type;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+    Canvas ruler(200, 30);
+    DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+    int box = 0;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 100; x < 200; ++x) box += ::GetPixel(ruler.dc, x, y) == RGB(255, 255, 225) ? 1 : 0;
+    }
+    EXPECT_EQ(box > 20, c.boxed) << box;
+  }
+}
+
 // The transposed layout: every primitive exchanges x and y; a column of
 // one row still fills one pixel.
 TEST_F(ViewLanes, TransposedPrimitivesExchangeTheAxes) {

@@ -49,6 +49,7 @@ namespace {
 
 constexpr COLORREF kRulerBackground = 0x503C3C;
 constexpr COLORREF kMarkerColour = 0x00D7FF;
+constexpr COLORREF kMarkerLabelBack = 0xE1FFFF;
 constexpr COLORREF kObjectFrame = 0x202020;
 constexpr COLORREF kObjectSelectedFrame = 0x0000FF;
 constexpr COLORREF kObjectEditorMarkColour = 0x00C8FF;  // amber
@@ -304,7 +305,10 @@ void DrawMarkerLabel(const ProjektInfo* project, HDC dc, const MarkerListEntry* 
     std::snprintf(number, sizeof number, "%d", marker->ml_Number + 1);
     DrawPlainViewText(project, dc, marker->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
   } else if (marker->ml_Name != nullptr && marker->ml_Name[0] != 0) {
-    DrawFittedText(project, dc, x + 6, top, marker->ml_Name, right - x - 6, 0, colour != 0 ? colour : kMarkerColour, 0, -1);
+    // On a box of its own, so that a name stays readable over the ticks
+    // and the glyphs it runs across.
+    (void)DrawFittedTextEx(project, dc, x + 6, top, marker->ml_Name, right - x - 6, 0,
+                           colour != 0 ? colour : kMarkerColour, kFitOpaque | kFitFirstPassOnly, kMarkerLabelBack, -1);
   }
 }
 
