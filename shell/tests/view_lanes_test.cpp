@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/core/lists.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
@@ -593,6 +594,42 @@ TEST_F(ViewLanes, LabelsShortenToWhatFits) {
   EXPECT_EQ(canvas.Hash(), Canvas(300, 40).Hash());
   DrawFittedText(nullptr, canvas.dc, 10, 10, " Loop ", width(" L") + 1, 0, 0x000000, 0, -1);
   EXPECT_NE(canvas.Hash(), Canvas(300, 40).Hash());
+}
+
+// A selected object shows the selection's colours, except the object the
+// object editor shows when the user chose its colour: it keeps that colour
+// (32 darker at the top). Seen in a lane of 10 px, which shows the box alone.
+TEST_F(ViewLanes, TheEditedObjectKeepsItsChosenColourWhileSelected) {
+  struct Case {
+    const char* name;
+    bool selected, userColour, edited;
+    bool ownColour;  // else the selection's top colour
+  };
+  const Case cases[] = {
+      {"selected", true, true, false, false},
+      {"selected, edited, its colour chosen", true, true, true, true},
+      {"selected, edited, colour not chosen", true, false, true, false},
+      {"not selected", false, true, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* src = Wave(("edited-src" + tag).c_str(), 20000);
+    ProjektInfo* vip = Arrangement(("edited-arr" + tag).c_str(), 1, 44100, 20000);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(vip, nullptr);
+    PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 20000, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_Colour = RGB(40, 200, 100) | (c.userColour ? kUserColourBit : 0);
+    if (c.selected) o->ple_Flags |= kObjectSelected;
+    if (c.edited) o->ple_Flags |= kObjectEditorMark;
+    Canvas canvas(200, 20);
+    ViewMapping m{0, 0, 200, 10, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, ListFirstAs<SampleInfo>(&vip->pi_Samples), &m);
+    const COLORREF want = c.ownColour ? RGB(8, 168, 68) : GetViewColours().selectedObjectTop;
+    EXPECT_EQ(::GetPixel(canvas.dc, 100, 5), want);
+  }
 }
 
 // Automatic scaling: the lane's value range from the loudest visible part

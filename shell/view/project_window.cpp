@@ -15,6 +15,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_follow.h"
 #include "engine/project/viewmap.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -340,6 +341,7 @@ void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* m) {
 
 void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom) {
   const ViewColours& vc = GetViewColours();
+  const bool userColour = (colour & kUserColourBit) != 0;
   colour &= ~kUserColourBit;
   if (colour == 0 || colour == (static_cast<COLORREF>(-1) & ~kUserColourBit) || colour == vc.sampleBackground) {
     *top = vc.sampleBackground;
@@ -354,7 +356,10 @@ void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, CO
       *bottom |= static_cast<COLORREF>(std::min(c + 32, 255)) << shift;
     }
   }
-  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0) {
+  // The object the object editor shows keeps a colour the user chose for
+  // it while selected, so that the choice is seen as it is made.
+  const bool edited = object != nullptr && (object->ple_Flags & kObjectEditorMark) != 0 && userColour;
+  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0 && !edited) {
     *top = vc.selectedObjectTop;
     *bottom = vc.selectedObjectBottom;
   }
