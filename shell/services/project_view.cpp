@@ -2,6 +2,7 @@
 #include "shell/view/lane_buttons.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "effectui/rack/audio_fx_page.h"
 
@@ -351,8 +352,17 @@ void PlaceCursorAtPlayPosition(ProjektInfo* project) {
   project->pi_RangeHistory[0] = project->pi_RangeInfo;
 }
 
+namespace {
+bool g_viewMoved = false;
+uint32_t g_viewMovedAt = 0;
+}  // namespace
+
+uint32_t MsSinceUserViewMove() { return g_viewMoved ? ::GetTickCount() - g_viewMovedAt : UINT32_MAX; }
+
 void KeepCursorVisible(ProjektInfo* project, bool withMargin) {
   if (project == nullptr) return;
+  g_viewMoved = true;
+  g_viewMovedAt = ::GetTickCount();
   const int pane = std::max(project->pi_ActiveDisplay, 0);
   ViewMapping* m = GetMasterMapping(project, pane);
   if (m == nullptr) return;

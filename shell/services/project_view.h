@@ -80,7 +80,12 @@ inline constexpr unsigned kCmdCursorToRangeEnd = 33025;
 void PlaceCursorAtPlayPosition(ProjektInfo* project);
 // Scrolls the active pane so that the cursor (the range's left) is in
 // sight, with a twelfth of the section as margin when asked.
+// Every call counts as a move of the view by the user: the play position
+// is not followed for a while after it (MsSinceUserViewMove).
 void KeepCursorVisible(ProjektInfo* project, bool withMargin);
+// Milliseconds since the user last moved a view (a very large value when
+// never).
+[[nodiscard]] uint32_t MsSinceUserViewMove();
 // The two program-wide remembered ranges A and B (a zoom's old and new
 // section, the range at a mouse press). A negative start copies the
 // project's range into A; otherwise slot B (slot != 0) or A takes

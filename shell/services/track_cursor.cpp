@@ -9,6 +9,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/project_view.h"
 #include "shell/view/ruler_cursors.h"
 
 namespace rx {
@@ -56,6 +57,10 @@ HWND GetProjectViewWindow(const ProjektInfo* project) {
   return it == Windows().end() ? nullptr : it->second;
 }
 
-void InstallPlayCursorDrawing() { GetPlayCursorHooks().drawCursorLine = &DrawIntoProjectWindow; }
+void InstallPlayCursorDrawing() {
+  GetPlayCursorHooks().drawCursorLine = &DrawIntoProjectWindow;
+  // Following the play position waits a while after the user moved a view.
+  GetPlayCursorHooks().msSinceManualScroll = &MsSinceUserViewMove;
+}
 
 }  // namespace rx

@@ -52,6 +52,8 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/transport.h"
+#include "shell/services/track_cursor.h"
+#include "engine/playback/play_follow.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/envelope_edit.h"
@@ -805,6 +807,121 @@ TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
   EXPECT_EQ(m->vm_Last, 18000);
 }
 
+// With the original-time label asked for, an object whose source is a
+// take of a longer recording names where its start stood in it, on the
+// label line at the lane's bottom; without a time there is no label.
+TEST_F(ProjectWindowTest, ObjectsLabelTheirStartsTimeInTheOriginalRecording) {
+  struct Case {
+    const char* name;
+    bool take;              // the source holds a take range
+    int64_t originalTime;   // the take's time in the recording
+    bool labelled;
+  };
+  const Case cases[] = {
+      {"a take ten seconds in", true, 441000, true},
+      {"no take", false, 0, false},
+      {"a take without a time", true, -1, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("otl-src" + tag).c_str(), 20000);
+    ASSERT_NE(wave, nullptr);
+    if (c.take) {
+      MarkerRequest r;
+      r.start = 0;
+      r.end = 20000;
+      r.name = "Take";
+      r.mode = kMarkerRequestNew;
+      MarkerListEntry* e = NewRangeEntry(wave, r);
+      ASSERT_NE(e, nullptr);
+      e->ml_Flags |= kRangeFlagOriginalTime;
+      e->ml_OriginalTime = c.originalTime;
+    }
+    ProjektInfo* vip = Arrangement(("otl-arr" + tag).c_str(), 1, 44100, 20000);
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false), nullptr);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    uint32_t& words2 = ViewOptionWords2()[vip->pi_ViewOptionSet];
+    const uint32_t saved = words2;
+    words2 = saved & ~kViewOpt2OriginalTimeLabel;
+    const QImage without = Shot(view);
+    words2 = saved | kViewOpt2OriginalTimeLabel;
+    const QImage with = Shot(view);
+    words2 = saved;
+    if (n == 1) ui::testing::SaveSnapshot(with, "original-time-label");
+    const ViewMapping& lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    // The label line: the lowest 16 rows of the lane along the object.
+    const int left = PositionToPixel(&lane, 1000), right = PositionToPixel(&lane, 17000);
+    const QRect line(left, lane.vm_Y0 + lane.vm_Height - 16, right - left, 16);
+    EXPECT_EQ(with.copy(line) != without.copy(line), c.labelled);
+    // Nothing but the label line changes.
+    const QRect above(left, lane.vm_Y0, right - left, lane.vm_Height - 16);
+    EXPECT_EQ(with.copy(above), without.copy(above));
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+// A locked object is marked by an inverted line from its start at the
+// lane's top to its visible end at the lane's bottom: halfway down it
+// crosses the middle between the two, and an object cut off by the next
+// one ends its line where the next begins.
+TEST_F(ProjectWindowTest, ALockedObjectShowsADiagonalToItsVisibleEnd) {
+  struct Case {
+    const char* name;
+    bool next;               // an object on the track from 12000 on
+    int64_t visibleEnd;      // by hand
+  };
+  const Case cases[] = {
+      {"alone", false, 17000},
+      {"cut off by the next object", true, 12000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("diag-src" + tag).c_str(), 40000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* vip = Arrangement(("diag-arr" + tag).c_str(), 1, 44100, 40000);
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    ASSERT_NE(o, nullptr);
+    if (c.next) {
+      ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 12000, 20000, 36000, false), nullptr);
+    }
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    const QImage plain = Shot(view);
+    EXPECT_EQ(o->ple_Flags & kObjectDiagonalDrawn, 0u);
+    o->ple_Flags |= kObjectDiagonalWanted;
+    const QImage marked = Shot(view);
+    EXPECT_NE(o->ple_Flags & kObjectDiagonalDrawn, 0u);
+    if (n == 2) ui::testing::SaveSnapshot(marked, "locked-object-diagonal");
+    const ViewMapping& lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    const int xs = PositionToPixel(&lane, 1000), xe = PositionToPixel(&lane, c.visibleEnd);
+    // The changed pixels of the row halfway down: the line's, inverted.
+    const int y = lane.vm_Y0 + lane.vm_Height / 2;
+    std::vector<int> changed;
+    for (int x = lane.vm_X0; x < lane.vm_X0 + lane.vm_Width; ++x) {
+      const COLORREF a = ui::testing::PixelAt(plain, x, y), b = ui::testing::PixelAt(marked, x, y);
+      if (a != b) {
+        changed.push_back(x);
+        EXPECT_EQ(b, a ^ 0xFFFFFF) << x;
+      }
+    }
+    ASSERT_FALSE(changed.empty());
+    EXPECT_NEAR(changed.front(), (xs + xe) / 2, 2);
+    EXPECT_LE(changed.back() - changed.front(), 2);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
   ProjektInfo* p = Wave("ov", 200000);
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
@@ -1420,6 +1537,85 @@ TEST(RulerScale, StepsOfEachUnit) {
   EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
 }
 
+// The ruler counts from the grid's origin while the project snaps to its
+// grid: its ticks (row y - 2, every short interval) and the grid lines of
+// its labelled positions stand at the origin plus whole intervals. One
+// sample a pixel over 1000 .. 1400, so the label "1400" asks for a step
+// of 50 samples (short ticks every 10) or more.
+TEST(RulerScale, TicksAndGridLinesCountFromTheGridOrigin) {
+  struct Case {
+    const char* name;
+    uint32_t snapFlags;
+    int32_t snapMode;
+    int64_t origin;  // where the ruler should count from
+  };
+  const Case cases[] = {
+      {"snapping off", 0, 3, 0},
+      {"beat grid", kSnapOn, 3, 37},
+      {"range-length grid", kSnapOn, 2, 37},
+      {"bar grid", kSnapOn, 4, 37},
+      {"object edges", kSnapOn, kSnapObjectEdges, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo p{};
+    p.pi_Rate = 44100;
+    p.pi_TimeUnit = kUnitSamples;
+    p.pi_SnapFlags = c.snapFlags;
+    p.pi_SnapMode = c.snapMode;
+    p.pi_GridOrigin = 37;
+    EXPECT_EQ(RulerOrigin(&p), c.origin);
+    ViewMapping m{0, 20, 400, 30, 32767.0f, -32768.0f, 1000, 1400};
+    // The positions of the marked columns of row `row` (or of any row of
+    // the lane), in pixels of colour `colour`.
+    auto marked = [&](int tickFlags, COLORREF colour, bool lane) {
+      Surface surf(400, 60);
+      const RECT all{0, 0, 400, 60};
+      HBRUSH black = ::CreateSolidBrush(0);
+      ::FillRect(surf.dc, &all, black);
+      ::DeleteObject(black);
+      DrawRulerTicksAndGrid(surf.dc, &p, &m, tickFlags);
+      std::vector<int64_t> at;
+      for (int x = 0; x < 400; ++x) {
+        bool hit = false;
+        for (int y = lane ? 20 : 18; y < (lane ? 50 : 19) && !hit; ++y) hit = ::GetPixel(surf.dc, x, y) == colour;
+        if (hit) at.push_back(PixelToPosition(&m, x));
+      }
+      return at;
+    };
+    const std::vector<int64_t> ticks = marked(3, 0xEBEBEB, false);
+    EXPECT_GE(ticks.size(), 20u);
+    for (const int64_t t : ticks) EXPECT_EQ((t - c.origin) % 10, 0) << t;
+    const std::vector<int64_t> lines = marked(0, 0xC0C0C0, true);
+    EXPECT_GE(lines.size(), 4u);
+    for (const int64_t l : lines) EXPECT_EQ((l - c.origin) % 50, 0) << l;
+  }
+}
+
+// Bringing the cursor into sight is a move of the view by the user: for
+// two seconds after it the view does not follow the play position, which
+// would take the section away again.
+TEST_F(ProjectWindowTest, KeepingTheCursorInSightHoldsOffFollowingThePlayPosition) {
+  InstallPlayCursorDrawing();
+  ProjektInfo* p = Wave("follow-hold", 20000);
+  ASSERT_NE(p, nullptr);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  TransportSettings& settings = GetTransportSettings();
+  const TransportSettings saved = settings;
+  // Following switched on, and due whenever it may run.
+  settings.flags |= 0x1;
+  settings.flags3 |= 0x8000;
+  EXPECT_EQ(IsAutoScrollDue(p), MsSinceUserViewMove() >= 2000 ? 1 : 0);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 4000;
+  p->pi_RangeInfo = RangeInfo{15000, 15000, 0, 0, -1, -1};
+  KeepCursorVisible(p, true);
+  EXPECT_LT(MsSinceUserViewMove(), 2000u);
+  EXPECT_EQ(IsAutoScrollDue(p), 0);
+  settings = saved;
+}
+
 TEST_F(ProjectWindowTest, SectionLimits) {
   ProjektInfo* p = Wave("sect", 20000);
   (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
@@ -1464,18 +1660,21 @@ TEST_F(ProjectWindowTest, ZoomInCentresOnThePlayPositionOnlyWhileThisProjectPlay
   struct Case {
     const char* what;
     ProjektInfo* playing;  // null: nothing plays
+    bool started;          // false: preloaded, not yet playing
     int64_t play;
     int64_t left, right;   // the range
     int64_t first, last;   // the section afterwards
   };
   // The section 0 .. 40000: a quarter of it is 10000.
   const Case cases[] = {
-      {"a range, nothing plays", nullptr, 0, 15000, 17000, 5000, 25000},
-      {"a cursor, nothing plays", nullptr, 0, 30000, 30000, 20000, 40000},
-      {"this project plays in the section", p, 25000, 15000, 17000, 15000, 35000},
-      {"near the start", p, 4000, 30000, 30000, 0, 20000},
-      {"this project plays past the section", p, 50000, 15000, 17000, 5000, 25000},
-      {"another project plays", other, 25000, 15000, 17000, 5000, 25000},
+      {"a range, nothing plays", nullptr, false, 0, 15000, 17000, 5000, 25000},
+      {"a cursor, nothing plays", nullptr, false, 0, 30000, 30000, 20000, 40000},
+      {"this project plays in the section", p, true, 25000, 15000, 17000, 15000, 35000},
+      {"near the start", p, true, 4000, 30000, 30000, 0, 20000},
+      {"this project plays past the section", p, true, 50000, 15000, 17000, 5000, 25000},
+      {"another project plays", other, true, 25000, 15000, 17000, 5000, 25000},
+      // Preloaded, its unit holds a position, but nothing plays yet.
+      {"this project preloaded only", p, false, 25000, 15000, 17000, 5000, 25000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1484,7 +1683,9 @@ TEST_F(ProjectWindowTest, ZoomInCentresOnThePlayPositionOnlyWhileThisProjectPlay
     if (c.playing != nullptr) {
       c.playing->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
       ASSERT_EQ(PreLoadPlay(c.playing, 1.0, 1), 1);
-      ASSERT_EQ(StartPreLoadedPlay(c.playing, 0), 1);
+      if (c.started) {
+        ASSERT_EQ(StartPreLoadedPlay(c.playing, 0), 1);
+      }
       // Where the device has played to, as the playback thread records it.
       GetPlayUnitOfProject(c.playing)->playPosition.store(c.play);
     }

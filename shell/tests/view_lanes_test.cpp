@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/core/lists.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
@@ -121,7 +122,8 @@ class ViewLanes : public projecttest::ProjectTest {
 
 // Every column of a lane, from 3 pixels a frame to many overview blocks a
 // pixel, in a lane of its own and clipped inside an object box: the
-// pictures the column-by-column fills gave, byte for byte.
+// pictures the column-by-column fills gave, byte for byte (those whose
+// columns moved onto the step's grid from position 0, recorded again).
 TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
   ProjektInfo* mono = Signal("pin-mono", 400000, 1);
   ProjektInfo* stereo = Signal("pin-stereo", 400000, 2);
@@ -138,14 +140,14 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
   const Case cases[] = {
       {"3 px a frame", mono, 0, 1000, 1100, false, 0x11c8e9a8147d82c3ull},
       {"1.5 px a frame", mono, 0, 1000, 1200, false, 0xe08bdc800f58aa89ull},
-      {"1 frame a px", mono, 0, 5000, 5300, false, 0xbf0e0dc608a69bfcull},
-      {"7 frames a px", mono, 0, 5000, 7100, false, 0xd20c907a7250c5ebull},
-      {"overview", mono, 0, 0, 300 * 300, false, 0x4e6e64067637d6afull},
+      {"1 frame a px", mono, 0, 5000, 5300, false, 0xe76280a363e3b09dull},
+      {"7 frames a px", mono, 0, 5000, 7100, false, 0x2117d3e105cba7c6ull},
+      {"overview", mono, 0, 0, 300 * 300, false, 0x6622b426d2bb5d53ull},
       {"second overview", mono, 0, 0, 400000, false, 0x959b50ba2d9c3433ull},
       {"stereo right, 1 frame a px", stereo, 1, 9000, 9300, false, 0x6089158cff702629ull},
-      {"stereo left, overview", stereo, 0, 1000, 200000, false, 0x1eb95a90ce59c7cfull},
+      {"stereo left, overview", stereo, 0, 1000, 200000, false, 0x3b27b1fcf358030full},
       {"box, 3 px a frame", mono, 0, 2000, 2100, true, 0x131d689e712aa9e0ull},
-      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x854b4bdba9daf6d6ull},
+      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x04cd49e9df8e66ddull},
   };
   for (const Case& c : cases) {
     Canvas canvas(320, 90);
@@ -165,6 +167,53 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
     }
     DrawLaneContents(canvas.dc, c.project, q);
     EXPECT_EQ(canvas.Hash(), c.hash) << c.name << std::hex << " 0x" << canvas.Hash();
+  }
+}
+
+// The columns stand on the grid of their step from position 0, not from
+// the section's start: a section that starts between two steps shows a
+// single loud frame in the column the grid puts it in. Columns worked out
+// by hand from the step (section length / 301 over 300 px).
+TEST_F(ViewLanes, ColumnsKeepTheirGridWhenTheSectionStartsBetweenSteps) {
+  struct Case {
+    const char* name;
+    int64_t first, last;
+    int64_t loud;  // the one frame that is not silent
+    int column;    // the column it shows in
+  };
+  const Case cases[] = {
+      // Step 300/301: the grid starts at 4999.33, so frame 5124 falls on
+      // column 126 (counted from the section's start it would be 125).
+      {"1 frame a px", 5000, 5300, 5124, 126},
+      // Step 2100/301 from 5002.33: 5275 lies in (5269, 5281].
+      {"7 frames a px", 5003, 7103, 5275, 40},
+      // Step 12000/301 from 1993.36: 2198 lies in (2192, 2232].
+      {"40 frames a px", 2000, 14000, 2198, 6},
+      // From the overview, a step of 703/301 blocks from 4.67: block 8
+      // (frame 1050) lies in (7, 9].
+      {"overview", 1000, 91000, 1050, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Wave((std::string("grid-") + c.name).c_str(), 120000, 44100, 16, kSiRam, 1);
+    ASSERT_NE(p, nullptr);
+    projecttest::FillMonoWave(p, 120000, [&](int64_t i) { return i == c.loud ? 24000 : 0; });
+    BuildAllPeaks(p, 0, 120000);
+    Canvas canvas(320, 90);
+    ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, c.first, c.last};
+    LaneDrawContext q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0xFF8081;
+    q.backColour = 0xC1C1C1;
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    DrawLaneContents(canvas.dc, p, q);
+    // Halfway between the zero line (row 44) and the loud frame's top.
+    std::vector<int> loudColumns;
+    for (int x = 0; x < 320; ++x) {
+      if (::GetPixel(canvas.dc, x, 30) == 0xFF8081) loudColumns.push_back(x - 10);
+    }
+    EXPECT_EQ(loudColumns, std::vector<int>{c.column});
   }
 }
 
@@ -547,6 +596,42 @@ TEST_F(ViewLanes, LabelsShortenToWhatFits) {
   EXPECT_NE(canvas.Hash(), Canvas(300, 40).Hash());
 }
 
+// A selected object shows the selection's colours, except the object the
+// object editor shows when the user chose its colour: it keeps that colour
+// (32 darker at the top). Seen in a lane of 10 px, which shows the box alone.
+TEST_F(ViewLanes, TheEditedObjectKeepsItsChosenColourWhileSelected) {
+  struct Case {
+    const char* name;
+    bool selected, userColour, edited;
+    bool ownColour;  // else the selection's top colour
+  };
+  const Case cases[] = {
+      {"selected", true, true, false, false},
+      {"selected, edited, its colour chosen", true, true, true, true},
+      {"selected, edited, colour not chosen", true, false, true, false},
+      {"not selected", false, true, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* src = Wave(("edited-src" + tag).c_str(), 20000);
+    ProjektInfo* vip = Arrangement(("edited-arr" + tag).c_str(), 1, 44100, 20000);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(vip, nullptr);
+    PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 20000, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_Colour = RGB(40, 200, 100) | (c.userColour ? kUserColourBit : 0);
+    if (c.selected) o->ple_Flags |= kObjectSelected;
+    if (c.edited) o->ple_Flags |= kObjectEditorMark;
+    Canvas canvas(200, 20);
+    ViewMapping m{0, 0, 200, 10, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, ListFirstAs<SampleInfo>(&vip->pi_Samples), &m);
+    const COLORREF want = c.ownColour ? RGB(8, 168, 68) : GetViewColours().selectedObjectTop;
+    EXPECT_EQ(::GetPixel(canvas.dc, 100, 5), want);
+  }
+}
+
 // Automatic scaling: the lane's value range from the loudest visible part
 // of the objects; silent objects give 2 x 128 above the bottom value.
 TEST_F(ViewLanes, AutoScaleFollowsTheVisibleObjects) {
@@ -844,6 +929,39 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
     for (int x = 100 - size.width / 2; x < 100 - size.width / 2 + size.width; ++x) {
       EXPECT_EQ(::GetPixel(ruler.dc, x, y), ::GetPixel(alone.dc, x, y)) << x << "," << y;
     }
+  }
+}
+
+// A named marker's name stands on a light box of its own in the ruler; a
+// marker without a name, or a CD track start (which shows its number in
+// white), has no box.
+TEST_F(ViewLanes, MarkerNamesStandOnALightBoxInTheRuler) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    bool boxed;
+  };
+  const Case cases[] = {
+      {"Intro", 0, true},
+      {"", 0, false},
+      {"Track", kMarkerCdTrack, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Wave((std::string("boxed-") + c.name + std::to_string(c.type)).c_str(), 10000);
+    ASSERT_NE(p, nullptr);
+    MarkerListEntry* k = AddNamedMarker(p, c.name, 5000);
+    ASSERT_NE(k, nullptr);
+    k->ml_TypeBits |= c.type;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+    Canvas ruler(200, 30);
+    DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+    int box = 0;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 100; x < 200; ++x) box += ::GetPixel(ruler.dc, x, y) == RGB(255, 255, 225) ? 1 : 0;
+    }
+    EXPECT_EQ(box > 20, c.boxed) << box;
   }
 }
 

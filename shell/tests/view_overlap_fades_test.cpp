@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/project/viewmap.h"
+#include "engine/core/records.h"
+#include "engine/services/automation_store.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/testing/harness.h"
@@ -230,6 +232,78 @@ TEST_F(ViewOverlapShapesTest, HatchingEndsAtTheEarlierObjectsEffectiveEnd) {
   int gaps = 0;
   for (int x = PositionToPixel(&d.lane, 13000); x < PositionToPixel(&d.lane, 14000) - 1; ++x) gaps += loud(x) ? 0 : 1;
   EXPECT_GT(gaps, 0);
+}
+
+// Filled boxes: the strip of a crossfade, from the later object's start to
+// the earlier one's visible end, takes the later object's colours (cut,
+// not rounded, from its top colour to its bottom one down the lane), or
+// the flag colour flat while the later object's lane 10 holds a curve. The
+// earlier object keeps its own colours before the strip.
+TEST_F(ViewOverlapShapesTest, ACrossfadeStripInFilledBoxesTakesTheNextObjectsColours) {
+  struct Case {
+    const char* name;
+    bool flagLane;
+    COLORREF top, bottom;  // the strip's colours, by hand
+  };
+  // The later object's colour (40, 200, 100): 32 darker at the top, 32
+  // lighter at the bottom.
+  const Case cases[] = {
+      {"the next object's gradient", false, RGB(8, 168, 68), RGB(72, 232, 132)},
+      {"the next object flagged", true, RGB(202, 255, 17), RGB(202, 255, 17)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("strip-src" + tag).c_str(), 40000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* vip = Arrangement(("strip-arr" + tag).c_str(), 1, 44100, 40000);
+    PlayListEntry* earlier = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    PlayListEntry* later = edittest::PlaceObject(vip, wave, 0, 12000, 20000, 36000, false);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(later, nullptr);
+    earlier->ple_Colour = RGB(200, 60, 60);
+    later->ple_Colour = RGB(40, 200, 100);
+    later->ple_Flags |= kObjectAutoCrossfade;
+    later->ple_FadeIn = 3000;
+    if (c.flagLane) {
+      RubberBand* lane = FindAutomationLane(later, 10, true);
+      ASSERT_NE(lane, nullptr);
+      lane->laneFlags |= kLaneFlagged;
+    }
+    const Drawn d = Draw(vip, kViewOptFilledObjects);
+    ASSERT_FALSE(d.image.isNull());
+    if (n == 1) ui::testing::SaveSnapshot(d.image, "overlap-strip-filled");
+    ASSERT_EQ(earlier->ple_EffEndZeit, 15000);
+    const int top = d.lane.vm_Y0, height = d.lane.vm_Height;
+    ASSERT_GT(height, 20);
+    // Row y of a gradient from `a` to `b` over the lane, each component
+    // a + (b - a) * t with t = (y - top) / height, cut or rounded.
+    auto gradient = [&](COLORREF a, COLORREF b, int y, bool cut) {
+      COLORREF out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        const float v = static_cast<float>(static_cast<double>(y - top) / height * (cb - ca));
+        out |= static_cast<COLORREF>(ca + static_cast<int>(cut ? std::trunc(v) : std::round(v))) << shift;
+      }
+      return out;
+    };
+    // Curves, gain lines, the centre line and the labels cross some rows
+    // of a column; most rows show the background.
+    auto matchingRows = [&](int x, COLORREF a, COLORREF b, bool cut) {
+      int rows = 0;
+      for (int y = top; y < top + height; ++y) {
+        rows += ui::testing::PixelAt(d.image, x + d.dx, y + d.dy) == gradient(a, b, y, cut) ? 1 : 0;
+      }
+      return rows;
+    };
+    const int strip = (PositionToPixel(&d.lane, 12000) + PositionToPixel(&d.lane, 15000)) / 2;
+    EXPECT_GT(matchingRows(strip, c.top, c.bottom, true), height * 2 / 3) << "column " << strip;
+    const int own = PositionToPixel(&d.lane, 6000);
+    EXPECT_GT(matchingRows(own, RGB(168, 28, 28), RGB(232, 92, 92), false), height * 2 / 3) << "column " << own;
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
       RowBatch rows(y0, y0 + height);
       double t = q.gradientStart;
       for (int y = y0; y < y0 + height; ++y, t += stepT) {
-        rows.Put(y, top == bottom ? top : GradientColour(top, bottom, t, false));
+        rows.Put(y, top == bottom ? top : GradientColour(top, bottom, t, q.truncateGradient));
       }
       rows.Flush(dc, clipL, clipR, project);
     }
@@ -437,15 +437,27 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     static_cast<ColumnBatch*>(target)->Put(x, top, bottom, colour);
   };
   OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
-  ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
+  // The columns stand on a grid of the step from position 0 of the data
+  // they read (the overview's positions from an overview), so that a
+  // section scrolled by less than a step keeps its columns where they were.
+  const auto dataPosition = [factor](int64_t frame) {
+    return static_cast<int64_t>(std::floor(static_cast<double>(frame) / factor));
+  };
+  const int64_t firstData = dataPosition(first);
+  const double step = static_cast<double>(dataPosition(last) - firstData) / (width + 1);
+  if (!(step > 0)) return;
+  const double alignedFirst = std::floor(firstData / step) * step;
+  // The first column reads from the frame after the previous position on.
+  const int64_t readFrom = std::max<int64_t>(
+      std::min(static_cast<int64_t>(std::floor(firstData - step)) + 1, static_cast<int64_t>(std::floor(alignedFirst))), 0);
+  ChannelReader reader(data, q.channel, readFrom);
   if (!reader.ok()) return;
   // The second channel, read alongside the first when both are shown together.
   std::optional<ChannelReader> partner;
   if (q.bothChannels && q.channel == 0 && data->si_Channels == 2) {
-    partner.emplace(data, 1, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
+    partner.emplace(data, 1, readFrom);
     if (!partner->ok()) partner.reset();
   }
-  const double step = static_cast<double>(span) / (width + 1);
   const bool zoomedIn = 2 * span < width;
   const int64_t dataFrames = reader.frames();
   auto toRow = [&](double rows) {
@@ -453,12 +465,12 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   };
   auto toY = [&](float v) { return toRow(std::round(v * perUnit)); };
   const bool manyPerColumn = width < span;
-  int64_t prevFrame = static_cast<int64_t>(std::floor(first - step));
+  int64_t prevFrame = static_cast<int64_t>(std::floor(firstData - step) * factor);
   int prevTop = 0, prevBottom = 0;
   // The outline's last point, from the lane's middle.
   int lineX = -1, lineTop = y0 + height / 2, lineBottom = y0 + height / 2;
   for (int i = 0; i <= width; ++i) {
-    const int64_t frame = static_cast<int64_t>(std::floor(first + i * step));
+    const int64_t frame = static_cast<int64_t>(std::floor(alignedFirst + i * step) * factor);
     if (frame >= static_cast<int64_t>(dataFrames * factor) || frame < 0) {
       if (frame < 0) {
         prevFrame = frame;

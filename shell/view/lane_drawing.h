@@ -62,6 +62,9 @@ struct LaneDrawContext {
   COLORREF gradientBottom = static_cast<COLORREF>(-1);
   double gradientStart = 0;
   int gradientSpan = 0;
+  // The gradient's components cut rather than rounded (the strip an
+  // object's crossfade leaves in the next object's colours).
+  bool truncateGradient = false;
   int trackIndex = 0;
   // The object drawn, its place in its track and the object before it
   // (the crossfade hatching leaves every other column of their overlap).

@@ -390,6 +390,21 @@ int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
   return pane;
 }
 
+void DrawObjectDiagonal(const ProjektInfo* project, const SampleInfo* track, const PlayListEntry* o,
+                        const ViewMapping* m, HDC dc) {
+  if (dc == nullptr || o == nullptr || m == nullptr || o->ple_EndZeit <= o->ple_StartZeit) return;
+  // The pen is red, but inverting leaves only the pen's shape.
+  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  if (pen == nullptr) return;
+  HGDIOBJ old = ::SelectObject(dc, pen);
+  const int rop = ::SetROP2(dc, R2_NOT);
+  DrawViewLine(dc, PositionToPixel(m, o->ple_StartZeit), m->vm_Y0, PositionToPixel(m, VisibleEnd(track, o)),
+               m->vm_Y0 + m->vm_Height, project);
+  ::SetROP2(dc, rop);
+  ::SelectObject(dc, old);
+  ::DeleteObject(pen);
+}
+
 bool GetObjectIconRect(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
                        const PlayListEntry* o, RECT* rect, bool* small) {
   (void)project;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/playback/object_limits.h"
 #include "engine/project/handle_rects.h"
 #include "platform/ui/wintypes.h"
 
@@ -72,6 +73,15 @@ void ComputeAllObjectHandles(ProjektInfo* project);
 // number, -1 when nothing was drawn.
 int DrawObjectSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const ViewMapping* mapping,
                         HDC dc);
+// A locked object (ple_Flags) wants the diagonal mark; the bit beside it
+// says the window shows it.
+inline constexpr uint32_t kObjectDiagonalWanted = kObjectLocked;
+inline constexpr uint32_t kObjectDiagonalDrawn = 0x8;
+// Inverts a line across the object from its start at the lane's top to
+// its visible end (the effective end, not past the next object's start)
+// at the lane's bottom; drawn twice it is gone.
+void DrawObjectDiagonal(const ProjektInfo* project, const SampleInfo* track, const PlayListEntry* object,
+                        const ViewMapping* mapping, HDC dc);
 // Inverted dotted line at the fade-in end and a dashed one at the
 // fade-out start where their derived positions stray from the nominal
 // ones, and on a track with trim handles a 2-pixel line at a lengthened

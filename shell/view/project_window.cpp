@@ -15,6 +15,8 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_follow.h"
 #include "engine/project/viewmap.h"
+#include "effectui/rack/audio_fx_page.h"
+#include "engine/services/automation_store.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "effects/tempo/realtime_tempo_factor.h"
@@ -34,6 +36,8 @@
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/markers.h"
+#include "shell/dialogs/time_units.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/track_headers.h"
@@ -46,10 +50,13 @@ namespace {
 
 constexpr COLORREF kRulerBackground = 0x503C3C;
 constexpr COLORREF kMarkerColour = 0x00D7FF;
+constexpr COLORREF kMarkerLabelBack = 0xE1FFFF;
 constexpr COLORREF kObjectFrame = 0x202020;
 constexpr COLORREF kObjectSelectedFrame = 0x0000FF;
 constexpr COLORREF kObjectEditorMarkColour = 0x00C8FF;  // amber
 constexpr COLORREF kObjectLabel = 0x000000;
+// The automation lane whose own curve marks an object in the flag colour.
+constexpr int32_t kObjectFlagLane = 10;
 
 bool IsWaveLike(const ProjektInfo* p) { return p->pi_Kind == kProjektWave || (p->pi_Flags & kPiWaveView) != 0; }
 
@@ -299,7 +306,10 @@ void DrawMarkerLabel(const ProjektInfo* project, HDC dc, const MarkerListEntry* 
     std::snprintf(number, sizeof number, "%d", marker->ml_Number + 1);
     DrawPlainViewText(project, dc, marker->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
   } else if (marker->ml_Name != nullptr && marker->ml_Name[0] != 0) {
-    DrawFittedText(project, dc, x + 6, top, marker->ml_Name, right - x - 6, 0, colour != 0 ? colour : kMarkerColour, 0, -1);
+    // On a box of its own, so that a name stays readable over the ticks
+    // and the glyphs it runs across.
+    (void)DrawFittedTextEx(project, dc, x + 6, top, marker->ml_Name, right - x - 6, 0,
+                           colour != 0 ? colour : kMarkerColour, kFitOpaque | kFitFirstPassOnly, kMarkerLabelBack, -1);
   }
 }
 
@@ -331,6 +341,7 @@ void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* m) {
 
 void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom) {
   const ViewColours& vc = GetViewColours();
+  const bool userColour = (colour & kUserColourBit) != 0;
   colour &= ~kUserColourBit;
   if (colour == 0 || colour == (static_cast<COLORREF>(-1) & ~kUserColourBit) || colour == vc.sampleBackground) {
     *top = vc.sampleBackground;
@@ -345,7 +356,10 @@ void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, CO
       *bottom |= static_cast<COLORREF>(std::min(c + 32, 255)) << shift;
     }
   }
-  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0) {
+  // The object the object editor shows keeps a colour the user chose for
+  // it while selected, so that the choice is seen as it is made.
+  const bool edited = object != nullptr && (object->ple_Flags & kObjectEditorMark) != 0 && userColour;
+  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0 && !edited) {
     *top = vc.selectedObjectTop;
     *bottom = vc.selectedObjectBottom;
   }
@@ -484,6 +498,13 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
     }
   }
   if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
+  // Where the object's start stood in the original recording its source
+  // was edited from, at the arrangement's rate and in its time unit.
+  if ((ProjectViewOptions2(project) & kViewOpt2OriginalTimeLabel) != 0 && right - x > 6 && o->ple_PI != nullptr) {
+    const int64_t original = GetOriginalTimePosition(o->ple_PI, const_cast<ProjektInfo*>(project),
+                                                     o->ple_SourceOffset, nullptr, nullptr);
+    if (original >= 0) put(" " + FormatPositionInProjektUnit(project, original) + " ");
+  }
 }
 
 void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* o,
@@ -528,6 +549,23 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
     q.waveColour = static_cast<COLORREF>(-1);
     box.vm_First = box.vm_Last = 0;  // the background alone
     DrawLaneContents(dc, project, q);
+    // The crossfade into the next object belongs to both: its strip takes
+    // the next object's colours (flat in the flag colour while the next
+    // object's lane 10 holds a curve), so the next box, which starts only
+    // where this object ends, seems to begin where the next object does.
+    if (boxRight < right && next != nullptr) {
+      const RubberBand* flagLane = FindAutomationLane(const_cast<PlayListEntry*>(next), kObjectFlagLane);
+      if (flagLane != nullptr && (flagLane->laneFlags & kLaneFlagged) != 0) {
+        q.gradientTop = q.gradientBottom = GetViewColours().objectFlag;
+      } else {
+        GetObjectBackgroundColours(next, next->ple_Colour, &q.gradientTop, &q.gradientBottom);
+      }
+      q.backColour = q.gradientTop;
+      q.truncateGradient = true;
+      q.clipLeft = boxRight;
+      q.clipRight = right;
+      DrawLaneContents(dc, project, q);
+    }
   }
   if (o->ple_SI != nullptr) {
     const COLORREF wave = ObjectWaveColour(project, o, index, count);
@@ -590,7 +628,17 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
       ::DeleteObject(red);
     }
   }
-  if (selected) (void)DrawObjectSelection(project, track, const_cast<PlayListEntry*>(o), &lane, dc);
+  // What this paint marks is what the object now shows: a later change of
+  // the wanted marks is told from these bits.
+  PlayListEntry* marked = const_cast<PlayListEntry*>(o);
+  if (selected) (void)DrawObjectSelection(project, track, marked, &lane, dc);
+  marked->ple_Flags = selected ? marked->ple_Flags | kObjFlagSelectionDrawn : marked->ple_Flags & ~kObjFlagSelectionDrawn;
+  if ((o->ple_Flags & kObjectDiagonalWanted) != 0) {
+    DrawObjectDiagonal(project, track, o, &lane, dc);
+    marked->ple_Flags |= kObjectDiagonalDrawn;
+  } else {
+    marked->ple_Flags &= ~kObjectDiagonalDrawn;
+  }
 }
 
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
@@ -137,6 +138,11 @@ double RoundUpToMultiple(double position, double step) {
   return q * step;
 }
 
+int64_t RulerOrigin(const ProjektInfo* project) {
+  if (project == nullptr || (project->pi_SnapFlags & kSnapOn) == 0) return 0;
+  return project->pi_SnapMode >= 2 && project->pi_SnapMode <= 4 ? project->pi_GridOrigin : 0;
+}
+
 int EstimateTextWidth(const char* text) { return text == nullptr ? 0 : 7 * static_cast<int>(std::strlen(text)); }
 
 void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* m, int tickFlags) {
@@ -160,6 +166,10 @@ void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping
   if (!(step > 0.0) || (end - start) / step > 100000.0) return;
   const double longStep = t[index].longDivisor > 0 ? step / t[index].longDivisor : -1;
   const double shortStep = t[index].shortDivisor > 0 ? step / t[index].shortDivisor : -1;
+  // Ticks, lines and labels all count from the origin: a label names its
+  // distance from it, and the ticks between stay in step with the labels.
+  const int64_t origin = RulerOrigin(project);
+  const double from = static_cast<double>(start - origin), to = static_cast<double>(end - origin);
   const int y = m->vm_Y0;
   if (tickFlags != 0) {
     HPEN pen = ::CreatePen(PS_SOLID, 1, kRulerColour);
@@ -167,8 +177,8 @@ void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping
     HGDIOBJ old = ::SelectObject(dc, pen);
     auto ticks = [&](double interval, int length) {
       if (interval <= 0) return;
-      for (double p = RoundUpToMultiple(static_cast<double>(start), interval); p < end; p += interval) {
-        const int x = PositionToPixel(m, static_cast<int64_t>(p));
+      for (double p = RoundUpToMultiple(from, interval); p < to; p += interval) {
+        const int x = PositionToPixel(m, static_cast<int64_t>(p) + origin);
         DrawViewLine(dc, x, y - 2, x, y - length, project);
       }
     };
@@ -180,8 +190,8 @@ void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping
   HPEN grid = ::CreatePen(PS_DOT, 1, kGridColour);
   HGDIOBJ old = grid != nullptr ? ::SelectObject(dc, grid) : nullptr;
   ::SetTextColor(dc, kRulerColour);
-  for (double p = RoundUpToMultiple(static_cast<double>(start), step); p < end - minimum; p += step) {
-    const int x = PositionToPixel(m, static_cast<int64_t>(p));
+  for (double p = RoundUpToMultiple(from, step); p < to - minimum; p += step) {
+    const int x = PositionToPixel(m, static_cast<int64_t>(p) + origin);
     if (grid != nullptr && tickFlags == 0) DrawViewLine(dc, x, y, x, y + m->vm_Height, project);
     if (tickFlags != 0) {
       const std::string label = FormatPositionInProjektUnit(project, static_cast<int64_t>(p));

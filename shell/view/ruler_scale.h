@@ -27,6 +27,9 @@ void BuildRulerScale(const ProjektInfo* project);
 double FindRulerStep(const ProjektInfo* project, double minimumLength, int* index);
 // The smallest multiple of `step` not below `position` (0 for 0).
 [[nodiscard]] double RoundUpToMultiple(double position, double step);
+// Where the ruler counts from: the grid's origin while the project snaps
+// to its grid (snapping on, a grid kind 2 to 4), else 0.
+[[nodiscard]] int64_t RulerOrigin(const ProjektInfo* project);
 // 7 pixels a character.
 [[nodiscard]] int EstimateTextWidth(const char* text);
 // Ticks and labels (tickFlags non-zero) and grid lines of one pane: labels

@@ -173,7 +173,9 @@ void ZoomIn(ProjektInfo* project, uint32_t flags) {
   const int64_t q = w / 4;
   const RangeInfo& r = project->pi_RangeInfo;
   int64_t ns = s + q, ne = e - q;
-  const int64_t play = GetPlaybackProject() == project ? GetPlayPosition(project, 0) : -1;
+  // The playback project is also the one preloaded, or the active project
+  // when nothing plays; only a running play has a position to centre on.
+  const int64_t play = IsPlaybackRunning() && GetPlaybackProject() == project ? GetPlayPosition(project, 0) : -1;
   if (play >= s && play < e) {
     ns = play - q;
     ne = play + q;

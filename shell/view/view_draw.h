@@ -31,6 +31,7 @@ inline constexpr uint32_t kViewOptColourWave = 0x10000000;
 // The second word.
 inline constexpr uint32_t kViewOpt2WaveOutline = 0x2;
 inline constexpr uint32_t kViewOpt2AutoScale = 0x8;
+inline constexpr uint32_t kViewOpt2OriginalTimeLabel = 0x10;
 inline constexpr uint32_t kViewOpt2TrackColour = 0x20;
 
 // The object colour table (index taken modulo 16).
