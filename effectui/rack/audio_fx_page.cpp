@@ -565,7 +565,7 @@ void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int 
         (void)began;
         return;
       }
-      object->ple_Flags |= kObjectEditorMark;
+      object->ple_State |= kObjectEditorMark;
       if (takeUndo != 0) TakeAudioFXUndoStep();
       s.object = object;
       if (ObjectChainHolder(object) == nullptr || *ObjectChainHolder(object) == nullptr) {
@@ -578,7 +578,7 @@ void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int 
       page->SetChain(holder, 2);
       if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Object Editor Opened.fct");
     } else {
-      object->ple_Flags |= kObjectEditorMark;
+      object->ple_State |= kObjectEditorMark;
     }
     page->ScopeAreasNow();
     const std::string text = GetAudioFXPageAreaHooks().objectDescription
@@ -694,7 +694,7 @@ bool AudioFXPageHasChain() {
 
 void ClearObjectEditorMarks(ProjektInfo* project) {
   if (!IsArrangement(project)) return;
-  ForEachObject(project, [](SampleInfo*, PlayListEntry* o) { o->ple_Flags &= ~kObjectEditorMark; });
+  ForEachObject(project, [](SampleInfo*, PlayListEntry* o) { o->ple_State &= ~kObjectEditorMark; });
 }
 
 void ShowMarkedObjectInPage(ProjektInfo* project) {
@@ -702,7 +702,7 @@ void ShowMarkedObjectInPage(ProjektInfo* project) {
   if (project == nullptr) return;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
-      if ((e->ple_Flags & kObjectEditorMark) != 0) {
+      if ((e->ple_State & kObjectEditorMark) != 0) {
         found = e;
         break;
       }

@@ -299,7 +299,8 @@ ObjectSectionControls::Hooks& GetObjectSectionHooks();
 int GetAudioFXPageMenuKind();
 void SetAudioFXPageMenuKind(int kind);
 
-// The object flag of the object shown in the object editor.
+// The state bit (ple_State) of the object shown in the object editor. Not a
+// bit of ple_Flags: there 0x200000 switches the object's left channel off.
 inline constexpr uint32_t kObjectEditorMark = 0x200000;
 // The object flag of an object switched off by bypass-all.
 inline constexpr uint32_t kObjectBypassAllMark = 0x20000;

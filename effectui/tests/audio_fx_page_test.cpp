@@ -17,6 +17,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "engine/core/lists.h"
+#include "engine/mixing/object_render.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
@@ -105,7 +106,11 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
   // The object has no chain: opening the page makes its default chain in
   // the object's formats, inside an edit copy.
   ASSERT_EQ(ObjectChain(), nullptr);
+  const uint32_t switches = object_->ple_Flags;
   ShowAudioFXPage(p, object_, 1, 0, -1);
+  // Shown in the editor, the object still plays both channels.
+  EXPECT_EQ(object_->ple_Flags, switches);
+  EXPECT_EQ(IsObjectMuted(object_, nullptr), 0);
   CAudioFXPage* objectPage = GetAudioFXPage(1);
   ASSERT_NE(objectPage, nullptr);
   ASSERT_NE(ObjectChain(), nullptr);
@@ -114,7 +119,15 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
   format = 0;
   ObjectChain()->GetProperty(11, &format);
   EXPECT_NE(format, 0) << "the object's formats";
-  EXPECT_NE(object_->ple_Flags & kObjectEditorMark, 0u);
+  EXPECT_NE(object_->ple_State & kObjectEditorMark, 0u);
+  // Clearing the marks leaves a muted object muted.
+  object_->ple_Flags |= kObjRightOff | kObjLeftOff;
+  ClearObjectEditorMarks(p);
+  EXPECT_EQ(object_->ple_State & kObjectEditorMark, 0u);
+  EXPECT_EQ(object_->ple_Flags & (kObjRightOff | kObjLeftOff), kObjRightOff | kObjLeftOff);
+  EXPECT_EQ(IsObjectMuted(object_, nullptr), 1);
+  object_->ple_Flags = switches;
+  object_->ple_State |= kObjectEditorMark;
 
   // Closed untouched, the chain the page made goes again.
   CloseAudioFXPage(1);

@@ -463,7 +463,7 @@ void DrawObjectEditorMark(ProjektInfo* project, const PlayListEntry* object, int
 bool ObjectEditorMarkLit(const PlayListEntry* object) {
   if (object == nullptr) return false;
   if (g_editorMarkBlink.object == object) return g_editorMarkBlink.state == 1;
-  return (object->ple_Flags & kObjectEditorMark) != 0;
+  return (object->ple_State & kObjectEditorMark) != 0;
 }
 
 int RefreshProjectWindow(ProjektInfo* project, int flags) {

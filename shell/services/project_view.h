@@ -118,7 +118,7 @@ void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t le
 // object.
 [[nodiscard]] int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object);
 // The object-editor mark of an arrangement object (the object the object
-// page shows carries kObjectEditorMark in ple_Flags): the page's blink
+// page shows carries kObjectEditorMark in ple_State): the page's blink
 // lights it (state 1) or darkens it (0); -1 gives it its steady look, lit
 // while the object carries the flag. The project's window is redrawn.
 // User-interface thread.

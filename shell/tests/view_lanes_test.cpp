@@ -623,7 +623,7 @@ TEST_F(ViewLanes, TheEditedObjectKeepsItsChosenColourWhileSelected) {
     ASSERT_NE(o, nullptr);
     o->ple_Colour = RGB(40, 200, 100) | (c.userColour ? kUserColourBit : 0);
     if (c.selected) o->ple_Flags |= kObjectSelected;
-    if (c.edited) o->ple_Flags |= kObjectEditorMark;
+    if (c.edited) o->ple_State |= kObjectEditorMark;
     Canvas canvas(200, 20);
     ViewMapping m{0, 0, 200, 10, 32767.0f, -32768.0f, 0, 20000};
     DrawLaneObjects(vip, canvas.dc, ListFirstAs<SampleInfo>(&vip->pi_Samples), &m);

@@ -358,7 +358,7 @@ void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, CO
   }
   // The object the object editor shows keeps a colour the user chose for
   // it while selected, so that the choice is seen as it is made.
-  const bool edited = object != nullptr && (object->ple_Flags & kObjectEditorMark) != 0 && userColour;
+  const bool edited = object != nullptr && (object->ple_State & kObjectEditorMark) != 0 && userColour;
   if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0 && !edited) {
     *top = vc.selectedObjectTop;
     *bottom = vc.selectedObjectBottom;
