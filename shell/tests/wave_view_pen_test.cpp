@@ -5,6 +5,7 @@
 // mixdown, as the file the user would save.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -168,10 +169,25 @@ TEST_F(WaveViewPenTest, AStrokeIsOneStepUndoneAndRedoneExactlyAndTheSameBothWays
     EXPECT_EQ(view->pi_UndoCount, stepsBefore);
 
     Section(view, c.from, c.to);
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // the same before the stroke
+      ViewOptionWords()[view->pi_ViewOptionSet] |= kViewOptObjectWaves;
+      ::InvalidateRect(w, nullptr, TRUE);
+      ::UpdateWindow(w);
+      for (int i = 0; i < 20; ++i) ut::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-before-" +
+                             std::to_string(c.offset) + ".png'").c_str()), 0);
+    }
     const POINT a{m->vm_X0 + 100, top}, b{m->vm_X0 + 300, bottom};
     Stroke(w, a, b);
     EXPECT_TRUE(shown_.empty()) << "the history keeps the stroke: no question";
     const std::vector<int16_t> drawn = Played(view, 1);
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+      ::InvalidateRect(w, nullptr, TRUE);
+      ::UpdateWindow(w);
+      for (int i = 0; i < 20; ++i) ut::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-pen-" +
+                             std::to_string(c.offset) + ".png'").c_str()), 0);
+    }
     const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
     EXPECT_EQ(FirstDifference(drawn, before), lo);
     EXPECT_EQ(FirstDifference(drawn, before, hi + 1), -1) << "nothing changes after the stroke";
