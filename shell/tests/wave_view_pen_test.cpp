@@ -23,8 +23,10 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/view/section.h"
@@ -180,6 +182,13 @@ TEST_F(WaveViewPenTest, AStrokeIsOneStepUndoneAndRedoneExactlyAndTheSameBothWays
     const POINT a{m->vm_X0 + 100, top}, b{m->vm_X0 + 300, bottom};
     Stroke(w, a, b);
     EXPECT_TRUE(shown_.empty()) << "the history keeps the stroke: no question";
+    // The status line tells the last point: its position and its value as
+    // a volume in dB (the lowest row lies far below 0 dB).
+    const std::string status = StatusPaneText(0);
+    EXPECT_EQ(status.rfind("P: ", 0), 0u) << status;
+    EXPECT_NE(status.find(" dB"), std::string::npos) << status;
+    EXPECT_EQ(status, EnvelopePointStatusText(view, PixelToPosition(m, b.x),
+                                              static_cast<float>(static_cast<int32_t>(PixelYToValue(m, b.y))), 0));
     const std::vector<int16_t> drawn = Played(view, 1);
     if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
       ::InvalidateRect(w, nullptr, TRUE);

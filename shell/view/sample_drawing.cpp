@@ -17,9 +17,11 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
 #include "shell/services/wave_undo.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
 #include "shell/view/view_draw.h"
@@ -273,6 +275,7 @@ int StartStroke(ProjektInfo* window, ProjektInfo* drawn, SampleInfo* s, const Vi
     StopDrawing(window);
     return 0;
   }
+  ShowDrawPositionStatus(window, pos, value);
   return 1;
 }
 
@@ -282,9 +285,11 @@ void ContinueStroke(ProjektInfo* project, int32_t x, int32_t y) {
   MouseDragState& d = GetMouseDragState();
   if (project == nullptr || d.md_DrawActive == 0 || Backup().window != project) return;
   const ViewMapping* m = FindPaneMappingAt(project, x, y, nullptr, nullptr);
-  if (m != d.md_DrawMapping) return;
+  if (m == nullptr) return;
   const int64_t pos = PositionAt(project, m, x);
   const int32_t value = ValueAt(m, y, d.md_DrawChannel);
+  ShowDrawPositionStatus(project, pos, value);
+  if (m != d.md_DrawMapping) return;  // off the lane: only the status line follows
   const int64_t frame = DrawnFrame(project, pos), lastFrame = DrawnFrame(project, d.md_DrawLastPos);
   bool ok = true;
   if (frame >= 0 && lastFrame >= 0) {
@@ -306,6 +311,11 @@ bool HistoryKeepsViewStroke(const ProjektInfo* view) {
 }
 
 }  // namespace
+
+void ShowDrawPositionStatus(ProjektInfo* project, int64_t position, int32_t value) {
+  if (project == nullptr) return;
+  SetStatusText(EnvelopePointStatusText(project, position, static_cast<float>(value), 0).c_str(), 0);
+}
 
 int64_t MapToRenderedWave(ProjektInfo* view, int64_t position) {
   (void)view;

@@ -24,6 +24,10 @@ inline constexpr int kTextUndo = 171;
 inline constexpr int kTextDrawCurves = 561;  // "Draw curves", a wave view's step
 
 // 1 when drawing began (or the press zoomed), 0 when nothing happened.
+// The status line of a drawn point: "P: position   value" with the value
+// as a volume in dB.
+void ShowDrawPositionStatus(ProjektInfo* project, int64_t position, int32_t value);
+
 // A wave view (of an arrangement) goes to the functions below.
 int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y);
 void DrawSamples(ProjektInfo* project, int32_t x, int32_t y);
