@@ -5,6 +5,7 @@
 // mixdown, as the file the user would save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -41,6 +43,10 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
  protected:
   void SetUp() override {
     ViewMouseTest::SetUp();
+    // What the view plays is compared sample for sample: the noise that
+    // the dither of an earlier run left in its table stays out.
+    std::copy(std::begin(DitherNoiseTable), std::end(DitherNoiseTable), savedNoise_.begin());
+    std::fill(std::begin(DitherNoiseTable), std::end(DitherNoiseTable), 0.0f);
     Settings().MouseModeP = kModeWaveDraw;
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
       shown_.push_back(q.text);
@@ -50,6 +56,7 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
   void TearDown() override {
     Settings().MouseModeP = kModeRange;
     ViewMouseTest::TearDown();
+    std::copy(savedNoise_.begin(), savedNoise_.end(), std::begin(DitherNoiseTable));
   }
 
   // A view of a wave whose every sample differs from its neighbours, so
@@ -121,6 +128,7 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
   }
 
   int answer_ = 0;  // the button the question at a stroke's end is answered with
+  std::vector<float> savedNoise_ = std::vector<float>(kDitherNoiseTableSize);
 };
 
 // Far out the press only zooms. A stroke is one step "Draw curves": Undo
