@@ -206,7 +206,13 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
     if (!RefreshStandingSnapshot(arrangement)) return false;
   }
   project_ = arrangement;
+  HoldUndoSnapshotView(project_, true);
   return true;
+}
+
+void ArrangementEditStep::Let() {
+  if (project_ != nullptr) HoldUndoSnapshotView(project_, false);
+  project_ = nullptr;
 }
 
 bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) { return Begin(arrangement); }
@@ -249,7 +255,7 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
       // and only its step is lost. (Merges and the depth limit drop steps
       // only once the new one is made: a failed step leaves the state
       // before in place and the command goes back as any failed one.)
-      project_ = nullptr;
+      Let();
       rollbacks_.clear();
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
         for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
@@ -265,7 +271,7 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
     return false;
   }
   NameStep(s, text);
-  project_ = nullptr;
+  Let();
   rollbacks_.clear();
   return true;
 }
@@ -273,13 +279,13 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
 int ArrangementEditStep::Fail(const char* message) {
   if (project_ == nullptr) return 0;
   const int back = RollBack();
-  project_ = nullptr;
+  Let();
   if (message != nullptr && *message != 0) ShowMessageText(message, 0x10);
   return back;
 }
 
 void ArrangementEditStep::Discard() {
-  project_ = nullptr;
+  Let();
   rollbacks_.clear();
 }
 

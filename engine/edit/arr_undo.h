@@ -76,6 +76,7 @@ class ArrangementEditStep {
 
  private:
   int RollBack();
+  void Let();  // the frame closes: the project's snapshot takes the view again
   ProjektInfo* project_ = nullptr;
   bool keepOne_ = false;  // undo off: one snapshot kept for the run
   std::vector<std::function<void()>> rollbacks_;

@@ -535,6 +535,7 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
   }
   if ((options & kRender8Bit) && first != nullptr && first->si_Bits == 8) render = true;
   if ((options & kRenderUnsaved) && view->pi_ChangeCount != 0) render = true;
+  if (options & kRenderAlways) render = true;
 
   PlayListEntry* object = last;
   int64_t sourceStart = 0, sourceEnd = 0;
@@ -552,6 +553,17 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
     }
     MixdownFormat format;
     if (!FormatOf(source, &format)) return 0;
+    // A project an earlier render of this number (also in an earlier run)
+    // left beside its file would be opened in the new file's place, with
+    // the old audio and length.
+    (void)DeleteWaveFiles(path, 0);
+    std::string stale = path;
+    SetExtensionHDP(stale, true);
+    std::string mirrored = stale;
+    MakeMirrorPath(mirrored);
+    for (const std::string& f : {stale, mirrored}) {
+      if (f != path && platform::FileExists(f)) (void)platform::DeleteFile(f);
+    }
     ProcessRunFlag.store(1);
     if (!MixdownRangeToWaveFile(view, start, end, path, format)) {
       (void)platform::DeleteFile(path);

@@ -66,6 +66,9 @@ inline constexpr uint32_t kRender8Bit = 0x4;
 inline constexpr uint32_t kRenderMarkObject = 0x8;
 inline constexpr uint32_t kRenderNoSplit = 0x10;
 inline constexpr uint32_t kRenderUnsaved = 0x20;
+// A render even where one object's own source could take the change: the
+// older states in the undo history still play that source as it is.
+inline constexpr uint32_t kRenderAlways = 0x40;
 
 struct RenderedRange {
   ProjektInfo* source = nullptr;

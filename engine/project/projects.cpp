@@ -666,13 +666,30 @@ void CopyTrackViews(const ProjektInfo* from, ProjektInfo* to) {
 }
 
 namespace {
+std::unordered_map<const ProjektInfo*, int>& HeldSnapshots() {
+  static std::unordered_map<const ProjektInfo*, int> held;
+  return held;
+}
+
 ProjektInfo* CurrentArrangementSnapshot(const ProjektInfo* project) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual || !GetProjectSettings().undoVirtual) {
     return nullptr;
   }
+  if (HeldSnapshots().count(project) != 0) return nullptr;
   return GetUndoSnapshotAt(project, project->pi_UndoPosition);
 }
 }  // namespace
+
+void HoldUndoSnapshotView(const ProjektInfo* project, bool hold) {
+  if (project == nullptr) return;
+  auto& held = HeldSnapshots();
+  if (hold) {
+    ++held[project];
+    return;
+  }
+  const auto it = held.find(project);
+  if (it != held.end() && --it->second <= 0) held.erase(it);
+}
 
 void StoreRangeInUndoSnapshot(ProjektInfo* project) {
   // The surround displays would follow the range start here; this program

@@ -70,6 +70,11 @@ void CopyTrackViews(const ProjektInfo* from, ProjektInfo* to);
 // comes back with it on Undo and Redo.
 void StoreRangeInUndoSnapshot(ProjektInfo* project);
 void StoreViewInUndoSnapshot(ProjektInfo* project);
+// While an edit's frame is open the current snapshot is the state before
+// the edit: a range or section the edit sets on its way is not stored into
+// it (the frame's commit takes them into the step after). Counted, so that
+// frames may nest.
+void HoldUndoSnapshotView(const ProjektInfo* project, bool hold);
 void ShowProjektWindow(ProjektInfo* project, int show);
 // The snapshot at a position from the head (0 the newest), or null.
 ProjektInfo* GetUndoSnapshotAt(const ProjektInfo* project, int position);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/marker_list.h"
 #include "engine/edit/range_commands.h"
@@ -35,12 +38,40 @@ int64_t SnapToObjectBorder(const ProjektInfo* project, int64_t position, int64_t
   return best;
 }
 
+// Moves the entries of a list with the material under them and keeps the
+// list in position order (the stretches trade places, so order changes).
+template <class Entry, class Moved, class Position>
+void ShiftSorted(ListHeader* list, int32_t* count, const Moved& moved, const Position& position) {
+  std::vector<Entry*> entries;
+  for (Entry* e = ListFirstAs<Entry>(list); e; e = ListNextAs(e)) entries.push_back(e);
+  for (Entry* e : entries) {
+    int64_t& at = position(e);
+    const int64_t shift = moved(at) - at;
+    at += shift;
+    if constexpr (std::is_same_v<Entry, MarkerListEntry>) e->ml_End += shift;
+  }
+  const auto earlier = [&](Entry* a, Entry* b) { return position(a) < position(b); };
+  if (std::is_sorted(entries.begin(), entries.end(), earlier)) return;
+  std::stable_sort(entries.begin(), entries.end(), earlier);
+  for (Entry* e : entries) ListRemove(&e->node, count, kListIndexLists);
+  for (Entry* e : entries) ListAddTail(list, &e->node, count, kListIndexLists);
+}
+
+// Everything of the project that lies at a position goes with the track:
+// both marker lists (the beat markers too), the stored ranges and the
+// points of the tracks' envelopes.
 template <class Moved>
-void ShiftMarkerList(ListHeader* list, const Moved& moved) {
-  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m)) {
-    const int64_t shift = moved(m->ml_Position) - m->ml_Position;
-    m->ml_Position += shift;
-    m->ml_End += shift;
+void ShiftPositionsWithMaterial(ProjektInfo* project, const Moved& moved) {
+  const auto marker = [](MarkerListEntry* m) -> int64_t& { return m->ml_Position; };
+  for (int i = 0; i < 2; ++i) ShiftSorted<MarkerListEntry>(&project->pi_Markers[i], &project->pi_MarkerCount[i], moved, marker);
+  ShiftSorted<MarkerListEntry>(&project->pi_Ranges, &project->pi_RangeCount, moved, marker);
+  const auto point = [](RubberListEntry* e) -> int64_t& { return e->position; };
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (RubberBand& band : t->si_Envelopes) {
+      if (band.points.first == nullptr) continue;
+      ShiftSorted<RubberListEntry>(&band.points, &band.count, moved, point);
+      band.cursor = band.marked = nullptr;
+    }
   }
 }
 
@@ -105,7 +136,7 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
   if (project->pi_Kind == kProjektWave) {
     if (lo < 0 || hi > project->pi_Length) return false;
     if (!SwapWaveStretches(project, lo, destination < from ? from : to, hi)) return false;
-    ShiftMarkerList(&project->pi_Markers[0], moved);
+    ShiftPositionsWithMaterial(project, moved);
     SortMarkersAndNumberCdTracks(project);
     return true;
   }
@@ -122,7 +153,7 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
     }
     SortTrackObjects(0, t);
   }
-  for (ListHeader& list : project->pi_Markers) ShiftMarkerList(&list, moved);
+  ShiftPositionsWithMaterial(project, moved);
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;
   return true;

@@ -154,6 +154,9 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*not
   project->pi_RangeInfo = range;
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
   (void)RefreshProjectWindow(project, 1);
+  // Undo and Redo of an arrangement come back to the range marked last
+  // before the step, not to the one the step was taken with.
+  StoreViewInUndoSnapshot(project);
 }
 
 void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {

@@ -299,7 +299,7 @@ void SwapList(ListHeader* a, int32_t* ca, ListHeader* b, int32_t* cb) {
   for (ListNode* n : na) ListAddTail(b, n, cb, kListIndexLists);
 }
 
-// The range, range list, first marker list and the tracks' envelopes travel
+// The range, range list, both marker lists and the tracks' envelopes travel
 // with the samples: an edit moves all of them. So does the tracks' bit
 // resolution, which a conversion in place changes: true when it did.
 bool SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
@@ -324,8 +324,10 @@ bool SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   std::swap(p->pi_RangeInfo, undo->pi_RangeInfo);
   std::swap(p->pi_Rate, undo->pi_Rate);  // doubling and halving change it
   SwapList<MarkerListEntry>(&p->pi_Ranges, &p->pi_RangeCount, &undo->pi_Ranges, &undo->pi_RangeCount);
-  SwapList<MarkerListEntry>(&p->pi_Markers[0], &p->pi_MarkerCount[0], &undo->pi_Markers[0],
-                            &undo->pi_MarkerCount[0]);
+  for (int i = 0; i < 2; ++i) {
+    SwapList<MarkerListEntry>(&p->pi_Markers[i], &p->pi_MarkerCount[i], &undo->pi_Markers[i],
+                              &undo->pi_MarkerCount[i]);
+  }
   p->pi_CurrentMarker = nullptr;
   p->pi_CurrentRangeEntry = nullptr;
   undo->pi_CurrentMarker = nullptr;
@@ -629,7 +631,7 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
     std::copy(std::begin(tracks[i]->si_Views), std::end(tracks[i]->si_Views), std::begin(ut[i]->si_Views));
   }
   CopyMarkersInRange(&p->pi_Ranges, &u->pi_Ranges, &u->pi_RangeCount, 0, INT64_MAX);
-  CopyMarkersInRange(&p->pi_Markers[0], &u->pi_Markers[0], &u->pi_MarkerCount[0], 0, INT64_MAX);
+  for (int i = 0; i < 2; ++i) CopyMarkersInRange(&p->pi_Markers[i], &u->pi_Markers[i], &u->pi_MarkerCount[i], 0, INT64_MAX);
   for (size_t i = 0; i < tracks.size(); ++i) {
     for (int k = 0; k < 4; ++k) {
       RubberBand& from = tracks[i]->si_Envelopes[k];

@@ -27,6 +27,7 @@
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/view/markers.h"
 #include "shell/view/project_window.h"
 #include "shell/view/ruler_gestures.h"
@@ -311,6 +312,90 @@ TEST_F(CdTrackDropTest, AnArrangementsTrackMovesWithItsObjectsCutAtTheTrackStart
     EXPECT_EQ(projecttest::ObjectSpans(vip), objects);
     EXPECT_EQ(Markers(vip), markers);
   }
+}
+
+// Everything else that stands in the moved track goes with it, in a wave
+// project and in an arrangement: the beat markers, the stored ranges and
+// the points of the tracks' envelopes; Undo puts them back and Redo moves
+// them again.
+TEST_F(CdTrackDropTest, BeatsRangesAndEnvelopesMoveWithTheTrackAndComeBackWithUndo) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  struct Positions {
+    std::vector<int64_t> beats, ranges, points;
+    bool operator==(const Positions&) const = default;
+  };
+  auto positions = [](ProjektInfo* p) {
+    Positions out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[1]); m; m = ListNextAs(m)) out.beats.push_back(m->ml_Position);
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); m; m = ListNextAs(m)) {
+      out.ranges.push_back(m->ml_Position);
+      out.ranges.push_back(m->ml_End);
+    }
+    RubberBand* e = GetTrackEnvelope(ListFirstAs<SampleInfo>(&p->pi_Samples), 0);
+    for (RubberListEntry* r = ListFirstAs<RubberListEntry>(&e->points); r; r = ListNextAs(r)) out.points.push_back(r->position);
+    return out;
+  };
+  // Track three (frames 20 to 30) goes before track two (10 to 20).
+  // Beat and point i stand i samples after frame 5 of track i + 1.
+  const std::vector<int64_t> before = {5 * F, 15 * F + 1, 25 * F + 2, 35 * F + 3};
+  const std::vector<int64_t> after = {5 * F, 15 * F + 2, 25 * F + 1, 35 * F + 3};
+  const Positions placed{before, {21 * F, 24 * F}, before};
+  const Positions moved{after, {11 * F, 14 * F}, after};
+  for (const bool wave : {true, false}) {
+    SCOPED_TRACE(wave ? "wave project" : "arrangement");
+    ProjektInfo* source = wave ? nullptr : Wave("cdbeatsrc", 40 * F);
+    ProjektInfo* p = wave ? Wave("cdbeats", 40 * F) : Arrangement("cdbeatvip", 2, 44100, 40 * F);
+    ASSERT_NE(p, nullptr);
+    if (!wave) {
+      ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&p->pi_Samples), source, 0, 40 * F, 0), nullptr);
+    }
+    AddTracks(p, false);
+    for (int i = 0; i < 4; ++i) {
+      MarkerRequest r;
+      r.start = r.end = (5 + 10 * i) * F + i;
+      r.name = "Beat";
+      ASSERT_NE(NewCursorEntry(p, r, 1), nullptr);
+      ASSERT_NE(AddEnvelopePoint(GetTrackEnvelope(ListFirstAs<SampleInfo>(&p->pi_Samples), 0), (5 + 10 * i) * F + i,
+                                 1000.0f * static_cast<float>(i + 1), 0, 0.0),
+                nullptr);
+    }
+    MarkerRequest range;
+    range.start = 21 * F;
+    range.end = 24 * F;
+    range.name = "chorus";
+    ASSERT_NE(NewRangeEntry(p, range), nullptr);
+    ShowAll(p);
+    if (!wave) (void)CreateUndoProjekt(p, 503, 0, 0, 0);
+    ASSERT_EQ(positions(p), placed);
+    auto values = [&] {
+      std::vector<float> out;
+      RubberBand* e = GetTrackEnvelope(ListFirstAs<SampleInfo>(&p->pi_Samples), 0);
+      for (RubberListEntry* r = ListFirstAs<RubberListEntry>(&e->points); r; r = ListNextAs(r)) out.push_back(r->value);
+      return out;
+    };
+    DragMarker(20 * F, 6 * F, kContinue);
+    EXPECT_EQ(positions(p), moved);
+    EXPECT_EQ(values(), (std::vector<float>{1000.0f, 3000.0f, 2000.0f, 4000.0f}));
+    if (wave) {
+      ASSERT_EQ(UndoRangeStep(p), 1);
+    } else {
+      ASSERT_GE(UndoProjektStep(p, 0), 0);
+    }
+    EXPECT_EQ(positions(p), placed);
+    EXPECT_EQ(values(), (std::vector<float>{1000.0f, 2000.0f, 3000.0f, 4000.0f}));
+    if (wave) {
+      ASSERT_EQ(RedoRangeStep(p), 1);
+    } else {
+      ASSERT_GE(RedoProjektStep(p), 0);
+    }
+    EXPECT_EQ(positions(p), moved);
+    EXPECT_EQ(values(), (std::vector<float>{1000.0f, 3000.0f, 2000.0f, 4000.0f}));
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  RemoveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/length_limits.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -208,6 +209,46 @@ TEST_F(ViewMouseTest, ARangeMarkedAfterAStepComesBackWithUndoAndRedo) {
   drag(240, 260);
   EXPECT_EQ(GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_RangeInfo.ri_Left, stored.ri_Left);
   EXPECT_EQ(GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_RangeInfo.ri_Right, stored.ri_Right);
+}
+
+// The arrangement's current snapshot follows every range and section the
+// user sets, so Undo comes back to the range marked last before a step;
+// an edit that moves the range on its way leaves the state before as it
+// was, and its own step holds the range it set.
+TEST_F(ViewMouseTest, UndoReturnsToTheRangeMarkedBeforeAnEditThatMovedIt) {
+  ProjektInfo* vip = Arrangement("viewundo", 2, 44100, 441000);
+  CVel4View* view = ShowWhole(vip, 500, 400);
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto standing = [&] { return GetUndoSnapshotAt(vip, vip->pi_UndoPosition); };
+  auto ends = [](const ProjektInfo* p) { return std::pair(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right); };
+  ASSERT_NE(CreateUndoProjekt(vip, 513, 0, 0, 0), nullptr);
+
+  // A range and a section set by commands, not by the mouse.
+  SetRangeBounds(vip, 100000, 150000);
+  EXPECT_EQ(ends(standing()), (std::pair<int64_t, int64_t>(100000, 150000)));
+  SetSection(vip, 50000, 250000);
+  ApplyPaneSection(vip, 0, 0, 0);
+  const ViewMapping& kept = ListFirstAs<SampleInfo>(&standing()->pi_Samples)->si_Views[0];
+  EXPECT_EQ(kept.vm_First, m->vm_First);
+  EXPECT_EQ(kept.vm_Last, m->vm_Last);
+  const auto marked = ends(vip);
+
+  // An edit that marks another range before its step.
+  ArrangementEditStep step;
+  ASSERT_TRUE(step.Begin(vip));
+  SetRangeBounds(vip, 300000, 320000);
+  SetSection(vip, 280000, 340000);
+  ApplyPaneSection(vip, 0, 0, 0);
+  vip->pi_Length += 44100;
+  ASSERT_TRUE(step.Commit({503, "Add tracks/Copy"}));
+
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_EQ(vip->pi_Length, 441000);
+  EXPECT_EQ(ends(vip), marked);
+  EXPECT_EQ(ListFirstAs<SampleInfo>(&standing()->pi_Samples)->si_Views[0].vm_First, 50000);
+  ASSERT_GE(RedoProjektStep(vip), 0);
+  EXPECT_EQ(ends(vip), (std::pair<int64_t, int64_t>(300000, 320000)));
+  (void)view;
 }
 
 // ---- the arrangement repair ----------------------------------------------------

@@ -194,6 +194,31 @@ MarkerListEntry* MarkerAt(ProjektInfo* project, int32_t x, int32_t y, int* list)
   return nullptr;
 }
 
+namespace {
+
+// In a wave view the object's handles and edges take a press; in the
+// drawing modes its body belongs to the pen, which draws into it.
+int WaveViewObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  if ((GetMouseMode(project) & (kModeWaveDraw | kModeWaveVolume)) != 0) {
+    int pane = 0, track = -1;
+    const ViewMapping* m = FindPaneMappingAt(project, x, y, &pane, &track);
+    SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
+    for (int i = 0; t != nullptr && i < track; ++i) t = ListNextAs(t);
+    if (m == nullptr || t == nullptr) return 0;
+    const int64_t position = PixelToPosition(m, x);
+    for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+      if (o->ple_Kind != kEntryObject) continue;
+      const int zone = HitTestObject(project, t, m, pane, o, x, y, position);
+      if (zone == kZoneNone) continue;
+      if ((zone & ~kZoneOverlap) == kZoneBody) return 0;
+      break;
+    }
+  }
+  return ObjectPress(project, x, y, keyFlags);
+}
+
+}  // namespace
+
 int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
   MouseDragState& s = State();
   s.md_MarkerMapping = nullptr;
@@ -246,7 +271,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
   const bool wave = WaveLike(project);
   if (!wave && (mode & kModeCut) != 0) return CutModeClick(project, x, y);
   if (wave || mode == 0 || (mode & kModeRange) != 0 || mode == kModeWaveDraw) {
-    if (IsWaveView(project) && ObjectPress(project, x, y, keyFlags) != 0) {
+    if (IsWaveView(project) && WaveViewObjectPress(project, x, y, keyFlags) != 0) {
       s.md_ObjectPressTrack = track;
       return 1;
     }

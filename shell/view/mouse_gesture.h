@@ -90,6 +90,10 @@ struct MouseDragState {
   int md_DrawTrack = -1, md_DrawChannel = -1;
   int64_t md_DrawLastPos = 0;
   int32_t md_DrawLastValue = 0;
+  // In a wave view the stroke goes into a render of the section: the
+  // render and the object that plays it in place of what was there.
+  ProjektInfo* md_RenderedWave = nullptr;
+  PlayListEntry* md_RenderedObject = nullptr;
   // tools
   int md_ZoomPressHandled = 0, md_ObjectPressTrack = -1;
 };

@@ -667,9 +667,17 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
 namespace {
 
 // The lanes of a wave's channels in pane `pane`.
+void DrawArrangementLane(ProjektInfo* project, HDC dc, SampleInfo* t, int index, int pane);
+
 void DrawWaveLanes(ProjektInfo* project, HDC dc, int pane) {
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   if (first == nullptr) return;
+  // A wave view's track holds no samples of its own: what it plays are
+  // its objects, drawn from their sources.
+  if (project->pi_Kind == kProjektVirtual) {
+    DrawArrangementLane(project, dc, first, 0, pane);
+    return;
+  }
   RECT lanes[8];
   const int n = PaneLanes(project, pane, lanes, 8);
   // Two channels shown together: one lane with the peaks of both.

@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/storage/cursor.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
 #include "shell/services/wave_undo.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
 #include "shell/view/view_draw.h"
@@ -24,13 +30,17 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kPiReadOnly = 0x30;
+// Around the section of the press: what a wave view renders to draw in.
+constexpr int64_t kRenderMargin = 8000;
 
 // The samples the stroke may change, as they were: frames [first, end) of
 // the drawn sample, every channel, in their stored scale. It grows when
 // the stroke leaves it (the section scrolled under a held button).
 struct DrawBackup {
-  ProjektInfo* project = nullptr;
+  ProjektInfo* project = nullptr;  // whose samples are drawn (a wave view's render)
+  ProjektInfo* window = nullptr;   // the project of the window drawn in
   SampleInfo* sample = nullptr;
+  bool volume = false;
   int64_t first = 0, end = 0;
   std::vector<float> values;
   int64_t lowest = 0, highest = 0;  // the frames drawn
@@ -43,6 +53,14 @@ struct DrawBackup {
 DrawBackup& Backup() {
   static DrawBackup b;
   return b;
+}
+
+// A wave view's stroke is one edit of the arrangement: the render that
+// replaces the section's objects and the samples drawn into it are kept
+// or taken back together.
+std::unique_ptr<ArrangementEditStep>& ViewStep() {
+  static std::unique_ptr<ArrangementEditStep> step;
+  return step;
 }
 
 int Channels(const SampleInfo* s) { return std::max(s->si_Channels, 1); }
@@ -124,6 +142,48 @@ int64_t PositionAt(const ProjektInfo* p, const ViewMapping* m, int32_t x) {
 
 bool VolumeMode(const ProjektInfo* p) { return (GetMouseMode(p) & kModeWaveVolume) != 0; }
 
+bool IsWaveView(const ProjektInfo* p) { return p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0; }
+
+// A position under the pointer in the frames of the drawn sample, -1 where
+// a wave view's render does not reach.
+int64_t DrawnFrame(ProjektInfo* window, int64_t position) {
+  return IsWaveView(window) ? MapToRenderedWave(window, position) : position;
+}
+
+// Far out, a stroke would hit many samples a pixel: the press zooms in to
+// 8 a pixel around the pointer instead. True when it zoomed.
+bool ZoomForDrawing(ProjektInfo* project, const ViewMapping* m, int pane, int32_t x) {
+  const int64_t length = m->vm_Last - m->vm_First;
+  if (length <= int64_t{kDrawSamplesPerPixel} * m->vm_Width) return false;
+  ViewMapping* master = GetMasterMapping(project, pane);
+  if (master == nullptr) return true;
+  const double f = static_cast<double>(x - m->vm_X0) / m->vm_Width;
+  const auto p = static_cast<int64_t>(m->vm_First + length * f);
+  const int64_t width = int64_t{kDrawSamplesPerPixel} * m->vm_Width;
+  int64_t start = static_cast<int64_t>(p - width * f), end = start + width;
+  if (end <= start) {
+    --start;
+    ++end;
+  }
+  if (start < 0) {
+    end -= start;
+    start = 0;
+  }
+  end = std::min(end, project->pi_Length);
+  master->vm_First = start;
+  master->vm_Last = end;
+  ApplyPaneSection(project, pane, 0, 0);
+  (void)RefreshProjectWindow(project, 1);
+  return true;
+}
+
+// The two channels of a stereo sample lie in the lane's halves only when
+// the window shows them apart; shown together, a stroke draws both.
+int ChannelUnder(ProjektInfo* window, const SampleInfo* s, const ViewMapping* m, int32_t y) {
+  if (Channels(s) != 2 || (ProjectViewOptions(window) & kViewOptStereoSplit) == 0) return 0;
+  return y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
+}
+
 // Writes the stroke from (from, fromValue) to (to, toValue). False when the
 // samples under it could not be read or written.
 bool WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t to, int32_t toValue) {
@@ -131,12 +191,13 @@ bool WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t
   DrawBackup& b = Backup();
   SampleInfo* s = b.sample;
   const int ch = Channels(s);
-  const bool volume = VolumeMode(project);
+  const bool volume = b.volume;
   const int64_t lo = std::min(from, to), hi = std::max(from, to);
   const int32_t loValue = from <= to ? fromValue : toValue;
   const int64_t first = lo * ch;
   const int64_t last = volume ? hi * ch - 1 : std::min(hi * ch + ch - 1, s->si_Size - 1);
   if (last < first) return true;
+  if (lo < 0) return true;  // outside a wave view's render: nothing to draw
   if (!CoverInBackup(lo, hi + 1)) return false;
   const double slope = from == to ? 0.0 : static_cast<double>(toValue - fromValue) / static_cast<double>((to - from) * ch);
   std::vector<float> values = ReadValues(s, first, last - first + 1);
@@ -161,7 +222,8 @@ bool WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t
     }
   }
   const bool written = WriteValues(s, first, values);
-  (void)BuildPeakSample(s, first, last - first + 1, 0, nullptr, 0);
+  // A wave view's render gets its overview once, at the stroke's end.
+  if (b.window == b.project) (void)BuildPeakSample(s, first, last - first + 1, 0, nullptr, 0);
   b.lowest = std::min(b.lowest, lo);
   b.highest = std::max(b.highest, hi);
   (void)RefreshProjectWindow(project, 1);
@@ -174,38 +236,151 @@ void StopDrawing(ProjektInfo* project) {
   ShowMessageText(kDrawingStoppedText, MB_ICONERROR);
 }
 
+// The first point of a stroke, once the drawn sample is known: the backup
+// of the section, the step of a wave project's history, the first sample.
+int StartStroke(ProjektInfo* window, ProjektInfo* drawn, SampleInfo* s, const ViewMapping* m, int32_t x, int32_t y) {
+  MouseDragState& d = GetMouseDragState();
+  DrawBackup& b = Backup();
+  b = DrawBackup{};
+  b.project = drawn;
+  b.window = window;
+  b.sample = s;
+  b.volume = VolumeMode(window);
+  // The section of the press in the drawn sample's frames (a wave view's
+  // render begins before it, so both ends map).
+  const int64_t first = std::max<int64_t>(DrawnFrame(window, std::max<int64_t>(m->vm_First, 0)), 0);
+  const int64_t last = DrawnFrame(window, std::clamp<int64_t>(m->vm_Last, 0, std::max<int64_t>(window->pi_Length - 1, 0)));
+  b.first = b.end = std::clamp<int64_t>(first, 0, drawn->pi_Length);
+  if (!CoverInBackup(first, last < 0 ? drawn->pi_Length : last + 1)) {
+    b = DrawBackup{};
+    return 0;
+  }
+  const int64_t pos = PositionAt(window, m, x);
+  const int64_t frame = DrawnFrame(window, pos);
+  const int32_t value = ValueAt(m, y, d.md_DrawChannel);
+  const int fn = b.volume ? kUndoFunctionDrawVolume : kUndoFunctionDrawWave;
+  if (window == drawn) {
+    b.undo = CreateUndoProjektForRange(drawn, b.first, b.end, b.first, b.end, 6, fn, 0);
+    b.undoTaken = b.undo != nullptr;
+  }
+  b.undoFirst = b.first;
+  b.undoEnd = b.end;
+  b.undoFunction = fn;
+  b.lowest = b.highest = std::max<int64_t>(frame, 0);
+  d.md_DrawActive = 1;
+  d.md_DrawLastPos = pos;
+  d.md_DrawLastValue = value;
+  ++window->pi_Modified;
+  if (!b.volume && !WriteSegment(window, frame, value, frame, value)) {
+    StopDrawing(window);
+    return 0;
+  }
+  ShowDrawPositionStatus(window, pos, value);
+  return 1;
+}
+
+// The segment from the previous point to the pointer. In a wave view both
+// ends must lie in the render; a point beyond it draws nothing.
+void ContinueStroke(ProjektInfo* project, int32_t x, int32_t y) {
+  MouseDragState& d = GetMouseDragState();
+  if (project == nullptr || d.md_DrawActive == 0 || Backup().window != project) return;
+  const ViewMapping* m = FindPaneMappingAt(project, x, y, nullptr, nullptr);
+  if (m == nullptr) return;
+  const int64_t pos = PositionAt(project, m, x);
+  const int32_t value = ValueAt(m, y, d.md_DrawChannel);
+  ShowDrawPositionStatus(project, pos, value);
+  if (m != d.md_DrawMapping) return;  // off the lane: only the status line follows
+  const int64_t frame = DrawnFrame(project, pos), lastFrame = DrawnFrame(project, d.md_DrawLastPos);
+  bool ok = true;
+  if (frame >= 0 && lastFrame >= 0) {
+    if (pos == d.md_DrawLastPos) {
+      if (!Backup().volume) ok = WriteSegment(project, frame, value, frame, value);
+    } else {
+      ok = WriteSegment(project, lastFrame, d.md_DrawLastValue, frame, value);
+    }
+  }
+  d.md_DrawLastPos = pos;
+  d.md_DrawLastValue = value;
+  if (!ok) StopDrawing(project);
+}
+
+// The arrangement keeps the stroke in its history; otherwise the user is
+// asked at its end.
+bool HistoryKeepsViewStroke(const ProjektInfo* view) {
+  return GetProjectSettings().undoVirtual && (view->pi_Flags & kPiNoUndo) == 0;
+}
+
 }  // namespace
+
+void ShowDrawPositionStatus(ProjektInfo* project, int64_t position, int32_t value) {
+  if (project == nullptr) return;
+  SetStatusText(EnvelopePointStatusText(project, position, static_cast<float>(value), 0).c_str(), 0);
+}
+
+int64_t MapToRenderedWave(ProjektInfo* view, int64_t position) {
+  (void)view;
+  const PlayListEntry* o = GetMouseDragState().md_RenderedObject;
+  if (o == nullptr || position < o->ple_StartZeit || position >= o->ple_EndZeit) return -1;
+  return position - o->ple_StartZeit + o->ple_SourceOffset;
+}
+
+int BeginSampleDrawingInVipView(ProjektInfo* view, int32_t x, int32_t y) {
+  MouseDragState& d = GetMouseDragState();
+  if (view == nullptr) return 0;
+  int track = -1, pane = 0;
+  const ViewMapping* m = FindPaneMappingAt(view, x, y, &pane, &track);
+  if (m == nullptr || m->vm_Width <= 0) return 0;
+  if (ZoomForDrawing(view, m, pane, x)) return 1;
+  d.md_DrawMapping = m;
+  d.md_DrawTrack = track;
+  d.md_DrawChannel = 0;
+  std::unique_ptr<ArrangementEditStep>& step = ViewStep();
+  step = std::make_unique<ArrangementEditStep>();
+  if (!step->Begin(view)) {
+    step.reset();
+    return 0;
+  }
+  // Every stroke gets a render of its own: one drawn into an earlier
+  // stroke's render would change what Undo brings back of that stroke.
+  const int64_t from = std::max<int64_t>(m->vm_First - kRenderMargin, 0);
+  const int64_t to = std::min(m->vm_Last + kRenderMargin, view->pi_Length);
+  periphery::RenderedRange r;
+  constexpr uint32_t kind = periphery::kRenderWriteProtected | periphery::kRenderMarkObject | periphery::kRenderAlways;
+  if (!periphery::RenderRangeToNewWave(view, kind, &r, from, to) || r.source == nullptr || r.object == nullptr) {
+    step->Fail(nullptr);
+    step.reset();
+    return 0;
+  }
+  SampleInfo* s = ListFirstAs<SampleInfo>(&r.source->pi_Samples);
+  if ((r.source->pi_Flags & kPiReadOnly) != 0 || s == nullptr) {
+    step->Fail(nullptr);
+    step.reset();
+    (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
+    return 0;
+  }
+  d.md_RenderedWave = r.source;
+  d.md_RenderedObject = r.object;
+  d.md_DrawChannel = ChannelUnder(view, s, m, y);
+  if (MapToRenderedWave(view, PositionAt(view, m, x)) < 0 || StartStroke(view, r.source, s, m, x, y) == 0) {
+    if (d.md_DrawActive == 0 && step != nullptr) {
+      step->Fail(nullptr);
+      step.reset();
+    }
+    d.md_RenderedWave = nullptr;
+    d.md_RenderedObject = nullptr;
+    return 0;
+  }
+  return 1;
+}
 
 int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
   MouseDragState& d = GetMouseDragState();
   if (project == nullptr) return 0;
+  if (IsWaveView(project)) return BeginSampleDrawingInVipView(project, x, y);
   int track = -1, pane = 0;
   const ViewMapping* m = FindPaneMappingAt(project, x, y, &pane, &track);
   if (m == nullptr || m->vm_Width <= 0) return 0;
-  // Far out, a stroke would hit many samples a pixel: the press zooms in.
-  const int64_t length = m->vm_Last - m->vm_First;
-  if (length > int64_t{kDrawSamplesPerPixel} * m->vm_Width) {
-    ViewMapping* master = GetMasterMapping(project, pane);
-    if (master == nullptr) return 0;
-    const double f = static_cast<double>(x - m->vm_X0) / m->vm_Width;
-    const auto p = static_cast<int64_t>(m->vm_First + length * f);
-    const int64_t width = int64_t{kDrawSamplesPerPixel} * m->vm_Width;
-    int64_t start = static_cast<int64_t>(p - width * f), end = start + width;
-    if (end <= start) {
-      --start;
-      ++end;
-    }
-    if (start < 0) {
-      end -= start;
-      start = 0;
-    }
-    end = std::min(end, project->pi_Length);
-    master->vm_First = start;
-    master->vm_Last = end;
-    ApplyPaneSection(project, pane, 0, 0);
-    (void)RefreshProjectWindow(project, 1);
-    return 1;
-  }
+  if (ZoomForDrawing(project, m, pane, x)) return 1;
   SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int i = 0; s != nullptr && i < track; ++i) s = ListNextAs(s);
   if (s == nullptr) return 0;
@@ -216,54 +391,20 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
     (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
     return 0;
   }
-  // The two channels of a stereo sample lie in the lane's halves only when
-  // the window shows them apart; shown together, a stroke draws both.
-  if (Channels(s) == 2 && (ProjectViewOptions(project) & kViewOptStereoSplit) != 0) d.md_DrawChannel = y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
-  DrawBackup& b = Backup();
-  b = DrawBackup{};
-  b.project = project;
-  b.sample = s;
-  b.first = b.end = std::clamp<int64_t>(m->vm_First, 0, project->pi_Length);
-  if (!CoverInBackup(m->vm_First, m->vm_Last)) {
-    b = DrawBackup{};
-    return 0;
-  }
-  const int64_t pos = PositionAt(project, m, x);
-  const int32_t value = ValueAt(m, y, d.md_DrawChannel);
-  const int fn = VolumeMode(project) ? kUndoFunctionDrawVolume : kUndoFunctionDrawWave;
-  b.undo = CreateUndoProjektForRange(project, b.first, b.end, b.first, b.end, 6, fn, 0);
-  b.undoTaken = b.undo != nullptr;
-  b.undoFirst = b.first;
-  b.undoEnd = b.end;
-  b.undoFunction = fn;
-  b.lowest = b.highest = pos;
-  d.md_DrawActive = 1;
-  d.md_DrawLastPos = pos;
-  d.md_DrawLastValue = value;
-  ++project->pi_Modified;
-  if (!VolumeMode(project) && !WriteSegment(project, pos, value, pos, value)) {
-    StopDrawing(project);
-    return 0;
-  }
-  return 1;
+  d.md_DrawChannel = ChannelUnder(project, s, m, y);
+  return StartStroke(project, project, s, m, x, y);
+}
+
+void DrawSamplesInVipView(ProjektInfo* view, int32_t x, int32_t y) {
+  if (view != nullptr && GetMouseDragState().md_RenderedWave != nullptr) ContinueStroke(view, x, y);
 }
 
 void DrawSamples(ProjektInfo* project, int32_t x, int32_t y) {
-  MouseDragState& d = GetMouseDragState();
-  if (project == nullptr || d.md_DrawActive == 0 || Backup().project != project) return;
-  const ViewMapping* m = FindPaneMappingAt(project, x, y, nullptr, nullptr);
-  if (m != d.md_DrawMapping) return;
-  const int64_t pos = PositionAt(project, m, x);
-  const int32_t value = ValueAt(m, y, d.md_DrawChannel);
-  bool ok = true;
-  if (pos == d.md_DrawLastPos) {
-    if (!VolumeMode(project)) ok = WriteSegment(project, pos, value, pos, value);
-  } else {
-    ok = WriteSegment(project, d.md_DrawLastPos, d.md_DrawLastValue, pos, value);
+  if (project != nullptr && IsWaveView(project)) {
+    DrawSamplesInVipView(project, x, y);
+    return;
   }
-  d.md_DrawLastPos = pos;
-  d.md_DrawLastValue = value;
-  if (!ok) StopDrawing(project);
+  ContinueStroke(project, x, y);
 }
 
 // The history's step kept the section of the press; a stroke the
@@ -283,9 +424,44 @@ void WidenUndoStep(ProjektInfo* p) {
   WriteValues(b.sample, b.first * ch, drawn);
 }
 
+void EndSampleDrawingInVipView(ProjektInfo* view) {
+  MouseDragState& d = GetMouseDragState();
+  DrawBackup& b = Backup();
+  std::unique_ptr<ArrangementEditStep> step = std::move(ViewStep());
+  ProjektInfo* rendered = d.md_RenderedWave;
+  d.md_RenderedWave = nullptr;
+  d.md_RenderedObject = nullptr;
+  if (d.md_DrawActive == 0) return;
+  d.md_DrawActive = 0;
+  if (rendered != nullptr && b.sample != nullptr) BuildAllPeaks(rendered, b.lowest, b.highest - b.lowest + 1);
+  bool keep = true;
+  if (!HistoryKeepsViewStroke(view)) {
+    const HWND window = GetProjectViewWindow(view);
+    if (window != nullptr && ::GetCapture() == window) ::ReleaseCapture();
+    keep = TwoReqId(kTextDrawingFinished, kTextTakeOver, kTextUndo, nullptr, 0) == 1;
+  }
+  (void)FlushAllProjektPagesWrap(nullptr);
+  if (step != nullptr) {
+    // "Undo" puts the objects back as they were: the whole stroke goes,
+    // wherever the section scrolled under the button.
+    if (keep) {
+      view->pi_ChangeCount += 1;
+      (void)step->Commit({kTextDrawCurves, "Draw curves"});
+    } else {
+      (void)step->Fail(nullptr);
+    }
+  }
+  (void)RefreshProjectWindow(view, 1);
+  b = DrawBackup{};
+}
+
 void EndSampleDrawing(ProjektInfo* project) {
   MouseDragState& d = GetMouseDragState();
   DrawBackup& b = Backup();
+  if (ViewStep() != nullptr || d.md_RenderedWave != nullptr) {
+    EndSampleDrawingInVipView(b.window != nullptr ? b.window : project);
+    return;
+  }
   if (d.md_DrawActive == 0) return;
   d.md_DrawActive = 0;
   ProjektInfo* p = b.project != nullptr ? b.project : project;

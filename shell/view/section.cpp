@@ -125,6 +125,11 @@ void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t of
     }
   };
   copyMaster(pane);
+  // The arrangement's current undo snapshot keeps the section shown last.
+  struct StoreView {
+    ProjektInfo* p;
+    ~StoreView() { StoreViewInUndoSnapshot(p); }
+  } store{project};
   if ((flags & 1) == 0) return;
   const int panes = std::clamp(project->pi_Displays, 1, 3);
   int linked = -1;

@@ -1,0 +1,323 @@
+// The pen in a wave view (a wave project shown as an arrangement): the
+// stroke goes into a render of the section that takes the objects' place,
+// so the wave file keeps its samples, and the arrangement's history holds
+// the stroke as one step. What the view plays is read through the
+// mixdown, as the file the user would save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/periphery/waveview.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/periph_mixdown.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
+#include "shell/services/view_options.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/sample_drawing.h"
+#include "shell/view/section.h"
+#include "shell/view/view_draw.h"
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+class WaveViewPenTest : public viewtest::ViewMouseTest {
+ protected:
+  void SetUp() override {
+    ViewMouseTest::SetUp();
+    // What the view plays is compared sample for sample: the noise that
+    // the dither of an earlier run left in its table stays out.
+    std::copy(std::begin(DitherNoiseTable), std::end(DitherNoiseTable), savedNoise_.begin());
+    std::fill(std::begin(DitherNoiseTable), std::end(DitherNoiseTable), 0.0f);
+    Settings().MouseModeP = kModeWaveDraw;
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    Settings().MouseModeP = kModeRange;
+    ViewMouseTest::TearDown();
+    std::copy(savedNoise_.begin(), savedNoise_.end(), std::begin(DitherNoiseTable));
+  }
+
+  // A view of a wave whose every sample differs from its neighbours, so
+  // that a render a frame off or a lost loop shows.
+  ProjektInfo* View(int64_t frames, int channels) {
+    const uint32_t flags = channels == 2 ? kSiRam | kSiStereo : kSiRam;
+    ProjektInfo* wave = Wave("pen", frames, 44100, 16, flags, channels);
+    if (wave == nullptr) return nullptr;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    VPointer* vp = CreateShortPointer(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return periphery::BuildVipFromWaveProjekt(wave, false);
+  }
+
+  // What the view plays over [0, its length), interleaved 16-bit values.
+  std::vector<int16_t> Played(ProjektInfo* view, int channels) {
+    const std::string path = Folder() + "played.wav";
+    ProcessRunFlag.store(1);
+    MixdownFormat f;
+    f.channels = channels;
+    if (!MixdownRangeToWaveFile(view, 0, view->pi_Length, path, f)) return {};
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 44) return {};
+    std::vector<int16_t> out((bytes.size() - 44) / 2);
+    std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
+    return out;
+  }
+
+  void Section(ProjektInfo* view, int64_t a, int64_t b) {
+    ViewMapping* m = GetMasterMapping(view, 0);
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(view, 0, 0, 0);
+  }
+
+  static void Stroke(HWND w, POINT a, POINT b) {
+    ut::Advance(1000);
+    ut::MouseDown(w, a);
+    ut::MouseMove(w, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, ut::kLeft);
+    ut::MouseMove(w, b, ut::kLeft);
+    ut::MouseUp(w, b);
+  }
+
+  // The first interleaved index where two plays differ at or after `from`,
+  // or -1.
+  static int64_t FirstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int64_t from = 0) {
+    for (size_t i = static_cast<size_t>(from); i < std::min(a.size(), b.size()); ++i) {
+      if (a[i] != b[i]) return static_cast<int64_t>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<int64_t>(std::min(a.size(), b.size()));
+  }
+
+  struct ObjectPlace {
+    int64_t start, end, offset, sourceEnd, loopStart, loopEnd;
+    uint32_t loop;
+    bool operator==(const ObjectPlace&) const = default;
+  };
+  static std::vector<ObjectPlace> Places(ProjektInfo* view) {
+    std::vector<ObjectPlace> out;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples); t; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        out.push_back({o->ple_StartZeit, o->ple_EndZeit, o->ple_SourceOffset, o->ple_SourceEnd, o->ple_LoopStart,
+                       o->ple_LoopEnd, o->ple_Flags & kObjectLoop});
+      }
+    }
+    return out;
+  }
+
+  int answer_ = 0;  // the button the question at a stroke's end is answered with
+  std::vector<float> savedNoise_ = std::vector<float>(kDitherNoiseTableSize);
+};
+
+// Far out the press only zooms. A stroke is one step "Draw curves": Undo
+// brings back the objects and what they play, Redo the stroke, and a
+// stroke drawn the other way writes the same line, also over an object
+// that starts inside its source and loops.
+TEST_F(WaveViewPenTest, AStrokeIsOneStepUndoneAndRedoneExactlyAndTheSameBothWays) {
+  struct Case {
+    const char* what;
+    int64_t offset;               // where the object starts in its source
+    int64_t loopStart, loopEnd;   // source time; equal: no loop
+    int64_t from, to;             // the section
+  };
+  const Case cases[] = {
+      {"the whole wave as its object", 0, 0, 0, 0, 2500},
+      // Its render has the number the first case's had: what that one left
+      // beside its file must not come back in its place.
+      {"an object with an offset and a loop", 3000, 5000, 6000, 1000, 3500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(40000, 1);
+    ASSERT_NE(view, nullptr);
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+    ASSERT_NE(o, nullptr);
+    if (c.offset != 0 || c.loopEnd > c.loopStart) {
+      o->ple_SourceOffset = c.offset;
+      o->ple_EndZeit = o->ple_StartZeit + (o->ple_SourceEnd - c.offset);
+      o->ple_Flags |= kObjectLoop;
+      o->ple_LoopStart = c.loopStart;
+      o->ple_LoopEnd = c.loopEnd;
+    }
+    CVel4View* window = Show(view, 500, 300);
+    const HWND w = window->m_hWnd;
+    ViewMapping* m = GetMasterMapping(view, 0);
+    const int top = m->vm_Y0 + 10, bottom = m->vm_Y0 + m->vm_Height - 10;
+    const std::vector<int16_t> before = Played(view, 1);
+    ASSERT_EQ(before.size(), static_cast<size_t>(view->pi_Length));
+    const std::vector<ObjectPlace> placed = Places(view);
+    const int stepsBefore = view->pi_UndoCount;
+
+    // 20 samples a pixel: the press zooms to 8 and draws nothing.
+    Section(view, 0, 20 * m->vm_Width);
+    ut::Advance(1000);
+    ut::Click(w, POINT{m->vm_X0 + 100, (top + bottom) / 2});
+    EXPECT_EQ(m->vm_Last - m->vm_First, 8 * m->vm_Width);
+    EXPECT_EQ(Played(view, 1), before);
+    EXPECT_EQ(view->pi_UndoCount, stepsBefore);
+
+    Section(view, c.from, c.to);
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // the same before the stroke
+      ViewOptionWords()[view->pi_ViewOptionSet] |= kViewOptObjectWaves;
+      ::InvalidateRect(w, nullptr, TRUE);
+      ::UpdateWindow(w);
+      for (int i = 0; i < 20; ++i) ut::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-before-" +
+                             std::to_string(c.offset) + ".png'").c_str()), 0);
+    }
+    const POINT a{m->vm_X0 + 100, top}, b{m->vm_X0 + 300, bottom};
+    Stroke(w, a, b);
+    EXPECT_TRUE(shown_.empty()) << "the history keeps the stroke: no question";
+    // The status line tells the last point: its position and its value as
+    // a volume in dB (the lowest row lies far below 0 dB).
+    const std::string status = StatusPaneText(0);
+    EXPECT_EQ(status.rfind("P: ", 0), 0u) << status;
+    EXPECT_NE(status.find(" dB"), std::string::npos) << status;
+    EXPECT_EQ(status, EnvelopePointStatusText(view, PixelToPosition(m, b.x),
+                                              static_cast<float>(static_cast<int32_t>(PixelYToValue(m, b.y))), 0));
+    const std::vector<int16_t> drawn = Played(view, 1);
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+      ::InvalidateRect(w, nullptr, TRUE);
+      ::UpdateWindow(w);
+      for (int i = 0; i < 20; ++i) ut::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-pen-" +
+                             std::to_string(c.offset) + ".png'").c_str()), 0);
+    }
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    EXPECT_EQ(FirstDifference(drawn, before), lo);
+    EXPECT_EQ(FirstDifference(drawn, before, hi + 1), -1) << "nothing changes after the stroke";
+    EXPECT_GT(drawn[lo], 10000);
+    EXPECT_LT(drawn[hi], -10000);
+    ASSERT_GT(view->pi_UndoCount, 0);
+    EXPECT_EQ(std::string(GetUndoSnapshotAt(view, 0)->pi_UndoName).rfind("Draw curves\t", 0), 0u)
+        << GetUndoSnapshotAt(view, 0)->pi_UndoName;
+
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    EXPECT_EQ(Places(view), placed);
+    EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+    ASSERT_GE(RedoProjektStep(view), 0);
+    EXPECT_EQ(FirstDifference(Played(view, 1), drawn), -1);
+
+    // From the other end: the same samples.
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    Section(view, c.from, c.to);
+    Stroke(w, b, a);
+    EXPECT_EQ(FirstDifference(Played(view, 1), drawn), -1);
+    // A second stroke over the first draws into a render of its own: the
+    // first one's Undo still finds its samples.
+    const std::vector<int16_t> once = Played(view, 1);
+    Section(view, c.from, c.to);
+    Stroke(w, POINT{a.x + 50, bottom}, POINT{b.x - 50, top});
+    ASSERT_NE(FirstDifference(Played(view, 1), once), -1);
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    EXPECT_EQ(FirstDifference(Played(view, 1), once), -1);
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
+// Where the arrangement keeps no steps the user is asked at the end:
+// "take over" keeps the stroke, "Undo" takes all of it back, also where
+// the section scrolled on under the held button.
+TEST_F(WaveViewPenTest, WithoutAHistoryTheQuestionKeepsOrTakesBackTheWholeStroke) {
+  struct Case {
+    const char* what;
+    int answer;
+    bool kept;
+  };
+  for (const Case& c : {Case{"take over", 0, true}, Case{"Undo", 1, false}}) {
+    SCOPED_TRACE(c.what);
+    GetProjectSettings().undoVirtual = false;
+    answer_ = c.answer;
+    shown_.clear();
+    ProjektInfo* view = View(40000, 1);
+    ASSERT_NE(view, nullptr);
+    CVel4View* window = Show(view, 500, 300);
+    const HWND w = window->m_hWnd;
+    ViewMapping* m = GetMasterMapping(view, 0);
+    const std::vector<int16_t> before = Played(view, 1);
+    Section(view, 0, 2500);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{m->vm_X0 + 100, m->vm_Y0 + 5});
+    ut::MouseMove(w, POINT{m->vm_X0 + m->vm_Width - 5, m->vm_Y0 + 20}, ut::kLeft);
+    Section(view, 2500, 5000);  // as the auto-scroll moves it
+    ut::MouseMove(w, POINT{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 5}, ut::kLeft);
+    ut::MouseUp(w, POINT{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 5});
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "Drawing finished\nShall the new Wave shape be taken over?");
+    const std::vector<int16_t> after = Played(view, 1);
+    if (c.kept) {
+      EXPECT_NE(after[1000], before[1000]);
+      EXPECT_NE(after[4000], before[4000]);
+    } else {
+      EXPECT_EQ(FirstDifference(after, before), -1);
+    }
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  GetProjectSettings().undoVirtual = true;
+}
+
+// A stereo view shown with its channels apart: the lower half draws the
+// right channel only; shown together, a stroke draws both.
+TEST_F(WaveViewPenTest, TheLowerHalfOfASplitStereoViewDrawsTheRightChannel) {
+  struct Case {
+    const char* what;
+    bool split;
+    bool leftChanges;
+  };
+  for (const Case& c : {Case{"split", true, false}, Case{"together", false, true}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(20000, 2);
+    ASSERT_NE(view, nullptr);
+    CVel4View* window = Show(view, 500, 300);
+    uint32_t& word = ViewOptionWords()[view->pi_ViewOptionSet];
+    const uint32_t options = word;
+    word = c.split ? options | kViewOptStereoSplit : options & ~kViewOptStereoSplit;
+    ViewMapping* m = GetMasterMapping(view, 0);
+    Section(view, 0, 2500);
+    const std::vector<int16_t> before = Played(view, 2);
+    ASSERT_EQ(before.size(), 40000u);
+    const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
+    Stroke(window->m_hWnd, POINT{m->vm_X0 + 100, lower - 20}, POINT{m->vm_X0 + 300, lower + 20});
+    const std::vector<int16_t> after = Played(view, 2);
+    int changed[2] = {0, 0};
+    for (size_t i = 0; i < after.size(); ++i) changed[i % 2] += after[i] != before[i] ? 1 : 0;
+    EXPECT_GT(changed[1], 500);
+    if (c.leftChanges) {
+      EXPECT_GT(changed[0], 500);
+    } else {
+      EXPECT_EQ(changed[0], 0);
+    }
+    word = options;
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
