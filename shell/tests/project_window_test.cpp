@@ -1903,9 +1903,24 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
   EXPECT_EQ(SnapPosition(&p, nullptr, 23050, -1), 0);
   EXPECT_EQ(SnapPosition(&p, nullptr, 23050, 1), 44100);
   p.pi_SnapMode = 8;
-  p.pi_TimeUnit = 13;  // 25 frames a second: 1764 samples
-  EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
-  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
+  // Units that are no whole number of samples (a millisecond at 44.1 kHz,
+  // a 24th of a second) land on the unit's own boundaries, however far out.
+  struct FrameCase {
+    int unit;
+    int64_t position;
+    int32_t steps;
+    int64_t snapped;
+  };
+  for (const FrameCase& c : {FrameCase{13, 882, 0, 0}, FrameCase{13, 883, 0, 1764}, FrameCase{13, 883, -1, 0},
+                             FrameCase{9, 44100, 0, 44100}, FrameCase{9, 158760000, 0, 158760000},
+                             FrameCase{9, 44100, 1, 44144}, FrameCase{12, 44100, 0, 44100},
+                             FrameCase{12, 2LL * 3600 * 44100, 0, 2LL * 3600 * 44100}, FrameCase{13, -3000, 0, -1764},
+                             FrameCase{5, 883, 0, 883}}) {
+    p.pi_TimeUnit = c.unit;
+    EXPECT_EQ(SnapPosition(&p, nullptr, c.position, c.steps), c.snapped)
+        << "unit " << c.unit << " at " << c.position << " steps " << c.steps;
+  }
+  p.pi_TimeUnit = 13;
   EXPECT_EQ(SamplesPerBeat(&p), 22050);
   // Without a sample rate there is neither grid nor frame: nothing moves.
   p.pi_Rate = 0;
