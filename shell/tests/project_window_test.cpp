@@ -1752,6 +1752,52 @@ TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
   EXPECT_EQ(FormatGroupedNumber64(999), "999");
 }
 
+// The split commands through the window: the whole project above, the
+// range's ends below at one sample a pixel, or one video frame of the
+// project's unit a pixel (a 24th of a second at 44.1 kHz being 1837.5
+// samples), held inside the project.
+TEST_F(ProjectWindowTest, TheSplitCommandsShowTheRangesEndsBelowTheWholeProject) {
+  const std::string path = SoxWave("split", 1, 16, 60.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const int64_t length = p->pi_Length;
+  ASSERT_EQ(length, 60 * 44100);
+  struct Case {
+    const char* what;
+    unsigned command;
+    int unit;
+    int64_t left, right;
+    int64_t samples, pixels;  // the scale of the lower panes
+  };
+  for (const Case& c : {Case{"samples", kCmdSplitRange, kUnitSamples, 100, 2000000, 1, 1},
+                        Case{"25 frames", kCmdSplitRangeForVideo, 13, 1000000, 2000000, 1764, 1},
+                        Case{"24 frames", kCmdSplitRangeForVideo, 12, 500000, 2640000, 44100, 24},
+                        Case{"backwards", kCmdSplitRange, kUnitSamples, 2645000, 3000, 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    p->pi_Displays = 1;
+    p->pi_TimeUnit = c.unit;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_Displays, 3);
+    EXPECT_EQ(GetMasterMapping(p, 0)->vm_First, 0);
+    EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, length);
+    const int64_t ends[2] = {c.left, c.right};
+    for (int pane = 1; pane <= 2; ++pane) {
+      const ViewMapping* m = GetMasterMapping(p, pane);
+      ASSERT_GT(m->vm_Width, 100);
+      const int64_t half = m->vm_Width / 2 * c.samples / c.pixels;
+      EXPECT_EQ(m->vm_First, std::max<int64_t>(ends[pane - 1] - half, 0)) << pane;
+      EXPECT_EQ(m->vm_Last, std::min(ends[pane - 1] + half, length)) << pane;
+      for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+        EXPECT_EQ(s->si_Views[pane].vm_First, m->vm_First);
+      }
+    }
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
 TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
   ProjektInfo* vip = Arrangement("env", 2, 44100, 100000);
   SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);

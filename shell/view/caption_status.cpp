@@ -168,7 +168,11 @@ std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position
   return "P: " + FormatPositionInProjektUnit(project, position) + "   " + value;
 }
 
-int SplitRange(ProjektInfo* project, int status) {
+namespace {
+
+// Panes 1 and 2 around the range's ends at `samples` samples for every
+// `pixels` pixels.
+int SplitRangeAtScale(ProjektInfo* project, int status, int64_t samples, int64_t pixels) {
   if (project == nullptr) return status;
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   if (first == nullptr) return status;
@@ -179,7 +183,7 @@ int SplitRange(ProjektInfo* project, int status) {
   const int64_t ends[2] = {project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right};
   for (int pane = 1; pane <= 2; ++pane) {
     ViewMapping& m = first->si_Views[pane];
-    const int64_t half = m.vm_Width / 2;
+    const int64_t half = static_cast<int64_t>(m.vm_Width / 2) * samples / pixels;
     m.vm_First = std::max<int64_t>(ends[pane - 1] - half, 0);
     m.vm_Last = std::min<int64_t>(ends[pane - 1] + half, length);
     m.vm_ValueTop = whole.vm_ValueTop;
@@ -188,6 +192,18 @@ int SplitRange(ProjektInfo* project, int status) {
   for (int pane = 0; pane < 3; ++pane) ApplyPaneSection(project, pane, 0, 0);
   if (status == 0) RefreshProjectWindow(project, 1);
   return status;
+}
+
+}  // namespace
+
+int SplitRange(ProjektInfo* project, int status) { return SplitRangeAtScale(project, status, 1, 1); }
+
+int SplitRangeForVideo(ProjektInfo* project, int status) {
+  if (project == nullptr) return status;
+  // One video frame a pixel, counted exactly (a 24th of a second at 44.1
+  // kHz is 1837.5 samples); a project without a rate keeps one sample.
+  if (project->pi_Rate <= 0) return SplitRangeAtScale(project, status, 1, 1);
+  return SplitRangeAtScale(project, status, project->pi_Rate, GetUnitsPerSecond(project->pi_TimeUnit));
 }
 
 }  // namespace rx

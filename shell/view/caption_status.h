@@ -38,5 +38,8 @@ int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int videoB);
 // Pane 0 the whole project, panes 1 and 2 the range's start and end at one
 // sample per pixel; returns `status` (0 repaints).
 int SplitRange(ProjektInfo* project, int status);
+// The same at one video frame (of the project's time unit) per pixel.
+inline constexpr int kCmdSplitRangeForVideo = 33223;
+int SplitRangeForVideo(ProjektInfo* project, int status);
 
 }  // namespace rx
