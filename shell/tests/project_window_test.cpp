@@ -1652,6 +1652,38 @@ TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   first->si_Channels = 1;
 }
 
+// Files opened as a user opens them: the caption names the resolution the
+// file stores (a 24-bit file read into float samples still says 24 bits and
+// counts 3 bytes a sample) and its size.
+TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
+  struct Case {
+    int channels;
+    const char* sox;  // the encoding asked of sox
+    const char* caption;
+  };
+  for (const Case& c :
+       {Case{1, "-b 8", "  Mono 8 Bit 44100 Hz L: 00:00:01.000 M: 44.100"},
+        Case{2, "-b 16", "  Stereo 16 Bit 44100 Hz L: 00:00:01.000 M: 176.400"},
+        Case{1, "-b 24", "  Mono 24 Bit 44100 Hz L: 00:00:01.000 M: 132.300  (24 Bit PCM)"},
+        Case{2, "-b 24", "  Stereo 24 Bit 44100 Hz L: 00:00:01.000 M: 264.600  (24 Bit PCM)"},
+        Case{1, "-e floating-point -b 32", "  Mono 32 Bit (Float) 44100 Hz L: 00:00:01.000 M: 176.400"}}) {
+    SCOPED_TRACE(c.sox);
+    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-res" + std::to_string(files_.size()) + ".wav";
+    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " " + c.sox + " " + path +
+                            " synth 1.0 sine 440 vol 0.8 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    files_.push_back(path);
+    ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+    ASSERT_NE(p, nullptr);
+    const std::string caption = BuildProjectCaption(p);
+    const size_t at = caption.find("  ");
+    ASSERT_NE(at, std::string::npos) << caption;
+    EXPECT_EQ(caption.substr(at), c.caption);
+    ASSERT_EQ(CloseProjekt(p, 0), 1);
+    ui::testing::Pump();
+  }
+}
+
 // Two open wave files of one name in two folders show their full paths,
 // the others their names; audio decoded from a compressed file says which.
 TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {

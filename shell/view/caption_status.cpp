@@ -10,11 +10,15 @@
 #include "engine/core/lists.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
+#include "engine/services/project_checks.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/samplefile.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
 #include "io/formats/decoded_source.h"
 #include "io/services/project_io.h"
+#include "io/services/storage_reader.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/dialogs/time_units.h"
@@ -107,14 +111,29 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   const char* channels = (first->si_Flags & kSiStereo) != 0                              ? "Stereo"
                          : (tracks == 1 && first->si_Channels <= 1) || (p->pi_Flags2 & kPi2Mono) != 0 ? "Mono"
                                                                                           : "L & R";
-  const int64_t bytes =
-      static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks * p->pi_Length;
+  // The resolution the file stores, not the memory's: a 24-bit file is read
+  // into float samples, and its caption and size still say 24 bits.
+  bool isFloat = false;
+  const bool reads24 = SampleIs24BitReader(first);
+  const int bits = reads24 ? 24 : GetProjectBitsPerSample(p, &isFloat);
+  if (reads24) isFloat = false;
+  int64_t bytes = static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks *
+                  p->pi_Length;
+  // Audio read in place from its file: the file's own size (a compressed
+  // file is smaller than its samples), 3 bytes a sample for 24-bit PCM.
+  if ((p->pi_FileFlags & kSiReader) != 0 && first->si_Extension != nullptr) {
+    if (reads24) {
+      bytes = int64_t{3} * std::max(first->si_Channels, 1) * tracks * p->pi_Length;
+    } else if (const int64_t file = GetLargeWaveSize(first->si_Extension->sfi_Name); file >= 0) {
+      bytes = file;
+    }
+  }
   char text[512];
-  if (first->si_Bits > 31 && first->si_Width == 4) {
+  if (bits > 31 && isFloat) {
     std::snprintf(text, sizeof text, "%s  %s 32 Bit (Float) %d Hz L: %s M: %s%s", name.c_str(), channels, p->pi_Rate,
                   ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(), modified.c_str());
   } else {
-    std::snprintf(text, sizeof text, "%s  %s %d Bit %d Hz L: %s M: %s%s", name.c_str(), channels, first->si_Bits,
+    std::snprintf(text, sizeof text, "%s  %s %d Bit %d Hz L: %s M: %s%s", name.c_str(), channels, bits,
                   p->pi_Rate, ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(),
                   modified.c_str());
   }
