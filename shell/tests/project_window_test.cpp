@@ -2151,6 +2151,28 @@ TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
   const std::string path = projecttest::ProjectTest::Folder() + "session.vel";
   ASSERT_TRUE(WriteLayoutFile(path, false));
   EXPECT_EQ(ReadLayoutFile(path, false, false), 3);
+
+  // A project kept under a folder named without its closing slash is
+  // listed under its real path, not one glued into the folder's name.
+  std::string bare = projecttest::ProjectTest::Folder();
+  ASSERT_EQ(bare.back(), '/');
+  bare.pop_back();
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 100;
+  r.rate = 44100;
+  r.bits = 16;
+  r.flags = kSiRam;
+  r.channels = 1;
+  r.name = "bare";
+  r.folder = bare;
+  ProjektInfo* loose = CreateProjekt(&r);
+  ASSERT_NE(loose, nullptr);
+  ASSERT_NE(ShowProjectInWindow(loose), nullptr);
+  ASSERT_TRUE(BuildLayoutText(&text, false));
+  const std::vector<LayoutLine> again = ParseLayoutText(text);
+  ASSERT_EQ(again.size(), 4u) << text;
+  EXPECT_EQ(again[2].path, bare + "/" + loose->pi_Name) << text;
 }
 
 TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
