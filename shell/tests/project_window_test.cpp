@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -3887,6 +3888,38 @@ TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetA
   EXPECT_EQ(ListFirstAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 0);
   EXPECT_EQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 8000);
   EXPECT_STREQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Name, "5");
+
+  // A project copying its own markers to a later place copies each marker
+  // once, never the copies it has just made.
+  struct SelfCopy {
+    const char* what;
+    std::function<void(ProjektInfo*)> copy;
+    std::vector<int64_t> positions;
+  };
+  for (const SelfCopy& c :
+       {SelfCopy{"shifted", [](ProjektInfo* q) { (void)CopyMarkers(q, q, 0, 20000, 4000, 0, 0.0); },
+                 {1000, 5000, 5000, 9000, 9000, 13000}},
+        SelfCopy{"whole", [](ProjektInfo* q) { (void)CopyAllMarkers(q, q, 0, 20000, 4000, 0); },
+                 {1000, 5000, 5000, 9000, 9000, 13000}},
+        SelfCopy{"scaled", [](ProjektInfo* q) { CopyMarkersScaled(q, q, 0, 40000, 2.0); },
+                 {1000, 2000, 5000, 9000, 10000, 18000}}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* self = Wave("self", 100000);
+    for (int64_t position : {1000, 5000, 9000}) {
+      MarkerRequest m;
+      m.start = m.end = position;
+      m.mode = kMarkerRequestNew;
+      ASSERT_NE(NewCursorEntry(self, m, 0), nullptr);
+    }
+    ASSERT_EQ(self->pi_MarkerCount[0], 3);
+    c.copy(self);
+    std::vector<int64_t> at;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&self->pi_Markers[0]); m; m = ListNextAs(m)) {
+      at.push_back(m->ml_Position);
+    }
+    EXPECT_EQ(at, c.positions);
+    ASSERT_EQ(CloseProjekt(self, 0), 1);
+  }
 
   // "S" and "E" at the range's ends; an empty range is refused.
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 300;
