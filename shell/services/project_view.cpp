@@ -148,11 +148,14 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   to->si_Flags = (to->si_Flags & ~pairing) | (from->si_Flags & pairing);
 }
 
-void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*notify*/) {
+void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify) {
   if (project == nullptr) return;
   project->pi_RangeInfo = range;
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
   (void)RefreshProjectWindow(project, 1);
+  // The status line and the time displays tell the new range, not the one
+  // the keys moved away from.
+  (void)UpdateRangeStatus(project, notify, 0, 0);
 }
 
 void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "shell/document/vel4_doc.h"
 #include "engine/project/view_snap.h"
 #include "shell/dialogs/cursor_sprite.h"
+#include "engine/edit/edit_notify.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/objecteditor/fade_factors.h"
@@ -3984,13 +3986,23 @@ TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) 
       {10000, 20000, kCmdRangeToStart, 0, 20000},
       {10000, 20000, kCmdRangeToEnd, 10000, length},
   };
+  // The time displays: 0 the position, 1 the range's length, 2 its end.
+  const EditNotifyHooks savedNotify = GetEditNotifyHooks();
+  std::map<int, int64_t> displays;
+  GetEditNotifyHooks().setTimeDisplayField = [&](int field, int64_t position) { displays[field] = position; };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " from " + std::to_string(c.left));
     p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
     for (RangeInfo& h : p->pi_RangeHistory) h = RangeInfo{};
+    displays.clear();
     ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
     EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(displays[0], c.wantLeft);
+    if (c.wantLeft != c.wantRight) {
+      EXPECT_EQ(displays[1], c.wantRight - c.wantLeft);
+      EXPECT_EQ(displays[2], c.wantRight);
+    }
     // A wave project's range covers all its channels.
     EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);
     EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
@@ -4002,6 +4014,7 @@ TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) 
       EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, p->pi_RangeHistory[0].ri_Right);
     }
   }
+  GetEditNotifyHooks() = savedNotify;
   // The range over all takes the full value span of the channels.
   p->pi_RangeInfo = RangeInfo{5, 6, 0, 0, -1, -1};
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/services/project_engine.h"
+#include "engine/diskcache/read_ahead_cache.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_checks.h"
@@ -163,13 +166,26 @@ std::string BuildRangeStatusText(const ProjektInfo* p) {
          " E: " + FormatPositionInProjektUnit(p, hi);
 }
 
-int UpdateRangeStatus(ProjektInfo* project, int, int videoA, int) {
+int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int) {
   if (project == nullptr || project->pi_RangeInfo.ri_Left < 0 ||
       (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) {
     return 0;
   }
-  if (project->pi_Window != nullptr) SetStatusText(BuildRangeStatusText(project).c_str(), 0);
-  return videoA != 0 ? videoA : 1;
+  const RangeInfo& r = project->pi_RangeInfo;
+  if (project->pi_Window != nullptr) {
+    SetStatusText(BuildRangeStatusText(project).c_str(), 0);
+    if (notify != 0 && r.ri_Left != r.ri_Right) {
+      const int64_t lo = std::min(r.ri_Left, r.ri_Right), hi = std::max(r.ri_Left, r.ri_Right);
+      NotifyPositionChanged(project, hi - lo, 1, 0);
+      NotifyPositionChanged(project, hi, 2, 0);
+    }
+  }
+  // While playing, the play position owns display 0.
+  if (notify != 0 && !IsPlaybackRunning()) NotifyPositionChanged(project, r.ri_Left, 0, 0);
+  if (videoA != 0) return videoA;
+  // Playback started next reads ahead from the cursor.
+  SetDiskCachePosition(project, r.ri_Left);
+  return 1;
 }
 
 std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position, float v, int kind) {
