@@ -28,6 +28,9 @@
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/view/button_tips.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/section.h"
 
 namespace rx {
@@ -201,6 +204,15 @@ std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position
     std::snprintf(value, sizeof value, "Left off");
   }
   return "P: " + FormatPositionInProjektUnit(project, position) + "   " + value;
+}
+
+void ShowEnvelopePointStatus(ProjektInfo* project, SampleInfo* /*owner*/, const RubberListEntry* point, int kind) {
+  if (project == nullptr || project->pi_Window == nullptr || point == nullptr) return;
+  SetStatusText(EnvelopePointStatusText(project, point->position, point->value, kind < 0 ? 0 : kind).c_str(), 0);
+  if (CToolTip* tip = GetViewToolTip(project)) {
+    (void)ShowEnvelopePointTooltip(tip, project, kind < 0 ? -1 : kind, point->value);
+    tip->Present();
+  }
 }
 
 namespace {
