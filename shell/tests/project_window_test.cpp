@@ -109,6 +109,7 @@
 #include "engine/project/tempprojects.h"
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
+#include "engine/edit/marker_list.h"
 #include "shell/editdialogs/input_dialogs.h"
 #include "shell/view/load_commands.h"
 #include "engine/storage/projectpaths.h"
@@ -2123,6 +2124,38 @@ TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   p->pi_RangeInfo = RangeInfo{30, 40, 0, 0, -1, -1};
   EXPECT_EQ(StoreRange(p, 5), f5);
   EXPECT_EQ(f5->ml_Position, 30);
+
+  // "Other..." (11 to 19) asks for the name; the same name again
+  // overwrites, a cancel or an empty name stores nothing.
+  ::RegisterStandardControls();
+  struct Named {
+    const char* typed;
+    bool ok;
+    int64_t left;
+    bool stored;
+  };
+  const int rangesBefore = p->pi_RangeCount;
+  for (const Named& c : {Named{"Chorus", true, 100, true}, Named{"Chorus", true, 200, true},
+                         Named{"Bridge", false, 300, false}, Named{"", true, 400, false}}) {
+    SCOPED_TRACE(std::string(c.typed) + (c.ok ? " ok" : " cancel"));
+    p->pi_RangeInfo = RangeInfo{c.left, c.left + 50, 0, 0, -1, -1};
+    int asked = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      ++asked;
+      ::SetDlgItemText(h, kMarkerNameField, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    MarkerListEntry* e = StoreRange(p, 12);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(e != nullptr, c.stored);
+    if (e != nullptr) {
+      EXPECT_STREQ(e->ml_Name, c.typed);
+      EXPECT_EQ(e->ml_Position, c.left);
+    }
+  }
+  EXPECT_EQ(p->pi_RangeCount, rangesBefore + 1) << "one entry named Chorus";
+  EXPECT_EQ(FindRangeByName(p, "F12"), nullptr);
 }
 
 }  // namespace

@@ -303,9 +303,14 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
     ShowNeedsRangeMessage();
     return nullptr;
   }
-  char name[16];
-  std::snprintf(name, sizeof name, "F%d", n);
-  if (MarkerListEntry* e = FindRangeByName(project, name)) {
+  std::string name = "F" + std::to_string(n);
+  // 11..19 are the user's own names ("Other..."), asked for each time.
+  if (n >= 11 && n <= 19) {
+    CRangeName ask;
+    if (ask.DoModal() != IDOK || ask.name.empty()) return nullptr;
+    name = ask.name;
+  }
+  if (MarkerListEntry* e = FindRangeByName(project, name.c_str())) {
     e->ml_Position = range.ri_Left;
     e->ml_End = range.ri_Right;
     e->ml_StartChannel = range.ri_Top;
@@ -319,7 +324,7 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
   r.end = range.ri_Right;
   r.boundA = range.ri_Bottom;
   r.boundB = range.ri_Top;
-  r.name = name;
+  r.name = name.c_str();
   MarkerListEntry* made = NewRangeEntry(project, r);
   if (made != nullptr) CreateUndoProjekt(project, kDefineFieldUndoText, 0, 0, 0);
   return made;
