@@ -68,9 +68,14 @@ int64_t SnapPosition(const ProjektInfo* project, const ViewMapping* mapping, int
       if (frame <= 0) return position;
       const int64_t v = position + frame * steps + (frame - 1) / 2;
       // Dropping what lies below one unit, as a round trip through the
-      // unit's text does.
-      const int64_t magnitude = (v < 0 ? -v : v) / frame * frame;
-      return v < 0 ? -magnitude : magnitude;
+      // unit's text does. The unit need not be a whole number of samples (a
+      // millisecond at 44.1 kHz is 44.1): counting in the truncated frame
+      // would drift a second of milliseconds by 12 samples.
+      const int64_t ups = GetUnitsPerSecond(project->pi_TimeUnit), rate = project->pi_Rate;
+      const int64_t magnitude = v < 0 ? -v : v;
+      const int64_t units = magnitude / rate * ups + magnitude % rate * ups / rate;
+      const int64_t back = units / ups * rate + units % ups * rate / ups;
+      return v < 0 ? -back : back;
     }
     default:
       return position;

@@ -149,11 +149,14 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   to->si_Flags = (to->si_Flags & ~pairing) | (from->si_Flags & pairing);
 }
 
-void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*notify*/) {
+void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify) {
   if (project == nullptr) return;
   project->pi_RangeInfo = range;
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
   (void)RefreshProjectWindow(project, 1);
+  // The status line and the time displays tell the new range, not the one
+  // the keys moved away from.
+  (void)UpdateRangeStatus(project, notify, 0, 0);
   // Undo and Redo of an arrangement come back to the range marked last
   // before the step, not to the one the step was taken with.
   StoreViewInUndoSnapshot(project);

@@ -456,8 +456,11 @@ std::vector<uint8_t> BuildColourChunk(const ProjektInfo* project, int channel) {
   const SampleColourData* d = s != nullptr && CopySampleColourData(s, &copy) ? &copy : nullptr;
   if (d == nullptr || d->colours.empty()) return out;
   const int32_t rate = s->si_Rate > 0 ? s->si_Rate : project->pi_Rate;
-  const int32_t ms = rate > 0 ? static_cast<int32_t>(static_cast<int64_t>(d->framesPerColour) * 1000 / rate)
-                              : ColourIntervalMs();
+  // Rounded: at 22050 Hz 50 ms are 1102.5 frames, kept as 1102, and a
+  // truncated 49 would make every load throw the colours away.
+  const int32_t ms =
+      rate > 0 ? static_cast<int32_t>((static_cast<int64_t>(d->framesPerColour) * 1000 + rate / 2) / rate)
+               : ColourIntervalMs();
   PutLe32(&out, static_cast<uint32_t>(channel));
   PutLe32(&out, static_cast<uint32_t>(ms));
   PutLe32(&out, static_cast<uint32_t>(d->colours.size()));

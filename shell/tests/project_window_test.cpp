@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -44,6 +46,7 @@
 #include "shell/document/vel4_doc.h"
 #include "engine/project/view_snap.h"
 #include "shell/dialogs/cursor_sprite.h"
+#include "engine/edit/edit_notify.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/objecteditor/fade_factors.h"
@@ -108,6 +111,7 @@
 #include "engine/project/tempprojects.h"
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
+#include "engine/edit/marker_list.h"
 #include "shell/editdialogs/input_dialogs.h"
 #include "shell/view/load_commands.h"
 #include "engine/storage/projectpaths.h"
@@ -1853,6 +1857,38 @@ TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   first->si_Channels = 1;
 }
 
+// Files opened as a user opens them: the caption names the resolution the
+// file stores (a 24-bit file read into float samples still says 24 bits and
+// counts 3 bytes a sample) and its size.
+TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
+  struct Case {
+    int channels;
+    const char* sox;  // the encoding asked of sox
+    const char* caption;
+  };
+  for (const Case& c :
+       {Case{1, "-b 8", "  Mono 8 Bit 44100 Hz L: 00:00:01.000 M: 44.100"},
+        Case{2, "-b 16", "  Stereo 16 Bit 44100 Hz L: 00:00:01.000 M: 176.400"},
+        Case{1, "-b 24", "  Mono 24 Bit 44100 Hz L: 00:00:01.000 M: 132.300  (24 Bit PCM)"},
+        Case{2, "-b 24", "  Stereo 24 Bit 44100 Hz L: 00:00:01.000 M: 264.600  (24 Bit PCM)"},
+        Case{1, "-e floating-point -b 32", "  Mono 32 Bit (Float) 44100 Hz L: 00:00:01.000 M: 176.400"}}) {
+    SCOPED_TRACE(c.sox);
+    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-res" + std::to_string(files_.size()) + ".wav";
+    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " " + c.sox + " " + path +
+                            " synth 1.0 sine 440 vol 0.8 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    files_.push_back(path);
+    ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+    ASSERT_NE(p, nullptr);
+    const std::string caption = BuildProjectCaption(p);
+    const size_t at = caption.find("  ");
+    ASSERT_NE(at, std::string::npos) << caption;
+    EXPECT_EQ(caption.substr(at), c.caption);
+    ASSERT_EQ(CloseProjekt(p, 0), 1);
+    ui::testing::Pump();
+  }
+}
+
 // Two open wave files of one name in two folders show their full paths,
 // the others their names; audio decoded from a compressed file says which.
 TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
@@ -1951,6 +1987,52 @@ TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
   EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 100000);
   EXPECT_EQ(FormatGroupedNumber64(1234567), "1.234.567");
   EXPECT_EQ(FormatGroupedNumber64(999), "999");
+}
+
+// The split commands through the window: the whole project above, the
+// range's ends below at one sample a pixel, or one video frame of the
+// project's unit a pixel (a 24th of a second at 44.1 kHz being 1837.5
+// samples), held inside the project.
+TEST_F(ProjectWindowTest, TheSplitCommandsShowTheRangesEndsBelowTheWholeProject) {
+  const std::string path = SoxWave("split", 1, 16, 60.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const int64_t length = p->pi_Length;
+  ASSERT_EQ(length, 60 * 44100);
+  struct Case {
+    const char* what;
+    unsigned command;
+    int unit;
+    int64_t left, right;
+    int64_t samples, pixels;  // the scale of the lower panes
+  };
+  for (const Case& c : {Case{"samples", kCmdSplitRange, kUnitSamples, 100, 2000000, 1, 1},
+                        Case{"25 frames", kCmdSplitRangeForVideo, 13, 1000000, 2000000, 1764, 1},
+                        Case{"24 frames", kCmdSplitRangeForVideo, 12, 500000, 2640000, 44100, 24},
+                        Case{"backwards", kCmdSplitRange, kUnitSamples, 2645000, 3000, 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    p->pi_Displays = 1;
+    p->pi_TimeUnit = c.unit;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_Displays, 3);
+    EXPECT_EQ(GetMasterMapping(p, 0)->vm_First, 0);
+    EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, length);
+    const int64_t ends[2] = {c.left, c.right};
+    for (int pane = 1; pane <= 2; ++pane) {
+      const ViewMapping* m = GetMasterMapping(p, pane);
+      ASSERT_GT(m->vm_Width, 100);
+      const int64_t half = m->vm_Width / 2 * c.samples / c.pixels;
+      EXPECT_EQ(m->vm_First, std::max<int64_t>(ends[pane - 1] - half, 0)) << pane;
+      EXPECT_EQ(m->vm_Last, std::min(ends[pane - 1] + half, length)) << pane;
+      for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+        EXPECT_EQ(s->si_Views[pane].vm_First, m->vm_First);
+      }
+    }
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
 }
 
 TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
@@ -2104,9 +2186,24 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
   EXPECT_EQ(SnapPosition(&p, nullptr, 23050, -1), 0);
   EXPECT_EQ(SnapPosition(&p, nullptr, 23050, 1), 44100);
   p.pi_SnapMode = 8;
-  p.pi_TimeUnit = 13;  // 25 frames a second: 1764 samples
-  EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
-  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
+  // Units that are no whole number of samples (a millisecond at 44.1 kHz,
+  // a 24th of a second) land on the unit's own boundaries, however far out.
+  struct FrameCase {
+    int unit;
+    int64_t position;
+    int32_t steps;
+    int64_t snapped;
+  };
+  for (const FrameCase& c : {FrameCase{13, 882, 0, 0}, FrameCase{13, 883, 0, 1764}, FrameCase{13, 883, -1, 0},
+                             FrameCase{9, 44100, 0, 44100}, FrameCase{9, 158760000, 0, 158760000},
+                             FrameCase{9, 44100, 1, 44144}, FrameCase{12, 44100, 0, 44100},
+                             FrameCase{12, 2LL * 3600 * 44100, 0, 2LL * 3600 * 44100}, FrameCase{13, -3000, 0, -1764},
+                             FrameCase{5, 883, 0, 883}}) {
+    p.pi_TimeUnit = c.unit;
+    EXPECT_EQ(SnapPosition(&p, nullptr, c.position, c.steps), c.snapped)
+        << "unit " << c.unit << " at " << c.position << " steps " << c.steps;
+  }
+  p.pi_TimeUnit = 13;
   EXPECT_EQ(SamplesPerBeat(&p), 22050);
   // Without a sample rate there is neither grid nor frame: nothing moves.
   p.pi_Rate = 0;
@@ -2228,6 +2325,38 @@ TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   p->pi_RangeInfo = RangeInfo{30, 40, 0, 0, -1, -1};
   EXPECT_EQ(StoreRange(p, 5), f5);
   EXPECT_EQ(f5->ml_Position, 30);
+
+  // "Other..." (11 to 19) asks for the name; the same name again
+  // overwrites, a cancel or an empty name stores nothing.
+  ::RegisterStandardControls();
+  struct Named {
+    const char* typed;
+    bool ok;
+    int64_t left;
+    bool stored;
+  };
+  const int rangesBefore = p->pi_RangeCount;
+  for (const Named& c : {Named{"Chorus", true, 100, true}, Named{"Chorus", true, 200, true},
+                         Named{"Bridge", false, 300, false}, Named{"", true, 400, false}}) {
+    SCOPED_TRACE(std::string(c.typed) + (c.ok ? " ok" : " cancel"));
+    p->pi_RangeInfo = RangeInfo{c.left, c.left + 50, 0, 0, -1, -1};
+    int asked = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      ++asked;
+      ::SetDlgItemText(h, kMarkerNameField, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    MarkerListEntry* e = StoreRange(p, 12);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(e != nullptr, c.stored);
+    if (e != nullptr) {
+      EXPECT_STREQ(e->ml_Name, c.typed);
+      EXPECT_EQ(e->ml_Position, c.left);
+    }
+  }
+  EXPECT_EQ(p->pi_RangeCount, rangesBefore + 1) << "one entry named Chorus";
+  EXPECT_EQ(FindRangeByName(p, "F12"), nullptr);
 }
 
 }  // namespace
@@ -2259,6 +2388,28 @@ TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
   const std::string path = projecttest::ProjectTest::Folder() + "session.vel";
   ASSERT_TRUE(WriteLayoutFile(path, false));
   EXPECT_EQ(ReadLayoutFile(path, false, false), 3);
+
+  // A project kept under a folder named without its closing slash is
+  // listed under its real path, not one glued into the folder's name.
+  std::string bare = projecttest::ProjectTest::Folder();
+  ASSERT_EQ(bare.back(), '/');
+  bare.pop_back();
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 100;
+  r.rate = 44100;
+  r.bits = 16;
+  r.flags = kSiRam;
+  r.channels = 1;
+  r.name = "bare";
+  r.folder = bare;
+  ProjektInfo* loose = CreateProjekt(&r);
+  ASSERT_NE(loose, nullptr);
+  ASSERT_NE(ShowProjectInWindow(loose), nullptr);
+  ASSERT_TRUE(BuildLayoutText(&text, false));
+  const std::vector<LayoutLine> again = ParseLayoutText(text);
+  ASSERT_EQ(again.size(), 4u) << text;
+  EXPECT_EQ(again[2].path, bare + "/" + loose->pi_Name) << text;
 }
 
 TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
@@ -3974,6 +4125,38 @@ TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetA
   EXPECT_EQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 8000);
   EXPECT_STREQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Name, "5");
 
+  // A project copying its own markers to a later place copies each marker
+  // once, never the copies it has just made.
+  struct SelfCopy {
+    const char* what;
+    std::function<void(ProjektInfo*)> copy;
+    std::vector<int64_t> positions;
+  };
+  for (const SelfCopy& c :
+       {SelfCopy{"shifted", [](ProjektInfo* q) { (void)CopyMarkers(q, q, 0, 20000, 4000, 0, 0.0); },
+                 {1000, 5000, 5000, 9000, 9000, 13000}},
+        SelfCopy{"whole", [](ProjektInfo* q) { (void)CopyAllMarkers(q, q, 0, 20000, 4000, 0); },
+                 {1000, 5000, 5000, 9000, 9000, 13000}},
+        SelfCopy{"scaled", [](ProjektInfo* q) { CopyMarkersScaled(q, q, 0, 40000, 2.0); },
+                 {1000, 2000, 5000, 9000, 10000, 18000}}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* self = Wave("self", 100000);
+    for (int64_t position : {1000, 5000, 9000}) {
+      MarkerRequest m;
+      m.start = m.end = position;
+      m.mode = kMarkerRequestNew;
+      ASSERT_NE(NewCursorEntry(self, m, 0), nullptr);
+    }
+    ASSERT_EQ(self->pi_MarkerCount[0], 3);
+    c.copy(self);
+    std::vector<int64_t> at;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&self->pi_Markers[0]); m; m = ListNextAs(m)) {
+      at.push_back(m->ml_Position);
+    }
+    EXPECT_EQ(at, c.positions);
+    ASSERT_EQ(CloseProjekt(self, 0), 1);
+  }
+
   // "S" and "E" at the range's ends; an empty range is refused.
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 300;
   shown_.clear();
@@ -4037,13 +4220,23 @@ TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) 
       {10000, 20000, kCmdRangeToStart, 0, 20000},
       {10000, 20000, kCmdRangeToEnd, 10000, length},
   };
+  // The time displays: 0 the position, 1 the range's length, 2 its end.
+  const EditNotifyHooks savedNotify = GetEditNotifyHooks();
+  std::map<int, int64_t> displays;
+  GetEditNotifyHooks().setTimeDisplayField = [&](int field, int64_t position) { displays[field] = position; };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " from " + std::to_string(c.left));
     p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
     for (RangeInfo& h : p->pi_RangeHistory) h = RangeInfo{};
+    displays.clear();
     ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
     EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(displays[0], c.wantLeft);
+    if (c.wantLeft != c.wantRight) {
+      EXPECT_EQ(displays[1], c.wantRight - c.wantLeft);
+      EXPECT_EQ(displays[2], c.wantRight);
+    }
     // A wave project's range covers all its channels.
     EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);
     EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
@@ -4055,6 +4248,7 @@ TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) 
       EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, p->pi_RangeHistory[0].ri_Right);
     }
   }
+  GetEditNotifyHooks() = savedNotify;
   // The range over all takes the full value span of the channels.
   p->pi_RangeInfo = RangeInfo{5, 6, 0, 0, -1, -1};
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);

@@ -317,6 +317,23 @@ TEST_F(ColourChunkFile, AHardDiskSaveWritesTheColoursAndTheLoadTakesThemBack) {
   EXPECT_EQ(d->framesPerColour, 2205);
 }
 
+// The chunk names the interval the colours were made with at every rate,
+// also where the interval is no whole number of frames.
+TEST_F(ColourChunkFile, TheChunkNamesTheIntervalAtEveryRate) {
+  for (const int32_t rate : {44100, 22050, 11025, 8000, 96000}) {
+    SCOPED_TRACE(rate);
+    ProjektInfo* p = Ramp("rates", 5000);
+    ASSERT_NE(p, nullptr);
+    p->pi_Rate = rate;
+    ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Rate = rate;
+    Give(p);
+    const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
+    EXPECT_EQ(std::string(chunk.begin(), chunk.end()), Body());
+    EXPECT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size())) << "its own save is read back";
+    ASSERT_EQ(CloseProjekt(p, 0), 1);
+  }
+}
+
 TEST_F(ColourChunkFile, ARamSaveWritesTheColoursToo) {
   ProjektInfo* p = Ramp("ram", 5000);
   ASSERT_NE(p, nullptr);

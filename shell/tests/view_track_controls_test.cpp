@@ -22,6 +22,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/cd_markers.h"
 #include "io/services/surround_setup.h"
+#include "shell/services/runtime.h"
 #include "shell/menus/main_menu.h"
 #include "shell/dialogs/time_field_values.h"
 #include "shell/dialogs/time_units.h"
@@ -312,6 +313,10 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
     ut::MouseMove(w, POINT{x + c.dx, y0 + c.dy}, ut::kLeft);
     ::UpdateWindow(w);
     ut::SaveSnapshot(ut::Snapshot(w), "envelope-drag" + std::to_string(c.dx));
+    // The status line follows the grabbed point: its place and its level.
+    const std::string status = StatusPaneText(0);
+    EXPECT_EQ(status.rfind("P: " + FormatPositionInProjektUnit(vip, 150000 + c.shift) + "   ", 0), 0u) << status;
+    EXPECT_EQ(status.substr(status.size() - 3), " dB") << status;
     ut::MouseUp(w, POINT{x + c.dx, y0 + c.dy});
     const auto after = Points(t, 0);
     ASSERT_EQ(after.size(), before.size());

@@ -8,19 +8,29 @@
 #include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/services/project_engine.h"
+#include "engine/diskcache/read_ahead_cache.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
+#include "engine/services/project_checks.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/samplefile.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
 #include "io/formats/decoded_source.h"
 #include "io/services/project_io.h"
+#include "io/services/storage_reader.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/view/button_tips.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/section.h"
 
 namespace rx {
@@ -107,14 +117,29 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   const char* channels = (first->si_Flags & kSiStereo) != 0                              ? "Stereo"
                          : (tracks == 1 && first->si_Channels <= 1) || (p->pi_Flags2 & kPi2Mono) != 0 ? "Mono"
                                                                                           : "L & R";
-  const int64_t bytes =
-      static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks * p->pi_Length;
+  // The resolution the file stores, not the memory's: a 24-bit file is read
+  // into float samples, and its caption and size still say 24 bits.
+  bool isFloat = false;
+  const bool reads24 = SampleIs24BitReader(first);
+  const int bits = reads24 ? 24 : GetProjectBitsPerSample(p, &isFloat);
+  if (reads24) isFloat = false;
+  int64_t bytes = static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks *
+                  p->pi_Length;
+  // Audio read in place from its file: the file's own size (a compressed
+  // file is smaller than its samples), 3 bytes a sample for 24-bit PCM.
+  if ((p->pi_FileFlags & kSiReader) != 0 && first->si_Extension != nullptr) {
+    if (reads24) {
+      bytes = int64_t{3} * std::max(first->si_Channels, 1) * tracks * p->pi_Length;
+    } else if (const int64_t file = GetLargeWaveSize(first->si_Extension->sfi_Name); file >= 0) {
+      bytes = file;
+    }
+  }
   char text[512];
-  if (first->si_Bits > 31 && first->si_Width == 4) {
+  if (bits > 31 && isFloat) {
     std::snprintf(text, sizeof text, "%s  %s 32 Bit (Float) %d Hz L: %s M: %s%s", name.c_str(), channels, p->pi_Rate,
                   ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(), modified.c_str());
   } else {
-    std::snprintf(text, sizeof text, "%s  %s %d Bit %d Hz L: %s M: %s%s", name.c_str(), channels, first->si_Bits,
+    std::snprintf(text, sizeof text, "%s  %s %d Bit %d Hz L: %s M: %s%s", name.c_str(), channels, bits,
                   p->pi_Rate, ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(),
                   modified.c_str());
   }
@@ -144,13 +169,26 @@ std::string BuildRangeStatusText(const ProjektInfo* p) {
          " E: " + FormatPositionInProjektUnit(p, hi);
 }
 
-int UpdateRangeStatus(ProjektInfo* project, int, int videoA, int) {
+int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int) {
   if (project == nullptr || project->pi_RangeInfo.ri_Left < 0 ||
       (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) {
     return 0;
   }
-  if (project->pi_Window != nullptr) SetStatusText(BuildRangeStatusText(project).c_str(), 0);
-  return videoA != 0 ? videoA : 1;
+  const RangeInfo& r = project->pi_RangeInfo;
+  if (project->pi_Window != nullptr) {
+    SetStatusText(BuildRangeStatusText(project).c_str(), 0);
+    if (notify != 0 && r.ri_Left != r.ri_Right) {
+      const int64_t lo = std::min(r.ri_Left, r.ri_Right), hi = std::max(r.ri_Left, r.ri_Right);
+      NotifyPositionChanged(project, hi - lo, 1, 0);
+      NotifyPositionChanged(project, hi, 2, 0);
+    }
+  }
+  // While playing, the play position owns display 0.
+  if (notify != 0 && !IsPlaybackRunning()) NotifyPositionChanged(project, r.ri_Left, 0, 0);
+  if (videoA != 0) return videoA;
+  // Playback started next reads ahead from the cursor.
+  SetDiskCachePosition(project, r.ri_Left);
+  return 1;
 }
 
 std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position, float v, int kind) {
@@ -168,7 +206,20 @@ std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position
   return "P: " + FormatPositionInProjektUnit(project, position) + "   " + value;
 }
 
-int SplitRange(ProjektInfo* project, int status) {
+void ShowEnvelopePointStatus(ProjektInfo* project, SampleInfo* /*owner*/, const RubberListEntry* point, int kind) {
+  if (project == nullptr || project->pi_Window == nullptr || point == nullptr) return;
+  SetStatusText(EnvelopePointStatusText(project, point->position, point->value, kind < 0 ? 0 : kind).c_str(), 0);
+  if (CToolTip* tip = GetViewToolTip(project)) {
+    (void)ShowEnvelopePointTooltip(tip, project, kind < 0 ? -1 : kind, point->value);
+    tip->Present();
+  }
+}
+
+namespace {
+
+// Panes 1 and 2 around the range's ends at `samples` samples for every
+// `pixels` pixels.
+int SplitRangeAtScale(ProjektInfo* project, int status, int64_t samples, int64_t pixels) {
   if (project == nullptr) return status;
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   if (first == nullptr) return status;
@@ -179,7 +230,7 @@ int SplitRange(ProjektInfo* project, int status) {
   const int64_t ends[2] = {project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right};
   for (int pane = 1; pane <= 2; ++pane) {
     ViewMapping& m = first->si_Views[pane];
-    const int64_t half = m.vm_Width / 2;
+    const int64_t half = static_cast<int64_t>(m.vm_Width / 2) * samples / pixels;
     m.vm_First = std::max<int64_t>(ends[pane - 1] - half, 0);
     m.vm_Last = std::min<int64_t>(ends[pane - 1] + half, length);
     m.vm_ValueTop = whole.vm_ValueTop;
@@ -188,6 +239,18 @@ int SplitRange(ProjektInfo* project, int status) {
   for (int pane = 0; pane < 3; ++pane) ApplyPaneSection(project, pane, 0, 0);
   if (status == 0) RefreshProjectWindow(project, 1);
   return status;
+}
+
+}  // namespace
+
+int SplitRange(ProjektInfo* project, int status) { return SplitRangeAtScale(project, status, 1, 1); }
+
+int SplitRangeForVideo(ProjektInfo* project, int status) {
+  if (project == nullptr) return status;
+  // One video frame a pixel, counted exactly (a 24th of a second at 44.1
+  // kHz is 1837.5 samples); a project without a rate keeps one sample.
+  if (project->pi_Rate <= 0) return SplitRangeAtScale(project, status, 1, 1);
+  return SplitRangeAtScale(project, status, project->pi_Rate, GetUnitsPerSecond(project->pi_TimeUnit));
 }
 
 }  // namespace rx

@@ -35,8 +35,15 @@ int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int videoB);
 // The value of an envelope point: volume (kind 0) in dB, pan (other kinds)
 // as "Left"/"Right" dB; "P: position   value".
 [[nodiscard]] std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position, float value, int kind);
+// While an envelope point is dragged: its position and value in the status
+// line and in the project's tooltip at the mouse (kind 0 volume, other
+// kinds pan; a negative kind is volume, its tip told -1).
+void ShowEnvelopePointStatus(ProjektInfo* project, SampleInfo* owner, const RubberListEntry* point, int kind);
 // Pane 0 the whole project, panes 1 and 2 the range's start and end at one
 // sample per pixel; returns `status` (0 repaints).
 int SplitRange(ProjektInfo* project, int status);
+// The same at one video frame (of the project's time unit) per pixel.
+inline constexpr int kCmdSplitRangeForVideo = 33223;
+int SplitRangeForVideo(ProjektInfo* project, int status);
 
 }  // namespace rx

@@ -15,6 +15,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/services/project_view.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
@@ -521,6 +522,7 @@ int EnvelopeToolMove(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   if (delta == 0 && valueDelta == 0) return 1;
   (void)MoveSelectedEnvelopePoints(project, delta, valueDelta, 1, 1, 0);
   s.moved = 1;
+  ShowEnvelopePointStatus(project, TrackAt(project, s.track), s.point, s.n);
   return 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/failure.h"
+#include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/systembase.h"
 #include "platform/ui/win/app.h"
@@ -50,7 +51,7 @@ bool ProjectLine(const ProjektInfo* p, std::string* out) {
   if (frame == nullptr || frame->m_hWnd == nullptr) return false;
   WINDOWPLACEMENT wp{};
   if (!::GetWindowPlacement(frame->m_hWnd, &wp)) return false;
-  *out += "\"" + std::string(p->pi_Folder) + p->pi_Name + "\" " + FormatPlacement(wp) + "\r\n";
+  *out += "\"" + JoinPath(p->pi_Folder, p->pi_Name) + "\" " + FormatPlacement(wp) + "\r\n";
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -62,6 +63,20 @@ void CopyMarkerAttributes(MarkerListEntry* target, const MarkerListEntry* source
   std::memcpy(target->ml_Isrc, source->ml_Isrc, sizeof target->ml_Isrc);
   if (source->ml_CdExt != nullptr) (void)CopyMarkerCdText(target, source);
 }
+
+namespace {
+
+// The markers of a list as they stand before a copy adds to it: a project
+// copying its own markers to a later place must not copy the copies again.
+std::vector<MarkerListEntry*> MarkersOf(ProjektInfo* project, int list) {
+  std::vector<MarkerListEntry*> out;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); m; m = ListNextAs(m)) {
+    out.push_back(m);
+  }
+  return out;
+}
+
+}  // namespace
 
 MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& r) {
   if (!KindOk(project, "NewRangeEntry")) return nullptr;
@@ -263,7 +278,7 @@ uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, in
   MarkerRequest r;
   r.mode = (flags & 0x100000) != 0 ? kMarkerRequestFind : kMarkerRequestNew;
   for (int list = 0; list < 2; ++list) {
-    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&source->pi_Markers[list]); m; m = ListNextAs(m)) {
+    for (MarkerListEntry* m : MarkersOf(source, list)) {
       if (m->ml_Position < start || m->ml_Position >= end) continue;
       const bool cd = (m->ml_TypeBits & kCdBits) != 0;
       if ((!cd && (flags & 0x10) != 0) || (cd && (flags & 0x20) != 0)) continue;
@@ -288,9 +303,14 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
     ShowNeedsRangeMessage();
     return nullptr;
   }
-  char name[16];
-  std::snprintf(name, sizeof name, "F%d", n);
-  if (MarkerListEntry* e = FindRangeByName(project, name)) {
+  std::string name = "F" + std::to_string(n);
+  // 11..19 are the user's own names ("Other..."), asked for each time.
+  if (n >= 11 && n <= 19) {
+    CRangeName ask;
+    if (ask.DoModal() != IDOK || ask.name.empty()) return nullptr;
+    name = ask.name;
+  }
+  if (MarkerListEntry* e = FindRangeByName(project, name.c_str())) {
     e->ml_Position = range.ri_Left;
     e->ml_End = range.ri_Right;
     e->ml_StartChannel = range.ri_Top;
@@ -304,7 +324,7 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
   r.end = range.ri_Right;
   r.boundA = range.ri_Bottom;
   r.boundB = range.ri_Top;
-  r.name = name;
+  r.name = name.c_str();
   MarkerListEntry* made = NewRangeEntry(project, r);
   if (made != nullptr) CreateUndoProjekt(project, kDefineFieldUndoText, 0, 0, 0);
   return made;
@@ -481,7 +501,7 @@ void CopyMarkersScaled(ProjektInfo* source, ProjektInfo* target, int64_t start, 
   MarkerRequest r;
   r.mode = kMarkerRequestFind;
   for (int list = 0; list < 2; ++list) {
-    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&source->pi_Markers[list]); m; m = ListNextAs(m)) {
+    for (MarkerListEntry* m : MarkersOf(source, list)) {
       // A double ratio and 64-bit positions: a long project's markers land exactly.
       const int64_t at = std::llround(static_cast<double>(m->ml_Position) * ratio);
       if (at < start || at >= end) continue;

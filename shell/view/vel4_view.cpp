@@ -124,6 +124,7 @@ ON_COMMAND_RANGE(kCmdValuesToTop, kCmdValuesToBottom, OnVerticalCommand)
 ON_COMMAND_RANGE(kCmdZoomInWaveShape, kCmdZoomOutWaveShape, OnVerticalCommand)
 ON_COMMAND_RANGE(kCmdZoomValuesDefault, kCmdZoomValuesDefault, OnVerticalCommand)
 ON_COMMAND(kCmdSplitRange, OnSplitRange)
+ON_COMMAND(kCmdSplitRangeForVideo, OnSplitRangeForVideo)
 ON_COMMAND_RANGE(kCmdOnePane, kCmdThreePanes, OnPaneCountCommand)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
@@ -700,14 +701,17 @@ void CVel4View::OnVerticalCommand(UINT id) {
   }
 }
 
-void CVel4View::OnSplitRange() {
+void CVel4View::SplitIntoPanes(int (*split)(ProjektInfo*, int)) {
   ProjektInfo* p = Projekt();
   if (p == nullptr || !IsOpenProject(p) || (p->pi_Flags & kPiPanesHeld) != 0) return;
   // The split shows the whole project above, the range's two ends below.
   p->pi_Displays = 3;
   RunLayout();
-  (void)SplitRange(p, 0);
+  (void)split(p, 0);
 }
+
+void CVel4View::OnSplitRange() { SplitIntoPanes(&SplitRange); }
+void CVel4View::OnSplitRangeForVideo() { SplitIntoPanes(&SplitRangeForVideo); }
 
 void CVel4View::OnPaneCountCommand(UINT id) {
   ProjektInfo* p = Projekt();

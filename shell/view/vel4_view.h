@@ -137,6 +137,8 @@ class CVel4View : public CView {
   void OnSectionCommand(UINT id);
   void OnVerticalCommand(UINT id);
   void OnSplitRange();
+  void OnSplitRangeForVideo();
+  void SplitIntoPanes(int (*split)(ProjektInfo*, int));
   void OnPaneCountCommand(UINT id);
   void OnJumpCommand(UINT id);
   void OnNudgeRangeBorder(UINT id);
