@@ -30,18 +30,21 @@ constexpr int kRows = 11;
 
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Color settings", 330, 196);
+  DialogTemplate t = dlgt::Frame("Color settings", 344, 196);
+  // The check box and the buttons come first: the dialog gives its first
+  // item the focus, and a colour button with the focus would be made the
+  // default button and lose the drawing of its colour.
+  Check(t, CColorSetup::kAutomaticColours, "Automatic sample colours", 8, 155, 150);
+  Push(t, CColorSetup::kApply, "&Apply", 8, 174, 40);
+  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 52, 174, 88);
+  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 144, 174, 104);
+  Push(t, IDOK, "OK", 252, 174, 40);
+  Push(t, IDCANCEL, "Cancel", 296, 174, 40);
   for (int i = 0; i < kColourSlotCount; ++i) {
     const short x = static_cast<short>(i < kRows ? 8 : 170), y = static_cast<short>(8 + 13 * (i % kRows));
     Static(t, -1, kSlotNames[i], x, static_cast<short>(y + 2), 118);
     Push(t, CColorSetup::kFirstSlot + i, "", static_cast<short>(x + 122), y, 30, 11);
   }
-  Check(t, CColorSetup::kAutomaticColours, "Automatic sample colours", 8, 155, 150);
-  Push(t, CColorSetup::kApply, "&Apply", 8, 174, 44);
-  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 56, 174, 76);
-  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 136, 174, 86);
-  Push(t, IDOK, "OK", 226, 174, 46);
-  Push(t, IDCANCEL, "Cancel", 276, 174, 46);
   Register(kColourSetupDialog, std::move(t));
 }
 
