@@ -125,7 +125,10 @@ TEST_F(ViewColoursTest, ColourItemsShowAtTheRedraw) {
   const QImage w = Shown(waveView);
   EXPECT_GT(Count(w, 0xFF8081), 100);
   EXPECT_EQ(Count(w, 0x00AA00), 0);
-  EXPECT_GT(Count(Shown(arrangementView), 0xC0C0C0), 100) << "the window background";
+  const QImage a = Shown(arrangementView);
+  EXPECT_GT(Count(a, 0xA49090), 100) << "the arrangement's default lane colour, top row";
+  EXPECT_EQ(Count(a, 0x884422), 0);
+  EXPECT_GT(Count(a, 0x224466), 100) << "the window colour is none of the colours the defaults restore";
 }
 
 // The view font chosen with 32950 is the font the views draw their texts
