@@ -1,5 +1,12 @@
 #include "shell/objecteditor/colour_setup.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/failure.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/storage/filedialogs.h"
+#include "platform/base/files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -28,6 +35,11 @@ constexpr const char* kSlotNames[kColourSlotCount] = {
 
 constexpr int kRows = 11;
 
+constexpr int kTitleLoadColours = 20008, kFilterColourFiles = 20009, kTitleSaveColours = 20010;
+constexpr uint32_t kSaveDialog = 0x1;
+constexpr const char* kColourFileExtension = ".col";
+constexpr const char* kDefaultColourFile = "colors.col";
+
 void RegisterTemplate() {
   using namespace dlgt;
   DialogTemplate t = dlgt::Frame("Color settings", 344, 196);
@@ -38,6 +50,8 @@ void RegisterTemplate() {
   Push(t, CColorSetup::kApply, "&Apply", 8, 174, 40);
   Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 52, 174, 88);
   Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 144, 174, 104);
+  Push(t, CColorSetup::kLoad, "&Load", 252, 155, 40);
+  Push(t, CColorSetup::kSave, "&Save", 296, 155, 40);
   Push(t, IDOK, "OK", 252, 174, 40);
   Push(t, IDCANCEL, "Cancel", 296, 174, 40);
   for (int i = 0; i < kColourSlotCount; ++i) {
@@ -84,6 +98,8 @@ BOOL CColorSetup::OnInitDialog() {
   AttachDialogButton(apply_, kApply, this);
   AttachDialogButton(restoreLast_, kRestoreLast, this);
   AttachDialogButton(restoreOriginal_, kRestoreOriginal, this);
+  AttachDialogButton(load_, kLoad, this);
+  AttachDialogButton(save_, kSave, this);
   AttachDialogButton(ok_, IDOK, this);
   AttachDialogButton(cancel_, IDCANCEL, this);
   ::CheckDlgButton(GetSafeHwnd(), kAutomaticColours, automaticColours ? BST_CHECKED : BST_UNCHECKED);
@@ -137,8 +153,47 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
       applied = true;
       return TRUE;
     }
+    case kLoad: LoadColourFile(); return TRUE;
+    case kSave: SaveColourFile(); return TRUE;
     default: return CBeautyDialog::OnCommand(wParam, lParam);
   }
+}
+
+std::string ColourFilePath(const std::string& chosen) {
+  const size_t slash = chosen.find_last_of("/\\");
+  const size_t dot = chosen.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? chosen.substr(0, dot) : chosen) + kColourFileExtension;
+}
+
+void CColorSetup::LoadColourFile() {
+  std::string folder = GetPresetFolder(""), name = kDefaultColourFile, chosen;
+  if (ShowFileDialog(kTitleLoadColours, folder, name, "", kFilterColourFiles, 0, nullptr, &chosen) != 1 ||
+      chosen.empty())
+    return;
+  const std::string path = ColourFilePath(chosen);
+  // Keys the file does not have keep their colours.
+  ColourSet& c = Settings().Colours;
+  const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
+  ReadColorSettings(c, path);
+  ApplyDefaultObjectColours(oldSample, oldBackground);
+  RedrawColourViews();
+  working = ReadColorSlots();
+  RepaintSlots();
+  applied = true;
+}
+
+void CColorSetup::SaveColourFile() {
+  std::string folder = GetPresetFolder(""), name = kDefaultColourFile, chosen;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ShowFileDialog(kTitleSaveColours, folder, name, "", kFilterColourFiles, kSaveDialog, nullptr, &chosen) != 1 ||
+      chosen.empty())
+    return;
+  const std::string path = ColourFilePath(chosen);
+  WriteColorSettings(Settings().Colours, nullptr, path);
+  if (!platform::FileExists(path))
+    (void)ShowMessageText(("The colour settings could not be saved as:\n" + path).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CColorSetup::OnOK() {

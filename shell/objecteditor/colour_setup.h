@@ -1,9 +1,11 @@
 #pragma once
 // The colour set-up: the 22 colours a user sets up for the views, the
 // analysers and the time display, tried out while the dialog is open and
-// taken back on Cancel. User-interface thread.
+// taken back on Cancel; colour sets saved as ".col" files in the preset
+// folder and loaded again. User-interface thread.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/color_controls.h"
@@ -21,11 +23,15 @@ using ColorSlots = std::array<uint32_t, kColourSlotCount>;
 [[nodiscard]] ColorSlots ReadColorSlots();
 void ApplyColorSlots(const ColorSlots& slots);
 
+// The name a colour file is saved and loaded under: its extension ".col".
+[[nodiscard]] std::string ColourFilePath(const std::string& chosen);
+
 class CColorSetup : public CBeautyDialog {
  public:
   enum : int {
     kAutomaticColours = 723, kFirstSlot = 724, kLastSlot = kFirstSlot + kColourSlotCount - 1,
     kApply = 115, kRestoreLast = 116, kRestoreOriginal = 117, kRestoreLastItem = 42065, kResetColours = 42066,
+    kLoad = 114, kSave = 746,
   };
 
   explicit CColorSetup(CWnd* parent = nullptr);
@@ -43,9 +49,11 @@ class CColorSetup : public CBeautyDialog {
 
  private:
   void RepaintSlots();
+  void LoadColourFile();
+  void SaveColourFile();
 
   std::array<CColorButton, kColourSlotCount> slotButtons_;
-  CColorButton apply_, restoreLast_, restoreOriginal_, ok_, cancel_;
+  CColorButton apply_, restoreLast_, restoreOriginal_, load_, save_, ok_, cancel_;
 };
 
 // Command 33815: the dialog over the present colours; OK keeps the edited

@@ -2,7 +2,11 @@
 // chosen for a slot shows in the open windows at once, OK keeps the set
 // and the automatic-colours box, Cancel takes everything back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +39,13 @@ class ColourSetupTest : public ProjectFrameTest {
     savedFlags2_ = GetSettingsFlags(2);
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen || q.kind == ui::DialogQuestion::Kind::kFileSave) {
+        files_.emplace_back(q.kind == ui::DialogQuestion::Kind::kFileSave, q.initialName);
+        if (pick_.empty()) return 0;
+        q.paths = {pick_};
+        return 1;
+      }
+      shown_.push_back(q.text);
       if (q.kind != ui::DialogQuestion::Kind::kColor) return 1;
       asked_.push_back(q.color);
       q.color = answer_;
@@ -66,6 +77,9 @@ class ColourSetupTest : public ProjectFrameTest {
   uint32_t savedFlags2_ = 0;
   std::vector<uint32_t> asked_;
   COLORREF answer_ = 0;
+  std::vector<std::pair<bool, std::string>> files_;  // save dialog?, the proposed name
+  std::string pick_;                                 // the file chosen, empty: Cancel
+  std::vector<std::string> shown_;
 };
 
 // A slot's colour shows in the window while the dialog is open; OK keeps
@@ -176,6 +190,69 @@ TEST_F(ColourSetupTest, TheAutomaticColoursBoxIsFlags2Inverted) {
     EXPECT_EQ(shown, !c.bitBefore);
     EXPECT_EQ(SettingsFlag(2, kNoAutomaticColours), c.bitAfter);
   }
+}
+
+// Save writes every key of a colour file, under the name with ".col";
+// Load takes the keys a file has and keeps the others, and the objects with
+// the old default colour follow. Cancelled dialogs change nothing.
+TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
+  const std::string folder = "/tmp/rx-colourfiles-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  Settings().Colours = ColourSet{};
+  pick_ = folder + "/mine";
+  Run([&](HWND h) {
+    ::SendMessage(h, WM_COMMAND, CColorSetup::kSave, 0);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(files_.size(), 1u);
+  EXPECT_EQ(files_[0], (std::pair<bool, std::string>{true, "colors.col"}));
+  std::ifstream in(folder + "/mine.col", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes,
+            "[Colors]\r\nBackGround=12698049\r\nBackGround2=16254211\r\nDlgBackGround=0\r\nDlgBackGround2=0\r\n"
+            "SelectedObjectColor=16645629\r\nSelectedObjectColor2=10921638\r\nRubberBands=65535\r\n"
+            "PanoramaRubberBands=16776960\r\nForeGround=16744577\r\nEnvelopes=0\r\nGrid=7368816\r\n"
+            "VIP Background=10784912\r\nVIP Background2=12629686\r\nVIP Background Transparent=0\r\n"
+            "VIP Background CrossFade=14474460\r\nHighlightCrossFadeBackGround=1179594\r\nRulerTextColor=0\r\n"
+            "Window=12632256\r\nTimeWindowBack=0\r\nTimeWindowFont=13816530\r\n"
+            "\r\n[Colors_P0]\r\nOsciGridColor=12632256\r\nOsciWaveColor=65280\r\nOsciPeakColor0=6003772\r\n"
+            "OsciPeakColor1=5556976\r\nOsciPeakColor2=734960\r\nOsciBackColor=0\r\n");
+
+  ProjektInfo* wave = Wave("objects", 4410);
+  ProjektInfo* arrangement = Arrangement("objects", 1);
+  ASSERT_NE(arrangement, nullptr);
+  PlayListEntry* o = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&arrangement->pi_Samples), wave, 0, 1000);
+  ASSERT_NE(o, nullptr);
+  o->ple_Colour1 = Settings().Colours.ForeGround;
+  {
+    std::ofstream(folder + "/theirs.col", std::ios::binary) << "[Colors]\r\nGrid=255,0,0\r\nForeGround=65280\r\n";
+  }
+  const struct {
+    const char* what;
+    std::string pick;
+    uint32_t grid, sample;
+  } loads[] = {
+      {"Cancel", "", 0x707070, 0xFF8081},
+      // The extension is forced: the name as typed, with ".col".
+      {"a file with two keys", folder + "/theirs.txt", 0x0000FF, 0x00FF00},
+  };
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.what);
+    pick_ = c.pick;
+    files_.clear();
+    Run([&](HWND h) {
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kLoad, 0);
+      ::PostMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(files_.size(), 1u);
+    EXPECT_FALSE(files_[0].first) << "an open dialog";
+    EXPECT_EQ(Settings().Colours.Grid, c.grid);
+    EXPECT_EQ(Settings().Colours.ForeGround, c.sample);
+    EXPECT_EQ(o->ple_Colour1, c.sample) << "the object had the default colour";
+    EXPECT_EQ(Settings().Colours.VipBackground, 0xA49090u) << "not in the file: kept";
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
