@@ -107,6 +107,17 @@ void CTipDlg::OnOK() {
   EndDialog(IDOK);
 }
 
+LRESULT CTipDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The tip reads as a note: black on white, the rest in the dialog's colours.
+  if (msg == WM_CTLCOLORSTATIC && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kTipText) {
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    ::SetTextColor(dc, 0x000000);
+    ::SetBkColor(dc, 0xFFFFFF);
+    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+  }
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
 void ShowTipOfTheDay() {
   RegisterStandardControls();
   RegisterTemplate();

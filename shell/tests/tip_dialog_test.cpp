@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/dialogs/tip_dialog.h"
@@ -50,6 +52,7 @@ class TipDialogTest : public ProjectFrameTest {
   struct Opening {
     std::vector<std::string> tips;
     bool boxTicked = false, nextEnabled = false;
+    double whiteShare = 0;  // of the tip text's field, at the opening
   };
   // Opens the dialog from the frame, presses "Next Tip" `nexts` times, sets
   // the box to `tick` (unless nullopt) and ends with `end`.
@@ -59,6 +62,7 @@ class TipDialogTest : public ProjectFrameTest {
       seen.boxTicked = ::IsDlgButtonChecked(h, CTipDlg::kShowAtStart) == BST_CHECKED;
       seen.nextEnabled = ::IsWindowEnabled(::GetDlgItem(h, CTipDlg::kNextTip)) != FALSE;
       seen.tips.push_back(::GetDlgItemString(h, CTipDlg::kTipText));
+      seen.whiteShare = WhiteShare(::GetDlgItem(h, CTipDlg::kTipText));
       for (int i = 0; i < nexts; ++i) {
         ::SendMessage(h, WM_COMMAND, CTipDlg::kNextTip, 0);
         seen.tips.push_back(::GetDlgItemString(h, CTipDlg::kTipText));
@@ -70,6 +74,14 @@ class TipDialogTest : public ProjectFrameTest {
     EXPECT_EQ(user.loopsStarted(), 1);
     EXPECT_EQ(user.watchdogFired(), 0);
     return seen;
+  }
+  static double WhiteShare(HWND field) {
+    const QImage shot = ui::testing::Snapshot(field);
+    if (shot.isNull() || shot.width() == 0) return 0;
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) white += ui::testing::PixelAt(shot, x, y) == 0xFFFFFF ? 1 : 0;
+    return static_cast<double>(white) / (shot.width() * shot.height());
   }
   ProgramFolderFiles install_;
   std::vector<std::string> shown_;
@@ -91,6 +103,7 @@ TEST_F(TipDialogTest, NextTipsWrapAndTheNextOpeningGoesOn) {
   const Opening first = Open(3);
   EXPECT_EQ(first.tips, (std::vector<std::string>{"First tip", "Second tip", "Third tip", "First tip"}));
   EXPECT_TRUE(first.nextEnabled);
+  EXPECT_GT(first.whiteShare, 0.8) << "the tip on white";
   EXPECT_TRUE(first.boxTicked) << "no \"StartUp\" yet: shown at start";
   EXPECT_EQ(ReadIniInt("Tip", "FilePos", -1), 31) << "behind the first tip's line";
   EXPECT_EQ(ReadIniString("Tip", "TimeStamp", ""), TipsFileStamp(TipsFilePath()));
