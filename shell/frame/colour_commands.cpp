@@ -83,15 +83,6 @@ bool Offered(const VisualisationSettings& r, AnalyserRule rule) {
   return false;
 }
 
-// The dialog alone: TRUE on OK with the choice in *colour.
-bool ChooseColour(uint32_t* colour) {
-  CPZColorDialog dialog;
-  dialog.SetCurrentColor(*colour);
-  if (dialog.DoModal() != IDOK) return false;
-  *colour = dialog.GetColor();
-  return true;
-}
-
 void RedrawProjects(Redraw which) {
   if (SysBase == nullptr) return;
   for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
@@ -99,6 +90,15 @@ void RedrawProjects(Redraw which) {
       if (which == Redraw::kAllProjects || p->pi_Kind == kProjektVirtual) (void)RefreshProjectWindow(p, 0);
 }
 }  // namespace
+
+bool ChooseColour(uint32_t* colour) {
+  if (colour == nullptr) return false;
+  CPZColorDialog dialog;
+  dialog.SetCurrentColor(*colour);
+  if (dialog.DoModal() != IDOK) return false;
+  *colour = dialog.GetColor();
+  return true;
+}
 
 void RedrawAllProjects() { RedrawProjects(Redraw::kAllProjects); }
 

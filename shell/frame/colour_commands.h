@@ -11,6 +11,9 @@ class CCmdUI;
 
 namespace rx {
 
+// The colour dialog alone, preset with *colour: true on OK with the choice
+// in *colour.
+bool ChooseColour(uint32_t* colour);
 // Runs the colour dialog preset with *colour; on OK stores the choice and,
 // when it changed, redraws every project. TRUE when it changed.
 bool PickColour(uint32_t* colour);

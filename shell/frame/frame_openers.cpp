@@ -22,9 +22,11 @@
 #include "platform/ui/win/shell.h"
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
+#include "shell/dialogs/tip_dialog.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/font_commands.h"
 #include "shell/menus/shortcut_table.h"
+#include "shell/objecteditor/colour_setup.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/services/cache_dialog.h"
@@ -44,7 +46,7 @@ enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
   kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kDefaultColours,
-  kViewFont, kTimeDisplayFont, kRefuse,
+  kViewFont, kTimeDisplayFont, kTipOfTheDay, kColourSetup, kRefuse,
 };
 
 struct Row {
@@ -96,7 +98,7 @@ constexpr Row kRows[] = {
     {kCommandSaveSession, Act::kSaveSession},
     {kCommandLoadSession, Act::kLoadSession},
     {39721, Act::kRefuse, "The track-bouncing quality dialog"},
-    {33232, Act::kRefuse, "The tip of the day"},
+    {33232, Act::kTipOfTheDay},
     {39822, Act::kAutoUpdate},
     {42335, Act::kWebPage, "CommunityLink", "https://restorix.example/community"},
     {42336, Act::kWebPage, "BlogServiceLink", "https://restorix.example/blog"},
@@ -110,7 +112,7 @@ constexpr Row kRows[] = {
     {33944, Act::kRefuse, "The automatic parameter analysis"},
     {33945, Act::kRefuse, "The automatic parameter analysis"},
     {33943, Act::kMasterChain},
-    {33815, Act::kRefuse, "The colour set-up dialog"},
+    {33815, Act::kColourSetup},
     {33588, Act::kDefaultColours},
     {32950, Act::kViewFont},
     {33141, Act::kTimeDisplayFont},
@@ -212,6 +214,8 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kDefaultColours: RestoreDefaultColoursCommand(); break;
     case Act::kViewFont: (void)ChooseViewFont(); break;
     case Act::kTimeDisplayFont: (void)ChooseTimeDisplayFont(); break;
+    case Act::kTipOfTheDay: ShowTipOfTheDay(); break;
+    case Act::kColourSetup: ShowColorSetup(); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

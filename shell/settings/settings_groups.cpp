@@ -284,34 +284,8 @@ void WriteColorSettings(const ColourSet& c, const ColourSet* ref, const std::str
 }
 
 void RestoreDefaultColours(ColourSet& c) {
-  constexpr struct {
-    uint32_t ColourSet::*member;
-    uint32_t colour;
-  } kDefaults[] = {
-      {&ColourSet::ForeGround, 0xFF8081},
-      {&ColourSet::Envelopes, 0x000000},
-      {&ColourSet::BackGround, 0xC1C1C1},
-      {&ColourSet::BackGround2, 0xF80503},
-      {&ColourSet::SelectedObjectColor, 0xFDFDFD},
-      {&ColourSet::SelectedObjectColor2, 0xA6A6A6},
-      {&ColourSet::VipBackground, 0xA49090},
-      {&ColourSet::VipBackground2, 0xC0B6B6},
-      {&ColourSet::VipBackgroundTransparent, 0x000000},
-      {&ColourSet::VipBackgroundCrossFade, 0xDCDCDC},
-      {&ColourSet::HighlightCrossFadeBackGround, 0x11FFCA},
-      {&ColourSet::RubberBands, 0x00FFFF},
-      {&ColourSet::PanoramaRubberBands, 0xFFFF00},
-      {&ColourSet::Grid, 0x707070},
-      {&ColourSet::OsciWaveColor, 0x00FF00},
-      {&ColourSet::OsciBackColor, 0x000000},
-      {&ColourSet::OsciGridColor, 0xC0C0C0},
-      {&ColourSet::TimeWindowFont, 0xD2D2D2},
-      {&ColourSet::TimeWindowBack, 0x000000},
-      {&ColourSet::OsciPeakColor2, 0x0B36F0},
-      {&ColourSet::OsciPeakColor1, 0x54CAF0},
-      {&ColourSet::OsciPeakColor0, 0x5B9C3C},
-  };
-  for (const auto& d : kDefaults) c.*d.member = d.colour;
+  const ColourSet defaults;
+  for (uint32_t ColourSet::*m : kColourSlots) c.*m = defaults.*m;
 }
 
 void ReadTimeDisplaySettings(TimeDisplayRows& d, const std::string& file) {

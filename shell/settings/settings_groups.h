@@ -58,20 +58,36 @@ bool ReadVisualisationSettings(VisualisationSettings& record, VisSlot slot, cons
 void WriteVisualisationSettings(const VisualisationSettings& record, const VisualisationSettings* reference,
                                 VisSlot slot, const std::string& file, char typeLetter, int plain);
 
-// The view colours (0x00BBGGRR) of sections "Colors" and "Colors_P0".
+// The view colours (0x00BBGGRR) of sections "Colors" and "Colors_P0",
+// starting as the program's defaults: a first start without an ini draws
+// with these, and the views take their colours from here.
 struct ColourSet {
-  uint32_t Envelopes = 0, RubberBands = 0, PanoramaRubberBands = 0, Grid = 0, ForeGround = 0, BackGround = 0,
-           BackGround2 = 0, DlgBackGround = 0, DlgBackGround2 = 0, SelectedObjectForeGround = 0,
-           SelectedObjectEnvelope = 0, LastObjectForeGround = 0, SelectedObjectColor = 0, SelectedObjectColor2 = 0,
-           VipBackground = 0, VipBackground2 = 0, VipBackgroundTransparent = 0, VipBackgroundCrossFade = 0,
-           HighlightCrossFadeBackGround = 0, RulerTextColor = 0, TimeWindowFont = 0, TimeWindowBack = 0, Window = 0;
-  uint32_t OsciWaveColor = 0, OsciBackColor = 0, OsciGridColor = 0, OsciPeakColor0 = 0, OsciPeakColor1 = 0,
-           OsciPeakColor2 = 0, OsciRmsColor = 0;
+  uint32_t Envelopes = 0x000000, RubberBands = 0x00FFFF, PanoramaRubberBands = 0xFFFF00, Grid = 0x707070,
+           ForeGround = 0xFF8081, BackGround = 0xC1C1C1, BackGround2 = 0xF80503, DlgBackGround = 0,
+           DlgBackGround2 = 0, SelectedObjectForeGround = 0, SelectedObjectEnvelope = 0, LastObjectForeGround = 0,
+           SelectedObjectColor = 0xFDFDFD, SelectedObjectColor2 = 0xA6A6A6, VipBackground = 0xA49090,
+           VipBackground2 = 0xC0B6B6, VipBackgroundTransparent = 0x000000, VipBackgroundCrossFade = 0xDCDCDC,
+           HighlightCrossFadeBackGround = 0x11FFCA, RulerTextColor = 0, TimeWindowFont = 0xD2D2D2,
+           TimeWindowBack = 0x000000, Window = 0xC0C0C0;
+  uint32_t OsciWaveColor = 0x00FF00, OsciBackColor = 0x000000, OsciGridColor = 0xC0C0C0, OsciPeakColor0 = 0x5B9C3C,
+           OsciPeakColor1 = 0x54CAF0, OsciPeakColor2 = 0x0B36F0, OsciRmsColor = 0;
   bool operator==(const ColourSet&) const = default;
 };
 void ReadColorSettings(ColourSet& colours, const std::string& file);
 void WriteColorSettings(const ColourSet& colours, const ColourSet* reference, const std::string& file);
-// Gives the colours a user can set up their program defaults; the others
+// The colours a user sets up, in the order of the colour set-up's slots
+// (slot i is button 724 + i).
+inline constexpr int kColourSlotCount = 22;
+inline constexpr uint32_t ColourSet::*kColourSlots[kColourSlotCount] = {
+    &ColourSet::ForeGround, &ColourSet::Envelopes, &ColourSet::BackGround, &ColourSet::BackGround2,
+    &ColourSet::SelectedObjectColor, &ColourSet::SelectedObjectColor2, &ColourSet::VipBackground,
+    &ColourSet::VipBackground2, &ColourSet::VipBackgroundTransparent, &ColourSet::VipBackgroundCrossFade,
+    &ColourSet::HighlightCrossFadeBackGround, &ColourSet::RubberBands, &ColourSet::PanoramaRubberBands,
+    &ColourSet::Grid, &ColourSet::OsciWaveColor, &ColourSet::OsciBackColor, &ColourSet::OsciGridColor,
+    &ColourSet::TimeWindowFont, &ColourSet::TimeWindowBack, &ColourSet::OsciPeakColor2, &ColourSet::OsciPeakColor1,
+    &ColourSet::OsciPeakColor0,
+};
+// Gives the colours a user sets up their program defaults; the others
 // (dialog backgrounds, ruler text, ...) keep what they have.
 void RestoreDefaultColours(ColourSet& colours);
 

@@ -862,9 +862,8 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
     unsigned id;
     const char* area;
   } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
-                 {42342, "The voice-over dialog"}, {33232, "The tip of the day"},
-                 {33945, "The automatic parameter analysis"},
-                 {33759, "This wizard"}, {34271, "Online services"}, {33815, "The colour set-up dialog"}};
+                 {42342, "The voice-over dialog"}, {33945, "The automatic parameter analysis"},
+                 {33759, "This wizard"}, {34271, "Online services"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {
     shown_.clear();

@@ -473,6 +473,38 @@ TEST_F(ProgramSettingsTest, VisualisationSlotsReadTheirOwnSectionsAndKeepRangesI
   EXPECT_EQ(ReadIniString("Window_R5", "Right", "", ini), "1000");
 }
 
+// A first start without an ini has the program's colours, not black: the
+// views draw the sample, lane and window colours from here. Writing the
+// untouched set back adds no colour keys.
+TEST_F(ProgramSettingsTest, AFirstStartHasTheDefaultColours) {
+  const std::string ini = Ini("");
+  ReadProgramSettings(ini, SettingsMachine{});
+  const struct {
+    const char* key;
+    uint32_t ColourSet::*member;
+    uint32_t colour;
+  } defaults[] = {
+      {"ForeGround", &ColourSet::ForeGround, 0xFF8081},
+      {"BackGround", &ColourSet::BackGround, 0xC1C1C1},
+      {"Window", &ColourSet::Window, 0xC0C0C0},
+      {"VIP Background", &ColourSet::VipBackground, 0xA49090},
+      {"VIP Background2", &ColourSet::VipBackground2, 0xC0B6B6},
+      {"Grid", &ColourSet::Grid, 0x707070},
+      {"RubberBands", &ColourSet::RubberBands, 0x00FFFF},
+      {"PanoramaRubberBands", &ColourSet::PanoramaRubberBands, 0xFFFF00},
+      {"HighlightCrossFadeBackGround", &ColourSet::HighlightCrossFadeBackGround, 0x11FFCA},
+      {"TimeWindowFont", &ColourSet::TimeWindowFont, 0xD2D2D2},
+      {"OsciWaveColor", &ColourSet::OsciWaveColor, 0x00FF00},
+      {"OsciPeakColor2", &ColourSet::OsciPeakColor2, 0x0B36F0},
+  };
+  for (const auto& d : defaults) EXPECT_EQ(Settings().Colours.*d.member, d.colour) << d.key;
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_TRUE(file.Keys("Colors").empty());
+  EXPECT_TRUE(file.Keys("Colors_P0").empty());
+}
+
 // The time displays keep their rows where the file has none or a damaged
 // map; counts and units the displays do not have are brought into range.
 // Colours keep their present value without a key; of them, only those the
@@ -493,7 +525,7 @@ TEST_F(ProgramSettingsTest, TimeDisplayRowsAndColoursKeepWhatTheFileDoesNotGive)
   const ColourSet& c = Settings().Colours;
   EXPECT_EQ(c.BackGround, 0x000080FFu);
   EXPECT_EQ(c.Grid, 0u) << "a leading 0 is the number 0";
-  EXPECT_EQ(c.RubberBands, 0u) << "a damaged triple keeps the present colour";
+  EXPECT_EQ(c.RubberBands, 0x00FFFFu) << "a damaged triple keeps the present colour, the default";
   EXPECT_EQ(c.OsciRmsColor, 123u);
   Settings().Colours.Window = 0x112233;
   Settings().TimeDisplays.rows[0][4] = 12;

@@ -371,6 +371,10 @@ TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
   t->si_MixFlags |= kTrackVolumeEnvelopeShown;
   ASSERT_NE(AddTrackEnvelopePoint(t, 100000, -20000, 0, kEnvVolume, true), nullptr);
   ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 20000, 0, kEnvVolume, true), nullptr);
+  // A curve colour that nothing else in the lane has (the default yellow is
+  // the cursor's too).
+  const uint32_t savedCurveColour = Settings().Colours.RubberBands;
+  Settings().Colours.RubberBands = 0x00E0E0;
   CVel4View* view = ShowArrangement(vip, 1);
   ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
   ::UpdateWindow(view->m_hWnd);
@@ -384,16 +388,16 @@ TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
   const QRect handle(X(vip, 0, 100000) - 1, Y(vip, 0, -20000) - 1, 3, 3);
   EXPECT_FALSE(ut::InkBox(shot, handle, GetEnvelopeColour(0)).isEmpty());
   // A colour chosen for the volume curves (the frame's command stores it)
-  // is the one they are drawn in; the built-in one is gone.
-  const COLORREF builtIn = GetEnvelopeColour(0);
+  // is the one they are drawn in; the earlier one is gone.
+  const COLORREF earlier = GetEnvelopeColour(0);
   Settings().Colours.RubberBands = 0x2020D0;
   ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
   ::UpdateWindow(view->m_hWnd);
   ut::Pump();
   shot = ut::Snapshot(view->m_hWnd);
   EXPECT_GT(ut::InkBox(shot, lane, 0x2020D0).width(), m.vm_Width / 2);
-  EXPECT_TRUE(ut::InkBox(shot, lane, builtIn).isEmpty());
-  Settings().Colours.RubberBands = 0;
+  EXPECT_TRUE(ut::InkBox(shot, lane, earlier).isEmpty());
+  Settings().Colours.RubberBands = earlier;
 
   // The same envelope into a 2 pixel lane: nothing is drawn.
   HDC dc = ::GetDC(view->m_hWnd);
@@ -413,6 +417,7 @@ TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
   EXPECT_EQ(NearestEnvelopeAt(vip, 0, &m, m.vm_X0 + 10, m.vm_Y0 + 10), 0);
   t->si_MixFlags &= ~kTrackVolumeEnvelopeShown;
   EXPECT_EQ(NearestEnvelopeAt(vip, 0, &m, m.vm_X0 + 10, m.vm_Y0 + 10), -1);
+  Settings().Colours.RubberBands = savedCurveColour;
 }
 
 // The document's envelope and bus commands through the frame: the volume

@@ -10,6 +10,7 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/view_options.h"
+#include "shell/settings/program_settings.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/view_draw.h"
@@ -54,6 +55,9 @@ class MemorySurface {
 
 PreviewColours& GetPreviewColours() {
   static PreviewColours colours;
+  // The lanes of a preview look like the view's: the user's sample colours.
+  colours.background = Settings().Colours.BackGround;
+  colours.wave = Settings().Colours.ForeGround;
   return colours;
 }
 

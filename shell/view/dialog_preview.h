@@ -26,10 +26,11 @@ struct WaveDrawOptions {
   int perPixel = 0;
 };
 
-// The preview's lane background and wave colours (program-wide).
+// The preview's lane background and wave colours: the settings' sample
+// background and sample colour, taken at each call.
 struct PreviewColours {
-  COLORREF background = 0xC1C1C1;  // RGB(193, 193, 193)
-  COLORREF wave = 0xFF8081;        // RGB(129, 128, 255)
+  COLORREF background = 0;
+  COLORREF wave = 0;
 };
 PreviewColours& GetPreviewColours();
 

@@ -26,8 +26,6 @@ namespace rx {
 namespace {
 
 constexpr float kTop = 32767.0f, kBottom = -32768.0f;
-constexpr COLORREF kVolumeColour = 0x00E0E0;   // yellow
-constexpr COLORREF kPanColour = 0xE08020;      // blue
 constexpr COLORREF kSurroundColour = 0x40C040;
 
 bool IsArrangement(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
@@ -101,11 +99,11 @@ double RelativeOf(const SampleInfo* t, int n, float value) {
 bool IsEnvelopeShown(const SampleInfo* track, int n) { return n != 2 && IsEnvelopeActive(track, n); }
 
 COLORREF GetEnvelopeColour(int n) {
-  // The colours chosen with the main window's curve colour commands (0:
-  // none chosen, the built-in one).
+  // The settings' curve colours, which start as the program's defaults:
+  // black is a colour a user may choose too.
   const ColourSet& chosen = Settings().Colours;
-  if (n == kEnvVolume) return chosen.RubberBands != 0 ? chosen.RubberBands : kVolumeColour;
-  if (n == kEnvPan) return chosen.PanoramaRubberBands != 0 ? chosen.PanoramaRubberBands : kPanColour;
+  if (n == kEnvVolume) return chosen.RubberBands;
+  if (n == kEnvPan) return chosen.PanoramaRubberBands;
   return kSurroundColour;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/services/project_view.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
+#include "shell/settings/program_settings.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/view_draw.h"
@@ -27,6 +28,12 @@ namespace rx {
 
 ViewColours& GetViewColours() {
   static ViewColours colours;
+  const ColourSet& set = Settings().Colours;
+  colours.sampleForeground = set.ForeGround;
+  colours.sampleBackground = set.BackGround;
+  colours.windowBackground = set.Window;
+  colours.laneTop = set.VipBackground;
+  colours.laneBottom = set.VipBackground2;
   return colours;
 }
 

@@ -13,13 +13,15 @@ namespace rx {
 
 struct VPointer;
 
-// The view's colours (COLORREF, 0x00BBGGRR).
+// The view's colours (COLORREF, 0x00BBGGRR). The first five are the
+// user's: GetViewColours takes them from the settings' colours each time,
+// so that a colour set there shows at the next redraw.
 struct ViewColours {
-  COLORREF sampleForeground = 0xFF8081;   // RGB(129, 128, 255)
-  COLORREF sampleBackground = 0xC1C1C1;   // RGB(193, 193, 193)
-  COLORREF windowBackground = 0xC0C0C0;
-  COLORREF laneTop = 0xA49090;            // RGB(144, 144, 164)
-  COLORREF laneBottom = 0xC0B6B6;         // RGB(182, 182, 192)
+  COLORREF sampleForeground = 0;  // "ForeGround"
+  COLORREF sampleBackground = 0;  // "BackGround"
+  COLORREF windowBackground = 0;  // "Window"
+  COLORREF laneTop = 0;           // "VIP Background"
+  COLORREF laneBottom = 0;        // "VIP Background2"
   COLORREF selectedObjectWave = 0x0000FF;
   COLORREF waveOutline = 0x000000;
   COLORREF objectGradient = 0xFF6464;     // RGB(100, 100, 255): later objects of a track lean to it

@@ -263,7 +263,10 @@ void CVel4View::OnDraw(CDC* dc) {
   RunLayout();
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
+  // Texts drawn without a font of their own are in the user's view font.
+  const HGDIOBJ oldFont = ::SelectObject(dc->GetSafeHdc(), GetViewFont(0));
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
+  ::SelectObject(dc->GetSafeHdc(), oldFont);
   UpdateProjectCaption(p);
 }
 

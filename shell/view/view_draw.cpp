@@ -1,13 +1,17 @@
 #include "shell/view/view_draw.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 
@@ -110,10 +114,17 @@ namespace {
 struct ViewFontSet {
   HFONT fonts[kViewFontCount] = {};
   HFONT small = nullptr;
-  ViewFontSet() {
-    // The face a fresh DC draws in: the view's texts were laid out in it.
+  std::string face;
+  int32_t height = 0;
+  ViewFontSet(const std::string& chosenFace, int32_t chosenHeight) : face(chosenFace), height(chosenHeight) {
+    // The face a fresh DC draws in unless the user chose the view font:
+    // the view's texts were laid out in it.
     LOGFONT base{};
     ::GetObject(::GetStockObject(SYSTEM_FONT), sizeof base, &base);
+    if (!face.empty()) {
+      std::snprintf(base.lfFaceName, sizeof base.lfFaceName, "%s", face.c_str());
+      if (height != 0) base.lfHeight = height;
+    }
     fonts[0] = ::CreateFontIndirect(&base);
     LOGFONT bold = base;
     bold.lfWeight = FW_BOLD;
@@ -126,9 +137,15 @@ struct ViewFontSet {
   }
 };
 
+// The set of the settings' view font, made anew when the user chose
+// another. Earlier sets stay: a DC being drawn may still hold one of them,
+// and a user changes the font only a few times a run.
 const ViewFontSet& ViewFonts() {
-  static const ViewFontSet set;
-  return set;
+  static std::deque<ViewFontSet> sets;
+  const ProgramSettings& s = Settings();
+  if (sets.empty() || sets.back().face != s.ViewFontName || sets.back().height != s.ViewFontHeight)
+    sets.emplace_back(s.ViewFontName, s.ViewFontHeight);
+  return sets.back();
 }
 
 HFONT FittedTextFont(int font, int options, bool smallFromHeight) {

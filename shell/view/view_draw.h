@@ -70,8 +70,8 @@ void InvertViewRect(const ProjektInfo* project, int left, int top, int right, in
 
 // The seven view fonts: 0 the normal view font, 1 the bold one, 4 the label
 // font of surround lanes; the others are not made (null). The normal and
-// bold fonts are the face the view's DC starts with, so texts look the same
-// whether or not a caller picks a font.
+// bold fonts are the settings' view font once the user chose one, else
+// the face the view's DC starts with.
 inline constexpr int kViewFontCount = 7;
 [[nodiscard]] HFONT GetViewFont(int index);
 

@@ -1,0 +1,224 @@
+#include "shell/objecteditor/colour_setup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/failure.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/storage/filedialogs.h"
+#include "platform/base/files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "shell/frame/analyser_commands.h"
+#include "shell/frame/colour_commands.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "shell/settings/program_settings.h"
+
+namespace rx {
+
+namespace {
+
+// Flags2: set when the automatic sample colours are off.
+constexpr uint32_t kNoAutomaticColours = 0x2000;
+
+constexpr const char* kSlotNames[kColourSlotCount] = {
+    "Sample waveform", "Sample envelope", "Object background, top", "Object background, bottom",
+    "Selected object, top", "Selected object, bottom", "Arrangement background, top",
+    "Arrangement background, bottom", "Arrangement, transparent", "Crossfade editor background",
+    "Crossfade areas", "Volume curve", "Pan curve", "Grid", "Visualisation foreground",
+    "Visualisation background", "Visualisation grid", "Time display foreground", "Time display background",
+    "Visualisation peak, top", "Visualisation peak, middle", "Visualisation peak, bottom",
+};
+
+constexpr int kRows = 11;
+
+constexpr int kTitleLoadColours = 20008, kFilterColourFiles = 20009, kTitleSaveColours = 20010;
+constexpr uint32_t kSaveDialog = 0x1;
+constexpr const char* kColourFileExtension = ".col";
+constexpr const char* kDefaultColourFile = "colors.col";
+
+void RegisterTemplate() {
+  using namespace dlgt;
+  DialogTemplate t = dlgt::Frame("Color settings", 344, 196);
+  // The check box and the buttons come first: the dialog gives its first
+  // item the focus, and a colour button with the focus would be made the
+  // default button and lose the drawing of its colour.
+  Check(t, CColorSetup::kAutomaticColours, "Automatic sample colours", 8, 155, 150);
+  Push(t, CColorSetup::kApply, "&Apply", 8, 174, 40);
+  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 52, 174, 88);
+  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 144, 174, 104);
+  Push(t, CColorSetup::kLoad, "&Load", 252, 155, 40);
+  Push(t, CColorSetup::kSave, "&Save", 296, 155, 40);
+  Push(t, IDOK, "OK", 252, 174, 40);
+  Push(t, IDCANCEL, "Cancel", 296, 174, 40);
+  for (int i = 0; i < kColourSlotCount; ++i) {
+    const short x = static_cast<short>(i < kRows ? 8 : 170), y = static_cast<short>(8 + 13 * (i % kRows));
+    Static(t, -1, kSlotNames[i], x, static_cast<short>(y + 2), 118);
+    Push(t, CColorSetup::kFirstSlot + i, "", static_cast<short>(x + 122), y, 30, 11);
+  }
+  Register(kColourSetupDialog, std::move(t));
+}
+
+void RedrawColourViews() {
+  RedrawAllProjects();
+  // The big time display does not exist in this version; the analysers
+  // take their colours again.
+  ApplyActiveAnalyser(1);
+}
+
+}  // namespace
+
+ColorSlots ReadColorSlots() {
+  ColorSlots slots{};
+  const ColourSet& c = Settings().Colours;
+  for (int i = 0; i < kColourSlotCount; ++i) slots[i] = c.*kColourSlots[i];
+  return slots;
+}
+
+void ApplyColorSlots(const ColorSlots& slots) {
+  ColourSet& c = Settings().Colours;
+  const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
+  for (int i = 0; i < kColourSlotCount; ++i) c.*kColourSlots[i] = slots[i];
+  ApplyDefaultObjectColours(oldSample, oldBackground);
+  RedrawColourViews();
+}
+
+CColorSetup::CColorSetup(CWnd* parent) : CBeautyDialog(kColourSetupDialog, parent, BDF_PROGRAM_DEFAULT) {
+  working.fill(0xFFFFFFFF);
+  lastSetup.fill(0xFFFFFFFF);
+}
+
+BOOL CColorSetup::OnInitDialog() {
+  CBeautyDialog::OnInitDialog();
+  for (int i = 0; i < kColourSlotCount; ++i)
+    (void)slotButtons_[i].Attach(kFirstSlot + i, this, working[i], 0x000000, 0xA0A0A0, 1);
+  AttachDialogButton(apply_, kApply, this);
+  AttachDialogButton(restoreLast_, kRestoreLast, this);
+  AttachDialogButton(restoreOriginal_, kRestoreOriginal, this);
+  AttachDialogButton(load_, kLoad, this);
+  AttachDialogButton(save_, kSave, this);
+  AttachDialogButton(ok_, IDOK, this);
+  AttachDialogButton(cancel_, IDCANCEL, this);
+  ::CheckDlgButton(GetSafeHwnd(), kAutomaticColours, automaticColours ? BST_CHECKED : BST_UNCHECKED);
+  return TRUE;
+}
+
+void CColorSetup::RepaintSlots() {
+  for (int i = 0; i < kColourSlotCount; ++i) {
+    slotButtons_[i].faceColour = working[i];
+    if (slotButtons_[i].GetSafeHwnd() != nullptr) ::InvalidateRect(slotButtons_[i].GetSafeHwnd(), nullptr, TRUE);
+  }
+}
+
+BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if (id >= kFirstSlot && id <= kLastSlot) {
+    uint32_t& slot = working[id - kFirstSlot];
+    uint32_t colour = slot == 0xFFFFFFFF ? 0 : slot;
+    if (ChooseColour(&colour)) {
+      slot = colour;
+      RepaintSlots();
+      // Each choice shows at once, as with Apply.
+      ApplyColorSlots(working);
+      applied = true;
+    }
+    return TRUE;
+  }
+  switch (id) {
+    case kApply:
+      ApplyColorSlots(working);
+      applied = true;
+      return TRUE;
+    case kRestoreLast:
+    case kRestoreLastItem:
+      ApplyColorSlots(lastSetup);
+      working = ReadColorSlots();
+      RepaintSlots();
+      applied = false;
+      return TRUE;
+    // The choice of what to restore has no menu in this version: the
+    // original setup is the program's defaults.
+    case kRestoreOriginal:
+    case kResetColours: {
+      ColourSet& c = Settings().Colours;
+      const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
+      RestoreDefaultColours(c);
+      ApplyDefaultObjectColours(oldSample, oldBackground);
+      RedrawColourViews();
+      working = ReadColorSlots();
+      RepaintSlots();
+      applied = true;
+      return TRUE;
+    }
+    case kLoad: LoadColourFile(); return TRUE;
+    case kSave: SaveColourFile(); return TRUE;
+    default: return CBeautyDialog::OnCommand(wParam, lParam);
+  }
+}
+
+std::string ColourFilePath(const std::string& chosen) {
+  const size_t slash = chosen.find_last_of("/\\");
+  const size_t dot = chosen.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? chosen.substr(0, dot) : chosen) + kColourFileExtension;
+}
+
+void CColorSetup::LoadColourFile() {
+  std::string folder = GetPresetFolder(""), name = kDefaultColourFile, chosen;
+  if (ShowFileDialog(kTitleLoadColours, folder, name, "", kFilterColourFiles, 0, nullptr, &chosen) != 1 ||
+      chosen.empty())
+    return;
+  const std::string path = ColourFilePath(chosen);
+  // Keys the file does not have keep their colours.
+  ColourSet& c = Settings().Colours;
+  const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
+  ReadColorSettings(c, path);
+  ApplyDefaultObjectColours(oldSample, oldBackground);
+  RedrawColourViews();
+  working = ReadColorSlots();
+  RepaintSlots();
+  applied = true;
+}
+
+void CColorSetup::SaveColourFile() {
+  std::string folder = GetPresetFolder(""), name = kDefaultColourFile, chosen;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ShowFileDialog(kTitleSaveColours, folder, name, "", kFilterColourFiles, kSaveDialog, nullptr, &chosen) != 1 ||
+      chosen.empty())
+    return;
+  const std::string path = ColourFilePath(chosen);
+  WriteColorSettings(Settings().Colours, nullptr, path);
+  if (!platform::FileExists(path))
+    (void)ShowMessageText(("The colour settings could not be saved as:\n" + path).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CColorSetup::OnOK() {
+  automaticColours = ::IsDlgButtonChecked(GetSafeHwnd(), kAutomaticColours) == BST_CHECKED;
+  EndDialog(IDOK);
+}
+
+void ShowColorSetup() {
+  RegisterStandardControls();
+  RegisterTemplate();
+  CColorSetup dialog(AfxGetMainWnd());
+  dialog.automaticColours = !SettingsFlag(2, kNoAutomaticColours);
+  dialog.working = dialog.lastSetup = ReadColorSlots();
+  INT_PTR result = IDCANCEL;
+  {
+    ModalGuard guard(-1);
+    result = dialog.DoModal();
+  }
+  if (result == IDOK) {
+    const uint32_t flags2 = GetSettingsFlags(2);
+    SetSettingsFlags(2, dialog.automaticColours ? flags2 & ~kNoAutomaticColours : flags2 | kNoAutomaticColours);
+    ApplyColorSlots(dialog.working);
+  } else if (dialog.applied) {
+    ApplyColorSlots(dialog.lastSetup);
+  }
+}
+
+}  // namespace rx

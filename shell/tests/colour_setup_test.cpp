@@ -1,0 +1,259 @@
+// The colour set-up as the user opens it from the main frame: a colour
+// chosen for a slot shows in the open windows at once, OK keeps the set
+// and the automatic-colours box, Cancel takes everything back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/testing/harness.h"
+#include "shell/objecteditor/colour_setup.h"
+#include "shell/objecteditor/default_arrangement.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/track_cursor.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/project_frame_fixture.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kColourSetupCommand = 33815;
+constexpr uint32_t kNoAutomaticColours = 0x2000;
+
+class ColourSetupTest : public ProjectFrameTest {
+ protected:
+  ColourSetupTest() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    saved_ = Settings();
+    savedFlags2_ = GetSettingsFlags(2);
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen || q.kind == ui::DialogQuestion::Kind::kFileSave) {
+        files_.emplace_back(q.kind == ui::DialogQuestion::Kind::kFileSave, q.initialName);
+        if (pick_.empty()) return 0;
+        q.paths = {pick_};
+        return 1;
+      }
+      shown_.push_back(q.text);
+      if (q.kind != ui::DialogQuestion::Kind::kColor) return 1;
+      asked_.push_back(q.color);
+      q.color = answer_;
+      return 1;
+    });
+    frame_->MoveWindow(0, 0, 900, 600);
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer({});
+    Settings() = saved_;
+    SetSettingsFlags(2, savedFlags2_);
+    ProjectFrameTest::TearDown();
+  }
+  static int Count(HWND view, COLORREF c) {
+    const QImage img = ui::testing::Snapshot(view);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += ui::testing::PixelAt(img, x, y) == c ? 1 : 0;
+    return n;
+  }
+  // Opens the set-up from the frame and lets `user` work in it.
+  void Run(const std::function<void(HWND)>& user) {
+    ui::testing::ModalGuard guard(user);
+    Send(kColourSetupCommand);
+    EXPECT_EQ(guard.loopsStarted(), 1);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+  }
+  ProgramSettings saved_;
+  uint32_t savedFlags2_ = 0;
+  std::vector<uint32_t> asked_;
+  COLORREF answer_ = 0;
+  std::vector<std::pair<bool, std::string>> files_;  // save dialog?, the proposed name
+  std::string pick_;                                 // the file chosen, empty: Cancel
+  std::vector<std::string> shown_;
+};
+
+// A slot's colour shows in the window while the dialog is open; OK keeps
+// it, Cancel puts the colours of the opening back, also after Apply.
+TEST_F(ColourSetupTest, ChosenColoursPreviewAndOkKeepsCancelTakesBack) {
+  ProjektInfo* arrangement = NewVirtualProject();
+  ASSERT_NE(arrangement, nullptr);
+  Windowed(arrangement);
+  const HWND view = GetProjectViewWindow(arrangement);
+  ui::testing::Pump();
+  const ColourSet opening = Settings().Colours;
+
+  const struct {
+    const char* what;
+    int end;
+    bool kept;
+  } cases[] = {{"Cancel", IDCANCEL, false}, {"OK", IDOK, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().Colours = opening;
+    asked_.clear();
+    int during = 0;
+    Run([&](HWND h) {
+      // Both arrangement backgrounds (slots 6 and 7) in one colour: the lanes show it whole.
+      answer_ = 0x226644;
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + 6, 0);
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + 7, 0);
+      ui::testing::Pump();
+      during = Count(view, 0x226644);
+      ::PostMessage(h, WM_COMMAND, c.end, 0);
+    });
+    EXPECT_EQ(asked_, (std::vector<uint32_t>{0xA49090, 0xC0B6B6})) << "each asked with its present colour";
+    EXPECT_GT(during, 1000) << "shown while the dialog is open";
+    EXPECT_EQ(Settings().Colours.VipBackground, c.kept ? 0x226644u : 0xA49090u);
+    EXPECT_EQ(Settings().Colours.VipBackground2, c.kept ? 0x226644u : 0xC0B6B6u);
+    EXPECT_EQ(Count(view, 0x226644) > 1000, c.kept);
+  }
+
+  // Apply, then Cancel: the colours of the opening, all 22 of them.
+  Settings().Colours = opening;
+  answer_ = 0x010203;
+  Run([&](HWND h) {
+    for (int slot = 0; slot < kColourSlotCount; ++slot) ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + slot, 0);
+    ::SendMessage(h, WM_COMMAND, CColorSetup::kApply, 0);
+    EXPECT_EQ(Settings().Colours.Grid, 0x010203u);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(Settings().Colours, opening);
+}
+
+// The objects that had the default colours follow a new default sample
+// colour; others keep theirs. Restore Last Setup takes back what was
+// tried, Restore Original Setup gives the program's defaults.
+TEST_F(ColourSetupTest, DefaultObjectsFollowAndTheRestoreButtons) {
+  ProjektInfo* wave = Wave("objects", 4410);
+  ProjektInfo* arrangement = Arrangement("objects", 1);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(arrangement, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arrangement->pi_Samples);
+  PlayListEntry* plain = projecttest::PlaceObject(track, wave, 0, 1000);
+  PlayListEntry* own = projecttest::PlaceObject(track, wave, 2000, 1000);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(own, nullptr);
+  plain->ple_Colour1 = Settings().Colours.ForeGround;
+  own->ple_Colour1 = 0x123456;
+  Settings().Colours.Grid = 0x111111;
+  const ColourSet opening = Settings().Colours;
+
+  answer_ = 0x00CC00;
+  Run([&](HWND h) {
+    ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + 0, 0);
+    EXPECT_EQ(plain->ple_Colour1, 0x00CC00u);
+    EXPECT_EQ(own->ple_Colour1, 0x123456u);
+    ::SendMessage(h, WM_COMMAND, CColorSetup::kRestoreLast, 0);
+    EXPECT_EQ(Settings().Colours, opening);
+    EXPECT_EQ(plain->ple_Colour1, opening.ForeGround);
+    ::SendMessage(h, WM_COMMAND, CColorSetup::kRestoreOriginal, 0);
+    EXPECT_EQ(Settings().Colours.Grid, 0x707070u) << "the program's default";
+    ::PostMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(Settings().Colours.Grid, 0x707070u);
+  EXPECT_EQ(own->ple_Colour1, 0x123456u);
+}
+
+// The box shows the automatic sample colours on while Flags2 bit 0x2000 is
+// clear; OK stores it the other way round, Cancel leaves the bit.
+TEST_F(ColourSetupTest, TheAutomaticColoursBoxIsFlags2Inverted) {
+  const struct {
+    const char* what;
+    bool bitBefore;
+    bool tick;
+    int end;
+    bool bitAfter;
+  } cases[] = {
+      {"off by OK", false, false, IDOK, true},
+      {"on by OK", true, true, IDOK, false},
+      {"Cancel keeps the bit", false, false, IDCANCEL, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlags(2, c.bitBefore ? savedFlags2_ | kNoAutomaticColours : savedFlags2_ & ~kNoAutomaticColours);
+    bool shown = false;
+    Run([&](HWND h) {
+      shown = ::IsDlgButtonChecked(h, CColorSetup::kAutomaticColours) == BST_CHECKED;
+      ::CheckDlgButton(h, CColorSetup::kAutomaticColours, c.tick ? BST_CHECKED : BST_UNCHECKED);
+      ::PostMessage(h, WM_COMMAND, c.end, 0);
+    });
+    EXPECT_EQ(shown, !c.bitBefore);
+    EXPECT_EQ(SettingsFlag(2, kNoAutomaticColours), c.bitAfter);
+  }
+}
+
+// Save writes every key of a colour file, under the name with ".col";
+// Load takes the keys a file has and keeps the others, and the objects with
+// the old default colour follow. Cancelled dialogs change nothing.
+TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
+  const std::string folder = "/tmp/rx-colourfiles-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  Settings().Colours = ColourSet{};
+  pick_ = folder + "/mine";
+  Run([&](HWND h) {
+    ::SendMessage(h, WM_COMMAND, CColorSetup::kSave, 0);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(files_.size(), 1u);
+  EXPECT_EQ(files_[0], (std::pair<bool, std::string>{true, "colors.col"}));
+  std::ifstream in(folder + "/mine.col", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes,
+            "[Colors]\r\nBackGround=12698049\r\nBackGround2=16254211\r\nDlgBackGround=0\r\nDlgBackGround2=0\r\n"
+            "SelectedObjectColor=16645629\r\nSelectedObjectColor2=10921638\r\nRubberBands=65535\r\n"
+            "PanoramaRubberBands=16776960\r\nForeGround=16744577\r\nEnvelopes=0\r\nGrid=7368816\r\n"
+            "VIP Background=10784912\r\nVIP Background2=12629686\r\nVIP Background Transparent=0\r\n"
+            "VIP Background CrossFade=14474460\r\nHighlightCrossFadeBackGround=1179594\r\nRulerTextColor=0\r\n"
+            "Window=12632256\r\nTimeWindowBack=0\r\nTimeWindowFont=13816530\r\n"
+            "\r\n[Colors_P0]\r\nOsciGridColor=12632256\r\nOsciWaveColor=65280\r\nOsciPeakColor0=6003772\r\n"
+            "OsciPeakColor1=5556976\r\nOsciPeakColor2=734960\r\nOsciBackColor=0\r\n");
+
+  ProjektInfo* wave = Wave("objects", 4410);
+  ProjektInfo* arrangement = Arrangement("objects", 1);
+  ASSERT_NE(arrangement, nullptr);
+  PlayListEntry* o = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&arrangement->pi_Samples), wave, 0, 1000);
+  ASSERT_NE(o, nullptr);
+  o->ple_Colour1 = Settings().Colours.ForeGround;
+  {
+    std::ofstream(folder + "/theirs.col", std::ios::binary) << "[Colors]\r\nGrid=255,0,0\r\nForeGround=65280\r\n";
+  }
+  const struct {
+    const char* what;
+    std::string pick;
+    uint32_t grid, sample;
+  } loads[] = {
+      {"Cancel", "", 0x707070, 0xFF8081},
+      // The extension is forced: the name as typed, with ".col".
+      {"a file with two keys", folder + "/theirs.txt", 0x0000FF, 0x00FF00},
+  };
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.what);
+    pick_ = c.pick;
+    files_.clear();
+    Run([&](HWND h) {
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kLoad, 0);
+      ::PostMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(files_.size(), 1u);
+    EXPECT_FALSE(files_[0].first) << "an open dialog";
+    EXPECT_EQ(Settings().Colours.Grid, c.grid);
+    EXPECT_EQ(Settings().Colours.ForeGround, c.sample);
+    EXPECT_EQ(o->ple_Colour1, c.sample) << "the object had the default colour";
+    EXPECT_EQ(Settings().Colours.VipBackground, 0xA49090u) << "not in the file: kept";
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx
