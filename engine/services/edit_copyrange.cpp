@@ -378,6 +378,12 @@ __attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int
   using W = passing_peaks_detail::Wide<T>;
   WideLanes<T, C> wa(a, pb), wb(b, pa);
   for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
+    // The pages of a sample lie anywhere in memory, and the processor's own
+    // prefetch starts over at each: asked 16 lines ahead, the loads of both
+    // sides wait less (past the run's end the hint reads nothing that
+    // matters, and a prefetch never faults).
+    _mm_prefetch(reinterpret_cast<const char*>(pa + 1024), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(pb + 1024), _MM_HINT_T0);
     const auto a0 = W::Load(pa), a1 = W::Load(pa + 32), b0 = W::Load(pb), b1 = W::Load(pb + 32);
     W::Put(pa, b0);
     W::Put(pa + 32, b1);
