@@ -107,6 +107,19 @@ class ExchangeOverviewTest : public edittest::EditTest {
     return bytes;
   }
 
+  // Two sides of an exchange made from one kind of wave: different values
+  // (b's backwards), and each with the overview of its values.
+  static void MakeSides(SampleInfo* a, SampleInfo* b) {
+    const int32_t w = b->si_Width;
+    const std::vector<uint8_t> v = Values(b);
+    std::vector<uint8_t> r(v.size());
+    for (size_t i = 0; i < v.size(); i += static_cast<size_t>(w))
+      std::memcpy(&r[v.size() - w - i], &v[i], static_cast<size_t>(w));
+    EXPECT_TRUE(WriteSampleValues(b, 0, r.data(), static_cast<int64_t>(r.size())));
+    (void)Rebuilt(a);
+    (void)Rebuilt(b);
+  }
+
   static std::vector<uint8_t> Stored(SampleInfo* s) {
     SampleInfo* peak = s->si_Peak;
     std::vector<uint8_t> bytes(static_cast<size_t>(peak->si_Size * peak->si_Width));
@@ -197,17 +210,7 @@ TEST_F(ExchangeOverviewTest, AnExchangeOffTheUnitsOnBothSidesMakesBothOverviews)
         ASSERT_TRUE(pa && pb);
         SampleInfo* a = GetProjektSample(pa, 0);
         SampleInfo* b = GetProjektSample(pb, 0);
-        {
-          // Different values on the two sides: b's run backwards.
-          const int32_t w = b->si_Width;
-          std::vector<uint8_t> v(static_cast<size_t>(b->si_Size * w)), r(v.size());
-          ASSERT_TRUE(ReadSampleValues(b, 0, v.data(), static_cast<int64_t>(v.size())));
-          for (size_t i = 0; i < v.size(); i += static_cast<size_t>(w))
-            std::memcpy(&r[v.size() - w - i], &v[i], static_cast<size_t>(w));
-          ASSERT_TRUE(WriteSampleValues(b, 0, r.data(), static_cast<int64_t>(r.size())));
-        }
-        (void)Rebuilt(a);
-        (void)Rebuilt(b);
+        MakeSides(a, b);
         int64_t done = 0;
         const int64_t ch = stereo && inFrames ? 2 : 1;
         ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
@@ -248,16 +251,8 @@ TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
         ASSERT_TRUE(pa && pb);
         SampleInfo* a = GetProjektSample(pa, 0);
         SampleInfo* b = GetProjektSample(pb, 0);
+        MakeSides(a, b);
         const int32_t w = a->si_Width;
-        {
-          // Different values on the two sides: b's backwards.
-          std::vector<uint8_t> v = Values(b), r(v.size());
-          for (size_t i = 0; i < v.size(); i += static_cast<size_t>(w))
-            std::memcpy(&r[v.size() - w - i], &v[i], static_cast<size_t>(w));
-          ASSERT_TRUE(WriteSampleValues(b, 0, r.data(), static_cast<int64_t>(r.size())));
-        }
-        (void)Rebuilt(a);
-        (void)Rebuilt(b);
         const int64_t ch = stereo ? 2 : 1;
         std::vector<uint8_t> wantA = Values(a), wantB = Values(b);
         std::swap_ranges(wantA.begin() + c.aStart * ch * w, wantA.begin() + (c.aStart + c.count) * ch * w,
