@@ -28,6 +28,7 @@ std::atomic<int64_t> g_blockCopies{0};
 // still to pass.
 std::atomic<int> g_cacheRefusalPassing{-1};
 std::atomic<int> g_cacheRefusalsHit{0};
+std::atomic<bool> g_wideAllowed{true};
 
 int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
 
@@ -289,6 +290,7 @@ void ArmCacheCopyRefusal(int passing) {
   g_cacheRefusalPassing.store(std::max(0, passing));
 }
 void ClearCacheCopyRefusal() { g_cacheRefusalPassing.store(-1); }
+void AllowWideExchange(bool allowed) { g_wideAllowed.store(allowed); }
 int CacheCopyRefusalsHit() { return g_cacheRefusalsHit.load(); }
 
 namespace {
@@ -425,8 +427,8 @@ class PeakExchangeOf final : public PeakExchange {
   void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) override {
     size_t i = 0;
 #if defined(__SSE2__)
-    static const bool wide = platform::GetCpuInfo().avx2;
-    if (wide && bytes >= 64) {
+    static const bool avx2 = platform::GetCpuInfo().avx2;
+    if (avx2 && g_wideAllowed.load(std::memory_order_relaxed) && bytes >= 64) {
       i = bytes / 64 * 64;
       SwapLinesWide<T, C>(pa, pb, static_cast<int64_t>(bytes / 64), a_, b_);
     }

@@ -241,31 +241,39 @@ TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
       {3, 16, 70001},     // a page of b ends on a whole line, at a unit's end
       {64, 1, 70100},
   };
-  for (const int bits : {16, 32}) {
-    for (const bool stereo : {false, true}) {
-      for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << bits << "-bit " << (stereo ? "stereo" : "mono") << " " << c.aStart << "/"
-                                        << c.bStart << " for " << c.count);
-        ProjektInfo* pa = Patterned("side a", 72000, bits, stereo);
-        ProjektInfo* pb = Patterned("side b", 73000, bits, stereo);
-        ASSERT_TRUE(pa && pb);
-        SampleInfo* a = GetProjektSample(pa, 0);
-        SampleInfo* b = GetProjektSample(pb, 0);
-        MakeSides(a, b);
-        const int32_t w = a->si_Width;
-        const int64_t ch = stereo ? 2 : 1;
-        std::vector<uint8_t> wantA = Values(a), wantB = Values(b);
-        std::swap_ranges(wantA.begin() + c.aStart * ch * w, wantA.begin() + (c.aStart + c.count) * ch * w,
-                         wantB.begin() + c.bStart * ch * w);
-        int64_t done = 0;
-        ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
-        EXPECT_EQ(done, c.count * ch);
-        EXPECT_TRUE(Values(a) == wantA) << "side a's values";
-        EXPECT_TRUE(Values(b) == wantB) << "side b's values";
-        EXPECT_EQ(FirstWrongEntry(a), -1) << "side a";
-        EXPECT_EQ(FirstWrongEntry(b), -1) << "side b";
-        CloseProjekt(pa, 0);
-        CloseProjekt(pb, 0);
+  // The 128-bit registers are what a processor without AVX2 gets.
+  struct Restore {
+    ~Restore() { AllowWideExchange(true); }
+  } restore;
+  for (const bool wide : {true, false}) {
+    AllowWideExchange(wide);
+    for (const int bits : {16, 32}) {
+      for (const bool stereo : {false, true}) {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(testing::Message() << (wide ? "256" : "128") << "-bit registers, " << bits << "-bit "
+                                          << (stereo ? "stereo" : "mono") << " " << c.aStart << "/" << c.bStart << " for "
+                                          << c.count);
+          ProjektInfo* pa = Patterned("side a", 72000, bits, stereo);
+          ProjektInfo* pb = Patterned("side b", 73000, bits, stereo);
+          ASSERT_TRUE(pa && pb);
+          SampleInfo* a = GetProjektSample(pa, 0);
+          SampleInfo* b = GetProjektSample(pb, 0);
+          MakeSides(a, b);
+          const int32_t w = a->si_Width;
+          const int64_t ch = stereo ? 2 : 1;
+          std::vector<uint8_t> wantA = Values(a), wantB = Values(b);
+          std::swap_ranges(wantA.begin() + c.aStart * ch * w, wantA.begin() + (c.aStart + c.count) * ch * w,
+                           wantB.begin() + c.bStart * ch * w);
+          int64_t done = 0;
+          ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
+          EXPECT_EQ(done, c.count * ch);
+          EXPECT_TRUE(Values(a) == wantA) << "side a's values";
+          EXPECT_TRUE(Values(b) == wantB) << "side b's values";
+          EXPECT_EQ(FirstWrongEntry(a), -1) << "side a";
+          EXPECT_EQ(FirstWrongEntry(b), -1) << "side b";
+          CloseProjekt(pa, 0);
+          CloseProjekt(pb, 0);
+        }
       }
     }
   }
