@@ -441,7 +441,9 @@ struct Wide<float> {
   RX_WIDE static void Put(uint8_t* p, V v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
   RX_WIDE static V Max(V v, V acc) { return _mm256_max_ps(v, acc); }
   RX_WIDE static V Min(V v, V acc) { return _mm256_min_ps(v, acc); }
-  RX_WIDE static V Seed(float left, float right) { return _mm256_setr_ps(left, right, left, right, left, right, left, right); }
+  RX_WIDE static V Seed(float left, float right) {
+    return _mm256_setr_ps(left, right, left, right, left, right, left, right);
+  }
   // a where the mask's bytes are set, else b.
   RX_WIDE static V Pick(const uint8_t* mask, V a, V b) { return _mm256_blendv_ps(b, a, Load(mask)); }
   RX_WIDE static __m128 HighHalves(V v) { return _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)); }
@@ -455,7 +457,8 @@ struct Wide<int16_t> {
   RX_WIDE static V Max(V v, V acc) { return _mm256_max_epi16(v, acc); }
   RX_WIDE static V Min(V v, V acc) { return _mm256_min_epi16(v, acc); }
   RX_WIDE static V Seed(int16_t left, int16_t right) {
-    return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(left) | (static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16)));
+    const uint32_t pair = static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16;
+    return _mm256_set1_epi32(static_cast<int32_t>(pair));
   }
   RX_WIDE static V Pick(const uint8_t* mask, V a, V b) { return _mm256_blendv_epi8(b, a, Load(mask)); }
   RX_WIDE static __m128i HighHalves(V v) {

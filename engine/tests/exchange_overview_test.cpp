@@ -92,7 +92,8 @@ class ExchangeOverviewTest : public edittest::EditTest {
           for (int64_t i = first; i < end; ++i) put(i, (i & 1) ? 0.0f : -0.0f, 0);
           break;
         case 3:
-          for (int64_t i = first; i < end; ++i) put(i, -0.25f - static_cast<float>(i & 7), static_cast<int16_t>(-1 - (i & 15)));
+          for (int64_t i = first; i < end; ++i)
+            put(i, -0.25f - static_cast<float>(i & 7), static_cast<int16_t>(-1 - (i & 15)));
           break;
         default: break;
       }
@@ -251,8 +252,8 @@ TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
       for (const bool stereo : {false, true}) {
         for (const Case& c : cases) {
           SCOPED_TRACE(testing::Message() << (wide ? "256" : "128") << "-bit registers, " << bits << "-bit "
-                                          << (stereo ? "stereo" : "mono") << " " << c.aStart << "/" << c.bStart << " for "
-                                          << c.count);
+                                          << (stereo ? "stereo" : "mono") << " " << c.aStart << "/" << c.bStart
+                                          << " for " << c.count);
           ProjektInfo* pa = Patterned("side a", 72000, bits, stereo);
           ProjektInfo* pb = Patterned("side b", 73000, bits, stereo);
           ASSERT_TRUE(pa && pb);
@@ -265,7 +266,8 @@ TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
           std::swap_ranges(wantA.begin() + c.aStart * ch * w, wantA.begin() + (c.aStart + c.count) * ch * w,
                            wantB.begin() + c.bStart * ch * w);
           int64_t done = 0;
-          ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
+          ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done),
+                    1);
           EXPECT_EQ(done, c.count * ch);
           EXPECT_TRUE(Values(a) == wantA) << "side a's values";
           EXPECT_TRUE(Values(b) == wantB) << "side b's values";
