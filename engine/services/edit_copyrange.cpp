@@ -28,6 +28,7 @@ std::atomic<int64_t> g_blockCopies{0};
 // still to pass.
 std::atomic<int> g_cacheRefusalPassing{-1};
 std::atomic<int> g_cacheRefusalsHit{0};
+std::atomic<bool> g_wideAllowed{true};
 
 int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
 
@@ -289,6 +290,7 @@ void ArmCacheCopyRefusal(int passing) {
   g_cacheRefusalPassing.store(std::max(0, passing));
 }
 void ClearCacheCopyRefusal() { g_cacheRefusalPassing.store(-1); }
+void AllowWideExchange(bool allowed) { g_wideAllowed.store(allowed); }
 int CacheCopyRefusalsHit() { return g_cacheRefusalsHit.load(); }
 
 namespace {
@@ -367,49 +369,38 @@ class PeakExchange {
 };
 
 #if defined(__SSE2__)
-#define RX_WIDE __attribute__((target("avx2"), always_inline)) inline
-RX_WIDE __m256 LoadWide(const uint8_t* p, float) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); }
-RX_WIDE __m256i LoadWide(const uint8_t* p, int16_t) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-RX_WIDE void PutWide(uint8_t* p, __m256 v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
-RX_WIDE void PutWide(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-RX_WIDE __m256 MaxWide(__m256 v, __m256 acc) { return _mm256_max_ps(v, acc); }
-RX_WIDE __m256i MaxWide(__m256i v, __m256i acc) { return _mm256_max_epi16(v, acc); }
-RX_WIDE __m256 MinWide(__m256 v, __m256 acc) { return _mm256_min_ps(v, acc); }
-RX_WIDE __m256i MinWide(__m256i v, __m256i acc) { return _mm256_min_epi16(v, acc); }
-#undef RX_WIDE
-
-// The exchange of `lines` plain lines with both sides' lane slots in 256-bit
-// registers (two slots each): half the vector steps, which the exchange's
-// memory traffic no longer hides entirely. `ha`/`la` are side a's slots,
-// which take b's values, `hb`/`lb` side b's.
-template <class T>
-__attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha,
-                                                   uint8_t* la, uint8_t* hb, uint8_t* lb) {
-  using W = decltype(LoadWide(pa, T{}));
-  W ha0 = LoadWide(ha, T{}), ha1 = LoadWide(ha + 32, T{}), la0 = LoadWide(la, T{}), la1 = LoadWide(la + 32, T{});
-  W hb0 = LoadWide(hb, T{}), hb1 = LoadWide(hb + 32, T{}), lb0 = LoadWide(lb, T{}), lb1 = LoadWide(lb + 32, T{});
+// The exchange of `lines` whole lines with both sides' lanes in 256-bit
+// registers from the first line to the last, across the units either side
+// ends on the way: half the vector steps of 128-bit lanes, and no stop at a
+// unit's end that the exchange's memory traffic would not hide. Side a
+// takes b's values and b a's.
+template <class T, int C>
+__attribute__((target("avx2"))) void SwapLinesWide(uint8_t* pa, uint8_t* pb, int64_t lines, PassingPeaks<T, C>& a,
+                                                   PassingPeaks<T, C>& b) {
+  using W = passing_peaks_detail::Wide<T>;
+  WideLanes<T, C> wa(a, pb), wb(b, pa);
   for (int64_t k = 0; k < lines; ++k, pa += 64, pb += 64) {
-    const W a0 = LoadWide(pa, T{}), a1 = LoadWide(pa + 32, T{}), b0 = LoadWide(pb, T{}), b1 = LoadWide(pb + 32, T{});
-    PutWide(pa, b0);
-    PutWide(pa + 32, b1);
-    PutWide(pb, a0);
-    PutWide(pb + 32, a1);
-    ha0 = MaxWide(b0, ha0);
-    ha1 = MaxWide(b1, ha1);
-    la0 = MinWide(b0, la0);
-    la1 = MinWide(b1, la1);
-    hb0 = MaxWide(a0, hb0);
-    hb1 = MaxWide(a1, hb1);
-    lb0 = MinWide(a0, lb0);
-    lb1 = MinWide(a1, lb1);
+    // The pages of a sample lie anywhere in memory, and the processor's own
+    // prefetch starts over at each: asked 16 lines ahead, the loads of both
+    // sides wait less (past the run's end the hint reads nothing that
+    // matters, and a prefetch never faults).
+    _mm_prefetch(reinterpret_cast<const char*>(pa + 1024), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(pb + 1024), _MM_HINT_T0);
+    const auto a0 = W::Load(pa), a1 = W::Load(pa + 32), b0 = W::Load(pb), b1 = W::Load(pb + 32);
+    W::Put(pa, b0);
+    W::Put(pa + 32, b1);
+    W::Put(pb, a0);
+    W::Put(pb + 32, a1);
+    const bool more = k + 1 < lines;
+    wa.Take(b0, b1, pa, more ? pb + 64 : nullptr);
+    wb.Take(a0, a1, pb, more ? pa + 64 : nullptr);
   }
-  PutWide(ha, ha0), PutWide(ha + 32, ha1), PutWide(la, la0), PutWide(la + 32, la1);
-  PutWide(hb, hb0), PutWide(hb + 32, hb1), PutWide(lb, lb0), PutWide(lb + 32, lb1);
+  wa.Leave(lines);
+  wb.Leave(lines);
 }
 
-// The same with 128-bit registers, a slot each.
+// Plain lines with 128-bit registers, a lane slot each, where the processor
+// has no AVX2: the units' ends go through PassingPeaks::AddLine.
 template <class T>
 void SwapLinesNarrow(uint8_t* pa, uint8_t* pb, int64_t lines, uint8_t* ha, uint8_t* la, uint8_t* hb,
                      uint8_t* lb) {
@@ -436,6 +427,11 @@ class PeakExchangeOf final : public PeakExchange {
   void Swap(uint8_t* pa, uint8_t* pb, size_t bytes) override {
     size_t i = 0;
 #if defined(__SSE2__)
+    static const bool avx2 = platform::GetCpuInfo().avx2;
+    if (avx2 && g_wideAllowed.load(std::memory_order_relaxed) && bytes >= 64) {
+      i = bytes / 64 * 64;
+      SwapLinesWide<T, C>(pa, pb, static_cast<int64_t>(bytes / 64), a_, b_);
+    }
     while (i + 64 <= bytes) {
       const int64_t lines =
           std::min({a_.PlainLines(), b_.PlainLines(), static_cast<int64_t>((bytes - i) / 64)});
@@ -443,12 +439,7 @@ class PeakExchangeOf final : public PeakExchange {
         // Side a takes b's values and b a's.
         a_.Begin(pb + i);
         b_.Begin(pa + i);
-        static const bool wide = platform::GetCpuInfo().avx2;
-        if (wide) {
-          SwapLinesWide<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
-        } else {
-          SwapLinesNarrow<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
-        }
+        SwapLinesNarrow<T>(pa + i, pb + i, lines, a_.HighLanes(), a_.LowLanes(), b_.HighLanes(), b_.LowLanes());
         i += static_cast<size_t>(lines) * 64;
         a_.End(lines);
         b_.End(lines);

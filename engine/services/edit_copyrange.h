@@ -22,6 +22,10 @@ inline constexpr int64_t kBlockCopyThreshold = 640001;
 void SetBlockCopyThreshold(int64_t values);
 // How many copies went the block way since the program started.
 int64_t BlockCopyCount();
+// For tests: the exchange of values with their overviews keeps to 128-bit
+// registers even where the processor has AVX2 (false), as it does where it
+// has not, or takes the 256-bit ones where it can again (true, the default).
+void AllowWideExchange(bool allowed);
 // For tests: after `passing` more copies through the page cache
 // (kCopyThroughCache), every next one copies only the first half of its
 // run (as the run is counted) and fails, as a cache that finds no memory

@@ -143,10 +143,19 @@ class PassingPeaks {
   bool Finish(int64_t position);
 
  private:
+#if defined(__SSE2__)
+  template <class, int>
+  friend class WideLanes;
+#endif
   void Seed(const T* first);
   void Take(const T* v, int64_t n);
   void CompleteUnit();
-  bool Flush();
+  // The lanes' maxima and minima of each channel, folded, end the unit with
+  // the values taken one by one. Inline: called in a loop that keeps its
+  // lanes in registers, which a call would make it put away.
+  __attribute__((always_inline)) void CompleteUnitWith(const T (&h)[2], const T (&l)[2]);
+  __attribute__((always_inline)) void PutEntries(const T (&hi)[2], const T (&lo)[2]);
+  __attribute__((noinline)) bool Flush();
 
   SampleInfo* s_;
   VPointer* vp_;
@@ -327,7 +336,6 @@ void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
 template <class T, int C>
 void PassingPeaks<T, C>::CompleteUnit() {
   if (!seeded_) return;
-  T hi[2] = {hi_[0], hi_[1]}, lo[2] = {lo_[0], lo_[1]};
 #if defined(__SSE2__)
   if (lanesOn_) {
     // Every lane was seeded with the unit's first value: lanes hold a NaN
@@ -339,12 +347,26 @@ void PassingPeaks<T, C>::CompleteUnit() {
     const typename L::V low = L::Min(L::Min(L::Load(low_), L::Load(low_ + 16)),
                                      L::Min(L::Load(low_ + 32), L::Load(low_ + 48)));
     L::template Fold<C>(high, low, h, l);
-    for (int c = 0; c < C; ++c) {
-      hi[c] = std::max(hi[c], h[c]);
-      lo[c] = std::min(lo[c], l[c]);
-    }
+    CompleteUnitWith(h, l);
+    return;
   }
 #endif
+  const T hi[2] = {hi_[0], hi_[1]}, lo[2] = {lo_[0], lo_[1]};
+  PutEntries(hi, lo);
+}
+
+template <class T, int C>
+inline void PassingPeaks<T, C>::CompleteUnitWith(const T (&h)[2], const T (&l)[2]) {
+  T hi[2] = {hi_[0], hi_[1]}, lo[2] = {lo_[0], lo_[1]};
+  for (int c = 0; c < C; ++c) {
+    hi[c] = std::max(hi[c], h[c]);
+    lo[c] = std::min(lo[c], l[c]);
+  }
+  PutEntries(hi, lo);
+}
+
+template <class T, int C>
+inline void PassingPeaks<T, C>::PutEntries(const T (&hi)[2], const T (&lo)[2]) {
   // The overview writer's bounds: a float mono track's by the largest
   // float, a 16-bit mono track's by its own range (32767 unset), a pair's
   // by the track's largest value.
@@ -403,5 +425,151 @@ bool PassingPeaks<T, C>::Finish(int64_t position) {
   if (remake && !(remakeFirst_ && last == firstUnit_)) ok = RemakeOverviewUnit(s_, last) && ok;
   return ok;
 }
+
+#if defined(__SSE2__)
+#define RX_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+namespace passing_peaks_detail {
+
+// The 256-bit forms of Lanes, for loops built for processors with AVX2.
+template <class T>
+struct Wide;
+template <>
+struct Wide<float> {
+  using V = __m256;
+  RX_WIDE static V Load(const uint8_t* p) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); }
+  RX_WIDE static void Put(uint8_t* p, V v) { _mm256_storeu_ps(reinterpret_cast<float*>(p), v); }
+  RX_WIDE static V Max(V v, V acc) { return _mm256_max_ps(v, acc); }
+  RX_WIDE static V Min(V v, V acc) { return _mm256_min_ps(v, acc); }
+  RX_WIDE static V Seed(float left, float right) {
+    return _mm256_setr_ps(left, right, left, right, left, right, left, right);
+  }
+  // a where the mask's bytes are set, else b.
+  RX_WIDE static V Pick(const uint8_t* mask, V a, V b) { return _mm256_blendv_ps(b, a, Load(mask)); }
+  RX_WIDE static __m128 HighHalves(V v) { return _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)); }
+  RX_WIDE static __m128 LowHalves(V v) { return _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)); }
+};
+template <>
+struct Wide<int16_t> {
+  using V = __m256i;
+  RX_WIDE static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  RX_WIDE static void Put(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  RX_WIDE static V Max(V v, V acc) { return _mm256_max_epi16(v, acc); }
+  RX_WIDE static V Min(V v, V acc) { return _mm256_min_epi16(v, acc); }
+  RX_WIDE static V Seed(int16_t left, int16_t right) {
+    const uint32_t pair = static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16;
+    return _mm256_set1_epi32(static_cast<int32_t>(pair));
+  }
+  RX_WIDE static V Pick(const uint8_t* mask, V a, V b) { return _mm256_blendv_epi8(b, a, Load(mask)); }
+  RX_WIDE static __m128i HighHalves(V v) {
+    return _mm_max_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  }
+  RX_WIDE static __m128i LowHalves(V v) {
+    return _mm_min_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  }
+};
+
+// 32 set bytes, then 32 clear ones: from 32 - r on, a mask of the first r
+// bytes of a 256-bit vector.
+alignas(32) inline constexpr uint8_t kWideMasks[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+}  // namespace passing_peaks_detail
+
+// One side's lanes of a run of whole 64-byte lines, held in 256-bit
+// registers for the whole run: the units that end inside a line (a run off
+// the units on either side ends one every few lines) are closed and the
+// next opened in the registers, so the loop never leaves them for memory.
+// Taken from the PassingPeaks at the start of the run, given back at its
+// end. Only inside functions built for AVX2.
+template <class T, int C>
+class WideLanes {
+  using W = passing_peaks_detail::Wide<T>;
+  using V = typename W::V;
+
+ public:
+  // `first` is the run's first line of the values this side takes.
+  RX_WIDE WideLanes(PassingPeaks<T, C>& p, const uint8_t* first) : p_(p), left_(p.left_) {
+    if (!p.seeded_) p.Seed(reinterpret_cast<const T*>(first));
+    seed_ = W::Seed(p.first_[0], p.first_[1]);
+    if (p.lanesOn_) {
+      h0_ = W::Load(p.high_), h1_ = W::Load(p.high_ + 32);
+      l0_ = W::Load(p.low_), l1_ = W::Load(p.low_ + 32);
+    } else {
+      h0_ = h1_ = l0_ = l1_ = seed_;
+    }
+  }
+  WideLanes(const WideLanes&) = delete;
+  WideLanes& operator=(const WideLanes&) = delete;
+
+  // The line's two halves, which this side now holds at `line`; `next` is
+  // the next line of the values this side takes, null after the run's last.
+  RX_WIDE void Take(V v0, V v1, const uint8_t* line, const uint8_t* next) {
+    if (__builtin_expect(left_ > 64, 1)) {
+      h0_ = W::Max(v0, h0_), h1_ = W::Max(v1, h1_);
+      l0_ = W::Min(v0, l0_), l1_ = W::Min(v1, l1_);
+      left_ -= 64;
+      return;
+    }
+    EndInLine(v0, v1, line, next);
+  }
+
+  // The lanes go back to the PassingPeaks, which goes on from there.
+  RX_WIDE void Leave(int64_t lines) {
+    PassingPeaks<T, C>& p = p_;
+    p.ran_ = p.ran_ || lines > 0;
+    p.left_ = left_;
+    p.taken_ = p.unit_ - left_ / static_cast<int64_t>(sizeof(T));
+    p.lanesOn_ = p.seeded_;
+    if (p.lanesOn_) {
+      W::Put(p.high_, h0_), W::Put(p.high_ + 32, h1_);
+      W::Put(p.low_, l0_), W::Put(p.low_ + 32, l1_);
+    }
+  }
+
+ private:
+  // The current unit ends in this line, after its first `left_` bytes (a
+  // frame's end): those close it, the rest open the next. The lanes on the
+  // other side of the end take the unit's own first value, which changes no
+  // entry.
+  RX_WIDE void EndInLine(V v0, V v1, const uint8_t* line, const uint8_t* next) {
+    using passing_peaks_detail::kWideMasks;
+    const int64_t r = left_;
+    const uint8_t* m0 = kWideMasks + 32 - std::min<int64_t>(r, 32);
+    const uint8_t* m1 = kWideMasks + 32 - std::max<int64_t>(r - 32, 0);
+    const V c0 = W::Pick(m0, v0, seed_), c1 = W::Pick(m1, v1, seed_);
+    const V high = W::Max(W::Max(c0, h0_), W::Max(c1, h1_));
+    const V low = W::Min(W::Min(c0, l0_), W::Min(c1, l1_));
+    T h[2], l[2];
+    passing_peaks_detail::Lanes<T>::template Fold<C>(W::HighHalves(high), W::LowHalves(low), h, l);
+    PassingPeaks<T, C>& p = p_;
+    p.CompleteUnitWith(h, l);
+    const int64_t unitBytes = p.unit_ * static_cast<int64_t>(sizeof(T));
+    if (r < 64) {
+      p.Seed(reinterpret_cast<const T*>(line + r));
+      seed_ = W::Seed(p.first_[0], p.first_[1]);
+      const V o0 = W::Pick(m0, seed_, v0), o1 = W::Pick(m1, seed_, v1);
+      h0_ = W::Max(o0, seed_), h1_ = W::Max(o1, seed_);
+      l0_ = W::Min(o0, seed_), l1_ = W::Min(o1, seed_);
+      left_ = unitBytes - (64 - r);
+      return;
+    }
+    left_ = unitBytes;
+    // The next unit starts with the next line; after the run's last line
+    // the PassingPeaks opens it.
+    if (next == nullptr) return;
+    p.Seed(reinterpret_cast<const T*>(next));
+    seed_ = W::Seed(p.first_[0], p.first_[1]);
+    h0_ = h1_ = l0_ = l1_ = seed_;
+  }
+
+  PassingPeaks<T, C>& p_;
+  int64_t left_;  // bytes the run still writes into the current unit
+  V seed_, h0_, h1_, l0_, l1_;
+};
+
+#undef RX_WIDE
+#endif
 
 }  // namespace rx

@@ -6,6 +6,7 @@
 // entry (NaN, zeros of both signs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +58,67 @@ class ExchangeOverviewTest : public edittest::EditTest {
       EXPECT_TRUE(WriteSampleValues(s, 0, v.data(), n * 4));
     }
     return p;
+  }
+
+  // Like Noisy, over a wave long enough to cross its pages, with the
+  // special units repeated through it: of five units one starts with a NaN,
+  // the next holds one inside, the next is zeros of both signs from -0, the
+  // next negative only, the last noise; so units of every kind start and
+  // end on both sides of the pages (a page holds a power of two units) and
+  // at every place in a line.
+  ProjektInfo* Patterned(const char* name, int64_t frames, int bits, bool stereo) {
+    ProjektInfo* p = Noisy(name, frames, bits, stereo);
+    if (p == nullptr) return nullptr;
+    SampleInfo* s = GetProjektSample(p, 0);
+    const int64_t n = s->si_Size;
+    const int64_t unit = stereo ? 256 : 128;
+    const int32_t w = s->si_Width;
+    std::vector<uint8_t> bytes(static_cast<size_t>(n * w));
+    EXPECT_TRUE(ReadSampleValues(s, 0, bytes.data(), n * w));
+    auto put = [&](int64_t i, float f, int16_t v) {
+      if (bits == 16) {
+        std::memcpy(&bytes[static_cast<size_t>(i * 2)], &v, 2);
+      } else {
+        std::memcpy(&bytes[static_cast<size_t>(i * 4)], &f, 4);
+      }
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int64_t u = 0; u * unit < n; ++u) {
+      const int64_t first = u * unit, end = std::min(n, first + unit);
+      switch (u % 5) {
+        case 0: put(first, nan, -32768); break;
+        case 1: put(first + (u % 97) % (end - first), nan, 32767); break;
+        case 2:
+          for (int64_t i = first; i < end; ++i) put(i, (i & 1) ? 0.0f : -0.0f, 0);
+          break;
+        case 3:
+          for (int64_t i = first; i < end; ++i)
+            put(i, -0.25f - static_cast<float>(i & 7), static_cast<int16_t>(-1 - (i & 15)));
+          break;
+        default: break;
+      }
+    }
+    EXPECT_TRUE(WriteSampleValues(s, 0, bytes.data(), n * w));
+    return p;
+  }
+
+  static std::vector<uint8_t> Values(SampleInfo* s) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(s->si_Size * s->si_Width));
+    EXPECT_TRUE(ReadSampleValues(s, 0, bytes.data(), static_cast<int64_t>(bytes.size())));
+    return bytes;
+  }
+
+  // Two sides of an exchange made from one kind of wave: different values
+  // (b's backwards), and each with the overview of its values.
+  static void MakeSides(SampleInfo* a, SampleInfo* b) {
+    const int32_t w = b->si_Width;
+    const std::vector<uint8_t> v = Values(b);
+    std::vector<uint8_t> r(v.size());
+    for (size_t i = 0; i < v.size(); i += static_cast<size_t>(w))
+      std::memcpy(&r[v.size() - w - i], &v[i], static_cast<size_t>(w));
+    EXPECT_TRUE(WriteSampleValues(b, 0, r.data(), static_cast<int64_t>(r.size())));
+    (void)Rebuilt(a);
+    (void)Rebuilt(b);
   }
 
   static std::vector<uint8_t> Stored(SampleInfo* s) {
@@ -149,17 +211,7 @@ TEST_F(ExchangeOverviewTest, AnExchangeOffTheUnitsOnBothSidesMakesBothOverviews)
         ASSERT_TRUE(pa && pb);
         SampleInfo* a = GetProjektSample(pa, 0);
         SampleInfo* b = GetProjektSample(pb, 0);
-        {
-          // Different values on the two sides: b's run backwards.
-          const int32_t w = b->si_Width;
-          std::vector<uint8_t> v(static_cast<size_t>(b->si_Size * w)), r(v.size());
-          ASSERT_TRUE(ReadSampleValues(b, 0, v.data(), static_cast<int64_t>(v.size())));
-          for (size_t i = 0; i < v.size(); i += static_cast<size_t>(w))
-            std::memcpy(&r[v.size() - w - i], &v[i], static_cast<size_t>(w));
-          ASSERT_TRUE(WriteSampleValues(b, 0, r.data(), static_cast<int64_t>(r.size())));
-        }
-        (void)Rebuilt(a);
-        (void)Rebuilt(b);
+        MakeSides(a, b);
         int64_t done = 0;
         const int64_t ch = stereo && inFrames ? 2 : 1;
         ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done), 1);
@@ -168,6 +220,62 @@ TEST_F(ExchangeOverviewTest, AnExchangeOffTheUnitsOnBothSidesMakesBothOverviews)
         EXPECT_EQ(FirstWrongEntry(b), -1) << "side b";
         CloseProjekt(pa, 0);
         CloseProjekt(pb, 0);
+      }
+    }
+  }
+}
+
+// Runs of a few pages between two tracks: the exchange goes page by page,
+// so both sides' units are also left and taken up again at the pages' ends
+// of either side, and a unit's end falls at every place in a line, on both
+// sides in one line or on a line's end. The values are exchanged byte for
+// byte and each side's overview is the one made afresh.
+TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
+  struct Case {
+    int64_t aStart, bStart, count;  // frames
+  };
+  const Case cases[] = {
+      {1, 0, 70000},      // the undo copy's run from its start, the track's a frame in
+      {0, 1, 69999},      // the way back
+      {127, 129, 65601},  // both off the units, ends in different lines
+      {200, 200, 66000},  // both off the units, ends in the same line
+      {3, 16, 70001},     // a page of b ends on a whole line, at a unit's end
+      {64, 1, 70100},
+  };
+  // The 128-bit registers are what a processor without AVX2 gets.
+  struct Restore {
+    ~Restore() { AllowWideExchange(true); }
+  } restore;
+  for (const bool wide : {true, false}) {
+    AllowWideExchange(wide);
+    for (const int bits : {16, 32}) {
+      for (const bool stereo : {false, true}) {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(testing::Message() << (wide ? "256" : "128") << "-bit registers, " << bits << "-bit "
+                                          << (stereo ? "stereo" : "mono") << " " << c.aStart << "/" << c.bStart
+                                          << " for " << c.count);
+          ProjektInfo* pa = Patterned("side a", 72000, bits, stereo);
+          ProjektInfo* pb = Patterned("side b", 73000, bits, stereo);
+          ASSERT_TRUE(pa && pb);
+          SampleInfo* a = GetProjektSample(pa, 0);
+          SampleInfo* b = GetProjektSample(pb, 0);
+          MakeSides(a, b);
+          const int32_t w = a->si_Width;
+          const int64_t ch = stereo ? 2 : 1;
+          std::vector<uint8_t> wantA = Values(a), wantB = Values(b);
+          std::swap_ranges(wantA.begin() + c.aStart * ch * w, wantA.begin() + (c.aStart + c.count) * ch * w,
+                           wantB.begin() + c.bStart * ch * w);
+          int64_t done = 0;
+          ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart * ch, b, c.bStart * ch, c.count * ch, kCuttingTextId, &done),
+                    1);
+          EXPECT_EQ(done, c.count * ch);
+          EXPECT_TRUE(Values(a) == wantA) << "side a's values";
+          EXPECT_TRUE(Values(b) == wantB) << "side b's values";
+          EXPECT_EQ(FirstWrongEntry(a), -1) << "side a";
+          EXPECT_EQ(FirstWrongEntry(b), -1) << "side b";
+          CloseProjekt(pa, 0);
+          CloseProjekt(pb, 0);
+        }
       }
     }
   }
