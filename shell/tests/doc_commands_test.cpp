@@ -1974,6 +1974,13 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_FALSE(Enabled(39733)) << "a view-snapshot option";
   Send(39712);
   EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  // The marker deleted from its popup comes back with Undo.
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 1);
+  EXPECT_EQ(FindNumberedMarker(vip, 3, 0)->ml_Position, 5000);
+  Send(32969);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
   SetPopupCommandKind(kPopupViewSnapshot, 0);
   EXPECT_TRUE(Enabled(39733));
   Send(39735);
