@@ -9,6 +9,7 @@ namespace rx {
 namespace {
 
 struct Status {
+  std::string start;
   std::string extra;
   std::string line;
 };
@@ -17,8 +18,11 @@ struct Status {
 // room sees it before choosing.
 int StatusCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
   auto* status = reinterpret_cast<Status*>(data);
-  if (msg != BFFM_SELCHANGED || lParam == 0) return 0;
-  const int64_t free = GetDiskFreeBytes(reinterpret_cast<const char*>(lParam));
+  const char* folder = nullptr;
+  if (msg == BFFM_INITIALIZED) folder = status->start.c_str();
+  if (msg == BFFM_SELCHANGED) folder = reinterpret_cast<const char*>(lParam);
+  if (folder == nullptr) return 0;
+  const int64_t free = GetDiskFreeBytes(*folder != '\0' ? folder : ".");
   status->line = " " + (free >= 0 ? FormatByteSize(free) : std::string("?")) + " " + ResString(kTextFree, "free") +
                  "    " + status->extra;
   SendMessage(dialog, BFFM_SETSTATUSTEXT, 0, reinterpret_cast<LPARAM>(status->line.c_str()));
@@ -30,6 +34,7 @@ int StatusCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
 bool BrowseForFolder(int titleId, std::string* folder, const char* extra, HWND owner) {
   if (folder == nullptr) return false;
   Status status;
+  status.start = *folder;
   status.extra = extra != nullptr ? extra : "";
   BROWSEINFO info;
   info.hwndOwner = owner;

@@ -69,6 +69,9 @@
 #include "platform/base/writefault.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/folderdialog.h"
+#include "shell/dialogs/folder_chooser.h"
+#include "shell/services/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -488,6 +491,36 @@ TEST_F(DocCommandsTest, NoRoomForTheUndoFileLetsTheUserChooseAnotherFolder) {
   Settings().TempFilePath = savedSetting;
 }
 
+
+// The folder chooser the no-room question opens: a real window, whose
+// status line tells the free space of the folder it starts in.
+HWND g_chooser = nullptr;
+std::string g_chooserStatus, g_chooserTitle;
+void ReadChooserAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_chooser = GetActiveWindow();
+  char text[256] = {};
+  GetWindowText(GetDlgItem(g_chooser, kFolderStatusId), text, sizeof text);
+  g_chooserStatus = text;
+  GetWindowText(GetDlgItem(g_chooser, kFolderTitleId), text, sizeof text);
+  g_chooserTitle = text;
+  SendMessage(g_chooser, BFFM_RX_PRESS, IDCANCEL, 0);
+}
+
+TEST_F(DocCommandsTest, TheTemporaryFolderChooserShowsTheFreeSpaceWhereItStarts) {
+  std::string folder = Folder();
+  ui::SetDialogAnswerer({});
+  SetTimer(nullptr, 0, 300, &ReadChooserAndCancel);
+  EXPECT_FALSE(BrowseForFolder(1101, &folder, nullptr, nullptr));
+  EXPECT_EQ(folder, Folder()) << "a cancelled choice leaves the folder";
+  ASSERT_NE(g_chooser, nullptr);
+  EXPECT_EQ(g_chooserTitle, "Path for temporary files...");
+  // Other programs write meanwhile: the unit of the free space is compared.
+  const std::string now = FormatByteSize(platform::GetDiskFreeBytes(Folder()));
+  const std::string unit = now.substr(now.rfind(' '));
+  EXPECT_EQ(g_chooserStatus.front(), ' ');
+  EXPECT_NE(g_chooserStatus.find(unit + " free    "), std::string::npos) << g_chooserStatus;
+}
 // The bytes of a track's first overview level.
 std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
   SampleInfo* peak = s->si_Peak;
