@@ -91,7 +91,8 @@ int RunPopupSubjectCommand(ProjektInfo* p, uint32_t id) {
         return 1;
       }
       return 0;
-    case 39711: return SetMarker(p, n, -1) != nullptr ? 1 : 0;
+    // While the project plays the marker goes where the play is.
+    case 39711: return SetMarker(p, n, true, false, -1, true) != nullptr ? 1 : 0;
     case 39712:
       // One step, so that Undo brings the marker back.
       return RunMarkerStep(p, kEraseMarkerStep, [p, n] {

@@ -3294,6 +3294,24 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
 
 // The range over the selected objects takes their span and tracks; without
 // a selected object the item is disabled.
+
+// "Store Marker" of the numbered-marker popup: while the arrangement plays
+// the marker goes where the play is, otherwise at the cursor.
+TEST_F(DocTransportTest, AMarkerStoredFromItsPopupWhilePlayingGoesToThePlayPosition) {
+  ProjektInfo* vip = Windowed(Arrangement("storeplay", 1, 44100, 700LL * 44100));
+  Range(vip, 5000, 5000);
+  ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+  GetPlayUnitOfProject(vip)->playPosition.store(60000);
+  const int64_t play = GetPlayPosition(vip, 0);
+  ASSERT_NE(play, 5000);
+  SetPopupCommandKind(kPopupNumberedMarker, 2);  // marker "3"
+  Send(39711);
+  StopPlayback(0x3);
+  const MarkerListEntry* m = FindNumberedMarker(vip, 3, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->ml_Position, play);
+}
 TEST_F(DocTransportTest, TheRangeCoversTheSelectedObjects) {
   ProjektInfo* wave = Ramp("spansrc", 44100);
   ProjektInfo* vip = Windowed(Arrangement("span", 2, 44100, 400000));
