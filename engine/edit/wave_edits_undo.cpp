@@ -37,9 +37,10 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
     copy_ = nullptr;
     return false;
   }
-  if (copy_ == nullptr) {
-    // No step in the history (undo off for this operation, or no room and
-    // the user went on): the edit keeps its own copy for a failure.
+  if (copy_ == nullptr && !r.goOnWithoutCopy) {
+    // No step in the history (undo off for this operation): the edit keeps
+    // its own copy for a failure. A user who was told that the temporary
+    // folder has no room and went on chose to edit without any copy.
     r.flags = kUndoPrivateCopy;
     copy_ = CreateUndoProjektForRange(r);
     private_ = copy_ != nullptr;
@@ -47,7 +48,7 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
       Release();
       return false;
     }
-    if (copy_ == nullptr && HasWaveRangeUndoHandler()) {
+    if (copy_ == nullptr && HasWaveRangeUndoHandler() && !r.goOnWithoutCopy) {
       // No copy at all (no memory or disk for it): an edit that failed
       // half way could not be put back, so it does not start.
       ShowMessageText(kNoRangeCopyText, 0x10);

@@ -28,6 +28,9 @@ struct WaveRangeUndoRequest {
   int functionId = 0;                // the undo switch of the operation
   uint32_t copyOption = 0;           // passed on to the sample copy
   uint32_t flags = 0;                // kUndoPrivateCopy
+  // Answer: the temporary folder lacked room for the copy and the user chose
+  // to edit without it ("Continue"), so the edit goes on with no copy at all.
+  mutable bool goOnWithoutCopy = false;
 };
 
 // The undo project, or null when no step was taken. ProcessRunFlag tells the

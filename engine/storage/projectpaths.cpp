@@ -90,6 +90,8 @@ bool GetProjectFilesFolder(std::string* out) {
 
 void SetTempFilesSetting(const std::string& folder) { g_tempSetting = folder; }
 
+std::string GetTempFilesSetting() { return g_tempSetting.empty() ? SystemTemp() : g_tempSetting; }
+
 void SetTempFolderInstance(const std::string& instance) { g_tempInstance = instance; }
 
 std::string GetTempFolder() {

@@ -24,6 +24,9 @@ bool GetProjectFilesFolder(std::string* out);
 std::string GetTempFolder();
 // The temporary-files setting (the system's temporary folder by default).
 void SetTempFilesSetting(const std::string& folder);
+// The base folder of the temporary files in force (the setting, or the
+// system's temporary folder while it is empty).
+std::string GetTempFilesSetting();
 // Each running program keeps its temporary files in a folder of its own
 // below the shared one (empty: the shared folder itself), so that a start
 // or an exit never takes the undo files of another program still running.

@@ -257,6 +257,7 @@ bool CreateFolderTree(const std::string& path) {
 
 int64_t GetDiskFreeBytes(const std::string& path) {
   std::string p = path.empty() ? std::string(".") : path;
+  if (IsInFullFolder(p)) return 0;
   for (int guard = 0; guard < 256; ++guard) {
     struct statvfs vfs;
     if (::statvfs(p.c_str(), &vfs) == 0) return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace rx::platform {
 namespace {
@@ -48,9 +51,67 @@ std::atomic<bool> g_syncFault{false};
 
 namespace {
 
+std::atomic<bool> g_anyFullFolder{false};
+std::mutex g_fullMutex;
+std::vector<std::string> g_fullFolders;
+
+// The path with symbolic links and dots resolved, without a trailing
+// separator; a path still to be made keeps its missing tail as given.
+std::string Normal(const std::string& path) {
+  std::error_code ec;
+  std::string out = std::filesystem::weakly_canonical(std::filesystem::path(path), ec).string();
+  if (ec) out = path;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+bool Below(const std::string& path, const std::string& folder) {
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+// A write to a file of a full folder fails as on a full disk.
+bool FdInFullFolder(int fd) {
+  if (!g_anyFullFolder.load(std::memory_order_relaxed)) return false;
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) return false;
+  return IsInFullFolder(std::string(target, static_cast<size_t>(n)));
+}
+
+}  // namespace
+
+void ArmFullFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_fullMutex);
+  g_fullFolders.push_back(Normal(folder));
+  g_anyFullFolder.store(true);
+}
+
+void ClearFullFolders() {
+  std::lock_guard<std::mutex> lock(g_fullMutex);
+  g_fullFolders.clear();
+  g_anyFullFolder.store(false);
+}
+
+bool IsInFullFolder(const std::string& path) {
+  if (!g_anyFullFolder.load(std::memory_order_relaxed)) return false;
+  const std::string p = Normal(path);
+  std::lock_guard<std::mutex> lock(g_fullMutex);
+  for (const std::string& f : g_fullFolders)
+    if (Below(p, f)) return true;
+  return false;
+}
+
+namespace {
+
 // A write under an armed fault: fails with a full disk or comes up short.
 template <typename Write>
-ssize_t FaultyWrite(size_t size, Write write) {
+ssize_t FaultyWrite(int fd, size_t size, Write write) {
+  if (FdInFullFolder(fd)) {
+    errno = ENOSPC;
+    return -1;
+  }
   if (!g_write.armed.load(std::memory_order_relaxed)) return write(size);
   const ssize_t allowed = g_write.Allowed(size, false);
   if (g_writeOnce.load() && g_write.hit.load() > 0) g_write.armed.store(false);
@@ -64,11 +125,11 @@ ssize_t FaultyWrite(size_t size, Write write) {
 }  // namespace
 
 ssize_t WriteFd(int fd, const void* data, size_t size) {
-  return FaultyWrite(size, [&](size_t n) { return ::write(fd, data, n); });
+  return FaultyWrite(fd, size, [&](size_t n) { return ::write(fd, data, n); });
 }
 
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset) {
-  return FaultyWrite(size, [&](size_t n) { return ::pwrite(fd, data, n, offset); });
+  return FaultyWrite(fd, size, [&](size_t n) { return ::pwrite(fd, data, n, offset); });
 }
 
 int SyncFd(int fd) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace rx::platform {
 
@@ -36,6 +37,23 @@ class ScopedWriteFault {
   ~ScopedWriteFault() { ClearWriteFault(); }
   ScopedWriteFault(const ScopedWriteFault&) = delete;
   ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
+// The file system of `folder` looks full: the free space of a path at or
+// below it reads 0 and every write to a file below it fails with ENOSPC,
+// while other folders take writes as before. Several folders may be full
+// at once; ClearFullFolders empties them all.
+void ArmFullFolder(const std::string& folder);
+void ClearFullFolders();
+// Whether `path` lies at or below a folder made full.
+bool IsInFullFolder(const std::string& path);
+
+class ScopedFullFolder {
+ public:
+  explicit ScopedFullFolder(const std::string& folder) { ArmFullFolder(folder); }
+  ~ScopedFullFolder() { ClearFullFolders(); }
+  ScopedFullFolder(const ScopedFullFolder&) = delete;
+  ScopedFullFolder& operator=(const ScopedFullFolder&) = delete;
 };
 
 // The next fsync fails with EIO, as on a disk whose delayed writes found it

@@ -3,7 +3,9 @@
 #include "engine/core/records.h"
 #include "effectui/rack/rack_commands.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
+#include "shell/document/cd_marker_commands.h"
 #include "engine/mixing/surround_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "engine/project/undo.h"
@@ -16,6 +18,7 @@ namespace rx {
 
 namespace {
 int g_kind = kPopupNone;
+constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
 int g_argument = 0;
 
 // Kinds whose items this document takes and does nothing with.
@@ -88,15 +91,18 @@ int RunPopupSubjectCommand(ProjektInfo* p, uint32_t id) {
         return 1;
       }
       return 0;
-    case 39711: return SetMarker(p, n, -1) != nullptr ? 1 : 0;
+    // While the project plays the marker goes where the play is.
+    case 39711: return SetMarker(p, n, true, false, -1, true) != nullptr ? 1 : 0;
     case 39712:
-      if (MarkerListEntry* m = FindNumberedMarker(p, n, 0)) {
+      // One step, so that Undo brings the marker back.
+      return RunMarkerStep(p, kEraseMarkerStep, [p, n] {
+        MarkerListEntry* m = FindNumberedMarker(p, n, 0);
+        if (m == nullptr) return 0;
         DeleteMarker(p, m, 0);
         if (p->pi_Kind == kProjektVirtual) ++p->pi_ChangeCount;
-        RedrawArrangement(p);
+        NotifyMarkersChanged(p, nullptr, 2);
         return 1;
-      }
-      return 0;
+      });
     default: return 0;
   }
 }

@@ -31,12 +31,17 @@
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/storage_diskspace.h"
+#include "shell/dialogs/folder_chooser.h"
+#include "engine/services/import_diskspace.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 
 namespace {
 
 constexpr int kTextCreateUndo = 176;      // "Create Undo-file"
+constexpr int kTextTempFolderTitle = 1101;  // "Path for temporary files..."
+constexpr int kTextUndoNoRoom = 1102;  // no room for the undo file: another partition?
 constexpr int kTextUndoing = 32968;       // "The last action will be undone"
 constexpr int kTextCutting = 21303;       // "Cutting..."
 constexpr int kMsgUndoImpossible = 21284;
@@ -550,6 +555,46 @@ std::string MakeTimeStampedName(const ProjektInfo* project) {
   return FormatTimeStampedName(project != nullptr ? project->pi_Name : "", tm, static_cast<long>(ms + serial++));
 }
 
+namespace {
+
+// Step 5 of taking an undo file: the room for it in the temporary folder.
+// False when no undo file is made; the run flag then says whether the edit
+// goes on without undo (1) or is given up (0). A user who chooses another
+// folder gets it as the temporary base folder and the check again there,
+// as often as the chosen folder lacks room.
+bool CheckUndoFileRoom(const WaveRangeUndoRequest& r, NewProjectRequest& q) {
+  const ProjektInfo* p = r.project;
+  for (;;) {
+    const int space = CheckDiskSpaceForProjekt(p, q, 1.0, 0);
+    if (space == kSpaceGoOn) return true;
+    if (space == kSpaceCancel) {
+      ProcessRunFlag.store(0);
+      return false;
+    }
+    const int answer = ThreeReqId(kTextUndoNoRoom, 21247, 21368, 120, 0);
+    if (answer == 1) {
+      ProcessRunFlag.store(1);
+      r.goOnWithoutCopy = true;
+      return false;
+    }
+    if (answer == 2) {
+      ProcessRunFlag.store(0);
+      return false;
+    }
+    std::string base = GetTempFilesSetting();
+    if (!BrowseForFolder(kTextTempFolderTitle, &base, nullptr, nullptr)) {
+      ProcessRunFlag.store(0);
+      return false;
+    }
+    SetTempFilesSetting(base);
+    // Kept for the next start too, as the folder settings would keep it.
+    Settings().TempFilePath = base;
+    q.folder = GetTempFolder();
+  }
+}
+
+}  // namespace
+
 ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
   ProjektInfo* p = r.project;
   const bool isPrivate = (r.flags & kUndoPrivateCopy) != 0;
@@ -577,20 +622,7 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
   q.folder = GetTempFolder();
   q.requestFlags = kReqNotListed;
   q.show = 0;
-  if (onDisk) {
-    int64_t bytes = 0;
-    for (SampleInfo* s : tracks) bytes += q.length * Channels(s) * std::max(1, s->si_Width);
-    const int64_t free = GetDiskFreeBytes(q.folder);
-    if (free >= 0 && free < bytes + bytes / 128 + 1000) {
-      // Without room for the copy the user goes on without undo or stops.
-      const int answer = ThreeReqText(
-          "Not enough free disk space to build the Undo file for your Wave Project.\n"
-          "Should I build the Undo file on an other hard disk partition ?",
-          21247, 21368, 120, 0);
-      if (answer != 1) ProcessRunFlag.store(0);
-      return nullptr;
-    }
-  }
+  if (onDisk && !CheckUndoFileRoom(r, q)) return nullptr;
   // One undo project per track list: a stereo project whose tracks are
   // mono pairs gets as many tracks.
   q.channels = static_cast<int32_t>(tracks.size());

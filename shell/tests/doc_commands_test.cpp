@@ -56,6 +56,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/cursor.h"
 #include "engine/import/sampledata.h"
 #include "engine/storage/systembase.h"
@@ -67,6 +68,10 @@
 #include "platform/base/strings.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/folderdialog.h"
+#include "shell/dialogs/folder_chooser.h"
+#include "shell/services/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -386,6 +391,136 @@ TEST_F(DocCommandsTest, WaveUndoAndRedoRestoreEveryEditByteForByte) {
   }
 }
 
+// No room for the undo file in the temporary folder: the user is asked
+// whether to go on without undo, give up the edit or choose another folder.
+// A chosen folder with room takes the undo file (and stays the temporary
+// folder); a chosen folder without room brings the question again; a
+// cancelled choice gives up the edit as Cancel does.
+TEST_F(DocCommandsTest, NoRoomForTheUndoFileLetsTheUserChooseAnotherFolder) {
+  const std::string full = Folder() + "fulltemp/", fullToo = Folder() + "fullothertemp/",
+                    roomy = Folder() + "roomytemp/";
+  for (const std::string& f : {full, fullToo, roomy}) std::filesystem::create_directories(f);
+  const std::string savedSetting = Settings().TempFilePath;
+  // The values an inversion of the range gives, on a disk with room.
+  ProjektInfo* model = Windowed(Ramp("roommodel", 4000, true));
+  const std::vector<int16_t> original = Values(model);
+  Range(model, 1000, 1500);
+  Send(32870);
+  const std::vector<int16_t> inverted = Values(model);
+  ASSERT_NE(inverted, original);
+  CloseProjekt(model, 0);
+  ui::testing::Pump();
+
+  constexpr int kGoOn = 0, kGiveUp = 1, kOtherFolder = 2;
+  struct Case {
+    const char* name;
+    std::vector<int> answers;          // to the question, in order
+    std::vector<std::string> folders;  // chosen folders, "" = chooser cancelled
+    bool edited, undoable;
+    std::string tempBase;  // the temporary base folder afterwards
+  };
+  const Case cases[] = {
+      {"continue", {kGoOn}, {}, true, false, full},
+      {"cancel", {kGiveUp}, {}, false, false, full},
+      {"folder with room", {kOtherFolder}, {roomy}, true, true, roomy},
+      {"folder choice cancelled", {kOtherFolder}, {""}, false, false, full},
+      {"full folder, then one with room", {kOtherFolder, kOtherFolder}, {fullToo, roomy}, true, true, roomy},
+      {"full folder, then continue", {kOtherFolder, kGoOn}, {fullToo}, true, false, fullToo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTempFilesSetting(full);
+    Settings().TempFilePath = full;
+    std::vector<std::string> folders = c.folders;
+    std::vector<std::string> titles, starts;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind != ui::DialogQuestion::Kind::kFolder) return std::nullopt;
+      titles.push_back(q.text);
+      starts.push_back(q.initialFolder);
+      if (folders.empty()) return 0;
+      const std::string chosen = folders.front();
+      folders.erase(folders.begin());
+      if (chosen.empty()) return 0;
+      q.paths = {chosen};
+      return 1;
+    });
+    ProjektInfo* p = Windowed(Ramp("roomy", 4000, true));
+    Range(p, 1000, 1500);
+    for (int a : c.answers) bridge_->bridge.QueueRequesterAnswer(a);
+    const size_t asked = Messages().size();
+    {
+      platform::ScopedFullFolder noRoom(full);
+      platform::ArmFullFolder(fullToo);
+      Send(32870);
+    }
+    ui::SetDialogAnswerer({});
+    std::vector<std::string> questions = Messages();
+    questions.erase(questions.begin(), questions.begin() + static_cast<std::ptrdiff_t>(asked));
+    ASSERT_EQ(questions.size(), c.answers.size());
+    for (const std::string& q : questions)
+      EXPECT_EQ(q, "Not enough free disk space to build the Undo file for your Wave Project.\n"
+                   "Should I build the Undo file on an other hard disk partition ?");
+    EXPECT_TRUE(folders.empty()) << "every chosen folder was asked for";
+    for (size_t i = 0; i < titles.size(); ++i) {
+      EXPECT_EQ(titles[i], "Path for temporary files...");
+      EXPECT_EQ(starts[i] + "/", i == 0 ? full : c.folders[i - 1]) << "it starts at the temporary folder in force";
+    }
+    EXPECT_EQ(Values(p), c.edited ? inverted : original);
+    EXPECT_EQ(p->pi_WaveUndoCount, c.undoable ? 1 : 0);
+    EXPECT_EQ(GetTempFilesSetting(), c.tempBase);
+    EXPECT_EQ(Settings().TempFilePath, c.tempBase);
+    if (c.undoable) {
+      // The undo file lies in the chosen folder, and Undo brings the values back.
+      int files = 0;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(roomy))
+        files += e.is_regular_file() && e.path().extension() == ".wav" &&
+                 e.path().filename().string().rfind("roomy_", 0) == 0;
+      EXPECT_GE(files, 1);
+      ASSERT_TRUE(Enabled(32968));
+      Send(32968);
+      EXPECT_EQ(Values(p), original);
+      Send(32969);
+      EXPECT_EQ(Values(p), inverted);
+    } else {
+      EXPECT_FALSE(Enabled(32968));
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+  SetTempFilesSetting("");
+  Settings().TempFilePath = savedSetting;
+}
+
+
+// The folder chooser the no-room question opens: a real window, whose
+// status line tells the free space of the folder it starts in.
+HWND g_chooser = nullptr;
+std::string g_chooserStatus, g_chooserTitle;
+void ReadChooserAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_chooser = GetActiveWindow();
+  char text[256] = {};
+  GetWindowText(GetDlgItem(g_chooser, kFolderStatusId), text, sizeof text);
+  g_chooserStatus = text;
+  GetWindowText(GetDlgItem(g_chooser, kFolderTitleId), text, sizeof text);
+  g_chooserTitle = text;
+  SendMessage(g_chooser, BFFM_RX_PRESS, IDCANCEL, 0);
+}
+
+TEST_F(DocCommandsTest, TheTemporaryFolderChooserShowsTheFreeSpaceWhereItStarts) {
+  std::string folder = Folder();
+  ui::SetDialogAnswerer({});
+  SetTimer(nullptr, 0, 300, &ReadChooserAndCancel);
+  EXPECT_FALSE(BrowseForFolder(1101, &folder, nullptr, nullptr));
+  EXPECT_EQ(folder, Folder()) << "a cancelled choice leaves the folder";
+  ASSERT_NE(g_chooser, nullptr);
+  EXPECT_EQ(g_chooserTitle, "Path for temporary files...");
+  // Other programs write meanwhile: the unit of the free space is compared.
+  const std::string now = FormatByteSize(platform::GetDiskFreeBytes(Folder()));
+  const std::string unit = now.substr(now.rfind(' '));
+  EXPECT_EQ(g_chooserStatus.front(), ' ');
+  EXPECT_NE(g_chooserStatus.find(unit + " free    "), std::string::npos) << g_chooserStatus;
+}
 // The bytes of a track's first overview level.
 std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
   SampleInfo* peak = s->si_Peak;
@@ -1872,6 +2007,13 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_FALSE(Enabled(39733)) << "a view-snapshot option";
   Send(39712);
   EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  // The marker deleted from its popup comes back with Undo.
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 1);
+  EXPECT_EQ(FindNumberedMarker(vip, 3, 0)->ml_Position, 5000);
+  Send(32969);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
   SetPopupCommandKind(kPopupViewSnapshot, 0);
   EXPECT_TRUE(Enabled(39733));
   Send(39735);
@@ -3152,6 +3294,24 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
 
 // The range over the selected objects takes their span and tracks; without
 // a selected object the item is disabled.
+
+// "Store Marker" of the numbered-marker popup: while the arrangement plays
+// the marker goes where the play is, otherwise at the cursor.
+TEST_F(DocTransportTest, AMarkerStoredFromItsPopupWhilePlayingGoesToThePlayPosition) {
+  ProjektInfo* vip = Windowed(Arrangement("storeplay", 1, 44100, 700LL * 44100));
+  Range(vip, 5000, 5000);
+  ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+  GetPlayUnitOfProject(vip)->playPosition.store(60000);
+  const int64_t play = GetPlayPosition(vip, 0);
+  ASSERT_NE(play, 5000);
+  SetPopupCommandKind(kPopupNumberedMarker, 2);  // marker "3"
+  Send(39711);
+  StopPlayback(0x3);
+  const MarkerListEntry* m = FindNumberedMarker(vip, 3, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->ml_Position, play);
+}
 TEST_F(DocTransportTest, TheRangeCoversTheSelectedObjects) {
   ProjektInfo* wave = Ramp("spansrc", 44100);
   ProjektInfo* vip = Windowed(Arrangement("span", 2, 44100, 400000));
