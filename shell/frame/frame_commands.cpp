@@ -5,7 +5,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
-#include "engine/edit/object_walk.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
 #include "platform/ui/menu/cmdui.h"
@@ -353,14 +353,29 @@ bool IsRememberedMouseMode(int mode) {
 int RememberedMouseMode() { return Modes().remembered; }
 void ResetFrameModeState() { Modes() = ModeState{}; }
 
+int CountObjectsInSight(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  const int pane = std::clamp(project->pi_ActiveDisplay, 0, std::clamp(project->pi_Displays, 1, 3) - 1);
+  const int first = project->pi_VisibleStartChannels[pane], end = project->pi_VisibleEndChannels[pane];
+  int objects = 0, index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && index < end;
+       t = ListNextAs(t), ++index) {
+    if (index < first) continue;
+    const ViewMapping& sight = t->si_Views[pane];
+    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e != nullptr; e = ListNextAs(e)) {
+      const PlayListEntry* o = ResolveEntry(e);
+      if (o != nullptr && o->ple_StartZeit < sight.vm_Last && o->ple_EndZeit > sight.vm_First) ++objects;
+    }
+  }
+  return objects;
+}
+
 void RedrawForUniversalMode(ProjektInfo* project) {
   if (project == nullptr || GetProjectViewWindow(project) == nullptr) return;
   // A crowded arrangement repaints itself as the mouse moves over it; a
-  // whole repaint of it would stall the switch.
-  int objects = 0;
-  if (project->pi_Kind == kProjektVirtual)
-    objectwalk::ForEachObjectOf(project, false, [&](ProjektInfo*, PlayListEntry*, bool) { ++objects; });
-  if (objects < 40) (void)RefreshProjectWindow(project, 1);
+  // whole repaint of it would stall the switch. What lies out of sight
+  // costs the repaint nothing, so only the objects in sight count.
+  if (CountObjectsInSight(project) < kUniversalRepaintLimit) (void)RefreshProjectWindow(project, 1);
 }
 
 void RefreshMouseModeDisplays(ProjektInfo* project) {

@@ -26,8 +26,13 @@ class CUniToolBar;
 void ResetFrameModeState();
 
 // Repaints the project window after the universal mode was entered or left
-// when fewer than 40 objects of its visible tracks lie in the visible time.
+// when fewer than kUniversalRepaintLimit objects of its visible tracks lie
+// in the visible time.
+inline constexpr int kUniversalRepaintLimit = 40;
 void RedrawForUniversalMode(ProjektInfo* project);
+// The objects of an arrangement's visible tracks (the active pane's span)
+// that overlap each track's visible time; 0 for anything else.
+[[nodiscard]] int CountObjectsInSight(const ProjektInfo* project);
 // The tools window's mode buttons and the view's mouse cursor follow the mode.
 void RefreshMouseModeDisplays(ProjektInfo* project);
 

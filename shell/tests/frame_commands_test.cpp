@@ -42,6 +42,7 @@
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/services/play_options_dialog.h"
+#include "shell/services/project_shell.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
 #include "shell/settings/ini_access.h"
@@ -303,6 +304,69 @@ TEST_F(FrameCommandsTest, DroppedNotesAndUnknownFilesAreNeverRun) {
   OpenDroppedFile(lib, true);
   EXPECT_EQ(shown_.size(), 1u);
   EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), 0);
+}
+
+// Entering and leaving the universal mode repaints an arrangement unless 40
+// or more objects lie in sight: objects on tracks out of sight or beyond
+// the visible time do not count.
+TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
+  ProjektInfo* wave = Wave("source", 200000);
+  ASSERT_NE(wave, nullptr);
+  const struct {
+    const char* what;
+    int inSight;      // on track 0, inside the visible time
+    int later;        // on track 0, after the visible time
+    int hiddenTrack;  // on track 1, below the visible tracks
+    bool repainted;
+  } cases[] = {
+      {"few in sight, many later", 5, 60, 0, true},
+      {"few in sight, many on a hidden track", 3, 0, 50, true},
+      {"39 in sight", 39, 10, 10, true},
+      {"40 in sight", 40, 0, 0, false},
+      {"an object reaching into sight counts", 40, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arrangement = Arrangement("crowded", 2, 44100, 200000);
+    ASSERT_NE(arrangement, nullptr);
+    ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+    SetActiveProject(arrangement);
+    ui::testing::Pump();
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    ASSERT_EQ(tracks.size(), 2u);
+    const bool reaching = std::string(c.what).find("reaching") != std::string::npos;
+    for (int i = 0; i < c.inSight; ++i) {
+      // The last one starts before the visible time and ends inside it.
+      const int64_t start = reaching && i == c.inSight - 1 ? 19900 : 20000 + i * 200;
+      ASSERT_NE(projecttest::PlaceObject(tracks[0], wave, start, start + 150), nullptr);
+    }
+    for (int i = 0; i < c.later; ++i)
+      ASSERT_NE(projecttest::PlaceObject(tracks[0], wave, 40000 + i * 200, 40150 + i * 200), nullptr);
+    for (int i = 0; i < c.hiddenTrack; ++i)
+      ASSERT_NE(projecttest::PlaceObject(tracks[1], wave, 20000 + i * 200, 20150 + i * 200), nullptr);
+    arrangement->pi_ActiveDisplay = 0;
+    arrangement->pi_VisibleStartChannels[0] = 0;
+    arrangement->pi_VisibleEndChannels[0] = 1;
+    for (SampleInfo* t : tracks) {
+      t->si_Views[0].vm_First = 20000;
+      t->si_Views[0].vm_Last = 30000;
+    }
+    EXPECT_EQ(CountObjectsInSight(arrangement), c.inSight);
+    int repaints = 0;
+    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+    SetMouseMode(2);
+    Command(33351);  // into the universal mode
+    EXPECT_EQ(repaints, c.repainted ? 1 : 0);
+    repaints = 0;
+    Command(33011);  // and out of it
+    EXPECT_EQ(repaints, c.repainted ? 1 : 0);
+    GetShellHooks().refreshWindow = nullptr;
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    wave = Wave("source", 200000);
+    ASSERT_NE(wave, nullptr);
+  }
 }
 
 // The analyser commands through the frame, on the record an analyser
