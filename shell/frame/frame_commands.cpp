@@ -5,7 +5,11 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/import/filecheck.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/mmiofile.h"
+#include "io/formats/quicktime_import.h"
+#include "io/plugins/media_stream_import.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
 #include "platform/ui/menu/cmdui.h"
@@ -27,6 +31,7 @@
 #include "shell/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
@@ -385,14 +390,50 @@ void RefreshMouseModeDisplays(ProjektInfo* project) {
   if (view != nullptr) ::InvalidateRect(view, nullptr, FALSE);
 }
 
-void OpenDroppedFile(const std::string& path, bool addToRecentFiles) {
+namespace {
+
+void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlayList);
+
+// Every file the play list names, as if dropped one by one; a play list
+// among them is not followed (it could name the list itself).
+void OpenDroppedPlayList(const std::string& path, bool addToRecentFiles) {
+  const std::vector<std::string> entries = ReadPlayList(path);
+  if (entries.empty()) {
+    (void)ShowMessageText(("The play list\n" + path + "\nnames no files.").c_str(), MB_ICONERROR);
+    return;
+  }
+  for (const std::string& entry : entries) OpenDroppedKind(entry, addToRecentFiles, true);
+}
+
+void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlayList) {
   const std::string ext = LowerExtension(path);
   if (ext == ".dbe" || ext == ".rtf" || ext == ".txt") return;
-  // What the file check does not know is refused there with its message;
-  // a dropped library is never registered or run as a plug-in.
+  int32_t kind = kFtUnknown;
+  if (MmioHandle h = MyOpen(path, kMmioRead, false); h != nullptr) {
+    kind = CheckFile(&h, path, false, false, 0);
+    if (h != nullptr) MyClose(h);
+  }
+  switch (kind) {
+    case kFtQuickTime: (void)ImportQuickTimeFile(GetActiveProject(), path); return;
+    case kFtMediaStream: (void)ImportWindowsMediaFile(GetActiveProject(), path); return;
+    case kFtPlayList:
+      if (!inPlayList) OpenDroppedPlayList(path, addToRecentFiles);
+      return;
+    case kFtObjectFile: return;
+    default: break;
+  }
+  // Projects, audio, layouts and lists open; what the file check does not
+  // know is refused there with its message (the cause named). A dropped
+  // library is never registered or run as a plug-in.
   ProjektInfo* p = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenFromOutside);
   if (p != nullptr && addToRecentFiles)
     if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(path.c_str());
+}
+
+}  // namespace
+
+void OpenDroppedFile(const std::string& path, bool addToRecentFiles) {
+  OpenDroppedKind(path, addToRecentFiles, false);
 }
 
 void DropFilesOnMainFrame(const std::vector<std::string>& files, POINT screen) {

@@ -369,6 +369,76 @@ TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
   }
 }
 
+// Files dropped on the main window by the kind their bytes show, whatever
+// their names say: movies and Windows Media files reach their imports,
+// which refuse them by name here; a play list opens what it names.
+TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const auto le = [](uint64_t v, int bytes) {
+    std::string b;
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const std::string asfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+  const std::string streamProps("\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65", 16);
+  const std::string audioMedia("\x40\x9E\x69\xF8\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  const std::string videoMedia("\xC0\xEF\x19\xBC\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  // A header object holding one stream properties object of that type.
+  const auto asf = [&](const std::string& media) {
+    const std::string object = streamProps + le(56, 8) + media + std::string(16, '\0');
+    return asfHeader + le(30 + object.size(), 8) + le(1, 4) + "\x01\x02" + object + std::string(64, '\0');
+  };
+  const std::string wavA = Wav("listed-a.wav"), wavB = Wav("listed-b.wav");
+  const std::string selfList = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-self.m3u";
+  const std::string quickTime = ResString(375);
+  const std::string wrongFormat = ResString(21270);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* shownPart;  // in the one message, null: no message
+    int projects;
+  } cases[] = {
+      {"movie.mov", be32(20) + "ftypqt  " + std::string(8, '\0'), "", 0},
+      {"movie.dat", be32(16) + "moov" + std::string(8, '\0'), "", 0},
+      {"clip.mp4.bin", be32(20) + "ftypisom" + std::string(8, '\0'), nullptr, 0},
+      {"song.wma", asf(audioMedia), "Windows Media", 0},
+      {"video.asf", asf(videoMedia), "Audio-Stream", 0},
+      {"list.m3u", "#EXTM3U\n" + wavA + "\n\n" + wavB + "\n", nullptr, 2},
+      {"empty.m3u", "#EXTM3U\n", "names no files", 0},
+      {"self.m3u", selfList + "\n" + wavA + "\n", nullptr, 1},
+  };
+  RECT client{};
+  ::GetClientRect(frame_->m_hWnd, &client);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(c.name, c.bytes);
+    shown_.clear();
+    ui::testing::DropFiles(frame_->m_hWnd, POINT{client.right / 2, client.bottom - 40}, {path});
+    ui::testing::Pump();
+    const std::string first = shown_.empty() ? "" : shown_.front();
+    if (std::string(c.name).find("movie") == 0) {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_EQ(first, quickTime);
+    } else if (c.shownPart != nullptr) {
+      ASSERT_FALSE(shown_.empty());
+      EXPECT_NE(first.find(c.shownPart), std::string::npos) << first;
+      EXPECT_EQ(first.find(wrongFormat), std::string::npos) << first;
+    } else if (c.projects == 0) {
+      // Not a QuickTime movie: refused as a format of no reader here.
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_NE(first.find(wrongFormat), std::string::npos) << first;
+    } else {
+      EXPECT_TRUE(shown_.empty()) << first;
+    }
+    EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), c.projects);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 // The analyser commands through the frame, on the record an analyser
 // window hands out; the number questions answered in the real dialog.
 class AnalyserCommandsTest : public FrameCommandsTest {
