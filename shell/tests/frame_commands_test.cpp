@@ -31,7 +31,10 @@
 #include "guikit/framework/skin_data.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/frame/frame_commands.h"
+#include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/project_placements.h"
@@ -437,6 +440,76 @@ TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
     CloseAllProjekte(0);
     ui::testing::Pump();
   }
+}
+
+// The view font, the time display's font and the default colours are
+// reached from the main window's Options menu, chosen as a user chooses
+// them: each item carries out its command.
+TEST_F(FrameCommandsTest, TheOptionsMenuHoldsTheFontAndDefaultColourItems) {
+  AddMainMenuResources();
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  ReloadCaptionBarMenu(frame_->m_hWnd);
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  const std::vector<char>& letters = caption.Mnemonics();
+  const auto options = std::find(letters.begin(), letters.end(), 'O');
+  ASSERT_NE(options, letters.end());
+  const int entry = static_cast<int>(options - letters.begin());
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  ASSERT_NE(menu, nullptr);
+  ui::dlg::MenuResource shown = (*menu)[static_cast<size_t>(entry)].entries;
+  RemoveUnusedMenuCommands(shown);
+  // The position among the items the keys step over (separators are not).
+  const auto position = [&](unsigned id) {
+    int at = 0;
+    for (const ui::dlg::MenuResourceItem& item : shown) {
+      if (item.id == id) return at;
+      if ((item.flags & MF_SEPARATOR) == 0 && !item.text.empty()) ++at;
+    }
+    return -1;
+  };
+
+  const ProgramSettings saved = Settings();
+  std::vector<std::string> askedFonts;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFont) askedFonts.push_back(q.fontFace);
+    return q.kind == ui::DialogQuestion::Kind::kFont ? 0 : 1;
+  });
+  Settings().ViewFontName = "Liberation Serif";
+  Settings().TimeWindowFontName = "DejaVu Sans Mono";
+  const uint32_t defaultSample = [this] {
+    const ProgramSettings before = Settings();
+    Command(33588);
+    const uint32_t c = Settings().Colours.ForeGround;
+    Settings() = before;
+    return c;
+  }();
+  const struct {
+    unsigned id;
+    const char* askedFont;  // the font the question starts from; null: no font asked
+  } cases[] = {{32950, "Liberation Serif"}, {33141, "DejaVu Sans Mono"}, {33588, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int at = position(c.id);
+    ASSERT_GE(at, 0) << "not in the Options menu";
+    askedFonts.clear();
+    Settings().Colours.ForeGround = defaultSample ^ 0x00FFFFu;
+    ui::testing::ModalGuard guard([&](HWND) {
+      for (int k = 0; k <= at; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    caption.OpenMenuBarPopup(entry);
+    ui::testing::Pump();
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    if (c.askedFont != nullptr) {
+      ASSERT_EQ(askedFonts.size(), 1u);
+      EXPECT_EQ(askedFonts[0], c.askedFont);
+      EXPECT_EQ(Settings().Colours.ForeGround, defaultSample ^ 0x00FFFFu);
+    } else {
+      EXPECT_TRUE(askedFonts.empty());
+      EXPECT_EQ(Settings().Colours.ForeGround, defaultSample);
+    }
+  }
+  Settings() = saved;
 }
 
 // The analyser commands through the frame, on the record an analyser
