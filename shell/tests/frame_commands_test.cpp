@@ -33,6 +33,9 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/project_window_menus.h"
+#include "shell/document/vel4_doc.h"
+#include "platform/ui/menu/menu.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/frame/switch_commands.h"
@@ -510,6 +513,73 @@ TEST_F(FrameCommandsTest, TheOptionsMenuHoldsTheFontAndDefaultColourItems) {
     }
   }
   Settings() = saved;
+}
+
+// Menus made again (the shortcut editor's OK, a hidden command) go to every
+// open project window and onto the main window while one is active; the
+// menu they replace is destroyed; with no project window left the main
+// window shows its own menu again, and with no project open nothing is made.
+TEST_F(FrameCommandsTest, ProjectWindowsShareTheMenuMadeAgainAndTheEmptyFrameKeepsItsOwn) {
+  AddMainMenuResources();
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  // The skinned caption bar is the menu bar; the window system's stays off.
+  CSkinCaptionBar& bar = frame_->CaptionBar();
+  const auto inForce = [&] {
+    EXPECT_EQ(::GetMenu(frame_->m_hWnd), nullptr);
+    return bar.MenuInForce();
+  };
+  const auto holds = [](HMENU m, unsigned id) { return ::GetMenuState(m, id, MF_BYCOMMAND) != static_cast<UINT>(-1); };
+  const std::vector<uint32_t> savedHidden = HiddenMenuCommands();
+
+  const HMENU before = ProjectWindowMenu();
+  ReloadProjectMenus();
+  EXPECT_EQ(ProjectWindowMenu(), before) << "no project open: no menu made";
+  EXPECT_EQ(inForce(), nullptr);
+
+  ProjektInfo* arrangement = NewVirtualProject();
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  ProjektInfo* wave = Wave("menu-wave", 4410);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  ui::testing::Pump();
+  const auto docMenu = [](ProjektInfo* p) {
+    CVel4View* view = GetProjectView(p);
+    auto* doc = view != nullptr ? dynamic_cast<CVel4Doc*>(view->GetDocument()) : nullptr;
+    return doc != nullptr ? doc->GetDefaultMenu() : nullptr;
+  };
+
+  HiddenMenuCommands() = {33588};
+  ReloadProjectMenus();
+  const HMENU first = ProjectWindowMenu();
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, before);
+  for (ProjektInfo* p : {arrangement, wave}) EXPECT_EQ(docMenu(p), first);
+  EXPECT_EQ(inForce(), first);
+  EXPECT_TRUE(holds(first, 32950));
+  EXPECT_FALSE(holds(first, 33588)) << "the hidden command stays out";
+  if (before != nullptr) {
+    EXPECT_FALSE(::IsMenu(before));
+  }
+
+  HiddenMenuCommands().clear();
+  ReloadProjectMenus();
+  const HMENU second = ProjectWindowMenu();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(::IsMenu(first)) << "the replaced menu is destroyed";
+  for (ProjektInfo* p : {arrangement, wave}) EXPECT_EQ(docMenu(p), second);
+  EXPECT_TRUE(holds(inForce(), 33588));
+
+  // Switching between the windows keeps the shared menu on the frame.
+  ::SendMessage(frame_->m_hWndMDIClient, WM_MDINEXT, 0, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(inForce(), second);
+
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+  EXPECT_EQ(inForce(), nullptr) << "the empty frame shows its own menu";
+  HiddenMenuCommands() = savedHidden;
 }
 
 // The analyser commands through the frame, on the record an analyser
