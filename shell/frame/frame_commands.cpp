@@ -15,6 +15,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
+#include "shell/app/language_library.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/colour_commands.h"
@@ -52,6 +53,8 @@ enum : unsigned {
 enum : unsigned {
   kCmdCustomiseFirst = 33512, kCmdResetAllBars = 33520, kCmdResetBarFirst = 33522, kCmdToolbarStyle = 33517,
 };
+// The application's language commands (the frame is the last stop of a command).
+enum : unsigned { kCmdDefaultLanguage = 32987, kCmdLanguageLibrary = 32988 };
 constexpr int kMsgNeedsNewBarStyle = 358;
 constexpr int kMsgSwitchBarStyle = 359;
 constexpr UINT kMsgCustomiseBar = 1051;
@@ -461,7 +464,8 @@ bool IsFrameCommand(unsigned id) {
     case kCmdStretchMode: case kCmdDrawVolume: case kCmdDrawPan: case kCmdMarkObjects: case kCmdOldScheme:
     case kCmdDrawWave: case kCmdWaveVolume: case kCmdWaveField:
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
-    case kCmdToolbarStyle: case kCmdShortcutEditor: case kCmdHelpTasks:
+    case kCmdToolbarStyle: case kCmdShortcutEditor: case kCmdHelpTasks: case kCmdDefaultLanguage:
+    case kCmdLanguageLibrary:
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
@@ -482,6 +486,10 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   }
   if (id == kCmdHelpTasks) {
     ShowHelpAssistant(true, nullptr);
+    return TRUE;
+  }
+  if (id == kCmdDefaultLanguage || id == kCmdLanguageLibrary) {
+    (void)SwitchLanguageLibrary(id == kCmdLanguageLibrary);
     return TRUE;
   }
   if (!IsFrameCommand(id)) return FALSE;

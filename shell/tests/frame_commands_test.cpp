@@ -44,7 +44,9 @@
 #include "platform/ui/win/mdi.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/base/strings.h"
 #include "platform/ui/win/shell.h"
+#include "shell/app/language_library.h"
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/services/play_options_dialog.h"
@@ -580,6 +582,50 @@ TEST_F(FrameCommandsTest, ProjectWindowsShareTheMenuMadeAgainAndTheEmptyFrameKee
   ui::testing::Pump();
   EXPECT_EQ(inForce(), nullptr) << "the empty frame shows its own menu";
   HiddenMenuCommands() = savedHidden;
+}
+
+// The language commands through the frame: the English library replaces
+// the language the program started in, and the default resources bring
+// that language back; a library that cannot be loaded says so and leaves
+// the program's own texts in use.
+TEST_F(FrameCommandsTest, LanguageLibraryCommandsSwitchTheTextsAndBack) {
+  const std::string saved = platform::StringTableLanguage();
+  ASSERT_TRUE(platform::SetStringTableLanguage("de"));
+  const struct {
+    const char* what;
+    unsigned command;        // 0: the library of `language` is asked for
+    const char* language;
+    const char* text;        // string 13 afterwards
+    bool loaded, refused;
+  } steps[] = {
+      {"library", 32988, nullptr, "Load project...", true, false},
+      {"library again", 32988, nullptr, "Load project...", true, false},
+      {"default", 32987, nullptr, "Projekt laden...", false, false},
+      {"default again", 32987, nullptr, "Projekt laden...", false, false},
+      {"library", 32988, nullptr, "Load project...", true, false},
+      {"a library not there", 0, "fr", "Projekt laden...", false, true},
+      {"library after the failure", 32988, nullptr, "Load project...", true, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    shown_.clear();
+    if (s.command != 0) {
+      Command(s.command);
+    } else {
+      EXPECT_FALSE(SwitchLanguageLibrary(true, s.language));
+    }
+    EXPECT_EQ(ResString(13), s.text);
+    EXPECT_EQ(IsLanguageLibraryLoaded(), s.loaded);
+    if (s.refused) {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_EQ(shown_[0], "Language.dll kann nicht geladen werden");
+    } else {
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+    }
+  }
+  EXPECT_TRUE(SwitchLanguageLibrary(false));
+  EXPECT_EQ(platform::StringTableLanguage(), "de");
+  (void)platform::SetStringTableLanguage(saved);
 }
 
 // The analyser commands through the frame, on the record an analyser
