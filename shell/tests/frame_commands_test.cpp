@@ -1187,6 +1187,7 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
   } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
                  {42342, "The voice-over dialog"}, {33232, "The tip of the day"},
                  {33945, "The automatic parameter analysis"},
+                 {32983, "Loading audio files into the project"}, {33158, "The transport console"},
                  {33759, "This wizard"}, {34271, "Online services"}, {33815, "The colour set-up dialog"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {
