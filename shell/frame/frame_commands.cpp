@@ -82,35 +82,55 @@ bool IsWaveEditing(const ProjektInfo* p) {
 // The modes that belong to arrangements are offered without a project too.
 bool ArrangementModesOffered(const ProjektInfo* p) { return p == nullptr || IsPlainArrangement(p); }
 
-// Sets the mode; entering or leaving the universal mode repaints.
-void ChangeMode(ProjektInfo* p, int mode, bool redrawOnUniversal = true) {
+// How a mode change repaints the project window: by the universal-mode rule
+// (entering or leaving it, unless crowded), not at all, or directly, with
+// no object count, when the universal mode is left or always.
+enum class Repaint { kUniversalRule, kNone, kLeavingUniversal, kAlways };
+
+void RepaintProjectWindow(ProjektInfo* p) {
+  if (p != nullptr && GetProjectViewWindow(p) != nullptr) (void)RefreshProjectWindow(p, 1);
+}
+
+void ChangeMode(ProjektInfo* p, int mode, Repaint how = Repaint::kUniversalRule) {
   const int old = Current();
   SetMouseMode(mode);
-  if (redrawOnUniversal && (old == kModeUniversal) != (mode == kModeUniversal)) RedrawForUniversalMode(p);
+  const bool wasUniversal = old == kModeUniversal, isUniversal = mode == kModeUniversal;
+  switch (how) {
+    case Repaint::kUniversalRule:
+      if (wasUniversal != isUniversal) RedrawForUniversalMode(p);
+      break;
+    case Repaint::kNone: break;
+    case Repaint::kLeavingUniversal:
+      if (wasUniversal && !isUniversal) RepaintProjectWindow(p);
+      break;
+    case Repaint::kAlways: RepaintProjectWindow(p); break;
+  }
 }
 
 // A temporary mode: on, it remembers the mode it leaves (when that mode may
 // be returned to); off, it returns there.
-void ToggleMode(ProjektInfo* p, int mode, bool on) {
+void ToggleMode(ProjektInfo* p, int mode, bool on, Repaint how = Repaint::kUniversalRule) {
   if (on) {
-    ChangeMode(p, Modes().remembered);
+    ChangeMode(p, Modes().remembered, how);
     return;
   }
   if (IsRememberedMouseMode(Current())) Modes().remembered = Current();
-  ChangeMode(p, mode);
+  ChangeMode(p, mode, how);
 }
 
 void DrawVolumeCurve(ProjektInfo* p);
 
 void DrawPanCurve(ProjektInfo* p) {
   const int cur = Current();
+  // The curve modes repaint the window themselves when they leave the
+  // universal mode, however crowded it is.
   if (cur == kModePanDraw) {
-    ChangeMode(p, Modes().remembered);
+    ChangeMode(p, Modes().remembered, Repaint::kLeavingUniversal);
   } else {
     const bool keep = cur == kModeCut || cur == kModeZoom || cur == kModeVolumeDraw || cur == kModePanDraw ||
                       (cur & kModeScrubBit) != 0;
     if (!keep) Modes().remembered = cur;
-    ChangeMode(p, kModePanDraw);
+    ChangeMode(p, kModePanDraw, Repaint::kLeavingUniversal);
   }
   Settings().MouseModeP = kModeRange;
 }
@@ -125,7 +145,7 @@ void DrawVolumeCurve(ProjektInfo* p) {
     SetMouseMode(Current() & ~0x280);
     return;
   }
-  ToggleMode(p, kModeVolumeDraw, Current() == kModeVolumeDraw);
+  ToggleMode(p, kModeVolumeDraw, Current() == kModeVolumeDraw, Repaint::kLeavingUniversal);
   Settings().MouseModeP = kModeRange;
 }
 
@@ -154,7 +174,9 @@ bool RunMouseMode(unsigned id) {
     }
     case kCmdUniversalMode:
       // From zoom, cut or scrubbing the view repaints itself on the way back.
-      ChangeMode(p, kModeUniversal, !(cur == kModeZoom || cur == kModeCut || (cur & kModeScrubBit) != 0));
+      ChangeMode(p, kModeUniversal,
+                 cur == kModeZoom || cur == kModeCut || (cur & kModeScrubBit) != 0 ? Repaint::kNone
+                                                                                     : Repaint::kUniversalRule);
       SetOldScheme(false);
       break;
     case kCmdCutMode: ToggleMode(p, kModeCut, cur == kModeCut); break;
@@ -188,9 +210,9 @@ bool RunMouseMode(unsigned id) {
     case kCmdOldScheme:
       if (OldScheme()) {
         SetOldScheme(false);
-        ChangeMode(p, kModeUniversal);
+        ChangeMode(p, kModeUniversal, Repaint::kAlways);
       } else {
-        ChangeMode(p, 0);
+        ChangeMode(p, 0, Repaint::kLeavingUniversal);
         SetOldScheme(true);
       }
       break;

@@ -151,6 +151,37 @@ class FrameCommandsTest : public projecttest::ProjectTest {
     return n;
   }
 
+  // An arrangement in its window whose first track shows [20000, 30000)
+  // and whose second track is out of sight: `inSight` objects inside the
+  // visible time (with `reaching`, the last one starts before it and ends
+  // inside), `later` ones after it, `hiddenTrack` ones on the second track.
+  ProjektInfo* CrowdedArrangement(int inSight, int later, int hiddenTrack, bool reaching) {
+    ProjektInfo* wave = Wave("source", 200000);
+    ProjektInfo* arrangement = Arrangement("crowded", 2, 44100, 200000);
+    if (wave == nullptr || arrangement == nullptr || ShowProjectInWindow(arrangement) == nullptr) return nullptr;
+    SetActiveProject(arrangement);
+    ui::testing::Pump();
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    if (tracks.size() != 2) return nullptr;
+    for (int i = 0; i < inSight; ++i) {
+      const int64_t start = reaching && i == inSight - 1 ? 19900 : 20000 + i * 200;
+      if (projecttest::PlaceObject(tracks[0], wave, start, start + 150) == nullptr) return nullptr;
+    }
+    for (int i = 0; i < later; ++i)
+      if (projecttest::PlaceObject(tracks[0], wave, 40000 + i * 200, 40150 + i * 200) == nullptr) return nullptr;
+    for (int i = 0; i < hiddenTrack; ++i)
+      if (projecttest::PlaceObject(tracks[1], wave, 20000 + i * 200, 20150 + i * 200) == nullptr) return nullptr;
+    arrangement->pi_ActiveDisplay = 0;
+    arrangement->pi_VisibleStartChannels[0] = 0;
+    arrangement->pi_VisibleEndChannels[0] = 1;
+    for (SampleInfo* t : tracks) {
+      t->si_Views[0].vm_First = 20000;
+      t->si_Views[0].vm_Last = 30000;
+    }
+    return arrangement;
+  }
+
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   CVelMultiDocTemplate* tmpl_ = nullptr;
@@ -318,48 +349,21 @@ TEST_F(FrameCommandsTest, DroppedNotesAndUnknownFilesAreNeverRun) {
 // or more objects lie in sight: objects on tracks out of sight or beyond
 // the visible time do not count.
 TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
-  ProjektInfo* wave = Wave("source", 200000);
-  ASSERT_NE(wave, nullptr);
   const struct {
     const char* what;
-    int inSight;      // on track 0, inside the visible time
-    int later;        // on track 0, after the visible time
-    int hiddenTrack;  // on track 1, below the visible tracks
-    bool repainted;
+    int inSight, later, hiddenTrack;
+    bool reaching, repainted;
   } cases[] = {
-      {"few in sight, many later", 5, 60, 0, true},
-      {"few in sight, many on a hidden track", 3, 0, 50, true},
-      {"39 in sight", 39, 10, 10, true},
-      {"40 in sight", 40, 0, 0, false},
-      {"an object reaching into sight counts", 40, 0, 0, false},
+      {"few in sight, many later", 5, 60, 0, false, true},
+      {"few in sight, many on a hidden track", 3, 0, 50, false, true},
+      {"39 in sight", 39, 10, 10, false, true},
+      {"40 in sight", 40, 0, 0, false, false},
+      {"an object reaching into sight counts", 40, 0, 0, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ProjektInfo* arrangement = Arrangement("crowded", 2, 44100, 200000);
+    ProjektInfo* arrangement = CrowdedArrangement(c.inSight, c.later, c.hiddenTrack, c.reaching);
     ASSERT_NE(arrangement, nullptr);
-    ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
-    SetActiveProject(arrangement);
-    ui::testing::Pump();
-    std::vector<SampleInfo*> tracks;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
-    ASSERT_EQ(tracks.size(), 2u);
-    const bool reaching = std::string(c.what).find("reaching") != std::string::npos;
-    for (int i = 0; i < c.inSight; ++i) {
-      // The last one starts before the visible time and ends inside it.
-      const int64_t start = reaching && i == c.inSight - 1 ? 19900 : 20000 + i * 200;
-      ASSERT_NE(projecttest::PlaceObject(tracks[0], wave, start, start + 150), nullptr);
-    }
-    for (int i = 0; i < c.later; ++i)
-      ASSERT_NE(projecttest::PlaceObject(tracks[0], wave, 40000 + i * 200, 40150 + i * 200), nullptr);
-    for (int i = 0; i < c.hiddenTrack; ++i)
-      ASSERT_NE(projecttest::PlaceObject(tracks[1], wave, 20000 + i * 200, 20150 + i * 200), nullptr);
-    arrangement->pi_ActiveDisplay = 0;
-    arrangement->pi_VisibleStartChannels[0] = 0;
-    arrangement->pi_VisibleEndChannels[0] = 1;
-    for (SampleInfo* t : tracks) {
-      t->si_Views[0].vm_First = 20000;
-      t->si_Views[0].vm_Last = 30000;
-    }
     EXPECT_EQ(CountObjectsInSight(arrangement), c.inSight);
     int repaints = 0;
     GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
@@ -372,9 +376,47 @@ TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
     GetShellHooks().refreshWindow = nullptr;
     CloseAllProjekte(0);
     ui::testing::Pump();
-    wave = Wave("source", 200000);
-    ASSERT_NE(wave, nullptr);
   }
+}
+
+// The curve-drawing modes and the older two-button scheme repaint the
+// window themselves, however crowded it is: on leaving the universal mode,
+// and the scheme's way back into it always.
+TEST_F(FrameCommandsTest, CurveModesAndTheOldSchemeRepaintACrowdedWindowThemselves) {
+  ProjektInfo* arrangement = CrowdedArrangement(60, 0, 0, false);
+  ASSERT_NE(arrangement, nullptr);
+  int repaints = 0;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+  const struct {
+    const char* what;
+    int start, old;  // the mode and the old-scheme switch before
+    unsigned command;
+    int mode, repainted;
+  } cases[] = {
+      {"volume curve from universal", 2054, 0, 33137, 32, 1},
+      {"volume curve back to universal", 32, 0, 33137, 2054, 0},
+      {"panorama curve from universal", 2054, 0, 33139, 64, 1},
+      {"panorama curve from object mode", 2, 0, 33139, 64, 0},
+      {"old scheme from universal", 2054, 0, 33353, 0, 1},
+      {"old scheme from object mode", 2, 0, 33353, 0, 0},
+      {"old scheme back to universal", 0, 1, 33353, 2054, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetFrameModeState();
+    if (c.mode == 2054 && c.command != 33353) {
+      // The curve mode was entered from the universal mode.
+      SetMouseMode(2054);
+      Command(c.command);
+    }
+    SetMouseMode(c.start);
+    Settings().MouseModeOld = c.old;
+    repaints = 0;
+    Command(c.command);
+    EXPECT_EQ(Settings().MouseMode, c.mode);
+    EXPECT_EQ(repaints, c.repainted);
+  }
+  GetShellHooks().refreshWindow = nullptr;
 }
 
 // Files dropped on the main window by the kind their bytes show, whatever
