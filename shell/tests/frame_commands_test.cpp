@@ -473,7 +473,7 @@ TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
       ASSERT_EQ(shown_.size(), 1u);
       EXPECT_EQ(first, quickTime);
     } else if (c.shownPart != nullptr) {
-      ASSERT_FALSE(shown_.empty());
+      ASSERT_EQ(shown_.size(), 1u);
       EXPECT_NE(first.find(c.shownPart), std::string::npos) << first;
       EXPECT_EQ(first.find(wrongFormat), std::string::npos) << first;
     } else if (c.projects == 0) {
