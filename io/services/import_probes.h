@@ -2,8 +2,10 @@
 // What the file check and the importers need of the file-format side and
 // of the media layer: probes that tell whether an outside reader, the
 // QuickTime layer or the media stream layer takes a file, and the creation
-// of an empty WAVE file. No outside decoders exist in this build, so the
-// probes answer no and the file check goes on with its next step.
+// of an empty WAVE file. No outside decoders exist in this build: the
+// QuickTime and media stream probes tell those containers by their bytes,
+// so that the file check names the kind and its import can refuse it by
+// name; the audio reader probe answers no.
 #include <cstdint>
 #include <string>
 
@@ -12,16 +14,17 @@ namespace rx {
 // TRUE when an audio reader opens the file with at least one channel; it
 // then fills the import file information itself.
 bool ProbeAudioReader(const std::string& path);
-// TRUE when the QuickTime layer can open the file.
+// TRUE when the file starts as a QuickTime movie: a first atom of a movie
+// kind, or a file-type atom of the QuickTime brand.
 bool ProbeQuickTime(const std::string& path);
 // TRUE when an MP3 file carries MP3 Surround data.
 bool HasMp3SurroundData(const std::string& path);
 
 // The answer of the media stream probe.
 enum class MediaStreamProbe {
-  kUnavailable,    // no media layer: the caller goes on
-  kAudioStream,    // the file holds an audio stream it can deliver
-  kNoAudioStream,  // the file holds no audio stream
+  kUnavailable,    // no ASF file: the caller goes on
+  kAudioStream,    // an ASF (Windows Media) file with an audio stream
+  kNoAudioStream,  // an ASF file whose header names no audio stream
 };
 MediaStreamProbe ProbeMediaAudioStream(const std::string& path);
 

@@ -135,12 +135,17 @@ class CVel4Doc : public CDocument {
   // swallowed; then the message map, then the document's command table
   // (doc_command_table.h): a command whose rule disables it does nothing.
   BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Null until the main frame hands every project window the menu made
+  // again (SetProjectWindowMenus); the frame owns it, not the document.
+  HMENU GetDefaultMenu() override { return defaultMenu_; }
+  void SetDefaultMenu(HMENU menu) { defaultMenu_ = menu; }
 
  private:
   // The destructor's release of an open project (stop, delete, tell peers).
   static void ReleaseProject(ProjektInfo* project);
   ProjektInfo* project_ = nullptr;
   CFrameWnd* frame_ = nullptr;
+  HMENU defaultMenu_ = nullptr;
 };
 
 }  // namespace rx

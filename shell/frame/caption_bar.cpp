@@ -250,7 +250,10 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
     if (item.id > 0) frame->PostMessage(WM_COMMAND, item.id, 0);
     return;
   }
-  HMENU popup = ui::dlg::MenuFromResource(item.entries, true);
+  // A project window's menu was prepared as the entries were: its popups
+  // stand at the same places.
+  HMENU shared = inForce_ != nullptr && ::IsMenu(inForce_) ? ::GetSubMenu(inForce_, index) : nullptr;
+  HMENU popup = shared != nullptr ? shared : ui::dlg::MenuFromResource(item.entries, true);
   if (popup == nullptr) return;
   // The labels show the shortcuts as the table in force has them.
   UpdatePopupShortcuts(popup);
@@ -258,7 +261,7 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   POINT at{e.left, e.bottom};
   ::ClientToScreen(m_hWnd, &at);
   ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
-  ::DestroyMenu(popup);
+  if (shared == nullptr) ::DestroyMenu(popup);
 }
 
 BOOL CSkinCaptionBar::OpenMenuBarByKey(char letter) {

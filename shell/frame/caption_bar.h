@@ -44,8 +44,13 @@ class CSkinCaptionBar : public CControlBar {
   [[nodiscard]] int MenuEntryAt(int x) const;
   // The upper-case letters after "&" of the shown entries (Alt+letter).
   [[nodiscard]] const std::vector<char>& Mnemonics() const { return mnemonics_; }
-  // Opens the popup of entry index (the frame carries out the chosen command).
+  // Opens the popup of entry index (the frame carries out the chosen command):
+  // the popup of the menu in force, else of menu 3 prepared afresh.
   void OpenMenuBarPopup(int index);
+  // The menu of the active project window (the frame owns it); null: the
+  // frame's own menu, menu 3 as the resources hold it.
+  void SetMenuInForce(HMENU menu) { inForce_ = menu; }
+  [[nodiscard]] HMENU MenuInForce() const { return inForce_; }
   // Alt+letter: TRUE when an entry has this mnemonic (its popup was opened).
   BOOL OpenMenuBarByKey(char letter);
   // The entries prepared again from the menu (commands hidden or shown
@@ -70,6 +75,7 @@ class CSkinCaptionBar : public CControlBar {
   // second click within the double-click time toggles the maximised mode.
   DWORD lastCaptionClick_ = 0;
   int paintedStep_ = -1;  // the step lit at the last paint
+  HMENU inForce_ = nullptr;
 };
 
 // The main frame's bar (found by its id) prepares its menu again; nothing

@@ -5,12 +5,17 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
-#include "engine/edit/object_walk.h"
+#include "engine/import/filecheck.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/mmiofile.h"
+#include "io/formats/quicktime_import.h"
+#include "io/plugins/media_stream_import.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
+#include "shell/app/language_library.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/colour_commands.h"
@@ -27,6 +32,7 @@
 #include "shell/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
@@ -47,6 +53,8 @@ enum : unsigned {
 enum : unsigned {
   kCmdCustomiseFirst = 33512, kCmdResetAllBars = 33520, kCmdResetBarFirst = 33522, kCmdToolbarStyle = 33517,
 };
+// The application's language commands (the frame is the last stop of a command).
+enum : unsigned { kCmdDefaultLanguage = 32987, kCmdLanguageLibrary = 32988 };
 constexpr int kMsgNeedsNewBarStyle = 358;
 constexpr int kMsgSwitchBarStyle = 359;
 constexpr UINT kMsgCustomiseBar = 1051;
@@ -74,35 +82,55 @@ bool IsWaveEditing(const ProjektInfo* p) {
 // The modes that belong to arrangements are offered without a project too.
 bool ArrangementModesOffered(const ProjektInfo* p) { return p == nullptr || IsPlainArrangement(p); }
 
-// Sets the mode; entering or leaving the universal mode repaints.
-void ChangeMode(ProjektInfo* p, int mode, bool redrawOnUniversal = true) {
+// How a mode change repaints the project window: by the universal-mode rule
+// (entering or leaving it, unless crowded), not at all, or directly, with
+// no object count, when the universal mode is left or always.
+enum class Repaint { kUniversalRule, kNone, kLeavingUniversal, kAlways };
+
+void RepaintProjectWindow(ProjektInfo* p) {
+  if (p != nullptr && GetProjectViewWindow(p) != nullptr) (void)RefreshProjectWindow(p, 1);
+}
+
+void ChangeMode(ProjektInfo* p, int mode, Repaint how = Repaint::kUniversalRule) {
   const int old = Current();
   SetMouseMode(mode);
-  if (redrawOnUniversal && (old == kModeUniversal) != (mode == kModeUniversal)) RedrawForUniversalMode(p);
+  const bool wasUniversal = old == kModeUniversal, isUniversal = mode == kModeUniversal;
+  switch (how) {
+    case Repaint::kUniversalRule:
+      if (wasUniversal != isUniversal) RedrawForUniversalMode(p);
+      break;
+    case Repaint::kNone: break;
+    case Repaint::kLeavingUniversal:
+      if (wasUniversal && !isUniversal) RepaintProjectWindow(p);
+      break;
+    case Repaint::kAlways: RepaintProjectWindow(p); break;
+  }
 }
 
 // A temporary mode: on, it remembers the mode it leaves (when that mode may
 // be returned to); off, it returns there.
-void ToggleMode(ProjektInfo* p, int mode, bool on) {
+void ToggleMode(ProjektInfo* p, int mode, bool on, Repaint how = Repaint::kUniversalRule) {
   if (on) {
-    ChangeMode(p, Modes().remembered);
+    ChangeMode(p, Modes().remembered, how);
     return;
   }
   if (IsRememberedMouseMode(Current())) Modes().remembered = Current();
-  ChangeMode(p, mode);
+  ChangeMode(p, mode, how);
 }
 
 void DrawVolumeCurve(ProjektInfo* p);
 
 void DrawPanCurve(ProjektInfo* p) {
   const int cur = Current();
+  // The curve modes repaint the window themselves when they leave the
+  // universal mode, however crowded it is.
   if (cur == kModePanDraw) {
-    ChangeMode(p, Modes().remembered);
+    ChangeMode(p, Modes().remembered, Repaint::kLeavingUniversal);
   } else {
     const bool keep = cur == kModeCut || cur == kModeZoom || cur == kModeVolumeDraw || cur == kModePanDraw ||
                       (cur & kModeScrubBit) != 0;
     if (!keep) Modes().remembered = cur;
-    ChangeMode(p, kModePanDraw);
+    ChangeMode(p, kModePanDraw, Repaint::kLeavingUniversal);
   }
   Settings().MouseModeP = kModeRange;
 }
@@ -117,7 +145,7 @@ void DrawVolumeCurve(ProjektInfo* p) {
     SetMouseMode(Current() & ~0x280);
     return;
   }
-  ToggleMode(p, kModeVolumeDraw, Current() == kModeVolumeDraw);
+  ToggleMode(p, kModeVolumeDraw, Current() == kModeVolumeDraw, Repaint::kLeavingUniversal);
   Settings().MouseModeP = kModeRange;
 }
 
@@ -146,7 +174,9 @@ bool RunMouseMode(unsigned id) {
     }
     case kCmdUniversalMode:
       // From zoom, cut or scrubbing the view repaints itself on the way back.
-      ChangeMode(p, kModeUniversal, !(cur == kModeZoom || cur == kModeCut || (cur & kModeScrubBit) != 0));
+      ChangeMode(p, kModeUniversal,
+                 cur == kModeZoom || cur == kModeCut || (cur & kModeScrubBit) != 0 ? Repaint::kNone
+                                                                                     : Repaint::kUniversalRule);
       SetOldScheme(false);
       break;
     case kCmdCutMode: ToggleMode(p, kModeCut, cur == kModeCut); break;
@@ -180,9 +210,9 @@ bool RunMouseMode(unsigned id) {
     case kCmdOldScheme:
       if (OldScheme()) {
         SetOldScheme(false);
-        ChangeMode(p, kModeUniversal);
+        ChangeMode(p, kModeUniversal, Repaint::kAlways);
       } else {
-        ChangeMode(p, 0);
+        ChangeMode(p, 0, Repaint::kLeavingUniversal);
         SetOldScheme(true);
       }
       break;
@@ -353,14 +383,29 @@ bool IsRememberedMouseMode(int mode) {
 int RememberedMouseMode() { return Modes().remembered; }
 void ResetFrameModeState() { Modes() = ModeState{}; }
 
+int CountObjectsInSight(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  const int pane = std::clamp(project->pi_ActiveDisplay, 0, std::clamp(project->pi_Displays, 1, 3) - 1);
+  const int first = project->pi_VisibleStartChannels[pane], end = project->pi_VisibleEndChannels[pane];
+  int objects = 0, index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && index < end;
+       t = ListNextAs(t), ++index) {
+    if (index < first) continue;
+    const ViewMapping& sight = t->si_Views[pane];
+    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e != nullptr; e = ListNextAs(e)) {
+      const PlayListEntry* o = ResolveEntry(e);
+      if (o != nullptr && o->ple_StartZeit < sight.vm_Last && o->ple_EndZeit > sight.vm_First) ++objects;
+    }
+  }
+  return objects;
+}
+
 void RedrawForUniversalMode(ProjektInfo* project) {
   if (project == nullptr || GetProjectViewWindow(project) == nullptr) return;
   // A crowded arrangement repaints itself as the mouse moves over it; a
-  // whole repaint of it would stall the switch.
-  int objects = 0;
-  if (project->pi_Kind == kProjektVirtual)
-    objectwalk::ForEachObjectOf(project, false, [&](ProjektInfo*, PlayListEntry*, bool) { ++objects; });
-  if (objects < 40) (void)RefreshProjectWindow(project, 1);
+  // whole repaint of it would stall the switch. What lies out of sight
+  // costs the repaint nothing, so only the objects in sight count.
+  if (CountObjectsInSight(project) < kUniversalRepaintLimit) (void)RefreshProjectWindow(project, 1);
 }
 
 void RefreshMouseModeDisplays(ProjektInfo* project) {
@@ -370,14 +415,50 @@ void RefreshMouseModeDisplays(ProjektInfo* project) {
   if (view != nullptr) ::InvalidateRect(view, nullptr, FALSE);
 }
 
-void OpenDroppedFile(const std::string& path, bool addToRecentFiles) {
+namespace {
+
+void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlayList);
+
+// Every file the play list names, as if dropped one by one; a play list
+// among them is not followed (it could name the list itself).
+void OpenDroppedPlayList(const std::string& path, bool addToRecentFiles) {
+  const std::vector<std::string> entries = ReadPlayList(path);
+  if (entries.empty()) {
+    (void)ShowMessageText(("The play list\n" + path + "\nnames no files.").c_str(), MB_ICONERROR);
+    return;
+  }
+  for (const std::string& entry : entries) OpenDroppedKind(entry, addToRecentFiles, true);
+}
+
+void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlayList) {
   const std::string ext = LowerExtension(path);
   if (ext == ".dbe" || ext == ".rtf" || ext == ".txt") return;
-  // What the file check does not know is refused there with its message;
-  // a dropped library is never registered or run as a plug-in.
+  int32_t kind = kFtUnknown;
+  if (MmioHandle h = MyOpen(path, kMmioRead, false); h != nullptr) {
+    kind = CheckFile(&h, path, false, false, 0);
+    if (h != nullptr) MyClose(h);
+  }
+  switch (kind) {
+    case kFtQuickTime: (void)ImportQuickTimeFile(GetActiveProject(), path); return;
+    case kFtMediaStream: (void)ImportWindowsMediaFile(GetActiveProject(), path); return;
+    case kFtPlayList:
+      if (!inPlayList) OpenDroppedPlayList(path, addToRecentFiles);
+      return;
+    case kFtObjectFile: return;
+    default: break;
+  }
+  // Projects, audio, layouts and lists open; what the file check does not
+  // know is refused there with its message (the cause named). A dropped
+  // library is never registered or run as a plug-in.
   ProjektInfo* p = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenFromOutside);
   if (p != nullptr && addToRecentFiles)
     if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(path.c_str());
+}
+
+}  // namespace
+
+void OpenDroppedFile(const std::string& path, bool addToRecentFiles) {
+  OpenDroppedKind(path, addToRecentFiles, false);
 }
 
 void DropFilesOnMainFrame(const std::vector<std::string>& files, POINT screen) {
@@ -405,7 +486,8 @@ bool IsFrameCommand(unsigned id) {
     case kCmdStretchMode: case kCmdDrawVolume: case kCmdDrawPan: case kCmdMarkObjects: case kCmdOldScheme:
     case kCmdDrawWave: case kCmdWaveVolume: case kCmdWaveField:
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
-    case kCmdToolbarStyle: case kCmdShortcutEditor: case kCmdHelpTasks:
+    case kCmdToolbarStyle: case kCmdShortcutEditor: case kCmdHelpTasks: case kCmdDefaultLanguage:
+    case kCmdLanguageLibrary:
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
@@ -426,6 +508,10 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   }
   if (id == kCmdHelpTasks) {
     ShowHelpAssistant(true, nullptr);
+    return TRUE;
+  }
+  if (id == kCmdDefaultLanguage || id == kCmdLanguageLibrary) {
+    (void)SwitchLanguageLibrary(id == kCmdLanguageLibrary);
     return TRUE;
   }
   if (!IsFrameCommand(id)) return FALSE;

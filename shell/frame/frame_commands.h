@@ -26,13 +26,20 @@ class CUniToolBar;
 void ResetFrameModeState();
 
 // Repaints the project window after the universal mode was entered or left
-// when fewer than 40 objects of its visible tracks lie in the visible time.
+// when fewer than kUniversalRepaintLimit objects of its visible tracks lie
+// in the visible time.
+inline constexpr int kUniversalRepaintLimit = 40;
 void RedrawForUniversalMode(ProjektInfo* project);
+// The objects of an arrangement's visible tracks (the active pane's span)
+// that overlap each track's visible time; 0 for anything else.
+[[nodiscard]] int CountObjectsInSight(const ProjektInfo* project);
 // The tools window's mode buttons and the view's mouse cursor follow the mode.
 void RefreshMouseModeDisplays(ProjektInfo* project);
 
-// One dropped file by its kind: notes, rich text and ".dbe" files are
-// skipped; what the file check knows opens (added to the recent files with
+// One dropped file by its kind: notes, rich text, ".dbe" and object files
+// are skipped; QuickTime movies and Windows Media files go to their imports
+// (which refuse them by name in this version); a play list opens every file
+// it names; what the file check knows opens (added to the recent files with
 // addToRecentFiles); anything else is refused with a message. A dropped
 // file is never loaded as code.
 void OpenDroppedFile(const std::string& path, bool addToRecentFiles);

@@ -92,6 +92,8 @@ constexpr Row kRows[] = {
     {33279, Act::kRefuse, "The waveform generator"},
     {33060, Act::kRefuse, "The synchronisation settings"},
     {33228, Act::kRefuse, "The pre-roll dialog"},
+    {32983, Act::kRefuse, "Loading audio files into the project"},
+    {33158, Act::kRefuse, "The transport console"},
     {32948, Act::kDisplayOptions},
     {42342, Act::kRefuse, "The voice-over dialog"},
     {33140, Act::kRefuse, "The big time display"},

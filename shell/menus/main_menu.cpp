@@ -21,6 +21,8 @@ constexpr unsigned kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE
 // The shortcut and menu editor.
 constexpr unsigned kCmdShortcutEditorItem = 33311;
 constexpr unsigned kIdEditUndo = 32968, kIdEditRedo = 32969, kIdEditClear = 32804;
+// How the project views and the time display look.
+constexpr unsigned kCmdViewFont = 32950, kCmdTimeDisplayFont = 33141, kCmdDefaultColours = 33588;
 // The mouse modes the main frame switches.
 constexpr unsigned kCmdObjectMode = 33011, kCmdMoveMode = 33013, kCmdZoomMode = 33302, kCmdCutMode = 33578,
                    kCmdEraseMode = 33758, kCmdResampleMode = 33740, kCmdDrawVolumeMode = 33137;
@@ -47,7 +49,10 @@ MenuResource MainMenu() {
       MenuPopup("&Steps", {MenuCommand(kCmdStepImport, "&Import"), MenuCommand(kCmdStepCleaning, "&Cleaning"),
                            MenuCommand(kCmdStepExport, "&Export")}),
       MenuPopup("&Options", {MenuCommand(kCmdShortcutEditorItem, "&Keyboard shortcuts and menus..."),
-                             MenuCommand(kCmdRestoreOriginalSettings, "Restore original program settings")}),
+                             MenuCommand(kCmdRestoreOriginalSettings, "Restore original program settings"),
+                             MenuSeparator(), MenuCommand(kCmdViewFont, "&Font Selection..."),
+                             MenuCommand(kCmdTimeDisplayFont, "Font for &Time Display..."),
+                             MenuCommand(kCmdDefaultColours, "Default &colours")}),
       MenuPopup("&Window", {MenuCommand(ID_WINDOW_CASCADE, "&Cascade"),
                             MenuCommand(ID_WINDOW_TILE_HORZ, "Tile &Horizontally"),
                             MenuCommand(ID_WINDOW_TILE_VERT, "Tile &Vertically")}),

@@ -7,11 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/lists.h"
+#include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/win/app.h"
 #include "shell/frame/caption_bar.h"
+#include "shell/frame/project_window_menus.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
@@ -208,6 +211,14 @@ void ReloadProjectMenus() {
   // The bar reads resource 3 afresh and prepares it; its popups take the
   // keys from the shortcut table when they open.
   if (CWnd* frame = AfxGetMainWnd()) ReloadCaptionBarMenu(frame->GetSafeHwnd());
+  // The project windows get a fresh copy of the program's own menu, not
+  // one a language module holds.
+  if (SysBase == nullptr || (ListIsEmpty(&SysBase->sb_Projekts) && ListIsEmpty(&SysBase->sb_PLProjekts))) return;
+  const MenuResource* resource = ui::dlg::ProgramModule().FindMenu(ui::dlg::ResourceNumberName(kMainMenuResource));
+  if (resource == nullptr) return;
+  MenuResource prepared = *resource;
+  RemoveUnusedMenuCommands(prepared);
+  if (HMENU menu = ui::dlg::MenuFromResource(prepared)) SetProjectWindowMenus(menu);
 }
 
 bool GetMenuPathOfCommand(std::string* text, uint32_t id, bool onlyItem, const MenuResource* menu) {

@@ -44,8 +44,9 @@ int FilterMenu(ui::dlg::MenuResource& menu);
 void RemoveUnusedMenuCommands(ui::dlg::MenuResource& menu);
 // The project windows' menu made again from the program's menu resource 3
 // (prepared as above, with the keys of the shortcut table) on the main
-// window's menu bar, after the hidden list or the keys changed; nothing
-// without a main window.
+// window's menu bar, after the hidden list or the keys changed; with a
+// project open, every project window gets a fresh copy of it
+// (SetProjectWindowMenus). Nothing without a main window.
 void ReloadProjectMenus();
 
 // "Popup -> Submenu -> Item" of the first item with the command in the

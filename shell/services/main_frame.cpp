@@ -224,6 +224,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
 }
 
+void CMainFrame::OnUpdateFrameMenu(HMENU menuAlt) { caption_.SetMenuInForce(menuAlt); }
+
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
   if (RecordState().Recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;

@@ -81,6 +81,10 @@ class CMainFrame : public CMDIFrameWnd {
   void EndProgressDisplay();
   void StepProgressDisplay(const ProgressDisplayRecord& record, int64_t forward, int64_t backward);
   void SetProgressDisplay(int64_t position, const ProgressDisplayRecord* record, int textId, uint32_t flags);
+  // The skinned caption bar is the menu bar: the menu of the active project
+  // window (null: the frame's own) goes to it, and the window system's
+  // menu bar stays off.
+  void OnUpdateFrameMenu(HMENU menuAlt) override;
 
  protected:
   // Refuses the commands that would disturb a recording and every command

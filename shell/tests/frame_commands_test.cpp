@@ -31,17 +31,26 @@
 #include "guikit/framework/skin_data.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/project_window_menus.h"
+#include "shell/document/vel4_doc.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/project_placements.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/base/strings.h"
 #include "platform/ui/win/shell.h"
+#include "shell/app/language_library.h"
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/services/play_options_dialog.h"
+#include "shell/services/project_shell.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
 #include "shell/settings/ini_access.h"
@@ -140,6 +149,37 @@ class FrameCommandsTest : public projecttest::ProjectTest {
     int n = 0;
     objectwalk::ForEachObjectOf(p, false, [&](ProjektInfo*, PlayListEntry*, bool) { ++n; });
     return n;
+  }
+
+  // An arrangement in its window whose first track shows [20000, 30000)
+  // and whose second track is out of sight: `inSight` objects inside the
+  // visible time (with `reaching`, the last one starts before it and ends
+  // inside), `later` ones after it, `hiddenTrack` ones on the second track.
+  ProjektInfo* CrowdedArrangement(int inSight, int later, int hiddenTrack, bool reaching) {
+    ProjektInfo* wave = Wave("source", 200000);
+    ProjektInfo* arrangement = Arrangement("crowded", 2, 44100, 200000);
+    if (wave == nullptr || arrangement == nullptr || ShowProjectInWindow(arrangement) == nullptr) return nullptr;
+    SetActiveProject(arrangement);
+    ui::testing::Pump();
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    if (tracks.size() != 2) return nullptr;
+    for (int i = 0; i < inSight; ++i) {
+      const int64_t start = reaching && i == inSight - 1 ? 19900 : 20000 + i * 200;
+      if (projecttest::PlaceObject(tracks[0], wave, start, start + 150) == nullptr) return nullptr;
+    }
+    for (int i = 0; i < later; ++i)
+      if (projecttest::PlaceObject(tracks[0], wave, 40000 + i * 200, 40150 + i * 200) == nullptr) return nullptr;
+    for (int i = 0; i < hiddenTrack; ++i)
+      if (projecttest::PlaceObject(tracks[1], wave, 20000 + i * 200, 20150 + i * 200) == nullptr) return nullptr;
+    arrangement->pi_ActiveDisplay = 0;
+    arrangement->pi_VisibleStartChannels[0] = 0;
+    arrangement->pi_VisibleEndChannels[0] = 1;
+    for (SampleInfo* t : tracks) {
+      t->si_Views[0].vm_First = 20000;
+      t->si_Views[0].vm_Last = 30000;
+    }
+    return arrangement;
   }
 
   CWinApp* app_ = nullptr;
@@ -303,6 +343,331 @@ TEST_F(FrameCommandsTest, DroppedNotesAndUnknownFilesAreNeverRun) {
   OpenDroppedFile(lib, true);
   EXPECT_EQ(shown_.size(), 1u);
   EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), 0);
+}
+
+// Entering and leaving the universal mode repaints an arrangement unless 40
+// or more objects lie in sight: objects on tracks out of sight or beyond
+// the visible time do not count.
+TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
+  const struct {
+    const char* what;
+    int inSight, later, hiddenTrack;
+    bool reaching, repainted;
+  } cases[] = {
+      {"few in sight, many later", 5, 60, 0, false, true},
+      {"few in sight, many on a hidden track", 3, 0, 50, false, true},
+      {"39 in sight", 39, 10, 10, false, true},
+      {"40 in sight", 40, 0, 0, false, false},
+      {"an object reaching into sight counts", 40, 0, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arrangement = CrowdedArrangement(c.inSight, c.later, c.hiddenTrack, c.reaching);
+    ASSERT_NE(arrangement, nullptr);
+    EXPECT_EQ(CountObjectsInSight(arrangement), c.inSight);
+    int repaints = 0;
+    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+    SetMouseMode(2);
+    Command(33351);  // into the universal mode
+    EXPECT_EQ(repaints, c.repainted ? 1 : 0);
+    repaints = 0;
+    Command(33011);  // and out of it
+    EXPECT_EQ(repaints, c.repainted ? 1 : 0);
+    GetShellHooks().refreshWindow = nullptr;
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+// The curve-drawing modes and the older two-button scheme repaint the
+// window themselves, however crowded it is: on leaving the universal mode,
+// and the scheme's way back into it always.
+TEST_F(FrameCommandsTest, CurveModesAndTheOldSchemeRepaintACrowdedWindowThemselves) {
+  ProjektInfo* arrangement = CrowdedArrangement(60, 0, 0, false);
+  ASSERT_NE(arrangement, nullptr);
+  int repaints = 0;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { repaints += p == arrangement; };
+  const struct {
+    const char* what;
+    int start, old;  // the mode and the old-scheme switch before
+    unsigned command;
+    int mode, repainted;
+  } cases[] = {
+      {"volume curve from universal", 2054, 0, 33137, 32, 1},
+      {"volume curve back to universal", 32, 0, 33137, 2054, 0},
+      {"panorama curve from universal", 2054, 0, 33139, 64, 1},
+      {"panorama curve from object mode", 2, 0, 33139, 64, 0},
+      {"old scheme from universal", 2054, 0, 33353, 0, 1},
+      {"old scheme from object mode", 2, 0, 33353, 0, 0},
+      {"old scheme back to universal", 0, 1, 33353, 2054, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetFrameModeState();
+    if (c.mode == 2054 && c.command != 33353) {
+      // The curve mode was entered from the universal mode.
+      SetMouseMode(2054);
+      Command(c.command);
+    }
+    SetMouseMode(c.start);
+    Settings().MouseModeOld = c.old;
+    repaints = 0;
+    Command(c.command);
+    EXPECT_EQ(Settings().MouseMode, c.mode);
+    EXPECT_EQ(repaints, c.repainted);
+  }
+  GetShellHooks().refreshWindow = nullptr;
+}
+
+// Files dropped on the main window by the kind their bytes show, whatever
+// their names say: movies and Windows Media files reach their imports,
+// which refuse them by name here; a play list opens what it names.
+TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const auto le = [](uint64_t v, int bytes) {
+    std::string b;
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const std::string asfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+  const std::string streamProps("\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65", 16);
+  const std::string audioMedia("\x40\x9E\x69\xF8\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  const std::string videoMedia("\xC0\xEF\x19\xBC\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  // A header object holding one stream properties object of that type.
+  const auto asf = [&](const std::string& media) {
+    const std::string object = streamProps + le(56, 8) + media + std::string(16, '\0');
+    return asfHeader + le(30 + object.size(), 8) + le(1, 4) + "\x01\x02" + object + std::string(64, '\0');
+  };
+  const std::string wavA = Wav("listed-a.wav"), wavB = Wav("listed-b.wav");
+  const std::string selfList = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-self.m3u";
+  const std::string quickTime = ResString(375);
+  const std::string wrongFormat = ResString(21270);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* shownPart;  // in the one message, null: no message
+    int projects;
+  } cases[] = {
+      {"movie.mov", be32(20) + "ftypqt  " + std::string(8, '\0'), "", 0},
+      {"movie.dat", be32(16) + "moov" + std::string(8, '\0'), "", 0},
+      {"clip.mp4.bin", be32(20) + "ftypisom" + std::string(8, '\0'), nullptr, 0},
+      {"song.wma", asf(audioMedia), "Windows Media", 0},
+      {"video.asf", asf(videoMedia), "Audio-Stream", 0},
+      {"list.m3u", "#EXTM3U\n" + wavA + "\n\n" + wavB + "\n", nullptr, 2},
+      {"empty.m3u", "#EXTM3U\n", "names no files", 0},
+      {"self.m3u", selfList + "\n" + wavA + "\n", nullptr, 1},
+  };
+  RECT client{};
+  ::GetClientRect(frame_->m_hWnd, &client);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(c.name, c.bytes);
+    shown_.clear();
+    ui::testing::DropFiles(frame_->m_hWnd, POINT{client.right / 2, client.bottom - 40}, {path});
+    ui::testing::Pump();
+    const std::string first = shown_.empty() ? "" : shown_.front();
+    if (std::string(c.name).find("movie") == 0) {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_EQ(first, quickTime);
+    } else if (c.shownPart != nullptr) {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_NE(first.find(c.shownPart), std::string::npos) << first;
+      EXPECT_EQ(first.find(wrongFormat), std::string::npos) << first;
+    } else if (c.projects == 0) {
+      // Not a QuickTime movie: refused as a format of no reader here.
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_NE(first.find(wrongFormat), std::string::npos) << first;
+    } else {
+      EXPECT_TRUE(shown_.empty()) << first;
+    }
+    EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), c.projects);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+// The view font, the time display's font and the default colours are
+// reached from the main window's Options menu, chosen as a user chooses
+// them: each item carries out its command.
+TEST_F(FrameCommandsTest, TheOptionsMenuHoldsTheFontAndDefaultColourItems) {
+  AddMainMenuResources();
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  ReloadCaptionBarMenu(frame_->m_hWnd);
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  const std::vector<char>& letters = caption.Mnemonics();
+  const auto options = std::find(letters.begin(), letters.end(), 'O');
+  ASSERT_NE(options, letters.end());
+  const int entry = static_cast<int>(options - letters.begin());
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  ASSERT_NE(menu, nullptr);
+  ui::dlg::MenuResource shown = (*menu)[static_cast<size_t>(entry)].entries;
+  RemoveUnusedMenuCommands(shown);
+  // The position among the items the keys step over (separators are not).
+  const auto position = [&](unsigned id) {
+    int at = 0;
+    for (const ui::dlg::MenuResourceItem& item : shown) {
+      if (item.id == id) return at;
+      if ((item.flags & MF_SEPARATOR) == 0 && !item.text.empty()) ++at;
+    }
+    return -1;
+  };
+
+  const ProgramSettings saved = Settings();
+  std::vector<std::string> askedFonts;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFont) askedFonts.push_back(q.fontFace);
+    return q.kind == ui::DialogQuestion::Kind::kFont ? 0 : 1;
+  });
+  Settings().ViewFontName = "Liberation Serif";
+  Settings().TimeWindowFontName = "DejaVu Sans Mono";
+  const uint32_t defaultSample = [this] {
+    const ProgramSettings before = Settings();
+    Command(33588);
+    const uint32_t c = Settings().Colours.ForeGround;
+    Settings() = before;
+    return c;
+  }();
+  const struct {
+    unsigned id;
+    const char* askedFont;  // the font the question starts from; null: no font asked
+  } cases[] = {{32950, "Liberation Serif"}, {33141, "DejaVu Sans Mono"}, {33588, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int at = position(c.id);
+    ASSERT_GE(at, 0) << "not in the Options menu";
+    askedFonts.clear();
+    Settings().Colours.ForeGround = defaultSample ^ 0x00FFFFu;
+    ui::testing::ModalGuard guard([&](HWND) {
+      for (int k = 0; k <= at; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    caption.OpenMenuBarPopup(entry);
+    ui::testing::Pump();
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    if (c.askedFont != nullptr) {
+      ASSERT_EQ(askedFonts.size(), 1u);
+      EXPECT_EQ(askedFonts[0], c.askedFont);
+      EXPECT_EQ(Settings().Colours.ForeGround, defaultSample ^ 0x00FFFFu);
+    } else {
+      EXPECT_TRUE(askedFonts.empty());
+      EXPECT_EQ(Settings().Colours.ForeGround, defaultSample);
+    }
+  }
+  Settings() = saved;
+}
+
+// Menus made again (the shortcut editor's OK, a hidden command) go to every
+// open project window and onto the main window while one is active; the
+// menu they replace is destroyed; with no project window left the main
+// window shows its own menu again, and with no project open nothing is made.
+TEST_F(FrameCommandsTest, ProjectWindowsShareTheMenuMadeAgainAndTheEmptyFrameKeepsItsOwn) {
+  AddMainMenuResources();
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  // The skinned caption bar is the menu bar; the window system's stays off.
+  CSkinCaptionBar& bar = frame_->CaptionBar();
+  const auto inForce = [&] {
+    EXPECT_EQ(::GetMenu(frame_->m_hWnd), nullptr);
+    return bar.MenuInForce();
+  };
+  const auto holds = [](HMENU m, unsigned id) { return ::GetMenuState(m, id, MF_BYCOMMAND) != static_cast<UINT>(-1); };
+  const std::vector<uint32_t> savedHidden = HiddenMenuCommands();
+
+  const HMENU before = ProjectWindowMenu();
+  ReloadProjectMenus();
+  EXPECT_EQ(ProjectWindowMenu(), before) << "no project open: no menu made";
+  EXPECT_EQ(inForce(), nullptr);
+
+  ProjektInfo* arrangement = NewVirtualProject();
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  ProjektInfo* wave = Wave("menu-wave", 4410);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  ui::testing::Pump();
+  const auto docMenu = [](ProjektInfo* p) {
+    CVel4View* view = GetProjectView(p);
+    auto* doc = view != nullptr ? dynamic_cast<CVel4Doc*>(view->GetDocument()) : nullptr;
+    return doc != nullptr ? doc->GetDefaultMenu() : nullptr;
+  };
+
+  HiddenMenuCommands() = {33588};
+  ReloadProjectMenus();
+  const HMENU first = ProjectWindowMenu();
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, before);
+  for (ProjektInfo* p : {arrangement, wave}) EXPECT_EQ(docMenu(p), first);
+  EXPECT_EQ(inForce(), first);
+  EXPECT_TRUE(holds(first, 32950));
+  EXPECT_FALSE(holds(first, 33588)) << "the hidden command stays out";
+  if (before != nullptr) {
+    EXPECT_FALSE(::IsMenu(before));
+  }
+
+  HiddenMenuCommands().clear();
+  ReloadProjectMenus();
+  const HMENU second = ProjectWindowMenu();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(::IsMenu(first)) << "the replaced menu is destroyed";
+  for (ProjektInfo* p : {arrangement, wave}) EXPECT_EQ(docMenu(p), second);
+  EXPECT_TRUE(holds(inForce(), 33588));
+
+  // Switching between the windows keeps the shared menu on the frame.
+  ::SendMessage(frame_->m_hWndMDIClient, WM_MDINEXT, 0, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(inForce(), second);
+
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+  EXPECT_EQ(inForce(), nullptr) << "the empty frame shows its own menu";
+  HiddenMenuCommands() = savedHidden;
+}
+
+// The language commands through the frame: the English library replaces
+// the language the program started in, and the default resources bring
+// that language back; a library that cannot be loaded says so and leaves
+// the program's own texts in use.
+TEST_F(FrameCommandsTest, LanguageLibraryCommandsSwitchTheTextsAndBack) {
+  const std::string saved = platform::StringTableLanguage();
+  ASSERT_TRUE(platform::SetStringTableLanguage("de"));
+  const struct {
+    const char* what;
+    unsigned command;        // 0: the library of `language` is asked for
+    const char* language;
+    const char* text;        // string 13 afterwards
+    bool loaded, refused;
+  } steps[] = {
+      {"library", 32988, nullptr, "Load project...", true, false},
+      {"library again", 32988, nullptr, "Load project...", true, false},
+      {"default", 32987, nullptr, "Projekt laden...", false, false},
+      {"default again", 32987, nullptr, "Projekt laden...", false, false},
+      {"library", 32988, nullptr, "Load project...", true, false},
+      {"a library not there", 0, "fr", "Projekt laden...", false, true},
+      {"library after the failure", 32988, nullptr, "Load project...", true, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    shown_.clear();
+    if (s.command != 0) {
+      Command(s.command);
+    } else {
+      EXPECT_FALSE(SwitchLanguageLibrary(true, s.language));
+    }
+    EXPECT_EQ(ResString(13), s.text);
+    EXPECT_EQ(IsLanguageLibraryLoaded(), s.loaded);
+    if (s.refused) {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_EQ(shown_[0], "Language.dll kann nicht geladen werden");
+    } else {
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+    }
+  }
+  EXPECT_TRUE(SwitchLanguageLibrary(false));
+  EXPECT_EQ(platform::StringTableLanguage(), "de");
+  (void)platform::SetStringTableLanguage(saved);
 }
 
 // The analyser commands through the frame, on the record an analyser
@@ -863,6 +1228,7 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
     const char* area;
   } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
                  {42342, "The voice-over dialog"}, {33945, "The automatic parameter analysis"},
+                 {32983, "Loading audio files into the project"}, {33158, "The transport console"},
                  {33759, "This wizard"}, {34271, "Online services"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {

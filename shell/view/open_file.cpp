@@ -20,6 +20,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "io/formats/decoded_source.h"
+#include "io/services/import_probes.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "engine/storage/projectpaths.h"
@@ -177,8 +178,10 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       return nullptr;
     case OpenKind::kCueSheet:
     case OpenKind::kNone:
-      // Cue sheets need the import this version does not have yet.
-      if (showErrors != 0 && !IsWaveProjectExtension(ext)) {
+      // Cue sheets need the import this version does not have yet. A
+      // media file without sound was named as such by the check already.
+      if (showErrors != 0 && !IsWaveProjectExtension(ext) &&
+          !(type == kFtUnknown && ProbeMediaAudioStream(path) == MediaStreamProbe::kNoAudioStream)) {
         const std::string text = path + "\n\n" + ResString(kMsgFormatNotSupported,
                                                            "This file format is not supported. The file cannot be loaded !");
         (void)ShowMessageText(text.c_str(), MB_ICONERROR);

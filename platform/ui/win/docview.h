@@ -50,6 +50,9 @@ class CDocument : public CCmdTarget {
   virtual BOOL SaveModified();
   virtual BOOL CanCloseFrame(CFrameWnd* frame);
   virtual void PreCloseFrame(CFrameWnd*) {}
+  // The menu the MDI frame shows while this document's child is active;
+  // null: the template's menu (or the frame's own when it has none).
+  virtual HMENU GetDefaultMenu() { return nullptr; }
 
   // The document itself, then its template.
   BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -585,7 +585,9 @@ void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd*) {
   CMDIFrameWnd* frame = GetMDIFrame();
   if (!frame) return;
   if (activate) {
-    frame->OnUpdateFrameMenu(m_hMenuShared);
+    CDocument* doc = GetActiveDocument();
+    HMENU docMenu = doc != nullptr ? doc->GetDefaultMenu() : nullptr;
+    frame->OnUpdateFrameMenu(docMenu != nullptr ? docMenu : m_hMenuShared);
     if (CView* v = GetActiveView()) v->OnActivateView(TRUE, v, v);
   } else if (!activated) {
     frame->OnUpdateFrameMenu(nullptr);  // no child left: the frame's own menu
