@@ -1495,6 +1495,100 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
+// A track-state restore goes through the switches: the record arm as its
+// switch allows (nothing while recording runs), "number of visible tracks"
+// alone keeps the pane's first track, and one undo step takes the restore
+// back.
+TEST_F(ViewTrackControlsTest, ARestoredTrackSnapshotSwitchesAsTheSwitchesDoAndUndoTakesItBack) {
+  ProjektInfo* vip = Arrangement("restore", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  struct Restore {
+    int32_t status = Settings().StatusStoreFlags;
+    ~Restore() {
+      Settings().StatusStoreFlags = status;
+      SetRecordingRunning(false);
+    }
+  } restore;
+  auto click = [&](int mods) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[0].x + 3, g->window[0].y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  auto armed = [&] {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= (Track(vip, i)->si_MixFlags & kTrackArmed) != 0 ? 1u << i : 0u;
+    return v;
+  };
+  auto arm = [&](uint32_t bits) {
+    for (int i = 0; i < 4; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags = (bits >> i) & 1 ? t->si_MixFlags | kTrackArmed : t->si_MixFlags & ~kTrackArmed;
+      t->si_InputDevice = i;
+      t->si_InputMode = 1;
+    }
+  };
+  struct Case {
+    const char* what;
+    uint32_t options;
+    uint32_t storedArm, armBefore;
+    bool recording;
+    int storedFirst, storedEnd, firstBefore, endBefore;
+    uint32_t wantArm;
+    int wantFirst, wantEnd;
+  };
+  const Case cases[] = {
+      {"the arm comes back", 0x20, 0b0001, 0b0000, false, 0, 4, 0, 4, 0b0001, 0, 4},
+      {"nothing is armed while recording runs", 0x20, 0b0001, 0b0000, true, 0, 4, 0, 4, 0b0000, 0, 4},
+      {"the visible track range as stored", 0x8000, 0, 0, false, 0, 2, 1, 4, 0, 0, 2},
+      {"the number of tracks from the first one shown", 0x4000, 0, 0, false, 0, 2, 1, 4, 0, 1, 3},
+      {"the number of tracks, cut at the last track", 0x4000, 0, 0, false, 0, 3, 2, 4, 0, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().StatusStoreFlags = static_cast<int32_t>(c.options);
+    arm(c.storedArm);
+    vip->pi_VisibleStartChannels[0] = c.storedFirst;
+    vip->pi_VisibleEndChannels[0] = c.storedEnd;
+    click(ut::kShift);
+    ASSERT_TRUE(HasTrackSnapshot(vip, 0));
+    arm(c.armBefore);
+    vip->pi_VisibleStartChannels[0] = c.firstBefore;
+    vip->pi_VisibleEndChannels[0] = c.endBefore;
+    SetRecordingRunning(c.recording);
+    click(ut::kNone);
+    SetRecordingRunning(false);
+    EXPECT_EQ(armed(), c.wantArm);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], c.wantFirst);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], c.wantEnd);
+  }
+
+  // Undo after a restore gives back the switches the restore changed; redo
+  // brings the restore again.
+  Settings().StatusStoreFlags = 0x1;
+  for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags &= ~(kTrackMute | kTrackSolo);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  click(ut::kShift);
+  ut::Advance(1000);
+  ut::Click(w, POINT{GetTrackHeaderButtons(vip, Track(vip, 2))[kHbMute].x + 2,
+                     GetTrackHeaderButtons(vip, Track(vip, 2))[kHbMute].y + 2});
+  ut::Pump();
+  ASSERT_NE(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "the header click muted the track";
+  const int undo = vip->pi_UndoCount;
+  click(ut::kNone);
+  EXPECT_EQ(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "the restore unmuted it";
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_NE(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "undo: muted as before the restore";
+  ASSERT_GE(RedoProjektStep(vip), 0);
+  EXPECT_EQ(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "redo: the restore again";
+  // A restore that changes nothing takes no step.
+  click(ut::kNone);
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+}
+
 // The window that takes the focus makes its arrangement the active one and
 // the mixer's (the effect section follows the mixer's), and back again.
 TEST_F(ViewTrackControlsTest, TheArrangementInFrontBecomesTheActiveAndTheMixersProject) {
