@@ -43,7 +43,7 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
  protected:
   void SetUp() override {
     viewtest::ViewMouseTest::SetUp();
-    g_shown = &shown_;
+    g_shown = &menuTexts_;
     g_frameProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrameProc)));
   }
@@ -55,7 +55,7 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
   // A right press at `down` and its release at `up`; the texts of the menu
   // it opened (closed again with Escape), empty when none came up.
   std::vector<std::string> RightClick(HWND w, POINT down, POINT up) {
-    shown_.clear();
+    menuTexts_.clear();
     bool menuUp = false;
     {
       ut::ModalGuard guard([&](HWND) {
@@ -69,10 +69,10 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
       ut::Pump();
     }
     ut::Pump();
-    if (!menuUp) shown_.clear();
-    return shown_;
+    if (!menuUp) menuTexts_.clear();
+    return menuTexts_;
   }
-  std::vector<std::string> shown_;
+  std::vector<std::string> menuTexts_;
 };
 
 bool Holds(const std::vector<std::string>& texts, const std::string& item) {

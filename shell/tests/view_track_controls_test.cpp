@@ -1285,6 +1285,50 @@ TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
 }
 
+// A track moved by its title takes the routes with it: a source keeps
+// feeding its submix bus wherever the bus now stands. Undo puts the
+// order and the route back.
+TEST_F(ViewTrackControlsTest, AMovedTrackKeepsTheSubmixRoutesOnTheirBus) {
+  struct Case {
+    const char* what;
+    int dragged, droppedOn;
+    int wantBus;  // the bus's index afterwards, which the source feeds
+  };
+  const Case cases[] = {
+      {"a plain track dragged below the bus", 1, 3, 2},
+      {"the bus dragged up, still below its source", 3, 2, 2},
+      {"a plain track dragged above the source", 2, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement("routes", 4, 44100, 400000);
+    CVel4View* view = ShowArrangement(vip, 4);
+    const HWND w = view->m_hWnd;
+    SampleInfo* source = Track(vip, 0);
+    SampleInfo* bus = Track(vip, 3);
+    bus->si_TrackFlags |= kBusSubmix;
+    source->si_TrackFlags |= kBusToSubmix;
+    source->si_OutputNumber = 3;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    view->RunLayout();
+    const ViewButton& title = GetTrackHeaderButtons(vip, Track(vip, c.dragged))[kHbTrackInfo];
+    ASSERT_GT(title.height, 0);
+    const POINT from{title.x + 5, title.y + 5}, to{300, LaneY(vip, c.droppedOn)};
+    ut::Advance(1000);
+    ut::MouseDown(w, from);
+    ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
+    ut::MouseMove(w, to, ut::kLeft);
+    ut::MouseUp(w, to);
+    ut::Pump();
+    ASSERT_EQ(Track(vip, c.wantBus), bus) << "the bus moved to its place";
+    EXPECT_NE(source->si_TrackFlags & kBusToSubmix, 0u);
+    EXPECT_EQ(source->si_OutputNumber, c.wantBus) << "the source still feeds the bus";
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(Track(vip, 0)->si_OutputNumber, 3) << "undo: the route as before";
+    EXPECT_NE(Track(vip, 3)->si_TrackFlags & kBusSubmix, 0u) << "undo: the bus at its old place";
+  }
+}
+
 // The in-place editor: a double click on a value field or on the title
 // opens it on the dB value or the name; Enter applies what was typed (one
 // undo step), Escape puts the value back, a press elsewhere applies. "0"
