@@ -90,15 +90,10 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
   ASSERT_NE(o, nullptr);
   o->ple_FadeIn = o->ple_FadeInLen = 22050;
   Settings().MouseMode = kModeObject;
-  // Track 0 alone in the pane leaves room below its lane.
   vip->pi_VisibleStartChannels[0] = 0;
   vip->pi_VisibleEndChannels[0] = 2;
-  CVel4View* view = Show(vip, 600, 400);
+  CVel4View* view = ShowWhole(vip, 600, 400);
   const HWND w = view->m_hWnd;
-  ViewMapping* m = GetMasterMapping(vip, 0);
-  m->vm_First = 0;
-  m->vm_Last = 441000;
-  ApplyPaneSection(vip, 0, 0, 0);
   view->RunLayout();
   const ViewMapping& lane0 = GetTrackByIndex(vip, 0)->si_Views[0];
   const ViewMapping& lane1 = GetTrackByIndex(vip, 1)->si_Views[0];

@@ -118,6 +118,18 @@ class ViewTrackControlsTest : public viewtest::ViewMouseTest {
     ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
     ut::Pump();
   }
+  // A track dragged by its title and dropped on the lane of another.
+  static void DragTrackTitle(HWND w, ProjektInfo* p, int dragged, int droppedOn) {
+    const ViewButton& title = GetTrackHeaderButtons(p, Track(p, dragged))[kHbTrackInfo];
+    ASSERT_GT(title.height, 0);
+    const POINT from{title.x + 5, title.y + 5}, to{300, viewtest::LaneY(p, droppedOn)};
+    ut::Advance(1000);
+    ut::MouseDown(w, from);
+    ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
+    ut::MouseMove(w, to, ut::kLeft);
+    ut::MouseUp(w, to);
+    ut::Pump();
+  }
 };
 
 int X(ProjektInfo* p, int track, int64_t position) {
@@ -1271,15 +1283,7 @@ TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn
   SampleInfo* third = Track(vip, 2);
   (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
   const int undo = vip->pi_UndoCount;
-  const ViewButton& title = GetTrackHeaderButtons(vip, first)[kHbTrackInfo];
-  ASSERT_GT(title.height, 0);
-  const POINT from{title.x + 5, title.y + 5}, to{300, LaneY(vip, 2)};
-  ut::Advance(1000);
-  ut::MouseDown(w, from);
-  ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
-  ut::MouseMove(w, to, ut::kLeft);
-  ut::MouseUp(w, to);
-  ut::Pump();
+  DragTrackTitle(w, vip, 0, 2);
   EXPECT_EQ(Track(vip, 2), first) << "moved down after the third track";
   EXPECT_EQ(Track(vip, 1), third);
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
@@ -1311,15 +1315,7 @@ TEST_F(ViewTrackControlsTest, AMovedTrackKeepsTheSubmixRoutesOnTheirBus) {
     source->si_OutputNumber = 3;
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     view->RunLayout();
-    const ViewButton& title = GetTrackHeaderButtons(vip, Track(vip, c.dragged))[kHbTrackInfo];
-    ASSERT_GT(title.height, 0);
-    const POINT from{title.x + 5, title.y + 5}, to{300, LaneY(vip, c.droppedOn)};
-    ut::Advance(1000);
-    ut::MouseDown(w, from);
-    ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
-    ut::MouseMove(w, to, ut::kLeft);
-    ut::MouseUp(w, to);
-    ut::Pump();
+    DragTrackTitle(w, vip, c.dragged, c.droppedOn);
     ASSERT_EQ(Track(vip, c.wantBus), bus) << "the bus moved to its place";
     EXPECT_NE(source->si_TrackFlags & kBusToSubmix, 0u);
     EXPECT_EQ(source->si_OutputNumber, c.wantBus) << "the source still feeds the bus";
