@@ -732,6 +732,19 @@ TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
     EXPECT_EQ(pattern(c.bit), c.before);
   }
+  // The kept pattern names tracks, not places: a muted track moved while
+  // the mutes are off comes back muted where it now stands.
+  set(kTrackMute, 0b001);
+  SampleInfo* muted = Track(vip, 0);
+  ut::Advance(1000);
+  ut::Click(w, POINT{g->muteIndicator.x + 3, g->muteIndicator.y + 3});
+  ASSERT_EQ(pattern(kTrackMute), 0u);
+  DragTrackTitle(w, vip, 0, 2);
+  ASSERT_EQ(Track(vip, 2), muted);
+  view->RunLayout();
+  ut::Advance(1000);
+  ut::Click(w, POINT{g->muteIndicator.x + 3, g->muteIndicator.y + 3});
+  EXPECT_EQ(pattern(kTrackMute), 0b100u);
 }
 
 // The cursor over the envelopes: a point and a line in the curve mode,
