@@ -46,6 +46,7 @@
 #include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
+#include "shell/services/runtime.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/view_skin.h"
 #include "shell/settings/program_settings.h"
@@ -1637,9 +1638,19 @@ TEST_F(ViewTrackControlsTest, ARestoredTrackSnapshotSwitchesAsTheSwitchesDoAndUn
   EXPECT_NE(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "undo: muted as before the restore";
   ASSERT_GE(RedoProjektStep(vip), 0);
   EXPECT_EQ(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "redo: the restore again";
-  // A restore that changes nothing takes no step.
+  // A restore that changes nothing takes no step; the status line tells
+  // how the buttons work, after a view snapshot's restore too.
+  PostStatusText("");
   click(ut::kNone);
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  EXPECT_EQ(StatusPaneText(), "Left-click saves or activates a ");
+  PostStatusText("");
+  for (int n = 0; n < 2; ++n) {
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[4].x + 3, g->window[4].y + 3});
+    ut::Pump();
+    EXPECT_EQ(StatusPaneText(), n == 0 ? "" : "Left-click saves or activates a ") << "a store tells nothing";
+  }
 }
 
 // The window that takes the focus makes its arrangement the active one and

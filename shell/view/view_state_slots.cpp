@@ -10,8 +10,10 @@
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
+#include "engine/services/strings.h"
 #include "shell/document/track_fold_commands.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr uint32_t kRestoreMuteSolo = 0x1, kRestoreArm = 0x20, kRestoreLock = 0x40, kSectionMask = 0x3000,
                    kSectionWidth = 0x1000, kSectionStart = 0x2000, kTracksMask = 0xC000, kTracksCount = 0x4000, kValueRange = 0x10000;
 constexpr uint32_t kMkShift = 0x4, kMkLButton = 0x1;
+// The status line after a restore: how the buttons work.
+constexpr int kTextTrackSnapshotHint = 320, kTextViewSnapshotHint = 322;
+constexpr const char* kSnapshotHint = "Left-click saves or activates a ";
 // The button's "holds a snapshot" bit; bit 0 (checked) marks the last one.
 constexpr int32_t kHolds = 0x2;
 
@@ -262,6 +267,7 @@ void RestoreViewSnapshot(ProjektInfo* project, int slot, bool repaint) {
   const uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().ZoomStatusStoreFlags);
   RestorePanes(project, s, options, true);
   if (repaint) (void)RefreshProjectWindow(project, 1);
+  PostStatusText(ResString(kTextViewSnapshotHint, kSnapshotHint).c_str());
 }
 
 void StoreTrackSnapshot(ProjektInfo* project, int slot) {
@@ -307,6 +313,7 @@ void RestoreTrackSnapshot(ProjektInfo* project, int slot) {
   // that Undo takes back the restore alone.
   if (changed) (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 0, 0);
   (void)RefreshProjectWindow(project, 1);
+  PostStatusText(ResString(kTextTrackSnapshotHint, kSnapshotHint).c_str());
 }
 
 bool HasViewSnapshot(ProjektInfo* project, int slot) {
