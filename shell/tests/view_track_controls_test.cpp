@@ -1339,6 +1339,37 @@ TEST_F(ViewTrackControlsTest, AMovedTrackKeepsTheSubmixRoutesOnTheirBus) {
   }
 }
 
+// The record device button: the input's number and channel, and in a
+// wide box the device's name, cut to 29 characters.
+TEST_F(ViewTrackControlsTest, TheRecordDeviceButtonNamesTheInputAndItsChannel) {
+  struct Devices {
+    ~Devices() { audio::SetWaveDevices({}); }
+  } devices;
+  std::vector<std::shared_ptr<audio::WaveInDevice>> inputs;
+  for (int i = 0; i < 12; ++i) inputs.push_back(audio::MakeNullInput());
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, inputs});
+  ProjektInfo* vip = Arrangement("inputs", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  audio::WaveCaps caps;
+  ASSERT_EQ(audio::WaveInGetCaps(2, &caps), 0);
+  const std::string name = caps.name;
+  struct Label {
+    int32_t device, mode, width;
+    std::string text;
+  };
+  const Label labels[] = {
+      {0, 4, 20, " R1"},   {0, 1, 20, " 1l"},    {2, 2, 20, " 3r"},    {8, 8, 20, " 9m"},
+      {9, 1, 20, "   10l"}, {11, 4, 20, "   12"}, {2, 1, 31, (" 3l: " + name).substr(0, 29)},
+      {2, 1, 30, " 3l"},
+  };
+  for (const Label& l : labels) {
+    SCOPED_TRACE(l.text);
+    t->si_InputDevice = l.device;
+    t->si_InputMode = l.mode;
+    EXPECT_EQ(TrackRecordLabel(t, l.width), l.text);
+  }
+}
+
 // The in-place editor: a double click on a value field or on the title
 // opens it on the dB value or the name; Enter applies what was typed (one
 // undo step), Escape puts the value back, a press elsewhere applies. "0"
