@@ -6,6 +6,7 @@
 
 #include "effects/services/projfile_effects.h"
 #include "effects/stored/stored_chains.h"
+#include "engine/import/viewmemory.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/project_file.h"
@@ -27,6 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ProjectReadResult r = ReadProjectFileBytes(file);
     if (r.ok) {
       (void)WriteProjectFileBytes(r.doc);
+      // The view records and their 64-bit sections into a project's view
+      // memories, and back out as a save writes them.
+      {
+        static rx::ProjektInfo project{};
+        rx::ApplyStoredViews(&project, r.doc.views, r.doc.viewSpans);
+        (void)rx::StoreProjektViews(&project);
+        (void)rx::StoreProjektViewSpans(&project);
+        rx::ForgetProjektViewMemories(&project);
+      }
       rx::MasterMixState mix;
       DecodeMasterMixChunks(r.doc.masterMix, &mix, 0);
       (void)EncodeMasterMixChunks(mix, true);

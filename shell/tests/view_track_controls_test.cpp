@@ -47,6 +47,7 @@
 #include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
+#include "shell/services/runtime.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/view_skin.h"
 #include "shell/settings/program_settings.h"
@@ -117,6 +118,18 @@ class ViewTrackControlsTest : public viewtest::ViewMouseTest {
   }
   void Send(UINT id) {
     ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    ut::Pump();
+  }
+  // A track dragged by its title and dropped on the lane of another.
+  static void DragTrackTitle(HWND w, ProjektInfo* p, int dragged, int droppedOn) {
+    const ViewButton& title = GetTrackHeaderButtons(p, Track(p, dragged))[kHbTrackInfo];
+    ASSERT_GT(title.height, 0);
+    const POINT from{title.x + 5, title.y + 5}, to{300, viewtest::LaneY(p, droppedOn)};
+    ut::Advance(1000);
+    ut::MouseDown(w, from);
+    ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
+    ut::MouseMove(w, to, ut::kLeft);
+    ut::MouseUp(w, to);
     ut::Pump();
   }
 };
@@ -730,6 +743,19 @@ TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
     EXPECT_EQ(pattern(c.bit), c.before);
   }
+  // The kept pattern names tracks, not places: a muted track moved while
+  // the mutes are off comes back muted where it now stands.
+  set(kTrackMute, 0b001);
+  SampleInfo* muted = Track(vip, 0);
+  ut::Advance(1000);
+  ut::Click(w, POINT{g->muteIndicator.x + 3, g->muteIndicator.y + 3});
+  ASSERT_EQ(pattern(kTrackMute), 0u);
+  DragTrackTitle(w, vip, 0, 2);
+  ASSERT_EQ(Track(vip, 2), muted);
+  view->RunLayout();
+  ut::Advance(1000);
+  ut::Click(w, POINT{g->muteIndicator.x + 3, g->muteIndicator.y + 3});
+  EXPECT_EQ(pattern(kTrackMute), 0b100u);
 }
 
 // The cursor over the envelopes: a point and a line in the curve mode,
@@ -1281,18 +1307,77 @@ TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn
   SampleInfo* third = Track(vip, 2);
   (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
   const int undo = vip->pi_UndoCount;
-  const ViewButton& title = GetTrackHeaderButtons(vip, first)[kHbTrackInfo];
-  ASSERT_GT(title.height, 0);
-  const POINT from{title.x + 5, title.y + 5}, to{300, LaneY(vip, 2)};
-  ut::Advance(1000);
-  ut::MouseDown(w, from);
-  ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
-  ut::MouseMove(w, to, ut::kLeft);
-  ut::MouseUp(w, to);
-  ut::Pump();
+  DragTrackTitle(w, vip, 0, 2);
   EXPECT_EQ(Track(vip, 2), first) << "moved down after the third track";
   EXPECT_EQ(Track(vip, 1), third);
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+}
+
+// A track moved by its title takes the routes with it: a source keeps
+// feeding its submix bus wherever the bus now stands. Undo puts the
+// order and the route back.
+TEST_F(ViewTrackControlsTest, AMovedTrackKeepsTheSubmixRoutesOnTheirBus) {
+  struct Case {
+    const char* what;
+    int dragged, droppedOn;
+    int wantBus;  // the bus's index afterwards, which the source feeds
+  };
+  const Case cases[] = {
+      {"a plain track dragged below the bus", 1, 3, 2},
+      {"the bus dragged up, still below its source", 3, 2, 2},
+      {"a plain track dragged above the source", 2, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement("routes", 4, 44100, 400000);
+    CVel4View* view = ShowArrangement(vip, 4);
+    const HWND w = view->m_hWnd;
+    SampleInfo* source = Track(vip, 0);
+    SampleInfo* bus = Track(vip, 3);
+    bus->si_TrackFlags |= kBusSubmix;
+    source->si_TrackFlags |= kBusToSubmix;
+    source->si_OutputNumber = 3;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    view->RunLayout();
+    DragTrackTitle(w, vip, c.dragged, c.droppedOn);
+    ASSERT_EQ(Track(vip, c.wantBus), bus) << "the bus moved to its place";
+    EXPECT_NE(source->si_TrackFlags & kBusToSubmix, 0u);
+    EXPECT_EQ(source->si_OutputNumber, c.wantBus) << "the source still feeds the bus";
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(Track(vip, 0)->si_OutputNumber, 3) << "undo: the route as before";
+    EXPECT_NE(Track(vip, 3)->si_TrackFlags & kBusSubmix, 0u) << "undo: the bus at its old place";
+  }
+}
+
+// The record device button: the input's number and channel, and in a
+// wide box the device's name, cut to 29 characters.
+TEST_F(ViewTrackControlsTest, TheRecordDeviceButtonNamesTheInputAndItsChannel) {
+  struct Devices {
+    ~Devices() { audio::SetWaveDevices({}); }
+  } devices;
+  std::vector<std::shared_ptr<audio::WaveInDevice>> inputs;
+  for (int i = 0; i < 12; ++i) inputs.push_back(audio::MakeNullInput());
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, inputs});
+  ProjektInfo* vip = Arrangement("inputs", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  audio::WaveCaps caps;
+  ASSERT_EQ(audio::WaveInGetCaps(2, &caps), 0);
+  const std::string name = caps.name;
+  struct Label {
+    int32_t device, mode, width;
+    std::string text;
+  };
+  const Label labels[] = {
+      {0, 4, 20, " R1"},   {0, 1, 20, " 1l"},    {2, 2, 20, " 3r"},    {8, 8, 20, " 9m"},
+      {9, 1, 20, "   10l"}, {11, 4, 20, "   12"}, {2, 1, 31, (" 3l: " + name).substr(0, 29)},
+      {2, 1, 30, " 3l"},
+  };
+  for (const Label& l : labels) {
+    SCOPED_TRACE(l.text);
+    t->si_InputDevice = l.device;
+    t->si_InputMode = l.mode;
+    EXPECT_EQ(TrackRecordLabel(t, l.width), l.text);
+  }
 }
 
 // The in-place editor: a double click on a value field or on the title
@@ -1503,6 +1588,110 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   EXPECT_FALSE(HasTrackSnapshot(vip, 1));
   Settings().StatusStoreFlags = 0xF000;
   Settings().ZoomStatusStoreFlags = 0x1000;
+}
+
+// A track-state restore goes through the switches: the record arm as its
+// switch allows (nothing while recording runs), "number of visible tracks"
+// alone keeps the pane's first track, and one undo step takes the restore
+// back.
+TEST_F(ViewTrackControlsTest, ARestoredTrackSnapshotSwitchesAsTheSwitchesDoAndUndoTakesItBack) {
+  ProjektInfo* vip = Arrangement("restore", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  struct Restore {
+    int32_t status = Settings().StatusStoreFlags;
+    ~Restore() {
+      Settings().StatusStoreFlags = status;
+      SetRecordingRunning(false);
+    }
+  } restore;
+  auto click = [&](int mods) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[0].x + 3, g->window[0].y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  auto armed = [&] {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= (Track(vip, i)->si_MixFlags & kTrackArmed) != 0 ? 1u << i : 0u;
+    return v;
+  };
+  auto arm = [&](uint32_t bits) {
+    for (int i = 0; i < 4; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags = (bits >> i) & 1 ? t->si_MixFlags | kTrackArmed : t->si_MixFlags & ~kTrackArmed;
+      t->si_InputDevice = i;
+      t->si_InputMode = 1;
+    }
+  };
+  struct Case {
+    const char* what;
+    uint32_t options;
+    uint32_t storedArm, armBefore;
+    bool recording;
+    int storedFirst, storedEnd, firstBefore, endBefore;
+    uint32_t wantArm;
+    int wantFirst, wantEnd;
+  };
+  const Case cases[] = {
+      {"the arm comes back", 0x20, 0b0001, 0b0000, false, 0, 4, 0, 4, 0b0001, 0, 4},
+      {"nothing is armed while recording runs", 0x20, 0b0001, 0b0000, true, 0, 4, 0, 4, 0b0000, 0, 4},
+      {"the visible track range as stored", 0x8000, 0, 0, false, 0, 2, 1, 4, 0, 0, 2},
+      {"the number of tracks from the first one shown", 0x4000, 0, 0, false, 0, 2, 1, 4, 0, 1, 3},
+      {"the number of tracks, cut at the last track", 0x4000, 0, 0, false, 0, 3, 2, 4, 0, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().StatusStoreFlags = static_cast<int32_t>(c.options);
+    arm(c.storedArm);
+    vip->pi_VisibleStartChannels[0] = c.storedFirst;
+    vip->pi_VisibleEndChannels[0] = c.storedEnd;
+    click(ut::kShift);
+    ASSERT_TRUE(HasTrackSnapshot(vip, 0));
+    arm(c.armBefore);
+    vip->pi_VisibleStartChannels[0] = c.firstBefore;
+    vip->pi_VisibleEndChannels[0] = c.endBefore;
+    SetRecordingRunning(c.recording);
+    click(ut::kNone);
+    SetRecordingRunning(false);
+    EXPECT_EQ(armed(), c.wantArm);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], c.wantFirst);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], c.wantEnd);
+  }
+
+  // Undo after a restore gives back the switches the restore changed; redo
+  // brings the restore again.
+  Settings().StatusStoreFlags = 0x1;
+  for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags &= ~(kTrackMute | kTrackSolo);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  click(ut::kShift);
+  ut::Advance(1000);
+  ut::Click(w, POINT{GetTrackHeaderButtons(vip, Track(vip, 2))[kHbMute].x + 2,
+                     GetTrackHeaderButtons(vip, Track(vip, 2))[kHbMute].y + 2});
+  ut::Pump();
+  ASSERT_NE(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "the header click muted the track";
+  const int undo = vip->pi_UndoCount;
+  click(ut::kNone);
+  EXPECT_EQ(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "the restore unmuted it";
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_NE(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "undo: muted as before the restore";
+  ASSERT_GE(RedoProjektStep(vip), 0);
+  EXPECT_EQ(Track(vip, 2)->si_MixFlags & kTrackMute, 0u) << "redo: the restore again";
+  // A restore that changes nothing takes no step; the status line tells
+  // how the buttons work, after a view snapshot's restore too.
+  PostStatusText("");
+  click(ut::kNone);
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  EXPECT_EQ(StatusPaneText(), "Left-click saves or activates a ");
+  PostStatusText("");
+  for (int n = 0; n < 2; ++n) {
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[4].x + 3, g->window[4].y + 3});
+    ut::Pump();
+    EXPECT_EQ(StatusPaneText(), n == 0 ? "" : "Left-click saves or activates a ") << "a store tells nothing";
+  }
 }
 
 // The window that takes the focus makes its arrangement the active one and

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -83,38 +84,38 @@ void Switched(ProjektInfo* project, bool undo) {
 }
 
 // The patterns the indicators switched off, per project (by serial) and
-// switch: which tracks had it, by index.
-std::map<std::pair<uint64_t, uint32_t>, std::vector<bool>>& Memories() {
-  static std::map<std::pair<uint64_t, uint32_t>, std::vector<bool>> m;
+// switch: the tracks that had it, which keep it wherever they have moved
+// to since.
+std::map<std::pair<uint64_t, uint32_t>, std::set<const SampleInfo*>>& Memories() {
+  static std::map<std::pair<uint64_t, uint32_t>, std::set<const SampleInfo*>> m;
   return m;
 }
 
 // All tracks' switch `bit` off, keeping the pattern (unless `forget`), or
 // the kept pattern back while none has it. 1 when any track changed.
 int SwitchAll(ProjektInfo* project, uint32_t bit, bool forget) {
-  std::vector<bool> now;
-  bool any = false;
-  for (int i = 0; i < project->pi_Mode; ++i) {
-    const SampleInfo* t = GetTrackByIndex(project, i);
-    now.push_back(t != nullptr && IsOn(t, bit));
-    any = any || now.back();
+  std::set<const SampleInfo*> now;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (IsOn(t, bit)) now.insert(t);
   }
   auto& memory = Memories()[{project->pi_Serial, bit}];
-  if (any) {
+  if (!now.empty()) {
     if (!forget) memory = now;
-    for (int i = 0; i < project->pi_Mode; ++i) {
-      if (now[i]) GetTrackByIndex(project, i)->si_MixFlags &= ~bit;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      t->si_MixFlags &= ~bit;
     }
   } else {
-    if (memory.empty()) return 0;
-    for (int i = 0; i < project->pi_Mode && i < static_cast<int>(memory.size()); ++i) {
-      if (memory[i]) GetTrackByIndex(project, i)->si_MixFlags |= bit;
+    bool any = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      if (memory.count(t) == 0) continue;
+      t->si_MixFlags |= bit;
+      any = true;
     }
+    if (!any) return 0;
   }
   ++project->pi_ChangeCount;
   return 1;
 }
-
 
 constexpr uint32_t kLinkBit = 0x8000;
 constexpr uint32_t kVolumeEnvelopeBit = 0x4000, kPanEnvelopeBit = 0x40000;

@@ -7,6 +7,9 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/services/cd_markers.h"
@@ -25,6 +28,7 @@
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/lane_tooltips.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/vel4_view.h"
@@ -42,6 +46,10 @@ struct PopupContext {
 };
 PopupContext& Context() {
   static PopupContext c;
+  return c;
+}
+ObjectPopupContext& ObjectContext() {
+  static ObjectPopupContext c;
   return c;
 }
 
@@ -180,6 +188,34 @@ void AddViewPopupMenus() {
                                      MenuCommand(33979, "&Grid from the range"), MenuCommand(33980, "Snap to &beats"),
                                      MenuCommand(33981, "Snap to CD &frames"), MenuSeparator(),
                                      MenuCommand(33927, "Grid and raster &settings...")})});
+  add(kProjectMenu, {MenuPopup("Project", {MenuCommand(32968, "&Undo\tCtrl+z"), MenuCommand(32969, "&Redo\tCtrl+a"),
+                                           MenuSeparator(), MenuCommand(33159, "Set auto pause length...")})});
+  add(kTrackMenu, {MenuPopup("Track", {MenuCommand(32968, "&Undo\tCtrl+z"), MenuCommand(32969, "&Redo\tCtrl+a"),
+                                       MenuSeparator(), MenuCommand(32814, "I&nsert"), MenuSeparator(),
+                                       MenuCommand(39693, "Set track marker automatically\tCtrl+M"),
+                                       MenuCommand(33156, "Set track marker to object edges"),
+                                       MenuCommand(33755, "Split objects at marker positions\tCtrl+T")})});
+  add(kObjectMenu,
+      {MenuPopup("Object", {MenuCommand(32968, "&Undo\tCtrl+Z"), MenuCommand(32969, "&Redo\tCtrl+A"), MenuSeparator(),
+                            MenuCommand(32942, "Split\tT"), MenuCommand(32811, "C&ut"), MenuCommand(32810, "C&opy"),
+                            MenuCommand(32814, "I&nsert"), MenuCommand(32819, "&Delete\tDel"),
+                            MenuCommand(33538, "Split stereo channels"), MenuSeparator(),
+                            MenuCommand(33266, "Normalize &object volume\tN"), MenuCommand(33197, "Remove DC &offset"),
+                            MenuSeparator(), MenuCommand(33277, "Acoustics &simulator..."),
+                            MenuCommand(33368, "DirectX plug-Ins..."), MenuCommand(32918, "&Resampling/Timestretching..."),
+                            MenuCommand(42024, "Spectral Cleaning..."), MenuCommand(33195, "Edit in &melodrom"),
+                            MenuSeparator(), MenuCommand(33172, "Apply all real-time effects")})});
+  add(kCrossfadeMenu,
+      {MenuPopup("Crossfade", {MenuCommand(39778, "Linear crossfade"),
+                               MenuCommand(39779, "Exp. (fade out slowly first, and then fast)"),
+                               MenuCommand(39780, "Log. (fade out fast first, and then slowly)"), MenuSeparator(),
+                               MenuPopup("Surround transitions",
+                                         {MenuCommand(42027, "None"), MenuCommand(42040, "None (reset crossfade)"),
+                                          MenuCommand(42044, "Apply to all other"), MenuSeparator()})})});
+  add(kModeMenu, {MenuPopup("Mode", {MenuCommand(33009, "Right mouse key"), MenuSeparator(),
+                                     MenuCommand(33011, "Object mode"), MenuCommand(33010, "Field mode"),
+                                     MenuCommand(33012, "Volume mode"), MenuCommand(33013, "Object/Volume"),
+                                     MenuCommand(33137, "Draw Volume"), MenuCommand(33139, "Draw Panorama")})});
   add(kSnapshotMenu,
       {MenuPopup("Snapshot", {MenuCommand(39710, "&Load Snapshot"), MenuCommand(39711, "&Save Snapshot"),
                               MenuCommand(39712, "&Delete Snapshot"), MenuSeparator(),
@@ -469,10 +505,69 @@ BOOL ShowPaneZoomPopup(ProjektInfo* project, POINT at, int code) {
 }
 
 BOOL ShowAreaPopup(ProjektInfo* project, POINT at, const char* menuName, UINT trackFlags) {
-  if (project == nullptr || menuName == nullptr) return FALSE;
+  if (project == nullptr) return FALSE;
+  if (menuName == nullptr) menuName = project->pi_Kind == kProjektVirtual ? kModeMenu : kPhysicalMenu;
   const POINT screen = ScreenPoint(project, at);
   return ShowPopupMenu(menuName, screen.x, screen.y, trackFlags, nullptr);
 }
+
+BOOL ShowProjectPopup(ProjektInfo* project, POINT at) {
+  if (project == nullptr || GetModalGuardKind() != 0) return FALSE;
+  const POINT screen = ScreenPoint(project, at);
+  const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  return ShowPopupMenu(project->pi_Kind == kProjektVirtual ? kProjectMenu : kPhysicalMenu, screen.x, screen.y, button,
+                       nullptr);
+}
+
+BOOL ShowTrackPopup(ProjektInfo* project, POINT at) {
+  if (project == nullptr || GetModalGuardKind() != 0) return FALSE;
+  int pane = 0;
+  const ViewMapping* m = FindPaneMappingAt(project, at.x, at.y, &pane, nullptr);
+  if (m != nullptr && !IsPlaybackRunning()) {
+    // The commands of the menu act at the clicked position.
+    const int64_t position = std::clamp<int64_t>(PixelToPosition(m, at.x), 0, std::max<int64_t>(project->pi_Length, 0));
+    project->pi_RangeInfo.ri_Left = project->pi_RangeInfo.ri_Right = position;
+    (void)RefreshProjectWindow(project, 1);
+    (void)UpdateRangeStatus(project, 0, 0, 0);
+  }
+  HMENU menu = LoadPopup(project->pi_Kind == kProjektVirtual ? kTrackMenu : kPhysicalMenu);
+  if (menu == nullptr) return FALSE;
+  const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  return Track(menu, button, ScreenPoint(project, at), nullptr);
+}
+
+BOOL ShowObjectPopup(ProjektInfo* project, POINT at, PlayListEntry* selected) {
+  if (project == nullptr || GetModalGuardKind() != 0) return FALSE;
+  int pane = 0, trackIndex = -1;
+  const ViewMapping* m = FindPaneMappingAt(project, at.x, at.y, &pane, &trackIndex);
+  if (m != nullptr) SetActivePane(project, pane);
+  ObjectPopupContext& c = ObjectContext();
+  c = ObjectPopupContext{};
+  c.selected = selected;
+  const char* name = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0 ? kObjectMenu
+                                                                                                      : kPhysicalMenu;
+  const SampleInfo* track = m != nullptr ? GetTrackByIndex(project, trackIndex) : nullptr;
+  if (name == kObjectMenu && track != nullptr) {
+    const int64_t from = PixelToPosition(m, at.x - 2), to = PixelToPosition(m, at.x + 2);
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      // The start crossfade spans the object's fade-in from its start.
+      const bool overStart = o->ple_FadeInLen > 0 && from <= o->ple_StartZeit + o->ple_FadeInLen && to >= o->ple_StartZeit;
+      const int zone = HitTestObject(project, track, m, pane, o, at.x, at.y, PixelToPosition(m, at.x)) & ~kZoneOverlap;
+      if (overStart || zone == kZoneLeftEdge || zone == kZoneFadeIn || zone == kZoneFadeInRatio || zone == kZoneMenu) {
+        c.crossfadeObject = o;
+        c.crossfadeStart = o->ple_StartZeit;
+        name = kCrossfadeMenu;
+        break;
+      }
+    }
+  }
+  HMENU menu = LoadPopup(name);
+  if (menu == nullptr) return FALSE;
+  const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  return Track(menu, button, ScreenPoint(project, at), nullptr);
+}
+
+ObjectPopupContext GetObjectPopupContext() { return ObjectContext(); }
 
 int GetOutputPopupContext() { return Context().context; }
 int GetOutputPopupChannelMode() { return Context().channelMode; }

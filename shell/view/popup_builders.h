@@ -136,6 +136,38 @@ BOOL ShowLocatorPopup(ProjektInfo* project, POINT at, int pane);
 BOOL ShowPaneZoomPopup(ProjektInfo* project, POINT at, int code);
 // The named menu at a point of the project's window ((0, 0) the cursor's
 // position). FALSE for a menu that is not there.
+// Without a name the project's own menu: POPUPMENUV for an arrangement,
+// POPUP_PHYSICAL for a wave project.
 BOOL ShowAreaPopup(ProjektInfo* project, POINT at, const char* menuName, UINT trackFlags);
+
+// The menus a right click on the lanes opens (the program's own items;
+// POPUP_PHYSICAL, a wave project's, comes from the language module).
+inline constexpr const char* kProjectMenu = "POPUP_PROJECT";
+inline constexpr const char* kTrackMenu = "POPUP_TRACK";
+inline constexpr const char* kObjectMenu = "POPUP_OBJECT";
+inline constexpr const char* kCrossfadeMenu = "POPUP_CROSSFADE";
+inline constexpr const char* kModeMenu = "POPUPMENUV";
+inline constexpr const char* kPhysicalMenu = "POPUP_PHYSICAL";
+// Away from the tracks: POPUP_PROJECT (an arrangement) or POPUP_PHYSICAL.
+// Nothing while a modal state runs. FALSE when nothing was shown.
+BOOL ShowProjectPopup(ProjektInfo* project, POINT at);
+// On a track: unless playback runs, the range becomes the empty range at
+// the position under the point first; then POPUP_TRACK (an arrangement)
+// or POPUP_PHYSICAL. Nothing while a modal state runs.
+BOOL ShowTrackPopup(ProjektInfo* project, POINT at);
+// On a track of an arrangement holding the selected object: the pane
+// under the point becomes active; POPUP_CROSSFADE where an object's
+// crossfade or fade lies within 2 pixels of the point (the object and
+// its start kept for the curve commands), else POPUP_OBJECT (a wave
+// project: POPUP_PHYSICAL). Nothing while a modal state runs.
+BOOL ShowObjectPopup(ProjektInfo* project, POINT at, PlayListEntry* selected);
+// What the last object popup was opened on: the object whose crossfade
+// lay under the point (null none) and its start; the selected object.
+struct ObjectPopupContext {
+  PlayListEntry* crossfadeObject = nullptr;
+  int64_t crossfadeStart = 0;
+  PlayListEntry* selected = nullptr;
+};
+[[nodiscard]] ObjectPopupContext GetObjectPopupContext();
 
 }  // namespace rx

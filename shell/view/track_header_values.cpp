@@ -7,6 +7,7 @@
 
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
+#include "platform/audio/wave.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
 
@@ -29,6 +30,34 @@ std::string TrackOutputLabel(const SampleInfo* track) {
   if (const int bus = GetTrackSubmixTarget(nullptr, track); bus > 0) return "B " + std::to_string(bus);
   const int device = GetTrackOutputPair(track);
   return device < 0 ? std::string("Out -") : "Out " + std::to_string(2 * device + 1);
+}
+
+std::string TrackRecordLabel(const SampleInfo* track, int boxWidth) {
+  if (track == nullptr) return {};
+  const int mode = track->si_InputMode;
+  const char* suffix = mode == 1 ? "l" : mode == 2 ? "r" : mode == 8 ? "m" : "";
+  const int device = track->si_InputDevice;
+  const long number = static_cast<long>(device) + 1;
+  char text[96];
+  if (device < 9) {
+    if (mode == 4) {
+      std::snprintf(text, sizeof text, " %s%ld%s", "R", number, suffix);
+    } else {
+      std::snprintf(text, sizeof text, "%s %ld%s", "", number, suffix);
+    }
+  } else {
+    std::snprintf(text, sizeof text, "%s %ld%s", "  ", number, suffix);
+  }
+  std::string label = text;
+  if (boxWidth > 30) {
+    label += ": ";
+    audio::WaveCaps caps;
+    if (device >= 0 && device < audio::WaveInDeviceCount() && audio::WaveInGetCaps(device, &caps) == 0) {
+      label += caps.name;
+    }
+    label = label.substr(0, 29);
+  }
+  return label;
 }
 
 std::string TrackPanText(int32_t pan, double* db) {

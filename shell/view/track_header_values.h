@@ -28,6 +28,12 @@ std::string TrackPanText(int32_t pan, double* db);
 // track n, else "Out n" with the number its device has in the output list
 // (the device's first channel, 1, 3, 5 ...), "Out -" without a device.
 std::string TrackOutputLabel(const SampleInfo* track);
+// The record device button's text: the input device's number (index + 1)
+// with the channel as a suffix, "l" left, "r" right, "m" mono, none for
+// stereo: " R1" stereo, " 1l" otherwise, "   10l" from the tenth device
+// on. In a box wider than 30 px ": " and the device's name follow, the
+// whole at most 29 characters.
+std::string TrackRecordLabel(const SampleInfo* track, int boxWidth);
 // The change of a dB text dragged from startY to y: 0.1 dB for each whole
 // 10 px upwards, a tenth of it with Shift (keyFlags 0x4), ten times with
 // Ctrl (0x8).

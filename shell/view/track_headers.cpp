@@ -108,7 +108,7 @@ void DrawHeaderControls(const ProjektInfo* project, HDC dc, const SampleInfo* t)
   DrawField(project, dc, b[kHbVolumeField], TrackVolumeText(t->si_MixSettings.volume, nullptr));
   DrawField(project, dc, b[kHbPanField], TrackPanText(t->si_MixSettings.pan, nullptr));
   DrawSwitch(project, dc, b[kHbInputSwitch], t->si_InputSwitch != 0, kHeaderArmed, "I");
-  DrawField(project, dc, b[kHbRecordDevice], "In " + std::to_string(t->si_InputDevice + 1));
+  DrawField(project, dc, b[kHbRecordDevice], TrackRecordLabel(t, b[kHbRecordDevice].width));
   DrawField(project, dc, b[kHbOutput], TrackOutputLabel(t));
   DrawSwitch(project, dc, b[kHbTrackType], false, kHeaderSwitchOff, "Type");
 }

@@ -32,6 +32,8 @@
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
 #include "shell/view/header_clicks.h"
 #include "shell/view/button_tips.h"
@@ -500,7 +502,30 @@ void CVel4View::OnRButtonUp(UINT flags, CPoint point) {
     return;
   }
   RightUpInProjekt(p, g.x, g.y, flags | MK_RBUTTON);
-  (void)OpenTrackTypePopupAt(p, point.x, point.y);
+  if (OpenTrackTypePopupAt(p, point.x, point.y)) return;
+  OpenLanePopupAt(p, point, g);
+}
+
+void CVel4View::OpenLanePopupAt(ProjektInfo* p, CPoint point, CPoint g) {
+  // A right drag (an object, a bar, a wave dragged out) ends without a menu.
+  if (std::abs(point.x - clickX_) > 4 || std::abs(point.y - clickY_) > 4) return;
+  if (HeaderSwitchAt(p, point.x, point.y, nullptr, nullptr) >= 0 || TrackHeaderAt(p, point.x, point.y) >= 0) return;
+  int track = -1;
+  if (FindPaneMappingAt(p, g.x, g.y, nullptr, &track) == nullptr) {
+    // Away from the lanes only the window's free area has a menu.
+    if (SectionBarAt(p, g.x, g.y) < 0 && RulerStripAt(p, point.x, point.y) <= 0) (void)ShowProjectPopup(p, POINT{g.x, g.y});
+    return;
+  }
+  if ((GetMouseMode(p) & kModeZoom) != 0) return;
+  (void)SelectCurrentTrack(p, track, 0, 0);
+  PlayListEntry* selected = p->pi_Kind == kProjektVirtual
+                                ? FindFirstSelectedObjectOnTrack(0, GetTrackByIndex(p, track))
+                                : nullptr;
+  if (selected != nullptr) {
+    (void)ShowObjectPopup(p, POINT{g.x, g.y}, selected);
+  } else {
+    (void)ShowTrackPopup(p, POINT{g.x, g.y});
+  }
 }
 
 void CVel4View::OnMButtonDown(UINT, CPoint) {

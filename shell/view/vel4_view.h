@@ -122,6 +122,10 @@ class CVel4View : public CView {
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonDblClk(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
+  // The menu of a right click that stayed put: the project's away from
+  // the lanes, the object's on a track holding the selected object, else
+  // the track's. `g` is the point as the gestures see it.
+  void OpenLanePopupAt(ProjektInfo* p, CPoint point, CPoint g);
   void OnMButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   void OnKeyDown(UINT key, UINT repeat, UINT flags);

@@ -9,11 +9,15 @@
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/project/projects.h"
+#include "engine/services/strings.h"
 #include "shell/document/track_fold_commands.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/track_header_values.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/popup_builders.h"
@@ -22,8 +26,11 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kRestoreMuteSolo = 0x1, kRestoreArm = 0x20, kRestoreLock = 0x40, kSectionMask = 0x3000,
-                   kSectionWidth = 0x1000, kSectionStart = 0x2000, kTracksMask = 0xC000, kValueRange = 0x10000;
+                   kSectionWidth = 0x1000, kSectionStart = 0x2000, kTracksMask = 0xC000, kTracksCount = 0x4000, kValueRange = 0x10000;
 constexpr uint32_t kMkShift = 0x4, kMkLButton = 0x1;
+// The status line after a restore: how the buttons work.
+constexpr int kTextTrackSnapshotHint = 320, kTextViewSnapshotHint = 322;
+constexpr const char* kSnapshotHint = "Left-click saves or activates a ";
 // The button's "holds a snapshot" bit; bit 0 (checked) marks the last one.
 constexpr int32_t kHolds = 0x2;
 
@@ -145,8 +152,10 @@ void StorePanes(ProjektInfo* p, Slot& s) {
 }
 
 // The panes back by the options; `checkOrder`: a section only when the
-// stored start lies before the stored end.
-void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrder) {
+// stored start lies before the stored end. `keepFirstTrack` (a track-state
+// snapshot with 0x4000 and without 0x8000): the pane keeps its first track
+// and shows the stored number of tracks from it.
+void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrder, bool keepFirstTrack = false) {
   p->pi_Displays = s.paneCount;
   const int64_t length = std::max<int64_t>(p->pi_Length, 1);
   for (int i = 0; i < s.paneCount; ++i) {
@@ -181,7 +190,14 @@ void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrd
       m->vm_ValueTop = e.valueTop;
       m->vm_ValueBottom = e.valueBottom;
     }
-    if ((options & kTracksMask) != 0 && p->pi_Kind == kProjektVirtual) {
+    if (keepFirstTrack && p->pi_Kind == kProjektVirtual) {
+      const int first = std::clamp(p->pi_VisibleStartChannels[i], 0, std::max(p->pi_Mode - 1, 0));
+      const int64_t count = static_cast<int64_t>(e.endTrack) - e.firstTrack;
+      if (count > 0) {
+        p->pi_VisibleStartChannels[i] = first;
+        p->pi_VisibleEndChannels[i] = static_cast<int>(std::min<int64_t>(first + count, p->pi_Mode));
+      }
+    } else if ((options & kTracksMask) != 0 && p->pi_Kind == kProjektVirtual) {
       const int first = e.firstTrack >= 0 && e.firstTrack < p->pi_Mode ? e.firstTrack : 0;
       const int end = std::min(e.endTrack, p->pi_Mode);
       p->pi_VisibleStartChannels[i] = first;
@@ -251,6 +267,7 @@ void RestoreViewSnapshot(ProjektInfo* project, int slot, bool repaint) {
   const uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().ZoomStatusStoreFlags);
   RestorePanes(project, s, options, true);
   if (repaint) (void)RefreshProjectWindow(project, 1);
+  PostStatusText(ResString(kTextViewSnapshotHint, kSnapshotHint).c_str());
 }
 
 void StoreTrackSnapshot(ProjektInfo* project, int slot) {
@@ -269,22 +286,34 @@ void RestoreTrackSnapshot(ProjektInfo* project, int slot) {
   const Slot& s = Store(project).track[slot];
   if (!s.stored || s.paneCount < 1 || s.paneCount > 3) return;
   uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().StatusStoreFlags);
-  RestorePanes(project, s, options, false);
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+  RestorePanes(project, s, options, false, (options & kTracksMask) == kTracksCount);
+  bool changed = false;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
     const auto it = s.tracks.find(t);
     if (it == s.tracks.end()) continue;  // a track made since keeps its states
     const uint32_t w = it->second.first;
+    const uint32_t mixBefore = t->si_MixFlags, trackBefore = t->si_TrackFlags;
     if ((options & kRestoreMuteSolo) != 0) {
       SetBit(t->si_MixFlags, kTrackMute, (w & kSnapMuted) != 0);
       SetBit(t->si_MixFlags, kTrackSolo, (w & kSnapSolo) != 0);
     }
-    if ((options & kRestoreArm) != 0) SetBit(t->si_MixFlags, kTrackArmed, (w & kSnapArmed) != 0);
+    // Through the arm switch itself: nothing while recording runs, and
+    // the device conflicts and the channel limit still hold.
+    if ((options & kRestoreArm) != 0 && ((w & kSnapArmed) != 0) != ((t->si_MixFlags & kTrackArmed) != 0)) {
+      (void)SetRecordArm(project, index, (w & kSnapArmed) != 0 ? 1 : 0, 1, 0);
+    }
     if ((options & kRestoreLock) != 0) SetBit(t->si_TrackFlags, kTrackStateLocked, (w & kSnapLocked) != 0);
     if (IsTrackMinimized(t) != ((w & kSnapMinimised) != 0)) (void)SetTrackMinimized(project, t, (w & kSnapMinimised) != 0 ? 1 : 0, 0);
+    changed = changed || t->si_MixFlags != mixBefore || t->si_TrackFlags != trackBefore;
   }
   SyncTrackSwitchStates(project, 0);
   ++project->pi_ChangeCount;
+  // A step of its own (not merged with the switch clicks before it), so
+  // that Undo takes back the restore alone.
+  if (changed) (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 0, 0);
   (void)RefreshProjectWindow(project, 1);
+  PostStatusText(ResString(kTextTrackSnapshotHint, kSnapshotHint).c_str());
 }
 
 bool HasViewSnapshot(ProjektInfo* project, int slot) {

@@ -10,8 +10,9 @@
 // and end, 0x4000 / 0x8000 the visible tracks, 0x10000 the value range.
 // Slot 4 of both tables restores with 0xD000.
 //
-// The snapshots live in memory with their window; the project file does
-// not keep them yet.
+// Slots 0 to 3 of both tables go into the project file with its view
+// memories (the sections also in 64 bits); the per-track states live in
+// memory only. A restore that switches tracks is one undo step.
 //
 // User-interface thread.
 #include <cstdint>

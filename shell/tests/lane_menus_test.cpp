@@ -1,0 +1,164 @@
+// The menus a right click opens over the lanes of a project window, as a
+// user reaches them: a click on a track, on an object, on an object's
+// start, away from the tracks, and a right drag that opens nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/viewmap.h"
+#include "engine/tests/edit_object_util.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/popup_builders.h"
+#include "shell/view/section.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+// The texts of the first menu the frame is told about while it is up.
+std::vector<std::string>* g_shown = nullptr;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_INITMENUPOPUP && g_shown != nullptr && g_shown->empty()) {
+    HMENU menu = reinterpret_cast<HMENU>(wParam);
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+      char text[256] = {};
+      (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      g_shown->push_back(text);
+    }
+  }
+  return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+class LaneMenusTest : public viewtest::ViewMouseTest {
+ protected:
+  void SetUp() override {
+    viewtest::ViewMouseTest::SetUp();
+    g_shown = &menuTexts_;
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrameProc)));
+  }
+  void TearDown() override {
+    (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    g_shown = nullptr;
+    viewtest::ViewMouseTest::TearDown();
+  }
+  // A right press at `down` and its release at `up`; the texts of the menu
+  // it opened (closed again with Escape), empty when none came up.
+  std::vector<std::string> RightClick(HWND w, POINT down, POINT up) {
+    menuTexts_.clear();
+    bool menuUp = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        menuUp = menuUp || GetTrackingMenuWindow() != nullptr;
+        ut::Key(VK_ESCAPE);
+      });
+      ut::Advance(1000);
+      ut::MouseDown(w, down, ut::kRight);
+      if (up.x != down.x || up.y != down.y) ut::MouseMove(w, up, ut::kRight);
+      ut::MouseUp(w, up, ut::kRight);
+      ut::Pump();
+    }
+    ut::Pump();
+    if (!menuUp) menuTexts_.clear();
+    return menuTexts_;
+  }
+  std::vector<std::string> menuTexts_;
+};
+
+bool Holds(const std::vector<std::string>& texts, const std::string& item) {
+  for (const std::string& t : texts) {
+    if (t == item) return true;
+  }
+  return false;
+}
+
+TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
+  ProjektInfo* vip = Arrangement("menus", 2, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  // One object over 1 .. 5 s on the first track, its fade-in 0.5 s long.
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = o->ple_FadeInLen = 22050;
+  Settings().MouseMode = kModeObject;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowWhole(vip, 600, 400);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  const ViewMapping& lane0 = GetTrackByIndex(vip, 0)->si_Views[0];
+  const ViewMapping& lane1 = GetTrackByIndex(vip, 1)->si_Views[0];
+  const auto x = [&](int64_t position) { return PositionToPixel(&lane0, position); };
+  const int y0 = lane0.vm_Y0 + lane0.vm_Height / 2, y1 = lane1.vm_Y0 + lane1.vm_Height / 2;
+
+  struct Case {
+    const char* what;
+    bool selectObject;
+    POINT down, up;
+    const char* wantItem;  // an item only that menu holds; null: no menu
+    int wantTrack;         // the current track afterwards, -1 unchanged
+  };
+  const Case cases[] = {
+      {"an empty stretch of the second track: the track's menu", false, {x(300000), y1}, {x(300000), y1},
+       "Split objects at marker positions\tCtrl+T", 1},
+      {"the selected object's body: the object's menu", true, {x(130000), y0}, {x(130000), y0}, "Split\tT", 0},
+      {"the selected object's fade-in: the crossfade menu", true, {x(44100 + 8000), y0}, {x(44100 + 8000), y0},
+       "Exp. (fade out slowly first, and then fast)", 0},
+      {"the first track beside its selected object: still the object's menu", true, {x(350000), y0},
+       {x(350000), y0}, "Split\tT", 0},
+      {"a right drag along the track: no menu", false, {x(300000), y1}, {x(300000) + 40, y1}, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects); e; e = ListNextAs(e)) {
+      e->ple_Flags = c.selectObject ? e->ple_Flags | kObjectSelected : e->ple_Flags & ~kObjectSelected;
+    }
+    vip->pi_RangeInfo.ri_Left = 1000;
+    vip->pi_RangeInfo.ri_Right = 9000;
+    const int currentBefore = GetCurrentTrack(vip);
+    const std::vector<std::string> texts = RightClick(w, c.down, c.up);
+    if (c.wantItem == nullptr) {
+      EXPECT_TRUE(texts.empty()) << texts.size() << " items";
+      EXPECT_EQ(GetCurrentTrack(vip), currentBefore);
+      continue;
+    }
+    EXPECT_TRUE(Holds(texts, c.wantItem)) << texts.size() << " items, the first " << (texts.empty() ? "" : texts[0]);
+    EXPECT_EQ(GetCurrentTrack(vip), c.wantTrack);
+  }
+
+  // The track's menu acts at the clicked position: the range becomes the
+  // empty range there.
+  vip->pi_RangeInfo.ri_Left = 1000;
+  vip->pi_RangeInfo.ri_Right = 9000;
+  const POINT at{x(300000), y1};
+  ASSERT_FALSE(RightClick(w, at, at).empty());
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, vip->pi_RangeInfo.ri_Right);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, PixelToPosition(&lane1, at.x));
+}
+
+TEST_F(LaneMenusTest, AwayFromTheTracksTheProjectsMenuOpens) {
+  ProjektInfo* vip = Arrangement("free", 1, 44100, 441000);
+  CVel4View* view = Show(vip, 600, 400);
+  const HWND w = view->m_hWnd;
+  const ViewMapping& lane = GetTrackByIndex(vip, 0)->si_Views[0];
+  RECT client{};
+  ::GetClientRect(w, &client);
+  const POINT below{lane.vm_X0 + 20, lane.vm_Y0 + lane.vm_Height + 6};
+  int track = -1;
+  ASSERT_EQ(FindPaneMappingAt(vip, below.x, below.y, nullptr, &track), nullptr) << "the lane fills the pane";
+  ASSERT_LT(below.y, client.bottom);
+  const std::vector<std::string> texts = RightClick(w, below, below);
+  EXPECT_TRUE(Holds(texts, "Set auto pause length...")) << texts.size() << " items";
+}
+
+}  // namespace
+}  // namespace rx
