@@ -224,7 +224,7 @@ void DropOverviewFiles(const std::string& projectPath, uint32_t fileFlags) {
 // file is judged: one that does not is refused by the sample file's own
 // open, as before.
 bool WaveFileDiffersFromHeader(const std::string& sampleFile, int bits, int channels, int rate,
-                               int64_t length) {
+                               int64_t length, bool formatOnly) {
   MmioHandle h = MyOpen(sampleFile, kMmioRead, false);
   if (h == nullptr) return false;
   WaveFormatInfo f;
@@ -239,8 +239,10 @@ bool WaveFileDiffersFromHeader(const std::string& sampleFile, int bits, int chan
   const int64_t frames = std::min(size, std::max<int64_t>(fileBytes - at, 0)) / f.blockAlign;
   // 32 bits in place are float; 32-bit integers are never used in place.
   const bool sameCoding = bits == 32 ? f.IsFloat() : f.IsPcm();
+  // A full first part goes on in part files, which the open measures.
+  const bool split = std::min(size, std::max<int64_t>(fileBytes - at, 0)) >= LargeWaveMaxPartBytes;
   return !sameCoding || f.bitsPerSample != bits || f.channels != channels ||
-         static_cast<int>(f.sampleRate) != rate || frames != length;
+         static_cast<int>(f.sampleRate) != rate || (frames != length && !split && !formatOnly);
 }
 
 // The file a project was made from was saved again by another program in
@@ -278,7 +280,7 @@ ProjektInfo* ReopenReplacedWave(const std::string& path, const std::string& samp
 
 }  // namespace
 
-bool IsHdWaveFileReplaced(const std::string& projectPath, const WaveProjectHeader& header) {
+bool IsHdWaveFileReplaced(const std::string& projectPath, const WaveProjectHeader& header, bool formatOnly) {
   const uint32_t stored = header.U32(WaveProjectHeader::kFileFlags);
   // A file decoded on read is measured by its reader when it is opened.
   if (stored & kSiReader) return false;
@@ -287,7 +289,7 @@ bool IsHdWaveFileReplaced(const std::string& projectPath, const WaveProjectHeade
   const std::string sampleFile = FindHdSampleFile(projectPath, header);
   if (sampleFile.empty()) return false;
   return WaveFileDiffersFromHeader(sampleFile, header.Bits(), stereo ? 2 : 1, header.I32(WaveProjectHeader::kRate),
-                                   header.I64(WaveProjectHeader::kLength));
+                                   header.I64(WaveProjectHeader::kLength), formatOnly);
 }
 
 ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
@@ -372,7 +374,7 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
                                ((stored & kSiStereo) ? 2 : 1);
     const int64_t most = SampleFileBytesOnDisk(sampleFile) / frameBytes;
     if (req.length > most) req.length = most;
-    if (IsHdWaveFileReplaced(path, h)) return ReopenReplacedWave(path, sampleFile, r.doc, report);
+    if (IsHdWaveFileReplaced(path, h, false)) return ReopenReplacedWave(path, sampleFile, r.doc, report);
     req.flags = (stored & 0xAA8100E0u) | kSiDisk | kSiOpenExisting;
     // One file holds every channel only for one track (or an interleaved
     // pair); separate channel files are named after the project.

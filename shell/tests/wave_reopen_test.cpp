@@ -342,6 +342,12 @@ TEST_F(WaveReopenTest, FileReplacedByAnotherFormatOrLengthOpensAsItIsNow) {
     return c;
   };
   constexpr int64_t kChorus = 1000, kOutro = 10000;
+  // A file shorter than the project file says is asked about as possible
+  // damage; "Ignore" opens it as it is.
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return q.text.find("is damaged") != std::string::npos ? 2 : 1;
+  });
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string wav = Path("take.wav");
