@@ -14,6 +14,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/import/viewmemory.h"
+#include "engine/import/wavechunks.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -24,6 +25,8 @@
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/waveformat.h"
 #include "io/services/import_reader.h"
 #include "platform/base/files.h"
 #include "shell/services/project_shell.h"
@@ -188,15 +191,71 @@ void TellSampleFileChanged(const std::string& sampleFile, const std::string& pat
   ShowMessageText(text.c_str(), 0);
 }
 
-// The file a decoded-on-read project was made from is now of a format the
-// reader does not take (saved again by another program): it is opened anew
-// as the wave file it is, with the markers and ranges the project file
-// adds, so that neither the file nor the user's work is shut out.
+// Markers set on a longer file that the file no longer reaches go; the
+// others keep their places. The selection is kept inside the file.
+void DropMarkersPastEnd(ProjektInfo* p) {
+  for (int list = 0; list < 2; ++list) {
+    MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]);
+    while (m != nullptr) {
+      MarkerListEntry* next = ListNextAs(m);
+      if (m->ml_Position > p->pi_Length) {
+        ListRemove(&m->node, &p->pi_MarkerCount[list], kListIndexLists);
+        FreeMarkerListEntry(m);
+      }
+      m = next;
+    }
+  }
+  auto& r = p->pi_RangeInfo;
+  r.ri_Left = std::clamp<int64_t>(r.ri_Left, 0, p->pi_Length);
+  r.ri_Right = std::clamp<int64_t>(r.ri_Right, 0, p->pi_Length);
+}
+
+// The overview files beside the project were measured on the old file;
+// left there, a size that still fits would have them drawn for the new one.
+void DropOverviewFiles(const std::string& projectPath, uint32_t fileFlags) {
+  for (int channel = 0; channel < 2; ++channel) {
+    const std::string peak = MakePeakFileNameFromPath(projectPath, channel, fileFlags);
+    if (platform::FileExists(peak)) std::remove(peak.c_str());
+  }
+}
+
+// Whether the one wave file a project plays in place still has the format
+// and length the project file recorded. Only a file that reads as a wave
+// file is judged: one that does not is refused by the sample file's own
+// open, as before.
+bool WaveFileDiffersFromHeader(const std::string& sampleFile, int bits, int channels, int rate,
+                               int64_t length, bool formatOnly) {
+  MmioHandle h = MyOpen(sampleFile, kMmioRead, false);
+  if (h == nullptr) return false;
+  WaveFormatInfo f;
+  int64_t size = 0, at = 0;
+  const bool read = ReadWaveFormatInfo(h, &f) && WaveFormatProblem(f).empty() &&
+                    LocateWaveChunk(h, MakeFourCC("data"), &size, false, &at);
+  const int64_t fileBytes = MmioLength(h);
+  MyClose(h);
+  if (!read || f.blockAlign == 0) return false;
+  // A data size larger than the file is the damage check's matter; the
+  // frames the file holds are what is compared.
+  const int64_t frames = std::min(size, std::max<int64_t>(fileBytes - at, 0)) / f.blockAlign;
+  // 32 bits in place are float; 32-bit integers are never used in place.
+  const bool sameCoding = bits == 32 ? f.IsFloat() : f.IsPcm();
+  // A full first part goes on in part files, which the open measures.
+  const bool split = std::min(size, std::max<int64_t>(fileBytes - at, 0)) >= LargeWaveMaxPartBytes;
+  return !sameCoding || f.bitsPerSample != bits || f.channels != channels ||
+         static_cast<int>(f.sampleRate) != rate || (frames != length && !split && !formatOnly);
+}
+
+// The file a project was made from was saved again by another program in
+// another format or length: it is opened anew as the wave file it is now,
+// with the markers and ranges the project file adds, so that neither the
+// file nor the user's work is shut out and no word of the old file sizes,
+// shapes or draws the new one.
 ProjektInfo* ReopenReplacedWave(const std::string& path, const std::string& sampleFile,
                                 const projectfile::ProjectFileDocument& doc, bool report) {
   MmioHandle h = MyOpen(sampleFile, kMmioRead, false);
-  const int32_t type = h != nullptr ? CheckFile(&h, sampleFile, false, false, 0) : 0;
-  if (type != kFtWave) {
+  int32_t type = h != nullptr ? CheckFile(&h, sampleFile, false, false, 0) : 0;
+  const bool throughReader = type >= kFtWave24Stereo && type <= kFtWave20Mono;
+  if (type != kFtWave && !throughReader) {
     if (h != nullptr) MyClose(h);
     if (report) {
       const std::string text = "The sample file \"" + sampleFile + "\" of the project \"" + path +
@@ -205,11 +264,14 @@ ProjektInfo* ReopenReplacedWave(const std::string& path, const std::string& samp
     }
     return nullptr;
   }
-  ProjektInfo* p = ImportFileAsProjekt(nullptr, &h, nullptr, kImportWaveInPlace, sampleFile, nullptr);
+  DropOverviewFiles(path, doc.waveHeader.U32(WaveProjectHeader::kFileFlags));
+  ProjektInfo* p = ImportFileAsProjekt(nullptr, &h, nullptr, throughReader ? kImportReaderInPlace : kImportWaveInPlace,
+                                       sampleFile, nullptr);
   if (h != nullptr) MyClose(h);
   if (p == nullptr) return nullptr;
   projectfile::ApplyWaveProjectDocument(p, doc, false);
   DropRepeatedMarkers(p);
+  DropMarkersPastEnd(p);
   p->pi_HasFile = 1;
   p->pi_ChangeCount = 0;
   if (report) TellSampleFileChanged(sampleFile, path);
@@ -217,6 +279,18 @@ ProjektInfo* ReopenReplacedWave(const std::string& path, const std::string& samp
 }
 
 }  // namespace
+
+bool IsHdWaveFileReplaced(const std::string& projectPath, const WaveProjectHeader& header, bool formatOnly) {
+  const uint32_t stored = header.U32(WaveProjectHeader::kFileFlags);
+  // A file decoded on read is measured by its reader when it is opened.
+  if (stored & kSiReader) return false;
+  const bool stereo = (stored & kSiStereo) != 0;
+  if (!stereo && header.I32(WaveProjectHeader::kChannels) > 1) return false;
+  const std::string sampleFile = FindHdSampleFile(projectPath, header);
+  if (sampleFile.empty()) return false;
+  return WaveFileDiffersFromHeader(sampleFile, header.Bits(), stereo ? 2 : 1, header.I32(WaveProjectHeader::kRate),
+                                   header.I64(WaveProjectHeader::kLength), formatOnly);
+}
 
 ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   projectfile::ProjectReadResult r = projectfile::LoadProjectFile(path);
@@ -281,6 +355,7 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
       // The project's markers and ranges were set on the file as it was; the
       // user is told before they are shown on other audio.
       if (report) TellSampleFileChanged(sampleFile, path);
+      DropOverviewFiles(path, stored);
     }
     req.bits = ri.bits;
     req.rate = ri.rate;
@@ -299,6 +374,7 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
                                ((stored & kSiStereo) ? 2 : 1);
     const int64_t most = SampleFileBytesOnDisk(sampleFile) / frameBytes;
     if (req.length > most) req.length = most;
+    if (IsHdWaveFileReplaced(path, h, false)) return ReopenReplacedWave(path, sampleFile, r.doc, report);
     req.flags = (stored & 0xAA8100E0u) | kSiDisk | kSiOpenExisting;
     // One file holds every channel only for one track (or an interleaved
     // pair); separate channel files are named after the project.
@@ -334,7 +410,10 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   }
   projectfile::ApplyWaveProjectDocument(p, r.doc, false);
   ApplyStoredViews(p, r.doc.views, r.doc.viewSpans);
-  if (hd) DropRepeatedMarkers(p);
+  if (hd) {
+    DropRepeatedMarkers(p);
+    DropMarkersPastEnd(p);
+  }
   if (ram) {
     std::string_view data, imrk;
     uint32_t key = 0;

@@ -24,6 +24,14 @@ bool ReadWaveProjectHeader(const std::string& path, projectfile::WaveProjectHead
 std::string FindHdSampleFile(const std::string& projectPath,
                              const projectfile::WaveProjectHeader& header);
 
+// Whether the one wave file a hard-disk project plays in place was saved
+// again, by another program, in another format, channel count, rate or
+// (unless `formatOnly`) length than the project file recorded. False for a
+// file that does not read as a sound wave file, and for projects of
+// separate channel files.
+[[nodiscard]] bool IsHdWaveFileReplaced(const std::string& projectPath,
+                                        const projectfile::WaveProjectHeader& header, bool formatOnly);
+
 // Loads a wave project file. A project of that name and folder that is
 // already open is the result. Null (with the cause reported) when the file
 // cannot be read or its samples cannot be found.

@@ -715,6 +715,14 @@ ProjektInfo* CheckAndLoadHDPFile(void* window, std::string path, ProjektInfo* ta
   CPerfMon part1("CheckAndLoadHDPFile_part1");
   const HdProjectDamage damage = CheckHdProjectFiles(path, header);
   if (!damage.damaged) return LoadWaveProjectFile(path, true);
+  // A sound wave file that another program saved again in another format is
+  // no damage to repair: the project opens it as it is now. (A stored length
+  // beyond a file of the recorded format stays a question for the user.)
+  const bool sound = std::all_of(damage.verdicts.begin(), damage.verdicts.end(),
+                                 [](const ChannelFileVerdict& v) { return v.Sound(); });
+  if (sound && !damage.badHeader && !damage.readerData && IsHdWaveFileReplaced(path, header, true)) {
+    return LoadWaveProjectFile(path, true);
+  }
 
   std::string offered = sourceName;
   if (offered.empty()) offered = stored;

@@ -19,6 +19,7 @@
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/projects.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
 #include "engine/services/edit_markers.h"
 #include "platform/ui/testing/harness.h"
@@ -281,6 +282,162 @@ TEST_F(WaveReopenTest, FileChangedOrGoneBetweenSessionsIsToldAndNothingIsLost) {
   ASSERT_FALSE(shown_.empty());
   EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
   EXPECT_TRUE(ReadAll(project) == beforeJunk);
+}
+
+// The first level of the overview as the project holds it, interleaved,
+// full scale 1.0.
+std::vector<double> OverviewValues(ProjektInfo* p) {
+  std::vector<double> out;
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (s == nullptr || s->si_Peak == nullptr) return out;
+  SampleInfo* peak = s->si_Peak;
+  const int w = peak->si_Width;
+  std::vector<uint8_t> b(static_cast<size_t>(peak->si_Size) * static_cast<size_t>(w));
+  EXPECT_TRUE(ReadSampleValues(peak, 0, b.data(), static_cast<int64_t>(b.size())));
+  for (size_t i = 0; i < b.size() / static_cast<size_t>(w); ++i) {
+    if (w == 1) {
+      out.push_back(static_cast<int8_t>(b[i]) / 128.0);
+    } else if (w == 2) {
+      int16_t t;
+      std::memcpy(&t, &b[i * 2], 2);
+      out.push_back(t / 32768.0);
+    } else {
+      float f;
+      std::memcpy(&f, &b[i * 4], 4);
+      out.push_back(f);
+    }
+  }
+  return out;
+}
+
+// A file saved again by another program in another format or length, with
+// the project file of the old one beside it: every word the project file
+// holds about the old file (format, channels, rate, length, the overview
+// drawn from it) would size, shape or draw the new one wrongly.
+TEST_F(WaveReopenTest, FileReplacedByAnotherFormatOrLengthOpensAsItIsNow) {
+  struct Case {
+    const char* name;
+    const char* first;   // {} is the file's path
+    const char* second;
+  };
+  const Case kCases[] = {
+      {"8 to 24 bits", "sox -n -r 44100 -b 8 -c 1 {} synth 0.5 sine 440 vol 0.8",
+       "sox -n -r 44100 -b 24 -c 1 {} synth 0.5 sine 330 vol 0.6"},
+      {"16 to 8 bits", "sox -n -r 44100 -b 16 -c 1 {} synth 0.5 sine 440 vol 0.8",
+       "sox -n -r 44100 -b 8 -c 1 {} synth 0.5 sine 330 vol 0.6"},
+      {"mono to stereo", "sox -n -r 44100 -b 16 -c 1 {} synth 0.5 sine 440 vol 0.8",
+       "sox -n -r 44100 -b 16 -c 2 {} synth 0.25 sine 330 sine 550 vol 0.6"},
+      {"44.1 to 48 kHz", "sox -n -r 44100 -b 16 -c 2 {} synth 22050s sine 440 vol 0.8",
+       "sox -n -r 48000 -b 16 -c 2 {} synth 22050s sine 330 vol 0.6"},
+      {"float to 16 bits", "sox -n -r 44100 -b 32 -e floating-point -c 2 {} synth 0.5 sine 440 vol 0.8",
+       "sox -n -r 44100 -b 16 -c 2 {} synth 0.5 sine 330 vol 0.6"},
+      {"longer", "sox -n -r 44100 -b 16 -c 2 {} synth 0.25 sine 440 vol 0.8",
+       "sox -n -r 44100 -b 16 -c 2 {} synth 0.5 sine 330 vol 0.6"},
+      {"shorter", "sox -n -r 44100 -b 16 -c 2 {} synth 0.5 sine 440 vol 0.8",
+       "sox -n -r 44100 -b 16 -c 2 {} synth 0.1 sine 330 vol 0.6"},
+  };
+  const auto make = [](const char* cmd, const std::string& path) {
+    std::string c = cmd;
+    c.replace(c.find("{}"), 2, path);
+    return c;
+  };
+  constexpr int64_t kChorus = 1000, kOutro = 10000;
+  // A file shorter than the project file says is asked about as possible
+  // damage; "Ignore" opens it as it is.
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return q.text.find("is damaged") != std::string::npos ? 2 : 1;
+  });
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string wav = Path("take.wav");
+    std::string project = wav;
+    project.replace(project.size() - 4, 4, ".HDP");
+    ASSERT_TRUE(Shell(make(c.first, wav)));
+    ProjektInfo* p = Open(wav);
+    ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+    ASSERT_NE(AddNamedMarker(p, "Chorus", kChorus, nullptr, 1), nullptr);
+    ASSERT_NE(AddNamedMarker(p, "Outro", kOutro, nullptr, 1), nullptr);
+    p->pi_ChangeCount++;
+    CloseAll();
+    ASSERT_TRUE(fs::exists(project));
+
+    ASSERT_TRUE(Shell(make(c.second, wav)));
+    const std::string replaced = ReadAll(wav);
+    const std::vector<double> want = SoxValues(wav);
+    int channels = 0, rate = 0;
+    {
+      MmioHandle h = MyOpen(wav, kMmioRead, false);
+      ASSERT_NE(h, nullptr);
+      uint8_t fmt[36];
+      ASSERT_EQ(MmioReadAt(h, fmt, 36, 0), 36);
+      MyClose(h);
+      channels = fmt[22] | fmt[23] << 8;
+      rate = static_cast<int>(fmt[24] | fmt[25] << 8 | fmt[26] << 16 | static_cast<uint32_t>(fmt[27]) << 24);
+    }
+    ASSERT_GT(channels, 0);
+    const int64_t frames = static_cast<int64_t>(want.size()) / channels;
+
+    for (int session = 2; session <= 3; ++session) {
+      SCOPED_TRACE(session);
+      shown_.clear();
+      p = Open(wav);
+      ASSERT_NE(p, nullptr) << (shown_.empty() ? "" : shown_.front());
+      if (session == 2) {
+        EXPECT_FALSE(shown_.empty()) << "the change was not told";
+        if (!shown_.empty()) {
+          EXPECT_NE(shown_.front().find("take.wav"), std::string::npos) << shown_.front();
+        }
+      } else {
+        EXPECT_TRUE(shown_.empty()) << shown_.front();
+      }
+      EXPECT_EQ(p->pi_Length, frames);
+      EXPECT_EQ(p->pi_Rate, rate);
+      const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+      ASSERT_NE(first, nullptr);
+      int lanes = 0;
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs<SampleInfo>(t)) {
+        lanes += t->si_Channels;
+      }
+      EXPECT_EQ(lanes, channels);
+      const std::vector<double> got = ProjectValues(p);
+      ASSERT_EQ(got.size(), want.size());
+      size_t bad = 0;
+      for (size_t i = 0; i < want.size(); ++i) {
+        if (std::fabs(got[i] - want[i]) > 1e-6 && bad++ < 3) {
+          ADD_FAILURE() << "value " << i << ": " << got[i] << " want " << want[i];
+        }
+      }
+      EXPECT_EQ(bad, 0u);
+      // The overview is measured on the new file: each entry is the peak of
+      // its block of 128 frames, per channel.
+      const std::vector<double> overview = OverviewValues(p);
+      const size_t blocks = static_cast<size_t>((frames + 127) / 128);
+      ASSERT_GE(overview.size(), blocks * static_cast<size_t>(channels));
+      bad = 0;
+      for (size_t k = 0; k < blocks; ++k) {
+        for (int ch = 0; ch < channels; ++ch) {
+          double peak = 0;
+          for (size_t f = k * 128; f < std::min<size_t>((k + 1) * 128, static_cast<size_t>(frames)); ++f) {
+            peak = std::max(peak, std::fabs(want[f * static_cast<size_t>(channels) + static_cast<size_t>(ch)]));
+          }
+          const double shown = overview[k * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+          if (std::fabs(shown - std::min(peak, 127.0 / 128)) > 1.0 / 64 && bad++ < 3) {
+            ADD_FAILURE() << "overview " << k << "/" << ch << ": " << shown << " want " << peak;
+          }
+        }
+      }
+      EXPECT_EQ(bad, 0u);
+      // The markers stay where the file still reaches.
+      EXPECT_TRUE(HasMarker(p, "Chorus", kChorus));
+      EXPECT_EQ(HasMarker(p, "Outro", kOutro), kOutro <= frames);
+      CloseAll();
+      EXPECT_TRUE(ReadAll(wav) == replaced) << "the user's file was written";
+    }
+    fs::remove(wav);
+    fs::remove(project);
+    for (const char* peak : {"take.H0", "take.H1"}) fs::remove(Path(peak));
+  }
 }
 
 // A file that can only be opened as a work copy in the temporary folder

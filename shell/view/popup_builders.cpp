@@ -25,6 +25,7 @@
 #include "shell/document/device_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
@@ -79,7 +80,11 @@ HMENU LoadPopup(const char* name) {
   if (found == nullptr || found->empty() || found->front().entries.empty()) return nullptr;
   ui::dlg::MenuResource popup = found->front().entries;
   RemoveUnusedMenuCommands(popup);
-  return ui::dlg::MenuFromResource(popup, true);
+  // The labels name the keys of the table in force, as the menu bar's do:
+  // a stored key text may name a key that runs another command.
+  HMENU menu = ui::dlg::MenuFromResource(popup, true);
+  UpdatePopupShortcuts(menu);
+  return menu;
 }
 
 // The screen point of a point of the project's window; (0, 0) and a

@@ -399,7 +399,10 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRE
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
   if (CWnd::PreTranslateMessage(msg)) return TRUE;
-  if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
+  // Character entries of a table (a typed '+' or 'ö') match the character
+  // message, as the plain frame's translation takes them.
+  if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_CHAR ||
+      msg->message == WM_SYSCHAR) {
     // The child's (its template's) keys first, then the frame's.
     CMDIChildWnd* child = MDIGetActive();
     if (child && child->m_hAccelShared && TranslateAccelerator(m_hWnd, child->m_hAccelShared, msg)) return TRUE;
