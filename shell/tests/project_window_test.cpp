@@ -1003,7 +1003,9 @@ TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
           EXPECT_EQ(ui::testing::PixelAt(shot, x + dx, quarter) == GetViewColours().crossfadeEdge, c.on) << dx;
         }
         // Without the option the later object's left edge is the light one.
-        if (!c.on) EXPECT_EQ(ui::testing::PixelAt(shot, x, quarter), 0xFFFFFFu);
+        if (!c.on) {
+          EXPECT_EQ(ui::testing::PixelAt(shot, x, quarter), 0xFFFFFFu);
+        }
         break;
       }
       case kRecordEdge: {
@@ -1041,6 +1043,30 @@ TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
     SetViewChangeRunning(false);
     CloseAllProjekte(0);
     ui::testing::Pump();
+  }
+  // All of it in one arrangement, for a look under Xvfb: a crossfade with
+  // its edge, a locked object with its diagonal, a recording's red end.
+  if (const char* grab = std::getenv("RX_VIEW_GRAB")) {
+    ProjektInfo* wave = Wave("frame-look-src", 40000);
+    projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return (i / 40) % 2 ? 9000 : -9000; });
+    ProjektInfo* vip = Arrangement("frame-look", 2, 44100, 40000);
+    PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 12000, 0, 18000, false);
+    PlayListEntry* locked = edittest::PlaceObject(vip, wave, 1, 4000, 0, 20000, false);
+    ASSERT_TRUE(a != nullptr && b != nullptr && locked != nullptr);
+    b->ple_Flags |= kObjectAutoCrossfade;
+    b->ple_State |= kObjectRecording;
+    a->ple_Hotspot = 5000;
+    locked->ple_Flags |= kObjectDiagonalWanted;
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeEdges;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 2;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-frames.png'").c_str()), 0);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words;
   }
 }
 
@@ -1575,25 +1601,36 @@ TEST_F(ProjectWindowTest, ADisplayFactorReachesEveryTrackAndRepaintsTheirLanes) 
   SampleInfo* first = ListFirstAs<SampleInfo>(&vip->pi_Samples);
   SampleInfo* second = ListNextAs(first);
   ASSERT_NE(second, nullptr);
-  EXPECT_FALSE(RedrawChangedTrackPanes(vip, false)) << "nothing changed yet";
+  // A spot painted over the second lane shows whether it is painted again.
+  const ViewMapping& lane = second->si_Views[0];
+  auto grab = [&] {
+    const QImage whole = ui::testing::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  };
+  const int sx = PositionToPixel(&lane, 30000), sy = lane.vm_Y0 + lane.vm_Height / 2;
+  auto spotShownAfterRedraw = [&] {
+    HDC dc = ::GetDC(view->m_hWnd);
+    FillRectWithColour(nullptr, dc, sx, sy, sx + 6, sy + 6, 0xFF00FF);
+    ::ReleaseDC(view->m_hWnd, dc);
+    (void)RedrawChangedTrackPanes(vip, false);
+    return ui::testing::PixelAt(grab(), sx + 2, sy + 2) == 0xFF00FF;
+  };
+  EXPECT_TRUE(spotShownAfterRedraw()) << "nothing changed yet";
   first->si_Views[0].vm_DisplayFactor = 0.75f;
   ApplyPaneSection(vip, 0, 0, 0);
   EXPECT_EQ(second->si_Views[0].vm_DisplayFactor, 0.75f);
   EXPECT_EQ(second->si_Views[1].vm_DisplayFactor, 1.0f);
-  EXPECT_TRUE(RedrawChangedTrackPanes(vip, false));
-  ui::testing::Pump();
-  const QImage whole = ui::testing::Snapshot(view->m_hWnd);
-  RECT window{}, client{};
-  ::GetWindowRect(view->m_hWnd, &window);
-  ::GetClientRect(view->m_hWnd, &client);
-  POINT origin{0, 0};
-  ::ClientToScreen(view->m_hWnd, &origin);
-  const QImage shot = whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
-  const ViewMapping& lane = second->si_Views[0];
+  EXPECT_FALSE(spotShownAfterRedraw()) << "the lane with a new factor is painted again";
+  const QImage shot = grab();
   const int y = ValueToPixelY(&lane, 16384.0f);
   const int x1 = PositionToPixel(&lane, 9000), x2 = PositionToPixel(&lane, 25000) - 1;
   EXPECT_EQ(CountColour(shot, QRect(x1, y, x2 - x1 + 1, 1), 0x000000), x2 - x1 + 1);
-  EXPECT_FALSE(RedrawChangedTrackPanes(vip, false)) << "the factor is drawn now";
+  EXPECT_TRUE(spotShownAfterRedraw()) << "the factor is drawn now";
 }
 
 // The strips and marks a press is tested against: the ruler strip's lower
