@@ -963,8 +963,11 @@ TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
     PlayListEntry* later = nullptr;
     switch (c.check) {
       case kCrossfadeEdge:
-        later = edittest::PlaceObject(vip, wave, 0, 12000, 0, 18000, false);
+        // Placed where the track is free, then moved under the first one's end.
+        later = edittest::PlaceObject(vip, wave, 0, 17000, 0, 18000, false);
         ASSERT_NE(later, nullptr);
+        later->ple_StartZeit = 12000;
+        later->ple_EndZeit = 30000;
         later->ple_Flags |= kObjectAutoCrossfade;
         ViewOptionWords()[vip->pi_ViewOptionSet] = c.on ? words | kViewOptCrossfadeEdges : words & ~kViewOptCrossfadeEdges;
         break;
@@ -1051,9 +1054,11 @@ TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
     projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return (i / 40) % 2 ? 9000 : -9000; });
     ProjektInfo* vip = Arrangement("frame-look", 2, 44100, 40000);
     PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
-    PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 12000, 0, 18000, false);
+    PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 17000, 0, 18000, false);
     PlayListEntry* locked = edittest::PlaceObject(vip, wave, 1, 4000, 0, 20000, false);
     ASSERT_TRUE(a != nullptr && b != nullptr && locked != nullptr);
+    b->ple_StartZeit = 12000;
+    b->ple_EndZeit = 30000;
     b->ple_Flags |= kObjectAutoCrossfade;
     b->ple_State |= kObjectRecording;
     a->ple_Hotspot = 5000;
