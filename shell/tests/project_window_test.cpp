@@ -1104,7 +1104,6 @@ TEST_F(ProjectWindowTest, ObjectLabelsShowTheStateTagsOnTheSkinsColours) {
     PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 30000, false);
     ASSERT_NE(o, nullptr);
     SetObjectName(o, "Take");
-    o->ple_Flags |= c.objectFlags;
     const uint32_t named = (words | kViewOptNameLabel) & ~kViewOptNoStateText;
     ViewOptionWords()[vip->pi_ViewOptionSet] = c.noStateText ? named | kViewOptNoStateText : named;
     SetViewSkinColour(kSkinColourLabelBack, c.seven);
@@ -1113,8 +1112,11 @@ TEST_F(ProjectWindowTest, ObjectLabelsShowTheStateTagsOnTheSkinsColours) {
     vip->pi_VisibleEndChannels[0] = 1;
     CVel4View* view = ShowProjectInWindow(vip);
     ASSERT_NE(view, nullptr);
+    // Opening the window takes the objects' flags as they were stored.
+    o->ple_Flags |= c.objectFlags;
     const QImage shot = Shot(view);
     if (n == 3) ui::testing::SaveSnapshot(shot, "object-state-tags");
+    EXPECT_EQ(o->ple_Flags & c.objectFlags, c.objectFlags);
     const ViewMapping& lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
     const int left = PositionToPixel(&lane, 1000), right = PositionToPixel(&lane, 31000);
     const QRect line(left, lane.vm_Y0 + lane.vm_Height - 20, right - left, 20);
