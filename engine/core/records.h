@@ -87,6 +87,9 @@ struct ViewMapping {
   float vm_ValueBottom;   // MIN
   int64_t vm_First;       // S
   int64_t vm_Last;        // E
+  // Below 1 the object frames mark where full scale stands; a view reset
+  // gives 1.0.
+  float vm_DisplayFactor = 1.0f;
   // The lane's height weight in its pane: 0 the default weight (32768),
   // above 0 that weight; -1 minimised; below -1 folded away, the negative of
   // the weight to give back (-2 the default). Only pane 0's value decides
@@ -100,6 +103,7 @@ struct ViewMapping {
   float vm_DrawnValueBottom = 0;
   int64_t vm_DrawnFirst = -1;
   int64_t vm_DrawnLast = -1;
+  float vm_DrawnFactor = 1.0f;
 };
 inline constexpr uint32_t kPaneFlagActive = 0x1;
 inline constexpr int32_t kLaneDefaultWeight = 32768;
@@ -238,6 +242,8 @@ struct PlayListEntry {
   uint32_t ple_TempoPitchFlags;
   int32_t ple_HarmonizerVoices;
   float ple_HarmonizerOffset;
+  // Bit 0: the frame is drawn at width 3 in the skin's frame colour.
+  uint32_t ple_ColourFlags;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).

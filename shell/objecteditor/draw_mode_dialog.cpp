@@ -15,33 +15,42 @@
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 namespace {
 
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Display / Object characteristics in virtual Projects", 240, 74);
+  DialogTemplate t = dlgt::Frame("Display / Object characteristics in virtual Projects", 240, 92);
   Frame(t, 1175, 4, 4, 232, 40);
   Static(t, 1180, "Colour waveform", 8, 6, 100);
   Static(t, 1185, "Segment length (ms):", 12, 24, 90);
   Edit(t, kDrawModeSegmentEdit, 110, 22, 50);
-  Push(t, IDOK, "OK", 74, 54, 50);
-  Push(t, IDCANCEL, "Cancel", 130, 54, 50);
-  Push(t, 57670, "&Help", 186, 54, 50);
+  Check(t, kDrawModeBackgroundCheck, "Draw background", 8, 50, 120);
+  Push(t, IDOK, "OK", 74, 72, 50);
+  Push(t, IDCANCEL, "Cancel", 130, 72, 50);
+  Push(t, 57670, "&Help", 186, 72, 50);
   Register(kDrawModeDialog, std::move(t));
 }
 
 }  // namespace
 
 CDrawMode::CDrawMode(ProjektInfo* project, CWnd* parent)
-    : CBeautyDialog(kDrawModeDialog, parent, BDF_PROGRAM_DEFAULT), segmentMs(ColourIntervalMs()), project_(project) {}
+    : CBeautyDialog(kDrawModeDialog, parent, BDF_PROGRAM_DEFAULT),
+      segmentMs(ColourIntervalMs()),
+      // The project's set (its derived sets 2 and 3 count as 0 and 1);
+      // without a project the second set.
+      editedSet(project == nullptr ? 1 : ((project->pi_ViewOptionSet > 1 ? project->pi_ViewOptionSet - 2 : project->pi_ViewOptionSet) == 0 ? 0 : 1)),
+      drawBackground((ViewOptionWords()[editedSet] & kDrawModeBackgroundBit) != 0),
+      project_(project) {}
 
 BOOL CDrawMode::OnInitDialog() {
   CDialog::OnInitDialog();
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", static_cast<double>(segmentMs));
   ::SetDlgItemText(GetSafeHwnd(), kDrawModeSegmentEdit, text);
+  ::CheckDlgButton(GetSafeHwnd(), kDrawModeBackgroundCheck, drawBackground ? BST_CHECKED : BST_UNCHECKED);
   (void)CenterWindowOnScreen(this);
   return TRUE;
 }
@@ -53,6 +62,7 @@ void CDrawMode::OnOK() {
   const double typed = std::strtod(text.c_str(), &end);
   // Text that holds no number keeps the length; any number is held to the bounds.
   if (end != text.c_str() && errno == 0) segmentMs = static_cast<int32_t>(std::clamp(typed, 10.0, 10000.0));
+  drawBackground = ::IsDlgButtonChecked(GetSafeHwnd(), kDrawModeBackgroundCheck) == BST_CHECKED;
   EndDialog(IDOK);
 }
 
@@ -68,6 +78,9 @@ BOOL RunDisplayOptions(ProjektInfo* project) {
   if (result != IDOK) return FALSE;
   const bool changed = dialog.segmentMs != ColourIntervalMs();
   SetColourIntervalMs(dialog.segmentMs);
+  // The dialog owns this bit alone; the set's other options stay.
+  uint32_t& words = ViewOptionWords()[dialog.editedSet];
+  words = dialog.drawBackground ? words | kDrawModeBackgroundBit : words & ~kDrawModeBackgroundBit;
   // Data of another length no longer fits: all of it is made anew.
   if (IsColourWaveformOn()) UpdateAllColourData(changed);
   if (SysBase != nullptr) {

@@ -1,8 +1,10 @@
 #pragma once
 // The display options of the project windows (command 32948): for now the
-// segment length of the colour waveform data. OK takes the length (held to
-// 10..10000 ms), brings the colour data of every open wave project up to it
-// while the colour waveform is shown, and repaints the windows.
+// segment length of the colour waveform data and whether objects are drawn
+// on their background. OK takes the length (held to 10..10000 ms), brings
+// the colour data of every open wave project up to it while the colour
+// waveform is shown, stores the background choice into the edited view
+// option set (the project's, set 1 without one) and repaints the windows.
 // User-interface thread only.
 #include <cstdint>
 
@@ -14,6 +16,8 @@ namespace rx {
 inline constexpr UINT kDrawModeDialog = 122;
 inline constexpr int kCmdDisplayOptions = 32948;
 inline constexpr int kDrawModeSegmentEdit = 597;
+inline constexpr int kDrawModeBackgroundCheck = 136;
+inline constexpr uint32_t kDrawModeBackgroundBit = 0x10;
 
 class CDrawMode : public CBeautyDialog {
  public:
@@ -22,6 +26,10 @@ class CDrawMode : public CBeautyDialog {
   // The colour segment length in ms as the dialog holds it (what OK
   // stores, clamped then).
   int32_t segmentMs;
+  // The view option set the dialog edits (0 or 1) and its "Draw
+  // background" choice.
+  int editedSet;
+  bool drawBackground;
 
  protected:
   BOOL OnInitDialog() override;

@@ -22,6 +22,7 @@
 #include "shell/document/doc_template.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/services/view_options.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
@@ -74,13 +75,17 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
   }
   // Command 32948 from the main window; `typed` goes into the segment
   // field, then OK or Cancel. What the field showed at the start.
-  std::string RunCommand(const std::string& typed, int button) {
+  // `check` (0 or 1, -1 leaves it) sets "Draw background", which
+  // `checkShown` receives as the dialog showed it.
+  std::string RunCommand(const std::string& typed, int button, int check = -1, int* checkShown = nullptr) {
     std::string shown;
     int opened = 0;
     ui::testing::ModalGuard guard([&](HWND h) {
       if (::GetDlgItem(h, kDrawModeSegmentEdit) == nullptr) return;
       ++opened;
       shown = GetDlgItemString(h, kDrawModeSegmentEdit);
+      if (checkShown != nullptr) *checkShown = ::IsDlgButtonChecked(h, kDrawModeBackgroundCheck) == BST_CHECKED ? 1 : 0;
+      if (check >= 0) ::CheckDlgButton(h, kDrawModeBackgroundCheck, check != 0 ? BST_CHECKED : BST_UNCHECKED);
       if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
         for (int i = 0; i < 20; ++i) ui::testing::Pump();
         EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-display-options.png'").c_str()), 0);
@@ -140,6 +145,45 @@ TEST_F(DisplayOptionsTest, TheSegmentLengthIsHeldToItsBoundsAndTheColourDataFoll
   RunCommand("200", IDOK);
   EXPECT_EQ(ColourIntervalMs(), 200);
   EXPECT_EQ(GetSampleColourData(s), nullptr);
+}
+
+// "Draw background" switches the filled object boxes of the edited view
+// option set: the active project's, the second set without a project;
+// Cancel keeps the bit, the set's other options stay.
+TEST_F(DisplayOptionsTest, DrawBackgroundSwitchesTheFilledObjectsOfTheEditedSet) {
+  uint32_t* words = ViewOptionWords();
+  const uint32_t kept0 = words[0], kept1 = words[1];
+  words[0] = kept0 & ~kDrawModeBackgroundBit;
+  words[1] = kept1 & ~kDrawModeBackgroundBit;
+  struct Case {
+    bool project;
+    int check, button;
+    int shown;  // what the box showed
+    bool set0, set1;
+  };
+  const Case cases[] = {
+      {false, 1, IDOK, 0, false, true},      // no project: the second set
+      {false, 0, IDCANCEL, 1, false, true},  // Cancel keeps it
+      {true, 1, IDOK, 0, true, true},        // the project's set 0
+      {true, 0, IDOK, 1, false, true},
+  };
+  ProjektInfo* p = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.project << " " << c.check << " " << c.button);
+    if (c.project && p == nullptr) {
+      p = OpenTone("filled");
+      ASSERT_NE(p, nullptr);
+      ASSERT_EQ(p->pi_ViewOptionSet, 0);
+    }
+    int shown = -1;
+    (void)RunCommand("50", c.button, c.check, &shown);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ((words[0] & kDrawModeBackgroundBit) != 0, c.set0);
+    EXPECT_EQ((words[1] & kDrawModeBackgroundBit) != 0, c.set1);
+    EXPECT_EQ(words[0] & ~kDrawModeBackgroundBit, kept0 & ~kDrawModeBackgroundBit);
+  }
+  words[0] = kept0;
+  words[1] = kept1;
 }
 
 }  // namespace

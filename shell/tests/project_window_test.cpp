@@ -65,6 +65,8 @@
 #include "shell/view/markers.h"
 #include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
+#include "shell/services/settings_flags.h"
+#include "engine/mixing/object_render.h"
 #include "shell/view/popup_builders.h"
 #include "shell/view/control_automation.h"
 #include "shell/view/arrangement_view_hooks.h"
@@ -926,6 +928,212 @@ TEST_F(ProjectWindowTest, ALockedObjectShowsADiagonalToItsVisibleEnd) {
   }
 }
 
+// An object's frame in the window, each mark worked out from the lane's
+// mapping: the 2-px crossfade edge of a start crossfaded from the object
+// before (only with the edge option), the red end of an object being
+// recorded, the display factor's full-scale line, the dotted
+// synchronisation point (left out while the view moves when the settings
+// ask), and the wide frame in the skin's colour of a flagged object.
+TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
+  constexpr COLORREF kSkinGreen = RGB(0, 160, 0);
+  enum Check { kCrossfadeEdge, kRecordEdge, kFactorLine, kSyncPoint, kWideFrame };
+  struct Case {
+    const char* name;
+    Check check;
+    bool on;  // the mark is asked for
+  };
+  const Case cases[] = {
+      {"crossfade edge with the option", kCrossfadeEdge, true},
+      {"crossfade edge without it", kCrossfadeEdge, false},
+      {"recorded object", kRecordEdge, true},
+      {"object not recorded", kRecordEdge, false},
+      {"display factor 0.75", kFactorLine, true},
+      {"display factor 1", kFactorLine, false},
+      {"sync point", kSyncPoint, true},
+      {"sync point while the view moves, quiet", kSyncPoint, false},
+      {"flagged frame with a skin colour", kWideFrame, true},
+      {"flagged frame without one", kWideFrame, false},
+  };
+  const uint32_t words = ViewOptionWords()[0];
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("frame-src" + tag).c_str(), 40000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* vip = Arrangement(("frame-arr" + tag).c_str(), 1, 44100, 40000);
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    ASSERT_NE(o, nullptr);
+    PlayListEntry* later = nullptr;
+    switch (c.check) {
+      case kCrossfadeEdge:
+        // Placed where the track is free, then moved under the first one's end.
+        later = edittest::PlaceObject(vip, wave, 0, 17000, 0, 18000, false);
+        ASSERT_NE(later, nullptr);
+        later->ple_StartZeit = 12000;
+        later->ple_EndZeit = 30000;
+        later->ple_Flags |= kObjectAutoCrossfade;
+        ViewOptionWords()[vip->pi_ViewOptionSet] = c.on ? words | kViewOptCrossfadeEdges : words & ~kViewOptCrossfadeEdges;
+        break;
+      case kRecordEdge:
+        if (c.on) o->ple_State |= kObjectRecording;
+        break;
+      case kSyncPoint:
+        o->ple_Hotspot = 4000;
+        if (!c.on) {
+          SetSettingsFlags(1, 0x1);
+          SetViewChangeRunning(true);
+        }
+        break;
+      case kWideFrame:
+        o->ple_ColourFlags = kObjectWideFrame;
+        if (c.on) SetViewSkinColour(kSkinColourFrame, kSkinGreen);
+        break;
+      case kFactorLine:
+        break;
+    }
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+    if (c.check == kFactorLine && c.on) track->si_Views[0].vm_DisplayFactor = 0.75f;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    const QImage shot = Shot(view);
+    if (n == 1) ui::testing::SaveSnapshot(shot, "crossfade-edge");
+    const ViewMapping& lane = track->si_Views[0];
+    const int quarter = lane.vm_Y0 + lane.vm_Height / 4;
+    const int top = GetObjectTopY(vip, track, &lane, o), bottom = GetObjectBottomY(&lane);
+    switch (c.check) {
+      case kCrossfadeEdge: {
+        const int x = PositionToPixel(&lane, 12000);
+        for (int dx : {0, 1}) {
+          EXPECT_EQ(ui::testing::PixelAt(shot, x + dx, quarter) == GetViewColours().crossfadeEdge, c.on) << dx;
+        }
+        // Without the option the later object's left edge is the light one.
+        if (!c.on) {
+          EXPECT_EQ(ui::testing::PixelAt(shot, x, quarter), 0xFFFFFFu);
+        }
+        break;
+      }
+      case kRecordEdge: {
+        const int x = PositionToPixel(&lane, 17000) - 1;
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, quarter), c.on ? kObjectRecordEdge : 0x000000u);
+        break;
+      }
+      case kFactorLine: {
+        // Full scale at 0.75: the value 0.75 * 65536 - 32768 = 16384.
+        const int y = ValueToPixelY(&lane, 16384.0f);
+        const int x1 = PositionToPixel(&lane, 1000), x2 = PositionToPixel(&lane, 17000) - 1;
+        EXPECT_EQ(CountColour(shot, QRect(x1, y, x2 - x1 + 1, 1), 0x000000) == x2 - x1 + 1, c.on);
+        break;
+      }
+      case kSyncPoint: {
+        // Every second pixel down from the top, in light grey.
+        const int x = PositionToPixel(&lane, 5000);
+        for (int y = top; y < top + 20 && y <= bottom; ++y) {
+          EXPECT_EQ(ui::testing::PixelAt(shot, x, y) == kObjectOffsetLine, c.on && (y - top) % 2 == 0) << y;
+        }
+        break;
+      }
+      case kWideFrame: {
+        const int x = PositionToPixel(&lane, 1000);
+        EXPECT_EQ(ui::testing::PixelAt(shot, x, quarter), c.on ? kSkinGreen : 0xFFFFFFu);
+        // The right edge too, three pixels wide round its column.
+        const int xr = PositionToPixel(&lane, 17000) - 1;
+        EXPECT_EQ(CountColour(shot, QRect(xr - 1, quarter, 3, 1), kSkinGreen), c.on ? 3 : 0);
+        break;
+      }
+    }
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+    SetViewSkinColour(kSkinColourFrame, kSkinColourUnset);
+    SetSettingsFlags(1, DefaultSettingsFlags(1));
+    SetViewChangeRunning(false);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  // All of it in one arrangement, for a look under Xvfb: a crossfade with
+  // its edge, a locked object with its diagonal, a recording's red end.
+  if (const char* grab = std::getenv("RX_VIEW_GRAB")) {
+    ProjektInfo* wave = Wave("frame-look-src", 40000);
+    projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return (i / 40) % 2 ? 9000 : -9000; });
+    ProjektInfo* vip = Arrangement("frame-look", 2, 44100, 40000);
+    PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 1000, 0, 16000, false);
+    PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 17000, 0, 18000, false);
+    PlayListEntry* locked = edittest::PlaceObject(vip, wave, 1, 4000, 0, 20000, false);
+    ASSERT_TRUE(a != nullptr && b != nullptr && locked != nullptr);
+    b->ple_StartZeit = 12000;
+    b->ple_EndZeit = 30000;
+    b->ple_Flags |= kObjectAutoCrossfade;
+    b->ple_State |= kObjectRecording;
+    a->ple_Hotspot = 5000;
+    locked->ple_Flags |= kObjectDiagonalWanted;
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeEdges;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 2;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-frames.png'").c_str()), 0);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+  }
+}
+
+// The label line of an object in the window: the state tags follow the
+// file name unless the set turns them off, on the skin's colour 8 when it
+// has one; the name stands on colour 7; -2 in 8 takes colour 7.
+TEST_F(ProjectWindowTest, ObjectLabelsShowTheStateTagsOnTheSkinsColours) {
+  constexpr COLORREF kSeven = RGB(0, 200, 200), kEight = RGB(200, 0, 200);
+  struct Case {
+    const char* name;
+    uint32_t objectFlags;
+    bool noStateText;  // option 0x4000
+    COLORREF seven, eight;
+    int sevenSeen, eightSeen;  // -1: none of the colour, 1: some
+  };
+  const Case cases[] = {
+      {"tags on colour 8", kObjLeftOff, false, kSkinColourUnset, kEight, -1, 1},
+      {"tags turned off", kObjLeftOff, true, kSkinColourUnset, kEight, -1, -1},
+      {"name on 7, tags on 8", kObjLeftOff, false, kSeven, kEight, 1, 1},
+      {"8 asks for 7's colour", kObjLeftOff, false, kSeven, kSkinColourObjectBack, 1, -1},
+  };
+  const uint32_t words = ViewOptionWords()[0];
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* wave = Wave(("tags-src" + tag).c_str(), 40000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* vip = Arrangement(("tags-arr" + tag).c_str(), 1, 44100, 40000);
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 0, 30000, false);
+    ASSERT_NE(o, nullptr);
+    SetObjectName(o, "Take");
+    const uint32_t named = (words | kViewOptNameLabel) & ~kViewOptNoStateText;
+    ViewOptionWords()[vip->pi_ViewOptionSet] = c.noStateText ? named | kViewOptNoStateText : named;
+    SetViewSkinColour(kSkinColourLabelBack, c.seven);
+    SetViewSkinColour(kSkinColourStateBack, c.eight);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 1;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    // Opening the window takes the objects' flags as they were stored.
+    o->ple_Flags |= c.objectFlags;
+    const QImage shot = Shot(view);
+    if (n == 3) ui::testing::SaveSnapshot(shot, "object-state-tags");
+    EXPECT_EQ(o->ple_Flags & c.objectFlags, c.objectFlags);
+    const ViewMapping& lane = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    const int left = PositionToPixel(&lane, 1000), right = PositionToPixel(&lane, 31000);
+    const QRect line(left, lane.vm_Y0 + lane.vm_Height - 20, right - left, 20);
+    EXPECT_EQ(CountColour(shot, line, kSeven) > 0, c.sevenSeen > 0);
+    EXPECT_EQ(CountColour(shot, line, kEight) > 0, c.eightSeen > 0);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+    SetViewSkinColour(kSkinColourLabelBack, kSkinColourUnset);
+    SetViewSkinColour(kSkinColourStateBack, kSkinColourUnset);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
   ProjektInfo* p = Wave("ov", 200000);
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
@@ -1386,6 +1594,54 @@ TEST_F(ProjectWindowTest, AZoomPaintsOnlyTheLanesWhoseSectionChanged) {
     }
     EXPECT_EQ(differing, st.pane1 ? 0 : 36);
   }
+}
+
+// A display factor set on a pane's master reaches every track's mapping of
+// that pane (and no other pane), and the lanes it changed are painted
+// again with the factor's full-scale line across their objects.
+TEST_F(ProjectWindowTest, ADisplayFactorReachesEveryTrackAndRepaintsTheirLanes) {
+  ProjektInfo* source = Wave("factor-src", 20000);
+  ProjektInfo* vip = Arrangement("factor", 2, 44100, 40000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 2000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 9000, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* second = ListNextAs(first);
+  ASSERT_NE(second, nullptr);
+  // A spot painted over the second lane shows whether it is painted again.
+  const ViewMapping& lane = second->si_Views[0];
+  auto grab = [&] {
+    const QImage whole = ui::testing::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  };
+  const int sx = PositionToPixel(&lane, 30000), sy = lane.vm_Y0 + lane.vm_Height / 2;
+  auto spotShownAfterRedraw = [&] {
+    HDC dc = ::GetDC(view->m_hWnd);
+    FillRectWithColour(nullptr, dc, sx, sy, sx + 6, sy + 6, 0xFF00FF);
+    ::ReleaseDC(view->m_hWnd, dc);
+    (void)RedrawChangedTrackPanes(vip, false);
+    return ui::testing::PixelAt(grab(), sx + 2, sy + 2) == 0xFF00FF;
+  };
+  EXPECT_TRUE(spotShownAfterRedraw()) << "nothing changed yet";
+  first->si_Views[0].vm_DisplayFactor = 0.75f;
+  ApplyPaneSection(vip, 0, 0, 0);
+  EXPECT_EQ(second->si_Views[0].vm_DisplayFactor, 0.75f);
+  EXPECT_EQ(second->si_Views[1].vm_DisplayFactor, 1.0f);
+  EXPECT_FALSE(spotShownAfterRedraw()) << "the lane with a new factor is painted again";
+  const QImage shot = grab();
+  const int y = ValueToPixelY(&lane, 16384.0f);
+  const int x1 = PositionToPixel(&lane, 9000), x2 = PositionToPixel(&lane, 25000) - 1;
+  EXPECT_EQ(CountColour(shot, QRect(x1, y, x2 - x1 + 1, 1), 0x000000), x2 - x1 + 1);
+  EXPECT_TRUE(spotShownAfterRedraw()) << "the factor is drawn now";
 }
 
 // The strips and marks a press is tested against: the ruler strip's lower
@@ -5366,6 +5622,38 @@ TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObj
   PlayListEntry* before = Object(0, 150, 0, 0);
   (void)before;
   EXPECT_TRUE(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon));
+}
+
+// The fade-in an effect icon needs is 10 ms less the allowance setting:
+// at 44.1 kHz rate / 100 - rate * s / 1000 frames, which the fade-in must pass.
+TEST_F(ObjectMarksTest, TheEffectIconsFadeInThresholdTakesTheAllowanceOff) {
+  SetViewSkinElementParts(kSkinHandleEffectIcon, 0, SkinPicture(8, 10, {RGB(0, 200, 0)}), RGB(255, 0, 255), 1);
+  track_->si_Flags2 = kTrackFadeHandles;
+  PlayListEntry* o = Object(100, 1900, 600, 300);
+  o->ple_Flags |= kObjectSelected;
+  const ViewMapping m = Lane();
+  struct Case {
+    int32_t allowanceMs;
+    int32_t fadeIn;
+    bool icon;
+  };
+  const Case cases[] = {
+      {0, 441, false},   // 441 frames do not pass 441
+      {0, 442, true},
+      {5, 221, false},   // 441 - 220 = 221
+      {5, 222, true},
+      {10, 1, true},     // nothing left to pass but 0
+      {-10, 600, false}, // a negative allowance asks for more: 882
+      {-10, 883, true},
+  };
+  const int32_t kept = EffectIconFadeAllowanceMs();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.allowanceMs << " ms, fade-in " << c.fadeIn);
+    EffectIconFadeAllowanceMs() = c.allowanceMs;
+    o->ple_FadeIn = o->ple_FadeInLen = c.fadeIn;
+    EXPECT_EQ(ComputeObjectHandles(vip_, track_, o, &m, 0).Has(kHandleEffectIcon), c.icon);
+  }
+  EffectIconFadeAllowanceMs() = kept;
 }
 
 // The effect icon shows the skin's picture in its rectangle: each pixel of

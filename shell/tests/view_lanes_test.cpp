@@ -656,6 +656,145 @@ TEST_F(ViewLanes, AutoScaleFollowsTheVisibleObjects) {
   }
 }
 
+// Who switches the automatic scale on: the window's set for any project;
+// without it the plain display's own switch for its projects (flag
+// 0x20000) and "Flags3" 0x20 for projects with held panes (0x100000).
+TEST_F(ViewLanes, AutoScaleIsSwitchedByTheSetThePlainDisplayOrFlags3) {
+  ProjektInfo* vip = Arrangement("switch-arr", 1, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  struct Case {
+    uint32_t words2, projectFlags, plainSwitches, flags3;
+    bool on;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, false},
+      {kViewOpt2AutoScale, 0, 0, 0, true},
+      {0, 0, kPlainDisplayAutoScale, kFlags3AutoScale, false},  // neither kind of project
+      {0, kPiPlainDisplay, kPlainDisplayAutoScale, 0, true},
+      {0, kPiPlainDisplay, 0, kFlags3AutoScale, false},          // the plain display's switch alone decides
+      {0, kPiPanesHeldScale, 0, kFlags3AutoScale, true},
+      {0, kPiPanesHeldScale, kPlainDisplayAutoScale, 0, false},
+      {kViewOpt2AutoScale, kPiPanesHeldScale, 0, 0, true},
+  };
+  const uint32_t flags = vip->pi_Flags, flags3 = GetTransportSettings().flags3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.words2 << " " << c.projectFlags << " " << c.plainSwitches << " " << c.flags3);
+    ScopedViewOptions options(vip, ViewOptionWords()[vip->pi_ViewOptionSet], c.words2);
+    vip->pi_Flags = flags | c.projectFlags;
+    PlainDisplaySwitches() = c.plainSwitches;
+    GetTransportSettings().flags3 = c.flags3;
+    EXPECT_EQ(IsAutoScaleOn(vip), c.on);
+  }
+  vip->pi_Flags = flags;
+  PlainDisplaySwitches() = 0;
+  GetTransportSettings().flags3 = flags3;
+  EXPECT_FALSE(IsAutoScaleOn(nullptr));
+}
+
+// An object's edges in the wave view of an arrangement: an end short of
+// the wave's end is dotted (every second pixel from the object's top
+// down) instead of its slope, unless this or the next object says no;
+// and a start that crossfades from the object before inverts that
+// object's edges once more, so a second drawing gives them back.
+TEST_F(ViewLanes, EdgesDotAWaveViewsEarlyEndAndInvertTheCrossfadedObjectBefore) {
+  ProjektInfo* src = Wave("edge-src", 4000);
+  ASSERT_NE(src, nullptr);
+  ProjektInfo* vip = Arrangement("edge-arr", 1, 44100, 8000);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping m{0, 0, 200, 40, 32767.0f, -32768.0f, 0, 8000};
+  const int x = PositionToPixel(&m, 4000) - 1, top = GetObjectTopY(vip, track, &m, o), bottom = GetObjectBottomY(&m);
+  struct Case {
+    bool waveView;
+    uint32_t state;
+    bool dotted;
+  };
+  const uint32_t flags = vip->pi_Flags;
+  for (const Case& c : {Case{true, 0, true}, Case{false, 0, false}, Case{true, kObjectNoDottedEnd, false}}) {
+    SCOPED_TRACE(testing::Message() << c.waveView << " " << std::hex << c.state);
+    vip->pi_Flags = c.waveView ? flags | kPiWaveView : flags;
+    o->ple_State = c.state;
+    Canvas canvas(210, 50);
+    DrawObjectEdges(vip, track, &m, canvas.dc, o, nullptr, nullptr, false, R2_COPYPEN);
+    for (int y = top; y <= bottom; ++y) {
+      const bool black = ::GetPixel(canvas.dc, x, y) == GetViewColours().dottedLine;
+      EXPECT_EQ(black, c.dotted && (y - top) % 2 == 0) << y;
+    }
+  }
+  vip->pi_Flags = flags;
+  o->ple_State = 0;
+  // The crossfade: the later object starts inside the earlier one.
+  PlayListEntry* later = edittest::PlaceObject(vip, src, 0, 3000, 0, 4000, false);
+  ASSERT_NE(later, nullptr);
+  later->ple_Flags |= kObjectAutoCrossfade;
+  o->ple_FadeIn = o->ple_FadeInLen = 1000;  // the earlier object's top line
+  track->si_Flags2 |= kTrackFadeSlopes;
+  Canvas alone(210, 50), with(210, 50);
+  DrawObjectEdges(vip, track, &m, alone.dc, later, nullptr, nullptr, false, R2_COPYPEN);
+  DrawObjectEdges(vip, track, &m, with.dc, later, o, nullptr, false, R2_COPYPEN);
+  // The earlier object's top line, from its fade-in corner on, inverted
+  // from white to black.
+  const int fi = PositionToPixel(&m, 1000);
+  EXPECT_EQ(::GetPixel(alone.dc, fi + 5, top), 0xFFFFFFu);
+  EXPECT_EQ(::GetPixel(with.dc, fi + 5, top), 0x000000u);
+  // Those edges inverted once more by hand: both pictures are the same.
+  DrawObjectEdges(vip, track, &m, with.dc, o, nullptr, later, false, R2_NOT);
+  EXPECT_EQ(with.Hash(), alone.Hash());
+  track->si_Flags2 &= ~kTrackFadeSlopes;
+}
+
+// The skin's flags and frame colour in the background colours: a flat
+// skin gives a gradient its top colour at the bottom, an alternating one
+// colours whole lanes by track parity; with a frame colour a selected
+// object keeps its own colours.
+TEST_F(ViewLanes, TheSkinsFlagsAndFrameColourShapeTheBackgrounds) {
+  ProjektInfo* vip = Arrangement("skin-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  const ViewColours& vc = GetViewColours();
+  struct LaneCase {
+    uint32_t skinFlags;
+    int track;
+    COLORREF top, bottom;
+  };
+  for (const LaneCase& c : {LaneCase{0, 0, vc.laneTop, vc.laneBottom}, LaneCase{kViewSkinFlatLanes, 1, vc.laneTop, vc.laneTop},
+                            LaneCase{kViewSkinAlternating, 0, vc.laneTop, vc.laneTop},
+                            LaneCase{kViewSkinAlternating, 1, vc.laneBottom, vc.laneBottom}}) {
+    SCOPED_TRACE(testing::Message() << c.skinFlags << " track " << c.track);
+    SetViewSkinFlags(c.skinFlags);
+    COLORREF top = 0, bottom = 0;
+    GetLaneBackgroundColours(vip, c.track, &top, &bottom);
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(bottom, c.bottom);
+  }
+  // An object of colour RGB(100, 100, 100): 32 darker at the top, 32 lighter below.
+  PlayListEntry o{};
+  const COLORREF colour = RGB(100, 100, 100);
+  struct ObjectCase {
+    uint32_t skinFlags;
+    COLORREF frame;
+    bool selected;
+    COLORREF top, bottom;
+  };
+  for (const ObjectCase& c : {ObjectCase{0, kSkinColourUnset, false, RGB(68, 68, 68), RGB(132, 132, 132)},
+                              ObjectCase{kViewSkinFlatLanes, kSkinColourUnset, false, RGB(68, 68, 68), RGB(68, 68, 68)},
+                              ObjectCase{0, kSkinColourUnset, true, vc.selectedObjectTop, vc.selectedObjectBottom},
+                              ObjectCase{0, RGB(0, 160, 0), true, RGB(68, 68, 68), RGB(132, 132, 132)},
+                              ObjectCase{kViewSkinFlatLanes, kSkinColourUnset, true, vc.selectedObjectTop, vc.selectedObjectTop}}) {
+    SCOPED_TRACE(testing::Message() << c.skinFlags << " " << std::hex << c.frame << " " << c.selected);
+    SetViewSkinFlags(c.skinFlags);
+    SetViewSkinColour(kSkinColourFrame, c.frame);
+    o.ple_Flags = c.selected ? kObjectSelected : 0;
+    COLORREF top = 0, bottom = 0;
+    GetObjectBackgroundColours(&o, colour, &top, &bottom);
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(bottom, c.bottom);
+  }
+  SetViewSkinFlags(0);
+  SetViewSkinColour(kSkinColourFrame, kSkinColourUnset);
+}
+
 // The drag outline: inverted twice the lane is as it was; where the
 // section's end cuts the fade-out, the outline runs up that edge to the
 // slope's height there.
@@ -733,7 +872,7 @@ TEST_F(ViewLanes, ShapedFadesFollowTheirCurve) {
       } else {
         HPEN pen = ::CreatePen(PS_SOLID, 1, 0x000000);
         HGDIOBJ old = ::SelectObject(canvas.dc, pen);
-        DrawObjectEdges(vip, track, &m, canvas.dc, o, nullptr, false, R2_COPYPEN);
+        DrawObjectEdges(vip, track, &m, canvas.dc, o, nullptr, nullptr, false, R2_COPYPEN);
         ::SelectObject(canvas.dc, old);
         ::DeleteObject(pen);
       }

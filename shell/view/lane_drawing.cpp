@@ -1,5 +1,7 @@
 #include "shell/view/lane_drawing.h"
 
+#include "shell/view/view_skin.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -321,9 +323,13 @@ class OutlinePen {
 
 void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORREF* top, COLORREF* bottom) {
   const ViewColours& c = GetViewColours();
-  (void)trackIndex;
-  *top = c.laneTop;
-  *bottom = c.laneBottom;
+  if (ViewSkinAlternatesTracks()) {
+    // Even tracks (and lanes of no track) in the top colour, odd ones in the bottom one.
+    *top = *bottom = trackIndex > 0 && trackIndex % 2 == 1 ? c.laneBottom : c.laneTop;
+  } else {
+    *top = c.laneTop;
+    *bottom = ViewSkinFlat() ? c.laneTop : c.laneBottom;
+  }
   // A wave's lanes in grey: each component the mean of the three.
   if (project != nullptr && project->pi_Kind != kProjektVirtual) {
     *top = GreyOf(*top);
@@ -371,6 +377,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
       // of an arrangement's pane it runs once over all their lanes.
       COLORREF top = q.gradientTop, bottom = q.gradientBottom;
       if (top == static_cast<COLORREF>(-1)) GetLaneBackgroundColours(project, q.trackIndex, &top, &bottom);
+      if (ViewSkinFlat()) bottom = top;
       const int span = q.gradientSpan > 0 ? q.gradientSpan : height;
       const double stepT = 1.0 / span;
       RowBatch rows(y0, y0 + height);

@@ -29,6 +29,8 @@ struct ViewColours {
   COLORREF objectDefaultBottom = 0xB0A0A0;  // RGB(160, 160, 176)
   COLORREF selectedObjectTop = 0xC8C8FF;    // RGB(255, 200, 200)
   COLORREF selectedObjectBottom = 0xA0A0F0; // RGB(240, 160, 160)
+  COLORREF crossfadeEdge = 0x00FFFF;        // RGB(255, 255, 0): a crossfaded start's 2-px edge
+  COLORREF dottedLine = 0x000000;           // an object's end short of a wave view's end
 };
 ViewColours& GetViewColours();
 

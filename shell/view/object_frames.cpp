@@ -14,7 +14,10 @@
 #include "shell/objecteditor/fade_curves.h"
 #include "shell/services/project_view.h"
 #include "shell/services/view_options.h"
+#include "engine/edit/arr_objects.h"
+#include "shell/view/lane_drawing.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 namespace {
@@ -22,7 +25,7 @@ namespace {
 // A pen selected for one drawing, given back at the end.
 class PenScope {
  public:
-  PenScope(HDC dc, COLORREF colour) : dc_(dc), pen_(::CreatePen(PS_SOLID, 1, colour)) {
+  PenScope(HDC dc, COLORREF colour, int width = 1) : dc_(dc), pen_(::CreatePen(PS_SOLID, width, colour)) {
     if (pen_ != nullptr) old_ = ::SelectObject(dc_, pen_);
   }
   ~PenScope() {
@@ -178,15 +181,16 @@ int GetObjectTopY(const ProjektInfo*, const SampleInfo* track, const ViewMapping
 int GetObjectBottomY(const ViewMapping* m) { return m == nullptr ? 0 : m->vm_Y0 + std::max(m->vm_Height - 1, 0); }
 
 void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
-                     const PlayListEntry* o, HDC dc, int64_t a, int64_t b, int topY) {
+                     const PlayListEntry* o, HDC dc, int64_t a, int64_t b, int64_t offsetPosition, int topY,
+                     const PlayListEntry* previous, const PlayListEntry* next) {
   if (dc == nullptr || m == nullptr || o == nullptr) return;
+  const uint32_t options = ProjectViewOptions(project);
   const int x1 = PositionToPixel(m, a), x2 = std::max(x1, PositionToPixel(m, b) - 1);
-  const int bottom = GetObjectBottomY(m);
+  int bottom = GetObjectBottomY(m);
   const PlayListEntry* owner = nullptr;
   if (const int32_t level = GetObjectCurveHighlight(&owner); level > 0 && (owner == nullptr || owner == o)) {
     const double l = owner != nullptr ? level * (o->ple_Gain / 65535.0) : level;
-    const bool split = (ProjectViewOptions(project) & kViewOptStereoSplit) != 0 && o->ple_SI != nullptr &&
-                       o->ple_SI->si_Channels == 2;
+    const bool split = (options & kViewOptStereoSplit) != 0 && o->ple_SI != nullptr && o->ple_SI->si_Channels == 2;
     if (split) {
       // Each half its own lines, filled towards the lane's outer edges.
       const int middle = m->vm_Y0 + m->vm_Height / 2;
@@ -199,8 +203,18 @@ void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const 
                      ValueToPixelY(m, static_cast<float>(-l)), project);
     }
   }
+  // A flagged object's frame is the skin's colour at width 3, kept inside
+  // the lane by a pixel at the top and the bottom.
+  const COLORREF skinFrame = GetViewSkinColour(kSkinColourFrame);
+  const bool wide = (o->ple_ColourFlags & kObjectWideFrame) != 0 && skinFrame != kSkinColourUnset;
+  const int penWidth = wide ? 3 : 1;
+  if (wide) {
+    ++topY;
+    --bottom;
+  }
+  const bool plainEdges = track != nullptr && (track->si_Flags2 & kTrackTrimHandles) != 0;
   {
-    PenScope light(dc, 0xFFFFFF);
+    PenScope light(dc, wide ? skinFrame : 0xFFFFFF, penWidth);
     if (!light.ok()) return;
     ViewMoveTo(dc, x1, bottom, project);
     // The left edge only where the object starts inside the section.
@@ -209,30 +223,59 @@ void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const 
     } else {
       ViewMoveTo(dc, x1, topY, project);
     }
+    // A start crossfaded from the previous object: the edge 2 px wide in
+    // the crossfade colour, so that the overlap's start stands out.
+    const bool crossfadeEdge = previous != nullptr && previous->ple_EndZeit > o->ple_StartZeit &&
+                               (o->ple_State & kObjStateStartCrossfaded) != 0 && !plainEdges &&
+                               (options & kViewOptCrossfadeEdges) != 0;
+    if (crossfadeEdge && a >= m->vm_First) {
+      FillRectWithColour(project, dc, x1, topY, x1 + 2, bottom + 1, GetViewColours().crossfadeEdge);
+      ViewMoveTo(dc, x1, topY, project);
+    }
     ViewLineTo(dc, x2, topY, project);
   }
-  // A recorded object's right edge is red while its end is in view.
-  const bool redEdge = (o->ple_State & kObjectRecording) != 0 && b >= m->vm_First && b <= m->vm_Last;
-  PenScope dark(dc, redEdge ? kObjectRecordEdge : 0x000000);
-  if (!dark.ok()) return;
-  ViewMoveTo(dc, x2, topY, project);
-  ViewLineTo(dc, x2, bottom, project);
-  if (redEdge) {
-    PenScope black(dc, 0x000000);
+  // A recorded object's right edge is red while its end is in view and,
+  // unless the edges are coloured anyway, no object follows inside it.
+  const bool nextInside = next != nullptr && next->ple_StartZeit < o->ple_EndZeit;
+  const bool redEdge = (o->ple_State & kObjectRecording) != 0 && b >= m->vm_First && b <= m->vm_Last &&
+                       ((options & kViewOptEdgeColours) != 0 || plainEdges || !nextInside);
+  {
+    PenScope dark(dc, wide ? skinFrame : 0x000000, penWidth);
+    if (!dark.ok()) return;
+    ViewMoveTo(dc, x2, topY, project);
+    if (redEdge) {
+      PenScope red(dc, kObjectRecordEdge);
+      ViewLineTo(dc, x2, bottom, project);
+    } else {
+      ViewLineTo(dc, x2, bottom, project);
+    }
     ViewLineTo(dc, x1 - 1, bottom, project);
-  } else {
-    ViewLineTo(dc, x1 - 1, bottom, project);
+    // Below 1 the display factor shrinks the wave: the line marks where
+    // full scale now stands.
+    if (m->vm_DisplayFactor < 1.0f) {
+      const int y = ValueToPixelY(m, m->vm_DisplayFactor * 65536.0f - 32768.0f);
+      ViewMoveTo(dc, x1, y, project);
+      ViewLineTo(dc, x2, y, project);
+    }
   }
-  if (track != nullptr && (track->si_Flags2 & kTrackTrimHandles) != 0) DrawFadeMarkers(project, track, o, m, dc);
+  // The synchronisation point, dotted; while scrolling or playing it is
+  // left out when the settings ask for a quiet view.
+  if (offsetPosition != 0 && !IsViewQuietWhileMoving()) {
+    const int x3 = PositionToPixel(m, offsetPosition);
+    for (int y = topY; y <= bottom; y += 2) FillRectWithColour(project, dc, x3, y, x3 + 1, y + 1, kObjectOffsetLine);
+  }
+  if (plainEdges) DrawFadeMarkers(project, track, o, m, dc);
 }
 
 void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m, HDC dc,
-                     const PlayListEntry* o, const PlayListEntry* next, bool keepRop, int rop) {
+                     const PlayListEntry* o, const PlayListEntry* previous, const PlayListEntry* next, bool keepRop,
+                     int rop) {
   if (dc == nullptr || m == nullptr || o == nullptr) return;
   const int64_t end = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
   const int64_t fadeIn = std::max(o->ple_FadeInLen, 0), fadeOut = std::max(o->ple_FadeOutLen, 0);
   const bool slopes = track != nullptr && (track->si_Flags2 & kTrackFadeSlopes) != 0;
   const int top = GetObjectTopY(project, track, m, o);
+  const int bottom = GetObjectBottomY(m);
   const int xs = PositionToPixel(m, o->ple_StartZeit);
   const int right = PositionToPixel(m, end) - 1;
   const int fiCorner = PositionToPixel(m, o->ple_StartZeit + fadeIn);
@@ -244,29 +287,47 @@ void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const 
   const bool crossfadedInto = next != nullptr && (next->ple_Flags & kObjectAutoCrossfade) != 0 &&
                               next->ple_StartZeit < end && next->ple_StartZeit < m->vm_Last;
   const bool curveOut = fadeOut > 0 && HasDrawnFadeCurve(o, 1), curveIn = fadeIn > 0 && HasDrawnFadeCurve(o, 0);
-  if (!crossfadedInto && (slopes || curveOut) && right >= foCorner + 2 && fadeOut > 0) {
-    if (curveOut) {
-      Polyline(dc, FadeOutCurvePoints(o, m, end, fadeOut, top, GetObjectBottomY(m)), project);
-    } else {
-      const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
-      // From the bottom right up the slope to the fade-out corner.
-      std::vector<POINT> slope;
-      for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
-        slope.push_back(side[i]);
-        if (side[i].y == top) break;
+  // In the wave view of an arrangement an object that ends before the
+  // wave does shows its end dotted, unless either side asks not to.
+  const bool waveView = project != nullptr && project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) != 0;
+  const bool dottedEnd = waveView && o->ple_EndZeit < project->pi_Length && (o->ple_State & kObjectNoDottedEnd) == 0 &&
+                         (next == nullptr || (next->ple_State & kObjectNoDottedEnd) == 0);
+  if (crossfadedInto) {
+    // The next object's crossfade covers this end.
+  } else if (dottedEnd) {
+    for (int y = top; y <= bottom; y += 2)
+      FillRectWithColour(project, dc, right, y, right + 1, y + 1, GetViewColours().dottedLine);
+  } else if (right >= foCorner + 2) {
+    if ((slopes || curveOut) && fadeOut > 0) {
+      if (curveOut) {
+        Polyline(dc, FadeOutCurvePoints(o, m, end, fadeOut, top, bottom), project);
+      } else {
+        const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
+        // From the bottom right up the slope to the fade-out corner.
+        std::vector<POINT> slope;
+        for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
+          slope.push_back(side[i]);
+          if (side[i].y == top) break;
+        }
+        Polyline(dc, slope, project);
       }
-      Polyline(dc, slope, project);
     }
+    if ((o->ple_State & kObjectRecording) != 0) FillRectWithColour(project, dc, right, top, right + 1, bottom + 1, kObjectRecordEdge);
   }
   if ((slopes || curveIn) && fadeIn > 0 && fiCorner > xs + 1) {
     if (curveIn) {
-      Polyline(dc, FadeInCurvePoints(o, m, fadeIn, top, GetObjectBottomY(m)), project);
+      Polyline(dc, FadeInCurvePoints(o, m, fadeIn, top, bottom), project);
     } else {
       const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, fadeIn, 0);
       // From the fade-in corner down to the start at the bottom.
       std::vector<POINT> slope(side.end() - (o->ple_StartZeit < m->vm_First ? 3 : 2), side.end());
       Polyline(dc, slope, project);
     }
+  }
+  // The previous object's edges under this crossfade were drawn before
+  // this object's box covered them: inverted once more, they show through.
+  if ((o->ple_Flags & kObjectAutoCrossfade) != 0 && previous != nullptr && previous->ple_EndZeit > o->ple_StartZeit) {
+    DrawObjectEdges(project, track, m, dc, previous, nullptr, o, false, R2_NOT);
   }
 }
 

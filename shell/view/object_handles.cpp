@@ -136,8 +136,19 @@ int* ViewHandleHeights() { return g_handleHeights; }
 void SetObjectSelectionStyle(int style) { g_selectionStyle = std::clamp(style, 0, 4); }
 int GetObjectSelectionStyle() { return g_selectionStyle.load(); }
 
+int32_t& EffectIconFadeAllowanceMs() {
+  static int32_t ms = 0;
+  return ms;
+}
+
 void SetViewChangeRunning(bool running) { g_viewChangeRunning = running; }
 bool IsViewChangeRunning() { return g_viewChangeRunning.load(); }
+
+bool IsViewQuietWhileMoving() {
+  // "Flags" 0x1 without 0x2: quiet drawing while the view moves or plays.
+  const uint32_t flags = GetSettingsFlags(1);
+  return (flags & 0x1) != 0 && (flags & 0x2) == 0 && (IsViewChangeRunning() || IsPlaybackRunning());
+}
 
 ObjectHandles ComputeObjectHandles(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, const ViewMapping* m,
                                    int pane) {
@@ -232,7 +243,10 @@ ObjectHandles ComputeObjectHandles(ProjektInfo* project, SampleInfo* track, Play
                                                                       : 44100;
     const PlayListEntry* previous = PreviousObject(track, o);
     const bool overlapped = previous != nullptr && previous->ple_EndZeit > o->ple_StartZeit;
-    if (o->ple_FadeIn > rate / 100 || overlapped) {
+    // The allowance widens (or, negative, narrows) the 10 ms under which a
+    // fade-in is too short to hold the icon.
+    const int64_t least = rate / 100 - rate * EffectIconFadeAllowanceMs() / 1000;
+    if (o->ple_FadeIn > least || overlapped) {
       const int middle = (fiTop.bottom + fiBottom.top) / 2;
       const int width = GetViewSkinPart(kSkinHandleEffectIcon).height;
       h.rects[kHandleEffectIcon] = RECT{fiBottom.left, middle - iconSize / 2, fiBottom.left + width, middle + iconSize / 2};
@@ -300,9 +314,7 @@ ObjectHandles GetStoredObjectHandles(const PlayListEntry* o, int pane) {
 void DrawFadeMarkers(const ProjektInfo* project, const SampleInfo* track, const PlayListEntry* o, const ViewMapping* m,
                      HDC dc) {
   if (dc == nullptr || o == nullptr || m == nullptr || o->ple_EndZeit <= o->ple_StartZeit) return;
-  // "Flags" 0x1 without 0x2: quiet drawing while the view moves or plays.
-  const uint32_t flags = GetSettingsFlags(1);
-  if ((flags & 0x1) != 0 && (flags & 0x2) == 0 && (IsViewChangeRunning() || IsPlaybackRunning())) return;
+  if (IsViewQuietWhileMoving()) return;
   const int yFrom = GetObjectTopY(project, track, m, o), yTo = GetObjectBottomY(m) + 1;
   const int64_t start = o->ple_StartZeit, end = EffectiveEnd(o);
   // The anchors the fades keep in the source, in project samples.

@@ -46,6 +46,10 @@ int* ViewHandleHeights();
 void SetObjectSelectionStyle(int style);
 [[nodiscard]] int GetObjectSelectionStyle();
 
+// Milliseconds taken off the 10 ms a selected object's fade-in must pass
+// before its effect icon is laid out (0 at start).
+[[nodiscard]] int32_t& EffectIconFadeAllowanceMs();
+
 // The handles of the object in the lane of `mapping` in pane `pane`
 // (0..2), kept in the object's extension record (made on request; with a
 // pane out of range nothing is kept). None for an object less than 20
@@ -93,6 +97,9 @@ void DrawFadeMarkers(const ProjektInfo* project, const SampleInfo* track, const 
 // offset lines may stay away then).
 void SetViewChangeRunning(bool running);
 [[nodiscard]] bool IsViewChangeRunning();
+// True while the settings ask for quiet drawing ("Flags" 0x1 without 0x2)
+// and the view moves or playback runs: the fine marks are left out.
+[[nodiscard]] bool IsViewQuietWhileMoving();
 
 // The effect icon (skin element 81) centred on the object's visible part,
 // on the lane's bottom: its normal size when narrower than that part and

@@ -40,6 +40,7 @@
 #include "shell/dialogs/time_units.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
+#include "shell/objecteditor/object_state_text.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
@@ -359,10 +360,13 @@ void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, CO
   // The object the object editor shows keeps a colour the user chose for
   // it while selected, so that the choice is seen as it is made.
   const bool edited = object != nullptr && (object->ple_State & kObjectEditorMark) != 0 && userColour;
-  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0 && !edited) {
+  // A skin with a frame colour marks the selection by the frame alone.
+  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0 && !edited &&
+      GetViewSkinColour(kSkinColourFrame) == kSkinColourUnset) {
     *top = vc.selectedObjectTop;
     *bottom = vc.selectedObjectBottom;
   }
+  if (ViewSkinFlat()) *bottom = *top;
 }
 
 void AutoScaleArrangementTrack(ProjektInfo* project, SampleInfo* track, ViewMapping* mapping) {
@@ -471,20 +475,39 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
   int x = PositionToPixel(lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
   const int right = PositionToPixel(lane, visibleEnd) - 5;
   const int y = (options & kViewOptRectified) != 0 ? top : bottom - text.cy;
+  // The skin's label backgrounds: -2 takes the object's own colours (the
+  // top one under a rectified wave, else the bottom one); the state and
+  // loop tags' -2 takes the colour the other labels got.
+  COLORREF objectTop = 0, objectBottom = 0;
+  GetObjectBackgroundColours(o, o->ple_Colour, &objectTop, &objectBottom);
+  const COLORREF own = (options & kViewOptRectified) != 0 ? objectTop : objectBottom;
+  COLORREF labelBack = GetViewSkinColour(kSkinColourLabelBack);
+  if (labelBack == kSkinColourObjectBack) labelBack = own;
+  COLORREF stateBack = GetViewSkinColour(kSkinColourStateBack);
+  if (stateBack == kSkinColourObjectBack) stateBack = labelBack == kSkinColourUnset ? own : labelBack;
   // One label after the other along the label line.
-  auto put = [&](const std::string& label) {
+  auto put = [&](const std::string& label, COLORREF back) {
     if (x >= right || label.empty()) return;
+    if (back != kSkinColourUnset) {
+      const SIZE drawn = DrawFittedTextEx(project, dc, x, y, label.c_str(), right - x, 0, kObjectLabel,
+                                          kFitFirstPassOnly | kFitOpaque, back, -1);
+      x += drawn.cx;
+      return;
+    }
     DrawFittedText(project, dc, x, y, label.c_str(), right - x, 0, kObjectLabel, 0, -1);
     SIZE size{};
     if (::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size)) x += size.cx;
   };
   if ((options & kViewOptNameLabel) != 0 && o->ple_Name != nullptr && o->ple_Name[0] != 0 && text.cy < height) {
-    put(std::string(" ") + o->ple_Name + " ");
+    put(std::string(" ") + o->ple_Name + " ", labelBack);
   }
   if ((options & kViewOptFileLabel) != 0 && o->ple_PI != nullptr && o->ple_PI->pi_Name[0] != 0) {
     const std::string path = o->ple_PI->pi_Name;
     const size_t slash = path.find_last_of("/\\");
-    put(" " + (slash == std::string::npos ? path : path.substr(slash + 1)));
+    put(" " + (slash == std::string::npos ? path : path.substr(slash + 1)), labelBack);
+  }
+  if ((options & kViewOptNoStateText) == 0) {
+    if (const std::string tags = GetObjectStateText(o); !tags.empty()) put(" " + tags, stateBack);
   }
   if ((options & kViewOptGroupLabel) != 0 && o->ple_Group != 0) {
     if (height >= 31) {
@@ -494,16 +517,16 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
       const int gy = (options & kViewOptRectified) != 0 ? top + text.cy + 2 : top;
       DrawFittedText(project, dc, labelX, gy, g.c_str(), right - labelX, 0, kObjectLabel, 0, -1);
     } else {
-      put(FitGroupLabel(dc, o->ple_Group, right - x, false));
+      put(FitGroupLabel(dc, o->ple_Group, right - x, false), labelBack);
     }
   }
-  if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
+  if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ", stateBack);
   // Where the object's start stood in the original recording its source
   // was edited from, at the arrangement's rate and in its time unit.
   if ((ProjectViewOptions2(project) & kViewOpt2OriginalTimeLabel) != 0 && right - x > 6 && o->ple_PI != nullptr) {
     const int64_t original = GetOriginalTimePosition(o->ple_PI, const_cast<ProjektInfo*>(project),
                                                      o->ple_SourceOffset, nullptr, nullptr);
-    if (original >= 0) put(" " + FormatPositionInProjektUnit(project, original) + " ");
+    if (original >= 0) put(" " + FormatPositionInProjektUnit(project, original) + " ", labelBack);
   }
 }
 
@@ -598,11 +621,12 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
       }
     }
   }
-  DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
+  const int64_t syncPoint = o->ple_Hotspot != 0 ? o->ple_StartZeit + o->ple_Hotspot : 0;
+  DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, syncPoint, objectTop, previous, next);
   {
     HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
     HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
+    DrawObjectEdges(project, track, &lane, dc, o, previous, next, false, R2_COPYPEN);
     ::SelectObject(dc, oldPen);
     ::DeleteObject(pen);
   }
@@ -700,11 +724,12 @@ void KeepDrawnSection(ViewMapping& m) {
   m.vm_DrawnValueBottom = m.vm_ValueBottom;
   m.vm_DrawnFirst = m.vm_First;
   m.vm_DrawnLast = m.vm_Last;
+  m.vm_DrawnFactor = m.vm_DisplayFactor;
 }
 
 bool IsDrawnSection(const ViewMapping& m) {
   return m.vm_DrawnValueTop == m.vm_ValueTop && m.vm_DrawnValueBottom == m.vm_ValueBottom &&
-         m.vm_DrawnFirst == m.vm_First && m.vm_DrawnLast == m.vm_Last;
+         m.vm_DrawnFirst == m.vm_First && m.vm_DrawnLast == m.vm_Last && m.vm_DrawnFactor == m.vm_DisplayFactor;
 }
 
 void DrawWaveLanesKept(ProjektInfo* project, HDC dc, int pane) {

@@ -122,6 +122,7 @@ void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t of
       v.vm_ValueBottom = master->vm_ValueBottom;
       v.vm_First = master->vm_First;
       v.vm_Last = master->vm_Last;
+      v.vm_DisplayFactor = master->vm_DisplayFactor;
     }
   };
   copyMaster(pane);

@@ -381,6 +381,7 @@ void ResetViewZoom(ProjektInfo* project, int keepSnapshots) {
       m.vm_ValueBottom = static_cast<float>(t->si_MinValue);
       m.vm_First = 0;
       m.vm_Last = std::max<int64_t>(project->pi_Length, 0);
+      m.vm_DisplayFactor = 1.0f;
       if (m.vm_Width <= 0) m.vm_Width = 100;
     }
   }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/playback/transport.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
@@ -23,7 +24,20 @@ COLORREF GetObjectColourTableEntry(int n) {
   return kTable[((n % 16) + 16) % 16];
 }
 
-bool IsAutoScaleOn(const ProjektInfo* project) { return (ProjectViewOptions2(project) & kViewOpt2AutoScale) != 0; }
+uint32_t& PlainDisplaySwitches() {
+  static uint32_t switches = 0;
+  return switches;
+}
+
+bool IsAutoScaleOn(const ProjektInfo* project) {
+  if ((ProjectViewOptions2(project) & kViewOpt2AutoScale) != 0) return true;
+  if (project == nullptr) return false;
+  // Projects of the plain display and those whose panes are held scale by
+  // switches of their own, not by the window's option set.
+  if ((project->pi_Flags & kPiPlainDisplay) != 0) return (PlainDisplaySwitches() & kPlainDisplayAutoScale) != 0;
+  if ((project->pi_Flags & kPiPanesHeldScale) != 0) return (GetTransportSettings().flags3 & kFlags3AutoScale) != 0;
+  return false;
+}
 
 bool IsTransposed(const ProjektInfo* project) { return (ProjectViewOptions(project) & kViewOptTransposed) != 0; }
 

@@ -36,7 +36,18 @@ inline constexpr uint32_t kViewOpt2TrackColour = 0x20;
 
 // The object colour table (index taken modulo 16).
 [[nodiscard]] COLORREF GetObjectColourTableEntry(int n);
-// True when the window's set scales its lanes to the visible objects.
+// Project flags (pi_Flags) that take the scaling switch elsewhere.
+inline constexpr uint32_t kPiPlainDisplay = 0x20000;
+inline constexpr uint32_t kPiPanesHeldScale = 0x100000;
+// The program-wide switches of the plain display; bit 0x1 scales its lanes
+// to the visible objects.
+inline constexpr uint32_t kPlainDisplayAutoScale = 0x1;
+[[nodiscard]] uint32_t& PlainDisplaySwitches();
+// "Flags3" bit 0x20: projects with held panes scale automatically.
+inline constexpr uint32_t kFlags3AutoScale = 0x20;
+// True when the lanes scale to the visible objects: by the window's set,
+// else by the plain display's switch (project flag 0x20000), else by
+// "Flags3" 0x20 (project flag 0x100000).
 [[nodiscard]] bool IsAutoScaleOn(const ProjektInfo* project);
 
 // True when the window's set lays time out downwards: every primitive

@@ -100,6 +100,33 @@ int GetSkinMinTrackHeight() { return 20; }
 
 int GetSkinDefaultTrackHeight() { return 0; }
 
+namespace {
+// The built-in skin sets no colours: every index reads as unset.
+struct SkinColours {
+  COLORREF colour[kViewSkinColourCount];
+  uint32_t flags = 0;
+  SkinColours() {
+    for (COLORREF& c : colour) c = kSkinColourUnset;
+  }
+};
+SkinColours& TheSkinColours() {
+  static SkinColours colours;
+  return colours;
+}
+}  // namespace
+
+COLORREF GetViewSkinColour(int n) {
+  return n >= 0 && n < kViewSkinColourCount ? TheSkinColours().colour[n] : kSkinColourUnset;
+}
+
+void SetViewSkinColour(int n, COLORREF colour) {
+  if (n >= 0 && n < kViewSkinColourCount) TheSkinColours().colour[n] = colour;
+}
+
+bool ViewSkinAlternatesTracks() { return (TheSkinColours().flags & kViewSkinAlternating) != 0; }
+bool ViewSkinFlat() { return (TheSkinColours().flags & kViewSkinFlatLanes) != 0; }
+void SetViewSkinFlags(uint32_t flags) { TheSkinColours().flags = flags; }
+
 SkinSize GetViewSkinPart(int id, int variant) {
   if (Missing().count(id) != 0) return {};
   {

@@ -55,6 +55,27 @@ BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int variant = 0);
 [[nodiscard]] int GetSkinMinTrackHeight();
 // The default height of a track's lane the skin asks for; 0 when it has none.
 [[nodiscard]] int GetSkinDefaultTrackHeight();
+// The colours a skin may give the objects by index: 7 the labels'
+// background, 8 that of the state and loop tags, 9 the volume and fade
+// curves, 10 the frame at width 3 of a flagged object (and the selected
+// objects then keep their own colours). -1 for a colour the skin leaves
+// unset; -2 in 7 or 8 asks for the object's own background colours.
+inline constexpr int kViewSkinColourCount = 16;
+inline constexpr COLORREF kSkinColourUnset = static_cast<COLORREF>(-1);
+inline constexpr COLORREF kSkinColourObjectBack = static_cast<COLORREF>(-2);
+inline constexpr int kSkinColourLabelBack = 7;
+inline constexpr int kSkinColourStateBack = 8;
+inline constexpr int kSkinColourCurves = 9;
+inline constexpr int kSkinColourFrame = 10;
+[[nodiscard]] COLORREF GetViewSkinColour(int n);
+void SetViewSkinColour(int n, COLORREF colour);
+// The skin's flags: bit 0 lane colours by track parity, bit 1 flat lanes
+// (a gradient's bottom takes its top colour).
+inline constexpr uint32_t kViewSkinAlternating = 0x1;
+inline constexpr uint32_t kViewSkinFlatLanes = 0x2;
+[[nodiscard]] bool ViewSkinAlternatesTracks();
+[[nodiscard]] bool ViewSkinFlat();
+void SetViewSkinFlags(uint32_t flags);
 // Replaces element `id` (variant 0) by a picture whose pixels of colour
 // `key` stay transparent; null gives the built-in element back. The skin
 // owns the bitmap from here on.
