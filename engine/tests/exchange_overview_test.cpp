@@ -281,5 +281,57 @@ TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
   }
 }
 
+// A run that starts less than a 16-byte vector before its unit's end on one
+// side, in 128-bit registers: the unit's last values come from the other
+// side, and the one it ends on is its largest, so an entry made from the
+// values before the run alone is wrong.
+TEST_F(ExchangeOverviewTest, AUnitEndingInTheRunsFirstVectorTakesItsValues) {
+  struct Case {
+    int bits;
+    bool stereo;
+    int64_t aStart;  // values: 1 to 7 before a unit's end
+  };
+  const Case cases[] = {{32, false, 127}, {32, false, 125}, {32, true, 254}, {32, true, 510},
+                        {16, false, 121}, {16, false, 255}, {16, true, 250}, {16, true, 254}};
+  struct Restore {
+    ~Restore() { AllowWideExchange(true); }
+  } restore;
+  AllowWideExchange(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << "-bit " << (c.stereo ? "stereo" : "mono") << " from " << c.aStart);
+    ProjektInfo* pa = Wave("side a", 1000, 44100, c.bits, kSiRam | (c.stereo ? kSiStereo : kSiMono), 1);
+    ProjektInfo* pb = Wave("side b", 1000, 44100, c.bits, kSiRam | (c.stereo ? kSiStereo : kSiMono), 1);
+    ASSERT_TRUE(pa && pb);
+    SampleInfo* a = GetProjektSample(pa, 0);
+    SampleInfo* b = GetProjektSample(pb, 0);
+    const int64_t n = a->si_Size, unit = c.stereo ? 256 : 128;
+    const int64_t last = (c.aStart / unit + 1) * unit - 1;  // a's unit's last value
+    const int32_t w = a->si_Width;
+    std::vector<uint8_t> va(static_cast<size_t>(n * w)), vb(va.size());
+    for (int64_t i = 0; i < n; ++i) {
+      const bool peak = i == last - c.aStart;
+      if (c.bits == 16) {
+        const int16_t x = 1000, y = peak ? 30000 : 2000;
+        std::memcpy(&va[static_cast<size_t>(i * 2)], &x, 2);
+        std::memcpy(&vb[static_cast<size_t>(i * 2)], &y, 2);
+      } else {
+        const float x = 0.1f, y = peak ? 0.9f : 0.2f;
+        std::memcpy(&va[static_cast<size_t>(i * 4)], &x, 4);
+        std::memcpy(&vb[static_cast<size_t>(i * 4)], &y, 4);
+      }
+    }
+    ASSERT_TRUE(WriteSampleValues(a, 0, va.data(), n * w));
+    ASSERT_TRUE(WriteSampleValues(b, 0, vb.data(), n * w));
+    (void)Rebuilt(a);
+    (void)Rebuilt(b);
+    int64_t done = 0;
+    ASSERT_EQ(SwapSampleValuesCounted(a, c.aStart, b, 0, 600, kCuttingTextId, &done), 1);
+    EXPECT_EQ(FirstWrongEntry(a), -1) << "side a";
+    EXPECT_EQ(FirstWrongEntry(b), -1) << "side b";
+    CloseProjekt(pa, 0);
+    CloseProjekt(pb, 0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
