@@ -154,6 +154,12 @@ class ExchangeOverviewTest : public edittest::EditTest {
     return p;
   }
 
+  // The tests that keep the exchange to 128-bit registers give the wide
+  // ones back however they end.
+  struct WideExchangeBack {
+    ~WideExchangeBack() { AllowWideExchange(true); }
+  };
+
   static std::vector<uint8_t> Values(SampleInfo* s) {
     std::vector<uint8_t> bytes(static_cast<size_t>(s->si_Size * s->si_Width));
     EXPECT_TRUE(ReadSampleValues(s, 0, bytes.data(), static_cast<int64_t>(bytes.size())));
@@ -295,9 +301,7 @@ TEST_F(ExchangeOverviewTest, LongExchangesKeepValuesAndOverviewsAcrossPages) {
       {64, 1, 70100},
   };
   // The 128-bit registers are what a processor without AVX2 gets.
-  struct Restore {
-    ~Restore() { AllowWideExchange(true); }
-  } restore;
+  WideExchangeBack restore;
   for (const bool wide : {true, false}) {
     AllowWideExchange(wide);
     for (const int bits : {16, 32}) {
@@ -345,9 +349,7 @@ TEST_F(ExchangeOverviewTest, AUnitEndingInTheRunsFirstVectorTakesItsValues) {
   };
   const Case cases[] = {{32, false, 127}, {32, false, 125}, {32, true, 254}, {32, true, 510},
                         {16, false, 121}, {16, false, 255}, {16, true, 250}, {16, true, 254}};
-  struct Restore {
-    ~Restore() { AllowWideExchange(true); }
-  } restore;
+  WideExchangeBack restore;
   AllowWideExchange(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << "-bit " << (c.stereo ? "stereo" : "mono") << " from " << c.aStart);
@@ -391,9 +393,7 @@ TEST_F(ExchangeOverviewTest, AUnitEndingInTheRunsFirstVectorTakesItsValues) {
 // entry: both sides' values against std::swap_ranges, their overviews
 // against the ones made afresh.
 TEST_F(ExchangeOverviewTest, RandomRunsMatchSwapRangesAndAFreshOverview) {
-  struct Restore {
-    ~Restore() { AllowWideExchange(true); }
-  } restore;
+  WideExchangeBack restore;
   // Enough runs that every kind of unit meets every place of a unit's end
   // in a vector and a line on both sides; a few hundred a width.
   const int kRounds = 40;
