@@ -312,6 +312,11 @@ void PassingPeaks<T, C>::AddLine(const uint8_t* line) {
     // close the unit, the rest open the next; the lanes on the other side
     // of the end take the unit's own first value, which changes no entry.
     const int64_t r = left_;
+    // The unit's values so far may all have come one by one (the values
+    // before the run, or a page's last ones): the lanes must hold its first
+    // value before they take this vector's, or the fold below skips them.
+    if (!seeded_) Seed(reinterpret_cast<const T*>(p));
+    if (!lanesOn_) SeedLanes();
     const uint8_t* mask = kMasks + 16 - r;
     const typename L::V v = L::Load(p);
     const typename L::V ending = L::Pick(mask, v, L::Seed(first_[0], first_[1]));
