@@ -517,6 +517,44 @@ TEST_F(WaveViewPenTest, AStrokeOverACrossfadeDrawsOneLineAndUndoKeepsTheFade) {
   ut::Pump();
 }
 
+// In the range mode a drag over a wave view's object marks a range and
+// leaves the object and what it plays alone, before a stroke and after
+// one (whose render object then lies under the drag); Undo of the stroke
+// keeps the range marked after it.
+TEST_F(WaveViewPenTest, ARangeDragInAWaveViewMarksARangeAndMovesNoObject) {
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  const HWND w = window->m_hWnd;
+  ViewMapping* m = GetMasterMapping(view, 0);
+  Section(view, 0, 2500);
+  const int y = m->vm_Y0 + m->vm_Height / 2;
+  for (const bool stroke : {false, true}) {
+    SCOPED_TRACE(stroke ? "after a stroke" : "before");
+    if (stroke) {
+      Settings().MouseModeP = kModeWaveDraw;
+      Stroke(w, POINT{m->vm_X0 + 80, m->vm_Y0 + 10}, POINT{m->vm_X0 + 380, m->vm_Y0 + m->vm_Height - 10});
+      Section(view, 0, 2500);
+    }
+    Settings().MouseModeP = kModeRange;
+    const std::vector<ObjectPlace> placed = Places(view);
+    const std::vector<int16_t> before = Played(view, 1);
+    ut::Advance(1000);
+    ut::Drag(w, POINT{m->vm_X0 + 150, y}, POINT{m->vm_X0 + 320, y}, 6);
+    EXPECT_EQ(view->pi_RangeInfo.ri_Left, PixelToPosition(m, m->vm_X0 + 150));
+    EXPECT_EQ(view->pi_RangeInfo.ri_Right, PixelToPosition(m, m->vm_X0 + 320));
+    EXPECT_EQ(Places(view), placed);
+    EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+  }
+  const RangeInfo marked = view->pi_RangeInfo;
+  ASSERT_GE(UndoProjektStep(view, 0), 0);
+  ASSERT_GE(RedoProjektStep(view), 0);
+  EXPECT_EQ(view->pi_RangeInfo.ri_Left, marked.ri_Left);
+  EXPECT_EQ(view->pi_RangeInfo.ri_Right, marked.ri_Right);
+  CloseAllProjekte(0);
+  ut::Pump();
+}
+
 // A stereo view shown with its channels apart: the lower half draws the
 // right channel only; shown together, a stroke draws both.
 TEST_F(WaveViewPenTest, TheLowerHalfOfASplitStereoViewDrawsTheRightChannel) {
