@@ -368,6 +368,46 @@ TEST_F(WaveViewPenTest, WithoutAHistoryTheQuestionKeepsOrTakesBackTheWholeStroke
   GetProjectSettings().undoVirtual = true;
 }
 
+// The volume pen in a wave view: a stroke along the lane's middle leaves
+// what plays alone, one along its top doubles it, limited to full scale.
+TEST_F(WaveViewPenTest, TheVolumePenKeepsTheMiddleAndDoublesAtTheTop) {
+  struct Case {
+    const char* what;
+    bool top;
+  };
+  for (const Case& c : {Case{"middle", false}, Case{"top", true}}) {
+    SCOPED_TRACE(c.what);
+    Settings().MouseModeP = kModeWaveVolume;
+    ProjektInfo* view = View(40000, 1);
+    ASSERT_NE(view, nullptr);
+    CVel4View* window = Show(view, 500, 300);
+    ViewMapping* m = GetMasterMapping(view, 0);
+    Section(view, 0, 2500);
+    const std::vector<int16_t> before = Played(view, 1);
+    // The first row at or below the middle of the lane's span, or the top.
+    int y = m->vm_Y0;
+    const double middle = (static_cast<double>(m->vm_ValueTop) + m->vm_ValueBottom) / 2;
+    if (!c.top) {
+      while (y < m->vm_Y0 + m->vm_Height && static_cast<int32_t>(PixelYToValue(m, y)) > middle) ++y;
+    }
+    const POINT a{m->vm_X0 + 100, y}, b{m->vm_X0 + 300, y};
+    Stroke(window->m_hWnd, a, b);
+    const std::vector<int16_t> after = Played(view, 1);
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    const double gain = (static_cast<int32_t>(PixelYToValue(m, y)) - m->vm_ValueBottom) * 2.0 / (m->vm_ValueTop - m->vm_ValueBottom);
+    int wrong = 0;
+    for (int64_t q = 0; q < static_cast<int64_t>(after.size()); ++q) {
+      const int16_t was = before[static_cast<size_t>(q)];
+      const int want = q >= lo && q < hi ? static_cast<int>(std::clamp(std::trunc(was * gain), -32768.0, 32767.0)) : was;
+      if (after[static_cast<size_t>(q)] != want && wrong++ < 3) ADD_FAILURE() << q << ": " << after[static_cast<size_t>(q)] << " != " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  Settings().MouseModeP = kModeWaveDraw;
+}
+
 // A stroke carried past the pane's edge scrolls the section from the
 // heartbeat and draws on when the pointer comes back into the lane;
 // answered with "Undo", the whole stroke goes, in a wave view as in a wave
