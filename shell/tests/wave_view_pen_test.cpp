@@ -20,6 +20,7 @@
 #include "engine/periphery/waveview.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
@@ -406,6 +407,30 @@ TEST_F(WaveViewPenTest, TheVolumePenKeepsTheMiddleAndDoublesAtTheTop) {
     ut::Pump();
   }
   Settings().MouseModeP = kModeWaveDraw;
+}
+
+// A stroke while the view plays draws as one at rest, and is one step.
+TEST_F(WaveViewPenTest, AStrokeWhileTheViewPlaysDrawsAndIsOneStep) {
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  ViewMapping* m = GetMasterMapping(view, 0);
+  Section(view, 0, 2500);
+  const std::vector<int16_t> before = Played(view, 1);
+  const int steps = view->pi_UndoCount;
+  Playback().playProject = view;
+  Playback().playing = 1;
+  Stroke(window->m_hWnd, POINT{m->vm_X0 + 100, m->vm_Y0 + 10}, POINT{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10});
+  Playback().playing = 0;
+  Playback().playProject = nullptr;
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  const std::vector<int16_t> drawn = Played(view, 1);
+  EXPECT_EQ(FirstDifference(drawn, before), PixelToPosition(m, m->vm_X0 + 100));
+  EXPECT_EQ(view->pi_UndoCount, steps + 1);
+  ASSERT_GE(UndoProjektStep(view, 0), 0);
+  EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+  CloseAllProjekte(0);
+  ut::Pump();
 }
 
 // A stroke carried past the pane's edge scrolls the section from the
