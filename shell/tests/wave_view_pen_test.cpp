@@ -433,6 +433,41 @@ TEST_F(WaveViewPenTest, AStrokeWhileTheViewPlaysDrawsAndIsOneStep) {
   ut::Pump();
 }
 
+// Without a history each stroke's render takes the place of the one
+// before, which nothing plays any more: its number is used again, so the
+// strokes go on past the ten render files, each keeping what the earlier
+// ones drew around it.
+TEST_F(WaveViewPenTest, WithoutAHistoryTheStrokesGoOnPastTheRenderFiles) {
+  GetProjectSettings().undoVirtual = false;
+  answer_ = 0;  // take over
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  ViewMapping* m = GetMasterMapping(view, 0);
+  std::vector<int16_t> last = Played(view, 1);
+  for (int i = 0; i < 14; ++i) {
+    SCOPED_TRACE(i);
+    Section(view, 0, 2500);
+    shown_.clear();
+    const POINT a{m->vm_X0 + 50 + 20 * i, i % 2 ? m->vm_Y0 + 10 : m->vm_Y0 + m->vm_Height - 10};
+    const POINT b{m->vm_X0 + 350 - 10 * i, i % 2 ? m->vm_Y0 + m->vm_Height - 10 : m->vm_Y0 + 10};
+    Stroke(window->m_hWnd, a, b);
+    ASSERT_EQ(shown_.size(), 1u);
+    ASSERT_EQ(shown_[0], "Drawing finished\nShall the new Wave shape be taken over?");
+    const std::vector<int16_t> now = Played(view, 1);
+    const int64_t lo = PixelToPosition(m, std::min(a.x, b.x)), hi = PixelToPosition(m, std::max(a.x, b.x));
+    // (Its first frame may hold the value an earlier stroke left there.)
+    const int64_t first = FirstDifference(now, last);
+    EXPECT_GE(first, lo);
+    EXPECT_LE(first, hi);
+    EXPECT_EQ(FirstDifference(now, last, hi + 1), -1) << "an earlier stroke was lost";
+    last = now;
+  }
+  CloseAllProjekte(0);
+  ut::Pump();
+  GetProjectSettings().undoVirtual = true;
+}
+
 // A stroke carried past the pane's edge scrolls the section from the
 // heartbeat and draws on when the pointer comes back into the lane;
 // answered with "Undo", the whole stroke goes, in a wave view as in a wave
