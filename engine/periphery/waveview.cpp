@@ -124,6 +124,28 @@ void DeleteRenderFiles(const ProjektInfo* wave) {
   for (int n = 0; n < kRenderFiles; ++n) DeleteWaveFiles(RenderFileName(wave, n), 0);
 }
 
+bool PlaysProject(const ProjektInfo* arrangement, const ProjektInfo* project) {
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_PI == project) return true;
+    }
+  }
+  return false;
+}
+
+// A render of the view that nothing plays any more: neither the view nor
+// a step of its history (kept or undone) nor another arrangement holds an
+// object of it, and no cursor reads it. A later stroke's render took its
+// place, so its number may be used again.
+bool RenderLeftOver(const ProjektInfo* view, const ProjektInfo* render) {
+  if (IsSampleInUse(render) || FindVipUsingWave(render) != nullptr) return false;
+  if (PlaysProject(view, render)) return false;
+  for (const ProjektInfo* s = ListFirstAs<ProjektInfo>(&view->pi_UndoList); s; s = ListNextAs(s)) {
+    if (PlaysProject(s, render)) return false;
+  }
+  return true;
+}
+
 ProjektInfo* FindOpenByFile(const std::string& path) {
   if (SysBase == nullptr) return nullptr;
   for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
@@ -540,12 +562,24 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
   PlayListEntry* object = last;
   int64_t sourceStart = 0, sourceEnd = 0;
   if (render) {
-    // An open render project is never written over: its data may still be
-    // played by objects or undo steps. The first free number is taken.
+    // An open render project is never written over while objects or undo
+    // steps may still play its data. The first free number is taken; a
+    // render nothing plays any more is closed to free its number (without
+    // that, a view whose history keeps no steps would run out after ten
+    // renders, each replacing the one before).
     std::string path;
     for (int n = 0; n < kRenderFiles && path.empty(); ++n) {
       const std::string candidate = RenderFileName(wave, n);
-      if (FindOpenByFile(candidate) == nullptr) path = candidate;
+      ProjektInfo* open = FindOpenByFile(candidate);
+      if (open != nullptr && open != wave && RenderLeftOver(view, open)) {
+        if (open->pi_Window != nullptr) {
+          (void)CloseProjekt(open, 0);
+        } else {
+          (void)DeleteProjekt(open);
+        }
+        if (!IsValidPhysicalPI(open)) open = nullptr;
+      }
+      if (open == nullptr) path = candidate;
     }
     if (path.empty()) {
       ShowMessageText("No free render file is left; save the project first!", 0x30);

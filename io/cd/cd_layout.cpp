@@ -15,6 +15,8 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/effproc_envelope.h"
+#include "engine/storage/envelope_range.h"
 
 namespace rx {
 namespace {
@@ -55,6 +57,34 @@ void ShiftSorted(ListHeader* list, int32_t* count, const Moved& moved, const Pos
   std::stable_sort(entries.begin(), entries.end(), earlier);
   for (Entry* e : entries) ListRemove(&e->node, count, kListIndexLists);
   for (Entry* e : entries) ListAddTail(list, &e->node, count, kListIndexLists);
+}
+
+// An envelope's line that runs across a border of the stretches would,
+// with only its points moved, join points from the other side and give the
+// moved material another curve. Points on both sides of each border keep
+// the curve that each stretch had.
+void PinEnvelopesAtBorders(ProjektInfo* project, const int64_t (&borders)[3]) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (int k = 0; k < 4; ++k) {
+      RubberBand* band = &t->si_Envelopes[k];
+      if (band->points.first == nullptr || band->count == 0) continue;
+      struct Pin {
+        int64_t at;
+        float value;
+      };
+      std::vector<Pin> pins;
+      for (const int64_t border : borders) {
+        for (const int64_t at : {border - 1, border}) {
+          if (at < 0 || FindTrackEnvelopePoint(t, k, at, 0) != nullptr) continue;
+          uint32_t flags = 0;
+          const double v = GetEnvelopeValue(band, at, 0, 0.0, &flags);
+          if ((flags & (kEnvelopeOutside | kEnvelopeGap)) == 0) pins.push_back({at, static_cast<float>(v)});
+        }
+      }
+      for (const Pin& pin : pins) (void)AddTrackEnvelopePoint(t, k, pin.at, pin.value);
+      band->cursor = nullptr;
+    }
+  }
 }
 
 // Everything of the project that lies at a position goes with the track:
@@ -133,9 +163,11 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
     if (x >= from && x < to) return destination < from ? x - from + destination : x - from + destination - length;
     return destination < from ? x + length : x - length;
   };
+  const int64_t borders[3] = {lo, destination < from ? from : to, hi};
   if (project->pi_Kind == kProjektWave) {
     if (lo < 0 || hi > project->pi_Length) return false;
-    if (!SwapWaveStretches(project, lo, destination < from ? from : to, hi)) return false;
+    if (!SwapWaveStretches(project, lo, borders[1], hi)) return false;
+    PinEnvelopesAtBorders(project, borders);
     ShiftPositionsWithMaterial(project, moved);
     SortMarkersAndNumberCdTracks(project);
     return true;
@@ -153,6 +185,7 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
     }
     SortTrackObjects(0, t);
   }
+  PinEnvelopesAtBorders(project, borders);
   ShiftPositionsWithMaterial(project, moved);
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/effproc_envelope.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/tests/esc_bridge.h"
@@ -374,9 +376,36 @@ TEST_F(CdTrackDropTest, BeatsRangesAndEnvelopesMoveWithTheTrackAndComeBackWithUn
       for (RubberListEntry* r = ListFirstAs<RubberListEntry>(&e->points); r; r = ListNextAs(r)) out.push_back(r->value);
       return out;
     };
+    // The curve each stretch had, sampled before the move.
+    RubberBand* band = GetTrackEnvelope(ListFirstAs<SampleInfo>(&p->pi_Samples), 0);
+    const auto curve = [&] {
+      std::vector<double> out;
+      for (int64_t x = 0; x < 40 * F; x += 7) out.push_back(GetEnvelopeValue(band, x, 0, -1.0, nullptr));
+      return out;
+    };
+    const auto movedTo = [](int64_t x) { return x >= 20 * F && x < 30 * F ? x - 10 * F : x >= 10 * F && x < 20 * F ? x + 10 * F : x; };
+    const std::vector<double> placedCurve = curve();
     DragMarker(20 * F, 6 * F, kContinue);
-    EXPECT_EQ(positions(p), moved);
-    EXPECT_EQ(values(), (std::vector<float>{1000.0f, 3000.0f, 2000.0f, 4000.0f}));
+    const auto movedMatches = [&] {
+      Positions now = positions(p);
+      for (const int64_t at : after) {
+        EXPECT_NE(std::find(now.points.begin(), now.points.end(), at), now.points.end()) << "no point at " << at;
+      }
+      now.points = after;
+      EXPECT_EQ(now, moved);
+      // The moved material keeps its curve, also where a line ran across
+      // a border of the stretches.
+      int wrong = 0;
+      for (size_t i = 0; i < placedCurve.size(); ++i) {
+        const int64_t x = static_cast<int64_t>(i) * 7;
+        const double v = GetEnvelopeValue(band, movedTo(x), 0, -1.0, nullptr);
+        if (std::abs(v - placedCurve[i]) > 0.01 && wrong++ < 3) {
+          ADD_FAILURE() << "frame " << x << " had " << placedCurve[i] << ", at " << movedTo(x) << " it has " << v;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    };
+    movedMatches();
     if (wave) {
       ASSERT_EQ(UndoRangeStep(p), 1);
     } else {
@@ -389,8 +418,7 @@ TEST_F(CdTrackDropTest, BeatsRangesAndEnvelopesMoveWithTheTrackAndComeBackWithUn
     } else {
       ASSERT_GE(RedoProjektStep(p), 0);
     }
-    EXPECT_EQ(positions(p), moved);
-    EXPECT_EQ(values(), (std::vector<float>{1000.0f, 3000.0f, 2000.0f, 4000.0f}));
+    movedMatches();
     CloseAllProjekte(0);
     ut::Pump();
   }

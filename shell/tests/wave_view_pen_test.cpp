@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
@@ -61,13 +64,19 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
 
   // A view of a wave whose every sample differs from its neighbours, so
   // that a render a frame off or a lost loop shows.
-  ProjektInfo* View(int64_t frames, int channels) {
+  ProjektInfo* View(int64_t frames, int channels, int bits = 16) {
     const uint32_t flags = channels == 2 ? kSiRam | kSiStereo : kSiRam;
-    ProjektInfo* wave = Wave("pen", frames, 44100, 16, flags, channels);
+    ProjektInfo* wave = Wave("pen", frames, 44100, bits, flags, channels);
     if (wave == nullptr) return nullptr;
     SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-    VPointer* vp = CreateShortPointer(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
-    for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+    // The same pattern on the 16-bit scale in every sample width.
+    const float scale = bits == 8 ? 1.0f / 256.0f : bits == 32 ? 1.0f / 32768.0f : 1.0f;
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < s->si_Size; ++i) {
+      float v = static_cast<float>((i * 37) % 20001 - 10000) * scale;
+      if (bits == 8) v = std::round(v);
+      WriteVPointerSample(vp, v);
+    }
     FreeVPointer(vp, __FILE__, __LINE__);
     return periphery::BuildVipFromWaveProjekt(wave, false);
   }
@@ -240,6 +249,84 @@ TEST_F(WaveViewPenTest, AStrokeIsOneStepUndoneAndRedoneExactlyAndTheSameBothWays
   }
 }
 
+// What the view plays after a stroke is the line between the points the
+// pointer passed, whatever the object made of its source (a gain, a fade)
+// and whatever width the source has; Undo and Redo, again and again, bring
+// back exactly the play before and the line.
+TEST_F(WaveViewPenTest, TheViewPlaysTheDrawnLineThroughUndoAndRedo) {
+  struct Case {
+    const char* what;
+    int bits;
+    uint32_t gain;      // 0xFFFF unity
+    int32_t fadeIn;     // samples
+    int tolerance;      // what the source's width leaves of the line
+  };
+  const Case cases[] = {
+      {"16 bit", 16, 0xFFFF, 0, 0},
+      {"16 bit, half gain and a fade in under the stroke", 16, 0x7FFF, 1500, 0},
+      {"8 bit", 8, 0xFFFF, 0, 128},
+      {"float", 32, 0xFFFF, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(40000, 1, c.bits);
+    ASSERT_NE(view, nullptr);
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+    ASSERT_NE(o, nullptr);
+    o->ple_Gain = c.gain;
+    o->ple_FadeIn = c.fadeIn;
+    CVel4View* window = Show(view, 500, 300);
+    const HWND w = window->m_hWnd;
+    ViewMapping* m = GetMasterMapping(view, 0);
+    Section(view, 0, 2500);
+    const std::vector<int16_t> before = Played(view, 1);
+    ASSERT_EQ(before.size(), static_cast<size_t>(view->pi_Length));
+    const POINT pts[3] = {{m->vm_X0 + 60, m->vm_Y0 + 20}, {m->vm_X0 + 200, m->vm_Y0 + m->vm_Height - 30},
+                          {m->vm_X0 + 330, m->vm_Y0 + m->vm_Height / 2 + 7}};
+    int64_t pos[3];
+    int32_t value[3];
+    for (int i = 0; i < 3; ++i) {
+      pos[i] = PixelToPosition(m, pts[i].x);
+      value[i] = static_cast<int32_t>(PixelYToValue(m, pts[i].y));
+    }
+    ut::Advance(1000);
+    ut::MouseDown(w, pts[0]);
+    ut::MouseMove(w, pts[1], ut::kLeft);
+    ut::MouseMove(w, pts[2], ut::kLeft);
+    ut::MouseUp(w, pts[2]);
+    // The line by hand: each segment from its left point, the value cut
+    // towards zero along the slope.
+    std::vector<int32_t> expected(before.begin(), before.end());
+    for (int k = 0; k < 2; ++k) {
+      const double slope = static_cast<double>(value[k + 1] - value[k]) / static_cast<double>(pos[k + 1] - pos[k]);
+      for (int64_t p = pos[k]; p <= pos[k + 1]; ++p) {
+        expected[static_cast<size_t>(p)] = value[k] + static_cast<int32_t>(static_cast<double>(p - pos[k]) * slope);
+      }
+    }
+    const auto matches = [&](const std::vector<int16_t>& played, const char* when) {
+      ASSERT_EQ(played.size(), expected.size()) << when;
+      int wrong = 0;
+      for (size_t i = 0; i < played.size(); ++i) {
+        const int tolerance = static_cast<int64_t>(i) >= pos[0] && static_cast<int64_t>(i) <= pos[2] ? c.tolerance : 0;
+        if (std::abs(played[i] - expected[i]) > tolerance && wrong++ < 3) {
+          ADD_FAILURE() << when << ": frame " << i << " plays " << played[i] << ", expected " << expected[i];
+        }
+      }
+      EXPECT_EQ(wrong, 0) << when;
+    };
+    matches(Played(view, 1), "drawn");
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_GE(UndoProjektStep(view, 0), 0);
+      EXPECT_EQ(FirstDifference(Played(view, 1), before), -1) << "after Undo";
+      ASSERT_GE(RedoProjektStep(view), 0);
+      matches(Played(view, 1), "after Redo");
+    }
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
 // Where the arrangement keeps no steps the user is asked at the end:
 // "take over" keeps the stroke, "Undo" takes all of it back, also where
 // the section scrolled on under the held button.
@@ -280,6 +367,292 @@ TEST_F(WaveViewPenTest, WithoutAHistoryTheQuestionKeepsOrTakesBackTheWholeStroke
     ut::Pump();
   }
   GetProjectSettings().undoVirtual = true;
+}
+
+// The volume pen in a wave view: a stroke along the lane's middle leaves
+// what plays alone, one along its top doubles it, limited to full scale.
+TEST_F(WaveViewPenTest, TheVolumePenKeepsTheMiddleAndDoublesAtTheTop) {
+  struct Case {
+    const char* what;
+    bool top;
+  };
+  for (const Case& c : {Case{"middle", false}, Case{"top", true}}) {
+    SCOPED_TRACE(c.what);
+    Settings().MouseModeP = kModeWaveVolume;
+    ProjektInfo* view = View(40000, 1);
+    ASSERT_NE(view, nullptr);
+    CVel4View* window = Show(view, 500, 300);
+    ViewMapping* m = GetMasterMapping(view, 0);
+    Section(view, 0, 2500);
+    const std::vector<int16_t> before = Played(view, 1);
+    // The first row at or below the middle of the lane's span, or the top.
+    int y = m->vm_Y0;
+    const double middle = (static_cast<double>(m->vm_ValueTop) + m->vm_ValueBottom) / 2;
+    if (!c.top) {
+      while (y < m->vm_Y0 + m->vm_Height && static_cast<int32_t>(PixelYToValue(m, y)) > middle) ++y;
+    }
+    const POINT a{m->vm_X0 + 100, y}, b{m->vm_X0 + 300, y};
+    Stroke(window->m_hWnd, a, b);
+    const std::vector<int16_t> after = Played(view, 1);
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    const double gain = (static_cast<int32_t>(PixelYToValue(m, y)) - m->vm_ValueBottom) * 2.0 / (m->vm_ValueTop - m->vm_ValueBottom);
+    int wrong = 0;
+    for (int64_t q = 0; q < static_cast<int64_t>(after.size()); ++q) {
+      const int16_t was = before[static_cast<size_t>(q)];
+      const int want = q >= lo && q < hi ? static_cast<int>(std::clamp(std::trunc(was * gain), -32768.0, 32767.0)) : was;
+      if (after[static_cast<size_t>(q)] != want && wrong++ < 3) ADD_FAILURE() << q << ": " << after[static_cast<size_t>(q)] << " != " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  Settings().MouseModeP = kModeWaveDraw;
+}
+
+// A stroke while the view plays draws as one at rest, and is one step.
+TEST_F(WaveViewPenTest, AStrokeWhileTheViewPlaysDrawsAndIsOneStep) {
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  ViewMapping* m = GetMasterMapping(view, 0);
+  Section(view, 0, 2500);
+  const std::vector<int16_t> before = Played(view, 1);
+  const int steps = view->pi_UndoCount;
+  Playback().playProject = view;
+  Playback().playing = 1;
+  Stroke(window->m_hWnd, POINT{m->vm_X0 + 100, m->vm_Y0 + 10}, POINT{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10});
+  Playback().playing = 0;
+  Playback().playProject = nullptr;
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  const std::vector<int16_t> drawn = Played(view, 1);
+  EXPECT_EQ(FirstDifference(drawn, before), PixelToPosition(m, m->vm_X0 + 100));
+  EXPECT_EQ(view->pi_UndoCount, steps + 1);
+  ASSERT_GE(UndoProjektStep(view, 0), 0);
+  EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+  CloseAllProjekte(0);
+  ut::Pump();
+}
+
+// Without a history each stroke's render takes the place of the one
+// before, which nothing plays any more: its number is used again, so the
+// strokes go on past the ten render files, each keeping what the earlier
+// ones drew around it.
+TEST_F(WaveViewPenTest, WithoutAHistoryTheStrokesGoOnPastTheRenderFiles) {
+  GetProjectSettings().undoVirtual = false;
+  answer_ = 0;  // take over
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  ViewMapping* m = GetMasterMapping(view, 0);
+  std::vector<int16_t> last = Played(view, 1);
+  for (int i = 0; i < 14; ++i) {
+    SCOPED_TRACE(i);
+    Section(view, 0, 2500);
+    shown_.clear();
+    const POINT a{m->vm_X0 + 50 + 20 * i, i % 2 ? m->vm_Y0 + 10 : m->vm_Y0 + m->vm_Height - 10};
+    const POINT b{m->vm_X0 + 350 - 10 * i, i % 2 ? m->vm_Y0 + m->vm_Height - 10 : m->vm_Y0 + 10};
+    Stroke(window->m_hWnd, a, b);
+    ASSERT_EQ(shown_.size(), 1u);
+    ASSERT_EQ(shown_[0], "Drawing finished\nShall the new Wave shape be taken over?");
+    const std::vector<int16_t> now = Played(view, 1);
+    const int64_t lo = PixelToPosition(m, std::min(a.x, b.x)), hi = PixelToPosition(m, std::max(a.x, b.x));
+    // (Its first frame may hold the value an earlier stroke left there.)
+    const int64_t first = FirstDifference(now, last);
+    EXPECT_GE(first, lo);
+    EXPECT_LE(first, hi);
+    EXPECT_EQ(FirstDifference(now, last, hi + 1), -1) << "an earlier stroke was lost";
+    last = now;
+  }
+  CloseAllProjekte(0);
+  ut::Pump();
+  GetProjectSettings().undoVirtual = true;
+}
+
+// A stroke carried past the pane's edge scrolls the section from the
+// heartbeat and draws on when the pointer comes back into the lane;
+// answered with "Undo", the whole stroke goes, in a wave view as in a wave
+// project, and "take over" keeps what was drawn beyond the section of the
+// press.
+TEST_F(WaveViewPenTest, AStrokeThatScrolledOnIsTakenBackWhole) {
+  struct Case {
+    const char* what;
+    bool view;
+    int answer;
+  };
+  const Case cases[] = {{"view, Undo", true, 1}, {"view, take over", true, 0}, {"wave, Undo", false, 1},
+                        {"wave, take over", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetProjectSettings().undoVirtual = false;
+    answer_ = c.answer;
+    shown_.clear();
+    ProjektInfo* view = View(60000, 1);
+    ASSERT_NE(view, nullptr);
+    ProjektInfo* wave = Wave("plain", 60000, 44100, 16, kSiRam, 1);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    ProjektInfo* p = c.view ? view : wave;
+    const auto values = [&] {
+      if (c.view) return Played(view, 1);
+      std::vector<int16_t> out(static_cast<size_t>(s->si_Size));
+      VPointer* rp = CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 0);
+      for (int16_t& v : out) v = static_cast<int16_t>(ReadVPointerSample(rp));
+      FreeVPointer(rp, __FILE__, __LINE__);
+      return out;
+    };
+    CVel4View* window = Show(p, 500, 300);
+    ASSERT_NE(window, nullptr);
+    const HWND w = window->m_hWnd;
+    ViewMapping* m = GetMasterMapping(p, 0);
+    const std::vector<int16_t> before = values();
+    Section(p, 0, 2500);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{m->vm_X0 + 100, m->vm_Y0 + 5});
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{m->vm_X0 + m->vm_Width - 2, m->vm_Y0 + 20}, ut::kLeft);
+    for (int i = 0; i < 6; ++i) {
+      ut::MouseMove(w, POINT{m->vm_X0 + m->vm_Width + 10 + (i % 2), m->vm_Y0 + 30 + i}, ut::kLeft);
+      Tick(30);
+    }
+    const int64_t scrolledTo = m->vm_Last;
+    const POINT back{m->vm_X0 + m->vm_Width - 20, m->vm_Y0 + m->vm_Height - 5};
+    ut::MouseMove(w, back, ut::kLeft);
+    ut::MouseUp(w, back);
+    EXPECT_GT(scrolledTo, 2600) << "the section scrolled on";
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "Drawing finished\nShall the new Wave shape be taken over?");
+    const std::vector<int16_t> after = values();
+    if (c.answer == 1) {
+      EXPECT_EQ(FirstDifference(after, before), -1);
+    } else {
+      EXPECT_NE(after[1000], before[1000]);
+      EXPECT_NE(FirstDifference(after, before, 2600), -1) << "drawn beyond the section of the press";
+    }
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  GetProjectSettings().undoVirtual = true;
+}
+
+// Every stroke in a wave view takes a render file of its own; once none
+// is left the press says so and changes nothing, and the strokes before
+// still come back one by one with Undo.
+TEST_F(WaveViewPenTest, WhenNoRenderFileIsLeftThePressSaysSoAndLosesNothing) {
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  const HWND w = window->m_hWnd;
+  ViewMapping* m = GetMasterMapping(view, 0);
+  const int top = m->vm_Y0 + 10, bottom = m->vm_Y0 + m->vm_Height - 10;
+  std::vector<std::vector<int16_t>> plays{Played(view, 1)};
+  const std::vector<ObjectPlace> placed = Places(view);
+  int strokes = 0;
+  for (int i = 0; i < 12 && shown_.empty(); ++i) {
+    Section(view, 0, 2500);
+    Stroke(w, POINT{m->vm_X0 + 50 + 20 * i, i % 2 ? top : bottom}, POINT{m->vm_X0 + 350 - 10 * i, i % 2 ? bottom : top});
+    if (!shown_.empty()) break;
+    ++strokes;
+    plays.push_back(Played(view, 1));
+    ASSERT_NE(FirstDifference(plays.back(), plays[plays.size() - 2]), -1) << i;
+  }
+  ASSERT_EQ(shown_.size(), 1u) << strokes << " strokes";
+  EXPECT_EQ(shown_[0], "No free render file is left; save the project first!");
+  EXPECT_GE(strokes, 9);
+  EXPECT_EQ(FirstDifference(Played(view, 1), plays.back()), -1) << "the refused press changed the play";
+  for (int i = strokes; i > 0; --i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    EXPECT_EQ(FirstDifference(Played(view, 1), plays[static_cast<size_t>(i - 1)]), -1);
+  }
+  EXPECT_EQ(Places(view), placed);
+  CloseAllProjekte(0);
+  ut::Pump();
+}
+
+// A stroke over the border of two objects that cross-fade draws one line
+// over both; the play around it and Undo keep the cross-fade as it was.
+TEST_F(WaveViewPenTest, AStrokeOverACrossfadeDrawsOneLineAndUndoKeepsTheFade) {
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+  ASSERT_NE(o, nullptr);
+  PlayListEntry* right = SplitObjectAt(view, t, o, 1200, 0, 0);
+  ASSERT_NE(right, nullptr);
+  // The right one starts 300 earlier in time and in its source: the two
+  // overlap over [900, 1200) and fade across.
+  right->ple_StartZeit -= 300;
+  right->ple_SourceOffset -= 300;
+  right->ple_FadeIn = 300;
+  o->ple_FadeOut = 300;
+  CVel4View* window = Show(view, 500, 300);
+  const HWND w = window->m_hWnd;
+  ViewMapping* m = GetMasterMapping(view, 0);
+  Section(view, 0, 2500);
+  const std::vector<int16_t> before = Played(view, 1);
+  const std::vector<ObjectPlace> placed = Places(view);
+  const POINT a{PositionToPixel(m, 600), m->vm_Y0 + 30}, b{PositionToPixel(m, 1600), m->vm_Y0 + m->vm_Height - 30};
+  const int64_t pa = PixelToPosition(m, a.x), pb = PixelToPosition(m, b.x);
+  const int32_t va = static_cast<int32_t>(PixelYToValue(m, a.y)), vb = static_cast<int32_t>(PixelYToValue(m, b.y));
+  ut::Advance(1000);
+  ut::MouseDown(w, a);
+  ut::MouseMove(w, b, ut::kLeft);
+  ut::MouseUp(w, b);
+  const std::vector<int16_t> drawn = Played(view, 1);
+  const double slope = static_cast<double>(vb - va) / static_cast<double>(pb - pa);
+  int wrong = 0;
+  for (int64_t q = 0; q < static_cast<int64_t>(drawn.size()); ++q) {
+    const int32_t want = q >= pa && q <= pb ? va + static_cast<int32_t>(static_cast<double>(q - pa) * slope)
+                                            : before[static_cast<size_t>(q)];
+    if (drawn[static_cast<size_t>(q)] != want && wrong++ < 3) ADD_FAILURE() << q << ": " << drawn[static_cast<size_t>(q)] << " != " << want;
+  }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_GE(UndoProjektStep(view, 0), 0);
+  EXPECT_EQ(Places(view), placed);
+  EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+  CloseAllProjekte(0);
+  ut::Pump();
+}
+
+// In the range mode a drag over a wave view's object marks a range and
+// leaves the object and what it plays alone, before a stroke and after
+// one (whose render object then lies under the drag); Undo of the stroke
+// keeps the range marked after it.
+TEST_F(WaveViewPenTest, ARangeDragInAWaveViewMarksARangeAndMovesNoObject) {
+  ProjektInfo* view = View(40000, 1);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  const HWND w = window->m_hWnd;
+  ViewMapping* m = GetMasterMapping(view, 0);
+  Section(view, 0, 2500);
+  const int y = m->vm_Y0 + m->vm_Height / 2;
+  for (const bool stroke : {false, true}) {
+    SCOPED_TRACE(stroke ? "after a stroke" : "before");
+    if (stroke) {
+      Settings().MouseModeP = kModeWaveDraw;
+      Stroke(w, POINT{m->vm_X0 + 80, m->vm_Y0 + 10}, POINT{m->vm_X0 + 380, m->vm_Y0 + m->vm_Height - 10});
+      Section(view, 0, 2500);
+    }
+    Settings().MouseModeP = kModeRange;
+    const std::vector<ObjectPlace> placed = Places(view);
+    const std::vector<int16_t> before = Played(view, 1);
+    ut::Advance(1000);
+    ut::Drag(w, POINT{m->vm_X0 + 150, y}, POINT{m->vm_X0 + 320, y}, 6);
+    EXPECT_EQ(view->pi_RangeInfo.ri_Left, PixelToPosition(m, m->vm_X0 + 150));
+    EXPECT_EQ(view->pi_RangeInfo.ri_Right, PixelToPosition(m, m->vm_X0 + 320));
+    EXPECT_EQ(Places(view), placed);
+    EXPECT_EQ(FirstDifference(Played(view, 1), before), -1);
+  }
+  const RangeInfo marked = view->pi_RangeInfo;
+  ASSERT_GE(UndoProjektStep(view, 0), 0);
+  ASSERT_GE(RedoProjektStep(view), 0);
+  EXPECT_EQ(view->pi_RangeInfo.ri_Left, marked.ri_Left);
+  EXPECT_EQ(view->pi_RangeInfo.ri_Right, marked.ri_Right);
+  CloseAllProjekte(0);
+  ut::Pump();
 }
 
 // A stereo view shown with its channels apart: the lower half draws the

@@ -196,23 +196,23 @@ MarkerListEntry* MarkerAt(ProjektInfo* project, int32_t x, int32_t y, int* list)
 
 namespace {
 
-// In a wave view the object's handles and edges take a press; in the
-// drawing modes its body belongs to the pen, which draws into it.
+// In a wave view the object's handles and edges take a press; its body
+// is the wave itself: the range mode marks a range on it and the drawing
+// modes draw into it (a drag there moving the object would shift the
+// wave's audio in time).
 int WaveViewObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
-  if ((GetMouseMode(project) & (kModeWaveDraw | kModeWaveVolume)) != 0) {
-    int pane = 0, track = -1;
-    const ViewMapping* m = FindPaneMappingAt(project, x, y, &pane, &track);
-    SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
-    for (int i = 0; t != nullptr && i < track; ++i) t = ListNextAs(t);
-    if (m == nullptr || t == nullptr) return 0;
-    const int64_t position = PixelToPosition(m, x);
-    for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
-      if (o->ple_Kind != kEntryObject) continue;
-      const int zone = HitTestObject(project, t, m, pane, o, x, y, position);
-      if (zone == kZoneNone) continue;
-      if ((zone & ~kZoneOverlap) == kZoneBody) return 0;
-      break;
-    }
+  int pane = 0, track = -1;
+  const ViewMapping* m = FindPaneMappingAt(project, x, y, &pane, &track);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (int i = 0; t != nullptr && i < track; ++i) t = ListNextAs(t);
+  if (m == nullptr || t == nullptr) return 0;
+  const int64_t position = PixelToPosition(m, x);
+  for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+    if (o->ple_Kind != kEntryObject) continue;
+    const int zone = HitTestObject(project, t, m, pane, o, x, y, position);
+    if (zone == kZoneNone) continue;
+    if ((zone & ~kZoneOverlap) == kZoneBody) return 0;
+    break;
   }
   return ObjectPress(project, x, y, keyFlags);
 }
