@@ -71,6 +71,7 @@ class ColourSetupTest : public ProjectFrameTest {
   void Run(const std::function<void(HWND)>& user) {
     ui::testing::ModalGuard guard([&](HWND h) {
       if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        ::ShowWindow(h, SW_SHOW);
         for (int i = 0; i < 20; ++i) ui::testing::Pump();
         EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-colours.png'").c_str()), 0);
       }
