@@ -291,6 +291,27 @@ void WriteFaultReport(const FaultInfo& info, int fd) {
   });
   out.Nl().Str(" Call stack:").Nl();
   out.Flush();
+  // A call through a stray pointer stops in no code: the unwinder reads the
+  // bytes at the failing address to find its way and faults there itself,
+  // which would end the report here. The caller's return address is then
+  // still on top of the stack: it names the function that made the call.
+  bool inCode = false;
+  ForEachMapping([&](uintptr_t s, uintptr_t e, const char* perms, const char*) {
+    if (info.address >= s && info.address < e && perms[2] == 'x') inCode = true;
+  });
+  if (!inCode) {
+    const auto* uc = static_cast<const ucontext_t*>(info.context);
+    void* caller = nullptr;
+#if defined(__x86_64__)
+    if (uc != nullptr && ReadMemory(static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]), &caller, sizeof caller))
+      ::backtrace_symbols_fd(&caller, 1, fd);
+#elif defined(__aarch64__)
+    // The return address is still in the link register.
+    if (uc != nullptr && (caller = reinterpret_cast<void*>(uc->uc_mcontext.regs[30])) != nullptr)
+      ::backtrace_symbols_fd(&caller, 1, fd);
+#endif
+    return;
+  }
   void* frames[64];
   const int n = ::backtrace(frames, 64);
   ::backtrace_symbols_fd(frames, n, fd);

@@ -12,6 +12,7 @@
 #include "io/plugins/media_stream_import.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
+#include "platform/base/files.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
@@ -427,7 +428,19 @@ void OpenDroppedPlayList(const std::string& path, bool addToRecentFiles) {
     (void)ShowMessageText(("The play list\n" + path + "\nnames no files.").c_str(), MB_ICONERROR);
     return;
   }
-  for (const std::string& entry : entries) OpenDroppedKind(entry, addToRecentFiles, true);
+  // A list kept from another disk or machine may name many files that are
+  // gone: they are named together once, not one message each.
+  std::string missing;
+  for (const std::string& entry : entries) {
+    if (platform::FileExists(entry)) {
+      OpenDroppedKind(entry, addToRecentFiles, true);
+    } else {
+      missing += "\n" + entry;
+    }
+  }
+  if (!missing.empty())
+    (void)ShowMessageText(("The play list\n" + path + "\nnames files that are not there:" + missing).c_str(),
+                          MB_ICONEXCLAMATION);
 }
 
 void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlayList) {

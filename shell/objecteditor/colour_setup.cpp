@@ -42,18 +42,18 @@ constexpr const char* kDefaultColourFile = "colors.col";
 
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Color settings", 344, 196);
+  DialogTemplate t = dlgt::Frame("Color settings", 364, 196);
   // The check box and the buttons come first: the dialog gives its first
   // item the focus, and a colour button with the focus would be made the
   // default button and lose the drawing of its colour.
   Check(t, CColorSetup::kAutomaticColours, "Automatic sample colours", 8, 155, 150);
   Push(t, CColorSetup::kApply, "&Apply", 8, 174, 40);
-  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 52, 174, 88);
-  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 144, 174, 104);
-  Push(t, CColorSetup::kLoad, "&Load", 252, 155, 40);
-  Push(t, CColorSetup::kSave, "&Save", 296, 155, 40);
-  Push(t, IDOK, "OK", 252, 174, 40);
-  Push(t, IDCANCEL, "Cancel", 296, 174, 40);
+  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 52, 174, 96);
+  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 152, 174, 112);
+  Push(t, CColorSetup::kLoad, "&Load", 272, 155, 40);
+  Push(t, CColorSetup::kSave, "&Save", 316, 155, 40);
+  Push(t, IDOK, "OK", 272, 174, 40);
+  Push(t, IDCANCEL, "Cancel", 316, 174, 40);
   for (int i = 0; i < kColourSlotCount; ++i) {
     const short x = static_cast<short>(i < kRows ? 8 : 170), y = static_cast<short>(8 + 13 * (i % kRows));
     Static(t, -1, kSlotNames[i], x, static_cast<short>(y + 2), 118);

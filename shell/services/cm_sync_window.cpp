@@ -105,6 +105,18 @@ void SyncBroadcastClose() {
   s = SyncWindowState{};
 }
 
+void DropGoneSyncPeers() {
+  std::vector<HWND> gone;
+  for (const PeerWindow& p : S().peers) {
+    // A window of another program stays a window until a message to it
+    // finds that program gone; the null message does nothing where it
+    // arrives.
+    if (IsWindow(p.window)) (void)PostMessage(p.window, WM_NULL, 0, 0);
+    if (!IsWindow(p.window)) gone.push_back(p.window);
+  }
+  for (HWND window : gone) Forget(window);
+}
+
 bool HandleSyncWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   SyncWindowState& s = S();
   if (!s.registered || msg == 0) return false;

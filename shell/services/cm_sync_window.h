@@ -20,6 +20,11 @@ inline constexpr uint32_t kSyncKindRestorix = 2;
 void SyncRegisterMessages(HWND mainWindow, uint32_t ownKind);
 // Broadcasts the goodbye and forgets every peer window.
 void SyncBroadcastClose();
+// Forgets the peers whose program ended without its goodbye (killed or
+// crashed): each is knocked on, and one whose window is gone leaves the
+// peer table as a goodbye would. A knock is a post and never waits for a
+// peer that hangs.
+void DropGoneSyncPeers();
 
 // The main window's handler of the three registered messages: true when
 // `msg` is one of them (`result` gets the answer).

@@ -26,6 +26,7 @@
 #include "platform/base/userbridge.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/cm_sync_window.h"
+#include "shell/services/main_frame.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -39,6 +40,9 @@ constexpr uint32_t kSampleReadOnly = 0x20000;
 constexpr uint32_t kSampleSavedReadOnly = 0x40000;
 // si_TrackFlags of tracks that carry no audio objects of their own.
 constexpr uint32_t kTrackNotAudio = 0x2 | 0x4;
+// How often the peers are knocked on to find a melodrom that ended
+// without its goodbye.
+constexpr uint32_t kGonePeerCheckMs = 1000;
 
 struct ExecText {
   int code;
@@ -199,6 +203,8 @@ int EditWithMelodrom(ProjektInfo* project, std::string& programPath, bool drawWa
   }
   ProjektInfo* source = object->ple_PI;
   if (source == nullptr) return 0;
+  // A melodrom that died since holds the source no longer.
+  if (source->pi_StateFlags & kPiStateExternalEdit) DropGoneSyncPeers();
   if (source->pi_StateFlags & kPiStateExternalEdit) {
     ShowMessageText(ResString(kMsgSourceOpenElsewhere,
                               "Object contents is opened with external program and hence can't be changed !")
@@ -303,6 +309,15 @@ void InstallMelodromEdit() {
   // command line) is released with its goodbye too.
   SetCmSyncPeerGoneHandler([](uint32_t kind) {
     if (kind == kSyncKindMelodrom && !MelodromRegistered()) ReleaseExternalEdits();
+  });
+  // A melodrom that is killed or crashes says no goodbye: the peers are
+  // looked after now and then, so that its sources come back by themselves.
+  static int watch = 0;
+  if (watch != 0) return;
+  watch = AddHeartbeatHandler([last = uint32_t{0}](uint32_t nowMs) mutable {
+    if (nowMs - last < kGonePeerCheckMs) return;
+    last = nowMs;
+    DropGoneSyncPeers();
   });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,7 +69,14 @@ class ColourSetupTest : public ProjectFrameTest {
   }
   // Opens the set-up from the frame and lets `user` work in it.
   void Run(const std::function<void(HWND)>& user) {
-    ui::testing::ModalGuard guard(user);
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        ::ShowWindow(h, SW_SHOW);
+        for (int i = 0; i < 20; ++i) ui::testing::Pump();
+        EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-colours.png'").c_str()), 0);
+      }
+      user(h);
+    });
     Send(kColourSetupCommand);
     EXPECT_EQ(guard.loopsStarted(), 1);
     EXPECT_EQ(guard.watchdogFired(), 0);

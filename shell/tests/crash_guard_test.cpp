@@ -1,12 +1,14 @@
-// The crash guard in child processes: a null dereference writes its report
-// to "Crash.log" in the settings folder after the dated header, names the
-// failing function and thread, and ends the process with the signal; an
+// The crash guard in child processes: a fault writes its report to
+// "Crash.log" in the settings folder after the dated header, names the
+// failing module, function and thread, and ends the process with the
+// signal; an
 // exception that escapes a guarded loop is logged and the loop may go on.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,14 @@
 __attribute__((noinline, no_sanitize("undefined"))) void GuardedHandlerDereferencesNull() {
   volatile int* p = nullptr;
   *p = 1;
+}
+
+// A call through a pointer that points into no mapped module.
+__attribute__((noinline, no_sanitize("undefined"))) void GuardedHandlerCallsNowhere() {
+  void (*volatile stray)() = reinterpret_cast<void (*)()>(uintptr_t{0x10});
+  stray();
+  // Keeps the call a call (not a jump), so that this function is the caller.
+  asm volatile("" ::: "memory");
 }
 
 namespace rx {
@@ -46,28 +56,48 @@ class CrashGuardTest : public ::testing::Test {
   bool hadHome_ = false;
 };
 
-TEST_F(CrashGuardTest, ANullDereferenceWritesTheReportAndEndsTheProcess) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(10);
-    InstallCrashGuard();
-    GuardedHandlerDereferencesNull();
-    ::_exit(0);
+// A fault in a handler of ours names the handler on the stack and its
+// module; one at an address no module holds (a call through a stray
+// pointer) names the module as "Unknown".
+TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
+  const struct {
+    const char* what;
+    void (*fault)();
+    const char* module;    // in the failure line
+    const char* onStack;   // a function the call stack names; null: none asked
+  } cases[] = {
+      {"null dereference", GuardedHandlerDereferencesNull, "rx_shell_tests", "GuardedHandlerDereferencesNull"},
+      {"call to no module", GuardedHandlerCallsNowhere, "Unknown", "GuardedHandlerCallsNowhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(CrashLogPath());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(10);
+      InstallCrashGuard();
+      c.fault();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::string log = Slurp(CrashLogPath());
+    ASSERT_FALSE(log.empty());
+    // The header block: two empty lines, a rule of 70, the title and date.
+    const std::string rule(70, '-');
+    EXPECT_EQ(log.rfind("\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ", 0), 0u) << log;
+    EXPECT_NE(log.find("Exception 0xc0000005 \"ACCESS_VIOLATION\""), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Failure in module \"") + c.module + "\" at address 0x"), std::string::npos)
+        << log;
+    const size_t stack = log.find(" Call stack:");
+    ASSERT_NE(stack, std::string::npos);
+    if (c.onStack != nullptr) {
+      EXPECT_NE(log.find(c.onStack, stack), std::string::npos) << log;
+    }
+    EXPECT_NE(log.find("Main Thread   (ThreadID: "), std::string::npos) << log;
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  const std::string log = Slurp(CrashLogPath());
-  ASSERT_FALSE(log.empty());
-  // The header block: two empty lines, a rule of 70, the title and date.
-  const std::string rule(70, '-');
-  EXPECT_EQ(log.rfind("\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ", 0), 0u) << log;
-  EXPECT_NE(log.find("Exception 0xc0000005 \"ACCESS_VIOLATION\""), std::string::npos) << log;
-  const size_t stack = log.find(" Call stack:");
-  ASSERT_NE(stack, std::string::npos);
-  EXPECT_NE(log.find("GuardedHandlerDereferencesNull", stack), std::string::npos) << log;
-  EXPECT_NE(log.find("Main Thread   (ThreadID: "), std::string::npos) << log;
 }
 
 TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {

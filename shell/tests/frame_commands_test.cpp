@@ -489,6 +489,39 @@ TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
   }
 }
 
+// A dropped play list whose files are partly gone opens the ones there and
+// names the missing ones together, once; one naming only missing files
+// (and itself) opens nothing and says so once.
+TEST_F(FrameCommandsTest, ADroppedPlayListWithMissingFilesNamesThemOnce) {
+  const std::string wav = Wav("kept.wav");
+  const std::string goneA = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-gone-a.wav";
+  const std::string goneB = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-gone-b.wav";
+  const std::string self = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-gone.m3u";
+  const struct {
+    const char* name;
+    std::string lines;
+    int projects;
+  } cases[] = {
+      {"partly-gone.m3u", goneA + "\n" + wav + "\n" + goneB + "\n", 1},
+      {"gone.m3u", goneA + "\n" + self + "\n" + goneB + "\n", 0},
+  };
+  RECT client{};
+  ::GetClientRect(frame_->m_hWnd, &client);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string list = File(c.name, "#EXTM3U\n" + c.lines);
+    shown_.clear();
+    ui::testing::DropFiles(frame_->m_hWnd, POINT{client.right / 2, client.bottom - 40}, {list});
+    ui::testing::Pump();
+    EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), c.projects);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_NE(shown_[0].find(goneA), std::string::npos) << shown_[0];
+    EXPECT_NE(shown_[0].find(goneB), std::string::npos) << shown_[0];
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 // The view font, the time display's font and the default colours are
 // reached from the main window's Options menu, chosen as a user chooses
 // them: each item carries out its command.

@@ -9,7 +9,19 @@
 #include "engine/tests/edit_object_util.h"
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -19,13 +31,17 @@
 #include "engine/tests/edit_test_util.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/base/process.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/interprog.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/document/doc_template.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/periph_cmsync.h"
+#include "shell/services/runtime.h"
 #include "shell/settings/program_settings.h"
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/tests/project_frame_fixture.h"
@@ -167,6 +183,127 @@ TEST_F(MelodromEdit, AFailedStartIsReportedAndLeavesTheSourceEditable) {
   EXPECT_TRUE(reported);
   EXPECT_FALSE(Marked());
   EXPECT_FALSE(ReadOnly());
+}
+
+// ---- melodrom in a process of its own ------------------------------------------
+// This test binary starts itself again as melodrom (MelodromPeer.Serve, only
+// with RX_MELODROM_LOG set): it announces itself over the inter-program
+// sockets and writes every sync message it gets to that log, one line
+// "code text" each, until it is killed (or after 30 s).
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    ui::testing::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+LRESULT MelodromPeerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == RegisterWindowMessage("CmSyncMessage")) {
+    const char* text = ui::win::TextArgument(l);
+    std::ofstream(std::getenv("RX_MELODROM_LOG"), std::ios::app) << w << ' ' << (text ? text : "") << '\n';
+    return 1;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST(MelodromPeer, Serve) {
+  if (std::getenv("RX_MELODROM_LOG") == nullptr) GTEST_SKIP() << "started only as melodrom by MelodromEdit";
+  ui::win::UseSystemClock();
+  // The test main gave this process a runtime folder of its own.
+  if (const char* runtime = std::getenv("RX_MELODROM_RUNTIME")) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &MelodromPeerProc;
+  wc.lpszClassName = "RxMelodromPeer";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "RxMelodromPeer", "melodrom", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+  ui::win::SetWindowArguments("CmOpenMessage", false, true);
+  ASSERT_TRUE(ui::win::StartInterProgram("melodrom"));
+  PostMessage(HWND_BROADCAST, RegisterWindowMessage("CmOpenMessage"), kSyncKindMelodrom,
+              reinterpret_cast<LPARAM>(main));
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 30000) {
+    ui::testing::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// melodrom as the user runs it, in another process: it gets the file, the
+// region and the zoom in that order; killed (no goodbye), it leaves the
+// source marked no longer: the frame finds it gone by itself, and the
+// source is writable again.
+TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
+  char folder[] = "/tmp/rx-melodrom-peer-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string runtime = folder, log = runtime + "/sync.log";
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::vector<std::pair<std::string, std::string>> displays;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* v = std::getenv(name)) displays.emplace_back(name, v);
+    ::unsetenv(name);
+  }
+  ui::win::UseSystemClock();
+  SetRuntimeFlag(kRuntimeSyncMessages, true);
+  ASSERT_TRUE(ui::win::StartInterProgram("restorix"));
+  SyncRegisterMessages(frame_->m_hWnd, kSyncKindRestorix);
+  Place();
+  Settings().ExternalProgramName1 = "/nonexistent/melodrom";
+
+  ::setenv("RX_MELODROM_LOG", log.c_str(), 1);
+  ::setenv("RX_MELODROM_RUNTIME", runtime.c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const unsigned started = platform::StartProgram({"/proc/self/exe", "--gtest_filter=MelodromPeer.Serve"});
+  ::unsetenv("RX_MELODROM_LOG");
+  ::unsetenv("RX_MELODROM_RUNTIME");
+  ASSERT_GT(started, 31u);
+  EXPECT_TRUE(PumpUntil([] { return GetCmSyncPeers().size() == 1; }, 15000)) << "melodrom announced itself";
+  pid_t melodrom = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(runtime)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("melodrom-", 0) == 0 && e.path().extension() == ".sock") melodrom = std::stoi(name.substr(9));
+  }
+  ASSERT_GT(melodrom, 0);
+
+  Send(33195);
+  const auto lines = [&] {
+    std::ifstream in(log);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return lines().size() >= 5; }, 10000));
+  std::vector<int> codes;
+  for (const std::string& line : lines()) codes.push_back(std::stoi(line));
+  EXPECT_EQ(codes, (std::vector<int>{CM_EDIT_FILE, CM_RANGE_START, CM_RANGE_END, CM_ZOOM_START, CM_ZOOM_END}));
+  if (!lines().empty()) {
+    EXPECT_EQ(lines()[0], std::to_string(CM_EDIT_FILE) + " " + SourceFile());
+  }
+  EXPECT_TRUE(Marked());
+  EXPECT_TRUE(ReadOnly());
+
+  ::kill(melodrom, SIGKILL);
+  (void)::waitpid(melodrom, nullptr, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !Marked(); }, 10000)) << "the source stays held by a dead melodrom";
+  EXPECT_FALSE(ReadOnly());
+  EXPECT_TRUE(GetCmSyncPeers().empty());
+  // The next request goes on as without melodrom: the program is started.
+  bridge_->bridge.QueueRequesterAnswer(1);  // Break at the start failure
+  Send(33195);
+  for (const std::string& m : Messages()) EXPECT_EQ(m.find("opened with external program"), std::string::npos) << m;
+
+  SyncBroadcastClose();
+  ui::win::StopInterProgram();
+  SetRuntimeFlag(kRuntimeSyncMessages, false);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  for (const auto& [name, value] : displays) ::setenv(name.c_str(), value.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::remove_all(runtime, ec);
 }
 
 TEST(WinExecErrors, TextsOfTheStartResults) {
