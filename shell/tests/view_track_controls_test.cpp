@@ -47,6 +47,7 @@
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/services/runtime.h"
+#include "shell/view/track_order.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/view_skin.h"
 #include "shell/settings/program_settings.h"
@@ -1681,6 +1682,70 @@ TEST_F(ViewTrackControlsTest, ARestoredTrackSnapshotSwitchesAsTheSwitchesDoAndUn
     ut::Click(w, POINT{g->window[4].x + 3, g->window[4].y + 3});
     ut::Pump();
     EXPECT_EQ(StatusPaneText(), n == 0 ? "" : "Left-click saves or activates a ") << "a store tells nothing";
+  }
+}
+
+// Undo of a track move gives each track record back its own track, so
+// what is kept by record (a track-state snapshot, the mute indicator's
+// memory) still names the tracks the user sees by their names.
+TEST_F(ViewTrackControlsTest, AfterAMovedTrackIsUndoneStoredTrackStatesNameTheSameTracks) {
+  ProjektInfo* vip = Arrangement("moved", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  struct Restore {
+    int32_t status = Settings().StatusStoreFlags;
+    ~Restore() { Settings().StatusStoreFlags = status; }
+  } restore;
+  Settings().StatusStoreFlags = 0x1;
+  const char* names[] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) std::snprintf(Track(vip, i)->si_TrackName, sizeof Track(vip, i)->si_TrackName, "%s", names[i]);
+  auto order = [&] {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += Track(vip, i)->si_TrackName;
+    return s;
+  };
+  auto muted = [&] {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+      if ((Track(vip, i)->si_MixFlags & kTrackMute) != 0) s += Track(vip, i)->si_TrackName;
+    }
+    return s;
+  };
+  auto press = [&](const ViewButton* b, int mods) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{b->x + 3, b->y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  struct Case {
+    const char* what;
+    bool snapshot;  // else the mute indicator's memory
+  };
+  const Case cases[] = {{"a track-state snapshot", true}, {"the mute indicator", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags &= ~(kTrackMute | kTrackSolo);
+    ApplySoloState(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    ASSERT_EQ(MoveTrack(vip, 0, 4, 1), 1);
+    ASSERT_EQ(order(), "BCDA");
+    Track(vip, 1)->si_MixFlags |= kTrackMute;
+    ApplySoloState(vip);
+    ASSERT_EQ(muted(), "C");
+    if (c.snapshot) {
+      press(&g->window[0], ut::kShift);
+      ASSERT_TRUE(HasTrackSnapshot(vip, 0));
+    } else {
+      press(&g->muteIndicator, ut::kNone);
+      ASSERT_EQ(muted(), "");
+    }
+    for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    ASSERT_EQ(order(), "ABCD");
+    ASSERT_EQ(muted(), "");
+    press(c.snapshot ? &g->window[0] : &g->muteIndicator, ut::kNone);
+    EXPECT_EQ(muted(), "C");
   }
 }
 
