@@ -1820,6 +1820,67 @@ TEST_F(ViewTrackControlsTest, ASnapshotFromADamagedFileRestoresAViewWithinThePro
   }
 }
 
+// A view restore with the width alone takes a width even from a stored
+// section whose start is not before its end (the start stands for the
+// width then); a wave project shows its stored value range where an
+// arrangement shows its stored tracks.
+TEST_F(ViewTrackControlsTest, AViewRestoreTakesAStoredWidthAndAWavesValueRange) {
+  struct Restore {
+    int32_t zoom = Settings().ZoomStatusStoreFlags;
+    ~Restore() { Settings().ZoomStatusStoreFlags = zoom; }
+  } restore;
+  struct Width {
+    int32_t start, end;
+    int64_t width;
+  };
+  for (const Width& c : {Width{1000, 21000, 20000}, Width{30000, 1000, 30000}, Width{30000, 30000, 30000}}) {
+    SCOPED_TRACE(c.start);
+    ProjektInfo* vip = Arrangement("width", 3, 44100, 400000);
+    projectfile::StoredView v;
+    v.zoomOnly = true;
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kPane, 0);
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kSlot, 1);
+    v.rec.SetI32(8, 0);
+    v.rec.SetI32(12, 3);
+    v.rec.SetI32(16, c.start);
+    v.rec.SetI32(20, c.end);
+    v.rec.SetI32(24, 1);
+    ApplyStoredViews(vip, {v});
+    CVel4View* view = ShowArrangement(vip, 3);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(HasViewSnapshot(vip, 1));
+    Settings().ZoomStatusStoreFlags = 0x1000;
+    ViewSnapshotCommand(vip, 1, 0);
+    view->RunLayout();
+    const ViewMapping* m = GetMasterMapping(vip, 0);
+    EXPECT_EQ(m->vm_Last - m->vm_First, c.width);
+    CloseProjekt(vip, 0);
+    ut::Pump();
+  }
+
+  ProjektInfo* wave = WaveWindow(200000);
+  ASSERT_NE(wave, nullptr);
+  CVel4View* view = ShowWhole(wave, 700, 400);
+  ASSERT_NE(view, nullptr);
+  ViewMapping* m = GetMasterMapping(wave, 0);
+  struct Range {
+    uint32_t options;
+    float top, bottom;
+  };
+  for (const Range& c : {Range{0x4000, 16383, -16384}, Range{0x8000, 16383, -16384}, Range{0x1000, 32767, -32768}}) {
+    SCOPED_TRACE(c.options);
+    m->vm_ValueTop = 16383;
+    m->vm_ValueBottom = -16384;
+    ViewSnapshotCommand(wave, 0, 1);
+    m->vm_ValueTop = 32767;
+    m->vm_ValueBottom = -32768;
+    Settings().ZoomStatusStoreFlags = static_cast<int32_t>(c.options);
+    ViewSnapshotCommand(wave, 0, 0);
+    EXPECT_EQ(m->vm_ValueTop, c.top);
+    EXPECT_EQ(m->vm_ValueBottom, c.bottom);
+  }
+}
+
 // The snapshot commands a menu or a key sends to the window: 33611..33618
 // store track-state and view snapshots 1..4, 33619..33626 restore them.
 TEST_F(ViewTrackControlsTest, TheSnapshotCommandsStoreAndRestoreThroughTheWindow) {
