@@ -835,6 +835,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   }
   project->pi_UndoPosition = 0;
   RememberObjectsOf(project, s, true);
+  RememberTrackRecordsOf(project, s);
   // Lists the new snapshot shares with the merged one are handed to it.
   if (merged != nullptr) DeleteUndoProjekt(merged, project, 0);
   // The depth limit drops the oldest step (or the one after a kept one)

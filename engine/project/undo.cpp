@@ -7,6 +7,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/edit/length_limits.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
@@ -239,6 +240,40 @@ int RedoProjektStep(ProjektInfo* project) {
   return MoveProjektStep(project, 1);
 }
 
+namespace {
+
+// Undo copies the snapshot's tracks onto the project's records by place.
+// After tracks moved, that would hand one track's data to another track's
+// record, and whatever is kept by record (the headers' buttons, the
+// track-state snapshots, the mute and solo memories) would then name the
+// wrong tracks. When the snapshot's tracks are exactly the project's
+// records in another order, the records are put in that order first.
+void PutTracksInSnapshotOrder(ProjektInfo* project, const ProjektInfo* snap) {
+  if (project->pi_Mode != snap->pi_Mode || project->pi_Mode < 2) return;
+  const std::vector<const SampleInfo*> records = TrackRecordsOf(snap);
+  if (static_cast<int>(records.size()) != project->pi_Mode) return;
+  std::vector<SampleInfo*> live;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) live.push_back(t);
+  std::vector<SampleInfo*> order;
+  std::vector<bool> taken(live.size(), false);
+  for (const SampleInfo* r : records) {
+    const auto it = std::find(live.begin(), live.end(), r);
+    if (it == live.end() || taken[static_cast<size_t>(it - live.begin())]) return;
+    taken[static_cast<size_t>(it - live.begin())] = true;
+    order.push_back(*it);
+  }
+  if (order == live) return;
+  for (SampleInfo* t : live) ListRemove(&t->node, &project->pi_Mode, kListIndexLists);
+  int i = 0;
+  for (SampleInfo* t : order) {
+    InsertTrackBefore(project, t, nullptr);
+    t->si_TrackIndex = i;
+    t->si_TrackNumber = ++i;
+  }
+}
+
+}  // namespace
+
 int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   if (project == nullptr) return 0;
   ClearUndoMergeKey();
@@ -285,6 +320,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
 
   const int difference = project->pi_Mode - snap->pi_Mode;
   RemoveProjektMixer(project);
+  PutTracksInSnapshotOrder(project, snap);
   if (difference > 0) {
     for (int i = 0; i < difference; ++i) {
       SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);

@@ -161,7 +161,28 @@ bool ObjectsUnchangedSince(const ProjektInfo* project, const ProjektInfo* snapsh
   return index == static_cast<int>(it->second.tracks.size());
 }
 
+namespace {
+
+std::unordered_map<const ProjektInfo*, std::vector<const SampleInfo*>>& TrackRecords() {
+  static std::unordered_map<const ProjektInfo*, std::vector<const SampleInfo*>> records;
+  return records;
+}
+
+}  // namespace
+
+void RememberTrackRecordsOf(const ProjektInfo* project, const ProjektInfo* snapshot) {
+  std::vector<const SampleInfo*>& records = TrackRecords()[snapshot];
+  records.clear();
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) records.push_back(t);
+}
+
+std::vector<const SampleInfo*> TrackRecordsOf(const ProjektInfo* snapshot) {
+  const auto it = TrackRecords().find(snapshot);
+  return it != TrackRecords().end() ? it->second : std::vector<const SampleInfo*>{};
+}
+
 void ForgetObjectsOf(const ProjektInfo* projectOrSnapshot) {
+  TrackRecords().erase(projectOrSnapshot);
   auto& memory = Memory();
   memory.erase(projectOrSnapshot);
   for (auto it = memory.begin(); it != memory.end();) {

@@ -9,6 +9,8 @@
 // applied. Objects with lanes, envelopes, fades or surround settings are
 // always compared field by field, as their owners edit them in place.
 // User-interface thread only.
+#include <vector>
+
 #include "engine/core/records.h"
 
 namespace rx {
@@ -34,6 +36,11 @@ void RememberObjectsOf(const ProjektInfo* project, const ProjektInfo* snapshot, 
 [[nodiscard]] bool ObjectsUnchangedSince(const ProjektInfo* project, const ProjektInfo* snapshot);
 // The project or snapshot goes: what was remembered of it goes too.
 void ForgetObjectsOf(const ProjektInfo* projectOrSnapshot);
+
+// The project's track records a snapshot was taken from, in its order.
+// Only to compare with: a record may have gone since.
+void RememberTrackRecordsOf(const ProjektInfo* project, const ProjektInfo* snapshot);
+[[nodiscard]] std::vector<const SampleInfo*> TrackRecordsOf(const ProjektInfo* snapshot);
 
 // A snapshot track that held a list other snapshots share passes it on to
 // one of them before it is freed; a track that shares just lets go.

@@ -49,16 +49,16 @@ uint32_t& SnapshotOptionWord(int kind) {
   // The words the snapshots restore by: kind 19's options include the
   // track states (mute, record, lock), so it is the track-state word.
   // (Signed and unsigned forms of one integer may alias.)
-  int32_t& word = kind == kPopupViewSnapshot ? Settings().StatusStoreFlags : Settings().ZoomStatusStoreFlags;
+  int32_t& word = kind == kPopupTrackSnapshot ? Settings().StatusStoreFlags : Settings().ZoomStatusStoreFlags;
   return reinterpret_cast<uint32_t&>(word);
 }
 
 bool IsPopupSubjectCommandEnabled(uint32_t id) {
   switch (id) {
-    case 39710: case 39711: case 39712: return g_kind >= kPopupViewSnapshot && g_kind <= kPopupPunchMarker;
-    case 39733: case 39735: case 39736: return g_kind == kPopupViewSnapshot;
+    case 39710: case 39711: case 39712: return g_kind >= kPopupTrackSnapshot && g_kind <= kPopupPunchMarker;
+    case 39733: case 39735: case 39736: return g_kind == kPopupTrackSnapshot;
     case 39737: case 39738: case 39739: case 39740: case 42328:
-      return g_kind == kPopupViewSnapshot || g_kind == kPopupTrackSnapshot;
+      return g_kind == kPopupTrackSnapshot || g_kind == kPopupViewSnapshot;
     default: return true;
   }
 }

@@ -18,8 +18,8 @@ inline constexpr int kPopupRedoList = 2;
 
 // Kinds of the popups about one subject: view and track snapshots, the
 // numbered markers, the punch markers.
-inline constexpr int kPopupViewSnapshot = 19;
-inline constexpr int kPopupTrackSnapshot = 20;
+inline constexpr int kPopupTrackSnapshot = 19;
+inline constexpr int kPopupViewSnapshot = 20;
 inline constexpr int kPopupNumberedMarker = 24;
 inline constexpr int kPopupPunchMarker = 25;
 

@@ -8,4 +8,6 @@ int RunObjectEditorCommand(ProjektInfo*, int commandId) { return RefuseUnbuiltCo
 
 int OpenObjectEditor(ProjektInfo*, int, PlayListEntry*) { return 0; }
 
+double StretchToResampleFactor(double stretch) { return stretch > 0.0 ? 1.0 / stretch : 1.0; }
+
 }  // namespace rx

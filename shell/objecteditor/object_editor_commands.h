@@ -13,5 +13,9 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId);
 // The object editor for `object` (track -1 and null: the selected object).
 // This version has no editor window yet: nothing opens and the answer is 0.
 int OpenObjectEditor(ProjektInfo* project, int track, PlayListEntry* object);
+// The resample factor that plays an object stretched by `stretch` (its
+// length over its source's): the source is read 1/stretch times as fast.
+// 1 for a stretch that is not positive.
+[[nodiscard]] double StretchToResampleFactor(double stretch);
 
 }  // namespace rx

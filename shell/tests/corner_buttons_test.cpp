@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -325,11 +327,21 @@ TEST_F(WindowButtons, TheOutputButtonListsTheDevicesAndBusesWithTheChoiceChecked
     uint32_t busFlag;
     const char* text;
   };
-  for (const Label& l : {Label{0, 0, "Out 1"}, Label{2, 0, "Out 5"}, Label{-1, 0, "Out -"}, Label{2, kBusToSubmix, "B 3"}}) {
+  for (const Label& l : {Label{0, 0, "Out 1"}, Label{2, 0, "Out 5"}, Label{-1, 0, "Out -"}, Label{2, kBusToSubmix, " B3"}}) {
     t->si_OutputNumber = l.device;
     t->si_TrackFlags = (t->si_TrackFlags & ~kBusToSubmix) | l.busFlag;
     EXPECT_EQ(TrackOutputLabel(t), l.text);
   }
+  // A box wider than 30 px names the bus track, within 29 characters.
+  SampleInfo* busTrack = GetTrackByIndex(vip, 2);
+  const std::string busName = busTrack->si_TrackName;
+  for (const auto& [name, text] : {std::pair{"Drums", " B3: Drums"}, std::pair{"", " B3: "},
+                                   std::pair{"A bus with a much longer name", " B3: A bus with a much longer"}}) {
+    std::snprintf(busTrack->si_TrackName, sizeof busTrack->si_TrackName, "%s", name);
+    EXPECT_EQ(TrackOutputLabel(t, 31, vip), text);
+    EXPECT_EQ(TrackOutputLabel(t, 30, vip), " B3") << "no room for the name";
+  }
+  std::snprintf(busTrack->si_TrackName, sizeof busTrack->si_TrackName, "%s", busName.c_str());
   t->si_OutputNumber = 1;
   t->si_TrackFlags &= ~kBusToSubmix;
 
@@ -373,7 +385,7 @@ TEST_F(WindowButtons, TheOutputButtonListsTheDevicesAndBusesWithTheChoiceChecked
   };
   EXPECT_TRUE(choose(4));
   EXPECT_EQ(GetTrackSubmixTarget(nullptr, t), 3) << "routed into the bus of track 3";
-  EXPECT_EQ(TrackOutputLabel(t), "B 3");
+  EXPECT_EQ(TrackOutputLabel(t), " B3");
   // One undo step gives the device back.
   ASSERT_GE(UndoProjektStep(vip, 0), 0);
   t = GetTrackByIndex(vip, 0);

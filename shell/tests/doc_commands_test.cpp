@@ -2004,7 +2004,7 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   Range(vip, 0, 0);
   Send(39710);
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 5000);
-  EXPECT_FALSE(Enabled(39733)) << "a view-snapshot option";
+  EXPECT_FALSE(Enabled(39733)) << "a track-snapshot option";
   Send(39712);
   EXPECT_EQ(vip->pi_MarkerCount[0], 0);
   // The marker deleted from its popup comes back with Undo.
@@ -2014,12 +2014,12 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_EQ(FindNumberedMarker(vip, 3, 0)->ml_Position, 5000);
   Send(32969);
   EXPECT_EQ(vip->pi_MarkerCount[0], 0);
-  SetPopupCommandKind(kPopupViewSnapshot, 0);
+  SetPopupCommandKind(kPopupTrackSnapshot, 0);
   EXPECT_TRUE(Enabled(39733));
   Send(39735);
-  EXPECT_EQ(SnapshotOptionWord(kPopupViewSnapshot) & 0x20u, 0x20u);
+  EXPECT_EQ(SnapshotOptionWord(kPopupTrackSnapshot) & 0x20u, 0x20u);
   Send(39735);
-  EXPECT_EQ(SnapshotOptionWord(kPopupViewSnapshot) & 0x20u, 0u);
+  EXPECT_EQ(SnapshotOptionWord(kPopupTrackSnapshot) & 0x20u, 0u);
   SetPopupCommandKind(77);
   EXPECT_FALSE(Enabled(kPopupCommandFirst));
   SetPopupCommandKind(44);

@@ -3,6 +3,7 @@
 // start, away from the tracks, and a right drag that opens nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/tests/edit_object_util.h"
+#include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
+#include "shell/document/popup_commands.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/popup_builders.h"
@@ -34,6 +38,14 @@ LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       char text[256] = {};
       (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       g_shown->push_back(text);
+      // A submenu's items follow its own, marked "> ".
+      if (HMENU sub = ::GetSubMenu(menu, i)) {
+        for (int k = 0; k < ::GetMenuItemCount(sub); ++k) {
+          char inner[256] = {};
+          (void)::GetMenuString(sub, static_cast<UINT>(k), inner, sizeof inner, MF_BYPOSITION);
+          g_shown->push_back(std::string("> ") + inner);
+        }
+      }
     }
   }
   return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
@@ -143,6 +155,47 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
   ASSERT_FALSE(RightClick(w, at, at).empty());
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, vip->pi_RangeInfo.ri_Right);
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, PixelToPosition(&lane1, at.x));
+}
+
+// The crossfade menu lists the surround transitions of the preset folder
+// in its "Surround transitions" submenu; a wave project's lane has a menu
+// of its own.
+TEST_F(LaneMenusTest, TheCrossfadeMenuListsTheTransitionsAndAWaveLaneHasItsMenu) {
+  const std::string folder = GetPresetFolder("");
+  ASSERT_TRUE(platform::CreateFolderTree(folder));
+  const std::string file = folder + "Swirl round the room.sut";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Gone {
+    std::string path;
+    ~Gone() { std::remove(path.c_str()); }
+  } gone{file};
+  ProjektInfo* vip = Arrangement("transitions", 1, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = o->ple_FadeInLen = 22050;
+  o->ple_Flags |= kObjectSelected;
+  Settings().MouseMode = kModeObject;
+  CVel4View* view = ShowWhole(vip, 600, 400);
+  view->RunLayout();
+  const ViewMapping& lane = GetTrackByIndex(vip, 0)->si_Views[0];
+  const POINT fade{PositionToPixel(&lane, 44100 + 8000), lane.vm_Y0 + lane.vm_Height / 2};
+  SetPopupCommandKind(kPopupUndoList);
+  std::vector<std::string> texts = RightClick(view->m_hWnd, fade, fade);
+  EXPECT_TRUE(Holds(texts, "> Swirl round the room")) << texts.size() << " items";
+  EXPECT_TRUE(Holds(texts, "> Apply to all other"));
+  EXPECT_EQ(PopupCommandKind(), kPopupNone) << "the list an undo popup left does not stand for the transitions";
+
+  ProjektInfo* wave = WaveWindow(200000);
+  CVel4View* waveView = ShowWhole(wave, 600, 400);
+  waveView->RunLayout();
+  const ViewMapping* m = GetMasterMapping(wave, 0);
+  const POINT inside{m->vm_X0 + 100, m->vm_Y0 + m->vm_Height / 2};
+  texts = RightClick(waveView->m_hWnd, inside, inside);
+  EXPECT_TRUE(Holds(texts, "C&ut")) << texts.size() << " items";
+  EXPECT_TRUE(Holds(texts, "&Delete\tDel"));
 }
 
 TEST_F(LaneMenusTest, AwayFromTheTracksTheProjectsMenuOpens) {

@@ -182,6 +182,48 @@ TEST_F(ObjectHandleMouseTest, TheTipOverAHandleNamesWhatItEdits) {
   }
 }
 
+// The end edge's tip: in the time-stretch mode it tells the resample factor
+// the object plays at (its source read 1/stretch as fast).
+TEST_F(ObjectHandleMouseTest, TheEndTipInTheStretchModeTellsTheResampleFactor) {
+  ProjektInfo* vip = Arrangement("stretchtip", 1, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  CVel4View* view = Show(vip, 700, 400);
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ut::Pump();
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping* lane = &track->si_Views[0];
+  const int y = viewtest::LaneY(vip, 0);
+  // As the time-stretch mode command sets it.
+  constexpr int kStretchMode = kModeStretch | 0x6;
+  struct Case {
+    const char* what;
+    int mode;
+    float stretch;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {"object mode", kModeObject, 2.0f, "Edit the End position of the object."},
+      {"stretched to twice its length", kStretchMode, 2.0f, "Resample Factor: 0.500  Object End Position: "},
+      {"unstretched", kStretchMode, 1.0f, "Resample Factor: 1.000  Object End Position: "},
+      {"no stretch value", kStretchMode, 0.0f, "Edit the End position of the object."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().MouseMode = c.mode;
+    o->ple_Stretch = c.stretch;
+    int32_t x = PositionToPixel(lane, o->ple_EndZeit);
+    for (int dx = 0; dx < 4 && HitTestObject(vip, track, lane, 0, o, x, y, PixelToPosition(lane, x)) != kZoneRightEdge; ++dx) --x;
+    ASSERT_EQ(HitTestObject(vip, track, lane, 0, o, x, y, PixelToPosition(lane, x)), kZoneRightEdge);
+    CToolTip tip;
+    EXPECT_TRUE(ViewToolTipText(vip, x, y, &tip));
+    EXPECT_EQ(tip.ShownText().rfind(c.starts, 0), 0u) << tip.ShownText();
+  }
+  o->ple_Stretch = 1.0f;
+  Settings().MouseMode = kModeRange;
+}
+
 // The mouse over an object's body, away from every handle: inside a fade
 // neither the tip nor the cursor offers a move, between the fades both do;
 // a fade of no length leaves the whole body movable.

@@ -48,6 +48,7 @@
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/services/runtime.h"
+#include "shell/view/track_order.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/view_skin.h"
 #include "shell/settings/program_settings.h"
@@ -1694,6 +1695,70 @@ TEST_F(ViewTrackControlsTest, ARestoredTrackSnapshotSwitchesAsTheSwitchesDoAndUn
   }
 }
 
+// Undo of a track move gives each track record back its own track, so
+// what is kept by record (a track-state snapshot, the mute indicator's
+// memory) still names the tracks the user sees by their names.
+TEST_F(ViewTrackControlsTest, AfterAMovedTrackIsUndoneStoredTrackStatesNameTheSameTracks) {
+  ProjektInfo* vip = Arrangement("moved", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  struct Restore {
+    int32_t status = Settings().StatusStoreFlags;
+    ~Restore() { Settings().StatusStoreFlags = status; }
+  } restore;
+  Settings().StatusStoreFlags = 0x1;
+  const char* names[] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) std::snprintf(Track(vip, i)->si_TrackName, sizeof Track(vip, i)->si_TrackName, "%s", names[i]);
+  auto order = [&] {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += Track(vip, i)->si_TrackName;
+    return s;
+  };
+  auto muted = [&] {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+      if ((Track(vip, i)->si_MixFlags & kTrackMute) != 0) s += Track(vip, i)->si_TrackName;
+    }
+    return s;
+  };
+  auto press = [&](const ViewButton* b, int mods) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{b->x + 3, b->y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  struct Case {
+    const char* what;
+    bool snapshot;  // else the mute indicator's memory
+  };
+  const Case cases[] = {{"a track-state snapshot", true}, {"the mute indicator", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags &= ~(kTrackMute | kTrackSolo);
+    ApplySoloState(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    ASSERT_EQ(MoveTrack(vip, 0, 4, 1), 1);
+    ASSERT_EQ(order(), "BCDA");
+    Track(vip, 1)->si_MixFlags |= kTrackMute;
+    ApplySoloState(vip);
+    ASSERT_EQ(muted(), "C");
+    if (c.snapshot) {
+      press(&g->window[0], ut::kShift);
+      ASSERT_TRUE(HasTrackSnapshot(vip, 0));
+    } else {
+      press(&g->muteIndicator, ut::kNone);
+      ASSERT_EQ(muted(), "");
+    }
+    for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    ASSERT_EQ(order(), "ABCD");
+    ASSERT_EQ(muted(), "");
+    press(c.snapshot ? &g->window[0] : &g->muteIndicator, ut::kNone);
+    EXPECT_EQ(muted(), "C");
+  }
+}
+
 // The window that takes the focus makes its arrangement the active one and
 // the mixer's (the effect section follows the mixer's), and back again.
 TEST_F(ViewTrackControlsTest, TheArrangementInFrontBecomesTheActiveAndTheMixersProject) {
@@ -1762,6 +1827,67 @@ TEST_F(ViewTrackControlsTest, ASnapshotFromADamagedFileRestoresAViewWithinThePro
     Settings().StatusStoreFlags = 0xF000;
     CloseProjekt(vip, 0);
     ut::Pump();
+  }
+}
+
+// A view restore with the width alone takes a width even from a stored
+// section whose start is not before its end (the start stands for the
+// width then); a wave project shows its stored value range where an
+// arrangement shows its stored tracks.
+TEST_F(ViewTrackControlsTest, AViewRestoreTakesAStoredWidthAndAWavesValueRange) {
+  struct Restore {
+    int32_t zoom = Settings().ZoomStatusStoreFlags;
+    ~Restore() { Settings().ZoomStatusStoreFlags = zoom; }
+  } restore;
+  struct Width {
+    int32_t start, end;
+    int64_t width;
+  };
+  for (const Width& c : {Width{1000, 21000, 20000}, Width{30000, 1000, 30000}, Width{30000, 30000, 30000}}) {
+    SCOPED_TRACE(c.start);
+    ProjektInfo* vip = Arrangement("width", 3, 44100, 400000);
+    projectfile::StoredView v;
+    v.zoomOnly = true;
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kPane, 0);
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kSlot, 1);
+    v.rec.SetI32(8, 0);
+    v.rec.SetI32(12, 3);
+    v.rec.SetI32(16, c.start);
+    v.rec.SetI32(20, c.end);
+    v.rec.SetI32(24, 1);
+    ApplyStoredViews(vip, {v});
+    CVel4View* view = ShowArrangement(vip, 3);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(HasViewSnapshot(vip, 1));
+    Settings().ZoomStatusStoreFlags = 0x1000;
+    ViewSnapshotCommand(vip, 1, 0);
+    view->RunLayout();
+    const ViewMapping* m = GetMasterMapping(vip, 0);
+    EXPECT_EQ(m->vm_Last - m->vm_First, c.width);
+    CloseProjekt(vip, 0);
+    ut::Pump();
+  }
+
+  ProjektInfo* wave = WaveWindow(200000);
+  ASSERT_NE(wave, nullptr);
+  CVel4View* view = ShowWhole(wave, 700, 400);
+  ASSERT_NE(view, nullptr);
+  ViewMapping* m = GetMasterMapping(wave, 0);
+  struct Range {
+    uint32_t options;
+    float top, bottom;
+  };
+  for (const Range& c : {Range{0x4000, 16383, -16384}, Range{0x8000, 16383, -16384}, Range{0x1000, 32767, -32768}}) {
+    SCOPED_TRACE(c.options);
+    m->vm_ValueTop = 16383;
+    m->vm_ValueBottom = -16384;
+    ViewSnapshotCommand(wave, 0, 1);
+    m->vm_ValueTop = 32767;
+    m->vm_ValueBottom = -32768;
+    Settings().ZoomStatusStoreFlags = static_cast<int32_t>(c.options);
+    ViewSnapshotCommand(wave, 0, 0);
+    EXPECT_EQ(m->vm_ValueTop, c.top);
+    EXPECT_EQ(m->vm_ValueBottom, c.bottom);
   }
 }
 

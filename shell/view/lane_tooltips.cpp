@@ -18,6 +18,7 @@
 #include "engine/services/strings.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/dialogs/tooltip.h"
+#include "shell/objecteditor/object_editor_commands.h"
 #include "shell/view/button_tips.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/mouse_gesture.h"
@@ -161,8 +162,16 @@ std::string ObjectTipText(CToolTip* tip, const ProjektInfo* p, const PlayListEnt
       break;
     }
     case 652:
-      text = FillTextFields(Text(652, "Edit the End position of the object. End position: %s  Length: %s"),
-                            {Pos(p, o->ple_EndZeit), Pos(p, o->ple_EndZeit - o->ple_StartZeit)});
+      // Dragging the end in the time-stretch mode changes the speed: the
+      // tip says at what factor the object then plays.
+      if ((GetMouseMode(p) & kModeStretch) != 0 && o->ple_Stretch != 0.0f) {
+        text = FillTextFields(Text(1116, "Resample Factor: %.3f  Object End Position: %s  Object Length: %s"),
+                              {Fixed(StretchToResampleFactor(o->ple_Stretch), 3), Pos(p, o->ple_EndZeit),
+                               Pos(p, o->ple_EndZeit - o->ple_StartZeit)});
+      } else {
+        text = FillTextFields(Text(652, "Edit the End position of the object. End position: %s  Length: %s"),
+                              {Pos(p, o->ple_EndZeit), Pos(p, o->ple_EndZeit - o->ple_StartZeit)});
+      }
       break;
     case 654: {
       const double v = o->ple_Gain;

@@ -15,6 +15,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
+#include "io/services/surround_transition_menu.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
@@ -217,6 +218,10 @@ void AddViewPopupMenus() {
                                MenuPopup("Surround transitions",
                                          {MenuCommand(42027, "None"), MenuCommand(42040, "None (reset crossfade)"),
                                           MenuCommand(42044, "Apply to all other"), MenuSeparator()})})});
+  // A wave project's lane menu; the language module's comes first.
+  add(kPhysicalMenu, {MenuPopup("Wave", {MenuCommand(32968, "&Undo\tCtrl+z"), MenuCommand(32969, "&Redo\tCtrl+a"),
+                                         MenuSeparator(), MenuCommand(32811, "C&ut"), MenuCommand(32810, "C&opy"),
+                                         MenuCommand(32814, "I&nsert"), MenuCommand(32819, "&Delete\tDel")})});
   add(kModeMenu, {MenuPopup("Mode", {MenuCommand(33009, "Right mouse key"), MenuSeparator(),
                                      MenuCommand(33011, "Object mode"), MenuCommand(33010, "Field mode"),
                                      MenuCommand(33012, "Volume mode"), MenuCommand(33013, "Object/Volume"),
@@ -568,6 +573,12 @@ BOOL ShowObjectPopup(ProjektInfo* project, POINT at, PlayListEntry* selected) {
   }
   HMENU menu = LoadPopup(name);
   if (menu == nullptr) return FALSE;
+  if (name == kCrossfadeMenu) {
+    // The transitions' items stand in the popup-list range: whatever list
+    // a popup before left there must not act on them.
+    SetPopupCommandKind(kPopupNone);
+    (void)FillCrossfadeCurveMenu(FindMenuWithCommand(menu, 42027), c.crossfadeObject);
+  }
   const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
   return Track(menu, button, ScreenPoint(project, at), nullptr);
 }

@@ -25,11 +25,26 @@ std::string TrackVolumeText(int32_t volume, double* db) {
   return text;
 }
 
-std::string TrackOutputLabel(const SampleInfo* track) {
+std::string TrackOutputLabel(const SampleInfo* track, int boxWidth, const ProjektInfo* project) {
   if (track == nullptr) return "Out -";
-  if (const int bus = GetTrackSubmixTarget(nullptr, track); bus > 0) return "B " + std::to_string(bus);
-  const int device = GetTrackOutputPair(track);
-  return device < 0 ? std::string("Out -") : "Out " + std::to_string(2 * device + 1);
+  std::string label;
+  std::string name;
+  if (const int bus = GetTrackSubmixTarget(nullptr, track); bus > 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %s%ld", "B", static_cast<long>(bus));
+    label = text;
+    if (const SampleInfo* busTrack = project != nullptr ? GetTrackByIndex(project, bus - 1) : nullptr) {
+      name = busTrack->si_TrackName;
+    }
+  } else {
+    const int device = GetTrackOutputPair(track);
+    if (device < 0) return "Out -";
+    label = "Out " + std::to_string(2 * device + 1);
+    audio::WaveCaps caps;
+    if (device < audio::WaveOutDeviceCount() && audio::WaveOutGetCaps(device, &caps) == 0) name = caps.name;
+  }
+  if (boxWidth > 30) label = (label + ": " + name).substr(0, 29);
+  return label;
 }
 
 std::string TrackRecordLabel(const SampleInfo* track, int boxWidth) {

@@ -24,10 +24,12 @@ inline constexpr uint32_t kTrackStereoLinked = 0x8000;
 std::string TrackVolumeText(int32_t volume, double* db);
 // "%.1f" of the pan in dB, left negative, within +-90.
 std::string TrackPanText(int32_t pan, double* db);
-// The output button's text: "B n" for a track feeding the submix bus of
+// The output button's text: " Bn" for a track feeding the submix bus of
 // track n, else "Out n" with the number its device has in the output list
-// (the device's first channel, 1, 3, 5 ...), "Out -" without a device.
-std::string TrackOutputLabel(const SampleInfo* track);
+// (the device's first channel, 1, 3, 5 ...), "Out -" without a device. In
+// a box wider than 30 px ": " and the bus track's name (the project's
+// track n) or the device's name follow, the whole at most 29 characters.
+std::string TrackOutputLabel(const SampleInfo* track, int boxWidth = 0, const ProjektInfo* project = nullptr);
 // The record device button's text: the input device's number (index + 1)
 // with the channel as a suffix, "l" left, "r" right, "m" mono, none for
 // stereo: " R1" stereo, " 1l" otherwise, "   10l" from the tenth device

@@ -109,7 +109,7 @@ void DrawHeaderControls(const ProjektInfo* project, HDC dc, const SampleInfo* t)
   DrawField(project, dc, b[kHbPanField], TrackPanText(t->si_MixSettings.pan, nullptr));
   DrawSwitch(project, dc, b[kHbInputSwitch], t->si_InputSwitch != 0, kHeaderArmed, "I");
   DrawField(project, dc, b[kHbRecordDevice], TrackRecordLabel(t, b[kHbRecordDevice].width));
-  DrawField(project, dc, b[kHbOutput], TrackOutputLabel(t));
+  DrawField(project, dc, b[kHbOutput], TrackOutputLabel(t, b[kHbOutput].width, project));
   DrawSwitch(project, dc, b[kHbTrackType], false, kHeaderSwitchOff, "Type");
 }
 

@@ -151,8 +151,9 @@ void StorePanes(ProjektInfo* p, Slot& s) {
   s.stored = true;
 }
 
-// The panes back by the options; `checkOrder`: a section only when the
-// stored start lies before the stored end. `keepFirstTrack` (a track-state
+// The panes back by the options; `checkOrder`: a start and end, or a
+// start, only when the stored start lies before the stored end. A width
+// is always taken: a stored start not before the end stands for the width. `keepFirstTrack` (a track-state
 // snapshot with 0x4000 and without 0x8000): the pane keeps its first track
 // and shows the stored number of tracks from it.
 void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrder, bool keepFirstTrack = false) {
@@ -168,7 +169,7 @@ void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrd
     e.end = std::max<int64_t>(e.end, 0);
     const uint32_t section = options & kSectionMask;
     const int64_t shownFirst = m->vm_First, shownLast = m->vm_Last;
-    if (section != 0 && (!checkOrder || e.start < e.end)) {
+    if (section != 0 && (!checkOrder || e.start < e.end || section == kSectionWidth)) {
       if (section == kSectionMask) {
         m->vm_First = e.start;
         m->vm_Last = e.end;
@@ -202,6 +203,11 @@ void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrd
       const int end = std::min(e.endTrack, p->pi_Mode);
       p->pi_VisibleStartChannels[i] = first;
       p->pi_VisibleEndChannels[i] = end > first ? end : p->pi_Mode;
+    } else if ((options & kTracksMask) != 0 && e.valueTop > e.valueBottom) {
+      // A wave shows its value range where an arrangement shows tracks; a
+      // range upside down (a damaged file) is not taken.
+      m->vm_ValueTop = e.valueTop;
+      m->vm_ValueBottom = e.valueBottom;
     }
     ApplyPaneSection(p, i, 0, 0);
   }

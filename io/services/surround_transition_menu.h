@@ -1,0 +1,19 @@
+#pragma once
+// The surround transitions (".sut" files of the preset folder) offered in
+// the crossfade menu of an arrangement's objects. User-interface thread.
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+
+struct PlayListEntry;
+
+// The first item id of the transition list; the chosen item reaches the
+// document's popup-list range.
+inline constexpr UINT kTransitionItemFirst = 34600;
+
+// Appends one item per transition file of the preset folder to `submenu`
+// (ids from kTransitionItemFirst in the folder's order, the file name
+// without its extension, at most 30 characters). The number appended.
+int FillCrossfadeCurveMenu(HMENU submenu, const PlayListEntry* object);
+
+}  // namespace rx
