@@ -337,8 +337,9 @@ int CopyObjectsToClip(ProjektInfo* p, int cut) {
   clip->pi_Length = end - start;
   CopySpanMarkers(p, clip, start, end);
   EmptyClipRange(clip);
-  p->pi_ChangeCount += 1;
   if (cut) {
+    // A copy leaves the arrangement as it was: only a cut is a change to save.
+    p->pi_ChangeCount += 1;
     // The CD markers of the cut material go with it, from one CD frame
     // before the frame the cut starts in.
     const int64_t frame = std::max<int64_t>(p->pi_Rate / 75, 1);

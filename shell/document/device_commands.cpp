@@ -23,10 +23,6 @@ namespace rx {
 
 namespace {
 
-// The undo text of a device or bus choice; consecutive choices merge into
-// one step (key 7).
-constexpr ArrStepText kRoutingStep{421, "Track routing"};
-constexpr int32_t kRoutingMergeKey = 7;
 // Track flags of a track armed for recording (either arming bit).
 constexpr uint32_t kArmedForRecording = 0x10000100;
 
@@ -71,7 +67,7 @@ int ChangeTrackRouting(ProjektInfo* p, Change change) {
   change(t, pair);
   if (SampleInfo* partner = pair ? GetLinkedTrack(t) : nullptr) change(partner, pair);
   ++p->pi_ChangeCount;
-  (void)step.Commit(kRoutingStep, kRoutingMergeKey);
+  (void)step.Commit(kTrackRoutingStep, kTrackRoutingMergeKey);
   return 1;
 }
 

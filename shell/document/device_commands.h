@@ -7,6 +7,8 @@
 // User-interface thread.
 #include <cstdint>
 
+#include "engine/edit/arr_undo.h"
+
 class CCmdUI;
 
 namespace rx {
@@ -18,6 +20,11 @@ inline constexpr uint32_t kCmdOutputDeviceFirst = 34000, kCmdOutputDeviceLast = 
 inline constexpr uint32_t kCmdInputDeviceFirst = 34130, kCmdInputDeviceLast = 34257;
 inline constexpr uint32_t kCmdMarkerFirst = 34300, kCmdMarkerLast = 34399;
 inline constexpr uint32_t kCmdBusFirst = 36400, kCmdBusLast = 36527;
+
+// The undo text of a change to a track's routing (device, bus, record
+// channels); consecutive changes merge into one step (key 7).
+inline constexpr ArrStepText kTrackRoutingStep{421, "Track routing"};
+inline constexpr int32_t kTrackRoutingMergeKey = 7;
 
 [[nodiscard]] bool IsDeviceListCommand(uint32_t id);
 // Whether the item is enabled; sets its check mark when `ui` is given.

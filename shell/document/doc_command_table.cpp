@@ -59,7 +59,7 @@ constexpr DocCommandRow kRows[] = {
     {32807, 32807, "Inserting memory (of the size of the Field)", Rule::kAlways, Area::kNone},
     {32809, 32809, "Creating an object in the virtual project from the current physical project", Rule::kSpecial, Area::kNone},
     {32810, 32810, "All selected objects will be copied in the Clip", Rule::kObjectsSelected, Area::kNone},
-    {32811, 32811, "Cut out the selected objects in the Clip.", Rule::kObjectsSelected, Area::kEffectRack},
+    {32811, 32811, "Cut out the selected objects in the Clip.", Rule::kObjectsSelected, Area::kNone},
     {32812, 32812, "The selected objects will be assembled in one group\nGrouping", Rule::kObjectsSelected, Area::kNone},
     {32813, 32813, "The selected objects will be eliminated from their group\ncancel grouping", Rule::kObjectsSelected, Area::kNone},
     {32814, 32814, "Clip in The project Insert.", Rule::kSpecial, Area::kNone},

@@ -1,6 +1,7 @@
 #include "shell/document/doc_commands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -223,7 +224,28 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
     return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
   }
+  const bool plainVirtual = IsPlainVirtual(p);
+  const bool objectSelected = plainVirtual && CountSelectedObjects(p, 0, 0) > 0;
   switch (id) {
+    // The selection commands, and those that work on the objects the
+    // arrangement has or has selected.
+    case 32940: case 32941: case 33951: return plainVirtual;
+    case 32942: case 33973: {
+      if (!plainVirtual || (p->pi_Flags & kPiCrossfadeEditing) != 0) return false;
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+        if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
+      }
+      return false;
+    }
+    case 33941: return plainVirtual && JoinSplitObjects(p, 1) == 1;
+    case 33676: {
+      const bool open = objectSelected && (p->pi_Flags & kPiCrossfadeEditing) == 0;
+      check(open && MuteSelectedObjects(p, 2) == 1);
+      return open;
+    }
+    case 39741: case 39742: return objectSelected;
+    case 32814: return IsVirtual(p) && GetClipProjekt(kProjektVirtual) != nullptr;
+    case 33383: return Ask(EnableIfVirtualProjekt, p, 0);
     case 32973: {  // the object editor: a project with an object
       for (SampleInfo* t = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr; t; t = ListNextAs(t)) {
         if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
@@ -670,7 +692,13 @@ constexpr OwnCommand kOwn[] = {
     {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
     {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
     {32809, 32809, [](ProjektInfo* p, uint32_t) { return NewObjectFromPreviousWave(p); }},
-    {32810, 32811, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {32810, 32810, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {32811, 32811, [](ProjektInfo* p, uint32_t id) {
+       const int done = RunArrangementClipCommand(p, static_cast<int>(id));
+       // The rack's object page may still show an object that went into the clip.
+       if (done) ShowProjectAudioFXPage(p);
+       return done;
+     }},
     {32812, 32813, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32814, 32814, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {32815, 32815, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
@@ -1025,6 +1053,16 @@ const OwnCommand* FindOwn(uint32_t id) {
   return nullptr;
 }
 
+// The object commands and the arrangement history: on another kind of
+// project they tell the user so instead of doing nothing.
+bool NeedsArrangement(uint32_t id) {
+  static constexpr uint32_t kIds[] = {
+      32809, 32810, 32811, 32812, 32813, 32814, 32815, 32817, 32818, 32819, 32864, 32910, 32911, 32933,
+      32939, 32940, 32941, 32942, 32973, 32981, 32993, 32994, 33046, 33235, 33273, 33383, 33565, 33640,
+      33676, 33682, 33705, 33755, 33926, 33941, 33951, 33954, 33955, 33973, 39741, 39742, 39834, 42054};
+  return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
 // The commands the project view answers before its document.
 bool IsViewCommand(uint32_t id) {
   return (id >= kCmdSectionToStart && id <= kCmdSectionToEnd) ||
@@ -1047,6 +1085,7 @@ bool UpdateDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t i
 int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (project == nullptr || !UpdateDocCommand(project, row, id, nullptr)) return 0;
   if (IsDocCommandWithoutAction(id) || IsDocCommandLeftToFrame(id, false)) return 1;
+  if (NeedsArrangement(id) && !RequireVirtualProject(project)) return 0;
   if (row.area != DocArea::kNone) return RunInArea(project, row.area, id);
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(project, id);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {

@@ -12,6 +12,8 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/document/device_commands.h"
+#include "shell/document/track_fold_commands.h"
 #include "shell/services/object_rules.h"
 #include "shell/services/project_view.h"
 #include "shell/view/header_clicks.h"
@@ -243,8 +245,12 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       SetBusHiding(p, !IsBusHidingOn(p));
       return 1;
     case 33828: case 33829: {
-      const int next = current + (id == 33828 ? 1 : -1);
-      if (!IsVirtual(p) || next < 0 || next >= p->pi_Mode) return 0;
+      if (!IsVirtual(p)) return 0;
+      // A folded track shows no lane to work in: the step passes over it.
+      const int step = id == 33828 ? 1 : -1;
+      int next = current + step;
+      while (next >= 0 && next < p->pi_Mode && QueryTrackFoldState(p, GetTrackByIndex(p, next), 0)) next += step;
+      if (next < 0 || next >= p->pi_Mode) return 0;
       SelectCurrentTrack(p, next, 0, 0);
       (void)RefreshProjectWindow(p, 0);
       return 1;
@@ -253,8 +259,15 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       static constexpr int kModes[] = {8, 4, 1, 2};
       SampleInfo* t = CurrentTrack(p);
       if (t == nullptr) return 0;
-      t->si_InputMode = kModes[id - 33369];
+      const int mode = kModes[id - 33369];
+      if (t->si_InputMode == mode) return 1;
+      // The channels recorded are part of the arrangement: Undo brings the
+      // choice before back.
+      ArrangementEditStep undoStep;
+      if (!undoStep.Begin(p)) return 0;
+      t->si_InputMode = mode;
       ++p->pi_ChangeCount;
+      (void)undoStep.Commit(kTrackRoutingStep, kTrackRoutingMergeKey);
       return 1;
     }
     default:

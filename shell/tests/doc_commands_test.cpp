@@ -6201,3 +6201,165 @@ TEST_F(DocCommandsTest, EditsOfOutsideFilesAreUndoneToTheBytesTheFileHeld) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The clip commands of an arrangement from the menu: Copy and Cut with
+// only a cursor take the selected objects, with a range the range of every
+// track it spans, selected objects or not; the object commands take the
+// selected objects whatever the range. Copying changes nothing, a cut
+// takes out what the copy would have taken and Undo puts it back.
+TEST_F(DocCommandsTest, ArrangementClipCommandsTakeTheObjectsOrTheRange) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("clipsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("clips", 2, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 6000, 0, 4000, false), nullptr);
+  const std::vector<ObjectSpan> whole0 = Spans(vip, 0), whole1 = Spans(vip, 1);
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int64_t left, right;
+    std::vector<int64_t> clipSpans;  // start, end of each clip object in track order
+    std::vector<ObjectSpan> left0, left1;  // what stays of tracks 0 and 1
+  };
+  const std::vector<Case> cases = {
+      {"copy, cursor only", 57634, 2000, 2000, {0, 4000}, whole0, whole1},
+      {"copy, a range", 57634, 2000, 8000, {0, 2000, 4000, 6000}, whole0, whole1},
+      {"cut, cursor only", 57635, 2000, 2000, {0, 4000}, {}, whole1},
+      {"copy the objects over a range", 32810, 2000, 8000, {0, 4000}, whole0, whole1},
+      {"cut the objects over a range", 32811, 2000, 8000, {0, 4000}, {}, whole1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Range(vip, c.left, c.right);
+    vip->pi_RangeInfo.ri_StartChannel = 0;
+    vip->pi_RangeInfo.ri_EndChannel = 1;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags &= ~kObjectSelected;
+    edittest::TrackObjects(vip, 0).front()->ple_Flags |= kObjectSelected;
+    const ProjectState before = State(vip);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
+    ASSERT_NE(clip, nullptr);
+    std::vector<int64_t> spans;
+    for (PlayListEntry* o : edittest::TrackObjects(clip)) {
+      spans.push_back(o->ple_StartZeit);
+      spans.push_back(o->ple_EndZeit);
+    }
+    EXPECT_EQ(spans, c.clipSpans);
+    EXPECT_EQ(Spans(vip, 0), c.left0);
+    EXPECT_EQ(Spans(vip, 1), c.left1);
+    if (c.id == 57634 || c.id == 32810) {
+      EXPECT_EQ(State(vip), before) << "a copy changes nothing";
+      continue;
+    }
+    frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+    Send(32968);
+    EXPECT_EQ(Spans(vip, 0), whole0) << "undo";
+    EXPECT_EQ(Spans(vip, 1), whole1) << "undo";
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// With the enabling rules off every item stays enabled, so a command for
+// the other kind of project arrives: it tells the user which kind it
+// needs, in words, and changes nothing.
+TEST_F(DocCommandsTest, ACommandForTheOtherKindOfProjectSaysWhichKindItNeeds) {
+  ProjektInfo* wave = Windowed(Ramp("kindwave", 2000));
+  ProjektInfo* vip = Windowed(Arrangement("kindvip", 1, 44100, 20000));
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    uint32_t id;
+    const char* text;
+  };
+  const char* kVirtualOnly = "This operation is only possible with virtual projects!";
+  const char* kWaveOnly = "This operation is only possible with Wave projects!";
+  for (const Case& c : {Case{"group", wave, 32812, kVirtualOnly}, Case{"delete objects", wave, 32819, kVirtualOnly},
+                        Case{"loop", wave, 32994, kVirtualOnly}, Case{"split at the cursor", wave, 32942, kVirtualOnly},
+                        Case{"object editor", wave, 32973, kVirtualOnly}, Case{"erase the snapshots", wave, 33046, kVirtualOnly},
+                        Case{"select in the range", wave, 32940, kVirtualOnly}, Case{"invert the selection", wave, 32941, kVirtualOnly},
+                        Case{"split and cut", wave, 33973, kVirtualOnly}, Case{"join", wave, 33941, kVirtualOnly},
+                        Case{"mute objects", wave, 33676, kVirtualOnly}, Case{"object markers", wave, 39741, kVirtualOnly},
+                        Case{"insert the clip's objects", wave, 32814, kVirtualOnly}, Case{"the history", wave, 33383, kVirtualOnly},
+                        Case{"16 bits", vip, 33262, kWaveOnly}, Case{"float", vip, 33263, kWaveOnly}}) {
+    SCOPED_TRACE(c.name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
+    Range(c.project, 100, 900);
+    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
+    EXPECT_FALSE(Enabled(c.id)) << "with the rules on the item is disabled";
+    SetSettingsFlags(1, flags1_ & ~kFlagsEnablingRules);
+    ASSERT_TRUE(Enabled(c.id));
+    const ProjectState before = State(c.project);
+    const size_t messages = Messages().size();
+    Send(c.id);
+    EXPECT_EQ(State(c.project), before);
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_EQ(Messages().back(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Next and previous track pass over folded tracks: with only a folded one
+// on that side the current track stays. The record channels of the
+// current track are a change Undo takes back, and choosing the channels
+// the track has already takes no step.
+TEST_F(DocCommandsTest, TrackStepsPassFoldedTracksAndRecordChannelsComeBackWithUndo) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("steps", 2, 44100, 20000));
+  auto fold = [vip](int track, int state) {
+    for (ViewMapping& v : GetTrackByIndex(vip, track)->si_Views) v.vm_LaneState = state;
+  };
+  struct Step {
+    uint32_t id;
+    int folded;  // -1 none
+    int from, to;
+  };
+  for (const Step& s : {Step{33828, -1, 0, 1}, Step{33829, -1, 1, 0}, Step{33828, 1, 0, 0}, Step{33829, 0, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << s.id << " from " << s.from << " folded " << s.folded);
+    for (int n : {0, 1}) fold(n, n == s.folded ? -2 : 0);
+    vip->pi_CurrentTrack = s.from;
+    ASSERT_TRUE(Enabled(s.id));
+    Send(s.id);
+    EXPECT_EQ(GetCurrentTrack(vip), s.to);
+  }
+  for (int n : {0, 1}) fold(n, 0);
+
+  vip->pi_CurrentTrack = 0;
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  const int initial = t->si_InputMode;
+  struct Mode {
+    uint32_t id;
+    int mode;
+  };
+  for (const Mode& m : {Mode{33369, 8}, Mode{33371, 1}, Mode{33372, 2}}) {
+    SCOPED_TRACE(m.id);
+    ASSERT_TRUE(Enabled(m.id));
+    Send(m.id);
+    EXPECT_EQ(t->si_InputMode, m.mode);
+    EXPECT_TRUE(Checked(m.id));
+    Send(32968);
+    t = GetTrackByIndex(vip, 0);
+    EXPECT_EQ(t->si_InputMode, initial) << "undo";
+  }
+  Send(33370);
+  ASSERT_EQ(GetTrackByIndex(vip, 0)->si_InputMode, 4);
+  const int steps = vip->pi_UndoCount;
+  Send(33370);
+  EXPECT_EQ(vip->pi_UndoCount, steps) << "the channels the track has";
+}
+
+}  // namespace
+}  // namespace rx
