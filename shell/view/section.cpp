@@ -68,6 +68,14 @@ ViewMapping* GetMasterMapping(ProjektInfo* project, int pane) {
   return first == nullptr ? nullptr : &first->si_Views[std::clamp(pane, 0, 2)];
 }
 
+void RememberDrawnSection(ViewMapping* mapping) {
+  if (mapping == nullptr) return;
+  mapping->vm_DrawnValueTop = mapping->vm_ValueTop;
+  mapping->vm_DrawnValueBottom = mapping->vm_ValueBottom;
+  mapping->vm_DrawnFirst = mapping->vm_First;
+  mapping->vm_DrawnLast = mapping->vm_Last;
+}
+
 ViewMapping* GetActiveMapping(ProjektInfo* project) {
   return project == nullptr ? nullptr : GetMasterMapping(project, ActivePane(project));
 }
