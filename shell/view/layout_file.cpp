@@ -10,7 +10,6 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/failure.h"
-#include "engine/periphery/waveview.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/systembase.h"
@@ -18,9 +17,7 @@
 #include "platform/ui/win/cwnd.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/runtime.h"
-#include "io/formats/decoded_source.h"
 #include "shell/view/open_file.h"
-#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
@@ -176,24 +173,6 @@ bool WriteLayoutFile(const std::string& path, bool saveProjects,
   return whole;
 }
 
-namespace {
-
-// A wave that stood in a normal or maximised window comes back in an
-// arrangement of its own, as a file the user opens does; only in the wave
-// project mode does a file read as it is keep its own wave window. One
-// already in a window stays there. The project the window shows.
-ProjektInfo* ShowLaidOut(ProjektInfo* p, UINT show) {
-  const bool normalOrMaximised = show == SW_SHOWNORMAL || show == SW_SHOWMAXIMIZED;
-  if (p->pi_Kind == kProjektWave && p->pi_Window == nullptr && normalOrMaximised &&
-      !(periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(p))) {
-    if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(p, false)) p = view;
-  }
-  (void)ShowProjectInWindow(p);
-  return p;
-}
-
-}  // namespace
-
 int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWindow) {
   // Other parts of the program keep quiet while a layout is restored.
   LoadingLayout loading;
@@ -211,9 +190,7 @@ int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWin
       continue;
     }
     if (!openProjects) continue;
-    ProjektInfo* p = OpenFileByType(l.path, 0, 1, nullptr, nullptr, kOpenForLayout | kOpenNotShown);
-    if (p == nullptr) continue;
-    p = ShowLaidOut(p, l.placed ? l.placement.showCmd : 0);
+    ProjektInfo* p = OpenFileByType(l.path, 0, 1, nullptr, nullptr, kOpenForLayout);
     auto* frame = p != nullptr ? static_cast<CWnd*>(p->pi_Window) : nullptr;
     if (l.placed && frame != nullptr && frame->m_hWnd != nullptr) (void)::SetWindowPlacement(frame->m_hWnd, &l.placement);
   }
