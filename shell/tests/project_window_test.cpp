@@ -3823,7 +3823,8 @@ TEST_F(ProjectWindowTest, ThePreviewRulerShowsTheMarkersOfTheSection) {
     ASSERT_NE(m, nullptr);
     m->ml_TypeBits = c.typeBits;
     const QImage marked = strip();
-    ui::testing::SaveSnapshot(marked, "dialog-preview-marker");
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(dialog.m_hWnd),
+                              "dialog-preview-marker-" + std::to_string(&c - cases));
     if (c.shown) {
       const int x = std::clamp(column(c.at) - 6, 0, w - 14);
       EXPECT_NE(marked.copy(x, 0, 14, kPreviewRulerHeight), bare.copy(x, 0, 14, kPreviewRulerHeight));

@@ -102,6 +102,7 @@ TEST_F(StoredRangeKeys, ShiftWithAFunctionKeyStoresTheRangeAndTheKeyBringsItBack
                         Case{"F5", VK_F5, "F5", 7000, 8000}, Case{"F7 (none)", VK_F7, "F7", 7000, 8000}}) {
     SCOPED_TRACE(c.what);
     Press(c.key, ut::kNone);
+    ut::SaveSnapshot(ut::Snapshot(GetProjectView(wave)->m_hWnd), std::string("stored-range-key-") + c.what);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.left);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.right);
   }
