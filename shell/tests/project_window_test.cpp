@@ -4207,6 +4207,55 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
 namespace rx {
 namespace {
 
+// A copy asked to finish its target (flag 0x8000, as every whole copy is)
+// leaves the target's CD tracks numbered in position order and the marker
+// manager told; without it the copies keep the source's numbers.
+TEST_F(ProjectWindowTest, AFinishedMarkerCopyNumbersTheTargetsCdTracks) {
+  struct Case {
+    const char* what;
+    std::function<void(ProjektInfo*, ProjektInfo*)> copy;
+    std::vector<int> numbers;  // of the target's CD tracks in list order
+    int told;
+  };
+  const Case cases[] = {
+      {"plain", [](ProjektInfo* s, ProjektInfo* t) { (void)CopyMarkers(s, t, 0, 20000, 0, 0, 0.0); }, {7, 0, 7}, 0},
+      {"finished", [](ProjektInfo* s, ProjektInfo* t) { (void)CopyMarkers(s, t, 0, 20000, 0, kCopyMarkersFinish, 0.0); },
+       {1, 2, 3}, 1},
+      {"whole", [](ProjektInfo* s, ProjektInfo* t) { (void)CopyAllMarkers(s, t, 0, 20000, 0, 0); }, {1, 2, 3}, 1},
+  };
+  EditNotifyHooks& hooks = GetEditNotifyHooks();
+  const EditNotifyHooks kept = hooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* source = Wave("cd-source", 20000);
+    ProjektInfo* target = Wave("cd-target", 20000);
+    for (auto [p, at] : {std::pair{source, int64_t{1000}}, std::pair{target, int64_t{3000}}, std::pair{source, int64_t{9000}}}) {
+      MarkerRequest q;
+      q.start = q.end = at;
+      q.mode = kMarkerRequestNew;
+      MarkerListEntry* m = NewCursorEntry(p, q, 0);
+      ASSERT_NE(m, nullptr);
+      m->ml_TypeBits = kMarkerCdTrackStart;
+      m->ml_Number = p == source ? 7 : 0;
+    }
+    int told = 0;
+    hooks.refreshMarkerManager = [&](ProjektInfo* p) { told += p == target ? 1 : 0; };
+    c.copy(source, target);
+    hooks = kept;
+    std::vector<int> numbers;
+    std::vector<int64_t> at;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&target->pi_Markers[0]); m; m = ListNextAs(m)) {
+      numbers.push_back(m->ml_Number);
+      at.push_back(m->ml_Position);
+    }
+    EXPECT_EQ(at, (std::vector<int64_t>{1000, 3000, 9000}));
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(told, c.told);
+    CloseProjekt(source, 1);
+    CloseProjekt(target, 1);
+  }
+}
+
 // The marker lookups and copies the other edits call, on a wave project
 // with markers at 1000, 5000 and 9000.
 TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetAtTheRange) {
