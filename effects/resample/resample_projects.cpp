@@ -25,6 +25,7 @@
 #include "engine/storage/samples.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/view/markers.h"
 
 using rx::ProjektInfo;
 using rx::SampleInfo;
@@ -115,6 +116,18 @@ void SetRate(ProjektInfo* p, int rate) {
   for (SampleInfo* t = rx::ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = rx::ListNextAs(t)) t->si_Rate = rate;
 }
 
+// The markers of both lists before `end`: those a whole-project copy takes.
+int32_t MarkersBefore(const ProjektInfo* p, int64_t end) {
+  int32_t n = 0;
+  for (int list = 0; list < 2; ++list) {
+    for (const rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&p->pi_Markers[list]); m;
+         m = rx::ListNextAs(m)) {
+      if (m->ml_Position >= 0 && m->ml_Position < end) ++n;
+    }
+  }
+  return n;
+}
+
 // What every conversion does after its tracks: overview, ranges and markers
 // copied and then scaled with the panes (copying after the scale would
 // leave them at the old positions), the rate, the caption.
@@ -126,8 +139,11 @@ ProjektInfo* Finish(ProjektInfo* source, ProjektInfo* made, double ratio, int64_
   rx::BuildUpperPeakLevels(made, 0, 0, 0);
   // Unscaled here: the view adjustment below scales them with the panes to
   // the new rate (copied after it, they would stay at the old positions).
-  if (rx::CopyRanges(source, made, 0, source->pi_Length) < 0 ||
-      rx::CopyMarkers(source, made, 0, source->pi_Length, 0, 0, -1.0) < 0) {
+  rx::CopyRanges(source, made, 0, source->pi_Length);
+  (void)rx::CopyMarkers(source, made, 0, source->pi_Length, 0, 0, -1.0);
+  // Every marker is copied as a new one, so a shortfall is the pool
+  // running out: the user learns the converted project lacks some.
+  if (made->pi_MarkerCount[0] + made->pi_MarkerCount[1] < MarkersBefore(source, source->pi_Length)) {
     rx::ShowMessageText("Not enough memory for the markers of the converted project!", 0);
   }
   rx::AdjustViewsForEdit(made, newLength, 0, 0, rx::kViewEditScale, ratio, 0, 1);

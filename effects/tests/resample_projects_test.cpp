@@ -25,7 +25,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/project_view.h"
+#include "shell/view/markers.h"
 
 namespace {
 
@@ -403,20 +403,52 @@ TEST_F(ResampleProjects, ConvertedProjectsKeepMarkersAndRangesAtTheNewRate) {
   // The copies between two projects directly.
   ProjektInfo* to = Sine("target.rap", 1000, 44100, 500.0, 0);
   ASSERT_NE(to, nullptr);
-  EXPECT_EQ(CopyRanges(src, to, 4410, 8820), 1);  // exactly at both borders
+  CopyRanges(src, to, 4410, 8820);  // exactly at both borders
   EXPECT_EQ(Entries(&to->pi_Ranges), (std::vector<std::pair<std::string, int64_t>>{{"verse", 0}}));
-  EXPECT_EQ(CopyRanges(src, to, 4411, 44100), 0);  // starts before: not wholly inside
-  const int32_t before = to->pi_MarkerCount[0];
+  CopyRanges(src, to, 4411, 44100);  // starts before: not wholly inside
+  EXPECT_EQ(to->pi_RangeCount, 1);
   // Marker 22050 in list 0, 11025 (a CD marker) in list 1.
-  EXPECT_EQ(CopyMarkers(src, to, 11025, 22050, 0, 0, -1.0), 1);  // at the end: left out
-  EXPECT_EQ(CopyMarkers(src, to, 11025, 22051, 100, 0, -1.0), 2);
-  EXPECT_EQ(Entries(&to->pi_Markers[0]).back().second, 22050 - 11025 + 100);
-  EXPECT_EQ(CopyMarkers(src, to, 0, 44100, 0, 0x10, 2.0), 1);  // only the CD marker, scaled
-  EXPECT_EQ(Entries(&to->pi_Markers[1]).back(), (std::pair<std::string, int64_t>{"second list", 22050}));
-  EXPECT_EQ(CopyMarkers(src, to, 0, 44100, 0, 0x20, -1.0), 1);  // only the plain one
-  EXPECT_EQ(to->pi_MarkerCount[0], before + 2);
-  EXPECT_EQ(CopyRanges(nullptr, to, 0, 10), 0);
-  EXPECT_EQ(CopyMarkers(src, src, 0, 44100, 0, 0, -1.0), 0);  // never into itself
+  using Copy = std::vector<std::pair<std::string, int64_t>>;
+  struct Case {
+    const char* what;
+    int64_t start, end, offset;
+    uint32_t flags;
+    double ratio;
+    Copy list0, list1;  // the target's lists after it (its own marker at 0 first)
+  };
+  const Case cases[] = {
+      {"the end left out", 11025, 22050, 0, 0, -1.0, {{"", 0}}, {{"second list", 0}}},
+      {"shifted by the offset", 11025, 22051, 100, 0, -1.0, {{"", 0}, {"", 22050 - 11025 + 100}},
+       {{"second list", 100}}},
+      {"only the CD marker, scaled", 0, 44100, 0, 0x10, 2.0, {{"", 0}}, {{"second list", 22050}}},
+      {"only the plain one", 0, 44100, 0, 0x20, -1.0, {{"", 0}, {"", 22050}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* into = Sine("copy_target.rap", 1000, 44100, 500.0, 0);
+    ASSERT_NE(into, nullptr);
+    (void)CopyMarkers(src, into, c.start, c.end, c.offset, c.flags, c.ratio);
+    Copy got0 = Entries(&into->pi_Markers[0]), got1 = Entries(&into->pi_Markers[1]);
+    for (auto& e : got0) e.first = e.first == "second list" ? e.first : "";
+    for (auto& e : got1) e.first = e.first == "second list" ? e.first : "";
+    EXPECT_EQ(got0, c.list0);
+    EXPECT_EQ(got1, c.list1);
+    EXPECT_EQ(into->pi_MarkerCount[0], static_cast<int32_t>(c.list0.size()));
+    CloseProjekt(into, 1);
+  }
+  // Copies join a target's markers in position order (an appended copy
+  // would stand after a later marker and be skipped by every walk that
+  // stops at the first marker past a place).
+  ASSERT_NE(AddEntry(&to->pi_Markers[0], &to->pi_MarkerCount[0], 30000, 30000, "late"), nullptr);
+  (void)CopyMarkers(src, to, 0, 44100, 0, 0x20, -1.0);
+  EXPECT_EQ(Entries(&to->pi_Markers[0]), (Copy{{"", 0}, {"", 22050}, {"late", 30000}}));
+  const int32_t ranges = to->pi_RangeCount;
+  CopyRanges(nullptr, to, 0, 10);
+  EXPECT_EQ(to->pi_RangeCount, ranges);
+  // Into itself: each marker once, the copies not copied again.
+  const int32_t own = src->pi_MarkerCount[0] + src->pi_MarkerCount[1];
+  (void)CopyMarkers(src, src, 0, 44100, 5, 0, -1.0);
+  EXPECT_EQ(src->pi_MarkerCount[0] + src->pi_MarkerCount[1], 2 * own);
 }
 
 // One stream through the converter: a pair of mono tracks into a pair, the

@@ -13,6 +13,7 @@
 #include "shell/document/join_request.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -208,6 +209,9 @@ void InstallProjectWindows(CVelMultiDocTemplate* tmpl) {
       OpenProjectWindow(p);
     }
   };
+  // An edit or a bounce that marks a new range from below the shell has
+  // the window show it on its next paint.
+  h.repaintRange = [](ProjektInfo* p) { (void)RefreshProjectWindow(p, 1); };
 }
 
 void RemoveProjectWindows() {
@@ -217,6 +221,7 @@ void RemoveProjectWindows() {
   h.closeWindow = nullptr;
   h.activateWindow = nullptr;
   h.showWindow = nullptr;
+  h.repaintRange = nullptr;
 }
 
 }  // namespace rx

@@ -28,6 +28,7 @@
 #include "platform/ui/win/recentfiles.h"
 #include "engine/storage/projectpaths.h"
 #include "shell/view/open_file.h"
+#include "shell/view/layout_file.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/recorder_window.h"
@@ -66,7 +67,6 @@ int SaveAsTemplate(ProjektInfo* project) {
 }
 
 constexpr uint32_t kCmdRecentFirst = 57616, kCmdRecentLast = 57631;
-constexpr uint32_t kOpenForLayout = 0x40000;
 
 bool IsPlainVirtual(const ProjektInfo* p) {
   return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;

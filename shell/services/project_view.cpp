@@ -21,7 +21,9 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/track_cursor.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/position_marks.h"
 #include "shell/view/project_window.h"
 #include "shell/view/ruler_cursors.h"
 #include "shell/view/section.h"
@@ -52,8 +54,6 @@ MarkerListEntry* CopyEntry(const MarkerListEntry* m) {
   return c;
 }
 
-constexpr uint32_t kCdTypeBits = 0x200 | 0x400 | 0x800 | 0x1000;
-
 }  // namespace
 
 int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
@@ -66,48 +66,6 @@ int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount,
     if (c == nullptr) return -1;
     ListAddTail(to, &c->node, toCount, kListIndexLists);
     ++copied;
-  }
-  return copied;
-}
-
-int CopyRanges(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t end) {
-  if (from == nullptr || to == nullptr || from == to) return 0;
-  int copied = 0;
-  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&from->pi_Ranges); m; m = ListNextAs(m)) {
-    if (m->ml_Position < start || m->ml_End > end) continue;
-    if (m->ml_Name != nullptr && std::strcmp(m->ml_Name, "All") == 0) continue;
-    MarkerListEntry* c = CopyEntry(m);
-    if (c == nullptr) return -1;
-    c->ml_Position -= start;
-    c->ml_End -= start;
-    ListAddTail(&to->pi_Ranges, &c->node, &to->pi_RangeCount, kListIndexLists);
-    ++copied;
-  }
-  return copied;
-}
-
-int CopyMarkers(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t end, int64_t offset,
-                uint32_t flags, double ratio) {
-  if (from == nullptr || to == nullptr || from == to) return 0;
-  auto place = [&](int64_t position) {
-    return ratio > 0.0 ? static_cast<int64_t>(ratio * static_cast<double>(position - start)) + offset
-                       : position - start + offset;
-  };
-  int copied = 0;
-  for (int list = 0; list < 2; ++list) {
-    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&from->pi_Markers[list]); m; m = ListNextAs(m)) {
-      if (m->ml_Position < start || m->ml_Position >= end) continue;
-      const bool cd = (m->ml_TypeBits & kCdTypeBits) != 0;
-      if ((!cd && (flags & 0x10)) || (cd && (flags & 0x20))) continue;
-      MarkerListEntry* c = CopyEntry(m);
-      if (c == nullptr) return -1;
-      const int64_t span = m->ml_End - m->ml_Position;
-      c->ml_Position = place(m->ml_Position);
-      c->ml_End = ratio > 0.0 ? c->ml_Position + static_cast<int64_t>(ratio * static_cast<double>(span))
-                              : c->ml_Position + span;
-      ListAddTail(&to->pi_Markers[list], &c->node, &to->pi_MarkerCount[list], kListIndexLists);
-      ++copied;
-    }
   }
   return copied;
 }
@@ -149,11 +107,56 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   to->si_Flags = (to->si_Flags & ~pairing) | (from->si_Flags & pairing);
 }
 
+namespace {
+
+// Every visible lane of every pane turns its inverted `before` into
+// `after` straight on the window.
+void RedrawRangeChange(ProjektInfo* project, const RangeInfo& before, const RangeInfo& after) {
+  CVel4View* view = GetProjectView(project);
+  HWND window = GetProjectViewWindow(project);
+  if (view == nullptr || window == nullptr || !::IsWindowVisible(window)) return;
+  HDC dc = ::GetDC(window);
+  if (dc == nullptr) return;
+  const PaneLayout& layout = view->Layout();
+  const bool waveLike = project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) != 0;
+  for (int p = 0; p < std::min(layout.count, 3); ++p) {
+    if (waveLike) {
+      // A wave's range spans the pane's lanes as one, at the master
+      // mapping's scale: the paint inverts it so.
+      const ViewMapping* master = GetMasterMapping(project, p);
+      if (master == nullptr) continue;
+      ViewMapping lane = *master;
+      const RECT& area = layout.panes[p];
+      lane.vm_Y0 = area.top;
+      lane.vm_Height = area.bottom - area.top;
+      RedrawRangeChangeInLane(project, 0, &lane, before, after, dc);
+      continue;
+    }
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+      if (IsTrackInPane(project, t, p)) RedrawRangeChangeInLane(project, index, &t->si_Views[p], before, after, dc);
+    }
+  }
+  ::ReleaseDC(window, dc);
+}
+
+}  // namespace
+
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify) {
   if (project == nullptr) return;
+  const RangeInfo before = project->pi_RangeInfo;
+  const bool cursors = before.ri_Left == before.ri_Right && range.ri_Left == range.ri_Right;
+  const bool changed = !cursors && (before.ri_Left != range.ri_Left || before.ri_Right != range.ri_Right);
+  RedrawRangeChange(project, before, range);
   project->pi_RangeInfo = range;
-  if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
-  (void)RefreshProjectWindow(project, 1);
+  // A cursor moved to another place changes no ruler mark but its glyph;
+  // a new range is shown by the lanes at once and the whole window follows
+  // on the next paint (a drag's many moves paint it once).
+  if (changed) {
+    (void)RefreshProjectWindow(project, 1);
+  } else {
+    RefreshPlayCursors(project, nullptr, -1);
+  }
   // The status line and the time displays tell the new range, not the one
   // the keys moved away from.
   (void)UpdateRangeStatus(project, notify, 0, 0);

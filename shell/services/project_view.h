@@ -11,17 +11,6 @@ namespace rx {
 // [start, end] to `to`; the number copied, -1 when the pool runs out.
 int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
                        int64_t end);
-// Into another project: the range entries of `from` lying wholly inside
-// [start, end], except the one named "All", shifted by -start. The number
-// copied, -1 when the pool runs out (those copied before stay).
-int CopyRanges(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t end);
-// The markers of both marker lists of `from` at start <= position < end
-// into the same lists of `to`: at ratio x (position - start) + offset
-// (truncated) when ratio > 0, else at position - start + offset. Flags 0x10
-// leave out markers without a CD type bit, 0x20 those with one. The number
-// copied, -1 when the pool runs out.
-int CopyMarkers(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t end, int64_t offset,
-                uint32_t flags, double ratio);
 // Replaces the four envelopes of `to` by copies of those of `from`.
 int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
 // The track settings that travel with undo: name, number, track flags,

@@ -2113,6 +2113,46 @@ TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   first->si_Channels = 1;
 }
 
+// A wave project's caption names its audio: the project's sample
+// extension on the name unless the project keeps its own (flag bit 0), and
+// a title text, when it has one, in quotes in place of the name.
+TEST_F(ProjectWindowTest, AWaveCaptionNamesItsAudioOrItsTitle) {
+  ProjektInfo* p = Wave("named", 44100, 44100, 16, kSiRam, 1);
+  ASSERT_NE(p, nullptr);
+  char* const title = p->pi_AlbumTitle;
+  const uint32_t flags = p->pi_Flags;
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* ext;
+    uint32_t flags;
+    const char* title;
+    const char* caption;  // up to the channels
+  };
+  char best[] = "Best Of";
+  char none[] = "";
+  const Case cases[] = {
+      {"the sample extension", "song.HDP", ".wav", 0, nullptr, "song.wav  Mono"},
+      {"a name without one", "song", ".aif", 0, nullptr, "song.aif  Mono"},
+      {"the project keeps its own", "song.HDP", ".wav", 0x1, nullptr, "song.HDP  Mono"},
+      {"no sample extension", "song.HDP", "", 0, nullptr, "song.HDP  Mono"},
+      {"a title", "song.HDP", ".wav", 0, best, "\"Best Of\"  Mono"},
+      {"an empty title", "song.HDP", ".wav", 0, none, "song.wav  Mono"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", c.name);
+    std::snprintf(p->pi_SampleExt, sizeof p->pi_SampleExt, "%s", c.ext);
+    p->pi_Flags = (flags & ~0x1u) | c.flags;
+    p->pi_AlbumTitle = const_cast<char*>(c.title);
+    const std::string caption = BuildProjectCaption(p);
+    EXPECT_EQ(caption.substr(0, std::strlen(c.caption)), c.caption) << caption;
+  }
+  p->pi_AlbumTitle = title;
+  p->pi_Flags = flags;
+  CloseProjekt(p, 1);
+}
+
 // Files opened as a user opens them: the caption names the resolution the
 // file stores (a 24-bit file read into float samples still says 24 bits and
 // counts 3 bytes a sample) and its size.
@@ -3971,6 +4011,91 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
   dialog.DestroyWindow();
 }
 
+// The analysis dialog's ruler over the preview shows the project's markers
+// of the section, as the window's ruler does; markers outside it leave the
+// strip as it was. The lanes are noted as drawn at their section.
+TEST_F(ProjectWindowTest, ThePreviewRulerShowsTheMarkersOfTheSection) {
+  const std::string path = SoxWave("preview-markers", 1, 16, 10.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = 120;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
+  ::RegisterStandardControls();
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
+  ui::testing::Pump();
+  RECT r{};
+  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
+  dialog.ScreenToClient(&r);
+  const int w = r.right - r.left;
+  SampleInfo* track = GetTrack(p, 0);
+  constexpr int64_t kFirst = 44100, kLast = 396900;
+  FakeBeatDialog beats;
+  SetBeatAnalysisDialog(&beats);
+  auto strip = [&] {
+    track->si_Views[0].vm_First = kFirst;
+    track->si_Views[0].vm_Last = kLast;
+    WaveDrawOptions options;
+    EXPECT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+    const QImage whole = ui::testing::Snapshot(dialog.m_hWnd);
+    RECT window{};
+    ::GetWindowRect(dialog.m_hWnd, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog.m_hWnd, &origin);
+    return whole.copy(origin.x - window.left + r.left, origin.y - window.top + r.top - kPreviewRulerHeight, w,
+                      kPreviewRulerHeight);
+  };
+  const QImage bare = strip();
+  // The ruler's own section: one pixel left of the lane, five wider.
+  auto column = [&](int64_t at) {
+    return static_cast<int>((at - kFirst) * (w + 3) / (kLast - kFirst));
+  };
+  struct Case {
+    const char* what;
+    int64_t at;
+    uint32_t typeBits;
+    const char* name;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a named marker inside", 220500, 0, "Intro", true},
+      {"a CD track start inside", 110250, kMarkerCdTrack, "", true},
+      {"before the section", 22050, 0, "Early", false},
+      {"after the section", 418950, 0, "Late", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MarkerRequest q;
+    q.start = q.end = c.at;
+    q.name = c.name;
+    q.mode = kMarkerRequestNew;
+    MarkerListEntry* m = NewCursorEntry(p, q, 0);
+    ASSERT_NE(m, nullptr);
+    m->ml_TypeBits = c.typeBits;
+    const QImage marked = strip();
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(dialog.m_hWnd),
+                              "dialog-preview-marker-" + std::to_string(&c - cases));
+    if (c.shown) {
+      const int x = std::clamp(column(c.at) - 6, 0, w - 14);
+      EXPECT_NE(marked.copy(x, 0, 14, kPreviewRulerHeight), bare.copy(x, 0, 14, kPreviewRulerHeight));
+    } else {
+      EXPECT_EQ(marked, bare);
+    }
+    DeleteMarker(p, m, 0);
+  }
+  SetBeatAnalysisDialog(nullptr);
+  const ViewMapping& lane = track->si_Views[0];
+  EXPECT_EQ(lane.vm_DrawnFirst, kFirst);
+  EXPECT_EQ(lane.vm_DrawnLast, kLast);
+  dialog.DestroyWindow();
+}
+
 // Samples up to width x 128 frames per section, the overview beyond (the
 // lanes' rule); the samples per pixel follow the level drawn.
 TEST_F(ProjectWindowTest, ThePreviewDrawsFromTheOverviewOnlyBeyondWidthTimes128) {
@@ -4337,6 +4462,55 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
 
 namespace rx {
 namespace {
+
+// A copy asked to finish its target (flag 0x8000, as every whole copy is)
+// leaves the target's CD tracks numbered in position order and the marker
+// manager told; without it the copies keep the source's numbers.
+TEST_F(ProjectWindowTest, AFinishedMarkerCopyNumbersTheTargetsCdTracks) {
+  struct Case {
+    const char* what;
+    std::function<void(ProjektInfo*, ProjektInfo*)> copy;
+    std::vector<int> numbers;  // of the target's CD tracks in list order
+    int told;
+  };
+  const Case cases[] = {
+      {"plain", [](ProjektInfo* s, ProjektInfo* t) { (void)CopyMarkers(s, t, 0, 20000, 0, 0, 0.0); }, {7, 0, 7}, 0},
+      {"finished", [](ProjektInfo* s, ProjektInfo* t) { (void)CopyMarkers(s, t, 0, 20000, 0, kCopyMarkersFinish, 0.0); },
+       {1, 2, 3}, 1},
+      {"whole", [](ProjektInfo* s, ProjektInfo* t) { (void)CopyAllMarkers(s, t, 0, 20000, 0, 0); }, {1, 2, 3}, 1},
+  };
+  EditNotifyHooks& hooks = GetEditNotifyHooks();
+  const EditNotifyHooks kept = hooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* source = Wave("cd-source", 20000);
+    ProjektInfo* target = Wave("cd-target", 20000);
+    for (auto [p, at] : {std::pair{source, int64_t{1000}}, std::pair{target, int64_t{3000}}, std::pair{source, int64_t{9000}}}) {
+      MarkerRequest q;
+      q.start = q.end = at;
+      q.mode = kMarkerRequestNew;
+      MarkerListEntry* m = NewCursorEntry(p, q, 0);
+      ASSERT_NE(m, nullptr);
+      m->ml_TypeBits = kMarkerCdTrackStart;
+      m->ml_Number = p == source ? 7 : 0;
+    }
+    int told = 0;
+    hooks.refreshMarkerManager = [&](ProjektInfo* p) { told += p == target ? 1 : 0; };
+    c.copy(source, target);
+    hooks = kept;
+    std::vector<int> numbers;
+    std::vector<int64_t> at;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&target->pi_Markers[0]); m; m = ListNextAs(m)) {
+      numbers.push_back(m->ml_Number);
+      at.push_back(m->ml_Position);
+    }
+    EXPECT_EQ(at, (std::vector<int64_t>{1000, 3000, 9000}));
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(told, c.told);
+    CloseProjekt(source, 1);
+    CloseProjekt(target, 1);
+  }
+}
 
 // The marker lookups and copies the other edits call, on a wave project
 // with markers at 1000, 5000 and 9000.

@@ -36,6 +36,9 @@
 namespace rx {
 namespace {
 
+// Bit 0 of pi_Flags: the caption keeps the name's own extension.
+constexpr uint32_t kPiCaptionKeepsExtension = 0x1;
+
 std::string FileNamePart(const char* path) {
   const char* slash = std::strrchr(path, '/');
   const char* back = std::strrchr(path, '\\');
@@ -112,6 +115,12 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   }
   if (p->pi_Kind == kProjektVirtual) return name;
   if (p->pi_Kind != kProjektWave) return " " + std::string(p->pi_Name) + " ";
+  // The caption names the audio the project holds (its sample extension),
+  // not the project file beside it, unless the project keeps its own name.
+  if ((p->pi_Flags & kPiCaptionKeepsExtension) == 0 && p->pi_SampleExt[0] != 0) {
+    ChangeFileExtension(name, p->pi_SampleExt, true);
+  }
+  if (p->pi_AlbumTitle != nullptr && p->pi_AlbumTitle[0] != 0) name = "\"" + std::string(p->pi_AlbumTitle) + "\"";
   int tracks = 0;
   for (const SampleInfo* s = first; s; s = ListNextAs(s)) ++tracks;
   const char* channels = (first->si_Flags & kSiStereo) != 0                              ? "Stereo"

@@ -12,6 +12,8 @@
 #include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/project_window.h"
+#include "shell/view/section.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/view_draw.h"
 
@@ -20,6 +22,8 @@ namespace rx {
 namespace {
 
 constexpr int kPreviewTimeUnit = 3;
+// A bitmap of the dialog's own: drawn with no project window needed.
+constexpr uint32_t kPreviewRulerFlags = 0x3004;
 
 void SetMappingRect(ViewMapping* m, int x, int y, int width, int height) {
   m->vm_X0 = x;
@@ -140,7 +144,9 @@ int DrawPreviewLane(HDC dc, ProjektInfo* project, SampleInfo* track, ViewMapping
     project->pi_RangeInfo.ri_Right = project->pi_RangeInfo.ri_Left;
     ViewMapping ruler = *mapping;
     ruler.vm_Y0 = kPreviewRulerHeight + 1;
-    DrawTimeRuler(project, &ruler, dc, 3, kRulerOwnDc);
+    // With the project's markers, as its window's ruler shows them.
+    DrawRulerAndMarkers(project, dc, ruler, RECT{ruler.vm_X0, 0, ruler.vm_X0 + ruler.vm_Width, kPreviewRulerHeight + 1},
+                        kPreviewRulerFlags);
     project->pi_TimeUnit = unit;
     project->pi_RangeInfo = range;
     SetMappingRect(mapping, kept.vm_X0, kept.vm_Y0, kept.vm_Width, kept.vm_Height);
@@ -149,6 +155,7 @@ int DrawPreviewLane(HDC dc, ProjektInfo* project, SampleInfo* track, ViewMapping
     DrawWaveAtBestResolution(dc, project, track, mapping, nullptr, GetPreviewColours().wave, options);
   }
   if (beats != nullptr) beats->DrawBeatMarks(dc, project, mapping, firstLane);
+  RememberDrawnSection(mapping);
   return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/services/project_engine.h"
 #include "shell/services/project_view.h"
 #include "shell/services/requesters.h"
+#include "shell/view/project_window.h"
 #include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/import_waveundo.h"
@@ -292,6 +293,14 @@ uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, in
       CopyMarkerAttributes(c, m, flags);
       if ((flags & 0x80000) != 0) (void)MergeDuplicateMarker(target, c, list);
     }
+  }
+  // A caller copying a whole set at once wants the target finished in one
+  // go: in order, its CD tracks renumbered, shown, and the manager's list
+  // in step.
+  if ((flags & kCopyMarkersFinish) != 0) {
+    SortMarkersAndNumberCdTracks(target);
+    RedrawRulers(target, 1, nullptr);
+    NotifyMarkersChanged(target, nullptr, 2);
   }
   return flags;
 }

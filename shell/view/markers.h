@@ -56,7 +56,12 @@ int64_t GetOriginalTimePosition(ProjektInfo* waveProject, ProjektInfo* otherProj
 int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerListEntry** outEntry);
 // The markers of both lists in [start, end) at ratio x (position - start) +
 // offset (ratio <= 0: 1); flags 0x10 skip plain markers, 0x20 CD markers,
-// 0x40000 ratio from the two rates. Returns flags.
+// 0x40000 ratio from the two rates, 0x100000 reuse a marker already at the
+// place, 0x80000 merge a copy into a like marker there, 0x8000 finish the
+// target (sorted, CD tracks numbered, rulers redrawn, the marker manager
+// told). A source may copy into itself: markers added by the copy are not
+// copied again. Returns flags.
+inline constexpr uint32_t kCopyMarkersFinish = 0x8000;
 uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
                      uint32_t flags, double ratio);
 // CopyMarkers over [start, end] (end included) with flags | 0x9000.
@@ -87,6 +92,8 @@ bool SetRangeBorderMarkers(ProjektInfo* project);
 // The range as "F<n>" (overwriting an F<n> there is) with the undo step
 // "Define Field"; null for an empty range.
 MarkerListEntry* StoreRange(ProjektInfo* project, int n);
+// The n of "Other...": a name asked for.
+inline constexpr int kStoreRangeAskName = 12;
 // A marker named "n" (n >= 0, 0 unnamed; -1 the next free number; below
 // -3 unnamed) at the position; a marker of that name moves there. Without a
 // position (-1): the play position with atPlayPosition while this project

@@ -117,22 +117,66 @@ void InvertRangeTicks(ProjektInfo* project, int64_t positionA, int64_t positionB
   }
 }
 
-void InvertRangeInLane(const ProjektInfo* project, int trackIndex, const ViewMapping* lane, const RangeInfo& r,
-                       HDC dc) {
-  if (project == nullptr || lane == nullptr || dc == nullptr || lane->vm_Width <= 0 || lane->vm_Height < 3) return;
+namespace {
+
+// What InvertRangeInLane inverts for `r` in the lane: false when nothing,
+// else the rectangle in view co-ordinates (a cursor's line or the span).
+bool RangeRectInLane(const ProjektInfo* project, int trackIndex, const ViewMapping* lane, const RangeInfo& r,
+                     RECT* out) {
+  if (project == nullptr || lane == nullptr || lane->vm_Width <= 0 || lane->vm_Height < 3) return false;
   const int64_t low = std::min(r.ri_Left, r.ri_Right), high = std::max(r.ri_Left, r.ri_Right);
-  if (r.ri_Left < 0 || high < lane->vm_First || low > lane->vm_Last || IsScrubActive(1) != 0) return;
+  if (r.ri_Left < 0 || high < lane->vm_First || low > lane->vm_Last || IsScrubActive(1) != 0) return false;
   const int top = lane->vm_Y0, bottom = lane->vm_Y0 + lane->vm_Height;
   if (low == high) {
-    if (!InSection(*lane, r.ri_Left)) return;
+    if (!InSection(*lane, r.ri_Left)) return false;
     const int x = PositionToPixel(lane, r.ri_Left);
-    ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
-    return;
+    *out = RECT{x, top, x + 1, bottom};
+    return true;
   }
   const bool arrangement = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0;
-  if (arrangement && (trackIndex < r.ri_StartChannel || trackIndex > r.ri_EndChannel)) return;
+  if (arrangement && (trackIndex < r.ri_StartChannel || trackIndex > r.ri_EndChannel)) return false;
   const int x0 = PositionToPixel(lane, low), x1 = std::max(PositionToPixel(lane, high), x0 + 1);
-  ViewInvertRect(dc, RECT{x0, top, x1, bottom}, project);
+  *out = RECT{x0, top, x1, bottom};
+  return true;
+}
+
+bool IsRealRange(const RangeInfo& r) { return r.ri_Left != r.ri_Right; }
+
+bool TrackInSpan(int trackIndex, const RangeInfo& r) {
+  return trackIndex >= r.ri_StartChannel && trackIndex <= r.ri_EndChannel;
+}
+
+}  // namespace
+
+void InvertRangeInLane(const ProjektInfo* project, int trackIndex, const ViewMapping* lane, const RangeInfo& r,
+                       HDC dc) {
+  RECT mark{};
+  if (dc == nullptr || !RangeRectInLane(project, trackIndex, lane, r, &mark)) return;
+  ViewInvertRect(dc, mark, project);
+}
+
+void RedrawRangeChangeInLane(const ProjektInfo* project, int trackIndex, const ViewMapping* lane,
+                             const RangeInfo& before, const RangeInfo& after, HDC dc) {
+  if (project == nullptr || lane == nullptr || dc == nullptr || lane->vm_Height < 1) return;
+  const bool wave = project->pi_Kind == kProjektWave;
+  if (IsRealRange(before) && IsRealRange(after) &&
+      (wave || (TrackInSpan(trackIndex, before) && TrackInSpan(trackIndex, after)))) {
+    RECT a{}, b{};
+    const bool hasA = RangeRectInLane(project, trackIndex, lane, before, &a);
+    const bool hasB = RangeRectInLane(project, trackIndex, lane, after, &b);
+    // A range dragged along changes a strip at its edges: only that strip
+    // flickers, not the whole span.
+    if (hasA && hasB) {
+      InvertRectDifference(dc, ViewToDevice(a, project), ViewToDevice(b, project));
+      return;
+    }
+  }
+  if (before.ri_Left == after.ri_Left && before.ri_Right == after.ri_Right &&
+      before.ri_StartChannel == after.ri_StartChannel && before.ri_EndChannel == after.ri_EndChannel) {
+    return;
+  }
+  InvertRangeInLane(project, trackIndex, lane, before, dc);
+  InvertRangeInLane(project, trackIndex, lane, after, dc);
 }
 
 }  // namespace rx

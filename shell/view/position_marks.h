@@ -34,5 +34,12 @@ void InvertRangeTicks(ProjektInfo* project, int64_t positionA, int64_t positionB
 // scrubbing. Twice gives the picture back.
 void InvertRangeInLane(const ProjektInfo* project, int trackIndex, const ViewMapping* lane, const RangeInfo& range,
                        HDC dc);
+// Turns the lane's inverted range `before` into `after`: two real ranges
+// the lane shows both of (a wave project's, or an arrangement's on a
+// track in both spans) by inverting only their difference; otherwise,
+// when they differ at all, `before` off and `after` on. Applied again
+// with the same ranges it gives the picture back.
+void RedrawRangeChangeInLane(const ProjektInfo* project, int trackIndex, const ViewMapping* lane,
+                             const RangeInfo& before, const RangeInfo& after, HDC dc);
 
 }  // namespace rx

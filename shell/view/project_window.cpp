@@ -261,12 +261,20 @@ bool IsMarkerVisible(const ViewMapping* m, int64_t position) {
 }
 
 void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler) {
-  FillRectWithColour(project, dc, ruler.left, ruler.top, ruler.right, ruler.bottom, kRulerBackground);
   ViewMapping* master = GetMasterMapping(project, pane);
-  if (master == nullptr) return;
+  if (master == nullptr) {
+    FillRectWithColour(project, dc, ruler.left, ruler.top, ruler.right, ruler.bottom, kRulerBackground);
+    return;
+  }
   ViewMapping m = *master;
   m.vm_Y0 = ruler.bottom;
-  DrawTimeRuler(project, &m, dc, 3, 0);
+  DrawRulerAndMarkers(project, dc, m, ruler, 0);
+}
+
+void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, const ViewMapping& m, const RECT& ruler, uint32_t flags) {
+  if (project == nullptr || dc == nullptr || m.vm_Width <= 0) return;
+  FillRectWithColour(project, dc, ruler.left, ruler.top, ruler.right, ruler.bottom, kRulerBackground);
+  DrawTimeRuler(project, &m, dc, 3, flags & kRulerOwnDc);
   int cdTrack = 0;
   // While the tempo is changed in real time the markers stand where the
   // changed tempo plays them.
@@ -718,15 +726,6 @@ void DrawWaveLanes(ProjektInfo* project, HDC dc, int pane) {
   }
 }
 
-// What a lane shows as it was painted.
-void KeepDrawnSection(ViewMapping& m) {
-  m.vm_DrawnValueTop = m.vm_ValueTop;
-  m.vm_DrawnValueBottom = m.vm_ValueBottom;
-  m.vm_DrawnFirst = m.vm_First;
-  m.vm_DrawnLast = m.vm_Last;
-  m.vm_DrawnFactor = m.vm_DisplayFactor;
-}
-
 bool IsDrawnSection(const ViewMapping& m) {
   return m.vm_DrawnValueTop == m.vm_ValueTop && m.vm_DrawnValueBottom == m.vm_ValueBottom &&
          m.vm_DrawnFirst == m.vm_First && m.vm_DrawnLast == m.vm_Last && m.vm_DrawnFactor == m.vm_DisplayFactor;
@@ -735,7 +734,7 @@ bool IsDrawnSection(const ViewMapping& m) {
 void DrawWaveLanesKept(ProjektInfo* project, HDC dc, int pane) {
   DrawWaveLanes(project, dc, pane);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    KeepDrawnSection(t->si_Views[pane]);
+    RememberDrawnSection(&t->si_Views[pane]);
   }
 }
 
@@ -744,7 +743,7 @@ void DrawWaveLanesKept(ProjektInfo* project, HDC dc, int pane) {
 // objects, and over the first track the CD track names.
 void DrawArrangementLane(ProjektInfo* project, HDC dc, SampleInfo* t, int index, int pane) {
   ViewMapping& m = t->si_Views[pane];
-  KeepDrawnSection(m);
+  RememberDrawnSection(&m);
   if (m.vm_Height <= 0) return;
   const int start = project->pi_VisibleStartChannels[pane], end = project->pi_VisibleEndChannels[pane];
   const int shown = std::max(end - start, 1);

@@ -43,6 +43,10 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track);
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.
 void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler);
+// The same over any section: `section` gives the scale (its y the ruler's
+// baseline), `ruler` the strip. With kRulerOwnDc in `flags` it draws into
+// a DC of the caller's (a dialog's bitmap) without a project window.
+void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, const ViewMapping& section, const RECT& ruler, uint32_t flags);
 // The label of one marker in a ruler strip whose top is `top`, its glyph
 // at x: "P" for a CD pause, the CD track's number `cdTrack` (modulo 100),
 // a CD sub-index's number, else the marker's name up to `right`.

@@ -68,6 +68,15 @@ ViewMapping* GetMasterMapping(ProjektInfo* project, int pane) {
   return first == nullptr ? nullptr : &first->si_Views[std::clamp(pane, 0, 2)];
 }
 
+void RememberDrawnSection(ViewMapping* mapping) {
+  if (mapping == nullptr) return;
+  mapping->vm_DrawnValueTop = mapping->vm_ValueTop;
+  mapping->vm_DrawnValueBottom = mapping->vm_ValueBottom;
+  mapping->vm_DrawnFirst = mapping->vm_First;
+  mapping->vm_DrawnLast = mapping->vm_Last;
+  mapping->vm_DrawnFactor = mapping->vm_DisplayFactor;
+}
+
 ViewMapping* GetActiveMapping(ProjektInfo* project) {
   return project == nullptr ? nullptr : GetMasterMapping(project, ActivePane(project));
 }

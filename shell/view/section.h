@@ -16,6 +16,10 @@ inline constexpr int kMsgProjectTooLong = 183;
 // The master mapping of a pane (a negative pane counts as 0); null without tracks.
 [[nodiscard]] ViewMapping* GetMasterMapping(ProjektInfo* project, int pane);
 [[nodiscard]] ViewMapping* GetActiveMapping(ProjektInfo* project);
+// A lane painter's note of what the mapping showed when it painted (value
+// span and section): a later redraw of changed panes skips a lane whose
+// section is still the drawn one.
+void RememberDrawnSection(ViewMapping* mapping);
 // Width `width` with a point kept in place (pivot, or the end at `endAt`;
 // below 0: not given), inside [0, length]. Returns the mapping.
 ViewMapping* ZoomSection(const ProjektInfo* project, ViewMapping* mapping, int64_t width, int64_t pivot,

@@ -133,6 +133,8 @@ ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
 ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
 ON_COMMAND_RANGE(kCmdSetMarker1, kCmdSetMarker10, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdStoreRangeF1, kCmdStoreRangeOther, OnStoreRangeCommand)
+ON_COMMAND_RANGE(kCmdGoToStoredRangeF2, kCmdGoToStoredRangeF10, OnGoToStoredRangeCommand)
 ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNamedMarker, kCmdSetNamedMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMarkerCommand)
@@ -805,6 +807,18 @@ void CVel4View::OnSetMarkerCommand(UINT id) {
                 : id == kCmdSetNumberedNamedMarker ? -3
                                                    : static_cast<int>(id - kCmdSetMarker1) + 1;
   (void)SetMarker(p, n, true, false, -1, true);
+}
+
+void CVel4View::OnStoreRangeCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  (void)StoreRange(p, id == kCmdStoreRangeOther ? kStoreRangeAskName : static_cast<int>(id - kCmdStoreRangeF1) + 1);
+}
+
+void CVel4View::OnGoToStoredRangeCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  (void)GoToStoredRange(p, static_cast<int>(id - kCmdGoToStoredRangeF2) + 2);
 }
 
 void CVel4View::OnSnapshotCommand(UINT id) {

@@ -69,6 +69,13 @@ inline constexpr UINT kCmdSetNextMarker = 33562;
 inline constexpr UINT kCmdSetNamedMarker = 32842;
 inline constexpr UINT kCmdSetNumberedNamedMarker = 5009;
 inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
+// The range stored as F1..F10 (Shift+F1..Shift+F10) or under a name asked
+// for (Shift+F11); F2..F10 bring stored ranges back (F1's is the
+// document's).
+inline constexpr UINT kCmdStoreRangeF1 = 32820;
+inline constexpr UINT kCmdStoreRangeOther = 32830;
+inline constexpr UINT kCmdGoToStoredRangeF2 = 32832;
+inline constexpr UINT kCmdGoToStoredRangeF10 = 32840;
 // Every marker goes, after the question (Ctrl+Del).
 inline constexpr UINT kCmdDeleteAllMarkers = 33585;
 // The marker picked in a ruler, else the one at the cursor; the markers
@@ -148,6 +155,8 @@ class CVel4View : public CView {
   void OnNudgeRangeBorder(UINT id);
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
+  void OnStoreRangeCommand(UINT id);
+  void OnGoToStoredRangeCommand(UINT id);
   void OnSnapshotCommand(UINT id);
   BOOL OnSnapshotMenuCommand(UINT id);
   void OnMarkersAtRecordPosition();

@@ -16,6 +16,7 @@
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_editing.h"
+#include "shell/view/markers.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
@@ -78,6 +79,21 @@ int VisibleTracks(const ProjektInfo* p) {
   return p->pi_VisibleEndChannels[pane] - p->pi_VisibleStartChannels[pane];
 }
 
+// Shift+F1..Shift+F10 store the range as F1..F10, Shift+F11 under a name
+// asked for; F1..F10 alone bring them back. With Ctrl or Alt the keys are
+// other commands'.
+bool StoredRangeKey(ProjektInfo* project, int key) {
+  if (key < VK_F1 || key > VK_F11 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+  const int n = key - VK_F1 + 1;
+  if (::GetKeyState(VK_SHIFT) < 0) {
+    (void)StoreRange(project, n == 11 ? kStoreRangeAskName : n);
+    return true;
+  }
+  if (n == 11) return false;
+  (void)GoToStoredRange(project, n);
+  return true;
+}
+
 }  // namespace
 
 int* WheelActionTable() { return In().wheel; }
@@ -129,6 +145,7 @@ int DoKeyDown(ProjektInfo* project, int key, int repeat, uint32_t flags) {
       return 1;
     }
   }
+  if (StoredRangeKey(project, key)) return 1;
   if (ScrubToggleKey(project, key, flags, 1) != 0) return 1;
   return 0;
 }

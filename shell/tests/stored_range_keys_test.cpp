@@ -1,0 +1,173 @@
+// Stored ranges from the keyboard of a project window: Shift with a
+// function key stores the marked range under that key (Shift+F11 under a
+// name the user types), the key alone brings it back; the menu commands
+// go the same way through the main frame.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "engine/tests/edit_object_util.h"
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/marker_list.h"
+#include "engine/project/projects.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "shell/editdialogs/input_dialogs.h"
+#include "shell/services/project_view.h"
+#include "shell/tests/project_frame_fixture.h"
+#include "shell/view/markers.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+class StoredRangeKeys : public ProjectFrameTest {
+ protected:
+  StoredRangeKeys() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    ui::InstallQtUserBridge();
+    frame_->MoveWindow(0, 0, 1200, 900);
+  }
+  void TearDown() override {
+    ui::win::SetModalLoopHook({});
+    ProjectFrameTest::TearDown();
+  }
+  CVel4View* Show(ProjektInfo* p) {
+    Windowed(p);
+    CVel4View* view = GetProjectView(p);
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return nullptr;
+    ::MoveWindow(::GetParent(view->m_hWnd), 0, 0, 900, 500, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ut::Pump();
+    view->SetFocus();
+    ut::Pump();
+    return view;
+  }
+  static void Mark(ProjektInfo* p, int64_t left, int64_t right) {
+    RangeInfo r = p->pi_RangeInfo;
+    r.ri_Left = left;
+    r.ri_Right = right;
+    ApplyRangeSelection(p, r, 1);
+  }
+  static void Press(int vk, int mods) {
+    ut::Key(vk, mods);
+    ut::Pump();
+  }
+  static int64_t StoredStart(ProjektInfo* p, const char* name) {
+    const MarkerListEntry* e = FindRangeByName(p, name);
+    return e != nullptr ? e->ml_Position : -1;
+  }
+};
+
+TEST_F(StoredRangeKeys, ShiftWithAFunctionKeyStoresTheRangeAndTheKeyBringsItBack) {
+  ProjektInfo* wave = Wave("stored-keys", 40000, 44100);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(Show(wave), nullptr);
+  struct Case {
+    const char* what;
+    int key;
+    const char* name;
+    int64_t left, right;
+  };
+  const Case cases[] = {
+      {"Shift+F2", VK_F2, "F2", 1000, 3000},
+      {"Shift+F5", VK_F5, "F5", 5000, 9000},
+      {"Shift+F9", VK_F9, "F9", 20000, 36000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mark(wave, c.left, c.right);
+    Press(c.key, ut::kShift);
+    EXPECT_EQ(StoredStart(wave, c.name), c.left);
+  }
+  // Stored again under the same key: the one entry moves.
+  const int32_t ranges = wave->pi_RangeCount;
+  Mark(wave, 7000, 8000);
+  Press(VK_F5, ut::kShift);
+  EXPECT_EQ(wave->pi_RangeCount, ranges);
+  EXPECT_EQ(StoredStart(wave, "F5"), 7000);
+  // The keys alone select them; a key without a stored range changes nothing.
+  for (const Case& c : {Case{"F2", VK_F2, "F2", 1000, 3000}, Case{"F9", VK_F9, "F9", 20000, 36000},
+                        Case{"F5", VK_F5, "F5", 7000, 8000}, Case{"F7 (none)", VK_F7, "F7", 7000, 8000}}) {
+    SCOPED_TRACE(c.what);
+    Press(c.key, ut::kNone);
+    ut::SaveSnapshot(ut::Snapshot(GetProjectView(wave)->m_hWnd), std::string("stored-range-key-") + c.what);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.left);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.right);
+  }
+  // With Ctrl the keys are other commands': nothing stored.
+  Mark(wave, 100, 200);
+  Press(VK_F3, ut::kShift | ut::kCtrl);
+  EXPECT_EQ(FindRangeByName(wave, "F3"), nullptr);
+  // An empty range is refused with the needs-a-range message.
+  Mark(wave, 300, 300);
+  std::vector<std::string> shown;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown.push_back(q.text);
+    return 1;
+  });
+  Press(VK_F6, ut::kShift);
+  ui::SetDialogAnswerer({});
+  EXPECT_EQ(FindRangeByName(wave, "F6"), nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"This function needs a marked Field!"}));
+}
+
+// Shift+F11 and the menu's "Other..." ask for the name; cancelling stores
+// nothing. The menu's store and go-to commands reach the view through the
+// frame.
+TEST_F(StoredRangeKeys, OtherAsksForTheNameAndTheMenuCommandsDoTheSame) {
+  ProjektInfo* wave = Wave("stored-other", 40000, 44100);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(Show(wave), nullptr);
+  struct Case {
+    const char* what;
+    bool byKey;
+    const char* typed;
+    bool ok;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"Shift+F11, named", true, "Chorus", true, true},
+      {"the menu's Other..., cancelled", false, "Bridge", false, false},
+      {"the menu's Other..., named", false, "Outro", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mark(wave, 2000, 4000);
+    int asked = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      ++asked;
+      ::SetDlgItemText(h, kMarkerNameField, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    if (c.byKey) {
+      Press(VK_F11, ut::kShift);
+    } else {
+      Send(kCmdStoreRangeOther);
+    }
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(FindRangeByName(wave, c.typed) != nullptr, c.stored);
+  }
+  Mark(wave, 11000, 12000);
+  Send(kCmdStoreRangeF1 + 3);  // "4\tShft+F4"
+  EXPECT_EQ(StoredStart(wave, "F4"), 11000);
+  Mark(wave, 0, 0);
+  Send(kCmdGoToStoredRangeF2 + 2);  // "4\tF4"
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 11000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 12000);
+}
+
+}  // namespace
+}  // namespace rx
