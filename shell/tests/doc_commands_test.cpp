@@ -14,6 +14,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/compaction.h"
+#include "engine/edit/range_kernels.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -3948,7 +3949,7 @@ TEST_F(DocCommandsTest, SilenceKeepsTheChannelNotChosenAndCopyAndDeleteFillsTheC
                         Case{"left only", 33296, 0x800, true, false}, Case{"copy and delete", 33297, 0, true, true}}) {
     SCOPED_TRACE(c.name);
     ProjektInfo* p = Windowed(Ramp(c.name, 2000, false, true));
-    p->pi_Flags |= c.channelFlags;
+    p->pi_Flags2 |= c.channelFlags;
     Range(p, 500, 700);
     const std::vector<int16_t> original = Values(p);
     ASSERT_TRUE(Enabled(c.id));
@@ -4025,6 +4026,7 @@ TEST_F(DocCommandsTest, AnEditAfterTheChannelChoiceChangesOnlyThatChannel) {
     const std::vector<int16_t> before = Values(p);
     Send(c.id);
     Range(p, 100, 1900);
+    GetFadeParameters() = {0, kFadeGainUnity, 30};  // a fade-in from silence
     Send(32872);
     const std::vector<int16_t> after = Values(p);
     ASSERT_EQ(after.size(), before.size());
