@@ -1852,6 +1852,7 @@ TEST_F(ViewTrackControlsTest, TheChannelButtonsOfAWaveProjectChooseOneChannelThr
     EXPECT_EQ((left->flags & kViewButtonChecked) != 0, c.flags == 0x800);
     EXPECT_EQ((right->flags & kViewButtonChecked) != 0, c.flags == 0x1000);
   }
+  ut::SaveSnapshot(ut::Snapshot(w), "channel-left-only");
   EXPECT_EQ(wave->pi_RangeInfo.ri_Left, range.ri_Left);
   EXPECT_EQ(wave->pi_RangeInfo.ri_Right, range.ri_Right);
 
