@@ -455,7 +455,7 @@ int ApplyEffect(ProjektInfo* p, int kind) { return ApplyEffectDestructive(p, kin
 // The silence command keeps the channel the project's state restricts
 // editing to.
 int SilenceChannelMode(const ProjektInfo* p) {
-  return (p->pi_Flags & 0x1000) ? 1 : (p->pi_Flags & 0x800) ? 2 : 0;
+  return (p->pi_Flags2 & kPi2OnlyRight) ? 1 : (p->pi_Flags2 & kPi2OnlyLeft) ? 2 : 0;
 }
 
 // Toggles a bit of a settings word (and shows it checked while set).

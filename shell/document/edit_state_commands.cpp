@@ -11,6 +11,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/edit/range_commands.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/project/view_snap.h"
 #include "engine/services/cd_markers.h"
@@ -34,7 +35,7 @@ constexpr int kSnapRangeGrid = 2;
 constexpr uint32_t kCmdCrossfadeOn = 33049, kCmdCrossfadeToggle = 33050, kCmdCrossfadeOff = 33051;
 constexpr uint32_t kCmdCdLayout = 33583, kCmdDeselectAll = 33926;
 constexpr uint32_t kCmdLeftOnly = 33834, kCmdRightOnly = 33835;
-constexpr uint32_t kPiLeftOnly = 0x800, kPiRightOnly = 0x1000;
+constexpr uint32_t kPiLeftOnly = kPi2OnlyLeft, kPiRightOnly = kPi2OnlyRight;  // pi_Flags2, as the mix reads them
 constexpr int kSnapBeats = 3;
 // The selection styles in menu order: 33346 chooses 0, 33348 1, 33347 2, 33349 3, 33350 4.
 constexpr uint32_t kCmdSelectionStyleFirst = 33346, kCmdSelectionStyleLast = 33350;
@@ -91,11 +92,11 @@ bool IsStereoProcessable(const ProjektInfo* p) {
 // the choice off in an arrangement also clears it in every open wave
 // project, which the arrangement's objects are processed in.
 void ToggleChannelChoice(ProjektInfo* p, uint32_t bit, uint32_t other) {
-  p->pi_Flags ^= bit;
-  p->pi_Flags &= ~other;
-  if ((p->pi_Flags & bit) == 0 && IsPlainVirtual(p) && SysBase != nullptr) {
+  p->pi_Flags2 ^= bit;
+  p->pi_Flags2 &= ~other;
+  if ((p->pi_Flags2 & bit) == 0 && IsPlainVirtual(p) && SysBase != nullptr) {
     for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
-      w->pi_Flags &= ~(kPiLeftOnly | kPiRightOnly);
+      w->pi_Flags2 &= ~(kPiLeftOnly | kPiRightOnly);
     }
   }
   RedrawArrangement(p);
@@ -184,7 +185,7 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
       return p != nullptr && virtualWithOption;
     case kCmdDeselectAll: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
     case kCmdLeftOnly: case kCmdRightOnly:
-      check(p != nullptr && (p->pi_Flags & (id == kCmdLeftOnly ? kPiLeftOnly : kPiRightOnly)) != 0);
+      check(p != nullptr && (p->pi_Flags2 & (id == kCmdLeftOnly ? kPiLeftOnly : kPiRightOnly)) != 0);
       return IsStereoProcessable(p);
     default: return true;
   }

@@ -13,6 +13,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/edit/range_commands.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_thread.h"
 #include "engine/project/overview.h"
@@ -437,7 +438,7 @@ const char* StepName(const ProjektInfo* p, int kind, std::string& keep) {
     case kUndoStepErase: keep = ResString(501, "Erase"); break;
     case kUndoStepInsert: keep = ResString(502, "Insert"); break;
     case 5:
-      keep = (p->pi_Flags & 0x800) ? "Declick Left" : (p->pi_Flags & 0x1000) ? "Declick Right" : "Declicker";
+      keep = (p->pi_Flags2 & kPi2OnlyLeft) ? "Declick Left" : (p->pi_Flags2 & kPi2OnlyRight) ? "Declick Right" : "Declicker";
       break;
     case 6: keep = "Draw Wave"; break;
     case 7: keep = "Vazi"; break;

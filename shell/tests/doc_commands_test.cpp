@@ -14,6 +14,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/compaction.h"
+#include "engine/edit/range_kernels.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -3948,7 +3949,7 @@ TEST_F(DocCommandsTest, SilenceKeepsTheChannelNotChosenAndCopyAndDeleteFillsTheC
                         Case{"left only", 33296, 0x800, true, false}, Case{"copy and delete", 33297, 0, true, true}}) {
     SCOPED_TRACE(c.name);
     ProjektInfo* p = Windowed(Ramp(c.name, 2000, false, true));
-    p->pi_Flags |= c.channelFlags;
+    p->pi_Flags2 |= c.channelFlags;
     Range(p, 500, 700);
     const std::vector<int16_t> original = Values(p);
     ASSERT_TRUE(Enabled(c.id));
@@ -3997,19 +3998,45 @@ TEST_F(DocCommandsTest, TheChannelChoiceForProcessingExcludesTheOtherChannel) {
   for (const Case& c : {Case{33834, 0x800}, Case{33835, 0x1000}, Case{33834, 0x800}, Case{33834, 0}}) {
     SCOPED_TRACE(c.id);
     Send(c.id);
-    EXPECT_EQ(stereo->pi_Flags & 0x1800, c.flags);
+    EXPECT_EQ(stereo->pi_Flags2 & 0x1800, c.flags);
     EXPECT_EQ(Checked(33834), c.flags == 0x800);
     EXPECT_EQ(Checked(33835), c.flags == 0x1000);
   }
-  stereo->pi_Flags |= 0x1000;
+  stereo->pi_Flags2 |= 0x1000;
   ProjektInfo* vip = Windowed(Arrangement("chvip", 1));
   Send(33834);
-  EXPECT_EQ(vip->pi_Flags & 0x1800, 0x800u);
-  EXPECT_EQ(stereo->pi_Flags & 0x1800, 0x1000u) << "switching on touches no wave project";
+  EXPECT_EQ(vip->pi_Flags2 & 0x1800, 0x800u);
+  EXPECT_EQ(stereo->pi_Flags2 & 0x1800, 0x1000u) << "switching on touches no wave project";
   Send(33834);
-  EXPECT_EQ(vip->pi_Flags & 0x1800, 0u);
-  EXPECT_EQ(stereo->pi_Flags & 0x1800, 0u);
-  EXPECT_EQ(mono->pi_Flags & 0x1800, 0u);
+  EXPECT_EQ(vip->pi_Flags2 & 0x1800, 0u);
+  EXPECT_EQ(stereo->pi_Flags2 & 0x1800, 0u);
+  EXPECT_EQ(mono->pi_Flags2 & 0x1800, 0u);
+}
+
+// The channel chosen by the commands is the one an edit keeps to: a fade
+// of the marked range changes only that channel's samples.
+TEST_F(DocCommandsTest, AnEditAfterTheChannelChoiceChangesOnlyThatChannel) {
+  struct Case {
+    uint32_t id;
+    int changed;  // 0 the left channel, 1 the right
+  };
+  for (const Case& c : {Case{33834, 0}, Case{33835, 1}}) {
+    SCOPED_TRACE(c.id);
+    ProjektInfo* p = Windowed(Ramp("chfade", 2000, true, true));
+    const std::vector<int16_t> before = Values(p);
+    Send(c.id);
+    Range(p, 100, 1900);
+    GetFadeParameters() = {0, kFadeGainUnity, 30};  // a fade-in from silence
+    Send(32872);
+    const std::vector<int16_t> after = Values(p);
+    ASSERT_EQ(after.size(), before.size());
+    int changed[2] = {0, 0};
+    for (size_t i = 0; i < after.size(); ++i) changed[i % 2] += after[i] != before[i];
+    EXPECT_GT(changed[c.changed], 1000);
+    EXPECT_EQ(changed[1 - c.changed], 0) << "the other channel keeps its samples";
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
 }
 
 // The index ranges F1 .. F10 become the marked range; one the project has

@@ -1973,11 +1973,12 @@ TEST_F(ViewTrackControlsTest, TheChannelButtonsOfAWaveProjectChooseOneChannelThr
                         Case{left, true, 0}, Case{right, false, 0x1000}, Case{left, false, 0x800}}) {
     SCOPED_TRACE(c.button == left ? "left" : "right");
     press(c.button, c.twice);
-    EXPECT_EQ(wave->pi_Flags & 0x1800, c.flags);
+    EXPECT_EQ(wave->pi_Flags2 & 0x1800, c.flags);
     EXPECT_EQ(Checked(wave, 33834, nullptr), c.flags == 0x800 ? 1 : 0);
     EXPECT_EQ((left->flags & kViewButtonChecked) != 0, c.flags == 0x800);
     EXPECT_EQ((right->flags & kViewButtonChecked) != 0, c.flags == 0x1000);
   }
+  ut::SaveSnapshot(ut::Snapshot(w), "channel-left-only");
   EXPECT_EQ(wave->pi_RangeInfo.ri_Left, range.ri_Left);
   EXPECT_EQ(wave->pi_RangeInfo.ri_Right, range.ri_Right);
 
@@ -1988,7 +1989,7 @@ TEST_F(ViewTrackControlsTest, TheChannelButtonsOfAWaveProjectChooseOneChannelThr
   ut::Advance(1000);
   ut::Click(monoView->m_hWnd, POINT{monoLeft->x + 3, monoLeft->y + 3});
   ut::Pump();
-  EXPECT_EQ(mono->pi_Flags & 0x1800, 0u) << "one channel has nothing to choose";
+  EXPECT_EQ(mono->pi_Flags2 & 0x1800, 0u) << "one channel has nothing to choose";
 
   ProjektInfo* vip = Arrangement("channels", 2, 44100, 400000);
   (void)ShowArrangement(vip, 2);

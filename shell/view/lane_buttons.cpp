@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/edit/range_commands.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
 #include "io/mixer/skin_elements.h"
@@ -27,10 +28,6 @@ namespace rx {
 
 namespace {
 
-// The project flags the channel commands switch: only the left or only
-// the right channel is processed.
-constexpr uint32_t kProcessLeftOnly = 0x800;
-constexpr uint32_t kProcessRightOnly = 0x1000;
 constexpr int kHeaderRowLeftChannel = 7, kHeaderRowRightChannel = 8;
 constexpr UINT kCmdLeftChannelOnly = 33834, kCmdRightChannelOnly = 33835;
 constexpr uint32_t kStateWindowButton17 = 0x10000;
@@ -369,8 +366,8 @@ void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
   if (own.Get() == nullptr) return;
   if (pane == 0 && !IsPlainArrangement(project)) {
     // The channel buttons show the choice the menu's check marks show.
-    SetChecked(&g->headerRow[kHeaderRowLeftChannel], (project->pi_Flags & kProcessLeftOnly) != 0);
-    SetChecked(&g->headerRow[kHeaderRowRightChannel], (project->pi_Flags & kProcessRightOnly) != 0);
+    SetChecked(&g->headerRow[kHeaderRowLeftChannel], (project->pi_Flags2 & kPi2OnlyLeft) != 0);
+    SetChecked(&g->headerRow[kHeaderRowRightChannel], (project->pi_Flags2 & kPi2OnlyRight) != 0);
     DrawViewButton(&g->headerRow[kHeaderRowLeftChannel], project, own.Get());
     DrawViewButton(&g->headerRow[kHeaderRowRightChannel], project, own.Get());
   }
