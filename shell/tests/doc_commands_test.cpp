@@ -498,8 +498,12 @@ TEST_F(DocCommandsTest, NoRoomForTheUndoFileLetsTheUserChooseAnotherFolder) {
 HWND g_chooser = nullptr;
 std::string g_chooserStatus, g_chooserTitle;
 void ReadChooserAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
+  // On a loaded machine the chooser may not be up at the first tick: the
+  // timer goes on until it is, or the cancel would reach no dialog.
+  HWND active = GetActiveWindow();
+  if (active == nullptr || GetDlgItem(active, kFolderStatusId) == nullptr) return;
   KillTimer(nullptr, id);
-  g_chooser = GetActiveWindow();
+  g_chooser = active;
   char text[256] = {};
   GetWindowText(GetDlgItem(g_chooser, kFolderStatusId), text, sizeof text);
   g_chooserStatus = text;
