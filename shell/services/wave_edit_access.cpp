@@ -12,11 +12,7 @@ int CheckWaveEditAllowed(ProjektInfo* project, int flag) {
   if (project->pi_Kind == kProjektWave) {
     // A read-only mark the user may lift (state bit 0x8000000) does not stop an edit.
     if (!(project->pi_Flags & kPiNoWrite) || (project->pi_StateFlags & 0x8000000u)) return 1;
-    ShowMessageText(ResString(kMsgReadOnlyProject,
-                              "This is a Read-Only project! Use 'project info...' in the Menu "
-                              "'file>project-Information' to change its status.")
-                        .c_str(),
-                    0x10);
+    ShowReadOnlyProjectMessage();
     return 0;
   }
   if (flag == 1 && (project->pi_Flags & kPiWaveView)) return 1;
@@ -24,6 +20,14 @@ int CheckWaveEditAllowed(ProjektInfo* project, int flag) {
       ResString(kMsgOnlyWaveProjects, "This operation is only possible with Wave projects!").c_str(),
       0x10);
   return 0;
+}
+
+void ShowReadOnlyProjectMessage() {
+  ShowMessageText(ResString(kMsgReadOnlyProject,
+                            "This is a Read-Only project! Use 'project info...' in the Menu "
+                            "'file>project-Information' to change its status.")
+                      .c_str(),
+                  0x10);
 }
 
 int ReopenProjektFiles(ProjektInfo* project, int mode, int) {

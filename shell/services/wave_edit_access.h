@@ -15,6 +15,8 @@ inline constexpr int kReopenForWriting = 2;
 // 1, for an arrangement in virtual wave editing; otherwise FALSE after the
 // message 21369 (a read-only wave project) or 21254 (any other project).
 [[nodiscard]] int CheckWaveEditAllowed(ProjektInfo* project, int flag);
+// The message 21369 a change to a read-only wave project is refused with.
+void ShowReadOnlyProjectMessage();
 // Reopens every track file of a wave project in the mode (2 for writing);
 // FALSE when one could not be opened.
 [[nodiscard]] int ReopenProjektFiles(ProjektInfo* project, int mode, int unused);

@@ -9,27 +9,43 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/range_commands.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/periph_mixdown.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+#include "platform/audio/wave_device.h"
+#include "platform/audio/wave_file.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/runtime.h"
 #include "shell/services/view_options.h"
+#include "shell/services/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
@@ -690,6 +706,178 @@ TEST_F(WaveViewPenTest, TheLowerHalfOfASplitStereoViewDrawsTheRightChannel) {
     CloseAllProjekte(0);
     ut::Pump();
   }
+}
+
+
+// A wave project opened read-only from files the user may write: the pen
+// opens them for writing and draws, and Undo brings back every sample.
+// With the file protected on disk the press says the project is read-only
+// and neither the samples nor the file change.
+TEST_F(WaveViewPenTest, AReadOnlyWaveProjectIsOpenedForWritingWhereTheDiskAllows) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  auto values = [](SampleInfo* s) {
+    std::vector<int16_t> out;
+    VPointer* vp = CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 1);
+    for (int64_t i = 0; i < s->si_Size; ++i) out.push_back(static_cast<int16_t>(ReadVPointerSample(vp)));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return out;
+  };
+  auto fileBytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct Case {
+    const char* name;
+    bool protectedOnDisk;
+  };
+  for (const Case& c : {Case{"writable", false}, Case{"protected", true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Wave(c.name, 20000, 44100, 16, kSiDisk | kSiWaveFile, 1);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 1);
+    for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    ASSERT_EQ(WriteAllPagesForProjekt(p), 1);
+    const std::vector<int16_t> before = values(s);
+    const std::string file = s->si_Extension->sfi_Name;
+    const std::string bytes = fileBytes(file);
+    // As an open with write protection leaves the project.
+    p->pi_Flags |= kPiNoWrite;
+    p->pi_Flags2 |= kPi2OpenedReadOnly;
+    s->si_Flags2 |= 0x20000;
+    ASSERT_EQ(ReOpenSampleFile(s), 1);
+    // Mode bits do not stop root: there the file is moved aside instead,
+    // which no open for writing gets past either.
+    const bool aside = c.protectedOnDisk && ::geteuid() == 0;
+    if (c.protectedOnDisk) {
+      ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    }
+    if (aside) std::filesystem::rename(file, file + ".aside");
+    CVel4View* window = Show(p, 500, 300);
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = 0;
+    m->vm_Last = 2500;
+    ApplyPaneSection(p, 0, 0, 0);
+    shown_.clear();
+    const size_t messages = Messages().size();
+    Stroke(window->m_hWnd, POINT{m->vm_X0 + 100, m->vm_Y0 + 10}, POINT{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10});
+    if (aside) std::filesystem::rename(file + ".aside", file);
+    std::vector<std::string> said = shown_;
+    const std::vector<std::string> all = Messages();
+    said.insert(said.end(), all.begin() + static_cast<std::ptrdiff_t>(messages), all.end());
+    if (c.protectedOnDisk) {
+      // A file moved aside is also reported missing as the pen tries it.
+      ASSERT_EQ(said.size(), aside ? 3u : 1u);
+      EXPECT_EQ(said.back().rfind("This is a Read-Only project!", 0), 0u) << said.back();
+      EXPECT_EQ(p->pi_Flags & kPiNoWrite, kPiNoWrite);
+      EXPECT_EQ(fileBytes(file), bytes);
+      if (!aside) {
+        EXPECT_EQ(values(s), before);
+      }
+    } else {
+      EXPECT_TRUE(said.empty()) << said.front();
+      EXPECT_EQ(p->pi_Flags & kPiNoWrite, 0u);
+      const std::vector<int16_t> drawn = values(s);
+      const int64_t first = PixelToPosition(m, m->vm_X0 + 100);
+      EXPECT_NE(drawn[first + 10], before[first + 10]);
+      EXPECT_NE(fileBytes(file), bytes) << "the stroke reaches the file";
+      ASSERT_EQ(UndoRangeStep(p), 1);
+      EXPECT_EQ(values(s), before);
+    }
+    ::chmod(file.c_str(), 0644);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  RemoveWaveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
+
+// A stroke in a wave project while the transport really plays it into a
+// file: the stroke is one step, the play goes on, and what plays after the
+// stroke, ahead of the buffers filled before the press, is the drawn line.
+TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) {
+  constexpr int64_t kFrames = 200000;
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  ProjektInfo* p = Wave("playing", kFrames, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  auto values = [s] {
+    std::vector<int16_t> out;
+    VPointer* vp = CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 1);
+    for (int64_t i = 0; i < s->si_Size; ++i) out.push_back(static_cast<int16_t>(ReadVPointerSample(vp)));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return out;
+  };
+  VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 1);
+  for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  const std::vector<int16_t> before = values();
+  CVel4View* window = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+
+  const std::string out = Folder() + "device.wav";
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeFileOutput(out, o)}, {audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 1;
+  GetTransportSettings() = TransportSettings{};
+  GetTransportSettings().flags2 = 0x200;  // 16-bit output
+  ResetPlaySpeedControl();
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = kFrames;
+  p->pi_PlayMode = 8;
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
+  auto run = [&](int blocks) {
+    for (int i = 0; i < blocks && Playback().playing.load() != 0; ++i) {
+      clock->Advance(4096);
+      DispatchPlaybackMessages();
+    }
+  };
+  run(2);
+  ASSERT_NE(Playback().playing.load(), 0);
+  ASSERT_EQ(CanUndoRangeStep(p), 0);
+  Section(p, 120000, 122500);
+  const POINT a{m->vm_X0 + 100, m->vm_Y0 + 10}, b{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10};
+  const int64_t from = PixelToPosition(m, a.x);
+  Stroke(window->m_hWnd, a, b);
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  EXPECT_NE(Playback().playing.load(), 0) << "the stroke leaves the play running";
+  run(80);  // past the end, which the device file's length shows
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  StopPlaybackThread();
+  audio::SetWaveDevices({});
+  GetTransportSettings() = TransportSettings{};
+
+  const std::vector<int16_t> drawn = values();
+  ASSERT_EQ(FirstDifference(drawn, before), 2 * from);
+  std::ifstream in(out, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  audio::WaveFileLayout layout;
+  ASSERT_TRUE(audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout));
+  ASSERT_GE(layout.dataBytes, static_cast<uint64_t>(4 * kFrames));
+  std::vector<int16_t> played(static_cast<size_t>(2 * kFrames));
+  std::memcpy(played.data(), bytes.data() + layout.dataOffset, played.size() * 2);
+  // Past the start fade the device played the drawn samples throughout:
+  // the old ones up to the stroke, the line from there.
+  EXPECT_EQ(FirstDifference(played, drawn, 2000), -1);
+  EXPECT_NE(FirstDifference(played, before, 2000), -1);
+  // One step takes the whole stroke back.
+  ASSERT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(values(), before);
+  EXPECT_EQ(CanUndoRangeStep(p), 0);
+  CloseAllProjekte(0);
+  ut::Pump();
+  RemoveWaveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/range_commands.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
@@ -20,6 +21,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
+#include "shell/services/wave_edit_access.h"
 #include "shell/services/wave_undo.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
@@ -355,7 +357,7 @@ int BeginSampleDrawingInVipView(ProjektInfo* view, int32_t x, int32_t y) {
   if ((r.source->pi_Flags & kPiReadOnly) != 0 || s == nullptr) {
     step->Fail(nullptr);
     step.reset();
-    (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
+    ShowReadOnlyProjectMessage();
     return 0;
   }
   d.md_RenderedWave = r.source;
@@ -388,8 +390,14 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
   d.md_DrawTrack = track;
   d.md_DrawChannel = 0;
   if ((project->pi_Flags & kPiReadOnly) != 0) {
-    (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
-    return 0;
+    // Opened read-only from files the user may write: the pen opens them
+    // for writing and draws. A file the disk protects keeps the project
+    // read-only, and nothing is drawn.
+    if ((project->pi_Flags2 & kPi2OpenedReadOnly) == 0 || !ReopenProjektFiles(project, kReopenForWriting, 0)) {
+      ShowReadOnlyProjectMessage();
+      return 0;
+    }
+    project->pi_Flags &= ~kPiReadOnly;
   }
   d.md_DrawChannel = ChannelUnder(project, s, m, y);
   return StartStroke(project, project, s, m, x, y);

@@ -17,7 +17,6 @@ namespace rx {
 inline constexpr int kDrawSamplesPerPixel = 8;
 inline constexpr int kUndoFunctionDrawWave = 62;
 inline constexpr int kUndoFunctionDrawVolume = 63;
-inline constexpr int kMsgReadOnlyProject = 21369;
 inline constexpr int kTextDrawingFinished = 169;  // "Drawing finished\nShall the new Wave shape be taken over?"
 inline constexpr int kTextTakeOver = 170;
 inline constexpr int kTextUndo = 171;
