@@ -901,7 +901,8 @@ TEST_F(StorageTest, RangeFromAMarkerIsAppliedAndRestartsItsPlayback) {
     SetRangeFromMarker(&project, &m);
   }
   EXPECT_EQ(project.pi_RangeInfo.ri_Right, 150);
-  EXPECT_EQ(repainted, (std::vector<ProjektInfo*>{&project, &project}));
+  // The second marker leaves the range as the first made it: nothing to paint.
+  EXPECT_EQ(repainted, (std::vector<ProjektInfo*>{&project}));
   EXPECT_EQ(restarted, (std::vector<ProjektInfo*>{&project}));
   m.ml_TypeBits = 0x40;
   m.ml_End = 900;

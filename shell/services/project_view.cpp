@@ -153,7 +153,13 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notif
   // a new range is shown by the lanes at once and the whole window follows
   // on the next paint (a drag's many moves paint it once).
   if (changed) {
-    (void)RefreshProjectWindow(project, 1);
+    // Through the shell's hook where one is installed, so that a caller
+    // without a window still learns that the range needs painting.
+    if (auto& repaint = GetShellHooks().repaintRange) {
+      repaint(project);
+    } else {
+      (void)RefreshProjectWindow(project, 1);
+    }
   } else {
     RefreshPlayCursors(project, nullptr, -1);
   }

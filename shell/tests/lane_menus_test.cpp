@@ -94,6 +94,14 @@ bool Holds(const std::vector<std::string>& texts, const std::string& item) {
   return false;
 }
 
+// An item by its label: popups name the key the table gives the command.
+bool HoldsLabel(const std::vector<std::string>& texts, const std::string& label) {
+  for (const std::string& t : texts) {
+    if (t.substr(0, t.find('\t')) == label) return true;
+  }
+  return false;
+}
+
 TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
   ProjektInfo* vip = Arrangement("menus", 2, 44100, 441000);
   ProjektInfo* src = Wave("src", 441000);
@@ -194,8 +202,8 @@ TEST_F(LaneMenusTest, TheCrossfadeMenuListsTheTransitionsAndAWaveLaneHasItsMenu)
   const ViewMapping* m = GetMasterMapping(wave, 0);
   const POINT inside{m->vm_X0 + 100, m->vm_Y0 + m->vm_Height / 2};
   texts = RightClick(waveView->m_hWnd, inside, inside);
-  EXPECT_TRUE(Holds(texts, "C&ut")) << texts.size() << " items";
-  EXPECT_TRUE(Holds(texts, "&Delete\tDel"));
+  EXPECT_TRUE(HoldsLabel(texts, "C&ut")) << texts.size() << " items";
+  EXPECT_TRUE(HoldsLabel(texts, "&Delete"));
 }
 
 TEST_F(LaneMenusTest, AwayFromTheTracksTheProjectsMenuOpens) {
