@@ -12,7 +12,6 @@
 #include "io/plugins/media_stream_import.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
-#include "platform/base/files.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
