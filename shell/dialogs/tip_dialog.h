@@ -16,6 +16,13 @@ inline constexpr unsigned kTipDialog = 103;
 class CTipDlg : public CBeautyDialog {
  public:
   enum : int { kShowAtStart = 1001, kNextTip = 1002, kTipText = 1004, kNextArrow = 719, kPreviousArrow = 720 };
+  // Buttons a template may offer: each closes the dialog with a choice
+  // that the shell carries out afterwards, except the help index.
+  enum : int { kFirstVideo = 543, kDemoProject = 544, kRecord = 545, kSecondVideo = 546, kHelpIndex = 547,
+               kHelpContents = 548 };
+  // What the shell does once the dialog is gone.
+  enum Choice : int { kNoChoice = 0, kPlayFirstVideo = 1, kOpenDemo = 2, kChooseRecord = 3, kPlaySecondVideo = 4,
+                      kFrameCommand = 5, kOpenHelpContents = 6 };
 
   explicit CTipDlg(CWnd* parent = nullptr);
   // Keeps the place in the file for the next time.
@@ -23,6 +30,7 @@ class CTipDlg : public CBeautyDialog {
 
   [[nodiscard]] const std::string& tip() const { return tip_; }
   [[nodiscard]] bool showAtStart() const { return showAtStart_; }
+  [[nodiscard]] int choice() const { return choice_; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -37,12 +45,18 @@ class CTipDlg : public CBeautyDialog {
   std::string tip_;
   TipsFile file_;
   bool showAtStart_ = true;
+  int choice_ = kNoChoice;
   CColorButton next_, close_;
 };
 
 // The tips file's path.
 [[nodiscard]] std::string TipsFilePath();
-// Command 33232: the dialog, modally.
+// The demo project the dialog offers, below the program folder.
+[[nodiscard]] std::string DemoProjectPath();
+// Command 33232: the dialog, modally, then what the user chose: a demo
+// project, the help, or the record choice ("Flags" bit 0x2000), which
+// stays until another choice and gives a new arrangement with the record
+// window each time the dialog closes.
 void ShowTipOfTheDay();
 
 }  // namespace rx

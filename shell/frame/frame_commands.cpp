@@ -12,7 +12,6 @@
 #include "io/plugins/media_stream_import.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
-#include "platform/base/files.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
@@ -423,24 +422,7 @@ void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlay
 // Every file the play list names, as if dropped one by one; a play list
 // among them is not followed (it could name the list itself).
 void OpenDroppedPlayList(const std::string& path, bool addToRecentFiles) {
-  const std::vector<std::string> entries = ReadPlayList(path);
-  if (entries.empty()) {
-    (void)ShowMessageText(("The play list\n" + path + "\nnames no files.").c_str(), MB_ICONERROR);
-    return;
-  }
-  // A list kept from another disk or machine may name many files that are
-  // gone: they are named together once, not one message each.
-  std::string missing;
-  for (const std::string& entry : entries) {
-    if (platform::FileExists(entry)) {
-      OpenDroppedKind(entry, addToRecentFiles, true);
-    } else {
-      missing += "\n" + entry;
-    }
-  }
-  if (!missing.empty())
-    (void)ShowMessageText(("The play list\n" + path + "\nnames files that are not there:" + missing).c_str(),
-                          MB_ICONEXCLAMATION);
+  for (const std::string& entry : PlayListFilesThere(path)) OpenDroppedKind(entry, addToRecentFiles, true);
 }
 
 void OpenDroppedKind(const std::string& path, bool addToRecentFiles, bool inPlayList) {

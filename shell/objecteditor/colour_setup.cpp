@@ -1,6 +1,7 @@
 #include "shell/objecteditor/colour_setup.h"
 
 #include <filesystem>
+#include <utility>
 #include <system_error>
 
 #include "engine/core/failure.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/win/messages.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/colour_commands.h"
+#include "shell/frame/window_placement.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
@@ -23,6 +25,10 @@ namespace {
 
 // Flags2: set when the automatic sample colours are off.
 constexpr uint32_t kNoAutomaticColours = 0x2000;
+constexpr uint32_t kSystemInterfaceColours = 0x40000000;  // of Flags4
+constexpr uint32_t kToolkitOptionOff = 0x20000000;        // of Flags6
+constexpr const char* kPlacementName = "System";
+constexpr const char* kBlankEntry = " ";
 
 constexpr const char* kSlotNames[kColourSlotCount] = {
     "Sample waveform", "Sample envelope", "Object background, top", "Object background, bottom",
@@ -42,7 +48,7 @@ constexpr const char* kDefaultColourFile = "colors.col";
 
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Color settings", 364, 196);
+  DialogTemplate t = dlgt::Frame("Color settings", 364, 250);
   // The check box and the buttons come first: the dialog gives its first
   // item the focus, and a colour button with the focus would be made the
   // default button and lose the drawing of its colour.
@@ -54,6 +60,14 @@ void RegisterTemplate() {
   Push(t, CColorSetup::kSave, "&Save", 316, 155, 40);
   Push(t, IDOK, "OK", 272, 174, 40);
   Push(t, IDCANCEL, "Cancel", 316, 174, 40);
+  Combo(t, CColorSetup::kColourFiles, 8, 194, 150);
+  Push(t, CColorSetup::kDeleteColourFile, "Delete", 162, 193, 40);
+  Check(t, CColorSetup::kSystemColours, "System colours for the interface", 210, 194, 150);
+  Check(t, CColorSetup::kToolkitOption, "Skinned dialog controls", 210, 208, 150);
+  // This page's tab shows pressed: a box that stays ticked.
+  Check(t, CColorSetup::kThisPage, "Colors", 8, 232, 60);
+  Push(t, CColorSetup::kDrawingPage, "Drawing options", 72, 230, 70);
+  Push(t, 660, "System", 146, 230, 60);
   for (int i = 0; i < kColourSlotCount; ++i) {
     const short x = static_cast<short>(i < kRows ? 8 : 170), y = static_cast<short>(8 + 13 * (i % kRows));
     Static(t, -1, kSlotNames[i], x, static_cast<short>(y + 2), 118);
@@ -100,10 +114,63 @@ BOOL CColorSetup::OnInitDialog() {
   AttachDialogButton(restoreOriginal_, kRestoreOriginal, this);
   AttachDialogButton(load_, kLoad, this);
   AttachDialogButton(save_, kSave, this);
+  AttachDialogButton(delete_, kDeleteColourFile, this);
   AttachDialogButton(ok_, IDOK, this);
   AttachDialogButton(cancel_, IDCANCEL, this);
   ::CheckDlgButton(GetSafeHwnd(), kAutomaticColours, automaticColours ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(GetSafeHwnd(), kSystemColours, SettingsFlag(4, kSystemInterfaceColours) ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(GetSafeHwnd(), kToolkitOption, SettingsFlag(6, kToolkitOptionOff) ? BST_UNCHECKED : BST_CHECKED);
+  ::CheckDlgButton(GetSafeHwnd(), kThisPage, BST_CHECKED);
+  FillColourFiles();
   return TRUE;
+}
+
+unsigned CColorSetup::PageCommand(int tabButton) {
+  static constexpr std::pair<int, unsigned> kPages[] = {{662, 32948}, {658, 33816}, {657, 33879}, {663, 33880},
+                                                        {660, 32808}, {659, 33521}, {664, 39820}};
+  for (const auto& [button, command] : kPages)
+    if (button == tabButton) return command;
+  return 0;
+}
+
+void CColorSetup::FillColourFiles() {
+  const HWND d = GetSafeHwnd();
+  ::SendDlgItemMessage(d, kColourFiles, CB_RESETCONTENT, 0, 0);
+  DeleteArrayElements(&colourFileNames_);
+  ::SendDlgItemMessage(d, kColourFiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kBlankEntry));
+  (void)CollectPresetFiles(d, kColourFiles, kColourFileExtension, &colourFileNames_, "");
+}
+
+namespace {
+
+// The file of the chosen entry: the stored name behind a translated text,
+// else the text itself. Empty for no entry or the blank one.
+std::string ChosenColourFile(HWND d, int list) {
+  const int sel = static_cast<int>(::SendDlgItemMessage(d, list, CB_GETCURSEL, 0, 0));
+  if (sel < 0) return {};
+  char text[260] = {};
+  ::SendDlgItemMessage(d, list, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text));
+  if (std::string(text) == kBlankEntry) return {};
+  const auto* stored = reinterpret_cast<const std::string*>(::SendDlgItemMessage(d, list, CB_GETITEMDATA, sel, 0));
+  const std::string name = stored != nullptr && stored != reinterpret_cast<const std::string*>(CB_ERR) && !stored->empty()
+                               ? *stored
+                               : std::string(text);
+  return GetPresetFolder("") + name + kColourFileExtension;
+}
+
+}  // namespace
+
+void CColorSetup::LoadChosenColourFile() {
+  const std::string path = ChosenColourFile(GetSafeHwnd(), kColourFiles);
+  if (!path.empty()) TakeColoursFrom(path);
+}
+
+void CColorSetup::DeleteChosenColourFile() {
+  const std::string path = ChosenColourFile(GetSafeHwnd(), kColourFiles);
+  if (path.empty()) return;
+  (void)DeleteChosenPreset(GetSafeHwnd(), kColourFiles, [&](const std::string&) { return path; });
+  FillColourFiles();
+  Invalidate(TRUE);
 }
 
 void CColorSetup::RepaintSlots() {
@@ -155,7 +222,25 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     case kLoad: LoadColourFile(); return TRUE;
     case kSave: SaveColourFile(); return TRUE;
-    default: return CBeautyDialog::OnCommand(wParam, lParam);
+    case kColourFiles:
+      if (HIWORD(wParam) == CBN_SELCHANGE) LoadChosenColourFile();
+      return TRUE;
+    case kDeleteColourFile: DeleteChosenColourFile(); return TRUE;
+    case kSystemColours:
+      SetSettingsFlagBits(4, kSystemInterfaceColours, ::IsDlgButtonChecked(GetSafeHwnd(), kSystemColours) == BST_CHECKED);
+      return TRUE;
+    case kToolkitOption:
+      SetSettingsFlagBits(6, kToolkitOptionOff, ::IsDlgButtonChecked(GetSafeHwnd(), kToolkitOption) != BST_CHECKED);
+      return TRUE;
+    case kThisPage: ::CheckDlgButton(GetSafeHwnd(), kThisPage, BST_CHECKED); return TRUE;
+    default:
+      if (const unsigned page = PageCommand(id); page != 0) {
+        followUp = page;
+        SaveWindowPlacement(this, kPlacementName);
+        OnOK();
+        return TRUE;
+      }
+      return CBeautyDialog::OnCommand(wParam, lParam);
   }
 }
 
@@ -171,7 +256,10 @@ void CColorSetup::LoadColourFile() {
   if (ShowFileDialog(kTitleLoadColours, folder, name, "", kFilterColourFiles, 0, nullptr, &chosen) != 1 ||
       chosen.empty())
     return;
-  const std::string path = ColourFilePath(chosen);
+  TakeColoursFrom(ColourFilePath(chosen));
+}
+
+void CColorSetup::TakeColoursFrom(const std::string& path) {
   // Keys the file does not have keep their colours.
   ColourSet& c = Settings().Colours;
   const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
@@ -194,6 +282,7 @@ void CColorSetup::SaveColourFile() {
   WriteColorSettings(Settings().Colours, nullptr, path);
   if (!platform::FileExists(path))
     (void)ShowMessageText(("The colour settings could not be saved as:\n" + path).c_str(), MB_OK | MB_ICONEXCLAMATION);
+  FillColourFiles();
 }
 
 void CColorSetup::OnOK() {
@@ -219,6 +308,9 @@ void ShowColorSetup() {
   } else if (dialog.applied) {
     ApplyColorSlots(dialog.lastSetup);
   }
+  if (dialog.followUp == 0) return;
+  if (CWnd* frame = AfxGetMainWnd(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
+    (void)::PostMessage(frame->GetSafeHwnd(), WM_COMMAND, dialog.followUp, 0);
 }
 
 }  // namespace rx

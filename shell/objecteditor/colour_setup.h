@@ -9,6 +9,7 @@
 
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/color_controls.h"
+#include "shell/services/preset_combo.h"
 #include "shell/settings/settings_groups.h"
 
 namespace rx {
@@ -31,8 +32,13 @@ class CColorSetup : public CBeautyDialog {
   enum : int {
     kAutomaticColours = 723, kFirstSlot = 724, kLastSlot = kFirstSlot + kColourSlotCount - 1,
     kApply = 115, kRestoreLast = 116, kRestoreOriginal = 117, kRestoreLastItem = 42065, kResetColours = 42066,
-    kLoad = 114, kSave = 746,
+    kLoad = 114, kSave = 746, kColourFiles = 483, kDeleteColourFile = 194,
+    kSystemColours = 214, kToolkitOption = 215,
+    // The tab buttons of the settings pages; this page's own stays pressed.
+    kThisPage = 661, kDrawingPage = 662, kFirstOtherPage = 657, kLastOtherPage = 664,
   };
+  // The command a tab button leaves for the frame, 0 for none.
+  [[nodiscard]] static unsigned PageCommand(int tabButton);
 
   explicit CColorSetup(CWnd* parent = nullptr);
 
@@ -41,6 +47,8 @@ class CColorSetup : public CBeautyDialog {
   bool automaticColours = true;
   // Colours were pushed to the program while the dialog is open.
   bool applied = false;
+  // Posted to the frame once the dialog is gone (another settings page).
+  unsigned followUp = 0;
 
  protected:
   BOOL OnInitDialog() override;
@@ -51,13 +59,19 @@ class CColorSetup : public CBeautyDialog {
   void RepaintSlots();
   void LoadColourFile();
   void SaveColourFile();
+  void FillColourFiles();
+  void LoadChosenColourFile();
+  void DeleteChosenColourFile();
+  void TakeColoursFrom(const std::string& path);
 
   std::array<CColorButton, kColourSlotCount> slotButtons_;
-  CColorButton apply_, restoreLast_, restoreOriginal_, load_, save_, ok_, cancel_;
+  CColorButton apply_, restoreLast_, restoreOriginal_, load_, save_, delete_, ok_, cancel_;
+  PresetNameArray colourFileNames_;
 };
 
 // Command 33815: the dialog over the present colours; OK keeps the edited
-// set, Cancel takes back what was tried.
+// set, Cancel takes back what was tried; a tab button's page is opened
+// after it.
 void ShowColorSetup();
 
 }  // namespace rx

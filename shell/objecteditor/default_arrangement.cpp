@@ -25,4 +25,23 @@ ProjektInfo* NewVirtualProject() {
   return made;
 }
 
+ProjektInfo* CreateVirtualProject(int presetIndex) {
+  if (SysBase == nullptr) return nullptr;
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.rate = 44100;
+  r.length = 441000;
+  r.channels = 2;
+  r.templateIndex = presetIndex;
+  r.tempo = 120.0;
+  r.ticksPerQuarter = 384;
+  r.folder = periphery::GetDefaultFolder(39, nullptr);
+  std::string name = "NEW";
+  MakeUniqueProjektName(nullptr, name, r.folder, ".VIP", true);
+  r.name = name.substr(0, name.size() - 4);
+  ProjektInfo* made = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  return made;
+}
+
 }  // namespace rx

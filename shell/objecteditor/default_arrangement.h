@@ -14,4 +14,10 @@ inline constexpr int kDefaultArrangementVisibleSeconds = 240;
 // could not be made.
 ProjektInfo* NewVirtualProject();
 
+// A new arrangement of track template `presetIndex` (at most two tracks,
+// ten seconds at 44.1 kHz, 120 bpm), next to what is open, under a name
+// no file of the arrangements' folder has yet. Null when it could not be
+// made.
+ProjektInfo* CreateVirtualProject(int presetIndex);
+
 }  // namespace rx

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include <QImage>
 
+#include "engine/services/edit_presetmenu.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
@@ -22,6 +24,7 @@
 #include "shell/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/program_folder_files.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
 
@@ -38,6 +41,8 @@ class ColourSetupTest : public ProjectFrameTest {
     ProjectFrameTest::SetUp();
     saved_ = Settings();
     savedFlags2_ = GetSettingsFlags(2);
+    savedFlags4_ = GetSettingsFlags(4);
+    savedFlags6_ = GetSettingsFlags(6);
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
       if (q.kind == ui::DialogQuestion::Kind::kFileOpen || q.kind == ui::DialogQuestion::Kind::kFileSave) {
@@ -47,7 +52,7 @@ class ColourSetupTest : public ProjectFrameTest {
         return 1;
       }
       shown_.push_back(q.text);
-      if (q.kind != ui::DialogQuestion::Kind::kColor) return 1;
+      if (q.kind != ui::DialogQuestion::Kind::kColor) return questionAnswer_;
       asked_.push_back(q.color);
       q.color = answer_;
       return 1;
@@ -58,6 +63,8 @@ class ColourSetupTest : public ProjectFrameTest {
     ui::SetDialogAnswerer({});
     Settings() = saved_;
     SetSettingsFlags(2, savedFlags2_);
+    SetSettingsFlags(4, savedFlags4_);
+    SetSettingsFlags(6, savedFlags6_);
     ProjectFrameTest::TearDown();
   }
   static int Count(HWND view, COLORREF c) {
@@ -82,7 +89,8 @@ class ColourSetupTest : public ProjectFrameTest {
     EXPECT_EQ(guard.watchdogFired(), 0);
   }
   ProgramSettings saved_;
-  uint32_t savedFlags2_ = 0;
+  uint32_t savedFlags2_ = 0, savedFlags4_ = 0, savedFlags6_ = 0;
+  int questionAnswer_ = 1;  // of a message box: the first button
   std::vector<uint32_t> asked_;
   COLORREF answer_ = 0;
   std::vector<std::pair<bool, std::string>> files_;  // save dialog?, the proposed name
@@ -261,6 +269,155 @@ TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
   }
   EXPECT_TRUE(shown_.empty()) << shown_.front();
   std::filesystem::remove_all(folder);
+}
+
+// A tab button closes the page as OK does and leaves its page's command,
+// which the frame gets once the dialog is gone; this page's own button
+// stays pressed and leaves nothing.
+TEST_F(ColourSetupTest, TabButtonsCloseAsOkAndPostTheirPage) {
+  const struct {
+    const char* what;
+    int button;
+    unsigned posted;  // 0: none
+  } cases[] = {
+      {"drawing options", CColorSetup::kDrawingPage, 32948},
+      {"system settings", 660, 32808},
+      {"a page the template may offer", 658, 33816},
+      {"the last of them", 664, 39820},
+      {"this page", CColorSetup::kThisPage, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().Colours = ColourSet{};
+    answer_ = 0x123456;
+    bool stayed = false, ownPressed = false;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + 13, 0);  // the grid
+      ::SendMessage(h, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+      stayed = ::IsWindow(h) && ::IsWindowVisible(h);
+      ownPressed = ::IsDlgButtonChecked(h, CColorSetup::kThisPage) == BST_CHECKED;
+      if (stayed) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kColourSetupCommand, 0);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    std::vector<unsigned> posted;
+    MSG m{};
+    while (::PeekMessage(&m, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) posted.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(posted, c.posted == 0 ? std::vector<unsigned>{} : std::vector<unsigned>{c.posted});
+    EXPECT_EQ(stayed, c.posted == 0);
+    if (c.posted == 0) {
+      EXPECT_TRUE(ownPressed);
+    }
+    EXPECT_EQ(Settings().Colours.Grid, c.posted == 0 ? 0x707070u : 0x123456u) << "kept as with OK, else taken back";
+  }
+}
+
+// The two interface switches follow their boxes at once; 215 is stored the
+// other way round.
+TEST_F(ColourSetupTest, InterfaceSwitchesFollowTheirBoxes) {
+  constexpr uint32_t kSystemColours = 0x40000000, kOptionOff = 0x20000000;
+  const struct {
+    bool systemBefore, optionOffBefore;
+    bool tickSystem, tickOption;
+  } cases[] = {{false, false, true, false}, {true, true, false, true}};
+  for (const auto& c : cases) {
+    SetSettingsFlagBits(4, kSystemColours, c.systemBefore);
+    SetSettingsFlagBits(6, kOptionOff, c.optionOffBefore);
+    bool shownSystem = false, shownOption = false;
+    Run([&](HWND h) {
+      shownSystem = ::IsDlgButtonChecked(h, CColorSetup::kSystemColours) == BST_CHECKED;
+      shownOption = ::IsDlgButtonChecked(h, CColorSetup::kToolkitOption) == BST_CHECKED;
+      ::CheckDlgButton(h, CColorSetup::kSystemColours, c.tickSystem ? BST_CHECKED : BST_UNCHECKED);
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kSystemColours, 0);
+      ::CheckDlgButton(h, CColorSetup::kToolkitOption, c.tickOption ? BST_CHECKED : BST_UNCHECKED);
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kToolkitOption, 0);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(shownSystem, c.systemBefore);
+    EXPECT_EQ(shownOption, !c.optionOffBefore);
+    EXPECT_EQ(SettingsFlag(4, kSystemColours), c.tickSystem);
+    EXPECT_EQ(SettingsFlag(6, kOptionOff), !c.tickOption);
+  }
+}
+
+// The colour files of the preset folder are listed; choosing one loads it,
+// Delete removes the chosen file after the question, and nothing when the
+// question is declined or the blank entry is chosen.
+TEST_F(ColourSetupTest, ColourFileListLoadsAndDeletes) {
+  ProgramFolderFiles lock;  // the preset folder is the program folder's
+  const std::string folder = GetPresetFolder("");
+  std::filesystem::create_directories(folder);
+  const std::string name = "rxlist-" + std::to_string(::getpid());
+  const std::string path = folder + name + ".col";
+  std::ofstream(path, std::ios::binary) << "[Colors]\r\nGrid=255\r\n";
+  const auto entries = [](HWND h) {
+    std::vector<std::string> texts;
+    const int n = static_cast<int>(::SendDlgItemMessage(h, CColorSetup::kColourFiles, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[260] = {};
+      ::SendDlgItemMessage(h, CColorSetup::kColourFiles, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      texts.emplace_back(text);
+    }
+    return texts;
+  };
+  const auto choose = [](HWND h, const std::string& text) {
+    const LRESULT i = ::SendDlgItemMessage(h, CColorSetup::kColourFiles, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_GE(i, 0) << text;
+    ::SendDlgItemMessage(h, CColorSetup::kColourFiles, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(CColorSetup::kColourFiles, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(h, CColorSetup::kColourFiles)));
+  };
+  const auto listed = [&](HWND h) {
+    const std::vector<std::string> e = entries(h);
+    return std::find(e.begin(), e.end(), name) != e.end();
+  };
+
+  Settings().Colours = ColourSet{};
+  bool listedAtOpening = false, blankFirst = false;
+  Run([&](HWND h) {
+    listedAtOpening = listed(h);
+    blankFirst = !entries(h).empty() && entries(h)[0] == " ";
+    choose(h, name);
+    ::PostMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(listedAtOpening);
+  EXPECT_TRUE(blankFirst);
+  EXPECT_EQ(Settings().Colours.Grid, 0x0000FFu) << "the chosen file's grid";
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+
+  const struct {
+    const char* what;
+    std::string chosen;
+    int answer;
+    size_t asked;
+    bool fileLeft, stillListed;
+  } deletes[] = {
+      {"the blank entry", " ", 1, 0, true, true},
+      {"declined", name, 2, 1, true, true},
+      {"confirmed", name, 1, 1, false, false},
+  };
+  for (const auto& c : deletes) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    questionAnswer_ = c.answer;
+    bool stillListed = false;
+    Run([&](HWND h) {
+      choose(h, c.chosen);
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kDeleteColourFile, 0);
+      stillListed = listed(h);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(shown_.size(), c.asked);
+    if (c.asked > 0) {
+      EXPECT_NE(shown_[0].find("will be deleted"), std::string::npos) << shown_[0];
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.fileLeft);
+    EXPECT_EQ(stillListed, c.stillListed);
+  }
+  questionAnswer_ = 1;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
 }
 
 }  // namespace

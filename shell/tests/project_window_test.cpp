@@ -2784,6 +2784,45 @@ TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
                                              folder + "sub/c.wav"}));
 }
 
+// A play list dropped on a track inserts the files it names that are there
+// and names the gone ones together, once; a list naming nothing says so.
+TEST_F(ProjectWindowTest, APlayListDroppedOnATrackNamesItsMissingFilesOnce) {
+  const std::string folder = projecttest::ProjectTest::Folder();
+  const std::string kept = SoxWave("listed", 1, 16, 0.25);
+  const std::string goneA = folder + "gone-a.wav", goneB = folder + "gone-b.wav";
+  const struct {
+    const char* what;
+    std::string lines;
+    size_t objects;
+    std::vector<std::string> named;  // in the one message
+  } cases[] = {
+      {"partly gone", goneA + "\n" + kept + "\n" + goneB + "\n", 1, {goneA, goneB}},
+      {"all gone", goneA + "\n" + goneB + "\n", 0, {goneA, goneB}},
+      {"nothing listed", "#EXTM3U\n", 0, {"names no files"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement("listdrop", 2, 44100, 1000);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 2;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    const std::string list = folder + "dropped.m3u";
+    std::ofstream(list, std::ios::binary) << c.lines;
+    RECT lanes[2];
+    ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+    shown_.clear();
+    ui::testing::DropFiles(view->m_hWnd, POINT{lanes[0].left + 20, lanes[0].top + 20}, {list});
+    EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), c.objects);
+    ASSERT_EQ(shown_.size(), 1u);
+    for (const std::string& n : c.named) EXPECT_NE(shown_[0].find(n), std::string::npos) << shown_[0];
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  shown_.clear();
+}
+
 }  // namespace
 }  // namespace rx
 

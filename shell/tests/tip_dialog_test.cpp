@@ -16,6 +16,8 @@
 #include "platform/ui/testing/harness.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tips_file.h"
+#include "shell/services/recorder_window.h"
+#include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/project_frame_fixture.h"
@@ -185,6 +187,70 @@ TEST_F(TipDialogTest, TheStartBoxIsKeptOnClose) {
     Opening next = Open(0, std::nullopt, IDCANCEL);
     EXPECT_EQ(next.boxTicked, c.nextTicked);
   }
+}
+
+// A choice button closes the dialog and the shell carries the choice out;
+// the record choice is kept in "Flags" bit 0x2000 and, as long as it is,
+// every closing gives a new arrangement with the record window open on it.
+TEST_F(TipDialogTest, ChoicesAreCarriedOutAndTheRecordChoiceStays) {
+  install_.Write("tips.txt", kTips);
+  constexpr uint32_t kRecordBit = 0x2000;
+  const struct {
+    const char* what;
+    int button;
+    bool bitBefore, bitAfter;
+    bool recordWindow;    // on a new arrangement of template 6
+    const char* message;  // part of the one message said, or null
+  } cases[] = {
+      {"record", CTipDlg::kRecord, false, true, true, nullptr},
+      {"closed with the record choice kept", IDOK, true, true, true, nullptr},
+      {"help contents keep it too", CTipDlg::kHelpContents, true, true, true, ".hlp"},
+      {"a video asks for the CD and drops it", CTipDlg::kFirstVideo, true, false, false, "Installation CD"},
+      {"the second video as well", CTipDlg::kSecondVideo, true, false, false, "Installation CD"},
+      {"the demo project drops it", CTipDlg::kDemoProject, true, false, false, "sonovia demo.vip"},
+      {"closed without it: nothing", IDOK, false, false, false, nullptr},
+      {"the help index leaves the dialog open", CTipDlg::kHelpIndex, false, false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    SetSettingsFlagBits(1, kRecordBit, c.bitBefore);
+    const int before = SysBase->sb_PLProjektCount;
+    int loop = 0;
+    bool tipStillOpen = false;
+    const ProjektInfo* recorded = nullptr;
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (loop++ == 0) {
+        ::SendMessage(h, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+        tipStillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
+        if (c.button == CTipDlg::kHelpIndex) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      if (Rec* w = GetRecordWindow()) recorded = w->Project;
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(user.loopsStarted(), c.recordWindow ? 2 : 1);
+    EXPECT_EQ(SettingsFlag(1, kRecordBit), c.bitAfter);
+    EXPECT_EQ(tipStillOpen, c.button == CTipDlg::kHelpIndex);
+    if (c.recordWindow) {
+      ASSERT_NE(recorded, nullptr);
+      EXPECT_EQ(recorded->pi_Kind, kProjektVirtual);
+      EXPECT_EQ(recorded->pi_TemplateIndex, 6);
+      EXPECT_EQ(std::string(recorded->pi_Name).rfind("NEW", 0), 0u) << recorded->pi_Name;
+      EXPECT_EQ(SysBase->sb_PLProjektCount, before + 1);
+    } else {
+      EXPECT_EQ(SysBase->sb_PLProjektCount, before) << "no arrangement made";
+    }
+    if (c.message == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+    } else {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_NE(shown_[0].find(c.message), std::string::npos) << shown_[0];
+    }
+  }
+  SetSettingsFlagBits(1, kRecordBit, false);
 }
 
 std::FILE* Stream(const std::string& bytes) {

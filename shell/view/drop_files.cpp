@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/object_queries.h"
 #include "engine/playback/transport.h"
@@ -12,6 +13,8 @@
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "io/services/project_io.h"
+#include "platform/base/files.h"
+#include "platform/ui/win/messages.h"
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"
 
@@ -64,6 +67,29 @@ std::vector<std::string> ReadPlayList(const std::string& path) {
   return out;
 }
 
+std::vector<std::string> PlayListFilesThere(const std::string& path) {
+  const std::vector<std::string> entries = ReadPlayList(path);
+  if (entries.empty()) {
+    (void)ShowMessageText(("The play list\n" + path + "\nnames no files.").c_str(), MB_ICONERROR);
+    return {};
+  }
+  // A list kept from another disk or machine may name many files that are
+  // gone: one message for all of them, not one each.
+  std::vector<std::string> there;
+  std::string missing;
+  for (const std::string& entry : entries) {
+    if (platform::FileExists(entry)) {
+      there.push_back(entry);
+    } else {
+      missing += "\n" + entry;
+    }
+  }
+  if (!missing.empty())
+    (void)ShowMessageText(("The play list\n" + path + "\nnames files that are not there:" + missing).c_str(),
+                          MB_ICONEXCLAMATION);
+  return there;
+}
+
 int DropFilesOnProject(ProjektInfo* project, int track, const std::vector<std::string>& files) {
   (void)StopPlayback(kStopForDrop);
   const bool insert = project != nullptr && track >= 0 && project->pi_Kind == kProjektVirtual &&
@@ -78,7 +104,7 @@ int DropFilesOnProject(ProjektInfo* project, int track, const std::vector<std::s
     const std::string ext = ExtensionOf(f);
     if (ext == ".dbe" || ext == ".rtf" || ext == ".txt") continue;
     if (ext == ".m3u") {
-      for (const std::string& entry : ReadPlayList(f)) all.push_back(entry);
+      for (const std::string& entry : PlayListFilesThere(f)) all.push_back(entry);
     } else {
       all.push_back(f);
     }

@@ -16,6 +16,10 @@ inline constexpr int kTextExternalDragDrop = 576;  // "External Drag & Drop"
 // the last one also without an end, any length), "#EXT" lines and empty
 // ones skipped, names without folder taken in the list's folder.
 std::vector<std::string> ReadPlayList(const std::string& path);
+// The files of a dropped play list that are there. A list that names none
+// is said, and the files it names that are gone are named together in one
+// message.
+std::vector<std::string> PlayListFilesThere(const std::string& path);
 // Opens the dropped files; `track` the track under the drop point (-1
 // none). An arrangement project (or its first file) is opened alone and
 // ends the drop. The number of files opened.
