@@ -26,7 +26,7 @@
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/font_commands.h"
 #include "shell/menus/shortcut_table.h"
-#include "shell/objecteditor/colour_setup.h"
+#include "shell/objecteditor/colour_slots.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/services/cache_dialog.h"

@@ -32,7 +32,7 @@
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/storage_diskspace.h"
-#include "shell/dialogs/folder_chooser.h"
+#include "shell/dialogs/browse_for_folder.h"
 #include "engine/services/import_diskspace.h"
 #include "shell/settings/program_settings.h"
 

@@ -71,7 +71,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/folderdialog.h"
-#include "shell/dialogs/folder_chooser.h"
+#include "shell/dialogs/browse_for_folder.h"
 #include "shell/services/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"

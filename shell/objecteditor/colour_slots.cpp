@@ -1,4 +1,4 @@
-#include "shell/objecteditor/colour_setup.h"
+#include "shell/objecteditor/colour_slots.h"
 
 #include <filesystem>
 #include <utility>

@@ -19,7 +19,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
-#include "shell/objecteditor/colour_setup.h"
+#include "shell/objecteditor/colour_slots.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/track_cursor.h"

@@ -1,4 +1,4 @@
-#include "shell/dialogs/folder_chooser.h"
+#include "shell/dialogs/browse_for_folder.h"
 
 #include "engine/services/strings.h"
 #include "platform/ui/dlg/folderdialog.h"
