@@ -8,7 +8,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/spectral_range_dialog.h"
-#include "effectui/spectral/magnify_state.h"
+#include "effectui/spectral/graph_scale_level.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"

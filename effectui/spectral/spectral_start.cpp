@@ -1,8 +1,8 @@
 #include "effectui/spectral/spectral_start.h"
 
 #include "effects/dsp/offline_fft_entries.h"
-#include "effectui/spectral/hiss_cleaner.h"
-#include "effectui/spectral/range_filter_window.h"
+#include "effectui/spectral/absorption_reduction.h"
+#include "effectui/spectral/curve_sets_editor.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/core/failure.h"

@@ -1,4 +1,4 @@
-#include "effectui/spectral/range_filter_window.h"
+#include "effectui/spectral/curve_sets_editor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/magnify_state.h"
+#include "effectui/spectral/graph_scale_level.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "platform/base/userbridge.h"

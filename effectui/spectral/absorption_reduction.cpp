@@ -1,4 +1,4 @@
-#include "effectui/spectral/hiss_cleaner.h"
+#include "effectui/spectral/absorption_reduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/graphs/offline_graph.h"
-#include "effectui/spectral/magnify_state.h"
+#include "effectui/spectral/graph_scale_level.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "engine/mixing/effect_slots.h"
