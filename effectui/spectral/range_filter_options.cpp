@@ -9,7 +9,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 #include "effectui/spectral/spectral_range_dialog.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "engine/core/failure.h"

@@ -2,7 +2,7 @@
 
 #include "effects/dsp/offline_fft_entries.h"
 #include "effectui/spectral/absorption_reduction.h"
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/core/failure.h"

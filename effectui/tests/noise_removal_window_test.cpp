@@ -28,7 +28,7 @@
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/tests/window_below.h"
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 #include "effectui/spectral/spectral_start.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_apply.h"

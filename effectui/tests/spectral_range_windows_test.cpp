@@ -25,7 +25,7 @@
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/graphs/offline_graph.h"
 #include "effectui/spectral/absorption_reduction.h"
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 #include "effectui/spectral/graph_scale_level.h"
 #include "effectui/spectral/spectral_start.h"
 #include "effects/framework/fill_context.h"

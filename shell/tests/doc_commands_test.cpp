@@ -120,7 +120,7 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effectui/spectral/absorption_reduction.h"
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 #include "effectui/spectral/spectral_start.h"
 #include "effectui/denoise/noise_removal_window.h"
 #include "effects/dsp/denoise_pass.h"

@@ -22,7 +22,7 @@
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/spectral/spectral_start.h"
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 #include "effectui/spectral/spectral_range_dialog.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"

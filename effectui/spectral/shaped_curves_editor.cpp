@@ -1,4 +1,4 @@
-#include "effectui/spectral/curve_sets_editor.h"
+#include "effectui/spectral/shaped_curves_editor.h"
 
 #include <cmath>
 #include <cstdio>
