@@ -71,6 +71,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/folderdialog.h"
+#include "shell/app/language_library.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/services/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
@@ -345,6 +346,9 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
   EXPECT_NE(FindDocCommand(step[0].variant0), nullptr);
   EXPECT_NE(FindDocCommand(step[0].variant1), nullptr);
   RecordProperty("PendingCommands", pending / 3);
+  // The walk sent the language commands too: the program's own texts come
+  // back for the tests after it.
+  EXPECT_TRUE(SwitchLanguageLibrary(false));
 }
 
 // Items this program never offers stay disabled whatever the rules say;
