@@ -71,6 +71,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/folderdialog.h"
+#include "shell/app/language_library.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/services/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
@@ -345,6 +346,9 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
   EXPECT_NE(FindDocCommand(step[0].variant0), nullptr);
   EXPECT_NE(FindDocCommand(step[0].variant1), nullptr);
   RecordProperty("PendingCommands", pending / 3);
+  // The walk sent the language commands too: the program's own texts come
+  // back for the tests after it.
+  EXPECT_TRUE(SwitchLanguageLibrary(false));
 }
 
 // Items this program never offers stay disabled whatever the rules say;
@@ -494,37 +498,34 @@ TEST_F(DocCommandsTest, NoRoomForTheUndoFileLetsTheUserChooseAnotherFolder) {
 
 
 // The folder chooser the no-room question opens: a real window, whose
-// status line tells the free space of the folder it starts in.
-HWND g_chooser = nullptr;
-std::string g_chooserStatus, g_chooserTitle;
-void ReadChooserAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
-  // On a loaded machine the chooser may not be up at the first tick: the
-  // timer goes on until it is, or the cancel would reach no dialog.
-  HWND active = GetActiveWindow();
-  if (active == nullptr || GetDlgItem(active, kFolderStatusId) == nullptr) return;
-  KillTimer(nullptr, id);
-  g_chooser = active;
-  char text[256] = {};
-  GetWindowText(GetDlgItem(g_chooser, kFolderStatusId), text, sizeof text);
-  g_chooserStatus = text;
-  GetWindowText(GetDlgItem(g_chooser, kFolderTitleId), text, sizeof text);
-  g_chooserTitle = text;
-  SendMessage(g_chooser, BFFM_RX_PRESS, IDCANCEL, 0);
-}
-
+// status line tells the free space of the folder it starts in. It is read
+// once its modal loop runs, so neither the clock nor the machine's load
+// decides whether the cancel reaches it.
 TEST_F(DocCommandsTest, TheTemporaryFolderChooserShowsTheFreeSpaceWhereItStarts) {
   std::string folder = Folder();
   ui::SetDialogAnswerer({});
-  SetTimer(nullptr, 0, 300, &ReadChooserAndCancel);
+  HWND chooser = nullptr;
+  std::string status, title;
+  ui::testing::ModalGuard guard([&](HWND dlg) {
+    chooser = dlg;
+    char text[256] = {};
+    GetWindowText(GetDlgItem(dlg, kFolderStatusId), text, sizeof text);
+    status = text;
+    GetWindowText(GetDlgItem(dlg, kFolderTitleId), text, sizeof text);
+    title = text;
+    SendMessage(dlg, BFFM_RX_PRESS, IDCANCEL, 0);
+  });
   EXPECT_FALSE(BrowseForFolder(1101, &folder, nullptr, nullptr));
+  EXPECT_EQ(guard.watchdogFired(), 0);
   EXPECT_EQ(folder, Folder()) << "a cancelled choice leaves the folder";
-  ASSERT_NE(g_chooser, nullptr);
-  EXPECT_EQ(g_chooserTitle, "Path for temporary files...");
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(title, "Path for temporary files...");
   // Other programs write meanwhile: the unit of the free space is compared.
   const std::string now = FormatByteSize(platform::GetDiskFreeBytes(Folder()));
   const std::string unit = now.substr(now.rfind(' '));
-  EXPECT_EQ(g_chooserStatus.front(), ' ');
-  EXPECT_NE(g_chooserStatus.find(unit + " free    "), std::string::npos) << g_chooserStatus;
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.front(), ' ');
+  EXPECT_NE(status.find(unit + " free    "), std::string::npos) << status;
 }
 // The bytes of a track's first overview level.
 std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
