@@ -420,5 +420,80 @@ TEST_F(ColourSetupTest, ColourFileListLoadsAndDeletes) {
   std::filesystem::remove(path, ec);
 }
 
+
+// The classic skin of the page: the group titles and frames stand, the
+// crossfade slot and the spare label are hidden, this page's tab is drawn
+// pressed and reads as ticked while the other tabs stand out, the plain
+// buttons have the face colour, and the page opens where a tab button
+// last left it (Cancel leaves the stored place alone).
+TEST_F(ColourSetupTest, ClassicSkinControlsAndThePagePlacement) {
+  const struct {
+    int id;
+    bool visible;
+  } items[] = {
+      {1184, true}, {1185, true}, {1186, true}, {1187, true}, {1193, true}, {1196, true},
+      {1188, true}, {1189, true}, {1190, true}, {1191, true}, {1192, true}, {1194, true}, {1195, true},
+      {CColorSetup::kHelp, true}, {CColorSetup::kCrossfadeSlot, false}, {CColorSetup::kSpareLabel, false},
+      {727, true}, {729, true}, {CColorSetup::kObjectBottomLabel, true}, {CColorSetup::kSelectedBottomLabel, true},
+  };
+  const auto corner = [](HWND button) {
+    const QImage img = ui::testing::Snapshot(button);
+    return ui::testing::PixelAt(img, 0, 0) & 0xFFFFFF;
+  };
+  const auto middle = [](HWND button) {
+    const QImage img = ui::testing::Snapshot(button);
+    return ui::testing::PixelAt(img, img.width() / 2, 3) & 0xFFFFFF;
+  };
+  std::vector<std::string> wrong;
+  RECT opened{};
+  Run([&](HWND h) {
+    ui::testing::Pump();
+    for (const auto& item : items) {
+      const HWND w = ::GetDlgItem(h, item.id);
+      if (w == nullptr || (::IsWindowVisible(w) != FALSE) != item.visible) wrong.push_back(std::to_string(item.id));
+    }
+    for (const int tab : CColorSetup::kPageTabs) {
+      const HWND w = ::GetDlgItem(h, tab);
+      ASSERT_NE(w, nullptr) << tab;
+      const bool own = tab == CColorSetup::kThisPage;
+      if ((::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED) != own) wrong.push_back("ticked " + std::to_string(tab));
+      // A pressed face has its dark ring at the top left, a raised one its light ring.
+      if ((corner(w) != 0xFFFFFF) != own) wrong.push_back("pressed " + std::to_string(tab));
+    }
+    for (const int id : {static_cast<int>(CColorSetup::kApply), static_cast<int>(CColorSetup::kHelp), IDOK, IDCANCEL})
+      if (middle(::GetDlgItem(h, id)) != (::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF))
+        wrong.push_back("face " + std::to_string(id));
+    ::GetWindowRect(h, &opened);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+
+  // Moved, then left by a tab button: the next opening is at that place.
+  const struct {
+    const char* what;
+    int leave;
+    bool stored;
+  } leaves[] = {{"Cancel", IDCANCEL, false}, {"a tab", 660, true}};
+  for (const auto& c : leaves) {
+    SCOPED_TRACE(c.what);
+    RECT before{}, after{};
+    Run([&](HWND h) {
+      ::GetWindowRect(h, &before);
+      ::SetWindowPos(h, nullptr, before.left + 37, before.top + 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      ::PostMessage(h, WM_COMMAND, static_cast<WPARAM>(c.leave), 0);
+    });
+    MSG m{};
+    while (::PeekMessage(&m, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+    Run([&](HWND h) {
+      ::GetWindowRect(h, &after);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(after.left, c.stored ? before.left + 37 : before.left);
+    EXPECT_EQ(after.top, c.stored ? before.top + 23 : before.top);
+  }
+}
+
+
 }  // namespace
 }  // namespace rx
