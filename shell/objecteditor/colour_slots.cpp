@@ -9,9 +9,11 @@
 #include <system_error>
 
 #include "engine/core/failure.h"
+#include "engine/edit/object_walk.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/filedialogs.h"
 #include "guikit/controls/dialog_colours.h"
+#include "io/services/project_io.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/app.h"
@@ -20,6 +22,7 @@
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/window_placement.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
@@ -268,6 +271,16 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (!ShowPopupMenu(kResetPopup, -1, -1, TPM_LEFTBUTTON, this)) ResetColours();
       return TRUE;
     case kResetColours: ResetColours(); return TRUE;
+    case kDefaultColoursToObjects:
+      if (ProjektInfo* mixed = GetMixerProjekt()) {
+        const ColourSet& c = Settings().Colours;
+        objectwalk::ForEachObjectOf(mixed, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+          o->ple_Colour1 = c.ForeGround;
+          o->ple_Colour = c.BackGround;
+        });
+        (void)RefreshProjectWindow(mixed, 1);
+      }
+      return TRUE;
     case kLoad: LoadColourFile(); return TRUE;
     case kSave: SaveColourFile(); return TRUE;
     case kColourFiles:

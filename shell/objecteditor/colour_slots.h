@@ -45,6 +45,8 @@ class CColorSetup : public CBeautyDialog {
     // The tab buttons of the settings pages; this page's own stays pressed.
     kThisPage = 661, kDrawingPage = 662, kFirstOtherPage = 657, kLastOtherPage = 664,
     kHelp = 57670,
+    // Every object of the arrangement in the mixer takes the default colours.
+    kDefaultColoursToObjects = 42067,
     // Shown only where a view draws them: the crossfade editor's background
     // and a spare label.
     kCrossfadeSlot = 733, kSpareLabel = 4615,

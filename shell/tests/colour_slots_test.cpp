@@ -17,6 +17,7 @@
 
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/objecteditor/colour_slots.h"
@@ -494,6 +495,50 @@ TEST_F(ColourSetupTest, ClassicSkinControlsAndThePagePlacement) {
   }
 }
 
+
+
+// 42067 gives every object of the arrangement shown in the mixer the
+// default colours, its own ones too; other arrangements keep theirs, and
+// without an arrangement in the mixer nothing changes.
+TEST_F(ColourSetupTest, DefaultColoursGoToTheMixersArrangementOnly) {
+  ProjektInfo* wave = Wave("mixed", 4410);
+  ProjektInfo* mixed = Arrangement("mixed", 1);
+  ProjektInfo* other = Arrangement("other", 1);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(mixed, nullptr);
+  ASSERT_NE(other, nullptr);
+  PlayListEntry* a = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&mixed->pi_Samples), wave, 0, 1000);
+  PlayListEntry* b = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&mixed->pi_Samples), wave, 2000, 1000);
+  PlayListEntry* c = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&other->pi_Samples), wave, 0, 1000);
+  ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+  Settings().Colours.ForeGround = 0x0A0B0C;
+  Settings().Colours.BackGround = 0x0D0E0F;
+  const struct {
+    const char* what;
+    ProjektInfo* inMixer;
+    bool recoloured;
+  } cases[] = {{"no arrangement in the mixer", nullptr, false}, {"the mixer's arrangement", mixed, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (PlayListEntry* o : {a, b, c}) {
+      o->ple_Colour1 = 0x111111;
+      o->ple_Colour = 0x222222;
+    }
+    a->ple_Colour1 = 0x333333;
+    SelectProjectMixState(k.inMixer);
+    Run([&](HWND h) {
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kDefaultColoursToObjects, 0);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    SelectProjectMixState(nullptr);
+    for (PlayListEntry* o : {a, b}) {
+      EXPECT_EQ(o->ple_Colour1, k.recoloured ? 0x0A0B0Cu : (o == a ? 0x333333u : 0x111111u));
+      EXPECT_EQ(o->ple_Colour, k.recoloured ? 0x0D0E0Fu : 0x222222u);
+    }
+    EXPECT_EQ(c->ple_Colour1, 0x111111u);
+    EXPECT_EQ(c->ple_Colour, 0x222222u);
+  }
+}
 
 }  // namespace
 }  // namespace rx
