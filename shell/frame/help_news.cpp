@@ -73,6 +73,7 @@ LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
   }
   if (GetMixerProjekt() == nullptr) return 0;
   (void)RunAssistantAction(a.kind, a.action.c_str());
+  RecordUsageEvent("Help Assistent Clicked.fct");
   return 0;
 }
 

@@ -188,6 +188,47 @@ TEST_F(HelpNewsTest, NewsClicksCountByKindAndOpenOnlyWebPages) {
   EXPECT_EQ(TheNewsCounters().totals[0], 0);
 }
 
+// A clicked item counts as "Help Assistent Clicked" in the functions'
+// statistics once its action ran, whatever the action made of its target;
+// without a mixer project nothing runs and nothing is counted.
+TEST_F(HelpNewsTest, AClickedItemThatRanIsCountedInTheStatistics) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("rx-help-clicks-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const char* kept = std::getenv("RESTORIX_HOME");
+  const std::string keptHome = kept != nullptr ? kept : "";
+  setenv("RESTORIX_HOME", folder.c_str(), 1);
+  ResetUsageStatisticsRun(1'700'000'000);
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
+
+  const int web = 1, refused = 2;
+  Send(kMsgHelpItemClicked, &web);  // no mixer project yet
+  SelectProjectMixState(Wave("clicks", 100));
+  Send(kMsgHelpItemClicked, &web);
+  Send(kMsgHelpItemClicked, &refused);
+  ui::testing::Pump();
+
+  WriteUsageStatistics();
+  PackUsageStatistics(true);
+  const fs::path out = folder / "unpacked";
+  ASSERT_EQ(zip::UnpackAll((folder / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
+  std::ifstream in(out / "crm.ini", std::ios::binary);
+  platform::IniFile ini;
+  ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(ini.GetString("Functions", "Help Assistent Clicked", "none"), "2");
+  EXPECT_EQ(started_, (std::vector<std::string>{"https://example.org/guide"}));
+
+  ResetUsageStatisticsRun();
+  if (keptHome.empty()) {
+    unsetenv("RESTORIX_HOME");
+  } else {
+    setenv("RESTORIX_HOME", keptHome.c_str(), 1);
+  }
+  fs::remove_all(folder);
+}
+
 // The news panel through the frame: without a panel every request does
 // nothing; with one, its host is shown and hidden with it, the news
 // button's window shows its status line, refreshes reach it, and the update
