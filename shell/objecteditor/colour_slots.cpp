@@ -15,6 +15,7 @@
 #include "guikit/controls/dialog_colours.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
+#include "platform/base/profile.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -377,8 +378,16 @@ void CColorSetup::SaveColourFile() {
       chosen.empty())
     return;
   const std::string path = ColourFilePath(chosen);
-  WriteColorSettings(Settings().Colours, nullptr, path);
-  if (!platform::FileExists(path))
+  // The whole set in one replacement of the file: a save cut short (a full
+  // disk, the program killed) leaves the file as it was, never a mix of
+  // the old set and the new one.
+  bool saved = false;
+  {
+    platform::ProfileWriteBatch batch(path);
+    WriteColorSettings(Settings().Colours, nullptr, path);
+    saved = batch.Commit();
+  }
+  if (!saved || !platform::FileExists(path))
     (void)ShowMessageText(("The colour settings could not be saved as:\n" + path).c_str(), MB_OK | MB_ICONEXCLAMATION);
   FillColourFiles();
 }

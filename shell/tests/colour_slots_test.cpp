@@ -18,6 +18,8 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
+#include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/objecteditor/colour_slots.h"
@@ -538,6 +540,40 @@ TEST_F(ColourSetupTest, DefaultColoursGoToTheMixersArrangementOnly) {
     EXPECT_EQ(c->ple_Colour1, 0x111111u);
     EXPECT_EQ(c->ple_Colour, 0x222222u);
   }
+}
+
+
+// A save that the disk cuts short leaves a colour file that existed as it
+// was and says so; it never holds part of the new set.
+TEST_F(ColourSetupTest, ASaveCutShortLeavesTheOldFileWhole) {
+  const std::string folder = "/tmp/rx-colourcut-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/mine.col";
+  const std::string old = "[Colors]\r\nGrid=1\r\nForeGround=1\r\nBackGround=1\r\n\r\n[Colors_P0]\r\nOsciWaveColor=1\r\n";
+  const auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  for (const int passing : {0, 1, 2, 5}) {
+    SCOPED_TRACE(passing);
+    std::ofstream(path, std::ios::binary) << old;
+    platform::ClearProfileCache();
+    Settings().Colours = ColourSet{};
+    pick_ = folder + "/mine";
+    shown_.clear();
+    Run([&](HWND h) {
+      platform::ScopedWriteFault full(passing);
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kSave, 0);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    platform::ClearWriteFault();
+    const std::string now = bytes();
+    const bool whole = now.find("OsciPeakColor2=734960") != std::string::npos &&
+                       now.find("Grid=7368816") != std::string::npos && now.find("=1\r\n") == std::string::npos;
+    EXPECT_TRUE(now == old || whole) << now;
+    EXPECT_EQ(now == old, !shown_.empty()) << "a save that did not happen is reported";
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
