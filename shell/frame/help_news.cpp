@@ -304,6 +304,11 @@ bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lPar
       HideTip(FrameHelpNews());
       break;
     case kMsgHideHelpAssistant: ShowHelpAssistant(false, nullptr); break;
+    case WM_LBUTTONDOWN:
+      // A click on the frame itself puts the assistant away; the frame
+      // still handles the click.
+      ShowHelpAssistant(false, nullptr);
+      return false;
     case kMsgNewsEvent: r = OnNewsEvent(wParam, lParam); break;
     case kMsgNewsRefresh:
       if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();

@@ -414,5 +414,54 @@ TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
   ui::SetDialogAnswerer({});
 }
 
+
+// The open assistant goes away with a left click on the frame, 1186, 1436
+// and the program gaining the activation; losing it leaves the panel.
+TEST_F(HelpTasksCommandTest, ClicksOnTheFrameAndItsMessagesPutThePanelAway) {
+  ui::testing::ResetEnvironment();
+  ui::InstallQtUserBridge();
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return IDOK; });
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  ProgramFolderFiles files;
+  files.Write("helpwizard.ini", "ID=1\nLevel=0\nTitle=Restore\nID=2\nLevel=1\nTitle=Remove clicks\n");
+  FrameHelpNews() = HelpNewsState{};
+  auto* app = new CWinApp("restorix-help-hide-test");
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(179));
+  app->m_pMainWnd = frame;
+  frame->MoveWindow(0, 0, 900, 600);
+  frame->ShowWindow(SW_SHOW);
+  ui::testing::Pump();
+  CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
+  ASSERT_NE(panel, nullptr);
+  const struct {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    bool hides;
+  } cases[] = {
+      {"a left click on the frame", WM_LBUTTONDOWN, MK_LBUTTON, true},
+      {"1186", kMsgFrameClicked, 0, true},
+      {"1436", kMsgHideHelpAssistant, 1, true},
+      {"the program activated", WM_ACTIVATEAPP, TRUE, true},
+      {"the program deactivated", WM_ACTIVATEAPP, FALSE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->SendMessage(WM_COMMAND, kCmdHelpTasks, 0);
+    ui::testing::Pump();
+    ASSERT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
+    frame->SendMessage(c.msg, c.wParam, MAKELPARAM(300, 300));
+    ui::testing::Pump();
+    EXPECT_EQ(::IsWindowVisible(panel->GetSafeHwnd()) == FALSE, c.hides);
+    panel->ShowWindow(SW_HIDE);
+  }
+  frame->DestroyWindow();
+  ui::testing::Pump();
+  delete app;
+  FrameHelpNews() = HelpNewsState{};
+  ui::SetDialogAnswerer({});
+}
+
 }  // namespace
 }  // namespace rx
