@@ -1,10 +1,7 @@
 #include "shell/objecteditor/colour_slots.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <initializer_list>
-#include <string_view>
 #include <utility>
 #include <system_error>
 
@@ -318,22 +315,7 @@ void CColorSetup::ResetColours() {
 }
 
 LRESULT CColorSetup::OnCtlColor(HDC dc, HWND control) const {
-  const DialogColours& c = GetDialogColours();
-  char cls[32] = {};
-  if (control != nullptr) (void)::GetClassName(control, cls, sizeof cls);
-  if (std::string_view(cls).size() == 4 && std::tolower(static_cast<unsigned char>(cls[0])) == 'e' &&
-      std::string_view(cls + 1) == "dit") {
-    ::SetBkColor(dc, c.editBackground);
-    return reinterpret_cast<LRESULT>(c.editBrush);
-  }
-  const int id = control != nullptr && control != GetSafeHwnd() ? ::GetDlgCtrlID(control) : 0;
-  if (std::find(std::begin(kGroupTitles), std::end(kGroupTitles), id) != std::end(kGroupTitles)) {
-    ::SetTextColor(dc, c.captionText);
-    ::SetBkColor(dc, c.captionBackground);
-    return reinterpret_cast<LRESULT>(c.captionBrush);
-  }
-  ::SetBkColor(dc, c.background);
-  return reinterpret_cast<LRESULT>(c.backgroundBrush);
+  return reinterpret_cast<LRESULT>(PlainControlColours(dc, GetSafeHwnd(), control, kGroupTitles));
 }
 
 LRESULT CColorSetup::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

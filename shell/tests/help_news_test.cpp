@@ -53,6 +53,52 @@ TEST(HelpAssistantPlace, OpensDownwardsOnlyWithRoomBelowAndStaysOnTheArea) {
   }
 }
 
+// The usage statistics of one run in a settings folder of their own: made
+// at the start as the program's start makes them, and read back from the
+// archive once the run is merged and packed as at its exit.
+class ScratchStatistics {
+ public:
+  explicit ScratchStatistics(const char* name)
+      : folder_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    if (const char* kept = std::getenv("RESTORIX_HOME")) keptHome_ = kept;
+    setenv("RESTORIX_HOME", folder_.c_str(), 1);
+    ResetUsageStatisticsRun(1'700'000'000);
+    UnpackUsageStatistics();
+    PackUsageStatistics(true);
+  }
+  ~ScratchStatistics() {
+    ResetUsageStatisticsRun();
+    if (keptHome_.empty()) {
+      unsetenv("RESTORIX_HOME");
+    } else {
+      setenv("RESTORIX_HOME", keptHome_.c_str(), 1);
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  ScratchStatistics(const ScratchStatistics&) = delete;
+  ScratchStatistics& operator=(const ScratchStatistics&) = delete;
+
+  // The run's exit, then the stored statistics.
+  platform::IniFile Stored() {
+    SetUsageStatisticsClock(1'700'000'100);
+    WriteUsageStatistics();
+    PackUsageStatistics(true);
+    const std::filesystem::path out = folder_ / "unpacked";
+    std::filesystem::remove_all(out);
+    platform::IniFile ini;
+    EXPECT_EQ(zip::UnpackAll((folder_ / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
+    std::ifstream in(out / "crm.ini", std::ios::binary);
+    ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    return ini;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string keptHome_;
+};
+
 class HelpNewsTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
@@ -192,17 +238,7 @@ TEST_F(HelpNewsTest, NewsClicksCountByKindAndOpenOnlyWebPages) {
 // statistics once its action ran, whatever the action made of its target;
 // without a mixer project nothing runs and nothing is counted.
 TEST_F(HelpNewsTest, AClickedItemThatRanIsCountedInTheStatistics) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("rx-help-clicks-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const char* kept = std::getenv("RESTORIX_HOME");
-  const std::string keptHome = kept != nullptr ? kept : "";
-  setenv("RESTORIX_HOME", folder.c_str(), 1);
-  ResetUsageStatisticsRun(1'700'000'000);
-  UnpackUsageStatistics();
-  PackUsageStatistics(true);
-
+  ScratchStatistics statistics("rx-help-clicks-");
   const int web = 1, refused = 2;
   Send(kMsgHelpItemClicked, &web);  // no mixer project yet
   SelectProjectMixState(Wave("clicks", 100));
@@ -210,23 +246,8 @@ TEST_F(HelpNewsTest, AClickedItemThatRanIsCountedInTheStatistics) {
   Send(kMsgHelpItemClicked, &refused);
   ui::testing::Pump();
 
-  WriteUsageStatistics();
-  PackUsageStatistics(true);
-  const fs::path out = folder / "unpacked";
-  ASSERT_EQ(zip::UnpackAll((folder / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
-  std::ifstream in(out / "crm.ini", std::ios::binary);
-  platform::IniFile ini;
-  ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  EXPECT_EQ(ini.GetString("Functions", "Help Assistent Clicked", "none"), "2");
+  EXPECT_EQ(statistics.Stored().GetString("Functions", "Help Assistent Clicked", "none"), "2");
   EXPECT_EQ(started_, (std::vector<std::string>{"https://example.org/guide"}));
-
-  ResetUsageStatisticsRun();
-  if (keptHome.empty()) {
-    unsetenv("RESTORIX_HOME");
-  } else {
-    setenv("RESTORIX_HOME", keptHome.c_str(), 1);
-  }
-  fs::remove_all(folder);
 }
 
 // The news panel through the frame: without a panel every request does
@@ -309,17 +330,7 @@ TEST_F(HelpNewsTest, TheNewsPanelFollowsTheFramesRequestsOnlyWhileItExists) {
 // ("Update"); clicks when they happen, items received when the update
 // notice adds them.
 TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("rx-news-counts-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const char* kept = std::getenv("RESTORIX_HOME");
-  const std::string keptHome = kept != nullptr ? kept : "";
-  setenv("RESTORIX_HOME", folder.c_str(), 1);
-  ResetUsageStatisticsRun(1'700'000'000);
-  UnpackUsageStatistics();
-  PackUsageStatistics(true);
-
+  ScratchStatistics statistics("rx-news-counts-");
   const NewsClick clicks[] = {{1, 0, nullptr}, {2, 0, nullptr}, {2, 0, nullptr},
                               {3, 0, nullptr}, {3, 0, nullptr}, {3, 0, nullptr}, {4, 0, nullptr}};
   for (const NewsClick& c : clicks) Send(kMsgNewsEvent, reinterpret_cast<const void*>(1), reinterpret_cast<LPARAM>(&c));
@@ -331,14 +342,7 @@ TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
   ui::SetDialogAnswerer({});
   FrameHelpNews().newsPanel = nullptr;
 
-  SetUsageStatisticsClock(1'700'000'100);
-  WriteUsageStatistics();
-  PackUsageStatistics(true);
-  const fs::path out = folder / "unpacked";
-  ASSERT_EQ(zip::UnpackAll((folder / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
-  std::ifstream in(out / "crm.ini", std::ios::binary);
-  platform::IniFile ini;
-  ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const platform::IniFile ini = statistics.Stored();
   const struct {
     const char* key;
     const char* count;
@@ -346,14 +350,6 @@ TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
                 {"NFCSaleReceived", "3"}, {"NFCWorkshopReceived", "1"}, {"NFCUpdateReceived", "2"}};
   for (const auto& k : stored) EXPECT_EQ(ini.GetString("NEWSFEED", k.key, "none"), k.count) << k.key;
   EXPECT_TRUE(started_.empty());
-
-  ResetUsageStatisticsRun();
-  if (keptHome.empty()) {
-    unsetenv("RESTORIX_HOME");
-  } else {
-    setenv("RESTORIX_HOME", keptHome.c_str(), 1);
-  }
-  fs::remove_all(folder);
 }
 
 // "Tasks" on a main window made with the installation's "helpwizard.ini"
