@@ -356,7 +356,29 @@ TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
 // beside the program: with items the panel opens; without the file, or
 // with one that lists no item, no empty panel opens and the user is told
 // which file is missing or empty.
-class HelpTasksCommandTest : public projecttest::ProjectTest {};
+class HelpTasksCommandTest : public projecttest::ProjectTest {
+ protected:
+  // A main window as the program makes it, with whatever "helpwizard.ini"
+  // the program folder holds then.
+  CMainFrame* OpenMainWindow() {
+    FrameHelpNews() = HelpNewsState{};
+    app_ = new CWinApp("restorix-help-tasks-test");
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(179)) return nullptr;
+    app_->m_pMainWnd = frame;
+    frame->MoveWindow(0, 0, 900, 600);
+    frame->ShowWindow(SW_SHOW);
+    ui::testing::Pump();
+    return frame;
+  }
+  void CloseMainWindow(CMainFrame* frame) {
+    frame->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    app_ = nullptr;
+  }
+  CWinApp* app_ = nullptr;
+};
 
 TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
   ui::testing::ResetEnvironment();
@@ -382,14 +404,8 @@ TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(++index);
     files.Write("helpwizard.ini", c.file);
-    FrameHelpNews() = HelpNewsState{};
-    auto* app = new CWinApp("restorix-help-tasks-test");
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(179));
-    app->m_pMainWnd = frame;
-    frame->MoveWindow(0, 0, 900, 600);
-    frame->ShowWindow(SW_SHOW);
-    ui::testing::Pump();
+    CMainFrame* frame = OpenMainWindow();
+    ASSERT_NE(frame, nullptr);
     CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
     ASSERT_NE(panel, nullptr);
     shown.clear();
@@ -402,14 +418,11 @@ TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_NE(shown[0].find(c.said), std::string::npos) << shown[0];
     }
-    frame->DestroyWindow();
-    ui::testing::Pump();
-    delete app;
+    CloseMainWindow(frame);
   }
   FrameHelpNews() = HelpNewsState{};
   ui::SetDialogAnswerer({});
 }
-
 
 // The open assistant goes away with a left click on the frame, 1186, 1436
 // and the program gaining the activation; losing it leaves the panel.
@@ -420,14 +433,8 @@ TEST_F(HelpTasksCommandTest, ClicksOnTheFrameAndItsMessagesPutThePanelAway) {
   ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
   ProgramFolderFiles files;
   files.Write("helpwizard.ini", "ID=1\nLevel=0\nTitle=Restore\nID=2\nLevel=1\nTitle=Remove clicks\n");
-  FrameHelpNews() = HelpNewsState{};
-  auto* app = new CWinApp("restorix-help-hide-test");
-  auto* frame = new CMainFrame;
-  ASSERT_TRUE(frame->LoadFrame(179));
-  app->m_pMainWnd = frame;
-  frame->MoveWindow(0, 0, 900, 600);
-  frame->ShowWindow(SW_SHOW);
-  ui::testing::Pump();
+  CMainFrame* frame = OpenMainWindow();
+  ASSERT_NE(frame, nullptr);
   CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
   ASSERT_NE(panel, nullptr);
   const struct {
@@ -452,9 +459,7 @@ TEST_F(HelpTasksCommandTest, ClicksOnTheFrameAndItsMessagesPutThePanelAway) {
     EXPECT_EQ(::IsWindowVisible(panel->GetSafeHwnd()) == FALSE, c.hides);
     panel->ShowWindow(SW_HIDE);
   }
-  frame->DestroyWindow();
-  ui::testing::Pump();
-  delete app;
+  CloseMainWindow(frame);
   FrameHelpNews() = HelpNewsState{};
   ui::SetDialogAnswerer({});
 }
