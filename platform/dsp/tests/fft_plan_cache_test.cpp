@@ -164,9 +164,10 @@ TEST(FFTPlanCache, BuffersAtAnyOffsetGiveTheBitsOfAnAlignedOne) {
 }
 
 // The in-place inverse, which no transform runs, is planned at the first
-// ask: it inverts in place, every later ask and every spec of the size get
-// that one plan, and the transforms' bits are those from before it existed.
-// Order 17 is above the sizes kept for the run: its plan goes with its spec.
+// ask: it inverts in place, every later ask and every transform set of the
+// size get that one plan, and the transforms' bits are those from before it
+// existed. Order 17 is above the sizes kept for the run: its plan goes with
+// its last set.
 TEST(FFTPlanCache, TheInPlaceInverseIsPlannedAtTheFirstAskAndInvertsInPlace) {
   for (int order : {0, 6, 13, 17}) {
     SCOPED_TRACE(testing::Message() << "order " << order);
