@@ -874,6 +874,30 @@ int UpdateInputMonitoring(ProjektInfo* project) {
   return 1;
 }
 
+int ReopenTrackRecordInput(ProjektInfo* project, int trackIndex) {
+  RecordStateBlock& rs = RecordState();
+  const SampleInfo* track = GetTrack(project, trackIndex);
+  if (track == nullptr || !Armed(track) || MonitoringRefused(project) || rs.Recording.load() ||
+      rs.MonitorDevicesOpen.load() == 0) {
+    return 0;
+  }
+  // The units serve the inputs of every armed track; a unit is opened for
+  // one device and channel layout, so all are opened again as the tracks
+  // now ask.
+  rs.MonitorFailedDevice = -1;
+  StopTrackRecordUnits(project);
+  CloseAllRecordUnits();
+  if (!OpenMonitorUnits(project, project->pi_Rate)) {
+    StopTrackRecordUnits(project);
+    CloseAllRecordUnits();
+    SetRuntimeFlag(kRuntimeMonitorFailed, true);
+    rs.LevelMonitorOn = 0;
+    rs.MonitorDevicesOpen = 0;
+    return 0;
+  }
+  return 1;
+}
+
 void SwitchToInputMonitoring(ProjektInfo* project) {
   if (CountArmedTracksOf(project) == 0) return;
   RecordStateBlock& rs = RecordState();
