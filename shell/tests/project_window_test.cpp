@@ -1079,6 +1079,56 @@ TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
   }
 }
 
+// The volume and fade curves over an object, in the skin's curve colour
+// when it has one: the top line at the object's gain between the fades and
+// the slopes down to its ends; an object with no fades at unity gain shows
+// none, and without the colour the curves keep the frame's.
+TEST_F(ProjectWindowTest, ObjectsShowTheirVolumeAndFadeCurvesInTheSkinsCurveColour) {
+  constexpr COLORREF kCurveGreen = RGB(0, 170, 0);
+  ProjektInfo* wave = Wave("curves-src", 40000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* vip = Arrangement("curves-arr", 1, 44100, 40000);
+  PlayListEntry* faded = edittest::PlaceObject(vip, wave, 0, 1000, 0, 12000, false);
+  PlayListEntry* plain = edittest::PlaceObject(vip, wave, 0, 14000, 0, 10000, false);
+  PlayListEntry* quiet = edittest::PlaceObject(vip, wave, 0, 26000, 0, 10000, false);
+  ASSERT_TRUE(faded != nullptr && plain != nullptr && quiet != nullptr);
+  faded->ple_FadeIn = faded->ple_FadeOut = 3000;
+  faded->ple_Gain = 0x8000;
+  quiet->ple_Gain = 0x4000;  // no fades: the gain alone asks for the line
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackVolumeLayout | kTrackFadeSlopes;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 1;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  for (const bool skin : {true, false}) {
+    SCOPED_TRACE(skin ? "curve colour" : "no curve colour");
+    SetViewSkinColour(kSkinColourCurves, skin ? kCurveGreen : kSkinColourUnset);
+    const QImage shot = Shot(view);
+    const ViewMapping& lane = track->si_Views[0];
+    const int bottom = GetObjectBottomY(&lane);
+    const COLORREF want = skin ? kCurveGreen : 0x202020;
+    // The gain line of each object half way between its fades.
+    for (const PlayListEntry* o : {faded, quiet}) {
+      const int top = GetObjectTopY(vip, track, &lane, o);
+      ASSERT_GT(top, lane.vm_Y0 + 2);
+      const int x = PositionToPixel(&lane, (o->ple_StartZeit + o->ple_EndZeit) / 2);
+      EXPECT_EQ(ui::testing::PixelAt(shot, x, top), want) << x << "," << top;
+    }
+    // The slopes cross the middle of each fade between the top and the bottom.
+    const int top = GetObjectTopY(vip, track, &lane, faded);
+    for (const int64_t at : {faded->ple_StartZeit + 1500, faded->ple_EndZeit - 1500}) {
+      const int x = PositionToPixel(&lane, at);
+      EXPECT_GT(CountColour(shot, QRect(x, top + 1, 1, bottom - top - 1), want), 0) << x;
+    }
+    // The plain object shows no curve at all.
+    const int x1 = PositionToPixel(&lane, plain->ple_StartZeit), x2 = PositionToPixel(&lane, plain->ple_EndZeit);
+    EXPECT_EQ(CountColour(shot, QRect(x1, lane.vm_Y0, x2 - x1, lane.vm_Height), kCurveGreen), 0);
+    if (skin) ui::testing::SaveSnapshot(shot, "object-curves");
+  }
+  SetViewSkinColour(kSkinColourCurves, kSkinColourUnset);
+}
+
 // The label line of an object in the window: the state tags follow the
 // file name unless the set turns them off, on the skin's colour 8 when it
 // has one; the name stands on colour 7; -2 in 8 takes colour 7.
