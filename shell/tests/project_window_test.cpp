@@ -31,6 +31,8 @@
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
+#include "platform/base/profile.h"
+#include "platform/base/folders.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
@@ -5723,7 +5725,8 @@ TEST_F(ProjectWindowTest, ALayoutOpensWhatIsThereAndSaysWhatIsGone) {
     out << "MainWindow 0 0 0 0 0 900 0 600 0 1\r\n"
         << "\"" << goneWave << "\" 0 0 0 0 10 400 10 300 0 1\r\n"
         << "\"" << goneProject << "\" 0 0 0 0 10 400 10 300 0 1\r\n"
-        << "\"" << present << "\" 0 0 0 0 20 420 20 320 0 1\r\n"
+        // Minimised, so that the wave keeps its own window.
+        << "\"" << present << "\" 0 0 0 0 20 420 20 320 0 2\r\n"
         << "\"" << goneArrangement << "\" 0 0 0 0 10 400 10 300 0 3\r\n"
         << "[End]\r\n";
   }
@@ -5748,6 +5751,77 @@ TEST_F(ProjectWindowTest, ALayoutOpensWhatIsThereAndSaysWhatIsGone) {
         << gone << " not told";
   }
   EXPECT_EQ(RuntimeFlags2.load() & kRuntime2LoadingLayout, 0u) << "the loading bit is left set";
+}
+
+// A wave laid out in a normal or maximised window comes back inside an
+// arrangement of its own, a minimised one (or any in the wave project
+// mode) in its wave window: one window on the screen for each line, and a
+// layout saved from that has one line again and reads back the same.
+TEST_F(ProjectWindowTest, ALaidOutWaveOpensInsideAnArrangementUnlessKeptAsAWave) {
+  const std::string wav = SoxWave("laid-out", 1, 16, 0.1);
+  struct Case {
+    const char* what;
+    int show;
+    bool waveMode;
+    bool inArrangement;
+  };
+  const Case cases[] = {
+      {"normal window", SW_SHOWNORMAL, false, true},
+      {"maximised window", SW_SHOWMAXIMIZED, false, true},
+      {"minimised window", SW_SHOWMINIMIZED, false, false},
+      {"normal window in the wave project mode", SW_SHOWNORMAL, true, false},
+  };
+  const std::string path = projecttest::ProjectTest::Folder() + "laid-out.vel";
+  const int flags3 = platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0);
+  // The projects whose windows the user sees.
+  auto onScreen = [] {
+    std::vector<ProjektInfo*> seen;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame != nullptr && frame->m_hWnd != nullptr && ::IsWindowVisible(frame->m_hWnd)) seen.push_back(p);
+      }
+    }
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "\"" + wav + "\" 0 0 0 0 20 420 20 320 0 " + std::to_string(c.show) + "\r\n[End]\r\n";
+    platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
+                              c.waveMode ? flags3 | static_cast<int>(periphery::kFlags3WaveProjectMode)
+                                         : flags3 & ~static_cast<int>(periphery::kFlags3WaveProjectMode));
+    for (const char* round : {"written by hand", "saved from the window"}) {
+      SCOPED_TRACE(round);
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+      }
+      shown_.clear();
+      (void)ReadLayoutFile(path, true, false);
+      ui::testing::Pump();
+      const std::vector<ProjektInfo*> seen = onScreen();
+      ASSERT_EQ(seen.size(), 1u);
+      ProjektInfo* shown = seen[0];
+      if (c.inArrangement) {
+        ASSERT_EQ(shown->pi_Kind, kProjektVirtual);
+        EXPECT_NE(shown->pi_Flags & kPiWaveView, 0u);
+        const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(shown);
+        ASSERT_NE(wave, nullptr);
+        // The wave's project keeps its header beside the file, under its name.
+        const std::string name = std::string(wave->pi_Folder) + wave->pi_Name;
+        EXPECT_EQ(name.substr(0, name.rfind('.')), wav.substr(0, wav.rfind('.')));
+      } else {
+        EXPECT_EQ(shown->pi_Kind, kProjektWave);
+      }
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+      // What a save of this layout writes: the main window and one line.
+      ASSERT_TRUE(BuildLayoutText(&text, false));
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+      CloseAllProjekte(0);
+      ui::testing::Pump();
+    }
+  }
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", flags3);
 }
 
 }  // namespace
