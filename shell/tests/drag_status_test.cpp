@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -194,6 +195,11 @@ TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
   EXPECT_NE(GetViewToolTip(vip_)->ShownText(), first);
   EXPECT_EQ(StatusPaneText(0), "S: " + Pos(o->ple_StartZeit) + " X: " + Pos(o->ple_StartZeit + 4410) +
                                    " E: " + Pos(o->ple_EndZeit));
+  // The window with the tip at the mouse, for a look under a virtual X server.
+  if (const char* grab = std::getenv("RX_DRAG_GRAB")) {
+    for (int i = 0; i < 20; ++i) ut::Pump();
+    EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+  }
   ut::MouseUp(view_->m_hWnd, POINT{at.x + 60, at.y});
 }
 
