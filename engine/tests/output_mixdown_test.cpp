@@ -1167,6 +1167,66 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
   }
 }
 
+// The bytes a bounce writes, pinned: the mixdown dialog's whole bounce in
+// 16 and 32 bits, a marked range, and a wave view's render of a range,
+// each of two overlapping objects with a gain and fades. A change of the
+// render that moves one sample or one header byte shows here.
+TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
+  std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+  const auto fnv = [](const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return h;
+  };
+  struct Case {
+    const char* what;
+    int whole, rangeMode, float32;
+    int channels;  // the view render's channels, 0 a bounce
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"whole, 16 bit", 1, 0, 0, 0, 0x7ed695a36e198edcull},
+      {"whole, float", 1, 0, 1, 0, 0xc42b3f37eb9fc094ull},
+      {"marked range", 0, 1, 0, 0, 0xbb71183d017f1a88ull},
+      {"a view render, mono", 0, 0, 0, 1, 0x95bf1259faf9d5a9ull},
+      {"a view render, stereo", 0, 0, 0, 2, 0x9a36bbde17085d68ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arrangement("pinned.vip", 1, 44100, 30000);
+    ASSERT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = Source(20000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20001 - 10000); });
+    PlayListEntry* first = AddObject(a, w, 0, 12000);
+    PlayListEntry* second = AddObject(a, w, 10000, 22000);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->ple_Gain = 0x9000;
+    first->ple_FadeOut = 2000;
+    second->ple_FadeIn = 2000;
+    second->ple_SourceOffset = 3000;
+    second->ple_SourceEnd = 15000;
+    UpdateObjectDerivedPositions(first, 3, 0x20000);
+    UpdateObjectDerivedPositions(second, 3, 0x20000);
+    a->pi_RangeInfo.ri_Left = 4000;
+    a->pi_RangeInfo.ri_Right = 19000;
+    const std::string path = Path("pinned.wav");
+    if (c.channels == 0) {
+      ProjektInfo* result = Bounce(a, path, c.whole, c.rangeMode, c.float32);
+      ASSERT_NE(result, nullptr);
+      CloseProjekt(result, 0);
+    } else {
+      MixdownFormat format;
+      format.channels = c.channels;
+      ASSERT_TRUE(MixdownRangeToWaveFile(a, 3000, 21000, path, format));
+    }
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(fnv(bytes), c.hash) << std::hex << "0x" << fnv(bytes) << "ull, " << std::dec << bytes.size() << " bytes";
+    CloseAllProjekte(0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
