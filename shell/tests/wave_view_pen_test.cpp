@@ -152,8 +152,58 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
     return out;
   }
 
+  // The transport plays `p` over [0, frames) into a WAVE file through the
+  // file device, one 4096-frame step of the device clock at a time.
+  void StartFilePlayback(ProjektInfo* p, int64_t frames) {
+    devicePath_ = Folder() + "device.wav";
+    clock_ = std::make_shared<audio::ManualWaveClock>();
+    audio::NullDeviceOptions o;
+    o.pacing = audio::WavePacing::kManual;
+    o.clock = clock_;
+    audio::SetWaveDevices({{audio::MakeFileOutput(devicePath_, o)}, {audio::MakeNullInput(o)}});
+    SysBase->sb_WaveOutDevices = 1;
+    GetTransportSettings() = TransportSettings{};
+    GetTransportSettings().flags2 = 0x200;  // 16-bit output
+    ResetPlaySpeedControl();
+    p->pi_RangeInfo.ri_Left = 0;
+    p->pi_RangeInfo.ri_Right = frames;
+    p->pi_PlayMode = 8;
+    ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+    ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
+  }
+  void RunPlayback(int blocks) {
+    for (int i = 0; i < blocks && Playback().playing.load() != 0; ++i) {
+      clock_->Advance(4096);
+      DispatchPlaybackMessages();
+    }
+  }
+  void StopFilePlayback() {
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    StopPlaybackThread();
+    audio::SetWaveDevices({});
+    GetTransportSettings() = TransportSettings{};
+  }
+  // The first `frames` stereo frames the device was sent; empty when it
+  // got fewer.
+  std::vector<int16_t> DevicePlayed(int64_t frames) {
+    std::ifstream in(devicePath_, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    audio::WaveFileLayout layout;
+    if (!audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout) ||
+        layout.dataBytes < static_cast<uint64_t>(4 * frames)) {
+      return {};
+    }
+    std::vector<int16_t> played(static_cast<size_t>(2 * frames));
+    std::memcpy(played.data(), bytes.data() + layout.dataOffset, played.size() * 2);
+    return played;
+  }
+
   int answer_ = 0;  // the button the question at a stroke's end is answered with
   std::vector<float> savedNoise_ = std::vector<float>(kDitherNoiseTableSize);
+  std::string devicePath_;
+  std::shared_ptr<audio::ManualWaveClock> clock_;
 };
 
 // Far out the press only zooms. A stroke is one step "Draw curves": Undo
@@ -819,28 +869,8 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   CVel4View* window = Show(p, 500, 300);
   ViewMapping* m = GetMasterMapping(p, 0);
 
-  const std::string out = Folder() + "device.wav";
-  auto clock = std::make_shared<audio::ManualWaveClock>();
-  audio::NullDeviceOptions o;
-  o.pacing = audio::WavePacing::kManual;
-  o.clock = clock;
-  audio::SetWaveDevices({{audio::MakeFileOutput(out, o)}, {audio::MakeNullInput(o)}});
-  SysBase->sb_WaveOutDevices = 1;
-  GetTransportSettings() = TransportSettings{};
-  GetTransportSettings().flags2 = 0x200;  // 16-bit output
-  ResetPlaySpeedControl();
-  p->pi_RangeInfo.ri_Left = 0;
-  p->pi_RangeInfo.ri_Right = kFrames;
-  p->pi_PlayMode = 8;
-  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
-  ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
-  auto run = [&](int blocks) {
-    for (int i = 0; i < blocks && Playback().playing.load() != 0; ++i) {
-      clock->Advance(4096);
-      DispatchPlaybackMessages();
-    }
-  };
-  run(2);
+  StartFilePlayback(p, kFrames);
+  RunPlayback(2);
   ASSERT_NE(Playback().playing.load(), 0);
   ASSERT_EQ(CanUndoRangeStep(p), 0);
   Section(p, 120000, 122500);
@@ -849,23 +879,13 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   Stroke(window->m_hWnd, a, b);
   EXPECT_TRUE(shown_.empty()) << shown_.front();
   EXPECT_NE(Playback().playing.load(), 0) << "the stroke leaves the play running";
-  run(80);  // past the end, which the device file's length shows
-  StopPlayback(0x3);
-  ResetAllAudioOutUnits(nullptr);
-  CloseAllAudioOutUnits();
-  StopPlaybackThread();
-  audio::SetWaveDevices({});
-  GetTransportSettings() = TransportSettings{};
+  RunPlayback(80);  // past the end, which the device file's length shows
+  StopFilePlayback();
 
   const std::vector<int16_t> drawn = values();
   ASSERT_EQ(FirstDifference(drawn, before), 2 * from);
-  std::ifstream in(out, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  audio::WaveFileLayout layout;
-  ASSERT_TRUE(audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout));
-  ASSERT_GE(layout.dataBytes, static_cast<uint64_t>(4 * kFrames));
-  std::vector<int16_t> played(static_cast<size_t>(2 * kFrames));
-  std::memcpy(played.data(), bytes.data() + layout.dataOffset, played.size() * 2);
+  const std::vector<int16_t> played = DevicePlayed(kFrames);
+  ASSERT_EQ(played.size(), static_cast<size_t>(2 * kFrames));
   // Past the start fade the device played the drawn samples throughout:
   // the old ones up to the stroke, the line from there.
   EXPECT_EQ(FirstDifference(played, drawn, 2000), -1);
@@ -878,6 +898,58 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   ut::Pump();
   RemoveWaveRangeUndo();
   GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
+// A stroke in a wave view while the transport plays the view: the render
+// it draws in is made beside the play, which goes on with its devices
+// open; what plays from the stroke on is the drawn line, and Undo brings
+// back the objects and every sample the view plays.
+TEST_F(WaveViewPenTest, AStrokeInAPlayingWaveViewLeavesThePlayRunningAndTheLineIsHeard) {
+  constexpr int64_t kFrames = 200000;
+  struct Case {
+    const char* what;
+    int channels;
+  };
+  for (const Case& c : {Case{"mono", 1}, Case{"stereo", 2}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(kFrames, c.channels);
+    ASSERT_NE(view, nullptr);
+    CVel4View* window = Show(view, 500, 300);
+    ViewMapping* m = GetMasterMapping(view, 0);
+    const std::vector<int16_t> before = Played(view, 2);
+    ASSERT_EQ(before.size(), static_cast<size_t>(2 * kFrames));
+    const std::vector<ObjectPlace> placed = Places(view);
+    const int stepsBefore = view->pi_UndoCount;
+
+    StartFilePlayback(view, kFrames);
+    RunPlayback(2);
+    ASSERT_NE(Playback().playing.load(), 0);
+    Section(view, 120000, 122500);
+    const POINT a{m->vm_X0 + 100, m->vm_Y0 + 10}, b{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10};
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    Stroke(window->m_hWnd, a, b);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    EXPECT_NE(Playback().playing.load(), 0) << "the stroke leaves the play running";
+    EXPECT_EQ(view->pi_UndoCount, stepsBefore + 1);
+    RunPlayback(80);  // past the end, which the device file's length shows
+    StopFilePlayback();
+
+    const std::vector<int16_t> played = DevicePlayed(kFrames);
+    ASSERT_EQ(played.size(), static_cast<size_t>(2 * kFrames)) << "the device got every frame of the play";
+    const std::vector<int16_t> drawn = Played(view, 2);
+    EXPECT_EQ(FirstDifference(drawn, before), 2 * lo);
+    EXPECT_EQ(FirstDifference(drawn, before, 2 * (hi + 1)), -1) << "nothing changes after the stroke";
+    EXPECT_GT(drawn[static_cast<size_t>(2 * lo)], 10000);
+    EXPECT_LT(drawn[static_cast<size_t>(2 * hi)], -10000);
+    // Past the start fade the device played what the view plays now: the
+    // old samples up to the stroke, the line from there.
+    EXPECT_EQ(FirstDifference(played, drawn, 2000), -1);
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    EXPECT_EQ(Places(view), placed);
+    EXPECT_EQ(FirstDifference(Played(view, 2), before), -1);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
 }
 
 }  // namespace
