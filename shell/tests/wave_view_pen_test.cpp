@@ -900,6 +900,39 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   GetWaveUndoSettings() = WaveUndoSettings{};
 }
 
+// The render a stroke draws in takes the place of objects on the track, so
+// it holds what the objects sound before the track's volume and the
+// arrangement's mix shift: played again through them it sounds as the
+// objects did, outside the stroke sample for sample, not turned down twice.
+TEST_F(WaveViewPenTest, WhatTheTrackDoesToTheObjectsIsHeardOnceAfterAStroke) {
+  struct Case {
+    const char* what;
+    int32_t volume;  // the track's, 0x7fff unity
+    int32_t shift;   // the arrangement's mix shift
+  };
+  for (const Case& c : {Case{"the track at half volume", 0x4000, 0}, Case{"a mix shift", 0x7fff, 2}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(40000, 1);
+    ASSERT_NE(view, nullptr);
+    ListFirstAs<SampleInfo>(&view->pi_Samples)->si_MixSettings.volume = c.volume;
+    view->pi_MixShift = c.shift;
+    CVel4View* window = Show(view, 500, 300);
+    ViewMapping* m = GetMasterMapping(view, 0);
+    Section(view, 10000, 12500);
+    const std::vector<int16_t> before = Played(view, 1);
+    ASSERT_EQ(before.size(), 40000u);
+    const POINT a{m->vm_X0 + 100, m->vm_Y0 + 10}, b{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10};
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    Stroke(window->m_hWnd, a, b);
+    const std::vector<int16_t> drawn = Played(view, 1);
+    // The render reaches 8000 frames beyond the section on each side.
+    EXPECT_EQ(FirstDifference(drawn, before), lo);
+    EXPECT_EQ(FirstDifference(drawn, before, hi + 1), -1);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
 // A stroke in a wave view while the transport plays the view: the render
 // it draws in is made beside the play, which goes on with its devices
 // open; what plays from the stroke on is the drawn line, and Undo brings
