@@ -23,7 +23,8 @@ namespace rx {
 
 namespace {
 
-constexpr int32_t kBlockFrames = 4096;
+// Short blocks: the play's refill waits for the one under PlayBufferLock.
+constexpr int32_t kBlockFrames = 1024;
 // pi_Flags: the preview groups, which let only their objects sound.
 constexpr uint32_t kPreviewGroups = 0x60000 | 0x180000;
 

@@ -15,6 +15,7 @@
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
 #include "engine/output/multichannel_export.h"
+#include "engine/output/object_mixdown.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
@@ -1170,7 +1171,9 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
 // The bytes a bounce writes, pinned: the mixdown dialog's whole bounce in
 // 16 and 32 bits, a marked range, and a wave view's render of a range,
 // each of two overlapping objects with a gain and fades. A change of the
-// render that moves one sample or one header byte shows here.
+// render that moves one sample or one header byte shows here. The render
+// of the objects alone (a stroke's, made beside a play) writes the same
+// bytes as the view's render, the track and master being at unity.
 TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
   std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   const auto fnv = [](const std::string& bytes) {
@@ -1183,6 +1186,7 @@ TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
     int whole, rangeMode, float32;
     int channels;  // the view render's channels, 0 a bounce
     uint64_t hash;
+    bool objectsAlone = false;
   };
   const Case cases[] = {
       {"whole, 16 bit", 1, 0, 0, 0, 0x7ed695a36e198edcull},
@@ -1190,6 +1194,8 @@ TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
       {"marked range", 0, 1, 0, 0, 0xbb71183d017f1a88ull},
       {"a view render, mono", 0, 0, 0, 1, 0x95bf1259faf9d5a9ull},
       {"a view render, stereo", 0, 0, 0, 2, 0x9a36bbde17085d68ull},
+      {"the objects alone, mono", 0, 0, 0, 1, 0x95bf1259faf9d5a9ull, true},
+      {"the objects alone, stereo", 0, 0, 0, 2, 0x9a36bbde17085d68ull, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1218,7 +1224,8 @@ TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
     } else {
       MixdownFormat format;
       format.channels = c.channels;
-      ASSERT_TRUE(MixdownRangeToWaveFile(a, 3000, 21000, path, format));
+      ASSERT_TRUE(c.objectsAlone ? RenderFirstTrackObjectsToWaveFile(a, 3000, 21000, path, format)
+                                 : MixdownRangeToWaveFile(a, 3000, 21000, path, format));
     }
     std::string bytes;
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));

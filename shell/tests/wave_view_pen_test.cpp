@@ -80,8 +80,9 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
 
   // A view of a wave whose every sample differs from its neighbours, so
   // that a render a frame off or a lost loop shows.
-  ProjektInfo* View(int64_t frames, int channels, int bits = 16) {
-    const uint32_t flags = channels == 2 ? kSiRam | kSiStereo : kSiRam;
+  ProjektInfo* View(int64_t frames, int channels, int bits = 16, bool disk = false) {
+    const uint32_t memory = disk ? kSiDisk | kSiWaveFile : kSiRam;
+    const uint32_t flags = channels == 2 ? memory | kSiStereo : memory;
     ProjektInfo* wave = Wave("pen", frames, 44100, bits, flags, channels);
     if (wave == nullptr) return nullptr;
     SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
@@ -94,6 +95,7 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
       WriteVPointerSample(vp, v);
     }
     FreeVPointer(vp, __FILE__, __LINE__);
+    if (disk && WriteAllPagesForProjekt(wave) != 1) return nullptr;
     return periphery::BuildVipFromWaveProjekt(wave, false);
   }
 
@@ -942,10 +944,11 @@ TEST_F(WaveViewPenTest, AStrokeInAPlayingWaveViewLeavesThePlayRunningAndTheLineI
   struct Case {
     const char* what;
     int channels;
+    bool disk;  // the wave read from its file, as the play's disk cache streams it
   };
-  for (const Case& c : {Case{"mono", 1}, Case{"stereo", 2}}) {
+  for (const Case& c : {Case{"mono", 1, false}, Case{"stereo", 2, false}, Case{"mono from disk", 1, true}}) {
     SCOPED_TRACE(c.what);
-    ProjektInfo* view = View(kFrames, c.channels);
+    ProjektInfo* view = View(kFrames, c.channels, 16, c.disk);
     ASSERT_NE(view, nullptr);
     CVel4View* window = Show(view, 500, 300);
     ViewMapping* m = GetMasterMapping(view, 0);
