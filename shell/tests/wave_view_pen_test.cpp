@@ -40,6 +40,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/null_transport_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
 #include "shell/services/project_shell.h"
@@ -158,15 +159,7 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
   // file device, one 4096-frame step of the device clock at a time.
   void StartFilePlayback(ProjektInfo* p, int64_t frames) {
     devicePath_ = Folder() + "device.wav";
-    clock_ = std::make_shared<audio::ManualWaveClock>();
-    audio::NullDeviceOptions o;
-    o.pacing = audio::WavePacing::kManual;
-    o.clock = clock_;
-    audio::SetWaveDevices({{audio::MakeFileOutput(devicePath_, o)}, {audio::MakeNullInput(o)}});
-    SysBase->sb_WaveOutDevices = 1;
-    GetTransportSettings() = TransportSettings{};
-    GetTransportSettings().flags2 = 0x200;  // 16-bit output
-    ResetPlaySpeedControl();
+    transport_.SetUp(devicePath_);
     p->pi_RangeInfo.ri_Left = 0;
     p->pi_RangeInfo.ri_Right = frames;
     p->pi_PlayMode = 8;
@@ -175,18 +168,11 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
   }
   void RunPlayback(int blocks) {
     for (int i = 0; i < blocks && Playback().playing.load() != 0; ++i) {
-      clock_->Advance(4096);
+      transport_.Clock().Advance(4096);
       DispatchPlaybackMessages();
     }
   }
-  void StopFilePlayback() {
-    StopPlayback(0x3);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    StopPlaybackThread();
-    audio::SetWaveDevices({});
-    GetTransportSettings() = TransportSettings{};
-  }
+  void StopFilePlayback() { transport_.TearDown(); }
   // The first `frames` stereo frames the device was sent; empty when it
   // got fewer.
   std::vector<int16_t> DevicePlayed(int64_t frames) {
@@ -205,7 +191,7 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
   int answer_ = 0;  // the button the question at a stroke's end is answered with
   std::vector<float> savedNoise_ = std::vector<float>(kDitherNoiseTableSize);
   std::string devicePath_;
-  std::shared_ptr<audio::ManualWaveClock> clock_;
+  playtest::NullTransport transport_;
 };
 
 // Far out the press only zooms. A stroke is one step "Draw curves": Undo
