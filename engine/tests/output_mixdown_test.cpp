@@ -22,6 +22,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/services/cd_markers.h"
@@ -33,7 +34,9 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
+#include "io/services/surround_setup.h"
 #include "engine/tests/esc_bridge.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
@@ -57,6 +60,13 @@ WavFile ReadWav(const std::string& path) {
   EXPECT_TRUE(platform::ReadWholeFile(path, w.bytes)) << path;
   EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(w.bytes.data()), w.bytes.size(), &w.layout));
   return w;
+}
+
+// FNV-1a over a file's bytes.
+uint64_t FileChecksum(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h;
 }
 
 // Arrangements of memory waves, bounced into a scratch folder.
@@ -110,6 +120,27 @@ class MixdownTest : public projecttest::ProjectTest {
   }
 
   std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+  // 30000 frames: two overlapping objects of one source, the first with a
+  // gain and a fade-out, the second starting later in the source with a
+  // fade-in.
+  ProjektInfo* Pinned() {
+    ProjektInfo* a = Arrangement("pinned.vip", 1, 44100, 30000);
+    if (a == nullptr) return nullptr;
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = Source(20000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20001 - 10000); });
+    PlayListEntry* first = AddObject(a, w, 0, 12000);
+    PlayListEntry* second = AddObject(a, w, 10000, 22000);
+    if (first == nullptr || second == nullptr) return nullptr;
+    first->ple_Gain = 0x9000;
+    first->ple_FadeOut = 2000;
+    second->ple_FadeIn = 2000;
+    second->ple_SourceOffset = 3000;
+    second->ple_SourceEnd = 15000;
+    UpdateObjectDerivedPositions(first, 3, 0x20000);
+    UpdateObjectDerivedPositions(second, 3, 0x20000);
+    return a;
+  }
 
   ProjektInfo* Bounce(ProjektInfo* p, const std::string& path, int whole = 0, int rangeMode = 0, int float32 = 0,
                       uint32_t options = 0, int rate = 0) {
@@ -1168,6 +1199,58 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
   }
 }
 
+// The objects render beside a play of their arrangement: the play goes on
+// with its unit, and the file holds the same bytes as with nothing
+// playing. An object whose panner keeps state in the play stops it first.
+TEST_F(MixdownTest, TheObjectsRenderBesideAPlayLeavesItRunning) {
+  std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+  struct Case {
+    const char* what;
+    bool panner;
+    bool playsOn;
+  };
+  for (const Case& c : {Case{"plain objects", false, true}, Case{"an object with a surround panner", true, false}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Pinned();
+    ASSERT_NE(a, nullptr);
+    playtest::NullTransport transport;
+    transport.SetUp();
+    a->pi_RangeInfo.ri_Left = 0;
+    a->pi_RangeInfo.ri_Right = 30000;
+    a->pi_PlayMode = 8;
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+    transport.Clock().Advance(4096);
+    DispatchPlaybackMessages();
+    ASSERT_NE(Playback().playing.load(), 0);
+    PlayListEntry* second = ListNextAs(ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&a->pi_Samples)->si_Objects));
+    ASSERT_NE(second, nullptr);
+    if (c.panner) {
+      ASSERT_NE(GetObjectSurroundSetup(second, 1), nullptr);
+    }
+    const int64_t played = GetPlayPosition(a, 1);
+    const std::string path = Path("beside.wav");
+    MixdownFormat format;
+    format.channels = 2;
+    ASSERT_TRUE(RenderFirstTrackObjectsToWaveFile(a, 3000, 21000, path, format));
+    EXPECT_EQ(Playback().playing.load() != 0, c.playsOn);
+    if (c.playsOn) {
+      EXPECT_EQ(OutputUnits()[0].project, a);
+      EXPECT_EQ(OutputUnits()[0].state.load(), kUnitStarted);
+      EXPECT_EQ(GetPlayPosition(a, 1), played) << "the render moved the play";
+      transport.Clock().Advance(4096);
+      DispatchPlaybackMessages();
+      EXPECT_GT(GetPlayPosition(a, 1), played) << "the play goes on";
+    }
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(FileChecksum(bytes), 0x9a36bbde17085d68ull) << "the pinned stereo render";
+    transport.TearDown();
+    if (c.panner) FreeSurroundSetup(second);
+    CloseAllProjekte(0);
+  }
+}
+
 // The bytes a bounce writes, pinned: the mixdown dialog's whole bounce in
 // 16 and 32 bits, a marked range, and a wave view's render of a range,
 // each of two overlapping objects with a gain and fades. A change of the
@@ -1176,11 +1259,7 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
 // bytes as the view's render, the track and master being at unity.
 TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
   std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-  const auto fnv = [](const std::string& bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    return h;
-  };
+  const auto fnv = FileChecksum;
   struct Case {
     const char* what;
     int whole, rangeMode, float32;
@@ -1199,21 +1278,8 @@ TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProjektInfo* a = Arrangement("pinned.vip", 1, 44100, 30000);
+    ProjektInfo* a = Pinned();
     ASSERT_NE(a, nullptr);
-    GetMasterMixState(a, 0, 0);
-    ProjektInfo* w = Source(20000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20001 - 10000); });
-    PlayListEntry* first = AddObject(a, w, 0, 12000);
-    PlayListEntry* second = AddObject(a, w, 10000, 22000);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    first->ple_Gain = 0x9000;
-    first->ple_FadeOut = 2000;
-    second->ple_FadeIn = 2000;
-    second->ple_SourceOffset = 3000;
-    second->ple_SourceEnd = 15000;
-    UpdateObjectDerivedPositions(first, 3, 0x20000);
-    UpdateObjectDerivedPositions(second, 3, 0x20000);
     a->pi_RangeInfo.ri_Left = 4000;
     a->pi_RangeInfo.ri_Right = 19000;
     const std::string path = Path("pinned.wav");
