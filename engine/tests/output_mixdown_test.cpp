@@ -84,6 +84,10 @@ class MixdownTest : public projecttest::ProjectTest {
     GetMixdownSettings().exportFolder = folder_.string() + "/";
     SetEngineSampleFormat(kEngineFloat);
     Playback().abortRequest = 0;
+    // A test before this one may leave dither on (the output recording's
+    // does): its noise would keep a silent tail from ending the render.
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   }
   void TearDown() override {
     ResetAllAudioOutUnits(nullptr);
