@@ -38,12 +38,16 @@ bool RunsPlayState(const PlayListEntry* o) {
   return o->ple_PI != nullptr && (o->ple_PI->pi_FileFlags & kSiReader) != 0;
 }
 
-bool RangeRunsPlayState(const SampleInfo* track, int64_t start, int64_t end) {
+// Whether the object sounds in [start, end): its effects ring on for
+// `tail` frames after its end.
+bool SoundsIn(const PlayListEntry* o, int64_t start, int64_t end, int64_t tail) {
+  return o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit + tail > start;
+}
+
+bool RangeRunsPlayState(const SampleInfo* track, int64_t start, int64_t end, int64_t tail) {
   if ((track->si_TrackFlags & kBusReplace) != 0) return true;
   for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
-    if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start && RunsPlayState(o)) {
-      return true;
-    }
+    if (SoundsIn(o, start, end, tail) && RunsPlayState(o)) return true;
   }
   return false;
 }
@@ -70,7 +74,8 @@ bool RenderFirstTrackObjectsToWaveFile(ProjektInfo* arrangement, int64_t start, 
   if (track == nullptr) return false;
   const PlaybackGlobals& g = Playback();
   const bool playing = (g.playing.load() != 0 || g.preload.load() != 0) && GetPlaybackProject() == arrangement;
-  if (playing && RangeRunsPlayState(track, start, end)) {
+  const int64_t tail = static_cast<int64_t>(std::max(MixEnv().effectTailMs.load(), 0)) * arrangement->pi_Rate / 1000;
+  if (playing && RangeRunsPlayState(track, start, end, tail)) {
     StopPlayback(0x11);
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
@@ -144,7 +149,7 @@ bool RenderFirstTrackObjectsToWaveFile(ProjektInfo* arrangement, int64_t start, 
   // The chains of a render with nothing playing were started for it alone.
   if (!beside) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) StopObjectChainsPlay(o);
+      if (SoundsIn(o, start, end, tail)) StopObjectChainsPlay(o);
     }
   }
   if (!writer.Commit()) {
