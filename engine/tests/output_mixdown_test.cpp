@@ -1207,7 +1207,6 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
 // with its unit, and the file holds the same bytes as with nothing
 // playing. An object whose panner keeps state in the play stops it first.
 TEST_F(MixdownTest, TheObjectsRenderBesideAPlayLeavesItRunning) {
-  std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   struct Case {
     const char* what;
     bool panner;
@@ -1262,7 +1261,6 @@ TEST_F(MixdownTest, TheObjectsRenderBesideAPlayLeavesItRunning) {
 // of the objects alone (a stroke's, made beside a play) writes the same
 // bytes as the view's render, the track and master being at unity.
 TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
-  std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   const auto fnv = FileChecksum;
   struct Case {
     const char* what;
