@@ -631,7 +631,7 @@ void CVel4View::Activate(bool full) {
   ProjektInfo* previous = GetActiveProject();
   if (full && GetParentFrame() != nullptr) UpdateProjectCaption(p);
   ProjektInfo* playing = GetPlaybackProject();
-  if (playing != nullptr && playing != p) (void)StopPlayback(kStopOtherProject);
+  if (playing != nullptr && playing != p && !IsMakingUnseenProjectWindow()) (void)StopPlayback(kStopOtherProject);
   // The window left behind keeps no tip standing over the new one.
   if (full && previous != nullptr && previous != p && IsOpenProject(previous)) {
     if (CToolTip* tip = GetViewToolTip(previous)) tip->Cancel();
