@@ -24,6 +24,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 
 namespace rx {
@@ -216,14 +217,8 @@ void CTipDlg::CloseWithCommand(unsigned command) {
 }
 
 void CTipDlg::TakeDrop(HDROP drop) {
-  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    char name[4096];
-    if (::DragQueryFile(drop, i, name, sizeof name) > 0) dropped_.emplace_back(name);
-  }
   POINT at{};
-  (void)::DragQueryPoint(drop, &at);
-  ::DragFinish(drop);
+  dropped_ = TakeDroppedFiles(drop, &at);
   ::ClientToScreen(GetSafeHwnd(), &at);
   dropPoint_ = at;
   OnOK();
