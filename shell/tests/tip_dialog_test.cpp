@@ -50,7 +50,8 @@ class TipDialogTest : public ProjectFrameTest {
     ProjectFrameTest::SetUp();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
-      shown_.push_back(q.text);
+      // A file dialog by what it lists; nothing is chosen in it.
+      shown_.push_back(q.kind == ui::DialogQuestion::Kind::kFileOpen ? "open " + q.filter : q.text);
       return IDOK;
     });
     ClearTipKeys();
@@ -412,15 +413,18 @@ TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {
     const char* what;
     int button;
     unsigned command;  // reaching the main window, 0 none
-    int arrangements;  // made
+    int arrangements;  // made, -1 not counted
     int preset;        // of the arrangement made
     const char* message;
+    int windows;       // the command's own dialogs, cancelled
   } cases[] = {
-      {"new project", CTipDlg::kNewProject, 32907, 1, -1, nullptr},
-      {"load audio, refused for now", CTipDlg::kLoadAudio, 32983, 0, -1, "Loading audio files"},
-      {"a task with no handler here", CTipDlg::kTaskCommand, 42197, 0, -1, nullptr},
-      {"start working", CTipDlg::kStartWorking, 0, 0, -1, nullptr},
-      {"new empty arrangement", CTipDlg::kNewArrangement, 0, 1, 5, nullptr},
+      {"new project", CTipDlg::kNewProject, 32907, 1, -1, nullptr, 0},
+      {"load project asks for the file", CTipDlg::kLoadProject, 32899, -1, -1, "open Projects (*.vip)", 0},
+      {"record", CTipDlg::kRecordNow, 32903, -1, -1, nullptr, 0},
+      {"load audio, refused for now", CTipDlg::kLoadAudio, 32983, 0, -1, "Loading audio files", 0},
+      {"a task with no handler here", CTipDlg::kTaskCommand, 42197, 0, -1, nullptr, 0},
+      {"start working", CTipDlg::kStartWorking, 0, 0, -1, nullptr, 0},
+      {"new empty arrangement", CTipDlg::kNewArrangement, 0, 1, 5, nullptr, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -430,7 +434,12 @@ TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {
     const int before = Count(&SysBase->sb_PLProjekts);
     ui::testing::MessageSpy spy(frame_->m_hWnd);
     bool closed = false;
+    int loop = 0;
     ui::testing::ModalGuard user([&](HWND h) {
+      if (loop++ > 0) {
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
       ui::testing::Click(::GetDlgItem(h, c.button), POINT{5, 5});
       if (c.button == CTipDlg::kTaskCommand) ::SendMessage(h, WM_COMMAND, c.button, 0);  // not in the template
       closed = !::IsWindow(h) || !::IsWindowVisible(h);
@@ -439,13 +448,16 @@ TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {
     Send(kTipCommand);
     ui::testing::Pump();
     EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(user.loopsStarted(), 1 + c.windows);
     EXPECT_TRUE(closed);
     EXPECT_EQ(ReadIniInt("Tip", "StartUp", -1), 0);
     std::vector<unsigned> commands;
     for (const MSG& m : spy.messages())
       if (m.message == WM_COMMAND && LOWORD(m.wParam) != kTipCommand) commands.push_back(LOWORD(m.wParam));
     EXPECT_EQ(commands, c.command != 0 ? std::vector<unsigned>{c.command} : std::vector<unsigned>{});
-    EXPECT_EQ(Count(&SysBase->sb_PLProjekts), before + c.arrangements);
+    if (c.arrangements >= 0) {
+      EXPECT_EQ(Count(&SysBase->sb_PLProjekts), before + c.arrangements);
+    }
     if (c.preset >= 0) {
       const ProjektInfo* made = ListLastAs<ProjektInfo>(&SysBase->sb_PLProjekts);
       ASSERT_NE(made, nullptr);
