@@ -64,9 +64,9 @@ void RegisterTemplate() {
   const struct {
     int id;
     const char* text;
-  } steps[] = {{CTipDlg::kNewProject, "&New project"},          {CTipDlg::kLoadProject, "Load &project..."},
+  } steps[] = {{CTipDlg::kNewProject, "New pro&ject"},          {CTipDlg::kLoadProject, "Load &project..."},
                {CTipDlg::kLoadAudio, "Load &audio file..."},     {CTipDlg::kRecordNow, "&Record..."},
-               {CTipDlg::kNewArrangement, "New &arrangement"},  {CTipDlg::kVideoMenu, "Tutorial &videos..."},
+               {CTipDlg::kNewArrangement, "New arran&gement"},  {CTipDlg::kVideoMenu, "Tutorial &videos..."},
                {CTipDlg::kStartWorking, "Start &working"}};
   short y = 10;
   for (const auto& step : steps) {
