@@ -350,8 +350,10 @@ void CTipDlg::ShowVideoMenu() {
 }
 
 BOOL CTipDlg::PreTranslateMessage(MSG* msg) {
-  // Enter opens the selected recent file, wherever the focus is.
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && OpenSelectedRecent()) return TRUE;
+  // Enter opens the selected recent file, wherever the focus is in the
+  // dialog (a message box over it keeps its own Enter).
+  const bool here = msg->hwnd == GetSafeHwnd() || ::IsChild(GetSafeHwnd(), msg->hwnd);
+  if (here && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && OpenSelectedRecent()) return TRUE;
   return CBeautyDialog::PreTranslateMessage(msg);
 }
 
