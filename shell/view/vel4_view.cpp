@@ -205,15 +205,8 @@ int CVel4View::OnCreate(CREATESTRUCT* cs) {
 
 void CVel4View::OnDropFiles(HDROP drop) {
   ProjektInfo* p = Projekt();
-  std::vector<std::string> files;
-  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    char name[4096];
-    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
-  }
   POINT at{};
-  (void)::DragQueryPoint(drop, &at);
-  ::DragFinish(drop);
+  const std::vector<std::string> files = TakeDroppedFiles(drop, &at);
   if (p == nullptr || !IsOpenProject(p)) return;
   const int track = TrackIndexAt(p, at.x, at.y);
   (void)DropFilesOnProject(p, track, files);
