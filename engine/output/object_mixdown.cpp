@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/edit_channel_bits.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
@@ -92,7 +93,7 @@ bool RenderFirstTrackObjectsToWaveFile(ProjektInfo* arrangement, int64_t start, 
   const auto project = std::make_unique<ProjektInfo>(*arrangement);
   project->pi_MixShift = 0;
   project->pi_Flags &= ~kPreviewGroups;
-  project->pi_Flags2 &= ~(kPiEditLeftOnly | kPiEditRightOnly);
+  project->pi_Flags2 &= ~(kPi2OnlyLeft | kPi2OnlyRight);
 
   RenderUnit render;
   AudioOutUnit* unit = render.unit.get();
