@@ -236,8 +236,8 @@ TEST_F(WaveViewRenderCommandsTest, AnEditOnARenderSoundsAtTheTracksLevel) {
       // device plays the range as the view plays it now.
       const std::vector<int16_t> played = DevicePlayed();
       constexpr int64_t kLength = kRight - kLeft, kFrom = 3 * kLength;
-      ASSERT_GE(played.size(), static_cast<size_t>(2 * (kFrom + 2 * kLength))) << "the device got the play";
-      int worst = 0;
+      EXPECT_GE(played.size(), static_cast<size_t>(2 * (kFrom + 2 * kLength))) << "the device got the play";
+      int worst = played.size() < static_cast<size_t>(2 * (kFrom + 2 * kLength)) ? 1 << 16 : 0;
       for (int64_t i = 2 * kFrom; i < static_cast<int64_t>(played.size()); ++i) {
         const int64_t frame = kLeft + (i / 2) % kLength;
         worst = std::max(worst, std::abs(played[static_cast<size_t>(i)] - after[static_cast<size_t>(2 * frame + i % 2)]));
