@@ -16,6 +16,7 @@
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/marker_list.h"
+#include "engine/edit/range_backup.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/objects.h"
@@ -167,6 +168,13 @@ int SilenceArrangementRange(ProjektInfo* p, int channelMode) {
       step.Fail(kEditFailedText);
       return 0;
     }
+  }
+  // A play beside the edit streams the render from its file: the silence
+  // must be there, not only in the cached pages, or it goes on hearing the
+  // material.
+  if (!WriteProjektPages(r.source)) {
+    step.Fail(kEditFailedText);
+    return 0;
   }
   p->pi_ChangeCount += 1;
   RedrawArrangement(p);

@@ -600,10 +600,11 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
       if (f != path && platform::FileExists(f)) (void)platform::DeleteFile(f);
     }
     ProcessRunFlag.store(1);
-    const bool made = (options & kRenderObjectsBesidePlay) != 0
-                          ? RenderFirstTrackObjectsToWaveFile(view, start, end, path, format)
-                          : MixdownRangeToWaveFile(view, start, end, path, format);
-    if (!made) {
+    // The render takes the objects' place on the same track, which applies
+    // its volume, pan and effects (and the master stage) again when it
+    // plays: only the objects' own sound goes in, so every caller's render
+    // sounds as the objects did and a running play goes on beside it.
+    if (!RenderFirstTrackObjectsToWaveFile(view, start, end, path, format)) {
       (void)platform::DeleteFile(path);
       return 0;
     }

@@ -69,9 +69,6 @@ inline constexpr uint32_t kRenderUnsaved = 0x20;
 // A render even where one object's own source could take the change: the
 // older states in the undo history still play that source as it is.
 inline constexpr uint32_t kRenderAlways = 0x40;
-// The render holds the objects' own sound (the track and master stages
-// apply when it plays) and is made beside a running play, which goes on.
-inline constexpr uint32_t kRenderObjectsBesidePlay = 0x80;
 
 struct RenderedRange {
   ProjektInfo* source = nullptr;
@@ -80,7 +77,11 @@ struct RenderedRange {
 };
 // Makes the range [start, end) of the view (negative: its marked range,
 // empty: the whole view) ready for a destructive effect; 1 when a source
-// range is ready.
+// range is ready. A render holds the objects' own sound, before the
+// track's and the master's stages, which apply once when it plays in
+// their place; it is made beside a running play, which goes on (unless an
+// object runs state of its own through that play).
+// User-interface thread.
 int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out, int64_t start, int64_t end);
 
 // Inserts `length` frames of silence into the view at `position`: the
