@@ -1,0 +1,328 @@
+// Surround transitions chosen in the crossfade popup of an object's start,
+// as the user reaches them in the project window: the file's paths land in
+// the two objects' lanes, Undo gives back the objects as they were, a
+// damaged file is reported and changes nothing, "None (reset crossfade)"
+// pulls the objects apart, and the popup checks what the object carries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/mixing/fade_envelopes.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/automation_store.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/tests/edit_object_util.h"
+#include "io/services/surround_transition_menu.h"
+#include "io/services/surround_transitions.h"
+#include "platform/base/files.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/document/popup_commands.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+// A transition as the writer lays it out: A, B, E for the outgoing object
+// (time reversed on reading), C, D, F for the incoming one.
+constexpr char kSwirl[] =
+    "[SurroundListA]\n"
+    "pointA000=0.000000 0.500000\n"
+    "pointA001=0.250000 1.000000\n"
+    "pointA002=1.000000 0.000000\n"
+    "\n"
+    "[SurroundListB]\n"
+    "pointB000=0.500000 0.250000\n"
+    "\n"
+    "[SurroundListC]\n"
+    "pointC000=0.000000 0.000000\n"
+    "pointC001=0.750000 0.500000\n"
+    "\n"
+    "[SurroundListD]\n"
+    "pointD000=1.000000 1.000000\n"
+    "\n"
+    "[SurroundListE]\n"
+    "pointE000=0.000000 0.666667\n"
+    "pointE001=1.000000 0.000000\n"
+    "\n"
+    "[SurroundListF]\n"
+    "pointF000=0.000000 0.000000\n"
+    "pointF001=1.000000 0.666667\n"
+    "\n";
+constexpr char kBroken[] = "[SurroundListA]\npointA000=0.5 half\n";
+
+// The check marks of the transition submenu as the frame shows it.
+struct SubmenuChecks {
+  bool seen = false;
+  bool none = false;
+  std::vector<std::pair<std::string, bool>> items;
+};
+SubmenuChecks* g_checks = nullptr;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT CheckRecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+  if (msg == WM_INITMENUPOPUP && g_checks != nullptr) {
+    HMENU menu = reinterpret_cast<HMENU>(wParam);
+    if ((::GetMenuState(menu, kTransitionNoneItem, MF_BYCOMMAND) & 0xFFFF) != 0xFFFF) {
+      g_checks->seen = true;
+      g_checks->none = (::GetMenuState(menu, kTransitionNoneItem, MF_BYCOMMAND) & MF_CHECKED) != 0;
+      g_checks->items.clear();
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        const UINT id = ::GetMenuItemID(menu, i);
+        if (id < kTransitionItemFirst || id > kPopupCommandLast) continue;
+        char text[256] = {};
+        (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        g_checks->items.emplace_back(text, (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0);
+      }
+    }
+  }
+  return r;
+}
+
+// Everything of an object that a transition or its removal touches.
+std::string Describe(const PlayListEntry* o) {
+  std::ostringstream s;
+  s << o->ple_StartZeit << " " << o->ple_EndZeit << " " << o->ple_SourceOffset << " " << o->ple_SourceEnd << " fade "
+    << o->ple_FadeIn << "/" << o->ple_FadeOut << " eff " << o->ple_FadeInLen << "/" << o->ple_FadeOutLen << " shape "
+    << o->ple_FadeShape[0] << "/" << o->ple_FadeShape[1] << "\n";
+  for (const auto* l = ListFirstAs<RubberBand>(&o->ple_Envelopes); l != nullptr && o->ple_EnvelopeCount > 0;
+       l = ListNextAs(l)) {
+    s << "lane " << l->number << " flags " << (l->laneFlags & kLaneFlagged) << " '"
+      << std::string(l->laneName, strnlen(l->laneName, sizeof l->laneName)) << "':";
+    for (const auto* p = ListFirstAs<RubberListEntry>(&l->points); p != nullptr; p = ListNextAs(p))
+      s << " " << p->position << "=" << p->value;
+    s << "\n";
+  }
+  return s.str();
+}
+
+using Points = std::vector<std::pair<int64_t, float>>;
+Points LanePoints(PlayListEntry* o, int32_t lane) {
+  Points out;
+  const RubberBand* l = FindAutomationLane(o, lane, false);
+  if (l == nullptr) return out;
+  for (const auto* p = ListFirstAs<RubberListEntry>(&l->points); p != nullptr; p = ListNextAs(p))
+    out.emplace_back(p->position, p->value);
+  return out;
+}
+
+class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
+ protected:
+  void SetUp() override {
+    viewtest::ViewMouseTest::SetUp();
+    g_checks = &checks_;
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CheckRecordingFrameProc)));
+    folder_ = GetPresetFolder("");
+    ASSERT_TRUE(platform::CreateFolderTree(folder_));
+    Write("Swirl.sut", kSwirl);
+    Write("Broken.sut", kBroken);
+    vip_ = Arrangement("transitions", 2, 44100, 441000);
+    src_ = Wave("src", 441000);
+    // The outgoing object, and the incoming one fading in over its end.
+    out_ = edittest::PlaceObject(vip_, src_, 0, 0, 0, 100000, false);
+    in_ = edittest::PlaceObject(vip_, src_, 0, 100000, 100000, 220000, true);
+    ASSERT_NE(out_, nullptr);
+    ASSERT_NE(in_, nullptr);
+    ShiftObject(in_, -20000);  // free places only: the overlap is made by hand
+    ASSERT_EQ(ListPrevAs(in_), out_);
+    in_->ple_FadeIn = 10000;
+    (void)UpdateObjectDerivedPositions(in_, 0x10, 0);
+    in_->ple_FadeInLen = 10000;
+    Settings().MouseMode = kModeObject;
+    view_ = ShowWhole(vip_, 800, 400);
+    view_->RunLayout();
+  }
+  void TearDown() override {
+    (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    g_checks = nullptr;
+    for (const std::string& f : written_) std::remove(f.c_str());
+    viewtest::ViewMouseTest::TearDown();
+  }
+  void Write(const std::string& name, const char* text) {
+    const std::string path = folder_ + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+    written_.push_back(path);
+  }
+  // The position of a transition file in the popup's list.
+  int IndexOf(const std::string& title) {
+    for (int i = 0;; ++i) {
+      char name[260] = {};
+      if (BuildPresetMenu(nullptr, "*.sut", name, sizeof name, i, 0, "", nullptr) != 1) return -1;
+      if (title == name) return i;
+    }
+  }
+  // The incoming object's start in the lane, where the crossfade popup opens.
+  POINT FadePoint() {
+    const ViewMapping& lane = GetTrackByIndex(vip_, 0)->si_Views[0];
+    const int64_t into = std::min<int64_t>(2000, std::max<int64_t>(1, in_->ple_FadeInLen / 2));
+    return POINT{PositionToPixel(&lane, in_->ple_StartZeit + into), lane.vm_Y0 + lane.vm_Height / 2};
+  }
+  // Right click on the fade, into "Surround transitions", `downs` items
+  // down from "None", and Return (Escape when `choose` is false).
+  bool ChooseInSubmenu(int downs, bool choose = true) {
+    bool up = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        up = up || GetTrackingMenuWindow() != nullptr;
+        ut::Key(VK_UP);  // the submenu is the popup's last item
+        ut::Key(VK_RIGHT);
+        for (int i = 0; i < downs; ++i) ut::Key(VK_DOWN);
+        if (choose) {
+          ut::Key(VK_RETURN);
+        } else {
+          ut::Key(VK_ESCAPE);
+          ut::Key(VK_ESCAPE);
+        }
+      });
+      ut::Advance(1000);
+      const POINT at = FadePoint();
+      ut::MouseDown(view_->m_hWnd, at, ut::kRight);
+      ut::MouseUp(view_->m_hWnd, at, ut::kRight);
+      ut::Pump();
+    }
+    ut::Pump();
+    return up;
+  }
+  // The objects of the first track now (Undo may put copies in place).
+  std::vector<PlayListEntry*> Objects() { return edittest::TrackObjects(vip_, 0); }
+  void Undo() {
+    frame_->SendMessage(WM_COMMAND, 32968, 0);
+    ut::Pump();
+  }
+
+  SubmenuChecks checks_;
+  std::string folder_;
+  std::vector<std::string> written_;
+  ProjektInfo* vip_ = nullptr;
+  ProjektInfo* src_ = nullptr;
+  PlayListEntry* out_ = nullptr;
+  PlayListEntry* in_ = nullptr;
+  CVel4View* view_ = nullptr;
+};
+
+TEST_F(SurroundTransitionPopupTest, AChosenTransitionFillsBothObjectsAndUndoGivesThemBack) {
+  const std::string outBefore = Describe(out_), inBefore = Describe(in_);
+  const int swirl = IndexOf("Swirl");
+  ASSERT_GE(swirl, 0);
+  ASSERT_TRUE(ChooseInSubmenu(3 + swirl));
+  EXPECT_EQ(PopupCommandKind(), kPopupSurroundTransitions);
+
+  // The outgoing object's lists run backwards: t 0.25 lands at 24576.
+  const float twoThirds = static_cast<float>(0.666667f * 32768.0);
+  EXPECT_EQ(LanePoints(out_, kOutPathXCurveLane), (Points{{0, 0.0f}, {24576, 32768.0f}, {32768, 16384.0f}}));
+  EXPECT_EQ(LanePoints(out_, kOutPathYCurveLane), (Points{{16384, 8192.0f}}));
+  EXPECT_EQ(LanePoints(out_, kFadeOutCurveLane), (Points{{0, 0.0f}, {32768, twoThirds}}));
+  EXPECT_EQ(LanePoints(in_, kInPathXCurveLane), (Points{{0, 0.0f}, {24576, 16384.0f}}));
+  EXPECT_EQ(LanePoints(in_, kInPathYCurveLane), (Points{{32768, 32768.0f}}));
+  EXPECT_EQ(LanePoints(in_, kFadeInCurveLane), (Points{{0, 0.0f}, {32768, twoThirds}}));
+  EXPECT_EQ(CurrentSurroundTransitionName(in_), "Swirl");
+  // The short fade-in grows to the overlap with the outgoing object; both
+  // fades follow their curves as drawn, and the mix's envelopes are on.
+  EXPECT_EQ(in_->ple_FadeIn, 20000);
+  EXPECT_EQ(in_->ple_FadeShape[0], 100);
+  EXPECT_EQ(out_->ple_FadeShape[1], 100);
+  EXPECT_TRUE(HasActiveSurroundTransition(in_));
+  EXPECT_FALSE(LanePoints(in_, kFadeInEnvelopeLane).empty());
+  EXPECT_FALSE(LanePoints(out_, kOutPathXEnvelopeLane).empty());
+
+  Undo();
+  std::vector<PlayListEntry*> objects = Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Describe(objects[0]), outBefore);
+  EXPECT_EQ(Describe(objects[1]), inBefore);
+}
+
+TEST_F(SurroundTransitionPopupTest, ADamagedFileIsReportedAndChangesNothing) {
+  const std::string outBefore = Describe(out_), inBefore = Describe(in_);
+  const int steps = vip_->pi_UndoCount;
+  const int broken = IndexOf("Broken");
+  ASSERT_GE(broken, 0);
+  shown_.clear();
+  ASSERT_TRUE(ChooseInSubmenu(3 + broken));
+  ASSERT_FALSE(shown_.empty()) << "the user is told";
+  EXPECT_NE(shown_.back().find("damaged"), std::string::npos) << shown_.back();
+  std::vector<PlayListEntry*> objects = Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Describe(objects[0]), outBefore);
+  EXPECT_EQ(Describe(objects[1]), inBefore);
+  EXPECT_LE(vip_->pi_UndoCount, steps + 1) << "no step of its own beyond the state before";
+}
+
+TEST_F(SurroundTransitionPopupTest, ThePopupChecksTheTransitionTheObjectCarries) {
+  ASSERT_TRUE(ChooseInSubmenu(0, false));
+  ASSERT_TRUE(checks_.seen);
+  EXPECT_TRUE(checks_.none) << "no transition yet";
+  for (const auto& [text, checked] : checks_.items) EXPECT_FALSE(checked) << text;
+
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  ASSERT_TRUE(HasActiveSurroundTransition(in_));
+  checks_ = {};
+  ASSERT_TRUE(ChooseInSubmenu(0, false));
+  ASSERT_TRUE(checks_.seen);
+  EXPECT_FALSE(checks_.none);
+  int checkedItems = 0;
+  for (const auto& [text, checked] : checks_.items) {
+    checkedItems += checked;
+    EXPECT_EQ(checked, text == "Swirl") << text;
+  }
+  EXPECT_EQ(checkedItems, 1);
+
+  // "None" takes the transition away again.
+  ASSERT_TRUE(ChooseInSubmenu(0));
+  EXPECT_FALSE(HasActiveSurroundTransition(in_));
+  EXPECT_TRUE(CurrentSurroundTransitionName(in_).empty());
+  EXPECT_TRUE(LanePoints(in_, kInPathXCurveLane).empty());
+  EXPECT_TRUE(LanePoints(out_, kOutPathXCurveLane).empty());
+}
+
+TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
+  PlayListEntry* after = edittest::PlaceObject(vip_, src_, 0, 300000, 0, 50000, false);
+  ASSERT_NE(after, nullptr);
+  in_->ple_FadeIn = 20000;
+  MarkerListEntry* before = AddCdMarker(vip_, 40000, 0, "1");
+  MarkerListEntry* at = AddCdMarker(vip_, 80000, 0, "2");
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(at, nullptr);
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  ASSERT_TRUE(HasActiveSurroundTransition(in_));
+
+  ASSERT_TRUE(ChooseInSubmenu(1));  // "None (reset crossfade)"
+  EXPECT_FALSE(HasActiveSurroundTransition(in_));
+  EXPECT_EQ(in_->ple_StartZeit, 100000) << "moved right by the old fade-in";
+  EXPECT_EQ(after->ple_StartZeit, 320000);
+  EXPECT_EQ(out_->ple_StartZeit, 0);
+  EXPECT_EQ(in_->ple_FadeIn, static_cast<int32_t>(44100 * GetFxOptionWords().crossfadeMs * 0.001));
+  EXPECT_EQ(before->ml_Position, 40000);
+  EXPECT_EQ(at->ml_Position, 100000);
+
+  // A fade-in of 0 only removes the transition.
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  ASSERT_TRUE(HasActiveSurroundTransition(in_));
+  in_->ple_FadeIn = 0;
+  EXPECT_EQ(ApplySurroundTransition(vip_, -2, nullptr), kTransitionApplied);
+  EXPECT_FALSE(HasActiveSurroundTransition(in_));
+  EXPECT_EQ(in_->ple_StartZeit, 100000);
+  EXPECT_EQ(after->ple_StartZeit, 320000);
+}
+
+}  // namespace
+}  // namespace rx
