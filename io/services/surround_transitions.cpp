@@ -189,9 +189,14 @@ int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* obje
 
 int ChooseSurroundTransition(ProjektInfo* project, int index) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  // Without an object there is nothing to take a step for: the history
+  // stays as it is.
+  int32_t trackIndex = -1;
+  PlayListEntry* object = FindSelectedTrackObject(project, &trackIndex, 0);
+  if (object == nullptr) return 0;
   ArrangementEditStep step;
   if (!step.Begin(project)) return 0;
-  const int r = ApplySurroundTransition(project, index, nullptr);
+  const int r = ApplySurroundTransition(project, index, object);
   if (r == kTransitionDamaged) {
     (void)step.Fail("The surround transition file is damaged: it holds no transition, or a point of it is not "
                     "two numbers from 0 to 1. Nothing was changed.");
