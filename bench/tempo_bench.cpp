@@ -25,6 +25,12 @@
 // the run leaves resident, unless its work needed more than that while it
 // ran; the engine hands its memory back when the effect stops for that
 // reason. Peaks and baselines are both the median of their runs.
+// What a run leaves resident is mostly code, not buffers: a page fault on
+// a file maps the cached pages around it too (64 KB), so the planner, which
+// registers every FFTW solver, leaves all of FFTW's code resident (about
+// 1.9 MB of the 2 MB), and the stretch leaves about 1 MB of this program's
+// code and 0.3 MB of libm's tables; its ring and sample FIFO go back to the
+// system when the effect stops, before that peak.
 // Part of that growth is not the stretch's: FFTW costs any process that
 // plans at all about 2 MB (its planner and the code pages it touches; the
 // rubberband tool here brings an FFT of its own). Each run of ours goes

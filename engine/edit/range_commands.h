@@ -7,6 +7,7 @@
 // reports it. User-interface thread.
 #include <cstdint>
 
+#include "engine/core/edit_channel_bits.h"
 #include "engine/core/records.h"
 #include "engine/edit/range_backup.h"
 #include "engine/edit/range_kernels.h"
@@ -42,8 +43,6 @@ inline constexpr const char* kEditReadOnlyText =
 
 // Project flag bits the commands read.
 inline constexpr uint32_t kPiFilesReadOnly = 0x10;        // pi_Flags, with 0x20
-inline constexpr uint32_t kPi2OnlyLeft = 0x800;           // pi_Flags2
-inline constexpr uint32_t kPi2OnlyRight = 0x1000;
 inline constexpr uint32_t kPi2OpenedReadOnly = 0x8000000;
 
 enum class EditOutcome {

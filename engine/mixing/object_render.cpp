@@ -369,10 +369,10 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   // renders both.
   const bool oneSide = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) != 0 &&
                        Playback().bounceState.load() == 0;
-  if ((f & kObjLeftOff) != 0 || (oneSide && (project->pi_Flags2 & kPiEditRightOnly) != 0)) {
+  if ((f & kObjLeftOff) != 0 || (oneSide && (project->pi_Flags2 & kPi2OnlyRight) != 0)) {
     ClearChannel(base, 0, count, 2);
   }
-  if ((f & kObjRightOff) != 0 || (oneSide && (project->pi_Flags2 & kPiEditLeftOnly) != 0)) {
+  if ((f & kObjRightOff) != 0 || (oneSide && (project->pi_Flags2 & kPi2OnlyLeft) != 0)) {
     ClearChannel(base, 1, count, 2);
   }
   const int shift = project->pi_MixShift;

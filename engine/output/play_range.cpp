@@ -533,8 +533,8 @@ int ReadUnitBlockBackward(AudioOutUnit* unit, int /*bufferNumber*/, uint8_t* /*b
 
 void MuteUneditedChannel(const ProjektInfo* project, AudioOutUnit* unit, uint8_t* block) {
   if (project == nullptr || unit == nullptr) return;
-  const bool muteRight = (project->pi_Flags2 & kPiEditLeftOnly) != 0;
-  const bool muteLeft = (project->pi_Flags2 & kPiEditRightOnly) != 0;
+  const bool muteRight = (project->pi_Flags2 & kPi2OnlyLeft) != 0;
+  const bool muteLeft = (project->pi_Flags2 & kPi2OnlyRight) != 0;
   if (!muteRight && !muteLeft) return;
   const int width = OutputSampleBytes(unit->outputSubformat);
   const int frames = unit->framesPerBuffer;

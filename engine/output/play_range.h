@@ -6,6 +6,8 @@
 // events, the edit cursor and the preview range.
 #include <cstdint>
 
+#include "engine/core/edit_channel_bits.h"
+
 namespace rx {
 
 struct AudioOutUnit;
@@ -33,10 +35,8 @@ inline constexpr int32_t kOutput24 = 4;
 inline constexpr int32_t kOutput32 = 5;
 inline constexpr int32_t kOutputFloat = 16;
 
-// pi_Flags: play in mono; pi_Flags2: edit only the left / right channel.
+// pi_Flags: play in mono.
 inline constexpr uint32_t kPiPlayMono = 0x40;
-inline constexpr uint32_t kPiEditLeftOnly = 0x800;
-inline constexpr uint32_t kPiEditRightOnly = 0x1000;
 
 // ---- program-wide values (user-interface thread writes, any thread reads) ---------------
 void SetPreRollMillis(int ms);  // 2000 until the settings say otherwise

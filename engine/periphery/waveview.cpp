@@ -11,6 +11,7 @@
 #include "engine/core/locks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/import/loader.h"
+#include "engine/output/object_mixdown.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -599,7 +600,10 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
       if (f != path && platform::FileExists(f)) (void)platform::DeleteFile(f);
     }
     ProcessRunFlag.store(1);
-    if (!MixdownRangeToWaveFile(view, start, end, path, format)) {
+    const bool made = (options & kRenderObjectsBesidePlay) != 0
+                          ? RenderFirstTrackObjectsToWaveFile(view, start, end, path, format)
+                          : MixdownRangeToWaveFile(view, start, end, path, format);
+    if (!made) {
       (void)platform::DeleteFile(path);
       return 0;
     }

@@ -69,6 +69,9 @@ inline constexpr uint32_t kRenderUnsaved = 0x20;
 // A render even where one object's own source could take the change: the
 // older states in the undo history still play that source as it is.
 inline constexpr uint32_t kRenderAlways = 0x40;
+// The render holds the objects' own sound (the track and master stages
+// apply when it plays) and is made beside a running play, which goes on.
+inline constexpr uint32_t kRenderObjectsBesidePlay = 0x80;
 
 struct RenderedRange {
   ProjektInfo* source = nullptr;

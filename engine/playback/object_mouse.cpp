@@ -211,6 +211,21 @@ int UndoTextOf(const ObjectDragState& s) {
   return 0;
 }
 
+// The part of the object the drag edits, as the view's edit status counts
+// them; a slide of the content inside the object shows none.
+int EditedPart(const ObjectDragState& s) {
+  if (s.contentSlide) return 8;
+  if (s.moveState) return 5;
+  if (s.leftEdge) return 1;
+  if (s.rightEdge) return 2;
+  if (s.fadeIn) return 3;
+  if (s.fadeOut) return 4;
+  if (s.fadeInRatioDrag) return 6;
+  if (s.fadeOutRatioDrag) return 7;
+  if (s.volumeDrag) return 0;
+  return 8;
+}
+
 // The reference position of the pressed zone.
 int64_t ReferenceOf(const ObjectDragState& s, const PlayListEntry* o) {
   if (s.contentSlide) return -o->ple_SourceOffset;
@@ -1289,6 +1304,7 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
     s.moved = 1;
   }
   Redraw(project);
+  if (const auto& f = GetObjectMouseHooks().editStatus) f(project, s.pressed, EditedPart(s));
 }
 
 void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {

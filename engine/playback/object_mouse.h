@@ -153,6 +153,10 @@ struct ObjectMouseHooks {
   // True when the track's objects are trimmed by their trim handles, not
   // by their frames' edges.
   std::function<bool(const ProjektInfo*, const SampleInfo*)> trimHandlesShown;
+  // After every drag step: the figures of the part being dragged (0 gain,
+  // 1 start, 2 end, 3 fade-in, 4 fade-out, 5 the whole object, 6 and 7 the
+  // fade factors) for the status line and the tip.
+  std::function<void(ProjektInfo*, const PlayListEntry*, int part)> editStatus;
 };
 ObjectMouseHooks& GetObjectMouseHooks();
 

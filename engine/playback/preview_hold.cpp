@@ -19,6 +19,8 @@ struct UserPlayState {
   int64_t left = 0, right = 0;
   uint32_t playMode = 0;
   int64_t previewStart = 0, previewEnd = 0;
+  // A preview of the menus plays the user's range: only its mode is borrowed.
+  bool rangeKept = false;
 };
 
 UserPlayState& Held() {
@@ -37,6 +39,16 @@ void HoldUserPlayState(ProjektInfo* project) {
   h.playMode = project->pi_PlayMode;
   h.previewStart = GetPreviewRangeStart();
   h.previewEnd = GetPreviewRangeEnd();
+  h.rangeKept = true;
+  h.project.store(project);
+}
+
+void HoldUserPlayMode(ProjektInfo* project) {
+  GiveBackUserPlayState();
+  if (project == nullptr) return;
+  UserPlayState& h = Held();
+  h.playMode = project->pi_PlayMode;
+  h.rangeKept = false;
   h.project.store(project);
 }
 
@@ -47,13 +59,15 @@ void GiveBackUserPlayState() {
   if (!bridge.IsUiThread() && bridge.PostToMainWindow(kWmCommand, kCmdStopPlay, 0)) return;
   ProjektInfo* p = h.project.exchange(nullptr);
   if (p == nullptr) return;
+  p->pi_PlayMode = h.playMode;
+  if (!h.rangeKept) return;
   p->pi_RangeInfo.ri_Left = h.left;
   p->pi_RangeInfo.ri_Right = h.right;
-  p->pi_PlayMode = h.playMode;
   SetPreviewPlayRange(h.previewStart, h.previewEnd);
 }
 
 bool UserPlayStateHeld() { return Held().project.load() != nullptr; }
+bool UserPlayRangeHeld() { return UserPlayStateHeld() && Held().rangeKept; }
 
 void ReleaseUserPlayStateOf(const ProjektInfo* project) {
   if (project == nullptr || Held().project.load() != project) return;

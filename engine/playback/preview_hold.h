@@ -14,6 +14,9 @@ struct ProjektInfo;
 // preview changes them. A hold still kept from an earlier preview is given
 // back first, so the user's values are never overwritten by a preview's.
 void HoldUserPlayState(ProjektInfo* project);
+// Keeps only the play-mode word: for a preview that plays the user's own
+// range, which the user may change while it plays.
+void HoldUserPlayMode(ProjektInfo* project);
 // Gives back what the hold kept and drops it; nothing without a hold. On
 // another thread (the playback thread's Escape stop) it asks the main
 // window to stop instead, so the values are written on the user-interface
@@ -21,6 +24,8 @@ void HoldUserPlayState(ProjektInfo* project);
 void GiveBackUserPlayState();
 // True while a preview's hold is kept (its play has not stopped yet).
 [[nodiscard]] bool UserPlayStateHeld();
+// True while the kept hold holds the range too (HoldUserPlayState).
+[[nodiscard]] bool UserPlayRangeHeld();
 // The project goes: a hold of it is given back while the project is still
 // whole and dropped, so nothing writes into it afterwards.
 void ReleaseUserPlayStateOf(const ProjektInfo* project);

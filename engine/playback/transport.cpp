@@ -711,7 +711,7 @@ int StopPlayback(uint32_t flags) {
     // A preview that borrowed a range (an object's extent) gives the user's
     // back in the halt; a cursor given back is not moved by the stop of a
     // play over a range. A cursor preview's stop moves it as any play's.
-    const bool overCursor = !UserPlayStateHeld() ||
+    const bool overCursor = !UserPlayRangeHeld() ||
                             (project != nullptr && project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right);
     SetAbortRequest(1);
     if (g.outputUnitMode.load() == 0) {

@@ -155,6 +155,14 @@ void NextTakeName(ProjektInfo* project, int request) {
   }
 }
 
+void SetTakeNumber(ProjektInfo* project, int number) {
+  // 0 means "not yet counted" to the record start, which would count anew.
+  number = std::max(number, 1);
+  if (project != nullptr) project->pi_TakeNumber = number;
+  GetTakeNameState().takeNumber = number;
+  NextTakeName(project, -1);
+}
+
 void MakeNumberedRecordName(std::string& name, bool force) {
   const auto open = [](const std::string& n) { return FindProjekt(n.c_str(), 1, 0, nullptr) != nullptr; };
   if (!force && !RecordState().RecordEncoder && !open(name)) return;

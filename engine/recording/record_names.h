@@ -30,6 +30,10 @@ void AppendTakeNumber(std::string& text, int number);
 int GetHighestTakeNumber(const ProjektInfo* project, bool recurse);
 // Updates the take name buffer, the take numbers and the take name setting.
 void NextTakeName(ProjektInfo* project, int request);
+// The take number of the project's next recordings becomes `number` (at
+// least 1); the take name buffer and the project's take name carry it, so
+// the next take is named by it.
+void SetTakeNumber(ProjektInfo* project, int number);
 
 // The file of a wave project's sample: the path's folder, its name with
 // "%02d" of the index, "M" for mono, and ".HDP" (hard disk, flags 0x2) or

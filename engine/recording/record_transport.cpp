@@ -852,6 +852,25 @@ int CloseInputMonitoring(ProjektInfo* project) {
   return 1;
 }
 
+namespace {
+
+// The monitored inputs opened again as the armed tracks now ask; a failure
+// leaves them all closed.
+bool ReopenMonitorUnits(ProjektInfo* project) {
+  RecordStateBlock& rs = RecordState();
+  rs.MonitorFailedDevice = -1;
+  StopTrackRecordUnits(project);
+  CloseAllRecordUnits();
+  if (OpenMonitorUnits(project, project->pi_Rate)) return true;
+  StopTrackRecordUnits(project);
+  CloseAllRecordUnits();
+  SetRuntimeFlag(kRuntimeMonitorFailed, true);
+  rs.LevelMonitorOn = 0;
+  return false;
+}
+
+}  // namespace
+
 int UpdateInputMonitoring(ProjektInfo* project) {
   RecordStateBlock& rs = RecordState();
   if (MonitoringRefused(project) || !HaveMainFrame() || !AutoMonitoring() || IsPlaybackRunning() ||
@@ -861,17 +880,22 @@ int UpdateInputMonitoring(ProjektInfo* project) {
   if (CountArmedTracksOf(project) == 0) return CloseInputMonitoring(project);
   rs.LevelMonitorOn = 0;
   rs.MonitorDevicesOpen = 1;
-  rs.MonitorFailedDevice = -1;
-  StopTrackRecordUnits(project);
-  CloseAllRecordUnits();
-  if (!OpenMonitorUnits(project, project->pi_Rate)) {
-    StopTrackRecordUnits(project);
-    CloseAllRecordUnits();
-    SetRuntimeFlag(kRuntimeMonitorFailed, true);
-    rs.LevelMonitorOn = 0;
+  return ReopenMonitorUnits(project) ? 1 : 0;
+}
+
+int ReopenTrackRecordInput(ProjektInfo* project, int trackIndex) {
+  RecordStateBlock& rs = RecordState();
+  const SampleInfo* track = GetTrack(project, trackIndex);
+  if (track == nullptr || !Armed(track) || MonitoringRefused(project) || rs.Recording.load() ||
+      rs.MonitorDevicesOpen.load() == 0) {
     return 0;
   }
-  return 1;
+  // The units serve the inputs of every armed track; a unit is opened for
+  // one device and channel layout, so all are opened again as the tracks
+  // now ask.
+  if (ReopenMonitorUnits(project)) return 1;
+  rs.MonitorDevicesOpen = 0;
+  return 0;
 }
 
 void SwitchToInputMonitoring(ProjektInfo* project) {

@@ -74,6 +74,11 @@ void CloseRecordStatusDialog();
 int OpenInputMonitoring(ProjektInfo* project, int rate);
 int CloseInputMonitoring(ProjektInfo* project);
 int UpdateInputMonitoring(ProjektInfo* project);
+// The input device or channel of an armed track changed while its input
+// is open for monitoring: the inputs are opened again as the tracks now
+// ask, so the new input is heard. Nothing while recording (the take keeps
+// its input to the end) or for a track not armed. 1 when reopened.
+int ReopenTrackRecordInput(ProjektInfo* project, int trackIndex);
 void SwitchToInputMonitoring(ProjektInfo* project);
 [[nodiscard]] bool IsInputMonitoringActive();
 

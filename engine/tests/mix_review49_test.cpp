@@ -469,16 +469,16 @@ TEST_F(MixReview49Render, AnArrangementEditingOneChannelPlaysOnlyThatChannel) {
   } cases[] = {
       {"plain arrangement", false, 0, false, true, true},
       {"mode, both channels", true, 0, false, true, true},
-      {"mode, left only", true, kPiEditLeftOnly, false, true, false},
-      {"mode, right only", true, kPiEditRightOnly, false, false, true},
-      {"mode, left only, in a mixdown", true, kPiEditLeftOnly, true, true, true},
-      {"mode, right only, in a mixdown", true, kPiEditRightOnly, true, true, true},
-      {"left only without the mode", false, kPiEditLeftOnly, false, true, true},
+      {"mode, left only", true, kPi2OnlyLeft, false, true, false},
+      {"mode, right only", true, kPi2OnlyRight, false, false, true},
+      {"mode, left only, in a mixdown", true, kPi2OnlyLeft, true, true, true},
+      {"mode, right only, in a mixdown", true, kPi2OnlyRight, true, true, true},
+      {"left only without the mode", false, kPi2OnlyLeft, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     a->pi_Flags = c.mode ? a->pi_Flags | kPiWaveView : a->pi_Flags & ~kPiWaveView;
-    a->pi_Flags2 = (a->pi_Flags2 & ~(kPiEditLeftOnly | kPiEditRightOnly)) | c.edit;
+    a->pi_Flags2 = (a->pi_Flags2 & ~(kPi2OnlyLeft | kPi2OnlyRight)) | c.edit;
     Playback().bounceState.store(c.bounce ? 1 : 0);  // 1: a plain mixdown
     const std::vector<float> out = Mix(a, kBlock, 2 * kBlock);
     Playback().bounceState.store(0);

@@ -1,8 +1,10 @@
 #pragma once
 // The transport on a null output device with a clock the test advances,
 // for tests that start plays: set up after the project base, torn down
-// before it.
+// before it. Given a file, the output device writes what it is sent there
+// as a WAVE file.
 #include <memory>
+#include <string>
 
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/output_units.h"
@@ -18,11 +20,12 @@ namespace rx::playtest {
 
 class NullTransport {
  public:
-  void SetUp() {
+  void SetUp(const std::string& outputFile = {}) {
     audio::NullDeviceOptions o;
     o.pacing = audio::WavePacing::kManual;
     o.clock = clock_;
-    audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
+    audio::SetWaveDevices({{outputFile.empty() ? audio::MakeNullOutput(o) : audio::MakeFileOutput(outputFile, o)},
+                           {audio::MakeNullInput(o)}});
     SysBase->sb_WaveOutDevices = 1;
     GetTransportSettings() = TransportSettings{};
     GetTransportSettings().flags2 = 0x200;

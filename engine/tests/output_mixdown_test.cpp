@@ -15,12 +15,14 @@
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
 #include "engine/output/multichannel_export.h"
+#include "engine/output/object_mixdown.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/services/cd_markers.h"
@@ -32,7 +34,9 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
+#include "io/services/surround_setup.h"
 #include "engine/tests/esc_bridge.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
@@ -58,6 +62,13 @@ WavFile ReadWav(const std::string& path) {
   return w;
 }
 
+// FNV-1a over a file's bytes.
+uint64_t FileChecksum(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h;
+}
+
 // Arrangements of memory waves, bounced into a scratch folder.
 class MixdownTest : public projecttest::ProjectTest {
  protected:
@@ -73,6 +84,10 @@ class MixdownTest : public projecttest::ProjectTest {
     GetMixdownSettings().exportFolder = folder_.string() + "/";
     SetEngineSampleFormat(kEngineFloat);
     Playback().abortRequest = 0;
+    // A test before this one may leave dither on (the output recording's
+    // does): its noise would keep a silent tail from ending the render.
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   }
   void TearDown() override {
     ResetAllAudioOutUnits(nullptr);
@@ -109,6 +124,27 @@ class MixdownTest : public projecttest::ProjectTest {
   }
 
   std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+  // 30000 frames: two overlapping objects of one source, the first with a
+  // gain and a fade-out, the second starting later in the source with a
+  // fade-in.
+  ProjektInfo* Pinned() {
+    ProjektInfo* a = Arrangement("pinned.vip", 1, 44100, 30000);
+    if (a == nullptr) return nullptr;
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = Source(20000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20001 - 10000); });
+    PlayListEntry* first = AddObject(a, w, 0, 12000);
+    PlayListEntry* second = AddObject(a, w, 10000, 22000);
+    if (first == nullptr || second == nullptr) return nullptr;
+    first->ple_Gain = 0x9000;
+    first->ple_FadeOut = 2000;
+    second->ple_FadeIn = 2000;
+    second->ple_SourceOffset = 3000;
+    second->ple_SourceEnd = 15000;
+    UpdateObjectDerivedPositions(first, 3, 0x20000);
+    UpdateObjectDerivedPositions(second, 3, 0x20000);
+    return a;
+  }
 
   ProjektInfo* Bounce(ProjektInfo* p, const std::string& path, int whole = 0, int rangeMode = 0, int float32 = 0,
                       uint32_t options = 0, int rate = 0) {
@@ -1164,6 +1200,105 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
       ASSERT_TRUE(platform::ReadWholeFile(name, bytes));
       EXPECT_EQ(bytes, "old");
     }
+  }
+}
+
+// The objects render beside a play of their arrangement: the play goes on
+// with its unit, and the file holds the same bytes as with nothing
+// playing. An object whose panner keeps state in the play stops it first.
+TEST_F(MixdownTest, TheObjectsRenderBesideAPlayLeavesItRunning) {
+  struct Case {
+    const char* what;
+    bool panner;
+    bool playsOn;
+  };
+  for (const Case& c : {Case{"plain objects", false, true}, Case{"an object with a surround panner", true, false}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Pinned();
+    ASSERT_NE(a, nullptr);
+    playtest::NullTransport transport;
+    transport.SetUp();
+    a->pi_RangeInfo.ri_Left = 0;
+    a->pi_RangeInfo.ri_Right = 30000;
+    a->pi_PlayMode = 8;
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+    transport.Clock().Advance(4096);
+    DispatchPlaybackMessages();
+    ASSERT_NE(Playback().playing.load(), 0);
+    PlayListEntry* second = ListNextAs(ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&a->pi_Samples)->si_Objects));
+    ASSERT_NE(second, nullptr);
+    if (c.panner) {
+      ASSERT_NE(GetObjectSurroundSetup(second, 1), nullptr);
+    }
+    const int64_t played = GetPlayPosition(a, 1);
+    const std::string path = Path("beside.wav");
+    MixdownFormat format;
+    format.channels = 2;
+    ASSERT_TRUE(RenderFirstTrackObjectsToWaveFile(a, 3000, 21000, path, format));
+    EXPECT_EQ(Playback().playing.load() != 0, c.playsOn);
+    if (c.playsOn) {
+      EXPECT_EQ(OutputUnits()[0].project, a);
+      EXPECT_EQ(OutputUnits()[0].state.load(), kUnitStarted);
+      EXPECT_EQ(GetPlayPosition(a, 1), played) << "the render moved the play";
+      transport.Clock().Advance(4096);
+      DispatchPlaybackMessages();
+      EXPECT_GT(GetPlayPosition(a, 1), played) << "the play goes on";
+    }
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(FileChecksum(bytes), 0x9a36bbde17085d68ull) << "the pinned stereo render";
+    transport.TearDown();
+    if (c.panner) FreeSurroundSetup(second);
+    CloseAllProjekte(0);
+  }
+}
+
+// The bytes a bounce writes, pinned: the mixdown dialog's whole bounce in
+// 16 and 32 bits, a marked range, and a wave view's render of a range,
+// each of two overlapping objects with a gain and fades. A change of the
+// render that moves one sample or one header byte shows here. The render
+// of the objects alone (a stroke's, made beside a play) writes the same
+// bytes as the view's render, the track and master being at unity.
+TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
+  const auto fnv = FileChecksum;
+  struct Case {
+    const char* what;
+    int whole, rangeMode, float32;
+    int channels;  // the view render's channels, 0 a bounce
+    uint64_t hash;
+    bool objectsAlone = false;
+  };
+  const Case cases[] = {
+      {"whole, 16 bit", 1, 0, 0, 0, 0x7ed695a36e198edcull},
+      {"whole, float", 1, 0, 1, 0, 0xc42b3f37eb9fc094ull},
+      {"marked range", 0, 1, 0, 0, 0xbb71183d017f1a88ull},
+      {"a view render, mono", 0, 0, 0, 1, 0x95bf1259faf9d5a9ull},
+      {"a view render, stereo", 0, 0, 0, 2, 0x9a36bbde17085d68ull},
+      {"the objects alone, mono", 0, 0, 0, 1, 0x95bf1259faf9d5a9ull, true},
+      {"the objects alone, stereo", 0, 0, 0, 2, 0x9a36bbde17085d68ull, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Pinned();
+    ASSERT_NE(a, nullptr);
+    a->pi_RangeInfo.ri_Left = 4000;
+    a->pi_RangeInfo.ri_Right = 19000;
+    const std::string path = Path("pinned.wav");
+    if (c.channels == 0) {
+      ProjektInfo* result = Bounce(a, path, c.whole, c.rangeMode, c.float32);
+      ASSERT_NE(result, nullptr);
+      CloseProjekt(result, 0);
+    } else {
+      MixdownFormat format;
+      format.channels = c.channels;
+      ASSERT_TRUE(c.objectsAlone ? RenderFirstTrackObjectsToWaveFile(a, 3000, 21000, path, format)
+                                 : MixdownRangeToWaveFile(a, 3000, 21000, path, format));
+    }
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(fnv(bytes), c.hash) << std::hex << "0x" << fnv(bytes) << "ull, " << std::dec << bytes.size() << " bytes";
+    CloseAllProjekte(0);
   }
 }
 

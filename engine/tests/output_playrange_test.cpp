@@ -213,14 +213,14 @@ TEST_F(PlayRange, SpeedsNearOneAndBackwards) {
 }
 
 TEST_F(PlayRange, EditingOneChannelMutesTheOther) {
-  for (uint32_t flag : {kPiEditLeftOnly, kPiEditRightOnly}) {
+  for (uint32_t flag : {kPi2OnlyLeft, kPi2OnlyRight}) {
     ProjektInfo* p = MakeProject(20000);
     p->pi_Flags2 |= flag;
     AudioOutUnit& u = Unit(p, 100, 1);
     const std::vector<int16_t> out = Render(u);
     for (int i = 0; i < kFrames; ++i) {
-      ASSERT_EQ(out[2 * i], flag == kPiEditLeftOnly ? Value(100 + i, 0) : 0);
-      ASSERT_EQ(out[2 * i + 1], flag == kPiEditLeftOnly ? 0 : Value(100 + i, 1));
+      ASSERT_EQ(out[2 * i], flag == kPi2OnlyLeft ? Value(100 + i, 0) : 0);
+      ASSERT_EQ(out[2 * i + 1], flag == kPi2OnlyLeft ? 0 : Value(100 + i, 1));
     }
     CloseAllProjekte(0);
   }

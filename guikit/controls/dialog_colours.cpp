@@ -1,6 +1,11 @@
 #include "guikit/controls/dialog_colours.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -34,6 +39,25 @@ void SetDialogColours(COLORREF background, COLORREF captionText, COLORREF captio
   c.captionBackground = captionBackground;
   c.editBackground = editBackground;
   MakeBrushes(c);
+}
+
+HBRUSH PlainControlColours(HDC dc, HWND dialog, HWND control, std::span<const int> captions) {
+  const DialogColours& c = GetDialogColours();
+  char cls[32] = {};
+  if (control != nullptr) (void)::GetClassName(control, cls, sizeof cls);
+  if (std::string_view(cls).size() == 4 && std::tolower(static_cast<unsigned char>(cls[0])) == 'e' &&
+      std::string_view(cls + 1) == "dit") {
+    ::SetBkColor(dc, c.editBackground);
+    return c.editBrush;
+  }
+  const int id = control != nullptr && control != dialog ? ::GetDlgCtrlID(control) : 0;
+  if (std::find(captions.begin(), captions.end(), id) != captions.end()) {
+    ::SetTextColor(dc, c.captionText);
+    ::SetBkColor(dc, c.captionBackground);
+    return c.captionBrush;
+  }
+  ::SetBkColor(dc, c.background);
+  return c.backgroundBrush;
 }
 
 }  // namespace rx

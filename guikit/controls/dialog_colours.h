@@ -4,6 +4,8 @@
 // once for the program's life. The skin may replace them.
 //
 // User-interface thread only.
+#include <span>
+
 #include "platform/ui/wintypes.h"
 
 namespace rx {
@@ -23,5 +25,10 @@ struct DialogColours {
 // New colours (the brushes are made anew; the old ones are deleted).
 void SetDialogColours(COLORREF background, COLORREF captionText, COLORREF captionBackground,
                       COLORREF editBackground);
+
+// A plain dialog's answer to WM_CTLCOLOR* for `control`: edit fields on the
+// edit colours, the controls named in `captions` on the caption colours,
+// every other control on the dialog face. The brush to paint with.
+HBRUSH PlainControlColours(HDC dc, HWND dialog, HWND control, std::span<const int> captions);
 
 }  // namespace rx

@@ -93,9 +93,11 @@ std::string ThisProgram() {
   return ec ? std::string() : self.string();
 }
 
+// The switch is an argument of its own: a document path such as
+// "/home/Lena/take.wav" holds "/L" too, and must not skip the step.
 bool HasLogOnSwitch(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a.find("/L") != std::string::npos) return true;
+    if (a == "/L") return true;
   return false;
 }
 

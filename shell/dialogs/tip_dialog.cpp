@@ -1,20 +1,30 @@
 #include "shell/dialogs/tip_dialog.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/recentfiles.h"
+#include "shell/dialogs/install_config.h"
+#include "shell/frame/frame_commands.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/recorder_window.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 
 namespace rx {
@@ -27,17 +37,45 @@ constexpr int kMsgProblemsReading = 108;  // "Problems reading the file"
 constexpr int kMsgInsertInstallationCd = 228;
 constexpr uint32_t kFlagRecordChoice = 0x2000;  // of "Flags"
 constexpr int kRecordPreset = 6;
+constexpr int kNewArrangementPreset = 5;
 constexpr unsigned kCmdFrameChoice = 57666;
 constexpr unsigned kCmdHelpContents = 33572;
 constexpr uint32_t kOpenForCommandLine = 0x40000;
+constexpr int kMsgInsertCdForVideos = 117;
+constexpr unsigned kCmdLoadProject = 32899, kCmdNewProject = 32907, kCmdLoadAudio = 32983, kCmdRecord = 32903,
+                   kCmdTask = 42197;
+constexpr unsigned kFirstVideoItem = 34600;  // item n of the video menu: 34599 + n
+constexpr int kVideoKeys = 20;
+constexpr int kRecentNameLength = 100;
+constexpr int kRecentItemHeight = 15;
+// Offered in the recent list while the user has no recent file yet, below
+// the program folder.
+constexpr const char* kDemoFallback[] = {"Audio/velmora demo 2004/velmora demo 2004.vip",
+                                         "Audio/demo_9_tsr_pro/9demo.vip"};
 
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Tip of the day", 260, 120);
+  DialogTemplate t = dlgt::Frame("Tip of the day", 380, 160);
   Static(t, CTipDlg::kTipText, "", 10, 10, 240, 72);
-  Check(t, CTipDlg::kShowAtStart, "&Show Tips at Start", 10, 98, 110);
-  Push(t, CTipDlg::kNextTip, "&Next Tip", 140, 96, 54);
-  Push(t, IDOK, "&Close", 198, 96, 54);
+  Static(t, -1, "Recent files:", 10, 88, 240);
+  t.items.push_back({"ListBox", CTipDlg::kRecentList, "", 10, 98, 240, 36,
+                     LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE});
+  // The first steps of the user's work, one under the other.
+  const struct {
+    int id;
+    const char* text;
+  } steps[] = {{CTipDlg::kNewProject, "New pro&ject"},          {CTipDlg::kLoadProject, "Load &project..."},
+               {CTipDlg::kLoadAudio, "Load &audio file..."},     {CTipDlg::kRecordNow, "&Record..."},
+               {CTipDlg::kNewArrangement, "New arran&gement"},  {CTipDlg::kVideoMenu, "Tutorial &videos..."},
+               {CTipDlg::kStartWorking, "Start &working"}};
+  short y = 10;
+  for (const auto& step : steps) {
+    Push(t, step.id, step.text, 262, y, 108);
+    y = static_cast<short>(y + 17);
+  }
+  Check(t, CTipDlg::kShowAtStart, "&Show Tips at Start", 10, 142, 110);
+  Push(t, CTipDlg::kNextTip, "&Next Tip", 262, 140, 52);
+  Push(t, IDOK, "&Close", 318, 140, 52);
   Register(kTipDialog, std::move(t));
 }
 
@@ -48,6 +86,29 @@ void ProblemsReading() { (void)ShowMessageId(kMsgProblemsReading, MB_OK | MB_ICO
 // No tutorial videos are installed with this version, so their choices
 // are never offered; a template that offers them anyway is told so.
 bool TutorialVideoThere() { return false; }
+
+std::vector<std::string> RecentDisplayNames(int maxLength) {
+  std::vector<std::string> names;
+  CWinApp* app = AfxGetApp();
+  const CRecentFileList* list = app != nullptr ? app->m_pRecentFileList : nullptr;
+  if (list == nullptr) return names;
+  std::error_code ec;
+  const std::string here = std::filesystem::current_path(ec).string();
+  for (int i = 0; i < list->GetSize(); ++i) {
+    std::string shown;
+    const std::string path = (*list)[i].GetString();
+    if (!path.empty()) {
+      // The list shortens its names for the menu; a list of one entry does
+      // it the same way at the length asked for here.
+      CRecentFileList one(list->m_nStart, "", "File%d", 1, maxLength);
+      one.Add(path.c_str());
+      CString name;
+      if (one.GetDisplayName(name, 0, here.c_str(), TRUE)) shown = name.GetString();
+    }
+    names.push_back(shown);
+  }
+  return names;
+}
 
 std::string TipsFilePath() { return platform::ProgramFolder() + "/tips.txt"; }
 
@@ -94,8 +155,6 @@ void CTipDlg::Refresh() {
 
 BOOL CTipDlg::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
-  AttachDialogButton(next_, kNextTip, this);
-  AttachDialogButton(close_, IDOK, this);
   if (!file_.IsOpen()) ::EnableWindow(::GetDlgItem(GetSafeHwnd(), kNextTip), FALSE);
   // A choice that could not be carried out is not offered.
   const auto offer = [this](int id, bool there) {
@@ -104,8 +163,65 @@ BOOL CTipDlg::OnInitDialog() {
   offer(kFirstVideo, TutorialVideoThere());
   offer(kSecondVideo, TutorialVideoThere());
   offer(kDemoProject, platform::FileExists(DemoProjectPath()));
+  FillRecentList();
+  // The template decides which of the buttons are there.
+  static constexpr int kColoured[] = {kNewProject, kLoadAudio, kLoadProject, kStartWorking, kNewArrangement,
+                                      kDemoProject, kHelpIndex, kVideoMenu, kNextTip, IDOK, kRecordNow, kTaskCommand};
+  size_t used = 0;
+  for (int id : kColoured) {
+    if (::GetDlgItem(GetSafeHwnd(), id) == nullptr) continue;
+    (void)buttons_[used++].Attach(static_cast<UINT>(id), this, RGB(192, 192, 192), 0, RGB(160, 160, 160),
+                                  ::GetSystemMetrics(SM_CXEDGE));
+  }
+  DragAcceptFiles(TRUE);
   Refresh();
   return TRUE;
+}
+
+void CTipDlg::FillRecentList() {
+  const HWND list = ::GetDlgItem(GetSafeHwnd(), kRecentList);
+  if (list == nullptr) return;
+  std::vector<std::string> names = RecentDisplayNames(kRecentNameLength);
+  const bool none = std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); });
+  CWinApp* app = AfxGetApp();
+  if (none && app != nullptr && app->m_pRecentFileList != nullptr) {
+    // Added last to first, so that the first demo ends on top.
+    for (auto it = std::rbegin(kDemoFallback); it != std::rend(kDemoFallback); ++it) {
+      const std::string demo = platform::ProgramFolder() + "/" + *it;
+      if (platform::FileExists(demo)) app->AddToRecentFileList(demo.c_str());
+    }
+    names = RecentDisplayNames(kRecentNameLength);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) continue;
+    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
+    if (at < 0) continue;
+    (void)::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    (void)::SendMessage(list, LB_SETITEMHEIGHT, static_cast<WPARAM>(at), kRecentItemHeight);
+  }
+}
+
+bool CTipDlg::OpenSelectedRecent() {
+  const HWND list = ::GetDlgItem(GetSafeHwnd(), kRecentList);
+  if (list == nullptr) return false;
+  const LRESULT at = ::SendMessage(list, LB_GETCURSEL, 0, 0);
+  if (at < 0) return false;
+  recent_ = static_cast<int>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  OnOK();
+  return true;
+}
+
+void CTipDlg::CloseWithCommand(unsigned command) {
+  command_ = command;
+  OnOK();
+}
+
+void CTipDlg::TakeDrop(HDROP drop) {
+  POINT at{};
+  dropped_ = TakeDroppedFiles(drop, &at);
+  ::ClientToScreen(GetSafeHwnd(), &at);
+  dropPoint_ = at;
+  OnOK();
 }
 
 BOOL CTipDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -145,6 +261,23 @@ BOOL CTipDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         (void)app->OnCmdMsg(ID_HELP_INDEX, 0, 0, 0, &result);
       }
       return TRUE;
+    case kRecentList:
+      if (HIWORD(wParam) == LBN_DBLCLK) (void)OpenSelectedRecent();
+      return TRUE;
+    case kVideoMenu: ShowVideoMenu(); return TRUE;
+    case kLoadProject: CloseWithCommand(kCmdLoadProject); return TRUE;
+    case kNewProject: CloseWithCommand(kCmdNewProject); return TRUE;
+    case kLoadAudio:
+      SetLoadAudioFilterChoice(1);
+      CloseWithCommand(kCmdLoadAudio);
+      return TRUE;
+    case kRecordNow: CloseWithCommand(kCmdRecord); return TRUE;
+    case kTaskCommand: CloseWithCommand(kCmdTask); return TRUE;
+    case kStartWorking: OnOK(); return TRUE;
+    case kNewArrangement:
+      (void)CreateVirtualProject(kNewArrangementPreset);
+      OnOK();
+      return TRUE;
     default: return CBeautyDialog::OnCommand(wParam, lParam);
   }
 }
@@ -155,7 +288,80 @@ void CTipDlg::OnOK() {
   EndDialog(IDOK);
 }
 
+namespace {
+
+struct VideoItem {
+  std::string text;
+  UINT id;
+};
+
+// The file name without folder and extension; either separator.
+std::string VideoTitle(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// The items of the video menu; false (string 117 said) when the named list
+// of section "Tutorial" needs the installation CD and it is not there.
+bool TutorialVideoItems(std::vector<VideoItem>* items) {
+  const std::string cfg = GetInstallCfgPath();
+  char key[32];
+  if (!platform::GetProfileString(cfg, "Tutorial", "VideoPath_1", "").empty()) {
+    // The named list plays from the installation CD, and this system has no
+    // CD drive letters to look for it on.
+    (void)ShowMessageId(kMsgInsertCdForVideos, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  const std::string web = GetInstallConfigPath("TutorialVideo1");
+  for (int n = 1; n <= kVideoKeys; ++n) {
+    std::snprintf(key, sizeof key, "TutorialVideo%d", n);
+    const std::string path = platform::GetProfileString(web, "Web", key, "");
+    if (!path.empty()) items->push_back({VideoTitle(path), kFirstVideoItem - 1 + static_cast<UINT>(n)});
+  }
+  return true;
+}
+
+// The tutorial videos need a video display, which the project windows do
+// not have yet: playing one is refused the way the video commands refuse.
+void RefuseTutorialVideo() { (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK); }
+
+}  // namespace
+
+void CTipDlg::ShowVideoMenu() {
+  std::vector<VideoItem> items;
+  if (!TutorialVideoItems(&items)) return;
+  if (items.size() < 2) {
+    RefuseTutorialVideo();
+    return;
+  }
+  const HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return;
+  for (const VideoItem& item : items) (void)::AppendMenu(menu, MF_STRING, item.id, item.text.c_str());
+  RECT r{};
+  if (HWND button = ::GetDlgItem(GetSafeHwnd(), kVideoMenu)) ::GetWindowRect(button, &r);
+  // The choice is carried out here: the ids of the list are shared with
+  // other popups that the main window would read as theirs.
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RETURNCMD | TPM_LEFTBUTTON,
+                                                         (r.left + r.right) / 2, r.top, 0, GetSafeHwnd(), nullptr));
+  ::DestroyMenu(menu);
+  if (chosen != 0) RefuseTutorialVideo();
+}
+
+BOOL CTipDlg::PreTranslateMessage(MSG* msg) {
+  // Enter opens the selected recent file, wherever the focus is in the
+  // dialog (a message box over it keeps its own Enter).
+  const bool here = msg->hwnd == GetSafeHwnd() || ::IsChild(GetSafeHwnd(), msg->hwnd);
+  if (here && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && OpenSelectedRecent()) return TRUE;
+  return CBeautyDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CTipDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DROPFILES) {
+    TakeDrop(reinterpret_cast<HDROP>(wParam));
+    return 0;
+  }
   // The tip reads as a note: black on white, the rest in the dialog's colours.
   if (msg == WM_CTLCOLORSTATIC && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kTipText) {
     const HDC dc = reinterpret_cast<HDC>(wParam);
@@ -170,14 +376,32 @@ void ShowTipOfTheDay() {
   RegisterStandardControls();
   RegisterTemplate();
   int choice = CTipDlg::kNoChoice;
+  unsigned command = 0;
+  int recent = -1;
+  std::vector<std::string> dropped;
+  POINT dropPoint{};
   {
     CTipDlg dialog(AfxGetMainWnd());
     ModalGuard guard(-1);
     (void)dialog.DoModal();
     choice = dialog.choice();
+    command = dialog.commandToPost();
+    recent = dialog.recentToOpen();
+    dropped = dialog.droppedFiles();
+    dropPoint = dialog.dropPoint();
   }
   CWnd* frame = AfxGetMainWnd();
   const HWND frameWindow = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+  // Now that no dialog is up, the main window takes what was left for it.
+  if (command != 0 && frameWindow != nullptr) (void)::PostMessage(frameWindow, WM_COMMAND, command, 0);
+  if (!dropped.empty()) DropFilesOnMainFrame(dropped, dropPoint);
+  if (CWinApp* app = AfxGetApp(); recent >= 0 && app != nullptr && app->m_pRecentFileList != nullptr &&
+                                  recent < app->m_pRecentFileList->GetSize()) {
+    CRecentFileList* list = app->m_pRecentFileList;
+    const std::string path = (*list)[recent].GetString();
+    if (!path.empty() && OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine) == nullptr)
+      list->Remove(recent);
+  }
   switch (choice) {
     case CTipDlg::kPlayFirstVideo:
     case CTipDlg::kPlaySecondVideo:

@@ -4,6 +4,7 @@
 // it shows at start. Its settings live in section "Tip" of the program
 // ini. User-interface thread.
 #include <string>
+#include <vector>
 
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/color_controls.h"
@@ -20,6 +21,10 @@ class CTipDlg : public CBeautyDialog {
   // that the shell carries out afterwards, except the help index.
   enum : int { kFirstVideo = 543, kDemoProject = 544, kRecord = 545, kSecondVideo = 546, kHelpIndex = 547,
                kHelpContents = 548 };
+  // The recent files (double click or Enter opens one), the tutorial-video
+  // menu and the buttons that close the dialog to start the user's work.
+  enum : int { kRecentList = 279, kVideoMenu = 3, kLoadProject = 114, kNewProject = 655, kLoadAudio = 656,
+               kRecordNow = 115, kTaskCommand = 170, kStartWorking = 660, kNewArrangement = 661 };
   // What the shell does once the dialog is gone.
   enum Choice : int { kNoChoice = 0, kPlayFirstVideo = 1, kOpenDemo = 2, kChooseRecord = 3, kPlaySecondVideo = 4,
                       kFrameCommand = 5, kOpenHelpContents = 6 };
@@ -31,32 +36,57 @@ class CTipDlg : public CBeautyDialog {
   [[nodiscard]] const std::string& tip() const { return tip_; }
   [[nodiscard]] bool showAtStart() const { return showAtStart_; }
   [[nodiscard]] int choice() const { return choice_; }
+  // Left for the shell once the dialog is gone: a command for the main
+  // window (0 none), the recent-file entry to open (-1 none), files
+  // dropped on the dialog with the screen point of the drop.
+  [[nodiscard]] unsigned commandToPost() const { return command_; }
+  [[nodiscard]] int recentToOpen() const { return recent_; }
+  [[nodiscard]] const std::vector<std::string>& droppedFiles() const { return dropped_; }
+  [[nodiscard]] POINT dropPoint() const { return dropPoint_; }
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
   void NextTip();
   void Refresh();
+  void FillRecentList();
+  // The selected recent entry is opened once the dialog is closed; false
+  // without a selection.
+  bool OpenSelectedRecent();
+  void ShowVideoMenu();
+  void CloseWithCommand(unsigned command);
+  void TakeDrop(HDROP drop);
 
   std::string tip_;
   TipsFile file_;
   bool showAtStart_ = true;
   int choice_ = kNoChoice;
-  CColorButton next_, close_;
+  unsigned command_ = 0;
+  int recent_ = -1;
+  std::vector<std::string> dropped_;
+  POINT dropPoint_{};
+  CColorButton buttons_[12];
 };
 
 // The tips file's path.
 [[nodiscard]] std::string TipsFilePath();
 // The demo project the dialog offers, below the program folder.
 [[nodiscard]] std::string DemoProjectPath();
+// The display names of the application's recent files, at most
+// `maxLength` characters each, by their place in the list (empty for a
+// free place). None without a list.
+[[nodiscard]] std::vector<std::string> RecentDisplayNames(int maxLength);
+
 // Command 33232: the dialog, modally, then what the user chose: a demo
 // project, the help, or the record choice ("Flags" bit 0x2000), which
 // stays until another choice and gives a new arrangement with the record
-// window each time the dialog closes.
+// window each time the dialog closes; a recent file or dropped files are
+// opened and a button's command goes to the main window.
 void ShowTipOfTheDay();
 
 }  // namespace rx

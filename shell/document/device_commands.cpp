@@ -16,6 +16,7 @@
 #include "platform/audio/wave.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/services/project_view.h"
+#include "shell/view/mouse_gesture.h"
 #include "shell/view/track_devices.h"
 #include "shell/view/vel4_view.h"
 
@@ -93,6 +94,8 @@ int ChooseInputDevice(ProjektInfo* p, int device) {
   // A track being recorded keeps its input until the recording ends.
   if (t == nullptr || ((t->si_MixFlags & kArmedForRecording) != 0 && IsRecordingRunning())) return 0;
   if (ChangeTrackRouting(p, [device](SampleInfo* s, bool) { s->si_InputDevice = device; }) == 0) return 0;
+  // An armed track's open input is the old device until it is opened again.
+  (void)ReopenTrackRecordInput(p, GetCurrentTrack(p));
   (void)UpdateInputMonitoring(p);
   NotifyPositionChanged(p, 0, 17, 0);
   (void)RefreshProjectWindow(p, 5);
@@ -111,7 +114,7 @@ int JumpToMarker(ProjektInfo* p, int index) {
   if (m == nullptr) return 0;
   p->pi_CurrentMarker = m;
   const int pane = p->pi_ActiveDisplay >= 0 && p->pi_ActiveDisplay < p->pi_Displays ? p->pi_ActiveDisplay : 0;
-  p->pi_ActiveDisplay = pane;
+  SetActivePane(p, pane);
   if (SetCursorPosition(p, m->ml_Position, 0x13, pane) == 0) return 0;
   (void)CenterSectionOnPosition(p, m->ml_Position);
   (void)RefreshProjectWindow(p, 0);

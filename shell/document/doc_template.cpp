@@ -22,6 +22,7 @@ namespace {
 
 CRuntimeClass* g_viewClass = nullptr;
 CVelMultiDocTemplate* g_template = nullptr;
+bool g_makingUnseen = false;
 
 constexpr UINT kProjectWindowResource = 3;
 constexpr DWORD kMinimised = 0x20000000;
@@ -57,6 +58,8 @@ IMPLEMENT_DYNCREATE(CBlankProjectView, CView)
 }  // namespace
 
 RECT PendingChildFrameRect = {-1, -1, -1, -1};
+
+bool IsMakingUnseenProjectWindow() { return g_makingUnseen; }
 
 void SetProjectViewClass(CRuntimeClass* viewClass) { g_viewClass = viewClass; }
 CRuntimeClass* ProjectViewClass() { return g_viewClass; }
@@ -160,7 +163,15 @@ ProjektInfo* OpenNewProjectWindow(NewProjectRequest* request) {
   ProjektInfo* const active = GetActiveProject();
   // A fresh command: no earlier result may be taken for this window.
   GlobalNewProjektResult = nullptr;
-  ProjektInfo* made = RunNewDocument();
+  ProjektInfo* made = nullptr;
+  {
+    // The new frame takes the focus for a moment; unseen, it is no switch
+    // of the user's to another project, and what plays goes on.
+    const bool wasUnseen = g_makingUnseen;
+    g_makingUnseen = request->show == 0;
+    made = RunNewDocument();
+    g_makingUnseen = wasUnseen;
+  }
   if (made == nullptr) {
     // The document refused: what it made from the request goes again.
     if (GlobalNewProjektResult != nullptr) (void)DeleteProjekt(GlobalNewProjektResult);

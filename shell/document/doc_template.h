@@ -70,6 +70,9 @@ void RemoveProjectWindows();
 // gets its window. Off the user-interface thread and in quiet mode it is
 // made without a window. The project, or null.
 ProjektInfo* OpenNewProjectWindow(NewProjectRequest* request);
+// True while OpenNewProjectWindow makes the window of a project asked for
+// unseen (request show 0): its activation is no switch of the user's.
+[[nodiscard]] bool IsMakingUnseenProjectWindow();
 // A window for a project that has none; a wave project an arrangement
 // shows activates that arrangement's window instead.
 void OpenProjectWindow(ProjektInfo* project);

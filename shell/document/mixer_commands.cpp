@@ -1,5 +1,8 @@
 #include "shell/document/mixer_commands.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "effectui/compute/playback_visualisation.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -7,6 +10,9 @@
 #include "engine/edit/track_state.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_slots.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/recording/record_transport.h"
 #include "io/services/project_io.h"
 #include "engine/services/mix_state.h"
 #include "engine/playback/object_positions.h"
@@ -20,6 +26,7 @@
 #include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/section.h"
 
 namespace rx {
 
@@ -95,6 +102,27 @@ int SetChannelField(ProjektInfo* p, uint32_t value) {
   ++p->pi_ChangeCount;
   (void)RefreshProjectWindow(p, 0);
   return 1;
+}
+
+// The track span [first, end) the active pane shows, as the layout reads it.
+std::pair<int, int> VisibleTrackSpan(const ProjektInfo* p) {
+  const int pane = std::clamp(p->pi_ActiveDisplay, 0, 2);
+  int first = p->pi_VisibleStartChannels[pane], end = p->pi_VisibleEndChannels[pane];
+  if (first < 0 || first >= p->pi_Mode) first = 0;
+  if (end <= first || end > p->pi_Mode) end = p->pi_Mode;
+  return {first, end};
+}
+
+// The section of the active pane moves a track at a time towards the track
+// until it is in it, or until it stops moving at the end of the tracks.
+void BringTrackIntoSight(ProjektInfo* p, int index) {
+  for (int guard = 0; guard <= p->pi_Mode; ++guard) {
+    const std::pair<int, int> before = VisibleTrackSpan(p);
+    if (index >= before.first && index < before.second) return;
+    if (index >= before.second) ScrollValuesPageDown(p, 1);
+    else ScrollValuesPageUp(p, 1);
+    if (VisibleTrackSpan(p) == before) return;
+  }
 }
 
 }  // namespace
@@ -252,6 +280,7 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       while (next >= 0 && next < p->pi_Mode && QueryTrackFoldState(p, GetTrackByIndex(p, next), 0)) next += step;
       if (next < 0 || next >= p->pi_Mode) return 0;
       SelectCurrentTrack(p, next, 0, 0);
+      BringTrackIntoSight(p, next);
       (void)RefreshProjectWindow(p, 0);
       return 1;
     }
@@ -266,6 +295,12 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       ArrangementEditStep undoStep;
       if (!undoStep.Begin(p)) return 0;
       t->si_InputMode = mode;
+      // A playing track's effects take the input as it now comes.
+      if (ProjectMixPlays(p)) PrepareTrackChainsForPlay(p, t);
+      (void)ReopenTrackRecordInput(p, current);
+      (void)UpdateInputMonitoring(p);
+      NotifyPositionChanged(p, 0, 17, 0);
+      (void)RefreshProjectWindow(p, 5);
       ++p->pi_ChangeCount;
       (void)undoStep.Commit(kTrackRoutingStep, kTrackRoutingMergeKey);
       return 1;

@@ -85,13 +85,8 @@ int RunPopupSubjectCommand(ProjektInfo* p, uint32_t id) {
   if (g_kind != kPopupNumberedMarker) return 0;  // the snapshots and punch markers are the view's
   const int n = g_argument + 1;
   switch (id) {
-    case 39710:
-      if (MarkerListEntry* m = FindNumberedMarker(p, n, 0)) {
-        p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = m->ml_Position;
-        RedrawArrangement(p);
-        return 1;
-      }
-      return 0;
+    // As the numbered-marker keys: the cursor goes there and the section follows.
+    case 39710: return GoToMarker(p, n, 0) != nullptr ? 1 : 0;
     // While the project plays the marker goes where the play is.
     case 39711: return SetMarker(p, n, true, false, -1, true) != nullptr ? 1 : 0;
     case 39712:

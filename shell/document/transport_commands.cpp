@@ -8,8 +8,10 @@
 #include "engine/playback/object_play.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/preview_hold.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_names.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
@@ -17,6 +19,7 @@
 #include "engine/services/project_engine.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/services/recorder_window.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 
@@ -40,6 +43,8 @@ constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 constexpr uint32_t kPiStateRecordRate = 0x40000;
 // The transport's three play-mode items: mode = id - first.
 constexpr uint32_t kCmdPlayModeFirst = 33200, kCmdPlayModeLast = 33202;
+// The record window's edit of the take name.
+constexpr int kRecordTakeNameControl = 155;
 
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool Playing() { return Playback().playing.load() != 0; }
@@ -64,9 +69,12 @@ int PlayPreview(ProjektInfo* p, uint32_t mode) {
     StopPlayback(17);
     return 1;
   }
+  // The user's play mode comes back when the preview stops.
+  HoldUserPlayMode(p);
   p->pi_PlayMode = mode;
-  if (!PreLoadPlay(p, 1.0, 1)) return 0;
-  return StartPreLoadedPlay(p, 0) != 0 ? 1 : 0;
+  if (PreLoadPlay(p, 1.0, 1) && StartPreLoadedPlay(p, 0) != 0) return 1;
+  GiveBackUserPlayState();
+  return 0;
 }
 
 // The object the effect rack's object page shows, when it is one of this
@@ -75,6 +83,16 @@ PlayListEntry* RackPageObjectOf(ProjektInfo* p) {
   PlayListEntry* o = GetAudioFXPageObject(1);
   int32_t track = 0;
   return o != nullptr && LocateObjectInProject(p, o, &track) != nullptr ? o : nullptr;
+}
+
+// The record window shows the take name its next recording gets.
+int NextTake(ProjektInfo* p) {
+  const int current = p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber;
+  SetTakeNumber(p, current + 1);
+  if (Rec* window = GetRecordWindow(); window != nullptr && ::IsWindow(window->GetSafeHwnd())) {
+    ::SetDlgItemText(window->GetSafeHwnd(), kRecordTakeNameControl, GetTakeNameState().buffer.c_str());
+  }
+  return 1;
 }
 
 int RecordNow(ProjektInfo* p) {
@@ -203,9 +221,7 @@ int RunTransportCommand(ProjektInfo* p, uint32_t id) {
     case 33989:
       SetRecordPause(RecordState().RecordPaused.load() == 0);
       return 1;
-    case 42191:
-      ++p->pi_TakeNumber;
-      return 1;
+    case 42191: return NextTake(p);
     case 33324:
       if (!IsVirtual(p)) return 0;
       SetPunchInMode(p, !ModeBit(kFlagPunchIn));

@@ -8,10 +8,12 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/cdc_window.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/win/mdi.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_lists.h"
+#include "shell/menus/window_list_menu.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -260,7 +262,11 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   const RECT e = MenuEntryRect(index);
   POINT at{e.left, e.bottom};
   ::ClientToScreen(m_hWnd, &at);
-  ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
+  {
+    auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame);
+    const WindowListInMenu windows(mdi != nullptr ? mdi->m_hWndMDIClient : nullptr, popup);
+    ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
+  }
   if (shared == nullptr) ::DestroyMenu(popup);
 }
 

@@ -73,6 +73,7 @@ LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
   }
   if (GetMixerProjekt() == nullptr) return 0;
   (void)RunAssistantAction(a.kind, a.action.c_str());
+  RecordUsageEvent("Help Assistent Clicked.fct");
   return 0;
 }
 
@@ -303,6 +304,11 @@ bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lPar
       HideTip(FrameHelpNews());
       break;
     case kMsgHideHelpAssistant: ShowHelpAssistant(false, nullptr); break;
+    case WM_LBUTTONDOWN:
+      // A click on the frame itself puts the assistant away; the frame
+      // still handles the click.
+      ShowHelpAssistant(false, nullptr);
+      return false;
     case kMsgNewsEvent: r = OnNewsEvent(wParam, lParam); break;
     case kMsgNewsRefresh:
       if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();

@@ -69,16 +69,17 @@ std::vector<SHelpWizardItem> ReadHelpWizardItems(const std::string& path, int ca
         for (int i = 0; i < 6; ++i) item.icons[i] = v[i];
     }
   }
-  // The outline: a deeper level is a child of the item before it (one
-  // depth deeper, whatever the jump); a shallower one goes back up to the
-  // depth it names.
-  std::vector<int> chain;  // the open parents, outermost first
+  // The outline: a level above the depth reached so far makes the item a
+  // child of the item before it, one depth deeper whatever the jump (so a
+  // file that skips a level nests step by step); a level below it goes back
+  // up to the depth it names.
+  std::vector<int> chain;  // the open parents, outermost first: one per depth
   int topCount = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     SHelpWizardItem& item = items[i];
-    if (i > 0 && item.level > items[i - 1].level) chain.push_back(static_cast<int>(i) - 1);
-    else
-      while (!chain.empty() && static_cast<int>(chain.size()) > item.level) chain.pop_back();
+    const int depth = static_cast<int>(chain.size());
+    if (i > 0 && item.level > depth) chain.push_back(static_cast<int>(i) - 1);
+    else if (item.level < depth) chain.resize(static_cast<size_t>(std::max(item.level, 0)));
     item.parent = chain.empty() ? -1 : chain.back();
     if (item.parent < 0) {
       item.number = std::to_string(++topCount) + ".";

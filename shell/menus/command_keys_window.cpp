@@ -955,22 +955,12 @@ BOOL CEditAccelerators::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CEditAccelerators::OnCtlColor(HDC dc, HWND control) const {
-  const DialogColours& c = GetDialogColours();
-  char cls[32] = {};
-  if (control != nullptr) (void)::GetClassName(control, cls, sizeof cls);
-  if (std::string_view(cls).size() == 4 && std::tolower(static_cast<unsigned char>(cls[0])) == 'e' &&
-      std::string_view(cls + 1) == "dit") {
-    ::SetBkColor(dc, c.editBackground);
-    return reinterpret_cast<LRESULT>(c.editBrush);
+  if (control != nullptr && control != GetSafeHwnd() && ::GetDlgCtrlID(control) == kControl1007) {
+    ::SetBkColor(dc, GetDialogColours().background);
+    return reinterpret_cast<LRESULT>(GetDialogColours().captionBrush);
   }
-  const int id = control != nullptr && control != GetSafeHwnd() ? ::GetDlgCtrlID(control) : 0;
-  if (id == kLabel865 || id == kLabel872 || id == kPath) {
-    ::SetTextColor(dc, c.captionText);
-    ::SetBkColor(dc, c.captionBackground);
-    return reinterpret_cast<LRESULT>(c.captionBrush);
-  }
-  ::SetBkColor(dc, c.background);
-  return reinterpret_cast<LRESULT>(id == kControl1007 ? c.captionBrush : c.backgroundBrush);
+  static constexpr int kLabels[] = {kLabel865, kLabel872, kPath};
+  return reinterpret_cast<LRESULT>(PlainControlColours(dc, GetSafeHwnd(), control, kLabels));
 }
 
 LRESULT CEditAccelerators::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,13 +1,18 @@
 #include "shell/objecteditor/colour_slots.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <utility>
 #include <system_error>
 
 #include "engine/core/failure.h"
+#include "engine/edit/object_walk.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/filedialogs.h"
+#include "guikit/controls/dialog_colours.h"
+#include "io/services/project_io.h"
 #include "platform/base/files.h"
+#include "platform/base/profile.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -15,9 +20,11 @@
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/window_placement.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
+#include "shell/view/popup_builders.h"
 
 namespace rx {
 
@@ -29,6 +36,7 @@ constexpr uint32_t kSystemInterfaceColours = 0x40000000;  // of Flags4
 constexpr uint32_t kToolkitOptionOff = 0x20000000;        // of Flags6
 constexpr const char* kPlacementName = "System";
 constexpr const char* kBlankEntry = " ";
+constexpr const char* kResetPopup = "POPUP_COLOR_RESET";
 
 constexpr const char* kSlotNames[kColourSlotCount] = {
     "Sample waveform", "Sample envelope", "Object background, top", "Object background, bottom",
@@ -39,40 +47,77 @@ constexpr const char* kSlotNames[kColourSlotCount] = {
     "Visualisation peak, top", "Visualisation peak, middle", "Visualisation peak, bottom",
 };
 
-constexpr int kRows = 11;
-
 constexpr int kTitleLoadColours = 20008, kFilterColourFiles = 20009, kTitleSaveColours = 20010;
 constexpr uint32_t kSaveDialog = 0x1;
 constexpr const char* kColourFileExtension = ".col";
 constexpr const char* kDefaultColourFile = "colors.col";
 
+// The slots by group, each group in a titled frame: objects, arrangement,
+// visualisation, time display.
+struct SlotGroup {
+  int title, frame;
+  const char* text;
+  short x, y;
+  std::initializer_list<int> slots;
+};
+const SlotGroup kSlotGroups[] = {
+    {1184, 1188, "Objects", 8, 4, {0, 1, 2, 3, 4, 5}},
+    {1185, 1189, "Arrangement", 184, 4, {6, 7, 8, 9, 10, 11, 12, 13}},
+    {1186, 1190, "Visualisation", 8, 100, {14, 15, 16, 19, 20, 21}},
+    {1187, 1191, "Time display", 184, 126, {17, 18}},
+};
+constexpr short kGroupWidth = 172, kRowHeight = 13;
+
+// The labels a hidden slot takes with it.
+int SlotLabel(int slot) {
+  switch (CColorSetup::kFirstSlot + slot) {
+    case CColorSetup::kCrossfadeSlot: return CColorSetup::kSpareLabel;
+    case 727: return CColorSetup::kObjectBottomLabel;
+    case 729: return CColorSetup::kSelectedBottomLabel;
+    default: return -1;
+  }
+}
+
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Color settings", 364, 250);
+  DialogTemplate t = dlgt::Frame("Color settings", 364, 298);
   // The check box and the buttons come first: the dialog gives its first
   // item the focus, and a colour button with the focus would be made the
   // default button and lose the drawing of its colour.
-  Check(t, CColorSetup::kAutomaticColours, "Automatic sample colours", 8, 155, 150);
-  Push(t, CColorSetup::kApply, "&Apply", 8, 174, 40);
-  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 52, 174, 96);
-  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 152, 174, 112);
-  Push(t, CColorSetup::kLoad, "&Load", 272, 155, 40);
-  Push(t, CColorSetup::kSave, "&Save", 316, 155, 40);
-  Push(t, IDOK, "OK", 272, 174, 40);
-  Push(t, IDCANCEL, "Cancel", 316, 174, 40);
-  Combo(t, CColorSetup::kColourFiles, 8, 194, 150);
-  Push(t, CColorSetup::kDeleteColourFile, "Delete", 162, 193, 40);
-  Check(t, CColorSetup::kSystemColours, "System colours for the interface", 210, 194, 150);
-  Check(t, CColorSetup::kToolkitOption, "Skinned dialog controls", 210, 208, 150);
-  // This page's tab shows pressed: a box that stays ticked.
-  Check(t, CColorSetup::kThisPage, "Colors", 8, 232, 60);
-  Push(t, CColorSetup::kDrawingPage, "Drawing options", 72, 230, 70);
-  Push(t, 660, "System", 146, 230, 60);
-  for (int i = 0; i < kColourSlotCount; ++i) {
-    const short x = static_cast<short>(i < kRows ? 8 : 170), y = static_cast<short>(8 + 13 * (i % kRows));
-    Static(t, -1, kSlotNames[i], x, static_cast<short>(y + 2), 118);
-    Push(t, CColorSetup::kFirstSlot + i, "", static_cast<short>(x + 122), y, 30, 11);
+  Check(t, CColorSetup::kAutomaticColours, "Automatic sample colours", 16, 206, 150);
+  Push(t, CColorSetup::kApply, "&Apply", 12, 256, 32);
+  Push(t, CColorSetup::kRestoreLast, "Restore &Last Setup", 46, 256, 88);
+  Push(t, CColorSetup::kRestoreOriginal, "Restore &Original Setup", 136, 256, 104);
+  Push(t, CColorSetup::kHelp, "&Help", 242, 256, 32);
+  Push(t, IDOK, "OK", 276, 256, 36);
+  Push(t, IDCANCEL, "Cancel", 314, 256, 36);
+  Combo(t, CColorSetup::kColourFiles, 192, 206, 120);
+  Push(t, CColorSetup::kDeleteColourFile, "Delete", 316, 205, 36);
+  Push(t, CColorSetup::kLoad, "&Load", 192, 224, 40);
+  Push(t, CColorSetup::kSave, "&Save", 236, 224, 40);
+  Check(t, CColorSetup::kSystemColours, "System colours for the interface", 16, 220, 150);
+  Check(t, CColorSetup::kToolkitOption, "Skinned dialog controls", 16, 234, 150);
+  // The settings pages' tabs, this page's own pressed.
+  static constexpr const char* kTabTexts[] = {"Record", "Playback", "Effects", "Plug-ins",
+                                              "Files", "System", "Drawing", "Colors"};
+  for (size_t i = 0; i < std::size(CColorSetup::kPageTabs); ++i)
+    Push(t, CColorSetup::kPageTabs[i], kTabTexts[i], static_cast<short>(6 + 44 * i), 278, 42, 14);
+  for (const SlotGroup& g : kSlotGroups) {
+    Static(t, g.title, g.text, static_cast<short>(g.x + 6), g.y, 80);
+    int row = 0;
+    for (const int slot : g.slots) {
+      const short y = static_cast<short>(g.y + 12 + kRowHeight * row++);
+      Static(t, SlotLabel(slot), kSlotNames[slot], static_cast<short>(g.x + 8), static_cast<short>(y + 2), 118);
+      Push(t, CColorSetup::kFirstSlot + slot, "", static_cast<short>(g.x + 130), y, 30, 11);
+    }
+    Frame(t, g.frame, g.x, static_cast<short>(g.y + 4), kGroupWidth,
+          static_cast<short>(12 + kRowHeight * static_cast<int>(g.slots.size())));
   }
+  Static(t, 1196, "Interface", 14, 194, 60);
+  Frame(t, 1195, 8, 198, kGroupWidth, 50);
+  Static(t, 1193, "Colour files", 190, 194, 60);
+  Frame(t, 1194, 184, 198, kGroupWidth, 50);
+  Frame(t, 1192, 8, 250, 348, 24);
   Register(kColourSetupDialog, std::move(t));
 }
 
@@ -105,8 +150,15 @@ CColorSetup::CColorSetup(CWnd* parent) : CBeautyDialog(kColourSetupDialog, paren
   lastSetup.fill(0xFFFFFFFF);
 }
 
+LRESULT CPageTabButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == BM_GETCHECK) return checked ? BST_CHECKED : BST_UNCHECKED;
+  return CColorButton::WindowProc(msg, wParam, lParam);
+}
+
 BOOL CColorSetup::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
+  for (const int id : {static_cast<int>(kCrossfadeSlot), static_cast<int>(kSpareLabel)})
+    if (HWND item = ::GetDlgItem(GetSafeHwnd(), id)) ::ShowWindow(item, SW_HIDE);
   for (int i = 0; i < kColourSlotCount; ++i)
     (void)slotButtons_[i].Attach(kFirstSlot + i, this, working[i], 0x000000, 0xA0A0A0, 1);
   AttachDialogButton(apply_, kApply, this);
@@ -117,11 +169,16 @@ BOOL CColorSetup::OnInitDialog() {
   AttachDialogButton(delete_, kDeleteColourFile, this);
   AttachDialogButton(ok_, IDOK, this);
   AttachDialogButton(cancel_, IDCANCEL, this);
+  AttachDialogButton(help_, kHelp, this);
+  for (size_t i = 0; i < tabs_.size(); ++i)
+    (void)tabs_[i].Attach(kPageTabs[i], this, ButtonFaceColour(), 0, 0xA0A0A0, ::GetSystemMetrics(SM_CXEDGE), true,
+                          kPageTabs[i] == kThisPage);
+  for (size_t i = 0; i < frames_.size(); ++i) (void)frames_[i].Attach(kGroupFrames[i], this, kFrameEtched);
   ::CheckDlgButton(GetSafeHwnd(), kAutomaticColours, automaticColours ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(GetSafeHwnd(), kSystemColours, SettingsFlag(4, kSystemInterfaceColours) ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(GetSafeHwnd(), kToolkitOption, SettingsFlag(6, kToolkitOptionOff) ? BST_UNCHECKED : BST_CHECKED);
-  ::CheckDlgButton(GetSafeHwnd(), kThisPage, BST_CHECKED);
   FillColourFiles();
+  (void)RestoreWindowPlacement(this, kPlacementName, false, false);
   return TRUE;
 }
 
@@ -206,20 +263,22 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
       RepaintSlots();
       applied = false;
       return TRUE;
-    // The choice of what to restore has no menu in this version: the
-    // original setup is the program's defaults.
+    // The popup offers the last setup (42065) and the defaults (42066);
+    // without it the defaults are what "original" means.
     case kRestoreOriginal:
-    case kResetColours: {
-      ColourSet& c = Settings().Colours;
-      const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
-      RestoreDefaultColours(c);
-      ApplyDefaultObjectColours(oldSample, oldBackground);
-      RedrawColourViews();
-      working = ReadColorSlots();
-      RepaintSlots();
-      applied = true;
+      if (!ShowPopupMenu(kResetPopup, -1, -1, TPM_LEFTBUTTON, this)) ResetColours();
       return TRUE;
-    }
+    case kResetColours: ResetColours(); return TRUE;
+    case kDefaultColoursToObjects:
+      if (ProjektInfo* mixed = GetMixerProjekt()) {
+        const ColourSet& c = Settings().Colours;
+        objectwalk::ForEachObjectOf(mixed, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+          o->ple_Colour1 = c.ForeGround;
+          o->ple_Colour = c.BackGround;
+        });
+        (void)RefreshProjectWindow(mixed, 1);
+      }
+      return TRUE;
     case kLoad: LoadColourFile(); return TRUE;
     case kSave: SaveColourFile(); return TRUE;
     case kColourFiles:
@@ -232,7 +291,7 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kToolkitOption:
       SetSettingsFlagBits(6, kToolkitOptionOff, ::IsDlgButtonChecked(GetSafeHwnd(), kToolkitOption) != BST_CHECKED);
       return TRUE;
-    case kThisPage: ::CheckDlgButton(GetSafeHwnd(), kThisPage, BST_CHECKED); return TRUE;
+    case kThisPage: return TRUE;
     default:
       if (const unsigned page = PageCommand(id); page != 0) {
         followUp = page;
@@ -242,6 +301,28 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
       }
       return CBeautyDialog::OnCommand(wParam, lParam);
   }
+}
+
+void CColorSetup::ResetColours() {
+  ColourSet& c = Settings().Colours;
+  const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
+  RestoreDefaultColours(c);
+  ApplyDefaultObjectColours(oldSample, oldBackground);
+  RedrawColourViews();
+  working = ReadColorSlots();
+  RepaintSlots();
+  applied = true;
+}
+
+LRESULT CColorSetup::OnCtlColor(HDC dc, HWND control) const {
+  return reinterpret_cast<LRESULT>(PlainControlColours(dc, GetSafeHwnd(), control, kGroupTitles));
+}
+
+LRESULT CColorSetup::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // List boxes keep the class library's colours.
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
+    return OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 
 std::string ColourFilePath(const std::string& chosen) {
@@ -279,8 +360,16 @@ void CColorSetup::SaveColourFile() {
       chosen.empty())
     return;
   const std::string path = ColourFilePath(chosen);
-  WriteColorSettings(Settings().Colours, nullptr, path);
-  if (!platform::FileExists(path))
+  // The whole set in one replacement of the file: a save cut short (a full
+  // disk, the program killed) leaves the file as it was, never a mix of
+  // the old set and the new one.
+  bool saved = false;
+  {
+    platform::ProfileWriteBatch batch(path);
+    WriteColorSettings(Settings().Colours, nullptr, path);
+    saved = batch.Commit();
+  }
+  if (!saved || !platform::FileExists(path))
     (void)ShowMessageText(("The colour settings could not be saved as:\n" + path).c_str(), MB_OK | MB_ICONEXCLAMATION);
   FillColourFiles();
 }

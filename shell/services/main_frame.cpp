@@ -6,6 +6,7 @@
 #include "shell/frame/help_news.h"
 #include "shell/settings/program_settings.h"
 #include "shell/help/help_wizard_ctrl.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
@@ -243,15 +244,8 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESU
 }
 
 void CMainFrame::OnDropFiles(HDROP drop) {
-  std::vector<std::string> files;
-  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    char name[4096];
-    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
-  }
   POINT at{};
-  (void)::DragQueryPoint(drop, &at);
-  ::DragFinish(drop);
+  const std::vector<std::string> files = TakeDroppedFiles(drop, &at);
   ::ClientToScreen(m_hWnd, &at);
   DropFilesOnMainFrame(files, at);
 }

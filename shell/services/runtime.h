@@ -33,6 +33,11 @@ std::string CrashLogPath();
 // dated header with the program title. 0 when the file cannot be written.
 int AppendCrashLog(const char* text, int header);
 
+// The filter the next load-audio dialog starts with (1: the one used
+// last); that dialog takes it and sets it back to 1. User-interface thread.
+void SetLoadAudioFilterChoice(int filter);
+[[nodiscard]] int LoadAudioFilterChoice();
+
 // The program title (string 179).
 std::string ProgramTitle();
 

@@ -17,6 +17,9 @@
 
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/objecteditor/colour_slots.h"
@@ -418,6 +421,159 @@ TEST_F(ColourSetupTest, ColourFileListLoadsAndDeletes) {
   questionAnswer_ = 1;
   std::error_code ec;
   std::filesystem::remove(path, ec);
+}
+
+
+// The classic skin of the page: the group titles and frames stand, the
+// crossfade slot and the spare label are hidden, this page's tab is drawn
+// pressed and reads as ticked while the other tabs stand out, the plain
+// buttons have the face colour, and the page opens where a tab button
+// last left it (Cancel leaves the stored place alone).
+TEST_F(ColourSetupTest, ClassicSkinControlsAndThePagePlacement) {
+  const struct {
+    int id;
+    bool visible;
+  } items[] = {
+      {1184, true}, {1185, true}, {1186, true}, {1187, true}, {1193, true}, {1196, true},
+      {1188, true}, {1189, true}, {1190, true}, {1191, true}, {1192, true}, {1194, true}, {1195, true},
+      {CColorSetup::kHelp, true}, {CColorSetup::kCrossfadeSlot, false}, {CColorSetup::kSpareLabel, false},
+      {727, true}, {729, true}, {CColorSetup::kObjectBottomLabel, true}, {CColorSetup::kSelectedBottomLabel, true},
+  };
+  const auto corner = [](HWND button) {
+    const QImage img = ui::testing::Snapshot(button);
+    return ui::testing::PixelAt(img, 0, 0) & 0xFFFFFF;
+  };
+  const auto middle = [](HWND button) {
+    const QImage img = ui::testing::Snapshot(button);
+    return ui::testing::PixelAt(img, img.width() / 2, 3) & 0xFFFFFF;
+  };
+  std::vector<std::string> wrong;
+  RECT opened{};
+  Run([&](HWND h) {
+    ui::testing::Pump();
+    for (const auto& item : items) {
+      const HWND w = ::GetDlgItem(h, item.id);
+      if (w == nullptr || (::IsWindowVisible(w) != FALSE) != item.visible) wrong.push_back(std::to_string(item.id));
+    }
+    for (const int tab : CColorSetup::kPageTabs) {
+      const HWND w = ::GetDlgItem(h, tab);
+      ASSERT_NE(w, nullptr) << tab;
+      const bool own = tab == CColorSetup::kThisPage;
+      if ((::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED) != own) wrong.push_back("ticked " + std::to_string(tab));
+      // A pressed face has its dark ring at the top left, a raised one its light ring.
+      if ((corner(w) != 0xFFFFFF) != own) wrong.push_back("pressed " + std::to_string(tab));
+    }
+    for (const int id : {static_cast<int>(CColorSetup::kApply), static_cast<int>(CColorSetup::kHelp), IDOK, IDCANCEL})
+      if (middle(::GetDlgItem(h, id)) != (::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF))
+        wrong.push_back("face " + std::to_string(id));
+    ::GetWindowRect(h, &opened);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+
+  // Moved, then left by a tab button: the next opening is at that place.
+  const struct {
+    const char* what;
+    int leave;
+    bool stored;
+  } leaves[] = {{"Cancel", IDCANCEL, false}, {"a tab", 660, true}};
+  for (const auto& c : leaves) {
+    SCOPED_TRACE(c.what);
+    RECT before{}, after{};
+    Run([&](HWND h) {
+      ::GetWindowRect(h, &before);
+      ::SetWindowPos(h, nullptr, before.left + 37, before.top + 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      ::PostMessage(h, WM_COMMAND, static_cast<WPARAM>(c.leave), 0);
+    });
+    MSG m{};
+    while (::PeekMessage(&m, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+    Run([&](HWND h) {
+      ::GetWindowRect(h, &after);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(after.left, c.stored ? before.left + 37 : before.left);
+    EXPECT_EQ(after.top, c.stored ? before.top + 23 : before.top);
+  }
+}
+
+
+
+// 42067 gives every object of the arrangement shown in the mixer the
+// default colours, its own ones too; other arrangements keep theirs, and
+// without an arrangement in the mixer nothing changes.
+TEST_F(ColourSetupTest, DefaultColoursGoToTheMixersArrangementOnly) {
+  ProjektInfo* wave = Wave("mixed", 4410);
+  ProjektInfo* mixed = Arrangement("mixed", 1);
+  ProjektInfo* other = Arrangement("other", 1);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(mixed, nullptr);
+  ASSERT_NE(other, nullptr);
+  PlayListEntry* a = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&mixed->pi_Samples), wave, 0, 1000);
+  PlayListEntry* b = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&mixed->pi_Samples), wave, 2000, 1000);
+  PlayListEntry* c = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&other->pi_Samples), wave, 0, 1000);
+  ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+  Settings().Colours.ForeGround = 0x0A0B0C;
+  Settings().Colours.BackGround = 0x0D0E0F;
+  const struct {
+    const char* what;
+    ProjektInfo* inMixer;
+    bool recoloured;
+  } cases[] = {{"no arrangement in the mixer", nullptr, false}, {"the mixer's arrangement", mixed, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (PlayListEntry* o : {a, b, c}) {
+      o->ple_Colour1 = 0x111111;
+      o->ple_Colour = 0x222222;
+    }
+    a->ple_Colour1 = 0x333333;
+    SelectProjectMixState(k.inMixer);
+    Run([&](HWND h) {
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kDefaultColoursToObjects, 0);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    SelectProjectMixState(nullptr);
+    for (PlayListEntry* o : {a, b}) {
+      EXPECT_EQ(o->ple_Colour1, k.recoloured ? 0x0A0B0Cu : (o == a ? 0x333333u : 0x111111u));
+      EXPECT_EQ(o->ple_Colour, k.recoloured ? 0x0D0E0Fu : 0x222222u);
+    }
+    EXPECT_EQ(c->ple_Colour1, 0x111111u);
+    EXPECT_EQ(c->ple_Colour, 0x222222u);
+  }
+}
+
+
+// A save that the disk cuts short leaves a colour file that existed as it
+// was and says so; it never holds part of the new set.
+TEST_F(ColourSetupTest, ASaveCutShortLeavesTheOldFileWhole) {
+  const std::string folder = "/tmp/rx-colourcut-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/mine.col";
+  const std::string old = "[Colors]\r\nGrid=1\r\nForeGround=1\r\nBackGround=1\r\n\r\n[Colors_P0]\r\nOsciWaveColor=1\r\n";
+  const auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  for (const int passing : {0, 1, 2, 5}) {
+    SCOPED_TRACE(passing);
+    std::ofstream(path, std::ios::binary) << old;
+    platform::ClearProfileCache();
+    Settings().Colours = ColourSet{};
+    pick_ = folder + "/mine";
+    shown_.clear();
+    Run([&](HWND h) {
+      platform::ScopedWriteFault full(passing);
+      ::SendMessage(h, WM_COMMAND, CColorSetup::kSave, 0);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    platform::ClearWriteFault();
+    const std::string now = bytes();
+    const bool whole = now.find("OsciPeakColor2=734960") != std::string::npos &&
+                       now.find("Grid=7368816") != std::string::npos && now.find("=1\r\n") == std::string::npos;
+    EXPECT_TRUE(now == old || whole) << now;
+    EXPECT_EQ(now == old, !shown_.empty()) << "a save that did not happen is reported";
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

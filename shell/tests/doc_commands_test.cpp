@@ -47,7 +47,12 @@
 #include "engine/playback/transport.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/recording/record_names.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_unit_ops.h"
+#include "engine/recording/record_units.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
@@ -71,6 +76,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/folderdialog.h"
+#include "shell/app/language_library.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/services/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
@@ -137,6 +143,7 @@
 #include "engine/services/mix_state.h"
 #include "platform/ui/win/shell.h"
 #include "shell/services/play_options_dialog.h"
+#include "shell/services/recorder_window.h"
 // The window registry, to tell the windows a command left open.
 #include "platform/ui/win/window_internal.h"
 
@@ -348,6 +355,9 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
   EXPECT_NE(FindDocCommand(step[0].variant0), nullptr);
   EXPECT_NE(FindDocCommand(step[0].variant1), nullptr);
   RecordProperty("PendingCommands", pending / 3);
+  // The walk sent the language commands too: the program's own texts come
+  // back for the tests after it.
+  EXPECT_TRUE(SwitchLanguageLibrary(false));
 }
 
 // Items this program never offers stay disabled whatever the rules say;
@@ -497,37 +507,34 @@ TEST_F(DocCommandsTest, NoRoomForTheUndoFileLetsTheUserChooseAnotherFolder) {
 
 
 // The folder chooser the no-room question opens: a real window, whose
-// status line tells the free space of the folder it starts in.
-HWND g_chooser = nullptr;
-std::string g_chooserStatus, g_chooserTitle;
-void ReadChooserAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
-  // On a loaded machine the chooser may not be up at the first tick: the
-  // timer goes on until it is, or the cancel would reach no dialog.
-  HWND active = GetActiveWindow();
-  if (active == nullptr || GetDlgItem(active, kFolderStatusId) == nullptr) return;
-  KillTimer(nullptr, id);
-  g_chooser = active;
-  char text[256] = {};
-  GetWindowText(GetDlgItem(g_chooser, kFolderStatusId), text, sizeof text);
-  g_chooserStatus = text;
-  GetWindowText(GetDlgItem(g_chooser, kFolderTitleId), text, sizeof text);
-  g_chooserTitle = text;
-  SendMessage(g_chooser, BFFM_RX_PRESS, IDCANCEL, 0);
-}
-
+// status line tells the free space of the folder it starts in. It is read
+// once its modal loop runs, so neither the clock nor the machine's load
+// decides whether the cancel reaches it.
 TEST_F(DocCommandsTest, TheTemporaryFolderChooserShowsTheFreeSpaceWhereItStarts) {
   std::string folder = Folder();
   ui::SetDialogAnswerer({});
-  SetTimer(nullptr, 0, 300, &ReadChooserAndCancel);
+  HWND chooser = nullptr;
+  std::string status, title;
+  ui::testing::ModalGuard guard([&](HWND dlg) {
+    chooser = dlg;
+    char text[256] = {};
+    GetWindowText(GetDlgItem(dlg, kFolderStatusId), text, sizeof text);
+    status = text;
+    GetWindowText(GetDlgItem(dlg, kFolderTitleId), text, sizeof text);
+    title = text;
+    SendMessage(dlg, BFFM_RX_PRESS, IDCANCEL, 0);
+  });
   EXPECT_FALSE(BrowseForFolder(1101, &folder, nullptr, nullptr));
+  EXPECT_EQ(guard.watchdogFired(), 0);
   EXPECT_EQ(folder, Folder()) << "a cancelled choice leaves the folder";
-  ASSERT_NE(g_chooser, nullptr);
-  EXPECT_EQ(g_chooserTitle, "Path for temporary files...");
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(title, "Path for temporary files...");
   // Other programs write meanwhile: the unit of the free space is compared.
   const std::string now = FormatByteSize(platform::GetDiskFreeBytes(Folder()));
   const std::string unit = now.substr(now.rfind(' '));
-  EXPECT_EQ(g_chooserStatus.front(), ' ');
-  EXPECT_NE(g_chooserStatus.find(unit + " free    "), std::string::npos) << g_chooserStatus;
+  ASSERT_FALSE(status.empty());
+  EXPECT_EQ(status.front(), ' ');
+  EXPECT_NE(status.find(unit + " free    "), std::string::npos) << status;
 }
 // The bytes of a track's first overview level.
 std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
@@ -2750,12 +2757,13 @@ TEST_F(DocTransportTest, APreviewPlaysItsModeAndWhilePlayingOnlyStops) {
     Range(p, 5000, 9000);
     ASSERT_TRUE(Enabled(c.id));
     const std::vector<int16_t> samples = Values(p);
+    const uint32_t userMode = p->pi_PlayMode;
     Send(c.id);
     EXPECT_TRUE(Playing());
     EXPECT_EQ(p->pi_PlayMode, c.mode);
     Send(c.id == 33212 ? 33213 : 33212);
     EXPECT_FALSE(Playing()) << "a second preview stops";
-    EXPECT_EQ(p->pi_PlayMode, c.mode) << "and starts nothing";
+    EXPECT_EQ(p->pi_PlayMode, userMode) << "and starts nothing: the user's mode is back";
     EXPECT_EQ(Values(p), samples);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, 5000);
     EXPECT_EQ(p->pi_RangeInfo.ri_Right, 9000);
@@ -6393,6 +6401,237 @@ TEST_F(DocCommandsTest, TrackStepsPassFoldedTracksAndRecordChannelsComeBackWithU
   const int steps = vip->pi_UndoCount;
   Send(33370);
   EXPECT_EQ(vip->pi_UndoCount, steps) << "the channels the track has";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The next-take command counts the take on, and the take name the next
+// recording gets carries the new number; an open record window shows that
+// name at once.
+TEST_F(DocTransportTest, NextTakeCountsOnAndTheRecordWindowShowsTheNewName) {
+  const TakeNameState kept = GetTakeNameState();
+  struct Case {
+    const char* name;
+    int number;
+    const char* buffer;
+    int wantNumber;
+    const char* wantName;
+  };
+  for (const Case& c : {Case{"not yet counted", 0, "", 1, "Take01"}, Case{"the third take", 3, "Take03", 4, "Take04"},
+                        Case{"a number inside the name", 9, "Vocal09 mix", 10, "Vocal10 mix"}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* vip = Windowed(Arrangement("takes", 1));
+    vip->pi_TakeNumber = c.number;
+    GetTakeNameState() = TakeNameState{};
+    GetTakeNameState().buffer = c.buffer;
+    ASSERT_TRUE(Enabled(42191));
+    Send(42191);
+    EXPECT_EQ(vip->pi_TakeNumber, c.wantNumber);
+    EXPECT_STREQ(vip->pi_TakeName, c.wantName);
+    EXPECT_EQ(GetTakeNameState().buffer, c.wantName);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+  ProjektInfo* vip = Windowed(Arrangement("takewindow", 1));
+  vip->pi_TakeNumber = 4;
+  GetTakeNameState() = TakeNameState{};
+  GetTakeNameState().buffer = "Take04";
+  std::string before, after;
+  bool ran = false;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    Rec* w = GetRecordWindow();
+    if (ran || w == nullptr || w->GetSafeHwnd() != h) return;
+    ran = true;
+    before = ::GetDlgItemString(h, 155);
+    frame_->SendMessage(WM_COMMAND, 42191, 0);
+    after = ::GetDlgItemString(h, 155);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(32903);
+  ui::win::SetModalLoopHook({});
+  ASSERT_TRUE(ran) << "the record window did not open";
+  EXPECT_EQ(before, "Take04");
+  EXPECT_EQ(after, "Take05");
+  EXPECT_EQ(vip->pi_TakeNumber, 5);
+  GetTakeNameState() = kept;
+}
+
+// A preview borrows the play mode only while it plays: the user's comes
+// back when it is stopped, also by a second preview. The range the user
+// marks meanwhile stays.
+TEST_F(DocTransportTest, APreviewGivesTheUsersPlayModeBackWhenItStops) {
+  ProjektInfo* p = Windowed(Ramp("previewmode", 20000));
+  struct Case {
+    const char* name;
+    uint32_t userMode, id, stop;
+  };
+  for (const Case& c : {Case{"stopped by the stop command", 0x8, 33214, 33965},
+                        Case{"stopped by a second preview", 0x0, 33216, 33212},
+                        Case{"stopped by the same preview", 0x8, 39800, 39800}}) {
+    SCOPED_TRACE(c.name);
+    p->pi_PlayMode = c.userMode;
+    Range(p, 5000, 9000);
+    Send(c.id);
+    ASSERT_TRUE(Playing());
+    EXPECT_NE(p->pi_PlayMode, c.userMode);
+    Range(p, 6000, 7000);  // marked while the preview plays
+    Send(c.stop);
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(p->pi_PlayMode, c.userMode);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, 6000);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, 7000);
+  }
+}
+
+// The track steps move the section of the active pane a track at a time
+// until the new current track is in it; a track in sight moves nothing.
+TEST_F(DocTransportTest, TrackStepsScrollTheSectionToTheNewTrack) {
+  // This version holds two tracks: one of them in sight.
+  ProjektInfo* vip = Windowed(Arrangement("trackstep", 2));
+  ASSERT_EQ(vip->pi_Mode, 2);
+  auto show = [vip](int current, int first, int end) {
+    vip->pi_ActiveDisplay = 0;
+    vip->pi_CurrentTrack = current;
+    vip->pi_VisibleStartChannels[0] = first;
+    vip->pi_VisibleEndChannels[0] = end;
+  };
+  struct Step {
+    const char* name;
+    uint32_t id;
+    int current, first, end;  // before
+    int wantCurrent, wantFirst, wantEnd;
+    bool playing;
+  };
+  const Step steps[] = {
+      {"next, below the section", 33828, 0, 0, 1, 1, 1, 2, false},
+      {"next, in sight", 33828, 0, 0, 2, 1, 0, 2, false},
+      {"previous, above the section", 33829, 1, 1, 2, 0, 0, 1, false},
+      {"previous, in sight", 33829, 1, 0, 2, 0, 0, 2, false},
+      {"next while playing", 33828, 0, 0, 1, 1, 1, 2, true},
+      {"previous while playing", 33829, 1, 1, 2, 0, 0, 1, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    show(s.current, s.first, s.end);
+    if (s.playing) {
+      ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+    }
+    ASSERT_TRUE(Enabled(s.id));
+    Send(s.id);
+    EXPECT_EQ(Playing(), s.playing);
+    EXPECT_EQ(vip->pi_CurrentTrack, s.wantCurrent);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], s.wantFirst);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], s.wantEnd);
+    StopPlayback(0x3);
+  }
+}
+
+// A new input channel or device of an armed track while its input is open
+// for monitoring: the input is opened again as the track now asks (the
+// unit's channels and targets, or the other device), with or without the
+// automatic monitoring; Undo brings the old choice and its input back.
+TEST_F(DocTransportTest, AnArmedTracksNewInputIsOpenedAgain) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o), audio::MakeNullInput(o)}});
+  bridge_->bridge.SetHasMainWindow(true);
+  // The main frame's part: the slots a closing input hands on come back.
+  static platform::ScriptedUserBridge* posts = nullptr;
+  static size_t handled = 0;
+  posts = &bridge_->bridge;
+  handled = posts->Questions().size();
+  SetRecordMessagePump([] {
+    const auto asked = posts->Questions();
+    if (handled > asked.size()) handled = 0;
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
+    }
+  });
+  struct Unit {
+    bool open0, open1;
+    int channels, targets;
+    bool operator==(const Unit&) const = default;
+  };
+  auto unit = [] {
+    const RecordUnit* u = RecordUnits();
+    const RecordUnit& open = u[0].device != nullptr ? u[0] : u[1];
+    return Unit{u[0].device != nullptr, u[1].device != nullptr, open.channels, open.targetCount};
+  };
+  struct Case {
+    const char* name;
+    uint32_t id;
+    Unit want;
+  };
+  const Case cases[] = {
+      {"mono mix", 33369, {true, false, 1, 1}},
+      {"the left channel", 33371, {true, false, 2, 2}},
+      {"the second device", 34131, {false, true, 2, 1}},
+  };
+  for (const bool automatic : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (automatic ? ", automatic monitoring" : ""));
+      ProjektInfo* vip = Windowed(Arrangement("reopen", 1));
+      SampleInfo* t = GetTrackByIndex(vip, 0);
+      t->si_MixFlags |= kTrackRecordArmed;
+      t->si_InputDevice = 0;
+      t->si_InputMode = kInputStereo;
+      vip->pi_CurrentTrack = 0;
+      (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+      ClearUndoMergeKey();
+      SetRuntimeFlag(kRuntimeAutoMonitor, automatic);
+      ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+      const Unit opened = unit();
+      ASSERT_EQ(opened, (Unit{true, false, 2, 1}));
+      ASSERT_TRUE(Enabled(c.id));
+      Send(c.id);
+      EXPECT_EQ(unit(), c.want);
+      Send(32968);
+      EXPECT_EQ(t->si_InputMode, kInputStereo) << "undo";
+      EXPECT_EQ(t->si_InputDevice, 0) << "undo";
+      CloseInputMonitoring(vip);
+      CloseAllRecordUnits();
+      SetRuntimeFlag(kRuntimeAutoMonitor, false);
+      CloseProjekt(vip, 0);
+      ui::testing::Pump();
+    }
+  }
+  StopRecordWorkerThread();
+  SetRecordMessagePump(nullptr);
+}
+
+// The marker of a numbered-marker popup: the cursor goes to it and the
+// section follows when the marker lies outside.
+TEST_F(DocTransportTest, TheMarkerPopupsGetMarkerBringsTheMarkerIntoSight) {
+  const int64_t length = 700LL * 44100;
+  ProjektInfo* vip = Windowed(Arrangement("getmarker", 1, 44100, length));
+  Send(33145);  // one second across
+  const ViewMapping* m = GetActiveMapping(vip);
+  ASSERT_NE(m, nullptr);
+  Range(vip, 600LL * 44100, 600LL * 44100);
+  SetPopupCommandKind(kPopupNumberedMarker, 2);  // marker "3"
+  Send(39711);
+  ASSERT_NE(FindNumberedMarker(vip, 3, 0), nullptr);
+  Range(vip, 0, 0);
+  SectionToStart(vip);
+  ASSERT_LT(m->vm_Last, 600LL * 44100);
+  SetPopupCommandKind(kPopupNumberedMarker, 2);
+  Send(39710);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 600LL * 44100);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 600LL * 44100);
+  EXPECT_LE(m->vm_First, 600LL * 44100);
+  EXPECT_GE(m->vm_Last, 600LL * 44100);
+  SetPopupCommandKind(kPopupNumberedMarker, 5);  // no marker "6"
+  const RangeInfo kept = vip->pi_RangeInfo;
+  Send(39710);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, kept.ri_Left);
 }
 
 }  // namespace

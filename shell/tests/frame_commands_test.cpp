@@ -64,6 +64,7 @@
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
 #include "shell/tests/program_folder_files.h"
+#include "shell/tests/short_wav.h"
 
 namespace rx {
 namespace {
@@ -128,17 +129,7 @@ class FrameCommandsTest : public projecttest::ProjectTest {
     files_.push_back(path);
     return path;
   }
-  // A short 16-bit mono WAV, written field by field.
-  std::string Wav(const std::string& name) {
-    std::string b;
-    const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    const auto u16 = [&](uint16_t v) { b += static_cast<char>(v & 0xFF); b += static_cast<char>(v >> 8); };
-    const uint32_t frames = 4410;
-    b += "RIFF"; u32(36 + frames * 2); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
-    b += "data"; u32(frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i % 100) * 100));
-    return File(name, b);
-  }
+  std::string Wav(const std::string& name) { return File(name, testwav::ShortMonoWav()); }
 
   static int Count(ListHeader* list) {
     int n = 0;

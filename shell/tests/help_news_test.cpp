@@ -53,6 +53,52 @@ TEST(HelpAssistantPlace, OpensDownwardsOnlyWithRoomBelowAndStaysOnTheArea) {
   }
 }
 
+// The usage statistics of one run in a settings folder of their own: made
+// at the start as the program's start makes them, and read back from the
+// archive once the run is merged and packed as at its exit.
+class ScratchStatistics {
+ public:
+  explicit ScratchStatistics(const char* name)
+      : folder_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    if (const char* kept = std::getenv("RESTORIX_HOME")) keptHome_ = kept;
+    setenv("RESTORIX_HOME", folder_.c_str(), 1);
+    ResetUsageStatisticsRun(1'700'000'000);
+    UnpackUsageStatistics();
+    PackUsageStatistics(true);
+  }
+  ~ScratchStatistics() {
+    ResetUsageStatisticsRun();
+    if (keptHome_.empty()) {
+      unsetenv("RESTORIX_HOME");
+    } else {
+      setenv("RESTORIX_HOME", keptHome_.c_str(), 1);
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  ScratchStatistics(const ScratchStatistics&) = delete;
+  ScratchStatistics& operator=(const ScratchStatistics&) = delete;
+
+  // The run's exit, then the stored statistics.
+  platform::IniFile Stored() {
+    SetUsageStatisticsClock(1'700'000'100);
+    WriteUsageStatistics();
+    PackUsageStatistics(true);
+    const std::filesystem::path out = folder_ / "unpacked";
+    std::filesystem::remove_all(out);
+    platform::IniFile ini;
+    EXPECT_EQ(zip::UnpackAll((folder_ / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
+    std::ifstream in(out / "crm.ini", std::ios::binary);
+    ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    return ini;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string keptHome_;
+};
+
 class HelpNewsTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
@@ -188,6 +234,22 @@ TEST_F(HelpNewsTest, NewsClicksCountByKindAndOpenOnlyWebPages) {
   EXPECT_EQ(TheNewsCounters().totals[0], 0);
 }
 
+// A clicked item counts as "Help Assistent Clicked" in the functions'
+// statistics once its action ran, whatever the action made of its target;
+// without a mixer project nothing runs and nothing is counted.
+TEST_F(HelpNewsTest, AClickedItemThatRanIsCountedInTheStatistics) {
+  ScratchStatistics statistics("rx-help-clicks-");
+  const int web = 1, refused = 2;
+  Send(kMsgHelpItemClicked, &web);  // no mixer project yet
+  SelectProjectMixState(Wave("clicks", 100));
+  Send(kMsgHelpItemClicked, &web);
+  Send(kMsgHelpItemClicked, &refused);
+  ui::testing::Pump();
+
+  EXPECT_EQ(statistics.Stored().GetString("Functions", "Help Assistent Clicked", "none"), "2");
+  EXPECT_EQ(started_, (std::vector<std::string>{"https://example.org/guide"}));
+}
+
 // The news panel through the frame: without a panel every request does
 // nothing; with one, its host is shown and hidden with it, the news
 // button's window shows its status line, refreshes reach it, and the update
@@ -268,17 +330,7 @@ TEST_F(HelpNewsTest, TheNewsPanelFollowsTheFramesRequestsOnlyWhileItExists) {
 // ("Update"); clicks when they happen, items received when the update
 // notice adds them.
 TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("rx-news-counts-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const char* kept = std::getenv("RESTORIX_HOME");
-  const std::string keptHome = kept != nullptr ? kept : "";
-  setenv("RESTORIX_HOME", folder.c_str(), 1);
-  ResetUsageStatisticsRun(1'700'000'000);
-  UnpackUsageStatistics();
-  PackUsageStatistics(true);
-
+  ScratchStatistics statistics("rx-news-counts-");
   const NewsClick clicks[] = {{1, 0, nullptr}, {2, 0, nullptr}, {2, 0, nullptr},
                               {3, 0, nullptr}, {3, 0, nullptr}, {3, 0, nullptr}, {4, 0, nullptr}};
   for (const NewsClick& c : clicks) Send(kMsgNewsEvent, reinterpret_cast<const void*>(1), reinterpret_cast<LPARAM>(&c));
@@ -290,14 +342,7 @@ TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
   ui::SetDialogAnswerer({});
   FrameHelpNews().newsPanel = nullptr;
 
-  SetUsageStatisticsClock(1'700'000'100);
-  WriteUsageStatistics();
-  PackUsageStatistics(true);
-  const fs::path out = folder / "unpacked";
-  ASSERT_EQ(zip::UnpackAll((folder / "crm.dat").string(), out.string()), zip::ZipResult::kOk);
-  std::ifstream in(out / "crm.ini", std::ios::binary);
-  platform::IniFile ini;
-  ini.Parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const platform::IniFile ini = statistics.Stored();
   const struct {
     const char* key;
     const char* count;
@@ -305,21 +350,35 @@ TEST_F(HelpNewsTest, NewsClicksAndItemsAreStoredUnderTheirKindsStatisticsKeys) {
                 {"NFCSaleReceived", "3"}, {"NFCWorkshopReceived", "1"}, {"NFCUpdateReceived", "2"}};
   for (const auto& k : stored) EXPECT_EQ(ini.GetString("NEWSFEED", k.key, "none"), k.count) << k.key;
   EXPECT_TRUE(started_.empty());
-
-  ResetUsageStatisticsRun();
-  if (keptHome.empty()) {
-    unsetenv("RESTORIX_HOME");
-  } else {
-    setenv("RESTORIX_HOME", keptHome.c_str(), 1);
-  }
-  fs::remove_all(folder);
 }
 
 // "Tasks" on a main window made with the installation's "helpwizard.ini"
 // beside the program: with items the panel opens; without the file, or
 // with one that lists no item, no empty panel opens and the user is told
 // which file is missing or empty.
-class HelpTasksCommandTest : public projecttest::ProjectTest {};
+class HelpTasksCommandTest : public projecttest::ProjectTest {
+ protected:
+  // A main window as the program makes it, with whatever "helpwizard.ini"
+  // the program folder holds then.
+  CMainFrame* OpenMainWindow() {
+    FrameHelpNews() = HelpNewsState{};
+    app_ = new CWinApp("restorix-help-tasks-test");
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(179)) return nullptr;
+    app_->m_pMainWnd = frame;
+    frame->MoveWindow(0, 0, 900, 600);
+    frame->ShowWindow(SW_SHOW);
+    ui::testing::Pump();
+    return frame;
+  }
+  void CloseMainWindow(CMainFrame* frame) {
+    frame->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    app_ = nullptr;
+  }
+  CWinApp* app_ = nullptr;
+};
 
 TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
   ui::testing::ResetEnvironment();
@@ -345,14 +404,8 @@ TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(++index);
     files.Write("helpwizard.ini", c.file);
-    FrameHelpNews() = HelpNewsState{};
-    auto* app = new CWinApp("restorix-help-tasks-test");
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(179));
-    app->m_pMainWnd = frame;
-    frame->MoveWindow(0, 0, 900, 600);
-    frame->ShowWindow(SW_SHOW);
-    ui::testing::Pump();
+    CMainFrame* frame = OpenMainWindow();
+    ASSERT_NE(frame, nullptr);
     CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
     ASSERT_NE(panel, nullptr);
     shown.clear();
@@ -365,10 +418,48 @@ TEST_F(HelpTasksCommandTest, OpensThePanelOnlyWithItemsAndSaysWhatIsMissing) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_NE(shown[0].find(c.said), std::string::npos) << shown[0];
     }
-    frame->DestroyWindow();
-    ui::testing::Pump();
-    delete app;
+    CloseMainWindow(frame);
   }
+  FrameHelpNews() = HelpNewsState{};
+  ui::SetDialogAnswerer({});
+}
+
+// The open assistant goes away with a left click on the frame, 1186, 1436
+// and the program gaining the activation; losing it leaves the panel.
+TEST_F(HelpTasksCommandTest, ClicksOnTheFrameAndItsMessagesPutThePanelAway) {
+  ui::testing::ResetEnvironment();
+  ui::InstallQtUserBridge();
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return IDOK; });
+  ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+  ProgramFolderFiles files;
+  files.Write("helpwizard.ini", "ID=1\nLevel=0\nTitle=Restore\nID=2\nLevel=1\nTitle=Remove clicks\n");
+  CMainFrame* frame = OpenMainWindow();
+  ASSERT_NE(frame, nullptr);
+  CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
+  ASSERT_NE(panel, nullptr);
+  const struct {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    bool hides;
+  } cases[] = {
+      {"a left click on the frame", WM_LBUTTONDOWN, MK_LBUTTON, true},
+      {"1186", kMsgFrameClicked, 0, true},
+      {"1436", kMsgHideHelpAssistant, 1, true},
+      {"the program activated", WM_ACTIVATEAPP, TRUE, true},
+      {"the program deactivated", WM_ACTIVATEAPP, FALSE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->SendMessage(WM_COMMAND, kCmdHelpTasks, 0);
+    ui::testing::Pump();
+    ASSERT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
+    frame->SendMessage(c.msg, c.wParam, MAKELPARAM(300, 300));
+    ui::testing::Pump();
+    EXPECT_EQ(::IsWindowVisible(panel->GetSafeHwnd()) == FALSE, c.hides);
+    panel->ShowWindow(SW_HIDE);
+  }
+  CloseMainWindow(frame);
   FrameHelpNews() = HelpNewsState{};
   ui::SetDialogAnswerer({});
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,36 @@ TEST_F(HelpWizardItems, LevelsGiveTheOutlineNumbersAndTheKinds) {
   EXPECT_TRUE(Read("").empty());
   std::filesystem::remove(path_);
   EXPECT_TRUE(ReadHelpWizardItems(path_, 40, 20).empty());
+}
+
+// The depth the outline has reached decides, not the level of the item
+// before: a level above it goes one deeper under the item before, a level
+// below it goes back to its own depth.
+TEST_F(HelpWizardItems, LevelsThatSkipNestOneDepthAtATime) {
+  const struct {
+    const char* levels;
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {"0 1 1 0 1", {"1.", "1.1", "1.2", "2.", "2.1"}},
+      {"0 2 2 1", {"1.", "1.1", "1.1.1", "1.2"}},
+      {"0 3 1 0", {"1.", "1.1", "1.2", "2."}},
+      {"0 1 2 -1 1", {"1.", "1.1", "1.1.1", "2.", "2.1"}},
+      {"2 2 0", {"1.", "1.1", "2."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    std::string file;
+    int id = 1;
+    for (const char* l = c.levels; *l != '\0';) {
+      char* end = nullptr;
+      const long level = std::strtol(l, &end, 10);
+      file += "ID=" + std::to_string(id++) + "\nLevel=" + std::to_string(level) + "\n";
+      l = *end == ' ' ? end + 1 : end;
+    }
+    std::vector<std::string> numbers;
+    for (const SHelpWizardItem& item : Read(file)) numbers.push_back(item.number);
+    EXPECT_EQ(numbers, c.numbers);
+  }
 }
 
 TEST_F(HelpWizardItems, ClosedCategoriesHideTheirChildrenFromTheHeight) {

@@ -44,6 +44,9 @@ class ProjectFrameTest : public edittest::EditTest {
     if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
     ui::testing::Pump();
     delete app_;
+    // The frame's tests run on the test clock; later tests of the same
+    // process get the real one back.
+    ui::win::UseSystemClock();
     EditTest::TearDown();
   }
   ProjektInfo* Windowed(ProjektInfo* p) {

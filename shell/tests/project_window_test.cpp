@@ -31,6 +31,8 @@
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
+#include "platform/base/profile.h"
+#include "platform/base/folders.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
@@ -1077,6 +1079,56 @@ TEST_F(ProjectWindowTest, ObjectFramesShowCrossfadesRecordingsAndTheirMarks) {
     EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-frames.png'").c_str()), 0);
     ViewOptionWords()[vip->pi_ViewOptionSet] = words;
   }
+}
+
+// The volume and fade curves over an object, in the skin's curve colour
+// when it has one: the top line at the object's gain between the fades and
+// the slopes down to its ends; an object with no fades at unity gain shows
+// none, and without the colour the curves keep the frame's.
+TEST_F(ProjectWindowTest, ObjectsShowTheirVolumeAndFadeCurvesInTheSkinsCurveColour) {
+  constexpr COLORREF kCurveGreen = RGB(0, 170, 0);
+  ProjektInfo* wave = Wave("curves-src", 40000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* vip = Arrangement("curves-arr", 1, 44100, 40000);
+  PlayListEntry* faded = edittest::PlaceObject(vip, wave, 0, 1000, 0, 12000, false);
+  PlayListEntry* plain = edittest::PlaceObject(vip, wave, 0, 14000, 0, 10000, false);
+  PlayListEntry* quiet = edittest::PlaceObject(vip, wave, 0, 26000, 0, 10000, false);
+  ASSERT_TRUE(faded != nullptr && plain != nullptr && quiet != nullptr);
+  faded->ple_FadeIn = faded->ple_FadeOut = 3000;
+  faded->ple_Gain = 0x8000;
+  quiet->ple_Gain = 0x4000;  // no fades: the gain alone asks for the line
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackVolumeLayout | kTrackFadeSlopes;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 1;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  for (const bool skin : {true, false}) {
+    SCOPED_TRACE(skin ? "curve colour" : "no curve colour");
+    SetViewSkinColour(kSkinColourCurves, skin ? kCurveGreen : kSkinColourUnset);
+    const QImage shot = Shot(view);
+    const ViewMapping& lane = track->si_Views[0];
+    const int bottom = GetObjectBottomY(&lane);
+    const COLORREF want = skin ? kCurveGreen : 0x202020;
+    // The gain line of each object half way between its fades.
+    for (const PlayListEntry* o : {faded, quiet}) {
+      const int top = GetObjectTopY(vip, track, &lane, o);
+      ASSERT_GT(top, lane.vm_Y0 + 2);
+      const int x = PositionToPixel(&lane, (o->ple_StartZeit + o->ple_EndZeit) / 2);
+      EXPECT_EQ(ui::testing::PixelAt(shot, x, top), want) << x << "," << top;
+    }
+    // The slopes cross the middle of each fade between the top and the bottom.
+    const int top = GetObjectTopY(vip, track, &lane, faded);
+    for (const int64_t at : {faded->ple_StartZeit + 1500, faded->ple_EndZeit - 1500}) {
+      const int x = PositionToPixel(&lane, at);
+      EXPECT_GT(CountColour(shot, QRect(x, top + 1, 1, bottom - top - 1), want), 0) << x;
+    }
+    // The plain object shows no curve at all.
+    const int x1 = PositionToPixel(&lane, plain->ple_StartZeit), x2 = PositionToPixel(&lane, plain->ple_EndZeit);
+    EXPECT_EQ(CountColour(shot, QRect(x1, lane.vm_Y0, x2 - x1, lane.vm_Height), kCurveGreen), 0);
+    if (skin) ui::testing::SaveSnapshot(shot, "object-curves");
+  }
+  SetViewSkinColour(kSkinColourCurves, kSkinColourUnset);
 }
 
 // The label line of an object in the window: the state tags follow the
@@ -5673,7 +5725,8 @@ TEST_F(ProjectWindowTest, ALayoutOpensWhatIsThereAndSaysWhatIsGone) {
     out << "MainWindow 0 0 0 0 0 900 0 600 0 1\r\n"
         << "\"" << goneWave << "\" 0 0 0 0 10 400 10 300 0 1\r\n"
         << "\"" << goneProject << "\" 0 0 0 0 10 400 10 300 0 1\r\n"
-        << "\"" << present << "\" 0 0 0 0 20 420 20 320 0 1\r\n"
+        // Minimised, so that the wave keeps its own window.
+        << "\"" << present << "\" 0 0 0 0 20 420 20 320 0 2\r\n"
         << "\"" << goneArrangement << "\" 0 0 0 0 10 400 10 300 0 3\r\n"
         << "[End]\r\n";
   }
@@ -5698,6 +5751,77 @@ TEST_F(ProjectWindowTest, ALayoutOpensWhatIsThereAndSaysWhatIsGone) {
         << gone << " not told";
   }
   EXPECT_EQ(RuntimeFlags2.load() & kRuntime2LoadingLayout, 0u) << "the loading bit is left set";
+}
+
+// A wave laid out in a normal or maximised window comes back inside an
+// arrangement of its own, a minimised one (or any in the wave project
+// mode) in its wave window: one window on the screen for each line, and a
+// layout saved from that has one line again and reads back the same.
+TEST_F(ProjectWindowTest, ALaidOutWaveOpensInsideAnArrangementUnlessKeptAsAWave) {
+  const std::string wav = SoxWave("laid-out", 1, 16, 0.1);
+  struct Case {
+    const char* what;
+    int show;
+    bool waveMode;
+    bool inArrangement;
+  };
+  const Case cases[] = {
+      {"normal window", SW_SHOWNORMAL, false, true},
+      {"maximised window", SW_SHOWMAXIMIZED, false, true},
+      {"minimised window", SW_SHOWMINIMIZED, false, false},
+      {"normal window in the wave project mode", SW_SHOWNORMAL, true, false},
+  };
+  const std::string path = projecttest::ProjectTest::Folder() + "laid-out.vel";
+  const int flags3 = platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0);
+  // The projects whose windows the user sees.
+  auto onScreen = [] {
+    std::vector<ProjektInfo*> seen;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame != nullptr && frame->m_hWnd != nullptr && ::IsWindowVisible(frame->m_hWnd)) seen.push_back(p);
+      }
+    }
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "\"" + wav + "\" 0 0 0 0 20 420 20 320 0 " + std::to_string(c.show) + "\r\n[End]\r\n";
+    platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
+                              c.waveMode ? flags3 | static_cast<int>(periphery::kFlags3WaveProjectMode)
+                                         : flags3 & ~static_cast<int>(periphery::kFlags3WaveProjectMode));
+    for (const char* round : {"written by hand", "saved from the window"}) {
+      SCOPED_TRACE(round);
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+      }
+      shown_.clear();
+      (void)ReadLayoutFile(path, true, false);
+      ui::testing::Pump();
+      const std::vector<ProjektInfo*> seen = onScreen();
+      ASSERT_EQ(seen.size(), 1u);
+      ProjektInfo* shown = seen[0];
+      if (c.inArrangement) {
+        ASSERT_EQ(shown->pi_Kind, kProjektVirtual);
+        EXPECT_NE(shown->pi_Flags & kPiWaveView, 0u);
+        const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(shown);
+        ASSERT_NE(wave, nullptr);
+        // The wave's project keeps its header beside the file, under its name.
+        const std::string name = std::string(wave->pi_Folder) + wave->pi_Name;
+        EXPECT_EQ(name.substr(0, name.rfind('.')), wav.substr(0, wav.rfind('.')));
+      } else {
+        EXPECT_EQ(shown->pi_Kind, kProjektWave);
+      }
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+      // What a save of this layout writes: the main window and one line.
+      ASSERT_TRUE(BuildLayoutText(&text, false));
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+      CloseAllProjekte(0);
+      ui::testing::Pump();
+    }
+  }
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", flags3);
 }
 
 }  // namespace

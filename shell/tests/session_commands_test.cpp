@@ -259,8 +259,10 @@ TEST_F(SessionCommandsTest, AHandMadeFileWithoutEndIsReadToItsEnd) {
   bool lastPlaced = false;
   for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      // The windows the user sees: a wave laid out in a normal window comes
+      // back in an arrangement, its own window hidden behind it.
       CWnd* frame = FrameOf(p);
-      if (frame == nullptr) continue;
+      if (frame == nullptr || !::IsWindowVisible(frame->m_hWnd)) continue;
       ++windows;
       WINDOWPLACEMENT wp{};
       ASSERT_TRUE(::GetWindowPlacement(frame->m_hWnd, &wp));

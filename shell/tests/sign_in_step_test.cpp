@@ -137,6 +137,25 @@ TEST_F(LogOnTest, NotOfferedWhereItIsNotNeeded) {
   }
 }
 
+// Only the switch itself skips the step: documents named on the command
+// line whose paths hold "/L" do not.
+TEST_F(LogOnTest, OnlyTheSwitchOfItsOwnSkipsIt) {
+  const struct {
+    std::vector<std::string> args;
+    LogOnOutcome outcome;
+  } cases[] = {
+      {{"/L"}, LogOnOutcome::kSkipped},
+      {{"/home/Lena/take.wav"}, LogOnOutcome::kContinue},
+      {{"/Library/a.vip", "-e"}, LogOnOutcome::kContinue},
+      {{"/LX"}, LogOnOutcome::kContinue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(Run("bob", "pw", false, false, IDCANCEL, c.args), c.outcome);
+    EXPECT_EQ(dialogs_, c.outcome == LogOnOutcome::kSkipped ? 0 : 1);
+  }
+}
+
 TEST_F(LogOnTest, TheRestartProgramGetsThePasswordOnItsInputOnly) {
   setenv("RX_LOGON_MODE", "1", 1);
   (void)WriteIniString("WinLogIn", "Password", "kept by an older version");

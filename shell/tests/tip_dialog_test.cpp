@@ -4,15 +4,29 @@
 // program ini.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
+#include "engine/core/lists.h"
+#include "engine/project/projects.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/win/recentfiles.h"
+#include "shell/dialogs/install_config.h"
+#include "shell/services/runtime.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tips_file.h"
@@ -20,6 +34,7 @@
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "shell/tests/program_folder_files.h"
+#include "shell/tests/short_wav.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
 
@@ -35,12 +50,15 @@ class TipDialogTest : public ProjectFrameTest {
     ProjectFrameTest::SetUp();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
-      shown_.push_back(q.text);
+      // A file dialog by what it lists; nothing is chosen in it.
+      shown_.push_back(q.kind == ui::DialogQuestion::Kind::kFileOpen ? "open " + q.filter : q.text);
       return IDOK;
     });
     ClearTipKeys();
   }
   void TearDown() override {
+    CloseAll();
+    for (const std::string& f : temp_) std::remove(f.c_str());
     ClearTipKeys();
     ui::SetDialogAnswerer({});
     ProjectFrameTest::TearDown();
@@ -85,8 +103,60 @@ class TipDialogTest : public ProjectFrameTest {
       for (int x = 0; x < shot.width(); ++x) white += ui::testing::PixelAt(shot, x, y) == 0xFFFFFF ? 1 : 0;
     return static_cast<double>(white) / (shot.width() * shot.height());
   }
+  // The application's recent files, newest first.
+  void Recent(const std::vector<std::string>& paths) {
+    delete app_->m_pRecentFileList;
+    app_->m_pRecentFileList = new CRecentFileList(57616, "Recent File List", "File%d", 8);
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) app_->m_pRecentFileList->Add(it->c_str());
+  }
+  std::vector<std::string> RecentPaths() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < app_->m_pRecentFileList->GetSize(); ++i)
+      if (!(*app_->m_pRecentFileList)[i].IsEmpty()) out.emplace_back((*app_->m_pRecentFileList)[i].GetString());
+    return out;
+  }
+  // The rows of list 279: text and item data.
+  static std::vector<std::pair<std::string, int>> Rows(HWND dialog) {
+    std::vector<std::pair<std::string, int>> rows;
+    const HWND list = ::GetDlgItem(dialog, CTipDlg::kRecentList);
+    const int n = list != nullptr ? static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i) {
+      char text[512] = {};
+      (void)::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      rows.emplace_back(text, static_cast<int>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    }
+    return rows;
+  }
+  std::string TempFile(const std::string& name, const std::string& bytes) {
+    const std::string path = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    temp_.push_back(path);
+    return path;
+  }
+  std::string Wav(const std::string& name) { return TempFile(name, testwav::ShortMonoWav()); }
+  static int Count(ListHeader* list) {
+    int n = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p)) ++n;
+    return n;
+  }
+  static std::vector<std::string> WaveFiles() {
+    std::vector<std::string> out;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+      out.push_back(GetProjektFileName(p));
+    return out;
+  }
+  void CloseAll() {
+    (void)CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  std::string Said() const {
+    std::string all;
+    for (const std::string& s : shown_) all += s + "\n";
+    return all;
+  }
+
   ProgramFolderFiles install_;
-  std::vector<std::string> shown_;
+  std::vector<std::string> shown_, temp_;
 };
 
 const char kTips[] =
@@ -251,6 +321,280 @@ TEST_F(TipDialogTest, ChoicesAreCarriedOutAndTheRecordChoiceStays) {
     }
   }
   SetSettingsFlagBits(1, kRecordBit, false);
+}
+
+// The recent files are listed by their place in the application's list; a
+// double click or Enter on one closes the dialog as Close does and opens
+// the file, and an entry that does not open leaves the list. Enter with
+// nothing selected is Close.
+TEST_F(TipDialogTest, ARecentFileOpensFromTheListAndOneThatFailsLeavesIt) {
+  install_.Write("tips.txt", kTips);
+  const std::string wav = Wav("recent.wav");
+  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  enum How { kDoubleClick, kEnter };
+  const struct {
+    const char* what;
+    int row;  // -1: none selected
+    How how;
+    std::vector<std::string> opened;
+    std::vector<std::string> recentAfter;
+    bool message;
+  } cases[] = {
+      {"double click", 0, kDoubleClick, {wav}, {wav, gone}, false},
+      {"Enter", 0, kEnter, {wav}, {wav, gone}, false},
+      {"Enter without a selection closes only", -1, kEnter, {}, {wav, gone}, false},
+      {"a file that is gone leaves the list", 1, kDoubleClick, {}, {wav}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    shown_.clear();
+    Recent({wav, gone});
+    std::vector<std::pair<std::string, int>> rows;
+    bool closed = false;
+    ui::testing::ModalGuard user([&](HWND h) {
+      rows = Rows(h);
+      const HWND list = ::GetDlgItem(h, CTipDlg::kRecentList);
+      if (c.how == kDoubleClick) {
+        ui::testing::DoubleClick(list, POINT{20, 15 * c.row + 7});
+      } else {
+        if (c.row >= 0) (void)::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
+        ::SetFocus(list);
+        ui::testing::Key(VK_RETURN);
+      }
+      closed = !::IsWindow(h) || !::IsWindowVisible(h);
+      if (!closed) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].first.find("recent.wav"), std::string::npos) << rows[0].first;
+    EXPECT_NE(rows[1].first.find("gone.wav"), std::string::npos) << rows[1].first;
+    EXPECT_EQ(rows[0].second, 0);
+    EXPECT_EQ(rows[1].second, 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadIniInt("Tip", "StartUp", -1), 0) << "closed as with Close";
+    EXPECT_EQ(WaveFiles(), c.opened);
+    EXPECT_EQ(RecentPaths(), c.recentAfter);
+    EXPECT_EQ(!shown_.empty(), c.message) << Said();
+    CloseAll();
+  }
+}
+
+// With no recent file yet, the demo projects that are installed are
+// offered in the list (and so become recent files); missing ones are not.
+TEST_F(TipDialogTest, WithoutRecentFilesTheInstalledDemoIsOffered) {
+  install_.Write("tips.txt", kTips);
+  const std::string folder = install_.folder() + "Audio/demo_9_tsr_pro";
+  std::error_code ec;
+  const bool made = std::filesystem::create_directories(folder, ec);
+  const std::string demo = folder + "/9demo.vip";
+  std::ofstream(demo) << "demo";
+  Recent({});
+  std::vector<std::pair<std::string, int>> rows;
+  ui::testing::ModalGuard user([&](HWND h) {
+    rows = Rows(h);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(kTipCommand);
+  std::filesystem::remove(demo, ec);
+  if (made) std::filesystem::remove_all(install_.folder() + "Audio/demo_9_tsr_pro", ec);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].first.find("9demo.vip"), std::string::npos) << rows[0].first;
+  EXPECT_EQ(rows[0].second, 0);
+  EXPECT_EQ(RecentPaths(), std::vector<std::string>{demo});
+}
+
+// The buttons of the user's first steps close the dialog as Close does and
+// hand their command to the main window, which carries it out.
+TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {
+  install_.Write("tips.txt", kTips);
+  const struct {
+    const char* what;
+    int button;
+    unsigned command;  // reaching the main window, 0 none
+    int arrangements;  // made, -1 not counted
+    int preset;        // of the arrangement made
+    const char* message;
+    int windows;       // the command's own dialogs, cancelled
+  } cases[] = {
+      {"new project", CTipDlg::kNewProject, 32907, 1, -1, nullptr, 0},
+      {"load project asks for the file", CTipDlg::kLoadProject, 32899, -1, -1, "open Projects (*.vip)", 0},
+      {"record", CTipDlg::kRecordNow, 32903, -1, -1, nullptr, 0},
+      {"load audio, refused for now", CTipDlg::kLoadAudio, 32983, 0, -1, "Loading audio files", 0},
+      {"a task with no handler here", CTipDlg::kTaskCommand, 42197, 0, -1, nullptr, 0},
+      {"start working", CTipDlg::kStartWorking, 0, 0, -1, nullptr, 0},
+      {"new empty arrangement", CTipDlg::kNewArrangement, 0, 1, 5, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    shown_.clear();
+    SetLoadAudioFilterChoice(3);
+    const int before = Count(&SysBase->sb_PLProjekts);
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    bool closed = false;
+    int loop = 0;
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (loop++ > 0) {
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ui::testing::Click(::GetDlgItem(h, c.button), POINT{5, 5});
+      if (c.button == CTipDlg::kTaskCommand) ::SendMessage(h, WM_COMMAND, c.button, 0);  // not in the template
+      closed = !::IsWindow(h) || !::IsWindowVisible(h);
+      if (!closed) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    ui::testing::Pump();
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(user.loopsStarted(), 1 + c.windows);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadIniInt("Tip", "StartUp", -1), 0);
+    std::vector<unsigned> commands;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_COMMAND && LOWORD(m.wParam) != kTipCommand) commands.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(commands, c.command != 0 ? std::vector<unsigned>{c.command} : std::vector<unsigned>{});
+    if (c.arrangements >= 0) {
+      EXPECT_EQ(Count(&SysBase->sb_PLProjekts), before + c.arrangements);
+    }
+    if (c.preset >= 0) {
+      const ProjektInfo* made = ListLastAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->pi_TemplateIndex, c.preset);
+    }
+    EXPECT_EQ(LoadAudioFilterChoice(), c.button == CTipDlg::kLoadAudio ? 1 : 3);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << Said();
+    } else {
+      EXPECT_NE(Said().find(c.message), std::string::npos) << Said();
+    }
+    CloseAll();
+  }
+  SetLoadAudioFilterChoice(1);
+}
+
+// Files dropped on the dialog close it and go to the main window as a drop
+// there would: an arrangement among them is opened alone, an audio file in
+// a window of its own, notes not at all.
+TEST_F(TipDialogTest, FilesDroppedOnTheDialogOpenAsOnTheMainWindow) {
+  install_.Write("tips.txt", kTips);
+  const std::string wav = Wav("dropped.wav");
+  const std::string vip = TempFile("dropped.vip", "not an arrangement");
+  const std::string notes = TempFile("notes.txt", "a note");
+  const struct {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> waves;
+    const char* said;  // part of a message, or null for none
+  } cases[] = {
+      {"an audio file", {wav}, {wav}, nullptr},
+      {"the arrangement only", {wav, vip}, {}, "dropped.vip"},
+      {"notes are left alone", {notes}, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    shown_.clear();
+    bool closed = false;
+    ui::testing::ModalGuard user([&](HWND h) {
+      ui::testing::DropFiles(::GetDlgItem(h, CTipDlg::kTipText), POINT{10, 10}, c.files);
+      closed = !::IsWindow(h) || !::IsWindowVisible(h);
+      if (!closed) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadIniInt("Tip", "StartUp", -1), 0);
+    EXPECT_EQ(WaveFiles(), c.waves);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << Said();
+    } else {
+      EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
+    }
+    CloseAll();
+  }
+}
+
+// The tutorial-video menu lists the videos the installation names; with
+// fewer than two the first would play at once. The videos cannot be shown
+// yet, so each way ends in the program's refusal; the dialog stays open.
+TEST_F(TipDialogTest, TheVideoMenuListsTheInstalledVideos) {
+  install_.Write("tips.txt", kTips);
+  const std::string refusal = "Please insert the Installation CD and try again.";
+  const struct {
+    const char* what;
+    std::string installCfg;
+    std::vector<std::pair<std::string, UINT>> items;  // of the menu, none: no menu
+  } cases[] = {
+      {"nothing installed: at once", "", {}},
+      {"one video: at once", "[Web]\nTutorialVideo1=Videos\\intro.avi\n", {}},
+      {"two videos: a menu by file name",
+       "[Web]\nTutorialVideo1=Videos\\intro.avi\nTutorialVideo3=/opt/videos/cleaning.wmv\nTutorialVideo2=\n",
+       {{"intro", 34600}, {"cleaning", 34602}}},
+      {"a named list wants the installation CD", "[Tutorial]\nVideoPath_1=D:\\a.avi\nVideoName_1=A\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    install_.Write("Install.cfg", c.installCfg);
+    std::vector<std::pair<std::string, UINT>> items;
+    bool stillOpen = false;
+    int loop = 0;
+    std::unique_ptr<ui::testing::MessageSpy> spy;
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (loop++ == 0) {
+        spy = std::make_unique<ui::testing::MessageSpy>(h);
+        ui::testing::Click(::GetDlgItem(h, CTipDlg::kVideoMenu), POINT{5, 5});
+        stillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      // The menu: its items as the dialog was told of them, then the first.
+      if (const MSG* init = spy->Last(WM_INITMENUPOPUP)) {
+        const HMENU menu = reinterpret_cast<HMENU>(init->wParam);
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+          char text[64] = {};
+          (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+          items.emplace_back(text, ::GetMenuItemID(menu, i));
+        }
+      }
+      ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    Send(kTipCommand);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(user.loopsStarted(), c.items.empty() ? 1 : 2);
+    EXPECT_EQ(items, c.items);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(shown_.size(), 1u) << Said();
+    EXPECT_EQ(shown_[0], refusal);
+  }
+}
+
+// Section "Web" comes from "Install.cfg" when it holds the key asked for,
+// else from "surface.ini" of the folder "bitmaps".
+TEST_F(TipDialogTest, TheWebSectionFallsBackToTheSkinSettings) {
+  const std::string cfg = install_.folder() + "Install.cfg";
+  const std::string fallback = install_.folder() + "bitmaps/surface.ini";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* key;
+    std::string chosen;
+  } cases[] = {
+      {"no file", "", "TutorialVideo1", fallback},
+      {"the key is there", "[Web]\nTutorialVideo1=a.avi\n", "TutorialVideo1", cfg},
+      {"the key is empty", "[Web]\nTutorialVideo1=\n", "TutorialVideo1", fallback},
+      {"another section's key", "[Tutorial]\nTutorialVideo1=a.avi\n", "TutorialVideo1", fallback},
+      {"no key asked: the file is enough", "[Other]\nx=1\n", nullptr, cfg},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    install_.Write("Install.cfg", c.text);
+    EXPECT_EQ(GetInstallConfigPath(c.key), c.chosen);
+  }
+  EXPECT_EQ(GetInstallCfgPath(), cfg);
 }
 
 std::FILE* Stream(const std::string& bytes) {

@@ -40,6 +40,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/null_transport_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
 #include "shell/services/project_shell.h"
@@ -80,8 +81,9 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
 
   // A view of a wave whose every sample differs from its neighbours, so
   // that a render a frame off or a lost loop shows.
-  ProjektInfo* View(int64_t frames, int channels, int bits = 16) {
-    const uint32_t flags = channels == 2 ? kSiRam | kSiStereo : kSiRam;
+  ProjektInfo* View(int64_t frames, int channels, int bits = 16, bool disk = false) {
+    const uint32_t memory = disk ? kSiDisk | kSiWaveFile : kSiRam;
+    const uint32_t flags = channels == 2 ? memory | kSiStereo : memory;
     ProjektInfo* wave = Wave("pen", frames, 44100, bits, flags, channels);
     if (wave == nullptr) return nullptr;
     SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
@@ -94,6 +96,7 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
       WriteVPointerSample(vp, v);
     }
     FreeVPointer(vp, __FILE__, __LINE__);
+    if (disk && WriteAllPagesForProjekt(wave) != 1) return nullptr;
     return periphery::BuildVipFromWaveProjekt(wave, false);
   }
 
@@ -152,8 +155,43 @@ class WaveViewPenTest : public viewtest::ViewMouseTest {
     return out;
   }
 
+  // The transport plays `p` over [0, frames) into a WAVE file through the
+  // file device, one 4096-frame step of the device clock at a time.
+  void StartFilePlayback(ProjektInfo* p, int64_t frames) {
+    devicePath_ = Folder() + "device.wav";
+    transport_.SetUp(devicePath_);
+    p->pi_RangeInfo.ri_Left = 0;
+    p->pi_RangeInfo.ri_Right = frames;
+    p->pi_PlayMode = 8;
+    ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+    ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
+  }
+  void RunPlayback(int blocks) {
+    for (int i = 0; i < blocks && Playback().playing.load() != 0; ++i) {
+      transport_.Clock().Advance(4096);
+      DispatchPlaybackMessages();
+    }
+  }
+  void StopFilePlayback() { transport_.TearDown(); }
+  // The first `frames` stereo frames the device was sent; empty when it
+  // got fewer.
+  std::vector<int16_t> DevicePlayed(int64_t frames) {
+    std::ifstream in(devicePath_, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    audio::WaveFileLayout layout;
+    if (!audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout) ||
+        layout.dataBytes < static_cast<uint64_t>(4 * frames)) {
+      return {};
+    }
+    std::vector<int16_t> played(static_cast<size_t>(2 * frames));
+    std::memcpy(played.data(), bytes.data() + layout.dataOffset, played.size() * 2);
+    return played;
+  }
+
   int answer_ = 0;  // the button the question at a stroke's end is answered with
   std::vector<float> savedNoise_ = std::vector<float>(kDitherNoiseTableSize);
+  std::string devicePath_;
+  playtest::NullTransport transport_;
 };
 
 // Far out the press only zooms. A stroke is one step "Draw curves": Undo
@@ -819,28 +857,8 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   CVel4View* window = Show(p, 500, 300);
   ViewMapping* m = GetMasterMapping(p, 0);
 
-  const std::string out = Folder() + "device.wav";
-  auto clock = std::make_shared<audio::ManualWaveClock>();
-  audio::NullDeviceOptions o;
-  o.pacing = audio::WavePacing::kManual;
-  o.clock = clock;
-  audio::SetWaveDevices({{audio::MakeFileOutput(out, o)}, {audio::MakeNullInput(o)}});
-  SysBase->sb_WaveOutDevices = 1;
-  GetTransportSettings() = TransportSettings{};
-  GetTransportSettings().flags2 = 0x200;  // 16-bit output
-  ResetPlaySpeedControl();
-  p->pi_RangeInfo.ri_Left = 0;
-  p->pi_RangeInfo.ri_Right = kFrames;
-  p->pi_PlayMode = 8;
-  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
-  ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
-  auto run = [&](int blocks) {
-    for (int i = 0; i < blocks && Playback().playing.load() != 0; ++i) {
-      clock->Advance(4096);
-      DispatchPlaybackMessages();
-    }
-  };
-  run(2);
+  StartFilePlayback(p, kFrames);
+  RunPlayback(2);
   ASSERT_NE(Playback().playing.load(), 0);
   ASSERT_EQ(CanUndoRangeStep(p), 0);
   Section(p, 120000, 122500);
@@ -849,23 +867,13 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   Stroke(window->m_hWnd, a, b);
   EXPECT_TRUE(shown_.empty()) << shown_.front();
   EXPECT_NE(Playback().playing.load(), 0) << "the stroke leaves the play running";
-  run(80);  // past the end, which the device file's length shows
-  StopPlayback(0x3);
-  ResetAllAudioOutUnits(nullptr);
-  CloseAllAudioOutUnits();
-  StopPlaybackThread();
-  audio::SetWaveDevices({});
-  GetTransportSettings() = TransportSettings{};
+  RunPlayback(80);  // past the end, which the device file's length shows
+  StopFilePlayback();
 
   const std::vector<int16_t> drawn = values();
   ASSERT_EQ(FirstDifference(drawn, before), 2 * from);
-  std::ifstream in(out, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  audio::WaveFileLayout layout;
-  ASSERT_TRUE(audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout));
-  ASSERT_GE(layout.dataBytes, static_cast<uint64_t>(4 * kFrames));
-  std::vector<int16_t> played(static_cast<size_t>(2 * kFrames));
-  std::memcpy(played.data(), bytes.data() + layout.dataOffset, played.size() * 2);
+  const std::vector<int16_t> played = DevicePlayed(kFrames);
+  ASSERT_EQ(played.size(), static_cast<size_t>(2 * kFrames));
   // Past the start fade the device played the drawn samples throughout:
   // the old ones up to the stroke, the line from there.
   EXPECT_EQ(FirstDifference(played, drawn, 2000), -1);
@@ -878,6 +886,92 @@ TEST_F(WaveViewPenTest, AStrokeDuringRealPlaybackIsOneStepAndTheDrawnLinePlays) 
   ut::Pump();
   RemoveWaveRangeUndo();
   GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
+// The render a stroke draws in takes the place of objects on the track, so
+// it holds what the objects sound before the track's volume and the
+// arrangement's mix shift: played again through them it sounds as the
+// objects did, outside the stroke sample for sample, not turned down twice.
+TEST_F(WaveViewPenTest, WhatTheTrackDoesToTheObjectsIsHeardOnceAfterAStroke) {
+  struct Case {
+    const char* what;
+    int32_t volume;  // the track's, 0x7fff unity
+    int32_t shift;   // the arrangement's mix shift
+  };
+  for (const Case& c : {Case{"the track at half volume", 0x4000, 0}, Case{"a mix shift", 0x7fff, 2}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(40000, 1);
+    ASSERT_NE(view, nullptr);
+    ListFirstAs<SampleInfo>(&view->pi_Samples)->si_MixSettings.volume = c.volume;
+    view->pi_MixShift = c.shift;
+    CVel4View* window = Show(view, 500, 300);
+    ViewMapping* m = GetMasterMapping(view, 0);
+    Section(view, 10000, 12500);
+    const std::vector<int16_t> before = Played(view, 1);
+    ASSERT_EQ(before.size(), 40000u);
+    const POINT a{m->vm_X0 + 100, m->vm_Y0 + 10}, b{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10};
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    Stroke(window->m_hWnd, a, b);
+    const std::vector<int16_t> drawn = Played(view, 1);
+    // The render reaches 8000 frames beyond the section on each side.
+    EXPECT_EQ(FirstDifference(drawn, before), lo);
+    EXPECT_EQ(FirstDifference(drawn, before, hi + 1), -1);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
+// A stroke in a wave view while the transport plays the view: the render
+// it draws in is made beside the play, which goes on with its devices
+// open; what plays from the stroke on is the drawn line, and Undo brings
+// back the objects and every sample the view plays.
+TEST_F(WaveViewPenTest, AStrokeInAPlayingWaveViewLeavesThePlayRunningAndTheLineIsHeard) {
+  constexpr int64_t kFrames = 200000;
+  struct Case {
+    const char* what;
+    int channels;
+    bool disk;  // the wave read from its file, as the play's disk cache streams it
+  };
+  for (const Case& c : {Case{"mono", 1, false}, Case{"stereo", 2, false}, Case{"mono from disk", 1, true}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* view = View(kFrames, c.channels, 16, c.disk);
+    ASSERT_NE(view, nullptr);
+    CVel4View* window = Show(view, 500, 300);
+    ViewMapping* m = GetMasterMapping(view, 0);
+    const std::vector<int16_t> before = Played(view, 2);
+    ASSERT_EQ(before.size(), static_cast<size_t>(2 * kFrames));
+    const std::vector<ObjectPlace> placed = Places(view);
+    const int stepsBefore = view->pi_UndoCount;
+
+    StartFilePlayback(view, kFrames);
+    RunPlayback(2);
+    ASSERT_NE(Playback().playing.load(), 0);
+    Section(view, 120000, 122500);
+    const POINT a{m->vm_X0 + 100, m->vm_Y0 + 10}, b{m->vm_X0 + 300, m->vm_Y0 + m->vm_Height - 10};
+    const int64_t lo = PixelToPosition(m, a.x), hi = PixelToPosition(m, b.x);
+    Stroke(window->m_hWnd, a, b);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    EXPECT_NE(Playback().playing.load(), 0) << "the stroke leaves the play running";
+    EXPECT_EQ(view->pi_UndoCount, stepsBefore + 1);
+    RunPlayback(80);  // past the end, which the device file's length shows
+    StopFilePlayback();
+
+    const std::vector<int16_t> played = DevicePlayed(kFrames);
+    ASSERT_EQ(played.size(), static_cast<size_t>(2 * kFrames)) << "the device got every frame of the play";
+    const std::vector<int16_t> drawn = Played(view, 2);
+    EXPECT_EQ(FirstDifference(drawn, before), 2 * lo);
+    EXPECT_EQ(FirstDifference(drawn, before, 2 * (hi + 1)), -1) << "nothing changes after the stroke";
+    EXPECT_GT(drawn[static_cast<size_t>(2 * lo)], 10000);
+    EXPECT_LT(drawn[static_cast<size_t>(2 * hi)], -10000);
+    // Past the start fade the device played what the view plays now: the
+    // old samples up to the stroke, the line from there.
+    EXPECT_EQ(FirstDifference(played, drawn, 2000), -1);
+    ASSERT_GE(UndoProjektStep(view, 0), 0);
+    EXPECT_EQ(Places(view), placed);
+    EXPECT_EQ(FirstDifference(Played(view, 2), before), -1);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
 }
 
 }  // namespace

@@ -224,6 +224,61 @@ void ShowEnvelopePointStatus(ProjektInfo* project, SampleInfo* /*owner*/, const 
   }
 }
 
+std::string ObjectEditStatusText(const ProjektInfo* project, const PlayListEntry* o, int part) {
+  if (project == nullptr || o == nullptr) return {};
+  auto pos = [&](int64_t v) { return FormatPositionInProjektUnit(project, v); };
+  switch (part) {
+    case kEditPartGain: {
+      char db[32];
+      std::snprintf(db, sizeof db, "%1.1f dB", 20.0 * std::log10(std::max<double>(o->ple_Gain, 1.0) / 65536.0));
+      return std::string("V: ") + db;
+    }
+    case kEditPartStart: return "S: " + pos(o->ple_StartZeit);
+    case kEditPartEnd: return "E: " + pos(o->ple_EndZeit);
+    case kEditPartFadeIn: return "SO: " + pos(o->ple_FadeIn);
+    case kEditPartFadeOut: return "EO: " + pos(o->ple_FadeOut);
+    case kEditPartWhole:
+      if (o->ple_Hotspot != 0) {
+        return "S: " + pos(o->ple_StartZeit) + " X: " + pos(o->ple_StartZeit + o->ple_Hotspot) +
+               " E: " + pos(o->ple_EndZeit);
+      }
+      return "S: " + pos(o->ple_StartZeit) + " E: " + pos(o->ple_EndZeit);
+    default: return {};
+  }
+}
+
+void ShowObjectEditStatus(ProjektInfo* project, const PlayListEntry* o, int part) {
+  if (project == nullptr || o == nullptr || part < kEditPartGain || part >= kEditPartNone) return;
+  if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return;
+  const std::string status = ObjectEditStatusText(project, o, part);
+  if (!status.empty()) SetStatusText(status.c_str(), 0);
+  const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+  switch (part) {
+    case kEditPartStart:
+      NotifyPositionChanged(project, start, 0, 0);
+      NotifyPositionChanged(project, end - start, 1, 0);
+      break;
+    case kEditPartEnd:
+      NotifyPositionChanged(project, end - start, 1, 0);
+      NotifyPositionChanged(project, end, 2, 0);
+      break;
+    case kEditPartWhole:
+      NotifyPositionChanged(project, start, 0, 0);
+      NotifyPositionChanged(project, end - start, 1, 0);
+      NotifyPositionChanged(project, end, 2, 0);
+      break;
+    default: break;
+  }
+  // The tip would cover the context menu that button opens.
+  const int menuButton = ::GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_LBUTTON : VK_RBUTTON;
+  if ((::GetAsyncKeyState(menuButton) & 0x8000) != 0) return;
+  static constexpr int kTipText[kEditPartNone] = {654, 650, 652, 651, 653, 862, 750, 751};
+  if (CToolTip* tip = GetViewToolTip(project)) {
+    (void)ObjectTipText(tip, project, o, kTipText[part], true);
+    tip->Present();
+  }
+}
+
 namespace {
 
 // Panes 1 and 2 around the range's ends at `samples` samples for every

@@ -39,6 +39,25 @@ int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int videoB);
 // line and in the project's tooltip at the mouse (kind 0 volume, other
 // kinds pan; a negative kind is volume, its tip told -1).
 void ShowEnvelopePointStatus(ProjektInfo* project, SampleInfo* owner, const RubberListEntry* point, int kind);
+// The parts of an object a drag edits, as the edit status names them.
+inline constexpr int kEditPartGain = 0;
+inline constexpr int kEditPartStart = 1;
+inline constexpr int kEditPartEnd = 2;
+inline constexpr int kEditPartFadeIn = 3;
+inline constexpr int kEditPartFadeOut = 4;
+inline constexpr int kEditPartWhole = 5;
+inline constexpr int kEditPartFadeInFactor = 6;   // tooltip only
+inline constexpr int kEditPartFadeOutFactor = 7;  // tooltip only
+inline constexpr int kEditPartNone = 8;
+// The status line of a part being dragged: "V: -6.0 dB", "S: start",
+// "E: end", "SO: fade-in", "EO: fade-out", "S: start [X: sync] E: end";
+// empty for the parts that show only a tip.
+[[nodiscard]] std::string ObjectEditStatusText(const ProjektInfo* project, const PlayListEntry* object, int part);
+// While a part of an object is dragged: its figures in the status line and
+// the time displays (0 position, 1 length, 2 end) and, unless the
+// context-menu button is held, in the project's tooltip at the mouse.
+// Wave projects and arrangements only.
+void ShowObjectEditStatus(ProjektInfo* project, const PlayListEntry* object, int part);
 // Pane 0 the whole project, panes 1 and 2 the range's start and end at one
 // sample per pixel; returns `status` (0 repaints).
 int SplitRange(ProjektInfo* project, int status);

@@ -44,6 +44,20 @@ constexpr uint32_t kStopForDrop = 0;
 
 }  // namespace
 
+std::vector<std::string> TakeDroppedFiles(HDROP drop, POINT* point) {
+  std::vector<std::string> files;
+  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[4096];
+    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
+  }
+  POINT at{};
+  (void)::DragQueryPoint(drop, &at);
+  ::DragFinish(drop);
+  if (point != nullptr) *point = at;
+  return files;
+}
+
 std::vector<std::string> ReadPlayList(const std::string& path) {
   std::vector<std::string> out;
   std::ifstream in(path, std::ios::binary);

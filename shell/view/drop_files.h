@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "engine/core/records.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
 inline constexpr int kTextExternalDragDrop = 576;  // "External Drag & Drop"
+
+// The names of a drop and, in *point, where it fell in the client area of
+// the window that received it; the drop is finished.
+std::vector<std::string> TakeDroppedFiles(HDROP drop, POINT* point);
 
 // The file names of an .m3u play list: every line (CR, LF or CR LF ended,
 // the last one also without an end, any length), "#EXT" lines and empty

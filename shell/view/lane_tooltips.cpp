@@ -294,6 +294,10 @@ void ShowRangeTooltip(ProjektInfo* project) {
   tip->Present();
 }
 
+// The range text serves the dragged edge too: it names the start, the
+// length and the end, whichever of them the pointer moves.
+void ShowRangeEdgeTooltip(ProjektInfo* project) { ShowRangeTooltip(project); }
+
 bool ViewToolTipText(ProjektInfo* p, int32_t x, int32_t y, CToolTip* tip) {
   if (p == nullptr || IsPlaybackRunning()) return false;
   if (tip != nullptr) tip->SetFlags(0, kTipMarkerFlag);

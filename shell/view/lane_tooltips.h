@@ -36,6 +36,9 @@ std::string RangeTipText(CToolTip* tip, const ProjektInfo* project, const RangeI
 // tip (flag 32).
 void ShowMarkerTooltip(ProjektInfo* project, const MarkerListEntry* marker);
 void ShowRangeTooltip(ProjektInfo* project);
+// After every step of a range drag in a lane: the range as it stands, ends
+// in order, while one of them follows the pointer.
+void ShowRangeEdgeTooltip(ProjektInfo* project);
 // What lies under window point (x, y) of the project's window; nothing
 // while playback runs. TRUE when there is a text (set into the tip when
 // one is given).

@@ -10,6 +10,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/failure.h"
+#include "engine/periphery/waveview.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/systembase.h"
@@ -17,7 +18,9 @@
 #include "platform/ui/win/cwnd.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/runtime.h"
+#include "io/formats/decoded_source.h"
 #include "shell/view/open_file.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
@@ -72,6 +75,14 @@ class LoadingLayout {
  private:
   bool was_;
 };
+
+// A wave whose arrangement view shows it keeps a hidden window; the view's
+// line brings both back, a line of its own would open it a second time.
+bool ShownByItsView(const ProjektInfo* p) {
+  if (p->pi_Kind != kProjektWave) return false;
+  const ProjektInfo* view = periphery::FindVipForWaveProjekt(p);
+  return view != nullptr && view != p && (view->pi_Flags & kPiWaveView) != 0 && view->pi_Window != nullptr;
+}
 
 }  // namespace
 
@@ -132,7 +143,7 @@ bool BuildLayoutText(std::string* text, bool saveProjects) {
   if (SysBase != nullptr) {
     for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
       for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
-        if (p->pi_Window == nullptr) continue;
+        if (p->pi_Window == nullptr || ShownByItsView(p)) continue;
         if (saveProjects && !SaveProjektCommand(p)) return false;
         (void)ProjectLine(p, text);
       }
@@ -173,6 +184,23 @@ bool WriteLayoutFile(const std::string& path, bool saveProjects,
   return whole;
 }
 
+namespace {
+
+// A wave laid out in a normal or maximised window comes back inside an
+// arrangement of its own; the wave project mode keeps a file read as it
+// is in its own wave window. The project whose window shows the line.
+ProjektInfo* ShowLaidOut(ProjektInfo* p, bool placed, UINT show) {
+  const bool normalOrMaximised = placed && (show == SW_SHOWNORMAL || show == SW_SHOWMAXIMIZED);
+  if (p->pi_Kind == kProjektWave && normalOrMaximised &&
+      !(periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(p))) {
+    if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(p, false)) p = view;
+  }
+  (void)ShowProjectInWindow(p);
+  return p;
+}
+
+}  // namespace
+
 int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWindow) {
   // Other parts of the program keep quiet while a layout is restored.
   LoadingLayout loading;
@@ -190,7 +218,9 @@ int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWin
       continue;
     }
     if (!openProjects) continue;
-    ProjektInfo* p = OpenFileByType(l.path, 0, 1, nullptr, nullptr, kOpenForLayout);
+    ProjektInfo* p = OpenFileByType(l.path, 0, 1, nullptr, nullptr, kOpenForLayout | kOpenNotShown);
+    if (p == nullptr) continue;
+    p = ShowLaidOut(p, l.placed, l.placement.showCmd);
     auto* frame = p != nullptr ? static_cast<CWnd*>(p->pi_Window) : nullptr;
     if (l.placed && frame != nullptr && frame->m_hWnd != nullptr) (void)::SetWindowPlacement(frame->m_hWnd, &l.placement);
   }

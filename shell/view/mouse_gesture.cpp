@@ -27,6 +27,7 @@
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
 #include "io/mixer/skin_elements.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/object_handles.h"
@@ -126,6 +127,7 @@ void InstallGestureHooks() {
   h.hitObjectIcon = [](const ProjektInfo* p, const SampleInfo* t, const PlayListEntry* o, const ViewMapping* m,
                        int32_t x, int32_t y) { return HitObjectIcon(p, t, o, m, x, y); };
   h.trimHandlesShown = [](const ProjektInfo* p, const SampleInfo* t) { return ShowsTrimHandles(p, t); };
+  h.editStatus = [](ProjektInfo* p, const PlayListEntry* o, int part) { ShowObjectEditStatus(p, o, part); };
 }
 
 int PaneIndexAt(const ProjektInfo* project, int32_t x, int32_t y) {

@@ -538,6 +538,15 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
   }
 }
 
+bool ShowsVolumeCurves(const ProjektInfo* project, const PlayListEntry* o) {
+  if (project == nullptr || o == nullptr) return false;
+  // 0xFFFF is the unity a new object gets, 0x10000 the one a typed 0 dB gives.
+  const bool unity = o->ple_Gain == 0xFFFF || o->ple_Gain == 0x10000;
+  const bool waveView = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) != 0;
+  return o->ple_FadeIn > 0 || o->ple_FadeOut > 0 || o->ple_FadeInLen > 0 || o->ple_FadeOutLen > 0 || !unity ||
+         (o->ple_Flags & kObjectSelected) != 0 || waveView;
+}
+
 void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* o,
                 const PlayListEntry* previous, const PlayListEntry* next, HDC dc, const ViewMapping* mapping) {
   if (project == nullptr || dc == nullptr || o == nullptr || mapping == nullptr) return;
@@ -631,14 +640,20 @@ void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, c
   }
   const int64_t syncPoint = o->ple_Hotspot != 0 ? o->ple_StartZeit + o->ple_Hotspot : 0;
   DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, syncPoint, objectTop, previous, next);
-  {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
+  DrawObjectLabels(project, dc, &lane, o, visibleEnd);
+  // The volume and fade curves lie over the wave and the labels, and only
+  // where they tell something: the skin may give them a colour of their
+  // own, else they take the frame's.
+  if (ShowsVolumeCurves(project, o)) {
+    const COLORREF curves = GetViewSkinColour(kSkinColourCurves);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, curves != kSkinColourUnset ? curves
+                                        : selected                  ? kObjectSelectedFrame
+                                                                    : kObjectFrame);
     HGDIOBJ oldPen = ::SelectObject(dc, pen);
     DrawObjectEdges(project, track, &lane, dc, o, previous, next, false, R2_COPYPEN);
     ::SelectObject(dc, oldPen);
     ::DeleteObject(pen);
   }
-  DrawObjectLabels(project, dc, &lane, o, visibleEnd);
   // The object the object editor shows: a band along the lane's bottom,
   // which the object page's blink lights and darkens.
   if (ObjectEditorMarkLit(o) && lane.vm_Height > 12 && right - left > 2)

@@ -70,6 +70,9 @@ bool RedrawChangedTrackPanes(ProjektInfo* project, bool withBars);
 // each a pass of their own, with the seams inverted between them), its
 // raised frame with the fade slopes, its name and selection.
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping);
+// Whether an object's volume and fade curves are drawn over it: it has
+// fades, a gain off unity or is selected, or the window is a wave view.
+[[nodiscard]] bool ShowsVolumeCurves(const ProjektInfo* project, const PlayListEntry* object);
 // One of them, the `index`-th of the track's `count`, between its
 // neighbours (null at the ends); nothing when it lies outside the section.
 void DrawObject(ProjektInfo* project, SampleInfo* track, int index, int count, const PlayListEntry* object,

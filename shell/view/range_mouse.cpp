@@ -19,6 +19,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_view.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/view/vel4_view.h"
@@ -244,6 +245,7 @@ void DragRange(ProjektInfo* project, const ViewMapping* mapping, int32_t x, int3
       ApplyRangeSelection(project, r, 1);
     }
   }
+  ShowRangeEdgeTooltip(project);
 }
 
 void EndRangeDrag(ProjektInfo* project, int32_t x, int32_t y) {

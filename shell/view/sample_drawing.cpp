@@ -347,7 +347,8 @@ int BeginSampleDrawingInVipView(ProjektInfo* view, int32_t x, int32_t y) {
   const int64_t from = std::max<int64_t>(m->vm_First - kRenderMargin, 0);
   const int64_t to = std::min(m->vm_Last + kRenderMargin, view->pi_Length);
   periphery::RenderedRange r;
-  constexpr uint32_t kind = periphery::kRenderWriteProtected | periphery::kRenderMarkObject | periphery::kRenderAlways;
+  constexpr uint32_t kind = periphery::kRenderWriteProtected | periphery::kRenderMarkObject | periphery::kRenderAlways |
+                            periphery::kRenderObjectsBesidePlay;
   if (!periphery::RenderRangeToNewWave(view, kind, &r, from, to) || r.source == nullptr || r.object == nullptr) {
     step->Fail(nullptr);
     step.reset();

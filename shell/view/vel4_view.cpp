@@ -205,15 +205,8 @@ int CVel4View::OnCreate(CREATESTRUCT* cs) {
 
 void CVel4View::OnDropFiles(HDROP drop) {
   ProjektInfo* p = Projekt();
-  std::vector<std::string> files;
-  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    char name[4096];
-    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
-  }
   POINT at{};
-  (void)::DragQueryPoint(drop, &at);
-  ::DragFinish(drop);
+  const std::vector<std::string> files = TakeDroppedFiles(drop, &at);
   if (p == nullptr || !IsOpenProject(p)) return;
   const int track = TrackIndexAt(p, at.x, at.y);
   (void)DropFilesOnProject(p, track, files);
@@ -631,7 +624,7 @@ void CVel4View::Activate(bool full) {
   ProjektInfo* previous = GetActiveProject();
   if (full && GetParentFrame() != nullptr) UpdateProjectCaption(p);
   ProjektInfo* playing = GetPlaybackProject();
-  if (playing != nullptr && playing != p) (void)StopPlayback(kStopOtherProject);
+  if (playing != nullptr && playing != p && !IsMakingUnseenProjectWindow()) (void)StopPlayback(kStopOtherProject);
   // The window left behind keeps no tip standing over the new one.
   if (full && previous != nullptr && previous != p && IsOpenProject(previous)) {
     if (CToolTip* tip = GetViewToolTip(previous)) tip->Cancel();

@@ -1,0 +1,258 @@
+// While the mouse drags a part of an object or an edge of the range, the
+// status line, the time displays and the window's tip show the figures
+// being changed, as they stand after each step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "engine/core/lists.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/project/viewmap.h"
+#include "engine/tests/edit_object_util.h"
+#include "platform/ui/win/environment.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/services/runtime.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/button_tips.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/object_handles.h"
+#include "shell/view/section.h"
+
+namespace rx {
+namespace {
+
+using viewtest::ViewMouseTest;
+namespace ut = ui::testing;
+
+class DragStatusTest : public ViewMouseTest {
+ protected:
+  void SetUp() override {
+    ViewMouseTest::SetUp();
+    savedNotify_ = GetEditNotifyHooks();
+    // Displays 0 to 2: the position, the length and the end (3 follows
+    // the pointer).
+    GetEditNotifyHooks().setTimeDisplayField = [this](int field, int64_t position) {
+      if (field <= 2) displays_[field] = position;
+    };
+  }
+  void TearDown() override {
+    GetEditNotifyHooks() = savedNotify_;
+    ui::win::SetKeyDown(VK_RBUTTON, false);
+    Settings().MouseMode = kModeRange;
+    ViewMouseTest::TearDown();
+  }
+
+  // One arrangement object from 1 s to 5 s with every handle shown.
+  PlayListEntry* ObjectInWindow() {
+    vip_ = Arrangement("dragstatus", 1, 44100, 441000);
+    ProjektInfo* src = Wave("src", 441000);
+    PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 44100, 0, 176400, false);
+    EXPECT_NE(o, nullptr);
+    if (o == nullptr) return nullptr;
+    ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_Flags2 |=
+        kTrackTrimHandles | kTrackFadeHandles | kTrackVolumeHandle;
+    o->ple_FadeIn = o->ple_FadeInLen = 22050;
+    o->ple_FadeOut = o->ple_FadeOutLen = 22050;
+    o->ple_FadeInOffset = 0.5;
+    o->ple_FadeOutOffset = 0.5;
+    o->ple_Gain = 32768;
+    o->ple_Flags |= kObjectSelected;
+    Settings().MouseMode = kModeObject;
+    view_ = ShowWhole(vip_, 700, 400);
+    Repaint();
+    return o;
+  }
+
+  void Repaint() {
+    ::RedrawWindow(view_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ut::Pump();
+  }
+
+  // Press at `from`, two steps of (dx, dy), no release.
+  void DragBy(POINT from, int dx, int dy) {
+    ut::MouseDown(view_->m_hWnd, from);
+    ut::MouseMove(view_->m_hWnd, POINT{from.x + dx / 2, from.y + dy / 2}, ut::kLeft);
+    ut::MouseMove(view_->m_hWnd, POINT{from.x + dx, from.y + dy}, ut::kLeft);
+  }
+
+  std::string Pos(int64_t v) const { return FormatPositionInProjektUnit(vip_, v); }
+  static std::string Db(double gain) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%1.1f dB", 20.0 * std::log10(std::max(gain, 1.0) / 65536.0));
+    return b;
+  }
+
+  ProjektInfo* vip_ = nullptr;
+  CVel4View* view_ = nullptr;
+  std::map<int, int64_t> displays_;
+  EditNotifyHooks savedNotify_;
+};
+
+TEST_F(DragStatusTest, EachDraggedPartShowsItsFiguresAsTheyStandAfterTheStep) {
+  PlayListEntry* o = ObjectInWindow();
+  ASSERT_NE(o, nullptr);
+  const PlayListEntry saved = *o;
+  constexpr int kBody = -1;
+  struct Case {
+    const char* what;
+    int handle;  // kBody: the middle of the object
+    int dx, dy;
+    const char* tipStarts;
+  };
+  const Case cases[] = {
+      {"volume", kHandleVolume, 0, -12, "Edit the object volume. Current: "},
+      {"start", kHandleTrimStart, 30, 0, "Edit the Start position of the object."},
+      {"end", kHandleTrimEnd, -30, 0, "Edit the End position of the object."},
+      {"fade-in", kHandleFadeIn, -20, 0, "Edit the fade-in."},
+      {"fade-out", kHandleFadeOut, 20, 0, "Edit the fade-out."},
+      {"whole object", kBody, 40, 0, "Current Start time of object: "},
+      {"fade-in factor", kHandleFadeInBottom, 10, 0, "Fade-in position: "},
+      {"fade-out factor", kHandleFadeOutBottom, -10, 0, "Fade-out position: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *o = saved;
+    Repaint();
+    POINT at{};
+    if (c.handle == kBody) {
+      const ViewMapping* lane = &ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_Views[0];
+      // Away from the gain line across the middle.
+      at = POINT{PositionToPixel(lane, (o->ple_StartZeit + o->ple_EndZeit) / 2), lane->vm_Y0 + lane->vm_Height / 4};
+    } else {
+      const ObjectHandles h = GetStoredObjectHandles(o, 0);
+      ASSERT_TRUE(h.Has(c.handle));
+      const RECT r = h.At(c.handle);
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    SetStatusText("before", 0);
+    GetViewToolTip(vip_)->Cancel();
+    displays_.clear();
+    DragBy(at, c.dx, c.dy);
+    const std::string status = StatusPaneText(0);
+    const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+    std::map<int, int64_t> want;
+    if (c.handle == kHandleVolume) {
+      EXPECT_NE(o->ple_Gain, saved.ple_Gain);
+      EXPECT_EQ(status, "V: " + Db(o->ple_Gain));
+    } else if (c.handle == kHandleTrimStart) {
+      EXPECT_NE(start, saved.ple_StartZeit);
+      EXPECT_EQ(status, "S: " + Pos(start));
+      want = {{0, start}, {1, end - start}};
+    } else if (c.handle == kHandleTrimEnd) {
+      EXPECT_NE(end, saved.ple_EndZeit);
+      EXPECT_EQ(status, "E: " + Pos(end));
+      want = {{1, end - start}, {2, end}};
+    } else if (c.handle == kHandleFadeIn) {
+      EXPECT_NE(o->ple_FadeIn, saved.ple_FadeIn);
+      EXPECT_EQ(status, "SO: " + Pos(o->ple_FadeIn));
+    } else if (c.handle == kHandleFadeOut) {
+      EXPECT_NE(o->ple_FadeOut, saved.ple_FadeOut);
+      EXPECT_EQ(status, "EO: " + Pos(o->ple_FadeOut));
+    } else if (c.handle == kBody) {
+      EXPECT_NE(start, saved.ple_StartZeit);
+      EXPECT_EQ(status, "S: " + Pos(start) + " E: " + Pos(end));
+      want = {{0, start}, {1, end - start}, {2, end}};
+    } else {
+      // The fade factors have no status of their own.
+      EXPECT_EQ(status, "before");
+    }
+    EXPECT_EQ(displays_, want);
+    EXPECT_EQ(GetViewToolTip(vip_)->ShownText().rfind(c.tipStarts, 0), 0u) << GetViewToolTip(vip_)->ShownText();
+    EXPECT_TRUE(GetViewToolTip(vip_)->IsTipWindowUp());
+    ut::MouseUp(view_->m_hWnd, POINT{at.x + c.dx, at.y + c.dy});
+  }
+}
+
+// A moved object with a synchronisation point names it between start and
+// end; while the context-menu button is held the status still follows but
+// no tip opens over the menu.
+TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
+  PlayListEntry* o = ObjectInWindow();
+  ASSERT_NE(o, nullptr);
+  o->ple_Hotspot = 4410;
+  const ViewMapping* lane = &ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_Views[0];
+  const POINT at{PositionToPixel(lane, (o->ple_StartZeit + o->ple_EndZeit) / 2), lane->vm_Y0 + lane->vm_Height / 4};
+  GetViewToolTip(vip_)->Cancel();
+  ut::MouseDown(view_->m_hWnd, at);
+  ut::MouseMove(view_->m_hWnd, POINT{at.x + 15, at.y}, ut::kLeft | ut::kRight);
+  ut::MouseMove(view_->m_hWnd, POINT{at.x + 30, at.y}, ut::kLeft | ut::kRight);
+  ASSERT_NE(o->ple_StartZeit, 44100);
+  EXPECT_EQ(StatusPaneText(0), "S: " + Pos(o->ple_StartZeit) + " X: " + Pos(o->ple_StartZeit + 4410) +
+                                   " E: " + Pos(o->ple_EndZeit));
+  EXPECT_EQ(GetViewToolTip(vip_)->ShownText(), "");
+  // The button let go, the next step shows the tip, and the one after
+  // shows it where the object now is.
+  ut::MouseMove(view_->m_hWnd, POINT{at.x + 40, at.y}, ut::kLeft);
+  const std::string first = GetViewToolTip(vip_)->ShownText();
+  EXPECT_EQ(first.rfind("Current Start time of object: ", 0), 0u) << first;
+  ut::MouseMove(view_->m_hWnd, POINT{at.x + 60, at.y}, ut::kLeft);
+  EXPECT_NE(GetViewToolTip(vip_)->ShownText(), first);
+  EXPECT_EQ(StatusPaneText(0), "S: " + Pos(o->ple_StartZeit) + " X: " + Pos(o->ple_StartZeit + 4410) +
+                                   " E: " + Pos(o->ple_EndZeit));
+  // The window with the tip at the mouse, for a look under a virtual X server.
+  if (const char* grab = std::getenv("RX_DRAG_GRAB")) {
+    for (int i = 0; i < 20; ++i) ut::Pump();
+    EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+  }
+  ut::MouseUp(view_->m_hWnd, POINT{at.x + 60, at.y});
+}
+
+// Part 8 and projects that are neither waves nor arrangements show nothing.
+TEST_F(DragStatusTest, NothingForPartEightOrAnotherKindOfProject) {
+  PlayListEntry* o = ObjectInWindow();
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* what;
+    int kind, part;
+  };
+  const Case cases[] = {{"part 8", kProjektVirtual, kEditPartNone}, {"part 9", kProjektVirtual, 9},
+                        {"negative part", kProjektVirtual, -1}, {"another kind", 3, kEditPartWhole}};
+  const int kind = vip_->pi_Kind;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStatusText("before", 0);
+    GetViewToolTip(vip_)->Cancel();
+    displays_.clear();
+    vip_->pi_Kind = c.kind;
+    ShowObjectEditStatus(vip_, o, c.part);
+    vip_->pi_Kind = kind;
+    EXPECT_EQ(StatusPaneText(0), "before");
+    EXPECT_TRUE(displays_.empty());
+    EXPECT_EQ(GetViewToolTip(vip_)->ShownText(), "");
+  }
+}
+
+// Dragging an edge of the range in a lane: after each step the tip shows
+// the range as it stands, its ends in order though the pointer is left of
+// where the drag began.
+TEST_F(DragStatusTest, ARangeEdgeDragShowsTheRangeAfterEachStep) {
+  ProjektInfo* p = WaveWindow(441000);
+  ASSERT_NE(p, nullptr);
+  view_ = ShowWhole(p, 700, 400);
+  vip_ = p;
+  const ViewMapping* lane = &ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[0];
+  const int y = viewtest::LaneY(p, 0);
+  const POINT from{300, y};
+  ut::MouseDown(view_->m_hWnd, from);
+  for (const int x : {340, 250}) {
+    SCOPED_TRACE(x);
+    GetViewToolTip(p)->Cancel();
+    ut::MouseMove(view_->m_hWnd, POINT{x, y}, ut::kLeft);
+    const int64_t a = PixelToPosition(lane, from.x), b = PixelToPosition(lane, x);
+    const int64_t lo = std::min(a, b), hi = std::max(a, b);
+    ASSERT_NE(lo, hi);
+    EXPECT_EQ(GetViewToolTip(p)->ShownText(),
+              "Field: " + Pos(lo) + "  Length: " + Pos(hi - lo) + "  End: " + Pos(hi));
+    EXPECT_TRUE((GetViewToolTip(p)->Flags() & 32) != 0);
+  }
+  ut::MouseUp(view_->m_hWnd, POINT{250, y});
+}
+
+}  // namespace
+}  // namespace rx

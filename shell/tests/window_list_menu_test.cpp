@@ -1,0 +1,127 @@
+// The Window menu of the skinned menu bar as the user opens it with
+// Alt+W: the open project windows numbered under the window commands, the
+// active one checked, and the one chosen comes to the front.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/mdi.h"
+#include "shell/frame/caption_bar.h"
+#include "shell/menus/window_list_menu.h"
+#include "shell/tests/project_frame_fixture.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+class WindowListMenuTest : public ProjectFrameTest {
+ protected:
+  WindowListMenuTest() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
+
+  struct Item {
+    std::string text;
+    UINT id;
+    bool checked;
+    bool operator==(const Item&) const = default;
+  };
+  static std::vector<Item> Items(HMENU menu) {
+    std::vector<Item> items;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+      const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      if ((state & MF_SEPARATOR) != 0) continue;
+      char text[128] = {};
+      (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      items.push_back({text, ::GetMenuItemID(menu, i), (state & MF_CHECKED) != 0});
+    }
+    return items;
+  }
+};
+
+TEST_F(WindowListMenuTest, TheWindowMenuListsTheProjectWindowsAndActivatesTheOneChosen) {
+  ProjektInfo* first = Windowed(Wave("first", 4000));
+  ProjektInfo* second = Windowed(Wave("second", 4000));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto* firstFrame = static_cast<CFrameWnd*>(first->pi_Window);
+  auto* secondFrame = static_cast<CFrameWnd*>(second->pi_Window);
+  char firstTitle[128] = {}, secondTitle[128] = {};
+  ::GetWindowText(firstFrame->m_hWnd, firstTitle, sizeof firstTitle);
+  ::GetWindowText(secondFrame->m_hWnd, secondTitle, sizeof secondTitle);
+  const struct {
+    const char* what;
+    CFrameWnd* active;
+    int chosen;  // 1 or 2 of the list
+    CFrameWnd* after;
+  } cases[] = {
+      {"the second chosen while the first is active", firstFrame, 2, secondFrame},
+      {"the first chosen while the second is active", secondFrame, 1, firstFrame},
+      {"the active one chosen stays", firstFrame, 1, firstFrame},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame_->MDIActivate(c.active);
+    ui::testing::Pump();
+    ASSERT_EQ(frame_->MDIGetActive(), c.active);
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    std::vector<Item> shown;
+    ui::testing::ModalGuard user([&](HWND) {
+      if (const MSG* init = spy.Last(WM_INITMENUPOPUP)) shown = Items(reinterpret_cast<HMENU>(init->wParam));
+      // Past the three window commands to the project chosen.
+      for (int k = 0; k < 3 + c.chosen; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    EXPECT_TRUE(frame_->CaptionBar().OpenMenuBarByKey('w'));
+    ui::testing::Pump();
+    EXPECT_EQ(user.watchdogFired(), 0);
+    const std::vector<Item> expected = {
+        {"&Cascade", ID_WINDOW_CASCADE, false},
+        {"Tile &Horizontally", ID_WINDOW_TILE_HORZ, false},
+        {"Tile &Vertically", ID_WINDOW_TILE_VERT, false},
+        {std::string("&1 ") + firstTitle, AFX_IDM_FIRST_MDICHILD, c.active == firstFrame},
+        {std::string("&2 ") + secondTitle, AFX_IDM_FIRST_MDICHILD + 1, c.active == secondFrame},
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(frame_->MDIGetActive(), c.after);
+  }
+  EXPECT_NE(std::string(firstTitle), std::string(secondTitle));
+}
+
+// Only the Window menu takes the list, and it leaves the menu again when
+// the menu closes; without a client nothing is listed.
+TEST_F(WindowListMenuTest, OnlyTheWindowMenuTakesTheListAndGivesItBack) {
+  (void)Windowed(Wave("only", 4000));
+  const HWND client = frame_->m_hWndMDIClient;
+  const HMENU window = ::CreatePopupMenu();
+  (void)::AppendMenu(window, MF_STRING, ID_WINDOW_CASCADE, "&Cascade");
+  const HMENU other = ::CreatePopupMenu();
+  (void)::AppendMenu(other, MF_STRING, 32907, "&New project");
+  const struct {
+    const char* what;
+    HWND client;
+    HMENU menu;
+    int whileOpen;
+  } cases[] = {
+      {"the Window menu", client, window, 3},  // with a separator and the project
+      {"another menu", client, other, 1},
+      {"no client", nullptr, window, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      const WindowListInMenu listed(c.client, c.menu);
+      EXPECT_EQ(::GetMenuItemCount(c.menu), c.whileOpen);
+    }
+    EXPECT_EQ(::GetMenuItemCount(c.menu), 1);
+  }
+  EXPECT_TRUE(IsWindowMenuPopup(window));
+  EXPECT_FALSE(IsWindowMenuPopup(other));
+  EXPECT_FALSE(IsWindowMenuPopup(nullptr));
+  ::DestroyMenu(window);
+  ::DestroyMenu(other);
+}
+
+}  // namespace
+}  // namespace rx
