@@ -154,11 +154,11 @@ class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
     for (const std::string& f : written_) std::remove(f.c_str());
     viewtest::ViewMouseTest::TearDown();
   }
-  void Write(const std::string& name, const char* text) {
+  void Write(const std::string& name, const std::string& text) {
     const std::string path = folder_ + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fputs(text, f);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
     std::fclose(f);
     written_.push_back(path);
   }
@@ -171,14 +171,19 @@ class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
     }
   }
   // The incoming object's start in the lane, where the crossfade popup opens.
-  POINT FadePoint() {
-    const ViewMapping& lane = GetTrackByIndex(vip_, 0)->si_Views[0];
-    const int64_t into = std::min<int64_t>(2000, std::max<int64_t>(1, in_->ple_FadeInLen / 2));
-    return POINT{PositionToPixel(&lane, in_->ple_StartZeit + into), lane.vm_Y0 + lane.vm_Height / 2};
+  POINT FadePoint(int track, const PlayListEntry* object) {
+    const ViewMapping& lane = GetTrackByIndex(vip_, track)->si_Views[0];
+    const int64_t into = std::min<int64_t>(2000, std::max<int64_t>(1, object->ple_FadeInLen / 2));
+    return POINT{PositionToPixel(&lane, object->ple_StartZeit + into), lane.vm_Y0 + lane.vm_Height / 2};
   }
   // Right click on the fade, into "Surround transitions", `downs` items
   // down from "None", and Return (Escape when `choose` is false).
-  bool ChooseInSubmenu(int downs, bool choose = true) {
+  bool ChooseInSubmenu(int downs, bool choose = true, int track = 0, const PlayListEntry* object = nullptr) {
+    if (object == nullptr) {
+      // Undo may have put a copy in place of the incoming object.
+      const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip_, track);
+      object = objects.size() > 1 ? objects[1] : in_;
+    }
     bool up = false;
     {
       ut::ModalGuard guard([&](HWND) {
@@ -194,7 +199,7 @@ class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
         }
       });
       ut::Advance(1000);
-      const POINT at = FadePoint();
+      const POINT at = FadePoint(track, object);
       ut::MouseDown(view_->m_hWnd, at, ut::kRight);
       ut::MouseUp(view_->m_hWnd, at, ut::kRight);
       ut::Pump();
@@ -207,6 +212,16 @@ class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
   void Undo() {
     frame_->SendMessage(WM_COMMAND, 32968, 0);
     ut::Pump();
+  }
+  void Redo() {
+    frame_->SendMessage(WM_COMMAND, 32969, 0);
+    ut::Pump();
+  }
+  // Every object of the first track, as Describe gives them.
+  std::string DescribeTrack() {
+    std::string all;
+    for (PlayListEntry* o : Objects()) all += Describe(o);
+    return all;
   }
 
   SubmenuChecks checks_;
@@ -322,6 +337,126 @@ TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
   EXPECT_FALSE(HasActiveSurroundTransition(in_));
   EXPECT_EQ(in_->ple_StartZeit, 100000);
   EXPECT_EQ(after->ple_StartZeit, 320000);
+}
+
+TEST_F(SurroundTransitionPopupTest, UndoAndRedoFollowEveryChoice) {
+  Write("Spiral.sut", "[SurroundListC]\npointC000=0.5 1.0\n\n[SurroundListA]\npointA000=0.5 0.0\n");
+  struct Choice {
+    const char* what;
+    const char* file;  // the transition item, or none for the first two items
+    int downs;         // below "None", without a file
+  };
+  const Choice choices[] = {
+      {"a transition", "Swirl", 0},   {"None", nullptr, 0},
+      {"the transition again", "Swirl", 0}, {"a second transition over it", "Spiral", 0},
+      {"None (reset crossfade)", nullptr, 1},
+  };
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.what);
+    const std::string before = DescribeTrack();
+    const int steps = vip_->pi_UndoCount;
+    const int downs = c.file != nullptr ? 3 + IndexOf(c.file) : c.downs;
+    ASSERT_GE(downs, 0);
+    // Undo puts copies in place: the popup must find the selected one again.
+    ASSERT_TRUE(ChooseInSubmenu(downs));
+    const std::string after = DescribeTrack();
+    EXPECT_NE(after, before);
+    // The first step also keeps the state before it.
+    EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step per choice";
+    Undo();
+    EXPECT_EQ(DescribeTrack(), before);
+    Redo();
+    EXPECT_EQ(DescribeTrack(), after);
+  }
+}
+
+TEST_F(SurroundTransitionPopupTest, WithoutASelectedObjectNoChoiceChangesAnything) {
+  PlayListEntry* plain = edittest::PlaceObject(vip_, src_, 1, 50000, 0, 50000, false);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  for (PlayListEntry* o : Objects()) o->ple_Flags &= ~kObjectSelected;
+  const std::string before = DescribeTrack() + Describe(plain);
+  const int steps = vip_->pi_UndoCount;
+  const int changes = vip_->pi_ChangeCount;
+  struct Command {
+    const char* what;
+    UINT id;
+  };
+  const Command commands[] = {
+      {"None", 42027}, {"None (reset crossfade)", 42040},
+      {"a transition item", kTransitionItemFirst + static_cast<UINT>(IndexOf("Swirl"))},
+  };
+  shown_.clear();
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(kPopupSurroundTransitions);
+    frame_->SendMessage(WM_COMMAND, c.id, 0);
+    ut::Pump();
+    EXPECT_EQ(DescribeTrack() + Describe(plain), before);
+    EXPECT_EQ(vip_->pi_UndoCount, steps);
+    EXPECT_EQ(vip_->pi_ChangeCount, changes);
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileChangesNothing) {
+  struct File {
+    const char* what;
+    std::string text;
+  };
+  const File files[] = {
+      {"an empty file", ""},
+      {"cut inside a point", "[SurroundListC]\npointC000=0.5"},
+      {"cut inside a header's point list", std::string(kSwirl).substr(0, 60)},
+      {"only comments", "; made by hand\n# nothing else\n"},
+      {"bytes of another file", std::string("RIFF\x10\0\0\0WAVEfmt ", 16)},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.what);
+    const std::string name = "Short" + std::to_string(&f - files);
+    Write(name + ".sut", f.text.c_str());
+    const int index = IndexOf(name);
+    ASSERT_GE(index, 0);
+    const std::string before = DescribeTrack();
+    const int steps = vip_->pi_UndoCount;
+    shown_.clear();
+    ASSERT_TRUE(ChooseInSubmenu(3 + index));
+    EXPECT_EQ(DescribeTrack(), before);
+    EXPECT_LE(vip_->pi_UndoCount, std::max(steps, 1)) << "no step of its own beyond the state before";
+    EXPECT_FALSE(shown_.empty()) << "the user is told";
+  }
+}
+
+TEST_F(SurroundTransitionPopupTest, AMonoAndAStereoObjectTakeTheTransitionAlike) {
+  const int swirl = IndexOf("Swirl");
+  ASSERT_GE(swirl, 0);
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels == 1 ? "mono" : "stereo");
+    ProjektInfo* wave = Wave(channels == 1 ? "mono" : "stereo", 441000, 44100, 16, kSiRam, channels);
+    ASSERT_NE(wave, nullptr);
+    for (PlayListEntry* o : edittest::TrackObjects(vip_)) o->ple_Flags &= ~kObjectSelected;
+    // Each pair on the second track, the stereo one behind the mono one.
+    const int64_t base = channels == 1 ? 0 : 220000;
+    PlayListEntry* out = edittest::PlaceObject(vip_, wave, 1, base, 0, 100000, false);
+    PlayListEntry* in = edittest::PlaceObject(vip_, wave, 1, base + 100000, 100000, 220000, true);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(in, nullptr);
+    ShiftObject(in, -20000);
+    in->ple_FadeIn = 10000;
+    (void)UpdateObjectDerivedPositions(in, 0x10, 0);
+    in->ple_FadeInLen = 10000;
+    view_->RunLayout();
+    const std::string untouched = DescribeTrack();
+
+    ASSERT_TRUE(ChooseInSubmenu(3 + swirl, true, 1, in));
+    EXPECT_EQ(CurrentSurroundTransitionName(in), "Swirl");
+    EXPECT_EQ(LanePoints(in, kInPathXCurveLane), (Points{{0, 0.0f}, {24576, 16384.0f}}));
+    EXPECT_EQ(LanePoints(out, kOutPathYCurveLane), (Points{{16384, 8192.0f}}));
+    EXPECT_EQ(in->ple_FadeIn, 20000);
+    EXPECT_TRUE(HasActiveSurroundTransition(in));
+    EXPECT_FALSE(LanePoints(out, kOutPathXEnvelopeLane).empty());
+    EXPECT_EQ(DescribeTrack(), untouched) << "the objects of the other track keep what they had";
+  }
 }
 
 }  // namespace
