@@ -18,6 +18,7 @@
 #include "engine/services/automation_store.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "io/services/surround_transition_file.h"
 #include "platform/base/files.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr size_t kMostFileBytes = 4u << 20;
 
 constexpr ArrStepText kTransitionStep{0, "Surround transition"};
+constexpr ArrStepText kCopyTransitionStep{0, "Apply surround transition to all other"};
 
 // Which lane of which object each list of the file fills; the outgoing
 // object's lists run backwards in time.
@@ -123,6 +125,62 @@ void ResetCrossfade(ProjektInfo* project, PlayListEntry* object) {
   if (last != nullptr && last->ple_EndZeit > project->pi_Length) project->pi_Length = last->ple_EndZeit;
 }
 
+// The lane takes the source's flags, name and points; its own list bits
+// stay, since they tell how the lane itself is held.
+constexpr uint32_t kLaneHoldingBits = kLaneInGenericList | kLaneEmbedded;
+bool CopyLane(RubberBand* to, const RubberBand* from) {
+  FreeEnvelopePoints(to);
+  to->laneFlags = (to->laneFlags & kLaneHoldingBits) | (from->laneFlags & ~kLaneHoldingBits);
+  std::memcpy(to->laneName, from->laneName, sizeof to->laneName);
+  return CopyEnvelopePoints(*from, *to);
+}
+
+bool HasActiveLane(PlayListEntry* object, int32_t lane) {
+  const RubberBand* l = FindAutomationLane(object, lane, false);
+  return l != nullptr && (l->laneFlags & kLaneFlagged) != 0;
+}
+
+// Gives `to` the lanes of `from` in `ids`, when `to` already carries the
+// first of them that `from` has: an object without a transition gets none.
+bool CopyLaneGroup(PlayListEntry* to, PlayListEntry* from, const int32_t (&ids)[3]) {
+  bool first = true, changed = false;
+  for (const int32_t id : ids) {
+    const RubberBand* source = FindAutomationLane(from, id, false);
+    if (source == nullptr) continue;
+    if (first && !HasActiveLane(to, id)) return false;
+    first = false;
+    if (RubberBand* target = FindAutomationLane(to, id, true)) {
+      (void)CopyLane(target, source);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+template <typename Fn>
+int AsStep(ProjektInfo* project, ArrStepText text, Fn&& change) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  // Without an object there is nothing to take a step for: the history
+  // stays as it is.
+  int32_t trackIndex = -1;
+  PlayListEntry* object = FindSelectedTrackObject(project, &trackIndex, 0);
+  if (object == nullptr) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(project)) return 0;
+  const int r = change(object);
+  if (r == kTransitionDamaged) {
+    (void)step.Fail("The surround transition file is damaged: it holds no transition, or a point of it is not "
+                    "two numbers from 0 to 1. Nothing was changed.");
+    return 0;
+  }
+  if (r != kTransitionApplied) {
+    step.Discard();
+    return 0;
+  }
+  ++project->pi_ChangeCount;
+  return step.Commit(text) ? 1 : 0;
+}
+
 }  // namespace
 
 int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const char* path) {
@@ -188,26 +246,36 @@ int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* obje
 }
 
 int ChooseSurroundTransition(ProjektInfo* project, int index) {
-  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
-  // Without an object there is nothing to take a step for: the history
-  // stays as it is.
+  return AsStep(project, kTransitionStep,
+                [&](PlayListEntry* object) { return ApplySurroundTransition(project, index, object); });
+}
+
+int CopyTransitionToAll(ProjektInfo* project) {
+  if (project == nullptr) return kTransitionNothing;
   int32_t trackIndex = -1;
-  PlayListEntry* object = FindSelectedTrackObject(project, &trackIndex, 0);
-  if (object == nullptr) return 0;
-  ArrangementEditStep step;
-  if (!step.Begin(project)) return 0;
-  const int r = ApplySurroundTransition(project, index, object);
-  if (r == kTransitionDamaged) {
-    (void)step.Fail("The surround transition file is damaged: it holds no transition, or a point of it is not "
-                    "two numbers from 0 to 1. Nothing was changed.");
-    return 0;
+  PlayListEntry* current = FindSelectedTrackObject(project, &trackIndex, 0);
+  if (current == nullptr) return kTransitionNothing;
+  PlayListEntry* before = ListPrevAs(current);
+  static constexpr int32_t kIncoming[3] = {kInPathXCurveLane, kInPathYCurveLane, kFadeInCurveLane};
+  static constexpr int32_t kOutgoing[3] = {kOutPathXCurveLane, kOutPathYCurveLane, kFadeOutCurveLane};
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (PlayListEntry* x = ListFirstAs<PlayListEntry>(&t->si_Objects); x != nullptr; x = ListNextAs(x)) {
+      bool changed = x != current && CopyLaneGroup(x, current, kIncoming);
+      if (before != nullptr && x != before) changed = CopyLaneGroup(x, before, kOutgoing) || changed;
+      // The others' envelopes follow their curves already; rebuilding them
+      // would only hang empty lanes on objects without fades of their own.
+      if (!changed) continue;
+      (void)UpdateObjectFadeEnvelope(x, kFadeInEnvelopeLane);
+      (void)UpdateObjectFadeEnvelope(x, kFadeOutEnvelopeLane);
+      x->ple_Changed = 1;
+    }
   }
-  if (r != kTransitionApplied) {
-    step.Discard();
-    return 0;
-  }
-  ++project->pi_ChangeCount;
-  return step.Commit(kTransitionStep) ? 1 : 0;
+  RedrawArrangement(project);
+  return kTransitionApplied;
+}
+
+int ChooseCopyTransitionToAll(ProjektInfo* project) {
+  return AsStep(project, kCopyTransitionStep, [&](PlayListEntry*) { return CopyTransitionToAll(project); });
 }
 
 bool HasActiveSurroundTransition(PlayListEntry* object) {

@@ -39,6 +39,16 @@ inline constexpr int kTransitionLengthMs = 5000;
 // file is reported and changes nothing. 1 when something changed.
 int ChooseSurroundTransition(ProjektInfo* project, int index);
 
+// "Apply to all other": every other object that already carries a
+// transition takes the selected object's (its lanes 10, 11, 2), and every
+// object other than the selected one's predecessor that already moves away
+// on a transition takes the predecessor's (lanes 12, 13, 3); then every
+// object's fade envelopes are rebuilt. Takes no undo step.
+[[nodiscard]] int CopyTransitionToAll(ProjektInfo* project);
+// The same from the crossfade popup, as one undo step. 1 when something
+// changed.
+int ChooseCopyTransitionToAll(ProjektInfo* project);
+
 // Whether the object plays a surround transition while it fades in (its
 // envelope lane 6 is active).
 [[nodiscard]] bool HasActiveSurroundTransition(PlayListEntry* object);

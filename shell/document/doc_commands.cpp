@@ -372,6 +372,7 @@ int RunInArea(ProjektInfo* p, DocArea area, uint32_t id) {
     case DocArea::kPlugins: return RunPluginCommand(p, i);
     case DocArea::kSurround:
       if (id == 42027 || id == 42040) return ChooseSurroundTransition(p, id == 42027 ? -1 : -2);
+      if (id == 42044) return ChooseCopyTransitionToAll(p);
       return RunSurroundCommand(p, i);
     case DocArea::kObjectEditor: return RunObjectEditorCommand(p, i);
     case DocArea::kFormats: return RunFormatCommand(p, i);

@@ -158,9 +158,9 @@ bool IsBuiltRackCommand(uint32_t id) {
     if (id == built) return true;
   return false;
 }
-// The crossfade popup's "None" and "None (reset crossfade)": they act on the
-// selected object, and without one change nothing.
-bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040; }
+// The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
+// other": they act on the selected object, and without one change nothing.
+bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
 
 class QuietView : public CView {
   DECLARE_DYNCREATE(QuietView)

@@ -461,3 +461,75 @@ TEST_F(SurroundTransitionPopupTest, AMonoAndAStereoObjectTakeTheTransitionAlike)
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// "Apply to all other" on the second track's two crossfades: one carrying
+// a transition of its own, one without any.
+class CopyTransitionTest : public SurroundTransitionPopupTest {
+ protected:
+  void SetUp() override {
+    SurroundTransitionPopupTest::SetUp();
+    Write("Spiral.sut", "[SurroundListC]\npointC000=0.5 1.0\n\n[SurroundListA]\npointA000=0.5 0.0\n");
+    for (int i = 0; i < 4; ++i) {
+      // Two pairs, each the second object fading in over the first.
+      PlayListEntry* o = edittest::PlaceObject(vip_, src_, 1, 200000 * (i / 2) + 100000 * (i % 2), 0, 100000, false);
+      ASSERT_NE(o, nullptr);
+      if (i % 2 == 1) {
+        ShiftObject(o, -30000);
+        o->ple_FadeIn = 30000;
+        (void)UpdateObjectDerivedPositions(o, 0x10, 0);
+        o->ple_FadeInLen = 30000;
+      }
+      second_.push_back(o);
+    }
+    ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Spiral"), second_[1]), kTransitionApplied);
+    ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  }
+  std::vector<PlayListEntry*> second_;
+};
+
+TEST_F(CopyTransitionTest, ObjectsWithATransitionTakeTheSelectedOnesAndUndoGivesThemBack) {
+  const std::string otherPair = Describe(second_[2]) + Describe(second_[3]);
+  const std::string first = DescribeTrack();
+  std::string before;
+  for (PlayListEntry* o : edittest::TrackObjects(vip_, 1)) before += Describe(o);
+  ASSERT_TRUE(ChooseInSubmenu(2));  // "Apply to all other"
+
+  struct Lane {
+    const char* what;
+    PlayListEntry* to;
+    PlayListEntry* from;
+    int32_t lane;
+  };
+  const Lane lanes[] = {
+      {"the incoming path X", second_[1], in_, kInPathXCurveLane},
+      {"the incoming path Y, new to it", second_[1], in_, kInPathYCurveLane},
+      {"the fade-in curve", second_[1], in_, kFadeInCurveLane},
+      {"the outgoing path X", second_[0], out_, kOutPathXCurveLane},
+      {"the outgoing path Y, new to it", second_[0], out_, kOutPathYCurveLane},
+      {"the fade-out curve", second_[0], out_, kFadeOutCurveLane},
+  };
+  for (const Lane& l : lanes) {
+    SCOPED_TRACE(l.what);
+    EXPECT_EQ(LanePoints(l.to, l.lane), LanePoints(l.from, l.lane));
+    ASSERT_NE(FindAutomationLane(l.to, l.lane, false), nullptr);
+    EXPECT_NE(FindAutomationLane(l.to, l.lane, false)->laneFlags & kLaneFlagged, 0u);
+  }
+  EXPECT_EQ(CurrentSurroundTransitionName(second_[1]), "Swirl");
+  // The mix follows the copied path over the object's own fade length.
+  const Points path = LanePoints(second_[1], kInPathYEnvelopeLane);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.back().first, 30000);
+  EXPECT_EQ(Describe(second_[2]) + Describe(second_[3]), otherPair) << "a crossfade without a transition gets none";
+  EXPECT_EQ(DescribeTrack(), first) << "the selected object and its predecessor keep theirs";
+
+  Undo();
+  std::string undone;
+  for (PlayListEntry* o : edittest::TrackObjects(vip_, 1)) undone += Describe(o);
+  EXPECT_EQ(undone, before);
+}
+
+}  // namespace
+}  // namespace rx
