@@ -383,7 +383,7 @@ TEST_F(SurroundTransitionPopupTest, WithoutASelectedObjectNoChoiceChangesAnythin
     UINT id;
   };
   const Command commands[] = {
-      {"None", 42027}, {"None (reset crossfade)", 42040},
+      {"None", 42027}, {"None (reset crossfade)", 42040}, {"Apply to all other", 42044},
       {"a transition item", kTransitionItemFirst + static_cast<UINT>(IndexOf("Swirl"))},
   };
   shown_.clear();
