@@ -309,6 +309,17 @@ TEST_F(SurroundTransitionPopupTest, ThePopupChecksTheTransitionTheObjectCarries)
   EXPECT_TRUE(LanePoints(out_, kOutPathXCurveLane).empty());
 }
 
+TEST_F(SurroundTransitionPopupTest, ANameLongerThanTheLaneKeepsIsCheckedByItsStart) {
+  const std::string longName = "AVeryLongSurroundTransitionNameOfForty";
+  Write(longName + ".sut", kSwirl);
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf(longName)));
+  ASSERT_EQ(CurrentSurroundTransitionName(in_), longName.substr(0, 29));
+  checks_ = {};
+  ASSERT_TRUE(ChooseInSubmenu(0, false));
+  ASSERT_TRUE(checks_.seen);
+  for (const auto& [text, checked] : checks_.items) EXPECT_EQ(checked, text == longName) << text;
+}
+
 TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
   PlayListEntry* after = edittest::PlaceObject(vip_, src_, 0, 300000, 0, 50000, false);
   ASSERT_NE(after, nullptr);
