@@ -1,9 +1,11 @@
 #include "io/services/surround_transitions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
@@ -58,14 +60,35 @@ SampleInfo* TrackOf(ProjektInfo* project, PlayListEntry* object, int32_t* index)
   return GetTrackByIndex(project, *index);
 }
 
-// The file name without folder and ".sut"; empty when the path has either
-// missing. A lane keeps 29 characters.
+bool IsTransitionExtension(std::string_view ext) {
+  return ext.size() == 3 && std::tolower(static_cast<unsigned char>(ext[0])) == 's' &&
+         std::tolower(static_cast<unsigned char>(ext[1])) == 'u' && std::tolower(static_cast<unsigned char>(ext[2])) == 't';
+}
+
+// The file name without folder and ".sut" (in any case, as the preset list
+// takes it); empty when the path has either missing. A lane keeps 29
+// characters.
 std::string TransitionName(const char* path) {
   const std::string p = path;
   const size_t slash = p.find_last_of("/\\");
-  const size_t dot = p.rfind(".sut");
-  if (slash == std::string::npos || dot == std::string::npos || dot <= slash) return {};
+  const size_t dot = p.rfind('.');
+  if (slash == std::string::npos || dot == std::string::npos || dot <= slash ||
+      !IsTransitionExtension(std::string_view(p).substr(dot + 1)))
+    return {};
   return p.substr(slash + 1, std::min<size_t>(dot - slash - 1, kInlineNameSize - 1));
+}
+
+// The preset list shows "Name.SUT" as "Name" too; a file system that tells
+// the cases apart must be given the name as the folder holds it.
+std::string TransitionPath(const std::string& folder, const std::string& title) {
+  const std::string plain = folder + title + ".sut";
+  if (platform::FileExists(plain)) return plain;
+  for (const std::string& file : platform::FindFiles(folder, "*.sut")) {
+    if (file.size() == title.size() + 4 && file.compare(0, title.size(), title) == 0 && file[title.size()] == '.' &&
+        IsTransitionExtension(std::string_view(file).substr(title.size() + 1)))
+      return folder + file;
+  }
+  return plain;
 }
 
 void NameLane(RubberBand* lane, const std::string& name) {
@@ -234,7 +257,7 @@ int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* obje
     char name[260] = {};
     if (BuildPresetMenu(nullptr, "*.sut", name, sizeof name, index, 0, "", nullptr) != 1) return kTransitionNothing;
     if (!IsBarePresetName(name)) return kTransitionNothing;
-    const std::string path = GetPresetFolder("") + name + ".sut";
+    const std::string path = TransitionPath(GetPresetFolder(""), name);
     return ReadSurroundTransition(project, object, path.c_str());
   }
   const int r = ReadSurroundTransition(project, object, nullptr);

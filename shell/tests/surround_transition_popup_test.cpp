@@ -320,6 +320,22 @@ TEST_F(SurroundTransitionPopupTest, ANameLongerThanTheLaneKeepsIsCheckedByItsSta
   for (const auto& [text, checked] : checks_.items) EXPECT_EQ(checked, text == longName) << text;
 }
 
+TEST_F(SurroundTransitionPopupTest, AFileListedWithItsExtensionInAnyCaseIsRead) {
+  for (const char* file : {"Upper.SUT", "Mixed.Sut"}) {
+    SCOPED_TRACE(file);
+    const std::string title = std::string(file).substr(0, 5);
+    Write(file, kSwirl);
+    const int index = IndexOf(title);
+    ASSERT_GE(index, 0) << "the list shows it";
+    ASSERT_TRUE(ChooseInSubmenu(0));  // "None" first
+    ASSERT_FALSE(HasActiveSurroundTransition(in_));
+    ASSERT_TRUE(ChooseInSubmenu(3 + index));
+    EXPECT_TRUE(HasActiveSurroundTransition(in_));
+    EXPECT_EQ(CurrentSurroundTransitionName(in_), title) << "the popup can check it";
+    EXPECT_EQ(LanePoints(in_, kInPathXCurveLane), (Points{{0, 0.0f}, {24576, 16384.0f}}));
+  }
+}
+
 TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
   PlayListEntry* after = edittest::PlaceObject(vip_, src_, 0, 300000, 0, 50000, false);
   ASSERT_NE(after, nullptr);
