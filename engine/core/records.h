@@ -390,6 +390,7 @@ struct SampleInfo {
   int32_t si_EnvelopeCount;
   SampleExtension* si_SampleExt;
   char si_TrackName[128];
+  int32_t si_Colour;              // COLORREF of the track; -1 none (set at creation)
   uint32_t si_Flags2;             // 0x3000 at creation
   uint32_t si_Flags3;             // 0x10 being deleted
   int32_t si_TrackIndex;

@@ -7,11 +7,10 @@
 #include "engine/services/effproc_envelope.h"
 
 namespace rx {
-namespace {
 
-// Inserts a point behind every point at or before its position, so the list
-// stays in position order even when the added points meet in a short range.
-RubberListEntry* AddPoint(RubberBand* band, int64_t position, float value) {
+RubberListEntry* AddLanePoint(RubberBand* band, int64_t position, float value) {
+  if (band == nullptr) return nullptr;
+  if (band->points.first == nullptr) ListInit(&band->points, &band->count);
   RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
   if (point == nullptr) return nullptr;
   point->position = position;
@@ -27,8 +26,6 @@ RubberListEntry* AddPoint(RubberBand* band, int64_t position, float value) {
              kListIndexLists);
   return point;
 }
-
-}  // namespace
 
 int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int64_t end, int envelope,
                      float value) {
@@ -54,9 +51,9 @@ int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int
   band->marked = nullptr;
 
   bool ok = true;
-  if (start > 0 && value != oldStart) ok = AddPoint(band, start, oldStart) && AddPoint(band, start + 1, value);
+  if (start > 0 && value != oldStart) ok = AddLanePoint(band, start, oldStart) && AddLanePoint(band, start + 1, value);
   if (ok && end < project->pi_Length && value != oldEnd)
-    ok = AddPoint(band, end - 1, value) && AddPoint(band, end, oldEnd);
+    ok = AddLanePoint(band, end - 1, value) && AddLanePoint(band, end, oldEnd);
   return ok ? 1 : 0;
 }
 
@@ -69,7 +66,7 @@ int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start,
     for (const auto* p = ListFirstAs<RubberListEntry>(&src.points); p != nullptr && p->position < end;
          p = ListNextAs(p)) {
       if (p->position < start) continue;
-      RubberListEntry* c = AddPoint(dest, p->position + shift, p->value);
+      RubberListEntry* c = AddLanePoint(dest, p->position + shift, p->value);
       if (c == nullptr) return 0;
       c->pointFlags = p->pointFlags;
       c->clickMark = p->clickMark;
@@ -105,7 +102,7 @@ RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t 
   RubberBand* band = &track->si_Envelopes[envelope];
   if (band->points.first == nullptr) ListInit(&band->points, &band->count);
   band->cursor = nullptr;
-  return AddPoint(band, position, value);
+  return AddLanePoint(band, position, value);
 }
 
 RubberListEntry* FindTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, int64_t tolerance) {

@@ -6,8 +6,15 @@
 namespace rx {
 
 struct ProjektInfo;
+struct RubberBand;
 struct RubberListEntry;
 struct SampleInfo;
+
+// Inserts a point behind every point at or before its position, so the list
+// stays in position order even when the added points meet in a short range
+// (null when the pool has none). For any envelope or lane; takes the list
+// lock for the insertion.
+RubberListEntry* AddLanePoint(RubberBand* band, int64_t position, float value);
 
 // Removes the points of envelope `envelope` (0..3) of `track` in
 // [start, end] and, where the new value differs from the old one, adds the

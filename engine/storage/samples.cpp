@@ -295,6 +295,7 @@ SampleInfo* CreateSample(ProjektInfo* project, const SampleRequest& request,
   s->si_Size = 0;
   s->si_Peak = nullptr;
   s->si_Flags2 = 0x3000;
+  s->si_Colour = -1;
   s->si_Created = static_cast<int64_t>(std::time(nullptr));
   s->si_CreatedWords[0] = -1;
   s->si_CreatedWords[1] = -1;

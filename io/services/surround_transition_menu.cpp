@@ -3,24 +3,24 @@
 #include <string>
 
 #include "engine/services/edit_presetmenu.h"
-#include "platform/base/files.h"
+#include "io/services/surround_transitions.h"
 #include "platform/ui/menu/menu.h"
 
 namespace rx {
 
 int FillCrossfadeCurveMenu(HMENU submenu, const PlayListEntry* object) {
-  (void)object;
   if (submenu == nullptr) return 0;
-  int n = 0;
-  // Item ids stop where the popup-list range ends.
-  constexpr int kMostItems = 36399 - static_cast<int>(kTransitionItemFirst) + 1;
-  for (const std::string& file : platform::FindFiles(GetPresetFolder(""), "*.sut")) {
-    if (n >= kMostItems) break;
-    const std::string name = file.substr(0, file.rfind('.')).substr(0, 30);
-    (void)::AppendMenu(submenu, MF_STRING, kTransitionItemFirst + static_cast<UINT>(n), name.c_str());
-    ++n;
-  }
-  return n;
+  auto* o = const_cast<PlayListEntry*>(object);
+  // "None" stands for the object fading in without a path of its own.
+  (void)::CheckMenuItem(submenu, kTransitionNoneItem,
+                        MF_BYCOMMAND | (o != nullptr && HasActiveSurroundTransition(o) ? MF_UNCHECKED : MF_CHECKED));
+  std::string current = CurrentSurroundTransitionName(o);
+  // The lane keeps 29 characters of a longer name: then its start must do.
+  const uint32_t flags = current.size() > 28 ? static_cast<uint32_t>(kPresetMenuPrefixCheck) : 0u;
+  const int before = ::GetMenuItemCount(submenu);
+  (void)BuildPresetMenu(submenu, "*.sut", current.data(), 0, static_cast<int>(kTransitionItemFirst - kPresetMenuFirstId),
+                        flags, "", nullptr);
+  return ::GetMenuItemCount(submenu) - before;
 }
 
 }  // namespace rx

@@ -60,6 +60,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
 #include "io/cd/cd_commands.h"
+#include "io/services/surround_transitions.h"
 #include "io/services/project_io.h"
 #include "io/formats/format_commands.h"
 #include "effects/enhancers/fft_designer_effect.h"
@@ -227,6 +228,11 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   const bool plainVirtual = IsPlainVirtual(p);
   const bool objectSelected = plainVirtual && CountSelectedObjects(p, 0, 0) > 0;
   switch (id) {
+    case 42027: {
+      int32_t track = -1;
+      check(!HasActiveSurroundTransition(plainVirtual ? FindSelectedTrackObject(p, &track, 0) : nullptr));
+      return true;
+    }
     // The selection commands, and those that work on the objects the
     // arrangement has or has selected.
     case 32940: case 32941: case 33951: return plainVirtual;
@@ -364,7 +370,10 @@ int RunInArea(ProjektInfo* p, DocArea area, uint32_t id) {
     case DocArea::kEffectDialogs: return RunEffectDialogCommand(p, i);
     case DocArea::kEffectRack: return RunRackCommand(p, i);
     case DocArea::kPlugins: return RunPluginCommand(p, i);
-    case DocArea::kSurround: return RunSurroundCommand(p, i);
+    case DocArea::kSurround:
+      if (id == 42027 || id == 42040) return ChooseSurroundTransition(p, id == 42027 ? -1 : -2);
+      if (id == 42044) return ChooseCopyTransitionToAll(p);
+      return RunSurroundCommand(p, i);
     case DocArea::kObjectEditor: return RunObjectEditorCommand(p, i);
     case DocArea::kFormats: return RunFormatCommand(p, i);
     case DocArea::kCd: return RunCdCommand(p, i);

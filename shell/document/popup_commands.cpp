@@ -6,9 +6,10 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
 #include "shell/document/cd_marker_commands.h"
-#include "engine/mixing/surround_commands.h"
 #include "io/plugins/plugin_commands.h"
+#include "io/services/surround_transitions.h"
 #include "engine/project/undo.h"
+#include "shell/app/use_counts.h"
 #include "shell/services/project_view.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/program_settings.h"
@@ -28,7 +29,7 @@ bool IsQuietKind(int kind) {
 }
 // Kinds whose items the areas not built yet refuse.
 bool IsAreaKind(int kind) {
-  return kind == 12 || kind == 13 || kind == 17 || kind == 27 || kind == 28 || kind == 50;
+  return kind == 12 || kind == 13 || kind == 17 || kind == 27 || kind == 28 || kind == kPopupSurroundTransitions;
 }
 
 }  // namespace
@@ -108,7 +109,11 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (IsQuietKind(g_kind)) return 1;
   if (g_kind == 12 || g_kind == 13) return RunRackCommand(p, static_cast<int>(id));
   if (g_kind == 17 || g_kind == 27 || g_kind == 28) return RunPluginCommand(p, static_cast<int>(id));
-  if (g_kind == 50) return RunSurroundCommand(p, static_cast<int>(id));
+  if (g_kind == kPopupSurroundTransitions) {
+    const int changed = ChooseSurroundTransition(p, j);
+    RecordUsageEvent("Choose Surround Transition.fct");
+    return changed;
+  }
   if (g_kind != kPopupUndoList && g_kind != kPopupRedoList) return 0;
   const bool redo = g_kind == kPopupRedoList;
   if (p->pi_Kind == kProjektVirtual) {

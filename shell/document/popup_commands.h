@@ -22,6 +22,8 @@ inline constexpr int kPopupTrackSnapshot = 19;
 inline constexpr int kPopupViewSnapshot = 20;
 inline constexpr int kPopupNumberedMarker = 24;
 inline constexpr int kPopupPunchMarker = 25;
+// The surround transitions of an object's crossfade popup.
+inline constexpr int kPopupSurroundTransitions = 50;
 
 // The kind of the list whose items the commands now stand for, and the
 // number its builder keeps with it (a track, slot, snapshot or marker

@@ -97,6 +97,7 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
   to->si_TrackFlags = from->si_TrackFlags;
+  to->si_Colour = from->si_Colour;
   // An undo that takes tracks away or makes new ones keeps what the
   // remaining ones are called and how they pair (the halves, and whether
   // the header links them, 0x8000).

@@ -158,6 +158,9 @@ bool IsBuiltRackCommand(uint32_t id) {
     if (id == built) return true;
   return false;
 }
+// The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
+// other": they act on the selected object, and without one change nothing.
+bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
 
 class QuietView : public CView {
   DECLARE_DYNCREATE(QuietView)
@@ -331,7 +334,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (!enabled) {
           ++disabledSeen;
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
-        } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id)) {
+        } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id)) {
           ++refusedSeen;
           ASSERT_EQ(Messages().size(), messages + 1);
           EXPECT_NE(Messages().back().find("is not part of this version yet. Nothing was changed."),

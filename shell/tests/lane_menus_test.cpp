@@ -194,7 +194,8 @@ TEST_F(LaneMenusTest, TheCrossfadeMenuListsTheTransitionsAndAWaveLaneHasItsMenu)
   std::vector<std::string> texts = RightClick(view->m_hWnd, fade, fade);
   EXPECT_TRUE(Holds(texts, "> Swirl round the room")) << texts.size() << " items";
   EXPECT_TRUE(Holds(texts, "> Apply to all other"));
-  EXPECT_EQ(PopupCommandKind(), kPopupNone) << "the list an undo popup left does not stand for the transitions";
+  EXPECT_EQ(PopupCommandKind(), kPopupSurroundTransitions)
+      << "the list an undo popup left does not stand for the transitions";
 
   ProjektInfo* wave = WaveWindow(200000);
   CVel4View* waveView = ShowWhole(wave, 600, 400);

@@ -576,7 +576,7 @@ BOOL ShowObjectPopup(ProjektInfo* project, POINT at, PlayListEntry* selected) {
   if (name == kCrossfadeMenu) {
     // The transitions' items stand in the popup-list range: whatever list
     // a popup before left there must not act on them.
-    SetPopupCommandKind(kPopupNone);
+    SetPopupCommandKind(kPopupSurroundTransitions);
     (void)FillCrossfadeCurveMenu(FindMenuWithCommand(menu, 42027), c.crossfadeObject);
   }
   const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;

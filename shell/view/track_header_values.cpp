@@ -25,7 +25,8 @@ std::string TrackVolumeText(int32_t volume, double* db) {
   return text;
 }
 
-std::string TrackOutputLabel(const SampleInfo* track, int boxWidth, const ProjektInfo* project) {
+std::string TrackOutputLabel(const SampleInfo* track, int boxWidth, const ProjektInfo* project, int32_t* colour) {
+  if (colour != nullptr) *colour = -1;
   if (track == nullptr) return "Out -";
   std::string label;
   std::string name;
@@ -35,6 +36,7 @@ std::string TrackOutputLabel(const SampleInfo* track, int boxWidth, const Projek
     label = text;
     if (const SampleInfo* busTrack = project != nullptr ? GetTrackByIndex(project, bus - 1) : nullptr) {
       name = busTrack->si_TrackName;
+      if (colour != nullptr && boxWidth > 30) *colour = busTrack->si_Colour;
     }
   } else {
     const int device = GetTrackOutputPair(track);

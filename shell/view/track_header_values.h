@@ -29,7 +29,10 @@ std::string TrackPanText(int32_t pan, double* db);
 // (the device's first channel, 1, 3, 5 ...), "Out -" without a device. In
 // a box wider than 30 px ": " and the bus track's name (the project's
 // track n) or the device's name follow, the whole at most 29 characters.
-std::string TrackOutputLabel(const SampleInfo* track, int boxWidth = 0, const ProjektInfo* project = nullptr);
+// `colour` (when given) receives the colour the label is drawn in: the bus
+// track's colour where its name is shown, else -1 (the plain text colour).
+std::string TrackOutputLabel(const SampleInfo* track, int boxWidth = 0, const ProjektInfo* project = nullptr,
+                             int32_t* colour = nullptr);
 // The record device button's text: the input device's number (index + 1)
 // with the channel as a suffix, "l" left, "r" right, "m" mono, none for
 // stereo: " R1" stereo, " 1l" otherwise, "   10l" from the tenth device

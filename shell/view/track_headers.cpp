@@ -86,12 +86,14 @@ void DrawSlider(const ProjektInfo* project, HDC dc, ViewButton& b, int32_t value
 }
 
 // A value field: its text in a sunken box.
-void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const std::string& text) {
+// `colour` -1: the plain black text.
+void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const std::string& text, int32_t colour = -1) {
   if (b.height <= 0) return;
   const RECT f{b.x, b.y, b.x + b.width, b.y + b.height};
   FillRectWithColour(project, dc, f.left, f.top, f.right, f.bottom, 0xF0F0F0);
   Frame(dc, f, 0x000000, 0xFFFFFF, project);
-  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, 0x000000, 0, -1);
+  const COLORREF ink = colour == -1 ? 0x000000 : static_cast<COLORREF>(colour) & 0xFFFFFF;
+  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, ink, 0, -1);
 }
 
 // The controls beyond the title and the mute, solo and record switches,
@@ -109,7 +111,9 @@ void DrawHeaderControls(const ProjektInfo* project, HDC dc, const SampleInfo* t)
   DrawField(project, dc, b[kHbPanField], TrackPanText(t->si_MixSettings.pan, nullptr));
   DrawSwitch(project, dc, b[kHbInputSwitch], t->si_InputSwitch != 0, kHeaderArmed, "I");
   DrawField(project, dc, b[kHbRecordDevice], TrackRecordLabel(t, b[kHbRecordDevice].width));
-  DrawField(project, dc, b[kHbOutput], TrackOutputLabel(t, b[kHbOutput].width, project));
+  int32_t outputColour = -1;
+  const std::string output = TrackOutputLabel(t, b[kHbOutput].width, project, &outputColour);
+  DrawField(project, dc, b[kHbOutput], output, outputColour);
   DrawSwitch(project, dc, b[kHbTrackType], false, kHeaderSwitchOff, "Type");
 }
 

@@ -1,0 +1,81 @@
+#include "io/services/surround_transition_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace rx {
+
+namespace {
+
+constexpr size_t kMostLineChars = 254;
+constexpr std::string_view kListHeader = "[SurroundList";
+
+// Splits as a line reader with a 255-byte buffer does: a line ends at its
+// line feed or after 254 characters. A zero byte ends the text of a line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+  bool Next(std::string* line) {
+    if (at_ >= text_.size()) return false;
+    const size_t n = std::min(kMostLineChars, text_.size() - at_);
+    const std::string_view rest = text_.substr(at_, n);
+    const size_t feed = rest.find('\n');
+    const std::string_view raw = feed == std::string_view::npos ? rest : rest.substr(0, feed);
+    at_ += feed == std::string_view::npos ? n : feed + 1;
+    line->assign(raw.substr(0, raw.find('\0')));
+    while (!line->empty() && (line->back() == '\r' || line->back() == '\n')) line->pop_back();
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+bool InUnitRange(float f) { return std::isfinite(f) && f >= 0.0f && f <= 1.0f; }
+
+}  // namespace
+
+bool ParseSurroundTransition(std::string_view text, SurroundTransitionText* out) {
+  if (out == nullptr) return false;
+  *out = SurroundTransitionText{};
+  SurroundTransitionText read;
+  bool anyList = false;
+  int list = -1;  // no list, or a letter beyond F: its points are skipped
+  int counter = 0;
+  LineReader lines(text);
+  std::string line;
+  while (lines.Next(&line)) {
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.compare(0, kListHeader.size(), kListHeader) == 0) {
+      const char letter = line.size() > kListHeader.size() ? line[kListHeader.size()] : '\0';
+      list = letter >= 'A' && letter <= 'F' ? letter - 'A' : -1;
+      anyList = true;
+      if (list >= 0) {
+        read.lists[list].present = true;
+        read.lists[list].points.clear();
+      }
+      counter = 0;
+      continue;
+    }
+    if (list < 0) continue;
+    char key[24];
+    std::snprintf(key, sizeof key, "point%c%03d=", 'A' + list, counter);
+    const char* at = std::strstr(line.c_str(), key);
+    if (at == nullptr) continue;
+    TransitionPoint p;
+    if (std::sscanf(at + std::strlen(key), "%f %f", &p.t, &p.v) != 2 || !InUnitRange(p.t) || !InUnitRange(p.v))
+      return false;
+    read.lists[list].points.push_back(p);
+    ++counter;
+  }
+  if (!anyList) return false;
+  *out = std::move(read);
+  return true;
+}
+
+}  // namespace rx

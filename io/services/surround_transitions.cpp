@@ -1,0 +1,315 @@
+#include "io/services/surround_transitions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/mixing/fade_envelopes.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
+#include "engine/services/automation_store.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/envelope_range.h"
+#include "io/services/surround_transition_file.h"
+#include "platform/base/files.h"
+
+namespace rx {
+
+namespace {
+
+// A transition file is a few hundred lines; anything far larger is no
+// transition and is not read into memory.
+constexpr size_t kMostFileBytes = 4u << 20;
+
+constexpr ArrStepText kTransitionStep{0, "Surround transition"};
+constexpr ArrStepText kCopyTransitionStep{0, "Apply surround transition to all other"};
+
+// Which lane of which object each list of the file fills; the outgoing
+// object's lists run backwards in time.
+struct ListTarget {
+  bool outgoing;
+  int32_t lane;
+};
+constexpr ListTarget kListTargets[kTransitionListCount] = {
+    {true, kOutPathXCurveLane}, {true, kOutPathYCurveLane}, {false, kInPathXCurveLane},
+    {false, kInPathYCurveLane}, {true, kFadeOutCurveLane},  {false, kFadeInCurveLane},
+};
+
+// The object that fades out under `object`: its predecessor, when it still
+// sounds where the object starts.
+PlayListEntry* OutgoingObject(PlayListEntry* object) {
+  PlayListEntry* prev = ListPrevAs(object);
+  return prev != nullptr && prev->ple_EndZeit >= object->ple_StartZeit ? prev : nullptr;
+}
+
+SampleInfo* TrackOf(ProjektInfo* project, PlayListEntry* object, int32_t* index) {
+  *index = -1;
+  if (LocateObjectInProject(project, object, index) == nullptr) return nullptr;
+  return GetTrackByIndex(project, *index);
+}
+
+bool IsTransitionExtension(std::string_view ext) {
+  return ext.size() == 3 && std::tolower(static_cast<unsigned char>(ext[0])) == 's' &&
+         std::tolower(static_cast<unsigned char>(ext[1])) == 'u' && std::tolower(static_cast<unsigned char>(ext[2])) == 't';
+}
+
+// The file name without folder and ".sut" (in any case, as the preset list
+// takes it); empty when the path has either missing. A lane keeps 29
+// characters.
+std::string TransitionName(const char* path) {
+  const std::string p = path;
+  const size_t slash = p.find_last_of("/\\");
+  const size_t dot = p.rfind('.');
+  if (slash == std::string::npos || dot == std::string::npos || dot <= slash ||
+      !IsTransitionExtension(std::string_view(p).substr(dot + 1)))
+    return {};
+  return p.substr(slash + 1, std::min<size_t>(dot - slash - 1, kInlineNameSize - 1));
+}
+
+// The preset list shows "Name.SUT" as "Name" too; a file system that tells
+// the cases apart must be given the name as the folder holds it.
+std::string TransitionPath(const std::string& folder, const std::string& title) {
+  const std::string plain = folder + title + ".sut";
+  if (platform::FileExists(plain)) return plain;
+  for (const std::string& file : platform::FindFiles(folder, "*.sut")) {
+    if (file.size() == title.size() + 4 && file.compare(0, title.size(), title) == 0 && file[title.size()] == '.' &&
+        IsTransitionExtension(std::string_view(file).substr(title.size() + 1)))
+      return folder + file;
+  }
+  return plain;
+}
+
+void NameLane(RubberBand* lane, const std::string& name) {
+  std::memset(lane->laneName, 0, sizeof lane->laneName);
+  std::memcpy(lane->laneName, name.data(), std::min(name.size(), sizeof lane->laneName - 1));
+}
+
+// The envelopes the mix reads follow the curves just written.
+void Rebuild(ProjektInfo* project, PlayListEntry* object, PlayListEntry* outgoing) {
+  (void)UpdateObjectFadeEnvelope(object, kFadeInEnvelopeLane);
+  object->ple_Changed = 1;
+  if (outgoing != nullptr) {
+    (void)UpdateObjectFadeEnvelope(outgoing, kFadeOutEnvelopeLane);
+    outgoing->ple_Changed = 1;
+  }
+  RedrawArrangement(project);
+}
+
+int RemoveTransition(ProjektInfo* project, PlayListEntry* object) {
+  PlayListEntry* outgoing = OutgoingObject(object);
+  for (const ListTarget& target : kListTargets) {
+    if (RubberBand* lane = FindAutomationLane(target.outgoing ? outgoing : object, target.lane, false)) {
+      lane->laneFlags &= ~kLaneFlagged;
+      FreeEnvelopePoints(lane);
+    }
+  }
+  Rebuild(project, object, outgoing);
+  return kTransitionApplied;
+}
+
+// A fade-in that overlapped the predecessor becomes the default crossfade
+// again, and the object with everything after it moves right by the old
+// fade-in, so that the two no longer lie over each other.
+void ResetCrossfade(ProjektInfo* project, PlayListEntry* object) {
+  const int64_t b = object->ple_FadeIn;
+  if (b <= 0) return;
+  int32_t index = -1;
+  SampleInfo* track = TrackOf(project, object, &index);
+  object->ple_FadeIn = static_cast<int32_t>(
+      static_cast<double>(project->pi_Rate) * GetFxOptionWords().crossfadeMs * 0.001);
+  (void)UpdateObjectDerivedPositions(object, 0x10, 0);
+  const int64_t from = AlignToCdFrame(project, object->ple_StartZeit, false);
+  for (PlayListEntry* o = object; o != nullptr; o = ListNextAs(o)) {
+    ShiftObject(o, b);
+    o->ple_Changed = 1;
+  }
+  if (index == 0) {
+    for (auto* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m != nullptr; m = ListNextAs(m)) {
+      if (!IsCdTrackMarker(m) && !IsCdSubIndexMarker(m) && !IsCdPauseMarker(m)) continue;
+      if (m->ml_Position < from) continue;
+      m->ml_Position += b;
+      if (m->ml_End >= from) m->ml_End += b;
+    }
+  }
+  if (track != nullptr) UpdateTrackObjectFades(project, track);
+  const PlayListEntry* last = track != nullptr ? ListLastAs<PlayListEntry>(&track->si_Objects) : nullptr;
+  if (last != nullptr && last->ple_EndZeit > project->pi_Length) project->pi_Length = last->ple_EndZeit;
+}
+
+// The lane takes the source's flags, name and points; its own list bits
+// stay, since they tell how the lane itself is held.
+constexpr uint32_t kLaneHoldingBits = kLaneInGenericList | kLaneEmbedded;
+bool CopyLane(RubberBand* to, const RubberBand* from) {
+  FreeEnvelopePoints(to);
+  to->laneFlags = (to->laneFlags & kLaneHoldingBits) | (from->laneFlags & ~kLaneHoldingBits);
+  std::memcpy(to->laneName, from->laneName, sizeof to->laneName);
+  return CopyEnvelopePoints(*from, *to);
+}
+
+bool HasActiveLane(PlayListEntry* object, int32_t lane) {
+  const RubberBand* l = FindAutomationLane(object, lane, false);
+  return l != nullptr && (l->laneFlags & kLaneFlagged) != 0;
+}
+
+// Gives `to` the lanes of `from` in `ids`, when `to` already carries the
+// first of them that `from` has: an object without a transition gets none.
+bool CopyLaneGroup(PlayListEntry* to, PlayListEntry* from, const int32_t (&ids)[3]) {
+  bool first = true, changed = false;
+  for (const int32_t id : ids) {
+    const RubberBand* source = FindAutomationLane(from, id, false);
+    if (source == nullptr) continue;
+    if (first && !HasActiveLane(to, id)) return false;
+    first = false;
+    if (RubberBand* target = FindAutomationLane(to, id, true)) {
+      (void)CopyLane(target, source);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+template <typename Fn>
+int AsStep(ProjektInfo* project, ArrStepText text, Fn&& change) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  // Without an object there is nothing to take a step for: the history
+  // stays as it is.
+  int32_t trackIndex = -1;
+  PlayListEntry* object = FindSelectedTrackObject(project, &trackIndex, 0);
+  if (object == nullptr) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(project)) return 0;
+  const int r = change(object);
+  if (r == kTransitionDamaged) {
+    (void)step.Fail("The surround transition file is damaged: it holds no transition, or a point of it is not "
+                    "two numbers from 0 to 1. Nothing was changed.");
+    return 0;
+  }
+  if (r != kTransitionApplied) {
+    step.Discard();
+    return 0;
+  }
+  ++project->pi_ChangeCount;
+  return step.Commit(text) ? 1 : 0;
+}
+
+}  // namespace
+
+int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const char* path) {
+  if (project == nullptr || object == nullptr) return kTransitionNothing;
+  if (path == nullptr) return RemoveTransition(project, object);
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return kTransitionNothing;
+  if (GetTrackByIndex(project, 1) == nullptr || project->pi_Length == 0) return kTransitionNothing;
+  SurroundTransitionText text;
+  if (bytes.size() > kMostFileBytes || !ParseSurroundTransition(bytes, &text)) return kTransitionDamaged;
+
+  PlayListEntry* outgoing = OutgoingObject(object);
+  const std::string name = TransitionName(path);
+  for (int i = 0; i < kTransitionListCount; ++i) {
+    const TransitionList& list = text.lists[i];
+    PlayListEntry* owner = kListTargets[i].outgoing ? outgoing : object;
+    RubberBand* lane = list.present ? FindAutomationLane(owner, kListTargets[i].lane, true) : nullptr;
+    if (lane == nullptr) continue;
+    FreeEnvelopePoints(lane);
+    NameLane(lane, name);
+    for (const TransitionPoint& p : list.points) {
+      const double t = kListTargets[i].outgoing ? 1.0 - p.t : p.t;
+      if (AddLanePoint(lane, static_cast<int64_t>(t * 32768.0), static_cast<float>(p.v * 32768.0)) != nullptr)
+        lane->laneFlags |= kLaneFlagged;
+    }
+  }
+
+  // A short fade-in would hurry the paths: it takes the transition's
+  // length, as far as the predecessor reaches.
+  object->ple_FadeShape[0] = 100;
+  if (object->ple_FadeIn < project->pi_Rate) {
+    int64_t g = static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
+    if (outgoing != nullptr) g = std::min(g, outgoing->ple_EndZeit - object->ple_StartZeit);
+    if (g > object->ple_FadeIn) SetObjectFadeInLength(object, g - object->ple_FadeIn, 1, 0);
+  }
+  if (outgoing != nullptr) outgoing->ple_FadeShape[1] = 100;
+  int32_t index = -1;
+  if (SampleInfo* track = TrackOf(project, object, &index)) UpdateTrackObjectFades(project, track);
+  Rebuild(project, object, outgoing);
+  return kTransitionApplied;
+}
+
+int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* object) {
+  if (project == nullptr) return kTransitionNothing;
+  if (object == nullptr) {
+    int32_t trackIndex = -1;
+    object = FindSelectedTrackObject(project, &trackIndex, 0);
+  }
+  if (object == nullptr) return kTransitionNothing;
+  if (index >= 0) {
+    char name[260] = {};
+    if (BuildPresetMenu(nullptr, "*.sut", name, sizeof name, index, 0, "", nullptr) != 1) return kTransitionNothing;
+    if (!IsBarePresetName(name)) return kTransitionNothing;
+    const std::string path = TransitionPath(GetPresetFolder(""), name);
+    return ReadSurroundTransition(project, object, path.c_str());
+  }
+  const int r = ReadSurroundTransition(project, object, nullptr);
+  if (index == -2 && object->ple_FadeIn > 0) {
+    ResetCrossfade(project, object);
+    RedrawArrangement(project);
+  }
+  return r;
+}
+
+int ChooseSurroundTransition(ProjektInfo* project, int index) {
+  return AsStep(project, kTransitionStep,
+                [&](PlayListEntry* object) { return ApplySurroundTransition(project, index, object); });
+}
+
+int CopyTransitionToAll(ProjektInfo* project) {
+  if (project == nullptr) return kTransitionNothing;
+  int32_t trackIndex = -1;
+  PlayListEntry* current = FindSelectedTrackObject(project, &trackIndex, 0);
+  if (current == nullptr) return kTransitionNothing;
+  PlayListEntry* before = ListPrevAs(current);
+  static constexpr int32_t kIncoming[3] = {kInPathXCurveLane, kInPathYCurveLane, kFadeInCurveLane};
+  static constexpr int32_t kOutgoing[3] = {kOutPathXCurveLane, kOutPathYCurveLane, kFadeOutCurveLane};
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (PlayListEntry* x = ListFirstAs<PlayListEntry>(&t->si_Objects); x != nullptr; x = ListNextAs(x)) {
+      bool changed = x != current && CopyLaneGroup(x, current, kIncoming);
+      if (before != nullptr && x != before) changed = CopyLaneGroup(x, before, kOutgoing) || changed;
+      // The others' envelopes follow their curves already; rebuilding them
+      // would only hang empty lanes on objects without fades of their own.
+      if (!changed) continue;
+      (void)UpdateObjectFadeEnvelope(x, kFadeInEnvelopeLane);
+      (void)UpdateObjectFadeEnvelope(x, kFadeOutEnvelopeLane);
+      x->ple_Changed = 1;
+    }
+  }
+  RedrawArrangement(project);
+  return kTransitionApplied;
+}
+
+int ChooseCopyTransitionToAll(ProjektInfo* project) {
+  return AsStep(project, kCopyTransitionStep, [&](PlayListEntry*) { return CopyTransitionToAll(project); });
+}
+
+bool HasActiveSurroundTransition(PlayListEntry* object) {
+  const RubberBand* lane = FindAutomationLane(object, kInPathXEnvelopeLane, false);
+  return lane != nullptr && (lane->laneFlags & kLaneFlagged) != 0;
+}
+
+std::string CurrentSurroundTransitionName(PlayListEntry* object) {
+  const RubberBand* lane = FindAutomationLane(object, kInPathXCurveLane, false);
+  if (lane == nullptr || (lane->laneFlags & kLaneFlagged) == 0) return {};
+  return std::string(lane->laneName, strnlen(lane->laneName, sizeof lane->laneName));
+}
+
+}  // namespace rx

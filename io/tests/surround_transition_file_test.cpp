@@ -1,0 +1,70 @@
+// The text of a surround transition file as the reader takes it: which
+// points count, and which texts are refused as no transition at all.
+#include "io/services/surround_transition_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rx {
+namespace {
+
+struct Case {
+  const char* what;
+  std::string text;
+  bool ok;
+  int list;                      // the list looked at
+  std::vector<float> wantT;      // its points' times
+};
+
+TEST(SurroundTransitionText, TakesNumberedPointsAndRefusesWhatIsNoTransition) {
+  const std::string longComment = "; " + std::string(300, 'x') + "\n";
+  const Case cases[] = {
+      {"two lists", "[SurroundListA]\npointA000=0.0 0.5\npointA001=1.0 0.5\n\n[SurroundListF]\npointF000=0.25 1\n",
+       true, 0, {0.0f, 1.0f}},
+      {"a gap ends the list", "[SurroundListA]\npointA000=0.1 0.2\npointA002=0.3 0.4\npointA001=0.5 0.6\n", true, 0,
+       {0.1f, 0.5f}},
+      {"a point of another list's letter", "[SurroundListB]\npointA000=0.1 0.2\npointB000=0.3 0.4\n", true, 1,
+       {0.3f}},
+      {"comments, CR LF and text around the key",
+       "# made by hand\r\n[SurroundListC]\r\n; none\r\n  pointC000=0.5 0.5 trailing\r\n", true, 2, {0.5f}},
+      {"a header again starts the list afresh", "[SurroundListD]\npointD000=0.1 0.1\n[SurroundListD]\npointD000=0.9 0.9\n",
+       true, 3, {0.9f}},
+      {"letters beyond F are skipped", "[SurroundListG]\npointG000=0.5 0.5\n[SurroundListE]\n", true, 4, {}},
+      {"a long line reads on as further lines", "[SurroundListA]\n" + longComment + "pointA000=0.5 0.5\n", true, 0,
+       {0.5f}},
+      {"no header at all", "pointA000=0.5 0.5\n", false, 0, {}},
+      {"an empty text", "", false, 0, {}},
+      {"one number", "[SurroundListA]\npointA000=0.5\n", false, 0, {}},
+      {"words for numbers", "[SurroundListA]\npointA000=left right\n", false, 0, {}},
+      {"a time past the end", "[SurroundListA]\npointA000=1.5 0.5\n", false, 0, {}},
+      {"a negative value", "[SurroundListA]\npointA000=0.5 -0.1\n", false, 0, {}},
+      {"not a number", "[SurroundListA]\npointA000=nan 0.5\n", false, 0, {}},
+      {"infinity", "[SurroundListA]\npointA000=0.5 inf\n", false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SurroundTransitionText read;
+    read.lists[0].present = true;  // whatever was there before goes
+    ASSERT_EQ(ParseSurroundTransition(c.text, &read), c.ok);
+    if (!c.ok) {
+      for (const TransitionList& list : read.lists) EXPECT_FALSE(list.present || !list.points.empty());
+      continue;
+    }
+    EXPECT_TRUE(read.lists[c.list].present);
+    ASSERT_EQ(read.lists[c.list].points.size(), c.wantT.size());
+    for (size_t i = 0; i < c.wantT.size(); ++i) EXPECT_FLOAT_EQ(read.lists[c.list].points[i].t, c.wantT[i]);
+  }
+}
+
+TEST(SurroundTransitionText, ListsWithoutAHeaderStayAbsent) {
+  SurroundTransitionText read;
+  ASSERT_TRUE(ParseSurroundTransition("[SurroundListB]\npointB000=0.25 0.75\n", &read));
+  for (int i = 0; i < kTransitionListCount; ++i) EXPECT_EQ(read.lists[i].present, i == 1) << i;
+  ASSERT_EQ(read.lists[1].points.size(), 1u);
+  EXPECT_FLOAT_EQ(read.lists[1].points[0].v, 0.75f);
+}
+
+}  // namespace
+}  // namespace rx

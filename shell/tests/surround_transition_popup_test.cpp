@@ -1,0 +1,562 @@
+// Surround transitions chosen in the crossfade popup of an object's start,
+// as the user reaches them in the project window: the file's paths land in
+// the two objects' lanes, Undo gives back the objects as they were, a
+// damaged file is reported and changes nothing, "None (reset crossfade)"
+// pulls the objects apart, and the popup checks what the object carries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/mixing/fade_envelopes.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/automation_store.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/tests/edit_object_util.h"
+#include "io/services/surround_transition_menu.h"
+#include "io/services/surround_transitions.h"
+#include "platform/base/files.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/document/popup_commands.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+// A transition as the writer lays it out: A, B, E for the outgoing object
+// (time reversed on reading), C, D, F for the incoming one.
+constexpr char kSwirl[] =
+    "[SurroundListA]\n"
+    "pointA000=0.000000 0.500000\n"
+    "pointA001=0.250000 1.000000\n"
+    "pointA002=1.000000 0.000000\n"
+    "\n"
+    "[SurroundListB]\n"
+    "pointB000=0.500000 0.250000\n"
+    "\n"
+    "[SurroundListC]\n"
+    "pointC000=0.000000 0.000000\n"
+    "pointC001=0.750000 0.500000\n"
+    "\n"
+    "[SurroundListD]\n"
+    "pointD000=1.000000 1.000000\n"
+    "\n"
+    "[SurroundListE]\n"
+    "pointE000=0.000000 0.666667\n"
+    "pointE001=1.000000 0.000000\n"
+    "\n"
+    "[SurroundListF]\n"
+    "pointF000=0.000000 0.000000\n"
+    "pointF001=1.000000 0.666667\n"
+    "\n";
+constexpr char kBroken[] = "[SurroundListA]\npointA000=0.5 half\n";
+
+// The check marks of the transition submenu as the frame shows it.
+struct SubmenuChecks {
+  bool seen = false;
+  bool none = false;
+  std::vector<std::pair<std::string, bool>> items;
+};
+SubmenuChecks* g_checks = nullptr;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT CheckRecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+  if (msg == WM_INITMENUPOPUP && g_checks != nullptr) {
+    HMENU menu = reinterpret_cast<HMENU>(wParam);
+    if ((::GetMenuState(menu, kTransitionNoneItem, MF_BYCOMMAND) & 0xFFFF) != 0xFFFF) {
+      g_checks->seen = true;
+      g_checks->none = (::GetMenuState(menu, kTransitionNoneItem, MF_BYCOMMAND) & MF_CHECKED) != 0;
+      g_checks->items.clear();
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        const UINT id = ::GetMenuItemID(menu, i);
+        if (id < kTransitionItemFirst || id > kPopupCommandLast) continue;
+        char text[256] = {};
+        (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        g_checks->items.emplace_back(text, (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0);
+      }
+    }
+  }
+  return r;
+}
+
+// Everything of an object that a transition or its removal touches.
+std::string Describe(const PlayListEntry* o) {
+  std::ostringstream s;
+  s << o->ple_StartZeit << " " << o->ple_EndZeit << " " << o->ple_SourceOffset << " " << o->ple_SourceEnd << " fade "
+    << o->ple_FadeIn << "/" << o->ple_FadeOut << " eff " << o->ple_FadeInLen << "/" << o->ple_FadeOutLen << " shape "
+    << o->ple_FadeShape[0] << "/" << o->ple_FadeShape[1] << "\n";
+  for (const auto* l = ListFirstAs<RubberBand>(&o->ple_Envelopes); l != nullptr && o->ple_EnvelopeCount > 0;
+       l = ListNextAs(l)) {
+    s << "lane " << l->number << " flags " << (l->laneFlags & kLaneFlagged) << " '"
+      << std::string(l->laneName, strnlen(l->laneName, sizeof l->laneName)) << "':";
+    for (const auto* p = ListFirstAs<RubberListEntry>(&l->points); p != nullptr; p = ListNextAs(p))
+      s << " " << p->position << "=" << p->value;
+    s << "\n";
+  }
+  return s.str();
+}
+
+using Points = std::vector<std::pair<int64_t, float>>;
+Points LanePoints(PlayListEntry* o, int32_t lane) {
+  Points out;
+  const RubberBand* l = FindAutomationLane(o, lane, false);
+  if (l == nullptr) return out;
+  for (const auto* p = ListFirstAs<RubberListEntry>(&l->points); p != nullptr; p = ListNextAs(p))
+    out.emplace_back(p->position, p->value);
+  return out;
+}
+
+class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
+ protected:
+  void SetUp() override {
+    viewtest::ViewMouseTest::SetUp();
+    g_checks = &checks_;
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CheckRecordingFrameProc)));
+    folder_ = GetPresetFolder("");
+    ASSERT_TRUE(platform::CreateFolderTree(folder_));
+    Write("Swirl.sut", kSwirl);
+    Write("Broken.sut", kBroken);
+    vip_ = Arrangement("transitions", 2, 44100, 441000);
+    src_ = Wave("src", 441000);
+    // The outgoing object, and the incoming one fading in over its end.
+    out_ = edittest::PlaceObject(vip_, src_, 0, 0, 0, 100000, false);
+    in_ = edittest::PlaceObject(vip_, src_, 0, 100000, 100000, 220000, true);
+    ASSERT_NE(out_, nullptr);
+    ASSERT_NE(in_, nullptr);
+    ShiftObject(in_, -20000);  // free places only: the overlap is made by hand
+    ASSERT_EQ(ListPrevAs(in_), out_);
+    in_->ple_FadeIn = 10000;
+    (void)UpdateObjectDerivedPositions(in_, 0x10, 0);
+    in_->ple_FadeInLen = 10000;
+    Settings().MouseMode = kModeObject;
+    view_ = ShowWhole(vip_, 800, 400);
+    view_->RunLayout();
+  }
+  void TearDown() override {
+    (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    g_checks = nullptr;
+    for (const std::string& f : written_) std::remove(f.c_str());
+    viewtest::ViewMouseTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    const std::string path = folder_ + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fclose(f);
+    written_.push_back(path);
+  }
+  // The position of a transition file in the popup's list.
+  int IndexOf(const std::string& title) {
+    for (int i = 0;; ++i) {
+      char name[260] = {};
+      if (BuildPresetMenu(nullptr, "*.sut", name, sizeof name, i, 0, "", nullptr) != 1) return -1;
+      if (title == name) return i;
+    }
+  }
+  // The incoming object's start in the lane, where the crossfade popup opens.
+  POINT FadePoint(int track, const PlayListEntry* object) {
+    const ViewMapping& lane = GetTrackByIndex(vip_, track)->si_Views[0];
+    const int64_t into = std::min<int64_t>(2000, std::max<int64_t>(1, object->ple_FadeInLen / 2));
+    return POINT{PositionToPixel(&lane, object->ple_StartZeit + into), lane.vm_Y0 + lane.vm_Height / 2};
+  }
+  // Right click on the fade, into "Surround transitions", `downs` items
+  // down from "None", and Return (Escape when `choose` is false).
+  bool ChooseInSubmenu(int downs, bool choose = true, int track = 0, const PlayListEntry* object = nullptr) {
+    if (object == nullptr) {
+      // Undo may have put a copy in place of the incoming object.
+      const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip_, track);
+      object = objects.size() > 1 ? objects[1] : in_;
+    }
+    bool up = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        up = up || GetTrackingMenuWindow() != nullptr;
+        ut::Key(VK_UP);  // the submenu is the popup's last item
+        ut::Key(VK_RIGHT);
+        for (int i = 0; i < downs; ++i) ut::Key(VK_DOWN);
+        if (choose) {
+          ut::Key(VK_RETURN);
+        } else {
+          ut::Key(VK_ESCAPE);
+          ut::Key(VK_ESCAPE);
+        }
+      });
+      ut::Advance(1000);
+      const POINT at = FadePoint(track, object);
+      ut::MouseDown(view_->m_hWnd, at, ut::kRight);
+      ut::MouseUp(view_->m_hWnd, at, ut::kRight);
+      ut::Pump();
+    }
+    ut::Pump();
+    return up;
+  }
+  // The objects of the first track now (Undo may put copies in place).
+  std::vector<PlayListEntry*> Objects() { return edittest::TrackObjects(vip_, 0); }
+  void Undo() {
+    frame_->SendMessage(WM_COMMAND, 32968, 0);
+    ut::Pump();
+  }
+  void Redo() {
+    frame_->SendMessage(WM_COMMAND, 32969, 0);
+    ut::Pump();
+  }
+  // Every object of the first track, as Describe gives them.
+  std::string DescribeTrack() {
+    std::string all;
+    for (PlayListEntry* o : Objects()) all += Describe(o);
+    return all;
+  }
+
+  SubmenuChecks checks_;
+  std::string folder_;
+  std::vector<std::string> written_;
+  ProjektInfo* vip_ = nullptr;
+  ProjektInfo* src_ = nullptr;
+  PlayListEntry* out_ = nullptr;
+  PlayListEntry* in_ = nullptr;
+  CVel4View* view_ = nullptr;
+};
+
+TEST_F(SurroundTransitionPopupTest, AChosenTransitionFillsBothObjectsAndUndoGivesThemBack) {
+  const std::string outBefore = Describe(out_), inBefore = Describe(in_);
+  const int swirl = IndexOf("Swirl");
+  ASSERT_GE(swirl, 0);
+  ASSERT_TRUE(ChooseInSubmenu(3 + swirl));
+  EXPECT_EQ(PopupCommandKind(), kPopupSurroundTransitions);
+
+  // The outgoing object's lists run backwards: t 0.25 lands at 24576.
+  const float twoThirds = static_cast<float>(0.666667f * 32768.0);
+  EXPECT_EQ(LanePoints(out_, kOutPathXCurveLane), (Points{{0, 0.0f}, {24576, 32768.0f}, {32768, 16384.0f}}));
+  EXPECT_EQ(LanePoints(out_, kOutPathYCurveLane), (Points{{16384, 8192.0f}}));
+  EXPECT_EQ(LanePoints(out_, kFadeOutCurveLane), (Points{{0, 0.0f}, {32768, twoThirds}}));
+  EXPECT_EQ(LanePoints(in_, kInPathXCurveLane), (Points{{0, 0.0f}, {24576, 16384.0f}}));
+  EXPECT_EQ(LanePoints(in_, kInPathYCurveLane), (Points{{32768, 32768.0f}}));
+  EXPECT_EQ(LanePoints(in_, kFadeInCurveLane), (Points{{0, 0.0f}, {32768, twoThirds}}));
+  EXPECT_EQ(CurrentSurroundTransitionName(in_), "Swirl");
+  // The short fade-in grows to the overlap with the outgoing object; both
+  // fades follow their curves as drawn, and the mix's envelopes are on.
+  EXPECT_EQ(in_->ple_FadeIn, 20000);
+  EXPECT_EQ(in_->ple_FadeShape[0], 100);
+  EXPECT_EQ(out_->ple_FadeShape[1], 100);
+  EXPECT_TRUE(HasActiveSurroundTransition(in_));
+  EXPECT_FALSE(LanePoints(in_, kFadeInEnvelopeLane).empty());
+  EXPECT_FALSE(LanePoints(out_, kOutPathXEnvelopeLane).empty());
+
+  Undo();
+  std::vector<PlayListEntry*> objects = Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Describe(objects[0]), outBefore);
+  EXPECT_EQ(Describe(objects[1]), inBefore);
+}
+
+TEST_F(SurroundTransitionPopupTest, ADamagedFileIsReportedAndChangesNothing) {
+  const std::string outBefore = Describe(out_), inBefore = Describe(in_);
+  const int steps = vip_->pi_UndoCount;
+  const int broken = IndexOf("Broken");
+  ASSERT_GE(broken, 0);
+  shown_.clear();
+  ASSERT_TRUE(ChooseInSubmenu(3 + broken));
+  ASSERT_FALSE(shown_.empty()) << "the user is told";
+  EXPECT_NE(shown_.back().find("damaged"), std::string::npos) << shown_.back();
+  std::vector<PlayListEntry*> objects = Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Describe(objects[0]), outBefore);
+  EXPECT_EQ(Describe(objects[1]), inBefore);
+  EXPECT_LE(vip_->pi_UndoCount, steps + 1) << "no step of its own beyond the state before";
+}
+
+TEST_F(SurroundTransitionPopupTest, ThePopupChecksTheTransitionTheObjectCarries) {
+  ASSERT_TRUE(ChooseInSubmenu(0, false));
+  ASSERT_TRUE(checks_.seen);
+  EXPECT_TRUE(checks_.none) << "no transition yet";
+  for (const auto& [text, checked] : checks_.items) EXPECT_FALSE(checked) << text;
+
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  ASSERT_TRUE(HasActiveSurroundTransition(in_));
+  checks_ = {};
+  ASSERT_TRUE(ChooseInSubmenu(0, false));
+  ASSERT_TRUE(checks_.seen);
+  EXPECT_FALSE(checks_.none);
+  int checkedItems = 0;
+  for (const auto& [text, checked] : checks_.items) {
+    checkedItems += checked;
+    EXPECT_EQ(checked, text == "Swirl") << text;
+  }
+  EXPECT_EQ(checkedItems, 1);
+
+  // "None" takes the transition away again.
+  ASSERT_TRUE(ChooseInSubmenu(0));
+  EXPECT_FALSE(HasActiveSurroundTransition(in_));
+  EXPECT_TRUE(CurrentSurroundTransitionName(in_).empty());
+  EXPECT_TRUE(LanePoints(in_, kInPathXCurveLane).empty());
+  EXPECT_TRUE(LanePoints(out_, kOutPathXCurveLane).empty());
+}
+
+TEST_F(SurroundTransitionPopupTest, ANameLongerThanTheLaneKeepsIsCheckedByItsStart) {
+  const std::string longName = "AVeryLongSurroundTransitionNameOfForty";
+  Write(longName + ".sut", kSwirl);
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf(longName)));
+  ASSERT_EQ(CurrentSurroundTransitionName(in_), longName.substr(0, 29));
+  checks_ = {};
+  ASSERT_TRUE(ChooseInSubmenu(0, false));
+  ASSERT_TRUE(checks_.seen);
+  for (const auto& [text, checked] : checks_.items) EXPECT_EQ(checked, text == longName) << text;
+}
+
+TEST_F(SurroundTransitionPopupTest, AFileListedWithItsExtensionInAnyCaseIsRead) {
+  for (const char* file : {"Upper.SUT", "Mixed.Sut"}) {
+    SCOPED_TRACE(file);
+    const std::string title = std::string(file).substr(0, 5);
+    Write(file, kSwirl);
+    const int index = IndexOf(title);
+    ASSERT_GE(index, 0) << "the list shows it";
+    ASSERT_TRUE(ChooseInSubmenu(0));  // "None" first
+    ASSERT_FALSE(HasActiveSurroundTransition(in_));
+    ASSERT_TRUE(ChooseInSubmenu(3 + index));
+    EXPECT_TRUE(HasActiveSurroundTransition(in_));
+    EXPECT_EQ(CurrentSurroundTransitionName(in_), title) << "the popup can check it";
+    EXPECT_EQ(LanePoints(in_, kInPathXCurveLane), (Points{{0, 0.0f}, {24576, 16384.0f}}));
+  }
+}
+
+TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
+  PlayListEntry* after = edittest::PlaceObject(vip_, src_, 0, 300000, 0, 50000, false);
+  ASSERT_NE(after, nullptr);
+  in_->ple_FadeIn = 20000;
+  MarkerListEntry* before = AddCdMarker(vip_, 40000, 0, "1");
+  MarkerListEntry* at = AddCdMarker(vip_, 80000, 0, "2");
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(at, nullptr);
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  ASSERT_TRUE(HasActiveSurroundTransition(in_));
+
+  ASSERT_TRUE(ChooseInSubmenu(1));  // "None (reset crossfade)"
+  EXPECT_FALSE(HasActiveSurroundTransition(in_));
+  EXPECT_EQ(in_->ple_StartZeit, 100000) << "moved right by the old fade-in";
+  EXPECT_EQ(after->ple_StartZeit, 320000);
+  EXPECT_EQ(out_->ple_StartZeit, 0);
+  EXPECT_EQ(in_->ple_FadeIn, static_cast<int32_t>(44100 * GetFxOptionWords().crossfadeMs * 0.001));
+  EXPECT_EQ(before->ml_Position, 40000);
+  EXPECT_EQ(at->ml_Position, 100000);
+
+  // A fade-in of 0 only removes the transition.
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  ASSERT_TRUE(HasActiveSurroundTransition(in_));
+  in_->ple_FadeIn = 0;
+  EXPECT_EQ(ApplySurroundTransition(vip_, -2, nullptr), kTransitionApplied);
+  EXPECT_FALSE(HasActiveSurroundTransition(in_));
+  EXPECT_EQ(in_->ple_StartZeit, 100000);
+  EXPECT_EQ(after->ple_StartZeit, 320000);
+}
+
+TEST_F(SurroundTransitionPopupTest, UndoAndRedoFollowEveryChoice) {
+  Write("Spiral.sut", "[SurroundListC]\npointC000=0.5 1.0\n\n[SurroundListA]\npointA000=0.5 0.0\n");
+  struct Choice {
+    const char* what;
+    const char* file;  // the transition item, or none for the first two items
+    int downs;         // below "None", without a file
+  };
+  const Choice choices[] = {
+      {"a transition", "Swirl", 0},   {"None", nullptr, 0},
+      {"the transition again", "Swirl", 0}, {"a second transition over it", "Spiral", 0},
+      {"None (reset crossfade)", nullptr, 1},
+  };
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.what);
+    const std::string before = DescribeTrack();
+    const int steps = vip_->pi_UndoCount;
+    const int downs = c.file != nullptr ? 3 + IndexOf(c.file) : c.downs;
+    ASSERT_GE(downs, 0);
+    // Undo puts copies in place: the popup must find the selected one again.
+    ASSERT_TRUE(ChooseInSubmenu(downs));
+    const std::string after = DescribeTrack();
+    EXPECT_NE(after, before);
+    // The first step also keeps the state before it.
+    EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step per choice";
+    Undo();
+    EXPECT_EQ(DescribeTrack(), before);
+    Redo();
+    EXPECT_EQ(DescribeTrack(), after);
+  }
+}
+
+TEST_F(SurroundTransitionPopupTest, WithoutASelectedObjectNoChoiceChangesAnything) {
+  PlayListEntry* plain = edittest::PlaceObject(vip_, src_, 1, 50000, 0, 50000, false);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  for (PlayListEntry* o : Objects()) o->ple_Flags &= ~kObjectSelected;
+  const std::string before = DescribeTrack() + Describe(plain);
+  const int steps = vip_->pi_UndoCount;
+  const int changes = vip_->pi_ChangeCount;
+  struct Command {
+    const char* what;
+    UINT id;
+  };
+  const Command commands[] = {
+      {"None", 42027}, {"None (reset crossfade)", 42040}, {"Apply to all other", 42044},
+      {"a transition item", kTransitionItemFirst + static_cast<UINT>(IndexOf("Swirl"))},
+  };
+  shown_.clear();
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(kPopupSurroundTransitions);
+    frame_->SendMessage(WM_COMMAND, c.id, 0);
+    ut::Pump();
+    EXPECT_EQ(DescribeTrack() + Describe(plain), before);
+    EXPECT_EQ(vip_->pi_UndoCount, steps);
+    EXPECT_EQ(vip_->pi_ChangeCount, changes);
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileChangesNothing) {
+  struct File {
+    const char* what;
+    std::string text;
+  };
+  const File files[] = {
+      {"an empty file", ""},
+      {"cut inside a point", "[SurroundListC]\npointC000=0.5"},
+      {"cut inside a header's point list", std::string(kSwirl).substr(0, 60)},
+      {"only comments", "; made by hand\n# nothing else\n"},
+      {"bytes of another file", std::string("RIFF\x10\0\0\0WAVEfmt ", 16)},
+  };
+  for (const File& f : files) {
+    SCOPED_TRACE(f.what);
+    const std::string name = "Short" + std::to_string(&f - files);
+    Write(name + ".sut", f.text.c_str());
+    const int index = IndexOf(name);
+    ASSERT_GE(index, 0);
+    const std::string before = DescribeTrack();
+    const int steps = vip_->pi_UndoCount;
+    shown_.clear();
+    ASSERT_TRUE(ChooseInSubmenu(3 + index));
+    EXPECT_EQ(DescribeTrack(), before);
+    EXPECT_LE(vip_->pi_UndoCount, std::max(steps, 1)) << "no step of its own beyond the state before";
+    EXPECT_FALSE(shown_.empty()) << "the user is told";
+  }
+}
+
+TEST_F(SurroundTransitionPopupTest, AMonoAndAStereoObjectTakeTheTransitionAlike) {
+  const int swirl = IndexOf("Swirl");
+  ASSERT_GE(swirl, 0);
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels == 1 ? "mono" : "stereo");
+    ProjektInfo* wave = Wave(channels == 1 ? "mono" : "stereo", 441000, 44100, 16, kSiRam, channels);
+    ASSERT_NE(wave, nullptr);
+    for (PlayListEntry* o : edittest::TrackObjects(vip_)) o->ple_Flags &= ~kObjectSelected;
+    // Each pair on the second track, the stereo one behind the mono one.
+    const int64_t base = channels == 1 ? 0 : 220000;
+    PlayListEntry* out = edittest::PlaceObject(vip_, wave, 1, base, 0, 100000, false);
+    PlayListEntry* in = edittest::PlaceObject(vip_, wave, 1, base + 100000, 100000, 220000, true);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(in, nullptr);
+    ShiftObject(in, -20000);
+    in->ple_FadeIn = 10000;
+    (void)UpdateObjectDerivedPositions(in, 0x10, 0);
+    in->ple_FadeInLen = 10000;
+    view_->RunLayout();
+    const std::string untouched = DescribeTrack();
+
+    ASSERT_TRUE(ChooseInSubmenu(3 + swirl, true, 1, in));
+    EXPECT_EQ(CurrentSurroundTransitionName(in), "Swirl");
+    EXPECT_EQ(LanePoints(in, kInPathXCurveLane), (Points{{0, 0.0f}, {24576, 16384.0f}}));
+    EXPECT_EQ(LanePoints(out, kOutPathYCurveLane), (Points{{16384, 8192.0f}}));
+    EXPECT_EQ(in->ple_FadeIn, 20000);
+    EXPECT_TRUE(HasActiveSurroundTransition(in));
+    EXPECT_FALSE(LanePoints(out, kOutPathXEnvelopeLane).empty());
+    EXPECT_EQ(DescribeTrack(), untouched) << "the objects of the other track keep what they had";
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// "Apply to all other" on the second track's two crossfades: one carrying
+// a transition of its own, one without any.
+class CopyTransitionTest : public SurroundTransitionPopupTest {
+ protected:
+  void SetUp() override {
+    SurroundTransitionPopupTest::SetUp();
+    Write("Spiral.sut", "[SurroundListC]\npointC000=0.5 1.0\n\n[SurroundListA]\npointA000=0.5 0.0\n");
+    for (int i = 0; i < 4; ++i) {
+      // Two pairs, each the second object fading in over the first.
+      PlayListEntry* o = edittest::PlaceObject(vip_, src_, 1, 200000 * (i / 2) + 100000 * (i % 2), 0, 100000, false);
+      ASSERT_NE(o, nullptr);
+      if (i % 2 == 1) {
+        ShiftObject(o, -30000);
+        o->ple_FadeIn = 30000;
+        (void)UpdateObjectDerivedPositions(o, 0x10, 0);
+        o->ple_FadeInLen = 30000;
+      }
+      second_.push_back(o);
+    }
+    ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Spiral"), second_[1]), kTransitionApplied);
+    ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  }
+  std::vector<PlayListEntry*> second_;
+};
+
+TEST_F(CopyTransitionTest, ObjectsWithATransitionTakeTheSelectedOnesAndUndoGivesThemBack) {
+  const std::string otherPair = Describe(second_[2]) + Describe(second_[3]);
+  const std::string first = DescribeTrack();
+  std::string before;
+  for (PlayListEntry* o : edittest::TrackObjects(vip_, 1)) before += Describe(o);
+  ASSERT_TRUE(ChooseInSubmenu(2));  // "Apply to all other"
+
+  struct Lane {
+    const char* what;
+    PlayListEntry* to;
+    PlayListEntry* from;
+    int32_t lane;
+  };
+  const Lane lanes[] = {
+      {"the incoming path X", second_[1], in_, kInPathXCurveLane},
+      {"the incoming path Y, new to it", second_[1], in_, kInPathYCurveLane},
+      {"the fade-in curve", second_[1], in_, kFadeInCurveLane},
+      {"the outgoing path X", second_[0], out_, kOutPathXCurveLane},
+      {"the outgoing path Y, new to it", second_[0], out_, kOutPathYCurveLane},
+      {"the fade-out curve", second_[0], out_, kFadeOutCurveLane},
+  };
+  for (const Lane& l : lanes) {
+    SCOPED_TRACE(l.what);
+    EXPECT_EQ(LanePoints(l.to, l.lane), LanePoints(l.from, l.lane));
+    ASSERT_NE(FindAutomationLane(l.to, l.lane, false), nullptr);
+    EXPECT_NE(FindAutomationLane(l.to, l.lane, false)->laneFlags & kLaneFlagged, 0u);
+  }
+  EXPECT_EQ(CurrentSurroundTransitionName(second_[1]), "Swirl");
+  // The mix follows the copied path over the object's own fade length.
+  const Points path = LanePoints(second_[1], kInPathYEnvelopeLane);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.back().first, 30000);
+  EXPECT_EQ(Describe(second_[2]) + Describe(second_[3]), otherPair) << "a crossfade without a transition gets none";
+  EXPECT_EQ(DescribeTrack(), first) << "the selected object and its predecessor keep theirs";
+
+  Undo();
+  std::string undone;
+  for (PlayListEntry* o : edittest::TrackObjects(vip_, 1)) undone += Describe(o);
+  EXPECT_EQ(undone, before);
+}
+
+}  // namespace
+}  // namespace rx
