@@ -24,6 +24,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/menu/cmdui.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/dialogs/install_config.h"
@@ -881,6 +882,48 @@ TEST_F(TutorialMaterialTest, TheDemoProjectIsLookedForInItsFolder) {
   EXPECT_FALSE(LoadDemoProject("other.vip", false));
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_NE(shown_[0].find("The demo project \"other.vip\" is not installed"), std::string::npos) << shown_[0];
+}
+
+// The main window's tutorial commands are offered only while their video
+// is installed and hand it to the desktop's player; video 1 lives in the
+// program folder by default, video 3 is named by the installation.
+TEST_F(TutorialMaterialTest, TheTutorialCommandsPlayTheInstalledVideos) {
+  std::filesystem::create_directories(install_.folder() + "bitmaps");
+  const std::string first = install_.folder() + "bitmaps/restorix_Tutorial.avi";
+  const struct {
+    const char* what;
+    std::string cfg;
+    bool firstInstalled;
+    std::vector<unsigned> enabled;  // of 33783, 33784, 39828
+    unsigned run;
+    std::vector<std::vector<std::string>> launched;
+  } cases[] = {
+      {"nothing installed: all off", "", false, {}, 39828, {}},
+      {"video 1 in the program folder", "", true, {33783u}, 33783, {{"xdg-open", first}}},
+      {"video 3 on the disc", "[Web]\nTutorialVideo1=x\nTutorialVideo3=D:\\Videos\\intro.avi\n", false, {39828u},
+       39828, {{"xdg-open", disc_ + "/Videos/intro.avi"}}},
+      {"video 3 not on any disc: off", "[Web]\nTutorialVideo1=x\nTutorialVideo3=D:\\Videos\\none.avi\n", false, {},
+       39828, {}},
+  };
+  roots_ = {disc_};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    launched_.clear();
+    install_.Write("Install.cfg", c.cfg);
+    std::error_code ec;
+    std::filesystem::remove(first, ec);
+    if (c.firstInstalled) std::ofstream(first) << "video";
+    std::vector<unsigned> enabled;
+    for (unsigned id : {33783u, 33784u, 39828u})
+      if (ui::win::IsCommandEnabled(frame_, id)) enabled.push_back(id);
+    EXPECT_EQ(enabled, c.enabled);
+    Send(c.run);
+    EXPECT_EQ(launched_, c.launched);
+    EXPECT_TRUE(shown_.empty()) << Said();
+  }
+  std::error_code ec;
+  std::filesystem::remove(first, ec);
 }
 
 // Section "Web" comes from "Install.cfg" when it holds the key asked for,
