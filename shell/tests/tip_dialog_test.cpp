@@ -32,6 +32,7 @@
 #include "platform/ui/testing/harness.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tips_file.h"
+#include "shell/dialogs/start_dialog.h"
 #include "guikit/controls/shell_values.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/dialogs/tutorial_material.h"
@@ -924,6 +925,128 @@ TEST_F(TutorialMaterialTest, TheTutorialCommandsPlayTheInstalledVideos) {
   }
   std::error_code ec;
   std::filesystem::remove(first, ec);
+}
+
+// The start dialog: made only while "StartUp" is 0, shown only while a
+// tutorial video is installed, and unless "Show always on start" is ticked
+// it does not come again.
+class StartDialogTest : public TipDialogTest {
+ protected:
+  void SetUp() override {
+    TipDialogTest::SetUp();
+    std::filesystem::create_directories(install_.folder() + "bitmaps");
+    video_ = install_.folder() + "bitmaps/restorix_Tutorial2.avi";
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv);
+      return 42u;
+    });
+  }
+  void TearDown() override {
+    ui::win::SetDesktopLauncher({});
+    std::error_code ec;
+    std::filesystem::remove(video_, ec);
+    TipDialogTest::TearDown();
+  }
+  std::string video_;
+  std::vector<std::vector<std::string>> launched_;
+};
+
+TEST_F(StartDialogTest, ShownOnceWhileAVideoIsInstalled) {
+  const struct {
+    const char* what;
+    int startUp;  // -1 none
+    bool video;
+    std::optional<bool> tick;
+    BOOL result;
+    bool shown;
+    int startUpAfter;
+  } cases[] = {
+      {"not wanted", 1, true, std::nullopt, FALSE, false, 1},
+      {"wanted, but no video", 0, false, std::nullopt, TRUE, false, 0},
+      {"first start: shown, then not again", -1, true, std::nullopt, TRUE, true, 1},
+      {"ticked: shown again next time", 0, true, true, TRUE, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    if (c.startUp >= 0) (void)WriteIniInt("Tip", "StartUp", c.startUp);
+    std::error_code ec;
+    std::filesystem::remove(video_, ec);
+    if (c.video) std::ofstream(video_) << "video";
+    std::string title;
+    bool boxTicked = true;
+    ui::testing::ModalGuard user([&](HWND h) {
+      char text[64] = {};
+      (void)::GetWindowText(h, text, sizeof text);
+      title = text;
+      boxTicked = ::IsDlgButtonChecked(h, CStartupWizard::kShowAlways) == BST_CHECKED;
+      if (c.tick) ::CheckDlgButton(h, CStartupWizard::kShowAlways, *c.tick ? BST_CHECKED : BST_UNCHECKED);
+      ui::testing::Click(::GetDlgItem(h, IDCANCEL), POINT{5, 5});
+    });
+    int result = -1;
+    EXPECT_EQ(ShowStartDialog(&result), c.result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(user.loopsStarted(), c.shown ? 1 : 0);
+    if (c.shown) {
+      EXPECT_EQ(title, "restorix");
+      EXPECT_FALSE(boxTicked) << "the box starts unticked";
+    }
+    EXPECT_EQ(ReadIniInt("Tip", "StartUp", 0), c.startUpAfter);
+  }
+}
+
+// Its buttons hand their command to the main window; the video buttons
+// leave the dialog open, the others close it. A recent entry that does not
+// open stays listed.
+TEST_F(StartDialogTest, ButtonsHandTheirCommandsToTheMainWindow) {
+  std::ofstream(video_) << "video";
+  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  const struct {
+    const char* what;
+    int button;  // 0: double click on the recent list
+    std::vector<unsigned> commands;
+    bool staysOpen;
+  } cases[] = {
+      {"video 1", CStartupWizard::kVideo2, {33784u}, true},
+      {"video 2", CStartupWizard::kVideo3, {39828u}, true},
+      {"new project", CStartupWizard::kNewProject, {32907u}, false},
+      {"the demo project without its disc: the load dialog", CStartupWizard::kLoadDemo, {32899u}, false},
+      {"a recent file that is gone", 0, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    shown_.clear();
+    Recent({gone});
+    bool open = false;
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (c.button != 0) {
+        ui::testing::Click(::GetDlgItem(h, c.button), POINT{5, 5});
+      } else {
+        ui::testing::DoubleClick(::GetDlgItem(h, CStartupWizard::kRecentList), POINT{20, 7});
+      }
+      open = ::IsWindow(h) && ::IsWindowVisible(h);
+      if (open) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    // The commands posted are looked at, not carried out.
+    EXPECT_TRUE(ShowStartDialog(nullptr));
+    std::vector<unsigned> commands;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_COMMAND) commands.push_back(LOWORD(m.wParam));
+    MSG pending;
+    while (::PeekMessage(&pending, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      commands.push_back(LOWORD(pending.wParam));
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(open, c.staysOpen);
+    EXPECT_EQ(commands, c.commands);
+    EXPECT_EQ(RecentPaths(), std::vector<std::string>{gone});
+    // A video button's command reaches the main window while the dialog is up.
+    EXPECT_EQ(launched_.size(), c.staysOpen ? 1u : 0u);
+    launched_.clear();
+    CloseAll();
+  }
 }
 
 // Section "Web" comes from "Install.cfg" when it holds the key asked for,
