@@ -40,15 +40,15 @@ void RegisterTemplate() {
   DialogTemplate t = dlgt::Frame("", 300, 170);
   Frame(t, CStartupWizard::kFrame, 6, 6, 288, 136);
   Static(t, CStartupWizard::kFirstTime, "You are starting the program for the first time.", 14, 14, 272);
-  Static(t, CStartupWizard::kVideoQuestion, "Would you like to see the program's tutorial video first?", 14, 30, 200);
-  Push(t, CStartupWizard::kVideo2, "Play video &1", 220, 27, 66);
-  Static(t, CStartupWizard::kMelodromQuestion, "Or an introduction to the melodrom?", 14, 50, 200);
-  Push(t, CStartupWizard::kVideo3, "Play video &2", 220, 47, 66);
+  Static(t, CStartupWizard::kVideoQuestion, "Would you like to see the program's tutorial video first?", 14, 30, 196);
+  Push(t, CStartupWizard::kVideo2, "Play video &1", 214, 27, 76);
+  Static(t, CStartupWizard::kMelodromQuestion, "Or an introduction to the melodrom?", 14, 50, 196);
+  Push(t, CStartupWizard::kVideo3, "Play video &2", 214, 47, 76);
   Static(t, -1, "Recent files:", 14, 70, 200);
-  t.items.push_back({"ListBox", CStartupWizard::kRecentList, "", 14, 80, 200, 40,
+  t.items.push_back({"ListBox", CStartupWizard::kRecentList, "", 14, 80, 194, 40,
                      LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE});
-  Push(t, CStartupWizard::kLoadDemo, "Load &demo project...", 220, 80, 66);
-  Push(t, CStartupWizard::kNewProject, "&New project", 220, 97, 66);
+  Push(t, CStartupWizard::kLoadDemo, "Load &demo project...", 214, 80, 76);
+  Push(t, CStartupWizard::kNewProject, "&New project", 214, 97, 76);
   Check(t, CStartupWizard::kShowAlways, "&Show always on start", 8, 150, 120);
   Push(t, IDCANCEL, "Close", 244, 148, 50);
   Register(kStartDialog, std::move(t));

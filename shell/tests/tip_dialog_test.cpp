@@ -742,6 +742,7 @@ class TutorialMaterialTest : public TipDialogTest {
     std::filesystem::remove_all(disc_, ec);
     std::filesystem::remove_all(other_, ec);
     std::filesystem::remove_all(install_.folder() + "Audio/Demo-Project", ec);
+    std::filesystem::remove(install_.folder() + "Audio", ec);  // only when nothing else is in it
     TipDialogTest::TearDown();
   }
   std::string disc_, other_;
