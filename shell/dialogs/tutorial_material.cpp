@@ -49,16 +49,10 @@ std::string Unescape(const std::string& field) {
 }
 
 std::vector<std::string> MountedDiscs() {
-  std::vector<std::string> roots;
   std::ifstream mounts("/proc/self/mounts");
-  std::string line;
-  while (std::getline(mounts, line)) {
-    std::istringstream fields(line);
-    std::string device, folder, type;
-    if (!(fields >> device >> folder >> type)) continue;
-    if (type == "iso9660" || type == "udf") roots.push_back(Unescape(folder));
-  }
-  return roots;
+  std::stringstream table;
+  table << mounts.rdbuf();
+  return DiscRootsOfMountTable(table.str());
 }
 
 bool HasDriveLetter(const std::string& path) {
@@ -86,6 +80,19 @@ std::string Formatted(int id, const char* fallback, const std::string& value) {
 }
 
 }  // namespace
+
+std::vector<std::string> DiscRootsOfMountTable(const std::string& table) {
+  std::vector<std::string> roots;
+  std::istringstream lines(table);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string device, folder, type;
+    if (!(fields >> device >> folder >> type)) continue;
+    if (type == "iso9660" || type == "udf") roots.push_back(Unescape(folder));
+  }
+  return roots;
+}
 
 void SetCdRootsSource(CdRootsSource source) { Source() = std::move(source); }
 

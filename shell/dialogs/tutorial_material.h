@@ -15,6 +15,9 @@ namespace rx {
 using CdRootsSource = std::function<std::vector<std::string>()>;
 void SetCdRootsSource(CdRootsSource source);
 [[nodiscard]] std::vector<std::string> CdRoots();
+// The disc folders of a mount table's text (lines "device folder type ...",
+// blanks in a folder written \040).
+[[nodiscard]] std::vector<std::string> DiscRootsOfMountTable(const std::string& table);
 
 // A path on the installation CD, as the settings name it: "D:\Videos\a.avi"
 // (the drive letter stands for any CD drive) or a path relative to the

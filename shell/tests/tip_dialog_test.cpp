@@ -1050,6 +1050,21 @@ TEST_F(StartDialogTest, ButtonsHandTheirCommandsToTheMainWindow) {
   }
 }
 
+// The discs of the system's mount table, in its order; other file systems
+// are no CD.
+TEST(DiscRootsTest, OnlyOpticalFileSystemsOfTheMountTable) {
+  const std::string table =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "/dev/sr0 /media/user/INSTALL\\040CD iso9660 ro,nosuid 0 0\n"
+      "proc /proc proc rw 0 0\n"
+      "\n"
+      "/dev/sr1 /run/media/dvd udf ro 0 0\n"
+      "broken-line\n";
+  EXPECT_EQ(DiscRootsOfMountTable(table),
+            (std::vector<std::string>{"/media/user/INSTALL CD", "/run/media/dvd"}));
+  EXPECT_TRUE(DiscRootsOfMountTable("").empty());
+}
+
 // Section "Web" comes from "Install.cfg" when it holds the key asked for,
 // else from "surface.ini" of the folder "bitmaps".
 TEST_F(TipDialogTest, TheWebSectionFallsBackToTheSkinSettings) {
