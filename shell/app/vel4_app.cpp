@@ -23,6 +23,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/app/key_state.h"
 #include "shell/app/start_steps.h"
+#include "shell/dialogs/start_dialog.h"
 #include "shell/dialogs/startup_dialogs.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
@@ -131,7 +132,7 @@ BOOL CVel4App::InitInstance() {
   frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
   HideSplashScreen();
   if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
-    (void)ShowStartupWizard();
+    (void)ShowStartDialog(nullptr);
   } else if (sw == StartSwitch::kFiles) {
     for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, arrangement, nullptr, 0x40000);
   }

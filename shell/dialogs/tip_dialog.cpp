@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/failure.h"
+#include "guikit/legacy/legacy_paint.h"
 #include "engine/services/strings.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/dialogs/install_config.h"
+#include "shell/dialogs/program_colour_scheme.h"
+#include "shell/dialogs/tutorial_material.h"
 #include "shell/frame/frame_commands.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/dialog_templates.h"
@@ -33,6 +36,10 @@ namespace {
 
 constexpr const char* kSection = "Tip";
 constexpr int kStringNoTipsFile = 107;  // "The file"
+constexpr int kStringFirstVideo = 1567, kStringSecondVideo = 1568;
+// The arrows' pictures: previous 713 (714 pressed), next 711 (712 pressed).
+constexpr UINT kPreviousPicture = 713, kPreviousPressed = 714, kNextPicture = 711, kNextPressed = 712;
+constexpr int kArrowStyle = 0x40008;
 constexpr int kMsgProblemsReading = 108;  // "Problems reading the file"
 constexpr int kMsgInsertInstallationCd = 228;
 constexpr uint32_t kFlagRecordChoice = 0x2000;  // of "Flags"
@@ -57,7 +64,7 @@ void RegisterTemplate() {
   using namespace dlgt;
   DialogTemplate t = dlgt::Frame("Tip of the day", 380, 160);
   Static(t, CTipDlg::kTipText, "", 10, 10, 240, 72);
-  Static(t, -1, "Recent files:", 10, 88, 240);
+  Static(t, CTipDlg::kRecentCaption, "Recent files:", 10, 88, 240);
   t.items.push_back({"ListBox", CTipDlg::kRecentList, "", 10, 98, 240, 36,
                      LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE});
   // The first steps of the user's work, one under the other.
@@ -74,6 +81,9 @@ void RegisterTemplate() {
     y = static_cast<short>(y + 17);
   }
   Check(t, CTipDlg::kShowAtStart, "&Show Tips at Start", 10, 142, 110);
+  // Back and on through the tips, beside the tip text's lower edge.
+  Push(t, CTipDlg::kPreviousArrow, "<", 206, 140, 20);
+  Push(t, CTipDlg::kNextArrow, ">", 230, 140, 20);
   Push(t, CTipDlg::kNextTip, "&Next Tip", 262, 140, 52);
   Push(t, IDOK, "&Close", 318, 140, 52);
   Register(kTipDialog, std::move(t));
@@ -82,10 +92,6 @@ void RegisterTemplate() {
 void ProblemsReading() { (void)ShowMessageId(kMsgProblemsReading, MB_OK | MB_ICONEXCLAMATION); }
 
 }  // namespace
-
-// No tutorial videos are installed with this version, so their choices
-// are never offered; a template that offers them anyway is told so.
-bool TutorialVideoThere() { return false; }
 
 std::vector<std::string> RecentDisplayNames(int maxLength) {
   std::vector<std::string> names;
@@ -111,8 +117,6 @@ std::vector<std::string> RecentDisplayNames(int maxLength) {
 }
 
 std::string TipsFilePath() { return platform::ProgramFolder() + "/tips.txt"; }
-
-std::string DemoProjectPath() { return platform::ProgramFolder() + "/Audio/Demo-Project/sonovia demo.vip"; }
 
 CTipDlg::CTipDlg(CWnd* parent) : CBeautyDialog(kTipDialog, parent, BDF_PROGRAM_DEFAULT) {
   // "StartUp" is stored the other way round from the box.
@@ -160,9 +164,13 @@ BOOL CTipDlg::OnInitDialog() {
   const auto offer = [this](int id, bool there) {
     if (HWND item = ::GetDlgItem(GetSafeHwnd(), id); item != nullptr) ::EnableWindow(item, there ? TRUE : FALSE);
   };
-  offer(kFirstVideo, TutorialVideoThere());
-  offer(kSecondVideo, TutorialVideoThere());
-  offer(kDemoProject, platform::FileExists(DemoProjectPath()));
+  // The tutorial videos of the choice buttons play from the installation CD.
+  std::string first = ResString(kStringFirstVideo, "bitmaps\\restorix_Tutorial.avi");
+  std::string second = ResString(kStringSecondVideo, "bitmaps\\restorix_Tutorial2.avi");
+  offer(kFirstVideo, FindFileOnCdDrives(&first));
+  offer(kSecondVideo, FindFileOnCdDrives(&second));
+  offer(kDemoProject, LoadDemoProject(kTipDemoProject, true));
+  MakeArrows();
   FillRecentList();
   // The template decides which of the buttons are there.
   static constexpr int kColoured[] = {kNewProject, kLoadAudio, kLoadProject, kStartWorking, kNewArrangement,
@@ -176,6 +184,22 @@ BOOL CTipDlg::OnInitDialog() {
   DragAcceptFiles(TRUE);
   Refresh();
   return TRUE;
+}
+
+void CTipDlg::MakeArrows() {
+  const struct {
+    int id;
+    UINT picture, pressed;
+  } arrows[] = {{kPreviousArrow, kPreviousPicture, kPreviousPressed}, {kNextArrow, kNextPicture, kNextPressed}};
+  for (size_t i = 0; i < std::size(arrows); ++i) {
+    if (::GetDlgItem(GetSafeHwnd(), arrows[i].id) == nullptr) continue;
+    // Without the pictures the template's own button stays, text and all.
+    CDIB probe;
+    if (!LoadSkinResourcePicture(arrows[i].picture, &probe, false)) continue;
+    if (!arrows_[i].SubclassDlgItem(static_cast<UINT>(arrows[i].id), this)) continue;
+    (void)arrows_[i].SetupFromResources(arrows[i].id, arrows[i].picture, arrows[i].pressed, nullptr, kArrowStyle, 0,
+                                        0, 0, 0, nullptr);
+  }
 }
 
 void CTipDlg::FillRecentList() {
@@ -308,11 +332,20 @@ std::string VideoTitle(const std::string& path) {
 bool TutorialVideoItems(std::vector<VideoItem>* items) {
   const std::string cfg = GetInstallCfgPath();
   char key[32];
-  if (!platform::GetProfileString(cfg, "Tutorial", "VideoPath_1", "").empty()) {
-    // The named list plays from the installation CD, and this system has no
-    // CD drive letters to look for it on.
-    (void)ShowMessageId(kMsgInsertCdForVideos, MB_OK | MB_ICONEXCLAMATION);
-    return false;
+  if (std::string first = platform::GetProfileString(cfg, "Tutorial", "VideoPath_1", ""); !first.empty()) {
+    // The named list plays from the installation CD.
+    if (!FindFileOnCdDrives(&first)) {
+      (void)ShowMessageId(kMsgInsertCdForVideos, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    for (int n = 1; n <= kVideoKeys; ++n) {
+      std::snprintf(key, sizeof key, "VideoPath_%d", n);
+      if (platform::GetProfileString(cfg, "Tutorial", key, "").empty()) continue;
+      char name[32];
+      std::snprintf(name, sizeof name, "VideoName_%d", n);
+      items->push_back({platform::GetProfileString(cfg, "Tutorial", name, ""), kFirstVideoItem - 1 + static_cast<UINT>(n)});
+    }
+    return true;
   }
   const std::string web = GetInstallConfigPath("TutorialVideo1");
   for (int n = 1; n <= kVideoKeys; ++n) {
@@ -323,9 +356,10 @@ bool TutorialVideoItems(std::vector<VideoItem>* items) {
   return true;
 }
 
-// The tutorial videos need a video display, which the project windows do
-// not have yet: playing one is refused the way the video commands refuse.
-void RefuseTutorialVideo() { (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK); }
+// A tutorial video that is not on any CD asks for the installation CD.
+void PlayFromCd(VideoStart started) {
+  if (started == VideoStart::kNotOnCd) (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK);
+}
 
 }  // namespace
 
@@ -333,7 +367,7 @@ void CTipDlg::ShowVideoMenu() {
   std::vector<VideoItem> items;
   if (!TutorialVideoItems(&items)) return;
   if (items.size() < 2) {
-    RefuseTutorialVideo();
+    PlayFromCd(PlayTutorialVideoEntry(0));
     return;
   }
   const HMENU menu = ::CreatePopupMenu();
@@ -346,7 +380,8 @@ void CTipDlg::ShowVideoMenu() {
   const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RETURNCMD | TPM_LEFTBUTTON,
                                                          (r.left + r.right) / 2, r.top, 0, GetSafeHwnd(), nullptr));
   ::DestroyMenu(menu);
-  if (chosen != 0) RefuseTutorialVideo();
+  if (chosen >= kFirstVideoItem && chosen < kFirstVideoItem + kVideoKeys)
+    PlayFromCd(PlayTutorialVideoEntry(static_cast<int>(chosen - kFirstVideoItem)));
 }
 
 BOOL CTipDlg::PreTranslateMessage(MSG* msg) {
@@ -362,14 +397,37 @@ LRESULT CTipDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     TakeDrop(reinterpret_cast<HDROP>(wParam));
     return 0;
   }
-  // The tip reads as a note: black on white, the rest in the dialog's colours.
-  if (msg == WM_CTLCOLORSTATIC && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kTipText) {
-    const HDC dc = reinterpret_cast<HDC>(wParam);
-    ::SetTextColor(dc, 0x000000);
-    ::SetBkColor(dc, 0xFFFFFF);
-    return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC)
+    return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), msg - WM_CTLCOLORMSGBOX);
+  if (msg == WM_CTLCOLOR) {
+    if (const auto* info = reinterpret_cast<const CTLCOLORINFO*>(lParam); info != nullptr)
+      return ControlColours(info->hDC, info->hWnd, info->nCtlType);
   }
   return CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+LRESULT CTipDlg::ControlColours(HDC dc, HWND control, UINT kind) const {
+  const ProgramColourScheme& scheme = GetProgramColourScheme();
+  const int id = ::GetDlgCtrlID(control);
+  COLORREF text = scheme.normalText, back = scheme.dialogFace;
+  HBRUSH brush = scheme.dialogBrush;
+  if (id == kTipText) {
+    // The tip reads as a note: black on white.
+    text = 0x000000;
+    back = 0xFFFFFF;
+    brush = reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  } else if (kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) {
+    text = scheme.listText;
+    back = scheme.listBackground;
+    brush = scheme.listBrush;
+  } else if (id == kRecentCaption || id == kCaption2 || id == kCaption3 || id == kCaption4) {
+    text = scheme.highlightText;
+    back = scheme.highlightBackground;
+    brush = scheme.highlightBrush;
+  }
+  ::SetTextColor(dc, text);
+  ::SetBkColor(dc, back);
+  return reinterpret_cast<LRESULT>(brush);
 }
 
 void ShowTipOfTheDay() {
@@ -399,17 +457,23 @@ void ShowTipOfTheDay() {
                                   recent < app->m_pRecentFileList->GetSize()) {
     CRecentFileList* list = app->m_pRecentFileList;
     const std::string path = (*list)[recent].GetString();
-    if (!path.empty() && OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine) == nullptr)
+    // A file the user chose to keep the open projects for is still good.
+    if (!path.empty() && OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine) == nullptr &&
+        !LastOpenKeptByUser())
       list->Remove(recent);
   }
   switch (choice) {
     case CTipDlg::kPlayFirstVideo:
-    case CTipDlg::kPlaySecondVideo:
-      (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK);
+    case CTipDlg::kPlaySecondVideo: {
+      const int id = choice == CTipDlg::kPlayFirstVideo ? kStringFirstVideo : kStringSecondVideo;
+      PlayFromCd(PlayVideoFile(ResString(id, id == kStringFirstVideo ? "bitmaps\\restorix_Tutorial.avi"
+                                                                     : "bitmaps\\restorix_Tutorial2.avi"),
+                               true));
       SetSettingsFlagBits(1, kFlagRecordChoice, false);
       break;
+    }
     case CTipDlg::kOpenDemo:
-      (void)OpenFileByType(DemoProjectPath(), 1, 1, nullptr, nullptr, kOpenForCommandLine);
+      (void)LoadDemoProject(kTipDemoProject, false);
       SetSettingsFlagBits(1, kFlagRecordChoice, false);
       break;
     case CTipDlg::kChooseRecord: SetSettingsFlagBits(1, kFlagRecordChoice, true); break;

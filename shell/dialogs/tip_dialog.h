@@ -8,6 +8,7 @@
 
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/color_controls.h"
+#include "guikit/legacy/jn_unibutton.h"
 #include "shell/dialogs/tips_file.h"
 
 namespace rx {
@@ -17,6 +18,8 @@ inline constexpr unsigned kTipDialog = 103;
 class CTipDlg : public CBeautyDialog {
  public:
   enum : int { kShowAtStart = 1001, kNextTip = 1002, kTipText = 1004, kNextArrow = 719, kPreviousArrow = 720 };
+  // Captions shown in the highlight colours.
+  enum : int { kRecentCaption = 1160, kCaption2 = 1161, kCaption3 = 1163, kCaption4 = 1165 };
   // Buttons a template may offer: each closes the dialog with a choice
   // that the shell carries out afterwards, except the help index.
   enum : int { kFirstVideo = 543, kDemoProject = 544, kRecord = 545, kSecondVideo = 546, kHelpIndex = 547,
@@ -53,6 +56,8 @@ class CTipDlg : public CBeautyDialog {
 
  private:
   void NextTip();
+  void MakeArrows();
+  [[nodiscard]] LRESULT ControlColours(HDC dc, HWND control, UINT kind) const;
   void Refresh();
   void FillRecentList();
   // The selected recent entry is opened once the dialog is closed; false
@@ -71,12 +76,11 @@ class CTipDlg : public CBeautyDialog {
   std::vector<std::string> dropped_;
   POINT dropPoint_{};
   CColorButton buttons_[12];
+  JN_UniButton arrows_[2];
 };
 
 // The tips file's path.
 [[nodiscard]] std::string TipsFilePath();
-// The demo project the dialog offers, below the program folder.
-[[nodiscard]] std::string DemoProjectPath();
 // The display names of the application's recent files, at most
 // `maxLength` characters each, by their place in the list (empty for a
 // free place). None without a list.

@@ -23,6 +23,7 @@
 #include "shell/app/use_counts.h"
 #include "shell/app/vel4_app.h"
 #include "shell/dialogs/tip_dialog.h"
+#include "shell/dialogs/tutorial_material.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/font_commands.h"
 #include "shell/menus/shortcut_table.h"
@@ -168,6 +169,11 @@ void RunAppHelp(unsigned id) {
 
 bool IsOpenerCommand(unsigned id) { return FindRow(id) != nullptr; }
 
+namespace {
+// Commands 33783, 33784 and 39828 show tutorial videos 1, 2 and 3.
+int TutorialOf(unsigned id) { return id == 33783 ? 1 : id == 33784 ? 2 : 3; }
+}  // namespace
+
 BOOL RunOpenerCommand(unsigned id) {
   const Row* r = FindRow(id);
   if (r == nullptr) return FALSE;
@@ -182,8 +188,15 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kDeviceCaps: (void)ShowWaveOutCaps(-1); break;
     case Act::kManual: OpenProgramFile("manual.pdf"); break;
     case Act::kHelpFile: OpenProgramFile(ResString(kStringHelpFileName, "restorix") + ".hlp"); break;
-    // No tutorial videos are installed with this version.
-    case Act::kTutorial: (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK); break;
+    case Act::kTutorial: {
+      std::string video;
+      if (!GetTutorialVideoPath(&video, TutorialOf(id))) {
+        (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK);
+        break;
+      }
+      (void)PlayVideoFile(video, false);
+      break;
+    }
     case Act::kRestartDefaults:
       RestartRequested |= 1;
       if (CWnd* frame = AfxGetMainWnd(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
@@ -226,8 +239,13 @@ BOOL RunOpenerCommand(unsigned id) {
 BOOL UpdateOpenerCommand(unsigned id, CCmdUI* u) {
   const Row* r = FindRow(id);
   if (r == nullptr || u == nullptr) return FALSE;
-  // A tutorial is offered only when its video is there, and none is.
-  u->Enable(r->act == Act::kTutorial ? FALSE : TRUE);
+  // A tutorial is offered only when its video is there.
+  bool enable = true;
+  if (r->act == Act::kTutorial) {
+    std::string video;
+    enable = GetTutorialVideoPath(&video, TutorialOf(id)) && platform::FileExists(video);
+  }
+  u->Enable(enable ? TRUE : FALSE);
   return TRUE;
 }
 

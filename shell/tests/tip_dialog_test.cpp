@@ -19,10 +19,12 @@
 
 #include "engine/core/lists.h"
 #include "engine/project/projects.h"
+#include "engine/projectfile/project_file.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/menu/cmdui.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/dialogs/install_config.h"
@@ -30,6 +32,12 @@
 #include "platform/ui/testing/harness.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tips_file.h"
+#include "shell/dialogs/start_dialog.h"
+#include "guikit/controls/shell_values.h"
+#include "shell/objecteditor/default_arrangement.h"
+#include "shell/dialogs/tutorial_material.h"
+#include "platform/ui/win/shell.h"
+#include "platform/ui/gdi/gdi.h"
 #include "shell/services/recorder_window.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
@@ -570,6 +578,491 @@ TEST_F(TipDialogTest, TheVideoMenuListsTheInstalledVideos) {
     ASSERT_EQ(shown_.size(), 1u) << Said();
     EXPECT_EQ(shown_[0], refusal);
   }
+}
+
+// The arrow buttons go on and back through the tips as a user clicks them;
+// back on the first tip keeps it, on past the last wraps.
+TEST_F(TipDialogTest, TheArrowsGoOnAndBackThroughTheTips) {
+  install_.Write("tips.txt", kTips);
+  const struct {
+    const char* what;
+    std::vector<int> clicks;
+    std::vector<std::string> shown;  // after each click
+  } cases[] = {
+      {"back on the first tip keeps it", {CTipDlg::kPreviousArrow}, {"First tip"}},
+      {"on, on, back", {CTipDlg::kNextArrow, CTipDlg::kNextArrow, CTipDlg::kPreviousArrow},
+       {"Second tip", "Third tip", "Second tip"}},
+      {"past the last and back", {CTipDlg::kNextArrow, CTipDlg::kNextArrow, CTipDlg::kNextArrow, CTipDlg::kPreviousArrow},
+       {"Second tip", "Third tip", "First tip", "First tip"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    std::vector<std::string> shown;
+    std::string first;
+    ui::testing::ModalGuard user([&](HWND h) {
+      first = ::GetDlgItemString(h, CTipDlg::kTipText);
+      for (int id : c.clicks) {
+        const HWND arrow = ::GetDlgItem(h, id);
+        if (arrow == nullptr) break;
+        ui::testing::Click(arrow, POINT{4, 4});
+        shown.push_back(::GetDlgItemString(h, CTipDlg::kTipText));
+      }
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(first, "First tip");
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// Each kind of control asks the dialog for its colours: the tip is black
+// on white, the list takes the list colours, the recent files' caption the
+// highlight colours, every other control the dialog face; the caption is
+// seen painted so.
+TEST_F(TipDialogTest, ControlsTakeTheColoursOfTheirKind) {
+  install_.Write("tips.txt", kTips);
+  struct Seen {
+    COLORREF text = 1, back = 1, brush = 1;
+  };
+  const auto brushColour = [](LRESULT brush) {
+    LOGBRUSH lb{};
+    return ::GetObject(reinterpret_cast<HBRUSH>(brush), sizeof lb, &lb) != 0 ? lb.lbColor : COLORREF(1);
+  };
+  const COLORREF face = QVGetShellValues().dialogFaceColour;
+  const struct {
+    const char* what;
+    int id;
+    UINT message;
+    COLORREF text, back;
+  } cases[] = {
+      {"the tip", CTipDlg::kTipText, WM_CTLCOLORSTATIC, 0x000000, 0xFFFFFF},
+      {"the recent list", CTipDlg::kRecentList, WM_CTLCOLORLISTBOX, ::GetSysColor(COLOR_WINDOWTEXT),
+       ::GetSysColor(COLOR_WINDOW)},
+      {"the recent files' caption", CTipDlg::kRecentCaption, WM_CTLCOLORSTATIC, ::GetSysColor(COLOR_HIGHLIGHTTEXT),
+       ::GetSysColor(COLOR_HIGHLIGHT)},
+      {"the start box", CTipDlg::kShowAtStart, WM_CTLCOLORBTN, ::GetSysColor(COLOR_BTNTEXT), face},
+  };
+  std::vector<Seen> seen(std::size(cases));
+  uint32_t captionPixel = 0;
+  ui::testing::ModalGuard user([&](HWND h) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const HWND control = ::GetDlgItem(h, cases[i].id);
+      const HDC dc = ::GetDC(control);
+      const LRESULT brush = ::SendMessage(h, cases[i].message, reinterpret_cast<WPARAM>(dc),
+                                          reinterpret_cast<LPARAM>(control));
+      seen[i] = {::GetTextColor(dc), ::GetBkColor(dc), brushColour(brush)};
+      ::ReleaseDC(control, dc);
+    }
+    const QImage caption = ui::testing::Snapshot(::GetDlgItem(h, CTipDlg::kRecentCaption));
+    if (!caption.isNull()) captionPixel = ui::testing::PixelAt(caption, caption.width() - 2, caption.height() / 2);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(kTipCommand);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(seen[i].text, cases[i].text);
+    EXPECT_EQ(seen[i].back, cases[i].back);
+    EXPECT_EQ(seen[i].brush, cases[i].back);
+  }
+  const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_EQ(captionPixel, highlight) << "the caption's free end painted in the highlight colour";
+}
+
+// A recent arrangement opens only once the open projects are closed: when
+// the user keeps a changed one (Cancel to the save question) the file is
+// not at fault and stays in the list; a file that is gone leaves it.
+TEST_F(TipDialogTest, ARecentArrangementStaysWhenTheUserKeepsTheOpenProjects) {
+  install_.Write("tips.txt", kTips);
+  // An empty arrangement of the program's own file format.
+  const std::string vip = TempFile("recent.vip", projectfile::WriteProjectFileBytes(projectfile::ProjectFileDocument{}));
+  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.vip";
+  const struct {
+    const char* what;
+    std::string file;
+    bool changed;  // the open arrangement has unsaved changes
+    bool asked;    // the save question came
+    bool stays;    // in the recent list
+  } cases[] = {
+      {"kept by the user: the entry stays", vip, true, true, true},
+      {"nothing to keep: opened, it stays", vip, false, false, true},
+      {"a file that is gone leaves the list", gone, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    CloseAll();
+    ProjektInfo* open = CreateVirtualProject(5);
+    ASSERT_NE(open, nullptr);
+    if (c.changed) open->pi_ChangeCount = 1;
+    shown_.clear();
+    Recent({c.file});
+    ui::testing::ModalGuard user([&](HWND h) {
+      ui::testing::DoubleClick(::GetDlgItem(h, CTipDlg::kRecentList), POINT{20, 7});
+      if (::IsWindow(h) && ::IsWindowVisible(h)) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    ui::testing::Pump();
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(Said().find("was changed and not saved!") != std::string::npos, c.asked) << Said();
+    EXPECT_EQ(RecentPaths(), c.stays ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+    if (c.changed) {
+      EXPECT_EQ(Count(&SysBase->sb_PLProjekts), 1) << "the kept arrangement is still open";
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p; p = ListNextAs(p))
+        p->pi_ChangeCount = 0;
+    }
+  }
+  CloseAll();
+}
+
+// Tutorial videos and the demo project, looked for where the installation
+// puts them: on a mounted disc (the drive letter stands for any CD) or in
+// the program folder.
+class TutorialMaterialTest : public TipDialogTest {
+ protected:
+  void SetUp() override {
+    TipDialogTest::SetUp();
+    disc_ = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-disc";
+    other_ = disc_ + "-other";
+    for (const std::string& root : {disc_, other_}) std::filesystem::create_directories(root + "/Videos");
+    std::ofstream(disc_ + "/Videos/intro.avi") << "video";
+    std::ofstream(other_ + "/Videos/second.avi") << "video";
+    std::ofstream(other_ + "/Videos/intro.avi") << "video";
+    SetCdRootsSource([this] { return roots_; });
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv);
+      return launcherResult_;
+    });
+  }
+  void TearDown() override {
+    ui::win::SetDesktopLauncher({});
+    SetCdRootsSource({});
+    std::error_code ec;
+    std::filesystem::remove_all(disc_, ec);
+    std::filesystem::remove_all(other_, ec);
+    std::filesystem::remove_all(install_.folder() + "Audio/Demo-Project", ec);
+    std::filesystem::remove(install_.folder() + "Audio", ec);  // only when nothing else is in it
+    TipDialogTest::TearDown();
+  }
+  std::string disc_, other_;
+  std::vector<std::string> roots_;
+  std::vector<std::vector<std::string>> launched_;
+  unsigned launcherResult_ = 42;
+};
+
+TEST_F(TutorialMaterialTest, FilesOnTheInstallationCdAreFoundOnTheFirstDiscThatHoldsThem) {
+  const struct {
+    const char* what;
+    std::vector<std::string> roots;
+    std::string path;
+    bool found;
+    std::string result;  // *path afterwards
+  } cases[] = {
+      {"a drive letter: the first disc that holds it", {disc_, other_}, "D:\\Videos\\intro.avi", true,
+       disc_ + "/Videos/intro.avi"},
+      {"passed over a disc without it", {disc_, other_}, "E:\\Videos\\second.avi", true,
+       other_ + "/Videos/second.avi"},
+      {"relative to the disc's root", {other_}, "Videos\\intro.avi", true, other_ + "/Videos/intro.avi"},
+      {"no disc mounted", {}, "D:\\Videos\\intro.avi", false, "D:\\Videos\\intro.avi"},
+      {"not on any disc", {disc_, other_}, "D:\\Videos\\none.avi", false, "D:\\Videos\\none.avi"},
+      {"a place on a disc", {disc_}, disc_ + "/Videos/intro.avi", true, disc_ + "/Videos/intro.avi"},
+      {"a place elsewhere is no disc", {disc_}, TempFile("local.avi", "v"), false, ""},
+      {"a drive and nothing else", {disc_}, "D:\\", false, "D:\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    roots_ = c.roots;
+    std::string path = c.path;
+    EXPECT_EQ(FindFileOnCdDrives(&path), c.found);
+    EXPECT_EQ(path, c.result.empty() ? c.path : c.result);
+  }
+}
+
+// Which video reads which key, from "Install.cfg" or the skin settings'
+// stand-in, and what the result says.
+TEST_F(TutorialMaterialTest, TutorialVideoPathsComeFromTheInstallationsKeys) {
+  roots_ = {disc_};
+  const std::string folder = platform::ProgramFolder();
+  const struct {
+    const char* what;
+    std::string cfg;
+    int which;
+    bool result;
+    std::string path;
+  } cases[] = {
+      {"no key: the string table's default of video 1", "", 1, true, folder + "/bitmaps/restorix_Tutorial.avi"},
+      {"no key: video 2's default", "", 2, true, folder + "/bitmaps/restorix_Tutorial2.avi"},
+      {"video 1 reads the second key", "[Web]\nTutorialVideo1=a.avi\nTutorialVideo2=Videos\\b.avi\n", 1, true,
+       folder + "/Videos/b.avi"},
+      {"video 2 reads the first key", "[Web]\nTutorialVideo1=a.avi\nTutorialVideo2=b.avi\n", 2, true,
+       folder + "/a.avi"},
+      {"any other reads the third", "[Web]\nTutorialVideo1=a.avi\nTutorialVideo3=c.avi\n", 7, true,
+       folder + "/c.avi"},
+      {"a drive letter found on the disc", "[Web]\nTutorialVideo1=x\nTutorialVideo3=D:\\Videos\\intro.avi\n", 3,
+       true, disc_ + "/Videos/intro.avi"},
+      {"a drive letter not found", "[Web]\nTutorialVideo1=x\nTutorialVideo3=D:\\Videos\\none.avi\n", 3, false,
+       "D:\\Videos\\none.avi"},
+      {"an absolute place as it stands", "[Web]\nTutorialVideo1=/opt/videos/a.avi\n", 2, true, "/opt/videos/a.avi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    install_.Write("Install.cfg", c.cfg);
+    std::string path;
+    EXPECT_EQ(GetTutorialVideoPath(&path, c.which), c.result);
+    EXPECT_EQ(path, c.path);
+  }
+}
+
+// The tutorial-video button of the dialog plays a video of the disc with
+// the desktop's player; without a player the user is told which file could
+// not be shown, without the disc the installation CD is asked for.
+TEST_F(TutorialMaterialTest, TheVideoButtonHandsTheVideoToTheDesktopsPlayer) {
+  install_.Write("tips.txt", kTips);
+  const struct {
+    const char* what;
+    std::string cfg;
+    std::vector<std::string> roots;
+    unsigned launcher;
+    std::vector<std::vector<std::string>> launched;
+    const char* said;  // part of the one message, null none
+  } cases[] = {
+      {"one video on the disc plays at once", "[Web]\nTutorialVideo1=D:\\Videos\\intro.avi\n", {disc_}, 42,
+       {{"xdg-open", disc_ + "/Videos/intro.avi"}}, nullptr},
+      {"no player for it", "[Web]\nTutorialVideo1=D:\\Videos\\intro.avi\n", {disc_}, 2,
+       {{"xdg-open", disc_ + "/Videos/intro.avi"}}, "No program to play the video"},
+      {"the disc is not there", "[Web]\nTutorialVideo1=D:\\Videos\\intro.avi\n", {}, 42, {},
+       "Please insert the Installation CD"},
+      {"the named list from the disc",
+       "[Tutorial]\nVideoPath_1=E:\\Videos\\second.avi\nVideoName_1=Second\n", {disc_, other_}, 42,
+       {{"xdg-open", other_ + "/Videos/second.avi"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    launched_.clear();
+    roots_ = c.roots;
+    launcherResult_ = c.launcher;
+    install_.Write("Install.cfg", c.cfg);
+    ui::testing::ModalGuard user([&](HWND h) {
+      ui::testing::Click(::GetDlgItem(h, CTipDlg::kVideoMenu), POINT{5, 5});
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(launched_, c.launched);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << Said();
+    } else {
+      ASSERT_EQ(shown_.size(), 1u) << Said();
+      EXPECT_NE(shown_[0].find(c.said), std::string::npos) << shown_[0];
+    }
+  }
+}
+
+// The demo project of the folder "Audio/Demo-Project": offered when it is
+// installed, by its name alone; opening one that is not there says so.
+TEST_F(TutorialMaterialTest, TheDemoProjectIsLookedForInItsFolder) {
+  const std::string folder = install_.folder() + "Audio/Demo-Project";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/sonovia demo.vip") << "demo";
+  const struct {
+    const char* what;
+    std::string name;
+    bool there;
+  } cases[] = {
+      {"installed", "sonovia demo.vip", true},
+      {"by its name alone", "/elsewhere/sonovia demo.vip", true},
+      {"another name", "other.vip", false},
+      {"no name", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadDemoProject(c.name, true), c.there);
+  }
+  EXPECT_TRUE(shown_.empty()) << Said();
+  EXPECT_FALSE(LoadDemoProject("other.vip", false));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("The demo project \"other.vip\" is not installed"), std::string::npos) << shown_[0];
+}
+
+// The main window's tutorial commands are offered only while their video
+// is installed and hand it to the desktop's player; video 1 lives in the
+// program folder by default, video 3 is named by the installation.
+TEST_F(TutorialMaterialTest, TheTutorialCommandsPlayTheInstalledVideos) {
+  std::filesystem::create_directories(install_.folder() + "bitmaps");
+  const std::string first = install_.folder() + "bitmaps/restorix_Tutorial.avi";
+  const struct {
+    const char* what;
+    std::string cfg;
+    bool firstInstalled;
+    std::vector<unsigned> enabled;  // of 33783, 33784, 39828
+    unsigned run;
+    std::vector<std::vector<std::string>> launched;
+  } cases[] = {
+      {"nothing installed: all off", "", false, {}, 39828, {}},
+      {"video 1 in the program folder", "", true, {33783u}, 33783, {{"xdg-open", first}}},
+      {"video 3 on the disc", "[Web]\nTutorialVideo1=x\nTutorialVideo3=D:\\Videos\\intro.avi\n", false, {39828u},
+       39828, {{"xdg-open", disc_ + "/Videos/intro.avi"}}},
+      {"video 3 not on any disc: off", "[Web]\nTutorialVideo1=x\nTutorialVideo3=D:\\Videos\\none.avi\n", false, {},
+       39828, {}},
+  };
+  roots_ = {disc_};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    launched_.clear();
+    install_.Write("Install.cfg", c.cfg);
+    std::error_code ec;
+    std::filesystem::remove(first, ec);
+    if (c.firstInstalled) std::ofstream(first) << "video";
+    std::vector<unsigned> enabled;
+    for (unsigned id : {33783u, 33784u, 39828u})
+      if (ui::win::IsCommandEnabled(frame_, id)) enabled.push_back(id);
+    EXPECT_EQ(enabled, c.enabled);
+    Send(c.run);
+    EXPECT_EQ(launched_, c.launched);
+    EXPECT_TRUE(shown_.empty()) << Said();
+  }
+  std::error_code ec;
+  std::filesystem::remove(first, ec);
+}
+
+// The start dialog: made only while "StartUp" is 0, shown only while a
+// tutorial video is installed, and unless "Show always on start" is ticked
+// it does not come again.
+class StartDialogTest : public TipDialogTest {
+ protected:
+  void SetUp() override {
+    TipDialogTest::SetUp();
+    std::filesystem::create_directories(install_.folder() + "bitmaps");
+    video_ = install_.folder() + "bitmaps/restorix_Tutorial2.avi";
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv);
+      return 42u;
+    });
+  }
+  void TearDown() override {
+    ui::win::SetDesktopLauncher({});
+    std::error_code ec;
+    std::filesystem::remove(video_, ec);
+    TipDialogTest::TearDown();
+  }
+  std::string video_;
+  std::vector<std::vector<std::string>> launched_;
+};
+
+TEST_F(StartDialogTest, ShownOnceWhileAVideoIsInstalled) {
+  const struct {
+    const char* what;
+    int startUp;  // -1 none
+    bool video;
+    std::optional<bool> tick;
+    BOOL result;
+    bool shown;
+    int startUpAfter;
+  } cases[] = {
+      {"not wanted", 1, true, std::nullopt, FALSE, false, 1},
+      {"wanted, but no video", 0, false, std::nullopt, TRUE, false, 0},
+      {"first start: shown, then not again", -1, true, std::nullopt, TRUE, true, 1},
+      {"ticked: shown again next time", 0, true, true, TRUE, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    if (c.startUp >= 0) (void)WriteIniInt("Tip", "StartUp", c.startUp);
+    std::error_code ec;
+    std::filesystem::remove(video_, ec);
+    if (c.video) std::ofstream(video_) << "video";
+    std::string title;
+    bool boxTicked = true;
+    ui::testing::ModalGuard user([&](HWND h) {
+      char text[64] = {};
+      (void)::GetWindowText(h, text, sizeof text);
+      title = text;
+      boxTicked = ::IsDlgButtonChecked(h, CStartupWizard::kShowAlways) == BST_CHECKED;
+      if (c.tick) ::CheckDlgButton(h, CStartupWizard::kShowAlways, *c.tick ? BST_CHECKED : BST_UNCHECKED);
+      ui::testing::Click(::GetDlgItem(h, IDCANCEL), POINT{5, 5});
+    });
+    int result = -1;
+    EXPECT_EQ(ShowStartDialog(&result), c.result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(user.loopsStarted(), c.shown ? 1 : 0);
+    if (c.shown) {
+      EXPECT_EQ(title, "restorix");
+      EXPECT_FALSE(boxTicked) << "the box starts unticked";
+    }
+    EXPECT_EQ(ReadIniInt("Tip", "StartUp", 0), c.startUpAfter);
+  }
+}
+
+// Its buttons hand their command to the main window; the video buttons
+// leave the dialog open, the others close it. A recent entry that does not
+// open stays listed.
+TEST_F(StartDialogTest, ButtonsHandTheirCommandsToTheMainWindow) {
+  std::ofstream(video_) << "video";
+  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  const struct {
+    const char* what;
+    int button;  // 0: double click on the recent list
+    std::vector<unsigned> commands;
+    bool staysOpen;
+  } cases[] = {
+      {"video 1", CStartupWizard::kVideo2, {33784u}, true},
+      {"video 2", CStartupWizard::kVideo3, {39828u}, true},
+      {"new project", CStartupWizard::kNewProject, {32907u}, false},
+      {"the demo project without its disc: the load dialog", CStartupWizard::kLoadDemo, {32899u}, false},
+      {"a recent file that is gone", 0, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    shown_.clear();
+    Recent({gone});
+    bool open = false;
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ui::testing::ModalGuard user([&](HWND h) {
+      if (c.button != 0) {
+        ui::testing::Click(::GetDlgItem(h, c.button), POINT{5, 5});
+      } else {
+        ui::testing::DoubleClick(::GetDlgItem(h, CStartupWizard::kRecentList), POINT{20, 7});
+      }
+      open = ::IsWindow(h) && ::IsWindowVisible(h);
+      if (open) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    // The commands posted are looked at, not carried out.
+    EXPECT_TRUE(ShowStartDialog(nullptr));
+    std::vector<unsigned> commands;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_COMMAND) commands.push_back(LOWORD(m.wParam));
+    MSG pending;
+    while (::PeekMessage(&pending, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+      commands.push_back(LOWORD(pending.wParam));
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(open, c.staysOpen);
+    EXPECT_EQ(commands, c.commands);
+    EXPECT_EQ(RecentPaths(), std::vector<std::string>{gone});
+    // A video button's command reaches the main window while the dialog is up.
+    EXPECT_EQ(launched_.size(), c.staysOpen ? 1u : 0u);
+    launched_.clear();
+    CloseAll();
+  }
+}
+
+// The discs of the system's mount table, in its order; other file systems
+// are no CD.
+TEST(DiscRootsTest, OnlyOpticalFileSystemsOfTheMountTable) {
+  const std::string table =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "/dev/sr0 /media/user/INSTALL\\040CD iso9660 ro,nosuid 0 0\n"
+      "proc /proc proc rw 0 0\n"
+      "\n"
+      "/dev/sr1 /run/media/dvd udf ro 0 0\n"
+      "broken-line\n";
+  EXPECT_EQ(DiscRootsOfMountTable(table),
+            (std::vector<std::string>{"/media/user/INSTALL CD", "/run/media/dvd"}));
+  EXPECT_TRUE(DiscRootsOfMountTable("").empty());
 }
 
 // Section "Web" comes from "Install.cfg" when it holds the key asked for,

@@ -125,9 +125,17 @@ bool IsPlainArrangement(const ProjektInfo* p) {
   return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
 }
 
+namespace {
+// Read by the caller of the last open on the user-interface thread.
+bool keptByUser = false;
+}  // namespace
+
+bool LastOpenKeptByUser() { return keptByUser; }
+
 ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags) {
   if (out != nullptr) *out = nullptr;
+  keptByUser = false;
   const std::string ext = Extension(path);
   if (ext == ".m3u") return nullptr;  // play lists come in by a drop
   bool answered = false;
@@ -165,7 +173,10 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
     case OpenKind::kVirtualProject: {
       (void)CloseAllProjekte(0);
       // The user kept an arrangement open (refused to close it): it stays.
-      if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) return nullptr;
+      if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {
+        keptByUser = true;
+        return nullptr;
+      }
       project = projectfile::LoadPlayListProjekt(path, loadFlag != 0, (flags & kOpenNotShown) == 0, nullptr);
       if (project == nullptr) project = NewVirtualProject();
       break;

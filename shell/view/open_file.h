@@ -29,6 +29,10 @@ inline constexpr uint32_t kOpenNotShown = 0x80000;
 // line; kOpenNotShown: no window is brought up.
 ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
+// After a null OpenFileByType: true when it was the user who kept the open
+// projects that an arrangement had to close, so nothing is wrong with the
+// file (a recent entry stays).
+[[nodiscard]] bool LastOpenKeptByUser();
 
 // An audio file as a wave project, or into the arrangement `target`:
 // the project file made from it before is loaded in its place (with the
