@@ -216,7 +216,11 @@ int RunTransportCommand(ProjektInfo* p, uint32_t id) {
         StopPlayback(17);
         return 1;
       }
-      return PlaySelectedObject(p, RackPageObjectOf(p), -1);
+      // As a preview's, the object play's mode lasts only while it plays.
+      HoldUserPlayMode(p);
+      if (PlaySelectedObject(p, RackPageObjectOf(p), -1) != 0) return 1;
+      GiveBackUserPlayState();
+      return 0;
     case 33217: return RecordNow(p);
     case 33989:
       SetRecordPause(RecordState().RecordPaused.load() == 0);

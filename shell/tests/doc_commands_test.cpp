@@ -2833,6 +2833,40 @@ TEST_F(DocTransportTest, TheObjectPlayTakesTheSpanOfTheSelectedObjects) {
   (void)empty;
 }
 
+// The object play borrows the play mode only while it plays: the user's
+// whole mode word is back when it stops, by itself or by the stop command;
+// a play that cannot start leaves the word as it was.
+TEST_F(DocTransportTest, TheObjectPlayGivesTheUsersPlayModeBack) {
+  struct Case {
+    const char* name;
+    uint32_t userMode, playing, stop;
+  };
+  for (const Case& c : {Case{"loop with another bit, stopped by itself", 0x20, 0, 33924},
+                        Case{"once with another bit, stopped by itself", 0x28, 8, 33924},
+                        Case{"once, stopped by the stop command", 0x8, 8, 33965}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp("modesrc", 44100);
+    ProjektInfo* vip = Windowed(Arrangement("modeplay", 1, 44100, 200000));
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 44100, true), nullptr);
+    vip->pi_PlayMode = c.userMode;
+    Range(vip, 1000, 1000);
+    Send(33924);
+    ASSERT_TRUE(Playing());
+    EXPECT_EQ(vip->pi_PlayMode, c.playing);
+    Send(c.stop);
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(vip->pi_PlayMode, c.userMode);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+  ProjektInfo* empty = Windowed(Arrangement("nomode", 1));
+  empty->pi_PlayMode = 0x28;
+  SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsEnablingRules);
+  Send(33924);
+  EXPECT_FALSE(Playing());
+  EXPECT_EQ(empty->pi_PlayMode, 0x28u);
+}
+
 // Punch-in, live input and playback while recording exclude each other;
 // the recording's own copy follows every switch. Wave projects have none
 // of them, and neither does an arrangement while it plays.
