@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@
 #include "engine/recording/record_input.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/recording/record_names.h"
+#include "engine/diskcache/write_behind.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/tests/import_test_util.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_unit_ops.h"
@@ -6663,6 +6667,111 @@ TEST_F(DocTransportTest, TheMarkerPopupsGetMarkerBringsTheMarkerIntoSight) {
   const RangeInfo kept = vip->pi_RangeInfo;
   Send(39710);
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, kept.ri_Left);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The record channel and the take changed from the menus while the armed
+// track's input is open: the recording started from the menu afterwards
+// takes the new channel alone and names its take by the new number.
+TEST_F(DocTransportTest, ARecordingAfterTheChannelAndTakeChangeTakesBoth) {
+  const TakeNameState kept = GetTakeNameState();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("rx-docrec-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  GetRecordTransportSettings().recordFolder = folder.string() + "/";
+  // Left and right differ everywhere, so a wrong channel shows.
+  constexpr int64_t kFrames = 20 * 4096;
+  importtest::WavSpec spec;
+  spec.channels = 2;
+  spec.data.resize(static_cast<size_t>(kFrames * 4));
+  auto value = [](int64_t f, int c) { return static_cast<int16_t>(c == 0 ? (f % 20000) - 10000 : 12000 - (f % 7000)); };
+  for (int64_t f = 0; f < kFrames; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      const int16_t x = value(f, c);
+      std::memcpy(&spec.data[static_cast<size_t>(f * 4 + c * 2)], &x, 2);
+    }
+  }
+  const std::string wav = (folder / "input.wav").string();
+  const std::vector<uint8_t> bytes = importtest::BuildWav(spec);
+  std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeFileInput(wav, o)}});
+  bridge_->bridge.SetHasMainWindow(true);
+  static platform::ScriptedUserBridge* posts = nullptr;
+  static size_t handled = 0;
+  posts = &bridge_->bridge;
+  handled = posts->Questions().size();
+  SetRecordMessagePump([] {
+    const auto asked = posts->Questions();
+    if (handled > asked.size()) handled = 0;
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
+    }
+  });
+
+  ProjektInfo* vip = Windowed(Arrangement("chanrec", 1, 44100, 441000));
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  t->si_MixFlags |= kTrackRecordArmed;
+  t->si_InputDevice = 0;
+  t->si_InputMode = kInputStereo;
+  std::snprintf(t->si_RecordFileName, sizeof t->si_RecordFileName, "Chan");
+  vip->pi_CurrentTrack = 0;
+  vip->pi_PlayMode = 0;
+  ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+  Send(33371);  // the left channel
+  ASSERT_EQ(t->si_InputMode, kInputLeft);
+  vip->pi_TakeNumber = 4;
+  GetTakeNameState() = TakeNameState{};
+  GetTakeNameState().buffer = "Take04";
+  Send(42191);
+  ASSERT_STREQ(vip->pi_TakeName, "Take05");
+
+  ASSERT_TRUE(Enabled(33217));
+  Send(33217);
+  ASSERT_TRUE(IsRecordingRunning());
+  for (int i = 0; i < 12; ++i) {
+    clock->Advance(4096);
+    ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+    WaitPlaybackIdle(2000);
+    ui::testing::Pump();
+  }
+  Send(33217);
+  ASSERT_FALSE(IsRecordingRunning());
+  ui::testing::Pump();
+
+  ASSERT_EQ(t->si_ObjectCount, 1);
+  const PlayListEntry* take = ListFirstAs<PlayListEntry>(&t->si_Objects);
+  EXPECT_STREQ(take->ple_Name, "Take05");
+  ASSERT_NE(take->ple_PI, nullptr);
+  SampleInfo* recorded = ListFirstAs<SampleInfo>(&take->ple_PI->pi_Samples);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(recorded->si_Channels, 1) << "the left channel alone";
+  ASSERT_GE(recorded->si_Size, 4096);
+  WriteAllPagesForSI(nullptr, recorded, 0);
+  std::vector<int16_t> got(4096);
+  ASSERT_TRUE(ReadSampleValues(recorded, 0, got.data(), 4096 * 2));
+  std::vector<int16_t> left(4096);
+  for (int64_t f = 0; f < 4096; ++f) left[static_cast<size_t>(f)] = value(f, 0);
+  EXPECT_EQ(got, left);
+
+  FlushRecordWriteBehind();
+  StopRecordWorkerThread();
+  SetRecordMessagePump(nullptr);
+  CloseInputMonitoring(vip);
+  CloseAllRecordUnits();
+  GetTakeNameState() = kept;
+  GetRecordTransportSettings() = RecordTransportSettings{};
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
