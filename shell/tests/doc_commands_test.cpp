@@ -2571,6 +2571,39 @@ bool ClosesTheProject(uint32_t id) {
   return false;
 }
 
+// The switches the commands toggle are program-wide: the tests after this
+// one find them as they were.
+struct SettingsKept {
+  uint32_t flags[kSettingsFlagWords];
+  ProgramSettings program = Settings();
+  ProjectSettings project = GetProjectSettings();
+  TransportSettings transport = GetTransportSettings();
+  DitherSettings dither = GetDitherSettings();
+  int engineFormat = EngineSampleFormat();
+  int selectionStyle = GetObjectSelectionStyle();
+  uint32_t language = platform::GetThreadLocale();  // the language commands switch the texts
+  SettingsKept() {
+    for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
+    // Folders, pages and mail open in no outside program.
+    ui::win::SetDesktopLauncher([](const std::vector<std::string>&) { return 42u; });
+  }
+  ~SettingsKept() {
+    ui::win::SetDesktopLauncher({});
+    for (int n = 0; n < kSettingsFlagWords; ++n) SetSettingsFlags(n, flags[n]);
+    Settings() = program;
+    GetProjectSettings() = project;
+    GetTransportSettings() = transport;
+    SetEngineSampleFormat(engineFormat);
+    SetObjectSelectionStyle(selectionStyle);
+    (void)platform::SetThreadLocale(language);
+    // The dither dialog's OK filled the noise table, which every later
+    // dithered write adds: it goes back to the silent table found here.
+    SetDitherSettings({dither.bits, kDitherNone});
+    SetupDitherNoise();
+    SetDitherSettings(dither);
+  }
+};
+
 // Every command of the table that acts, on a wave project with a range, an
 // arrangement of two tracks with objects, a range and a selected object
 // (with its history, and once more starting each command without undo
@@ -2582,38 +2615,7 @@ bool ClosesTheProject(uint32_t id) {
 // the change back; only the markers of a wave project, which its undo does
 // not keep, are left out.
 TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUndo) {
-  // The switches the commands toggle are program-wide: the tests after this
-  // one find them as they were.
-  struct SettingsKept {
-    uint32_t flags[kSettingsFlagWords];
-    ProgramSettings program = Settings();
-    ProjectSettings project = GetProjectSettings();
-    TransportSettings transport = GetTransportSettings();
-    DitherSettings dither = GetDitherSettings();
-    int engineFormat = EngineSampleFormat();
-    int selectionStyle = GetObjectSelectionStyle();
-    uint32_t language = platform::GetThreadLocale();  // the language commands switch the texts
-    SettingsKept() {
-      for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
-      // Folders, pages and mail open in no outside program.
-      ui::win::SetDesktopLauncher([](const std::vector<std::string>&) { return 42u; });
-    }
-    ~SettingsKept() {
-      ui::win::SetDesktopLauncher({});
-      for (int n = 0; n < kSettingsFlagWords; ++n) SetSettingsFlags(n, flags[n]);
-      Settings() = program;
-      GetProjectSettings() = project;
-      GetTransportSettings() = transport;
-      SetEngineSampleFormat(engineFormat);
-      SetObjectSelectionStyle(selectionStyle);
-      (void)platform::SetThreadLocale(language);
-      // The dither dialog's OK filled the noise table, which every later
-      // dithered write adds: it goes back to the silent table found here.
-      SetDitherSettings({dither.bits, kDitherNone});
-      SetupDitherNoise();
-      SetDitherSettings(dither);
-    }
-  } kept;
+  SettingsKept kept;
   // Two tracks with an object each, the first object selected. Each plays
   // a wave of its own: a command may have closed, converted or cut the one
   // before.
@@ -2743,6 +2745,114 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
   StopRecordWorkerThread();
   EXPECT_GT(acted, 20);
   RecordProperty("UndoneCommands", undone);
+}
+
+// Every acting command of the table while its project plays, every dialog
+// and question cancelled: none hangs or leaves a window modal, a play that
+// goes on plays a project still open, and whatever the command changed
+// comes back through Undo once the play is stopped.
+TEST_F(DocTransportTest, EveryActingCommandWhilePlayingLeavesAPlayableProjectAndUndoes) {
+  SettingsKept kept;
+  int made = 0;
+  auto arrangement = [&] {
+    ProjektInfo* p = Windowed(Arrangement("playarr", 2, 44100, 100000));
+    ProjektInfo* wave = Ramp(("playsrc" + std::to_string(++made)).c_str(), 44100, true);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
+    return p;
+  };
+  struct Fixture {
+    const char* name;
+    std::function<ProjektInfo*()> make;
+    int64_t left, right;
+  };
+  const Fixture fixtures[] = {
+      {"wave", [&] { return Windowed(Ramp("playwave", 3000, true, true)); }, 1000, 1400},
+      {"arrangement", arrangement, 5000, 15000},
+  };
+  int count = 0;
+  const DocCommandRow* rows = DocCommandRows(&count);
+  int sent = 0, disabled = 0;
+  for (const Fixture& f : fixtures) {
+    ProjektInfo* p = f.make();
+    for (int i = 0; i < count; ++i) {
+      const DocCommandRow& row = rows[i];
+      if (row.area != DocArea::kNone || row.rule == DocRule::kNoAction) continue;
+      std::vector<uint32_t> ids{row.first};
+      if (row.last != row.first) ids.push_back(row.last);
+      for (uint32_t id : ids) {
+        SCOPED_TRACE(testing::Message() << f.name << " id " << id << " \"" << row.prompt << "\"");
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        Range(p, f.left, f.right);
+        if (p->pi_Kind == kProjektVirtual) {
+          const std::vector<PlayListEntry*> objects = edittest::TrackObjects(p);
+          for (size_t k = 0; k < objects.size(); ++k)
+            objects[k]->ple_Flags = k == 0 ? objects[k]->ple_Flags | kObjectSelected
+                                           : objects[k]->ple_Flags & ~kObjectSelected;
+        }
+        p->pi_PlayMode = 0;
+        ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+        ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
+        ASSERT_TRUE(Playing());
+        if (!Enabled(id)) {
+          StopPlayback(0x3);
+          ++disabled;
+          continue;
+        }
+        ++sent;
+        const ProjectContent before = ContentOf(p);
+        const int32_t undoPosition = p->pi_UndoPosition, undoCount = p->pi_UndoCount;
+        const int32_t waveUndoCount = p->pi_WaveUndoCount;
+        const std::vector<HWND> windows = ui::win::TopLevels();
+        {
+          CancellingBridge cancel(bridge_->bridge);
+          ui::testing::ModalGuard guard([&](HWND h) {
+            if (GetTrackingMenuWindow() != nullptr) ui::testing::Key(VK_ESCAPE);
+            else if (::IsWindow(h)) ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+            if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::EndDialog(h, IDCANCEL);
+          });
+          Send(id);
+          EXPECT_EQ(guard.watchdogFired(), 0);
+        }
+        EXPECT_TRUE(::IsWindowEnabled(frame_->m_hWnd)) << "a window of the command was left modal";
+        for (HWND h : std::vector<HWND>(ui::win::TopLevels())) {
+          if (std::find(windows.begin(), windows.end(), h) != windows.end() || !::IsWindow(h)) continue;
+          ::SendMessage(h, WM_CLOSE, 0, 0);
+          ui::testing::Pump();
+          if (::IsWindow(h)) ::DestroyWindow(h);
+        }
+        if (Playing()) {
+          ProjektInfo* playing = GetPlaybackProject();
+          EXPECT_TRUE(playing == nullptr || IsProjektOpen(playing)) << "a closed project plays on";
+        }
+        StopPlayback(0x3);
+        SetPlayingFlag(0);
+        ui::testing::Pump();
+        if (!IsProjektOpen(p)) {
+          EXPECT_TRUE(ClosesTheProject(id)) << "the fixture's project was closed";
+          p = f.make();
+          continue;
+        }
+        const ProjectContent after = ContentOf(p);
+        const bool stepped = p->pi_UndoCount != undoCount || p->pi_UndoPosition != undoPosition ||
+                             p->pi_WaveUndoCount != waveUndoCount;
+        if (after == before || !stepped) continue;
+        if (p->pi_Kind == kProjektWave && after.length == before.length && after.tracks == before.tracks &&
+            after.bytes == before.bytes)
+          continue;
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        Send(32968);
+        EXPECT_EQ(ContentOf(p), before) << "Undo did not bring the project back";
+        Send(32969);
+        EXPECT_EQ(ContentOf(p), after) << "Redo did not give the change back";
+        Send(32968);
+      }
+    }
+  }
+  StopRecordWorkerThread();
+  EXPECT_GT(sent, 100) << disabled << " disabled";
 }
 
 // Each preview plays its own mode around the range; a preview while
