@@ -87,7 +87,10 @@ PlayListEntry* RackPageObjectOf(ProjektInfo* p) {
 
 // The record window shows the take name its next recording gets.
 int NextTake(ProjektInfo* p) {
-  const int current = p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber;
+  int current = p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber;
+  // A project not counted yet goes on after the takes it holds, as its
+  // next recording would: counting from 0 would name a second take 1.
+  if (p != nullptr && current == 0) current = GetHighestTakeNumber(p, true);
   SetTakeNumber(p, current + 1);
   if (Rec* window = GetRecordWindow(); window != nullptr && ::IsWindow(window->GetSafeHwnd())) {
     ::SetDlgItemText(window->GetSafeHwnd(), kRecordTakeNameControl, GetTakeNameState().buffer.c_str());

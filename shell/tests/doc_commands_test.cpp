@@ -6565,11 +6565,20 @@ TEST_F(DocTransportTest, NextTakeCountsOnAndTheRecordWindowShowsTheNewName) {
     const char* buffer;
     int wantNumber;
     const char* wantName;
+    const char* takeMarker = nullptr;  // a take the project already holds
   };
   for (const Case& c : {Case{"not yet counted", 0, "", 1, "Take01"}, Case{"the third take", 3, "Take03", 4, "Take04"},
-                        Case{"a number inside the name", 9, "Vocal09 mix", 10, "Vocal10 mix"}}) {
+                        Case{"a number inside the name", 9, "Vocal09 mix", 10, "Vocal10 mix"},
+                        // Not counted yet in this session, but take 5 is there:
+                        // the next is 6, never a second take 1.
+                        Case{"not yet counted after take 5", 0, "", 6, "Take06", "Take05"}}) {
     SCOPED_TRACE(c.name);
     ProjektInfo* vip = Windowed(Arrangement("takes", 1));
+    if (c.takeMarker != nullptr) {
+      MarkerListEntry* m = SetMarker(vip, -1, 100);
+      ASSERT_NE(m, nullptr);
+      SetMarkerName(m, c.takeMarker);
+    }
     vip->pi_TakeNumber = c.number;
     GetTakeNameState() = TakeNameState{};
     GetTakeNameState().buffer = c.buffer;
