@@ -1,5 +1,6 @@
 #include "shell/document/popup_commands.h"
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "effectui/rack/rack_commands.h"
 #include "engine/edit/arr_hooks.h"
@@ -8,7 +9,9 @@
 #include "shell/document/cd_marker_commands.h"
 #include "engine/mixing/surround_commands.h"
 #include "io/plugins/plugin_commands.h"
+#include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
+#include "engine/storage/systembase.h"
 #include "shell/services/project_view.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/program_settings.h"
@@ -126,6 +129,11 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
     if (!ok) break;
   }
   RedrawArrangement(p);
+  // The objects that play the wave now play the other version: the
+  // arrangements showing them are laid out again.
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v != nullptr; v = ListNextAs(v)) {
+    if (IsProjektUsedByVip(v, p)) (void)RefreshProjectWindow(v, 0);
+  }
   return 1;
 }
 

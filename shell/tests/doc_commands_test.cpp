@@ -1056,6 +1056,47 @@ TEST_F(DocCommandsTest, TheStepListsUndoAndRedoAsManyStepsAsTheChosenItem) {
   EXPECT_EQ(Values(p), states[4]);
 }
 
+// The step lists of a wave project that arrangements play: the chosen
+// steps change what their objects play, so every open arrangement using
+// the wave is laid out again; one that plays other material is left be.
+TEST_F(DocCommandsTest, TheStepListsOfAWaveRefreshTheArrangementsThatPlayIt) {
+  ProjektInfo* wave = Windowed(Ramp("stepsused", 1000));
+  ProjektInfo* other = Ramp("stepsother", 1000);
+  ProjektInfo* user = Windowed(Arrangement("stepsuser", 1, 44100, 5000));
+  ProjektInfo* stranger = Windowed(Arrangement("stepsstranger", 1, 44100, 5000));
+  ASSERT_NE(edittest::PlaceObject(user, wave, 0, 0, 0, 1000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(stranger, other, 0, 0, 0, 1000, false), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  SetActiveProject(wave);
+  for (int i = 0; i < 3; ++i) {
+    Range(wave, i * 100, i * 100 + 100);
+    Send(32870);
+  }
+  ASSERT_EQ(wave->pi_WaveUndoCount, 3);
+  std::map<const ProjektInfo*, int> laidOut;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if ((flags & 1) == 0) ++laidOut[p];
+  };
+  struct Case {
+    const char* name;
+    int redo;
+    uint32_t item;
+  };
+  for (const Case& c : {Case{"undo list, third item", 0, 2}, Case{"redo list, second item", 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(BuildUndoStepMenu(wave, c.redo, &menu));
+    laidOut.clear();
+    const std::vector<int16_t> before = Values(wave);
+    Send(kPopupCommandFirst + c.item);
+    EXPECT_NE(Values(wave), before);
+    EXPECT_GE(laidOut[user], 1) << "the arrangement playing the wave still shows the old material";
+    EXPECT_EQ(laidOut[stranger], 0);
+  }
+  GetShellHooks().refreshWindow = nullptr;
+}
+
 // The Undo drop-down after undos and redos: its first item is the step the
 // next Undo applies (not the one just undone), and choosing item k from
 // the popup on the screen undoes k + 1 steps from there. The five edits
