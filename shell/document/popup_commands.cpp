@@ -9,6 +9,7 @@
 #include "shell/document/cd_marker_commands.h"
 #include "engine/mixing/surround_commands.h"
 #include "io/plugins/plugin_commands.h"
+#include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
 #include "engine/storage/systembase.h"
@@ -23,6 +24,8 @@ namespace {
 int g_kind = kPopupNone;
 constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
 int g_argument = 0;
+// The project the undo or redo list was built for, or null.
+ProjektInfo* g_project = nullptr;
 
 // Kinds whose items this document takes and does nothing with.
 bool IsQuietKind(int kind) {
@@ -41,7 +44,10 @@ int PopupCommandArgument() { return g_argument; }
 void SetPopupCommandKind(int kind, int argument) {
   g_kind = kind;
   g_argument = argument;
+  g_project = nullptr;
 }
+
+void SetPopupCommandProject(ProjektInfo* project) { g_project = project; }
 
 bool IsPopupCommandEnabled() {
   return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList || IsQuietKind(g_kind) ||
@@ -114,6 +120,12 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (g_kind == 50) return RunSurroundCommand(p, static_cast<int>(id));
   if (g_kind != kPopupUndoList && g_kind != kPopupRedoList) return 0;
   const bool redo = g_kind == kPopupRedoList;
+  if (g_project != nullptr) {
+    // The steps listed were this project's; once it is closed they are
+    // nobody's, and another project's steps are never taken for them.
+    if (!IsValidVip(g_project) && !IsValidPhysicalPI(g_project)) return 0;
+    p = g_project;
+  }
   if (p->pi_Kind == kProjektVirtual) {
     // An undo item of snapshot i stands at command 34601 + i, a redo item
     // of snapshot i at 34600 + i: the position becomes j either way.

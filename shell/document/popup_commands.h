@@ -29,6 +29,10 @@ inline constexpr int kPopupPunchMarker = 25;
 [[nodiscard]] int PopupCommandKind();
 [[nodiscard]] int PopupCommandArgument();
 void SetPopupCommandKind(int kind, int argument = 0);
+// The undo and redo lists act on the project they were built for, not on
+// whichever window is active when the item arrives: set right after the
+// kind (which forgets it). Null: the document's own project.
+void SetPopupCommandProject(ProjektInfo* project);
 
 // Whether an item of the current list is enabled (kinds this document does
 // not serve are disabled; before any popup the item stays as it is).

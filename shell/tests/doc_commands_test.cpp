@@ -1097,6 +1097,53 @@ TEST_F(DocCommandsTest, TheStepListsOfAWaveRefreshTheArrangementsThatPlayIt) {
   GetShellHooks().refreshWindow = nullptr;
 }
 
+// A step list acts on the project it was built for, whichever window is
+// active when its item arrives; once that project is closed its items do
+// nothing, never undoing another project's steps.
+TEST_F(DocCommandsTest, AStepListUndoesTheProjectItWasBuiltFor) {
+  struct Case {
+    const char* name;
+    bool closeOwner;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"owner open", false}, Case{"owner closed", true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* owner = Windowed(Ramp(("listowner" + std::to_string(n)).c_str(), 1000));
+    ProjektInfo* active = Windowed(Ramp(("listactive" + std::to_string(n++)).c_str(), 1000));
+    std::vector<std::vector<int16_t>> ownerStates;
+    for (ProjektInfo* p : {owner, active}) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+      SetActiveProject(p);
+      if (p == owner) ownerStates.push_back(Values(p));
+      for (int i = 0; i < 3; ++i) {
+        Range(p, i * 100, i * 100 + 100);
+        Send(32870);
+        if (p == owner) ownerStates.push_back(Values(p));
+      }
+    }
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(BuildUndoStepMenu(owner, 0, &menu));
+    if (c.closeOwner) {
+      CloseProjekt(owner, 0);
+      ui::testing::Pump();
+    }
+    frame_->MDIActivate(static_cast<CFrameWnd*>(active->pi_Window));
+    SetActiveProject(active);
+    const std::vector<int16_t> activeBefore = Values(active);
+    const int activeSteps = RangeUndoPosition(active);
+    Send(kPopupCommandFirst + 1);  // two undos
+    EXPECT_EQ(Values(active), activeBefore) << "the active project's steps were taken";
+    EXPECT_EQ(RangeUndoPosition(active), activeSteps);
+    if (!c.closeOwner) {
+      EXPECT_EQ(Values(owner), ownerStates[1]);
+    }
+    CloseProjekt(active, 0);
+    if (!c.closeOwner) CloseProjekt(owner, 0);
+    ui::testing::Pump();
+  }
+}
+
 // The Undo drop-down after undos and redos: its first item is the step the
 // next Undo applies (not the one just undone), and choosing item k from
 // the popup on the screen undoes k + 1 steps from there. The five edits
