@@ -2732,6 +2732,14 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
          return p;
        },
        100, 300},
+      // Nothing to divide by: no tempo and no length.
+      {"without tempo or length",
+       [&] {
+         ProjektInfo* p = Windowed(Arrangement("walkempty", 1, 44100, 0));
+         p->pi_Tempo = 0;
+         return p;
+       },
+       0, 0},
   };
   int count = 0;
   const DocCommandRow* rows = DocCommandRows(&count);
