@@ -10,6 +10,7 @@
 #include "engine/mixing/surround_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "engine/project/projects.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
 #include "engine/storage/systembase.h"
@@ -17,6 +18,7 @@
 #include "shell/services/wave_undo.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -50,8 +52,8 @@ void SetPopupCommandKind(int kind, int argument) {
 void SetPopupCommandProject(ProjektInfo* project) { g_project = project; }
 
 bool IsPopupCommandEnabled() {
-  return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList || IsQuietKind(g_kind) ||
-         IsAreaKind(g_kind);
+  return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList ||
+         g_kind == kPopupTrackRepaint || IsQuietKind(g_kind) || IsAreaKind(g_kind);
 }
 
 uint32_t& SnapshotOptionWord(int kind) {
@@ -115,6 +117,11 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr || id < kPopupCommandFirst || id > kPopupCommandLast) return 0;
   const int j = static_cast<int>(id - kPopupCommandFirst);
   if (IsQuietKind(g_kind)) return 1;
+  if (g_kind == kPopupTrackRepaint) {
+    // The track's choice is painted by the next paint, without a new layout.
+    if (GetTrackByIndex(p, GetCurrentTrack(p)) != nullptr) (void)RefreshProjectWindow(p, 1);
+    return 1;
+  }
   if (g_kind == 12 || g_kind == 13) return RunRackCommand(p, static_cast<int>(id));
   if (g_kind == 17 || g_kind == 27 || g_kind == 28) return RunPluginCommand(p, static_cast<int>(id));
   if (g_kind == 50) return RunSurroundCommand(p, static_cast<int>(id));

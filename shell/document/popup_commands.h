@@ -15,6 +15,8 @@ inline constexpr uint32_t kPopupCommandLast = 36399;
 inline constexpr int kPopupNone = 0;
 inline constexpr int kPopupUndoList = 1;
 inline constexpr int kPopupRedoList = 2;
+// A popup about the current track whose items only ask for a repaint.
+inline constexpr int kPopupTrackRepaint = 29;
 
 // Kinds of the popups about one subject: view and track snapshots, the
 // numbered markers, the punch markers.

@@ -2124,6 +2124,21 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_EQ(SnapshotOptionWord(kPopupTrackSnapshot) & 0x20u, 0x20u);
   Send(39735);
   EXPECT_EQ(SnapshotOptionWord(kPopupTrackSnapshot) & 0x20u, 0u);
+  // The track popup's items only repaint the window, without a new layout.
+  {
+    int repaints = 0, layouts = 0;
+    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+      if (p == vip) ++((flags & 1) != 0 ? repaints : layouts);
+    };
+    SetPopupCommandKind(kPopupTrackRepaint, 0);
+    const ProjectState before = State(vip);
+    EXPECT_TRUE(Enabled(kPopupCommandFirst + 4));
+    Send(kPopupCommandFirst + 4);
+    GetShellHooks().refreshWindow = nullptr;
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(layouts, 0);
+    EXPECT_EQ(State(vip), before);
+  }
   SetPopupCommandKind(77);
   EXPECT_FALSE(Enabled(kPopupCommandFirst));
   SetPopupCommandKind(44);
