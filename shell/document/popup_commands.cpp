@@ -4,12 +4,14 @@
 #include "engine/core/records.h"
 #include "effectui/rack/rack_commands.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
 #include "shell/document/cd_marker_commands.h"
 #include "engine/mixing/surround_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "engine/project/projects.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
@@ -92,7 +94,13 @@ int RunPopupSubjectCommand(ProjektInfo* p, uint32_t id) {
     SnapshotOptionWord(g_kind) ^= bit;
     return 1;
   }
-  if (g_kind != kPopupNumberedMarker) return 0;  // the snapshots and punch markers are the view's
+  if (g_kind == kPopupPunchMarker) {
+    // The punch-out marker's popup (argument 1) deletes that marker, the
+    // punch-in marker's the other; Undo brings it back.
+    if (id != 39712) return 0;
+    return HoldStateBefore(p) && RemovePunchMarkers(p, g_argument == 1 ? 2 : 1) != 0 ? 1 : 0;
+  }
+  if (g_kind != kPopupNumberedMarker) return 0;  // the snapshots are the view's
   const int n = g_argument + 1;
   switch (id) {
     // As the numbered-marker keys: the cursor goes there and the section follows.

@@ -3147,6 +3147,22 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
   EXPECT_EQ(out->ml_Position, 8000);
   EXPECT_TRUE(Checked(33326));
   EXPECT_TRUE(Checked(33327));
+  // The popup of one punch marker deletes that one alone, and Undo brings
+  // it back.
+  for (const auto& [argument, gone, kept] : {std::tuple{1, kMarkerPunchOut, kMarkerPunchIn},
+                                              std::tuple{0, kMarkerPunchIn, kMarkerPunchOut}}) {
+    SCOPED_TRACE(argument);
+    SetPopupCommandKind(kPopupPunchMarker, argument);
+    ASSERT_TRUE(Enabled(39712));
+    Send(39712);
+    EXPECT_EQ(FindMarkerByType(vip, gone), nullptr);
+    EXPECT_NE(FindMarkerByType(vip, kept), nullptr);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    ASSERT_NE(FindMarkerByType(vip, gone), nullptr) << "undo of the popup's delete";
+    EXPECT_EQ(FindMarkerByType(vip, gone)->ml_Position, gone == kMarkerPunchIn ? 2000 : 8000);
+  }
+  SetPopupCommandKind(kPopupNone);
   const int markers = vip->pi_MarkerCount[0];
   Send(33328);
   EXPECT_EQ(FindMarkerByType(vip, kMarkerPunchIn), nullptr);
