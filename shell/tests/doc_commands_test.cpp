@@ -2747,6 +2747,8 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
          return p;
        },
        100, 300},
+      // A wave of a single frame: ranges and steps have nothing to halve.
+      {"single frame wave", [&] { return Windowed(Ramp("walkframe", 1, true, true)); }, 0, 1},
       // Nothing to divide by: no tempo and no length.
       {"without tempo or length",
        [&] {
