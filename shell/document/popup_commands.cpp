@@ -1,8 +1,10 @@
 #include "shell/document/popup_commands.h"
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "effectui/rack/rack_commands.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
 #include "shell/document/cd_marker_commands.h"
@@ -10,10 +12,16 @@
 #include "io/services/surround_transitions.h"
 #include "engine/project/undo.h"
 #include "shell/app/use_counts.h"
+#include "engine/project/projects.h"
+#include "engine/recording/punch_markers.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/systembase.h"
 #include "shell/services/project_view.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -21,6 +29,8 @@ namespace {
 int g_kind = kPopupNone;
 constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
 int g_argument = 0;
+// The project the undo or redo list was built for, or null.
+ProjektInfo* g_project = nullptr;
 
 // Kinds whose items this document takes and does nothing with.
 bool IsQuietKind(int kind) {
@@ -39,11 +49,14 @@ int PopupCommandArgument() { return g_argument; }
 void SetPopupCommandKind(int kind, int argument) {
   g_kind = kind;
   g_argument = argument;
+  g_project = nullptr;
 }
 
+void SetPopupCommandProject(ProjektInfo* project) { g_project = project; }
+
 bool IsPopupCommandEnabled() {
-  return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList || IsQuietKind(g_kind) ||
-         IsAreaKind(g_kind);
+  return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList ||
+         g_kind == kPopupTrackRepaint || IsQuietKind(g_kind) || IsAreaKind(g_kind);
 }
 
 uint32_t& SnapshotOptionWord(int kind) {
@@ -82,7 +95,13 @@ int RunPopupSubjectCommand(ProjektInfo* p, uint32_t id) {
     SnapshotOptionWord(g_kind) ^= bit;
     return 1;
   }
-  if (g_kind != kPopupNumberedMarker) return 0;  // the snapshots and punch markers are the view's
+  if (g_kind == kPopupPunchMarker) {
+    // The punch-out marker's popup (argument 1) deletes that marker, the
+    // punch-in marker's the other; Undo brings it back.
+    if (id != 39712) return 0;
+    return HoldStateBefore(p) && RemovePunchMarkers(p, g_argument == 1 ? 2 : 1) != 0 ? 1 : 0;
+  }
+  if (g_kind != kPopupNumberedMarker) return 0;  // the snapshots are the view's
   const int n = g_argument + 1;
   switch (id) {
     // As the numbered-marker keys: the cursor goes there and the section follows.
@@ -107,6 +126,11 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr || id < kPopupCommandFirst || id > kPopupCommandLast) return 0;
   const int j = static_cast<int>(id - kPopupCommandFirst);
   if (IsQuietKind(g_kind)) return 1;
+  if (g_kind == kPopupTrackRepaint) {
+    // The track's choice is painted by the next paint, without a new layout.
+    if (GetTrackByIndex(p, GetCurrentTrack(p)) != nullptr) (void)RefreshProjectWindow(p, 1);
+    return 1;
+  }
   if (g_kind == 12 || g_kind == 13) return RunRackCommand(p, static_cast<int>(id));
   if (g_kind == 17 || g_kind == 27 || g_kind == 28) return RunPluginCommand(p, static_cast<int>(id));
   if (g_kind == kPopupSurroundTransitions) {
@@ -116,6 +140,12 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   }
   if (g_kind != kPopupUndoList && g_kind != kPopupRedoList) return 0;
   const bool redo = g_kind == kPopupRedoList;
+  if (g_project != nullptr) {
+    // The steps listed were this project's; once it is closed they are
+    // nobody's, and another project's steps are never taken for them.
+    if (!IsValidVip(g_project) && !IsValidPhysicalPI(g_project)) return 0;
+    p = g_project;
+  }
   if (p->pi_Kind == kProjektVirtual) {
     // An undo item of snapshot i stands at command 34601 + i, a redo item
     // of snapshot i at 34600 + i: the position becomes j either way.
@@ -131,6 +161,11 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
     if (!ok) break;
   }
   RedrawArrangement(p);
+  // The objects that play the wave now play the other version: the
+  // arrangements showing them are laid out again.
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v != nullptr; v = ListNextAs(v)) {
+    if (IsProjektUsedByVip(v, p)) (void)RefreshProjectWindow(v, 0);
+  }
   return 1;
 }
 

@@ -15,6 +15,8 @@ inline constexpr uint32_t kPopupCommandLast = 36399;
 inline constexpr int kPopupNone = 0;
 inline constexpr int kPopupUndoList = 1;
 inline constexpr int kPopupRedoList = 2;
+// A popup about the current track whose items only ask for a repaint.
+inline constexpr int kPopupTrackRepaint = 29;
 
 // Kinds of the popups about one subject: view and track snapshots, the
 // numbered markers, the punch markers.
@@ -31,6 +33,10 @@ inline constexpr int kPopupSurroundTransitions = 50;
 [[nodiscard]] int PopupCommandKind();
 [[nodiscard]] int PopupCommandArgument();
 void SetPopupCommandKind(int kind, int argument = 0);
+// The undo and redo lists act on the project they were built for, not on
+// whichever window is active when the item arrives: set right after the
+// kind (which forgets it). Null: the document's own project.
+void SetPopupCommandProject(ProjektInfo* project);
 
 // Whether an item of the current list is enabled (kinds this document does
 // not serve are disabled; before any popup the item stays as it is).

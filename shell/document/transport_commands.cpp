@@ -87,7 +87,10 @@ PlayListEntry* RackPageObjectOf(ProjektInfo* p) {
 
 // The record window shows the take name its next recording gets.
 int NextTake(ProjektInfo* p) {
-  const int current = p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber;
+  int current = p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber;
+  // A project not counted yet goes on after the takes it holds, as its
+  // next recording would: counting from 0 would name a second take 1.
+  if (p != nullptr && current == 0) current = GetHighestTakeNumber(p, true);
   SetTakeNumber(p, current + 1);
   if (Rec* window = GetRecordWindow(); window != nullptr && ::IsWindow(window->GetSafeHwnd())) {
     ::SetDlgItemText(window->GetSafeHwnd(), kRecordTakeNameControl, GetTakeNameState().buffer.c_str());
@@ -216,7 +219,11 @@ int RunTransportCommand(ProjektInfo* p, uint32_t id) {
         StopPlayback(17);
         return 1;
       }
-      return PlaySelectedObject(p, RackPageObjectOf(p), -1);
+      // As a preview's, the object play's mode lasts only while it plays.
+      HoldUserPlayMode(p);
+      if (PlaySelectedObject(p, RackPageObjectOf(p), -1) != 0) return 1;
+      GiveBackUserPlayState();
+      return 0;
     case 33217: return RecordNow(p);
     case 33989:
       SetRecordPause(RecordState().RecordPaused.load() == 0);

@@ -812,7 +812,10 @@ void Rec::OnButton(int id, int code) {
       break;
     case 145:
       if (clicked) {
-        NextTakeName(Project, -1);
+        // A positive request counts on from the take the name holds; -1
+        // would only write the current number into the name again.
+        const int counter = Project != nullptr ? Project->pi_TakeNumber : GetTakeNameState().takeNumber;
+        NextTakeName(Project, counter + 1);
         SetText(155, GetTakeNameState().buffer);
       }
       break;

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@
 #include "engine/recording/record_input.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/recording/record_names.h"
+#include "engine/diskcache/write_behind.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/tests/import_test_util.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_unit_ops.h"
@@ -1055,6 +1059,94 @@ TEST_F(DocCommandsTest, TheStepListsUndoAndRedoAsManyStepsAsTheChosenItem) {
   EXPECT_EQ(Values(p), states[4]);
 }
 
+// The step lists of a wave project that arrangements play: the chosen
+// steps change what their objects play, so every open arrangement using
+// the wave is laid out again; one that plays other material is left be.
+TEST_F(DocCommandsTest, TheStepListsOfAWaveRefreshTheArrangementsThatPlayIt) {
+  ProjektInfo* wave = Windowed(Ramp("stepsused", 1000));
+  ProjektInfo* other = Ramp("stepsother", 1000);
+  ProjektInfo* user = Windowed(Arrangement("stepsuser", 1, 44100, 5000));
+  ProjektInfo* stranger = Windowed(Arrangement("stepsstranger", 1, 44100, 5000));
+  ASSERT_NE(edittest::PlaceObject(user, wave, 0, 0, 0, 1000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(stranger, other, 0, 0, 0, 1000, false), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  SetActiveProject(wave);
+  for (int i = 0; i < 3; ++i) {
+    Range(wave, i * 100, i * 100 + 100);
+    Send(32870);
+  }
+  ASSERT_EQ(wave->pi_WaveUndoCount, 3);
+  std::map<const ProjektInfo*, int> laidOut;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if ((flags & 1) == 0) ++laidOut[p];
+  };
+  struct Case {
+    const char* name;
+    int redo;
+    uint32_t item;
+  };
+  for (const Case& c : {Case{"undo list, third item", 0, 2}, Case{"redo list, second item", 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(BuildUndoStepMenu(wave, c.redo, &menu));
+    laidOut.clear();
+    const std::vector<int16_t> before = Values(wave);
+    Send(kPopupCommandFirst + c.item);
+    EXPECT_NE(Values(wave), before);
+    EXPECT_GE(laidOut[user], 1) << "the arrangement playing the wave still shows the old material";
+    EXPECT_EQ(laidOut[stranger], 0);
+  }
+  GetShellHooks().refreshWindow = nullptr;
+}
+
+// A step list acts on the project it was built for, whichever window is
+// active when its item arrives; once that project is closed its items do
+// nothing, never undoing another project's steps.
+TEST_F(DocCommandsTest, AStepListUndoesTheProjectItWasBuiltFor) {
+  struct Case {
+    const char* name;
+    bool closeOwner;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"owner open", false}, Case{"owner closed", true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* owner = Windowed(Ramp(("listowner" + std::to_string(n)).c_str(), 1000));
+    ProjektInfo* active = Windowed(Ramp(("listactive" + std::to_string(n++)).c_str(), 1000));
+    std::vector<std::vector<int16_t>> ownerStates;
+    for (ProjektInfo* p : {owner, active}) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+      SetActiveProject(p);
+      if (p == owner) ownerStates.push_back(Values(p));
+      for (int i = 0; i < 3; ++i) {
+        Range(p, i * 100, i * 100 + 100);
+        Send(32870);
+        if (p == owner) ownerStates.push_back(Values(p));
+      }
+    }
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(BuildUndoStepMenu(owner, 0, &menu));
+    if (c.closeOwner) {
+      CloseProjekt(owner, 0);
+      ui::testing::Pump();
+    }
+    frame_->MDIActivate(static_cast<CFrameWnd*>(active->pi_Window));
+    SetActiveProject(active);
+    const std::vector<int16_t> activeBefore = Values(active);
+    const int activeSteps = RangeUndoPosition(active);
+    Send(kPopupCommandFirst + 1);  // two undos
+    EXPECT_EQ(Values(active), activeBefore) << "the active project's steps were taken";
+    EXPECT_EQ(RangeUndoPosition(active), activeSteps);
+    if (!c.closeOwner) {
+      EXPECT_EQ(Values(owner), ownerStates[1]);
+    }
+    CloseProjekt(active, 0);
+    if (!c.closeOwner) CloseProjekt(owner, 0);
+    ui::testing::Pump();
+  }
+}
+
 // The Undo drop-down after undos and redos: its first item is the step the
 // next Undo applies (not the one just undone), and choosing item k from
 // the popup on the screen undoes k + 1 steps from there. The five edits
@@ -2035,6 +2127,21 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_EQ(SnapshotOptionWord(kPopupTrackSnapshot) & 0x20u, 0x20u);
   Send(39735);
   EXPECT_EQ(SnapshotOptionWord(kPopupTrackSnapshot) & 0x20u, 0u);
+  // The track popup's items only repaint the window, without a new layout.
+  {
+    int repaints = 0, layouts = 0;
+    GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+      if (p == vip) ++((flags & 1) != 0 ? repaints : layouts);
+    };
+    SetPopupCommandKind(kPopupTrackRepaint, 0);
+    const ProjectState before = State(vip);
+    EXPECT_TRUE(Enabled(kPopupCommandFirst + 4));
+    Send(kPopupCommandFirst + 4);
+    GetShellHooks().refreshWindow = nullptr;
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(layouts, 0);
+    EXPECT_EQ(State(vip), before);
+  }
   SetPopupCommandKind(77);
   EXPECT_FALSE(Enabled(kPopupCommandFirst));
   SetPopupCommandKind(44);
@@ -2570,6 +2677,39 @@ bool ClosesTheProject(uint32_t id) {
   return false;
 }
 
+// The switches the commands toggle are program-wide: the tests after this
+// one find them as they were.
+struct SettingsKept {
+  uint32_t flags[kSettingsFlagWords];
+  ProgramSettings program = Settings();
+  ProjectSettings project = GetProjectSettings();
+  TransportSettings transport = GetTransportSettings();
+  DitherSettings dither = GetDitherSettings();
+  int engineFormat = EngineSampleFormat();
+  int selectionStyle = GetObjectSelectionStyle();
+  uint32_t language = platform::GetThreadLocale();  // the language commands switch the texts
+  SettingsKept() {
+    for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
+    // Folders, pages and mail open in no outside program.
+    ui::win::SetDesktopLauncher([](const std::vector<std::string>&) { return 42u; });
+  }
+  ~SettingsKept() {
+    ui::win::SetDesktopLauncher({});
+    for (int n = 0; n < kSettingsFlagWords; ++n) SetSettingsFlags(n, flags[n]);
+    Settings() = program;
+    GetProjectSettings() = project;
+    GetTransportSettings() = transport;
+    SetEngineSampleFormat(engineFormat);
+    SetObjectSelectionStyle(selectionStyle);
+    (void)platform::SetThreadLocale(language);
+    // The dither dialog's OK filled the noise table, which every later
+    // dithered write adds: it goes back to the silent table found here.
+    SetDitherSettings({dither.bits, kDitherNone});
+    SetupDitherNoise();
+    SetDitherSettings(dither);
+  }
+};
+
 // Every command of the table that acts, on a wave project with a range, an
 // arrangement of two tracks with objects, a range and a selected object
 // (with its history, and once more starting each command without undo
@@ -2581,38 +2721,7 @@ bool ClosesTheProject(uint32_t id) {
 // the change back; only the markers of a wave project, which its undo does
 // not keep, are left out.
 TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUndo) {
-  // The switches the commands toggle are program-wide: the tests after this
-  // one find them as they were.
-  struct SettingsKept {
-    uint32_t flags[kSettingsFlagWords];
-    ProgramSettings program = Settings();
-    ProjectSettings project = GetProjectSettings();
-    TransportSettings transport = GetTransportSettings();
-    DitherSettings dither = GetDitherSettings();
-    int engineFormat = EngineSampleFormat();
-    int selectionStyle = GetObjectSelectionStyle();
-    uint32_t language = platform::GetThreadLocale();  // the language commands switch the texts
-    SettingsKept() {
-      for (int n = 0; n < kSettingsFlagWords; ++n) flags[n] = GetSettingsFlags(n);
-      // Folders, pages and mail open in no outside program.
-      ui::win::SetDesktopLauncher([](const std::vector<std::string>&) { return 42u; });
-    }
-    ~SettingsKept() {
-      ui::win::SetDesktopLauncher({});
-      for (int n = 0; n < kSettingsFlagWords; ++n) SetSettingsFlags(n, flags[n]);
-      Settings() = program;
-      GetProjectSettings() = project;
-      GetTransportSettings() = transport;
-      SetEngineSampleFormat(engineFormat);
-      SetObjectSelectionStyle(selectionStyle);
-      (void)platform::SetThreadLocale(language);
-      // The dither dialog's OK filled the noise table, which every later
-      // dithered write adds: it goes back to the silent table found here.
-      SetDitherSettings({dither.bits, kDitherNone});
-      SetupDitherNoise();
-      SetDitherSettings(dither);
-    }
-  } kept;
+  SettingsKept kept;
   // Two tracks with an object each, the first object selected. Each plays
   // a wave of its own: a command may have closed, converted or cut the one
   // before.
@@ -2641,6 +2750,16 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
          return p;
        },
        100, 300},
+      // A wave of a single frame: ranges and steps have nothing to halve.
+      {"single frame wave", [&] { return Windowed(Ramp("walkframe", 1, true, true)); }, 0, 1},
+      // Nothing to divide by: no tempo and no length.
+      {"without tempo or length",
+       [&] {
+         ProjektInfo* p = Windowed(Arrangement("walkempty", 1, 44100, 0));
+         p->pi_Tempo = 0;
+         return p;
+       },
+       0, 0},
   };
   int count = 0;
   const DocCommandRow* rows = DocCommandRows(&count);
@@ -2744,6 +2863,114 @@ TEST_F(DocTransportTest, EveryActingCommandIsCancelledWithoutATraceAndUndoneByUn
   RecordProperty("UndoneCommands", undone);
 }
 
+// Every acting command of the table while its project plays, every dialog
+// and question cancelled: none hangs or leaves a window modal, a play that
+// goes on plays a project still open, and whatever the command changed
+// comes back through Undo once the play is stopped.
+TEST_F(DocTransportTest, EveryActingCommandWhilePlayingLeavesAPlayableProjectAndUndoes) {
+  SettingsKept kept;
+  int made = 0;
+  auto arrangement = [&] {
+    ProjektInfo* p = Windowed(Arrangement("playarr", 2, 44100, 100000));
+    ProjektInfo* wave = Ramp(("playsrc" + std::to_string(++made)).c_str(), 44100, true);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 0, 1000, 0, 20000, true), nullptr);
+    EXPECT_NE(edittest::PlaceObject(p, wave, 1, 30000, 5000, 25000, false), nullptr);
+    return p;
+  };
+  struct Fixture {
+    const char* name;
+    std::function<ProjektInfo*()> make;
+    int64_t left, right;
+  };
+  const Fixture fixtures[] = {
+      {"wave", [&] { return Windowed(Ramp("playwave", 3000, true, true)); }, 1000, 1400},
+      {"arrangement", arrangement, 5000, 15000},
+  };
+  int count = 0;
+  const DocCommandRow* rows = DocCommandRows(&count);
+  int sent = 0, disabled = 0;
+  for (const Fixture& f : fixtures) {
+    ProjektInfo* p = f.make();
+    for (int i = 0; i < count; ++i) {
+      const DocCommandRow& row = rows[i];
+      if (row.area != DocArea::kNone || row.rule == DocRule::kNoAction) continue;
+      std::vector<uint32_t> ids{row.first};
+      if (row.last != row.first) ids.push_back(row.last);
+      for (uint32_t id : ids) {
+        SCOPED_TRACE(testing::Message() << f.name << " id " << id << " \"" << row.prompt << "\"");
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        Range(p, f.left, f.right);
+        if (p->pi_Kind == kProjektVirtual) {
+          const std::vector<PlayListEntry*> objects = edittest::TrackObjects(p);
+          for (size_t k = 0; k < objects.size(); ++k)
+            objects[k]->ple_Flags = k == 0 ? objects[k]->ple_Flags | kObjectSelected
+                                           : objects[k]->ple_Flags & ~kObjectSelected;
+        }
+        p->pi_PlayMode = 0;
+        ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+        ASSERT_EQ(StartPreLoadedPlay(p, 0), 1);
+        ASSERT_TRUE(Playing());
+        if (!Enabled(id)) {
+          StopPlayback(0x3);
+          ++disabled;
+          continue;
+        }
+        ++sent;
+        const ProjectContent before = ContentOf(p);
+        const int32_t undoPosition = p->pi_UndoPosition, undoCount = p->pi_UndoCount;
+        const int32_t waveUndoCount = p->pi_WaveUndoCount;
+        const std::vector<HWND> windows = ui::win::TopLevels();
+        {
+          CancellingBridge cancel(bridge_->bridge);
+          ui::testing::ModalGuard guard([&](HWND h) {
+            if (GetTrackingMenuWindow() != nullptr) ui::testing::Key(VK_ESCAPE);
+            else if (::IsWindow(h)) ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+            if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::EndDialog(h, IDCANCEL);
+          });
+          Send(id);
+          EXPECT_EQ(guard.watchdogFired(), 0);
+        }
+        EXPECT_TRUE(::IsWindowEnabled(frame_->m_hWnd)) << "a window of the command was left modal";
+        for (HWND h : std::vector<HWND>(ui::win::TopLevels())) {
+          if (std::find(windows.begin(), windows.end(), h) != windows.end() || !::IsWindow(h)) continue;
+          ::SendMessage(h, WM_CLOSE, 0, 0);
+          ui::testing::Pump();
+          if (::IsWindow(h)) ::DestroyWindow(h);
+        }
+        if (Playing()) {
+          ProjektInfo* playing = GetPlaybackProject();
+          EXPECT_TRUE(playing == nullptr || IsProjektOpen(playing)) << "a closed project plays on";
+        }
+        StopPlayback(0x3);
+        SetPlayingFlag(0);
+        ui::testing::Pump();
+        if (!IsProjektOpen(p)) {
+          EXPECT_TRUE(ClosesTheProject(id)) << "the fixture's project was closed";
+          p = f.make();
+          continue;
+        }
+        const ProjectContent after = ContentOf(p);
+        const bool stepped = p->pi_UndoCount != undoCount || p->pi_UndoPosition != undoPosition ||
+                             p->pi_WaveUndoCount != waveUndoCount;
+        if (after == before || !stepped) continue;
+        if (p->pi_Kind == kProjektWave && after.length == before.length && after.tracks == before.tracks &&
+            after.bytes == before.bytes)
+          continue;
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        SetActiveProject(p);
+        Send(32968);
+        EXPECT_EQ(ContentOf(p), before) << "Undo did not bring the project back";
+        Send(32969);
+        EXPECT_EQ(ContentOf(p), after) << "Redo did not give the change back";
+        Send(32968);
+      }
+    }
+  }
+  StopRecordWorkerThread();
+  EXPECT_GT(sent, 100) << disabled << " disabled";
+}
+
 // Each preview plays its own mode around the range; a preview while
 // playing only stops, leaving the mode and the samples alone.
 TEST_F(DocTransportTest, APreviewPlaysItsModeAndWhilePlayingOnlyStops) {
@@ -2836,6 +3063,40 @@ TEST_F(DocTransportTest, TheObjectPlayTakesTheSpanOfTheSelectedObjects) {
   (void)empty;
 }
 
+// The object play borrows the play mode only while it plays: the user's
+// whole mode word is back when it stops, by itself or by the stop command;
+// a play that cannot start leaves the word as it was.
+TEST_F(DocTransportTest, TheObjectPlayGivesTheUsersPlayModeBack) {
+  struct Case {
+    const char* name;
+    uint32_t userMode, playing, stop;
+  };
+  for (const Case& c : {Case{"loop with another bit, stopped by itself", 0x20, 0, 33924},
+                        Case{"once with another bit, stopped by itself", 0x28, 8, 33924},
+                        Case{"once, stopped by the stop command", 0x8, 8, 33965}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp("modesrc", 44100);
+    ProjektInfo* vip = Windowed(Arrangement("modeplay", 1, 44100, 200000));
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 44100, true), nullptr);
+    vip->pi_PlayMode = c.userMode;
+    Range(vip, 1000, 1000);
+    Send(33924);
+    ASSERT_TRUE(Playing());
+    EXPECT_EQ(vip->pi_PlayMode, c.playing);
+    Send(c.stop);
+    EXPECT_FALSE(Playing());
+    EXPECT_EQ(vip->pi_PlayMode, c.userMode);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+  ProjektInfo* empty = Windowed(Arrangement("nomode", 1));
+  empty->pi_PlayMode = 0x28;
+  SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsEnablingRules);
+  Send(33924);
+  EXPECT_FALSE(Playing());
+  EXPECT_EQ(empty->pi_PlayMode, 0x28u);
+}
+
 // Punch-in, live input and playback while recording exclude each other;
 // the recording's own copy follows every switch. Wave projects have none
 // of them, and neither does an arrangement while it plays.
@@ -2891,6 +3152,22 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
   EXPECT_EQ(out->ml_Position, 8000);
   EXPECT_TRUE(Checked(33326));
   EXPECT_TRUE(Checked(33327));
+  // The popup of one punch marker deletes that one alone, and Undo brings
+  // it back.
+  for (const auto& [argument, gone, kept] : {std::tuple{1, kMarkerPunchOut, kMarkerPunchIn},
+                                              std::tuple{0, kMarkerPunchIn, kMarkerPunchOut}}) {
+    SCOPED_TRACE(argument);
+    SetPopupCommandKind(kPopupPunchMarker, argument);
+    ASSERT_TRUE(Enabled(39712));
+    Send(39712);
+    EXPECT_EQ(FindMarkerByType(vip, gone), nullptr);
+    EXPECT_NE(FindMarkerByType(vip, kept), nullptr);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    ASSERT_NE(FindMarkerByType(vip, gone), nullptr) << "undo of the popup's delete";
+    EXPECT_EQ(FindMarkerByType(vip, gone)->ml_Position, gone == kMarkerPunchIn ? 2000 : 8000);
+  }
+  SetPopupCommandKind(kPopupNone);
   const int markers = vip->pi_MarkerCount[0];
   Send(33328);
   EXPECT_EQ(FindMarkerByType(vip, kMarkerPunchIn), nullptr);
@@ -6420,11 +6697,20 @@ TEST_F(DocTransportTest, NextTakeCountsOnAndTheRecordWindowShowsTheNewName) {
     const char* buffer;
     int wantNumber;
     const char* wantName;
+    const char* takeMarker = nullptr;  // a take the project already holds
   };
   for (const Case& c : {Case{"not yet counted", 0, "", 1, "Take01"}, Case{"the third take", 3, "Take03", 4, "Take04"},
-                        Case{"a number inside the name", 9, "Vocal09 mix", 10, "Vocal10 mix"}}) {
+                        Case{"a number inside the name", 9, "Vocal09 mix", 10, "Vocal10 mix"},
+                        // Not counted yet in this session, but take 5 is there:
+                        // the next is 6, never a second take 1.
+                        Case{"not yet counted after take 5", 0, "", 6, "Take06", "Take05"}}) {
     SCOPED_TRACE(c.name);
     ProjektInfo* vip = Windowed(Arrangement("takes", 1));
+    if (c.takeMarker != nullptr) {
+      MarkerListEntry* m = SetMarker(vip, -1, 100);
+      ASSERT_NE(m, nullptr);
+      SetMarkerName(m, c.takeMarker);
+    }
     vip->pi_TakeNumber = c.number;
     GetTakeNameState() = TakeNameState{};
     GetTakeNameState().buffer = c.buffer;
@@ -6632,6 +6918,111 @@ TEST_F(DocTransportTest, TheMarkerPopupsGetMarkerBringsTheMarkerIntoSight) {
   const RangeInfo kept = vip->pi_RangeInfo;
   Send(39710);
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, kept.ri_Left);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The record channel and the take changed from the menus while the armed
+// track's input is open: the recording started from the menu afterwards
+// takes the new channel alone and names its take by the new number.
+TEST_F(DocTransportTest, ARecordingAfterTheChannelAndTakeChangeTakesBoth) {
+  const TakeNameState kept = GetTakeNameState();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("rx-docrec-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  GetRecordTransportSettings().recordFolder = folder.string() + "/";
+  // Left and right differ everywhere, so a wrong channel shows.
+  constexpr int64_t kFrames = 20 * 4096;
+  importtest::WavSpec spec;
+  spec.channels = 2;
+  spec.data.resize(static_cast<size_t>(kFrames * 4));
+  auto value = [](int64_t f, int c) { return static_cast<int16_t>(c == 0 ? (f % 20000) - 10000 : 12000 - (f % 7000)); };
+  for (int64_t f = 0; f < kFrames; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      const int16_t x = value(f, c);
+      std::memcpy(&spec.data[static_cast<size_t>(f * 4 + c * 2)], &x, 2);
+    }
+  }
+  const std::string wav = (folder / "input.wav").string();
+  const std::vector<uint8_t> bytes = importtest::BuildWav(spec);
+  std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeFileInput(wav, o)}});
+  bridge_->bridge.SetHasMainWindow(true);
+  static platform::ScriptedUserBridge* posts = nullptr;
+  static size_t handled = 0;
+  posts = &bridge_->bridge;
+  handled = posts->Questions().size();
+  SetRecordMessagePump([] {
+    const auto asked = posts->Questions();
+    if (handled > asked.size()) handled = 0;
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
+    }
+  });
+
+  ProjektInfo* vip = Windowed(Arrangement("chanrec", 1, 44100, 441000));
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  t->si_MixFlags |= kTrackRecordArmed;
+  t->si_InputDevice = 0;
+  t->si_InputMode = kInputStereo;
+  std::snprintf(t->si_RecordFileName, sizeof t->si_RecordFileName, "Chan");
+  vip->pi_CurrentTrack = 0;
+  vip->pi_PlayMode = 0;
+  ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+  Send(33371);  // the left channel
+  ASSERT_EQ(t->si_InputMode, kInputLeft);
+  vip->pi_TakeNumber = 4;
+  GetTakeNameState() = TakeNameState{};
+  GetTakeNameState().buffer = "Take04";
+  Send(42191);
+  ASSERT_STREQ(vip->pi_TakeName, "Take05");
+
+  ASSERT_TRUE(Enabled(33217));
+  Send(33217);
+  ASSERT_TRUE(IsRecordingRunning());
+  for (int i = 0; i < 12; ++i) {
+    clock->Advance(4096);
+    ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+    WaitPlaybackIdle(2000);
+    ui::testing::Pump();
+  }
+  Send(33217);
+  ASSERT_FALSE(IsRecordingRunning());
+  ui::testing::Pump();
+
+  ASSERT_EQ(t->si_ObjectCount, 1);
+  const PlayListEntry* take = ListFirstAs<PlayListEntry>(&t->si_Objects);
+  EXPECT_STREQ(take->ple_Name, "Take05");
+  ASSERT_NE(take->ple_PI, nullptr);
+  SampleInfo* recorded = ListFirstAs<SampleInfo>(&take->ple_PI->pi_Samples);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(recorded->si_Channels, 1) << "the left channel alone";
+  ASSERT_GE(recorded->si_Size, 4096);
+  WriteAllPagesForSI(nullptr, recorded, 0);
+  std::vector<int16_t> got(4096);
+  ASSERT_TRUE(ReadSampleValues(recorded, 0, got.data(), 4096 * 2));
+  std::vector<int16_t> left(4096);
+  for (int64_t f = 0; f < 4096; ++f) left[static_cast<size_t>(f)] = value(f, 0);
+  EXPECT_EQ(got, left);
+
+  FlushRecordWriteBehind();
+  StopRecordWorkerThread();
+  SetRecordMessagePump(nullptr);
+  CloseInputMonitoring(vip);
+  CloseAllRecordUnits();
+  GetTakeNameState() = kept;
+  GetRecordTransportSettings() = RecordTransportSettings{};
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

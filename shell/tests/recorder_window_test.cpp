@@ -17,6 +17,7 @@
 #include "engine/project/objects.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_meters.h"
+#include "engine/recording/record_names.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_transport.h"
@@ -287,6 +288,45 @@ TEST_F(RecordWindowTest, RecordingFromTheWindow) {
   });
   EXPECT_FALSE(Shown("harddisc is full"));
   EXPECT_EQ(RecordState().RecordDiskFull.load(), 0);
+}
+
+// The next-take button counts on from the take the name holds, with and
+// without a project, each click once more; the edit shows the new name.
+TEST_F(RecordWindowTest, TheNextTakeButtonCountsTheTakeOn) {
+  const TakeNameState kept = GetTakeNameState();
+  struct Case {
+    const char* what;
+    bool project;
+    int number;
+    const char* name;
+    const char* afterOne;
+    const char* afterTwo;
+    int numberAfterTwo;
+  };
+  const Case cases[] = {
+      {"a project's third take", true, 3, "Take03", "Take04", "Take05", 5},
+      {"a number inside the name", true, 9, "Vocal09 mix", "Vocal10 mix", "Vocal11 mix", 11},
+      {"without a project: the program's take", false, 7, "Song07", "Song08", "Song09", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.project ? Wave("Takes", 1000, 44100, 16, kSiRam | kSiStereo, 2) : nullptr;
+    if (p != nullptr) p->pi_TakeNumber = c.number;
+    GetTakeNameState() = TakeNameState{};
+    GetTakeNameState().takeNumber = c.number;
+    GetTakeNameState().buffer = c.name;
+    Run(p, [&](Rec&, HWND h) {
+      EXPECT_EQ(GetDlgItemString(h, 155), c.name);
+      Click(h, 145);
+      EXPECT_EQ(GetDlgItemString(h, 155), c.afterOne);
+      Click(h, 145);
+      EXPECT_EQ(GetDlgItemString(h, 155), c.afterTwo);
+    });
+    EXPECT_EQ(GetTakeNameState().buffer, c.afterTwo);
+    EXPECT_EQ(p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber, c.numberAfterTwo);
+    if (p != nullptr) EXPECT_STREQ(p->pi_TakeName, c.afterTwo);
+  }
+  GetTakeNameState() = kept;
 }
 
 TEST_F(RecordWindowTest, TheRecordButtonWhileRecordingStopsOnlyWhenAsked) {

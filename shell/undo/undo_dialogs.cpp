@@ -217,6 +217,7 @@ BOOL BuildUndoStepMenu(ProjektInfo* p, int redo, CMenu* menu) {
   const auto items = UndoStepMenuItems(p, redo);
   if (items.empty()) return FALSE;
   SetPopupCommandKind(redo ? kPopupRedoList : kPopupUndoList);
+  SetPopupCommandProject(p);
   // Item k of a wave project's list undoes or redoes k + 1 steps; an
   // arrangement's item names the snapshot position it goes to.
   const bool wave = p->pi_Kind == kProjektWave;
