@@ -289,6 +289,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   FreePlayList(&project->pi_Ranges, &project->pi_RangeCount, 0);
   FreePlayList(&project->pi_Markers[0], &project->pi_MarkerCount[0], 0);
   FreePlayList(&project->pi_Markers[1], &project->pi_MarkerCount[1], 0);
+  // The current marker lay in the lists just freed: the marker drags and the
+  // track list read through it.
+  project->pi_CurrentMarker = nullptr;
   for (int i = 0; i < 2; ++i) {
     CopyMarkersInRange(&snap->pi_Markers[i], &project->pi_Markers[i], &project->pi_MarkerCount[i],
                        0, snap->pi_Length);

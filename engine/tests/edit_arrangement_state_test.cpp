@@ -605,6 +605,23 @@ TEST_F(ArrangementStateTest, UndoOfARippleDeleteGivesBackTheMarkedRange) {
   EXPECT_EQ(range(), (std::vector<int64_t>{kSecond, 2 * kSecond, 0, 0}));
 }
 
+// Undo rebuilds the marker lists from the snapshot: a current marker left
+// pointing into the freed lists would be read by the next marker drag.
+TEST_F(ArrangementStateTest, UndoLeavesNoCurrentMarkerInTheFreedLists) {
+  ProjektInfo* p = Song();
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  MarkerListEntry* cue = AddNamedMarker(p, "cue", 5 * kSecond);
+  ASSERT_NE(cue, nullptr);
+  p->pi_CurrentMarker = cue;
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Marker"}));
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(p->pi_CurrentMarker, nullptr);
+  p->pi_CurrentMarker = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]);
+  RedoProjektStep(p);
+  EXPECT_EQ(p->pi_CurrentMarker, nullptr);
+  EXPECT_EQ(p->pi_MarkerCount[0], 1);
+}
+
 // A snapshot that fails half way (the pool runs out at the second track)
 // leaves every object marked as changed since the last one that stands, so
 // that the next snapshot copies them; one that stands clears the marks.
