@@ -12,6 +12,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/object_mouse.h"
+#include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
 #include "engine/tests/edit_object_util.h"
 #include "platform/ui/win/environment.h"
@@ -201,6 +202,57 @@ TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
     EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
   }
   ut::MouseUp(view_->m_hWnd, POINT{at.x + 60, at.y});
+}
+
+// The start and move tips name the start the object has after the step,
+// whatever its fade-in's shape and wherever in its source it begins: the
+// fade-in's anchor lies inside the fade, not at the start.
+TEST_F(DragStatusTest, TheStartAndMoveTipsNameTheObjectsStart) {
+  PlayListEntry* o = ObjectInWindow();
+  ASSERT_NE(o, nullptr);
+  const PlayListEntry saved = *o;
+  struct Case {
+    const char* what;
+    int64_t sourceOffset;
+    double fadeInOffset;
+    bool body;  // else the start handle
+  };
+  const Case cases[] = {
+      // Neighbours press at different places, or two presses would make a
+      // double click.
+      {"start, fade middle", 0, 0.5, false},
+      {"move, fade middle", 0, 0.5, true},
+      {"start, fade end, source from 2 s", 88200, 1.0, false},
+      {"move, fade at its start, source from 2 s", 88200, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *o = saved;
+    o->ple_SourceOffset = c.sourceOffset;
+    o->ple_SourceEnd = c.sourceOffset + (o->ple_EndZeit - o->ple_StartZeit);
+    o->ple_FadeInOffset = c.fadeInOffset;
+    (void)UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+    Repaint();
+    POINT at{};
+    if (c.body) {
+      const ViewMapping* lane = &ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_Views[0];
+      at = POINT{PositionToPixel(lane, (o->ple_StartZeit + o->ple_EndZeit) / 2), lane->vm_Y0 + lane->vm_Height / 4};
+    } else {
+      const ObjectHandles h = GetStoredObjectHandles(o, 0);
+      ASSERT_TRUE(h.Has(kHandleTrimStart));
+      const RECT r = h.At(kHandleTrimStart);
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    GetViewToolTip(vip_)->Cancel();
+    DragBy(at, 30, 0);
+    EXPECT_NE(o->ple_StartZeit, saved.ple_StartZeit);
+    const std::string shown = GetViewToolTip(vip_)->ShownText();
+    const std::string want = c.body ? "Current Start time of object: " + Pos(o->ple_StartZeit)
+                                    : "Edit the Start position of the object. Current Start position: " +
+                                          Pos(o->ple_StartZeit);
+    EXPECT_EQ(shown, want);
+    ut::MouseUp(view_->m_hWnd, POINT{at.x + 30, at.y});
+  }
 }
 
 // Part 8 and projects that are neither waves nor arrangements show nothing.
