@@ -6861,3 +6861,70 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Damaged placements in a layout: every line still opens its project in
+// a window the user sees, no larger than the screen, and a main-window
+// line cannot blow the program's window up past it either.
+TEST_F(ProjectWindowTest, DamagedLayoutPlacementsStillShowWindowsOnTheScreen) {
+  const std::string wav = SoxWave("damaged", 1, 16, 0.1);
+  const std::string path = projecttest::ProjectTest::Folder() + "damaged.vel";
+  const std::string q = "\"" + wav + "\"";
+  const int screenW = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), screenH = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  ASSERT_GT(screenW, 0);
+  ASSERT_GT(screenH, 0);
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"two-billion-pixel window", q + " 0 0 0 0 0 2000000000 0 2000000000 0 1"},
+      {"far off to the right and down", q + " 0 0 0 0 1500000000 1500000400 1500000000 1500000300 0 1"},
+      {"hidden", q + " 0 0 0 0 20 420 20 320 0 0"},
+      {"unknown show command", q + " 0 0 0 0 20 420 20 320 0 99"},
+      {"inverted rectangle", q + " 0 0 0 0 420 20 320 20 0 1"},
+      {"too few numbers", q + " 0 0 0"},
+      {"main window two billion wide", "MainWindow 0 0 0 0 0 2000000000 0 2000000000 0 1\r\n" + q +
+                                           " 0 0 0 0 20 420 20 320 0 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << c.text << "\r\n[End]\r\n";
+    }
+    shown_.clear();
+    (void)ReadLayoutFile(path, true, true);
+    ui::testing::Pump();
+    int seen = 0;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame == nullptr || frame->m_hWnd == nullptr || !::IsWindowVisible(frame->m_hWnd)) continue;
+        ++seen;
+        RECT r{};
+        ::GetWindowRect(frame->m_hWnd, &r);
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_GT(r.bottom - r.top, 0);
+        EXPECT_LE(r.right - r.left, screenW);
+        EXPECT_LE(r.bottom - r.top, screenH);
+        EXPECT_LT(r.left, screenW);
+        EXPECT_LT(r.top, screenH);
+      }
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    RECT m{};
+    ::GetWindowRect(frame_->m_hWnd, &m);
+    EXPECT_LE(m.right - m.left, screenW);
+    EXPECT_LE(m.bottom - m.top, screenH);
+    frame_->MoveWindow(0, 0, 900, 600);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
