@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -24,6 +27,7 @@
 #include "shell/view/caption_status.h"
 #include "shell/view/object_handles.h"
 #include "shell/view/section.h"
+#include "shell/view/video_range.h"
 
 namespace rx {
 namespace {
@@ -41,9 +45,13 @@ class DragStatusTest : public ViewMouseTest {
     GetEditNotifyHooks().setTimeDisplayField = [this](int field, int64_t position) {
       if (field <= 2) displays_[field] = position;
     };
+    // The video display as it would be told the range to frame.
+    savedVideo_ = SetVideoDisplayHooks(VideoDisplayHooks{
+        [this](const VideoRangeRequest& r) { videoRanges_.emplace_back(r.start, r.end); }, nullptr});
   }
   void TearDown() override {
     GetEditNotifyHooks() = savedNotify_;
+    (void)SetVideoDisplayHooks(savedVideo_);
     ui::win::SetKeyDown(VK_RBUTTON, false);
     Settings().MouseMode = kModeRange;
     ViewMouseTest::TearDown();
@@ -93,6 +101,8 @@ class DragStatusTest : public ViewMouseTest {
   CVel4View* view_ = nullptr;
   std::map<int, int64_t> displays_;
   EditNotifyHooks savedNotify_;
+  VideoDisplayHooks savedVideo_;
+  std::vector<std::pair<int64_t, int64_t>> videoRanges_;
 };
 
 TEST_F(DragStatusTest, EachDraggedPartShowsItsFiguresAsTheyStandAfterTheStep) {
@@ -134,10 +144,23 @@ TEST_F(DragStatusTest, EachDraggedPartShowsItsFiguresAsTheyStandAfterTheStep) {
     SetStatusText("before", 0);
     GetViewToolTip(vip_)->Cancel();
     displays_.clear();
+    videoRanges_.clear();
     DragBy(at, c.dx, c.dy);
     const std::string status = StatusPaneText(0);
     const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
     std::map<int, int64_t> want;
+    // What the video frames after the last step; none for the gain and
+    // the fade factors.
+    std::optional<std::pair<int64_t, int64_t>> video;
+    if (c.handle == kHandleTrimStart || c.handle == kHandleTrimEnd || c.handle == kBody) video = {{start, end - 1}};
+    if (c.handle == kHandleFadeIn) video = {{start, start + o->ple_FadeIn}};
+    if (c.handle == kHandleFadeOut) video = {{end - o->ple_FadeOut, end - 1}};
+    if (video.has_value()) {
+      ASSERT_FALSE(videoRanges_.empty());
+      EXPECT_EQ(videoRanges_.back(), *video);
+    } else {
+      EXPECT_TRUE(videoRanges_.empty());
+    }
     if (c.handle == kHandleVolume) {
       EXPECT_NE(o->ple_Gain, saved.ple_Gain);
       EXPECT_EQ(status, "V: " + Db(o->ple_Gain));
@@ -186,6 +209,9 @@ TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
   ASSERT_NE(o->ple_StartZeit, 44100);
   EXPECT_EQ(StatusPaneText(0), "S: " + Pos(o->ple_StartZeit) + " X: " + Pos(o->ple_StartZeit + 4410) +
                                    " E: " + Pos(o->ple_EndZeit));
+  // The video frames the object from its sync point.
+  ASSERT_FALSE(videoRanges_.empty());
+  EXPECT_EQ(videoRanges_.back(), std::make_pair(o->ple_StartZeit + 4410, o->ple_EndZeit - 1));
   EXPECT_EQ(GetViewToolTip(vip_)->ShownText(), "");
   // The button let go, the next step shows the tip, and the one after
   // shows it where the object now is.
@@ -302,7 +328,15 @@ TEST_F(DragStatusTest, ARangeEdgeDragShowsTheRangeAfterEachStep) {
     EXPECT_EQ(GetViewToolTip(p)->ShownText(),
               "Field: " + Pos(lo) + "  Length: " + Pos(hi - lo) + "  End: " + Pos(hi));
     EXPECT_TRUE((GetViewToolTip(p)->Flags() & 32) != 0);
+    ASSERT_FALSE(videoRanges_.empty());
+    EXPECT_EQ(videoRanges_.back(), std::make_pair(lo, hi));
   }
+  // With video drawing switched off the video is not asked.
+  SetRuntimeFlag2(kRuntime2VideoDrawingOff, true);
+  videoRanges_.clear();
+  ut::MouseMove(view_->m_hWnd, POINT{200, y}, ut::kLeft);
+  SetRuntimeFlag2(kRuntime2VideoDrawingOff, false);
+  EXPECT_TRUE(videoRanges_.empty());
   ut::MouseUp(view_->m_hWnd, POINT{250, y});
 }
 
