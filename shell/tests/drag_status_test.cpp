@@ -3,6 +3,8 @@
 // being changed, as they stand after each step.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -224,7 +226,7 @@ TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
                                    " E: " + Pos(o->ple_EndZeit));
   // The window with the tip at the mouse, for a look under a virtual X server.
   if (const char* grab = std::getenv("RX_DRAG_GRAB")) {
-    for (int i = 0; i < 20; ++i) ut::Pump();
+    for (int i = 0; i < 50; ++i) { ut::Pump(); usleep(20000); }
     EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
   }
   ut::MouseUp(view_->m_hWnd, POINT{at.x + 60, at.y});
@@ -281,25 +283,35 @@ TEST_F(DragStatusTest, TheStartAndMoveTipsNameTheObjectsStart) {
   }
 }
 
-// Part 8 and projects that are neither waves nor arrangements show nothing.
+// Part 8, projects that are neither waves nor arrangements and projects
+// without a window show nothing.
 TEST_F(DragStatusTest, NothingForPartEightOrAnotherKindOfProject) {
   PlayListEntry* o = ObjectInWindow();
   ASSERT_NE(o, nullptr);
   struct Case {
     const char* what;
     int kind, part;
+    bool window;
   };
-  const Case cases[] = {{"part 8", kProjektVirtual, kEditPartNone}, {"part 9", kProjektVirtual, 9},
-                        {"negative part", kProjektVirtual, -1}, {"another kind", 3, kEditPartWhole}};
+  const Case cases[] = {{"part 8", kProjektVirtual, kEditPartNone, true},
+                        {"part 9", kProjektVirtual, 9, true},
+                        {"negative part", kProjektVirtual, -1, true},
+                        {"another kind", 3, kEditPartWhole, true},
+                        {"a project without a window", kProjektVirtual, kEditPartWhole, false}};
   const int kind = vip_->pi_Kind;
+  void* const window = vip_->pi_Window;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetStatusText("before", 0);
     GetViewToolTip(vip_)->Cancel();
     displays_.clear();
+    videoRanges_.clear();
     vip_->pi_Kind = c.kind;
+    if (!c.window) vip_->pi_Window = nullptr;
     ShowObjectEditStatus(vip_, o, c.part);
+    vip_->pi_Window = window;
     vip_->pi_Kind = kind;
+    EXPECT_TRUE(videoRanges_.empty());
     EXPECT_EQ(StatusPaneText(0), "before");
     EXPECT_TRUE(displays_.empty());
     EXPECT_EQ(GetViewToolTip(vip_)->ShownText(), "");

@@ -253,6 +253,9 @@ std::string ObjectEditStatusText(const ProjektInfo* project, const PlayListEntry
 
 void ShowObjectEditStatus(ProjektInfo* project, const PlayListEntry* o, int part) {
   if (project == nullptr || o == nullptr || part < kEditPartGain || part >= kEditPartNone) return;
+  // A project without a window would write over the figures of the one
+  // the user is looking at.
+  if (project->pi_Window == nullptr) return;
   if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return;
   const std::string status = ObjectEditStatusText(project, o, part);
   if (!status.empty()) SetStatusText(status.c_str(), 0);
