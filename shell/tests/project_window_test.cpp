@@ -6928,3 +6928,58 @@ TEST_F(ProjectWindowTest, DamagedLayoutPlacementsStillShowWindowsOnTheScreen) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A layout lists its waves before its arrangements: reading an
+// arrangement's line keeps the windows the wave lines opened, whether the
+// wave came back in its own window or inside a wave view.
+TEST_F(ProjectWindowTest, ALayoutsArrangementOpensBesideItsWaves) {
+  const std::string wav = SoxWave("beside", 1, 16, 0.1);
+  const std::string vipPath = projecttest::ProjectTest::Folder() + "beside.VIP";
+  {
+    ProjektInfo* vip = Arrangement("beside", 1, 44100, 20000);
+    ASSERT_EQ(projectfile::WriteProjektFile(vip, vipPath, false, 0, nullptr), 1);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  files_.push_back(vipPath);
+  struct Case {
+    const char* what;
+    int show;
+    bool waveView;
+  };
+  const Case cases[] = {{"wave in a wave view", SW_SHOWNORMAL, true}, {"wave in its window", SW_SHOWMINIMIZED, false}};
+  const std::string path = projecttest::ProjectTest::Folder() + "beside.vel";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << "\"" << wav << "\" 0 0 0 0 20 420 20 320 0 " << c.show << "\r\n"
+          << "\"" << vipPath << "\" 0 0 0 0 40 440 40 340 0 1\r\n[End]\r\n";
+    }
+    shown_.clear();
+    (void)ReadLayoutFile(path, true, false);
+    ui::testing::Pump();
+    int waves = 0, views = 0, arrangements = 0;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame == nullptr || frame->m_hWnd == nullptr || !::IsWindowVisible(frame->m_hWnd)) continue;
+        if (p->pi_Kind == kProjektWave) ++waves;
+        else if ((p->pi_Flags & kPiWaveView) != 0) ++views;
+        else ++arrangements;
+      }
+    }
+    EXPECT_EQ(waves, c.waveView ? 0 : 1);
+    EXPECT_EQ(views, c.waveView ? 1 : 0);
+    EXPECT_EQ(arrangements, 1);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -163,9 +163,13 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       break;
     }
     case OpenKind::kVirtualProject: {
-      (void)CloseAllProjekte(0);
-      // The user kept an arrangement open (refused to close it): it stays.
-      if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) return nullptr;
+      // A layout opens its arrangements beside the waves and wave views its
+      // earlier lines opened: closing them here would lose their windows.
+      if ((flags & kOpenForLayout) == 0) {
+        (void)CloseAllProjekte(0);
+        // The user kept an arrangement open (refused to close it): it stays.
+        if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) return nullptr;
+      }
       project = projectfile::LoadPlayListProjekt(path, loadFlag != 0, (flags & kOpenNotShown) == 0, nullptr);
       if (project == nullptr) project = NewVirtualProject();
       break;
