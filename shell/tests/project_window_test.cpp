@@ -6932,6 +6932,39 @@ TEST_F(ProjectWindowTest, DamagedLayoutPlacementsStillShowWindowsOnTheScreen) {
 namespace rx {
 namespace {
 
+// A layout that names itself, or two that name each other, are read once
+// each: the program neither runs out of stack nor opens the wave twice.
+TEST_F(ProjectWindowTest, ALayoutNamingALayoutIsNotReadAgain) {
+  const std::string wav = SoxWave("looped", 1, 16, 0.1);
+  const std::string self = projecttest::ProjectTest::Folder() + "self.vel";
+  const std::string a = projecttest::ProjectTest::Folder() + "a.vel", b = projecttest::ProjectTest::Folder() + "b.vel";
+  const std::string waveLine = "\"" + wav + "\" 0 0 0 0 20 420 20 320 0 2\r\n";
+  auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << "MainWindow 0 0 0 0 0 900 0 600 0 1\r\n" << text << "[End]\r\n";
+  };
+  write(self, "\"" + self + "\" 0 0 0 0 20 420 20 320 0 1\r\n" + waveLine);
+  write(a, "\"" + b + "\" 0 0 0 0 20 420 20 320 0 1\r\n" + waveLine);
+  write(b, "\"" + a + "\" 0 0 0 0 20 420 20 320 0 1\r\n");
+  files_.insert(files_.end(), {self, a, b});
+  for (const std::string& first : {self, a}) {
+    SCOPED_TRACE(first);
+    EXPECT_EQ(ReadLayoutFile(first, true, false), 3);
+    ui::testing::Pump();
+    int windows = 0;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame != nullptr && frame->m_hWnd != nullptr && ::IsWindowVisible(frame->m_hWnd)) ++windows;
+      }
+    }
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(RuntimeFlags2.load() & kRuntime2LoadingLayout, 0u);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 // A layout lists its waves before its arrangements: reading an
 // arrangement's line keeps the windows the wave lines opened, whether the
 // wave came back in its own window or inside a wave view.

@@ -175,7 +175,9 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       break;
     }
     case OpenKind::kLayout:
-      (void)ReadLayoutFile(path, true, true);
+      // A layout named by the layout being read is not read again: one
+      // naming itself, or two naming each other, would never end.
+      if ((RuntimeFlags2.load() & kRuntime2LoadingLayout) == 0) (void)ReadLayoutFile(path, true, true);
       return nullptr;
     case OpenKind::kEdl:
       (void)periphery::ImportEdlCommand(path.c_str());
