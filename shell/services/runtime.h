@@ -21,6 +21,7 @@ extern std::atomic<uint32_t> RuntimeFlags;
 
 // The second run-time flag word.
 inline constexpr uint32_t kRuntime2LoadingLayout = 0x10;  // a window layout is being restored: stay quiet
+inline constexpr uint32_t kRuntime2VideoDrawingOff = 0x100;  // the video strip and frames are not drawn
 extern std::atomic<uint32_t> RuntimeFlags2;
 void SetRuntimeFlag2(uint32_t bits, bool on);
 

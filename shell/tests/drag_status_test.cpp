@@ -3,15 +3,21 @@
 // being changed, as they stand after each step.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "engine/core/lists.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/object_mouse.h"
+#include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
 #include "engine/tests/edit_object_util.h"
 #include "platform/ui/win/environment.h"
@@ -23,6 +29,7 @@
 #include "shell/view/caption_status.h"
 #include "shell/view/object_handles.h"
 #include "shell/view/section.h"
+#include "shell/view/video_range.h"
 
 namespace rx {
 namespace {
@@ -40,9 +47,13 @@ class DragStatusTest : public ViewMouseTest {
     GetEditNotifyHooks().setTimeDisplayField = [this](int field, int64_t position) {
       if (field <= 2) displays_[field] = position;
     };
+    // The video display as it would be told the range to frame.
+    savedVideo_ = SetVideoDisplayHooks(VideoDisplayHooks{
+        [this](const VideoRangeRequest& r) { videoRanges_.emplace_back(r.start, r.end); }, nullptr});
   }
   void TearDown() override {
     GetEditNotifyHooks() = savedNotify_;
+    (void)SetVideoDisplayHooks(savedVideo_);
     ui::win::SetKeyDown(VK_RBUTTON, false);
     Settings().MouseMode = kModeRange;
     ViewMouseTest::TearDown();
@@ -92,6 +103,8 @@ class DragStatusTest : public ViewMouseTest {
   CVel4View* view_ = nullptr;
   std::map<int, int64_t> displays_;
   EditNotifyHooks savedNotify_;
+  VideoDisplayHooks savedVideo_;
+  std::vector<std::pair<int64_t, int64_t>> videoRanges_;
 };
 
 TEST_F(DragStatusTest, EachDraggedPartShowsItsFiguresAsTheyStandAfterTheStep) {
@@ -133,10 +146,23 @@ TEST_F(DragStatusTest, EachDraggedPartShowsItsFiguresAsTheyStandAfterTheStep) {
     SetStatusText("before", 0);
     GetViewToolTip(vip_)->Cancel();
     displays_.clear();
+    videoRanges_.clear();
     DragBy(at, c.dx, c.dy);
     const std::string status = StatusPaneText(0);
     const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
     std::map<int, int64_t> want;
+    // What the video frames after the last step; none for the gain and
+    // the fade factors.
+    std::optional<std::pair<int64_t, int64_t>> video;
+    if (c.handle == kHandleTrimStart || c.handle == kHandleTrimEnd || c.handle == kBody) video = {{start, end - 1}};
+    if (c.handle == kHandleFadeIn) video = {{start, start + o->ple_FadeIn}};
+    if (c.handle == kHandleFadeOut) video = {{end - o->ple_FadeOut, end - 1}};
+    if (video.has_value()) {
+      ASSERT_FALSE(videoRanges_.empty());
+      EXPECT_EQ(videoRanges_.back(), *video);
+    } else {
+      EXPECT_TRUE(videoRanges_.empty());
+    }
     if (c.handle == kHandleVolume) {
       EXPECT_NE(o->ple_Gain, saved.ple_Gain);
       EXPECT_EQ(status, "V: " + Db(o->ple_Gain));
@@ -185,6 +211,9 @@ TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
   ASSERT_NE(o->ple_StartZeit, 44100);
   EXPECT_EQ(StatusPaneText(0), "S: " + Pos(o->ple_StartZeit) + " X: " + Pos(o->ple_StartZeit + 4410) +
                                    " E: " + Pos(o->ple_EndZeit));
+  // The video frames the object from its sync point.
+  ASSERT_FALSE(videoRanges_.empty());
+  EXPECT_EQ(videoRanges_.back(), std::make_pair(o->ple_StartZeit + 4410, o->ple_EndZeit - 1));
   EXPECT_EQ(GetViewToolTip(vip_)->ShownText(), "");
   // The button let go, the next step shows the tip, and the one after
   // shows it where the object now is.
@@ -197,31 +226,92 @@ TEST_F(DragStatusTest, AMoveNamesTheSyncPointAndTheMenuButtonKeepsTheTipAway) {
                                    " E: " + Pos(o->ple_EndZeit));
   // The window with the tip at the mouse, for a look under a virtual X server.
   if (const char* grab = std::getenv("RX_DRAG_GRAB")) {
-    for (int i = 0; i < 20; ++i) ut::Pump();
+    for (int i = 0; i < 50; ++i) { ut::Pump(); usleep(20000); }
     EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
   }
   ut::MouseUp(view_->m_hWnd, POINT{at.x + 60, at.y});
 }
 
-// Part 8 and projects that are neither waves nor arrangements show nothing.
+// The start and move tips name the start the object has after the step,
+// whatever its fade-in's shape and wherever in its source it begins: the
+// fade-in's anchor lies inside the fade, not at the start.
+TEST_F(DragStatusTest, TheStartAndMoveTipsNameTheObjectsStart) {
+  PlayListEntry* o = ObjectInWindow();
+  ASSERT_NE(o, nullptr);
+  const PlayListEntry saved = *o;
+  struct Case {
+    const char* what;
+    int64_t sourceOffset;
+    double fadeInOffset;
+    bool body;  // else the start handle
+  };
+  const Case cases[] = {
+      // Neighbours press at different places, or two presses would make a
+      // double click.
+      {"start, fade middle", 0, 0.5, false},
+      {"move, fade middle", 0, 0.5, true},
+      {"start, fade end, source from 2 s", 88200, 1.0, false},
+      {"move, fade at its start, source from 2 s", 88200, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *o = saved;
+    o->ple_SourceOffset = c.sourceOffset;
+    o->ple_SourceEnd = c.sourceOffset + (o->ple_EndZeit - o->ple_StartZeit);
+    o->ple_FadeInOffset = c.fadeInOffset;
+    (void)UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+    Repaint();
+    POINT at{};
+    if (c.body) {
+      const ViewMapping* lane = &ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_Views[0];
+      at = POINT{PositionToPixel(lane, (o->ple_StartZeit + o->ple_EndZeit) / 2), lane->vm_Y0 + lane->vm_Height / 4};
+    } else {
+      const ObjectHandles h = GetStoredObjectHandles(o, 0);
+      ASSERT_TRUE(h.Has(kHandleTrimStart));
+      const RECT r = h.At(kHandleTrimStart);
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    GetViewToolTip(vip_)->Cancel();
+    DragBy(at, 30, 0);
+    EXPECT_NE(o->ple_StartZeit, saved.ple_StartZeit);
+    const std::string shown = GetViewToolTip(vip_)->ShownText();
+    const std::string want = c.body ? "Current Start time of object: " + Pos(o->ple_StartZeit)
+                                    : "Edit the Start position of the object. Current Start position: " +
+                                          Pos(o->ple_StartZeit);
+    EXPECT_EQ(shown, want);
+    ut::MouseUp(view_->m_hWnd, POINT{at.x + 30, at.y});
+  }
+}
+
+// Part 8, projects that are neither waves nor arrangements and projects
+// without a window show nothing.
 TEST_F(DragStatusTest, NothingForPartEightOrAnotherKindOfProject) {
   PlayListEntry* o = ObjectInWindow();
   ASSERT_NE(o, nullptr);
   struct Case {
     const char* what;
     int kind, part;
+    bool window;
   };
-  const Case cases[] = {{"part 8", kProjektVirtual, kEditPartNone}, {"part 9", kProjektVirtual, 9},
-                        {"negative part", kProjektVirtual, -1}, {"another kind", 3, kEditPartWhole}};
+  const Case cases[] = {{"part 8", kProjektVirtual, kEditPartNone, true},
+                        {"part 9", kProjektVirtual, 9, true},
+                        {"negative part", kProjektVirtual, -1, true},
+                        {"another kind", 3, kEditPartWhole, true},
+                        {"a project without a window", kProjektVirtual, kEditPartWhole, false}};
   const int kind = vip_->pi_Kind;
+  void* const window = vip_->pi_Window;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetStatusText("before", 0);
     GetViewToolTip(vip_)->Cancel();
     displays_.clear();
+    videoRanges_.clear();
     vip_->pi_Kind = c.kind;
+    if (!c.window) vip_->pi_Window = nullptr;
     ShowObjectEditStatus(vip_, o, c.part);
+    vip_->pi_Window = window;
     vip_->pi_Kind = kind;
+    EXPECT_TRUE(videoRanges_.empty());
     EXPECT_EQ(StatusPaneText(0), "before");
     EXPECT_TRUE(displays_.empty());
     EXPECT_EQ(GetViewToolTip(vip_)->ShownText(), "");
@@ -250,7 +340,15 @@ TEST_F(DragStatusTest, ARangeEdgeDragShowsTheRangeAfterEachStep) {
     EXPECT_EQ(GetViewToolTip(p)->ShownText(),
               "Field: " + Pos(lo) + "  Length: " + Pos(hi - lo) + "  End: " + Pos(hi));
     EXPECT_TRUE((GetViewToolTip(p)->Flags() & 32) != 0);
+    ASSERT_FALSE(videoRanges_.empty());
+    EXPECT_EQ(videoRanges_.back(), std::make_pair(lo, hi));
   }
+  // With video drawing switched off the video is not asked.
+  SetRuntimeFlag2(kRuntime2VideoDrawingOff, true);
+  videoRanges_.clear();
+  ut::MouseMove(view_->m_hWnd, POINT{200, y}, ut::kLeft);
+  SetRuntimeFlag2(kRuntime2VideoDrawingOff, false);
+  EXPECT_TRUE(videoRanges_.empty());
   ut::MouseUp(view_->m_hWnd, POINT{250, y});
 }
 

@@ -6861,3 +6861,158 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Damaged placements in a layout: every line still opens its project in
+// a window the user sees, no larger than the screen, and a main-window
+// line cannot blow the program's window up past it either.
+TEST_F(ProjectWindowTest, DamagedLayoutPlacementsStillShowWindowsOnTheScreen) {
+  const std::string wav = SoxWave("damaged", 1, 16, 0.1);
+  const std::string path = projecttest::ProjectTest::Folder() + "damaged.vel";
+  const std::string q = "\"" + wav + "\"";
+  const int screenW = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), screenH = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  ASSERT_GT(screenW, 0);
+  ASSERT_GT(screenH, 0);
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"two-billion-pixel window", q + " 0 0 0 0 0 2000000000 0 2000000000 0 1"},
+      {"far off to the right and down", q + " 0 0 0 0 1500000000 1500000400 1500000000 1500000300 0 1"},
+      {"hidden", q + " 0 0 0 0 20 420 20 320 0 0"},
+      {"unknown show command", q + " 0 0 0 0 20 420 20 320 0 99"},
+      {"inverted rectangle", q + " 0 0 0 0 420 20 320 20 0 1"},
+      {"too few numbers", q + " 0 0 0"},
+      {"main window two billion wide", "MainWindow 0 0 0 0 0 2000000000 0 2000000000 0 1\r\n" + q +
+                                           " 0 0 0 0 20 420 20 320 0 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << c.text << "\r\n[End]\r\n";
+    }
+    shown_.clear();
+    (void)ReadLayoutFile(path, true, true);
+    ui::testing::Pump();
+    int seen = 0;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame == nullptr || frame->m_hWnd == nullptr || !::IsWindowVisible(frame->m_hWnd)) continue;
+        ++seen;
+        RECT r{};
+        ::GetWindowRect(frame->m_hWnd, &r);
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_GT(r.bottom - r.top, 0);
+        EXPECT_LE(r.right - r.left, screenW);
+        EXPECT_LE(r.bottom - r.top, screenH);
+        EXPECT_LT(r.left, screenW);
+        EXPECT_LT(r.top, screenH);
+      }
+    }
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    RECT m{};
+    ::GetWindowRect(frame_->m_hWnd, &m);
+    EXPECT_LE(m.right - m.left, screenW);
+    EXPECT_LE(m.bottom - m.top, screenH);
+    frame_->MoveWindow(0, 0, 900, 600);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A layout that names itself, or two that name each other, are read once
+// each: the program neither runs out of stack nor opens the wave twice.
+TEST_F(ProjectWindowTest, ALayoutNamingALayoutIsNotReadAgain) {
+  const std::string wav = SoxWave("looped", 1, 16, 0.1);
+  const std::string self = projecttest::ProjectTest::Folder() + "self.vel";
+  const std::string a = projecttest::ProjectTest::Folder() + "a.vel", b = projecttest::ProjectTest::Folder() + "b.vel";
+  const std::string waveLine = "\"" + wav + "\" 0 0 0 0 20 420 20 320 0 2\r\n";
+  auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << "MainWindow 0 0 0 0 0 900 0 600 0 1\r\n" << text << "[End]\r\n";
+  };
+  write(self, "\"" + self + "\" 0 0 0 0 20 420 20 320 0 1\r\n" + waveLine);
+  write(a, "\"" + b + "\" 0 0 0 0 20 420 20 320 0 1\r\n" + waveLine);
+  write(b, "\"" + a + "\" 0 0 0 0 20 420 20 320 0 1\r\n");
+  files_.insert(files_.end(), {self, a, b});
+  for (const std::string& first : {self, a}) {
+    SCOPED_TRACE(first);
+    EXPECT_EQ(ReadLayoutFile(first, true, false), 3);
+    ui::testing::Pump();
+    int windows = 0;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame != nullptr && frame->m_hWnd != nullptr && ::IsWindowVisible(frame->m_hWnd)) ++windows;
+      }
+    }
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(RuntimeFlags2.load() & kRuntime2LoadingLayout, 0u);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+// A layout lists its waves before its arrangements: reading an
+// arrangement's line keeps the windows the wave lines opened, whether the
+// wave came back in its own window or inside a wave view.
+TEST_F(ProjectWindowTest, ALayoutsArrangementOpensBesideItsWaves) {
+  const std::string wav = SoxWave("beside", 1, 16, 0.1);
+  const std::string vipPath = projecttest::ProjectTest::Folder() + "beside.VIP";
+  {
+    ProjektInfo* vip = Arrangement("beside", 1, 44100, 20000);
+    ASSERT_EQ(projectfile::WriteProjektFile(vip, vipPath, false, 0, nullptr), 1);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  files_.push_back(vipPath);
+  struct Case {
+    const char* what;
+    int show;
+    bool waveView;
+  };
+  const Case cases[] = {{"wave in a wave view", SW_SHOWNORMAL, true}, {"wave in its window", SW_SHOWMINIMIZED, false}};
+  const std::string path = projecttest::ProjectTest::Folder() + "beside.vel";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << "\"" << wav << "\" 0 0 0 0 20 420 20 320 0 " << c.show << "\r\n"
+          << "\"" << vipPath << "\" 0 0 0 0 40 440 40 340 0 1\r\n[End]\r\n";
+    }
+    shown_.clear();
+    (void)ReadLayoutFile(path, true, false);
+    ui::testing::Pump();
+    int waves = 0, views = 0, arrangements = 0;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        auto* frame = static_cast<CWnd*>(p->pi_Window);
+        if (frame == nullptr || frame->m_hWnd == nullptr || !::IsWindowVisible(frame->m_hWnd)) continue;
+        if (p->pi_Kind == kProjektWave) ++waves;
+        else if ((p->pi_Flags & kPiWaveView) != 0) ++views;
+        else ++arrangements;
+      }
+    }
+    EXPECT_EQ(waves, c.waveView ? 0 : 1);
+    EXPECT_EQ(views, c.waveView ? 1 : 0);
+    EXPECT_EQ(arrangements, 1);
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx

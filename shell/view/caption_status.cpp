@@ -32,6 +32,7 @@
 #include "shell/view/button_tips.h"
 #include "shell/view/lane_tooltips.h"
 #include "shell/view/section.h"
+#include "shell/view/video_range.h"
 
 namespace rx {
 namespace {
@@ -178,7 +179,7 @@ std::string BuildRangeStatusText(const ProjektInfo* p) {
          " E: " + FormatPositionInProjektUnit(p, hi);
 }
 
-int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int) {
+int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int videoB) {
   if (project == nullptr || project->pi_RangeInfo.ri_Left < 0 ||
       (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) {
     return 0;
@@ -194,6 +195,9 @@ int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int) {
   }
   // While playing, the play position owns display 0.
   if (notify != 0 && !IsPlaybackRunning()) NotifyPositionChanged(project, r.ri_Left, 0, 0);
+  ShowRangeInVideo(project, false, std::min(r.ri_Left, r.ri_Right), std::max(r.ri_Left, r.ri_Right), nullptr, videoA,
+                   videoB);
+  if (!IsPlaybackRunning()) ShowVideoFrameAtCursor(project);
   if (videoA != 0) return videoA;
   // Playback started next reads ahead from the cursor.
   SetDiskCachePosition(project, r.ri_Left);
@@ -249,23 +253,38 @@ std::string ObjectEditStatusText(const ProjektInfo* project, const PlayListEntry
 
 void ShowObjectEditStatus(ProjektInfo* project, const PlayListEntry* o, int part) {
   if (project == nullptr || o == nullptr || part < kEditPartGain || part >= kEditPartNone) return;
+  // A project without a window would write over the figures of the one
+  // the user is looking at.
+  if (project->pi_Window == nullptr) return;
   if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return;
   const std::string status = ObjectEditStatusText(project, o, part);
   if (!status.empty()) SetStatusText(status.c_str(), 0);
   const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+  // The video shows the object from its synchronisation point when that
+  // lies inside it.
+  const int64_t x0 = o->ple_Hotspot >= 1 && start + o->ple_Hotspot <= end ? start + o->ple_Hotspot : start;
   switch (part) {
     case kEditPartStart:
       NotifyPositionChanged(project, start, 0, 0);
       NotifyPositionChanged(project, end - start, 1, 0);
+      ShowRangeInVideo(project, false, x0, end - 1, nullptr, 0, 0);
       break;
     case kEditPartEnd:
       NotifyPositionChanged(project, end - start, 1, 0);
       NotifyPositionChanged(project, end, 2, 0);
+      ShowRangeInVideo(project, false, x0, end - 1, nullptr, 0, 0);
+      break;
+    case kEditPartFadeIn:
+      ShowRangeInVideo(project, false, start, start + o->ple_FadeIn, nullptr, 0, 0);
+      break;
+    case kEditPartFadeOut:
+      ShowRangeInVideo(project, false, end - o->ple_FadeOut, end - 1, nullptr, 0, 0);
       break;
     case kEditPartWhole:
       NotifyPositionChanged(project, start, 0, 0);
       NotifyPositionChanged(project, end - start, 1, 0);
       NotifyPositionChanged(project, end, 2, 0);
+      ShowRangeInVideo(project, false, x0, end - 1, nullptr, 0, 0);
       break;
     default: break;
   }

@@ -141,7 +141,9 @@ std::string ShowEnvelopePointTooltip(CToolTip* tip, const ProjektInfo*, int kind
 
 std::string ObjectTipText(CToolTip* tip, const ProjektInfo* p, const PlayListEntry* o, int type, bool live) {
   if (o == nullptr) return {};
-  const int64_t start = GetObjectPosition(o, kObjFadeInAnchor, 0);
+  // The texts name the start itself: the fade-in's anchor stands inside the
+  // fade wherever the fade's middle is moved off the start.
+  const int64_t start = GetObjectPosition(o, kObjStart, kSpaceProject);
   std::string text;
   switch (type) {
     case 650:

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +83,26 @@ bool ShownByItsView(const ProjektInfo* p) {
   if (p->pi_Kind != kProjektWave) return false;
   const ProjektInfo* view = periphery::FindVipForWaveProjekt(p);
   return view != nullptr && view != p && (view->pi_Flags & kPiWaveView) != 0 && view->pi_Window != nullptr;
+}
+
+// A layout file is edited by hand and carried between machines: a
+// placement from it is kept on this screen, no larger than it, and a
+// window it would hide or give an unknown show command is shown normally,
+// so that every line ends in a window the user can reach.
+WINDOWPLACEMENT OnScreen(WINDOWPLACEMENT wp, HWND window) {
+  if (wp.showCmd == SW_HIDE || wp.showCmd > SW_SHOWDEFAULT) wp.showCmd = SW_SHOWNORMAL;
+  RECT& r = wp.rcNormalPosition;
+  if (r.right <= r.left || r.bottom <= r.top) {
+    WINDOWPLACEMENT now{};
+    if (::GetWindowPlacement(window, &now)) r = now.rcNormalPosition;
+  }
+  const int64_t screenW = std::max(::GetSystemMetrics(SM_CXVIRTUALSCREEN), 1);
+  const int64_t screenH = std::max(::GetSystemMetrics(SM_CYVIRTUALSCREEN), 1);
+  const int64_t w = std::clamp<int64_t>(int64_t{r.right} - r.left, 1, screenW);
+  const int64_t h = std::clamp<int64_t>(int64_t{r.bottom} - r.top, 1, screenH);
+  const int64_t left = std::clamp<int64_t>(r.left, 0, screenW - w), top = std::clamp<int64_t>(r.top, 0, screenH - h);
+  r = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + w), static_cast<LONG>(top + h)};
+  return wp;
 }
 
 }  // namespace
@@ -213,7 +234,8 @@ int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWin
     if (l.mainWindow) {
       CWnd* mainWnd = AfxGetMainWnd();
       if (placeMainWindow && mainWnd != nullptr && mainWnd->m_hWnd != nullptr) {
-        (void)::SetWindowPlacement(mainWnd->m_hWnd, &l.placement);
+        const WINDOWPLACEMENT wp = OnScreen(l.placement, mainWnd->m_hWnd);
+        (void)::SetWindowPlacement(mainWnd->m_hWnd, &wp);
       }
       continue;
     }
@@ -222,7 +244,10 @@ int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWin
     if (p == nullptr) continue;
     p = ShowLaidOut(p, l.placed, l.placement.showCmd);
     auto* frame = p != nullptr ? static_cast<CWnd*>(p->pi_Window) : nullptr;
-    if (l.placed && frame != nullptr && frame->m_hWnd != nullptr) (void)::SetWindowPlacement(frame->m_hWnd, &l.placement);
+    if (l.placed && frame != nullptr && frame->m_hWnd != nullptr) {
+      const WINDOWPLACEMENT wp = OnScreen(l.placement, frame->m_hWnd);
+      (void)::SetWindowPlacement(frame->m_hWnd, &wp);
+    }
   }
   return static_cast<int>(lines.size());
 }

@@ -171,18 +171,24 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       break;
     }
     case OpenKind::kVirtualProject: {
-      (void)CloseAllProjekte(0);
-      // The user kept an arrangement open (refused to close it): it stays.
-      if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {
-        keptByUser = true;
-        return nullptr;
+      // A layout opens its arrangements beside the waves and wave views its
+      // earlier lines opened: closing them here would lose their windows.
+      if ((flags & kOpenForLayout) == 0) {
+        (void)CloseAllProjekte(0);
+        // The user kept an arrangement open (refused to close it): it stays.
+        if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {
+          keptByUser = true;
+          return nullptr;
+        }
       }
       project = projectfile::LoadPlayListProjekt(path, loadFlag != 0, (flags & kOpenNotShown) == 0, nullptr);
       if (project == nullptr) project = NewVirtualProject();
       break;
     }
     case OpenKind::kLayout:
-      (void)ReadLayoutFile(path, true, true);
+      // A layout named by the layout being read is not read again: one
+      // naming itself, or two naming each other, would never end.
+      if ((RuntimeFlags2.load() & kRuntime2LoadingLayout) == 0) (void)ReadLayoutFile(path, true, true);
       return nullptr;
     case OpenKind::kEdl:
       (void)periphery::ImportEdlCommand(path.c_str());

@@ -1,0 +1,38 @@
+#pragma once
+// Where the view hands ranges to the video display: the arrangement's
+// video strip and its range frames, and the frame under the cursor. The
+// video display installs itself here when it starts; until one is
+// installed, and while video drawing is switched off, nothing is drawn,
+// which is all a project without a linked video needs.
+//
+// User-interface thread.
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+struct VideoRangeRequest {
+  ProjektInfo* project = nullptr;
+  bool strip = false;  // the strip with its range frames, else the frames alone
+  int64_t start = 0;
+  int64_t end = 0;
+  HDC dc = nullptr;  // null: the window's own
+  int flagA = 0;
+  int flagB = 0;
+};
+
+struct VideoDisplayHooks {
+  std::function<void(const VideoRangeRequest&)> showRange;
+  std::function<void(ProjektInfo*)> showFrameAtCursor;
+};
+
+// The previous hooks, for a test that puts them back.
+VideoDisplayHooks SetVideoDisplayHooks(VideoDisplayHooks hooks);
+
+void ShowRangeInVideo(ProjektInfo* project, bool strip, int64_t start, int64_t end, HDC dc, int flagA, int flagB);
+void ShowVideoFrameAtCursor(ProjektInfo* project);
+
+}  // namespace rx
