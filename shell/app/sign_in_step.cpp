@@ -102,12 +102,15 @@ bool HasLogOnSwitch(const std::vector<std::string>& args) {
 }
 
 // The restart program's outcome: its "Result" once it wrote "finished";
-// 0 when it stayed silent for every look.
+// 0 when it stayed silent for every look. A look that finds "finished" but
+// no "Result" yet (written in that order, or never) is no answer: taking
+// it for success would log on a user the program refused.
 int AwaitRestart(const std::string& exchange, const LogOnHooks& hooks) {
   for (int look = 0; look < kLogOnPolls; ++look) {
     std::error_code ec;
-    if (std::filesystem::exists(exchange, ec) && ReadIniInt("liftas", "finished", 0, exchange) != 0)
-      return ReadIniInt("liftas", "Result", 1, exchange);
+    if (std::filesystem::exists(exchange, ec) && ReadIniInt("liftas", "finished", 0, exchange) != 0 &&
+        !ReadIniString("liftas", "Result", "", exchange).empty())
+      return ReadIniInt("liftas", "Result", 0, exchange);
     if (hooks.wait) hooks.wait();
     else std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

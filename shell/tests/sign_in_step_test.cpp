@@ -56,6 +56,7 @@ class LogOnTest : public projecttest::ProjectTest {
                               "printf '%s\\n' \"$@\" > \"$RX_LOGON_OUT.args\"\n"
                               "IFS= read -r secret; printf '%s' \"$secret\" > \"$RX_LOGON_OUT.input\"\n"
                               "[ \"$RX_LOGON_MODE\" = silent ] && exit 0\n"
+                              "[ \"$RX_LOGON_MODE\" = nores ] && printf '[liftas]\\r\\nfinished=1\\r\\n' > \"$3\" && exit 0\n"
                               "printf '[liftas]\\r\\nResult=%s\\r\\nfinished=1\\r\\n' \"$RX_LOGON_MODE\" > \"$3\"\n";
     ::chmod(script_.c_str(), 0700);
     setenv("RX_LOGON_OUT", (dir_ + "/seen").c_str(), 1);
@@ -185,7 +186,9 @@ TEST_F(LogOnTest, AFailedOrSilentLogOnContinuesHereAndForgetsTheUser) {
     const char* mode;
     bool sleep;
     int waitsAtLeast;
-  } cases[] = {{"the log-on failed", "0", true, 0}, {"the restart program stays silent", "silent", false, kLogOnPolls}};
+  } cases[] = {{"the log-on failed", "0", true, 0}, {"the restart program stays silent", "silent", false, kLogOnPolls},
+               // "finished" seen before "Result" is written, or without it: no answer yet.
+               {"finished without a result", "nores", true, kLogOnPolls}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setenv("RX_LOGON_MODE", c.mode, 1);
