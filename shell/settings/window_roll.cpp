@@ -43,7 +43,8 @@ int WindowRollAnimation::Start(HWND w, int rollMode, int timer, uint32_t periodM
   } else {
     return 0;
   }
-  step = stepPixels;
+  // A step under one pixel would never arrive: the timer would tick for good.
+  step = std::max(1, stepPixels);
   endMessage = endMsg;
   timerId = timer;
   if (timer != 0) ::SetTimer(w, static_cast<UINT_PTR>(timer), periodMs, nullptr);

@@ -88,6 +88,21 @@ TEST_F(WindowRollTest, RollingInMovesByTheStepAndTheLastTickByTheRest) {
   EXPECT_EQ(w_.tops[10], 300);
 }
 
+TEST_F(WindowRollTest, AStepUnderOnePixelStillArrives) {
+  for (int step : {0, -5}) {
+    SCOPED_TRACE(step);
+    w_.roll.Reset();
+    w_.results.clear();
+    w_.tops.clear();
+    ASSERT_EQ(w_.roll.Start(w_.m_hWnd, WindowRollAnimation::kRollOut, kTimer, 1, step, kRolledOut), 1);
+    Tick(100);
+    ASSERT_FALSE(w_.results.empty());
+    EXPECT_EQ(w_.results.back(), -2);  // arrived, 94 rows one at a time
+    EXPECT_EQ(w_.results.size(), 95u);
+    ::SetWindowPos(w_.m_hWnd, nullptr, 100, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // back on its line
+  }
+}
+
 TEST_F(WindowRollTest, RollingOutEndsOneRowBelowTheLineAndPostsItsMessageOnce) {
   ASSERT_EQ(w_.roll.Start(w_.m_hWnd, WindowRollAnimation::kRollOut, kTimer, 1, 40, kRolledOut), 1);
   Tick(8);
