@@ -29,7 +29,6 @@ constexpr int kStringTitle = 179;
 constexpr unsigned kCmdVideo1 = 33783, kCmdVideo2 = 33784, kCmdVideo3 = 39828, kCmdLoadProject = 32899,
                    kCmdRecord = 32903, kCmdNewProject = 32907, kCmdLoadAudio = 32983;
 constexpr int kRecordFormatMp3 = 1;
-constexpr uint32_t kOpenForCommandLine = 0x40000;
 constexpr int kRecentNameLength = 100;
 constexpr int kRecentItemHeight = 15;
 // The demo arrangement of the installation CD.

@@ -47,7 +47,6 @@ constexpr int kRecordPreset = 6;
 constexpr int kNewArrangementPreset = 5;
 constexpr unsigned kCmdFrameChoice = 57666;
 constexpr unsigned kCmdHelpContents = 33572;
-constexpr uint32_t kOpenForCommandLine = 0x40000;
 constexpr int kMsgInsertCdForVideos = 117;
 constexpr unsigned kCmdLoadProject = 32899, kCmdNewProject = 32907, kCmdLoadAudio = 32983, kCmdRecord = 32903,
                    kCmdTask = 42197;

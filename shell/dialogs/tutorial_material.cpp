@@ -26,7 +26,6 @@ constexpr int kStringFirstVideo = 1567;   // "bitmaps\restorix_Tutorial.avi"
 constexpr int kStringSecondVideo = 1568;  // "bitmaps\restorix_Tutorial2.avi"
 constexpr int kStringNoVideoPlayer = 1570;
 constexpr int kStringNoDemoProject = 1571;
-constexpr uint32_t kOpenForCommandLine = 0x40000;
 
 CdRootsSource& Source() {
   static CdRootsSource source;

@@ -173,7 +173,9 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
     case OpenKind::kVirtualProject: {
       // A layout opens its arrangements beside the waves and wave views its
       // earlier lines opened: closing them here would lose their windows.
-      if ((flags & kOpenForLayout) == 0) {
+      // The reading itself says so; the open flag's bit is shared with the
+      // command line and the recent-file lists, which do close first.
+      if ((RuntimeFlags2.load() & kRuntime2LoadingLayout) == 0) {
         (void)CloseAllProjekte(0);
         // The user kept an arrangement open (refused to close it): it stays.
         if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {

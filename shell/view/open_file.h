@@ -17,6 +17,10 @@ struct ProjektInfo;
 // flags: the project opened stays without a window of its own (a file
 // dropped into an arrangement, where it becomes an object).
 inline constexpr uint32_t kOpenNotShown = 0x80000;
+// flags: a file the user named outside a project (command line, recent-file
+// lists, the start and tip dialogs): seen in its own window. Layouts open
+// their lines with the same bit (kOpenForLayout).
+inline constexpr uint32_t kOpenForCommandLine = 0x40000;
 
 // The project opened (or found open), null when the file was refused,
 // could not be read (the cause shown with showErrors), was a layout or an
