@@ -671,6 +671,24 @@ TEST_F(ShortcutEditorTest, HiddenCommandsTheFilteredTreeLeavesOutStayHidden) {
   }
 }
 
+// A combination typed into the key field is the field's: the main window,
+// whose table holds it, hears no command while the editor is open.
+TEST_F(ShortcutEditorTest, KeysTypedIntoTheKeyFieldRunNoCommand) {
+  ACCEL ctrlO;
+  ctrlO.fVirt = FVIRTKEY | FNOINVERT | FCONTROL;
+  ctrlO.key = 'O';
+  ASSERT_NE(FindCommandForShortcut(ctrlO), 0u) << "Ctrl+O opens a project";
+  InstallShortcutTable(frame_);
+  Edit([&](HWND h) {
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ::SetFocus(::GetDlgItem(h, CEditAccelerators::kKeyField));
+    ui::testing::Key('O', ui::testing::kCtrl);
+    ui::testing::Pump();
+    EXPECT_EQ(spy.Count(WM_COMMAND), 0);
+    EXPECT_EQ(::SendDlgItemMessage(h, CEditAccelerators::kKeyField, HKM_GETHOTKEY, 0, 0), 'O' | (HOTKEYF_CONTROL << 8));
+  }, IDCANCEL);
+}
+
 // Saving writes the table in force into a ".ssc" file (the name's extension
 // made so); loading takes a whole file into the table, the frame and the
 // program ini, and any file that is not a whole shortcut file is refused
