@@ -370,10 +370,14 @@ LRESULT CHelpWizardCtrl::OnNotify(UINT code, TreeListNotify* n, LPARAM value) {
       SHelpWizardItem& item = items_[static_cast<size_t>(i)];
       if (control_->IsExpanded(n->item)) item.flags |= 1;
       else item.flags &= ~1u;
-      if (code == kTlnExpanded && (style_ & (kHelpStylePopup | kHelpStyleOneOpen)) != 0)
+      // One open category a level: a category opened inside another keeps
+      // the branch that holds it.
+      if (code == kTlnExpanded && (style_ & (kHelpStylePopup | kHelpStyleOneOpen)) != 0) {
+        const HTLITEM branch = static_cast<HTLITEM>(EntryOf(HelpItemRoot(items_, i)));
         for (HTLITEM other = control_->GetRootItem(); other != nullptr;
              other = control_->GetNextItem(other, kTlNextSibling))
-          if (other != n->item) (void)control_->Expand(other, kTlCollapse);
+          if (other != branch) (void)control_->Expand(other, kTlCollapse);
+      }
       FitHeight();
       return 0;
     }

@@ -124,8 +124,17 @@ void OpenHelpCategory(std::vector<SHelpWizardItem>& items, int index, int style)
   if (index < 0 || index >= static_cast<int>(items.size())) return;
   items[static_cast<size_t>(index)].flags |= 1;
   if (!(style & (kHelpStylePopup | kHelpStyleOneOpen))) return;
+  const int root = HelpItemRoot(items, index);
   for (size_t i = 0; i < items.size(); ++i)
-    if (static_cast<int>(i) != index && items[i].parent < 0) items[i].flags &= ~1u;
+    if (static_cast<int>(i) != root && items[i].parent < 0) items[i].flags &= ~1u;
+}
+
+int HelpItemRoot(const std::vector<SHelpWizardItem>& items, int index) {
+  if (index < 0 || index >= static_cast<int>(items.size())) return -1;
+  // Parents always stand before their children, so the walk ends.
+  while (items[static_cast<size_t>(index)].parent >= 0 && items[static_cast<size_t>(index)].parent < index)
+    index = items[static_cast<size_t>(index)].parent;
+  return index;
 }
 
 bool GetHelpVideoForItem(const std::string& iniFile, int id, std::string* path) {

@@ -49,8 +49,12 @@ struct SHelpWizardItem {
 [[nodiscard]] bool HelpKeyOpensItem(const SHelpWizardItem& item, int key);
 
 // Opens item `index` (notification 9): with the popup or the one-open
-// style every other top-level category closes.
+// style every other top-level category closes, all but the one that holds
+// it.
 void OpenHelpCategory(std::vector<SHelpWizardItem>& items, int index, int style);
+// The top-level item whose branch holds item `index` (itself at the top);
+// -1 for no item.
+[[nodiscard]] int HelpItemRoot(const std::vector<SHelpWizardItem>& items, int index);
 
 // The video of item `id` in section "Videos" (an entry equal to its key
 // is none); false without one.

@@ -855,15 +855,23 @@ void CEditAccelerators::ShowAll() {
 
 void CEditAccelerators::RebuildHiddenList() {
   const HWND tree = Item(kTree);
-  std::vector<uint32_t> hidden;
+  std::vector<uint32_t> hidden, listed;
   WalkRows(tree, [&](HTREEITEM i) {
     const uint32_t data = DataOf(tree, i);
     const uint32_t id = data & 0xFFFF;
-    if ((data & kEditorPopupBit) == 0 && (data & kEditorHiddenBit) != 0 && id > 0 &&
-        std::find(hidden.begin(), hidden.end(), id) == hidden.end())
+    if ((data & kEditorPopupBit) != 0 || id == 0) return true;
+    listed.push_back(id);
+    if ((data & kEditorHiddenBit) != 0 && std::find(hidden.begin(), hidden.end(), id) == hidden.end())
       hidden.push_back(id);
     return true;
   });
+  // A command the tree does not show (left out by "only items with
+  // shortcuts", or deeper than the tree goes) had no say here: it keeps
+  // the mark it had, or the filter would quietly show it again.
+  for (const uint32_t id : HiddenMenuCommands())
+    if (std::find(listed.begin(), listed.end(), id) == listed.end() &&
+        std::find(hidden.begin(), hidden.end(), id) == hidden.end())
+      hidden.push_back(id);
   HiddenMenuCommands() = std::move(hidden);
 }
 

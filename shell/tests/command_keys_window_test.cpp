@@ -628,6 +628,67 @@ TEST_F(ShortcutEditorTest, OnlyItemsWithShortcutsLeavesOutTheCommandsWithoutKeys
   }, IDCANCEL);
 }
 
+// A command the filtered tree leaves out keeps its hidden mark: the list
+// is rebuilt from the rows the tree shows, and a row not shown says
+// nothing about its command.
+TEST_F(ShortcutEditorTest, HiddenCommandsTheFilteredTreeLeavesOutStayHidden) {
+  unsigned withoutKeys = 0;
+  Edit([&](HWND h) {
+    for (const Row& r : Rows(h))
+      if ((r.data & kEditorPopupBit) == 0 && EntriesOf(r.data & 0xFFFF).empty() && (r.data & 0xFFFF) != kCmdShortcutEditor)
+        withoutKeys = r.data & 0xFFFF;
+  }, IDCANCEL);
+  ASSERT_NE(withoutKeys, 0u);
+  const struct {
+    const char* what;
+    std::vector<uint32_t> before;
+    unsigned select;  // 0: no change in the tree
+    int button;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {"OK at once", {withoutKeys}, 0, 0, {withoutKeys}},
+      {"a shown command hidden", {withoutKeys}, kCopy, CEditAccelerators::kHide, {kCopy, withoutKeys}},
+      {"a hidden command shown", {kCopy, withoutKeys}, kCopy, CEditAccelerators::kShow, {withoutKeys}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HiddenMenuCommands() = c.before;
+    Edit([&](HWND h) {
+      ::SendDlgItemMessage(h, CEditAccelerators::kOnlyWithShortcuts, BM_SETCHECK, BST_CHECKED, 0);
+      Click(h, CEditAccelerators::kOnlyWithShortcuts);
+      ASSERT_EQ(Entry(h, withoutKeys), nullptr) << "left out of the filtered tree";
+      if (c.select != 0) {
+        Select(h, c.select);
+        Click(h, c.button);
+      }
+    }, IDOK);
+    std::vector<uint32_t> hidden = HiddenMenuCommands();
+    std::sort(hidden.begin(), hidden.end());
+    std::vector<uint32_t> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hidden, expected);
+    EXPECT_FALSE(IsCommandVisible(withoutKeys));
+  }
+}
+
+// A combination typed into the key field is the field's: the main window,
+// whose table holds it, hears no command while the editor is open.
+TEST_F(ShortcutEditorTest, KeysTypedIntoTheKeyFieldRunNoCommand) {
+  ACCEL ctrlO;
+  ctrlO.fVirt = FVIRTKEY | FNOINVERT | FCONTROL;
+  ctrlO.key = 'O';
+  ASSERT_NE(FindCommandForShortcut(ctrlO), 0u) << "Ctrl+O opens a project";
+  InstallShortcutTable(frame_);
+  Edit([&](HWND h) {
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ::SetFocus(::GetDlgItem(h, CEditAccelerators::kKeyField));
+    ui::testing::Key('O', ui::testing::kCtrl);
+    ui::testing::Pump();
+    EXPECT_EQ(spy.Count(WM_COMMAND), 0);
+    EXPECT_EQ(::SendDlgItemMessage(h, CEditAccelerators::kKeyField, HKM_GETHOTKEY, 0, 0), 'O' | (HOTKEYF_CONTROL << 8));
+  }, IDCANCEL);
+}
+
 // Saving writes the table in force into a ".ssc" file (the name's extension
 // made so); loading takes a whole file into the table, the frame and the
 // program ini, and any file that is not a whole shortcut file is refused

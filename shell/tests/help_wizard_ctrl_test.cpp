@@ -194,6 +194,41 @@ TEST_F(HelpWizardPanelTest, ItOpensUpOrDownFromThePointAndGrowsKeepingThatEdge) 
   }
 }
 
+// Only one category open at a time means one of each level: opening a
+// category inside another leaves the one that holds it open, and a
+// category of another branch still closes the first.
+TEST_F(HelpWizardPanelTest, OpeningACategoryInsideAnotherKeepsItsParentOpen) {
+  panel_.reset();
+  std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\n"
+                      << "ID=0\nLevel=1\nTitle=Noise\n"
+                      << "ID=21\nLevel=2\nTitle=Remove hiss\n"
+                      << "ID=30\nLevel=0\nTitle=Master\n"
+                      << "ID=31\nLevel=1\nTitle=Normalise\n"
+                      << "[Layout]\nMargins=0 10 0 10\nCHeight=30\nTHeight=18\n";
+  const int styles[] = {kHelpStylePopup | kHelpStyleGrowUp, kHelpStyleOneOpen};
+  for (const int style : styles) {
+    SCOPED_TRACE(style);
+    panel_ = std::make_unique<CHelpWizardCtrl>(ini_, style);
+    ASSERT_TRUE(panel_->CreatePanel(frame_));
+    ASSERT_NE(panel_->Control(), nullptr);
+    FrameHelpNews().helpPanel = panel_.get();
+    CQVTreeListCtrl* tree = panel_->Control();
+    ASSERT_TRUE(tree->Expand(Entry(0), kTlExpand));
+    ASSERT_TRUE(tree->Expand(Entry(1), kTlExpand));
+    EXPECT_TRUE(tree->IsExpanded(Entry(0))) << "the category holding the one opened";
+    EXPECT_TRUE(panel_->Items()[0].IsOpen());
+    EXPECT_TRUE(panel_->Items()[1].IsOpen());
+    if (style & kHelpStylePopup) {
+      EXPECT_EQ(Place().bottom - Place().top, 30 + 30 + 18 + 30 + 20);
+    }
+    ASSERT_TRUE(tree->Expand(Entry(3), kTlExpand));
+    EXPECT_FALSE(tree->IsExpanded(Entry(0))) << "another branch closes the first";
+    EXPECT_FALSE(panel_->Items()[0].IsOpen());
+    FrameHelpNews().helpPanel = nullptr;
+    panel_.reset();
+  }
+}
+
 // Space opens any item with an id, Enter only a topic; an item without an
 // id never reaches the frame. Each opened item runs its link through the
 // frame, which hides the panel.
