@@ -1,5 +1,6 @@
 #include "effects/resample/polyphase_dot.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -33,6 +34,10 @@ void Dot2Reference(const float* k, const float* a, const float* b, int n, float*
 void DotGroupReference(const float* k, const float* const* x, int count, int n, float* y) {
   for (int e = 0; e < count; ++e) y[e] = DotReference(k, x[e], n);
 }
+
+// Products one accumulator of a group or pair sums before it is added into
+// its total (the kernels and their bound).
+constexpr int kChunkSteps = 32;
 
 #if defined(RX_POLYPHASE_X86)
 
@@ -90,7 +95,6 @@ void Dot2Sse2(const float* k, const float* a, const float* b, int n, float* ya, 
 // of a row it reads: 1024 taps take 128 steps of eight values and the two
 // next rows are 128 lines.
 constexpr int GroupAccumulators(int w) { return w <= 3 ? 4 : w <= 6 ? 2 : 1; }
-constexpr int kChunkSteps = 32;
 
 inline __m128 Madd4(__m128 k, __m128 x, __m128 s) { return _mm_add_ps(s, _mm_mul_ps(k, x)); }
 template <int W>
@@ -574,7 +578,18 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 }
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
-  const int partials = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 32 : path == PolyphaseDotPath::kSse2 ? 16 : 1;
-  const double steps = partials == 1 ? 1.0 : n / static_cast<double>(partials) + std::log2(partials) + 2.0;
-  return steps * 0x1p-24 * rowAbsSum * peak;
+  const int lanes = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 8
+                    : path == PolyphaseDotPath::kSse2                                      ? 4
+                                                                                           : 0;
+  if (lanes == 0) return 0x1p-24 * rowAbsSum * peak;
+  // The longest chain of roundings a sum of the path goes through: four
+  // partial sums of all n / 4 lanes' products and their tree (the single
+  // sums), or up to kChunkSteps products per accumulator, one add per
+  // chunk into the totals and the lanes' tree (groups and pairs), each
+  // plus the final rounding and the scaling.
+  const double perLane = n / static_cast<double>(lanes);
+  const double single = perLane / 4.0 + std::log2(4.0 * lanes);
+  const double chunked = std::min(perLane, static_cast<double>(kChunkSteps)) + std::ceil(perLane / kChunkSteps) +
+                         std::log2(static_cast<double>(lanes));
+  return (std::max(single, chunked) + 2.0) * 0x1p-24 * rowAbsSum * peak;
 }

@@ -33,15 +33,7 @@ struct Converter {
   ~Converter() { PolyphaseFree(state, buffers); }
 };
 
-class ForcedPath {
- public:
-  explicit ForcedPath(PolyphaseDotPath path) : ok_(ForcePolyphaseDotPath(path)) {}
-  ~ForcedPath() { UnforcePolyphaseDotPath(); }
-  [[nodiscard]] bool ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
+using ForcedPath = ForcedPolyphasePath;
 
 bool MakeConverter(Converter& c, int source, int target, int quality, int block) {
   c.state.sourceRate = source;
