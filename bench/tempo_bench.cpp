@@ -540,6 +540,15 @@ Result RunTool(const std::string& cmd) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+// The machine's load beside the figures: times of a busy machine are not
+// comparable with a quiet one's.
+void PrintLoad(const char* when) {
+  double load[3];
+  if (getloadavg(load, 3) == 3)
+    std::printf("load average %s: %.2f %.2f %.2f (%ld processors)\n", when, load[0], load[1], load[2],
+                sysconf(_SC_NPROCESSORS_ONLN));
+}
+
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 }  // namespace
@@ -587,6 +596,7 @@ int main(int argc, char** argv) {
     return r.seconds > 0 ? 0 : 1;
   }
   g_self = fs::canonical("/proc/self/exe").string();
+  PrintLoad("at the start");
   const char* runsText = std::getenv("RX_BENCH_RUNS");
   const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
   const fs::path dir = fs::temp_directory_path() / ("tempo_bench_" + std::to_string(::getpid()));
@@ -703,16 +713,17 @@ int main(int argc, char** argv) {
               "(median of the runs), m/R2 its ratio to R2's; +MB = the peak above the program's size with no\n"
               "work (the stretch's own), g/R2 its ratio to R2's; +eng = ours above the program after its start of its FFTs (the engine's own);\n"
               "+anon = the peak of private (anonymous) resident memory above the program's with no work, a/R2 its\n"
-              "ratio to R2's (median of the runs' peaks, RssAnon sampled every 1 ms from outside the process);\n"
+              "ratio to R2's (median of the runs' peaks, +a min the least; RssAnon sampled every 1 ms from\n"
+              "outside the process);\n"
               "LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
               "as close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
               "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2, a/R2 <= 2.\n"
               "Pages counted: +MB every resident page, the file-backed code and data of the program and its\n"
               "libraries as well as its heap; +anon only pages no file backs: heap, stacks, written data.\n\n",
               runs);
-  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %6s %5s %5s %6s %5s %7s %6s %6s\n", "input", "change",
-              "method", "x-real", "median", "t/sox", "t/R2", "MB", "m/R2", "+MB", "g/R2", "+eng", "+anon", "a/R2",
-              "LSD dB", "vs ss", "level");
+  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %6s %5s %5s %6s %6s %5s %7s %6s %6s\n", "input", "change",
+              "method", "x-real", "median", "t/sox", "t/R2", "MB", "m/R2", "+MB", "g/R2", "+eng", "+a min", "+anon",
+              "a/R2", "LSD dB", "vs ss", "level");
   int met = 0, missed = 0, privateMet = 0, privateMissed = 0;
   for (const Material& m : materials) {
     const std::string in = (dir / (std::string(m.name) + ".wav")).string();
@@ -810,6 +821,7 @@ int main(int argc, char** argv) {
         long peakKb = 0;  // the median of the runs' peaks
         std::vector<double> anonymousPeaks;
         long anonymousKb = -1;  // the median of the runs' anonymous peaks, -1 when none was sampled
+        long leastAnonymousKb = -1;
         double best = -1.0, median = -1.0, distance = -1.0, level = 0.0;
       };
       std::vector<Row> rows;
@@ -852,7 +864,10 @@ int main(int argc, char** argv) {
         row.best = bench::Min(row.times);
         row.median = bench::Median(row.times);
         row.peakKb = std::lround(bench::Median(row.peaks));
-        if (!row.anonymousPeaks.empty()) row.anonymousKb = std::lround(bench::Median(row.anonymousPeaks));
+        if (!row.anonymousPeaks.empty()) {
+          row.anonymousKb = std::lround(bench::Median(row.anonymousPeaks));
+          row.leastAnonymousKb = std::lround(bench::Min(row.anonymousPeaks));
+        }
         if (row.name == "rubberband R2") {
           r2 = row.best, r2Kb = row.peakKb, r2GrowthKb = rubberbandIdleKb > 0 ? row.peakKb - rubberbandIdleKb : 0;
           if (row.anonymousKb >= 0 && rubberbandIdle.anonymousKb >= 0)
@@ -880,11 +895,16 @@ int main(int argc, char** argv) {
         const long anonymousGrowthKb = sampled ? std::max(r.anonymousKb - idleAnonymous, 0L) : 0;
         const double aR2 =
             sampled && r2AnonymousGrowthKb > 0 ? static_cast<double>(anonymousGrowthKb) / r2AnonymousGrowthKb : 0.0;
-        char anonymous[16] = "-";
-        if (sampled) std::snprintf(anonymous, sizeof anonymous, "%.2f", anonymousGrowthKb / 1024.0);
-        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %5s %6s %5.2f %7.2f %6.2f %+6.2f",
+        char anonymous[16] = "-", leastAnonymous[16] = "-";
+        if (sampled) {
+          std::snprintf(anonymous, sizeof anonymous, "%.2f", anonymousGrowthKb / 1024.0);
+          std::snprintf(leastAnonymous, sizeof leastAnonymous, "%.2f",
+                        std::max(r.leastAnonymousKb - idleAnonymous, 0L) / 1024.0);
+        }
+        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %5s %6s %6s %5.2f %7.2f %6.2f "
+                    "%+6.2f",
                     m.name, change, r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2,
-                    r.peakKb / 1024.0, mR2, growthKb / 1024.0, gR2, engine, anonymous, aR2, r.distance,
+                    r.peakKb / 1024.0, mR2, growthKb / 1024.0, gR2, engine, leastAnonymous, anonymous, aR2, r.distance,
                     ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
         if (r.ours && r.name.find("2048") != std::string::npos && soxBest > 0 && r2 > 0) {
           const bool memory = gR2 > 0.0 && gR2 <= 2.0;
@@ -902,6 +922,7 @@ int main(int argc, char** argv) {
     fs::remove(in);
   }
   fs::remove_all(dir);
+  PrintLoad("at the end");
   if (met + missed > 0) std::printf("\ncode 2048: every target (sox, R2, memory) met in %d of %d cases\n", met, met + missed);
   if (privateMet + privateMissed > 0)
     std::printf("code 2048: the private memory target (a/R2 <= 2) met in %d of %d cases\n", privateMet,
