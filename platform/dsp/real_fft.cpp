@@ -21,9 +21,13 @@ struct RealFFTPlans {
   // not aligned goes through its transform set's own aligned scratch (below), so
   // every caller gets the same bits and no set-up is made twice.
   fftwf_plan forward = nullptr;
-  fftwf_plan inverse = nullptr;
-  // Out of place from one aligned array into another (below).
+  // Out of place from one aligned array into another (below): the only
+  // inverse the transforms run.
   fftwf_plan inverseFromScratch = nullptr;
+  // The in-place inverse, which no transform runs, is planned only when
+  // RealFFTSpecPlan asks for it: planned with the others it cost every size
+  // a third of its plans' memory and planning time. Under the planner lock.
+  fftwf_plan inverse = nullptr;
 };
 
 struct RealFFTSpec {
@@ -50,6 +54,10 @@ namespace {
 // engines made and freed again never plan twice; larger ones (rare, and
 // their twiddle tables are large) go with their last spec.
 constexpr int kKeptPlanOrder = 16;
+
+// Estimated, not measured: a measured plan may differ from run to run and
+// from machine to machine, and so would the bits of every transform.
+constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
 
 std::mutex& PlannerMutex() {
   static std::mutex m;
@@ -82,14 +90,12 @@ RealFFTPlans* PlansOfOrder(int order) {
   auto* scratch = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
   if (buffer != nullptr && scratch != nullptr) {
     auto* c = reinterpret_cast<fftwf_complex*>(buffer);
-    const unsigned flags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
-    p->forward = fftwf_plan_dft_r2c_1d(n, buffer, c, flags);
-    p->inverse = fftwf_plan_dft_c2r_1d(n, c, buffer, flags);
-    p->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(scratch), buffer, flags);
+    p->forward = fftwf_plan_dft_r2c_1d(n, buffer, c, kPlanFlags);
+    p->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(scratch), buffer, kPlanFlags);
   }
   if (buffer != nullptr) fftwf_free(buffer);
   if (scratch != nullptr) fftwf_free(scratch);
-  if (p->forward == nullptr || p->inverse == nullptr || p->inverseFromScratch == nullptr) {
+  if (p->forward == nullptr || p->inverseFromScratch == nullptr) {
     DestroyPlans(p);
     delete p;
     return nullptr;
@@ -264,7 +270,17 @@ int RealFFTSpecSize(const RealFFTSpec* spec) { return spec != nullptr ? spec->si
 
 fftwf_plan RealFFTSpecPlan(const RealFFTSpec* spec, bool inverse) {
   if (spec == nullptr) return nullptr;
-  return inverse ? spec->plans->inverse : spec->plans->forward;
+  if (!inverse) return spec->plans->forward;
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  auto* p = const_cast<RealFFTPlans*>(spec->plans);
+  if (p->inverse == nullptr) {
+    const int n = 1 << p->order;
+    auto* buffer = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
+    if (buffer == nullptr) return nullptr;
+    p->inverse = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(buffer), buffer, kPlanFlags);
+    fftwf_free(buffer);
+  }
+  return p->inverse;
 }
 
 }  // namespace rx::dsp

@@ -55,7 +55,8 @@ int RealFFTSpecSize(const RealFFTSpec* spec);   // 0 for null
 
 // The in-place plan on 16-byte aligned buffers, for measuring the layer
 // against FFTW itself (bench/) and for seeing that specs of one size share
-// it. Null for a null spec.
+// it. Null for a null spec. Not on the audio thread: the transforms never
+// run the in-place inverse, so it is planned at the first ask.
 fftwf_plan RealFFTSpecPlan(const RealFFTSpec* spec, bool inverse);
 
 }  // namespace rx::dsp

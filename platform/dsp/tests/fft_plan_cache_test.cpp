@@ -163,6 +163,47 @@ TEST(FFTPlanCache, BuffersAtAnyOffsetGiveTheBitsOfAnAlignedOne) {
   }
 }
 
+// The in-place inverse, which no transform runs, is planned at the first
+// ask: it inverts in place, every later ask and every transform set of the
+// size get that one plan, and the transforms' bits are those from before it
+// existed. Order 17 is above the sizes kept for the run: its plan goes with
+// its last set.
+TEST(FFTPlanCache, TheInPlaceInverseIsPlannedAtTheFirstAskAndInvertsInPlace) {
+  for (int order : {0, 6, 13, 17}) {
+    SCOPED_TRACE(testing::Message() << "order " << order);
+    const int n = 1 << order;
+    RealFFTSpec* s = nullptr;
+    RealFFTSpec* t = nullptr;
+    ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&s, order, true), rx::dsp::kStsOk);
+    const std::vector<float> x = Signal(n, order + 1);
+    std::vector<float> spectrum = x;
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(s, spectrum.data()), rx::dsp::kStsOk);
+    std::vector<float> back = spectrum;
+    ASSERT_EQ(rx::dsp::RealFFTInverseCCS(s, back.data()), rx::dsp::kStsOk);
+
+    const fftwf_plan inverse = rx::dsp::RealFFTSpecPlan(s, true);
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_NE(inverse, rx::dsp::RealFFTSpecPlan(s, false));
+    EXPECT_EQ(rx::dsp::RealFFTSpecPlan(s, true), inverse);
+    ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&t, order, false), rx::dsp::kStsOk);
+    EXPECT_EQ(rx::dsp::RealFFTSpecPlan(t, true), inverse);
+
+    float* d = fftwf_alloc_real(static_cast<size_t>(n + 2));
+    std::copy(spectrum.begin(), spectrum.end(), d);
+    fftwf_execute_dft_c2r(inverse, reinterpret_cast<fftwf_complex*>(d), d);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(d[i], x[static_cast<size_t>(i)] * n, 1e-4 * n) << i;
+    fftwf_free(d);
+
+    std::vector<float> again = x;
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(t, again.data()), rx::dsp::kStsOk);
+    EXPECT_EQ(again, spectrum);
+    ASSERT_EQ(rx::dsp::RealFFTInverseCCS(s, again.data()), rx::dsp::kStsOk);
+    EXPECT_EQ(std::vector<float>(again.begin(), again.begin() + n), std::vector<float>(back.begin(), back.begin() + n));
+    EXPECT_EQ(rx::dsp::RealFFTSpecFree(t), rx::dsp::kStsOk);
+    EXPECT_EQ(rx::dsp::RealFFTSpecFree(s), rx::dsp::kStsOk);
+  }
+}
+
 // Threads sharing one spec on aligned and unaligned buffers at once: the
 // calls that find the scratch taken work on buffers of their own, and every
 // thread gets the single-threaded bits.
