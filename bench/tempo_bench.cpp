@@ -532,7 +532,8 @@ Result RunTool(const std::string& cmd) {
   int status = 0;
   if (child > 0) waitpid(child, &status, 0);
   Result r;
-  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text, "%lf %ld %ld", &r.seconds, &r.peakKb, &r.anonymousKb) != 3)
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text, "%lf %ld %ld", &r.seconds, &r.peakKb, &r.anonymousKb) != 3)
     return {};
   return r;
 }
@@ -904,8 +905,8 @@ int main(int argc, char** argv) {
         std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %5s %6s %6s %5.2f %7.2f %6.2f "
                     "%+6.2f",
                     m.name, change, r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2,
-                    r.peakKb / 1024.0, mR2, growthKb / 1024.0, gR2, engine, leastAnonymous, anonymous, aR2, r.distance,
-                    ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
+                    r.peakKb / 1024.0, mR2, growthKb / 1024.0, gR2, engine, leastAnonymous, anonymous, aR2,
+                    r.distance, ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
         if (r.ours && r.name.find("2048") != std::string::npos && soxBest > 0 && r2 > 0) {
           const bool memory = gR2 > 0.0 && gR2 <= 2.0;
           const bool ok = tSox <= 1.5 && tR2 <= 0.5 && memory;
