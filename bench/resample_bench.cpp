@@ -395,14 +395,17 @@ double MultiplyAddPeak() {
 // path in use. With rows 2 the rows stay in the first-level cache, so this
 // is what the inner products give with nothing else to do; with rows 160
 // they come in turn from a design's whole table, as in a block. The
-// windows are the converter's: unaligned and 147 inputs apart.
+// windows are the converter's: unaligned and 147 inputs apart, the two
+// channels' runs a block's run apart (1024 + 512 + 32 values), not a
+// multiple of 4 KB: windows whole pages apart would share the first-level
+// cache's sets and measure the conflicts, not the kernel.
 double PairedRate(int rows) {
-  constexpr int kTaps = 1024, kCalls = 20000;
-  std::vector<float> table(static_cast<size_t>(rows) * kTaps), history(2 * 4096);
+  constexpr int kTaps = 1024, kCalls = 20000, kRun = 1024 + 512 + 32;
+  std::vector<float> table(static_cast<size_t>(rows) * kTaps), history(2 * kRun);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
   for (size_t i = 0; i < history.size(); ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
-  const float* windows[4] = {history.data() + 3, history.data() + 4096 + 3, history.data() + 150,
-                             history.data() + 4096 + 150};
+  const float* windows[4] = {history.data() + 3, history.data() + kRun + 3, history.data() + 150,
+                             history.data() + kRun + 150};
   float ya[4], yb[4];
   volatile float sink = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -31,6 +31,13 @@
 // 1.9 MB of the 2 MB), and the stretch leaves about 1 MB of this program's
 // code and 0.3 MB of libm's tables; its ring and sample FIFO go back to the
 // system when the effect stops, before that peak.
+// So beside it the private (anonymous) memory is measured for every
+// method alike: the measuring process reads the command's RssAnon every
+// millisecond from its exec to its exit (the kernel keeps no peak of it),
+// and the peak's median over the runs less the same for the program with
+// no work is the growth ("+anon", a/R2 against the same target). It counts
+// the heap, stacks and written copies of data pages, no code; a peak
+// shorter than a millisecond can fall between two readings.
 // Part of that growth is not the stretch's: FFTW costs any process that
 // plans at all about 2 MB (its planner and the code pages it touches; the
 // rubberband tool here brings an FFT of its own). Each run of ours goes
@@ -58,6 +65,7 @@
 // skipped. Everything written goes into one temporary folder, removed at
 // the end.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -70,7 +78,10 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -327,6 +338,7 @@ struct Result {
   double seconds = -1.0;
   double distance = -1.0;
   long peakKb = 0;  // the process's peak resident size
+  long anonymousKb = -1;  // its peak resident anonymous size, -1 when unknown
 };
 
 double Seconds(std::chrono::steady_clock::time_point a) {
@@ -435,24 +447,70 @@ Result RunOurs(const std::string& in, const std::string& out, int32_t code, doub
 
 std::string g_self;  // this program: it measures each command from a small process of its own
 
-// Runs cmd through the shell in a child and writes "seconds peak-kB" to
-// fd, or nothing when it failed. A fork of a large process starts at that
-// process's resident size and keeps it as its peak across exec, so the
-// child must come from a small process: the --measure mode of this
-// program, freshly started, is one.
+// The child's resident anonymous kilobytes (RssAnon) read from its status
+// file, opened once, into a stack buffer: nothing is allocated while the
+// child runs. -1 once the child is gone (a zombie has no memory lines).
+long AnonymousKb(int statusFd) {
+  char text[4096];
+  const ssize_t n = pread(statusFd, text, sizeof text - 1, 0);
+  if (n <= 0) return -1;
+  text[n] = 0;
+  const char* at = std::strstr(text, "RssAnon:");
+  return at ? std::strtol(at + 8, nullptr, 10) : -1;
+}
+
+// Runs cmd through the shell in a child and writes "seconds peak-kB
+// anonymous-peak-kB" to fd, or nothing when it failed. A fork of a large
+// process starts at that process's resident size and keeps it as its peak
+// across exec, so the child must come from a small process: the --measure
+// mode of this program, freshly started, is one.
+// The private (anonymous) memory has no kernel peak of its own, so this
+// process samples the child's every millisecond from its exec on (the
+// forked copy of this one before it is not the command's) to its exit: the
+// same sampler, outside the measured process, for every command. The shell
+// execs the command in its own place, so the pid sampled is the command's.
 int MeasureCommand(const std::string& cmd, int fd) {
+  const std::string line = "exec " + cmd + " >/dev/null 2>&1";
+  int started[2];
+  if (pipe2(started, O_CLOEXEC) != 0) return 1;
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execl("/bin/sh", "sh", "-c", (cmd + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+    close(started[0]);
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (child < 0) return 1;
+  close(started[1]);
+  if (child < 0) {
+    close(started[0]);
+    return 1;
+  }
+  // The write end closes at the exec (or at a failed one's _exit).
+  char none;
+  while (read(started[0], &none, 1) < 0 && errno == EINTR) {
+  }
+  close(started[0]);
+  const std::string statusPath = "/proc/" + std::to_string(child) + "/status";
+  const int statusFd = open(statusPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  long anonymousPeak = -1;
+  if (statusFd >= 0 && exitFd >= 0) {
+    // The pidfd turns readable at the exit, so the wait ends with it and
+    // the time is the one a blocking wait would take.
+    for (;;) {
+      anonymousPeak = std::max(anonymousPeak, AnonymousKb(statusFd));
+      pollfd exited{exitFd, POLLIN, 0};
+      const int ready = poll(&exited, 1, 1);
+      if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+    }
+  }
+  if (statusFd >= 0) close(statusFd);
+  if (exitFd >= 0) close(exitFd);
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "%.6f %ld", Seconds(t0), usage.ru_maxrss);
+  char text[96];
+  const int n = std::snprintf(text, sizeof text, "%.6f %ld %ld", Seconds(t0), usage.ru_maxrss, anonymousPeak);
   return write(fd, text, static_cast<size_t>(n)) == n ? 0 : 1;
 }
 
@@ -468,19 +526,29 @@ Result RunTool(const std::string& cmd) {
     _exit(127);
   }
   close(ends[1]);
-  char text[64] = {};
+  char text[96] = {};
   const ssize_t got = child > 0 ? read(ends[0], text, sizeof text - 1) : -1;
   close(ends[0]);
   int status = 0;
   if (child > 0) waitpid(child, &status, 0);
   Result r;
-  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text, "%lf %ld", &r.seconds, &r.peakKb) != 2)
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text, "%lf %ld %ld", &r.seconds, &r.peakKb, &r.anonymousKb) != 3)
     return {};
   return r;
 }
 
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The machine's load beside the figures: times of a busy machine are not
+// comparable with a quiet one's.
+void PrintLoad(const char* when) {
+  double load[3];
+  if (getloadavg(load, 3) == 3)
+    std::printf("load average %s: %.2f %.2f %.2f (%ld processors)\n", when, load[0], load[1], load[2],
+                sysconf(_SC_NPROCESSORS_ONLN));
+}
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -529,6 +597,7 @@ int main(int argc, char** argv) {
     return r.seconds > 0 ? 0 : 1;
   }
   g_self = fs::canonical("/proc/self/exe").string();
+  PrintLoad("at the start");
   const char* runsText = std::getenv("RX_BENCH_RUNS");
   const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
   const fs::path dir = fs::temp_directory_path() / ("tempo_bench_" + std::to_string(::getpid()));
@@ -557,19 +626,34 @@ int main(int argc, char** argv) {
   // runs, as the peaks with work are taken (a baseline's least against a
   // run's most would count the spread of a large program's resident size
   // between its starts, about 0.5 MB here, as the stretch's).
+  // The anonymous peak is taken alike: a peer's stretch cannot be sampled
+  // from inside it, so every program's private growth is its peak above its
+  // own run with no work, measured the same way.
+  struct Baseline {
+    long kb = 0;
+    long anonymousKb = -1;  // -1 when it could not be sampled
+  };
   auto baseline = [&](const std::string& cmd) {
-    std::vector<double> kb;
+    std::vector<double> kb, anonymous;
     for (int k = 0; k < runs; ++k) {
       const Result r = RunTool(cmd);
-      if (r.seconds > 0) kb.push_back(static_cast<double>(r.peakKb));
+      if (r.seconds <= 0) continue;
+      kb.push_back(static_cast<double>(r.peakKb));
+      if (r.anonymousKb >= 0) anonymous.push_back(static_cast<double>(r.anonymousKb));
     }
-    return kb.empty() ? 0L : std::lround(bench::Median(kb));
+    Baseline b;
+    if (!kb.empty()) b.kb = std::lround(bench::Median(kb));
+    if (!anonymous.empty()) b.anonymousKb = std::lround(bench::Median(anonymous));
+    return b;
   };
-  const long oursIdleKb = baseline(Quoted(g_self) + " --idle");
-  const long rubberbandIdleKb = rubberband ? baseline("rubberband -V") : 0;
-  const long soxIdleKb = sox ? baseline("sox --version") : 0;
+  const Baseline oursIdle = baseline(Quoted(g_self) + " --idle");
+  const Baseline rubberbandIdle = rubberband ? baseline("rubberband -V") : Baseline{};
+  const Baseline soxIdle = sox ? baseline("sox --version") : Baseline{};
+  const long oursIdleKb = oursIdle.kb, rubberbandIdleKb = rubberbandIdle.kb, soxIdleKb = soxIdle.kb;
   std::printf("resident size with no work: ours %.1f MB, rubberband %.1f MB, sox %.1f MB\n", oursIdleKb / 1024.0,
               rubberbandIdleKb / 1024.0, soxIdleKb / 1024.0);
+  std::printf("private (anonymous) resident size with no work: ours %.2f MB, rubberband %.2f MB, sox %.2f MB\n",
+              oursIdle.anonymousKb / 1024.0, rubberbandIdle.anonymousKb / 1024.0, soxIdle.anonymousKb / 1024.0);
   const std::string wisdom = (dir / "fft_wisdom").string();
   const Result planning = RunTool(Quoted(g_self) + " --plan " + Quoted(wisdom));
   std::printf("FFT planning of every size (kept for the runs below, as the program keeps it between starts): "
@@ -577,10 +661,12 @@ int main(int argc, char** argv) {
               planning.seconds);
   // The program as its start leaves it: the kept results read, no shared
   // transform made.
-  const long oursStartedKb = baseline(Quoted(g_self) + " --start " + Quoted(wisdom));
+  const Baseline oursStarted = baseline(Quoted(g_self) + " --start " + Quoted(wisdom));
+  const long oursStartedKb = oursStarted.kb;
   std::printf("resident size of ours after the program's start of its FFTs: %.1f MB "
-              "(%.1f MB above no work)\n",
-              oursStartedKb / 1024.0, (oursStartedKb - oursIdleKb) / 1024.0);
+              "(%.1f MB above no work, %.2f MB of it private)\n",
+              oursStartedKb / 1024.0, (oursStartedKb - oursIdleKb) / 1024.0,
+              (oursStarted.anonymousKb - oursIdle.anonymousKb) / 1024.0);
   // Any planning at all sets the planner up first, which registers every
   // solver and so pages in most of FFTW's code: reading the kept results
   // does that too, so the start's cost above is the planner's, paid by a
@@ -588,15 +674,23 @@ int main(int argc, char** argv) {
   // transform.
   int stretchOrder = 0;
   while ((1 << stretchOrder) < rx::tempo::GrainSpliceFFTSize(kRate)) ++stretchOrder;
-  const long oursPlannerKb = baseline(Quoted(g_self) + " --planner " + std::to_string(stretchOrder));
+  const Baseline oursPlanner = baseline(Quoted(g_self) + " --planner " + std::to_string(stretchOrder));
+  const long oursPlannerKb = oursPlanner.kb;
   std::printf("resident size of ours after planning a stretch's orders (0..%d) with no kept results and no work: "
-              "%.1f MB (%.1f MB above no work)\n",
-              stretchOrder, oursPlannerKb / 1024.0, (oursPlannerKb - oursIdleKb) / 1024.0);
+              "%.1f MB (%.1f MB above no work, %.2f MB of it private)\n",
+              stretchOrder, oursPlannerKb / 1024.0, (oursPlannerKb - oursIdleKb) / 1024.0,
+              (oursPlanner.anonymousKb - oursIdle.anonymousKb) / 1024.0);
   auto idleKb = [&](const std::string& method) -> long {
     if (method.rfind("ours", 0) == 0) return oursIdleKb;
     if (method.rfind("rubberband", 0) == 0) return rubberbandIdleKb;
     if (method.rfind("sox", 0) == 0) return soxIdleKb;
     return 0;
+  };
+  auto idleAnonymousKb = [&](const std::string& method) -> long {
+    if (method.rfind("ours", 0) == 0) return oursIdle.anonymousKb;
+    if (method.rfind("rubberband", 0) == 0) return rubberbandIdle.anonymousKb;
+    if (method.rfind("sox", 0) == 0) return soxIdle.anonymousKb;
+    return -1;
   };
 
   struct Case {
@@ -619,13 +713,19 @@ int main(int argc, char** argv) {
               "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size\n"
               "(median of the runs), m/R2 its ratio to R2's; +MB = the peak above the program's size with no\n"
               "work (the stretch's own), g/R2 its ratio to R2's; +eng = ours above the program after its start of its FFTs (the engine's own);\n"
+              "+anon = the peak of private (anonymous) resident memory above the program's with no work, a/R2 its\n"
+              "ratio to R2's (median of the runs' peaks, +a min the least; RssAnon sampled every 1 ms from\n"
+              "outside the process);\n"
               "LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
               "as close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
-              "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2.\n\n",
+              "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2, a/R2 <= 2.\n"
+              "Pages counted: +MB every resident page, the file-backed code and data of the program and its\n"
+              "libraries as well as its heap; +anon only pages no file backs: heap, stacks, written data.\n\n",
               runs);
-  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %6s %5s %5s %7s %6s %6s\n", "input", "change", "method",
-              "x-real", "median", "t/sox", "t/R2", "MB", "m/R2", "+MB", "g/R2", "+eng", "LSD dB", "vs ss", "level");
-  int met = 0, missed = 0;
+  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %6s %5s %5s %6s %6s %5s %7s %6s %6s\n", "input", "change",
+              "method", "x-real", "median", "t/sox", "t/R2", "MB", "m/R2", "+MB", "g/R2", "+eng", "+a min", "+anon",
+              "a/R2", "LSD dB", "vs ss", "level");
+  int met = 0, missed = 0, privateMet = 0, privateMissed = 0;
   for (const Material& m : materials) {
     const std::string in = (dir / (std::string(m.name) + ".wav")).string();
     WriteWav16(in, *m.audio);
@@ -720,6 +820,9 @@ int main(int argc, char** argv) {
         bool failed = false;
         std::vector<double> peaks;
         long peakKb = 0;  // the median of the runs' peaks
+        std::vector<double> anonymousPeaks;
+        long anonymousKb = -1;  // the median of the runs' anonymous peaks, -1 when none was sampled
+        long leastAnonymousKb = -1;
         double best = -1.0, median = -1.0, distance = -1.0, level = 0.0;
       };
       std::vector<Row> rows;
@@ -744,6 +847,7 @@ int main(int argc, char** argv) {
           }
           row.times.push_back(r.seconds);
           row.peaks.push_back(static_cast<double>(r.peakKb));
+          if (r.anonymousKb >= 0) row.anonymousPeaks.push_back(static_cast<double>(r.anonymousKb));
           // The last run's output is measured; every run writes the same.
           if (k + 1 == runs) {
             Audio produced;
@@ -755,14 +859,21 @@ int main(int argc, char** argv) {
           fs::remove(out);
         }
       double r2 = -1.0, ss = -1.0, soxBest = -1.0;
-      long r2Kb = 0, r2GrowthKb = 0;
+      long r2Kb = 0, r2GrowthKb = 0, r2AnonymousGrowthKb = 0;
       for (Row& row : rows) {
         if (row.failed || row.times.empty()) continue;
         row.best = bench::Min(row.times);
         row.median = bench::Median(row.times);
         row.peakKb = std::lround(bench::Median(row.peaks));
-        if (row.name == "rubberband R2")
+        if (!row.anonymousPeaks.empty()) {
+          row.anonymousKb = std::lround(bench::Median(row.anonymousPeaks));
+          row.leastAnonymousKb = std::lround(bench::Min(row.anonymousPeaks));
+        }
+        if (row.name == "rubberband R2") {
           r2 = row.best, r2Kb = row.peakKb, r2GrowthKb = rubberbandIdleKb > 0 ? row.peakKb - rubberbandIdleKb : 0;
+          if (row.anonymousKb >= 0 && rubberbandIdle.anonymousKb >= 0)
+            r2AnonymousGrowthKb = row.anonymousKb - rubberbandIdle.anonymousKb;
+        }
         if (row.name == "soundstretch") ss = row.distance;
         if (row.name.rfind("sox ", 0) == 0) soxBest = row.best;
       }
@@ -780,16 +891,31 @@ int main(int argc, char** argv) {
         char engine[16] = "-";
         if (r.ours && oursStartedKb > 0)
           std::snprintf(engine, sizeof engine, "%.1f", std::max(r.peakKb - oursStartedKb, 0L) / 1024.0);
-        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %5s %7.2f %6.2f %+6.2f", m.name,
-                    change, r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2, r.peakKb / 1024.0, mR2,
-                    growthKb / 1024.0, gR2, engine, r.distance, ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0,
-                    r.level);
+        const long idleAnonymous = idleAnonymousKb(r.name);
+        const bool sampled = idleAnonymous >= 0 && r.anonymousKb >= 0;
+        const long anonymousGrowthKb = sampled ? std::max(r.anonymousKb - idleAnonymous, 0L) : 0;
+        const double aR2 =
+            sampled && r2AnonymousGrowthKb > 0 ? static_cast<double>(anonymousGrowthKb) / r2AnonymousGrowthKb : 0.0;
+        char anonymous[16] = "-", leastAnonymous[16] = "-";
+        if (sampled) {
+          std::snprintf(anonymous, sizeof anonymous, "%.2f", anonymousGrowthKb / 1024.0);
+          std::snprintf(leastAnonymous, sizeof leastAnonymous, "%.2f",
+                        std::max(r.leastAnonymousKb - idleAnonymous, 0L) / 1024.0);
+        }
+        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %5s %6s %6s %5.2f %7.2f %6.2f "
+                    "%+6.2f",
+                    m.name, change, r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2,
+                    r.peakKb / 1024.0, mR2, growthKb / 1024.0, gR2, engine, leastAnonymous, anonymous, aR2,
+                    r.distance, ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
         if (r.ours && r.name.find("2048") != std::string::npos && soxBest > 0 && r2 > 0) {
           const bool memory = gR2 > 0.0 && gR2 <= 2.0;
           const bool ok = tSox <= 1.5 && tR2 <= 0.5 && memory;
           (ok ? met : missed) += 1;
-          std::printf("  targets: sox %s, R2 %s, memory %s", tSox <= 1.5 ? "met" : "missed", tR2 <= 0.5 ? "met" : "missed",
-                      memory ? "met" : "missed");
+          // No private growth at all meets it; unsampled on either side misses.
+          const bool privateMemory = sampled && r2AnonymousGrowthKb > 0 && aR2 <= 2.0;
+          (privateMemory ? privateMet : privateMissed) += 1;
+          std::printf("  targets: sox %s, R2 %s, memory %s, private memory %s", tSox <= 1.5 ? "met" : "missed",
+                      tR2 <= 0.5 ? "met" : "missed", memory ? "met" : "missed", privateMemory ? "met" : "missed");
         }
         std::printf("\n");
       }
@@ -797,7 +923,11 @@ int main(int argc, char** argv) {
     fs::remove(in);
   }
   fs::remove_all(dir);
+  PrintLoad("at the end");
   if (met + missed > 0) std::printf("\ncode 2048: every target (sox, R2, memory) met in %d of %d cases\n", met, met + missed);
+  if (privateMet + privateMissed > 0)
+    std::printf("code 2048: the private memory target (a/R2 <= 2) met in %d of %d cases\n", privateMet,
+                privateMet + privateMissed);
   rx::SetActivePools(nullptr);
   rx::ReleaseRecordPools(&pools);
   return 0;

@@ -1,5 +1,6 @@
 #include "effects/resample/polyphase_dot.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -34,18 +35,11 @@ void DotGroupReference(const float* k, const float* const* x, int count, int n, 
   for (int e = 0; e < count; ++e) y[e] = DotReference(k, x[e], n);
 }
 
-#if defined(RX_POLYPHASE_X86)
+// Products one accumulator of a group or pair sums before it is added into
+// its total (the kernels and their bound).
+constexpr int kChunkSteps = 32;
 
-// The two-pass kernels' passes 0 and 1 fetch the halves of the caller's
-// next row a, passes 2 and 3 those of its next row b, a line or half a line
-// a step: one 1024-tap row is 64 lines, more than the few lines the caller
-// can ask for at once without stalling, and spread over the pass the
-// fetches keep ahead of the next run without holding up this one. Null
-// where there is nothing to fetch.
-inline const char* NextRowHalf(const float* const* next, int pass, int n) {
-  if (!next || !next[pass >> 1]) return nullptr;
-  return reinterpret_cast<const char*>(next[pass >> 1] + (pass & 1) * (n / 2));
-}
+#if defined(RX_POLYPHASE_X86)
 
 inline float Sum4(__m128 s) {
   s = _mm_add_ps(s, _mm_movehl_ps(s, s));
@@ -84,81 +78,108 @@ void Dot2Sse2(const float* k, const float* a, const float* b, int n, float* ya, 
   *yb = Sum4(_mm_add_ps(_mm_add_ps(b0, b1), _mm_add_ps(b2, b3)));
 }
 
-// The group runs the four partial sums of DotSse2 one after the other,
-// each over all W windows: every window's partial sum sees the same
-// products in the same order, and the row's values are loaded once for the
-// group. W is fixed at compile time so that the accumulators stay in
-// registers and no lane of work is spent on a window not asked for.
+// The group and pair kernels run in one pass over their rows and windows,
+// each row vector loaded once for all windows and each window vector once
+// for both rows of a pair. Every window has its own accumulators: as many
+// per window of a group as the sixteen vector registers hold beside the
+// row's vector, the window's and a product (GroupAccumulators), one per row
+// and window of a pair (twelve for the six windows of a stereo pair), so
+// that enough multiply-adds are in flight to cover their latency. Every
+// kChunkSteps steps the accumulators are added into totals and start
+// again: no accumulator sums more than kChunkSteps products, which keeps a
+// 1024-tap row's rounding near that of a few partial sums. Groups of other
+// sizes and pairs sum in other orders; every order stays within the bound.
+// The asm keeps a loaded window vector in its register for both rows of a
+// pair (the compiler would fold it into each product and load twice). A
+// pair fetches its caller's next rows while it runs, one line per 64 bytes
+// of a row it reads: 1024 taps take 128 steps of eight values and the two
+// next rows are 128 lines.
+constexpr int GroupAccumulators(int w) { return w <= 3 ? 4 : w <= 6 ? 2 : 1; }
+
+inline __m128 Madd4(__m128 k, __m128 x, __m128 s) { return _mm_add_ps(s, _mm_mul_ps(k, x)); }
 template <int W>
 void DotGroupSse2(const float* k, const float* const* x, int n, float* y) {
-  __m128 part[4][W];
-  for (int q = 0; q < 4; ++q) {
-    __m128 s[W];
+  constexpr int A = GroupAccumulators(W);
+  constexpr int kChunk = kChunkSteps * 4 * A;
+  __m128 t[W];
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) s[e] = _mm_setzero_ps();
-    for (int i = 4 * q; i < n; i += 16) {
-      const __m128 kv = _mm_loadu_ps(k + i);
+  for (int e = 0; e < W; ++e) t[e] = _mm_setzero_ps();
+  for (int from = 0; from < n; from += kChunk) {
+    const int to = from + kChunk < n ? from + kChunk : n;
+    __m128 s[A][W];
 #pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) s[e] = _mm_add_ps(s[e], _mm_mul_ps(kv, _mm_loadu_ps(x[e] + i)));
-    }
+    for (int q = 0; q < A; ++q)
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) part[q][e] = s[e];
-  }
-  for (int e = 0; e < W; ++e)
-    y[e] = Sum4(_mm_add_ps(_mm_add_ps(part[0][e], part[1][e]), _mm_add_ps(part[2][e], part[3][e])));
-}
-
-// Row a weighs x[e] + 4s, row b x[e] + 4s - 4 x m, for the blocks s of four
-// values; pass r runs the blocks s = r mod 4, which are partial sum r of
-// row a and partial sum r - m of row b, so that each sum sees its products
-// in DotSse2's order. The asm keeps a loaded vector in its register for
-// both rows (the compiler would fold it into each product and load twice).
-template <int W>
-void DotPairSse2(const float* ka, const float* kb, int m, const float* const* x, int n, float* ya, float* yb,
-                 const float* const* next) {
-  __m128 pa[4][W], pb[4][W];
-  const int blocks = n / 4;
-  for (int r = 0; r < 4; ++r) {
-    __m128 a[W], b[W];
+      for (int e = 0; e < W; ++e) s[q][e] = _mm_setzero_ps();
+    for (int i = from; i < to; i += 4 * A) {
+#pragma GCC unroll 4
+      for (int q = 0; q < A; ++q) {
+        const __m128 kv = _mm_loadu_ps(k + i + 4 * q);
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) a[e] = b[e] = _mm_setzero_ps();
-    const char* fetch = NextRowHalf(next, r, n);
-    int s = r;
-    for (; s < m; s += 4) {
-      const __m128 kv = _mm_loadu_ps(ka + 4 * s);
-#pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) a[e] = _mm_add_ps(a[e], _mm_mul_ps(kv, _mm_loadu_ps(x[e] + 4 * s)));
-    }
-    for (; s < blocks; s += 4) {
-      // The pass takes n / 16 steps and half a next row is 2n bytes: 32
-      // bytes a step.
-      if (fetch) {
-        __builtin_prefetch(fetch);
-        fetch += 32;
+        for (int e = 0; e < W; ++e) s[q][e] = Madd4(kv, _mm_loadu_ps(x[e] + i + 4 * q), s[q][e]);
       }
-      const __m128 kv = _mm_loadu_ps(ka + 4 * s), kw = _mm_loadu_ps(kb + 4 * (s - m));
-#pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) {
-        __m128 xv = _mm_loadu_ps(x[e] + 4 * s);
-        __asm__("" : "+x"(xv));
-        a[e] = _mm_add_ps(a[e], _mm_mul_ps(kv, xv));
-        b[e] = _mm_add_ps(b[e], _mm_mul_ps(kw, xv));
-      }
-    }
-    for (; s < blocks + m; s += 4) {
-      const __m128 kw = _mm_loadu_ps(kb + 4 * (s - m));
-#pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) b[e] = _mm_add_ps(b[e], _mm_mul_ps(kw, _mm_loadu_ps(x[e] + 4 * s)));
     }
 #pragma GCC unroll 16
     for (int e = 0; e < W; ++e) {
-      pa[r][e] = a[e];
-      pb[(r - m) & 3][e] = b[e];
+      __m128 c = s[0][e];
+      if constexpr (A == 2) c = _mm_add_ps(s[0][e], s[1][e]);
+      if constexpr (A == 4) c = _mm_add_ps(_mm_add_ps(s[0][e], s[1][e]), _mm_add_ps(s[2][e], s[3][e]));
+      t[e] = _mm_add_ps(t[e], c);
     }
   }
+  for (int e = 0; e < W; ++e) y[e] = Sum4(t[e]);
+}
+
+template <int W>
+void DotPairSse2(const float* ka, const float* kb, int lead, const float* const* x, int n, float* ya,
+                 float* yb, const float* const* next) {
+  __m128 a[W], b[W], ta[W], tb[W];
+#pragma GCC unroll 16
+  for (int e = 0; e < W; ++e) a[e] = b[e] = ta[e] = tb[e] = _mm_setzero_ps();
+  int i = 0;
+  for (; i < lead; i += 4) {
+    const __m128 kv = _mm_loadu_ps(ka + i);
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) a[e] = Madd4(kv, _mm_loadu_ps(x[e] + i), a[e]);
+  }
+  // Where there is no next row, the current one is fetched again: it is in
+  // the cache already, and the loop needs no test.
+  const char* line = reinterpret_cast<const char*>(next && next[0] ? next[0] : ka);
+  const char* const endA = line + 4 * static_cast<int64_t>(n);
+  const char* const startB = reinterpret_cast<const char*>(next && next[1] ? next[1] : kb);
+  bool onB = false;
+  while (i < n) {
+    const int to = i + kChunkSteps * 4 < n ? i + kChunkSteps * 4 : n;
+    for (; i < to; i += 4, line += 32) {
+      __builtin_prefetch(line);
+      const __m128 kv = _mm_loadu_ps(ka + i), kw = _mm_loadu_ps(kb + i - lead);
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) {
+        __m128 xv = _mm_loadu_ps(x[e] + i);
+        __asm__("" : "+x"(xv));
+        a[e] = Madd4(kv, xv, a[e]);
+        b[e] = Madd4(kw, xv, b[e]);
+      }
+    }
+    if (!onB && line >= endA) {
+      line = startB + (line - endA);
+      onB = true;
+    }
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) {
+      ta[e] = _mm_add_ps(ta[e], a[e]);
+      tb[e] = _mm_add_ps(tb[e], b[e]);
+      a[e] = b[e] = _mm_setzero_ps();
+    }
+  }
+  for (; i < n + lead; i += 4) {
+    const __m128 kw = _mm_loadu_ps(kb + i - lead);
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) b[e] = Madd4(kw, _mm_loadu_ps(x[e] + i), b[e]);
+  }
   for (int e = 0; e < W; ++e) {
-    ya[e] = Sum4(_mm_add_ps(_mm_add_ps(pa[0][e], pa[1][e]), _mm_add_ps(pa[2][e], pa[3][e])));
-    yb[e] = Sum4(_mm_add_ps(_mm_add_ps(pb[0][e], pb[1][e]), _mm_add_ps(pb[2][e], pb[3][e])));
+    ya[e] = Sum4(ta[e]);
+    yb[e] = Sum4(_mm_add_ps(tb[e], b[e]));
   }
 }
 
@@ -198,73 +219,90 @@ __attribute__((target("avx2,fma"))) void Dot2Avx2(const float* k, const float* a
   *yb = Sum8(_mm256_add_ps(_mm256_add_ps(b0, b1), _mm256_add_ps(b2, b3)));
 }
 
-// As DotGroupSse2, over DotAvx2's four partial sums of eight lanes.
+// The kernels above in vectors of eight, with fused multiply-adds.
 template <int W>
 __attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const float* const* x, int n, float* y) {
-  __m256 part[4][W];
-  for (int q = 0; q < 4; ++q) {
-    __m256 s[W];
+  constexpr int A = GroupAccumulators(W);
+  constexpr int kChunk = kChunkSteps * 8 * A;
+  __m256 t[W];
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) s[e] = _mm256_setzero_ps();
-    for (int i = 8 * q; i < n; i += 32) {
-      const __m256 kv = _mm256_loadu_ps(k + i);
+  for (int e = 0; e < W; ++e) t[e] = _mm256_setzero_ps();
+  for (int from = 0; from < n; from += kChunk) {
+    const int to = from + kChunk < n ? from + kChunk : n;
+    __m256 s[A][W];
 #pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) s[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i), s[e]);
+    for (int q = 0; q < A; ++q)
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) s[q][e] = _mm256_setzero_ps();
+    for (int i = from; i < to; i += 8 * A) {
+#pragma GCC unroll 4
+      for (int q = 0; q < A; ++q) {
+        const __m256 kv = _mm256_loadu_ps(k + i + 8 * q);
+#pragma GCC unroll 16
+        for (int e = 0; e < W; ++e) s[q][e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i + 8 * q), s[q][e]);
+      }
     }
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) part[q][e] = s[e];
+    for (int e = 0; e < W; ++e) {
+      __m256 c = s[0][e];
+      if constexpr (A == 2) c = _mm256_add_ps(s[0][e], s[1][e]);
+      if constexpr (A == 4) c = _mm256_add_ps(_mm256_add_ps(s[0][e], s[1][e]), _mm256_add_ps(s[2][e], s[3][e]));
+      t[e] = _mm256_add_ps(t[e], c);
+    }
   }
-  for (int e = 0; e < W; ++e)
-    y[e] = Sum8(_mm256_add_ps(_mm256_add_ps(part[0][e], part[1][e]), _mm256_add_ps(part[2][e], part[3][e])));
+  for (int e = 0; e < W; ++e) y[e] = Sum8(t[e]);
 }
 
-// As DotPairSse2, over DotAvx2's blocks of eight values.
 template <int W>
-__attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const float* kb, int m, const float* const* x,
-                                                      int n, float* ya, float* yb, const float* const* next) {
-  __m256 pa[4][W], pb[4][W];
-  const int blocks = n / 8;
-  for (int r = 0; r < 4; ++r) {
-    __m256 a[W], b[W];
+__attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const float* kb, int lead, const float* const* x, int n, float* ya,
+                                                     float* yb, const float* const* next) {
+  __m256 a[W], b[W], ta[W], tb[W];
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) a[e] = b[e] = _mm256_setzero_ps();
-    const char* fetch = NextRowHalf(next, r, n);
-    int s = r;
-    for (; s < m; s += 4) {
-      const __m256 kv = _mm256_loadu_ps(ka + 8 * s);
+  for (int e = 0; e < W; ++e) a[e] = b[e] = ta[e] = tb[e] = _mm256_setzero_ps();
+  int i = 0;
+  for (; i < lead; i += 8) {
+    const __m256 kv = _mm256_loadu_ps(ka + i);
 #pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) a[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + 8 * s), a[e]);
-    }
-    for (; s < blocks; s += 4) {
-      // The pass takes n / 32 steps and half a next row is 2n bytes: one
-      // line a step.
-      if (fetch) {
-        __builtin_prefetch(fetch);
-        fetch += 64;
-      }
-      const __m256 kv = _mm256_loadu_ps(ka + 8 * s), kw = _mm256_loadu_ps(kb + 8 * (s - m));
+    for (int e = 0; e < W; ++e) a[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i), a[e]);
+  }
+  // Where there is no next row, the current one is fetched again: it is in
+  // the cache already, and the loop needs no test.
+  const char* line = reinterpret_cast<const char*>(next && next[0] ? next[0] : ka);
+  const char* const endA = line + 4 * static_cast<int64_t>(n);
+  const char* const startB = reinterpret_cast<const char*>(next && next[1] ? next[1] : kb);
+  bool onB = false;
+  while (i < n) {
+    const int to = i + kChunkSteps * 8 < n ? i + kChunkSteps * 8 : n;
+    for (; i < to; i += 8, line += 64) {
+      __builtin_prefetch(line);
+      const __m256 kv = _mm256_loadu_ps(ka + i), kw = _mm256_loadu_ps(kb + i - lead);
 #pragma GCC unroll 16
       for (int e = 0; e < W; ++e) {
-        __m256 xv = _mm256_loadu_ps(x[e] + 8 * s);
+        __m256 xv = _mm256_loadu_ps(x[e] + i);
         __asm__("" : "+x"(xv));
         a[e] = _mm256_fmadd_ps(kv, xv, a[e]);
         b[e] = _mm256_fmadd_ps(kw, xv, b[e]);
       }
     }
-    for (; s < blocks + m; s += 4) {
-      const __m256 kw = _mm256_loadu_ps(kb + 8 * (s - m));
-#pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) b[e] = _mm256_fmadd_ps(kw, _mm256_loadu_ps(x[e] + 8 * s), b[e]);
+    if (!onB && line >= endA) {
+      line = startB + (line - endA);
+      onB = true;
     }
 #pragma GCC unroll 16
     for (int e = 0; e < W; ++e) {
-      pa[r][e] = a[e];
-      pb[(r - m) & 3][e] = b[e];
+      ta[e] = _mm256_add_ps(ta[e], a[e]);
+      tb[e] = _mm256_add_ps(tb[e], b[e]);
+      a[e] = b[e] = _mm256_setzero_ps();
     }
   }
+  for (; i < n + lead; i += 8) {
+    const __m256 kw = _mm256_loadu_ps(kb + i - lead);
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) b[e] = _mm256_fmadd_ps(kw, _mm256_loadu_ps(x[e] + i), b[e]);
+  }
   for (int e = 0; e < W; ++e) {
-    ya[e] = Sum8(_mm256_add_ps(_mm256_add_ps(pa[0][e], pa[1][e]), _mm256_add_ps(pa[2][e], pa[3][e])));
-    yb[e] = Sum8(_mm256_add_ps(_mm256_add_ps(pb[0][e], pb[1][e]), _mm256_add_ps(pb[2][e], pb[3][e])));
+    ya[e] = Sum8(ta[e]);
+    yb[e] = Sum8(_mm256_add_ps(tb[e], b[e]));
   }
 }
 
@@ -527,8 +565,8 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
   const bool paired = shift >= 0 && shift <= kPolyphaseDotPairMaxShift && 8 * shift < n;
   switch (paired ? Path() : PolyphaseDotPath::kReference) {
 #if defined(RX_POLYPHASE_X86)
-    case PolyphaseDotPath::kSse2: kSse2Pairs[count - 1](ka, kb, 2 * shift, x, n, ya, yb, next); return;
-    case PolyphaseDotPath::kAvx2Fma: kAvx2Pairs[count - 1](ka, kb, shift, x, n, ya, yb, next); return;
+    case PolyphaseDotPath::kSse2: kSse2Pairs[count - 1](ka, kb, 8 * shift, x, n, ya, yb, next); return;
+    case PolyphaseDotPath::kAvx2Fma: kAvx2Pairs[count - 1](ka, kb, 8 * shift, x, n, ya, yb, next); return;
     case PolyphaseDotPath::kAvx512: kAvx512Pairs[count - 1](ka, kb, shift, x, n, ya, yb, next); return;
 #endif
     default: break;
@@ -540,7 +578,18 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 }
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
-  const int partials = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 32 : path == PolyphaseDotPath::kSse2 ? 16 : 1;
-  const double steps = partials == 1 ? 1.0 : n / static_cast<double>(partials) + std::log2(partials) + 2.0;
-  return steps * 0x1p-24 * rowAbsSum * peak;
+  const int lanes = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 8
+                    : path == PolyphaseDotPath::kSse2                                      ? 4
+                                                                                           : 0;
+  if (lanes == 0) return 0x1p-24 * rowAbsSum * peak;
+  // The longest chain of roundings a sum of the path goes through: four
+  // partial sums of all n / 4 lanes' products and their tree (the single
+  // sums), or up to kChunkSteps products per accumulator, one add per
+  // chunk into the totals and the lanes' tree (groups and pairs), each
+  // plus the final rounding and the scaling.
+  const double perLane = n / static_cast<double>(lanes);
+  const double single = perLane / 4.0 + std::log2(4.0 * lanes);
+  const double chunked = std::min(perLane, static_cast<double>(kChunkSteps)) + std::ceil(perLane / kChunkSteps) +
+                         std::log2(static_cast<double>(lanes));
+  return (std::max(single, chunked) + 2.0) * 0x1p-24 * rowAbsSum * peak;
 }

@@ -1,8 +1,10 @@
 // The converter's output fixed against the build before its outputs were
-// grouped by phase: every quality and path, four rate pairs, stereo and
-// mono, blocks of 1, 7, 512 and the largest, give the same floats bit for
-// bit (a hash of their bits per case, recorded from that build). Set
-// RX_PRINT_POLYPHASE_FIXTURE=1 to print the table of this build.
+// grouped by phase: for every quality, five rate pairs, stereo and mono,
+// blocks of 1, 7, 512 and 4096, the reference path gives the same floats
+// bit for bit (a hash of their bits per case, recorded from that build),
+// and every vector path stays within the tolerance of the reference path's
+// output. Set RX_PRINT_POLYPHASE_FIXTURE=1 to print the table of this
+// build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "effects/resample/polyphase.h"
 #include "effects/resample/polyphase_dot.h"
+#include "polyphase_path_compare.h"
 
 namespace {
 
@@ -27,17 +30,17 @@ struct Converter {
 
 struct Recorded {
   int source, target, quality, channels, block;
-  uint64_t reference, sse2, avx2;
+  uint64_t reference;
 };
 
-// FNV-1a over the output floats' bits and their count.
-uint64_t HashOutput(int source, int target, int quality, int channels, int block) {
+std::vector<float> RunOutput(int source, int target, int quality, int channels, int block) {
+  std::vector<float> result;
   Converter c;
   c.state.sourceRate = source;
   c.state.targetRate = target;
   c.state.tapsPerPhase = PolyphaseTapsForQuality(quality);
   c.buffers.inputBlockFrames = block;
-  if (!PolyphaseInit(c.state, c.buffers, false)) return 0;
+  if (!PolyphaseInit(c.state, c.buffers, false)) return result;
   constexpr int kFrames = 6000;
   std::mt19937 random(11);
   std::uniform_real_distribution<float> noise(-0.4f, 0.4f);
@@ -47,28 +50,32 @@ uint64_t HashOutput(int source, int target, int quality, int channels, int block
     for (int ch = 0; ch < channels; ++ch)
       in[1 + static_cast<size_t>(i) * channels + ch] =
           static_cast<float>(0.4 * std::sin(0.37 * i * (ch + 1))) + noise(random);
-  uint64_t h = 1469598103934665603ull;
-  uint64_t count = 0;
   for (int at = 0; at < kFrames; at += block) {
     const int n = std::min(block, kFrames - at);
     PolyphaseProcess(c.state, c.buffers, n, in.data() + 1 + static_cast<size_t>(at) * channels, nullptr,
                      channels == 1);
     const float* out = c.buffers.floatOutput.get();
-    for (int64_t v = 0; v < static_cast<int64_t>(c.state.outputCount) * channels; ++v) {
-      uint32_t bits;
-      std::memcpy(&bits, out + v, 4);
-      for (int b = 0; b < 4; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
-    }
-    count += static_cast<uint64_t>(c.state.outputCount);
+    result.insert(result.end(), out, out + static_cast<int64_t>(c.state.outputCount) * channels);
   }
-  return h ^ count;
+  return result;
 }
 
-uint64_t HashOnPath(PolyphaseDotPath path, const Recorded& r) {
-  if (!ForcePolyphaseDotPath(path)) return 0;
-  const uint64_t h = HashOutput(r.source, r.target, r.quality, r.channels, r.block);
+// FNV-1a over the output floats' bits and their count (in frames).
+uint64_t HashOf(const std::vector<float>& out, int channels) {
+  uint64_t h = 1469598103934665603ull;
+  for (float v : out) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    for (int b = 0; b < 4; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  }
+  return h ^ static_cast<uint64_t>(out.size() / channels);
+}
+
+std::vector<float> OutputOnPath(PolyphaseDotPath path, const Recorded& r) {
+  if (!ForcePolyphaseDotPath(path)) return {};
+  std::vector<float> out = RunOutput(r.source, r.target, r.quality, r.channels, r.block);
   UnforcePolyphaseDotPath();
-  return h;
+  return out;
 }
 
 // clang-format off
@@ -77,7 +84,7 @@ const Recorded kRecorded[] = {
 };
 // clang-format on
 
-TEST(PolyphaseOutputs, EveryPathStaysBitForBitAsThePreviousBuild) {
+TEST(PolyphaseOutputs, TheReferenceStaysBitForBitAndEveryVectorPathWithinTheTolerance) {
   if (std::getenv("RX_PRINT_POLYPHASE_FIXTURE")) {
     const int pairs[][2] = {{44100, 48000}, {48000, 44100}, {8000, 96000}, {96000, 8000}, {22050, 48000}};
     for (const auto& p : pairs)
@@ -85,31 +92,35 @@ TEST(PolyphaseOutputs, EveryPathStaysBitForBitAsThePreviousBuild) {
         for (int channels : {2, 1})
           for (int block : {1, 7, 512, 4096}) {
             if (block == 1 && quality == 5 && channels == 1) continue;
-            const Recorded r{p[0], p[1], quality, channels, block, 0, 0, 0};
-            std::printf("    {%d, %d, %d, %d, %d, 0x%016llxull, 0x%016llxull, 0x%016llxull},\n", r.source, r.target,
-                        r.quality, r.channels, r.block,
-                        static_cast<unsigned long long>(HashOnPath(PolyphaseDotPath::kReference, r)),
-                        static_cast<unsigned long long>(HashOnPath(PolyphaseDotPath::kSse2, r)),
-                        static_cast<unsigned long long>(HashOnPath(PolyphaseDotPath::kAvx2Fma, r)));
+            const Recorded r{p[0], p[1], quality, channels, block, 0};
+            std::printf("    {%d, %d, %d, %d, %d, 0x%016llxull},\n", r.source, r.target, r.quality, r.channels,
+                        r.block,
+                        static_cast<unsigned long long>(HashOf(OutputOnPath(PolyphaseDotPath::kReference, r),
+                                                               r.channels)));
           }
     return;
   }
   ASSERT_GT(std::size(kRecorded), 100u);
+  const PolyphaseDotPath vectorPaths[] = {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma,
+                                          PolyphaseDotPath::kAvx512};
+  double worst[std::size(vectorPaths)] = {};
   for (const Recorded& r : kRecorded) {
     SCOPED_TRACE(testing::Message() << r.source << " -> " << r.target << " quality " << r.quality << ", "
                                     << r.channels << " channel(s), blocks of " << r.block);
-    EXPECT_EQ(HashOnPath(PolyphaseDotPath::kReference, r), r.reference);
-    if (PolyphaseDotPathSupported(PolyphaseDotPath::kSse2)) {
-      EXPECT_EQ(HashOnPath(PolyphaseDotPath::kSse2, r), r.sse2);
-    }
-    if (PolyphaseDotPathSupported(PolyphaseDotPath::kAvx2Fma)) {
-      EXPECT_EQ(HashOnPath(PolyphaseDotPath::kAvx2Fma, r), r.avx2);
-    }
-    // The 512-bit path adds the AVX2 path's partial sums in its order.
-    if (PolyphaseDotPathSupported(PolyphaseDotPath::kAvx512)) {
-      EXPECT_EQ(HashOnPath(PolyphaseDotPath::kAvx512, r), r.avx2);
+    const std::vector<float> reference = OutputOnPath(PolyphaseDotPath::kReference, r);
+    EXPECT_EQ(HashOf(reference, r.channels), r.reference);
+    ASSERT_FALSE(reference.empty());
+    for (size_t p = 0; p < std::size(vectorPaths); ++p) {
+      if (!PolyphaseDotPathSupported(vectorPaths[p])) continue;
+      const double d = DifferenceOverPeak(OutputOnPath(vectorPaths[p], r), reference);
+      EXPECT_LE(d, kVectorPathTolerance) << PolyphaseDotPathName(vectorPaths[p]);
+      worst[p] = std::max(worst[p], d);
     }
   }
+  for (size_t p = 0; p < std::size(vectorPaths); ++p)
+    if (PolyphaseDotPathSupported(vectorPaths[p]))
+      std::printf("%s: largest difference from the reference path %.3g of the peak\n",
+                  PolyphaseDotPathName(vectorPaths[p]), worst[p]);
 }
 
 }  // namespace

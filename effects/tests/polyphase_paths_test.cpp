@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "effects/resample/polyphase_table.h"
 #include "effects/resample/resample_buffer.h"
 #include "effects/framework/fill_context.h"
+#include "polyphase_path_compare.h"
 
 namespace {
 
@@ -31,15 +33,7 @@ struct Converter {
   ~Converter() { PolyphaseFree(state, buffers); }
 };
 
-class ForcedPath {
- public:
-  explicit ForcedPath(PolyphaseDotPath path) : ok_(ForcePolyphaseDotPath(path)) {}
-  ~ForcedPath() { UnforcePolyphaseDotPath(); }
-  [[nodiscard]] bool ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
+using ForcedPath = ForcedPolyphasePath;
 
 bool MakeConverter(Converter& c, int source, int target, int quality, int block) {
   c.state.sourceRate = source;
@@ -91,6 +85,18 @@ std::vector<float> RunMixedBlocks(int source, int target, int quality, const std
     at += n;
   }
   return out;
+}
+
+// |y - the reference path's sum of k and x| over sum |k_i x_i|, the most
+// the sum can reach: the tolerance of a single inner product.
+double DifferenceOverReach(float y, const float* k, const float* x, int n) {
+  double exact = 0.0, reach = 0.0;
+  for (int i = 0; i < n; ++i) {
+    exact += static_cast<double>(k[i]) * x[i];
+    reach += std::fabs(static_cast<double>(k[i]) * x[i]);
+  }
+  if (!std::isfinite(y)) return std::numeric_limits<double>::infinity();
+  return std::fabs(static_cast<double>(y) - static_cast<float>(exact)) / reach;
 }
 
 // L x the largest absolute row sum of the design: what one output's sum of
@@ -221,10 +227,11 @@ TEST(PolyphasePathsTest, OddAndPlayBufferBlocksStayWithinTheBoundOfTheReference)
 }
 
 // A phase's windows in one group, for every group size and the row lengths
-// of the qualities: each sum is the single window's sum bit for bit (so a
-// block's size never changes the output), and within the bound of the
-// reference path. The windows overlap and start off the vector width, as a
-// block's do.
+// of the qualities: on the reference path each sum is the single window's
+// sum bit for bit, on a vector path within the tolerance of the reference
+// path's sum (measured over the sum of |products|, the most the sum can
+// reach), and on every path within the bound of the exact sum. The windows
+// overlap and start off the vector width, as a block's do.
 TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
   std::mt19937 random(3);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -247,7 +254,11 @@ TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
         PolyphaseDotGroup(k, windows, count, n, sums);
         EXPECT_EQ(sums[count], 12345.0f);
         for (int e = 0; e < count; ++e) {
-          EXPECT_EQ(sums[e], PolyphaseDot(k, windows[e], n)) << "window " << e;
+          if (path == PolyphaseDotPath::kReference) {
+            EXPECT_EQ(sums[e], PolyphaseDot(k, windows[e], n)) << "window " << e;
+          } else {
+            EXPECT_LE(DifferenceOverReach(sums[e], k, windows[e], n), kVectorPathTolerance) << "window " << e;
+          }
           double exact = 0.0;
           for (int i = 0; i < n; ++i) exact += static_cast<double>(k[i]) * windows[e][i];
           EXPECT_NEAR(sums[e], exact, PolyphaseDotBound(path, n, rowAbsSum, 1.0) + 0x1p-24 * std::fabs(exact))
@@ -259,9 +270,10 @@ TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
 }
 
 // Two rows sharing their history loads: for every shift and window count
-// each sum is its own window's single sum bit for bit, and nothing outside
-// the windows a row reads reaches a sum (NaNs lie just before the first
-// window and just past the partner's last one).
+// each sum is its own window's single sum (bit for bit on the reference
+// path, within the tolerance of the reference sum on a vector path), and
+// nothing outside the windows a row reads reaches a sum (NaNs lie just
+// before the first window and just past the partner's last one).
 TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -289,8 +301,14 @@ TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
           EXPECT_EQ(ya[count], 12345.0f);
           EXPECT_EQ(yb[count], 12345.0f);
           for (int e = 0; e < count; ++e) {
-            EXPECT_EQ(ya[e], PolyphaseDot(ka, windows[e], n)) << "window " << e;
-            EXPECT_EQ(yb[e], PolyphaseDot(kb, windows[e] + 8 * shift, n)) << "window " << e;
+            if (path == PolyphaseDotPath::kReference) {
+              EXPECT_EQ(ya[e], PolyphaseDot(ka, windows[e], n)) << "window " << e;
+              EXPECT_EQ(yb[e], PolyphaseDot(kb, windows[e] + 8 * shift, n)) << "window " << e;
+            } else {
+              EXPECT_LE(DifferenceOverReach(ya[e], ka, windows[e], n), kVectorPathTolerance) << "window " << e;
+              EXPECT_LE(DifferenceOverReach(yb[e], kb, windows[e] + 8 * shift, n), kVectorPathTolerance)
+                  << "window " << e;
+            }
           }
           // The rows handed on to fetch for the next run change no sum.
           float za[kPolyphaseDotPair], zb[kPolyphaseDotPair];
@@ -305,11 +323,12 @@ TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
   }
 }
 
-// The 512-bit path against the AVX2 path, kernel by kernel: the same sums
-// bit for bit for every row length, shift and window count, with windows
-// off the vector width, and nothing outside a row's reach (NaNs on both
-// sides) in any sum, also in the masked first and last steps of a pair.
-TEST(PolyphasePathsTest, TheWidePathGivesTheAvx2SumsBitForBit) {
+// The 512-bit path kernel by kernel, for every row length, shift and
+// window count, with windows off the vector width: each sum within the
+// tolerance of the reference path's, and nothing outside a row's reach
+// (NaNs on both sides) in any sum, also in the masked first and last steps
+// of a pair.
+TEST(PolyphasePathsTest, TheWidePathStaysWithinTheToleranceOfTheReference) {
   if (!PolyphaseDotPathSupported(PolyphaseDotPath::kAvx512)) GTEST_SKIP() << "no AVX-512 on this processor";
   std::mt19937 random(9);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -328,21 +347,17 @@ TEST(PolyphasePathsTest, TheWidePathGivesTheAvx2SumsBitForBit) {
         for (size_t i = 1; i <= used; ++i) run[i] = value(random);
         const float* windows[kPolyphaseDotGroup];
         for (int e = 0; e < count; ++e) windows[e] = run.data() + 1 + kSpacing * e;
-        float sums[2][3][kPolyphaseDotGroup];
-        const PolyphaseDotPath paths[] = {PolyphaseDotPath::kAvx2Fma, PolyphaseDotPath::kAvx512};
-        for (int p = 0; p < 2; ++p) {
-          ForcedPath forced(paths[p]);
-          ASSERT_TRUE(forced.ok());
-          PolyphaseDotGroup(ka, windows, count, n, sums[p][0]);
-          if (count <= kPolyphaseDotPair) PolyphaseDotPair(ka, kb, shift, windows, count, n, sums[p][1], sums[p][2]);
-        }
+        float group[kPolyphaseDotGroup], ya[kPolyphaseDotPair], yb[kPolyphaseDotPair];
+        ForcedPath forced(PolyphaseDotPath::kAvx512);
+        ASSERT_TRUE(forced.ok());
+        PolyphaseDotGroup(ka, windows, count, n, group);
+        if (count <= kPolyphaseDotPair) PolyphaseDotPair(ka, kb, shift, windows, count, n, ya, yb);
         for (int e = 0; e < count; ++e) {
-          EXPECT_FALSE(std::isnan(sums[1][0][e])) << "window " << e;
-          EXPECT_EQ(std::bit_cast<uint32_t>(sums[1][0][e]), std::bit_cast<uint32_t>(sums[0][0][e])) << "group, window " << e;
+          EXPECT_LE(DifferenceOverReach(group[e], ka, windows[e], n), kVectorPathTolerance) << "group, window " << e;
           if (count > kPolyphaseDotPair) continue;
-          EXPECT_FALSE(std::isnan(sums[1][1][e]) || std::isnan(sums[1][2][e])) << "window " << e;
-          EXPECT_EQ(std::bit_cast<uint32_t>(sums[1][1][e]), std::bit_cast<uint32_t>(sums[0][1][e])) << "pair row a, window " << e;
-          EXPECT_EQ(std::bit_cast<uint32_t>(sums[1][2][e]), std::bit_cast<uint32_t>(sums[0][2][e])) << "pair row b, window " << e;
+          EXPECT_LE(DifferenceOverReach(ya[e], ka, windows[e], n), kVectorPathTolerance) << "pair row a, window " << e;
+          EXPECT_LE(DifferenceOverReach(yb[e], kb, windows[e] + 8 * shift, n), kVectorPathTolerance)
+              << "pair row b, window " << e;
         }
       }
     }
@@ -350,9 +365,10 @@ TEST(PolyphasePathsTest, TheWidePathGivesTheAvx2SumsBitForBit) {
 }
 
 // Blocks large enough to pair phases, of odd sizes, with input starting
-// off the vector width: every output equal bit for bit to the same path's
-// conversion output by output (blocks of one frame convert each output on
-// its own), at ratios whose phases pair at every shift and at none.
+// off the vector width, against the conversion output by output (blocks of
+// one frame convert each output on its own) on the reference path: equal
+// bit for bit on the reference path, within the tolerance on a vector path,
+// at ratios whose phases pair at every shift and at none.
 TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
   const struct {
     int source, target;
@@ -362,11 +378,28 @@ TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
     for (int quality : {2, 4, 5}) {
       for (int channels : {2, 1}) {
         const std::vector<float> signal = TestSignal(frames + 3, channels, r.source);
-        for (PolyphaseDotPath path : kVectorPaths) {
+        std::vector<float> singles[4];
+        {
+          ForcedPath reference(PolyphaseDotPath::kReference);
+          ASSERT_TRUE(reference.ok());
+          for (int offset : {1, 2, 3})
+            singles[offset] = RunPath(r.source, r.target, quality, 1, signal.data() + offset, frames, channels);
+        }
+        for (PolyphaseDotPath path : kEveryPath) {
           ForcedPath forced(path);
           if (!forced.ok()) continue;
-          const std::vector<float> single = RunPath(r.source, r.target, quality, 1, signal.data() + 1, frames, channels);
+          const std::vector<float>& single = singles[1];
           ASSERT_GT(single.size(), 300u);
+          // Bit for bit on the reference path, within the tolerance on the others.
+          auto expectSame = [&](const std::vector<float>& out, const std::vector<float>& expected) {
+            ASSERT_EQ(out.size(), expected.size());
+            if (path == PolyphaseDotPath::kReference) {
+              for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i])) << "value " << i;
+            } else {
+              EXPECT_LE(DifferenceOverPeak(out, expected), kVectorPathTolerance);
+            }
+          };
           for (int offset : {1, 2, 3}) {
             for (int block : {33, 100, 512, 4096}) {
               SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " quality " << quality << " channels "
@@ -374,14 +407,9 @@ TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
                                               << " input offset " << offset);
               const std::vector<float> out =
                   RunPath(r.source, r.target, quality, block, signal.data() + offset, frames, channels);
-              // The input moved by a float or two is another signal: compare
-              // with its own single-output run only where it is the same one.
-              const std::vector<float>& expected =
-                  offset == 1 ? single
-                              : RunPath(r.source, r.target, quality, 1, signal.data() + offset, frames, channels);
-              ASSERT_EQ(out.size(), expected.size());
-              for (size_t i = 0; i < out.size(); ++i)
-                ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i])) << "value " << i;
+              // The input moved by a float or two is another signal: compared
+              // with its own single-output run.
+              expectSame(out, singles[offset]);
             }
           }
           // Both ways of converting on one stream: each hands its history to
@@ -391,9 +419,7 @@ TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
           const std::vector<float> mixed =
               RunMixedBlocks(r.source, r.target, quality, {1, 33, 7, 512, 2, 100, 31, 1500}, signal.data() + 1, frames,
                              channels);
-          ASSERT_EQ(mixed.size(), single.size());
-          for (size_t i = 0; i < mixed.size(); ++i)
-            ASSERT_EQ(std::bit_cast<uint32_t>(mixed[i]), std::bit_cast<uint32_t>(single[i])) << "value " << i;
+          expectSame(mixed, single);
         }
       }
     }

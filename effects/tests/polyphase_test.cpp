@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "polyphase_path_compare.h"
 
 namespace {
 
@@ -204,10 +205,23 @@ TEST(PolyphaseTest, OutputFrameKLiesAtInputKOverRatio) {
 TEST(PolyphaseTest, BlockSizeNeverChangesTheOutput) {
   const std::vector<float> in = Sine(3000, 2, 3000, 44100, 8000);
   for (auto [s, t] : {std::pair{44100, 48000}, std::pair{48000, 44100}, std::pair{96000, 44100}}) {
-    const std::vector<float> whole = RunConverter(s, t, 64, in, 2, 3000);
-    for (int block : {512, 1}) {
+    std::vector<float> whole;
+    {
+      // The reference path sums an output alike however its block is cut.
+      ForcedPolyphasePath reference(PolyphaseDotPath::kReference);
+      ASSERT_TRUE(reference.ok());
+      whole = RunConverter(s, t, 64, in, 2, 3000);
+      for (int block : {512, 1}) {
+        const std::vector<float> parts = RunConverter(s, t, 64, in, 2, block);
+        ASSERT_EQ(parts, whole) << s << "->" << t << " block " << block;
+      }
+    }
+    // The processor's path sums a block's outputs in other orders than
+    // single ones: held to the reference instead.
+    for (int block : {3000, 512, 1}) {
       const std::vector<float> parts = RunConverter(s, t, 64, in, 2, block);
-      ASSERT_EQ(parts, whole) << s << "->" << t << " block " << block;
+      EXPECT_LE(DifferenceOverPeak(parts, whole), kVectorPathTolerance)
+          << PolyphaseDotPathName(PolyphaseDotPathInUse()) << " " << s << "->" << t << " block " << block;
     }
   }
 }
@@ -278,24 +292,41 @@ TEST(PolyphaseBounceTest, FirstBlockDropsTheDelayOnce) {
 }
 
 TEST(PolyphaseBounceTest, ShortFirstBlockCarriesTheSkip) {
-  ASSERT_TRUE(BounceResamplerOpen(44100, 48000, 512, 0x40000));  // 256 taps: D = 139
-  const int d = PolyphaseDelay(BounceState());
-  ASSERT_EQ(d, 139);
   const std::vector<float> in = Sine(1024, 2, 1000, 44100, 0.5);
-  std::vector<float> out(8192);
-  std::vector<float> joined;
-  int at = 0;
-  for (int frames : {50, 50, 200, 512}) {
-    const int bytes = BounceResampleFloat(in.data() + 2 * at, out.data(), 2 * frames);
-    ASSERT_EQ(bytes % 8, 0);
-    joined.insert(joined.end(), out.begin(), out.begin() + bytes / 4);
-    at += frames;
+  const int used = 50 + 50 + 200 + 512;
+  std::vector<float> whole;
+  {
+    ForcedPolyphasePath reference(PolyphaseDotPath::kReference);
+    ASSERT_TRUE(reference.ok());
+    whole = RunConverter(44100, 48000, 256, std::vector<float>(in.begin(), in.begin() + 2 * used), 2, 512);
   }
-  BounceResamplerClose();
-  // The first two blocks are inside the delay and report nothing.
-  const std::vector<float> whole = RunConverter(44100, 48000, 256, std::vector<float>(in.begin(), in.begin() + 2 * at), 2, 512);
-  ASSERT_EQ(joined.size(), whole.size() - 2 * d);
-  for (size_t i = 0; i < joined.size(); ++i) ASSERT_EQ(joined[i], whole[i + 2 * d]) << i;
+  // The reference path bit for bit, the processor's within the tolerance.
+  for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPathInUse()}) {
+    SCOPED_TRACE(PolyphaseDotPathName(path));
+    ForcedPolyphasePath forced(path);
+    ASSERT_TRUE(forced.ok());
+    ASSERT_TRUE(BounceResamplerOpen(44100, 48000, 512, 0x40000));  // 256 taps: D = 139
+    const int d = PolyphaseDelay(BounceState());
+    ASSERT_EQ(d, 139);
+    std::vector<float> out(8192);
+    std::vector<float> joined;
+    int at = 0;
+    for (int frames : {50, 50, 200, 512}) {
+      const int bytes = BounceResampleFloat(in.data() + 2 * at, out.data(), 2 * frames);
+      ASSERT_EQ(bytes % 8, 0);
+      joined.insert(joined.end(), out.begin(), out.begin() + bytes / 4);
+      at += frames;
+    }
+    BounceResamplerClose();
+    // The first two blocks are inside the delay and report nothing.
+    ASSERT_EQ(joined.size(), whole.size() - 2 * d);
+    const std::vector<float> expected(whole.begin() + 2 * d, whole.end());
+    if (path == PolyphaseDotPath::kReference) {
+      for (size_t i = 0; i < joined.size(); ++i) ASSERT_EQ(joined[i], expected[i]) << i;
+    } else {
+      EXPECT_LE(DifferenceOverPeak(joined, expected), kVectorPathTolerance);
+    }
+  }
 }
 
 TEST(PolyphaseBounceTest, SixteenBitBounceKeepsPitchAndLength) {

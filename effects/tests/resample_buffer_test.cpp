@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "polyphase_path_compare.h"
 
 namespace {
 
@@ -161,13 +162,28 @@ TEST(ResampleBufferTest, SmallBlocksDropTheWholeDelay) {
   };
   for (int taps : {64, 1024}) {
     for (int channels : {1, 2}) {
-      const Run whole = run(taps, channels, total);
-      ASSERT_GT(whole.count, 0);
-      for (int block : {1, 7, 100}) {
-        SCOPED_TRACE(testing::Message() << taps << " taps, " << channels << " channels, blocks of " << block);
+      Run whole;
+      {
+        // The reference path bit for bit, whatever the blocks.
+        ForcedPolyphasePath reference(PolyphaseDotPath::kReference);
+        ASSERT_TRUE(reference.ok());
+        whole = run(taps, channels, total);
+        ASSERT_GT(whole.count, 0);
+        for (int block : {1, 7, 100}) {
+          SCOPED_TRACE(testing::Message() << taps << " taps, " << channels << " channels, blocks of " << block);
+          const Run parts = run(taps, channels, block);
+          EXPECT_EQ(parts.count, whole.count);
+          EXPECT_EQ(parts.out, whole.out);
+        }
+      }
+      // The processor's path sums in its own order: the same count, and
+      // values within the tolerance of the reference.
+      for (int block : {total, 1, 7, 100}) {
+        SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(PolyphaseDotPathInUse()) << " " << taps << " taps, "
+                                        << channels << " channels, blocks of " << block);
         const Run parts = run(taps, channels, block);
         EXPECT_EQ(parts.count, whole.count);
-        EXPECT_EQ(parts.out, whole.out);
+        EXPECT_LE(DifferenceOverPeak(parts.out, whole.out), kVectorPathTolerance);
       }
     }
   }
