@@ -324,7 +324,9 @@ TEST_F(RecordWindowTest, TheNextTakeButtonCountsTheTakeOn) {
     });
     EXPECT_EQ(GetTakeNameState().buffer, c.afterTwo);
     EXPECT_EQ(p != nullptr ? p->pi_TakeNumber : GetTakeNameState().takeNumber, c.numberAfterTwo);
-    if (p != nullptr) EXPECT_STREQ(p->pi_TakeName, c.afterTwo);
+    if (p != nullptr) {
+      EXPECT_STREQ(p->pi_TakeName, c.afterTwo);
+    }
   }
   GetTakeNameState() = kept;
 }
