@@ -64,7 +64,8 @@ int LoadMixerSetupByIndex(ProjektInfo* p, int j, int mode) {
   if (j < 0 || j >= count) return 0;
   std::string error;
   if (ApplyMixerPresetFromMenu(static_cast<int>(kPopupCommandFirst) + j, mode, p, &error) != 0) return 1;
-  const std::string text = "The mixer set-up was not loaded: " + (error.empty() ? std::string("it cannot be read") : error) + ".";
+  const std::string reason = error.empty() ? std::string("it cannot be read") : error;
+  const std::string text = "The mixer set-up was not loaded: " + reason + ".";
   (void)ShowMessageText(text.c_str(), 0);
   return 0;
 }
