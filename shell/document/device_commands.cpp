@@ -4,6 +4,8 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
+#include "effectui/compute/playback_visualisation.h"
+#include "engine/mixing/master_outputs.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/play_range.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/services/project_view.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/output_popup_choice.h"
 #include "shell/view/track_devices.h"
 #include "shell/view/vel4_view.h"
 
@@ -72,7 +75,27 @@ int ChangeTrackRouting(ProjektInfo* p, Change change) {
   return 1;
 }
 
+// The output popup built for the analyser lists the arrangement's tracks
+// as the sources it can follow.
+bool IsVisualisationSource(const ProjektInfo* p, int index) { return IsVirtual(p) && index >= 0 && index < p->pi_Mode; }
+
+// A master's device is shown as the first track's: the stereo master
+// plays where the tracks do.
+int FirstTrackOutputDevice(ProjektInfo* p) {
+  const SampleInfo* t = IsVirtual(p) ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
+  return t != nullptr ? GetTrackOutputPair(t) : -1;
+}
+
 int ChooseOutputDevice(ProjektInfo* p, int device) {
+  if (GetPopupVisualisationMode() != -1) {
+    if (!IsVisualisationSource(p, device)) return 0;
+    SetVisualisationSource(device);
+    return 1;
+  }
+  if (const int master = GetPopupMasterOutput(); master >= 0) {
+    if (!IsVirtual(p) || !OutputDeviceChoosable(device)) return 0;
+    return SetMasterOutputDevice(device, p, master);
+  }
   if (!IsVirtual(p) || IsWaveEdit(p) || !OutputDeviceChoosable(device)) return 0;
   const int done = ChangeTrackRouting(p, [device](SampleInfo* t, bool) {
     t->si_OutputNumber = device;
@@ -113,6 +136,7 @@ int JumpToMarker(ProjektInfo* p, int index) {
   MarkerListEntry* m = MarkerAtIndex(p, index);
   if (m == nullptr) return 0;
   p->pi_CurrentMarker = m;
+  if (CVel4View* view = GetProjectView(p)) view->SetMarkerJumped(true);
   const int pane = p->pi_ActiveDisplay >= 0 && p->pi_ActiveDisplay < p->pi_Displays ? p->pi_ActiveDisplay : 0;
   SetActivePane(p, pane);
   if (SetCursorPosition(p, m->ml_Position, 0x13, pane) == 0) return 0;
@@ -183,6 +207,14 @@ bool DeviceListCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   };
   if (id >= kCmdOutputDeviceFirst && id <= kCmdOutputDeviceLast) {
     const int device = static_cast<int>(id - kCmdOutputDeviceFirst);
+    if (GetPopupVisualisationMode() != -1) {
+      check(IsVisualisationSource(p, device) && GetVisualisationSource(p) == device);
+      return IsVisualisationSource(p, device);
+    }
+    if (GetPopupMasterOutput() >= 0) {
+      check(device == FirstTrackOutputDevice(p));
+      return IsVirtual(p) && OutputDeviceChoosable(device);
+    }
     check(device == CheckedOutputDevice(p));
     return IsVirtual(p) && !IsWaveEdit(p) && OutputDeviceChoosable(device);
   }

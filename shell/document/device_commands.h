@@ -4,6 +4,8 @@
 // up), its input device (34130 and up), a marker to jump to (34300 and up)
 // and the submix bus the current track feeds (36400 and up). Every index is
 // checked against its list: one past the list is disabled and does nothing.
+// An output popup built for the analyser's source or for a master output
+// (output_popup_choice.h) turns the device list into that choice.
 // User-interface thread.
 #include <cstdint>
 

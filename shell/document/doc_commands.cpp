@@ -198,7 +198,12 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
   };
   if (IsForeignMonitoringItem(id)) return false;
-  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return IsPopupCommandEnabled();
+  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) {
+    bool decided = false;
+    const bool on = IsPopupCommandChecked(id, &decided);
+    if (decided) check(on);
+    return IsPopupCommandEnabled();
+  }
   if (IsTransportCommand(id)) return TransportCommandRule(p, id, ui);
   if (IsMixerCommand(id)) return MixerCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));

@@ -1,5 +1,7 @@
 #include "shell/document/popup_commands.h"
 
+#include <string>
+
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "effectui/rack/rack_commands.h"
@@ -22,6 +24,12 @@
 #include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
 #include "shell/view/vel4_view.h"
+#include "engine/mixing/mixer_setup.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/core/failure.h"
+#include "io/services/mixer_menu_choices.h"
+#include "shell/dialogs/tutorial_material.h"
+#include "shell/frame/analyser_commands.h"
 
 namespace rx {
 
@@ -42,6 +50,43 @@ bool IsAreaKind(int kind) {
   return kind == 12 || kind == 13 || kind == 17 || kind == 27 || kind == 28 || kind == kPopupSurroundTransitions;
 }
 
+// Kinds whose lists are files and choices of other areas.
+bool IsChoiceKind(int kind) {
+  return kind == kPopupMixerSetups || kind == kPopupSurroundPresets || kind == kPopupAnalyserPresets ||
+         kind == kPopupProjectSkins || kind == kPopupMixerSkins || kind == kPopupTutorialVideos;
+}
+
+// Entry j of the mixer set-up list. An item past the list (a menu built
+// before a file went) loads nothing; a set-up that cannot be read or
+// applied is reported.
+int LoadMixerSetupByIndex(ProjektInfo* p, int j, int mode) {
+  const int count = BuildPresetMenu(nullptr, "*.mis", nullptr, 0, -1, 0, "", nullptr);
+  if (j < 0 || j >= count) return 0;
+  std::string error;
+  if (ApplyMixerPresetFromMenu(static_cast<int>(kPopupCommandFirst) + j, mode, p, &error) != 0) return 1;
+  const std::string reason = error.empty() ? std::string("it cannot be read") : error;
+  const std::string text = "The mixer set-up was not loaded: " + reason + ".";
+  (void)ShowMessageText(text.c_str(), 0);
+  return 0;
+}
+
+int RunChoice(ProjektInfo* p, uint32_t id, int j) {
+  switch (g_kind) {
+    case kPopupMixerSetups: return LoadMixerSetupByIndex(p, j, 0);
+    case kPopupSurroundPresets: return LoadSurroundPresetByIndex(p, j);
+    case kPopupAnalyserPresets:
+      // One list holds both: the set-ups up to item 35499, the palettes after.
+      if (id < kPopupFirstPaletteItem) return LoadVisualisationPresetEntry(j) ? 1 : 0;
+      return SetVisualisationPaletteEntry(static_cast<int>(id - kPopupFirstPaletteItem)) ? 1 : 0;
+    case kPopupProjectSkins: return SelectSkinByIndex(nullptr, j, kSkinOfProjects, 1, nullptr);
+    case kPopupMixerSkins: return SelectSkinByIndex(nullptr, j, kSkinOfMixer, 1, nullptr);
+    case kPopupTutorialVideos:
+      if (j >= kTutorialVideoItems) return 0;
+      return PlayTutorialVideoEntry(j) == VideoStart::kStarted ? 1 : 0;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 int PopupCommandKind() { return g_kind; }
@@ -56,7 +101,26 @@ void SetPopupCommandProject(ProjektInfo* project) { g_project = project; }
 
 bool IsPopupCommandEnabled() {
   return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList ||
-         g_kind == kPopupTrackRepaint || IsQuietKind(g_kind) || IsAreaKind(g_kind);
+         g_kind == kPopupTrackRepaint || IsQuietKind(g_kind) || IsAreaKind(g_kind) ||
+         IsChoiceKind(g_kind);
+}
+
+bool IsPopupCommandChecked(uint32_t id, bool* decided) {
+  *decided = false;
+  if (id < kPopupCommandFirst || id > kPopupCommandLast) return false;
+  const int j = static_cast<int>(id - kPopupCommandFirst);
+  switch (g_kind) {
+    case kPopupAnalyserPresets:
+      if (id < kPopupFirstPaletteItem) return false;
+      *decided = true;
+      return IsVisualisationPaletteEntryActive(static_cast<int>(id - kPopupFirstPaletteItem));
+    case kPopupProjectSkins:
+    case kPopupMixerSkins:
+      *decided = true;
+      return SelectSkinByIndex(nullptr, j, g_kind == kPopupProjectSkins ? kSkinOfProjects : kSkinOfMixer, 0,
+                               nullptr) == j;
+    default: return false;
+  }
 }
 
 uint32_t& SnapshotOptionWord(int kind) {
@@ -126,6 +190,7 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr || id < kPopupCommandFirst || id > kPopupCommandLast) return 0;
   const int j = static_cast<int>(id - kPopupCommandFirst);
   if (IsQuietKind(g_kind)) return 1;
+  if (IsChoiceKind(g_kind)) return RunChoice(p, id, j);
   if (g_kind == kPopupTrackRepaint) {
     // The track's choice is painted by the next paint, without a new layout.
     if (GetTrackByIndex(p, GetCurrentTrack(p)) != nullptr) (void)RefreshProjectWindow(p, 1);

@@ -26,6 +26,19 @@ inline constexpr int kPopupNumberedMarker = 24;
 inline constexpr int kPopupPunchMarker = 25;
 // The surround transitions of an object's crossfade popup.
 inline constexpr int kPopupSurroundTransitions = 50;
+// Lists of preset files and choices: the mixer set-ups, the current
+// track's surround presets, the analyser's set-ups (items from 35500 its
+// palettes), the skins of the project windows and of the mixer, and the
+// tutorial videos.
+inline constexpr int kPopupMixerSetups = 3;
+inline constexpr int kPopupSurroundPresets = 4;
+inline constexpr int kPopupAnalyserPresets = 5;
+inline constexpr int kPopupProjectSkins = 8;
+inline constexpr int kPopupMixerSkins = 10;
+inline constexpr int kPopupTutorialVideos = 58;
+inline constexpr uint32_t kPopupFirstPaletteItem = 35500;
+// The tutorial menu lists at most this many videos.
+inline constexpr int kTutorialVideoItems = 20;
 
 // The kind of the list whose items the commands now stand for, and the
 // number its builder keeps with it (a track, slot, snapshot or marker
@@ -41,6 +54,9 @@ void SetPopupCommandProject(ProjektInfo* project);
 // Whether an item of the current list is enabled (kinds this document does
 // not serve are disabled; before any popup the item stays as it is).
 [[nodiscard]] bool IsPopupCommandEnabled();
+// Whether item `id` shows checked; only the palette and skin lists check
+// an item (the one in use), the others leave the mark as it is (false).
+[[nodiscard]] bool IsPopupCommandChecked(uint32_t id, bool* decided);
 // The commands on the subject of a popup (39710 to 39712 and the snapshot
 // options): whether they are enabled for the current popup kind, and what
 // they do. The snapshot options toggle bits of the two option words the

@@ -119,6 +119,38 @@ bool LoadVisualisationSetup(const std::string& path) {
 std::string AnalyserPresetFolder() { return GetPresetFolder(""); }
 
 namespace {
+// Entry n of the preset list of one extension, without it; empty past the list.
+std::string PresetEntryName(const char* pattern, int entry) {
+  char name[260] = {};
+  if (entry < 0 || BuildPresetMenu(nullptr, pattern, name, sizeof name, entry, 0, "", nullptr) != 1) return {};
+  return name;
+}
+}  // namespace
+
+bool LoadVisualisationPresetEntry(int entry) {
+  const std::string name = PresetEntryName("*.vis", entry);
+  if (name.empty()) return false;
+  return LoadVisualisationSetup(AnalyserPresetFolder() + name + ".vis");
+}
+
+std::string VisualisationPaletteEntryName(int entry) { return PresetEntryName("*.pal", entry).substr(0, 255); }
+
+bool SetVisualisationPaletteEntry(int entry) {
+  VisualisationSettings* r = Active();
+  const std::string name = VisualisationPaletteEntryName(entry);
+  if (r == nullptr || name.empty()) return false;
+  r->palette = name;
+  Apply(0);
+  return true;
+}
+
+bool IsVisualisationPaletteEntryActive(int entry) {
+  const VisualisationSettings* r = Active();
+  if (r == nullptr || r->palette.empty()) return false;
+  return VisualisationPaletteEntryName(entry) == r->palette;
+}
+
+namespace {
 
 std::string SetupFilter() { return ResString(kFilterSetup, "Visualisation settings (*.vis)|*.vis||"); }
 

@@ -41,6 +41,18 @@ bool SaveVisualisationSetup(const VisualisationSettings& record, const std::stri
 // The folder the set-up dialogs start in (the root preset folder).
 [[nodiscard]] std::string AnalyserPresetFolder();
 
+// The analyser popup's lists, entry n from 0 as the preset menus list the
+// files of the preset folder: the n-th ".vis" set-up is loaded as with the
+// load command, the n-th ".pal" palette becomes the active analyser's
+// palette. FALSE, with nothing changed, for an entry past the list or
+// without an analyser.
+bool LoadVisualisationPresetEntry(int entry);
+bool SetVisualisationPaletteEntry(int entry);
+// The name of palette entry n (empty past the list), and whether it is the
+// active analyser's palette.
+[[nodiscard]] std::string VisualisationPaletteEntryName(int entry);
+[[nodiscard]] bool IsVisualisationPaletteEntryActive(int entry);
+
 [[nodiscard]] bool IsAnalyserCommand(unsigned id);
 // FALSE for an id it does not own.
 BOOL RunAnalyserCommand(unsigned id);

@@ -95,6 +95,11 @@
 #include "shell/settings/program_settings.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/output_popup_choice.h"
+#include "shell/frame/analyser_commands.h"
+#include "shell/dialogs/tutorial_material.h"
+#include "engine/mixing/mixer_setup.h"
+#include "engine/services/edit_presetmenu.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/beat_grid.h"
@@ -2152,6 +2157,89 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_EQ(Messages().size(), messages) << "a load menu's file item loads nothing without a page, quietly";
 }
 
+// The popup lists of preset files and choices, each item through the
+// document: an item of the list acts, one past it does nothing and says
+// nothing; the choices whose area is missing tell the user and change
+// nothing. The preset folder holds one mixer set-up and one palette.
+TEST_F(DocCommandsTest, PopupListsOfPresetsAndChoicesTakeTheirEntry) {
+  const std::string folder = GetPresetFolder("");
+  std::filesystem::remove_all(folder);
+  MixerSetupData setup;
+  setup.keepTracks = 0;
+  setup.tracks = 3;
+  ASSERT_TRUE(WriteMixerSetupFile("Studio", setup, kSetupInPresetFolder | kSetupAddExtension));
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder + "warm.pal") << "palette"; }
+  VisualisationSettings analyser;
+  analyser.type = 4;
+  int applied = 0;
+  SetAnalyserAccess({[&] { return &analyser; }, [&](int) { ++applied; }, [](int) {}});
+  SetCdRootsSource([] { return std::vector<std::string>{}; });
+  ProjektInfo* vip = Windowed(Arrangement("choices", 1, 44100, 100000));
+  enum Outcome { kNothing, kActed, kRefused };
+  struct Case {
+    const char* name;
+    int kind;
+    uint32_t id;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a surround preset", kPopupSurroundPresets, 34600, kRefused},
+      {"a project skin", kPopupProjectSkins, 34601, kRefused},
+      {"a mixer skin", kPopupMixerSkins, 34600, kRefused},
+      {"no second mixer set-up", kPopupMixerSetups, 34601, kNothing},
+      {"no second palette", kPopupAnalyserPresets, 35501, kNothing},
+      {"no analyser set-up", kPopupAnalyserPresets, 34600, kNothing},
+      {"a video past the menu", kPopupTutorialVideos, 34620, kNothing},
+      {"a video not on any disc", kPopupTutorialVideos, 34600, kNothing},
+      {"the palette", kPopupAnalyserPresets, 35500, kActed},
+      {"the mixer set-up", kPopupMixerSetups, 34600, kActed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPopupCommandKind(c.kind);
+    const ProjectState before = State(vip);
+    const size_t messages = Messages().size();
+    const int appliedBefore = applied;
+    const std::string paletteBefore = analyser.palette;
+    EXPECT_TRUE(Enabled(c.id));
+    Send(c.id);
+    if (c.outcome == kRefused) {
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_NE(Messages().back().find("is not part of this version yet. Nothing was changed."), std::string::npos);
+    } else {
+      EXPECT_EQ(Messages().size(), messages);
+    }
+    if (c.outcome != kActed) {
+      EXPECT_EQ(State(vip), before);
+      EXPECT_EQ(applied, appliedBefore);
+      EXPECT_EQ(analyser.palette, paletteBefore);
+    }
+  }
+  EXPECT_EQ(analyser.palette, "warm");
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(vip->pi_Mode, 3) << "the set-up adds the tracks it asks for";
+  EXPECT_EQ(GetMixerSetupName(vip), "Studio");
+  // The palette in use shows checked; no skin of a missing list does.
+  SetPopupCommandKind(kPopupAnalyserPresets);
+  EXPECT_TRUE(Checked(35500));
+  EXPECT_FALSE(Checked(35501));
+  SetPopupCommandKind(kPopupProjectSkins);
+  EXPECT_FALSE(Checked(34600));
+  // A set-up for a wave project is refused with the reason.
+  ProjektInfo* wave = Windowed(Ramp("choicewave", 1000));
+  SetPopupCommandKind(kPopupMixerSetups);
+  const ProjectState waveBefore = State(wave);
+  const size_t messages = Messages().size();
+  Send(34600);
+  EXPECT_EQ(State(wave), waveBefore);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_NE(Messages().back().find("only to an arrangement"), std::string::npos);
+  SetCdRootsSource(nullptr);
+  SetAnalyserAccess({});
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -3442,6 +3530,80 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
   EXPECT_EQ(routing(), start);
 }
 
+// The output popup built for the analyser chooses the source it follows
+// (a track of the arrangement, none past them), and one built for a master
+// output chooses that master's device: the tracks' routing stays, a closed
+// device is disabled while playing, and a master the project lacks is
+// silently nothing.
+TEST_F(DocTransportTest, TheOutputPopupChoosesTheAnalysersSourceOrAMastersDevice) {
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o), audio::MakeNullOutput(o)},
+                         {audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 3;
+  ProjektInfo* vip = Windowed(Arrangement("outputpopup", 2, 44100, 100000));
+  ASSERT_EQ(vip->pi_Mode, 2);
+  vip->pi_CurrentTrack = 0;
+  GetTrackByIndex(vip, 0)->si_OutputNumber = 2;
+  struct Case {
+    const char* name;
+    int visualisation, master;
+    uint32_t id;
+    bool playing, enabled;
+    int32_t source;      // the analyser's source afterwards
+    bool refusal;        // the user is told the choice is not there yet
+  };
+  const Case cases[] = {
+      {"the second track as the source", 0, -1, 34001, false, true, 1, false},
+      {"no third track", 0, -1, 34002, false, false, 1, false},
+      {"the first track, any mode", 3, -1, 34000, false, true, 0, false},
+      {"the stereo master's device", -1, 0, 34001, false, true, 0, true},
+      {"no fourth device for the master", -1, 0, 34003, false, false, 0, false},
+      {"a master the project lacks", -1, 1, 34001, false, true, 0, false},
+      {"a closed device for the master while playing", -1, 0, 34001, true, false, 0, false},
+  };
+  SetVisualisationSource(-1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetOutputPopupChoice(c.visualisation, c.master);
+    const int32_t output = GetTrackByIndex(vip, 0)->si_OutputNumber;
+    const int undoBefore = vip->pi_UndoCount;
+    const size_t messages = Messages().size();
+    if (c.playing) {
+      ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+      ASSERT_TRUE(Playing());
+    }
+    EXPECT_EQ(Enabled(c.id), c.enabled);
+    Send(c.id);
+    if (c.playing) StopPlayback(0x3);
+    EXPECT_EQ(GetVisualisationSource(vip), c.source);
+    EXPECT_EQ(GetTrackByIndex(vip, 0)->si_OutputNumber, output) << "the track keeps its device";
+    EXPECT_EQ(vip->pi_UndoCount, undoBefore);
+    if (c.refusal) {
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos);
+    } else {
+      EXPECT_EQ(Messages().size(), messages);
+    }
+    if (c.enabled && c.visualisation >= 0) {
+      EXPECT_TRUE(Checked(c.id));
+      EXPECT_FALSE(Checked(c.id == 34000 ? 34001 : 34000));
+    }
+  }
+  // The master's item shows the device the tracks play on.
+  SetOutputPopupChoice(-1, 0);
+  EXPECT_TRUE(Checked(34002));
+  EXPECT_FALSE(Checked(34001));
+  // Once the popup is gone the list is the current track's devices again.
+  ResetOutputPopupChoice();
+  Send(34001);
+  EXPECT_EQ(GetTrackByIndex(vip, 0)->si_OutputNumber, 1);
+  SetVisualisationSource(-1);
+}
+
 // The marker list jumps to the index-th marker: the cursor goes there and
 // the item shows checked; one past the markers is disabled.
 TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
@@ -3455,16 +3617,22 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
     bool enabled;
     int64_t cursor;
   };
+  // The project's view learns that its cursor came from the marker list.
+  CVel4View view;
+  view.SetProjekt(wave);
   for (const Case& c : {Case{34301, true, 15000}, Case{34300, true, 1000}, Case{34302, false, 1000}}) {
     SCOPED_TRACE(c.id);
+    view.SetMarkerJumped(false);
     EXPECT_EQ(Enabled(c.id), c.enabled);
     Send(c.id);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.cursor);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.cursor);
+    EXPECT_EQ(view.MarkerJumped(), c.enabled);
     if (c.enabled) {
       EXPECT_TRUE(Checked(c.id));
     }
   }
+  view.SetProjekt(nullptr);
 }
 
 // The navigation commands through the frame on a 700-second arrangement:

@@ -102,6 +102,10 @@ class CVel4View : public CView {
   [[nodiscard]] const PaneLayout& Layout() const { return layout_; }
   // Runs the layout pass over the current client area.
   void RunLayout();
+  // Whether the cursor last went to a marker picked from the project's
+  // marker list (set by that command, cleared by whoever takes note).
+  [[nodiscard]] bool MarkerJumped() const { return markerJumped_; }
+  void SetMarkerJumped(bool on) { markerJumped_ = on; }
 
   void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;
@@ -182,6 +186,7 @@ class CVel4View : public CView {
   // A header slider, value field or track being dragged since the press.
   bool headerDrag_ = false;
   int shiftSeen_ = 0;
+  bool markerJumped_ = false;
 };
 
 // The view that shows a project, null when none.
