@@ -173,7 +173,10 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
     case OpenKind::kVirtualProject: {
       // A layout opens its arrangements beside the waves and wave views its
       // earlier lines opened: closing them here would lose their windows.
-      if ((flags & kOpenForLayout) == 0) {
+      // The layout is told by its reading, not by the open flag, which the
+      // command line and the recent-file lists pass as well: there the open
+      // arrangement must be closed (and its changes asked for) first.
+      if ((RuntimeFlags2.load() & kRuntime2LoadingLayout) == 0) {
         (void)CloseAllProjekte(0);
         // The user kept an arrangement open (refused to close it): it stays.
         if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {
