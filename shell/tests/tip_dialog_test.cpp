@@ -36,6 +36,7 @@
 #include "guikit/controls/shell_values.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/dialogs/tutorial_material.h"
+#include "shell/document/popup_commands.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/recorder_window.h"
@@ -971,6 +972,47 @@ TEST_F(TutorialMaterialTest, TheTutorialCommandsPlayTheInstalledVideos) {
   }
   std::error_code ec;
   std::filesystem::remove(first, ec);
+}
+
+// The installation's numbered videos through the main window: 34400 on by
+// number, 34600 on only while the tip's video list was the last popup; the
+// named list of section "Tutorial" before the keys of section "Web".
+TEST_F(TutorialMaterialTest, TheNumberedVideoCommandsPlayTheInstallationsList) {
+  const std::string intro = disc_ + "/Videos/intro.avi";
+  const struct {
+    const char* what;
+    const char* cfg;
+    int popupKind;
+    unsigned run;
+    std::vector<std::vector<std::string>> launched;
+    const char* said;  // part of a message, or null for none
+  } cases[] = {
+      {"first of the named list", "[Tutorial]\nVideoPath_1=D:\\Videos\\intro.avi\n", 0, 34400,
+       {{"xdg-open", intro}}, nullptr},
+      {"second by the web keys", "[Web]\nTutorialVideo1=x\nTutorialVideo2=D:\\Videos\\intro.avi\n", 0, 34401,
+       {{"xdg-open", intro}}, nullptr},
+      {"not on the disc: the CD is asked for", "[Tutorial]\nVideoPath_1=D:\\Videos\\none.avi\n", 0, 34400, {},
+       "Installation CD"},
+      {"from the tip's video list", "[Tutorial]\nVideoPath_3=D:\\Videos\\intro.avi\n", 58, 34602,
+       {{"xdg-open", intro}}, nullptr},
+  };
+  roots_ = {disc_};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    launched_.clear();
+    install_.Write("Install.cfg", c.cfg);
+    SetPopupCommandKind(c.popupKind);
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.run));
+    Send(c.run);
+    EXPECT_EQ(launched_, c.launched);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << Said();
+    } else {
+      EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
+    }
+  }
+  SetPopupCommandKind(kPopupNone);
 }
 
 // The start dialog: made only while "StartUp" is 0, shown only while a
