@@ -212,6 +212,7 @@ TEST_F(TipDialogTest, AChangedOrShorterFileStartsOver) {
       {"no stamp yet", "", 31, 0},
       {"the same file, a place behind its end", stamp, 5000, 1},
       {"the same file: it goes on", stamp, 31, 0},
+      {"a damaged place before the start", stamp, -7, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
