@@ -24,6 +24,7 @@
 #include "shell/app/vel4_app.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tutorial_material.h"
+#include "shell/document/popup_commands.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/font_commands.h"
 #include "shell/menus/shortcut_table.h"
@@ -167,7 +168,23 @@ void RunAppHelp(unsigned id) {
 
 }  // namespace
 
-bool IsOpenerCommand(unsigned id) { return FindRow(id) != nullptr; }
+namespace {
+// The numbered tutorial videos of the installation: 34400 on from the help
+// menu, 34600 on from the video list of the tip of the day while that list
+// was the last popup (the ids are shared with every other popup list).
+constexpr unsigned kFirstNumberedVideo = 34400, kLastNumberedVideo = 34404;
+constexpr unsigned kFirstListedVideo = 34600, kLastListedVideo = 34619;
+constexpr int kPopupTutorialVideos = 58;
+
+int NumberedVideoOf(unsigned id) {
+  if (id >= kFirstNumberedVideo && id <= kLastNumberedVideo) return static_cast<int>(id - kFirstNumberedVideo);
+  if (id >= kFirstListedVideo && id <= kLastListedVideo && PopupCommandKind() == kPopupTutorialVideos)
+    return static_cast<int>(id - kFirstListedVideo);
+  return -1;
+}
+}  // namespace
+
+bool IsOpenerCommand(unsigned id) { return FindRow(id) != nullptr || NumberedVideoOf(id) >= 0; }
 
 namespace {
 // Commands 33783, 33784 and 39828 show tutorial videos 1, 2 and 3.
@@ -175,6 +192,12 @@ int TutorialOf(unsigned id) { return id == 33783 ? 1 : id == 33784 ? 2 : 3; }
 }  // namespace
 
 BOOL RunOpenerCommand(unsigned id) {
+  if (const int video = NumberedVideoOf(id); video >= 0) {
+    // Not on any disc: the installation CD is asked for, as the video
+    // commands of the help menu do.
+    if (PlayTutorialVideoEntry(video) == VideoStart::kNotOnCd) (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK);
+    return TRUE;
+  }
   const Row* r = FindRow(id);
   if (r == nullptr) return FALSE;
   const int command = static_cast<int>(id);
@@ -237,6 +260,10 @@ BOOL RunOpenerCommand(unsigned id) {
 }
 
 BOOL UpdateOpenerCommand(unsigned id, CCmdUI* u) {
+  if (u != nullptr && NumberedVideoOf(id) >= 0) {
+    u->Enable(TRUE);
+    return TRUE;
+  }
   const Row* r = FindRow(id);
   if (r == nullptr || u == nullptr) return FALSE;
   // A tutorial is offered only when its video is there.

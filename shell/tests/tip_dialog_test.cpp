@@ -36,6 +36,7 @@
 #include "guikit/controls/shell_values.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/dialogs/tutorial_material.h"
+#include "shell/document/popup_commands.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/recorder_window.h"
@@ -211,6 +212,7 @@ TEST_F(TipDialogTest, AChangedOrShorterFileStartsOver) {
       {"no stamp yet", "", 31, 0},
       {"the same file, a place behind its end", stamp, 5000, 1},
       {"the same file: it goes on", stamp, 31, 0},
+      {"a damaged place before the start", stamp, -7, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,6 +391,46 @@ TEST_F(TipDialogTest, ARecentFileOpensFromTheListAndOneThatFailsLeavesIt) {
   }
 }
 
+// Only the entry that failed leaves the list, wherever it stands in it:
+// the other entries, their order and the open projects stay as they were.
+TEST_F(TipDialogTest, AFailedRecentEntryTakesNoOtherEntryWithIt) {
+  install_.Write("tips.txt", kTips);
+  const std::string first = Wav("first.wav");
+  const std::string last = Wav("last.wav");
+  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  const std::string folder = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-folder";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* what;
+    std::vector<std::string> recent;
+    int row;
+    std::vector<std::string> recentAfter;
+  } cases[] = {
+      {"gone at the top", {gone, first, last}, 0, {first, last}},
+      {"gone in the middle", {first, gone, last}, 1, {first, last}},
+      {"a folder is no file to open", {first, folder, last}, 1, {first, last}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTipKeys();
+    shown_.clear();
+    Recent(c.recent);
+    ui::testing::ModalGuard user([&](HWND h) {
+      const HWND list = ::GetDlgItem(h, CTipDlg::kRecentList);
+      ui::testing::DoubleClick(list, POINT{20, 15 * c.row + 7});
+      if (::IsWindow(h) && ::IsWindowVisible(h)) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    ui::testing::Pump();
+    EXPECT_EQ(user.watchdogFired(), 0);
+    EXPECT_EQ(WaveFiles(), std::vector<std::string>{});
+    EXPECT_EQ(RecentPaths(), c.recentAfter);
+    CloseAll();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 // With no recent file yet, the demo projects that are installed are
 // offered in the list (and so become recent files); missing ones are not.
 TEST_F(TipDialogTest, WithoutRecentFilesTheInstalledDemoIsOffered) {
@@ -490,6 +532,10 @@ TEST_F(TipDialogTest, FilesDroppedOnTheDialogOpenAsOnTheMainWindow) {
   const std::string wav = Wav("dropped.wav");
   const std::string vip = TempFile("dropped.vip", "not an arrangement");
   const std::string notes = TempFile("notes.txt", "a note");
+  const std::string second = Wav("second.wav");
+  const std::string folder = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-dropped-folder";
+  std::filesystem::create_directories(folder);
+  temp_.push_back(folder);  // removed as the files are, being empty
   const struct {
     const char* what;
     std::vector<std::string> files;
@@ -499,6 +545,7 @@ TEST_F(TipDialogTest, FilesDroppedOnTheDialogOpenAsOnTheMainWindow) {
       {"an audio file", {wav}, {wav}, nullptr},
       {"the arrangement only", {wav, vip}, {}, "dropped.vip"},
       {"notes are left alone", {notes}, {}, nullptr},
+      {"two audio files open, the folder is named as not loadable", {wav, second, folder}, {wav, second}, "dropped-folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -928,6 +975,47 @@ TEST_F(TutorialMaterialTest, TheTutorialCommandsPlayTheInstalledVideos) {
   std::filesystem::remove(first, ec);
 }
 
+// The installation's numbered videos through the main window: 34400 on by
+// number, 34600 on only while the tip's video list was the last popup; the
+// named list of section "Tutorial" before the keys of section "Web".
+TEST_F(TutorialMaterialTest, TheNumberedVideoCommandsPlayTheInstallationsList) {
+  const std::string intro = disc_ + "/Videos/intro.avi";
+  const struct {
+    const char* what;
+    const char* cfg;
+    int popupKind;
+    unsigned run;
+    std::vector<std::vector<std::string>> launched;
+    const char* said;  // part of a message, or null for none
+  } cases[] = {
+      {"first of the named list", "[Tutorial]\nVideoPath_1=D:\\Videos\\intro.avi\n", 0, 34400,
+       {{"xdg-open", intro}}, nullptr},
+      {"second by the web keys", "[Web]\nTutorialVideo1=x\nTutorialVideo2=D:\\Videos\\intro.avi\n", 0, 34401,
+       {{"xdg-open", intro}}, nullptr},
+      {"not on the disc: the CD is asked for", "[Tutorial]\nVideoPath_1=D:\\Videos\\none.avi\n", 0, 34400, {},
+       "Installation CD"},
+      {"from the tip's video list", "[Tutorial]\nVideoPath_3=D:\\Videos\\intro.avi\n", 58, 34602,
+       {{"xdg-open", intro}}, nullptr},
+  };
+  roots_ = {disc_};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    launched_.clear();
+    install_.Write("Install.cfg", c.cfg);
+    SetPopupCommandKind(c.popupKind);
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.run));
+    Send(c.run);
+    EXPECT_EQ(launched_, c.launched);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << Said();
+    } else {
+      EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
+    }
+  }
+  SetPopupCommandKind(kPopupNone);
+}
+
 // The start dialog: made only while "StartUp" is 0, shown only while a
 // tutorial video is installed, and unless "Show always on start" is ticked
 // it does not come again.
@@ -961,16 +1049,22 @@ TEST_F(StartDialogTest, ShownOnceWhileAVideoIsInstalled) {
     BOOL result;
     bool shown;
     int startUpAfter;
+    int key = 0;                     // closed with this key instead of a click on "Close"
+    const char* written = nullptr;   // "StartUp" as a hand or a damaged file left it
   } cases[] = {
       {"not wanted", 1, true, std::nullopt, FALSE, false, 1},
       {"wanted, but no video", 0, false, std::nullopt, TRUE, false, 0},
       {"first start: shown, then not again", -1, true, std::nullopt, TRUE, true, 1},
       {"ticked: shown again next time", 0, true, true, TRUE, true, 0},
+      {"Escape ends it as Close does", -1, true, std::nullopt, TRUE, true, 1, VK_ESCAPE},
+      {"Enter keeps the ticked box", 0, true, true, TRUE, true, 0, VK_RETURN},
+      {"a value that is no number counts as 0", -1, true, std::nullopt, TRUE, true, 1, 0, "yes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ClearTipKeys();
     if (c.startUp >= 0) (void)WriteIniInt("Tip", "StartUp", c.startUp);
+    if (c.written != nullptr) (void)WriteIniString("Tip", "StartUp", c.written);
     std::error_code ec;
     std::filesystem::remove(video_, ec);
     if (c.video) std::ofstream(video_) << "video";
@@ -982,7 +1076,13 @@ TEST_F(StartDialogTest, ShownOnceWhileAVideoIsInstalled) {
       title = text;
       boxTicked = ::IsDlgButtonChecked(h, CStartupWizard::kShowAlways) == BST_CHECKED;
       if (c.tick) ::CheckDlgButton(h, CStartupWizard::kShowAlways, *c.tick ? BST_CHECKED : BST_UNCHECKED);
-      ui::testing::Click(::GetDlgItem(h, IDCANCEL), POINT{5, 5});
+      if (c.key == 0) {
+        ui::testing::Click(::GetDlgItem(h, IDCANCEL), POINT{5, 5});
+      } else {
+        // From the box: Enter on a button would press that button.
+        ::SetFocus(::GetDlgItem(h, CStartupWizard::kShowAlways));
+        ui::testing::Key(c.key);
+      }
     });
     int result = -1;
     EXPECT_EQ(ShowStartDialog(&result), c.result);
