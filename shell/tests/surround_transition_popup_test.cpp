@@ -366,6 +366,40 @@ TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
   EXPECT_EQ(after->ple_StartZeit, 320000);
 }
 
+TEST_F(SurroundTransitionPopupTest, AnObjectWithoutPredecessorKeepsItsFadeInsideItself) {
+  // A lone object of 120000 samples on the second track: the transition's
+  // five seconds (220500) would reach past its end, and resetting the
+  // crossfade would then push it right by all of them.
+  struct Case {
+    int64_t at;
+    int32_t fadeOut;
+    int32_t fadeIn;  // what the transition leaves
+  } const cases[] = {{50000, 0, 120000}, {300000, 30000, 90000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fadeOut);
+    for (PlayListEntry* o : edittest::TrackObjects(vip_)) o->ple_Flags &= ~kObjectSelected;
+    PlayListEntry* lone = edittest::PlaceObject(vip_, src_, 1, c.at, 0, 120000, true);
+    ASSERT_NE(lone, nullptr);
+    const PlayListEntry* prev = ListPrevAs(lone);
+    ASSERT_TRUE(prev == nullptr || prev->ple_EndZeit < lone->ple_StartZeit) << "nothing fades out under it";
+    lone->ple_FadeOut = c.fadeOut;
+    lone->ple_FadeIn = 4000;  // a short fade, where the popup opens
+    (void)UpdateObjectDerivedPositions(lone, 0x10, 0);
+    lone->ple_FadeInLen = 4000;
+    view_->RunLayout();
+    const int64_t start = lone->ple_StartZeit, end = lone->ple_EndZeit;
+    ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl"), true, 1, lone));
+    ASSERT_TRUE(HasActiveSurroundTransition(lone));
+    EXPECT_EQ(lone->ple_FadeIn, c.fadeIn);
+    EXPECT_EQ(lone->ple_StartZeit, start);
+    EXPECT_EQ(lone->ple_EndZeit, end);
+
+    ASSERT_TRUE(ChooseInSubmenu(1, true, 1, lone));  // "None (reset crossfade)"
+    EXPECT_FALSE(HasActiveSurroundTransition(lone));
+    EXPECT_EQ(lone->ple_StartZeit, start + c.fadeIn) << "moved by the fade it had, not by five seconds";
+  }
+}
+
 TEST_F(SurroundTransitionPopupTest, UndoAndRedoFollowEveryChoice) {
   Write("Spiral.sut", "[SurroundListC]\npointC000=0.5 1.0\n\n[SurroundListA]\npointA000=0.5 0.0\n");
   struct Choice {
