@@ -24,8 +24,11 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "io/services/surround_transition_file.h"
+#include "engine/mixing/surround_hooks.h"
+#include "engine/services/mix_state.h"
 #include "engine/storage/filedialogs.h"
 #include "platform/base/files.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
@@ -125,6 +128,56 @@ int RemoveTransition(ProjektInfo* project, PlayListEntry* object) {
   return kTransitionApplied;
 }
 
+// The envelopes of the first two tracks each list feeds when a transition
+// is read back to be edited: track 1 is the outgoing source.
+struct TrackListTarget {
+  int track;
+  int envelope;
+  bool volume;
+};
+constexpr TrackListTarget kTrackTargets[kTransitionListCount] = {
+    {0, 1, false}, {0, 3, false}, {1, 1, false}, {1, 3, false}, {0, 0, true}, {1, 0, true},
+};
+
+int64_t TransitionSamples(const ProjektInfo* project) {
+  return static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
+}
+
+// The transition laid out on tracks 1 and 2 from the project's start, the
+// way the export takes it, so that it can be reshaped and written again.
+int ReadIntoFirstTracks(ProjektInfo* project, const SurroundTransitionText& text, const std::string& name) {
+  SampleInfo* tracks[2] = {GetTrackByIndex(project, 0), GetTrackByIndex(project, 1)};
+  if (tracks[0] == nullptr || tracks[1] == nullptr) return kTransitionNothing;
+  const int64_t length = TransitionSamples(project);
+  for (int i = 0; i < kTransitionListCount; ++i) {
+    const TransitionList& list = text.lists[i];
+    if (!list.present) continue;
+    const TrackListTarget& target = kTrackTargets[i];
+    RubberBand* envelope = &tracks[target.track]->si_Envelopes[target.envelope];
+    FreeEnvelopePoints(envelope);
+    NameLane(envelope, name);
+    for (const TransitionPoint& p : list.points) {
+      // The export kept the volumes at 2/3 of their range.
+      const double v = target.volume ? p.v * 1.5 : p.v;
+      (void)AddLanePoint(envelope, static_cast<int64_t>(p.t * static_cast<double>(length)),
+                         static_cast<float>(v * 65536.0 - 32768.0));
+    }
+  }
+  // Both tracks play through the panner with their paths automated.
+  tracks[0]->si_MixFlags |= 0x40050000u;
+  tracks[1]->si_MixFlags |= 0x40040000u;
+  ViewMapping& view = tracks[0]->si_Views[0];
+  view.vm_First = 0;
+  view.vm_Last = length;
+  // Two full sources summed would clip where the paths meet.
+  if (MasterMixState* master = GetMasterMixState(project, true)) {
+    master->volumeFactor[0] = 2.0f / 3.0f;
+    master->volumeFactor[1] = 2.0f / 3.0f;
+  }
+  RedrawArrangement(project);
+  return kTransitionApplied;
+}
+
 // A fade-in that overlapped the predecessor becomes the default crossfade
 // again, and the object with everything after it moves right by the old
 // fade-in, so that the two no longer lie over each other.
@@ -221,8 +274,11 @@ int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const ch
   SurroundTransitionText text;
   if (bytes.size() > kMostFileBytes || !ParseSurroundTransition(bytes, &text)) return kTransitionDamaged;
 
-  PlayListEntry* outgoing = OutgoingObject(object);
   const std::string name = TransitionName(path);
+  if (ShellOptionValue(kOptionSaveSurroundTransitions) != 0 && ::GetKeyState(VK_SHIFT) < 0)
+    return ReadIntoFirstTracks(project, text, name);
+
+  PlayListEntry* outgoing = OutgoingObject(object);
   for (int i = 0; i < kTransitionListCount; ++i) {
     const TransitionList& list = text.lists[i];
     PlayListEntry* owner = kListTargets[i].outgoing ? outgoing : object;
