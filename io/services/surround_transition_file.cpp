@@ -78,4 +78,34 @@ bool ParseSurroundTransition(std::string_view text, SurroundTransitionText* out)
   return true;
 }
 
+std::string FormatSurroundTransition(
+    const std::array<std::vector<TransitionSourcePoint>, kTransitionListCount>& lists, int64_t length) {
+  std::string out;
+  char line[96];
+  for (int i = 0; i < kTransitionListCount; ++i) {
+    const char letter = static_cast<char>('A' + i);
+    std::snprintf(line, sizeof line, "[SurroundList%c]\n", letter);
+    out += line;
+    const std::vector<TransitionSourcePoint>& points = lists[static_cast<size_t>(i)];
+    if (points.empty()) continue;
+    // A long recorded path would make a file the reader walks line by line
+    // for seconds; about 500 points keep its shape.
+    const auto within = static_cast<size_t>(std::count_if(
+        points.begin(), points.end(), [&](const TransitionSourcePoint& p) { return p.position <= length; }));
+    const size_t step = within > 500 ? within / 500 : 0;
+    const double span = length > 0 ? static_cast<double>(length) : 1.0;
+    int written = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+      const TransitionSourcePoint& p = points[k];
+      if (p.position > length) break;
+      if (step > 1 && k % step != 0 && k + 1 != points.size()) continue;
+      std::snprintf(line, sizeof line, "point%c%03d=%f %f\n", letter, written++,
+                    static_cast<double>(p.position) / span, p.v);
+      out += line;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 }  // namespace rx

@@ -6,6 +6,8 @@
 // comments; a line is at most 254 characters (the rest of a longer one
 // reads as the next line). Any thread; no state.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,5 +35,21 @@ struct SurroundTransitionText {
 // transition: no list header at all, or a point that does not hold two
 // numbers within 0..1.
 [[nodiscard]] bool ParseSurroundTransition(std::string_view text, SurroundTransitionText* out);
+
+// One list as the writer finds it: points in time order, `position` in
+// samples from the transition's start, `v` already scaled to 0..1.
+struct TransitionSourcePoint {
+  int64_t position = 0;
+  double v = 0.0;
+};
+
+// The text of a transition file from the six lists A..F over a transition
+// of `length` samples: every list's header, its points at or before the
+// length with t = position / length (a list of more than 500 such points
+// thinned to every (count / 500)-th, its last point always kept), and an
+// empty line after a list that has points. A list without points writes
+// only its header.
+[[nodiscard]] std::string FormatSurroundTransition(
+    const std::array<std::vector<TransitionSourcePoint>, kTransitionListCount>& lists, int64_t length);
 
 }  // namespace rx

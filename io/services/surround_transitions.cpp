@@ -1,6 +1,7 @@
 #include "io/services/surround_transitions.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +24,11 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "io/services/surround_transition_file.h"
+#include "engine/mixing/surround_hooks.h"
+#include "engine/services/mix_state.h"
+#include "engine/storage/filedialogs.h"
 #include "platform/base/files.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
@@ -32,6 +37,10 @@ namespace {
 // A transition file is a few hundred lines; anything far larger is no
 // transition and is not read into memory.
 constexpr size_t kMostFileBytes = 4u << 20;
+
+// The save dialog's title ("save patch") and filter.
+constexpr int kSaveTransitionTitle = 20029;
+constexpr int kTransitionFilter = 20047;
 
 constexpr ArrStepText kTransitionStep{0, "Surround transition"};
 constexpr ArrStepText kCopyTransitionStep{0, "Apply surround transition to all other"};
@@ -116,6 +125,56 @@ int RemoveTransition(ProjektInfo* project, PlayListEntry* object) {
     }
   }
   Rebuild(project, object, outgoing);
+  return kTransitionApplied;
+}
+
+// The envelopes of the first two tracks each list feeds when a transition
+// is read back to be edited: track 1 is the outgoing source.
+struct TrackListTarget {
+  int track;
+  int envelope;
+  bool volume;
+};
+constexpr TrackListTarget kTrackTargets[kTransitionListCount] = {
+    {0, 1, false}, {0, 3, false}, {1, 1, false}, {1, 3, false}, {0, 0, true}, {1, 0, true},
+};
+
+int64_t TransitionSamples(const ProjektInfo* project) {
+  return static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
+}
+
+// The transition laid out on tracks 1 and 2 from the project's start, the
+// way the export takes it, so that it can be reshaped and written again.
+int ReadIntoFirstTracks(ProjektInfo* project, const SurroundTransitionText& text, const std::string& name) {
+  SampleInfo* tracks[2] = {GetTrackByIndex(project, 0), GetTrackByIndex(project, 1)};
+  if (tracks[0] == nullptr || tracks[1] == nullptr) return kTransitionNothing;
+  const int64_t length = TransitionSamples(project);
+  for (int i = 0; i < kTransitionListCount; ++i) {
+    const TransitionList& list = text.lists[i];
+    if (!list.present) continue;
+    const TrackListTarget& target = kTrackTargets[i];
+    RubberBand* envelope = &tracks[target.track]->si_Envelopes[target.envelope];
+    FreeEnvelopePoints(envelope);
+    NameLane(envelope, name);
+    for (const TransitionPoint& p : list.points) {
+      // The export kept the volumes at 2/3 of their range.
+      const double v = target.volume ? p.v * 1.5 : p.v;
+      (void)AddLanePoint(envelope, static_cast<int64_t>(p.t * static_cast<double>(length)),
+                         static_cast<float>(v * 65536.0 - 32768.0));
+    }
+  }
+  // Both tracks play through the panner with their paths automated.
+  tracks[0]->si_MixFlags |= 0x40050000u;
+  tracks[1]->si_MixFlags |= 0x40040000u;
+  ViewMapping& view = tracks[0]->si_Views[0];
+  view.vm_First = 0;
+  view.vm_Last = length;
+  // Two full sources summed would clip where the paths meet.
+  if (MasterMixState* master = GetMasterMixState(project, true)) {
+    master->volumeFactor[0] = 2.0f / 3.0f;
+    master->volumeFactor[1] = 2.0f / 3.0f;
+  }
+  RedrawArrangement(project);
   return kTransitionApplied;
 }
 
@@ -215,8 +274,11 @@ int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const ch
   SurroundTransitionText text;
   if (bytes.size() > kMostFileBytes || !ParseSurroundTransition(bytes, &text)) return kTransitionDamaged;
 
-  PlayListEntry* outgoing = OutgoingObject(object);
   const std::string name = TransitionName(path);
+  if (ShellOptionValue(kOptionSaveSurroundTransitions) != 0 && ::GetKeyState(VK_SHIFT) < 0)
+    return ReadIntoFirstTracks(project, text, name);
+
+  PlayListEntry* outgoing = OutgoingObject(object);
   for (int i = 0; i < kTransitionListCount; ++i) {
     const TransitionList& list = text.lists[i];
     PlayListEntry* owner = kListTargets[i].outgoing ? outgoing : object;
@@ -237,6 +299,10 @@ int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const ch
   if (object->ple_FadeIn < project->pi_Rate) {
     int64_t g = static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
     if (outgoing != nullptr) g = std::min(g, outgoing->ple_EndZeit - object->ple_StartZeit);
+    // Without a predecessor nothing else bounds it: a fade-in reaching past
+    // the object's fade-out would be a fade the object cannot play, and a
+    // later crossfade reset would push the track right by all of it.
+    g = std::min(g, object->ple_EndZeit - object->ple_StartZeit - std::max<int64_t>(object->ple_FadeOut, 0));
     if (g > object->ple_FadeIn) SetObjectFadeInLength(object, g - object->ple_FadeIn, 1, 0);
   }
   if (outgoing != nullptr) outgoing->ple_FadeShape[1] = 100;
@@ -299,6 +365,60 @@ int CopyTransitionToAll(ProjektInfo* project) {
 
 int ChooseCopyTransitionToAll(ProjektInfo* project) {
   return AsStep(project, kCopyTransitionStep, [&](PlayListEntry*) { return CopyTransitionToAll(project); });
+}
+
+int WriteSurroundTransition(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Length <= 0) return 0;
+  SampleInfo* first = GetTrackByIndex(project, 0);
+  SampleInfo* second = GetTrackByIndex(project, 1);
+  if (first == nullptr || second == nullptr) return 0;
+  if ((first->si_MixFlags & kTrackSurround) == 0 || (second->si_MixFlags & kTrackSurround) == 0) return 0;
+
+  std::string folder = GetPresetFolder("");
+  std::string name = "test.sut";
+  std::string path;
+  if (ShowFileDialog(kSaveTransitionTitle, folder, name, {}, kTransitionFilter, 0x1, nullptr, &path) != 1 ||
+      path.empty())
+    return 0;
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      !IsTransitionExtension(std::string_view(path).substr(dot + 1)))
+    path += ".sut";
+  else
+    path.replace(dot, std::string::npos, ".sut");
+
+  const int64_t length = static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
+  // A, B, E from the outgoing track, C, D, F from the incoming one; the
+  // volume lists keep headroom for the reader's 1.5.
+  struct Source {
+    SampleInfo* track;
+    int envelope;
+    double scale;
+  };
+  const Source sources[kTransitionListCount] = {{first, 1, 1.0},  {first, 3, 1.0},        {second, 1, 1.0},
+                                                {second, 3, 1.0}, {first, 0, 2.0 / 3.0}, {second, 0, 2.0 / 3.0}};
+  std::array<std::vector<TransitionSourcePoint>, kTransitionListCount> lists;
+  for (int i = 0; i < kTransitionListCount; ++i) {
+    const RubberBand& e = sources[i].track->si_Envelopes[sources[i].envelope];
+    for (const auto* p = ListFirstAs<RubberListEntry>(&e.points); p != nullptr; p = ListNextAs(p))
+      lists[static_cast<size_t>(i)].push_back(
+          {p->position, (static_cast<double>(p->value) + 32768.0) / 65536.0 * sources[i].scale});
+  }
+  const std::string text = FormatSurroundTransition(lists, length);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok ? 1 : 0;
+}
+
+bool HasSurroundTransitions(const ProjektInfo* project) {
+  if (project == nullptr) return false;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (auto* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o))
+      if (HasActiveLane(o, kInPathXCurveLane) || HasActiveLane(o, kOutPathXCurveLane)) return true;
+  }
+  return false;
 }
 
 bool HasActiveSurroundTransition(PlayListEntry* object) {

@@ -49,6 +49,18 @@ int ChooseSurroundTransition(ProjektInfo* project, int index);
 // changed.
 int ChooseCopyTransitionToAll(ProjektInfo* project);
 
+// Exports the first two tracks' position and volume envelopes as a
+// transition file the user names in the save dialog (the preset folder,
+// "test.sut" proposed, ".sut" forced): track 1's X, Y and volume become the
+// outgoing source's lists A, B, E, track 2's the incoming C, D, F, over the
+// transition length from the project's start. Nothing without two surround
+// tracks, for an empty project, or on Cancel. 1 when a file was written.
+[[nodiscard]] int WriteSurroundTransition(ProjektInfo* project);
+
+// Whether any object of any track carries a transition (its lane 10 or 12
+// is active).
+[[nodiscard]] bool HasSurroundTransitions(const ProjektInfo* project);
+
 // Whether the object plays a surround transition while it fades in (its
 // envelope lane 6 is active).
 [[nodiscard]] bool HasActiveSurroundTransition(PlayListEntry* object);

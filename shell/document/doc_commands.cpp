@@ -38,6 +38,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/project/projects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/project/objects.h"
@@ -378,6 +379,10 @@ int RunInArea(ProjektInfo* p, DocArea area, uint32_t id) {
     case DocArea::kSurround:
       if (id == 42027 || id == 42040) return ChooseSurroundTransition(p, id == 42027 ? -1 : -2);
       if (id == 42044) return ChooseCopyTransitionToAll(p);
+      // Shift on "Surround mode" exports the first two tracks as a
+      // transition, for those who set the option up to make transitions.
+      if (id == 33796 && ShellOptionValue(kOptionSaveSurroundTransitions) != 0 && ::GetKeyState(VK_SHIFT) < 0)
+        return WriteSurroundTransition(p);
       return RunSurroundCommand(p, i);
     case DocArea::kObjectEditor: return RunObjectEditorCommand(p, i);
     case DocArea::kFormats: return RunFormatCommand(p, i);

@@ -16,6 +16,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/fade_envelopes.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
@@ -178,7 +179,9 @@ class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
   }
   // Right click on the fade, into "Surround transitions", `downs` items
   // down from "None", and Return (Escape when `choose` is false).
-  bool ChooseInSubmenu(int downs, bool choose = true, int track = 0, const PlayListEntry* object = nullptr) {
+  // `mods` are held on every key (Shift chooses in track mode).
+  bool ChooseInSubmenu(int downs, bool choose = true, int track = 0, const PlayListEntry* object = nullptr,
+                       int mods = ut::kNone) {
     if (object == nullptr) {
       // Undo may have put a copy in place of the incoming object.
       const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip_, track);
@@ -188,11 +191,11 @@ class SurroundTransitionPopupTest : public viewtest::ViewMouseTest {
     {
       ut::ModalGuard guard([&](HWND) {
         up = up || GetTrackingMenuWindow() != nullptr;
-        ut::Key(VK_UP);  // the submenu is the popup's last item
-        ut::Key(VK_RIGHT);
-        for (int i = 0; i < downs; ++i) ut::Key(VK_DOWN);
+        ut::Key(VK_UP, mods);  // the submenu is the popup's last item
+        ut::Key(VK_RIGHT, mods);
+        for (int i = 0; i < downs; ++i) ut::Key(VK_DOWN, mods);
         if (choose) {
-          ut::Key(VK_RETURN);
+          ut::Key(VK_RETURN, mods);
         } else {
           ut::Key(VK_ESCAPE);
           ut::Key(VK_ESCAPE);
@@ -364,6 +367,93 @@ TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
   EXPECT_FALSE(HasActiveSurroundTransition(in_));
   EXPECT_EQ(in_->ple_StartZeit, 100000);
   EXPECT_EQ(after->ple_StartZeit, 320000);
+}
+
+TEST_F(SurroundTransitionPopupTest, AnObjectWithoutPredecessorKeepsItsFadeInsideItself) {
+  // A lone object of 120000 samples on the second track: the transition's
+  // five seconds (220500) would reach past its end, and resetting the
+  // crossfade would then push it right by all of them.
+  struct Case {
+    int64_t at;
+    int32_t fadeOut;
+    int32_t fadeIn;  // what the transition leaves
+  } const cases[] = {{50000, 0, 120000}, {300000, 30000, 90000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fadeOut);
+    for (PlayListEntry* o : edittest::TrackObjects(vip_)) o->ple_Flags &= ~kObjectSelected;
+    PlayListEntry* lone = edittest::PlaceObject(vip_, src_, 1, c.at, 0, 120000, true);
+    ASSERT_NE(lone, nullptr);
+    const PlayListEntry* prev = ListPrevAs(lone);
+    ASSERT_TRUE(prev == nullptr || prev->ple_EndZeit < lone->ple_StartZeit) << "nothing fades out under it";
+    lone->ple_FadeOut = c.fadeOut;
+    lone->ple_FadeIn = 4000;  // a short fade, where the popup opens
+    (void)UpdateObjectDerivedPositions(lone, 0x10, 0);
+    lone->ple_FadeInLen = 4000;
+    view_->RunLayout();
+    const int64_t start = lone->ple_StartZeit, end = lone->ple_EndZeit;
+    ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl"), true, 1, lone));
+    ASSERT_TRUE(HasActiveSurroundTransition(lone));
+    EXPECT_EQ(lone->ple_FadeIn, c.fadeIn);
+    EXPECT_EQ(lone->ple_StartZeit, start);
+    EXPECT_EQ(lone->ple_EndZeit, end);
+
+    ASSERT_TRUE(ChooseInSubmenu(1, true, 1, lone));  // "None (reset crossfade)"
+    EXPECT_FALSE(HasActiveSurroundTransition(lone));
+    EXPECT_EQ(lone->ple_StartZeit, start + c.fadeIn) << "moved by the fade it had, not by five seconds";
+  }
+}
+
+TEST_F(SurroundTransitionPopupTest, WithShiftAndTheOptionTheTransitionLandsOnTheFirstTwoTracks) {
+  SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, nullptr});
+  const std::string objectsBefore = DescribeTrack();
+  EXPECT_FALSE(HasSurroundTransitions(vip_));
+  ut::KeyDown(VK_SHIFT, ut::kShift);
+  const bool up = ChooseInSubmenu(3 + IndexOf("Swirl"), true, 0, nullptr, ut::kShift);
+  ut::KeyUp(VK_SHIFT);
+  ASSERT_TRUE(up);
+  SampleInfo* first = GetTrackByIndex(vip_, 0);
+  SampleInfo* second = GetTrackByIndex(vip_, 1);
+  using TrackPoints = std::vector<std::pair<int64_t, float>>;
+  auto points = [](const RubberBand& e) {
+    TrackPoints out;
+    for (const auto* p = ListFirstAs<RubberListEntry>(&e.points); p != nullptr; p = ListNextAs(p))
+      out.emplace_back(p->position, p->value);
+    return out;
+  };
+  // Five seconds at 44100: t 0.25 is 55125; v 0.5 is the middle (0).
+  struct Case {
+    const char* list;
+    const RubberBand* envelope;
+    TrackPoints expected;
+  } const cases[] = {
+      {"A: X of track 1", &first->si_Envelopes[1], {{0, 0.0f}, {55125, 32768.0f}, {220500, -32768.0f}}},
+      {"B: Y of track 1", &first->si_Envelopes[3], {{110250, -16384.0f}}},
+      {"C: X of track 2", &second->si_Envelopes[1], {{0, -32768.0f}, {165375, 0.0f}}},
+      {"D: Y of track 2", &second->si_Envelopes[3], {{220500, 32768.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(points(*c.envelope), c.expected);
+    EXPECT_STREQ(c.envelope->laneName, "Swirl");
+  }
+  // The volumes come back to full scale from the export's 2/3.
+  for (const RubberBand* volume : {&first->si_Envelopes[0], &second->si_Envelopes[0]}) {
+    const TrackPoints v = points(*volume);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(std::max(v[0].second, v[1].second), 32767.0f, 1.5f);
+    EXPECT_FLOAT_EQ(std::min(v[0].second, v[1].second), -32768.0f);
+  }
+  EXPECT_EQ(first->si_MixFlags & 0x40050000u, 0x40050000u);
+  EXPECT_EQ(second->si_MixFlags & 0x40040000u, 0x40040000u);
+  EXPECT_EQ(DescribeTrack(), objectsBefore) << "no object takes the transition";
+  EXPECT_FALSE(HasSurroundTransitions(vip_));
+
+  // Without Shift the object takes it, and "None" takes it away again.
+  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));
+  EXPECT_TRUE(HasSurroundTransitions(vip_));
+  ASSERT_TRUE(ChooseInSubmenu(0));
+  EXPECT_FALSE(HasSurroundTransitions(vip_));
+  SetShellStateHooks({});
 }
 
 TEST_F(SurroundTransitionPopupTest, UndoAndRedoFollowEveryChoice) {
