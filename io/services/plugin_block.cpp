@@ -16,6 +16,7 @@ std::atomic<bool (*)(void*, void*, int32_t)> g_processSlot{nullptr};
 std::atomic<bool (*)(void*, void*, int32_t, uint32_t)> g_processSlotTable{nullptr};
 std::atomic<void (*)(void*)> g_resetSlot{nullptr};
 std::atomic<void (*)(void*)> g_resetSlotTable{nullptr};
+std::atomic<void (*)(const void*, std::string*)> g_appendShortNames{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -54,6 +55,12 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_processSlotTable.store(host.processSlotTable);
   g_resetSlot.store(host.resetSlot);
   g_resetSlotTable.store(host.resetSlotTable);
+  g_appendShortNames.store(host.appendShortNames);
+}
+
+void AppendPluginShortNames(const void* table, std::string* text) {
+  auto append = g_appendShortNames.load();
+  if (append != nullptr && table != nullptr && text != nullptr) append(table, text);
 }
 
 void PreparePluginsForOffline(ProjektInfo* project) {

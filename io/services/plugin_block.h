@@ -8,6 +8,7 @@
 // so the mix runs them all through these calls and needs no second path.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace rx {
 
@@ -26,6 +27,10 @@ struct PluginBlockHost {
   bool (*processSlotTable)(void* table, void* block, int32_t frames, uint32_t flags) = nullptr;
   void (*resetSlot)(void* slot) = nullptr;
   void (*resetSlotTable)(void* table) = nullptr;
+  // The plug-in tags of a slot table (user-interface thread): for each
+  // plug-in that is on, a blank and its short name from the host's table
+  // of built-in plug-ins; " VST" once when any other plug-in is there.
+  void (*appendShortNames)(const void* table, std::string* text) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 
@@ -53,6 +58,10 @@ class PluginScratch {
 [[nodiscard]] bool ReserveScratchBuffer(PluginScratch* scratch, int64_t bytes);
 // User-interface thread, when the owner's mix is released.
 void ReleaseScratchBuffer(PluginScratch* scratch);
+
+// User-interface thread: the plug-in tags of a slot table (see
+// PluginBlockHost) appended to `text`; nothing without a host or a table.
+void AppendPluginShortNames(const void* table, std::string* text);
 
 struct ProjektInfo;
 // User-interface thread, before a project plays or renders and while none

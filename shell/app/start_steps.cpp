@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "effectui/rack/audio_fx_page.h"
 #include "engine/core/failure.h"
@@ -17,6 +18,9 @@
 #include "platform/audio/wave.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/settings/ini_access.h"
+#include "shell/view/layout_file.h"
+#include "shell/view/open_file.h"
+#include "shell/view/session_commands.h"
 
 extern char** environ;
 
@@ -120,6 +124,15 @@ bool StartEffectSection(ProjektInfo* arrangement) {
   WireEffectSection();
   if (!CreateAudioFXPage(0, -1, nullptr, kAudioFXImportSection)) return false;
   ShowAudioFXPage(arrangement, nullptr, 0, 0, -1);
+  return true;
+}
+
+bool RestoreStartupLayout(bool openProjects) {
+  const std::string path = SessionFolder() + kStartupLayout;
+  if (!std::ifstream(path, std::ios::binary).is_open()) return false;
+  // What the reader makes of the text does not change which pass follows:
+  // a file that could be opened stands for the layout of this start.
+  (void)LoadWindowLayout(path, openProjects ? 0 : 1, openProjects ? 1 : 0);
   return true;
 }
 

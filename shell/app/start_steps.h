@@ -51,4 +51,13 @@ struct ProjektInfo;
 // its pictures are missing (the user was told; the program goes on).
 bool StartEffectSection(ProjektInfo* arrangement);
 
+// The layout the user left as "STARTUP.VEL" in the session folder, read in
+// two passes of the start: the first only places the main window (before
+// it is shown), the second opens the projects of the layout in their
+// windows (once the frame can hold them). False when there is no such file
+// to read: the start then uses the saved placement "Main" instead. A file
+// that cannot be parsed, or names projects that are gone, opens what it
+// can and is left as it is.
+bool RestoreStartupLayout(bool openProjects);
+
 }  // namespace rx

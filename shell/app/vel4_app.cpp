@@ -116,10 +116,15 @@ BOOL CVel4App::InitInstance() {
   frame->DragAcceptFiles(TRUE);
   InitMP3ReaderLock();
   frame->SetWindowText(ProgramTitle().c_str());
-  // Hidden until now; the first start on a wide screen opens maximised.
-  const int show = RestoreWindowPlacement(frame, "Main", true, false, programIni_);
+  // A start-up layout places the main window itself; without one the saved
+  // placement does, and the first start on a wide screen opens maximised.
+  const bool laidOut = RestoreStartupLayout(false);
+  const int show = laidOut ? SW_SHOWNORMAL : RestoreWindowPlacement(frame, "Main", true, false, programIni_);
   frame->RecalcLayout();
   frame->SetFocus();
+  // The layout's projects come before the default arrangement, which is
+  // made only when the layout brought none.
+  (void)RestoreStartupLayout(true);
   // The arrangement a user starts with; the command line's files are meant for it.
   ProjektInfo* arrangement = NewVirtualProject();
   RECT place{};

@@ -4,6 +4,7 @@
 
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
+#include "io/services/plugin_block.h"
 
 namespace rx {
 namespace {
@@ -39,6 +40,13 @@ std::string GetObjectStateText(const PlayListEntry* o) {
   if (o->ple_SI != nullptr && o->ple_SI->si_Channels == 1) text += "Mono ";
   const bool effectsOn = (o->ple_Flags1 & kObjectEffectsOff) == 0;
   if (o->ple_FilterGraph != nullptr && effectsOn) text += "DirX ";
+  if (effectsOn) {
+    // The host puts a blank before each name; one after the last keeps the
+    // tags that follow apart from it.
+    const size_t before = text.size();
+    AppendPluginShortNames(o->ple_PluginSlots, &text);
+    if (text.size() != before) text += ' ';
+  }
   if ((o->ple_Flags & kObjInvertLeft) != 0) text += "InL ";
   if ((o->ple_Flags & kObjInvertRight) != 0) text += "InR ";
   if ((o->ple_Flags & kObjNoProcessing) != 0) text += "NoFX ";

@@ -264,5 +264,35 @@ TEST_F(ObjectHandleMouseTest, InsideAFadeTheBodyOffersNoTipAndNoMove) {
   Settings().MouseMode = kModeRange;
 }
 
+// Resting over an object's body the tip describes the object as the effect
+// section does (its CD track, start, source file and format), not only its
+// name; a name of its own does not replace the description.
+TEST_F(ObjectHandleMouseTest, TheBodyTipDescribesTheObject) {
+  ProjektInfo* vip = Arrangement("bodytip", 1, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  Settings().MouseMode = kModeObject;
+  CVel4View* view = Show(vip, 700, 400);
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ut::Pump();
+  const int y = viewtest::LaneY(vip, 0);
+  const ViewMapping* lane = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  const int32_t x = PositionToPixel(lane, 132300);
+  ASSERT_EQ(HitTestObject(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples), lane, 0, o, x, y, 132300), kZoneBody);
+  for (const char* name : {"", "Lead vocal"}) {
+    SCOPED_TRACE(name);
+    SetObjectName(o, name);
+    CToolTip tip;
+    ASSERT_TRUE(ViewToolTipText(vip, x, y, &tip));
+    const std::string text = tip.ShownText();
+    // In no CD track: the first object of its track, numbered.
+    EXPECT_EQ(text.rfind("  1\n\nCurrent Start time of object: ", 0), 0u) << text;
+    EXPECT_NE(text, name);
+    EXPECT_NE(text.find("\nsrc\nMono 16 Bit 44100 Hz"), std::string::npos) << "the source and its format: " << text;
+  }
+  Settings().MouseMode = kModeRange;
+}
+
 }  // namespace
 }  // namespace rx

@@ -6,6 +6,7 @@
 
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
+#include "io/services/plugin_block.h"
 
 namespace rx {
 namespace {
@@ -112,6 +113,48 @@ TEST(ObjectStateText, DirectXTagFollowsTheGraphAndTheEffectsSwitch) {
     o.ple_Pan = c.pan;
     EXPECT_EQ(GetObjectStateText(&o), c.text) << std::hex << c.flags << " " << c.flags1;
   }
+}
+
+// The plug-in tags come from the host, behind "DirX" and before "InL",
+// only while the object's effects are on; without a slot table or a host
+// there are none.
+TEST(ObjectStateText, PluginNamesSitBetweenTheDirectXAndTheInvertTags) {
+  SampleInfo stereo{};
+  stereo.si_Channels = 2;
+  int table = 0;  // the host's slot table; the text only hands it on
+  PluginBlockHost host;
+  host.appendShortNames = [](const void* t, std::string* text) {
+    if (*static_cast<const int*>(t) > 0) *text += " Comp VST";
+  };
+  struct Case {
+    const char* what;
+    bool withHost, withTable, graph;
+    uint32_t flags, flags1;
+    int plugins;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"names after DirX", true, true, true, kObjInvertLeft, 0, 1, "DirX  Comp VST InL "},
+      {"names alone", true, true, false, 0, 0, 1, " Comp VST "},
+      {"effects off", true, true, true, kObjInvertLeft, kObjectEffectsOff, 1, "InL "},
+      {"no plug-in on", true, true, false, kObjNoProcessing, 0, 0, "NoFX "},
+      {"no slot table", true, false, false, 0, 0, 1, ""},
+      {"no host", false, true, false, kObjInvertRight, 0, 1, "InR "},
+  };
+  int graph = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPluginBlockHost(c.withHost ? host : PluginBlockHost{});
+    table = c.plugins;
+    PlayListEntry o{};
+    o.ple_SI = &stereo;
+    o.ple_Flags = c.flags;
+    o.ple_Flags1 = c.flags1;
+    o.ple_FilterGraph = c.graph ? &graph : nullptr;
+    o.ple_PluginSlots = c.withTable ? &table : nullptr;
+    EXPECT_EQ(GetObjectStateText(&o), c.text);
+  }
+  SetPluginBlockHost({});
 }
 
 }  // namespace

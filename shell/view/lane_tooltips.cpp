@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "effectui/rack/object_section_controls.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_mouse.h"
@@ -193,7 +194,12 @@ std::string ObjectTipText(CToolTip* tip, const ProjektInfo* p, const PlayListEnt
     case 862: {
       const char* name = o->ple_Name != nullptr ? o->ple_Name : "";
       if (!live) {
-        text = name;
+        // The hover over a resting object tells what the effect section
+        // would show of it: its CD track, start, source file and format.
+        // The description only reads the project.
+        text = p != nullptr ? BuildObjectDescription(const_cast<ProjektInfo*>(p), o, true,
+                                                     [](ProjektInfo* q, int64_t at) { return Pos(q, at); })
+                            : std::string(name);
         break;
       }
       const std::string s = Text(862, "Current Start time of object: %s");

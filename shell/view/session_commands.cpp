@@ -25,12 +25,6 @@ constexpr int kStringSaveSessionTitle = 21356;
 constexpr uint32_t kSaveDialog = 0x1;
 constexpr char kFactors[] = "Factors";
 
-std::string SessionFolder() {
-  std::string folder = Settings().SessionDirectory;
-  if (folder.empty()) folder = platform::ProgramFolder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
 
 // The name the dialogs last worked with, proposed as a session name.
 std::string ProposedName() {
@@ -105,6 +99,13 @@ void AddToRecentFiles(const std::string& path) {
 }
 
 }  // namespace
+
+std::string SessionFolder() {
+  std::string folder = Settings().SessionDirectory;
+  if (folder.empty()) folder = platform::ProgramFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
 
 bool SaveSessionCommand() {
   std::string folder = SessionFolder(), name = ProposedName(), chosen;

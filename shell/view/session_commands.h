@@ -4,10 +4,16 @@
 // written into it or restored from it. User-interface thread; both read or
 // write the disk and may show dialogs.
 
+#include <string>
+
 namespace rx {
 
 inline constexpr unsigned kCommandSaveSession = 32986;
 inline constexpr unsigned kCommandLoadSession = 32985;
+
+// The folder of the layout files, the start's "STARTUP.VEL" among them:
+// the settings' session folder, else the program's; ends with '/'.
+[[nodiscard]] std::string SessionFolder();
 
 // True when the file was written whole and entered the recent-file list;
 // false for Cancel and for a failure (which was reported).
