@@ -80,8 +80,10 @@ int ChangeTrackRouting(ProjektInfo* p, Change change) {
 bool IsVisualisationSource(const ProjektInfo* p, int index) { return IsVirtual(p) && index >= 0 && index < p->pi_Mode; }
 
 // A master's device is shown as the first track's: the stereo master
-// plays where the tracks do.
-int FirstTrackOutputDevice(ProjektInfo* p) {
+// plays where the tracks do (on the program's device in the default-device
+// mode, as the tracks then are).
+int MasterOutputDevice(ProjektInfo* p) {
+  if (IsVirtual(p) && p->pi_ModeWord == kProjectModeDefaultDevice) return GetTransportSettings().outputDevice;
   const SampleInfo* t = IsVirtual(p) ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
   return t != nullptr ? GetTrackOutputPair(t) : -1;
 }
@@ -212,7 +214,7 @@ bool DeviceListCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return IsVisualisationSource(p, device);
     }
     if (GetPopupMasterOutput() >= 0) {
-      check(device == FirstTrackOutputDevice(p));
+      check(device == MasterOutputDevice(p));
       return IsVirtual(p) && OutputDeviceChoosable(device);
     }
     check(device == CheckedOutputDevice(p));

@@ -56,14 +56,25 @@ bool IsChoiceKind(int kind) {
          kind == kPopupProjectSkins || kind == kPopupMixerSkins || kind == kPopupTutorialVideos;
 }
 
+constexpr ArrStepText kMixerSetupStep{0, "Load mixer set-up"};
+
 // Entry j of the mixer set-up list. An item past the list (a menu built
 // before a file went) loads nothing; a set-up that cannot be read or
-// applied is reported.
+// applied is reported. A set-up adds tracks and re-routes them: it is one
+// undo step and a change of the arrangement.
 int LoadMixerSetupByIndex(ProjektInfo* p, int j, int mode) {
   const int count = BuildPresetMenu(nullptr, "*.mis", nullptr, 0, -1, 0, "", nullptr);
   if (j < 0 || j >= count) return 0;
+  ArrangementEditStep step;
+  // Anything but an arrangement is refused below, with the reason.
+  const bool arrangement = p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+  if (arrangement && !step.Begin(p)) return 0;
   std::string error;
-  if (ApplyMixerPresetFromMenu(static_cast<int>(kPopupCommandFirst) + j, mode, p, &error) != 0) return 1;
+  if (ApplyMixerPresetFromMenu(static_cast<int>(kPopupCommandFirst) + j, mode, p, &error) != 0) {
+    ++p->pi_ChangeCount;
+    (void)step.Commit(kMixerSetupStep);
+    return 1;
+  }
   const std::string reason = error.empty() ? std::string("it cannot be read") : error;
   const std::string text = "The mixer set-up was not loaded: " + reason + ".";
   (void)ShowMessageText(text.c_str(), 0);

@@ -2240,6 +2240,32 @@ TEST_F(DocCommandsTest, PopupListsOfPresetsAndChoicesTakeTheirEntry) {
   std::filesystem::remove_all(folder);
 }
 
+// A mixer set-up chosen from its popup adds the tracks it asks for and
+// routes them: the arrangement counts a change, and one undo takes the
+// whole set-up back (redo brings it again).
+TEST_F(DocCommandsTest, AMixerSetupFromThePopupIsOneUndoableChange) {
+  const std::string folder = GetPresetFolder("");
+  std::filesystem::remove_all(folder);
+  MixerSetupData setup;
+  setup.keepTracks = 0;
+  setup.tracks = 4;
+  ASSERT_TRUE(WriteMixerSetupFile("Band", setup, kSetupInPresetFolder | kSetupAddExtension));
+  ProjektInfo* vip = Windowed(Arrangement("setupundo", 2, 44100, 100000));
+  ASSERT_EQ(vip->pi_Mode, 2);
+  const int32_t changes = vip->pi_ChangeCount;
+  SetPopupCommandKind(kPopupMixerSetups);
+  Send(34600);
+  ASSERT_EQ(vip->pi_Mode, 4);
+  EXPECT_GT(vip->pi_ChangeCount, changes) << "the arrangement asks to be saved";
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(vip->pi_Mode, 2) << "undo";
+  ASSERT_TRUE(Enabled(32969));
+  Send(32969);
+  EXPECT_EQ(vip->pi_Mode, 4) << "redo";
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -3597,6 +3623,15 @@ TEST_F(DocTransportTest, TheOutputPopupChoosesTheAnalysersSourceOrAMastersDevice
   SetOutputPopupChoice(-1, 0);
   EXPECT_TRUE(Checked(34002));
   EXPECT_FALSE(Checked(34001));
+  // An arrangement that plays every track on the program's device shows
+  // that one for its master, as it does for its tracks.
+  const int32_t mode = vip->pi_ModeWord;
+  vip->pi_ModeWord = kProjectModeDefaultDevice;
+  const int program = GetTransportSettings().outputDevice;
+  ASSERT_NE(program, 2);
+  EXPECT_TRUE(Checked(34000u + static_cast<uint32_t>(program)));
+  EXPECT_FALSE(Checked(34002));
+  vip->pi_ModeWord = mode;
   // Once the popup is gone the list is the current track's devices again.
   ResetOutputPopupChoice();
   Send(34001);
