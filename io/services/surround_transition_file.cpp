@@ -54,8 +54,10 @@ bool ParseSurroundTransition(std::string_view text, SurroundTransitionText* out)
     if (line.compare(0, kListHeader.size(), kListHeader) == 0) {
       const char letter = line.size() > kListHeader.size() ? line[kListHeader.size()] : '\0';
       list = letter >= 'A' && letter <= 'F' ? letter - 'A' : -1;
-      anyList = true;
       if (list >= 0) {
+        // Only lists A..F make a transition: a file of other letters alone
+        // holds nothing to apply, as an empty one.
+        anyList = true;
         read.lists[list].present = true;
         read.lists[list].points.clear();
       }

@@ -35,6 +35,7 @@ TEST(SurroundTransitionText, TakesNumberedPointsAndRefusesWhatIsNoTransition) {
       {"a long line reads on as further lines", "[SurroundListA]\n" + longComment + "pointA000=0.5 0.5\n", true, 0,
        {0.5f}},
       {"no header at all", "pointA000=0.5 0.5\n", false, 0, {}},
+      {"only lists beyond F", "[SusroundListA]\npointA000=0.1 0.2\n[SurroundListG]\npointG000=0.5 0.5\n", false, 0, {}},
       {"an empty text", "", false, 0, {}},
       {"one number", "[SurroundListA]\npointA000=0.5\n", false, 0, {}},
       {"words for numbers", "[SurroundListA]\npointA000=left right\n", false, 0, {}},
