@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -6934,6 +6936,30 @@ namespace {
 
 // A layout that names itself, or two that name each other, are read once
 // each: the program neither runs out of stack nor opens the wave twice.
+// A layout is a text the user may edit: a line naming a pipe, a device or a
+// folder must not hold the start in an open that waits for a writer.
+TEST_F(ProjectWindowTest, ALayoutLineNamingNoPlainFileIsPassedOver) {
+  const std::string wav = SoxWave("plain", 1, 16, 0.1);
+  const std::string pipe = projecttest::ProjectTest::Folder() + "pipe.wav";
+  const std::string layout = projecttest::ProjectTest::Folder() + "pipes.vel";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  {
+    std::ofstream out(layout, std::ios::binary);
+    out << "MainWindow 0 0 0 0 0 900 0 600 0 1\r\n"
+        << "\"" << pipe << "\" 0 0 0 0 20 420 20 320 0 1\r\n"
+        << "\"" << projecttest::ProjectTest::Folder() << "\" 0 0 0 0 20 420 20 320 0 1\r\n"
+        << "\"" << wav << "\" 0 0 0 0 20 420 20 320 0 1\r\n[End]\r\n";
+  }
+  files_.insert(files_.end(), {pipe, layout});
+  EXPECT_EQ(ReadLayoutFile(layout, true, false), 4);
+  ui::testing::Pump();
+  int open = 0;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p)) ++open;
+  EXPECT_EQ(open, 1) << "the plain wave opens";
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+}
+
 TEST_F(ProjectWindowTest, ALayoutNamingALayoutIsNotReadAgain) {
   const std::string wav = SoxWave("looped", 1, 16, 0.1);
   const std::string self = projecttest::ProjectTest::Folder() + "self.vel";

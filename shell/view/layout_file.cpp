@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -240,6 +241,12 @@ int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWin
       continue;
     }
     if (!openProjects) continue;
+    // The layout is a text anyone may edit: a line naming a pipe, a device or
+    // a folder would hold the start in an open that waits (or read a disk).
+    // A path that is gone is still opened, so that the user is told.
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(l.path, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) continue;
     ProjektInfo* p = OpenFileByType(l.path, 0, 1, nullptr, nullptr, kOpenForLayout | kOpenNotShown);
     if (p == nullptr) continue;
     p = ShowLaidOut(p, l.placed, l.placement.showCmd);
