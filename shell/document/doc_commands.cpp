@@ -32,6 +32,7 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/services/strings.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_transport.h"
@@ -233,6 +234,18 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   }
   const bool plainVirtual = IsPlainVirtual(p);
   const bool objectSelected = plainVirtual && CountSelectedObjects(p, 0, 0) > 0;
+  // The plug-in slots of the selected object and of the current track only
+  // mean something in an arrangement that has one; no slot holds a plug-in
+  // this version could have inserted, so none is checked.
+  if (id >= 36761 && id <= 36775) {
+    int32_t track = -1;
+    check(false);
+    return plainVirtual && FindSelectedTrackObject(p, &track, 0) != nullptr;
+  }
+  if (id >= 36781 && id <= 36799) {
+    check(false);
+    return plainVirtual && GetTrackByIndex(p, GetCurrentTrack(p)) != nullptr;
+  }
   switch (id) {
     case 42027: {
       int32_t track = -1;
@@ -297,6 +310,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 33183: return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) == 0;  // no burning while crossfades are edited
     case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
     case 33234: return CanTakeNoisePrint(p);
     case 33538: return CanSplitStereo(p);

@@ -379,6 +379,42 @@ TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
   EXPECT_TRUE(Enabled(32871));  // a processing command, enabled while the rules are off
 }
 
+// The plug-in slot items and disc burning are offered only where they could
+// act: an object's slots with an object selected in an arrangement, a
+// track's slots in an arrangement, burning unless crossfades are being
+// edited. Where they are disabled a click by shortcut says nothing.
+TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
+  ProjektInfo* source = Ramp("slotsrc", 5000);
+  ProjektInfo* wave = Windowed(Ramp("slotwave", 2000));
+  ProjektInfo* bare = Windowed(Arrangement("slotbare", 2, 44100, 10000));
+  ProjektInfo* chosen = Windowed(Arrangement("slotchosen", 2, 44100, 10000));
+  PlayListEntry* o = edittest::PlaceObject(chosen, source, 1, 1000, 0, 3000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= kObjectSelected;
+  ProjektInfo* fading = Windowed(Arrangement("slotfading", 1, 44100, 10000));
+  fading->pi_Flags |= 0x20000;  // crossfade editing
+  struct Case {
+    ProjektInfo* project;
+    bool objectSlots, trackSlots, burn;
+  };
+  for (const Case& c : {Case{wave, false, false, true}, Case{bare, false, true, true},
+                        Case{chosen, true, true, true}, Case{fading, false, true, false}}) {
+    SCOPED_TRACE(c.project->pi_Name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
+    for (uint32_t id : {36761u, 36768u, 36775u}) EXPECT_EQ(Enabled(id), c.objectSlots) << id;
+    for (uint32_t id : {36781u, 36790u, 36799u}) EXPECT_EQ(Enabled(id), c.trackSlots) << id;
+    EXPECT_EQ(Enabled(33183), c.burn);
+    for (uint32_t id : {36761u, 36781u, 33183u}) {
+      if (Enabled(id)) continue;
+      const ProjectState before = State(c.project);
+      const size_t messages = Messages().size();
+      Send(id);
+      EXPECT_EQ(Messages().size(), messages) << id;
+      EXPECT_EQ(State(c.project), before) << id;
+    }
+  }
+}
+
 // An effect, an erase and an insertion of silence, each undone and redone
 // three times through the Undo and Redo commands: the bytes and the length
 // come back exactly every time.
