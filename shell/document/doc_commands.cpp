@@ -311,6 +311,17 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
     case 33183: return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) == 0;  // no burning while crossfades are edited
+    // The exports: nothing while recording; a wave project needs content.
+    case 33003: case 33269: case 33554: case 33555: case 33726: case 39688: case 42240:
+      return p != nullptr && !IsRecordingRunning() && (IsVirtual(p) || Ask(EnableIfWaveProjektHasContent, p, 0));
+    case 32921:  // the object editor's view of an arrangement
+      if (IsWave(p)) check(false);
+      return !IsWave(p);
+    case 39747: {
+      const bool editing = p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0;
+      check(editing);
+      return editing;
+    }
     case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
     case 33234: return CanTakeNoisePrint(p);
     case 33538: return CanSplitStereo(p);

@@ -379,10 +379,12 @@ TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
   EXPECT_TRUE(Enabled(32871));  // a processing command, enabled while the rules are off
 }
 
-// The plug-in slot items and disc burning are offered only where they could
-// act: an object's slots with an object selected in an arrangement, a
-// track's slots in an arrangement, burning unless crossfades are being
-// edited. Where they are disabled a click by shortcut says nothing.
+// The plug-in slot items, disc burning and the crossfade and object editor
+// items are offered only where they could act: an object's slots with an
+// object selected in an arrangement, a track's slots in an arrangement,
+// burning unless crossfades are being edited, the crossfade item only then,
+// the object editor's item not for a wave project. Where they are disabled
+// a click by shortcut says nothing.
 TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
   ProjektInfo* source = Ramp("slotsrc", 5000);
   ProjektInfo* wave = Windowed(Ramp("slotwave", 2000));
@@ -404,13 +406,30 @@ TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
     for (uint32_t id : {36761u, 36768u, 36775u}) EXPECT_EQ(Enabled(id), c.objectSlots) << id;
     for (uint32_t id : {36781u, 36790u, 36799u}) EXPECT_EQ(Enabled(id), c.trackSlots) << id;
     EXPECT_EQ(Enabled(33183), c.burn);
-    for (uint32_t id : {36761u, 36781u, 33183u}) {
+    EXPECT_EQ(Enabled(39747), !c.burn) << "the crossfade item follows the mark";
+    EXPECT_EQ(Enabled(32921), c.project != wave);
+    for (uint32_t id : {36761u, 36781u, 33183u, 39747u, 32921u}) {
       if (Enabled(id)) continue;
       const ProjectState before = State(c.project);
       const size_t messages = Messages().size();
       Send(id);
       EXPECT_EQ(Messages().size(), messages) << id;
       EXPECT_EQ(State(c.project), before) << id;
+    }
+  }
+}
+
+// The exports are not offered while nothing could be written: an empty wave
+// project. An arrangement and a wave project with content offer them.
+TEST_F(DocCommandsTest, ExportsAreOfferedOnlyForSomethingToWrite) {
+  ProjektInfo* empty = Windowed(Ramp("exportempty", 0));
+  ProjektInfo* full = Windowed(Ramp("exportfull", 2000));
+  ProjektInfo* vip = Windowed(Arrangement("exportvip", 1, 44100, 10000));
+  for (ProjektInfo* p : {empty, full, vip}) {
+    SCOPED_TRACE(p->pi_Name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    for (uint32_t id : {33003u, 33269u, 33554u, 33555u, 33726u, 39688u, 42240u}) {
+      EXPECT_EQ(Enabled(id), p != empty) << id;
     }
   }
 }
