@@ -312,8 +312,11 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 33155: return GetSelectedCdMarker(p) != nullptr;
     case 33183: return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) == 0;  // no burning while crossfades are edited
     // The exports: nothing while recording; a wave project needs content.
-    case 33003: case 33269: case 33554: case 33555: case 33726: case 39688: case 42240:
+    case 33003: case 33269: case 33518: case 33554: case 33555: case 33558: case 33726: case 39688: case 42240:
       return p != nullptr && !IsRecordingRunning() && (IsVirtual(p) || Ask(EnableIfWaveProjektHasContent, p, 0));
+    // A track's plug-in editor, the surround editor and surround mode belong
+    // to an arrangement's tracks.
+    case 33437: case 33536: case 33796: return Ask(EnableIfVirtualProjekt, p, 1);
     case 32921:  // the object editor's view of an arrangement
       if (IsWave(p)) check(false);
       return !IsWave(p);

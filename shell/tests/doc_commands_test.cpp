@@ -383,7 +383,8 @@ TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
 // items are offered only where they could act: an object's slots with an
 // object selected in an arrangement, a track's slots in an arrangement,
 // burning unless crossfades are being edited, the crossfade item only then,
-// the object editor's item not for a wave project. Where they are disabled
+// the object editor's, track plug-in editor's and surround items not for a
+// wave project. Where they are disabled
 // a click by shortcut says nothing.
 TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
   ProjektInfo* source = Ramp("slotsrc", 5000);
@@ -408,7 +409,8 @@ TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
     EXPECT_EQ(Enabled(33183), c.burn);
     EXPECT_EQ(Enabled(39747), !c.burn) << "the crossfade item follows the mark";
     EXPECT_EQ(Enabled(32921), c.project != wave);
-    for (uint32_t id : {36761u, 36781u, 33183u, 39747u, 32921u}) {
+    for (uint32_t id : {33437u, 33536u, 33796u}) EXPECT_EQ(Enabled(id), c.project != wave) << id;
+    for (uint32_t id : {36761u, 36781u, 33183u, 39747u, 32921u, 33437u, 33536u, 33796u}) {
       if (Enabled(id)) continue;
       const ProjectState before = State(c.project);
       const size_t messages = Messages().size();
@@ -428,7 +430,7 @@ TEST_F(DocCommandsTest, ExportsAreOfferedOnlyForSomethingToWrite) {
   for (ProjektInfo* p : {empty, full, vip}) {
     SCOPED_TRACE(p->pi_Name);
     frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
-    for (uint32_t id : {33003u, 33269u, 33554u, 33555u, 33726u, 39688u, 42240u}) {
+    for (uint32_t id : {33003u, 33269u, 33518u, 33554u, 33555u, 33558u, 33726u, 39688u, 42240u}) {
       EXPECT_EQ(Enabled(id), p != empty) << id;
     }
   }
