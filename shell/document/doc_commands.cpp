@@ -32,6 +32,7 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/services/strings.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_transport.h"
@@ -233,6 +234,18 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   }
   const bool plainVirtual = IsPlainVirtual(p);
   const bool objectSelected = plainVirtual && CountSelectedObjects(p, 0, 0) > 0;
+  // The plug-in slots of the selected object and of the current track only
+  // mean something in an arrangement that has one; no slot holds a plug-in
+  // this version could have inserted, so none is checked.
+  if (id >= 36761 && id <= 36775) {
+    int32_t track = -1;
+    check(false);
+    return plainVirtual && FindSelectedTrackObject(p, &track, 0) != nullptr;
+  }
+  if (id >= 36781 && id <= 36799) {
+    check(false);
+    return plainVirtual && GetTrackByIndex(p, GetCurrentTrack(p)) != nullptr;
+  }
   switch (id) {
     case 42027: {
       int32_t track = -1;
@@ -297,6 +310,21 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 33183: return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) == 0;  // no burning while crossfades are edited
+    // The exports: nothing while recording; a wave project needs content.
+    case 33003: case 33269: case 33518: case 33554: case 33555: case 33558: case 33726: case 39688: case 42240:
+      return p != nullptr && !IsRecordingRunning() && (IsVirtual(p) || Ask(EnableIfWaveProjektHasContent, p, 0));
+    // A track's plug-in editor, the surround editor and surround mode belong
+    // to an arrangement's tracks.
+    case 33437: case 33536: case 33796: return Ask(EnableIfVirtualProjekt, p, 1);
+    case 32921:  // the object editor's view of an arrangement
+      if (IsWave(p)) check(false);
+      return !IsWave(p);
+    case 39747: {
+      const bool editing = p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0;
+      check(editing);
+      return editing;
+    }
     case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
     case 33234: return CanTakeNoisePrint(p);
     case 33538: return CanSplitStereo(p);

@@ -379,6 +379,63 @@ TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
   EXPECT_TRUE(Enabled(32871));  // a processing command, enabled while the rules are off
 }
 
+// The plug-in slot items, disc burning and the crossfade and object editor
+// items are offered only where they could act: an object's slots with an
+// object selected in an arrangement, a track's slots in an arrangement,
+// burning unless crossfades are being edited, the crossfade item only then,
+// the object editor's, track plug-in editor's and surround items not for a
+// wave project. Where they are disabled
+// a click by shortcut says nothing.
+TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
+  ProjektInfo* source = Ramp("slotsrc", 5000);
+  ProjektInfo* wave = Windowed(Ramp("slotwave", 2000));
+  ProjektInfo* bare = Windowed(Arrangement("slotbare", 2, 44100, 10000));
+  ProjektInfo* chosen = Windowed(Arrangement("slotchosen", 2, 44100, 10000));
+  PlayListEntry* o = edittest::PlaceObject(chosen, source, 1, 1000, 0, 3000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= kObjectSelected;
+  ProjektInfo* fading = Windowed(Arrangement("slotfading", 1, 44100, 10000));
+  fading->pi_Flags |= 0x20000;  // crossfade editing
+  struct Case {
+    ProjektInfo* project;
+    bool objectSlots, trackSlots, burn;
+  };
+  for (const Case& c : {Case{wave, false, false, true}, Case{bare, false, true, true},
+                        Case{chosen, true, true, true}, Case{fading, false, true, false}}) {
+    SCOPED_TRACE(c.project->pi_Name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
+    for (uint32_t id : {36761u, 36768u, 36775u}) EXPECT_EQ(Enabled(id), c.objectSlots) << id;
+    for (uint32_t id : {36781u, 36790u, 36799u}) EXPECT_EQ(Enabled(id), c.trackSlots) << id;
+    EXPECT_EQ(Enabled(33183), c.burn);
+    EXPECT_EQ(Enabled(39747), !c.burn) << "the crossfade item follows the mark";
+    EXPECT_EQ(Enabled(32921), c.project != wave);
+    for (uint32_t id : {33437u, 33536u, 33796u}) EXPECT_EQ(Enabled(id), c.project != wave) << id;
+    for (uint32_t id : {36761u, 36781u, 33183u, 39747u, 32921u, 33437u, 33536u, 33796u}) {
+      if (Enabled(id)) continue;
+      const ProjectState before = State(c.project);
+      const size_t messages = Messages().size();
+      Send(id);
+      EXPECT_EQ(Messages().size(), messages) << id;
+      EXPECT_EQ(State(c.project), before) << id;
+    }
+  }
+}
+
+// The exports are not offered while nothing could be written: an empty wave
+// project. An arrangement and a wave project with content offer them.
+TEST_F(DocCommandsTest, ExportsAreOfferedOnlyForSomethingToWrite) {
+  ProjektInfo* empty = Windowed(Ramp("exportempty", 0));
+  ProjektInfo* full = Windowed(Ramp("exportfull", 2000));
+  ProjektInfo* vip = Windowed(Arrangement("exportvip", 1, 44100, 10000));
+  for (ProjektInfo* p : {empty, full, vip}) {
+    SCOPED_TRACE(p->pi_Name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    for (uint32_t id : {33003u, 33269u, 33518u, 33554u, 33555u, 33558u, 33726u, 39688u, 42240u}) {
+      EXPECT_EQ(Enabled(id), p != empty) << id;
+    }
+  }
+}
+
 // An effect, an erase and an insertion of silence, each undone and redone
 // three times through the Undo and Redo commands: the bytes and the length
 // come back exactly every time.
