@@ -495,6 +495,7 @@ void EngineHandOver::FreeHandedBack() {
 }
 
 void EngineHandOver::Offer(std::unique_ptr<TempoPitchEngine> engine) {
+  const std::lock_guard<std::mutex> lock(offerMutex_);
   for (;;) {
     int s = state_.load(std::memory_order_acquire);
     if (s == kChecking) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "effects/resample/resample_buffer.h"
 #include "effects/tempo/engine_ring.h"
@@ -294,6 +295,10 @@ class EngineHandOver {
  private:
   enum : int { kEmpty = 0, kOffered = 1, kChecking = 2, kTaken = 3 };
   void FreeHandedBack();
+  // Offer and Clear come from the settings thread and from a chain's local
+  // stop, which may run on another thread at the same moment: both free
+  // the handed-back engine, so one at a time. The block thread never takes it.
+  std::mutex offerMutex_;
   std::atomic<int> state_{kEmpty};
   TempoPitchEngine* offered_ = nullptr;
   TempoPitchEngine* handedBack_ = nullptr;
