@@ -68,7 +68,6 @@ void SetRuntimeFlag2(uint32_t bits, bool on) {
 
 std::string CrashLogPath() { return platform::SettingsFolder() + "/Crash.log"; }
 
-// The running program's own name (each program of the suite sets it).
 namespace {
 int g_loadAudioFilter = 1;
 }  // namespace
@@ -76,6 +75,7 @@ int g_loadAudioFilter = 1;
 void SetLoadAudioFilterChoice(int filter) { g_loadAudioFilter = filter; }
 int LoadAudioFilterChoice() { return g_loadAudioFilter; }
 
+// The running program's own name (each program of the suite sets it).
 std::string ProgramTitle() { return platform::ProgramName(); }
 
 int AppendCrashLog(const char* text, int header) {
