@@ -122,8 +122,8 @@ BOOL CVel4App::InitInstance() {
   const int show = laidOut ? SW_SHOWNORMAL : RestoreWindowPlacement(frame, "Main", true, false, programIni_);
   frame->RecalcLayout();
   frame->SetFocus();
-  // The layout's projects come before the default arrangement, which is
-  // made only when the layout brought none.
+  // The layout's projects come before the empty arrangement, which every
+  // start makes beside them.
   (void)RestoreStartupLayout(true);
   // The arrangement a user starts with; the command line's files are meant for it.
   ProjektInfo* arrangement = NewVirtualProject();
@@ -139,7 +139,7 @@ BOOL CVel4App::InitInstance() {
   if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
     (void)ShowStartDialog(nullptr);
   } else if (sw == StartSwitch::kFiles) {
-    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, arrangement, nullptr, 0x40000);
+    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, arrangement, nullptr, kOpenForCommandLine);
   }
   SetStatusText("", 0);
   return TRUE;
