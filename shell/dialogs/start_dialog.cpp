@@ -30,7 +30,6 @@ constexpr unsigned kCmdVideo1 = 33783, kCmdVideo2 = 33784, kCmdVideo3 = 39828, k
                    kCmdRecord = 32903, kCmdNewProject = 32907, kCmdLoadAudio = 32983;
 constexpr int kRecordFormatMp3 = 1;
 constexpr int kRecentNameLength = 100;
-constexpr int kRecentItemHeight = 15;
 // The demo arrangement of the installation CD.
 constexpr const char* kCdDemo = "C:\\Demos\\RadeVedorore.VIP";
 
@@ -62,16 +61,8 @@ CStartupWizard::CStartupWizard(CWnd* parent) : CBeautyDialog(kStartDialog, paren
 BOOL CStartupWizard::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   SetWindowText(ResString(kStringTitle, "restorix").c_str());
-  if (const HWND list = ::GetDlgItem(GetSafeHwnd(), kRecentList)) {
-    const std::vector<std::string> names = RecentDisplayNames(kRecentNameLength);
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (names[i].empty()) continue;
-      const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
-      if (at < 0) continue;
-      (void)::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
-      (void)::SendMessage(list, LB_SETITEMHEIGHT, static_cast<WPARAM>(at), kRecentItemHeight);
-    }
-  }
+  if (const HWND list = ::GetDlgItem(GetSafeHwnd(), kRecentList))
+    FillRecentListBox(list, RecentDisplayNames(kRecentNameLength));
   ::CheckDlgButton(GetSafeHwnd(), kShowAlways, BST_UNCHECKED);
   CenterWindow(nullptr);
   return TRUE;

@@ -92,6 +92,17 @@ void ProblemsReading() { (void)ShowMessageId(kMsgProblemsReading, MB_OK | MB_ICO
 
 }  // namespace
 
+void FillRecentListBox(HWND list, const std::vector<std::string>& names) {
+  if (list == nullptr) return;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) continue;
+    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
+    if (at < 0) continue;
+    (void)::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    (void)::SendMessage(list, LB_SETITEMHEIGHT, static_cast<WPARAM>(at), kRecentItemHeight);
+  }
+}
+
 std::vector<std::string> RecentDisplayNames(int maxLength) {
   std::vector<std::string> names;
   CWinApp* app = AfxGetApp();
@@ -215,13 +226,7 @@ void CTipDlg::FillRecentList() {
     }
     names = RecentDisplayNames(kRecentNameLength);
   }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i].empty()) continue;
-    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
-    if (at < 0) continue;
-    (void)::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
-    (void)::SendMessage(list, LB_SETITEMHEIGHT, static_cast<WPARAM>(at), kRecentItemHeight);
-  }
+  FillRecentListBox(list, names);
 }
 
 bool CTipDlg::OpenSelectedRecent() {

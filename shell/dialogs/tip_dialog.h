@@ -85,6 +85,9 @@ class CTipDlg : public CBeautyDialog {
 // `maxLength` characters each, by their place in the list (empty for a
 // free place). None without a list.
 [[nodiscard]] std::vector<std::string> RecentDisplayNames(int maxLength);
+// Fills a list box with the non-empty names, each keeping its place in the
+// recent list as its item data.
+void FillRecentListBox(HWND list, const std::vector<std::string>& names);
 
 // Command 33232: the dialog, modally, then what the user chose: a demo
 // project, the help, or the record choice ("Flags" bit 0x2000), which
