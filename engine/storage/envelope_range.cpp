@@ -100,7 +100,6 @@ void RemoveTrackEnvelopeSpan(SampleInfo* track, int64_t start, int64_t end, int 
 RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, float value) {
   if (track == nullptr || envelope < 0 || envelope > 3) return nullptr;
   RubberBand* band = &track->si_Envelopes[envelope];
-  if (band->points.first == nullptr) ListInit(&band->points, &band->count);
   band->cursor = nullptr;
   return AddLanePoint(band, position, value);
 }

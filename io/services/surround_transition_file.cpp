@@ -100,7 +100,10 @@ std::string FormatSurroundTransition(
     for (size_t k = 0; k < points.size(); ++k) {
       const TransitionSourcePoint& p = points[k];
       if (p.position > length) break;
-      if (step > 1 && k % step != 0 && k + 1 != points.size()) continue;
+      // The last point kept is the last one within the length: points past
+      // it are never written, so keeping the list's own last would lose the
+      // end of the path.
+      if (step > 1 && k % step != 0 && k + 1 != within) continue;
       std::snprintf(line, sizeof line, "point%c%03d=%f %f\n", letter, written++,
                     static_cast<double>(p.position) / span, p.v);
       out += line;

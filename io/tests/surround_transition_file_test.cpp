@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,23 @@ TEST(SurroundTransitionText, ListsWithoutAHeaderStayAbsent) {
   for (int i = 0; i < kTransitionListCount; ++i) EXPECT_EQ(read.lists[i].present, i == 1) << i;
   ASSERT_EQ(read.lists[1].points.size(), 1u);
   EXPECT_FLOAT_EQ(read.lists[1].points[0].v, 0.75f);
+}
+
+// A long recorded path that runs on past the transition's end: the text is
+// thinned, yet it must still reach the last point within the length.
+TEST(SurroundTransitionText, AThinnedPathKeepsItsLastPointWithinTheLength) {
+  std::array<std::vector<TransitionSourcePoint>, kTransitionListCount> lists;
+  const int64_t length = 1001;
+  for (int64_t pos = 0; pos <= 1299; ++pos) lists[0].push_back({pos, pos <= length ? 0.25 : 0.75});
+  lists[0][static_cast<size_t>(length)].v = 1.0;  // the end of the path as heard
+  SurroundTransitionText read;
+  ASSERT_TRUE(ParseSurroundTransition(FormatSurroundTransition(lists, length), &read));
+  const std::vector<TransitionPoint>& points = read.lists[0].points;
+  ASSERT_FALSE(points.empty());
+  EXPECT_LE(points.size(), 502u);
+  EXPECT_FLOAT_EQ(points.back().t, 1.0f);
+  EXPECT_FLOAT_EQ(points.back().v, 1.0f);
+  for (const TransitionPoint& p : points) EXPECT_LE(p.t, 1.0f);
 }
 
 }  // namespace
