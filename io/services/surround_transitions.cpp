@@ -406,10 +406,8 @@ int WriteSurroundTransition(ProjektInfo* project) {
           {p->position, (static_cast<double>(p->value) + 32768.0) / 65536.0 * sources[i].scale});
   }
   const std::string text = FormatSurroundTransition(lists, length);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok ? 1 : 0;
+  // A save the disk cuts short keeps the transition that was there whole.
+  return platform::WriteFileAtomically(path, text) == platform::FileResult::kOk ? 1 : 0;
 }
 
 bool HasSurroundTransitions(const ProjektInfo* project) {
