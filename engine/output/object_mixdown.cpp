@@ -125,6 +125,20 @@ bool RenderFirstTrackObjectsToWaveFile(ProjektInfo* arrangement, int64_t start, 
   job.outputType = kOutputFloat;
   std::vector<float> objects(2 * static_cast<size_t>(kBlockFrames), 0.0f);
   std::vector<float> mixed(2 * static_cast<size_t>(kBlockFrames), 0.0f);
+  // The chains of a render with nothing playing are started for it alone:
+  // they stop however the render ends, or the next play would start with
+  // their state (and tails) still running.
+  struct StopChainsAtEnd {
+    SampleInfo* track;
+    int64_t start, end, tail;
+    bool beside;
+    ~StopChainsAtEnd() {
+      if (beside) return;
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+        if (SoundsIn(o, start, end, tail)) StopObjectChainsPlay(o);
+      }
+    }
+  } stopChains{track, start, end, tail, beside};
   // The echo state of the objects is the play's to keep while it plays.
   int refresh = beside ? 0 : 0x2;
   for (int64_t at = start; at < end;) {
@@ -146,12 +160,6 @@ bool RenderFirstTrackObjectsToWaveFile(ProjektInfo* arrangement, int64_t start, 
       return false;
     }
     at += n;
-  }
-  // The chains of a render with nothing playing were started for it alone.
-  if (!beside) {
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
-      if (SoundsIn(o, start, end, tail)) StopObjectChainsPlay(o);
-    }
   }
   if (!writer.Commit()) {
     ReportRenderWriteError();
