@@ -323,6 +323,40 @@ TEST_F(SurroundTransitionPopupTest, ANameLongerThanTheLaneKeepsIsCheckedByItsSta
   for (const auto& [text, checked] : checks_.items) EXPECT_EQ(checked, text == longName) << text;
 }
 
+// A name the lane holds whole is checked only where the file's name is
+// the same: another file whose name begins with it (up to the lane's 28
+// characters and one more) stays unchecked. Only a name cut to the lane's
+// size is taken by its start.
+TEST_F(SurroundTransitionPopupTest, ANameTheLaneHoldsWholeChecksOnlyItsOwnFile) {
+  const std::string of28 = "TwentyEightCharacterSweepNam";
+  ASSERT_EQ(of28.size(), 28u);
+  struct Case {
+    const char* what;
+    std::string chosen, sibling;
+  } const cases[] = {
+      {"a short name and a longer one it begins", "Sweep", "Sweeping"},
+      {"28 characters and one more", of28, of28 + "e"},
+      {"28 characters and the lane's 29 and more", of28, of28 + "eWithMore"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.chosen + ".sut", kSwirl);
+    Write(c.sibling + ".sut", kSwirl);
+    ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf(c.chosen)));
+    ASSERT_EQ(CurrentSurroundTransitionName(Objects()[1]), c.chosen);
+    checks_ = {};
+    ASSERT_TRUE(ChooseInSubmenu(0, false));
+    ASSERT_TRUE(checks_.seen);
+    int checked = 0;
+    for (const auto& [text, on] : checks_.items) {
+      checked += on;
+      EXPECT_EQ(on, text == c.chosen) << text;
+    }
+    EXPECT_EQ(checked, 1);
+    for (const std::string& name : {c.chosen, c.sibling}) (void)std::remove((folder_ + name + ".sut").c_str());
+  }
+}
+
 TEST_F(SurroundTransitionPopupTest, AFileListedWithItsExtensionInAnyCaseIsRead) {
   for (const char* file : {"Upper.SUT", "Mixed.Sut"}) {
     SCOPED_TRACE(file);
