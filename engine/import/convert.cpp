@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/edit/range_commands.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
 #include "engine/periphery/waveview.h"
@@ -317,6 +318,25 @@ bool IsMono(ProjektInfo* p) {
          !(s->si_Flags & kSiStereo);
 }
 
+// What a view's objects play and where, to tell whether a render replaced
+// them.
+struct ObjectPlace {
+  const PlayListEntry* entry;
+  const ProjektInfo* source;
+  int64_t start, end, offset;
+  bool operator==(const ObjectPlace&) const = default;
+};
+
+std::vector<ObjectPlace> ObjectPlaces(ProjektInfo* view) {
+  std::vector<ObjectPlace> places;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      places.push_back({o, o->ple_PI, o->ple_StartZeit, o->ple_EndZeit, o->ple_SourceOffset});
+    }
+  }
+  return places;
+}
+
 }  // namespace
 
 void SetConvertBitsDialog(ConvertBitsDialog dialog) { g_convertDialog = std::move(dialog); }
@@ -382,10 +402,16 @@ ProjektInfo* LinkMonoProjekts(ProjektInfo* current) {
     periphery::RenderedRange r;
     const uint32_t options =
         periphery::kRenderPartialObject | periphery::kRenderUnsaved | periphery::kRenderNoSplit;
-    if (periphery::RenderRangeToNewWave(view, options, &r, 0, view->pi_Length) != 1 ||
-        r.source == nullptr) {
-      return false;
+    const std::vector<ObjectPlace> before = ObjectPlaces(view);
+    const int rendered = periphery::RenderRangeToNewWave(view, options, &r, 0, view->pi_Length);
+    // A render takes the place of the view's objects: the view's own step
+    // lets Undo bring them back, as after its other edits on a render (also
+    // when the render or the join then fails).
+    if (ObjectPlaces(view) != before) {
+      ++view->pi_ChangeCount;
+      (void)CreateUndoProjekt(view, kEffectActionTextId, 0, 0, 0);
     }
+    if (rendered != 1 || r.source == nullptr) return false;
     side->wave = r.source;
     side->start = r.start;
     side->length = r.end - r.start;

@@ -103,6 +103,18 @@ void ForEachObject(ProjektInfo* project, F f) {
   }
 }
 
+// The effective ends and fades follow each step of a drag at once, as the
+// paint of the lanes derives them: the play's read-ahead streams up to the
+// effective end, and a window that does not paint (minimised, covered, or
+// no display at all) would leave the play reading the ends of before the
+// drag. A track that shows another's objects derives nothing of its own.
+void DeriveObjectFades(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (t->si_SharedObjects == nullptr) UpdateTrackObjectFades(project, t);
+  }
+}
+
 void DeselectAll(ProjektInfo* project) {
   ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { o->ple_Flags &= ~kObjectSelected; });
 }
@@ -1303,6 +1315,10 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
     s.reference += used;
     s.moved = 1;
   }
+  // Objects may have left the project they came from, or landed here.
+  DeriveObjectFades(project);
+  if (s.holder != project) DeriveObjectFades(s.holder);
+  if (s.sourceProject != project && s.sourceProject != s.holder) DeriveObjectFades(s.sourceProject);
   Redraw(project);
   if (const auto& f = GetObjectMouseHooks().editStatus) f(project, s.pressed, EditedPart(s));
 }
@@ -1334,6 +1350,7 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   if (s.moveState && s.holder == s.sourceProject && (dropWindow != s.holder || project != s.holder) &&
       GoBackToRestorePoint(s.sourceProject)) {
     FreeObjectEnvelopes(s.sourceProject);  // curves carried along stay where they were
+    DeriveObjectFades(s.sourceProject);
     Redraw(s.sourceProject);
     NotifyObjectChanged(s.sourceProject, s.pressedOriginal, 15);
     ViewCursor(project, -1);
@@ -1347,6 +1364,8 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   }
   if (s.moved) {
     MarkOverlapCrossfades(project);
+    // The crossfades just marked change what the step below keeps.
+    DeriveObjectFades(project);
     int64_t lastEnd = 0;
     ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) { lastEnd = std::max(lastEnd, o->ple_EndZeit); });
     if (lastEnd > project->pi_Length) (void)SetProjektLengthAndRedraw(project, lastEnd + lastEnd / 4, 0);

@@ -116,8 +116,26 @@ void Rebuild(ProjektInfo* project, PlayListEntry* object, PlayListEntry* outgoin
   RedrawArrangement(project);
 }
 
+bool HasActiveLane(PlayListEntry* object, int32_t lane) {
+  const RubberBand* l = FindAutomationLane(object, lane, false);
+  return l != nullptr && (l->laneFlags & kLaneFlagged) != 0;
+}
+
+// An object without a transition has nothing to remove: rebuilding its
+// envelopes would only hang empty lanes on it, and the user would get a
+// step that changes nothing.
+bool CarriesTransition(PlayListEntry* object, PlayListEntry* outgoing) {
+  if (HasActiveLane(object, kInPathXEnvelopeLane)) return true;
+  for (const ListTarget& target : kListTargets) {
+    PlayListEntry* owner = target.outgoing ? outgoing : object;
+    if (owner != nullptr && HasActiveLane(owner, target.lane)) return true;
+  }
+  return false;
+}
+
 int RemoveTransition(ProjektInfo* project, PlayListEntry* object) {
   PlayListEntry* outgoing = OutgoingObject(object);
+  if (!CarriesTransition(object, outgoing)) return kTransitionNothing;
   for (const ListTarget& target : kListTargets) {
     if (RubberBand* lane = FindAutomationLane(target.outgoing ? outgoing : object, target.lane, false)) {
       lane->laneFlags &= ~kLaneFlagged;
@@ -215,11 +233,6 @@ bool CopyLane(RubberBand* to, const RubberBand* from) {
   to->laneFlags = (to->laneFlags & kLaneHoldingBits) | (from->laneFlags & ~kLaneHoldingBits);
   std::memcpy(to->laneName, from->laneName, sizeof to->laneName);
   return CopyEnvelopePoints(*from, *to);
-}
-
-bool HasActiveLane(PlayListEntry* object, int32_t lane) {
-  const RubberBand* l = FindAutomationLane(object, lane, false);
-  return l != nullptr && (l->laneFlags & kLaneFlagged) != 0;
 }
 
 // Gives `to` the lanes of `from` in `ids`, when `to` already carries the
@@ -326,10 +339,13 @@ int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* obje
     const std::string path = TransitionPath(GetPresetFolder(""), name);
     return ReadSurroundTransition(project, object, path.c_str());
   }
-  const int r = ReadSurroundTransition(project, object, nullptr);
+  int r = ReadSurroundTransition(project, object, nullptr);
+  // The crossfade is reset also where there was no transition to remove;
+  // with neither, nothing changed.
   if (index == -2 && object->ple_FadeIn > 0) {
     ResetCrossfade(project, object);
     RedrawArrangement(project);
+    r = kTransitionApplied;
   }
   return r;
 }

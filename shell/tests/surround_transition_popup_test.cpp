@@ -323,6 +323,40 @@ TEST_F(SurroundTransitionPopupTest, ANameLongerThanTheLaneKeepsIsCheckedByItsSta
   for (const auto& [text, checked] : checks_.items) EXPECT_EQ(checked, text == longName) << text;
 }
 
+// A name the lane holds whole is checked only where the file's name is
+// the same: another file whose name begins with it (up to the lane's 28
+// characters and one more) stays unchecked. Only a name cut to the lane's
+// size is taken by its start.
+TEST_F(SurroundTransitionPopupTest, ANameTheLaneHoldsWholeChecksOnlyItsOwnFile) {
+  const std::string of28 = "TwentyEightCharacterSweepNam";
+  ASSERT_EQ(of28.size(), 28u);
+  struct Case {
+    const char* what;
+    std::string chosen, sibling;
+  } const cases[] = {
+      {"a short name and a longer one it begins", "Sweep", "Sweeping"},
+      {"28 characters and one more", of28, of28 + "e"},
+      {"28 characters and the lane's 29 and more", of28, of28 + "eWithMore"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.chosen + ".sut", kSwirl);
+    Write(c.sibling + ".sut", kSwirl);
+    ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf(c.chosen)));
+    ASSERT_EQ(CurrentSurroundTransitionName(Objects()[1]), c.chosen);
+    checks_ = {};
+    ASSERT_TRUE(ChooseInSubmenu(0, false));
+    ASSERT_TRUE(checks_.seen);
+    int checked = 0;
+    for (const auto& [text, on] : checks_.items) {
+      checked += on;
+      EXPECT_EQ(on, text == c.chosen) << text;
+    }
+    EXPECT_EQ(checked, 1);
+    for (const std::string& name : {c.chosen, c.sibling}) (void)std::remove((folder_ + name + ".sut").c_str());
+  }
+}
+
 TEST_F(SurroundTransitionPopupTest, AFileListedWithItsExtensionInAnyCaseIsRead) {
   for (const char* file : {"Upper.SUT", "Mixed.Sut"}) {
     SCOPED_TRACE(file);
@@ -367,6 +401,56 @@ TEST_F(SurroundTransitionPopupTest, ResetCrossfadePullsTheObjectsApart) {
   EXPECT_FALSE(HasActiveSurroundTransition(in_));
   EXPECT_EQ(in_->ple_StartZeit, 100000);
   EXPECT_EQ(after->ple_StartZeit, 320000);
+}
+
+// On an object that carries no transition "None" has nothing to take
+// away, nor has "None (reset crossfade)" without a fade-in to reset: the
+// objects stay as they are (no empty lanes hung on them) and the history
+// takes no step. A fade-in to reset is a change of its own, which Undo
+// takes back exactly.
+TEST_F(SurroundTransitionPopupTest, NoneOnAnObjectWithoutTransitionChangesOnlyWhatItResets) {
+  struct Case {
+    const char* what;
+    UINT command;
+    int32_t fadeIn;
+    bool throughPopup;  // a fade-in of 0 leaves no fade to open the popup on
+    bool changes;
+  } const cases[] = {
+      {"None", 42027, 10000, true, false},
+      {"None (reset crossfade), no fade-in", 42040, 0, false, false},
+      {"None, no fade-in", 42027, 0, false, false},
+      {"None (reset crossfade) with a fade-in", 42040, 10000, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayListEntry* in = Objects()[1];
+    ASSERT_FALSE(HasActiveSurroundTransition(in));
+    in->ple_FadeIn = c.fadeIn;
+    (void)UpdateObjectDerivedPositions(in, 0x10, 0);
+    in->ple_FadeInLen = c.fadeIn;
+    view_->RunLayout();
+    const std::string before = DescribeTrack();
+    const int steps = vip_->pi_UndoCount, changes = vip_->pi_ChangeCount;
+    if (c.throughPopup) {
+      ASSERT_TRUE(ChooseInSubmenu(c.command == 42027 ? 0 : 1));
+    } else {
+      SetPopupCommandKind(kPopupSurroundTransitions);
+      frame_->SendMessage(WM_COMMAND, c.command, 0);
+      ut::Pump();
+    }
+    if (!c.changes) {
+      EXPECT_EQ(DescribeTrack(), before);
+      // A history still empty keeps the state before (no step to undo).
+      EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1)) << "no step";
+      EXPECT_EQ(vip_->pi_ChangeCount, changes);
+      continue;
+    }
+    EXPECT_NE(DescribeTrack(), before);
+    EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step";
+    EXPECT_EQ(Objects()[1]->ple_StartZeit, 80000 + c.fadeIn) << "moved right by the old fade-in";
+    Undo();
+    EXPECT_EQ(DescribeTrack(), before);
+  }
 }
 
 TEST_F(SurroundTransitionPopupTest, AnObjectWithoutPredecessorKeepsItsFadeInsideItself) {

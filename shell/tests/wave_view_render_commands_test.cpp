@@ -41,6 +41,7 @@ namespace {
 namespace ut = ui::testing;
 
 constexpr uint32_t kCmdSilence = 32867, kCmdInvert = 32870, kCmdReverse = 32871, kCmdJoinMonos = 39720;
+constexpr uint32_t kCmdUndo = 32968;
 // About -6 dB and a pan to the left: the two sides differ, so a pan
 // applied twice shows as well as a volume applied twice.
 constexpr int32_t kTrackVolume = 0x4000, kTrackPan = -12000;
@@ -82,6 +83,10 @@ class WaveViewRenderCommandsTest : public viewtest::ViewMouseTest {
     track->si_MixSettings.pan = kTrackPan;
     PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
     if (o == nullptr || SplitObjectAt(view, track, o, split, 0, 0) == nullptr) return nullptr;
+    // The user's split and track settings are a step in the view's history,
+    // as the commands that make them leave it.
+    ++view->pi_ChangeCount;
+    if (CreateUndoProjekt(view, 0, kUndoForce, 0, 0) == nullptr) return nullptr;
     return view;
   }
 
@@ -115,6 +120,22 @@ class WaveViewRenderCommandsTest : public viewtest::ViewMouseTest {
     std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
     EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
     return v;
+  }
+
+  // What the view's first track plays and where, object by object.
+  struct Placed {
+    const ProjektInfo* source;
+    int64_t start, end, offset, sourceEnd;
+    bool operator==(const Placed&) const = default;
+  };
+  static std::vector<Placed> Objects(ProjektInfo* view) {
+    std::vector<Placed> out;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects); o;
+         o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject)
+        out.push_back({o->ple_PI, o->ple_StartZeit, o->ple_EndZeit, o->ple_SourceOffset, o->ple_SourceEnd});
+    }
+    return out;
   }
 
   static bool ShowsARender(ProjektInfo* view, ProjektInfo* wave) {
@@ -266,6 +287,8 @@ TEST_F(WaveViewRenderCommandsTest, JoiningAViewsWaveKeepsTheViewsLevelAndTheObje
   const std::vector<int16_t> before = Played(view);
   ASSERT_EQ(before.size(), static_cast<size_t>(2 * kFrames));
   const std::vector<int16_t> source = Values(wave);
+  const std::vector<Placed> objects = Objects(view);
+  ASSERT_EQ(objects.size(), 2u);
   SetLinkProjectsDialog([other](ProjektInfo*& left, ProjektInfo*& right) {
     EXPECT_NE(left, nullptr);
     right = other;
@@ -293,6 +316,13 @@ TEST_F(WaveViewRenderCommandsTest, JoiningAViewsWaveKeepsTheViewsLevelAndTheObje
   }
   EXPECT_LE(worstLeft, 1);
   EXPECT_EQ(worstRight, 0);
+
+  // The render replaced the view's objects; Undo in the view brings them
+  // back as they were, and the view plays as before.
+  Send(window, kCmdUndo);
+  EXPECT_TRUE(Objects(view) == objects) << "the view's objects are back after Undo";
+  EXPECT_FALSE(ShowsARender(view, wave));
+  EXPECT_LE(MaxDeviation(Played(view), before, 0, kFrames), 1);
 }
 
 }  // namespace
