@@ -21,6 +21,7 @@
 #include "shell/view/popup_builders.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/video_range.h"
 
 namespace rx {
 namespace {
@@ -220,6 +221,65 @@ TEST_F(LaneMenusTest, AwayFromTheTracksTheProjectsMenuOpens) {
   ASSERT_LT(below.y, client.bottom);
   const std::vector<std::string> texts = RightClick(w, below, below);
   EXPECT_TRUE(Holds(texts, "Set auto pause length...")) << texts.size() << " items";
+}
+
+// An arrangement with video: a right click in the strip above the lanes
+// opens the video's menu, on a lane and beside the strip the usual ones;
+// the area menu asked for without a name follows the same line.
+TEST_F(LaneMenusTest, TheVideoStripHasTheVideosMenu) {
+  ProjektInfo* vip = Arrangement("video", 2, 44100, 441000);
+  uint32_t videoState = 0x20;
+  VideoDisplayHooks hooks;
+  hooks.videoState = [&](const ProjektInfo* p) { return p == vip ? videoState : 0u; };
+  const VideoDisplayHooks saved = SetVideoDisplayHooks(hooks);
+  Settings().VideoHeight = 50;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowWhole(vip, 600, 400);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  const RECT strip = view->Layout().videoStrip;
+  ASSERT_EQ(strip.bottom - strip.top, 50);
+  const int laneY = viewtest::LaneY(vip, 1);
+  const POINT inStrip{(strip.left + strip.right) / 2, strip.top + 20};
+  const POINT stripCorner{strip.right - 1, strip.bottom};
+  const POINT onLane{strip.left + 200, laneY};
+  struct Case {
+    const char* what;
+    POINT at;
+    const char* wantItem;
+  };
+  const Case cases[] = {
+      {"the strip's middle", inStrip, "Original video size"},
+      {"the strip's bottom edge", stripCorner, "Original video size"},
+      {"a lane below the strip", onLane, "Split objects at marker positions\tCtrl+T"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> texts = RightClick(w, c.at, c.at);
+    EXPECT_TRUE(Holds(texts, c.wantItem)) << texts.size() << " items, the first " << (texts.empty() ? "" : texts[0]);
+  }
+  EXPECT_FALSE(Holds(RightClick(w, onLane, onLane), "Original video size"));
+
+  // The area menu without a name: the video's over the strip, the mode
+  // menu of an arrangement elsewhere.
+  auto areaMenu = [&](POINT at) {
+    menuTexts_.clear();
+    ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
+    (void)ShowAreaPopup(vip, at, nullptr, TPM_RIGHTBUTTON);
+    ut::Pump();
+    return menuTexts_;
+  };
+  EXPECT_TRUE(Holds(areaMenu(inStrip), "Original video size"));
+  EXPECT_TRUE(Holds(areaMenu(onLane), "Object mode"));
+
+  // The video gone, the strip goes with it: the same point is no longer
+  // the video's.
+  videoState = 0;
+  view->RunLayout();
+  EXPECT_FALSE(Holds(areaMenu(inStrip), "Original video size"));
+  EXPECT_FALSE(Holds(RightClick(w, inStrip, inStrip), "Original video size"));
+  (void)SetVideoDisplayHooks(saved);
 }
 
 }  // namespace

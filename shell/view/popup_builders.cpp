@@ -33,6 +33,8 @@
 #include "shell/view/caption_status.h"
 #include "shell/view/lane_tooltips.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/video_range.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -222,6 +224,13 @@ void AddViewPopupMenus() {
   add(kPhysicalMenu, {MenuPopup("Wave", {MenuCommand(32968, "&Undo\tCtrl+z"), MenuCommand(32969, "&Redo\tCtrl+a"),
                                          MenuSeparator(), MenuCommand(32811, "C&ut"), MenuCommand(32810, "C&opy"),
                                          MenuCommand(32814, "I&nsert"), MenuCommand(32819, "&Delete\tDel")})});
+  add(kVideoMenu, {MenuPopup("Video", {MenuCommand(33897, "Original video size"), MenuCommand(33900, "Double video size"),
+                                       MenuCommand(33898, "Half video size"), MenuCommand(33899, "Quarter video size"),
+                                       MenuSeparator(),
+                                       MenuPopup("Video height", {MenuCommand(33219, "&25 Pixel"),
+                                                                  MenuCommand(33220, "&50 Pixel"),
+                                                                  MenuCommand(33221, "&100 Pixel"),
+                                                                  MenuCommand(33222, "2&00 Pixel")})})});
   add(kModeMenu, {MenuPopup("Mode", {MenuCommand(33009, "Right mouse key"), MenuSeparator(),
                                      MenuCommand(33011, "Object mode"), MenuCommand(33010, "Field mode"),
                                      MenuCommand(33012, "Volume mode"), MenuCommand(33013, "Object/Volume"),
@@ -516,7 +525,11 @@ BOOL ShowPaneZoomPopup(ProjektInfo* project, POINT at, int code) {
 
 BOOL ShowAreaPopup(ProjektInfo* project, POINT at, const char* menuName, UINT trackFlags) {
   if (project == nullptr) return FALSE;
-  if (menuName == nullptr) menuName = project->pi_Kind == kProjektVirtual ? kModeMenu : kPhysicalMenu;
+  if (menuName == nullptr) {
+    menuName = IsInVideoArea(project, at.x, at.y) ? kVideoMenu
+               : project->pi_Kind == kProjektVirtual ? kModeMenu
+                                                      : kPhysicalMenu;
+  }
   const POINT screen = ScreenPoint(project, at);
   return ShowPopupMenu(menuName, screen.x, screen.y, trackFlags, nullptr);
 }
@@ -525,6 +538,14 @@ BOOL ShowProjectPopup(ProjektInfo* project, POINT at) {
   if (project == nullptr || GetModalGuardKind() != 0) return FALSE;
   const POINT screen = ScreenPoint(project, at);
   const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  const CVel4View* view = GetProjectView(project);
+  if (view != nullptr && ProjectShowsVideoStrip(project)) {
+    const RECT& strip = view->Layout().videoStrip;
+    if (strip.top != strip.bottom && at.x >= strip.left && at.x <= strip.right && at.y >= strip.top &&
+        at.y <= strip.bottom) {
+      return ShowPopupMenu(kVideoMenu, screen.x, screen.y, button, nullptr);
+    }
+  }
   return ShowPopupMenu(project->pi_Kind == kProjektVirtual ? kProjectMenu : kPhysicalMenu, screen.x, screen.y, button,
                        nullptr);
 }

@@ -136,9 +136,13 @@ BOOL ShowLocatorPopup(ProjektInfo* project, POINT at, int pane);
 BOOL ShowPaneZoomPopup(ProjektInfo* project, POINT at, int code);
 // The named menu at a point of the project's window ((0, 0) the cursor's
 // position). FALSE for a menu that is not there.
-// Without a name the project's own menu: POPUPMENUV for an arrangement,
+// Without a name the video's menu over the video strip and its headers,
+// elsewhere the project's own menu: POPUPMENUV for an arrangement,
 // POPUP_PHYSICAL for a wave project.
 BOOL ShowAreaPopup(ProjektInfo* project, POINT at, const char* menuName, UINT trackFlags);
+// The menu of the video strip: the picture's size in the video window and
+// the strip's height.
+inline constexpr const char* kVideoMenu = "POPUP_VIDEO";
 
 // The menus a right click on the lanes opens (the program's own items;
 // POPUP_PHYSICAL, a wave project's, comes from the language module).
@@ -148,7 +152,8 @@ inline constexpr const char* kObjectMenu = "POPUP_OBJECT";
 inline constexpr const char* kCrossfadeMenu = "POPUP_CROSSFADE";
 inline constexpr const char* kModeMenu = "POPUPMENUV";
 inline constexpr const char* kPhysicalMenu = "POPUP_PHYSICAL";
-// Away from the tracks: POPUP_PROJECT (an arrangement) or POPUP_PHYSICAL.
+// Away from the tracks: POPUP_VIDEO over the video strip while the window
+// shows one, else POPUP_PROJECT (an arrangement) or POPUP_PHYSICAL.
 // Nothing while a modal state runs. FALSE when nothing was shown.
 BOOL ShowProjectPopup(ProjektInfo* project, POINT at);
 // On a track: unless playback runs, the range becomes the empty range at

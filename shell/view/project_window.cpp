@@ -45,6 +45,8 @@
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
+#include "shell/view/video_range.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 namespace {
@@ -153,7 +155,44 @@ void LayoutPaneLanes(ProjektInfo* project, SampleInfo* first, int pane, const RE
   }
 }
 
+// Beside the strip, in the header column, the video's headers: two
+// small ones for a low strip, one wider for a middle one; a strip of 200
+// pixels and more gives the whole width to two headers and keeps a strip
+// of one pixel.
+void PlaceVideoHeaders(PaneLayout& layout, int videoHeight) {
+  RECT& strip = layout.videoStrip;
+  const LONG left = layout.client.left, right = layout.client.right;
+  strip.left = std::min(layout.panes[0].left, strip.right);
+  RECT* h = layout.videoHeaders;
+  if (videoHeight <= 50) {
+    h[0] = RECT{left, strip.top, 85, strip.bottom};
+    h[1] = RECT{86, strip.top, 170, strip.bottom};
+  } else if (videoHeight >= 200) {
+    strip.right = strip.left + 1;
+    const LONG half = (right - left) / 2;
+    h[0] = RECT{left, strip.top, half, strip.bottom};
+    h[1] = RECT{half + 1, strip.top, right, strip.bottom};
+  } else {
+    h[0] = RECT{left, strip.top, 170, strip.bottom};
+    h[1] = RECT{0, strip.top, 0, strip.bottom};
+  }
+}
+
+bool InsideInclusive(const RECT& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+
 }  // namespace
+
+BOOL IsInVideoArea(const ProjektInfo* project, int x, int y) {
+  const CVel4View* view = project != nullptr ? GetProjectView(project) : nullptr;
+  if (view == nullptr) return FALSE;
+  const PaneLayout& l = view->Layout();
+  // An empty strip still sits at the client's corner: no video there.
+  if (l.videoStrip.top != l.videoStrip.bottom && InsideInclusive(l.videoStrip, x, y)) return TRUE;
+  for (const RECT& h : l.videoHeaders) {
+    if (h.top != h.bottom && InsideInclusive(h, x, y)) return TRUE;
+  }
+  return FALSE;
+}
 
 int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
   if (project == nullptr || out == nullptr || max <= 0) return 0;
@@ -205,6 +244,15 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
     area.bottom = std::max(area.bottom, area.top);
   }
   layout.client = area;
+  // The video strip takes the top of the area; the panes start below it
+  // with a small gap. A window too low for it keeps its panes.
+  const int videoHeight = std::max(Settings().VideoHeight, 0);
+  const bool video = ProjectShowsVideoStrip(project) && area.bottom - area.top > videoHeight + 100;
+  layout.videoStrip = RECT{area.left, area.top, area.left, area.top};
+  if (video) {
+    layout.videoStrip = RECT{area.left, area.top, area.right, area.top + videoHeight};
+    area.top += videoHeight + 5;
+  }
   const RECT client = area;
   splitPercent = std::clamp(splitPercent, 10, 90);
   const int top = client.top, height = std::max<int>(client.bottom - client.top, 0);
@@ -219,7 +267,10 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
     layout.panes[2] = RECT{mid + kPaneGap / 2, split + kRulerHeight, client.right, client.bottom};
   }
   // The track-header column takes the left of the upper pane.
-  if (HasTrackHeaders(project)) layout.panes[0].left = std::min(client.left + TrackHeaderWidth(), layout.panes[0].right);
+  if (HasTrackHeaders(project)) {
+    layout.panes[0].left = std::min(client.left + TrackHeaderWidth(), layout.panes[0].right);
+    if (video) PlaceVideoHeaders(layout, videoHeight);
+  }
   for (auto& r : layout.panes) r.bottom = std::max(r.bottom, r.top);
   const int tracks = TrackCount(project);
   if (tracks == 0) return layout;
@@ -844,6 +895,55 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track) {
   }
   DrawAllSectionBars(project, dc);
   ::ReleaseDC(window, dc);
+}
+
+bool RedrawObjectsInRange(ProjektInfo* project, SampleInfo* track, const ViewMapping* mapping, int64_t start,
+                          int64_t end) {
+  if (project == nullptr || track == nullptr || mapping == nullptr) return false;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  int pane = -1;
+  for (int p = 0; p < panes; ++p) {
+    if (mapping == &track->si_Views[p]) pane = p;
+  }
+  if (pane < 0 || mapping->vm_Width <= 0 || mapping->vm_Height <= 0) return false;
+  if (start >= mapping->vm_Last || end <= mapping->vm_First || end <= start) return false;
+  const bool wave = IsWaveLike(project);
+  int index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && t != track; t = ListNextAs(t)) {
+    ++index;
+  }
+  // A wave project's channels all hang on its first sample's mapping.
+  if (wave ? index != 0 : !IsTrackInPane(project, track, pane)) return false;
+  HWND window = GetProjectViewWindow(project);
+  HDC dc = window != nullptr ? ::GetDC(window) : nullptr;
+  if (dc == nullptr) return false;
+  if (wave) {
+    DrawWaveLanesKept(project, dc, pane);
+    InvertWaveRange(project, dc, pane,
+                    RECT{mapping->vm_X0, mapping->vm_Y0, mapping->vm_X0 + mapping->vm_Width, mapping->vm_Y0 + mapping->vm_Height});
+  } else {
+    DrawArrangementLane(project, dc, track, index, pane);
+    InvertRangeInLane(project, index, &track->si_Views[pane], project->pi_RangeInfo, dc);
+  }
+  const AudioOutUnit* unit = GetPlayUnitOfProject(project);
+  if (unit != nullptr && (CursorDrawnPanes(track) & (1u << pane)) != 0) {
+    DrawTrackCursorLine(project, track, pane, unit->cursorDrawn, dc);
+  }
+  // The pane's buttons, time fields and rulers lie beside the lanes, not
+  // over them: nothing of theirs was painted over.
+  ::ReleaseDC(window, dc);
+  return true;
+}
+
+void RedrawTrackObjectsInRange(ProjektInfo* project, int64_t start, int64_t end) {
+  if (project == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int p = 0; p < panes; ++p) {
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      (void)RedrawObjectsInRange(project, t, &t->si_Views[p], start, end);
+      if (IsWaveLike(project)) break;
+    }
+  }
 }
 
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client) {

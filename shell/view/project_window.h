@@ -20,12 +20,24 @@ struct PaneLayout {
   RECT panes[3]{};   // the track area of each pane (below its ruler)
   int count = 1;
   RECT client{};     // the area laid out, in the view's axes (exchanged when transposed)
+  // The video strip across the top of an arrangement with video (empty,
+  // top = bottom at the client's top, without), and beside it in the
+  // header column the one or two rectangles of the video's headers (a
+  // rectangle not used has top = bottom).
+  RECT videoStrip{};
+  RECT videoHeaders[2]{};
 };
 
 // Places the panes in the client rectangle and writes every track's
 // mapping rectangle; a first layout also shows the whole project and the
 // full value range. `splitPercent` is where pane 0 ends (between 10 and 90).
+// An arrangement whose video asks for it gets the video strip of
+// "VideoHeight" pixels above the panes when the client is more than 100
+// pixels higher than that.
 PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int splitPercent = kDefaultSplitPercent);
+// Whether the point lies in the video strip or a used video header
+// rectangle of the project's window (their edges included).
+[[nodiscard]] BOOL IsInVideoArea(const ProjektInfo* project, int x, int y);
 // The lanes of one pane: a wave project's channels of its first sample, or
 // the visible tracks of an arrangement. Writes the rectangle of each
 // channel (wave) or track into `out` (at most `max`); the number written.
@@ -39,6 +51,15 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
 // track: its channels) straight into the project's window, with the range
 // and a drawn play line put back over them.
 void RedrawTrack(ProjektInfo* project, SampleInfo* track);
+// Repaints the track's lane of the pane `mapping` belongs to (one of the
+// track's own mappings; a wave project's: its channels) straight into the
+// window, with the range and a drawn play line put back, when the
+// positions [start, end) reach into the lane's section. Nothing else of
+// the window is touched. False when nothing was painted.
+bool RedrawObjectsInRange(ProjektInfo* project, SampleInfo* track, const ViewMapping* mapping, int64_t start,
+                          int64_t end);
+// The same for every shown lane of every pane.
+void RedrawTrackObjectsInRange(ProjektInfo* project, int64_t start, int64_t end);
 // Draws the whole window (layout already done) into `dc`.
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.

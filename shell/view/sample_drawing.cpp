@@ -10,6 +10,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
@@ -25,6 +26,7 @@
 #include "shell/services/wave_undo.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
 #include "shell/view/section.h"
 #include "shell/view/view_draw.h"
 
@@ -188,7 +190,7 @@ int ChannelUnder(ProjektInfo* window, const SampleInfo* s, const ViewMapping* m,
 
 // Writes the stroke from (from, fromValue) to (to, toValue). False when the
 // samples under it could not be read or written.
-bool WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t to, int32_t toValue) {
+bool WriteSegment(int64_t from, int32_t fromValue, int64_t to, int32_t toValue) {
   MouseDragState& d = GetMouseDragState();
   DrawBackup& b = Backup();
   SampleInfo* s = b.sample;
@@ -228,8 +230,21 @@ bool WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t
   if (b.window == b.project) (void)BuildPeakSample(s, first, last - first + 1, 0, nullptr, 0);
   b.lowest = std::min(b.lowest, lo);
   b.highest = std::max(b.highest, hi);
-  (void)RefreshProjectWindow(project, 1);
   return written;
+}
+
+// The pen's lane again around the positions from `a` to `b` of the
+// window, a pixel's worth of samples either side: a stroke repaints what
+// it drew, not the whole window at every move.
+void RepaintAroundStroke(ProjektInfo* window, int64_t a, int64_t b) {
+  const MouseDragState& d = GetMouseDragState();
+  const ViewMapping* m = d.md_DrawMapping;
+  SampleInfo* track = GetTrackByIndex(window, d.md_DrawTrack);
+  if (m == nullptr || track == nullptr) return;
+  const int64_t s = std::max<int64_t>(PixelsToLength(m, 1), 1);
+  const int64_t from = std::max<int64_t>(std::min(a, b) - s, 0);
+  const int64_t to = std::min<int64_t>(std::max(a, b) + s, window->pi_Length);
+  (void)RedrawObjectsInRange(window, track, m, from, to);
 }
 
 // A stroke that could not go on ends here, with the step the press took.
@@ -273,10 +288,11 @@ int StartStroke(ProjektInfo* window, ProjektInfo* drawn, SampleInfo* s, const Vi
   d.md_DrawLastPos = pos;
   d.md_DrawLastValue = value;
   ++window->pi_Modified;
-  if (!b.volume && !WriteSegment(window, frame, value, frame, value)) {
+  if (!b.volume && !WriteSegment(frame, value, frame, value)) {
     StopDrawing(window);
     return 0;
   }
+  RepaintAroundStroke(window, pos, pos);
   ShowDrawPositionStatus(window, pos, value);
   return 1;
 }
@@ -296,10 +312,11 @@ void ContinueStroke(ProjektInfo* project, int32_t x, int32_t y) {
   bool ok = true;
   if (frame >= 0 && lastFrame >= 0) {
     if (pos == d.md_DrawLastPos) {
-      if (!Backup().volume) ok = WriteSegment(project, frame, value, frame, value);
+      if (!Backup().volume) ok = WriteSegment(frame, value, frame, value);
     } else {
-      ok = WriteSegment(project, lastFrame, d.md_DrawLastValue, frame, value);
+      ok = WriteSegment(lastFrame, d.md_DrawLastValue, frame, value);
     }
+    RepaintAroundStroke(project, d.md_DrawLastPos, pos);
   }
   d.md_DrawLastPos = pos;
   d.md_DrawLastValue = value;

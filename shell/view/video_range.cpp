@@ -28,4 +28,13 @@ void ShowVideoFrameAtCursor(ProjektInfo* project) {
   Hooks().showFrameAtCursor(project);
 }
 
+uint32_t ProjectVideoState(const ProjektInfo* project) {
+  if (project == nullptr || !Hooks().videoState) return 0;
+  return Hooks().videoState(project);
+}
+
+bool ProjectShowsVideoStrip(const ProjektInfo* project) {
+  return project != nullptr && project->pi_Kind == kProjektVirtual && (ProjectVideoState(project) & kVideoStateStrip) != 0;
+}
+
 }  // namespace rx

@@ -27,6 +27,9 @@ struct VideoRangeRequest {
 struct VideoDisplayHooks {
   std::function<void(const VideoRangeRequest&)> showRange;
   std::function<void(ProjektInfo*)> showFrameAtCursor;
+  // The project's video state word as the display keeps it; bits 0x60 ask
+  // for the strip above the lanes.
+  std::function<uint32_t(const ProjektInfo*)> videoState;
 };
 
 // The previous hooks, for a test that puts them back.
@@ -34,5 +37,11 @@ VideoDisplayHooks SetVideoDisplayHooks(VideoDisplayHooks hooks);
 
 void ShowRangeInVideo(ProjektInfo* project, bool strip, int64_t start, int64_t end, HDC dc, int flagA, int flagB);
 void ShowVideoFrameAtCursor(ProjektInfo* project);
+
+inline constexpr uint32_t kVideoStateStrip = 0x60;
+// The video state word of the project; 0 without a display (no video).
+[[nodiscard]] uint32_t ProjectVideoState(const ProjektInfo* project);
+// An arrangement whose video asks for the strip.
+[[nodiscard]] bool ProjectShowsVideoStrip(const ProjektInfo* project);
 
 }  // namespace rx

@@ -1,0 +1,233 @@
+// Repainting one lane for a span of positions: only the lane whose section
+// the span reaches is painted, as a full paint paints it, and nothing at
+// all for a span outside the section; the pen repaints its lane as it
+// draws instead of invalidating the whole window.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "engine/tests/edit_object_util.h"
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/storage/cursor.h"
+#include "platform/ui/gdi/gdi.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+namespace ut = ui::testing;
+
+constexpr QRgb kScribble = 0xFFFF00FF;  // magenta, a colour no lane has
+
+// The paints the view's window got while counted.
+int g_paints = 0;
+WNDPROC g_viewProc = nullptr;
+
+LRESULT CountingViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) ++g_paints;
+  return ::CallWindowProc(g_viewProc, hwnd, msg, wParam, lParam);
+}
+
+class LaneRepaintTest : public viewtest::ViewMouseTest {
+ protected:
+  // Counts the view's paints until the holder goes.
+  struct PaintCounter {
+    explicit PaintCounter(HWND w) : window(w) {
+      g_paints = 0;
+      g_viewProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingViewProc)));
+    }
+    ~PaintCounter() { (void)::SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc)); }
+    HWND window;
+  };
+  // The client area of the view as it stands, nothing repainted.
+  static QImage ClientImage(const CVel4View* view) {
+    const QImage whole = ut::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  }
+  static QImage FullPaint(CVel4View* view) {
+    ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ut::Pump();
+    return ClientImage(view);
+  }
+  // Paints the whole client area over in a colour of its own, straight
+  // into the window, so that what a repaint touches shows.
+  static void Scribble(const CVel4View* view) {
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    HDC dc = ::GetDC(view->m_hWnd);
+    HBRUSH brush = ::CreateSolidBrush(RGB(255, 0, 255));
+    ::FillRect(dc, &client, brush);
+    ::DeleteObject(brush);
+    ::ReleaseDC(view->m_hWnd, dc);
+  }
+  static bool Pending(const CVel4View* view) {
+    RECT r{};
+    return ::GetUpdateRect(view->m_hWnd, &r, FALSE) != FALSE;
+  }
+  static QRect LaneRect(const ViewMapping& m) { return QRect(m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height); }
+  // Whether every pixel of `r` in `image` has the scribble's colour.
+  static bool AllScribbled(const QImage& image, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        if (image.pixel(x, y) != kScribble) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// Three tracks with an object each; a span repaints the middle track's
+// lane: where it reaches the section the lane is painted as a full paint
+// paints it, the others and the rulers stay as they were; outside the
+// section nothing is painted. No repaint is left pending either way.
+TEST_F(LaneRepaintTest, ASpanRepaintsOnlyItsLaneAndOnlyInTheSection) {
+  ProjektInfo* vip = Arrangement("lanes", 2, 44100, 441000);
+  (void)AddTrack(vip);
+  ASSERT_NE(GetTrackByIndex(vip, 2), nullptr);
+  ProjektInfo* src = Wave("src", 441000);
+  for (int t = 0; t < 3; ++t) ASSERT_NE(edittest::PlaceObject(vip, src, t, 44100 * (t + 1), 0, 88200, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = Show(vip, 700, 420);
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  master->vm_First = 44100;
+  master->vm_Last = 220500;
+  ApplyPaneSection(vip, 0, 0, 0);
+  view->RunLayout();
+  SampleInfo* middle = GetTrackByIndex(vip, 1);
+  const ViewMapping& lane = middle->si_Views[0];
+  const QRect upper = LaneRect(GetTrackByIndex(vip, 0)->si_Views[0]);
+  const QRect lower = LaneRect(GetTrackByIndex(vip, 2)->si_Views[0]);
+  const QRect own = LaneRect(lane);
+  ASSERT_GT(own.height(), 20);
+  const QRect ruler(own.left(), view->Layout().panes[0].top - kRulerHeight, own.width(), kRulerHeight - 1);
+  const QImage painted = FullPaint(view);
+
+  struct Case {
+    const char* what;
+    int64_t start, end;
+    bool repaints;
+  };
+  const Case cases[] = {
+      {"inside the section", 100000, 100010, true},
+      {"across the section's start", 0, 44101, true},
+      {"across the section's end", 220000, 300000, true},
+      {"the whole project", 0, 441000, true},
+      {"before the section", 0, 44100, false},
+      {"after the section", 220500, 441000, false},
+      {"an empty span inside", 100000, 100000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)FullPaint(view);
+    Scribble(view);
+    EXPECT_EQ(RedrawObjectsInRange(vip, middle, &lane, c.start, c.end), c.repaints);
+    EXPECT_FALSE(Pending(view));
+    const QImage after = ClientImage(view);
+    EXPECT_TRUE(AllScribbled(after, upper)) << "the lane above is not touched";
+    EXPECT_TRUE(AllScribbled(after, lower)) << "the lane below is not touched";
+    EXPECT_TRUE(AllScribbled(after, ruler)) << "the ruler is not touched";
+    if (c.repaints) {
+      EXPECT_TRUE(after.copy(own) == painted.copy(own)) << "the lane as a full paint paints it";
+      if (after.copy(own) != painted.copy(own)) {
+        ut::SaveSnapshot(after, std::string("lane-repaint-") + std::to_string(&c - cases));
+      }
+    } else {
+      EXPECT_TRUE(AllScribbled(after, own));
+    }
+  }
+  // A mapping of another track's lane is not this track's: nothing.
+  Scribble(view);
+  EXPECT_FALSE(RedrawObjectsInRange(vip, middle, &GetTrackByIndex(vip, 0)->si_Views[0], 0, 441000));
+  EXPECT_TRUE(AllScribbled(ClientImage(view), own));
+
+  // Every shown lane for a span in the section, none for one outside.
+  Scribble(view);
+  RedrawTrackObjectsInRange(vip, 0, 44100);
+  QImage after = ClientImage(view);
+  EXPECT_TRUE(AllScribbled(after, upper) && AllScribbled(after, own) && AllScribbled(after, lower));
+  RedrawTrackObjectsInRange(vip, 150000, 150001);
+  after = ClientImage(view);
+  EXPECT_TRUE(after.copy(upper) == painted.copy(upper));
+  EXPECT_TRUE(after.copy(own) == painted.copy(own));
+  EXPECT_TRUE(after.copy(lower) == painted.copy(lower));
+  EXPECT_TRUE(AllScribbled(after, ruler));
+}
+
+// The 16-bit values of a sample, read through a cursor as the program does.
+std::vector<int16_t> Values(SampleInfo* s) {
+  std::vector<int16_t> out;
+  VPointer* vp = CreateShortPointer(s, 0, 0, __FILE__, __LINE__, 0);
+  for (int64_t i = 0; i < s->si_Size; ++i) out.push_back(static_cast<int16_t>(ReadVPointerSample(vp)));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  return out;
+}
+
+// While the pen draws, each point repaints the pen's lane in place: the
+// window is left with nothing to repaint, the lane shows what a full
+// paint shows, and the samples under the stroke are written.
+TEST_F(LaneRepaintTest, ThePenRepaintsItsLaneAsItDraws) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(p, 0, 0, 0);
+  view->RunLayout();
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const QRect lane = LaneRect(*m);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // keep the stroke
+  Settings().MouseModeP = kModeWaveDraw;
+  (void)FullPaint(view);
+  ASSERT_FALSE(Pending(view));
+
+  const int top = m->vm_Y0 + 10, x0 = 100, x1 = 300;
+  QImage drawn;
+  {
+    PaintCounter counter(w);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x0, top});
+    ut::Pump();
+    EXPECT_FALSE(Pending(view)) << "the first point repaints its lane, not the window";
+    for (const int x : {150, 200, 250, x1}) {
+      SCOPED_TRACE(x);
+      ut::MouseMove(w, POINT{x, top}, ut::kLeft);
+      ut::Pump();
+      EXPECT_FALSE(Pending(view));
+    }
+    EXPECT_EQ(g_paints, 0) << "no paint of the window while the pen draws";
+    drawn = ClientImage(view);
+  }
+  const QImage painted = FullPaint(view);
+  EXPECT_TRUE(drawn.copy(lane) == painted.copy(lane)) << "the lane shows the stroke as a full paint does";
+  if (drawn.copy(lane) != painted.copy(lane)) {
+    ut::SaveSnapshot(drawn, "pen-repaint-drawn");
+    ut::SaveSnapshot(painted, "pen-repaint-painted");
+  }
+  ut::MouseUp(w, POINT{x1, top});
+  const std::vector<int16_t> v = Values(s);
+  const int16_t want = static_cast<int16_t>(PixelYToValue(m, top));
+  for (const int x : {x0, 200, x1}) {
+    EXPECT_EQ(v[static_cast<size_t>(PixelToPosition(m, x))], want) << x;
+  }
+  EXPECT_EQ(v[static_cast<size_t>(PixelToPosition(m, x0 - 20))], 0) << "left of the stroke";
+}
+
+}  // namespace
+}  // namespace rx
