@@ -57,6 +57,7 @@
 #include "platform/ui/menu/menu.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_tracks.h"
 #include "shell/view/track_headers.h"
 #include "shell/services/option_table.h"
 #include "shell/view/section.h"
@@ -1393,7 +1394,7 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
   SampleInfo* t = Track(vip, 1);
   ViewButton* b = GetTrackHeaderButtons(vip, t);
   ASSERT_NE(b, nullptr);
-  enum Close { kEnter, kEscape, kPressElsewhere };
+  enum Close { kEnter, kEscape, kPressElsewhere, kMiddlePress };
   struct Case {
     const char* what;
     int button;
@@ -1412,6 +1413,7 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
        static_cast<int32_t>(std::trunc(std::pow(10.0, -0.3) * 65535.0) - 32768.0)},
       {"pan -6 dB", kHbPanField, "0.0", "-6", kEnter, pan6},
       {"the name", kHbTrackInfo, "Igitt:  2", "Vocals", kEnter, 0},
+      {"a middle press applies", kHbPanField, "0.0", "-6", kMiddlePress, pan6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1433,9 +1435,9 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
     EXPECT_STREQ(text, c.shown);
     ::SetWindowText(edit, c.typed);
     ut::Pump();
-    if (c.close == kPressElsewhere) {
+    if (c.close == kPressElsewhere || c.close == kMiddlePress) {
       ut::Advance(1000);
-      ut::Click(w, POINT{400, LaneY(vip, 0)});
+      ut::Click(w, POINT{400, LaneY(vip, 0)}, c.close == kMiddlePress ? ut::kMiddle : ut::kLeft);
     } else {
       ut::Key(c.close == kEnter ? VK_RETURN : VK_ESCAPE);
     }
@@ -1591,7 +1593,8 @@ TEST_F(ViewTrackControlsTest, ClosingAWindowWithItsEditorOpenLeavesTheOtherWindo
   Settings().TimeDisplays.count[0] = 1;
   Settings().TimeDisplays.rows[0][0] = 0;
   enum Editor { kValue, kTime };
-  enum Closing { kCloseProject, kCloseFrame };
+  // kRemoveTrack: the edited track goes and Enter comes after.
+  enum Closing { kCloseProject, kCloseFrame, kRemoveTrack };
   struct Case {
     const char* what;
     Editor editor;
@@ -1604,12 +1607,16 @@ TEST_F(ViewTrackControlsTest, ClosingAWindowWithItsEditorOpenLeavesTheOtherWindo
       {"a pan editor, the window closed", kValue, kHbPanField, kCloseFrame},
       {"a time editor, the project closed", kTime, 0, kCloseProject},
       {"a time editor, the window closed", kTime, 0, kCloseFrame},
+      {"a volume editor, its track removed", kValue, kHbVolumeField, kRemoveTrack},
+      {"a name editor, its track removed", kValue, kHbTrackInfo, kRemoveTrack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProjektInfo* a = Arrangement("goes", 2, 44100, 400000);
     CVel4View* viewA = ShowArrangement(a, 2, 460, 0);
     SampleInfo* ta = Track(a, 0);
+    ResetTrack(ta, "Goes");
+    ResetTrack(Track(a, 1), "Second");
     if (c.editor == kValue) {
       const ViewButton& f = GetTrackHeaderButtons(a, ta)[c.button];
       ASSERT_GT(f.height, 0);
@@ -1629,7 +1636,17 @@ TEST_F(ViewTrackControlsTest, ClosingAWindowWithItsEditorOpenLeavesTheOtherWindo
     }
     ut::Pump();
     const HWND frameA = ::GetParent(viewA->m_hWnd);
-    if (c.closing == kCloseProject) {
+    if (c.closing == kRemoveTrack) {
+      ASSERT_TRUE(RemoveTracks(a, 0, 0));
+      ut::Key(VK_RETURN);
+      ut::Pump();
+      EXPECT_EQ(GetValueEditorWindow(viewA), nullptr);
+      SampleInfo* left = Track(a, 0);
+      ASSERT_NE(left, nullptr);
+      EXPECT_EQ(left->si_MixSettings.volume, 16384) << "the text went to no other track";
+      EXPECT_STREQ(left->si_TrackName, "Second");
+      CloseProjekt(a, 0);
+    } else if (c.closing == kCloseProject) {
       CloseProjekt(a, 0);
     } else {
       ::SendMessage(frameA, WM_CLOSE, 0, 0);
@@ -1654,6 +1671,74 @@ TEST_F(ViewTrackControlsTest, ClosingAWindowWithItsEditorOpenLeavesTheOtherWindo
     ut::Pump();
     EXPECT_EQ(GetValueEditorWindow(), nullptr);
     EXPECT_EQ(tb->si_MixSettings.volume, 32767);
+  }
+}
+
+// A time editor's text goes to the range of its own window: a double
+// click in the other window (on its time field or on a value field) takes
+// it there, and what is typed into the other window's editor moves only
+// that window's range or track.
+TEST_F(ViewTrackControlsTest, ATimeEditorsTextMovesOnlyItsOwnWindowsRange) {
+  Settings().TimeDisplays.count[0] = 1;
+  Settings().TimeDisplays.rows[0][0] = 0;
+  ProjektInfo* a = Arrangement("left", 2, 44100, 100000);
+  ProjektInfo* b = Arrangement("right", 2, 44100, 100000);
+  CVel4View* viewA = ShowArrangement(a, 2, 460, 0);
+  CVel4View* viewB = ShowArrangement(b, 2, 460, 500);
+  struct Case {
+    const char* what;
+    bool valueFieldInB;  // else B's time field
+    const char* shownInB;
+    const char* typedInB;
+    int64_t wantLeftB;
+    int32_t wantVolumeB;
+  };
+  const Case cases[] = {
+      {"then the other window's time field", false, "3000", "4000", 4000, 16384},
+      {"then the other window's volume", true, "-2.5", "0", 3000, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ProjektInfo* p : {a, b}) p->pi_TimeUnit = 1;
+    SetRangeBounds(a, 1000, 5000);
+    SetRangeBounds(b, 3000, 6000);
+    ResetTrack(Track(b, 0), "Right");
+    ut::Pump();
+    viewA->RunLayout();
+    viewB->RunLayout();
+    const ViewButton& startA = GetViewButtons(a)->timeField[0][0];
+    ASSERT_GT(startA.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(viewA->m_hWnd, POINT{startA.x + 5, startA.y + 5});
+    ut::Pump();
+    ASSERT_NE(GetTimeEditorWindow(viewA), nullptr);
+    ::SetWindowText(GetTimeEditorWindow(viewA), "2000");
+    ut::Pump();
+
+    const ViewButton& inB = c.valueFieldInB ? GetTrackHeaderButtons(b, Track(b, 0))[kHbVolumeField]
+                                            : GetViewButtons(b)->timeField[0][0];
+    ASSERT_GT(inB.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(viewB->m_hWnd, POINT{inB.x + 5, inB.y + 5});
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(viewA), nullptr) << "the focus left the first window: its editor closed";
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, 2000);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, 5000);
+    EXPECT_EQ(b->pi_RangeInfo.ri_Left, 3000) << "the other window's range untouched";
+    HWND edit = c.valueFieldInB ? GetValueEditorWindow(viewB) : GetTimeEditorWindow(viewB);
+    ASSERT_NE(edit, nullptr);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.shownInB);
+    ::SetWindowText(edit, c.typedInB);
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+    EXPECT_EQ(GetValueEditorWindow(), nullptr);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, 2000);
+    EXPECT_EQ(b->pi_RangeInfo.ri_Left, c.wantLeftB);
+    EXPECT_EQ(b->pi_RangeInfo.ri_Right, 6000);
+    EXPECT_EQ(Track(b, 0)->si_MixSettings.volume, c.wantVolumeB);
   }
 }
 
