@@ -57,6 +57,7 @@
 #include "platform/ui/menu/menu.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_tracks.h"
 #include "shell/view/track_headers.h"
 #include "shell/services/option_table.h"
 #include "shell/view/section.h"
@@ -78,11 +79,11 @@ class ViewTrackControlsTest : public viewtest::ViewMouseTest {
  protected:
   // An arrangement of `tracks` tracks of 400000 frames, all in pane 0,
   // showing [0, 400000) over the lanes.
-  CVel4View* ShowArrangement(ProjektInfo* vip, int tracks, int width = 600) {
+  CVel4View* ShowArrangement(ProjektInfo* vip, int tracks, int width = 600, int left = 0) {
     while (vip->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(vip, GetTrackByIndex(vip, 0)), nullptr);
     vip->pi_VisibleStartChannels[0] = 0;
     vip->pi_VisibleEndChannels[0] = tracks;
-    CVel4View* view = Show(vip, width, 400);
+    CVel4View* view = Show(vip, width, 400, left);
     ViewMapping* m = GetMasterMapping(vip, 0);
     m->vm_First = 0;
     m->vm_Last = 400000;
@@ -1393,7 +1394,7 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
   SampleInfo* t = Track(vip, 1);
   ViewButton* b = GetTrackHeaderButtons(vip, t);
   ASSERT_NE(b, nullptr);
-  enum Close { kEnter, kEscape, kPressElsewhere };
+  enum Close { kEnter, kEscape, kPressElsewhere, kMiddlePress };
   struct Case {
     const char* what;
     int button;
@@ -1412,6 +1413,7 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
        static_cast<int32_t>(std::trunc(std::pow(10.0, -0.3) * 65535.0) - 32768.0)},
       {"pan -6 dB", kHbPanField, "0.0", "-6", kEnter, pan6},
       {"the name", kHbTrackInfo, "Igitt:  2", "Vocals", kEnter, 0},
+      {"a middle press applies", kHbPanField, "0.0", "-6", kMiddlePress, pan6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1433,9 +1435,9 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
     EXPECT_STREQ(text, c.shown);
     ::SetWindowText(edit, c.typed);
     ut::Pump();
-    if (c.close == kPressElsewhere) {
+    if (c.close == kPressElsewhere || c.close == kMiddlePress) {
       ut::Advance(1000);
-      ut::Click(w, POINT{400, LaneY(vip, 0)});
+      ut::Click(w, POINT{400, LaneY(vip, 0)}, c.close == kMiddlePress ? ut::kMiddle : ut::kLeft);
     } else {
       ut::Key(c.close == kEnter ? VK_RETURN : VK_ESCAPE);
     }
@@ -1462,6 +1464,346 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
 // the next input device, after the last from the first; a linked partner
 // follows; an armed track that now shares a device with another armed one
 // in a clashing channel mode makes that one give way.
+// The volume word a typed dB value gives, and the pan word.
+int32_t TypedVolume(double db) { return static_cast<int32_t>(std::trunc(std::pow(10.0, db / 20.0) * 65535.0) - 32768.0); }
+int32_t TypedPan(double db) {
+  const double c = db > 0 ? 1.0 - 0.5 * std::pow(10.0, -db / 20.0) : 0.5 * std::pow(10.0, db / 20.0);
+  return static_cast<int32_t>(std::trunc(c * 65535.0 - 32768.0));
+}
+
+// What an editor edits on its track and what the track holds after.
+struct TrackEdit {
+  int button;         // kHbVolumeField, kHbPanField or kHbTrackInfo
+  const char* typed;
+  int32_t want;       // volume or pan
+  const char* name;   // the name after
+};
+
+void ResetTrack(SampleInfo* t, const char* name) {
+  t->si_MixSettings.volume = 16384;
+  t->si_MixSettings.pan = 0;
+  std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", name);
+}
+
+void ExpectTrack(const SampleInfo* t, const TrackEdit& e, const char* originalName) {
+  EXPECT_EQ(t->si_MixSettings.volume, e.button == kHbVolumeField ? e.want : 16384);
+  EXPECT_EQ(t->si_MixSettings.pan, e.button == kHbPanField ? e.want : 0);
+  EXPECT_STREQ(t->si_TrackName, e.button == kHbTrackInfo ? e.name : originalName);
+}
+
+bool Changes(const TrackEdit& e) {
+  return e.button == kHbTrackInfo || e.want != (e.button == kHbPanField ? 0 : 16384);
+}
+
+// Two arrangement windows side by side, each with its own editor: a double
+// click in the second window while the first one's editor is open takes
+// the first one's text into the first one's track (the focus left it) and
+// opens the second's on its own track, which Enter applies and Escape
+// leaves. Undo in each project takes back exactly its own step.
+TEST_F(ViewTrackControlsTest, EachWindowsValueEditorWritesOnlyItsOwnTrack) {
+  ProjektInfo* a = Arrangement("left", 2, 44100, 400000);
+  ProjektInfo* b = Arrangement("right", 2, 44100, 400000);
+  CVel4View* viewA = ShowArrangement(a, 2, 460, 0);
+  CVel4View* viewB = ShowArrangement(b, 2, 460, 500);
+  ASSERT_NE(viewA, viewB);
+  enum Close { kEnter, kEscape };
+  struct Case {
+    const char* what;
+    TrackEdit inA;  // left open when the second window is clicked
+    TrackEdit inB;
+    Close closeB;
+  };
+  const Case cases[] = {
+      {"volume, then volume", {kHbVolumeField, "-6", TypedVolume(-6), nullptr},
+       {kHbVolumeField, "0", 32767, nullptr}, kEnter},
+      {"pan, then a name", {kHbPanField, "-6", TypedPan(-6), nullptr}, {kHbTrackInfo, "Bass", 0, "Bass"}, kEnter},
+      {"a name, then a volume left by Escape", {kHbTrackInfo, "Drums", 0, "Drums"},
+       {kHbVolumeField, "-20", 16384, nullptr}, kEscape},
+      {"volume, then pan", {kHbVolumeField, "-12", TypedVolume(-12), nullptr}, {kHbPanField, "6", TypedPan(6), nullptr},
+       kEnter},
+      {"41 dB in the first changes nothing there", {kHbVolumeField, "41", 16384, nullptr},
+       {kHbVolumeField, "-6", TypedVolume(-6), nullptr}, kEnter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleInfo* ta = Track(a, 0);
+    SampleInfo* tb = Track(b, 0);
+    ResetTrack(ta, "Left");
+    ResetTrack(tb, "Right");
+    (void)CreateUndoProjekt(a, 503, 0, 0, 0);
+    (void)CreateUndoProjekt(b, 503, 0, 0, 0);
+    const int undoA = a->pi_UndoCount, undoB = b->pi_UndoCount;
+    viewA->RunLayout();
+    viewB->RunLayout();
+    const ViewButton& fa = GetTrackHeaderButtons(a, ta)[c.inA.button];
+    const ViewButton& fb = GetTrackHeaderButtons(b, tb)[c.inB.button];
+    ASSERT_GT(fa.height, 0);
+    ASSERT_GT(fb.height, 0);
+
+    ut::Advance(1000);
+    ut::DoubleClick(viewA->m_hWnd, POINT{fa.x + 4, fa.y + 4});
+    ut::Pump();
+    HWND editA = GetValueEditorWindow(viewA);
+    ASSERT_NE(editA, nullptr);
+    EXPECT_EQ(::GetParent(editA), viewA->m_hWnd);
+    EXPECT_EQ(GetValueEditorWindow(viewB), nullptr);
+    ::SetWindowText(editA, c.inA.typed);
+    ut::Pump();
+
+    ut::Advance(1000);
+    ut::DoubleClick(viewB->m_hWnd, POINT{fb.x + 4, fb.y + 4});
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(viewA), nullptr) << "the focus left the first window: its editor closed";
+    ExpectTrack(ta, c.inA, "Left");
+    ExpectTrack(tb, TrackEdit{c.inB.button, "", c.inB.button == kHbPanField ? 0 : 16384, "Right"}, "Right");
+    HWND editB = GetValueEditorWindow(viewB);
+    ASSERT_NE(editB, nullptr);
+    EXPECT_EQ(::GetParent(editB), viewB->m_hWnd);
+    EXPECT_EQ(GetEditedTrackButton(b, nullptr), &fb);
+    EXPECT_EQ(GetEditedTrackButton(a, nullptr), nullptr);
+    ::SetWindowText(editB, c.inB.typed);
+    ut::Pump();
+    ut::Key(c.closeB == kEnter ? VK_RETURN : VK_ESCAPE);
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(), nullptr) << "both editors closed";
+    ExpectTrack(ta, c.inA, "Left");
+    ExpectTrack(tb, c.inB, "Right");
+
+    EXPECT_EQ(a->pi_UndoCount, undoA + (Changes(c.inA) ? 1 : 0));
+    const bool bChanged = c.closeB == kEnter && Changes(c.inB);
+    EXPECT_EQ(b->pi_UndoCount, undoB + (bChanged ? 1 : 0));
+    if (Changes(c.inA)) {
+      ASSERT_GE(UndoProjektStep(a, 0), 0);
+    }
+    if (bChanged) {
+      ASSERT_GE(UndoProjektStep(b, 0), 0);
+    }
+    const TrackEdit untouched{kHbVolumeField, "", 16384, nullptr};
+    ExpectTrack(ta, untouched, "Left");
+    ExpectTrack(tb, untouched, "Right");
+  }
+}
+
+// A project closed while its window's editor is open: the editor goes with
+// the window and touches nothing of the freed project; the other window's
+// editor opens and applies as ever.
+TEST_F(ViewTrackControlsTest, ClosingAWindowWithItsEditorOpenLeavesTheOtherWindowWhole) {
+  ProjektInfo* b = Arrangement("stays", 2, 44100, 400000);
+  CVel4View* viewB = ShowArrangement(b, 2, 460, 500);
+  Settings().TimeDisplays.count[0] = 1;
+  Settings().TimeDisplays.rows[0][0] = 0;
+  enum Editor { kValue, kTime };
+  // kRemoveTrack: the edited track goes and Enter comes after.
+  enum Closing { kCloseProject, kCloseFrame, kRemoveTrack };
+  struct Case {
+    const char* what;
+    Editor editor;
+    int button;  // the value editor's field
+    Closing closing;
+  };
+  const Case cases[] = {
+      {"a volume editor, the project closed", kValue, kHbVolumeField, kCloseProject},
+      {"a name editor, the project closed", kValue, kHbTrackInfo, kCloseProject},
+      {"a pan editor, the window closed", kValue, kHbPanField, kCloseFrame},
+      {"a time editor, the project closed", kTime, 0, kCloseProject},
+      {"a time editor, the window closed", kTime, 0, kCloseFrame},
+      {"a volume editor, its track removed", kValue, kHbVolumeField, kRemoveTrack},
+      {"a name editor, its track removed", kValue, kHbTrackInfo, kRemoveTrack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arrangement("goes", 2, 44100, 400000);
+    CVel4View* viewA = ShowArrangement(a, 2, 460, 0);
+    SampleInfo* ta = Track(a, 0);
+    ResetTrack(ta, "Goes");
+    ResetTrack(Track(a, 1), "Second");
+    if (c.editor == kValue) {
+      const ViewButton& f = GetTrackHeaderButtons(a, ta)[c.button];
+      ASSERT_GT(f.height, 0);
+      ut::Advance(1000);
+      ut::DoubleClick(viewA->m_hWnd, POINT{f.x + 4, f.y + 4});
+      ut::Pump();
+      ASSERT_NE(GetValueEditorWindow(viewA), nullptr);
+      ::SetWindowText(GetValueEditorWindow(viewA), "-6");
+    } else {
+      const ViewButton& f = GetViewButtons(a)->timeField[0][0];
+      ASSERT_GT(f.height, 0);
+      ut::Advance(1000);
+      ut::DoubleClick(viewA->m_hWnd, POINT{f.x + 5, f.y + 5});
+      ut::Pump();
+      ASSERT_NE(GetTimeEditorWindow(viewA), nullptr);
+      ::SetWindowText(GetTimeEditorWindow(viewA), "2000");
+    }
+    ut::Pump();
+    const HWND frameA = ::GetParent(viewA->m_hWnd);
+    if (c.closing == kRemoveTrack) {
+      ASSERT_TRUE(RemoveTracks(a, 0, 0));
+      ut::Key(VK_RETURN);
+      ut::Pump();
+      EXPECT_EQ(GetValueEditorWindow(viewA), nullptr);
+      SampleInfo* left = Track(a, 0);
+      ASSERT_NE(left, nullptr);
+      EXPECT_EQ(left->si_MixSettings.volume, 16384) << "the text went to no other track";
+      EXPECT_STREQ(left->si_TrackName, "Second");
+      CloseProjekt(a, 0);
+    } else if (c.closing == kCloseProject) {
+      CloseProjekt(a, 0);
+    } else {
+      ::SendMessage(frameA, WM_CLOSE, 0, 0);
+    }
+    ut::Pump();
+    ASSERT_FALSE(IsValidVip(a)) << "the project closed";
+    EXPECT_FALSE(::IsWindow(frameA));
+    EXPECT_EQ(GetValueEditorWindow(), nullptr);
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+
+    // The window that stays edits as before.
+    SampleInfo* tb = Track(b, 0);
+    ResetTrack(tb, "Right");
+    viewB->RunLayout();
+    const ViewButton& fb = GetTrackHeaderButtons(b, tb)[kHbVolumeField];
+    ut::Advance(1000);
+    ut::DoubleClick(viewB->m_hWnd, POINT{fb.x + 4, fb.y + 4});
+    ut::Pump();
+    ASSERT_NE(GetValueEditorWindow(viewB), nullptr);
+    ::SetWindowText(GetValueEditorWindow(viewB), "0");
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(), nullptr);
+    EXPECT_EQ(tb->si_MixSettings.volume, 32767);
+  }
+}
+
+// A time editor's text goes to the range of its own window: a double
+// click in the other window (on its time field or on a value field) takes
+// it there, and what is typed into the other window's editor moves only
+// that window's range or track.
+TEST_F(ViewTrackControlsTest, ATimeEditorsTextMovesOnlyItsOwnWindowsRange) {
+  Settings().TimeDisplays.count[0] = 1;
+  Settings().TimeDisplays.rows[0][0] = 0;
+  ProjektInfo* a = Arrangement("left", 2, 44100, 100000);
+  ProjektInfo* b = Arrangement("right", 2, 44100, 100000);
+  CVel4View* viewA = ShowArrangement(a, 2, 460, 0);
+  CVel4View* viewB = ShowArrangement(b, 2, 460, 500);
+  struct Case {
+    const char* what;
+    bool valueFieldInB;  // else B's time field
+    const char* shownInB;
+    const char* typedInB;
+    int64_t wantLeftB;
+    int32_t wantVolumeB;
+  };
+  const Case cases[] = {
+      {"then the other window's time field", false, "3000", "4000", 4000, 16384},
+      {"then the other window's volume", true, "-2.5", "0", 3000, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ProjektInfo* p : {a, b}) p->pi_TimeUnit = 1;
+    SetRangeBounds(a, 1000, 5000);
+    SetRangeBounds(b, 3000, 6000);
+    ResetTrack(Track(b, 0), "Right");
+    ut::Pump();
+    viewA->RunLayout();
+    viewB->RunLayout();
+    const ViewButton& startA = GetViewButtons(a)->timeField[0][0];
+    ASSERT_GT(startA.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(viewA->m_hWnd, POINT{startA.x + 5, startA.y + 5});
+    ut::Pump();
+    ASSERT_NE(GetTimeEditorWindow(viewA), nullptr);
+    ::SetWindowText(GetTimeEditorWindow(viewA), "2000");
+    ut::Pump();
+
+    const ViewButton& inB = c.valueFieldInB ? GetTrackHeaderButtons(b, Track(b, 0))[kHbVolumeField]
+                                            : GetViewButtons(b)->timeField[0][0];
+    ASSERT_GT(inB.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(viewB->m_hWnd, POINT{inB.x + 5, inB.y + 5});
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(viewA), nullptr) << "the focus left the first window: its editor closed";
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, 2000);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, 5000);
+    EXPECT_EQ(b->pi_RangeInfo.ri_Left, 3000) << "the other window's range untouched";
+    HWND edit = c.valueFieldInB ? GetValueEditorWindow(viewB) : GetTimeEditorWindow(viewB);
+    ASSERT_NE(edit, nullptr);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.shownInB);
+    ::SetWindowText(edit, c.typedInB);
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+    EXPECT_EQ(GetValueEditorWindow(), nullptr);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, 2000);
+    EXPECT_EQ(b->pi_RangeInfo.ri_Left, c.wantLeftB);
+    EXPECT_EQ(b->pi_RangeInfo.ri_Right, 6000);
+    EXPECT_EQ(Track(b, 0)->si_MixSettings.volume, c.wantVolumeB);
+  }
+}
+
+// A close posted for an editor is taken only by the window whose open
+// editor it names: a late one for an editor already gone, one naming the
+// other window's editor, one reaching a window without an editor change
+// nothing; the editor's own applies its text.
+TEST_F(ViewTrackControlsTest, APostedCloseActsOnlyOnTheEditorItNames) {
+  ProjektInfo* a = Arrangement("left", 2, 44100, 400000);
+  ProjektInfo* b = Arrangement("right", 2, 44100, 400000);
+  CVel4View* viewA = ShowArrangement(a, 2, 460, 0);
+  CVel4View* viewB = ShowArrangement(b, 2, 460, 500);
+  enum Serial { kEarlierEditor, kOtherWindows, kOwn };
+  struct Case {
+    const char* what;
+    bool openInA;  // an editor open in the first window when the close comes
+    Serial serial;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"an earlier editor's close", true, kEarlierEditor, false},
+      {"the other window's editor's close", true, kOtherWindows, false},
+      {"no editor open", false, kEarlierEditor, false},
+      {"no editor open, the other window's serial", false, kOtherWindows, false},
+      {"its own editor's close", true, kOwn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleInfo* ta = Track(a, 0);
+    SampleInfo* tb = Track(b, 0);
+    ResetTrack(ta, "Left");
+    ResetTrack(tb, "Right");
+    // An editor opened and left by Escape: its serial is an earlier one.
+    ASSERT_EQ(OpenTrackValueEditor(viewA, 0, kValueEditVolume), 1);
+    const unsigned earlier = CurrentValueEditorSerial(viewA);
+    CloseTrackValueEditor(viewA, 0);
+    // The other window's editor stays open throughout; opening the first
+    // window's takes the focus from it, so it is opened again after.
+    ASSERT_EQ(OpenTrackValueEditor(viewB, 0, kValueEditVolume), 1);
+    const unsigned other = CurrentValueEditorSerial(viewB);
+    ::SetWindowText(GetValueEditorWindow(viewB), "-6");
+    if (c.openInA) {
+      ASSERT_EQ(OpenTrackValueEditor(viewA, 0, kValueEditVolume), 1);
+      ::SetWindowText(GetValueEditorWindow(viewA), "0");
+      ut::Pump();
+      // The focus went from the other window's editor into this one's: that
+      // closed the other, with its text.
+      EXPECT_EQ(GetValueEditorWindow(viewB), nullptr);
+      EXPECT_EQ(tb->si_MixSettings.volume, TypedVolume(-6));
+      ASSERT_NE(GetValueEditorWindow(viewA), nullptr);
+    }
+    const unsigned own = CurrentValueEditorSerial(viewA);
+    const unsigned serial = c.serial == kEarlierEditor ? earlier : c.serial == kOtherWindows ? other : own;
+    const int32_t volumeB = tb->si_MixSettings.volume;
+    ::PostMessage(viewA->m_hWnd, kMsgCloseValueEditor, 1, static_cast<LPARAM>(serial));
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(viewA) != nullptr, c.openInA && !c.applied);
+    EXPECT_EQ(ta->si_MixSettings.volume, c.applied ? 32767 : 16384);
+    EXPECT_EQ(tb->si_MixSettings.volume, volumeB) << "the other track untouched";
+    CloseTrackValueEditor(viewA, 0);
+    CloseTrackValueEditor(viewB, 0);
+    EXPECT_EQ(ta->si_MixSettings.volume, c.applied ? 32767 : 16384) << "a closed editor restores nothing";
+  }
+}
+
 TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
   audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput(), audio::MakeNullInput()}});
   ProjektInfo* vip = Arrangement("devices", 3, 44100, 400000);

@@ -62,18 +62,9 @@ class CTimeFieldEdit : public CSmpteEdit {
   unsigned serial_;
 };
 
-struct Editor {
-  std::unique_ptr<CTimeFieldEdit> edit;
-  ProjektInfo* project = nullptr;
-  int field = -1;
-  int pane = -1;
-  int kind = -1;
-  unsigned serial = 0;
-};
-
-Editor& Current() {
-  static Editor e;
-  return e;
+unsigned NextSerial() {
+  static unsigned serials = 0;
+  return ++serials;
 }
 
 struct LastField {
@@ -151,12 +142,14 @@ void PlaceTimeFields(ProjektInfo* project, const RECT* panes, int count) {
 void DrawTimeFields(ProjektInfo* project, int pane, HDC dc) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr) return;
-  const Editor& e = Current();
+  // The field under the window's open editor is the editor's.
+  const CVel4View* view = GetProjectView(project);
+  const ViewTimeEditor* e = view != nullptr && view->TimeEditor().edit != nullptr ? &view->TimeEditor() : nullptr;
   for (int p = 0; p < 3; ++p) {
     if (pane >= 0 && p != pane) continue;
     for (int k = 0; k < kTimeFieldsPerGroup; ++k) {
       ViewButton& b = g->timeField[p][k];
-      if (b.height <= 0 || (e.edit != nullptr && e.project == project && e.pane == p && e.field == k)) continue;
+      if (b.height <= 0 || (e != nullptr && e->pane == p && e->field == k)) continue;
       const int kind = g->timeFieldKind[p][k];
       std::snprintf(b.text, sizeof b.text, "%s %s", GetTimeDisplayFieldShortLabel(kind).c_str(),
                     GetTimeDisplayFieldText(project, kind).c_str());
@@ -216,70 +209,94 @@ int DoubleClickTimeField(ProjektInfo* project, int32_t x, int32_t y) {
   return 1;
 }
 
-int OpenTimeFieldEditor(ProjektInfo* project, int field, int pane) {
-  if (CurrentValueEditorSerial() != 0) CloseTrackValueEditor(nullptr, 1);
-  Editor& e = Current();
+int OpenTimeFieldEditor(CVel4View* view, int field, int pane) {
+  if (view == nullptr) return 0;
+  CloseTrackValueEditor(view, 1);
+  ProjektInfo* project = view->Projekt();
+  ViewTimeEditor& e = view->TimeEditor();
   if (project == nullptr) {
-    if (e.edit != nullptr) CloseTimeFieldEditor(e.project, kTimeEditCancel);
+    CloseTimeFieldEditor(view, kTimeEditCancel);
     return 0;
   }
   if (e.edit != nullptr) {
-    const bool same = e.project == project && e.field == field && e.pane == pane;
-    CloseTimeFieldEditor(e.project, TimeEditCommitMode());
+    const bool same = e.field == field && e.pane == pane;
+    CloseTimeFieldEditor(view, TimeEditCommitMode());
     if (same) return 0;
   }
   ViewButton* b = FieldButton(project, field, pane);
-  CVel4View* view = GetProjectView(project);
-  if (b == nullptr || b->height <= 0 || view == nullptr || view->m_hWnd == nullptr) return 0;
+  if (b == nullptr || b->height <= 0 || view->m_hWnd == nullptr) return 0;
   const int kind = GetViewButtons(project)->timeFieldKind[pane][field];
   const int64_t position = GetTimeDisplayFieldValue(project, kind);
   if (position < 0) return 0;
-  static unsigned serials = 0;
-  e = Editor{};
-  e.serial = ++serials;
-  e.edit = std::make_unique<CTimeFieldEdit>(e.serial);
+  const unsigned serial = NextSerial();
+  auto edit = std::make_unique<CTimeFieldEdit>(serial);
   const RECT r{b->x, b->y, b->x + b->width + 20, b->y + b->height + 10};
-  if (!e.edit->Create(kTimeEditStyle, r, view, kTimeEditorId)) {
-    e = Editor{};
-    return 0;
-  }
-  e.project = project;
+  if (!edit->Create(kTimeEditStyle, r, view, kTimeEditorId)) return 0;
+  edit->Setup(project, position);
+  edit->SetSel(0, -1);
+  CTimeFieldEdit* shown = edit.get();
+  e.edit = std::move(edit);
   e.field = field;
   e.pane = pane;
   e.kind = kind;
-  e.edit->Setup(project, position);
-  e.edit->SetSel(0, -1);
-  e.edit->SetFocus();
+  e.serial = serial;
+  shown->SetFocus();
   return 1;
+}
+
+int OpenTimeFieldEditor(ProjektInfo* project, int field, int pane) {
+  return OpenTimeFieldEditor(GetProjectView(project), field, pane);
 }
 
 int TimeEditCommitMode() { return ::GetKeyState(VK_MENU) < 0 ? kTimeEditCommitKeepLength : kTimeEditCommit; }
 
-void CloseTimeFieldEditor(ProjektInfo* project, int mode) {
-  Editor& e = Current();
-  if (e.edit == nullptr || (project != nullptr && e.project != project)) return;
-  Editor gone = std::move(e);
-  e = Editor{};
+void CloseTimeFieldEditor(CVel4View* view, int mode) {
+  if (view == nullptr || view->TimeEditor().edit == nullptr) return;
+  // Taken out before the window goes: its loss of the focus posts a close
+  // that must find no editor of its serial.
+  ViewTimeEditor gone = std::move(view->TimeEditor());
+  view->TimeEditor() = ViewTimeEditor{};
   int64_t position = 0;
   // A text that is no time takes nothing.
   const bool typed = mode != kTimeEditCancel && gone.edit->ReadPosition(&position);
   const bool keepLength = mode == kTimeEditCommitKeepLength;
   if (gone.edit->m_hWnd != nullptr) gone.edit->DestroyWindow();
   // A project closed meanwhile takes nothing.
-  if (typed && (IsValidVip(gone.project) != 0 || IsValidPhysicalPI(gone.project) != 0)) {
-    (void)SetTimeDisplayFieldValue(gone.project, gone.kind, position, keepLength);
+  ProjektInfo* project = view->Projekt();
+  if (project == nullptr || (IsValidVip(project) == 0 && IsValidPhysicalPI(project) == 0)) return;
+  if (typed) (void)SetTimeDisplayFieldValue(project, gone.kind, position, keepLength);
+  DrawTimeFields(project, gone.pane, nullptr);
+}
+
+void CloseTimeFieldEditor(ProjektInfo* project, int mode) { CloseTimeFieldEditor(GetProjectView(project), mode); }
+
+ViewButton* GetEditedTimeField(CVel4View* view) {
+  if (view == nullptr || view->TimeEditor().edit == nullptr) return nullptr;
+  return FieldButton(view->Projekt(), view->TimeEditor().field, view->TimeEditor().pane);
+}
+
+ViewButton* GetEditedTimeField(ProjektInfo* project) { return GetEditedTimeField(GetProjectView(project)); }
+
+HWND GetTimeEditorWindow(const CVel4View* view) {
+  return view != nullptr && view->TimeEditor().edit != nullptr ? view->TimeEditor().edit->m_hWnd : nullptr;
+}
+
+HWND GetTimeEditorWindow() {
+  for (CVel4View* v : AllProjectViews()) {
+    if (HWND w = GetTimeEditorWindow(v); w != nullptr) return w;
   }
-  if (IsValidVip(gone.project) != 0 || IsValidPhysicalPI(gone.project) != 0) DrawTimeFields(gone.project, gone.pane, nullptr);
+  return nullptr;
 }
 
-ViewButton* GetEditedTimeField(ProjektInfo* project) {
-  const Editor& e = Current();
-  if (e.edit == nullptr || e.project != project) return nullptr;
-  return FieldButton(project, e.field, e.pane);
+unsigned CurrentTimeEditorSerial(const CVel4View* view) {
+  return view != nullptr && view->TimeEditor().edit != nullptr ? view->TimeEditor().serial : 0;
 }
 
-HWND GetTimeEditorWindow() { return Current().edit != nullptr ? Current().edit->m_hWnd : nullptr; }
-
-unsigned CurrentTimeEditorSerial() { return Current().edit != nullptr ? Current().serial : 0; }
+unsigned CurrentTimeEditorSerial() {
+  for (CVel4View* v : AllProjectViews()) {
+    if (unsigned s = CurrentTimeEditorSerial(v); s != 0) return s;
+  }
+  return 0;
+}
 
 }  // namespace rx

@@ -7,7 +7,7 @@
 // everything as it was; a text that is no time in the project's unit
 // changes nothing.
 //
-// User-interface thread; one time editor at a time.
+// User-interface thread; at most one time editor in each project window.
 #include <cstdint>
 
 #include "engine/core/records.h"
@@ -15,6 +15,8 @@
 #include "shell/view/lane_buttons.h"
 
 namespace rx {
+
+class CVel4View;
 
 // Child window id of the time editor in its view.
 inline constexpr unsigned kTimeEditorId = 256;
@@ -49,21 +51,32 @@ void GetLastTimeField(int* field, int* pane);
 void NoteTimeFieldPress(ProjektInfo* project, int32_t x, int32_t y);
 int DoubleClickTimeField(ProjektInfo* project, int32_t x, int32_t y);
 
+// Each project window owns its time editor: the forms that take a project
+// act on the project's window.
+//
 // Opens the editor over field `field` of pane `pane`. An open value editor
 // is applied first; an open time editor is closed with its text, and when
-// it was this field that is all. Nothing for a field without a value.
-// 1 when an editor opened.
+// it was this field that is all. A window without a project only loses its
+// editor (untaken); nothing opens for a field without a value. 1 when an
+// editor opened.
+int OpenTimeFieldEditor(CVel4View* view, int field, int pane);
 int OpenTimeFieldEditor(ProjektInfo* project, int field, int pane);
 // Close modes: the text left, the typed position taken, taken with Alt
 // held (a range keeps its length).
 inline constexpr int kTimeEditCancel = 0, kTimeEditCommit = 1, kTimeEditCommitKeepLength = 2;
-// The editor goes in every mode.
+// The editor goes in every mode; a project closed meanwhile takes nothing.
+void CloseTimeFieldEditor(CVel4View* view, int mode);
 void CloseTimeFieldEditor(ProjektInfo* project, int mode);
 // kTimeEditCommit, or kTimeEditCommitKeepLength while Alt is held.
 [[nodiscard]] int TimeEditCommitMode();
-// The field the editor covers, null when none is open in this project's window.
+// The field the editor covers, null when none is open in this window.
+ViewButton* GetEditedTimeField(CVel4View* view);
 ViewButton* GetEditedTimeField(ProjektInfo* project);
+// The editor's window and serial (null, 0 when none is open); without a
+// view those of any project window.
+[[nodiscard]] HWND GetTimeEditorWindow(const CVel4View* view);
 [[nodiscard]] HWND GetTimeEditorWindow();
+[[nodiscard]] unsigned CurrentTimeEditorSerial(const CVel4View* view);
 [[nodiscard]] unsigned CurrentTimeEditorSerial();
 
 }  // namespace rx

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "platform/ui/ctl/afxctl.h"
@@ -50,19 +51,21 @@ class CTrackValueEdit : public CEdit {
   unsigned serial_;
 };
 
-struct Editor {
-  std::unique_ptr<CTrackValueEdit> edit;
-  ProjektInfo* project = nullptr;
-  SampleInfo* track = nullptr;
-  int kind = -1;
-  int32_t before = 0;
-  std::string nameBefore;
-  unsigned serial = 0;
-};
+unsigned NextSerial() {
+  static unsigned serials = 0;
+  return ++serials;
+}
 
-Editor& Current() {
-  static Editor e;
-  return e;
+// The track the editor was opened on, null when it left the project (or
+// the project was closed) meanwhile.
+SampleInfo* EditedTrack(CVel4View* view) {
+  ProjektInfo* p = view->Projekt();
+  const SampleInfo* edited = view->ValueEditor().track;
+  if (p == nullptr || edited == nullptr || IsValidVip(p) == 0) return nullptr;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (t == edited) return t;
+  }
+  return nullptr;
 }
 
 int CoveredButton(int kind) {
@@ -102,20 +105,20 @@ std::string ValueEditorText(const SampleInfo* t, int kind) {
   return text.substr(0, 29);
 }
 
-int OpenTrackValueEditor(ProjektInfo* project, int trackIndex, int kind) {
-  if (kind != kValueEditVolume && kind != kValueEditPan && kind != kValueEditName) return 0;
+int OpenTrackValueEditor(CVel4View* view, int trackIndex, int kind) {
+  if (view == nullptr || (kind != kValueEditVolume && kind != kValueEditPan && kind != kValueEditName)) return 0;
   // The time editor goes first, with its text.
-  if (CurrentTimeEditorSerial() != 0) CloseTimeFieldEditor(nullptr, kTimeEditCommit);
-  Editor& e = Current();
+  CloseTimeFieldEditor(view, kTimeEditCommit);
+  ProjektInfo* project = view->Projekt();
   SampleInfo* t = project != nullptr ? GetTrackByIndex(project, trackIndex) : nullptr;
+  ViewValueEditor& e = view->ValueEditor();
   if (e.edit != nullptr) {
-    const bool same = e.project == project && e.track == t && e.kind == kind;
-    CloseTrackValueEditor(e.project, 1);
+    const bool same = e.track == t && e.kind == kind;
+    CloseTrackValueEditor(view, 1);
     if (same) return 0;
   }
-  CVel4View* view = GetProjectView(project);
   ViewButton* b = GetTrackHeaderButtons(project, t);
-  if (t == nullptr || view == nullptr || view->m_hWnd == nullptr || b == nullptr) return 0;
+  if (t == nullptr || view->m_hWnd == nullptr || b == nullptr) return 0;
   const ViewButton* field = &b[CoveredButton(kind)];
   RECT r{field->x, field->y, field->x + field->width + 20, field->y + field->height + 10};
   if (field->height <= 0) {
@@ -124,35 +127,34 @@ int OpenTrackValueEditor(ProjektInfo* project, int trackIndex, int kind) {
     if (title.height <= 0) return 0;
     r = RECT{title.x, title.y + title.height - 20, title.x + title.width + 20, title.y + title.height};
   }
-  e = Editor{};
-  static unsigned serials = 0;
-  e.serial = ++serials;
-  e.edit = std::make_unique<CTrackValueEdit>(e.serial);
-  if (!e.edit->Create(kind == kValueEditName ? kNameStyle : kNumberStyle, r, view, kValueEditorId)) {
-    e = Editor{};
-    return 0;
-  }
-  e.project = project;
+  const unsigned serial = NextSerial();
+  auto edit = std::make_unique<CTrackValueEdit>(serial);
+  if (!edit->Create(kind == kValueEditName ? kNameStyle : kNumberStyle, r, view, kValueEditorId)) return 0;
+  edit->SetWindowText(ValueEditorText(t, kind).c_str());
+  edit->SetSel(0, -1);
+  CTrackValueEdit* shown = edit.get();
+  e.edit = std::move(edit);
   e.track = t;
   e.kind = kind;
-  if (kind == kValueEditName) {
-    e.nameBefore = t->si_TrackName;
-  } else {
-    e.before = ValueOf(t, kind);
-  }
-  e.edit->SetWindowText(ValueEditorText(t, kind).c_str());
-  e.edit->SetSel(0, -1);
-  e.edit->SetFocus();
+  e.before = kind == kValueEditName ? 0 : ValueOf(t, kind);
+  e.serial = serial;
+  shown->SetFocus();
   return 1;
 }
 
-void ApplyTrackValueEditor(ProjektInfo* project) {
-  Editor& e = Current();
-  if (e.edit == nullptr || e.project != project || e.track == nullptr) return;
+int OpenTrackValueEditor(ProjektInfo* project, int trackIndex, int kind) {
+  return OpenTrackValueEditor(GetProjectView(project), trackIndex, kind);
+}
+
+void ApplyTrackValueEditor(CVel4View* view) {
+  if (view == nullptr || view->ValueEditor().edit == nullptr) return;
+  const ViewValueEditor& e = view->ValueEditor();
+  SampleInfo* t = EditedTrack(view);
+  ProjektInfo* project = view->Projekt();
+  if (t == nullptr) return;
   CString raw;
   e.edit->GetWindowText(raw);
   const std::string text = std::string(raw.GetString()).substr(0, 1024);
-  SampleInfo* t = e.track;
   if (e.kind == kValueEditName) {
     if (text == t->si_TrackName) return;
     std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", text.c_str());
@@ -175,37 +177,66 @@ void ApplyTrackValueEditor(ProjektInfo* project) {
   if (ValueOf(t, e.kind) != old) Undo(project);
 }
 
-void CloseTrackValueEditor(ProjektInfo* project, int mode) {
-  Editor& e = Current();
-  if (e.edit == nullptr || (project != nullptr && e.project != project)) return;
-  // A project closed meanwhile takes nothing.
-  if (mode > 0 && IsValidVip(e.project) == 0) mode = -1;
-  if (mode > 0) ApplyTrackValueEditor(e.project);
-  Editor gone = std::move(e);
-  e = Editor{};
-  if (mode == 0 && gone.track != nullptr && gone.kind != kValueEditName) {
+void ApplyTrackValueEditor(ProjektInfo* project) { ApplyTrackValueEditor(GetProjectView(project)); }
+
+void CloseTrackValueEditor(CVel4View* view, int mode) {
+  if (view == nullptr || view->ValueEditor().edit == nullptr) return;
+  // A project closed meanwhile (or a track gone from it) takes nothing.
+  SampleInfo* t = EditedTrack(view);
+  if (t == nullptr) mode = -1;
+  if (mode > 0) ApplyTrackValueEditor(view);
+  // Taken out before the window goes: its loss of the focus posts a close
+  // that must find no editor of its serial.
+  ViewValueEditor gone = std::move(view->ValueEditor());
+  view->ValueEditor() = ViewValueEditor{};
+  if (mode == 0 && gone.kind != kValueEditName) {
     if (gone.kind == kValueEditVolume) {
-      (void)SetTrackVolume(gone.project, gone.track, gone.before);
+      (void)SetTrackVolume(view->Projekt(), t, gone.before);
     } else {
-      (void)SetTrackPan(gone.project, gone.track, gone.before);
+      (void)SetTrackPan(view->Projekt(), t, gone.before);
     }
   }
   if (gone.edit->m_hWnd != nullptr) gone.edit->DestroyWindow();
 }
 
-ViewButton* GetEditedTrackButton(ProjektInfo* project, int* kind) {
-  const Editor& e = Current();
-  if (e.edit == nullptr || e.project != project) {
-    if (kind != nullptr) *kind = -1;
-    return nullptr;
-  }
-  if (kind != nullptr) *kind = e.kind;
-  ViewButton* b = GetTrackHeaderButtons(project, e.track);
-  return b != nullptr ? &b[CoveredButton(e.kind)] : nullptr;
+void CloseTrackValueEditor(ProjektInfo* project, int mode) { CloseTrackValueEditor(GetProjectView(project), mode); }
+
+ViewButton* GetEditedTrackButton(CVel4View* view, int* kind) {
+  if (kind != nullptr) *kind = -1;
+  if (view == nullptr || view->ValueEditor().edit == nullptr) return nullptr;
+  SampleInfo* t = EditedTrack(view);
+  ViewButton* b = t != nullptr ? GetTrackHeaderButtons(view->Projekt(), t) : nullptr;
+  if (b == nullptr) return nullptr;
+  if (kind != nullptr) *kind = view->ValueEditor().kind;
+  return &b[CoveredButton(view->ValueEditor().kind)];
 }
 
-HWND GetValueEditorWindow() { return Current().edit != nullptr ? Current().edit->m_hWnd : nullptr; }
+ViewButton* GetEditedTrackButton(ProjektInfo* project, int* kind) { return GetEditedTrackButton(GetProjectView(project), kind); }
 
-unsigned CurrentValueEditorSerial() { return Current().edit != nullptr ? Current().serial : 0; }
+HWND GetValueEditorWindow(const CVel4View* view) {
+  if (view == nullptr) return nullptr;
+  const ViewValueEditor& e = view->ValueEditor();
+  return e.edit != nullptr ? e.edit->m_hWnd : nullptr;
+}
+
+HWND GetValueEditorWindow() {
+  for (CVel4View* v : AllProjectViews()) {
+    if (HWND w = GetValueEditorWindow(v); w != nullptr) return w;
+  }
+  return nullptr;
+}
+
+unsigned CurrentValueEditorSerial(const CVel4View* view) {
+  if (view == nullptr) return 0;
+  const ViewValueEditor& e = view->ValueEditor();
+  return e.edit != nullptr ? e.serial : 0;
+}
+
+unsigned CurrentValueEditorSerial() {
+  for (CVel4View* v : AllProjectViews()) {
+    if (unsigned s = CurrentValueEditorSerial(v); s != 0) return s;
+  }
+  return 0;
+}
 
 }  // namespace rx

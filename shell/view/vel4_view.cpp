@@ -53,6 +53,8 @@
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
+#include "shell/services/smpte_edit.h"
+#include "platform/ui/ctl/afxctl.h"
 #include "shell/view/track_devices.h"
 #include "shell/view/track_order.h"
 #include "shell/view/mouse_gesture.h"
@@ -97,6 +99,7 @@ ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
 ON_WM_MOUSEACTIVATE()
 ON_WM_DROPFILES()
 ON_WM_MOUSEMOVE()
@@ -158,6 +161,11 @@ END_MESSAGE_MAP()
 CVel4View::CVel4View() = default;
 
 CVel4View::~CVel4View() {
+  // Editors still open (a view torn down without its window's destruction)
+  // go with it, their text dropped: the project may be gone already.
+  for (auto* edit : {static_cast<CWnd*>(valueEditor_.edit.get()), static_cast<CWnd*>(timeEditor_.edit.get())}) {
+    if (edit != nullptr && edit->m_hWnd != nullptr) edit->DestroyWindow();
+  }
   for (auto it = Views().begin(); it != Views().end();) {
     it = it->second == this ? Views().erase(it) : std::next(it);
   }
@@ -227,9 +235,10 @@ void CVel4View::OnDestroy() {
   if (p != nullptr && GetProjectViewWindow(p) == m_hWnd) SetProjectViewWindow(p, nullptr);
   // The button under the mouse belongs to this window.
   ClearHoveredViewButton(p, false);
-  // So does an open value editor; it goes without applying.
-  if (p != nullptr) CloseTrackValueEditor(p, -1);
-  if (p != nullptr) CloseTimeFieldEditor(p, kTimeEditCancel);
+  // So do the open editors; they go without applying (the project may be
+  // on its way out).
+  CloseTrackValueEditor(this, -1);
+  CloseTimeFieldEditor(this, kTimeEditCancel);
   CView::OnDestroy();
 }
 
@@ -269,12 +278,12 @@ void CVel4View::OnDraw(CDC* dc) {
 
 LRESULT CVel4View::OnCloseValueEditor(WPARAM wParam, LPARAM lParam) {
   // A close posted by an editor that is gone already changes nothing.
-  if (static_cast<unsigned>(lParam) == CurrentValueEditorSerial()) CloseTrackValueEditor(Projekt(), static_cast<int>(wParam));
+  if (static_cast<unsigned>(lParam) == CurrentValueEditorSerial(this)) CloseTrackValueEditor(this, static_cast<int>(wParam));
   return 0;
 }
 
 LRESULT CVel4View::OnCloseTimeEditor(WPARAM wParam, LPARAM lParam) {
-  if (static_cast<unsigned>(lParam) == CurrentTimeEditorSerial()) CloseTimeFieldEditor(Projekt(), static_cast<int>(wParam));
+  if (static_cast<unsigned>(lParam) == CurrentTimeEditorSerial(this)) CloseTimeFieldEditor(this, static_cast<int>(wParam));
   return 0;
 }
 
@@ -337,14 +346,7 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   if (p == nullptr) return;
   // A press elsewhere ends the pick; a press on a marker makes it again.
   ClearMarkerDeleteRequest();
-  // Any press in the window ends an open value editor with its text.
-  if (CurrentValueEditorSerial() != 0) CloseTrackValueEditor(p, 1);
-  // So does the time editor, unless the press is on its own field: a
-  // second click there (the double click) closes it with its value.
-  if (CurrentTimeEditorSerial() != 0) {
-    const ViewButton* edited = GetEditedTimeField(p);
-    if (edited == nullptr || !HitViewButton(edited, point.x, point.y)) CloseTimeFieldEditor(p, TimeEditCommitMode());
-  }
+  CloseEditorsForPress(point, true);
   NoteTimeFieldPress(p, point.x, point.y);
   // The window's own controls (a header's switches) act on the press.
   if (ClickViewControls(p, point.x, point.y, flags) != 0) {
@@ -360,6 +362,14 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
     return;
   }
   BeginGesture(flags, point);
+}
+
+void CVel4View::CloseEditorsForPress(CPoint point, bool left) {
+  CloseTrackValueEditor(this, 1);
+  // A second click on the edited time field (the double click) closes it
+  // with its value.
+  const ViewButton* edited = GetEditedTimeField(this);
+  if (!left || edited == nullptr || !HitViewButton(edited, point.x, point.y)) CloseTimeFieldEditor(this, TimeEditCommitMode());
 }
 
 void CVel4View::BeginGesture(UINT flags, CPoint point) {
@@ -424,6 +434,7 @@ void CVel4View::OnLButtonDblClk(UINT flags, CPoint point) {
 void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   if (p == nullptr) return;
+  CloseEditorsForPress(point, false);
   clickPending_ = 1;
   clickTime_ = GestureClockMs();
   clickX_ = point.x;
@@ -523,7 +534,8 @@ void CVel4View::OpenLanePopupAt(ProjektInfo* p, CPoint point, CPoint g) {
   }
 }
 
-void CVel4View::OnMButtonDown(UINT, CPoint) {
+void CVel4View::OnMButtonDown(UINT, CPoint point) {
+  CloseEditorsForPress(point, false);
   const int mods = (::GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (::GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
                    (::GetKeyState(VK_MENU) < 0 ? 4 : 0);
   ViewMiddleButton(Projekt(), mods);
@@ -640,6 +652,15 @@ void CVel4View::Activate(bool full) {
   }
   NotifyPositionChanged(p, 0, 0, 10);
   NotifyProjektActivated(p, 17);
+}
+
+void CVel4View::OnKillFocus(CWnd* next) {
+  // The focus going to another window takes the editors' text; going into
+  // one of them is the editor at work.
+  const HWND to = next != nullptr ? next->m_hWnd : nullptr;
+  if (to == nullptr || to != GetValueEditorWindow(this)) CloseTrackValueEditor(this, 1);
+  if (to == nullptr || to != GetTimeEditorWindow(this)) CloseTimeFieldEditor(this, TimeEditCommitMode());
+  CView::OnKillFocus(next);
 }
 
 void CVel4View::OnSetFocus(CWnd* old) {
@@ -890,6 +911,14 @@ void CVel4View::OnNudgeRangeBorder(UINT id) {
 CVel4View* GetProjectView(const ProjektInfo* project) {
   const auto it = Views().find(project);
   return it == Views().end() ? nullptr : it->second;
+}
+
+std::vector<CVel4View*> AllProjectViews() {
+  std::vector<CVel4View*> views;
+  for (const auto& [project, view] : Views()) {
+    if (std::find(views.begin(), views.end(), view) == views.end()) views.push_back(view);
+  }
+  return views;
 }
 
 CVel4View* ShowProjectInWindow(ProjektInfo* project) {

@@ -5,10 +5,15 @@
 // the private messages 1140 and 1172. Almost all state lives in the
 // project's record. User-interface thread.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "platform/ui/win/docview.h"
 #include "shell/view/project_window.h"
+
+class CEdit;
 
 namespace rx {
 
@@ -89,6 +94,26 @@ inline constexpr UINT kCmdRestoreViewSnapshot4 = 33626;
 // The snapshot menu's load, save and delete of its slot.
 inline constexpr UINT kCmdSnapshotMenuLoad = 39710, kCmdSnapshotMenuSave = 39711, kCmdSnapshotMenuDelete = 39712;
 
+class CSmpteEdit;
+
+// The in-place editors a view owns. Each exists only while it is open and
+// goes with its view; the serial tells a close posted by an earlier editor
+// apart from the open one.
+struct ViewTimeEditor {
+  std::unique_ptr<CSmpteEdit> edit;
+  int field = -1;
+  int pane = -1;
+  int kind = -1;
+  unsigned serial = 0;
+};
+struct ViewValueEditor {
+  std::unique_ptr<CEdit> edit;
+  SampleInfo* track = nullptr;
+  int kind = -1;
+  int32_t before = 0;
+  unsigned serial = 0;
+};
+
 class CVel4View : public CView {
   DECLARE_DYNCREATE(CVel4View)
  public:
@@ -106,6 +131,11 @@ class CVel4View : public CView {
   // marker list (set by that command, cleared by whoever takes note).
   [[nodiscard]] bool MarkerJumped() const { return markerJumped_; }
   void SetMarkerJumped(bool on) { markerJumped_ = on; }
+  // The open in-place editors of this window (their edit null when none).
+  [[nodiscard]] ViewTimeEditor& TimeEditor() { return timeEditor_; }
+  [[nodiscard]] const ViewTimeEditor& TimeEditor() const { return timeEditor_; }
+  [[nodiscard]] ViewValueEditor& ValueEditor() { return valueEditor_; }
+  [[nodiscard]] const ViewValueEditor& ValueEditor() const { return valueEditor_; }
 
   void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;
@@ -116,6 +146,7 @@ class CVel4View : public CView {
   void OnSize(UINT type, int cx, int cy);
   BOOL OnEraseBkgnd(CDC* dc);
   void OnSetFocus(CWnd* old);
+  void OnKillFocus(CWnd* next);
   int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
   void OnDropFiles(HDROP drop);
   void OnStereoDisplay();
@@ -174,6 +205,10 @@ class CVel4View : public CView {
   void BeginGesture(UINT flags, CPoint point);
   void EndHeaderDrag(CPoint point);
   void EndGesture(UINT flags, CPoint point);
+  // A button press starting in the window ends both editors with their
+  // text; a left press on the edited time field leaves that editor (the
+  // double click there closes it).
+  void CloseEditorsForPress(CPoint point, bool left);
   ProjektInfo* project_ = nullptr;
   PaneLayout layout_;
   // Click bookkeeping of the mouse input.
@@ -187,10 +222,14 @@ class CVel4View : public CView {
   bool headerDrag_ = false;
   int shiftSeen_ = 0;
   bool markerJumped_ = false;
+  ViewTimeEditor timeEditor_;
+  ViewValueEditor valueEditor_;
 };
 
 // The view that shows a project, null when none.
 [[nodiscard]] CVel4View* GetProjectView(const ProjektInfo* project);
+// Every project's view, each once.
+[[nodiscard]] std::vector<CVel4View*> AllProjectViews();
 
 // The project's view. A project without a window gets one through the
 // document template (document, child frame and this view, made the way the
