@@ -475,11 +475,7 @@ bool CanRun(PolyphaseDotPath path) {
   }
 }
 
-PolyphaseDotPath ChosenPath() {
-  for (PolyphaseDotPath path : {PolyphaseDotPath::kAvx512, PolyphaseDotPath::kAvx2Fma, PolyphaseDotPath::kSse2})
-    if (CanRun(path)) return path;
-  return PolyphaseDotPath::kReference;
-}
+PolyphaseDotPath ChosenPath() { return PolyphaseDotPathForProcessor(rx::platform::GetCpuInfo()); }
 
 // -1 until the first use chooses.
 std::atomic<int> g_path{-1};
@@ -495,6 +491,25 @@ PolyphaseDotPath Path() {
 }
 
 }  // namespace
+
+PolyphaseDotPath PolyphaseDotPathForProcessor(const rx::platform::CpuInfo& cpu) {
+#if defined(RX_POLYPHASE_X86)
+  // The 512-bit path comes first even where the processor runs each 512-bit
+  // instruction as two 256-bit halves (AMD family 19h), though the AVX2
+  // path is a few per cent faster there (fewer of its unaligned window loads
+  // split across cache lines): the 512-bit path sums every output in the
+  // order of PolyphaseDot, so its outputs do not depend on how a block
+  // groups them, and a stream gives the same bits in any block sizes. The
+  // AVX2 path's group and pair kernels sum in orders of their own.
+  const bool avx2 = cpu.avx2 && cpu.fma;
+  if (avx2 && cpu.avx512f && cpu.avx512bw && cpu.avx512dq && cpu.avx512vl) return PolyphaseDotPath::kAvx512;
+  if (avx2) return PolyphaseDotPath::kAvx2Fma;
+  return PolyphaseDotPath::kSse2;
+#else
+  (void)cpu;
+  return PolyphaseDotPath::kReference;
+#endif
+}
 
 PolyphaseDotPath PolyphaseDotPathInUse() { return Path(); }
 

@@ -14,9 +14,10 @@
 //    512-bit registers.
 // A vector path's sums thus depend on how a block's outputs are grouped;
 // all stay within the bound below.
-// The path is chosen once, at first use, from the processor: AVX-512 (F,
-// BW, DQ, VL) with AVX2 and FMA, else AVX2 with FMA where both are there,
-// else SSE2 (the reference path off x86).
+// The path is chosen once, at first use, from the processor
+// (PolyphaseDotPathForProcessor): AVX-512 (F, BW, DQ, VL) with AVX2 and FMA,
+// else AVX2 with FMA where both are there, else SSE2 (the reference path
+// off x86).
 //
 // Bound of a vector path against the reference path, for a row k of n
 // values and history x: float summation through at most R roundings in a
@@ -29,11 +30,17 @@
 // zero padding up to that step included).
 #include <cstdint>
 
+namespace rx::platform {
+struct CpuInfo;
+}
+
 // Values a row is padded to and read in: the AVX2 path's 4 x 8 lanes.
 inline constexpr int kPolyphaseRowStep = 32;
 
 enum class PolyphaseDotPath { kReference, kSse2, kAvx2Fma, kAvx512 };
 
+// The path the start-up choice takes on a processor of these facts.
+[[nodiscard]] PolyphaseDotPath PolyphaseDotPathForProcessor(const rx::platform::CpuInfo& cpu);
 // The path the converter uses (chosen at first use, or the forced one).
 [[nodiscard]] PolyphaseDotPath PolyphaseDotPathInUse();
 // True when this processor and build can run the path.

@@ -18,6 +18,7 @@
 #include "effects/resample/polyphase_table.h"
 #include "effects/resample/resample_buffer.h"
 #include "effects/framework/fill_context.h"
+#include "platform/base/cpu.h"
 #include "polyphase_path_compare.h"
 
 namespace {
@@ -322,6 +323,86 @@ TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
     }
   }
 }
+
+// A window's sums in a pair do not depend on the windows beside it: a pair
+// of every count gives each window the bits it gets alone. A kernel that
+// read the wrong window or wrote a sum to the wrong place for some count,
+// or whose order for a window changed with the count, shows here.
+TEST(PolyphasePathsTest, AWindowSumsTheSameInAPairOfAnySize) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  constexpr int kSpacing = 147;  // the inputs between two outputs of one phase at 44.1 -> 48 kHz
+  for (int n : {64, 1024}) {
+    std::vector<float> rows(2 * static_cast<size_t>(n) + 16);
+    for (float& v : rows) v = value(random) / n;
+    const float* ka = rows.data();
+    const float* kb = rows.data() + n + 16;
+    const size_t used = static_cast<size_t>(kSpacing) * (kPolyphaseDotPair - 1) + n + 8 * kPolyphaseDotPairMaxShift;
+    std::vector<float> run(used + 3);
+    for (float& v : run) v = value(random);
+    for (PolyphaseDotPath path : kEveryPath) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      for (int shift : {0, kPolyphaseDotPairMaxShift}) {
+        const float* windows[kPolyphaseDotPair];
+        float aloneA[kPolyphaseDotPair], aloneB[kPolyphaseDotPair];
+        for (int e = 0; e < kPolyphaseDotPair; ++e) {
+          // Windows off the vector width, as a block's are.
+          windows[e] = run.data() + 3 + kSpacing * e;
+          PolyphaseDotPair(ka, kb, shift, windows + e, 1, n, aloneA + e, aloneB + e);
+        }
+        for (int count = 2; count <= kPolyphaseDotPair; ++count) {
+          SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " shift " << shift
+                                          << " windows " << count);
+          float ya[kPolyphaseDotPair], yb[kPolyphaseDotPair];
+          PolyphaseDotPair(ka, kb, shift, windows, count, n, ya, yb);
+          for (int e = 0; e < count; ++e) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(ya[e]), std::bit_cast<uint32_t>(aloneA[e])) << "window " << e;
+            EXPECT_EQ(std::bit_cast<uint32_t>(yb[e]), std::bit_cast<uint32_t>(aloneB[e])) << "window " << e;
+          }
+        }
+      }
+    }
+  }
+}
+
+#if defined(__x86_64__)
+// The start-up choice on the processors that matter: the widest path a
+// processor runs (the 512-bit one also where it runs as two halves, for its
+// sums that do not depend on the block sizes), and nothing it lacks.
+TEST(PolyphasePathsTest, TheStartUpChoiceTakesTheWidestPathTheProcessorRuns) {
+  struct Case {
+    const char* name;
+    bool avx2, fma, avx512, vl;
+    PolyphaseDotPath expected;
+  };
+  const Case cases[] = {
+      {"Zen 4 (512 bits in two halves)", true, true, true, true, PolyphaseDotPath::kAvx512},
+      {"Intel server with AVX-512", true, true, true, true, PolyphaseDotPath::kAvx512},
+      {"AVX-512 without the narrow forms (VL)", true, true, true, false, PolyphaseDotPath::kAvx2Fma},
+      {"AVX2 and FMA only", true, true, false, false, PolyphaseDotPath::kAvx2Fma},
+      {"AVX2 without FMA", true, false, false, false, PolyphaseDotPath::kSse2},
+      {"AVX-512 flags without FMA", true, false, true, true, PolyphaseDotPath::kSse2},
+      {"no AVX2", false, false, false, false, PolyphaseDotPath::kSse2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rx::platform::CpuInfo cpu;
+    cpu.sse2 = true;
+    cpu.avx = c.avx2;
+    cpu.avx2 = c.avx2;
+    cpu.fma = c.fma;
+    cpu.avx512f = cpu.avx512bw = cpu.avx512dq = c.avx512;
+    cpu.avx512vl = c.vl;
+    EXPECT_EQ(PolyphaseDotPathForProcessor(cpu), c.expected);
+  }
+  // The converter's own choice is that of this processor's facts.
+  UnforcePolyphaseDotPath();
+  const PolyphaseDotPath chosen = PolyphaseDotPathInUse();
+  EXPECT_EQ(chosen, PolyphaseDotPathForProcessor(rx::platform::GetCpuInfo()));
+  EXPECT_TRUE(PolyphaseDotPathSupported(chosen));
+}
+#endif
 
 // The 512-bit path kernel by kernel, for every row length, shift and
 // window count, with windows off the vector width: each sum within the
