@@ -115,19 +115,29 @@ int ChooseOutputDevice(ProjektInfo* p, int device) {
   return 1;
 }
 
+}  // namespace
+
+void ReopenMonitoredInputs(ProjektInfo* p, int trackIndex) {
+  // An armed track's open input is the old one until it is opened again.
+  // Reopening opens the inputs of every armed track, so the automatic
+  // monitoring has nothing left to open, and a second opening would break
+  // the monitored sound once more.
+  const SampleInfo* t = GetTrackByIndex(p, trackIndex);
+  const bool inputsOpen = t != nullptr && (t->si_MixFlags & kTrackRecordArmed) != 0 &&
+                          RecordState().MonitorDevicesOpen.load() != 0;
+  if (inputsOpen) (void)ReopenTrackRecordInput(p, trackIndex);
+  else (void)UpdateInputMonitoring(p);
+}
+
+namespace {
+
 int ChooseInputDevice(ProjektInfo* p, int device) {
   if (!IsVirtual(p) || device < 0 || device >= audio::WaveInDeviceCount()) return 0;
   SampleInfo* t = CurrentTrack(p);
   // A track being recorded keeps its input until the recording ends.
   if (t == nullptr || ((t->si_MixFlags & kArmedForRecording) != 0 && IsRecordingRunning())) return 0;
   if (ChangeTrackRouting(p, [device](SampleInfo* s, bool) { s->si_InputDevice = device; }) == 0) return 0;
-  // An armed track's open input is the old device until it is opened
-  // again. Reopening opens the inputs of every armed track, so the
-  // automatic monitoring has nothing left to open, and a second opening
-  // would break the monitored sound once more.
-  const bool inputsOpen = (t->si_MixFlags & kTrackRecordArmed) != 0 && RecordState().MonitorDevicesOpen.load() != 0;
-  if (inputsOpen) (void)ReopenTrackRecordInput(p, GetCurrentTrack(p));
-  else (void)UpdateInputMonitoring(p);
+  ReopenMonitoredInputs(p, GetCurrentTrack(p));
   NotifyPositionChanged(p, 0, 17, 0);
   (void)RefreshProjectWindow(p, 5);
   return 1;

@@ -7217,9 +7217,10 @@ class CountedInput final : public audio::WaveInDevice {
   std::shared_ptr<audio::WaveInDevice> inner_;
 };
 
-// Another input device for an armed track opens the monitored inputs once,
-// whether the monitoring is automatic or not, and whether they were open.
-TEST_F(DocTransportTest, ANewInputDeviceOpensTheMonitoredInputsOnce) {
+// Another input device or other input channels for an armed track open the
+// monitored inputs once, whether the monitoring is automatic or not, and
+// whether they were open.
+TEST_F(DocTransportTest, ANewInputOpensTheMonitoredInputsOnce) {
   GetWaveUndoSettings().undoFlags |= 0x1;
   auto clock = std::make_shared<audio::ManualWaveClock>();
   audio::NullDeviceOptions o;
@@ -7241,41 +7242,51 @@ TEST_F(DocTransportTest, ANewInputDeviceOpensTheMonitoredInputsOnce) {
       if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
     }
   });
+  struct Command {
+    const char* name;
+    uint32_t id;
+    int device;  // the track's input device after it
+  };
   struct Case {
     const char* name;
     bool automatic, openBefore;
-    int opens;  // of the new device
+    int opens;  // of the track's device
   };
+  const Command commands[] = {{"the second device", 34131, 1}, {"the left channel", 33371, 0}};
   const Case cases[] = {
       {"monitoring open", false, true, 1},
       {"monitoring open, automatic", true, true, 1},
       {"monitoring closed, automatic", true, false, 1},
       {"monitoring closed", false, false, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProjektInfo* vip = Windowed(Arrangement("inputonce", 1));
-    SampleInfo* t = GetTrackByIndex(vip, 0);
-    t->si_MixFlags |= kTrackRecordArmed;
-    t->si_InputDevice = 0;
-    t->si_InputMode = kInputStereo;
-    vip->pi_CurrentTrack = 0;
-    SetRuntimeFlag(kRuntimeAutoMonitor, c.automatic);
-    if (c.openBefore) {
-      ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+  for (const Command& command : commands) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << command.name << ", " << c.name);
+      ProjektInfo* vip = Windowed(Arrangement("inputonce", 1));
+      SampleInfo* t = GetTrackByIndex(vip, 0);
+      t->si_MixFlags |= kTrackRecordArmed;
+      t->si_InputDevice = 0;
+      t->si_InputMode = kInputStereo;
+      vip->pi_CurrentTrack = 0;
+      SetRuntimeFlag(kRuntimeAutoMonitor, c.automatic);
+      if (c.openBefore) {
+        ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+      }
+      first->opens = 0;
+      second->opens = 0;
+      Send(command.id);
+      EXPECT_EQ(t->si_InputDevice, command.device);
+      CountedInput* used = command.device == 0 ? first.get() : second.get();
+      CountedInput* other = command.device == 0 ? second.get() : first.get();
+      EXPECT_EQ(used->opens.load(), c.opens);
+      EXPECT_EQ(other->opens.load(), 0) << "a device no track asks for is opened";
+      EXPECT_EQ(RecordUnits()[command.device].device != nullptr, c.opens != 0);
+      CloseInputMonitoring(vip);
+      CloseAllRecordUnits();
+      SetRuntimeFlag(kRuntimeAutoMonitor, false);
+      CloseProjekt(vip, 0);
+      ui::testing::Pump();
     }
-    first->opens = 0;
-    second->opens = 0;
-    Send(34131);
-    EXPECT_EQ(t->si_InputDevice, 1);
-    EXPECT_EQ(second->opens.load(), c.opens);
-    EXPECT_EQ(first->opens.load(), 0) << "the old device is not opened again";
-    EXPECT_EQ(RecordUnits()[1].device != nullptr, c.opens != 0);
-    CloseInputMonitoring(vip);
-    CloseAllRecordUnits();
-    SetRuntimeFlag(kRuntimeAutoMonitor, false);
-    CloseProjekt(vip, 0);
-    ui::testing::Pump();
   }
   StopRecordWorkerThread();
   SetRecordMessagePump(nullptr);
