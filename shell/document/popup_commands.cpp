@@ -43,16 +43,6 @@ int g_argument = 0;
 ProjektInfo* g_project = nullptr;
 uint64_t g_projectSerial = 0;
 
-// The list's project when it is still open; null once it is closed. The
-// stale address is only compared, never read through.
-ProjektInfo* ListProject() {
-  if (g_project == nullptr || SysBase == nullptr) return nullptr;
-  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
-    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q != nullptr; q = ListNextAs(q))
-      if (q == g_project) return q->pi_Serial == g_projectSerial ? q : nullptr;
-  return nullptr;
-}
-
 // Kinds whose items this document takes and does nothing with.
 bool IsQuietKind(int kind) {
   return kind == 26 || kind == 34 || kind == 35 || (kind >= 42 && kind <= 46) || kind == 51 || kind == 53 ||
@@ -236,7 +226,7 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (g_project != nullptr) {
     // The steps listed were this project's; once it is closed they are
     // nobody's, and another project's steps are never taken for them.
-    p = ListProject();
+    p = FindOpenProjekt(g_project, g_projectSerial);
     if (p == nullptr) return 0;
   }
   if (p->pi_Kind == kProjektVirtual) {

@@ -1647,6 +1647,44 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
   EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
 }
 
+// The history acts on the arrangement it was opened for: when a project
+// opened meanwhile holds that arrangement's record (it was closed while the
+// dialog was open), choosing a line or Cancel changes nothing of it.
+TEST_F(DocCommandsTest, TheUndoHistoryLeavesAProjectInItsArrangementsRecordAlone) {
+  ProjektInfo* wave = Ramp("histgone", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("historygone", 1, 44100, 44100));
+  std::vector<PlayListEntry*> objects;
+  for (int i = 0; i < 2; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
+  for (PlayListEntry* o : objects) {
+    for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+    o->ple_Flags |= kObjectSelected;
+    Send(32819);
+  }
+  ASSERT_EQ(ObjectCount(vip), 0);
+  ASSERT_GE(vip->pi_UndoCount, 3);
+  const int lines = vip->pi_UndoCount;
+  const struct {
+    const char* what;
+    int end;
+  } cases[] = {{"a line, then OK", IDOK}, {"a line, then Cancel", IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::win::SetModalLoopHook([&](HWND h) {
+      // What the heap may do while the dialog is open: the record now
+      // holds another project. Every project made gets a serial of its own.
+      vip->pi_Serial = NextProjektSerial();
+      HWND list = ::GetDlgItem(h, kUndoHistoryList);
+      ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(lines - 1), 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kUndoHistoryList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      ::SendMessage(h, WM_COMMAND, static_cast<WPARAM>(c.end), 0);
+    });
+    Send(33383);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(ObjectCount(vip), 0) << "another project's steps were applied";
+    EXPECT_EQ(vip->pi_UndoPosition, 0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
