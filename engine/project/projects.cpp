@@ -895,6 +895,16 @@ int IsValidPhysicalPI(const void* pointer) {
   return SysBase != nullptr && InList(&SysBase->sb_Projekts, pointer) ? 1 : 0;
 }
 
+ProjektInfo* FindOpenProjekt(const void* record, uint64_t serial) {
+  if (record == nullptr || SysBase == nullptr) return nullptr;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      if (p == record) return p->pi_Serial == serial ? p : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 int IsTrackOfProjekt(const ProjektInfo* project, const SampleInfo* sample) {
   return project != nullptr && InList(&project->pi_Samples, sample) ? 1 : 0;
 }

@@ -97,6 +97,10 @@ void AddSnapshotWaveStepLink(ProjektInfo* snapshot, uint32_t link);
 // ---- open-project lists ------------------------------------------------------------
 int IsValidVip(const void* pointer);
 int IsValidPhysicalPI(const void* pointer);
+// The open project at `record` when it is still the one of `serial`; null
+// once that project is closed, also when a project opened later got its
+// record. The address is only compared, never read through.
+[[nodiscard]] ProjektInfo* FindOpenProjekt(const void* record, uint64_t serial);
 int IsTrackOfProjekt(const ProjektInfo* project, const SampleInfo* sample);
 int IsWaveTrackSample(const SampleInfo* sample);
 int IsMarkerInProjekt(const ProjektInfo* project, const MarkerListEntry* marker);

@@ -47,6 +47,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/child_test_environment.h"
 #include "engine/tests/core_test_util.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
@@ -130,7 +131,9 @@ pid_t SpawnSelf(const std::string& test, const std::vector<std::string>& env) {
   std::vector<std::string> envCopy = env;
   std::vector<char*> envp;
   for (std::string& e : envCopy) envp.push_back(e.data());
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!testenv::IsShardSetting(*e)) envp.push_back(*e);
+  }
   envp.push_back(nullptr);
   pid_t pid = -1;
   if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;

@@ -13,7 +13,9 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/menu/cmdui.h"
@@ -113,15 +115,29 @@ int ChooseOutputDevice(ProjektInfo* p, int device) {
   return 1;
 }
 
+}  // namespace
+
+void ReopenMonitoredInputs(ProjektInfo* p, int trackIndex) {
+  // An armed track's open input is the old one until it is opened again.
+  // Reopening opens the inputs of every armed track, so the automatic
+  // monitoring has nothing left to open, and a second opening would break
+  // the monitored sound once more.
+  const SampleInfo* t = GetTrackByIndex(p, trackIndex);
+  const bool inputsOpen = t != nullptr && (t->si_MixFlags & kTrackRecordArmed) != 0 &&
+                          RecordState().MonitorDevicesOpen.load() != 0;
+  if (inputsOpen) (void)ReopenTrackRecordInput(p, trackIndex);
+  else (void)UpdateInputMonitoring(p);
+}
+
+namespace {
+
 int ChooseInputDevice(ProjektInfo* p, int device) {
   if (!IsVirtual(p) || device < 0 || device >= audio::WaveInDeviceCount()) return 0;
   SampleInfo* t = CurrentTrack(p);
   // A track being recorded keeps its input until the recording ends.
   if (t == nullptr || ((t->si_MixFlags & kArmedForRecording) != 0 && IsRecordingRunning())) return 0;
   if (ChangeTrackRouting(p, [device](SampleInfo* s, bool) { s->si_InputDevice = device; }) == 0) return 0;
-  // An armed track's open input is the old device until it is opened again.
-  (void)ReopenTrackRecordInput(p, GetCurrentTrack(p));
-  (void)UpdateInputMonitoring(p);
+  ReopenMonitoredInputs(p, GetCurrentTrack(p));
   NotifyPositionChanged(p, 0, 17, 0);
   (void)RefreshProjectWindow(p, 5);
   return 1;
@@ -137,11 +153,20 @@ MarkerListEntry* MarkerAtIndex(const ProjektInfo* p, int index) {
 int JumpToMarker(ProjektInfo* p, int index) {
   MarkerListEntry* m = MarkerAtIndex(p, index);
   if (m == nullptr) return 0;
+  // A move that fails (a marker past the project's end) leaves the
+  // current marker and the jump flag as they were.
+  MarkerListEntry* const before = p->pi_CurrentMarker;
+  CVel4View* const view = GetProjectView(p);
+  const bool jumpedBefore = view != nullptr && view->MarkerJumped();
   p->pi_CurrentMarker = m;
-  if (CVel4View* view = GetProjectView(p)) view->SetMarkerJumped(true);
+  if (view != nullptr) view->SetMarkerJumped(true);
   const int pane = p->pi_ActiveDisplay >= 0 && p->pi_ActiveDisplay < p->pi_Displays ? p->pi_ActiveDisplay : 0;
   SetActivePane(p, pane);
-  if (SetCursorPosition(p, m->ml_Position, 0x13, pane) == 0) return 0;
+  if (SetCursorPosition(p, m->ml_Position, 0x13, pane) == 0) {
+    p->pi_CurrentMarker = before;
+    if (view != nullptr && GetProjectView(p) == view) view->SetMarkerJumped(jumpedBefore);
+    return 0;
+  }
   (void)CenterSectionOnPosition(p, m->ml_Position);
   (void)RefreshProjectWindow(p, 0);
   return 1;

@@ -34,6 +34,11 @@ inline constexpr int32_t kTrackRoutingMergeKey = 7;
 // 1 when it acted, 0 when it was refused or had nothing to act on.
 int RunDeviceListCommand(ProjektInfo* project, uint32_t id);
 
+// After the input (device or channels) of track `trackIndex` changed: the
+// monitored inputs are opened again as the tracks now ask, once, with or
+// without the automatic monitoring.
+void ReopenMonitoredInputs(ProjektInfo* project, int trackIndex);
+
 // The track index of the index-th submix bus the track may feed (the bus
 // tracks after it, in track order), or -1 when there is none.
 [[nodiscard]] int GetBusTrackNumber(const ProjektInfo* project, const SampleInfo* track, int index);

@@ -297,8 +297,7 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       t->si_InputMode = mode;
       // A playing track's effects take the input as it now comes.
       if (ProjectMixPlays(p)) PrepareTrackChainsForPlay(p, t);
-      (void)ReopenTrackRecordInput(p, current);
-      (void)UpdateInputMonitoring(p);
+      ReopenMonitoredInputs(p, current);
       NotifyPositionChanged(p, 0, 17, 0);
       (void)RefreshProjectWindow(p, 5);
       ++p->pi_ChangeCount;

@@ -37,8 +37,11 @@ namespace {
 int g_kind = kPopupNone;
 constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
 int g_argument = 0;
-// The project the undo or redo list was built for, or null.
+// The project the undo or redo list was built for, or null, with its
+// serial: a project opened later may get the freed record's address, and
+// must not take the closed one's list for its own.
 ProjektInfo* g_project = nullptr;
+uint64_t g_projectSerial = 0;
 
 // Kinds whose items this document takes and does nothing with.
 bool IsQuietKind(int kind) {
@@ -106,9 +109,13 @@ void SetPopupCommandKind(int kind, int argument) {
   g_kind = kind;
   g_argument = argument;
   g_project = nullptr;
+  g_projectSerial = 0;
 }
 
-void SetPopupCommandProject(ProjektInfo* project) { g_project = project; }
+void SetPopupCommandProject(ProjektInfo* project) {
+  g_project = project;
+  g_projectSerial = project != nullptr ? project->pi_Serial : 0;
+}
 
 bool IsPopupCommandEnabled() {
   return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList ||
@@ -219,8 +226,8 @@ int RunPopupCommand(ProjektInfo* p, uint32_t id) {
   if (g_project != nullptr) {
     // The steps listed were this project's; once it is closed they are
     // nobody's, and another project's steps are never taken for them.
-    if (!IsValidVip(g_project) && !IsValidPhysicalPI(g_project)) return 0;
-    p = g_project;
+    p = FindOpenProjekt(g_project, g_projectSerial);
+    if (p == nullptr) return 0;
   }
   if (p->pi_Kind == kProjektVirtual) {
     // An undo item of snapshot i stands at command 34601 + i, a redo item

@@ -113,9 +113,18 @@ bool PickColour(uint32_t* colour) {
 void ApplyDefaultObjectColours(uint32_t oldSample, uint32_t oldBackground) {
   const ColourSet& c = Settings().Colours;
   if (oldSample == c.ForeGround && oldBackground == c.BackGround) return;
-  objectwalk::ForEachArrangementObject(false, [&](ProjektInfo*, PlayListEntry* o, bool) {
-    if (oldSample == kEveryObjectColour || o->ple_Colour1 == oldSample) o->ple_Colour1 = c.ForeGround;
-    if (oldBackground == kEveryObjectColour || o->ple_Colour == oldBackground) o->ple_Colour = c.BackGround;
+  ProjektInfo* marked = nullptr;
+  objectwalk::ForEachArrangementObject(false, [&](ProjektInfo* arrangement, PlayListEntry* o, bool) {
+    const uint32_t sample = o->ple_Colour1, background = o->ple_Colour;
+    if (oldSample == kEveryObjectColour || sample == oldSample) o->ple_Colour1 = c.ForeGround;
+    if (oldBackground == kEveryObjectColour || background == oldBackground) o->ple_Colour = c.BackGround;
+    // The colours are saved with the arrangement: closing it must ask.
+    // The walk visits an arrangement's objects together, so one count per
+    // arrangement is enough.
+    if (arrangement != marked && (o->ple_Colour1 != sample || o->ple_Colour != background)) {
+      ++arrangement->pi_ChangeCount;
+      marked = arrangement;
+    }
   });
 }
 

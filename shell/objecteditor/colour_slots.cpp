@@ -272,10 +272,14 @@ BOOL CColorSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kDefaultColoursToObjects:
       if (ProjektInfo* mixed = GetMixerProjekt()) {
         const ColourSet& c = Settings().Colours;
+        bool changed = false;
         objectwalk::ForEachObjectOf(mixed, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+          changed = changed || o->ple_Colour1 != c.ForeGround || o->ple_Colour != c.BackGround;
           o->ple_Colour1 = c.ForeGround;
           o->ple_Colour = c.BackGround;
         });
+        // The colours are saved with the arrangement: closing it must ask.
+        if (changed) ++mixed->pi_ChangeCount;
         (void)RefreshProjectWindow(mixed, 1);
       }
       return TRUE;

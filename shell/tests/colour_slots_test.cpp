@@ -542,6 +542,72 @@ TEST_F(ColourSetupTest, DefaultColoursGoToTheMixersArrangementOnly) {
   }
 }
 
+// The object colours are saved with the arrangement: whatever recolours
+// an arrangement's objects leaves it changed, so that closing it asks; an
+// arrangement whose objects keep their colours stays unchanged.
+TEST_F(ColourSetupTest, RecolouredArrangementsAreMarkedChanged) {
+  constexpr unsigned kRestoreDefaultColours = 33588;
+  ProjektInfo* wave = Wave("marked", 4410);
+  ProjektInfo* plainOne = Arrangement("plain", 1);
+  ProjektInfo* ownOne = Arrangement("own", 1);
+  ASSERT_TRUE(wave != nullptr && plainOne != nullptr && ownOne != nullptr);
+  PlayListEntry* plain = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&plainOne->pi_Samples), wave, 0, 1000);
+  PlayListEntry* own = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&ownOne->pi_Samples), wave, 0, 1000);
+  ASSERT_TRUE(plain != nullptr && own != nullptr);
+  const ColourSet opening = Settings().Colours;
+  enum Step { kNewSampleSlot, kDefaultsToMixer, kRestoreDefaults };
+  const struct {
+    const char* what;
+    Step step;
+    bool ownHasDefaults;  // `own` already in the colours the step gives
+    bool plainChanged, ownChanged;
+  } cases[] = {
+      {"a new sample colour: only objects in the old one follow", kNewSampleSlot, false, true, false},
+      {"defaults to the mixer's objects", kDefaultsToMixer, false, false, true},
+      {"defaults to objects that have them already", kDefaultsToMixer, true, false, false},
+      {"the program's default colours", kRestoreDefaults, false, true, true},
+      {"the program's default colours, some already there", kRestoreDefaults, true, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Settings().Colours = opening;
+    Settings().Colours.BackGround = 0x0D0E0F;
+    plain->ple_Colour1 = Settings().Colours.ForeGround;
+    plain->ple_Colour = 0x0D0E0F;
+    own->ple_Colour1 = 0x123456;
+    own->ple_Colour = 0x654321;
+    if (k.ownHasDefaults) {
+      ColourSet defaults = opening;
+      if (k.step == kRestoreDefaults) RestoreDefaultColours(defaults);
+      own->ple_Colour1 = defaults.ForeGround;
+      own->ple_Colour = k.step == kRestoreDefaults ? defaults.BackGround : 0x0D0E0F;
+    }
+    plainOne->pi_ChangeCount = ownOne->pi_ChangeCount = 0;
+    switch (k.step) {
+      case kNewSampleSlot:
+        answer_ = 0x00CC00;
+        Run([&](HWND h) {
+          ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + 0, 0);
+          ::PostMessage(h, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(plain->ple_Colour1, 0x00CC00u);
+        break;
+      case kDefaultsToMixer:
+        SelectProjectMixState(ownOne);
+        Run([&](HWND h) {
+          ::SendMessage(h, WM_COMMAND, CColorSetup::kDefaultColoursToObjects, 0);
+          ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        });
+        SelectProjectMixState(nullptr);
+        EXPECT_EQ(own->ple_Colour, 0x0D0E0Fu);
+        break;
+      case kRestoreDefaults: Send(kRestoreDefaultColours); break;
+    }
+    EXPECT_EQ(plainOne->pi_ChangeCount != 0, k.plainChanged);
+    EXPECT_EQ(ownOne->pi_ChangeCount != 0, k.ownChanged);
+  }
+}
+
 
 // A save that the disk cuts short leaves a colour file that existed as it
 // was and says so; it never holds part of the new set.

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1164,14 +1165,17 @@ TEST_F(DocCommandsTest, TheStepListsOfAWaveRefreshTheArrangementsThatPlayIt) {
 
 // A step list acts on the project it was built for, whichever window is
 // active when its item arrives; once that project is closed its items do
-// nothing, never undoing another project's steps.
+// nothing, never undoing another project's steps, also not those of a
+// project opened later in the closed one's record.
 TEST_F(DocCommandsTest, AStepListUndoesTheProjectItWasBuiltFor) {
+  enum Owner { kOpen, kClosed, kRecordTakenOver };
   struct Case {
     const char* name;
-    bool closeOwner;
+    Owner owner;
   };
   int n = 0;
-  for (const Case& c : {Case{"owner open", false}, Case{"owner closed", true}}) {
+  for (const Case& c : {Case{"owner open", kOpen}, Case{"owner closed", kClosed},
+                        Case{"owner closed, a new project in its record", kRecordTakenOver}}) {
     SCOPED_TRACE(c.name);
     ProjektInfo* owner = Windowed(Ramp(("listowner" + std::to_string(n)).c_str(), 1000));
     ProjektInfo* active = Windowed(Ramp(("listactive" + std::to_string(n++)).c_str(), 1000));
@@ -1189,22 +1193,31 @@ TEST_F(DocCommandsTest, AStepListUndoesTheProjectItWasBuiltFor) {
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
     ASSERT_TRUE(BuildUndoStepMenu(owner, 0, &menu));
-    if (c.closeOwner) {
+    if (c.owner == kClosed) {
       CloseProjekt(owner, 0);
       ui::testing::Pump();
     }
-    frame_->MDIActivate(static_cast<CFrameWnd*>(active->pi_Window));
-    SetActiveProject(active);
-    const std::vector<int16_t> activeBefore = Values(active);
-    const int activeSteps = RangeUndoPosition(active);
+    // The project in front when the item arrives.
+    ProjektInfo* front = active;
+    if (c.owner == kRecordTakenOver) {
+      // What the heap may do at any time: the record at the list's address
+      // now holds another project, with steps of its own. Every project
+      // made gets a serial of its own.
+      owner->pi_Serial = NextProjektSerial();
+      front = owner;
+    }
+    frame_->MDIActivate(static_cast<CFrameWnd*>(front->pi_Window));
+    SetActiveProject(front);
+    const std::vector<int16_t> frontBefore = Values(front);
+    const int frontSteps = RangeUndoPosition(front);
     Send(kPopupCommandFirst + 1);  // two undos
-    EXPECT_EQ(Values(active), activeBefore) << "the active project's steps were taken";
-    EXPECT_EQ(RangeUndoPosition(active), activeSteps);
-    if (!c.closeOwner) {
+    EXPECT_EQ(Values(front), frontBefore) << "the steps of the project in front were taken";
+    EXPECT_EQ(RangeUndoPosition(front), frontSteps);
+    if (c.owner == kOpen) {
       EXPECT_EQ(Values(owner), ownerStates[1]);
     }
     CloseProjekt(active, 0);
-    if (!c.closeOwner) CloseProjekt(owner, 0);
+    if (c.owner != kClosed) CloseProjekt(owner, 0);
     ui::testing::Pump();
   }
 }
@@ -1632,6 +1645,44 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
   EXPECT_EQ(ObjectCount(vip), 1) << "OK keeps the chosen step";
   // The Redo list of the arrangement now offers that one step.
   EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
+}
+
+// The history acts on the arrangement it was opened for: when a project
+// opened meanwhile holds that arrangement's record (it was closed while the
+// dialog was open), choosing a line or Cancel changes nothing of it.
+TEST_F(DocCommandsTest, TheUndoHistoryLeavesAProjectInItsArrangementsRecordAlone) {
+  ProjektInfo* wave = Ramp("histgone", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("historygone", 1, 44100, 44100));
+  std::vector<PlayListEntry*> objects;
+  for (int i = 0; i < 2; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
+  for (PlayListEntry* o : objects) {
+    for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+    o->ple_Flags |= kObjectSelected;
+    Send(32819);
+  }
+  ASSERT_EQ(ObjectCount(vip), 0);
+  ASSERT_GE(vip->pi_UndoCount, 3);
+  const int lines = vip->pi_UndoCount;
+  const struct {
+    const char* what;
+    int end;
+  } cases[] = {{"a line, then OK", IDOK}, {"a line, then Cancel", IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::win::SetModalLoopHook([&](HWND h) {
+      // What the heap may do while the dialog is open: the record now
+      // holds another project. Every project made gets a serial of its own.
+      vip->pi_Serial = NextProjektSerial();
+      HWND list = ::GetDlgItem(h, kUndoHistoryList);
+      ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(lines - 1), 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kUndoHistoryList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      ::SendMessage(h, WM_COMMAND, static_cast<WPARAM>(c.end), 0);
+    });
+    Send(33383);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(ObjectCount(vip), 0) << "another project's steps were applied";
+    EXPECT_EQ(vip->pi_UndoPosition, 0);
+  }
 }
 
 }  // namespace
@@ -3724,6 +3775,40 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
       EXPECT_TRUE(Checked(c.id));
     }
   }
+  view.SetProjekt(nullptr);
+}
+
+// A jump the cursor cannot make (the marker lies past the project's end,
+// as after the end was cut away) changes nothing: the marker the project
+// had stays its current one and the view does not take the cursor for a
+// marker's.
+TEST_F(DocTransportTest, AMarkerJumpThatCannotMoveTheCursorChangesNothing) {
+  ProjektInfo* wave = Windowed(Ramp("markerpast", 20000));
+  MarkerListEntry* near = SetMarker(wave, 1, 1000);
+  MarkerListEntry* far = SetMarker(wave, 2, 15000);
+  ASSERT_TRUE(near != nullptr && far != nullptr);
+  CVel4View view;
+  view.SetProjekt(wave);
+  const struct {
+    const char* what;
+    bool jumpedBefore;
+  } cases[] = {{"after a jump", true}, {"after a move of the user's", false}};
+  const int64_t length = wave->pi_Length;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Send(34300);
+    ASSERT_EQ(wave->pi_CurrentMarker, near);
+    view.SetMarkerJumped(c.jumpedBefore);
+    wave->pi_Length = 12000;
+    Send(34301);
+    wave->pi_Length = length;
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 1000);
+    EXPECT_EQ(wave->pi_CurrentMarker, near);
+    EXPECT_EQ(view.MarkerJumped(), c.jumpedBefore);
+  }
+  Send(34301);
+  EXPECT_EQ(wave->pi_CurrentMarker, far) << "the marker in reach is jumped to";
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 15000);
   view.SetProjekt(nullptr);
 }
 
@@ -7142,6 +7227,98 @@ TEST_F(DocTransportTest, AnArmedTracksNewInputIsOpenedAgain) {
       Send(32968);
       EXPECT_EQ(t->si_InputMode, kInputStereo) << "undo";
       EXPECT_EQ(t->si_InputDevice, 0) << "undo";
+      CloseInputMonitoring(vip);
+      CloseAllRecordUnits();
+      SetRuntimeFlag(kRuntimeAutoMonitor, false);
+      CloseProjekt(vip, 0);
+      ui::testing::Pump();
+    }
+  }
+  StopRecordWorkerThread();
+  SetRecordMessagePump(nullptr);
+}
+
+// A null input that counts how often it is opened.
+class CountedInput final : public audio::WaveInDevice {
+ public:
+  explicit CountedInput(std::shared_ptr<audio::WaveInDevice> inner) : inner_(std::move(inner)) {}
+  audio::WaveCaps Caps() const override { return inner_->Caps(); }
+  int CheckFormat(const audio::WaveFormat& format) override { return inner_->CheckFormat(format); }
+  int Open(const audio::WaveFormat& format, audio::WaveInPort* port,
+           std::unique_ptr<audio::WaveEndpoint>* endpoint) override {
+    ++opens;
+    return inner_->Open(format, port, endpoint);
+  }
+  std::atomic<int> opens{0};
+
+ private:
+  std::shared_ptr<audio::WaveInDevice> inner_;
+};
+
+// Another input device or other input channels for an armed track open the
+// monitored inputs once, whether the monitoring is automatic or not, and
+// whether they were open.
+TEST_F(DocTransportTest, ANewInputOpensTheMonitoredInputsOnce) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  auto first = std::make_shared<CountedInput>(audio::MakeNullInput(o));
+  auto second = std::make_shared<CountedInput>(audio::MakeNullInput(o));
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {first, second}});
+  bridge_->bridge.SetHasMainWindow(true);
+  // The main frame's part: the slots a closing input hands on come back.
+  static platform::ScriptedUserBridge* posts = nullptr;
+  static size_t handled = 0;
+  posts = &bridge_->bridge;
+  handled = posts->Questions().size();
+  SetRecordMessagePump([] {
+    const auto asked = posts->Questions();
+    if (handled > asked.size()) handled = 0;
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
+    }
+  });
+  struct Command {
+    const char* name;
+    uint32_t id;
+    int device;  // the track's input device after it
+  };
+  struct Case {
+    const char* name;
+    bool automatic, openBefore;
+    int opens;  // of the track's device
+  };
+  const Command commands[] = {{"the second device", 34131, 1}, {"the left channel", 33371, 0}};
+  const Case cases[] = {
+      {"monitoring open", false, true, 1},
+      {"monitoring open, automatic", true, true, 1},
+      {"monitoring closed, automatic", true, false, 1},
+      {"monitoring closed", false, false, 0},
+  };
+  for (const Command& command : commands) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << command.name << ", " << c.name);
+      ProjektInfo* vip = Windowed(Arrangement("inputonce", 1));
+      SampleInfo* t = GetTrackByIndex(vip, 0);
+      t->si_MixFlags |= kTrackRecordArmed;
+      t->si_InputDevice = 0;
+      t->si_InputMode = kInputStereo;
+      vip->pi_CurrentTrack = 0;
+      SetRuntimeFlag(kRuntimeAutoMonitor, c.automatic);
+      if (c.openBefore) {
+        ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+      }
+      first->opens = 0;
+      second->opens = 0;
+      Send(command.id);
+      EXPECT_EQ(t->si_InputDevice, command.device);
+      CountedInput* used = command.device == 0 ? first.get() : second.get();
+      CountedInput* other = command.device == 0 ? second.get() : first.get();
+      EXPECT_EQ(used->opens.load(), c.opens);
+      EXPECT_EQ(other->opens.load(), 0) << "a device no track asks for is opened";
+      EXPECT_EQ(RecordUnits()[command.device].device != nullptr, c.opens != 0);
       CloseInputMonitoring(vip);
       CloseAllRecordUnits();
       SetRuntimeFlag(kRuntimeAutoMonitor, false);

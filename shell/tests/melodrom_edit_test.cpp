@@ -28,6 +28,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/child_test_environment.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -258,7 +259,11 @@ TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
   ::setenv("RX_MELODROM_LOG", log.c_str(), 1);
   ::setenv("RX_MELODROM_RUNTIME", runtime.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const unsigned started = platform::StartProgram({"/proc/self/exe", "--gtest_filter=MelodromPeer.Serve"});
+  unsigned started = 0;
+  {
+    testenv::WithoutShardVariables ownTest;
+    started = platform::StartProgram({"/proc/self/exe", "--gtest_filter=MelodromPeer.Serve"});
+  }
   ::unsetenv("RX_MELODROM_LOG");
   ::unsetenv("RX_MELODROM_RUNTIME");
   ASSERT_GT(started, 31u);

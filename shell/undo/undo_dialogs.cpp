@@ -127,7 +127,9 @@ int ShowUndoOptions() {
 // ---- history ------------------------------------------------------------------------------
 
 CUndoHistory::CUndoHistory(ProjektInfo* project, CWnd* parent)
-    : CBeautyDialog(kUndoHistoryDialog, parent, BDF_PROGRAM_DEFAULT), project_(project) {}
+    : CBeautyDialog(kUndoHistoryDialog, parent, BDF_PROGRAM_DEFAULT),
+      project_(project),
+      serial_(project != nullptr ? project->pi_Serial : 0) {}
 
 BOOL CUndoHistory::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
@@ -147,11 +149,12 @@ BOOL CUndoHistory::OnInitDialog() {
 }
 
 void CUndoHistory::MoveTo(int position) {
-  if (position < 0 || position >= project_->pi_UndoCount || position == project_->pi_UndoPosition) return;
-  const int towardsNewer = position < project_->pi_UndoPosition ? 1 : 0;
-  project_->pi_UndoPosition = position;
-  if (ApplyUndoSnapshot(project_, towardsNewer)) (void)RefreshProjectWindow(project_, 0);
-  else RedrawArrangement(project_);
+  ProjektInfo* p = FindOpenProjekt(project_, serial_);
+  if (p == nullptr || position < 0 || position >= p->pi_UndoCount || position == p->pi_UndoPosition) return;
+  const int towardsNewer = position < p->pi_UndoPosition ? 1 : 0;
+  p->pi_UndoPosition = position;
+  if (ApplyUndoSnapshot(p, towardsNewer)) (void)RefreshProjectWindow(p, 0);
+  else RedrawArrangement(p);
 }
 
 BOOL CUndoHistory::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 // arrangement's history ("Undo List") and the drop-down lists of undo and
 // redo steps under the toolbar's Undo and Redo buttons. User-interface
 // thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ class CUndoHistory : public CBeautyDialog {
  private:
   void MoveTo(int position);
   ProjektInfo* project_;
+  // A project closed while the dialog is open may leave its record to a
+  // new one: the lines act only on the project of this serial.
+  uint64_t serial_ = 0;
   int opened_ = 0;  // the position when the dialog opened
   CColorButton ok_, cancel_;
 };
