@@ -2,12 +2,11 @@
 
 #include <cstdint>
 
-#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/periphery/regroup.h"
+#include "engine/project/projects.h"
 #include "engine/services/strings.h"
-#include "engine/storage/systembase.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 
@@ -28,15 +27,7 @@ JoinRequest& Request() {
 constexpr int kActivateSecondTextId = 319;
 
 // The first project may have closed while the request waited.
-bool IsOpen(const ProjektInfo* p, uint64_t serial) {
-  if (p == nullptr || SysBase == nullptr) return false;
-  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
-    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q != nullptr; q = ListNextAs(q)) {
-      if (q == p) return q->pi_Serial == serial;
-    }
-  }
-  return false;
-}
+bool IsOpen(const ProjektInfo* p, uint64_t serial) { return FindOpenProjekt(p, serial) != nullptr; }
 
 }  // namespace
 
