@@ -16,6 +16,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/waveview.h"
 #include "engine/storage/cursor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/view_options.h"
@@ -454,6 +455,53 @@ TEST_F(LaneRepaintTest, ThePenAtTheProjectsStartAndEndRepaintsAndUndoes) {
   Settings().MouseModeP = kModeRange;
   RemoveWaveRangeUndo();
   GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
+// The pen in the wave view of a wave (the wave shown as an arrangement):
+// its strokes go into a render of the section, and the lane shows them at
+// once as a full paint does, without a paint of the window.
+TEST_F(LaneRepaintTest, ThePenInAWaveViewRepaintsItsLaneAsItDraws) {
+  ProjektInfo* wave = Wave("viewed", 40000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  const HWND w = window->m_hWnd;
+  ViewMapping* m = GetMasterMapping(view, 0);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(view, 0, 0, 0);
+  window->RunLayout();
+  const QRect lane = LaneRect(*m);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });
+  Settings().MouseModeP = kModeWaveDraw;
+  const QImage before = FullPaint(window);
+  const int y = m->vm_Y0 + 10;
+  QImage drawn;
+  {
+    PaintCounter counter(w);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{m->vm_X0 + 100, y});
+    ut::Pump();
+    for (const int x : {150, 250, 300}) {
+      SCOPED_TRACE(x);
+      ut::MouseMove(w, POINT{m->vm_X0 + x, y}, ut::kLeft);
+      ut::Pump();
+      EXPECT_FALSE(Pending(window));
+    }
+    EXPECT_EQ(g_paints, 0);
+    drawn = ClientImage(window);
+  }
+  const QImage painted = FullPaint(window);
+  EXPECT_FALSE(before.copy(lane) == painted.copy(lane)) << "the stroke shows";
+  EXPECT_TRUE(drawn.copy(lane) == painted.copy(lane)) << "the lane shows the stroke as a full paint does";
+  if (drawn.copy(lane) != painted.copy(lane)) {
+    ut::SaveSnapshot(drawn, "view-pen-drawn");
+    ut::SaveSnapshot(painted, "view-pen-painted");
+  }
+  ut::MouseUp(w, POINT{m->vm_X0 + 300, y});
+  ut::Pump();
+  Settings().MouseModeP = kModeRange;
 }
 
 }  // namespace
