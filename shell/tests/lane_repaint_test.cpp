@@ -504,5 +504,32 @@ TEST_F(LaneRepaintTest, ThePenInAWaveViewRepaintsItsLaneAsItDraws) {
   Settings().MouseModeP = kModeRange;
 }
 
+// The last lane of a pane reaches down to the pane's button row: its
+// repaint leaves the window as a full paint drew it, the pane's buttons
+// and time fields included, in a wave project and in an arrangement.
+TEST_F(LaneRepaintTest, TheLastLanesRepaintLeavesThePanesButtonsAsTheyWere) {
+  for (const bool wave : {true, false}) {
+    SCOPED_TRACE(wave ? "wave" : "arrangement");
+    ProjektInfo* p = wave ? WaveWindow(100000) : Arrangement("last", 2, 44100, 100000);
+    if (!wave) {
+      ProjektInfo* src = Wave("lastsrc", 100000);
+      ASSERT_NE(edittest::PlaceObject(p, src, 1, 1000, 0, 90000, false), nullptr);
+    }
+    CVel4View* view = ShowWhole(p, 600, 360);
+    view->RunLayout();
+    SampleInfo* last = wave ? ListFirstAs<SampleInfo>(&p->pi_Samples) : GetTrackByIndex(p, 1);
+    const QImage painted = FullPaint(view);
+    ASSERT_TRUE(RedrawObjectsInRange(p, last, &last->si_Views[0], 0, 100000));
+    const QImage after = ClientImage(view);
+    EXPECT_TRUE(after == painted);
+    if (after != painted) {
+      ut::SaveSnapshot(after, std::string("last-lane-") + (wave ? "wave" : "vip"));
+      ut::SaveSnapshot(painted, std::string("last-lane-painted-") + (wave ? "wave" : "vip"));
+    }
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
 }  // namespace
 }  // namespace rx
