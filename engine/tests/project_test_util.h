@@ -136,7 +136,20 @@ class ProjectTest : public ::testing::Test {
     r.channels = tracks;
     r.name = name;
     r.folder = Folder();
-    return CreateProjekt(&r);
+    ProjektInfo* p = CreateProjekt(&r);
+    if (p == nullptr) return nullptr;
+    // A new arrangement starts with at most two tracks; the others are
+    // appended as the track commands append them, so that a test asking
+    // for three tracks gets three.
+    while (p->pi_Mode < tracks) {
+      const SampleInfo* last = ListLastAs<SampleInfo>(&p->pi_Samples);
+      if (CreateTrackLike(p, last) == nullptr) {
+        ADD_FAILURE() << "track " << p->pi_Mode + 1 << " of " << name << " could not be made";
+        break;
+      }
+    }
+    for (int pane = 0; pane < 3; ++pane) p->pi_VisibleEndChannels[pane] = p->pi_Mode;
+    return p;
   }
 
   std::vector<std::string> Messages() {

@@ -831,7 +831,7 @@ TEST_F(WindowButtons, TheZoomButtonsActAtThePressAndStayDownAWhile) {
 // after a press, one showing a single track two again; it shows checked
 // while the pane reaches to the second track or beyond.
 TEST_F(WindowButtons, TheTrackCountButtonCountsDownToOneTrackAndBack) {
-  ProjektInfo* vip = Arrangement("tracks", 4, 44100, 400000);  // two stereo tracks
+  ProjektInfo* vip = Arrangement("tracks", 2, 44100, 400000);
   CVel4View* view = Show(vip, 760, 520);
   ASSERT_NE(view, nullptr);
   ViewButtonGroups* g = GetViewButtons(vip);

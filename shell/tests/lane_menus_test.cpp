@@ -69,9 +69,11 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
   // it opened (closed again with Escape), empty when none came up.
   std::vector<std::string> RightClick(HWND w, POINT down, POINT up) {
     menuTexts_.clear();
+    menusShown_ = 0;
     bool menuUp = false;
     {
       ut::ModalGuard guard([&](HWND) {
+        if (GetTrackingMenuWindow() != nullptr) ++menusShown_;
         menuUp = menuUp || GetTrackingMenuWindow() != nullptr;
         ut::Key(VK_ESCAPE);
       });
@@ -86,6 +88,7 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
     return menuTexts_;
   }
   std::vector<std::string> menuTexts_;
+  int menusShown_ = 0;  // the menus the last right click opened
 };
 
 bool Holds(const std::vector<std::string>& texts, const std::string& item) {
@@ -280,6 +283,87 @@ TEST_F(LaneMenusTest, TheVideoStripHasTheVideosMenu) {
   EXPECT_FALSE(Holds(areaMenu(inStrip), "Original video size"));
   EXPECT_FALSE(Holds(RightClick(w, inStrip, inStrip), "Original video size"));
   (void)SetVideoDisplayHooks(saved);
+}
+
+// The older right-key scheme ("MouseModeOld" 1): the right button edits
+// on an arrangement's lanes and opens no menu there, neither on the press
+// nor on the release; away from the lanes it opens the area's menu (the
+// mode menu, over the video strip the video's), and on a wave project the
+// wave's menu wherever it is pressed. Each click opens one menu at most.
+TEST_F(LaneMenusTest, TheRightKeySchemeOpensTheAreaMenuAwayFromTheLanesAndOnWaves) {
+  ProjektInfo* vip = Arrangement("rightkey", 2, 44100, 441000);
+  uint32_t videoState = 0;
+  VideoDisplayHooks hooks;
+  hooks.videoState = [&](const ProjektInfo* p) { return p == vip ? videoState : 0u; };
+  const VideoDisplayHooks saved = SetVideoDisplayHooks(hooks);
+  Settings().VideoHeight = 50;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 1;
+  CVel4View* view = ShowWhole(vip, 600, 400);
+  const HWND w = view->m_hWnd;
+  const char* const kMode = "Object mode";
+  const char* const kVideo = "Original video size";
+  // Where the lane and the strip lie with and without video.
+  auto layOut = [&](bool video) {
+    videoState = video ? 0x20 : 0;
+    view->RunLayout();
+    return GetTrackByIndex(vip, 0)->si_Views[0];
+  };
+  const ViewMapping plain = layOut(false);
+  const ViewMapping withVideo = layOut(true);
+  const RECT strip = view->Layout().videoStrip;
+  ASSERT_EQ(strip.bottom - strip.top, 50);
+  const POINT onLane{plain.vm_X0 + 100, plain.vm_Y0 + plain.vm_Height / 2};
+  const POINT below{plain.vm_X0 + 20, plain.vm_Y0 + plain.vm_Height + 6};
+  const POINT laneBelowStrip{withVideo.vm_X0 + 100, withVideo.vm_Y0 + withVideo.vm_Height / 2};
+  (void)layOut(false);
+  ASSERT_EQ(FindPaneMappingAt(vip, below.x, below.y, nullptr, nullptr), nullptr) << "the lane fills the pane";
+
+  struct Case {
+    const char* what;
+    int scheme;
+    bool video;
+    POINT at;
+    const char* wantItem;  // null: no menu
+  };
+  const Case cases[] = {
+      {"an arrangement's lane", 1, false, onLane, nullptr},
+      {"away from the lanes", 1, false, below, kMode},
+      {"the strip's middle", 1, true, {(strip.left + strip.right) / 2, strip.top + 20}, kVideo},
+      {"the strip's bottom left corner", 1, true, {strip.left, strip.bottom}, kVideo},
+      {"the video's header beside the strip", 1, true, {40, strip.top + 10}, kVideo},
+      {"a lane below the strip", 1, true, laneBelowStrip, nullptr},
+      {"the usual scheme, away from the lanes", 0, false, below, "Set auto pause length..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().MouseModeOld = c.scheme;
+    (void)layOut(c.video);
+    const std::vector<std::string> texts = RightClick(w, c.at, c.at);
+    if (c.wantItem == nullptr) {
+      EXPECT_TRUE(texts.empty()) << texts.size() << " items, the first " << (texts.empty() ? "" : texts[0]);
+      EXPECT_EQ(menusShown_, 0);
+    } else {
+      EXPECT_TRUE(Holds(texts, c.wantItem)) << texts.size() << " items, the first " << (texts.empty() ? "" : texts[0]);
+      EXPECT_EQ(menusShown_, 1) << "one menu for one click";
+    }
+  }
+  (void)SetVideoDisplayHooks(saved);
+
+  // A wave project's menu, on its lane and beside it, in either scheme.
+  ProjektInfo* wave = WaveWindow(200000);
+  CVel4View* waveView = ShowWhole(wave, 600, 400);
+  waveView->RunLayout();
+  const ViewMapping* wm = GetMasterMapping(wave, 0);
+  const POINT onWave{wm->vm_X0 + 100, wm->vm_Y0 + wm->vm_Height / 2};
+  for (const int scheme : {1, 0}) {
+    SCOPED_TRACE(scheme);
+    Settings().MouseModeOld = scheme;
+    const std::vector<std::string> texts = RightClick(waveView->m_hWnd, onWave, onWave);
+    EXPECT_TRUE(HoldsLabel(texts, "C&ut")) << texts.size() << " items";
+    EXPECT_EQ(menusShown_, 1);
+  }
+  Settings().MouseModeOld = 0;
 }
 
 }  // namespace

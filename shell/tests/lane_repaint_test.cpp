@@ -8,15 +8,21 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/waveview.h"
 #include "engine/storage/cursor.h"
 #include "platform/ui/gdi/gdi.h"
+#include "shell/services/view_options.h"
+#include "shell/services/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/position_marks.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
 
@@ -227,6 +233,302 @@ TEST_F(LaneRepaintTest, ThePenRepaintsItsLaneAsItDraws) {
     EXPECT_EQ(v[static_cast<size_t>(PixelToPosition(m, x))], want) << x;
   }
   EXPECT_EQ(v[static_cast<size_t>(PixelToPosition(m, x0 - 20))], 0) << "left of the stroke";
+}
+
+// The same over three panes, each on a section of its own, with a hidden
+// track: a span repaints the lanes of the panes whose section it reaches
+// and no others, and never the hidden track's, which has no lane.
+TEST_F(LaneRepaintTest, ASpanRepaintsTheLanesOfThePanesItReachesAndNoHiddenTrack) {
+  ProjektInfo* vip = Arrangement("panes", 3, 44100, 441000);
+  ASSERT_EQ(vip->pi_Mode, 3);
+  ProjektInfo* src = Wave("src", 441000);
+  for (int t = 0; t < 3; ++t) ASSERT_NE(edittest::PlaceObject(vip, src, t, 0, 0, 441000, false), nullptr);
+  SampleInfo* hidden = GetTrackByIndex(vip, 2);
+  hidden->si_Views[0].vm_LaneState = -2;
+  vip->pi_Displays = 3;
+  CVel4View* view = Show(vip, 800, 500);
+  // Pane 0 on the first second, pane 1 on the second, pane 2 on the fourth.
+  const int64_t sections[3][2] = {{0, 44100}, {44100, 88200}, {132300, 176400}};
+  for (int p = 0; p < 3; ++p) {
+    ViewMapping* m = GetMasterMapping(vip, p);
+    m->vm_First = sections[p][0];
+    m->vm_Last = sections[p][1];
+    ApplyPaneSection(vip, p, 0, 0);
+  }
+  view->RunLayout();
+  ASSERT_EQ(hidden->si_Views[0].vm_Height, 0) << "the hidden track has no lane";
+  const QImage painted = FullPaint(view);
+  auto lanesOf = [&](int pane) {
+    std::vector<QRect> out;
+    for (int t = 0; t < 3; ++t) {
+      const ViewMapping& m = GetTrackByIndex(vip, t)->si_Views[pane];
+      if (IsTrackInPane(vip, GetTrackByIndex(vip, t), pane) && m.vm_Height > 0) out.push_back(LaneRect(m));
+    }
+    return out;
+  };
+  for (int p = 0; p < 3; ++p) ASSERT_FALSE(lanesOf(p).empty()) << p;
+  struct Case {
+    const char* what;
+    int64_t start, end;
+    bool panes[3];
+  };
+  const Case cases[] = {
+      {"inside pane 1's section only", 50000, 50010, {false, true, false}},
+      {"from pane 0's end into pane 1's", 44000, 44200, {true, true, false}},
+      {"starting at pane 1's end", 88200, 90000, {false, false, false}},
+      {"between the sections", 100000, 120000, {false, false, false}},
+      {"ending at pane 2's start", 120000, 132300, {false, false, false}},
+      {"the whole project", 0, 441000, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)FullPaint(view);
+    Scribble(view);
+    RedrawTrackObjectsInRange(vip, c.start, c.end);
+    EXPECT_FALSE(Pending(view));
+    const QImage after = ClientImage(view);
+    for (int p = 0; p < 3; ++p) {
+      for (const QRect& r : lanesOf(p)) {
+        if (c.panes[p]) {
+          EXPECT_TRUE(after.copy(r) == painted.copy(r)) << "pane " << p << " repainted";
+        } else {
+          EXPECT_TRUE(AllScribbled(after, r)) << "pane " << p << " untouched";
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(RedrawObjectsInRange(vip, hidden, &hidden->si_Views[0], 0, 441000)) << "no lane to paint";
+}
+
+// A press of the pen on a section of more than 8 samples a pixel only
+// zooms in to 8 around the pointer: the lanes that now show another
+// section are repainted at once, the window is not invalidated, and
+// nothing is drawn.
+TEST_F(LaneRepaintTest, ThePensZoomRepaintsTheChangedLanesInPlace) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = ShowWhole(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_GT(m->vm_Last - m->vm_First, int64_t{8} * m->vm_Width);
+  const QRect lane = LaneRect(*m);
+  Settings().MouseModeP = kModeWaveDraw;
+  (void)FullPaint(view);
+  ASSERT_FALSE(Pending(view));
+  const int x = m->vm_X0 + m->vm_Width / 2, y = m->vm_Y0 + 10;
+  const int64_t under = PixelToPosition(m, x);
+  QImage zoomed;
+  {
+    PaintCounter counter(w);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x, y});
+    ut::Pump();
+    EXPECT_FALSE(Pending(view)) << "the zoom repaints the lanes, not the window";
+    EXPECT_EQ(g_paints, 0);
+    zoomed = ClientImage(view);
+    ut::MouseUp(w, POINT{x, y});
+    ut::Pump();
+  }
+  EXPECT_EQ(m->vm_Last - m->vm_First, int64_t{8} * m->vm_Width);
+  EXPECT_LE(std::abs(PixelToPosition(m, x) - under), 8) << "the position stays under the pointer";
+  const QImage painted = FullPaint(view);
+  EXPECT_TRUE(zoomed.copy(lane) == painted.copy(lane)) << "the lane shows the new section";
+  if (zoomed.copy(lane) != painted.copy(lane)) {
+    ut::SaveSnapshot(zoomed, "pen-zoom-drawn");
+    ut::SaveSnapshot(painted, "pen-zoom-painted");
+  }
+  for (const int16_t v : Values(ListFirstAs<SampleInfo>(&p->pi_Samples))) {
+    if (v != 0) {
+      ADD_FAILURE() << "the zoom press drew";
+      break;
+    }
+  }
+}
+
+// The pen on the second channel of a two-channel wave, shown in halves:
+// its strokes repaint the lane at once as on the first channel.
+TEST_F(LaneRepaintTest, ThePenRepaintsTheLaneOfEitherChannel) {
+  ProjektInfo* p = WaveWindow(100000, 2);
+  // The option words are the program's, shared by every window: put back.
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{ViewOptionWords()[p->pi_ViewOptionSet]};
+  restore.word |= 0x2000;
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(p, 0, 0, 0);
+  view->RunLayout();
+  const QRect lane = LaneRect(*m);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });
+  Settings().MouseModeP = kModeWaveDraw;
+  for (const int y : {m->vm_Y0 + 10, m->vm_Y0 + m->vm_Height - 10}) {
+    SCOPED_TRACE(y);
+    (void)FullPaint(view);
+    QImage drawn;
+    {
+      PaintCounter counter(w);
+      ut::Advance(1000);
+      ut::MouseDown(w, POINT{100, y});
+      ut::Pump();
+      ut::MouseMove(w, POINT{250, y}, ut::kLeft);
+      ut::Pump();
+      EXPECT_FALSE(Pending(view));
+      EXPECT_EQ(g_paints, 0);
+      drawn = ClientImage(view);
+    }
+    const QImage painted = FullPaint(view);
+    EXPECT_TRUE(drawn.copy(lane) == painted.copy(lane)) << "the lane shows the stroke";
+    ut::MouseUp(w, POINT{250, y});
+    ut::Pump();
+  }
+}
+
+// The pen at the project's first and last sample: the stroke reaches the
+// limit, its repaint stays inside the project and leaves the lane as a
+// full paint shows it, and Undo takes the whole stroke back.
+TEST_F(LaneRepaintTest, ThePenAtTheProjectsStartAndEndRepaintsAndUndoes) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  constexpr int64_t kLength = 100000;
+  ProjektInfo* p = WaveWindow(kLength);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  Settings().MouseModeP = kModeWaveDraw;
+  struct Case {
+    const char* what;
+    int64_t first, last;  // the section
+    bool atEnd;
+  };
+  const Case cases[] = {
+      {"the project's start", 0, 2500, false},
+      {"the project's end", kLength - 2500, kLength, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    ApplyPaneSection(p, 0, 0, 0);
+    view->RunLayout();
+    const QRect lane = LaneRect(*m);
+    (void)FullPaint(view);
+    const int edge = c.atEnd ? m->vm_X0 + m->vm_Width - 1 : m->vm_X0;
+    const int inner = c.atEnd ? edge - 60 : edge + 60;
+    const int y = m->vm_Y0 + 10;
+    QImage drawn;
+    {
+      PaintCounter counter(w);
+      ut::Advance(1000);
+      ut::MouseDown(w, POINT{inner, y});
+      ut::Pump();
+      ut::MouseMove(w, POINT{edge, y}, ut::kLeft);
+      ut::Pump();
+      EXPECT_FALSE(Pending(view));
+      EXPECT_EQ(g_paints, 0);
+      drawn = ClientImage(view);
+    }
+    ut::MouseUp(w, POINT{edge, y});
+    ut::Pump();
+    const std::vector<int16_t> v = Values(s);
+    const int16_t want = static_cast<int16_t>(PixelYToValue(m, y));
+    ASSERT_NE(want, 0);
+    // The edge pixel's own position, within the project.
+    const int64_t limit = std::clamp<int64_t>(PixelToPosition(m, edge), 0, kLength - 1);
+    EXPECT_EQ(limit == 0, !c.atEnd);
+    EXPECT_EQ(v[static_cast<size_t>(limit)], want) << "the stroke reaches the edge";
+    const QImage painted = FullPaint(view);
+    EXPECT_TRUE(drawn.copy(lane) == painted.copy(lane));
+    ASSERT_EQ(UndoRangeStep(p), 1);
+    for (const int16_t x : Values(s)) {
+      if (x != 0) {
+        ADD_FAILURE() << "Undo left a drawn sample";
+        break;
+      }
+    }
+  }
+  Settings().MouseModeP = kModeRange;
+  RemoveWaveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
+// The pen in the wave view of a wave (the wave shown as an arrangement):
+// its strokes go into a render of the section, and the lane shows them at
+// once as a full paint does, without a paint of the window.
+TEST_F(LaneRepaintTest, ThePenInAWaveViewRepaintsItsLaneAsItDraws) {
+  ProjektInfo* wave = Wave("viewed", 40000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  CVel4View* window = Show(view, 500, 300);
+  const HWND w = window->m_hWnd;
+  ViewMapping* m = GetMasterMapping(view, 0);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(view, 0, 0, 0);
+  window->RunLayout();
+  const QRect lane = LaneRect(*m);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });
+  Settings().MouseModeP = kModeWaveDraw;
+  const QImage before = FullPaint(window);
+  const int y = m->vm_Y0 + 10;
+  QImage drawn;
+  {
+    PaintCounter counter(w);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{m->vm_X0 + 100, y});
+    ut::Pump();
+    for (const int x : {150, 250, 300}) {
+      SCOPED_TRACE(x);
+      ut::MouseMove(w, POINT{m->vm_X0 + x, y}, ut::kLeft);
+      ut::Pump();
+      EXPECT_FALSE(Pending(window));
+    }
+    EXPECT_EQ(g_paints, 0);
+    drawn = ClientImage(window);
+  }
+  const QImage painted = FullPaint(window);
+  EXPECT_FALSE(before.copy(lane) == painted.copy(lane)) << "the stroke shows";
+  EXPECT_TRUE(drawn.copy(lane) == painted.copy(lane)) << "the lane shows the stroke as a full paint does";
+  if (drawn.copy(lane) != painted.copy(lane)) {
+    ut::SaveSnapshot(drawn, "view-pen-drawn");
+    ut::SaveSnapshot(painted, "view-pen-painted");
+  }
+  ut::MouseUp(w, POINT{m->vm_X0 + 300, y});
+  ut::Pump();
+  Settings().MouseModeP = kModeRange;
+}
+
+// The last lane of a pane reaches down to the pane's button row: its
+// repaint leaves the window as a full paint drew it, the pane's buttons
+// and time fields included, in a wave project and in an arrangement.
+TEST_F(LaneRepaintTest, TheLastLanesRepaintLeavesThePanesButtonsAsTheyWere) {
+  for (const bool wave : {true, false}) {
+    SCOPED_TRACE(wave ? "wave" : "arrangement");
+    ProjektInfo* p = wave ? WaveWindow(100000) : Arrangement("last", 2, 44100, 100000);
+    if (!wave) {
+      ProjektInfo* src = Wave("lastsrc", 100000);
+      ASSERT_NE(edittest::PlaceObject(p, src, 1, 1000, 0, 90000, false), nullptr);
+    }
+    CVel4View* view = ShowWhole(p, 600, 360);
+    view->RunLayout();
+    SampleInfo* last = wave ? ListFirstAs<SampleInfo>(&p->pi_Samples) : GetTrackByIndex(p, 1);
+    const QImage painted = FullPaint(view);
+    ASSERT_TRUE(RedrawObjectsInRange(p, last, &last->si_Views[0], 0, 100000));
+    const QImage after = ClientImage(view);
+    EXPECT_TRUE(after == painted);
+    if (after != painted) {
+      ut::SaveSnapshot(after, std::string("last-lane-") + (wave ? "wave" : "vip"));
+      ut::SaveSnapshot(painted, std::string("last-lane-painted-") + (wave ? "wave" : "vip"));
+    }
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ RangeInfo R(int64_t left, int64_t right, int32_t first, int32_t last) {
 // time in the old one.
 TEST_F(RangeRedraw, TheDifferenceTurnsOneRangeIntoTheOtherAndBack) {
   ProjektInfo* vip = Arrangement("redraw", 3, 44100, 40000);
+  ASSERT_EQ(vip->pi_Mode, 3);
   CVel4View* view = Show(vip);
   ASSERT_NE(view, nullptr);
   struct Case {

@@ -4,9 +4,17 @@
 // as the video's.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/mixing/track_mix.h"
 #include "shell/services/view_options.h"
+#include "shell/settings/program_settings.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/track_headers.h"
@@ -167,6 +175,136 @@ TEST_F(VideoStripTest, TheVideoAreaIncludesTheEdgesAndNoEmptyRectangle) {
   if (headerLeft > 172) {
     EXPECT_FALSE(IsInVideoArea(project_, 171, 50));
   }
+}
+
+// The strip in the other layouts: in the transposed one it lies across the
+// exchanged client (18 pixels in, 2 down without CD markers), without the
+// header column it spans the whole width and no header rectangle is made,
+// and with two or three panes the panes share what is left below it.
+TEST_F(VideoStripTest, TheStripInTheTransposedLayoutWithoutHeadersAndOverSeveralPanes) {
+  CVel4View* view = ShowWithHeaders(800, 400);
+  (void)view;
+  const LONG W = 800, H = 400;
+  const LONG headerWidth = TrackHeaderWidth();
+  uint32_t& options = ViewOptionWords()[project_->pi_ViewOptionSet];
+  const uint32_t saved = options;
+  constexpr uint32_t kTransposed = 0x80;
+  struct Case {
+    const char* what;
+    bool headers, transposed;
+    int panes;
+    RECT wantStrip, want0, want1;
+    LONG wantPaneTop;   // pane 0's top
+    LONG wantLowerTop;  // pane 1's top (and pane 2's), 0: one pane
+  };
+  // Below the strip: H' = bottom - (strip bottom + 5), the upper pane ends
+  // at half of it, each pane under a ruler.
+  const LONG below = 55, half = (H - below) / 2;
+  const LONG tBelow = 2 + 55, tHalf = (W - tBelow) / 2;  // transposed: the width is the height
+  const Case cases[] = {
+      {"headers, one pane", true, false, 1, {headerWidth, 0, W, 50}, {0, 0, 85, 50}, {86, 0, 170, 50},
+       below + kRulerHeight, 0},
+      {"headers, two panes", true, false, 2, {headerWidth, 0, W, 50}, {0, 0, 85, 50}, {86, 0, 170, 50},
+       below + kRulerHeight, below + half + kRulerHeight},
+      {"headers, three panes", true, false, 3, {headerWidth, 0, W, 50}, {0, 0, 85, 50}, {86, 0, 170, 50},
+       below + kRulerHeight, below + half + kRulerHeight},
+      {"no header column", false, false, 1, {0, 0, W, 50}, {}, {}, below + kRulerHeight, 0},
+      {"no header column, two panes", false, false, 2, {0, 0, W, 50}, {}, {}, below + kRulerHeight,
+       below + half + kRulerHeight},
+      {"transposed with headers", true, true, 1, {18 + headerWidth, 2, H, 52}, {18, 2, 85, 52}, {86, 2, 170, 52},
+       tBelow + kRulerHeight, 0},
+      {"transposed, two panes", true, true, 2, {18 + headerWidth, 2, H, 52}, {18, 2, 85, 52}, {86, 2, 170, 52},
+       tBelow + kRulerHeight, tBelow + tHalf + kRulerHeight},
+      {"transposed without headers", false, true, 1, {18, 2, H, 52}, {}, {}, tBelow + kRulerHeight, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options = c.headers ? (saved | kViewTrackHeaders) : (saved & ~kViewTrackHeaders);
+    if (c.transposed) options |= kTransposed; else options &= ~kTransposed;
+    project_->pi_Displays = c.panes;
+    videoState_ = 0x20;
+    Settings().VideoHeight = 50;
+    const PaneLayout l = LayoutProjectWindow(project_, RECT{0, 0, W, H}, 50);
+    ExpectRect(l.videoStrip, c.wantStrip, "strip");
+    ExpectRect(l.videoHeaders[0], c.want0, "first header");
+    ExpectRect(l.videoHeaders[1], c.want1, "second header");
+    EXPECT_EQ(l.panes[0].top, c.wantPaneTop);
+    EXPECT_EQ(l.panes[0].left, c.wantStrip.left) << "the strip starts where pane 0 does";
+    if (c.panes >= 2) {
+      EXPECT_EQ(l.panes[0].bottom, c.wantLowerTop - kRulerHeight);
+      EXPECT_EQ(l.panes[1].top, c.wantLowerTop);
+    }
+    if (c.panes == 3) {
+      EXPECT_EQ(l.panes[2].top, c.wantLowerTop);
+      EXPECT_EQ(l.panes[2].right, l.client.right);
+    }
+  }
+  options = saved;
+  project_->pi_Displays = 1;
+}
+
+// "VideoHeight" comes from an ini a user may edit by hand. A height of no
+// pixels or below counts as the default 50 and a huge one leaves the
+// strip out; neither hides the panes nor takes the lanes away.
+TEST_F(VideoStripTest, ADamagedVideoHeightNeitherHidesThePanesNorBreaksTheLayout) {
+  CVel4View* view = ShowWithHeaders(800, 400);
+  const LONG W = 800, H = 400;
+  const LONG headerLeft = TrackHeaderWidth();
+  videoState_ = 0;
+  Settings().VideoHeight = 50;
+  const PaneLayout plain = LayoutProjectWindow(project_, RECT{0, 0, W, H}, 50);
+  struct Case {
+    const char* what;
+    int height;
+    int wantStrip;  // the strip's height, 0: none
+  };
+  const Case cases[] = {
+      {"zero", 0, 50},
+      {"negative", -7, 50},
+      {"the most negative", INT_MIN, 50},
+      {"one pixel", 1, 1},
+      {"higher than the window", 100000, 0},
+      {"the largest number", INT_MAX, 0},
+      {"just too high for the window", 300, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    videoState_ = 0x20;
+    Settings().VideoHeight = c.height;
+    const PaneLayout l = LayoutProjectWindow(project_, RECT{0, 0, W, H}, 50);
+    EXPECT_EQ(l.videoStrip.bottom - l.videoStrip.top, c.wantStrip);
+    if (c.wantStrip == 0) {
+      ExpectRect(l.panes[0], plain.panes[0], "pane 0 as without video");
+    } else {
+      EXPECT_EQ(l.videoStrip.left, headerLeft);
+      EXPECT_EQ(l.panes[0].top, c.wantStrip + 5 + kRulerHeight);
+    }
+    EXPECT_GT(l.panes[0].bottom - l.panes[0].top, 100);
+    EXPECT_GT(GetTrackByIndex(project_, 0)->si_Views[0].vm_Height, 20) << "the first lane is shown";
+    EXPECT_GT(GetTrackByIndex(project_, 1)->si_Views[0].vm_Height, 20) << "the second lane is shown";
+  }
+
+  // The same from the ini as the start reads it: a text that is no number
+  // (nor one too large for a number) is the default.
+  const std::string folder = "/tmp/rx-video-height-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* text;
+    int want;
+  } read[] = {{"abc", 50}, {"0", 50}, {"-40", 50}, {"99999999999", 50}, {"120", 120}};
+  for (const auto& r : read) {
+    SCOPED_TRACE(r.text);
+    const std::string ini = folder + "/restorix.ini";
+    std::ofstream(ini, std::ios::trunc) << "[Factors]\nVideoHeight=" << r.text << "\n";
+    ReadProgramSettings(ini, SettingsMachine{});
+    Settings().MouseModeOld = 0;
+    videoState_ = 0x20;
+    view->RunLayout();
+    const RECT strip = view->Layout().videoStrip;
+    EXPECT_EQ(strip.bottom - strip.top, r.want);
+    EXPECT_GT(view->Layout().panes[0].bottom - view->Layout().panes[0].top, 100);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

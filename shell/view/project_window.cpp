@@ -180,6 +180,19 @@ void PlaceVideoHeaders(PaneLayout& layout, int videoHeight) {
 
 bool InsideInclusive(const RECT& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
+// "VideoHeight" as the layout takes it. The ini is the user's to edit: a
+// height below one pixel (0, a negative number) is no height the menu
+// offers and would leave a strip nobody can see, so it counts as the
+// default; a huge one is cut to what a window's coordinates can hold, so
+// that the sums below cannot overflow (a window is never that high, so
+// such a strip is simply not made and the panes keep the window).
+int VideoStripHeight() {
+  constexpr int kDefaultVideoHeight = 50;
+  constexpr int kMostVideoHeight = 32767;
+  const int h = Settings().VideoHeight;
+  return h < 1 ? kDefaultVideoHeight : std::min(h, kMostVideoHeight);
+}
+
 }  // namespace
 
 BOOL IsInVideoArea(const ProjektInfo* project, int x, int y) {
@@ -246,8 +259,8 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
   layout.client = area;
   // The video strip takes the top of the area; the panes start below it
   // with a small gap. A window too low for it keeps its panes.
-  const int videoHeight = std::max(Settings().VideoHeight, 0);
-  const bool video = ProjectShowsVideoStrip(project) && area.bottom - area.top > videoHeight + 100;
+  const int videoHeight = VideoStripHeight();
+  const bool video = ProjectShowsVideoStrip(project) && int64_t{area.bottom} - area.top > videoHeight + 100;
   layout.videoStrip = RECT{area.left, area.top, area.left, area.top};
   if (video) {
     layout.videoStrip = RECT{area.left, area.top, area.right, area.top + videoHeight};

@@ -177,7 +177,9 @@ bool ZoomForDrawing(ProjektInfo* project, const ViewMapping* m, int pane, int32_
   master->vm_First = start;
   master->vm_Last = end;
   ApplyPaneSection(project, pane, 0, 0);
-  (void)RefreshProjectWindow(project, 1);
+  // Only the lanes now showing another section, with their bars and the
+  // rulers: the rest of the window is as it was.
+  (void)RedrawChangedTrackPanes(project, true);
   return true;
 }
 

@@ -446,6 +446,21 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     return;
   }
   if (IsTransposed(p)) return;
+  // The older right-key scheme edits with the right button on an
+  // arrangement's lanes and bars; everywhere else, on a wave project, and
+  // in any other mouse mode the button opens the menu of the area under it.
+  if (IsRightKeyScheme()) {
+    const bool onLanes = FindPaneMappingAt(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0;
+    if (p->pi_Kind == kProjektWave || GetMouseMode(p) != 0 || !onLanes) {
+      if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+      (void)ShowAreaPopup(p, POINT{point.x, point.y}, nullptr, TPM_RIGHTBUTTON);
+    } else {
+      RightDownInProjekt(p, g.x, g.y, flags, 0);
+      gesture_ = GetMouseDragState().md_BarArmed != 0;
+    }
+    clickTime_ = GestureClockMs();
+    return;
+  }
   // A header's record switch, record device or input switch: the record
   // popup of its track.
   if (HeaderRecordButtonAt(p, point.x, point.y, nullptr) >= 0) {
@@ -502,7 +517,12 @@ void CVel4View::OnRButtonUp(UINT flags, CPoint point) {
   if (p == nullptr) return;
   const CPoint g = GesturePoint(p, point);
   gesture_ = false;
-  if (IsRightKeyScheme() && GetMouseMode(p) != 0) return;
+  // The right-key scheme's press opened its menu or began the edit: the
+  // release only ends that edit, and opens no menu of its own.
+  if (IsRightKeyScheme()) {
+    if (GetMouseMode(p) == 0) RightUpInProjekt(p, g.x, g.y, flags | MK_RBUTTON);
+    return;
+  }
   // The snapshot buttons open their menu on the release.
   if (p->pi_Kind == kProjektVirtual && ClickSnapshotButtons(p, point.x, point.y, (flags | MK_RBUTTON) & ~MK_LBUTTON) != 0) {
     return;
