@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include "engine/services/edit_presetmenu.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
 #include "platform/base/profile.h"
@@ -605,6 +606,76 @@ TEST_F(ColourSetupTest, RecolouredArrangementsAreMarkedChanged) {
     }
     EXPECT_EQ(plainOne->pi_ChangeCount != 0, k.plainChanged);
     EXPECT_EQ(ownOne->pi_ChangeCount != 0, k.ownChanged);
+  }
+}
+
+// Recolouring takes no step of its own: Undo of the step before it goes
+// back to the arrangement the file holds, colours and all, and closing it
+// then need not ask; Redo leaves it changed again.
+TEST_F(ColourSetupTest, UndoAfterRecolouringGoesBackToTheSavedArrangement) {
+  constexpr unsigned kRestoreDefaultColours = 33588, kDeleteObjects = 32819, kUndo = 32968, kRedo = 32969;
+  constexpr uint32_t kSavedBackground = 0x0D0E0F;
+  const ColourSet opening = Settings().Colours;
+  enum Step { kNewSampleSlot, kDefaultsToMixer, kRestoreDefaults };
+  const struct {
+    const char* what;
+    Step step;
+  } cases[] = {
+      {"a new sample colour", kNewSampleSlot},
+      {"defaults to the mixer's objects", kDefaultsToMixer},
+      {"the program's default colours", kRestoreDefaults},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Settings().Colours = opening;
+    Settings().Colours.BackGround = kSavedBackground;
+    ProjektInfo* wave = Wave(("undocolour" + std::to_string(n)).c_str(), 4410);
+    ProjektInfo* vip = Windowed(Arrangement(("undocolours" + std::to_string(n++)).c_str(), 1, 44100, 44100));
+    ASSERT_TRUE(wave != nullptr && vip != nullptr);
+    PlayListEntry* kept = edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, false);
+    PlayListEntry* gone = edittest::PlaceObject(vip, wave, 0, 5000, 0, 1000, true);
+    ASSERT_TRUE(kept != nullptr && gone != nullptr);
+    kept->ple_Colour1 = gone->ple_Colour1 = 0x123456;
+    kept->ple_Colour = gone->ple_Colour = kSavedBackground;
+    vip->pi_ChangeCount = 0;  // as the file holds it
+    SetActiveProject(vip);
+    Send(kDeleteObjects);
+    ASSERT_EQ(edittest::TrackObjects(vip).size(), 1u);
+    switch (k.step) {
+      case kNewSampleSlot:
+        // Objects in the old default background follow the new one.
+        answer_ = 0x00CC00;
+        Run([&](HWND h) {
+          ::SendMessage(h, WM_COMMAND, CColorSetup::kFirstSlot + 2, 0);
+          ::PostMessage(h, WM_COMMAND, IDOK, 0);
+        });
+        break;
+      case kDefaultsToMixer:
+        SelectProjectMixState(vip);
+        Run([&](HWND h) {
+          ::SendMessage(h, WM_COMMAND, CColorSetup::kDefaultColoursToObjects, 0);
+          ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        });
+        SelectProjectMixState(nullptr);
+        break;
+      case kRestoreDefaults: Send(kRestoreDefaultColours); break;
+    }
+    ASSERT_TRUE(kept->ple_Colour1 != 0x123456 || kept->ple_Colour != kSavedBackground) << "nothing was recoloured";
+    ASSERT_NE(vip->pi_ChangeCount, 0);
+    SetActiveProject(vip);
+    Send(kUndo);
+    ASSERT_EQ(edittest::TrackObjects(vip).size(), 2u) << "the deletion is undone";
+    EXPECT_EQ(kept->ple_Colour1, 0x123456u);
+    EXPECT_EQ(kept->ple_Colour, kSavedBackground);
+    EXPECT_EQ(vip->pi_ChangeCount, 0) << "closing the arrangement as saved would ask";
+    SetActiveProject(vip);
+    Send(kRedo);
+    EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u) << "the deletion is redone";
+    EXPECT_NE(vip->pi_ChangeCount, 0) << "closing would drop the deletion unasked";
+    CloseProjekt(vip, 0);
+    CloseProjekt(wave, 0);
+    ui::testing::Pump();
   }
 }
 

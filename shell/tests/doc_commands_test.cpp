@@ -7247,9 +7247,11 @@ class CountedInput final : public audio::WaveInDevice {
   int Open(const audio::WaveFormat& format, audio::WaveInPort* port,
            std::unique_ptr<audio::WaveEndpoint>* endpoint) override {
     ++opens;
+    if (refuse) return audio::kWaveError;  // as a device another program holds
     return inner_->Open(format, port, endpoint);
   }
   std::atomic<int> opens{0};
+  std::atomic<bool> refuse{false};
 
  private:
   std::shared_ptr<audio::WaveInDevice> inner_;
@@ -7319,12 +7321,76 @@ TEST_F(DocTransportTest, ANewInputOpensTheMonitoredInputsOnce) {
       EXPECT_EQ(used->opens.load(), c.opens);
       EXPECT_EQ(other->opens.load(), 0) << "a device no track asks for is opened";
       EXPECT_EQ(RecordUnits()[command.device].device != nullptr, c.opens != 0);
+      EXPECT_EQ(IsInputMonitoringActive(), c.opens != 0) << "the inputs are open but not monitored";
       CloseInputMonitoring(vip);
       CloseAllRecordUnits();
       SetRuntimeFlag(kRuntimeAutoMonitor, false);
       CloseProjekt(vip, 0);
       ui::testing::Pump();
     }
+  }
+  StopRecordWorkerThread();
+  SetRecordMessagePump(nullptr);
+}
+
+// An armed track's new input that its device refuses: the monitoring is
+// off and says it failed, no unit stays open on either device, and the
+// next input the track is given is monitored again.
+TEST_F(DocTransportTest, AnInputTheDeviceRefusesLeavesTheMonitoringOffUntilTheNextInput) {
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  auto first = std::make_shared<CountedInput>(audio::MakeNullInput(o));
+  auto second = std::make_shared<CountedInput>(audio::MakeNullInput(o));
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {first, second}});
+  bridge_->bridge.SetHasMainWindow(true);
+  // The main frame's part: the slots a closing input hands on come back.
+  static platform::ScriptedUserBridge* posts = nullptr;
+  static size_t handled = 0;
+  posts = &bridge_->bridge;
+  handled = posts->Questions().size();
+  SetRecordMessagePump([] {
+    const auto asked = posts->Questions();
+    if (handled > asked.size()) handled = 0;
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
+    }
+  });
+  second->refuse = true;
+  const struct {
+    const char* name;
+    bool openBefore;
+  } cases[] = {{"monitoring open", true}, {"monitoring closed", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* vip = Windowed(Arrangement("inputrefused", 1));
+    SampleInfo* t = GetTrackByIndex(vip, 0);
+    t->si_MixFlags |= kTrackRecordArmed;
+    t->si_InputDevice = 0;
+    t->si_InputMode = kInputStereo;
+    vip->pi_CurrentTrack = 0;
+    SetRuntimeFlag(kRuntimeAutoMonitor, true);
+    if (c.openBefore) {
+      ASSERT_EQ(OpenInputMonitoring(vip, 44100), 1);
+    }
+    Send(34131);
+    ASSERT_EQ(t->si_InputDevice, 1);
+    EXPECT_GE(second->opens.load(), 1);
+    EXPECT_FALSE(IsInputMonitoringActive());
+    EXPECT_NE(RuntimeFlags.load() & kRuntimeMonitorFailed, 0u) << "the failure is not shown";
+    EXPECT_EQ(RecordUnits()[0].device, nullptr);
+    EXPECT_EQ(RecordUnits()[1].device, nullptr);
+    first->opens = 0;
+    Send(34130);
+    EXPECT_EQ(t->si_InputDevice, 0);
+    EXPECT_EQ(first->opens.load(), 1);
+    EXPECT_TRUE(IsInputMonitoringActive()) << "the working input stays unmonitored";
+    CloseInputMonitoring(vip);
+    CloseAllRecordUnits();
+    SetRuntimeFlag(kRuntimeAutoMonitor, false);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
   }
   StopRecordWorkerThread();
   SetRecordMessagePump(nullptr);
