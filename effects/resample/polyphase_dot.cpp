@@ -545,13 +545,11 @@ PolyphaseDotPath Path() {
 
 PolyphaseDotPath PolyphaseDotPathForProcessor(const rx::platform::CpuInfo& cpu) {
 #if defined(RX_POLYPHASE_X86)
-  // The 512-bit path comes first even where the processor runs each 512-bit
-  // instruction as two 256-bit halves (AMD family 19h), though the AVX2
-  // path is a few per cent faster there (fewer of its unaligned window loads
-  // split across cache lines): the 512-bit path sums every output in the
-  // order of PolyphaseDot, so its outputs do not depend on how a block
-  // groups them, and a stream gives the same bits in any block sizes. The
-  // AVX2 path's group and pair kernels sum in orders of their own.
+  // The AVX2 and 512-bit paths give the same bits, so the choice between
+  // them is one of speed alone. The 512-bit path comes first: it is the
+  // faster where the processor has full-width units, and where it runs each
+  // 512-bit instruction as two 256-bit halves (AMD family 19h) the two
+  // paths convert at the same speed (bench/resample_bench --speed).
   const bool avx2 = cpu.avx2 && cpu.fma;
   if (avx2 && cpu.avx512f && cpu.avx512bw && cpu.avx512dq && cpu.avx512vl) return PolyphaseDotPath::kAvx512;
   if (avx2) return PolyphaseDotPath::kAvx2Fma;

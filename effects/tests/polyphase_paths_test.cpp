@@ -368,8 +368,8 @@ TEST(PolyphasePathsTest, AWindowSumsTheSameInAPairOfAnySize) {
 
 #if defined(__x86_64__)
 // The start-up choice on the processors that matter: the widest path a
-// processor runs (the 512-bit one also where it runs as two halves, for its
-// sums that do not depend on the block sizes), and nothing it lacks.
+// processor runs (the 512-bit one also where it runs as two halves, as fast
+// there as the AVX2 path and of the same bits), and nothing it lacks.
 TEST(PolyphasePathsTest, TheStartUpChoiceTakesTheWidestPathTheProcessorRuns) {
   struct Case {
     const char* name;
