@@ -1,6 +1,5 @@
 #include "effects/resample/polyphase_dot.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -34,10 +33,6 @@ void Dot2Reference(const float* k, const float* a, const float* b, int n, float*
 void DotGroupReference(const float* k, const float* const* x, int count, int n, float* y) {
   for (int e = 0; e < count; ++e) y[e] = DotReference(k, x[e], n);
 }
-
-// Products one accumulator of a group or pair sums before it is added into
-// its total (the kernels and their bound).
-constexpr int kChunkSteps = 32;
 
 #if defined(RX_POLYPHASE_X86)
 
@@ -78,110 +73,151 @@ void Dot2Sse2(const float* k, const float* a, const float* b, int n, float* ya, 
   *yb = Sum4(_mm_add_ps(_mm_add_ps(b0, b1), _mm_add_ps(b2, b3)));
 }
 
-// The group and pair kernels run in one pass over their rows and windows,
-// each row vector loaded once for all windows and each window vector once
-// for both rows of a pair. Every window has its own accumulators: as many
-// per window of a group as the sixteen vector registers hold beside the
-// row's vector, the window's and a product (GroupAccumulators), one per row
-// and window of a pair (twelve for the six windows of a stereo pair), so
-// that enough multiply-adds are in flight to cover their latency. Every
-// kChunkSteps steps the accumulators are added into totals and start
-// again: no accumulator sums more than kChunkSteps products, which keeps a
-// 1024-tap row's rounding near that of a few partial sums. Groups of other
-// sizes and pairs sum in other orders; every order stays within the bound.
+// The group and pair kernels sum every window in the order of the single
+// dot of their path (DotSse2, DotAvx2): partial p of a row takes lanes
+// [V p, V p + V) of every step of 4 V values, one chain of adds from the
+// row's start to its end, and the four partials meet as
+// (p0 + p1) + (p2 + p3) before the lanes' tree. A window's sum thus does
+// not depend on the windows it is grouped or paired with, and a stream
+// gives the same bits in any block sizes.
+// Four partials of every window do not fit the sixteen vector registers at
+// once, so a kernel runs a row's partials in passes of J at a time
+// (GroupPartials, PairPartials), as many accumulators as the registers
+// hold beside the row's vectors and a window's. Each row and window value
+// is still loaded once per kernel (the passes read disjoint lanes); a pass
+// reads a row in strides of 4 V values, which the prefetchers follow.
 // The asm keeps a loaded window vector in its register for both rows of a
 // pair (the compiler would fold it into each product and load twice). A
-// pair fetches its caller's next rows while it runs, one line per 64 bytes
-// of a row it reads: 1024 taps take 128 steps of eight values and the two
-// next rows are 128 lines.
-constexpr int GroupAccumulators(int w) { return w <= 3 ? 4 : w <= 6 ? 2 : 1; }
+// pair fetches its caller's next rows while it runs, a line per 64 bytes of
+// both rows it reads.
+constexpr int GroupPartials(int w) { return w <= 3 ? 4 : w <= 6 ? 2 : 1; }
+constexpr int PairPartials(int w) { return w == 1 ? 4 : w <= 3 ? 2 : 1; }
+
+// The caller's next rows, fetched one line per call; row A then row B, or
+// the current row again where there is none (it is in the cache already,
+// and the loop needs no test).
+class NextRowFetch {
+ public:
+  // step: bytes of both rows one call stands for.
+  NextRowFetch(const float* ka, const float* kb, const float* const* next, int n, int step)
+      : step_(step),
+        line_(reinterpret_cast<const char*>(next && next[0] ? next[0] : ka)),
+        endA_(line_ + 4 * static_cast<int64_t>(n)),
+        startB_(reinterpret_cast<const char*>(next && next[1] ? next[1] : kb)) {}
+  void Line() {
+    __builtin_prefetch(line_);
+    line_ += step_;
+    if (line_ == endA_) line_ = startB_;
+  }
+
+ private:
+  const int step_;
+  const char* line_;
+  const char* const endA_;
+  const char* const startB_;
+};
 
 inline __m128 Madd4(__m128 k, __m128 x, __m128 s) { return _mm_add_ps(s, _mm_mul_ps(k, x)); }
+
+inline float SumPartials4(__m128 p0, __m128 p1, __m128 p2, __m128 p3) {
+  return Sum4(_mm_add_ps(_mm_add_ps(p0, p1), _mm_add_ps(p2, p3)));
+}
+
 template <int W>
 void DotGroupSse2(const float* k, const float* const* x, int n, float* y) {
-  constexpr int A = GroupAccumulators(W);
-  constexpr int kChunk = kChunkSteps * 4 * A;
-  __m128 t[W];
+  constexpr int J = GroupPartials(W);
+  __m128 p[4][W];
+  for (int p0 = 0; p0 < 4; p0 += J) {
+    __m128 s[J][W];
 #pragma GCC unroll 16
-  for (int e = 0; e < W; ++e) t[e] = _mm_setzero_ps();
-  for (int from = 0; from < n; from += kChunk) {
-    const int to = from + kChunk < n ? from + kChunk : n;
-    __m128 s[A][W];
+    for (int j = 0; j < J; ++j)
 #pragma GCC unroll 16
-    for (int q = 0; q < A; ++q)
-#pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) s[q][e] = _mm_setzero_ps();
-    for (int i = from; i < to; i += 4 * A) {
+      for (int e = 0; e < W; ++e) s[j][e] = _mm_setzero_ps();
+    for (int i = 4 * p0; i < n; i += 16) {
 #pragma GCC unroll 4
-      for (int q = 0; q < A; ++q) {
-        const __m128 kv = _mm_loadu_ps(k + i + 4 * q);
+      for (int j = 0; j < J; ++j) {
+        const __m128 kv = _mm_loadu_ps(k + i + 4 * j);
 #pragma GCC unroll 16
-        for (int e = 0; e < W; ++e) s[q][e] = Madd4(kv, _mm_loadu_ps(x[e] + i + 4 * q), s[q][e]);
+        for (int e = 0; e < W; ++e) s[j][e] = Madd4(kv, _mm_loadu_ps(x[e] + i + 4 * j), s[j][e]);
       }
     }
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) {
-      __m128 c = s[0][e];
-      if constexpr (A == 2) c = _mm_add_ps(s[0][e], s[1][e]);
-      if constexpr (A == 4) c = _mm_add_ps(_mm_add_ps(s[0][e], s[1][e]), _mm_add_ps(s[2][e], s[3][e]));
-      t[e] = _mm_add_ps(t[e], c);
-    }
+    for (int j = 0; j < J; ++j)
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) p[p0 + j][e] = s[j][e];
   }
-  for (int e = 0; e < W; ++e) y[e] = Sum4(t[e]);
+  for (int e = 0; e < W; ++e) y[e] = SumPartials4(p[0][e], p[1][e], p[2][e], p[3][e]);
 }
 
+// One step at the ends of a pair: each row weighs the window vectors it has.
+template <int W, int J>
+inline void PairTestedStepSse2(const float* ka, const float* kb, int lead, const float* const* x, int n, int at,
+                               __m128 (&a)[J][W], __m128 (&b)[J][W]) {
+#pragma GCC unroll 4
+  for (int j = 0; j < J; ++j) {
+      const int xoff = at + 4 * j;
+      if (xoff < n) {
+        const __m128 kv = _mm_loadu_ps(ka + xoff);
+        for (int e = 0; e < W; ++e) a[j][e] = Madd4(kv, _mm_loadu_ps(x[e] + xoff), a[j][e]);
+      }
+      if (xoff >= lead && xoff - lead < n) {
+        const __m128 kw = _mm_loadu_ps(kb + xoff - lead);
+        for (int e = 0; e < W; ++e) b[j][e] = Madd4(kw, _mm_loadu_ps(x[e] + xoff), b[j][e]);
+      }
+    }
+}
+
+// Row b starts lead values into the windows, so the window vector at xoff
+// serves partial (xoff mod 16) / 4 of row a and partial
+// ((xoff - lead) mod 16) / 4 of row b; row b has no values before lead and
+// row a none past n. Steps where every partial of a pass weighs the vector
+// with both rows run without tests, the few at either end test each row.
 template <int W>
 void DotPairSse2(const float* ka, const float* kb, int lead, const float* const* x, int n, float* ya,
                  float* yb, const float* const* next) {
-  __m128 a[W], b[W], ta[W], tb[W];
+  constexpr int J = PairPartials(W);
+  NextRowFetch fetch(ka, kb, next, n, 32);
+  __m128 pa[4][W], pb[4][W];
+  for (int p0 = 0; p0 < 4; p0 += J) {
+    __m128 a[J][W], b[J][W];
 #pragma GCC unroll 16
-  for (int e = 0; e < W; ++e) a[e] = b[e] = ta[e] = tb[e] = _mm_setzero_ps();
-  int i = 0;
-  for (; i < lead; i += 4) {
-    const __m128 kv = _mm_loadu_ps(ka + i);
+    for (int j = 0; j < J; ++j)
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) a[e] = Madd4(kv, _mm_loadu_ps(x[e] + i), a[e]);
-  }
-  // Where there is no next row, the current one is fetched again: it is in
-  // the cache already, and the loop needs no test.
-  const char* line = reinterpret_cast<const char*>(next && next[0] ? next[0] : ka);
-  const char* const endA = line + 4 * static_cast<int64_t>(n);
-  const char* const startB = reinterpret_cast<const char*>(next && next[1] ? next[1] : kb);
-  bool onB = false;
-  while (i < n) {
-    const int to = i + kChunkSteps * 4 < n ? i + kChunkSteps * 4 : n;
-    for (; i < to; i += 4, line += 32) {
-      __builtin_prefetch(line);
-      const __m128 kv = _mm_loadu_ps(ka + i), kw = _mm_loadu_ps(kb + i - lead);
+      for (int e = 0; e < W; ++e) a[j][e] = b[j][e] = _mm_setzero_ps();
+    int at = 4 * p0;
+    for (; at < lead && at < n; at += 16) PairTestedStepSse2<W, J>(ka, kb, lead, x, n, at, a, b);
+    for (; at < n; at += 16) {
+#pragma GCC unroll 4
+      for (int j = 0; j < J; ++j) {
+        const int xoff = at + 4 * j;
+        const __m128 kv = _mm_loadu_ps(ka + xoff), kw = _mm_loadu_ps(kb + xoff - lead);
 #pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) {
-        __m128 xv = _mm_loadu_ps(x[e] + i);
-        __asm__("" : "+x"(xv));
-        a[e] = Madd4(kv, xv, a[e]);
-        b[e] = Madd4(kw, xv, b[e]);
+        for (int e = 0; e < W; ++e) {
+          __m128 xv = _mm_loadu_ps(x[e] + xoff);
+          __asm__("" : "+x"(xv));
+          a[j][e] = Madd4(kv, xv, a[j][e]);
+          b[j][e] = Madd4(kw, xv, b[j][e]);
+        }
+        fetch.Line();
       }
     }
-    if (!onB && line >= endA) {
-      line = startB + (line - endA);
-      onB = true;
-    }
+    for (; at < n + lead; at += 16) PairTestedStepSse2<W, J>(ka, kb, lead, x, n, at, a, b);
+#pragma GCC unroll 4
+    for (int j = 0; j < J; ++j) {
+      const int q = (p0 + j - lead / 4) & 3;
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) {
-      ta[e] = _mm_add_ps(ta[e], a[e]);
-      tb[e] = _mm_add_ps(tb[e], b[e]);
-      a[e] = b[e] = _mm_setzero_ps();
+      for (int e = 0; e < W; ++e) {
+        pa[p0 + j][e] = a[j][e];
+        pb[q][e] = b[j][e];
+      }
     }
-  }
-  for (; i < n + lead; i += 4) {
-    const __m128 kw = _mm_loadu_ps(kb + i - lead);
-#pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) b[e] = Madd4(kw, _mm_loadu_ps(x[e] + i), b[e]);
   }
   for (int e = 0; e < W; ++e) {
-    ya[e] = Sum4(ta[e]);
-    yb[e] = Sum4(_mm_add_ps(tb[e], b[e]));
+    ya[e] = SumPartials4(pa[0][e], pa[1][e], pa[2][e], pa[3][e]);
+    yb[e] = SumPartials4(pb[0][e], pb[1][e], pb[2][e], pb[3][e]);
   }
 }
+
 
 __attribute__((target("avx2,fma"))) inline float Sum8(__m256 s) {
   const __m128 h = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
@@ -220,89 +256,104 @@ __attribute__((target("avx2,fma"))) void Dot2Avx2(const float* k, const float* a
 }
 
 // The kernels above in vectors of eight, with fused multiply-adds.
-template <int W>
-__attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const float* const* x, int n, float* y) {
-  constexpr int A = GroupAccumulators(W);
-  constexpr int kChunk = kChunkSteps * 8 * A;
-  __m256 t[W];
-#pragma GCC unroll 16
-  for (int e = 0; e < W; ++e) t[e] = _mm256_setzero_ps();
-  for (int from = 0; from < n; from += kChunk) {
-    const int to = from + kChunk < n ? from + kChunk : n;
-    __m256 s[A][W];
-#pragma GCC unroll 16
-    for (int q = 0; q < A; ++q)
-#pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) s[q][e] = _mm256_setzero_ps();
-    for (int i = from; i < to; i += 8 * A) {
-#pragma GCC unroll 4
-      for (int q = 0; q < A; ++q) {
-        const __m256 kv = _mm256_loadu_ps(k + i + 8 * q);
-#pragma GCC unroll 16
-        for (int e = 0; e < W; ++e) s[q][e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i + 8 * q), s[q][e]);
-      }
-    }
-#pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) {
-      __m256 c = s[0][e];
-      if constexpr (A == 2) c = _mm256_add_ps(s[0][e], s[1][e]);
-      if constexpr (A == 4) c = _mm256_add_ps(_mm256_add_ps(s[0][e], s[1][e]), _mm256_add_ps(s[2][e], s[3][e]));
-      t[e] = _mm256_add_ps(t[e], c);
-    }
-  }
-  for (int e = 0; e < W; ++e) y[e] = Sum8(t[e]);
+#define AVX2_FMA __attribute__((target("avx2,fma")))
+
+AVX2_FMA inline float SumPartials8(__m256 p0, __m256 p1, __m256 p2, __m256 p3) {
+  return Sum8(_mm256_add_ps(_mm256_add_ps(p0, p1), _mm256_add_ps(p2, p3)));
 }
 
 template <int W>
-__attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const float* kb, int lead, const float* const* x, int n, float* ya,
-                                                     float* yb, const float* const* next) {
-  __m256 a[W], b[W], ta[W], tb[W];
+AVX2_FMA void DotGroupAvx2(const float* k, const float* const* x, int n, float* y) {
+  constexpr int J = GroupPartials(W);
+  __m256 p[4][W];
+  for (int p0 = 0; p0 < 4; p0 += J) {
+    __m256 s[J][W];
 #pragma GCC unroll 16
-  for (int e = 0; e < W; ++e) a[e] = b[e] = ta[e] = tb[e] = _mm256_setzero_ps();
-  int i = 0;
-  for (; i < lead; i += 8) {
-    const __m256 kv = _mm256_loadu_ps(ka + i);
+    for (int j = 0; j < J; ++j)
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) a[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i), a[e]);
-  }
-  // Where there is no next row, the current one is fetched again: it is in
-  // the cache already, and the loop needs no test.
-  const char* line = reinterpret_cast<const char*>(next && next[0] ? next[0] : ka);
-  const char* const endA = line + 4 * static_cast<int64_t>(n);
-  const char* const startB = reinterpret_cast<const char*>(next && next[1] ? next[1] : kb);
-  bool onB = false;
-  while (i < n) {
-    const int to = i + kChunkSteps * 8 < n ? i + kChunkSteps * 8 : n;
-    for (; i < to; i += 8, line += 64) {
-      __builtin_prefetch(line);
-      const __m256 kv = _mm256_loadu_ps(ka + i), kw = _mm256_loadu_ps(kb + i - lead);
+      for (int e = 0; e < W; ++e) s[j][e] = _mm256_setzero_ps();
+    for (int i = 8 * p0; i < n; i += 32) {
+#pragma GCC unroll 4
+      for (int j = 0; j < J; ++j) {
+        const __m256 kv = _mm256_loadu_ps(k + i + 8 * j);
 #pragma GCC unroll 16
-      for (int e = 0; e < W; ++e) {
-        __m256 xv = _mm256_loadu_ps(x[e] + i);
-        __asm__("" : "+x"(xv));
-        a[e] = _mm256_fmadd_ps(kv, xv, a[e]);
-        b[e] = _mm256_fmadd_ps(kw, xv, b[e]);
+        for (int e = 0; e < W; ++e) s[j][e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i + 8 * j), s[j][e]);
       }
     }
-    if (!onB && line >= endA) {
-      line = startB + (line - endA);
-      onB = true;
-    }
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) {
-      ta[e] = _mm256_add_ps(ta[e], a[e]);
-      tb[e] = _mm256_add_ps(tb[e], b[e]);
-      a[e] = b[e] = _mm256_setzero_ps();
-    }
+    for (int j = 0; j < J; ++j)
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) p[p0 + j][e] = s[j][e];
   }
-  for (; i < n + lead; i += 8) {
-    const __m256 kw = _mm256_loadu_ps(kb + i - lead);
+  for (int e = 0; e < W; ++e) y[e] = SumPartials8(p[0][e], p[1][e], p[2][e], p[3][e]);
+}
+
+// One step at the ends of a pair: each row weighs the window vectors it has.
+template <int W, int J>
+AVX2_FMA inline void PairTestedStepAvx2(const float* ka, const float* kb, int lead, const float* const* x, int n, int at,
+                               __m256 (&a)[J][W], __m256 (&b)[J][W]) {
+#pragma GCC unroll 4
+  for (int j = 0; j < J; ++j) {
+      const int xoff = at + 8 * j;
+      if (xoff < n) {
+        const __m256 kv = _mm256_loadu_ps(ka + xoff);
+        for (int e = 0; e < W; ++e) a[j][e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + xoff), a[j][e]);
+      }
+      if (xoff >= lead && xoff - lead < n) {
+        const __m256 kw = _mm256_loadu_ps(kb + xoff - lead);
+        for (int e = 0; e < W; ++e) b[j][e] = _mm256_fmadd_ps(kw, _mm256_loadu_ps(x[e] + xoff), b[j][e]);
+      }
+    }
+}
+
+// Row b starts lead values into the windows, so the window vector at xoff
+// serves partial (xoff mod 32) / 8 of row a and partial
+// ((xoff - lead) mod 32) / 8 of row b; row b has no values before lead and
+// row a none past n. Steps where every partial of a pass weighs the vector
+// with both rows run without tests, the few at either end test each row.
+template <int W>
+AVX2_FMA void DotPairAvx2(const float* ka, const float* kb, int lead, const float* const* x, int n, float* ya,
+                 float* yb, const float* const* next) {
+  constexpr int J = PairPartials(W);
+  NextRowFetch fetch(ka, kb, next, n, 64);
+  __m256 pa[4][W], pb[4][W];
+  for (int p0 = 0; p0 < 4; p0 += J) {
+    __m256 a[J][W], b[J][W];
 #pragma GCC unroll 16
-    for (int e = 0; e < W; ++e) b[e] = _mm256_fmadd_ps(kw, _mm256_loadu_ps(x[e] + i), b[e]);
+    for (int j = 0; j < J; ++j)
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) a[j][e] = b[j][e] = _mm256_setzero_ps();
+    int at = 8 * p0;
+    for (; at < lead && at < n; at += 32) PairTestedStepAvx2<W, J>(ka, kb, lead, x, n, at, a, b);
+    for (; at < n; at += 32) {
+#pragma GCC unroll 4
+      for (int j = 0; j < J; ++j) {
+        const int xoff = at + 8 * j;
+        const __m256 kv = _mm256_loadu_ps(ka + xoff), kw = _mm256_loadu_ps(kb + xoff - lead);
+#pragma GCC unroll 16
+        for (int e = 0; e < W; ++e) {
+          __m256 xv = _mm256_loadu_ps(x[e] + xoff);
+          __asm__("" : "+x"(xv));
+          a[j][e] = _mm256_fmadd_ps(kv, xv, a[j][e]);
+          b[j][e] = _mm256_fmadd_ps(kw, xv, b[j][e]);
+        }
+        fetch.Line();
+      }
+    }
+    for (; at < n + lead; at += 32) PairTestedStepAvx2<W, J>(ka, kb, lead, x, n, at, a, b);
+#pragma GCC unroll 4
+    for (int j = 0; j < J; ++j) {
+      const int q = (p0 + j - lead / 8) & 3;
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) {
+        pa[p0 + j][e] = a[j][e];
+        pb[q][e] = b[j][e];
+      }
+    }
   }
   for (int e = 0; e < W; ++e) {
-    ya[e] = Sum8(ta[e]);
-    yb[e] = Sum8(_mm256_add_ps(tb[e], b[e]));
+    ya[e] = SumPartials8(pa[0][e], pa[1][e], pa[2][e], pa[3][e]);
+    yb[e] = SumPartials8(pb[0][e], pb[1][e], pb[2][e], pb[3][e]);
   }
 }
 
@@ -494,13 +545,11 @@ PolyphaseDotPath Path() {
 
 PolyphaseDotPath PolyphaseDotPathForProcessor(const rx::platform::CpuInfo& cpu) {
 #if defined(RX_POLYPHASE_X86)
-  // The 512-bit path comes first even where the processor runs each 512-bit
-  // instruction as two 256-bit halves (AMD family 19h), though the AVX2
-  // path is a few per cent faster there (fewer of its unaligned window loads
-  // split across cache lines): the 512-bit path sums every output in the
-  // order of PolyphaseDot, so its outputs do not depend on how a block
-  // groups them, and a stream gives the same bits in any block sizes. The
-  // AVX2 path's group and pair kernels sum in orders of their own.
+  // The AVX2 and 512-bit paths give the same bits, so the choice between
+  // them is one of speed alone. The 512-bit path comes first: it is the
+  // faster where the processor has full-width units, and where it runs each
+  // 512-bit instruction as two 256-bit halves (AMD family 19h) the two
+  // paths convert at the same speed (bench/resample_bench --speed).
   const bool avx2 = cpu.avx2 && cpu.fma;
   if (avx2 && cpu.avx512f && cpu.avx512bw && cpu.avx512dq && cpu.avx512vl) return PolyphaseDotPath::kAvx512;
   if (avx2) return PolyphaseDotPath::kAvx2Fma;
@@ -597,14 +646,11 @@ double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double 
                     : path == PolyphaseDotPath::kSse2                                      ? 4
                                                                                            : 0;
   if (lanes == 0) return 0x1p-24 * rowAbsSum * peak;
-  // The longest chain of roundings a sum of the path goes through: four
-  // partial sums of all n / 4 lanes' products and their tree (the single
-  // sums), or up to kChunkSteps products per accumulator, one add per
-  // chunk into the totals and the lanes' tree (groups and pairs), each
-  // plus the final rounding and the scaling.
+  // The longest chain of roundings a sum of the path goes through (every
+  // kernel of a path sums in its single dot's order): four partial sums of
+  // n / 4 lanes' products each and the tree of the partials and lanes, plus
+  // the final rounding and the scaling.
   const double perLane = n / static_cast<double>(lanes);
   const double single = perLane / 4.0 + std::log2(4.0 * lanes);
-  const double chunked = std::min(perLane, static_cast<double>(kChunkSteps)) + std::ceil(perLane / kChunkSteps) +
-                         std::log2(static_cast<double>(lanes));
-  return (std::max(single, chunked) + 2.0) * 0x1p-24 * rowAbsSum * peak;
+  return (single + 2.0) * 0x1p-24 * rowAbsSum * peak;
 }

@@ -6,14 +6,15 @@
 //    once, so it is the exact sum to within one float rounding; its output
 //    is fixed bit for bit;
 //  - the SSE2 path (every x86-64 has it) and the AVX2 path (fused
-//    multiply-adds) sum a single row in 4 partial sums of 4 or 8 lanes, and
-//    a group or pair of rows in one pass with as many accumulators per
-//    window as the registers hold, each summing at most 32 products before
-//    it is added into its total;
-//  - the AVX-512 path keeps 4 partial sums of 8 lanes in the halves of
-//    512-bit registers.
-// A vector path's sums thus depend on how a block's outputs are grouped;
-// all stay within the bound below.
+//    multiply-adds) sum a row in 4 partial sums of 4 or 8 lanes, each a
+//    chain over the whole row, and add them as (p0 + p1) + (p2 + p3) before
+//    the lanes' tree; their group and pair kernels keep that order for
+//    every window;
+//  - the AVX-512 path keeps the AVX2 path's 4 partial sums of 8 lanes in
+//    the halves of 512-bit registers and gives its bits.
+// A path's sums thus do not depend on how a block's outputs are grouped,
+// and a stream gives the same bits in any block sizes; all stay within the
+// bound below.
 // The path is chosen once, at first use, from the processor
 // (PolyphaseDotPathForProcessor): AVX-512 (F, BW, DQ, VL) with AVX2 and FMA,
 // else AVX2 with FMA where both are there, else SSE2 (the reference path
@@ -60,8 +61,8 @@ void PolyphaseDot2(const float* k, const float* a, const float* b, int n, float*
 // Rows shared by several windows: the outputs of one phase in a block.
 inline constexpr int kPolyphaseDotGroup = 8;
 // y[e] = sum k[i] x[e][i] for count windows (1..kPolyphaseDotGroup), the row
-// read once for all of them; on the reference path y[e] equals
-// PolyphaseDot(k, x[e], n) bit for bit, on a vector path within the bound.
+// read once for all of them; y[e] equals PolyphaseDot(k, x[e], n) bit for
+// bit on every path.
 void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, float* y);
 
 // Two rows whose windows lie 8 x shift values apart, as the outputs of two
@@ -69,8 +70,8 @@ void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, 
 // loaded once and weighed by both rows, which halves the loads a product
 // needs. For count windows (1..kPolyphaseDotPair) and shift 0..3,
 //   ya[e] = sum ka[i] x[e][i],  yb[e] = sum kb[i] x[e][8 shift + i],
-// each equal to PolyphaseDot of its row and window bit for bit on the
-// reference path and within the bound on a vector path. Reads
+// each equal to PolyphaseDot of its row and window bit for bit on every
+// path. Reads
 // x[e][0 .. n + 8 shift). nextA and nextB (either may be null, nextB alone
 // is ignored) are rows of n values the caller runs next: they are fetched
 // toward the core while this pair runs, which changes no sum.

@@ -368,8 +368,8 @@ TEST(PolyphasePathsTest, AWindowSumsTheSameInAPairOfAnySize) {
 
 #if defined(__x86_64__)
 // The start-up choice on the processors that matter: the widest path a
-// processor runs (the 512-bit one also where it runs as two halves, for its
-// sums that do not depend on the block sizes), and nothing it lacks.
+// processor runs (the 512-bit one also where it runs as two halves, as fast
+// there as the AVX2 path and of the same bits), and nothing it lacks.
 TEST(PolyphasePathsTest, TheStartUpChoiceTakesTheWidestPathTheProcessorRuns) {
   struct Case {
     const char* name;
@@ -681,6 +681,99 @@ TEST(PolyphasePathsTest, TheEngineStageAtThePlayBlocksStaysWithinTheBoundOnEvery
       for (size_t i = 0; i < out.size(); ++i)
         ASSERT_NEAR(out[i], reference[i], bound + 0x1p-23 * std::fabs(reference[i]))
             << PolyphaseDotPathName(path) << " ratio " << ratio << " value " << i;
+    }
+  }
+}
+
+// Index of the first value whose bits differ, -1 when none do (sizes
+// differing count as a difference at the shorter end).
+long FirstDifferentBits(const std::vector<float>& a, const std::vector<float>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
+// A stream converted in blocks of any size gives, on every path, the bits
+// the same path gives it in one block: blocks of 1 and 7 go output by
+// output, larger ones by phase in groups and pairs, and a run's last block
+// is cut short. The two fused multiply-add paths give each other's bits, so
+// what is pinned of one holds on the other's processors.
+TEST(PolyphasePathsTest, EveryPathGivesTheSameBitsInAnyBlockSize) {
+  const struct {
+    int source, target;
+  } ratios[] = {{44100, 48000}, {48000, 44100}};
+  const int frames = 2 * 4096 + 1234;
+  for (const auto& r : ratios) {
+    for (int quality : {1, 5}) {
+      for (int channels : {1, 2}) {
+        const std::vector<float> signal = TestSignal(frames, channels, r.source);
+        const float* in = signal.data() + 1;
+        std::vector<float> fused[2];
+        for (PolyphaseDotPath path : kEveryPath) {
+          ForcedPath forced(path);
+          if (!forced.ok()) continue;
+          SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " " << r.source << "->" << r.target
+                                          << " quality " << quality << " channels " << channels);
+          const std::vector<float> whole = RunPath(r.source, r.target, quality, frames, in, frames, channels);
+          ASSERT_GT(whole.size(), static_cast<size_t>(frames) * channels * 9 / 10);
+          for (int block : {1, 7, 512, 4096}) {
+            const std::vector<float> out = RunPath(r.source, r.target, quality, block, in, frames, channels);
+            EXPECT_EQ(FirstDifferentBits(out, whole), -1) << "block " << block << " of " << out.size() << " values";
+          }
+          if (path == PolyphaseDotPath::kAvx2Fma) fused[0] = whole;
+          if (path == PolyphaseDotPath::kAvx512) fused[1] = whole;
+        }
+        if (!fused[0].empty() && !fused[1].empty()) {
+          EXPECT_EQ(FirstDifferentBits(fused[0], fused[1]), -1)
+              << "AVX2+FMA against AVX-512, " << r.source << "->" << r.target << " quality " << quality << " channels "
+              << channels;
+        }
+      }
+    }
+  }
+}
+
+// Kernel by kernel on every path: each sum of a group or pair has the bits
+// of its window's single sum, for every row length (32 values is one step
+// of the widest path, where a shifted row is nearly all ends), window count
+// and shift, with windows off the vector width.
+TEST(PolyphasePathsTest, GroupsAndPairsSumEachWindowInTheSingleSumsOrder) {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  constexpr int kSpacing = 37;
+  for (int n : {32, 64, 96, 1024}) {
+    std::vector<float> rows(2 * static_cast<size_t>(n) + 16);
+    for (float& v : rows) v = value(random) / n;
+    const float* ka = rows.data() + 5;
+    const float* kb = rows.data() + n + 9;
+    const size_t used = static_cast<size_t>(kSpacing) * (kPolyphaseDotGroup - 1) + n + 8 * kPolyphaseDotPairMaxShift;
+    std::vector<float> run(used + 3);
+    for (float& v : run) v = value(random);
+    const float* windows[kPolyphaseDotGroup];
+    for (int e = 0; e < kPolyphaseDotGroup; ++e) windows[e] = run.data() + 1 + kSpacing * e;
+    for (PolyphaseDotPath path : kEveryPath) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+      for (int count = 1; count <= kPolyphaseDotGroup; ++count) {
+        SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " group of " << count);
+        float y[kPolyphaseDotGroup];
+        PolyphaseDotGroup(ka, windows, count, n, y);
+        for (int e = 0; e < count; ++e) EXPECT_EQ(bits(y[e]), bits(PolyphaseDot(ka, windows[e], n))) << "window " << e;
+      }
+      for (int shift = 0; shift <= kPolyphaseDotPairMaxShift && 8 * shift < n; ++shift) {
+        for (int count = 1; count <= kPolyphaseDotPair; ++count) {
+          SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " shift " << shift
+                                          << " pair of " << count);
+          float ya[kPolyphaseDotPair], yb[kPolyphaseDotPair];
+          PolyphaseDotPair(ka, kb, shift, windows, count, n, ya, yb, kb, ka);
+          for (int e = 0; e < count; ++e) {
+            EXPECT_EQ(bits(ya[e]), bits(PolyphaseDot(ka, windows[e], n))) << "window " << e;
+            EXPECT_EQ(bits(yb[e]), bits(PolyphaseDot(kb, windows[e] + 8 * shift, n))) << "window " << e;
+          }
+        }
+      }
     }
   }
 }

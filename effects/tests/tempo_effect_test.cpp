@@ -21,6 +21,7 @@
 #include "engine/mixing/mix_chains.h"
 #include "test_effects.h"
 #include "tone_measure.h"
+#include "polyphase_on_every_path.h"
 #include "platform/testing/realtime_scope.h"
 
 using namespace rx::tempo;
@@ -592,7 +593,12 @@ TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
 
 // The stream's rate reaches the engine; at rates far from 44.1 kHz, in 16
 // bit and float, blocks of one or seven frames play what blocks of 4096 do.
-TEST_F(TempoEffectPlay, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
+// Run with each converter path forced: a block-size freedom that held only
+// on this machine's path would not hold on most users' processors.
+class TempoEffectPlayOnPath : public OnPolyphasePath<TempoEffectPlay> {};
+RX_ON_EVERY_POLYPHASE_PATH(TempoEffectPlayOnPath);
+
+TEST_P(TempoEffectPlayOnPath, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
   for (int32_t rate : {8000, 11025, 192000})
     for (int format : {6, 7})
       for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
@@ -800,7 +806,7 @@ TEST(TempoPitchEngineMaking, AChainPreparedForAStreamHoldsItsMembersEngine) {
   }
 }
 
-TEST_F(TempoEffectPlay, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
+TEST_P(TempoEffectPlayOnPath, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
   // An object's chain gets its source and starts locally inside the mix's
   // first block for the object; its member's engine was made at the global
   // start, before play, for float frames. The first block takes it over

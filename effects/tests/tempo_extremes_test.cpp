@@ -15,6 +15,7 @@
 #include "engine/core/pools.h"
 #include "test_effects.h"
 #include "tone_measure.h"
+#include "polyphase_on_every_path.h"
 
 using namespace rx::tempo;
 
@@ -26,7 +27,12 @@ using tone_test::Tone;
 
 }  // namespace
 
-TEST(TempoExtremes, OddRatesAndLimitsStayFiniteAndBlockSizeFree) {
+// Run with each converter path forced: a block-size freedom that held only
+// on this machine's path would not hold on most users' processors.
+class TempoExtremesOnPath : public OnPolyphasePath<> {};
+RX_ON_EVERY_POLYPHASE_PATH(TempoExtremesOnPath);
+
+TEST_P(TempoExtremesOnPath, OddRatesAndLimitsStayFiniteAndBlockSizeFree) {
   const int32_t codes[] = {2, 4, 8, 16, 32, 128, 512, 2048};
   struct Setting {
     float tempo, pitch;

@@ -18,6 +18,7 @@
 #include "effects/tempo/tempo_engine.h"
 #include "engine/core/diagnostic_trace.h"
 #include "tone_measure.h"
+#include "polyphase_on_every_path.h"
 
 using namespace rx::tempo;
 
@@ -55,7 +56,12 @@ int64_t LongestQuietRun(const std::vector<float>& v, int64_t from, int64_t to, f
 
 }  // namespace
 
-TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
+// Run with each converter path forced: a block-size freedom that held only
+// on this machine's path would not hold on most users' processors.
+class TempoEngineEndToEndOnPath : public OnPolyphasePath<> {};
+RX_ON_EVERY_POLYPHASE_PATH(TempoEngineEndToEndOnPath);
+
+TEST_P(TempoEngineEndToEndOnPath, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
   const int32_t codes[] = {2, 4, 8, 16, 32, 128, 512, 2048};
   const float tempos[] = {0.8f, 1.25f};
   const float pitches[] = {-5.0f, 0.0f, 5.0f};
@@ -498,7 +504,7 @@ TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
   }
 }
 
-TEST(TempoEngineEndToEnd, TheVarispeedCodeReadsUpToTenTimesFasterWithoutGaps) {
+TEST_P(TempoEngineEndToEndOnPath, TheVarispeedCodeReadsUpToTenTimesFasterWithoutGaps) {
   // Code 128 changes the speed in its output stage alone; at its fastest a
   // pass of output reads ten times its length of stretched frames, more
   // than a block buffer holds. Blocks of any size give the same output,

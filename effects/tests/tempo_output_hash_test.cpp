@@ -14,6 +14,7 @@
 
 #include "effects/tempo/tempo_setup.h"
 #include "offline_tempo_effect.h"
+#include "polyphase_on_every_path.h"
 #include "test_effects.h"
 
 namespace {
@@ -96,7 +97,21 @@ uint64_t PlayHash(const std::vector<float>& samples, int32_t code, float length,
 
 }  // namespace
 
-TEST(TempoOutputHash, EveryCodeTempoAndPitchPlaysAsBefore) {
+// The table pins the bits of the paths that sum with fused multiply-adds:
+// the AVX2+FMA and AVX-512 paths give the same bits, and one of them is
+// what nearly every processor this runs on chooses. The SSE2 path (x86
+// without FMA) rounds each product before adding it and the reference path
+// (other processors) sums in double, so their outputs end a few bits away;
+// the table does not pin them and says so by skipping. Their block-size freedom is held by the
+// tempo tests run on every path, their distance from the reference by the
+// converter's path tests.
+class TempoOutputHashOnPath : public OnPolyphasePath<> {};
+RX_ON_EVERY_POLYPHASE_PATH(TempoOutputHashOnPath);
+
+TEST_P(TempoOutputHashOnPath, EveryCodeTempoAndPitchPlaysAsBefore) {
+  if (!PolyphasePathFuses(GetParam()))
+    GTEST_SKIP() << "the table pins the fused multiply-add paths' bits, not those of the "
+                 << PolyphaseDotPathName(GetParam()) << " path";
   ActiveRecordPools pools;
   const std::vector<float> chirp = Chirp(), noise = Noise();
   struct Case {

@@ -42,6 +42,7 @@
 #include "engine/tests/project_test_util.h"
 #include "test_effects.h"
 #include "tone_measure.h"
+#include "polyphase_on_every_path.h"
 
 using namespace rx::tempo;
 using rx::PlayListEntry;
@@ -168,7 +169,12 @@ class TempoReviewPlay : public ::testing::Test {
 // two octaves, at rates far from 44.1 kHz: the effect's own fill path plays
 // finite sound at the tone's level, and blocks of 7 frames (and of one, at
 // 8 kHz) play what blocks of 4096 do.
-TEST_F(TempoReviewPlay, FactorLimitsAtOddRatesPlayTheSameInAnyBlocks) {
+// Run with each converter path forced: a block-size freedom that held only
+// on this machine's path would not hold on most users' processors.
+class TempoReviewPlayOnPath : public OnPolyphasePath<TempoReviewPlay> {};
+RX_ON_EVERY_POLYPHASE_PATH(TempoReviewPlayOnPath);
+
+TEST_P(TempoReviewPlayOnPath, FactorLimitsAtOddRatesPlayTheSameInAnyBlocks) {
   struct Setting {
     float tempo, pitch;
   } settings[] = {{10.0f, 0.0f}, {0.1f, 0.0f}, {1.0f, 23.6f}, {1.3f, -23.6f}};
