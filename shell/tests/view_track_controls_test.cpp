@@ -1804,6 +1804,114 @@ TEST_F(ViewTrackControlsTest, APostedCloseActsOnlyOnTheEditorItNames) {
   }
 }
 
+// Whatever a user types into the volume or pan editor ends as a word the
+// mix can take: a text that is no number (a "nan" among them) counts as
+// 0 dB, more than +40 dB is ignored, anything below the quietest step
+// turns the track off. Each value applied is one step that Undo takes back
+// and Redo brings again.
+TEST_F(ViewTrackControlsTest, EveryTypedVolumeOrPanGivesAWordTheMixCanTakeAndOneUndoStep) {
+  ProjektInfo* vip = Arrangement("typed", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  const std::string longNumber = "-6." + std::string(3000, '0');
+  const std::string longDigits = "1" + std::string(2000, '0');
+  struct Case {
+    int button;
+    std::string typed;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {kHbVolumeField, "0", 32767},
+      {kHbVolumeField, "-0", 32767},
+      {kHbVolumeField, "41", 16384},
+      {kHbVolumeField, "40", TypedVolume(40)},
+      {kHbVolumeField, "-90", TypedVolume(-90)},
+      {kHbVolumeField, "abc", 32767},
+      {kHbVolumeField, "", 32767},
+      {kHbVolumeField, "1e9", 16384},
+      {kHbVolumeField, "-1e9", kVolumeOff},
+      {kHbVolumeField, "inf", 16384},
+      {kHbVolumeField, "-inf", kVolumeOff},
+      {kHbVolumeField, "nan", 32767},
+      {kHbVolumeField, "-nan", 32767},
+      {kHbVolumeField, longNumber, TypedVolume(-6)},
+      {kHbVolumeField, longDigits, 16384},
+      {kHbPanField, "abc", 0},
+      {kHbPanField, "nan", 0},
+      {kHbPanField, "1e9", 32767},
+      {kHbPanField, "-1e9", -32768},
+      {kHbPanField, "-6", TypedPan(-6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.button == kHbPanField ? "pan " : "volume ") + c.typed.substr(0, 12));
+    ResetTrack(t, "Typed");
+    // A fresh history each time: the undo depth would drop old steps.
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[c.button];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    ASSERT_NE(GetValueEditorWindow(view), nullptr);
+    ::SetWindowText(GetValueEditorWindow(view), c.typed.c_str());
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    ASSERT_EQ(GetValueEditorWindow(), nullptr);
+    int32_t& value = c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    const int32_t before = c.button == kHbPanField ? 0 : 16384;
+    ExpectOneUndoStep(vip, value, before, c.want, undo);
+  }
+}
+
+// A typed name is the track's name as typed, non-ASCII letters whole; one
+// longer than the name holds is cut before the character that would not
+// fit, never inside it.
+TEST_F(ViewTrackControlsTest, ATypedNameIsKeptWholeOrCutBetweenCharacters) {
+  ProjektInfo* vip = Arrangement("names", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  const std::string a126(126, 'a');
+  struct Case {
+    std::string typed;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Stimme \xe2\x80\x93 \xc3\x84rger", "Stimme \xe2\x80\x93 \xc3\x84rger"},
+      {a126 + "\xc3\xa9", a126},                        // two bytes where one is left
+      {a126 + "b\xc3\xa9", a126 + "b"},                 // full at 127
+      {std::string(125, 'a') + "\xe2\x82\xac", std::string(125, 'a')},  // three bytes, two left
+      {std::string(300, 'x'), std::string(127, 'x')},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 20) + " (" + std::to_string(c.typed.size()) + " bytes)");
+    ResetTrack(t, "Before");
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[kHbTrackInfo];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    ASSERT_NE(GetValueEditorWindow(view), nullptr);
+    ::SetWindowText(GetValueEditorWindow(view), c.typed.c_str());
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    EXPECT_EQ(std::string(t->si_TrackName), c.want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_STREQ(t->si_TrackName, "Before");
+    ASSERT_GE(RedoProjektStep(vip), 0);
+    EXPECT_EQ(std::string(t->si_TrackName), c.want);
+  }
+}
+
+
 TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
   audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput(), audio::MakeNullInput()}});
   ProjektInfo* vip = Arrangement("devices", 3, 44100, 400000);

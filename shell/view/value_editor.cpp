@@ -8,6 +8,7 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
@@ -156,8 +157,11 @@ void ApplyTrackValueEditor(CVel4View* view) {
   e.edit->GetWindowText(raw);
   const std::string text = std::string(raw.GetString()).substr(0, 1024);
   if (e.kind == kValueEditName) {
-    if (text == t->si_TrackName) return;
-    std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", text.c_str());
+    // Cut between characters: half a letter at the end would make the
+    // whole name unreadable wherever it is shown or saved.
+    const std::string name = text.substr(0, platform::Utf8CutLength(text, sizeof t->si_TrackName - 1));
+    if (name == t->si_TrackName) return;
+    std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", name.c_str());
     ++project->pi_ChangeCount;
     if (project->pi_Modified == 0) project->pi_Modified = 1;
     (void)RefreshProjectWindow(project, 1);
@@ -165,7 +169,9 @@ void ApplyTrackValueEditor(CVel4View* view) {
     return;
   }
   float v = 0;
-  if (std::sscanf(text.c_str(), "%f", &v) != 1) v = 0;
+  // "nan" reads as a float too; it is no number and counts as 0, as any
+  // other text does (its word would be undefined).
+  if (std::sscanf(text.c_str(), "%f", &v) != 1 || std::isnan(v)) v = 0;
   const int32_t old = ValueOf(t, e.kind);
   if (e.kind == kValueEditVolume) {
     if (v > kLoudestTypedDb) return;
