@@ -1866,6 +1866,78 @@ TEST_F(ViewTrackControlsTest, EveryTypedVolumeOrPanGivesAWordTheMixCanTakeAndOne
   }
 }
 
+// The value editor steps its dB value by 0.1 with the arrows and the
+// wheel and by 1 with the page keys; each step is heard at once while the
+// editor stays open. Enter keeps the stepped value as one undo step,
+// Escape puts back the value it opened on and leaves the history as it was.
+TEST_F(ViewTrackControlsTest, TheValueEditorsStepsApplyAtOnceAndEnterKeepsThemAsOneStep) {
+  ProjektInfo* vip = Arrangement("steps", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  // The editor reads its text as a float.
+  auto db = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  enum Step { kUp, kDown, kPageUp, kWheelUp, kWheelDown };
+  struct Case {
+    int button;
+    std::vector<Step> steps;
+    int32_t want;  // after the last step
+    bool enter;    // else Escape
+  };
+  const Case cases[] = {
+      {kHbVolumeField, {kUp}, TypedVolume(db(-2.4)), true},
+      {kHbVolumeField, {kDown, kDown}, TypedVolume(db(-2.7)), true},
+      {kHbVolumeField, {kPageUp}, TypedVolume(db(-1.5)), true},
+      {kHbVolumeField, {kWheelUp}, TypedVolume(db(-2.4)), true},
+      {kHbVolumeField, {kUp, kUp, kWheelDown}, TypedVolume(db(-2.4)), false},
+      {kHbPanField, {kUp}, TypedPan(db(0.1)), true},
+      {kHbPanField, {kDown, kDown}, TypedPan(db(-0.2)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.button == kHbPanField ? "pan, " : "volume, ") << c.steps.size()
+                                    << " steps, " << (c.enter ? "Enter" : "Escape"));
+    ResetTrack(t, "Steps");
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[c.button];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    const HWND edit = GetValueEditorWindow(view);
+    ASSERT_NE(edit, nullptr);
+    int32_t& value = c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    const int32_t before = value;
+    for (Step s : c.steps) {
+      switch (s) {
+        case kUp: ut::Key(VK_UP); break;
+        case kDown: ut::Key(VK_DOWN); break;
+        case kPageUp: ut::Key(VK_PRIOR); break;
+        case kWheelUp: ut::Wheel(edit, POINT{3, 3}, 120); break;
+        case kWheelDown: ut::Wheel(edit, POINT{3, 3}, -120); break;
+      }
+      ut::Pump();
+      ASSERT_EQ(GetValueEditorWindow(view), edit) << "a step leaves the editor open";
+    }
+    EXPECT_EQ(value, c.want) << "the last step is heard before the editor closes";
+    ut::Key(c.enter ? VK_RETURN : VK_ESCAPE);
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(), nullptr);
+    if (!c.enter) {
+      EXPECT_EQ(value, before) << "Escape puts the value back";
+      EXPECT_EQ(vip->pi_UndoCount, undo) << "and leaves no step of the steps it took back";
+      continue;
+    }
+    EXPECT_EQ(value, c.want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1) << "the steps and Enter are one step";
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(value, before);
+    ASSERT_GE(RedoProjektStep(vip), 0);
+    EXPECT_EQ(value, c.want);
+  }
+}
+
 // A typed name is the track's name as typed, non-ASCII letters whole; one
 // longer than the name holds is cut before the character that would not
 // fit, never inside it.
