@@ -1938,6 +1938,62 @@ TEST_F(ViewTrackControlsTest, TheValueEditorsStepsApplyAtOnceAndEnterKeepsThemAs
   }
 }
 
+// Values typed one after the other, each closed by Enter, are steps of
+// their own: Undo takes back the last one only, then the one before, and
+// Redo brings them again in order.
+TEST_F(ViewTrackControlsTest, ValuesTypedOneAfterTheOtherAreUndoneOneByOne) {
+  ProjektInfo* vip = Arrangement("one by one", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  struct Edit {
+    int button;
+    const char* typed;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+  };
+  const Case cases[] = {
+      {"volume, then pan", {{kHbVolumeField, "-6"}, {kHbPanField, "3"}}},
+      {"the volume twice", {{kHbVolumeField, "-6"}, {kHbVolumeField, "-12"}}},
+      {"a name, then the volume, then the name", {{kHbTrackInfo, "Bass"}, {kHbVolumeField, "0"}, {kHbTrackInfo, "Drums"}}},
+  };
+  auto state = [t] {
+    return std::to_string(t->si_MixSettings.volume) + "/" + std::to_string(t->si_MixSettings.pan) + "/" +
+           t->si_TrackName;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetTrack(t, "Start");
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    std::vector<std::string> states{state()};
+    for (const Edit& e : c.edits) {
+      view->RunLayout();
+      const ViewButton& f = GetTrackHeaderButtons(vip, t)[e.button];
+      ASSERT_GT(f.height, 0);
+      ut::Advance(1000);
+      ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+      ut::Pump();
+      ASSERT_NE(GetValueEditorWindow(view), nullptr);
+      ::SetWindowText(GetValueEditorWindow(view), e.typed);
+      ut::Key(VK_RETURN);
+      ut::Pump();
+      ASSERT_EQ(GetValueEditorWindow(), nullptr);
+      states.push_back(state());
+      ASSERT_NE(states.back(), states[states.size() - 2]) << e.typed << " changed the track";
+    }
+    for (size_t n = states.size() - 1; n > 0; --n) {
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      EXPECT_EQ(state(), states[n - 1]) << "Undo " << states.size() - n;
+    }
+    for (size_t n = 1; n < states.size(); ++n) {
+      ASSERT_GE(RedoProjektStep(vip), 0);
+      EXPECT_EQ(state(), states[n]) << "Redo " << n;
+    }
+  }
+}
+
 // A typed name is the track's name as typed, non-ASCII letters whole; one
 // longer than the name holds is cut before the character that would not
 // fit, never inside it.

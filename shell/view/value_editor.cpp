@@ -120,7 +120,10 @@ int32_t ValueOf(const SampleInfo* t, int kind) {
   return kind == kValueEditVolume ? t->si_MixSettings.volume : t->si_MixSettings.pan;
 }
 
-void Undo(ProjektInfo* project) { (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 1, 0); }
+// A step of its own (no merge key): the header's switches merge a series
+// of presses into one step, but each value the user types is undone by
+// itself.
+void Undo(ProjektInfo* project) { (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 0, 0); }
 
 }  // namespace
 
