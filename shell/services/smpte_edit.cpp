@@ -1,5 +1,6 @@
 #include "shell/services/smpte_edit.h"
 
+#include <limits>
 #include <string>
 
 #include "shell/dialogs/time_units.h"
@@ -59,7 +60,14 @@ bool CSmpteEdit::ReadPosition(int64_t* out) const {
     if (!relative) return ParsePositionInProjektUnit(project_, s, out);
     int64_t length = 0;
     if (!ParsePositionInProjektUnit(project_, s.substr(at + 1), &length) || length < 0) return false;
-    *out = sign == '+' ? position_ + length : position_ - length;
+    // Held at the ends of the range a position has: a length typed beyond
+    // any project must not wrap round to a position before the start.
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    if (sign == '+') {
+      *out = position_ > 0 && length > kLast - position_ ? kLast : position_ + length;
+    } else {
+      *out = position_ < 0 && length > kLast + position_ ? -kLast : position_ - length;
+    }
     return true;
   }
   int64_t v = -1;
