@@ -50,6 +50,9 @@ namespace rx {
 
 namespace {
 
+constexpr int kNewArrangementUndoText = 508;  // "New project"
+
+
 MultichannelBounce& Multichannel() {
   static MultichannelBounce w;
   return w;
@@ -406,6 +409,9 @@ void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r,
     if (a == nullptr) return;
     a->pi_ProjectType = 9;
     (void)AddResultObject(ListFirstAs<SampleInfo>(&a->pi_Samples), result, 0);
+    // The arrangement as made, result placed, starts its history: the
+    // first edit in it can be undone.
+    (void)CreateUndoProjekt(a, kNewArrangementUndoText, kUndoForce, 0, 0);
     return;
   }
   if (InsertsResultObjects(source)) {

@@ -30,6 +30,9 @@
 namespace rx::periphery {
 namespace {
 
+constexpr int kEdlReadUndoText = 562;  // "VIP load"
+
+
 // The track's mix flag word (si_MixFlags), the one the mix reads; the bus
 // word si_TrackFlags holds the submix (0x1, 0x2) and aux (0x4) routing.
 constexpr uint32_t kTrackMute = 0x1;
@@ -405,6 +408,9 @@ ProjektInfo* ReadEdl(const std::string& givenPath) {
   SyncTrackMixFlags(arrangement);
   UpdateMixerAll(arrangement);
   arrangement->pi_ChangeCount = 0;
+  // The state read is where the history starts, as for an opened
+  // arrangement: without it the first edit could not be undone.
+  (void)CreateUndoProjekt(arrangement, kEdlReadUndoText, kUndoForce, 0, 0);
   ReportBadLines(badLines);
   return arrangement;
 }

@@ -25,6 +25,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
+#include "engine/project/undo.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/periph_mixdown.h"
@@ -618,6 +619,17 @@ TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->ple_PI, second);
   GetProjectSettings().flags2 = 0;
+  // Its history starts with the result placed: the first edit, a track
+  // switch recording its step after the change, is undone back to it.
+  SampleInfo* first = ListFirstAs<SampleInfo>(&made->pi_Samples);
+  const int32_t volume = first->si_MixSettings.volume;
+  first->si_MixSettings.volume = volume / 2;
+  ASSERT_NE(CreateUndoProjekt(made, 584, 0, 1, 0), nullptr);
+  ASSERT_GE(UndoProjektStep(made, 0), 0);
+  EXPECT_EQ(ListFirstAs<SampleInfo>(&made->pi_Samples)->si_MixSettings.volume, volume);
+  const PlayListEntry* kept = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&made->pi_Samples)->si_Objects);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->ple_PI, second) << "the result stays placed";
 }
 
 // The disk cache streams object data straight from the files, so edits

@@ -27,6 +27,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/project/projects.h"
+#include "engine/project/undo.h"
 #include "engine/services/periph_mixdown.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -176,6 +177,32 @@ TEST_F(LiveTest, EdlExportThenImportGivesTheSameArrangement) {
     }
   }
   EXPECT_EQ(Objects(back, 0)[0]->ple_Gain, 0u);
+}
+
+// An arrangement read from an EDL starts its history with the state read:
+// the first edit in it, a track switch that records its step after the
+// change as the header's switches do, is undone back to that state.
+TEST_F(LiveTest, TheFirstEditOfAnImportedEdlCanBeUndone) {
+  ProjektInfo* a = Open(MakeWav("src/u.wav", 20000));
+  ASSERT_NE(a, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Undo.VIP", 1);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(Place(arr, a, 0, 100, 0, 10000), nullptr);
+  GetTrack(arr, 0)->si_MixSettings.volume = 20000;
+  const std::string edl = root_ + "Undo.EDL";
+  ASSERT_EQ(WriteEdl(arr, edl), 1);
+  ProjektInfo* back = ReadEdl(edl);
+  ASSERT_NE(back, nullptr);
+  SampleInfo* t = GetTrack(back, 0);
+  const int32_t read = t->si_MixSettings.volume;
+  t->si_MixSettings.volume = read / 2;
+  ASSERT_NE(CreateUndoProjekt(back, 584, 0, 1, 0), nullptr);
+  ASSERT_GE(UndoProjektStep(back, 0), 0);
+  EXPECT_EQ(GetTrack(back, 0)->si_MixSettings.volume, read) << "Undo went back to the EDL as read";
+  ASSERT_EQ(Objects(back, 0).size(), 1u);
+  EXPECT_EQ(Objects(back, 0)[0]->ple_StartZeit, 100);
+  ASSERT_GE(RedoProjektStep(back), 0);
+  EXPECT_EQ(GetTrack(back, 0)->si_MixSettings.volume, read / 2);
 }
 
 // The track's mix flag word mutes it in the view's mixdown.

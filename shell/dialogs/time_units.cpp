@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "engine/core/records.h"
@@ -111,7 +112,10 @@ bool ParsePositionInProjektUnit(const ProjektInfo* project, const std::string& t
       const int64_t bar = f[0], beat = f.size() > 1 ? f[1] : 1, tick = f.size() > 2 ? f[2] : 0;
       const int tpq = project != nullptr && project->pi_TicksPerQuarter > 0 ? project->pi_TicksPerQuarter : 384;
       const double beats = static_cast<double>((bar - 1) * 4 + beat - 1) + static_cast<double>(tick) / tpq;
-      v = static_cast<int64_t>(std::llround(beats * SamplesPerBeat(project)));
+      // A bar beyond any project is held to the last position there is,
+      // not wrapped round to one before the start.
+      const double samples = beats * SamplesPerBeat(project);
+      v = samples >= 9.2e18 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(std::llround(samples));
       break;
     }
     default: {

@@ -7,6 +7,19 @@
 #include "shell/services/project_shell.h"
 
 namespace rx {
+namespace {
+
+constexpr int kNewProjectUndoText = 508;  // "New project"
+
+// Undo goes back to the newest snapshot but one: without one of the state
+// it was made in, the first edit of a new arrangement could not be undone.
+// Taken as an opened file takes its own, even where undo is switched off.
+ProjektInfo* WithFirstSnapshot(ProjektInfo* made) {
+  if (made != nullptr && made->pi_UndoCount == 0) (void)CreateUndoProjekt(made, kNewProjectUndoText, kUndoForce, 0, 0);
+  return made;
+}
+
+}  // namespace
 
 ProjektInfo* NewVirtualProject() {
   if (SysBase == nullptr || SysBase->sb_PLProjektCount > 0) return nullptr;
@@ -22,7 +35,7 @@ ProjektInfo* NewVirtualProject() {
   r.name = name.substr(0, name.size() - 4);
   ProjektInfo* made = SendNewProjectCommand(&r);
   GlobalNewProjektResult = nullptr;
-  return made;
+  return WithFirstSnapshot(made);
 }
 
 ProjektInfo* CreateVirtualProject(int presetIndex) {
@@ -41,7 +54,7 @@ ProjektInfo* CreateVirtualProject(int presetIndex) {
   r.name = name.substr(0, name.size() - 4);
   ProjektInfo* made = SendNewProjectCommand(&r);
   GlobalNewProjektResult = nullptr;
-  return made;
+  return WithFirstSnapshot(made);
 }
 
 }  // namespace rx

@@ -1,5 +1,6 @@
 #include "shell/services/smpte_edit.h"
 
+#include <limits>
 #include <string>
 
 #include "shell/dialogs/time_units.h"
@@ -12,8 +13,9 @@ void CSmpteEdit::Setup(int rate, bool timeOfDay) {
   timeOfDay_ = timeOfDay;
 }
 
-void CSmpteEdit::Setup(const ProjektInfo* project, int64_t position) {
+void CSmpteEdit::Setup(const ProjektInfo* project, int64_t position, int flags) {
   project_ = project;
+  flags_ = flags;
   SetPosition(position);
 }
 
@@ -48,7 +50,26 @@ bool CSmpteEdit::ReadPosition(int64_t* out) const {
   CString text;
   GetWindowText(text);
   const std::string s(static_cast<const char*>(text));
-  if (project_ != nullptr) return ParsePositionInProjektUnit(project_, s, out);
+  if (project_ != nullptr) {
+    // A leading sign makes the typed length relative to the position set;
+    // a '-' only where the owner asked for it, else it types a negative
+    // position.
+    const size_t at = s.find_first_not_of(" \t\r\n");
+    const char sign = at != std::string::npos ? s[at] : '\0';
+    const bool relative = sign == '+' || (sign == '-' && (flags_ & kSmpteEditMinusRelative) != 0);
+    if (!relative) return ParsePositionInProjektUnit(project_, s, out);
+    int64_t length = 0;
+    if (!ParsePositionInProjektUnit(project_, s.substr(at + 1), &length) || length < 0) return false;
+    // Held at the ends of the range a position has: a length typed beyond
+    // any project must not wrap round to a position before the start.
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    if (sign == '+') {
+      *out = position_ > 0 && length > kLast - position_ ? kLast : position_ + length;
+    } else {
+      *out = position_ < 0 && length > kLast + position_ ? -kLast : position_ - length;
+    }
+    return true;
+  }
   int64_t v = -1;
   if (timeOfDay_) v = ParseTimeOfDay(s);
   else if (unit_ == SmpteEditUnit::kSmpte) v = ParseSmpte(rate_, s);

@@ -63,11 +63,15 @@
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/value_editor.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/short_wav.h"
 
 namespace rx {
 namespace {
+
+// The Edit menu's Undo and Redo.
+constexpr unsigned kCmdUndo = 32968, kCmdRedo = 32969;
 
 class FrameCommandsTest : public projecttest::ProjectTest {
  protected:
@@ -1726,6 +1730,53 @@ TEST_F(FrameCommandsTest, RestoringDefaultsRequestsTheRestartAndCloses) {
   EXPECT_FALSE(::IsWindow(frame)) << "the frame closed";
   RestartRequested = 0;
   frame_ = nullptr;
+}
+
+// A new arrangement, as the start and the new-arrangement command make it,
+// begins its history with its first state: the first edit in it (a volume
+// typed into a track header) is undone by the Undo command and done again
+// by Redo; a second Undo has nothing left to undo and leaves it so.
+TEST_F(FrameCommandsTest, TheFirstEditOfANewArrangementIsUndoneAndRedone) {
+  struct Case {
+    const char* what;
+    std::function<ProjektInfo*()> make;
+  };
+  const Case cases[] = {
+      {"the empty arrangement", [] { return NewVirtualProject(); }},
+      {"an arrangement from a track template", [] { return CreateVirtualProject(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    ProjektInfo* a = c.make();
+    ASSERT_NE(a, nullptr);
+    ui::testing::Pump();
+    CVel4View* view = GetProjectView(a);
+    ASSERT_NE(view, nullptr);
+    ::MoveWindow(::GetParent(view->m_hWnd), 0, 0, 800, 500, TRUE);
+    view->RunLayout();
+    SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    ASSERT_NE(t, nullptr);
+    const int32_t first = t->si_MixSettings.volume;
+    ASSERT_EQ(OpenTrackValueEditor(view, 0, kValueEditVolume), 1);
+    ::SetWindowText(GetValueEditorWindow(view), "-6");
+    ui::testing::Key(VK_RETURN);
+    ui::testing::Pump();
+    ASSERT_EQ(GetValueEditorWindow(view), nullptr);
+    const int32_t edited = t->si_MixSettings.volume;
+    ASSERT_NE(edited, first);
+    SetActiveProject(a);
+    Command(kCmdUndo);
+    EXPECT_EQ(t->si_MixSettings.volume, first) << "Undo took the first edit back";
+    Command(kCmdRedo);
+    EXPECT_EQ(t->si_MixSettings.volume, edited) << "Redo did it again";
+    Command(kCmdUndo);
+    Command(kCmdUndo);
+    EXPECT_EQ(t->si_MixSettings.volume, first) << "nothing older to go back to";
+    Command(kCmdRedo);
+    EXPECT_EQ(t->si_MixSettings.volume, edited);
+  }
 }
 
 }  // namespace

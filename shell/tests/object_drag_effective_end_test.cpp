@@ -112,7 +112,7 @@ class ObjectDragEffectiveEndTest : public ViewMouseTest {
 
 TEST_F(ObjectDragEffectiveEndTest, ADragLeavesTheEffectiveEndAndFadesDerivedWithoutAPaint) {
   constexpr int kBody = -1;
-  enum class Expect { kEndsAtItsEnd, kFadeOutAsSet, kOutgoingEndsAtTheCrossfade };
+  enum class Expect { kEndsAtItsEnd, kFadeOutAsSet, kFadeInAsSet, kStartMoved, kOutgoingEndsAtTheCrossfade };
   struct Case {
     const char* what;
     int track;
@@ -125,6 +125,10 @@ TEST_F(ObjectDragEffectiveEndTest, ADragLeavesTheEffectiveEndAndFadesDerivedWith
       {"whole object moved", 0, kBody, 50, Expect::kEndsAtItsEnd},
       {"fade-out lengthened", 0, kHandleFadeOut, -30, Expect::kFadeOutAsSet},
       {"incoming object moved", 1, kBody, 30, Expect::kOutgoingEndsAtTheCrossfade},
+      {"start trimmed", 0, kHandleTrimStart, 40, Expect::kStartMoved},
+      {"fade-in lengthened", 0, kHandleFadeIn, 30, Expect::kFadeInAsSet},
+      {"incoming start trimmed", 1, kHandleTrimStart, 30, Expect::kOutgoingEndsAtTheCrossfade},
+      {"crossfade lengthened", 1, kHandleFadeIn, 30, Expect::kOutgoingEndsAtTheCrossfade},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,6 +147,7 @@ TEST_F(ObjectDragEffectiveEndTest, ADragLeavesTheEffectiveEndAndFadesDerivedWith
     }
     const PlayListEntry saved = *o;
     const int64_t oldEnd = o->ple_EndZeit, oldEffEnd = o->ple_EffEndZeit, oldFadeOut = o->ple_FadeOut;
+    const int64_t oldStart = o->ple_StartZeit, oldFadeIn = o->ple_FadeIn;
     ut::Advance(1000);  // no double click with the drag before
     g_noPaint = true;
     ut::MouseDown(view_->m_hWnd, at);
@@ -160,6 +165,14 @@ TEST_F(ObjectDragEffectiveEndTest, ADragLeavesTheEffectiveEndAndFadesDerivedWith
       case Expect::kFadeOutAsSet:
         ASSERT_NE(o->ple_FadeOut, oldFadeOut) << "the drag changed the fade-out";
         EXPECT_EQ(o->ple_FadeOutLen, o->ple_FadeOut);
+        break;
+      case Expect::kFadeInAsSet:
+        ASSERT_NE(o->ple_FadeIn, oldFadeIn) << "the drag changed the fade-in";
+        EXPECT_EQ(o->ple_FadeInLen, o->ple_FadeIn);
+        break;
+      case Expect::kStartMoved:
+        ASSERT_NE(o->ple_StartZeit, oldStart) << "the drag moved the start";
+        EXPECT_EQ(o->ple_EffEndZeit, o->ple_EndZeit);
         break;
       case Expect::kOutgoingEndsAtTheCrossfade: {
         PlayListEntry* outgoing = Objects(1)[0];

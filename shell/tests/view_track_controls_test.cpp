@@ -1804,6 +1804,242 @@ TEST_F(ViewTrackControlsTest, APostedCloseActsOnlyOnTheEditorItNames) {
   }
 }
 
+// Whatever a user types into the volume or pan editor ends as a word the
+// mix can take: a text that is no number (a "nan" among them) counts as
+// 0 dB, more than +40 dB is ignored, anything below the quietest step
+// turns the track off. Each value applied is one step that Undo takes back
+// and Redo brings again.
+TEST_F(ViewTrackControlsTest, EveryTypedVolumeOrPanGivesAWordTheMixCanTakeAndOneUndoStep) {
+  ProjektInfo* vip = Arrangement("typed", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  const std::string longNumber = "-6." + std::string(3000, '0');
+  const std::string longDigits = "1" + std::string(2000, '0');
+  struct Case {
+    int button;
+    std::string typed;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {kHbVolumeField, "0", 32767},
+      {kHbVolumeField, "-0", 32767},
+      {kHbVolumeField, "41", 16384},
+      {kHbVolumeField, "40", TypedVolume(40)},
+      {kHbVolumeField, "-90", TypedVolume(-90)},
+      {kHbVolumeField, "abc", 32767},
+      {kHbVolumeField, "", 32767},
+      {kHbVolumeField, "1e9", 16384},
+      {kHbVolumeField, "-1e9", kVolumeOff},
+      {kHbVolumeField, "inf", 16384},
+      {kHbVolumeField, "-inf", kVolumeOff},
+      {kHbVolumeField, "nan", 32767},
+      {kHbVolumeField, "-nan", 32767},
+      {kHbVolumeField, longNumber, TypedVolume(-6)},
+      {kHbVolumeField, longDigits, 16384},
+      {kHbPanField, "abc", 0},
+      {kHbPanField, "nan", 0},
+      {kHbPanField, "1e9", 32767},
+      {kHbPanField, "-1e9", -32768},
+      {kHbPanField, "-6", TypedPan(-6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.button == kHbPanField ? "pan " : "volume ") + c.typed.substr(0, 12));
+    ResetTrack(t, "Typed");
+    // A fresh history each time: the undo depth would drop old steps.
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[c.button];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    ASSERT_NE(GetValueEditorWindow(view), nullptr);
+    ::SetWindowText(GetValueEditorWindow(view), c.typed.c_str());
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    ASSERT_EQ(GetValueEditorWindow(), nullptr);
+    int32_t& value = c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    const int32_t before = c.button == kHbPanField ? 0 : 16384;
+    ExpectOneUndoStep(vip, value, before, c.want, undo);
+  }
+}
+
+// The value editor steps its dB value by 0.1 with the arrows and the
+// wheel and by 1 with the page keys; each step is heard at once while the
+// editor stays open. Enter keeps the stepped value as one undo step,
+// Escape puts back the value it opened on and leaves the history as it was.
+TEST_F(ViewTrackControlsTest, TheValueEditorsStepsApplyAtOnceAndEnterKeepsThemAsOneStep) {
+  ProjektInfo* vip = Arrangement("steps", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  // The editor reads its text as a float.
+  auto db = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  enum Step { kUp, kDown, kPageUp, kWheelUp, kWheelDown };
+  struct Case {
+    int button;
+    std::vector<Step> steps;
+    int32_t want;  // after the last step
+    bool enter;    // else Escape
+  };
+  const Case cases[] = {
+      {kHbVolumeField, {kUp}, TypedVolume(db(-2.4)), true},
+      {kHbVolumeField, {kDown, kDown}, TypedVolume(db(-2.7)), true},
+      {kHbVolumeField, {kPageUp}, TypedVolume(db(-1.5)), true},
+      {kHbVolumeField, {kWheelUp}, TypedVolume(db(-2.4)), true},
+      {kHbVolumeField, {kUp, kUp, kWheelDown}, TypedVolume(db(-2.4)), false},
+      {kHbPanField, {kUp}, TypedPan(db(0.1)), true},
+      {kHbPanField, {kDown, kDown}, TypedPan(db(-0.2)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.button == kHbPanField ? "pan, " : "volume, ") << c.steps.size()
+                                    << " steps, " << (c.enter ? "Enter" : "Escape"));
+    ResetTrack(t, "Steps");
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[c.button];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    const HWND edit = GetValueEditorWindow(view);
+    ASSERT_NE(edit, nullptr);
+    int32_t& value = c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    const int32_t before = value;
+    for (Step s : c.steps) {
+      switch (s) {
+        case kUp: ut::Key(VK_UP); break;
+        case kDown: ut::Key(VK_DOWN); break;
+        case kPageUp: ut::Key(VK_PRIOR); break;
+        case kWheelUp: ut::Wheel(edit, POINT{3, 3}, 120); break;
+        case kWheelDown: ut::Wheel(edit, POINT{3, 3}, -120); break;
+      }
+      ut::Pump();
+      ASSERT_EQ(GetValueEditorWindow(view), edit) << "a step leaves the editor open";
+    }
+    EXPECT_EQ(value, c.want) << "the last step is heard before the editor closes";
+    ut::Key(c.enter ? VK_RETURN : VK_ESCAPE);
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(), nullptr);
+    if (!c.enter) {
+      EXPECT_EQ(value, before) << "Escape puts the value back";
+      EXPECT_EQ(vip->pi_UndoCount, undo) << "and leaves no step of the steps it took back";
+      continue;
+    }
+    EXPECT_EQ(value, c.want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1) << "the steps and Enter are one step";
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(value, before);
+    ASSERT_GE(RedoProjektStep(vip), 0);
+    EXPECT_EQ(value, c.want);
+  }
+}
+
+// Values typed one after the other, each closed by Enter, are steps of
+// their own: Undo takes back the last one only, then the one before, and
+// Redo brings them again in order.
+TEST_F(ViewTrackControlsTest, ValuesTypedOneAfterTheOtherAreUndoneOneByOne) {
+  ProjektInfo* vip = Arrangement("one by one", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  struct Edit {
+    int button;
+    const char* typed;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+  };
+  const Case cases[] = {
+      {"volume, then pan", {{kHbVolumeField, "-6"}, {kHbPanField, "3"}}},
+      {"the volume twice", {{kHbVolumeField, "-6"}, {kHbVolumeField, "-12"}}},
+      {"a name, then the volume, then the name", {{kHbTrackInfo, "Bass"}, {kHbVolumeField, "0"}, {kHbTrackInfo, "Drums"}}},
+  };
+  auto state = [t] {
+    return std::to_string(t->si_MixSettings.volume) + "/" + std::to_string(t->si_MixSettings.pan) + "/" +
+           t->si_TrackName;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetTrack(t, "Start");
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    std::vector<std::string> states{state()};
+    for (const Edit& e : c.edits) {
+      view->RunLayout();
+      const ViewButton& f = GetTrackHeaderButtons(vip, t)[e.button];
+      ASSERT_GT(f.height, 0);
+      ut::Advance(1000);
+      ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+      ut::Pump();
+      ASSERT_NE(GetValueEditorWindow(view), nullptr);
+      ::SetWindowText(GetValueEditorWindow(view), e.typed);
+      ut::Key(VK_RETURN);
+      ut::Pump();
+      ASSERT_EQ(GetValueEditorWindow(), nullptr);
+      states.push_back(state());
+      ASSERT_NE(states.back(), states[states.size() - 2]) << e.typed << " changed the track";
+    }
+    for (size_t n = states.size() - 1; n > 0; --n) {
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      EXPECT_EQ(state(), states[n - 1]) << "Undo " << states.size() - n;
+    }
+    for (size_t n = 1; n < states.size(); ++n) {
+      ASSERT_GE(RedoProjektStep(vip), 0);
+      EXPECT_EQ(state(), states[n]) << "Redo " << n;
+    }
+  }
+}
+
+// A typed name is the track's name as typed, non-ASCII letters whole; one
+// longer than the name holds is cut before the character that would not
+// fit, never inside it.
+TEST_F(ViewTrackControlsTest, ATypedNameIsKeptWholeOrCutBetweenCharacters) {
+  ProjektInfo* vip = Arrangement("names", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 0);
+  const std::string a126(126, 'a');
+  struct Case {
+    std::string typed;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Stimme \xe2\x80\x93 \xc3\x84rger", "Stimme \xe2\x80\x93 \xc3\x84rger"},
+      {a126 + "\xc3\xa9", a126},                        // two bytes where one is left
+      {a126 + "b\xc3\xa9", a126 + "b"},                 // full at 127
+      {std::string(125, 'a') + "\xe2\x82\xac", std::string(125, 'a')},  // three bytes, two left
+      {std::string(300, 'x'), std::string(127, 'x')},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 20) + " (" + std::to_string(c.typed.size()) + " bytes)");
+    ResetTrack(t, "Before");
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[kHbTrackInfo];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    ASSERT_NE(GetValueEditorWindow(view), nullptr);
+    ::SetWindowText(GetValueEditorWindow(view), c.typed.c_str());
+    ut::Key(VK_RETURN);
+    ut::Pump();
+    EXPECT_EQ(std::string(t->si_TrackName), c.want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_STREQ(t->si_TrackName, "Before");
+    ASSERT_GE(RedoProjektStep(vip), 0);
+    EXPECT_EQ(std::string(t->si_TrackName), c.want);
+  }
+}
+
+
 TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
   audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput(), audio::MakeNullInput()}});
   ProjektInfo* vip = Arrangement("devices", 3, 44100, 400000);
@@ -2367,7 +2603,17 @@ TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt
       {"start", false, 1, 1000, 5000, 0, "1000", "2000", kEnter, 2000, 5000},
       {"start after the end: ends in order", false, 1, 1000, 5000, 0, "1000", "9000", kEnter, 5000, 9000},
       {"start with Alt keeps the length", false, 1, 1000, 5000, 0, "1000", "2000", kAltEnter, 2000, 6000},
-      {"negative start: cursor at the end", false, 1, 1000, 5000, 0, "1000", "-5", kEnter, 5000, 5000},
+      {"negative start: cursor at the end", false, 1, 1000, 5000, 0, "1000", "-1500", kEnter, 5000, 5000},
+      {"a minus counts back from the start", false, 1, 1000, 5000, 0, "1000", "-5", kEnter, 995, 5000},
+      {"a plus counts on from the start", false, 1, 1000, 5000, 0, "1000", "+500", kEnter, 1500, 5000},
+      {"a plus lengthens the length", false, 1, 1000, 5000, 1, "4000", "+500", kEnter, 1000, 5500},
+      {"a plus counts on from the end", false, 1, 1000, 5000, 2, "5000", "+1000", kEnter, 1000, 6000},
+      {"a minus counts back in milliseconds", false, 2, 44100, 88200, 0, "1000", "-500", kEnter, 22050, 88200},
+      {"a plus with no number keeps the range", false, 1, 1000, 5000, 0, "1000", "+x", kEnter, 1000, 5000},
+      {"a plus beyond any length holds the end to the project", false, 2, 44100, 88200, 2, "2000",
+       "+999999999999999999", kEnter, 44100, 100000},
+      {"a bar beyond any length holds the end to the project", false, 6, 0, 44100, 2, "1.3.000",
+       "999999999999999999.1.000", kEnter, 0, 100000},
       {"a cursor moves", false, 1, 3000, 3000, 0, "3000", "7000", kEnter, 7000, 7000},
       {"length", false, 1, 1000, 5000, 1, "4000", "500", kEnter, 1000, 1500},
       {"length with Alt ends at the end", false, 1, 1000, 5000, 1, "4000", "500", kAltEnter, 4500, 5000},

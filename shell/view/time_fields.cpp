@@ -21,6 +21,21 @@ namespace rx {
 namespace {
 
 constexpr DWORD kTimeEditStyle = 0x50810006;
+// The editor's set-up: Enter and Escape are its owner's, no unit icon,
+// negative values allowed; the length field edits a length; the start and
+// the source and destination positions take a typed '-' as counting back
+// from the position shown (a length has no such sense, and an end typed
+// negative puts the cursor at the start).
+constexpr int kTimeEditMode = 0x3A, kTimeEditLengthMode = 0x3B;
+constexpr int kTimeFieldSourcePosition = 9, kTimeFieldDestinationPosition = 10;
+
+int TimeEditMode(int kind) {
+  if (kind == kTimeFieldLength) return kTimeEditLengthMode;
+  if (kind == kTimeFieldStart || kind == kTimeFieldSourcePosition || kind == kTimeFieldDestinationPosition) {
+    return kTimeEditMode | kSmpteEditMinusRelative;
+  }
+  return kTimeEditMode;
+}
 constexpr uint32_t kViewOptNoTimeFields = 0x20000;
 // The project flag that holds the window's panes as they are; such a
 // window shows the source and destination groups.
@@ -50,6 +65,9 @@ class CTimeFieldEdit : public CSmpteEdit {
       Close(kTimeEditCancel);
       return 0;
     }
+    // The characters of those keys are no part of a time: the edit would
+    // take Enter's as a line break in the text it is about to read.
+    if ((msg == WM_CHAR || msg == WM_SYSCHAR) && (wParam == '\r' || wParam == '\n' || wParam == 0x1B)) return 0;
     if (msg == WM_KILLFOCUS) Close(TimeEditCommitMode());
     return CSmpteEdit::WindowProc(msg, wParam, lParam);
   }
@@ -232,7 +250,7 @@ int OpenTimeFieldEditor(CVel4View* view, int field, int pane) {
   auto edit = std::make_unique<CTimeFieldEdit>(serial);
   const RECT r{b->x, b->y, b->x + b->width + 20, b->y + b->height + 10};
   if (!edit->Create(kTimeEditStyle, r, view, kTimeEditorId)) return 0;
-  edit->Setup(project, position);
+  edit->Setup(project, position, TimeEditMode(kind));
   edit->SetSel(0, -1);
   CTimeFieldEdit* shown = edit.get();
   e.edit = std::move(edit);

@@ -5,7 +5,8 @@
 // press elsewhere or the loss of the focus take the typed position (it
 // moves the cursor or the range as the field's kind says), Escape leaves
 // everything as it was; a text that is no time in the project's unit
-// changes nothing.
+// changes nothing. A typed "+" counts on from the position the field
+// shows; in the start field a typed "-" counts back from it.
 //
 // User-interface thread; at most one time editor in each project window.
 #include <cstdint>

@@ -3,8 +3,10 @@
 // or pan value field (the value in dB) or over its title (the track's
 // name). Enter or a click elsewhere (the focus leaves) applies the text,
 // Escape puts back the value the editor opened on. A value that does not
-// read as a number counts as 0; a volume above +40 dB is ignored. An
-// applied change is one undo step "Switch/Control".
+// read as a number counts as 0; a volume above +40 dB is ignored. The
+// arrows, page keys, wheel and a vertical drag step a dB value, each step
+// applied at once. What an editor changed is one undo step
+// "Switch/Control", taken when it closes.
 //
 // User-interface thread; at most one editor in each project window.
 #include <cstdint>
@@ -42,7 +44,8 @@ int OpenTrackValueEditor(ProjektInfo* project, int trackIndex, int kind);
 // goes either way.
 void CloseTrackValueEditor(CVel4View* view, int mode);
 void CloseTrackValueEditor(ProjektInfo* project, int mode);
-// The text read and set on the track (the editor stays open).
+// The text read and set on the track (the editor stays open; the undo
+// step comes with the close).
 void ApplyTrackValueEditor(CVel4View* view);
 void ApplyTrackValueEditor(ProjektInfo* project);
 // The button the editor covers and its kind; null and -1 when none is open
