@@ -102,8 +102,7 @@ class LaneRepaintTest : public viewtest::ViewMouseTest {
 // paints it, the others and the rulers stay as they were; outside the
 // section nothing is painted. No repaint is left pending either way.
 TEST_F(LaneRepaintTest, ASpanRepaintsOnlyItsLaneAndOnlyInTheSection) {
-  ProjektInfo* vip = Arrangement("lanes", 2, 44100, 441000);
-  (void)AddTrack(vip);
+  ProjektInfo* vip = Arrangement("lanes", 3, 44100, 441000);
   ASSERT_NE(GetTrackByIndex(vip, 2), nullptr);
   ProjektInfo* src = Wave("src", 441000);
   for (int t = 0; t < 3; ++t) ASSERT_NE(edittest::PlaceObject(vip, src, t, 44100 * (t + 1), 0, 88200, false), nullptr);
@@ -453,6 +452,8 @@ TEST_F(LaneRepaintTest, ThePenAtTheProjectsStartAndEndRepaintsAndUndoes) {
     }
   }
   Settings().MouseModeP = kModeRange;
+  // The history's copies go with their project, through the hooks.
+  CloseAllProjekte(0);
   RemoveWaveRangeUndo();
   GetWaveUndoSettings() = WaveUndoSettings{};
 }
