@@ -92,6 +92,27 @@ class ViewTrackControlsTest : public viewtest::ViewMouseTest {
     return view;
   }
   static SampleInfo* Track(ProjektInfo* p, int i) { return GetTrackByIndex(p, i); }
+  // A history one step deep, so that a case counts its own steps (the undo
+  // depth would drop old ones); the count to compare with.
+  static int FreshHistory(ProjektInfo* vip) {
+    DeleteAllUndoSnapshots(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    return vip->pi_UndoCount;
+  }
+  // Opens the editor of header field `button` of track `t` with the double
+  // click a user gives it; the editor's window, null when none opened.
+  static HWND OpenHeaderEditor(CVel4View* view, ProjektInfo* vip, SampleInfo* t, int button) {
+    view->RunLayout();
+    const ViewButton& f = GetTrackHeaderButtons(vip, t)[button];
+    if (f.height <= 0) {
+      ADD_FAILURE() << "field " << button << " is not shown";
+      return nullptr;
+    }
+    ut::Advance(1000);
+    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    return GetValueEditorWindow(view);
+  }
   static std::vector<std::pair<int64_t, float>> Points(SampleInfo* t, int n) {
     std::vector<std::pair<int64_t, float>> v;
     for (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[n].points); p != nullptr; p = ListNextAs(p)) {
@@ -1846,15 +1867,8 @@ TEST_F(ViewTrackControlsTest, EveryTypedVolumeOrPanGivesAWordTheMixCanTakeAndOne
     SCOPED_TRACE((c.button == kHbPanField ? "pan " : "volume ") + c.typed.substr(0, 12));
     ResetTrack(t, "Typed");
     // A fresh history each time: the undo depth would drop old steps.
-    DeleteAllUndoSnapshots(vip);
-    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
-    const int undo = vip->pi_UndoCount;
-    view->RunLayout();
-    const ViewButton& f = GetTrackHeaderButtons(vip, t)[c.button];
-    ASSERT_GT(f.height, 0);
-    ut::Advance(1000);
-    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
-    ut::Pump();
+    const int undo = FreshHistory(vip);
+    ASSERT_NE(OpenHeaderEditor(view, vip, t, c.button), nullptr);
     ASSERT_NE(GetValueEditorWindow(view), nullptr);
     ::SetWindowText(GetValueEditorWindow(view), c.typed.c_str());
     ut::Key(VK_RETURN);
@@ -1896,15 +1910,8 @@ TEST_F(ViewTrackControlsTest, TheValueEditorsStepsApplyAtOnceAndEnterKeepsThemAs
     SCOPED_TRACE(testing::Message() << (c.button == kHbPanField ? "pan, " : "volume, ") << c.steps.size()
                                     << " steps, " << (c.enter ? "Enter" : "Escape"));
     ResetTrack(t, "Steps");
-    DeleteAllUndoSnapshots(vip);
-    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
-    const int undo = vip->pi_UndoCount;
-    view->RunLayout();
-    const ViewButton& f = GetTrackHeaderButtons(vip, t)[c.button];
-    ASSERT_GT(f.height, 0);
-    ut::Advance(1000);
-    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
-    ut::Pump();
+    const int undo = FreshHistory(vip);
+    ASSERT_NE(OpenHeaderEditor(view, vip, t, c.button), nullptr);
     const HWND edit = GetValueEditorWindow(view);
     ASSERT_NE(edit, nullptr);
     int32_t& value = c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume;
@@ -1965,16 +1972,10 @@ TEST_F(ViewTrackControlsTest, ValuesTypedOneAfterTheOtherAreUndoneOneByOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetTrack(t, "Start");
-    DeleteAllUndoSnapshots(vip);
-    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    (void)FreshHistory(vip);
     std::vector<std::string> states{state()};
     for (const Edit& e : c.edits) {
-      view->RunLayout();
-      const ViewButton& f = GetTrackHeaderButtons(vip, t)[e.button];
-      ASSERT_GT(f.height, 0);
-      ut::Advance(1000);
-      ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
-      ut::Pump();
+      ASSERT_NE(OpenHeaderEditor(view, vip, t, e.button), nullptr);
       ASSERT_NE(GetValueEditorWindow(view), nullptr);
       ::SetWindowText(GetValueEditorWindow(view), e.typed);
       ut::Key(VK_RETURN);
@@ -2017,15 +2018,8 @@ TEST_F(ViewTrackControlsTest, ATypedNameIsKeptWholeOrCutBetweenCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.substr(0, 20) + " (" + std::to_string(c.typed.size()) + " bytes)");
     ResetTrack(t, "Before");
-    DeleteAllUndoSnapshots(vip);
-    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
-    const int undo = vip->pi_UndoCount;
-    view->RunLayout();
-    const ViewButton& f = GetTrackHeaderButtons(vip, t)[kHbTrackInfo];
-    ASSERT_GT(f.height, 0);
-    ut::Advance(1000);
-    ut::DoubleClick(view->m_hWnd, POINT{f.x + 4, f.y + 4});
-    ut::Pump();
+    const int undo = FreshHistory(vip);
+    ASSERT_NE(OpenHeaderEditor(view, vip, t, kHbTrackInfo), nullptr);
     ASSERT_NE(GetValueEditorWindow(view), nullptr);
     ::SetWindowText(GetValueEditorWindow(view), c.typed.c_str());
     ut::Key(VK_RETURN);
