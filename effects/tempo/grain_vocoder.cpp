@@ -13,7 +13,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr int32_t kSmallestTransform = 512;
-constexpr int32_t kLargestTransform = 8192;
 
 int32_t TransformFor(int32_t length) {
   int32_t n = kSmallestTransform;

@@ -93,7 +93,7 @@ class CDSP1_GL : public rx::CBeautyDialog {
   void Test(int id);
   bool StopTest();
   void OnOk();
-  void OnCancel();
+  void OnCancel() override;
   // The graph's radios from the view: mode, drawing, both axes, the note
   // axis and the edit mode.
   void RefreshViewRadios();

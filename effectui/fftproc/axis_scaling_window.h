@@ -24,7 +24,7 @@ class CDSP9_ScaleOptions : public rx::CBeautyDialog {
   CDSP9_ScaleOptions(CDSPEngine* engine, HV_Freehand* graph, CWnd* parent);
   ~CDSP9_ScaleOptions() override;
   // Modeless, from the window's own layout.
-  BOOL Create(UINT templateId, CWnd* parent);
+  BOOL Create(UINT templateId, CWnd* parent) override;
   void UpdateControls();
   // The skin's layout "qvgui.4.0/Dsp_FftScaleOptions.ini" under the names
   // the layout file knows the controls by; false when it is missing or

@@ -52,7 +52,7 @@ constexpr const char* kPresetSaveFilter = "(*.frf)|*.frf|(*.*)|*.*||";
 constexpr const char* kPresetLoadFilter = "(*.frf)|*.frf|(*.dhf)|*.dhf|(*.*)|*.*||";
 constexpr const char* kTextFilter = "(*.txt)|*.txt|(*.*)|*.*||";
 constexpr int kFileTitle = 203;
-constexpr int kOverwriteText = 1017, kOverwriteButton = 333, kNewNameButton = 604;
+constexpr int kOverwriteButton = 333, kNewNameButton = 604;
 constexpr int kEraseText = 21437, kEraseOk = 1067, kEraseCancel = 21368;
 constexpr float kSpectrumMarker = 4294967296.0f;
 

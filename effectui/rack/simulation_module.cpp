@@ -173,9 +173,16 @@ BOOL CSpectralSimulationModule::OnControlChanged(void* control, int code) {
   BOOL moved = FALSE;
   const int32_t buffer = curve == 0 ? kFilterCurve : curve == 1 ? kInSpectrum : kOutSpectrum;
   // A spectrum is read only while this module is the only user of both.
-  const bool sole = spectrum ? (bridge->AcquireBufferUse(kOutSpectrum, true) &
-                                bridge->AcquireBufferUse(kInSpectrum, true))
-                             : (bridge->AcquireBufferUse(kFilterCurve, true), true);
+  // Both spectra are acquired whatever the first answer, so both are given
+  // back below either way.
+  bool sole = true;
+  if (spectrum) {
+    const bool out = bridge->AcquireBufferUse(kOutSpectrum, true);
+    const bool in = bridge->AcquireBufferUse(kInSpectrum, true);
+    sole = out && in;
+  } else {
+    (void)bridge->AcquireBufferUse(kFilterCurve, true);
+  }
   if (sole) {
     int32_t n = 0, count = 0;
     (void)effect_->GetEngineObject(11, reinterpret_cast<void**>(&n));

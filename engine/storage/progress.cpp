@@ -28,7 +28,6 @@ std::atomic<int32_t> ProgressPlaybackRunning{0};
 
 namespace {
 
-constexpr int kTextAbort = 675;
 constexpr int kCaptionContinue = 21247;
 constexpr int kCaptionCancel = 21248;
 constexpr const char* kTextAbortQuestion = "Abort the process ?";

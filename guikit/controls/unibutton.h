@@ -312,7 +312,7 @@ class CQV_UniButton : public CBaseCtrl,
   [[nodiscard]] bool IsUpdatePending() const override { return updatePending_; }
   // The colour dialog of a colour button: the chosen colour, or -1.
   COLORREF PickColor(CWnd* parent);
-  void Redraw(BOOL erase);
+  void Redraw(BOOL erase) override;
 
   [[nodiscard]] UINT State() const { return state_; }
   [[nodiscard]] UINT Options() const { return options_; }

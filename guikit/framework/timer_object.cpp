@@ -18,7 +18,7 @@ CQVTextException::CQVTextException(const char* format, ...) {
   char buffer[512] = {};
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+  if (format != nullptr) std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   text_ = buffer;
 }

@@ -35,7 +35,6 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kFlagsPunch = 0x4 | 0x8;
-constexpr uint32_t kFlagsPlayAlong = 0x20c;
 constexpr uint32_t kFlagsResample = 0x800000;
 constexpr uint32_t kUnitCompressed = 0x20000000;
 constexpr int kMarkerNameChars = 25;

@@ -46,7 +46,6 @@ constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP | WS_VSCR
 Rec* g_window = nullptr;
 
 // Settings words.
-constexpr uint32_t kFlagsPunch = 0x4 | 0x8;
 constexpr uint32_t kFlagsPlayWhileRecording = 0x200;
 constexpr uint32_t kFlagsVipObject = 0x400;
 constexpr uint32_t kFlagsWaveFormat = 0x800;
