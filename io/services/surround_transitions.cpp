@@ -147,7 +147,8 @@ int RemoveTransition(ProjektInfo* project, PlayListEntry* object) {
 }
 
 // The envelopes of the first two tracks each list feeds when a transition
-// is read back to be edited: track 1 is the outgoing source.
+// is read back to be edited, and that the export writes: track 1 is the
+// outgoing source.
 struct TrackListTarget {
   int track;
   int envelope;
@@ -310,7 +311,7 @@ int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const ch
   // length, as far as the predecessor reaches.
   object->ple_FadeShape[0] = 100;
   if (object->ple_FadeIn < project->pi_Rate) {
-    int64_t g = static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
+    int64_t g = TransitionSamples(project);
     if (outgoing != nullptr) g = std::min(g, outgoing->ple_EndZeit - object->ple_StartZeit);
     // Without a predecessor nothing else bounds it: a fade-in reaching past
     // the object's fade-out would be a fade the object cannot play, and a
@@ -404,22 +405,18 @@ int WriteSurroundTransition(ProjektInfo* project) {
   else
     path.replace(dot, std::string::npos, ".sut");
 
-  const int64_t length = static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
-  // A, B, E from the outgoing track, C, D, F from the incoming one; the
-  // volume lists keep headroom for the reader's 1.5.
-  struct Source {
-    SampleInfo* track;
-    int envelope;
-    double scale;
-  };
-  const Source sources[kTransitionListCount] = {{first, 1, 1.0},  {first, 3, 1.0},        {second, 1, 1.0},
-                                                {second, 3, 1.0}, {first, 0, 2.0 / 3.0}, {second, 0, 2.0 / 3.0}};
+  const int64_t length = TransitionSamples(project);
+  // The lists come from the envelopes the reader lays them on; the volume
+  // lists keep headroom for the reader's 1.5.
+  SampleInfo* const tracks[2] = {first, second};
   std::array<std::vector<TransitionSourcePoint>, kTransitionListCount> lists;
   for (int i = 0; i < kTransitionListCount; ++i) {
-    const RubberBand& e = sources[i].track->si_Envelopes[sources[i].envelope];
+    const TrackListTarget& source = kTrackTargets[i];
+    const RubberBand& e = tracks[source.track]->si_Envelopes[source.envelope];
+    const double scale = source.volume ? 2.0 / 3.0 : 1.0;
     for (const auto* p = ListFirstAs<RubberListEntry>(&e.points); p != nullptr; p = ListNextAs(p))
       lists[static_cast<size_t>(i)].push_back(
-          {p->position, (static_cast<double>(p->value) + 32768.0) / 65536.0 * sources[i].scale});
+          {p->position, (static_cast<double>(p->value) + 32768.0) / 65536.0 * scale});
   }
   const std::string text = FormatSurroundTransition(lists, length);
   // A save the disk cuts short keeps the transition that was there whole.

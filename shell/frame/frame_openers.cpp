@@ -173,8 +173,8 @@ namespace {
 // menu, 34600 on from the video list of the tip of the day while that list
 // was the last popup (the ids are shared with every other popup list).
 constexpr unsigned kFirstNumberedVideo = 34400, kLastNumberedVideo = 34404;
-constexpr unsigned kFirstListedVideo = 34600, kLastListedVideo = 34619;
-constexpr int kPopupTutorialVideos = 58;
+constexpr unsigned kFirstListedVideo = kPopupCommandFirst;
+constexpr unsigned kLastListedVideo = kPopupCommandFirst + kTutorialVideoItems - 1;
 
 int NumberedVideoOf(unsigned id) {
   if (id >= kFirstNumberedVideo && id <= kLastNumberedVideo) return static_cast<int>(id - kFirstNumberedVideo);

@@ -7162,6 +7162,25 @@ TEST_F(DocTransportTest, TrackStepsScrollTheSectionToTheNewTrack) {
   }
 }
 
+namespace {
+// The main frame's part of recording: the slots a closing input hands on
+// come back, from the messages posted since the call.
+platform::ScriptedUserBridge* g_recordPosts = nullptr;
+size_t g_recordHandled = 0;
+void PumpRecordedBuffersFrom(platform::ScriptedUserBridge* bridge) {
+  g_recordPosts = bridge;
+  g_recordHandled = bridge->Questions().size();
+  SetRecordMessagePump([] {
+    const auto asked = g_recordPosts->Questions();
+    if (g_recordHandled > asked.size()) g_recordHandled = 0;
+    for (; g_recordHandled < asked.size(); ++g_recordHandled) {
+      const auto& q = asked[g_recordHandled];
+      if (q.message == kMsgRecordedBuffer) HandleRecordedBuffer(q.wParam, q.lParam);
+    }
+  });
+}
+}  // namespace
+
 // A new input channel or device of an armed track while its input is open
 // for monitoring: the input is opened again as the track now asks (the
 // unit's channels and targets, or the other device), with or without the
@@ -7174,18 +7193,7 @@ TEST_F(DocTransportTest, AnArmedTracksNewInputIsOpenedAgain) {
   o.clock = clock;
   audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o), audio::MakeNullInput(o)}});
   bridge_->bridge.SetHasMainWindow(true);
-  // The main frame's part: the slots a closing input hands on come back.
-  static platform::ScriptedUserBridge* posts = nullptr;
-  static size_t handled = 0;
-  posts = &bridge_->bridge;
-  handled = posts->Questions().size();
-  SetRecordMessagePump([] {
-    const auto asked = posts->Questions();
-    if (handled > asked.size()) handled = 0;
-    for (; handled < asked.size(); ++handled) {
-      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
-    }
-  });
+  PumpRecordedBuffersFrom(&bridge_->bridge);
   struct Unit {
     bool open0, open1;
     int channels, targets;
@@ -7270,18 +7278,7 @@ TEST_F(DocTransportTest, ANewInputOpensTheMonitoredInputsOnce) {
   auto second = std::make_shared<CountedInput>(audio::MakeNullInput(o));
   audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {first, second}});
   bridge_->bridge.SetHasMainWindow(true);
-  // The main frame's part: the slots a closing input hands on come back.
-  static platform::ScriptedUserBridge* posts = nullptr;
-  static size_t handled = 0;
-  posts = &bridge_->bridge;
-  handled = posts->Questions().size();
-  SetRecordMessagePump([] {
-    const auto asked = posts->Questions();
-    if (handled > asked.size()) handled = 0;
-    for (; handled < asked.size(); ++handled) {
-      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
-    }
-  });
+  PumpRecordedBuffersFrom(&bridge_->bridge);
   struct Command {
     const char* name;
     uint32_t id;
@@ -7345,18 +7342,7 @@ TEST_F(DocTransportTest, AnInputTheDeviceRefusesLeavesTheMonitoringOffUntilTheNe
   auto second = std::make_shared<CountedInput>(audio::MakeNullInput(o));
   audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {first, second}});
   bridge_->bridge.SetHasMainWindow(true);
-  // The main frame's part: the slots a closing input hands on come back.
-  static platform::ScriptedUserBridge* posts = nullptr;
-  static size_t handled = 0;
-  posts = &bridge_->bridge;
-  handled = posts->Questions().size();
-  SetRecordMessagePump([] {
-    const auto asked = posts->Questions();
-    if (handled > asked.size()) handled = 0;
-    for (; handled < asked.size(); ++handled) {
-      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
-    }
-  });
+  PumpRecordedBuffersFrom(&bridge_->bridge);
   second->refuse = true;
   const struct {
     const char* name;
@@ -7460,17 +7446,7 @@ TEST_F(DocTransportTest, ARecordingAfterTheChannelAndTakeChangeTakesBoth) {
   o.clock = clock;
   audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeFileInput(wav, o)}});
   bridge_->bridge.SetHasMainWindow(true);
-  static platform::ScriptedUserBridge* posts = nullptr;
-  static size_t handled = 0;
-  posts = &bridge_->bridge;
-  handled = posts->Questions().size();
-  SetRecordMessagePump([] {
-    const auto asked = posts->Questions();
-    if (handled > asked.size()) handled = 0;
-    for (; handled < asked.size(); ++handled) {
-      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
-    }
-  });
+  PumpRecordedBuffersFrom(&bridge_->bridge);
 
   ProjektInfo* vip = Windowed(Arrangement("chanrec", 1, 44100, 441000));
   SampleInfo* t = GetTrackByIndex(vip, 0);
