@@ -14,6 +14,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/read_ahead_cache.h"
+#include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/output/mixdown_kernels.h"
@@ -49,9 +50,6 @@
 namespace rx {
 
 namespace {
-
-constexpr int kNewArrangementUndoText = 508;  // "New project"
-
 
 MultichannelBounce& Multichannel() {
   static MultichannelBounce w;
@@ -411,7 +409,7 @@ void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r,
     (void)AddResultObject(ListFirstAs<SampleInfo>(&a->pi_Samples), result, 0);
     // The arrangement as made, result placed, starts its history: the
     // first edit in it can be undone.
-    (void)CreateUndoProjekt(a, kNewArrangementUndoText, kUndoForce, 0, 0);
+    (void)CreateUndoProjekt(a, kNewProjectTextId, kUndoForce, 0, 0);
     return;
   }
   if (InsertsResultObjects(source)) {
