@@ -17,6 +17,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
@@ -29,9 +30,6 @@
 
 namespace rx::periphery {
 namespace {
-
-constexpr int kEdlReadUndoText = 562;  // "VIP load"
-
 
 // The track's mix flag word (si_MixFlags), the one the mix reads; the bus
 // word si_TrackFlags holds the submix (0x1, 0x2) and aux (0x4) routing.
@@ -410,7 +408,7 @@ ProjektInfo* ReadEdl(const std::string& givenPath) {
   arrangement->pi_ChangeCount = 0;
   // The state read is where the history starts, as for an opened
   // arrangement: without it the first edit could not be undone.
-  (void)CreateUndoProjekt(arrangement, kEdlReadUndoText, kUndoForce, 0, 0);
+  (void)CreateUndoProjekt(arrangement, projectfile::kVipLoadUndoText, kUndoForce, 0, 0);
   ReportBadLines(badLines);
   return arrangement;
 }

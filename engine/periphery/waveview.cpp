@@ -10,6 +10,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
 #include "engine/output/object_mixdown.h"
 #include "engine/project/objects.h"
@@ -39,7 +40,6 @@ namespace rx::periphery {
 namespace {
 
 constexpr int kRenderFiles = 10;
-constexpr int kUndoTextView = 508;
 
 std::string Title(const std::string& name) {
   const size_t slash = name.find_last_of('/');
@@ -290,7 +290,7 @@ ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow) {
     return nullptr;
   }
   view->pi_ChangeCount = 0;
-  CreateUndoProjekt(view, kUndoTextView, kUndoForce, 0, 0);
+  CreateUndoProjekt(view, kNewProjectTextId, kUndoForce, 0, 0);
   return view;
 }
 
@@ -447,7 +447,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   PlaceWave(view, fresh);
   ActivateProjektWindow(view, 0);
   view->pi_ChangeCount = 0;
-  CreateUndoProjekt(view, kUndoTextView, kUndoForce, 0, 0);
+  CreateUndoProjekt(view, kNewProjectTextId, kUndoForce, 0, 0);
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/objecteditor/default_arrangement.h"
 
+#include "engine/edit/compaction.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
 #include "engine/storage/projectpaths.h"
@@ -9,13 +10,11 @@
 namespace rx {
 namespace {
 
-constexpr int kNewProjectUndoText = 508;  // "New project"
-
 // Undo goes back to the newest snapshot but one: without one of the state
 // it was made in, the first edit of a new arrangement could not be undone.
 // Taken as an opened file takes its own, even where undo is switched off.
 ProjektInfo* WithFirstSnapshot(ProjektInfo* made) {
-  if (made != nullptr && made->pi_UndoCount == 0) (void)CreateUndoProjekt(made, kNewProjectUndoText, kUndoForce, 0, 0);
+  if (made != nullptr && made->pi_UndoCount == 0) (void)CreateUndoProjekt(made, kNewProjectTextId, kUndoForce, 0, 0);
   return made;
 }
 
