@@ -528,7 +528,7 @@ TEST_F(ViewMouseTest, TheSectionBarWritesTheSectionsLengthInsideOrBesideItsStret
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CVel4View* view = Show(p, c.width, 200);
-    ViewMapping* m = ShowSection(p, c.first, c.last);
+    ShowSection(p, c.first, c.last);
     ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
     ::UpdateWindow(view->m_hWnd);
     ut::Pump();
