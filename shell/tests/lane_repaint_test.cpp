@@ -190,10 +190,7 @@ TEST_F(LaneRepaintTest, ThePenRepaintsItsLaneAsItDraws) {
   ProjektInfo* p = WaveWindow(100000);
   CVel4View* view = Show(p, 500, 300);
   const HWND w = view->m_hWnd;
-  ViewMapping* m = GetMasterMapping(p, 0);
-  m->vm_First = 0;
-  m->vm_Last = 2500;
-  ApplyPaneSection(p, 0, 0, 0);
+  ViewMapping* m = ShowSection(p, 0, 2500);
   view->RunLayout();
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
   const QRect lane = LaneRect(*m);
@@ -357,10 +354,7 @@ TEST_F(LaneRepaintTest, ThePenRepaintsTheLaneOfEitherChannel) {
   restore.word |= 0x2000;
   CVel4View* view = Show(p, 500, 300);
   const HWND w = view->m_hWnd;
-  ViewMapping* m = GetMasterMapping(p, 0);
-  m->vm_First = 0;
-  m->vm_Last = 2500;
-  ApplyPaneSection(p, 0, 0, 0);
+  ViewMapping* m = ShowSection(p, 0, 2500);
   view->RunLayout();
   const QRect lane = LaneRect(*m);
   ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });

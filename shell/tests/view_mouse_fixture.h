@@ -107,13 +107,19 @@ class ViewMouseTest : public projecttest::ProjectTest {
     return view;
   }
 
+  // Pane 0 showing [first, last]; its mapping, for the positions under the mouse.
+  static ViewMapping* ShowSection(ProjektInfo* p, int64_t first, int64_t last) {
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = first;
+    m->vm_Last = last;
+    ApplyPaneSection(p, 0, 0, 0);
+    return m;
+  }
+
   // The same with pane 0 showing the whole project, from 0 to its length.
   CVel4View* ShowWhole(ProjektInfo* p, int w, int h) {
     CVel4View* view = Show(p, w, h);
-    ViewMapping* m = GetMasterMapping(p, 0);
-    m->vm_First = 0;
-    m->vm_Last = p->pi_Length;
-    ApplyPaneSection(p, 0, 0, 0);
+    ShowSection(p, 0, p->pi_Length);
     return view;
   }
 

@@ -229,10 +229,7 @@ TEST_F(ViewMouseTest, TheWheelZoomsScrollsAndWaitsAfterAScrubStep) {
 TEST_F(ViewMouseTest, TheWheelLeavesTheSectionAloneJustAfterAScrubStep) {
   ProjektInfo* p = WaveWindow(400000);
   CVel4View* view = Show(p);
-  ViewMapping* m = GetMasterMapping(p, 0);
-  m->vm_First = 100000;
-  m->vm_Last = 200000;
-  ApplyPaneSection(p, 0, 0, 0);
+  ViewMapping* m = ShowSection(p, 100000, 200000);
   const POINT at{200, LaneY(p, 0)};
   SetScrubActive(1);
   const int64_t first = m->vm_First;
@@ -531,10 +528,7 @@ TEST_F(ViewMouseTest, TheSectionBarWritesTheSectionsLengthInsideOrBesideItsStret
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CVel4View* view = Show(p, c.width, 200);
-    ViewMapping* m = GetMasterMapping(p, 0);
-    m->vm_First = c.first;
-    m->vm_Last = c.last;
-    ApplyPaneSection(p, 0, 0, 0);
+    ShowSection(p, c.first, c.last);
     ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
     ::UpdateWindow(view->m_hWnd);
     ut::Pump();
@@ -661,10 +655,7 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
   ProjektInfo* p = WaveWindow(441000);
   CVel4View* view = Show(p, 500, 300);
   const HWND w = view->m_hWnd;
-  ViewMapping* m = GetMasterMapping(p, 0);
-  m->vm_First = 0;
-  m->vm_Last = 441000;
-  ApplyPaneSection(p, 0, 0, 0);
+  ViewMapping* m = ShowSection(p, 0, 441000);
   const int ry = view->Layout().panes[0].top - 12;
   const int64_t ms100 = 4410;
   const uint32_t mode = p->pi_PlayMode;
@@ -1202,10 +1193,7 @@ TEST_F(ViewMouseTest, ACaptureLostMidDragLeavesNothingHalfDone) {
   ProjektInfo* p = WaveWindow(100000);
   CVel4View* view = Show(p, 500, 300);
   const HWND w = view->m_hWnd;
-  ViewMapping* m = GetMasterMapping(p, 0);
-  m->vm_First = 0;
-  m->vm_Last = 2500;
-  ApplyPaneSection(p, 0, 0, 0);
+  ViewMapping* m = ShowSection(p, 0, 2500);
   const int y = LaneY(p, 0);
   auto steal = [&] {
     ::SetCapture(frame_->m_hWnd);
