@@ -1,0 +1,203 @@
+# Shared steps of the journeys: each journey is a bash script that sources
+# this file, runs restorix under its own virtual X server with a fresh
+# settings folder, acts only through the keys and mouse a user has
+# (xdotool), and checks files with sox/soxi/ffprobe and the screen with
+# grabs at known rectangles. A journey prints one line, "PASS name" or
+# "FAIL name: why", and exits 0 or 1.
+#
+# A journey is started as  <journey> <restorix> <artefact folder>;  its
+# grabs stay in <artefact folder>/<name>/ for a look.
+set -euo pipefail
+
+J_NAME=$(basename "$0" .sh)
+J_PROGRAM=${1:?usage: $0 <restorix> <artefact folder>}
+J_GRABS=${2:?usage: $0 <restorix> <artefact folder>}/$J_NAME
+J_PID=
+J_XPID=
+J_SCREEN=${J_SCREEN:-1280x1024x24}
+# A loaded machine (a sanitized build beside the unit tests) takes far longer
+# than the usual second for a step: every wait polls up to this many seconds.
+J_WAIT=${J_WAIT:-40}
+
+j_cleanup() {
+  if [ -n "$J_PID" ]; then kill "$J_PID" 2>/dev/null || true; wait "$J_PID" 2>/dev/null || true; fi
+  if [ -n "$J_XPID" ]; then kill "$J_XPID" 2>/dev/null || true; wait "$J_XPID" 2>/dev/null || true; fi
+  [ -n "${J_HOME:-}" ] && rm -rf "$J_HOME"
+  return 0
+}
+trap j_cleanup EXIT
+
+j_pass() { echo "PASS $J_NAME${1:+: $1}"; exit 0; }
+j_fail() {
+  j_grab "failed" 2>/dev/null || true
+  echo "FAIL $J_NAME: $*"
+  exit 1
+}
+j_note() { echo "  $J_NAME: $*" >&2; }
+
+# A server of its own: -displayfd lets the server choose a free number, so
+# journeys run side by side never share one.
+j_start_x() {
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$J_SCREEN" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  J_XPID=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$fd_file" ] || { rm -f "$fd_file"; echo "FAIL $J_NAME: no X server"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$fd_file")"
+  rm -f "$fd_file"
+  for i in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "FAIL $J_NAME: the X server does not answer"
+  exit 1
+}
+
+# A fresh settings folder and a scratch folder for the journey's files.
+j_fresh_home() {
+  J_HOME=$(mktemp -d)
+  mkdir -p "$J_HOME/settings" "$J_HOME/files"
+  export RESTORIX_HOME=$J_HOME/settings QT_QPA_PLATFORM=xcb
+  unset XDG_CONFIG_HOME
+  # In a sanitized build: the X keyboard library hands strndup buffers that
+  # are longer than the length it gives but not terminated.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+  J_FILES=$J_HOME/files
+  mkdir -p "$J_GRABS"
+  rm -f "$J_GRABS"/*.png
+}
+
+# Starts restorix with the given arguments and waits for its main window.
+j_start() {
+  "$J_PROGRAM" "$@" >"$J_GRABS/program.log" 2>&1 &
+  J_PID=$!
+  j_wait_window '^restorix' || j_fail "no main window"
+  sleep 0.5
+}
+
+# The mapped top-level windows, one a line: "id<TAB>x y w h<TAB>name". The
+# program's windows carry their caption in _NET_WM_NAME only, which
+# xdotool's name search does not read; xwininfo does.
+j_mapped_windows() {
+  local line id name
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p' | while read -r id line; do
+    case "$line" in '"'*) name=${line#\"}; name=${name%%\": (*}; name=${name%%\":*} ;; *) name= ;; esac
+    local info
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    echo "$info" | grep -q 'Map State: IsViewable' || continue
+    local x y w h
+    x=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(echo "$info" | awk '/Width:/ {print $2}')
+    h=$(echo "$info" | awk '/Height:/ {print $2}')
+    printf '%s\t%s %s %s %s\t%s\n' "$id" "$x" "$y" "$w" "$h" "$name"
+  done
+}
+# The id of the first mapped window whose name matches the (grep -E) pattern.
+j_window_id() { j_mapped_windows | awk -F'\t' -v p="$1" '$3 ~ p {print $1; exit}'; }
+# "x y w h" of the first mapped window whose name matches.
+j_window_rect() { j_mapped_windows | awk -F'\t' -v p="$1" '$3 ~ p {print $2; exit}'; }
+# The names of every mapped window (for messages).
+j_windows() { j_mapped_windows | awk -F'\t' '{printf "%s|", $3}'; }
+# True once a window whose name matches the pattern is mapped.
+j_wait_window() {
+  local pattern=$1 limit=${2:-$J_WAIT} i
+  for i in $(seq $((limit * 5))); do
+    [ -n "$(j_window_id "$pattern")" ] && return 0
+    [ -n "$J_PID" ] && { kill -0 "$J_PID" 2>/dev/null || return 1; }
+    sleep 0.2
+  done
+  return 1
+}
+j_wait_no_window() {
+  local pattern=$1 limit=${2:-$J_WAIT} i
+  for i in $(seq $((limit * 5))); do
+    [ -z "$(j_window_id "$pattern")" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until the program has ended; its exit status in J_STATUS.
+j_wait_exit() {
+  local limit=${1:-$J_WAIT} i
+  for i in $(seq $((limit * 10))); do
+    if ! kill -0 "$J_PID" 2>/dev/null; then
+      J_STATUS=0
+      wait "$J_PID" || J_STATUS=$?
+      J_PID=
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Input as a user gives it. Keys go to the window under the pointer (no
+# window manager), so the pointer is moved into the window first.
+j_key() { xdotool key --delay 60 "$@"; sleep 0.3; }
+j_type() { xdotool type --delay 30 -- "$1"; sleep 0.3; }
+j_click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
+j_move() { xdotool mousemove "$1" "$2"; sleep 0.1; }
+j_drag() {
+  local x0=$1 y0=$2 x1=$3 y1=$4 k steps=8
+  xdotool mousemove "$x0" "$y0" mousedown 1
+  sleep 0.2
+  for k in $(seq $steps); do
+    xdotool mousemove $((x0 + (x1 - x0) * k / steps)) $((y0 + (y1 - y0) * k / steps))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
+}
+
+# Grabs of the whole screen, kept for a look.
+j_grab() { import -window root "$J_GRABS/$1.png"; }
+# How many pixels of colour "r,g,b" the w x h rectangle at x, y of a grab holds.
+j_count() {
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "rgb($6)" -fill white -opaque "rgb($6)" \
+    -format "%[fx:int(w*h*mean)]" info:
+}
+# How many pixels differ between two grabs inside the rectangle.
+j_differs() {
+  compare -metric AE -crop "$4x$5+$2+$3" "$J_GRABS/$1.png" "$J_GRABS/$6.png" null: 2>&1 | awk '{print int($1)}' || true
+}
+# "r,g,b" of one pixel.
+j_pixel() {
+  convert "$J_GRABS/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+# Grabs until the count of a colour in a rectangle reaches a minimum; true
+# when it did within the wait.
+j_wait_pixels() {
+  local grab=$1 x=$2 y=$3 w=$4 h=$5 rgb=$6 least=$7 limit=${8:-$J_WAIT} i
+  for i in $(seq $((limit * 2))); do
+    j_grab "$grab"
+    [ "$(j_count "$grab" "$x" "$y" "$w" "$h" "$rgb")" -ge "$least" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# Files, read with outside tools.
+j_md5() { md5sum "$1" | awk '{print $1}'; }
+j_frames() { soxi -s "$1"; }
+j_rate() { soxi -r "$1"; }
+j_channels() { soxi -c "$1"; }
+# Peak of a file in dBFS (sox stat's maximum amplitude).
+j_peak_db() {
+  sox "$1" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {p = (m > n ? m : n); if (p <= 0) print -999; else printf "%.3f\n", 20 * log(p) / log(10)}'
+}
+# RMS amplitude of the sample-by-sample difference of two files of one format.
+j_diff_rms() {
+  sox -m -v 1 "$1" -v -1 "$2" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+# Duration in seconds as ffprobe reads it.
+j_duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
+# Floating-point comparison: j_near value target tolerance.
+j_near() { awk -v v="$1" -v t="$2" -v d="$3" 'BEGIN {exit !((v - t) <= d && (t - v) <= d)}'; }
