@@ -21,6 +21,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/playback/preview_hold.h"
 #include "engine/mixing/surround_hooks.h"
@@ -517,7 +518,8 @@ int DeleteProjekt(ProjektInfo* project) {
   const bool wave = p->pi_Kind == kProjektWave;
   const bool view = !wave && (p->pi_Flags & kPiWaveView) != 0;
   if (view) periphery::WriteBackViewOnDelete(p);
-  p->pi_StateFlags |= kPiStateDeleting;
+  // The overview worker may be building one of its samples.
+  MarkProjektDeletedForOverview(p);
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
     s->si_Flags3 |= 0x10;
   }
