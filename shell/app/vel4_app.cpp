@@ -138,7 +138,11 @@ BOOL CVel4App::InitInstance() {
     return FALSE;
   }
   (void)StartEffectSection(arrangement);
-  frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
+  frame->ShowWindow(SW_SHOW);
+  // Maximised is the frame's own mode (the skinned caption has no system
+  // frame): its normal placement stays what was restored, so that leaving
+  // the mode gives it back and the exit stores the mode's rectangle.
+  if (show == 3) frame->PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   HideSplashScreen();
   if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
     (void)ShowStartDialog(nullptr);
