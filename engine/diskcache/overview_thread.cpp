@@ -117,6 +117,7 @@ bool BuildProjekt(ProjektInfo* p) {
   bool again = false;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
     if (!(s->si_Flags3 & kSiOverviewPending)) continue;
+    if (!w.enabled.load()) return true;  // the program ends: the marks stay
     if (RuntimeFlags.load() & kRuntimeNoReaderData) {
       again = true;  // a project is being made: built once that ends
       continue;

@@ -10,6 +10,8 @@
 namespace rx {
 namespace {
 
+constexpr int kOverviewWorkerEndMs = 5000;
+
 // Projects with a repaint posted and not yet run: a worker that reports
 // faster than the windows paint does not fill the queue.
 struct PendingRedraws {
@@ -54,6 +56,9 @@ void StartOverviewRedraws() {
 
 void StopOverviewRedraws() {
   EnableOverviewWorker(false);
+  // The worker leaves between two stretches of a build: it is gone before
+  // the projects and the lists it walks are.
+  (void)WaitOverviewWorkerEnd(kOverviewWorkerEndMs);
   SetOverviewRedrawHook(nullptr);
 }
 

@@ -8,8 +8,9 @@ namespace rx {
 // user-interface thread, one pending repaint a project). Once the program's
 // windows run; user-interface thread.
 void StartOverviewRedraws();
-// The worker stops after the block it builds, and no redraw is posted any
-// more. Before the projects are closed at the end; user-interface thread.
+// The worker stops after the stretch it builds (this waits for it), and no
+// redraw is posted any more. Before the projects are closed at the end;
+// user-interface thread.
 void StopOverviewRedraws();
 
 }  // namespace rx
