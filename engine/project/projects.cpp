@@ -439,7 +439,7 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     s->si_Rate = p->pi_Rate;
     s->si_TrackNumber = n + 1;
     if (!wave) SetDefaultTrackMixSettings(&s->si_MixSettings);
-    SetTrackName(p, s, n, 0, n + 1);
+    SetTrackName(p, s, n, 0, -1);
     if (!wave) continue;
     if (s->si_Flags & 0x10) p->pi_Flags |= kPiReadOnlyData;
     bool rebuild = false;

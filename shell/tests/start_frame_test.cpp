@@ -319,6 +319,25 @@ TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
   EXPECT_NE(tip.find('['), 0u) << tip;
 }
 
+// A tip names the command before its keys: the part after the prompt's
+// last line break, or the whole prompt where it has none.
+TEST_F(StartFrameTest, ToolbarTipsNameTheCommandBeforeItsKeys) {
+  const struct {
+    unsigned command;
+    const char* starts;
+  } cases[] = {
+      {ID_FILE_SAVE, "Save the project ["},
+      {32968, "The last action will be undone ["},
+      {32969, "The last Undo Action will be undone [Ctrl+Y]"},
+      {57634, "Copy ["},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string tip = ToolbarTipText(c.command);
+    EXPECT_EQ(tip.rfind(c.starts, 0), 0u) << tip;
+  }
+}
+
 // "Show tips" switched off silences the bars' tips where the pointer rests
 // on a button, and switched on again brings them back.
 TEST_F(StartFrameTest, ShowTipsSwitchesTheBarsTipsOffAndOn) {
