@@ -1246,7 +1246,8 @@ int CAudioEffect::LoadParametersFromBuffer(const int32_t* words, int32_t availab
       for (int64_t k = 0; k < count; ++k) {
         const int index = FindParameterIndex(words[exactAt + 2 + 2 * k]);
         const float value = WordBitsToFloat(words[exactAt + 3 + 2 * k]);
-        if (index >= 0 && std::isfinite(value)) SetParameterValue(index, value, true, false);
+        // Saved inside its range; a damaged word keeps it there too.
+        if (index >= 0 && std::isfinite(value)) SetParameterValue(index, value, true, true);
       }
     }
   }
