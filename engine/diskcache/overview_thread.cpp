@@ -17,6 +17,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
+#include "platform/base/threads.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -32,7 +33,7 @@ struct OverviewWorkerState {
   std::atomic<bool> suppressRedraw{false};
   std::atomic<int64_t> doneBytes{0};
   std::atomic<int64_t> builds{0};
-  std::atomic<bool> lowest{false};  // the thread runs at the idle priority
+  std::atomic<bool> lowest{false};  // the thread runs below the program's others
   // Work was scheduled after the run's progress range was taken: the range
   // is taken again before the next sample, keeping what is done.
   std::atomic<bool> rangeGrew{false};
@@ -195,10 +196,10 @@ bool BuildPass() {
 
 void OverviewThreadProc() {
   OverviewWorkerState& w = S();
-  // The lowest priority there is: the worker only uses what the program
-  // leaves of the processor.
-  sched_param sp{};
-  w.lowest.store(pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp) == 0);
+  // Below every other thread of the program, but not the idle class: under
+  // the idle class a busy machine (a build, an encoder) starves the worker
+  // and a long file stays flat on screen for as long as the load lasts.
+  w.lowest.store(platform::SetCurrentThreadPriority(platform::ThreadPriority::Lowest));
   bool again = false;
   try {
     for (;;) {
