@@ -283,9 +283,14 @@ ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow) {
   if (wave->pi_Window != nullptr && !keepWindow) ShowProjektWindow(wave, 0);
   Link(view, wave);
   if (keepWindow) return view;
+  // From here on the file changes only when the view is saved: edits of
+  // the view go into files of their own, never into the wave's data. The
+  // view is named by the file, so Save goes back into it.
+  wave->pi_Flags |= kPiShownAsView;
+  view->pi_HasFile = 1;
   ReplaceMarkers(wave, view);
   if (PlaceWave(view, wave) == nullptr) {
-    wave->pi_Flags &= ~kPiWaveView;
+    wave->pi_Flags &= ~(kPiWaveView | kPiShownAsView);
     DeleteProjekt(view);
     return nullptr;
   }

@@ -42,6 +42,7 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/join_request.h"
 #include "shell/frame/command_routing.h"
+#include "shell/view/caption_status.h"
 
 namespace rx {
 
@@ -516,9 +517,10 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   const bool update = code == CN_UPDATE_COMMAND_UI && wParam == ui::win::msgmap::kCmdUIRequest;
   CCmdUI* cmdUI = update ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
   if (IsRecording() && IsCommandBlockedWhileRecording(id, cmdUI)) return TRUE;
-  if (CDocument::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
+  // The project's own commands come first: the class library's document
+  // answers Save and Save As too, with a save that writes nothing.
   const DocCommandRow* row = FindDocCommand(id);
-  if (row == nullptr) return FALSE;
+  if (row == nullptr) return CDocument::OnCmdMsg(id, code, wParam, lParam, result);
   if (update) {
     if (IsDocCommandLeftToFrame(id, true)) return FALSE;
     if (cmdUI != nullptr) cmdUI->Enable(UpdateDocCommand(project_, *row, id, cmdUI) ? TRUE : FALSE);
@@ -530,8 +532,13 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   // dialog's 32954, the dither dialog): the document must not swallow it.
   // What the document's rule disables stops here.
   if (IsDocCommandLeftToFrame(id, false)) return UpdateDocCommand(project_, *row, id, nullptr) ? FALSE : TRUE;
+  ProjektInfo* const project = project_;
+  const int32_t changesBefore = project != nullptr ? project->pi_ChangeCount : 0;
   const int done = RunDocCommand(project_, *row, id);
   if (result != nullptr) *result = done;
+  // The caption's mark follows every command that changed the project or
+  // took its change back (an edit, an undo, a save), whichever way it came.
+  if (IsOpen(project) && project->pi_ChangeCount != changesBefore) UpdateProjectCaption(project);
   return TRUE;
 }
 

@@ -97,6 +97,9 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   // A wave view of an arrangement is described by the wave it shows.
   std::string name = FileNamePart(p->pi_Name);
   bool named = false;
+  // The edits of a view live in the view until it is saved: its own count
+  // marks the caption, not that of the wave it shows.
+  const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
   if (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0) {
     if (SysBase != nullptr && (NameShownTwice(p, name, SysBase->sb_Projekts) ||
                                NameShownTwice(p, name, SysBase->sb_PLProjekts))) {
@@ -110,7 +113,6 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   }
   const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
   if (first == nullptr) return {};
-  const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
   if (!named && p->pi_Kind == kProjektWave && SysBase != nullptr && NameShownTwice(p, name, SysBase->sb_Projekts)) {
     name = FullPathOf(p);
   }

@@ -213,10 +213,7 @@ namespace {
 // is in its own wave window. The project whose window shows the line.
 ProjektInfo* ShowLaidOut(ProjektInfo* p, bool placed, UINT show) {
   const bool normalOrMaximised = placed && (show == SW_SHOWNORMAL || show == SW_SHOWMAXIMIZED);
-  if (p->pi_Kind == kProjektWave && normalOrMaximised &&
-      !(periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(p))) {
-    if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(p, false)) p = view;
-  }
+  if (p->pi_Kind == kProjektWave && normalOrMaximised) return ShowOpenedProject(p);
   (void)ShowProjectInWindow(p);
   return p;
 }

@@ -61,11 +61,7 @@ ProjektInfo* PlaceLoadedWave(ProjektInfo* loaded, ProjektInfo* project, bool ins
     RefreshProjectWindow(project, 1);
     return loaded;
   }
-  if (periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(loaded)) {
-    (void)ShowProjectInWindow(loaded);
-  } else if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(loaded, false)) {
-    (void)ShowProjectInWindow(view);
-  }
+  (void)ShowOpenedProject(loaded);
   return loaded;
 }
 

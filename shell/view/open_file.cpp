@@ -100,14 +100,22 @@ OpenKind KindOfType(int32_t type) {
   }
 }
 
-// The same file open already: a wave project with a window comes to the
-// front and is the answer; any other open copy is closed so the file is
-// read again.
+// The same file open already: a wave project with a window, or the view
+// that shows it, comes to the front and is the answer; any other open copy
+// is closed so the file is read again. (Closing a viewed wave would fail,
+// the view still plays it, and a second project of the one file would
+// follow.)
 ProjektInfo* FindOpenCopy(const std::string& path, bool* answered) {
   *answered = false;
   for (int which : {1, 2}) {
     ProjektInfo* open = FindProjekt(nullptr, which, 0, path.c_str());
     if (open == nullptr) continue;
+    ProjektInfo* view = open->pi_Kind == kProjektWave ? periphery::FindVipForWaveProjekt(open) : nullptr;
+    if (view != nullptr && view->pi_Window != nullptr) {
+      *answered = true;
+      (void)ShowProjectInWindow(view);
+      return view;
+    }
     if (open->pi_Kind == kProjektWave && open->pi_Window != nullptr) {
       *answered = true;
       (void)ShowProjectInWindow(open);
@@ -208,8 +216,23 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       return nullptr;
   }
   // The user named the file to see it: its window comes up (or to the front).
-  if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
+  if (project != nullptr && (flags & kOpenNotShown) == 0) project = ShowOpenedProject(project);
   if (out != nullptr) *out = project;
+  return project;
+}
+
+ProjektInfo* ShowOpenedProject(ProjektInfo* project) {
+  if (project == nullptr) return nullptr;
+  if (project->pi_Kind == kProjektWave &&
+      !(periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(project))) {
+    ProjektInfo* view = periphery::FindVipForWaveProjekt(project);
+    if (view == nullptr) view = periphery::BuildVipFromWaveProjekt(project, false);
+    if (view != nullptr) {
+      (void)ShowProjectInWindow(view);
+      return view;
+    }
+  }
+  (void)ShowProjectInWindow(project);
   return project;
 }
 
@@ -255,11 +278,7 @@ ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* 
     loaded = OpenAudioFile(nullptr, file, 0, 0, 10);
     if (loaded == nullptr) return nullptr;
     if (!arrangementTarget) {
-      if (periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(loaded)) {
-        (void)ShowProjectInWindow(loaded);
-      } else if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(loaded, false)) {
-        loaded = view;
-      }
+      loaded = ShowOpenedProject(loaded);
     } else if (insert != 0) {
       (void)BuildVipObjectForLoadedFile(loaded, target, nullptr, 101, 0);
     }
