@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/import/loader.h"
 #include "engine/periphery/burner_project.h"
@@ -1034,6 +1035,64 @@ TEST_F(LiveTest, SavingAViewOntoItsFileRendersThroughATemporaryFile) {
   EXPECT_EQ(view->pi_ChangeCount, 0);
   EXPECT_EQ(view->pi_UndoCount, 1);  // the history starts again at the saved state
   EXPECT_TRUE(CheckChannelFile(path).Sound());
+}
+
+// A view's edits live in files of their own: the viewed file keeps every
+// byte until the view is saved. Saved, the file holds what the view played
+// (sox decodes it) and only the file and its own side files are left
+// beside it; closed unsaved, the file is as it was. Neither way leaves a
+// temporary or an edit's file behind.
+TEST_F(LiveTest, AViewsEditsStayOutOfItsFileUntilSavedAndLeaveNoFilesBehind) {
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto leftOver = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(root_)) {
+      const std::string name = e.path().filename().string();
+      if (name.find('~') != std::string::npos || name.find("_FX") != std::string::npos) out.push_back(name);
+    }
+    return out;
+  };
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "closed unsaved");
+    const std::string path = MakeWav(save ? "Saved.wav" : "Dropped.wav", 3000, 4);
+    const std::string original = bytes(path);
+    ProjektInfo* wave = Open(path);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    // Silence over [1000, 2000), then the first 500 frames deleted.
+    view->pi_RangeInfo.ri_Left = 1000;
+    view->pi_RangeInfo.ri_Right = 2000;
+    ASSERT_EQ(SilenceArrangementRange(view, 0), 1);
+    view->pi_RangeInfo.ri_Left = 0;
+    view->pi_RangeInfo.ri_Right = 500;
+    ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
+    EXPECT_EQ(view->pi_Length, 2500);
+    EXPECT_TRUE(bytes(path) == original) << "the file changed before Save";
+    if (!save) {
+      ASSERT_EQ(DeleteProjekt(view), 1);
+      EXPECT_TRUE(bytes(path) == original);
+      EXPECT_EQ(leftOver(), std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+    EXPECT_EQ(view->pi_ChangeCount, 0);
+    EXPECT_EQ(leftOver(), std::vector<std::string>{});
+    const std::string raw = path + ".raw";
+    ASSERT_EQ(std::system(("sox " + path + " -t raw -e signed -b 16 " + raw + " 2>/dev/null").c_str()), 0);
+    const std::string decoded = bytes(raw);
+    std::filesystem::remove(raw);
+    ASSERT_EQ(decoded.size(), 2u * 2500);
+    for (int i = 0; i < 2500; ++i) {
+      int16_t v;
+      std::memcpy(&v, decoded.data() + 2 * i, 2);
+      const int want = i >= 500 && i < 1500 ? 0 : (i + 500) * 4;
+      ASSERT_EQ(v, want) << "frame " << i;
+    }
+  }
 }
 
 TEST_F(LiveTest, ReadOnlyViewIsNotSavedOntoItsFile) {

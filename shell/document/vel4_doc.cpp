@@ -142,9 +142,10 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
     ok = (project->pi_Flags & kPiSaveAsWaveFile) != 0 ? SaveProjektToFile(ProjectPath(project), project)
                                                       : projectfile::SaveProjektFile(project, ask != 0);
   } else if (IsWaveEdit(project)) {
-    // A changed edit is rendered into its file; otherwise only its markers
-    // and texts go back into the wave file and its header.
-    if (project->pi_ChangeCount != 0) {
+    // A changed edit is rendered into its file (also one whose change was
+    // not counted: the view no longer plays its file as it is); otherwise
+    // only its markers and texts go back into the wave file and its header.
+    if (project->pi_ChangeCount != 0 || !periphery::ViewPlaysItsWaveWhole(project)) {
       ok = periphery::SaveWaveView(project, nullptr, false);
     } else {
       periphery::WriteBackViewMetadata(project);

@@ -74,8 +74,12 @@ std::string FullPathOf(const ProjektInfo* p) { return JoinPath(p->pi_Folder, Fil
 }  // namespace
 
 const ProjektInfo* CaptionSubject(const ProjektInfo* window) {
-  // restorix shows in every caption the arrangement its mixer shows; the
-  // given project stands in while the mixer shows none.
+  // An arrangement's window (a file's view among them) describes its own
+  // arrangement: the mixer follows the window in front, and a window
+  // behind it would carry the name of another file.
+  if (window != nullptr && window->pi_Kind == kProjektVirtual) return window;
+  // A wave window shows the arrangement the mixer shows; the given project
+  // stands in while the mixer shows none.
   ProjektInfo* mixer = GetMixerProjekt();
   if (mixer != nullptr && IsValidVip(mixer) && mixer->pi_Kind == kProjektVirtual) return mixer;
   return window;
