@@ -107,6 +107,8 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
   project->pi_ChangeCount = 0;
   // Undoing to a state from before the save makes the project changed again.
   MarkUndoSnapshotsChanged(project);
+  // The caption names the file saved, without the changed mark.
+  UpdateProjectCaption(project);
 }
 
 void RefuseReadOnly() {
@@ -194,7 +196,6 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
                   int saveCopy, uint32_t writerOption) {
   if (project == nullptr) return 0;
   int filter = 0;
-  uint32_t dialogFlags = 0;
   std::string extension;
   std::string name = proposedName != nullptr ? proposedName : project->pi_Name;
   if (IsHdWave(project)) {
@@ -203,7 +204,6 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     named.replace_extension(GetExportFileExtension(kind));
     name = named.string();
     filter = GetExportFilterStringId(kind);
-    dialogFlags = 0x1;
     extension = ".HDP";
   } else if (IsWave(project)) {
     filter = (project->pi_Flags & kPiSaveAsWaveFile) ? kFilterWave : kFilterRamWave;
@@ -217,9 +217,12 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   } else {
     return 0;
   }
+  // A save dialog, which takes a name no file has yet, whatever the kind:
+  // the question below asks before one is replaced.
+  constexpr uint32_t kSaveDialog = 0x1;
   std::string folder = project->pi_Folder;
   std::string chosen;
-  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, dialogFlags, nullptr, &chosen)) {
+  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, kSaveDialog, nullptr, &chosen)) {
     return 0;
   }
   std::filesystem::path path(chosen.empty() ? folder + name : chosen);
