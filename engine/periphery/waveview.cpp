@@ -524,6 +524,8 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ActivateProjektWindow(view, 0);
   view->pi_ChangeCount = 0;
   CreateUndoProjekt(view, kNewProjectTextId, kUndoForce, 0, 0);
+  // The window shows the saved file from now on.
+  if (const auto& repaint = GetShellHooks().repaintRange) repaint(view);
   return 1;
 }
 
