@@ -2326,10 +2326,17 @@ TEST_F(ProjectWindowTest, CaptionsDescribeTheMixersArrangement) {
   const std::string own = title(static_cast<CWnd*>(shown->pi_Window));
   EXPECT_NE(own.find("capview.wav  Mono 16 Bit"), std::string::npos) << own;
   SelectProjectMixState(nullptr);
-  // The wave view of an arrangement shows its wave's data.
+  // The wave view of an arrangement shows its wave's data, with its own
+  // length (a delete in the view shortens the view, not the file).
   vip->pi_Flags |= kPiWaveView;
   vip->pi_LinkedWaveProjekt = wave;
+  const int64_t kept = vip->pi_Length;
+  vip->pi_Length = wave->pi_Length;
   EXPECT_EQ(BuildProjectCaption(vip), BuildProjectCaption(wave));
+  vip->pi_Length = 4410;
+  EXPECT_NE(BuildProjectCaption(vip).find("Stereo 16 Bit 44100 Hz L: 00:00:00.100"), std::string::npos)
+      << BuildProjectCaption(vip);
+  vip->pi_Length = kept;
   vip->pi_LinkedWaveProjekt = nullptr;
   vip->pi_Flags &= ~kPiWaveView;
 }
