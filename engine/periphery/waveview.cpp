@@ -150,13 +150,31 @@ ProjektInfo* FindOpenByFile(const std::string& path) {
   return nullptr;
 }
 
+// PCM that a reader of its WAV file decodes (24 bits into float samples).
+bool IsReadPcm(const SampleInfo* s) {
+  return (s->si_Flags & kSiReader) != 0 && s->si_Extension != nullptr && s->si_Extension->sfi_Reader != nullptr &&
+         s->si_Extension->sfi_ReaderKind == 0;
+}
+
+// A render or a save keeps the resolution the file stores: 8, 16 or 24-bit
+// PCM, or 32-bit float.
 bool FormatOf(const ProjektInfo* wave, MixdownFormat* f) {
   const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
   if (s == nullptr) return false;
   f->channels = std::clamp(s->si_Channels, 1, 2);
   f->rate = wave->pi_Rate;
-  f->floatOutput = s->si_Bits == 32;
+  const bool read24 = IsReadPcm(s);
+  f->floatOutput = !read24 && s->si_Bits == 32;
+  f->bits = read24 ? 24 : s->si_Bits <= 8 ? 8 : 16;
   return true;
+}
+
+// Audio decoded from a compressed file: writing it back needs its encoder.
+bool IsCompressedSource(const ProjektInfo* wave) {
+  constexpr uint32_t kCompressed = kSiMp3Source | kSiMpegSource | kSiVorbisSource | kSiAiffSource;
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if ((wave->pi_FileFlags & kCompressed) != 0) return true;
+  return (wave->pi_FileFlags & kSiReader) != 0 && (s == nullptr || !IsReadPcm(s));
 }
 
 // A file this run made to hold an edit's result (effect and render files
@@ -454,8 +472,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
                     0x30);
     return 0;
   }
-  if (wave->pi_FileFlags & kSiReader) {
-    // Writing back into a compressed format needs its encoder.
+  if (IsCompressedSource(wave)) {
     ShowMessageText("Compressed audio files cannot be saved this way !", 0x30);
     return 0;
   }

@@ -165,8 +165,10 @@ int SaveProjektCommand(ProjektInfo* project) {
   if (project == nullptr) return 0;
   // A wave file held read-only cannot be written back: its edit gets a new
   // name. So does a work copy, whose own file goes with the temporary folder.
+  // The view of a work copy shows a file of the temporary folder too.
   if (!project->pi_HasFile || IsWorkCopy(project) ||
-      (IsWaveEdit(project) && periphery::IsProjektReadOnly(project))) {
+      (IsWaveEdit(project) &&
+       (periphery::IsProjektReadOnly(project) || IsWorkCopy(periphery::GetLinkedWaveProjekt(project))))) {
     return SaveProjektAs(project, 1, nullptr, nullptr, 0, 0);
   }
   return SaveProjekt(project, 1, 1, 0);

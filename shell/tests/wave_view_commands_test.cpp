@@ -177,7 +177,8 @@ TEST_F(WaveViewCommands, FileNewPutsAnEmptyArrangementInPlaceAfterAsking) {
     bridge_->bridge.QueueRequesterAnswer(c.answer);
     Send(ID_FILE_NEW);
     EXPECT_EQ(Questions(), 1);
-    EXPECT_EQ(IsValidVip(view) != 0, !c.replaced);
+    // (The new arrangement may take the place the view's record had: the
+    // kind of what is open tells them apart.)
     ProjektInfo* shown = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
@@ -187,6 +188,8 @@ TEST_F(WaveViewCommands, FileNewPutsAnEmptyArrangementInPlaceAfterAsking) {
       EXPECT_EQ(SysBase->sb_ProjektCount, 0) << "the file's wave project went with its view";
     } else {
       EXPECT_EQ(shown, view);
+      EXPECT_NE(view->pi_Flags & kPiWaveView, 0u);
+      EXPECT_NE(view->pi_ChangeCount, 0) << "the edit is still there";
     }
     EXPECT_TRUE(Bytes(dir_ + "new.wav") == before);
   }
