@@ -150,12 +150,14 @@ int SilenceArrangementRange(ProjektInfo* p, int channelMode) {
   if (!IsArrangement(p)) return 0;
   // Only a single-file project has material of its own to silence: it is
   // rendered into a wave of its own and zeroed there, so the file the
-  // project shows keeps its samples.
+  // project shows keeps its samples, and so does an earlier render that
+  // the older states of the history play.
   if (!(p->pi_Flags & kPiWaveView)) return 0;
   ArrangementEditStep step;
   if (!step.Begin(p)) return 0;
   periphery::RenderedRange r;
-  if (!periphery::RenderRangeToNewWave(p, periphery::kRenderWriteProtected, &r, -1, -1) || r.source == nullptr ||
+  constexpr uint32_t kOwnRender = periphery::kRenderWriteProtected | periphery::kRenderAlways;
+  if (!periphery::RenderRangeToNewWave(p, kOwnRender, &r, -1, -1) || r.source == nullptr ||
       r.end <= r.start) {
     step.Fail(nullptr);
     return 0;

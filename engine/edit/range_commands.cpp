@@ -244,13 +244,15 @@ bool IsWaveView(const ProjektInfo* p) {
 }
 
 // An arrangement in virtual wave editing: the range rendered into a wave
-// project (or the source itself when one object covers it), processed there
-// without a range undo step of its own; the arrangement records its
-// snapshot afterwards.
+// project of its own and processed there without a range undo step; the
+// arrangement records its snapshot afterwards. Never in the source: the
+// viewed file changes only when the view is saved, and the older states
+// of the history still play an earlier render as it is.
 template <class Kernel>
 EditOutcome RunOnWaveView(ProjektInfo* view, int functionId, Kernel kernel) {
   periphery::RenderedRange r;
-  if (!periphery::RenderRangeToNewWave(view, 0, &r, -1, -1) || r.source == nullptr || r.end <= r.start)
+  constexpr uint32_t kOwnRender = periphery::kRenderWriteProtected | periphery::kRenderAlways;
+  if (!periphery::RenderRangeToNewWave(view, kOwnRender, &r, -1, -1) || r.source == nullptr || r.end <= r.start)
     return EditOutcome::kNothing;
   ProjektInfo* wave = r.source;
   wave->pi_Flags2 = (wave->pi_Flags2 & ~(kPi2OnlyLeft | kPi2OnlyRight)) |

@@ -18,7 +18,8 @@ inline double RoundTiesToEven(double v) {
 }
 
 // Converts n values: each value x scale + noise / 256 x ditherScale, clipped
-// to [lo, hi] and rounded; a NaN gives 0. Returns the larger of `peak` and
+// to [lo, hi] and rounded; a NaN gives 0. A value whose scaled form is a
+// whole number already takes no noise. Returns the larger of `peak` and
 // the largest finite magnitude of the values: an infinity or NaN (clipped or
 // silent here) must not set the scale of a whole file.
 float ConvertRun(const float* in, const float* noise, size_t n, float peak, double scale, double ditherScale,

@@ -163,7 +163,10 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     request.save = true;
     request.title = askWaveName ? "Set name for Wave file..." : "Choose a name for temporary Wave Project...";
     request.filter = filter;
-    request.initialFolder = ms.exportFolder;
+    // Until the user chose a folder for exports, the project's own (a
+    // file's view: the file's folder) rather than wherever the program
+    // was started.
+    request.initialFolder = !ms.exportFolder.empty() || project == nullptr ? ms.exportFolder : project->pi_Folder;
     request.initialName = name;
     if (!platform::GetUserBridge().FileDialog(request) || request.paths.empty()) return {};
     std::string path = request.paths.front();

@@ -110,7 +110,7 @@ bool RenderFirstTrackObjectsToWaveFile(ProjektInfo* arrangement, int64_t start, 
   MixdownWriter::Format f;
   f.channels = format.channels;
   f.rate = format.rate > 0 ? format.rate : arrangement->pi_Rate;
-  f.bits = format.floatOutput ? 32 : 16;
+  f.bits = format.floatOutput ? 32 : format.bits;
   f.isFloat = format.floatOutput;
   if (!writer.Open(path, f, kBlockFrames, nullptr)) return false;
   writer.SetFrameLimit(end - start);

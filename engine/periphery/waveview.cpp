@@ -13,6 +13,7 @@
 #include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
 #include "engine/output/object_mixdown.h"
+#include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -31,7 +32,6 @@
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
-#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -52,11 +52,6 @@ std::string Ext(const std::string& name) { return GetPathExtension(name); }
 
 bool IsView(const ProjektInfo* p) {
   return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0;
-}
-
-std::string SampleFile(const SampleInfo* s) {
-  if (s == nullptr || !(s->si_Flags & kSiDisk) || s->si_Extension == nullptr) return {};
-  return s->si_Extension->sfi_Name;
 }
 
 void SetText(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
@@ -155,13 +150,103 @@ ProjektInfo* FindOpenByFile(const std::string& path) {
   return nullptr;
 }
 
+// PCM that a reader of its WAV file decodes (24 bits into float samples).
+bool IsReadPcm(const SampleInfo* s) {
+  return (s->si_Flags & kSiReader) != 0 && s->si_Extension != nullptr && s->si_Extension->sfi_Reader != nullptr &&
+         s->si_Extension->sfi_ReaderKind == 0;
+}
+
+// A render or a save keeps the resolution the file stores: 8, 16 or 24-bit
+// PCM, or 32-bit float.
 bool FormatOf(const ProjektInfo* wave, MixdownFormat* f) {
   const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
   if (s == nullptr) return false;
   f->channels = std::clamp(s->si_Channels, 1, 2);
   f->rate = wave->pi_Rate;
-  f->floatOutput = s->si_Bits == 32;
+  const bool read24 = IsReadPcm(s);
+  f->floatOutput = !read24 && s->si_Bits == 32;
+  f->bits = read24 ? 24 : s->si_Bits <= 8 ? 8 : 16;
   return true;
+}
+
+// Audio decoded from a compressed file: writing it back needs its encoder.
+bool IsCompressedSource(const ProjektInfo* wave) {
+  constexpr uint32_t kCompressed = kSiMp3Source | kSiMpegSource | kSiVorbisSource | kSiAiffSource;
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if ((wave->pi_FileFlags & kCompressed) != 0) return true;
+  return (wave->pi_FileFlags & kSiReader) != 0 && (s == nullptr || !IsReadPcm(s));
+}
+
+// A file this run made to hold an edit's result (effect and render files
+// carry "_FX" in their names). Any other file, the user's own among them,
+// is never deleted for a view.
+bool IsMadeForEdits(const std::string& file) {
+  return IsCreatedFile(file) && GetPathFileName(file).find("_FX") != std::string::npos;
+}
+
+// Every file of the family of the wave file at `path` (its samples, parts,
+// overviews and project file), as far as they exist.
+std::vector<std::string> FamilyFiles(const std::string& path) {
+  std::vector<std::string> out;
+  std::vector<WaveFamilyFile> family;
+  if (!ListWaveFileFamily(path, &family)) return out;
+  for (const WaveFamilyFile& f : family) {
+    if (platform::FileExists(f.path)) out.push_back(f.path);
+  }
+  return out;
+}
+
+// Every wave project the view or a step of its history plays, other than
+// `wave`.
+std::vector<ProjektInfo*> EditSources(const ProjektInfo* view, const ProjektInfo* wave) {
+  std::vector<ProjektInfo*> out;
+  auto collect = [&](const ProjektInfo* arrangement) {
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+      for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if (o->ple_Kind == kEntryObject && o->ple_PI != nullptr && o->ple_PI != wave &&
+            std::find(out.begin(), out.end(), o->ple_PI) == out.end()) {
+          out.push_back(o->ple_PI);
+        }
+      }
+    }
+  };
+  collect(view);
+  for (const ProjektInfo* step = ListFirstAs<ProjektInfo>(&view->pi_UndoList); step; step = ListNextAs(step)) {
+    collect(step);
+  }
+  return out;
+}
+
+// The view lets go of its history and of the objects of its first track.
+// The sources they played that nothing else uses are closed, and the files
+// this run made for the view's edits go with them.
+void ReleaseEditSources(ProjektInfo* view, const ProjektInfo* wave) {
+  const std::vector<ProjektInfo*> sources = EditSources(view, wave);
+  DeleteAllUndoSnapshots(view);
+  (void)ClearFirstTrack(view);
+  for (ProjektInfo* s : sources) {
+    if (!IsValidPhysicalPI(s)) continue;
+    const std::string file = GetProjektFileName(s);
+    const std::vector<std::string> made = IsMadeForEdits(file) ? FamilyFiles(file) : std::vector<std::string>{};
+    if (!CloseUnused(s)) continue;
+    DeleteWaveFiles(file, 0);
+    for (const std::string& f : made) (void)platform::DeleteFile(f);
+  }
+}
+
+// The overview and project files of the wave files at `paths` (not the
+// samples themselves).
+std::vector<std::string> SideFiles(std::initializer_list<std::string> paths) {
+  std::vector<std::string> out;
+  for (const std::string& path : paths) {
+    std::vector<WaveFamilyFile> family;
+    if (!ListWaveFileFamily(path, &family)) continue;
+    for (const WaveFamilyFile& f : family) {
+      if ((f.role == WaveFamilyFile::kPeak || f.role == WaveFamilyFile::kProject) && platform::FileExists(f.path))
+        out.push_back(f.path);
+    }
+  }
+  return out;
 }
 
 ProjektInfo* OpenRendered(const std::string& path) {
@@ -258,10 +343,10 @@ bool IsProjektReadOnly(const ProjektInfo* project) {
   return (project->pi_Flags & kPiReadOnlyData) != 0;
 }
 
-bool IsWaveProjektModeOption() {
-  return (static_cast<uint32_t>(platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0)) &
-          kFlags3WaveProjectMode) != 0;
-}
+// The settings words live in memory for the run (the transport holds the
+// engine's copy): an option changed in the dialogs applies at once, and
+// the ini is no authority until the next start.
+bool IsWaveProjektModeOption() { return (GetTransportSettings().flags3 & kFlags3WaveProjectMode) != 0; }
 
 ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow) {
   if (wave == nullptr || wave->pi_Kind != kProjektWave || (wave->pi_FileFlags & 0x8008)) return nullptr;
@@ -273,8 +358,7 @@ ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow) {
   r.bits = 16;
   r.rate = wave->pi_Rate;
   r.channels = 1;
-  const int flags4 = platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags4", 0);
-  r.templateIndex = (flags4 & 0x400) ? 2 : 10;
+  r.templateIndex = (GetTransportSettings().flags4 & 0x400) ? 2 : 10;
   r.requestFlags = kReqWaveView;
   ProjektInfo* view = SendNewProjectCommand(&r);
   GlobalNewProjekt = nullptr;
@@ -283,9 +367,14 @@ ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow) {
   if (wave->pi_Window != nullptr && !keepWindow) ShowProjektWindow(wave, 0);
   Link(view, wave);
   if (keepWindow) return view;
+  // From here on the file changes only when the view is saved: edits of
+  // the view go into files of their own, never into the wave's data. The
+  // view is named by the file, so Save goes back into it.
+  wave->pi_Flags |= kPiShownAsView;
+  view->pi_HasFile = 1;
   ReplaceMarkers(wave, view);
   if (PlaceWave(view, wave) == nullptr) {
-    wave->pi_Flags &= ~kPiWaveView;
+    wave->pi_Flags &= ~(kPiWaveView | kPiShownAsView);
     DeleteProjekt(view);
     return nullptr;
   }
@@ -361,6 +450,15 @@ int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out) {
   return 1;
 }
 
+bool ViewPlaysItsWaveWhole(const ProjektInfo* view) {
+  const ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  const SampleInfo* track = GetTrack(view, 0);
+  const PlayListEntry* o = track != nullptr ? ListFirstAs<PlayListEntry>(&track->si_Objects) : nullptr;
+  if (wave == nullptr || o == nullptr || ListNextAs(o) != nullptr || o->ple_PI != wave) return false;
+  const bool unstretched = o->ple_Stretch <= 0.0f || o->ple_Stretch == 1.0f;
+  return o->ple_StartZeit == 0 && o->ple_SourceOffset == 0 && o->ple_EndZeit >= view->pi_Length && unstretched;
+}
+
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ProjektInfo* wave = GetLinkedWaveProjekt(view);
   if (wave == nullptr) return 0;
@@ -374,8 +472,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
                     0x30);
     return 0;
   }
-  if (wave->pi_FileFlags & kSiReader) {
-    // Writing back into a compressed format needs its encoder.
+  if (IsCompressedSource(wave)) {
     ShowMessageText("Compressed audio files cannot be saved this way !", 0x30);
     return 0;
   }
@@ -401,18 +498,14 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     return 0;
   }
 
-  // The view lets go of its sources; sources nothing else uses are closed.
-  const std::string peak = SampleFile(ListFirstAs<SampleInfo>(&wave->pi_Samples) ?
-                                      ListFirstAs<SampleInfo>(&wave->pi_Samples)->si_Peak : nullptr);
-  std::vector<ProjektInfo*> sources = ClearFirstTrack(view);
-  DeleteAllUndoSnapshots(view);
+  // The overview and header files beside the file and beside the rendered
+  // copy describe other data than the file holds after the rename: both go,
+  // and the file is opened afresh.
+  std::vector<std::string> stale;
+  if (overwrite) stale = SideFiles({path, rendered});
+  ReleaseEditSources(view, wave);
   std::string vip;
   if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
-  for (ProjektInfo* s : sources) {
-    if (s == wave) continue;
-    const std::string file = GetProjektFileName(s);
-    if (CloseUnused(s)) DeleteWaveFiles(file, 0);
-  }
   DeleteRenderFiles(wave);
   if (overwrite) {
     wave->pi_Flags &= ~(kPiWaveView | kPiNoWrite);
@@ -424,11 +517,11 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
       ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
       return 0;
     }
-    if (!peak.empty()) DeleteCreatedFile(peak, false);
     if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
       ShowMessageText(("The file\n" + path + "\ncannot be written!").c_str(), 0x10);
       return 0;
     }
+    for (const std::string& f : stale) (void)platform::DeleteFile(f);
   } else {
     CloseUnused(wave);
   }
@@ -448,6 +541,8 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ActivateProjektWindow(view, 0);
   view->pi_ChangeCount = 0;
   CreateUndoProjekt(view, kNewProjectTextId, kUndoForce, 0, 0);
+  // The window shows the saved file from now on.
+  if (const auto& repaint = GetShellHooks().repaintRange) repaint(view);
   return 1;
 }
 
@@ -501,12 +596,7 @@ void WriteBackViewOnDelete(ProjektInfo* view) {
   }
   wave->pi_Flags &= ~kPiNoWrite;
   QuickSaveHDProjekt(wave);
-  DeleteAllUndoSnapshots(view);
-  for (ProjektInfo* s : ClearFirstTrack(view)) {
-    if (s == wave) continue;
-    const std::string file = GetProjektFileName(s);
-    if (CloseUnused(s)) DeleteWaveFiles(file, 0);
-  }
+  ReleaseEditSources(view, wave);
 }
 
 void DeleteViewFiles(ProjektInfo* view) {

@@ -37,6 +37,10 @@ ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow);
 // do), 0 refused.
 int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out);
 
+// The view's first track holds one object that plays its wave as it is,
+// from the view's start to its end: view and wave share every position.
+bool ViewPlaysItsWaveWhole(const ProjektInfo* view);
+
 // Renders the view into `target` (null: the wave file itself, through a
 // temporary file "name~.ext" renamed over it). 1 saved; with copyOnly only
 // the rendered file is made and the view stays as it is.

@@ -18,8 +18,12 @@ bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64
   BounceOutcome made;
   {
     QuietBounceScope quiet;
+    // PCM wider or narrower than 16 bits is written as it is asked for.
+    uint32_t options = kBounceKeepRange;
+    if (!format.floatOutput && format.bits == 24) options |= kBounce24Bit;
+    if (!format.floatOutput && format.bits == 8) options |= kBounce8Bit;
     made = BounceWithOutcome(a, 0, 1, 1, 0, format.floatOutput ? 1 : 0, path.c_str(), 1, nullptr, kAudioKindWave,
-                             nullptr, format.channels == 1 ? 3 : 0, kBounceKeepRange, format.rate, -1);
+                             nullptr, format.channels == 1 ? 3 : 0, options, format.rate, -1);
   }
   a->pi_RangeInfo = saved;
   if (made.result != nullptr) CloseProjekt(made.result, 0);

@@ -543,9 +543,10 @@ TEST_F(FxApplyTest, UndoOfAnObjectApplyBringsTheObjectBackToItsSource) {
 namespace rx {
 namespace {
 
-// A wave view: the marked range becomes an object of its own whose
-// processed audio is appended to the viewed file; the rest plays as before.
-TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromTheFilesEnd) {
+// A wave view: the marked range becomes an object of its own that plays
+// the processed audio from a file of its own; the rest plays as before and
+// the viewed file keeps its length and samples.
+TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromAFileOfItsOwn) {
   ProjektInfo* wave = DiskWave("view.wav", 6000);
   const std::vector<double> before = ReadValues(GetProjektSample(wave, 0));
   ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
@@ -561,13 +562,15 @@ TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromTheFilesEnd) {
   PlayListEntry* mid = objects[1];
   EXPECT_EQ(mid->ple_StartZeit, 1000);
   EXPECT_EQ(mid->ple_EndZeit, 2500);
-  EXPECT_EQ(mid->ple_PI, wave);
-  EXPECT_EQ(wave->pi_Length, 7500);
-  EXPECT_EQ(mid->ple_SourceOffset, 6000);
+  EXPECT_NE(mid->ple_PI, wave);
   const std::vector<double> v = ObjectValues(mid);
+  ASSERT_EQ(v.size(), 1500u);
   for (int64_t i = 0; i < 1500; ++i) ASSERT_EQ(v[i], before[2499 - i]) << i;
-  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 0, 6000), before);
+  EXPECT_EQ(wave->pi_Length, 6000);
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0)), before);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
   EXPECT_EQ(objects[0]->ple_SourceEnd, 1000);
+  EXPECT_EQ(objects[2]->ple_PI, wave);
   EXPECT_EQ(objects[2]->ple_SourceOffset, 2500);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/edit/range_settings.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/periphery/waveview.h"
+#include "engine/project/undo.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/storage/pagecache.h"
@@ -501,6 +502,17 @@ class RangeDiskTest : public RangeCommandTest {
     }
     return p;
   }
+  // What a view plays: the source values of its first track's objects, one
+  // after the other (interleaved stereo).
+  static V Played(ProjektInfo* view) {
+    V out;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetProjektSample(view, 0)->si_Objects); o;
+         o = ListNextAs(o)) {
+      const V part = ReadValues(o->ple_SI, 2 * o->ple_SourceOffset, 2 * (o->ple_EndZeit - o->ple_StartZeit));
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+  }
   // The values as the file holds them.
   V FileValues(ProjektInfo* p) {
     SampleInfo* s = GetProjektSample(p, 0);
@@ -531,7 +543,10 @@ TEST_F(RangeDiskTest, EveryCommandReachesTheFile) {
   }
 }
 
-TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
+// A view's range is processed in a render of its own: the view plays the
+// result, the viewed file keeps every sample, and Undo brings back what the
+// view played before.
+TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInARenderOfItsOwn) {
   ProjektInfo* wave = DiskWave("view.wav", V(2 * 4000, 1000));
   ASSERT_NE(wave, nullptr);
   ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
@@ -549,16 +564,26 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
   EXPECT_EQ(FadeRange(view), EditOutcome::kDone);
   EXPECT_TRUE(undoCalls.empty());
   EXPECT_GT(view->pi_UndoCount, undo);
-  const V out = ReadValues(GetProjektSample(wave, 0));
+  const V out = Played(view);
+  ASSERT_EQ(out.size(), 8000u);
   for (int64_t i : {0, 1, 1999, 2000, 2001, 3999, 4000, 7999}) {
     const bool faded = i >= 2000 && i < 4000 && i % 2 == 1;
     EXPECT_EQ(out[static_cast<size_t>(i)], faded ? 0 : 1000) << i;
   }
+  const auto frame1000 = [&] {
+    const V played = Played(view);
+    return played.size() < 2002 ? V() : V(played.begin() + 2000, played.begin() + 2002);
+  };
   EXPECT_EQ(InvertPhaseRange(view, 3), EditOutcome::kDone);
-  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 2000, 2), (V{-1000, 0}));
+  EXPECT_EQ(frame1000(), (V{-1000, 0}));
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0)), V(2 * 4000, 1000)) << "the viewed file as it was";
+  (void)UndoProjektStep(view, 1);
+  EXPECT_EQ(frame1000(), (V{1000, 0}));
+  (void)UndoProjektStep(view, 1);
+  EXPECT_EQ(Played(view), V(2 * 4000, 1000));
 }
 
-TEST_F(RangeDiskTest, AWaveViewHasItsRangeSilencedInTheWaveWithTheStepErase) {
+TEST_F(RangeDiskTest, AWaveViewHasItsRangeSilencedInARenderWithTheStepErase) {
   InstallArrangementRangeEdits();
   struct Case {
     int channelMode;
@@ -581,7 +606,9 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeSilencedInTheWaveWithTheStepErase) {
     EXPECT_TRUE(undoCalls.empty());
     EXPECT_EQ(view->pi_UndoCount, undo + 1);
     EXPECT_EQ(std::string(GetUndoSnapshotAt(view, 0)->pi_UndoName).rfind("Erase\t", 0), 0u);
-    const V out = ReadValues(GetProjektSample(wave, 0));
+    const V out = Played(view);
+    ASSERT_EQ(out.size(), 8000u);
+    EXPECT_EQ(ReadValues(GetProjektSample(wave, 0)), V(2 * 4000, 1000)) << "the viewed file as it was";
     const int64_t from = c.right > c.left ? c.left : 0, to = c.right > c.left ? c.right : 4000;
     for (int64_t i : {0, 1, 1999, 2000, 2001, 3999, 4000, 7999}) {
       const int64_t frame = i / 2;

@@ -14,6 +14,7 @@
 #include "engine/import/wavechunks.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/transport.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
 #include "platform/base/folders.h"
@@ -404,10 +405,12 @@ class LargeImportUseTest : public projecttest::ProjectTest {
 };
 
 TEST_F(LargeImportUseTest, OpenedWithoutArrangementIsShownOrWrapped) {
+  const uint32_t flags3 = GetTransportSettings().flags3;
   for (bool waveMode : {false, true}) {
     SCOPED_TRACE(waveMode ? "wave project mode" : "arrangement mode");
-    platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
-                              waveMode ? static_cast<int>(periphery::kFlags3WaveProjectMode) : 0);
+    // The settings word as the run holds it (read from the ini at start).
+    GetTransportSettings().flags3 =
+        waveMode ? flags3 | periphery::kFlags3WaveProjectMode : flags3 & ~periphery::kFlags3WaveProjectMode;
     shown_.clear();
     const std::string path = Source(waveMode ? "shown.wav" : "wrapped.wav", 3, 100);
     LargeWaveImportOptions o;
@@ -426,6 +429,7 @@ TEST_F(LargeImportUseTest, OpenedWithoutArrangementIsShownOrWrapped) {
       }
     }
   }
+  GetTransportSettings().flags3 = flags3;
 }
 
 TEST_F(LargeImportUseTest, EscCancelFinishesTheProjectsButPlacesNothing) {

@@ -17,16 +17,18 @@
 namespace rx {
 namespace {
 
-float Dither(size_t* phase) {
+// The noise for the value x scale, walking the table one entry a value; a
+// value on an output step takes none.
+float Dither(size_t* phase, double scaled) {
   const float d = DitherNoiseTable[*phase % kDitherNoiseTableSize] / 256.0f;
   ++*phase;
-  return d;
+  return scaled == std::nearbyint(scaled) ? 0.0f : d;
 }
 
 std::vector<uint8_t> Reference24(const std::vector<float>& in, size_t phase) {
   std::vector<uint8_t> out(in.size() * 3);
   for (size_t i = 0; i < in.size(); ++i) {
-    const double v = std::nearbyint(static_cast<double>(in[i]) * 8388608.0 + Dither(&phase) * 256.0);
+    const double v = std::nearbyint(static_cast<double>(in[i]) * 8388608.0 + Dither(&phase, in[i] * 8388608.0) * 256.0);
     const int32_t x = static_cast<int32_t>(std::clamp(v, -8388608.0, 8388607.0));
     out[3 * i] = static_cast<uint8_t>(x);
     out[3 * i + 1] = static_cast<uint8_t>(x >> 8);
@@ -38,7 +40,7 @@ std::vector<uint8_t> Reference24(const std::vector<float>& in, size_t phase) {
 std::vector<int16_t> Reference16(const std::vector<float>& in, size_t phase) {
   std::vector<int16_t> out(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
-    const double v = std::nearbyint(static_cast<double>(in[i]) * 32768.0 + Dither(&phase));
+    const double v = std::nearbyint(static_cast<double>(in[i]) * 32768.0 + Dither(&phase, in[i] * 32768.0));
     out[i] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
   }
   return out;
@@ -106,7 +108,7 @@ TEST(OutputConverters, SameBytesAsNearbyintWithAndWithoutDither) {
 }
 
 // Fixed bytes for a table of values, each with its own dither entry: ties
-// in both scales (with and without dither), the bounds and beyond, the
+// in both scales (with and without dither; a value on a step takes none), the bounds and beyond, the
 // infinities, NaN (silence), the smallest values. Every slice of the table
 // is converted, so every value is met both in the four-at-a-time body and
 // in the tail, and the dither walk crosses the end of its table.
@@ -146,13 +148,20 @@ TEST(OutputConverters, FixedBytesForEverySliceOfATable) {
       {8388606.5f * s24, 0, {0xFF, 0x7F}, {0xFE, 0xFF, 0x7F}},
       {0.99999994f, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
       {1e30f, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
-      {0.0f, 128, {0x00, 0x00}, {0x80, 0x00, 0x00}},
-      {s16, 128, {0x02, 0x00}, {0x80, 0x01, 0x00}},
+      // Values on a step of a scale take no dither in it.
+      {0.0f, 128, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {s16, 128, {0x01, 0x00}, {0x00, 0x01, 0x00}},
       {0.0f, 0.5f, {0x00, 0x00}, {0x00, 0x00, 0x00}},
-      {s24, 0.5f, {0x00, 0x00}, {0x02, 0x00, 0x00}},
-      {0.0f, -128, {0x00, 0x00}, {0x80, 0xFF, 0xFF}},
+      {s24, 0.5f, {0x00, 0x00}, {0x01, 0x00, 0x00}},
+      {0.0f, -128, {0x00, 0x00}, {0x00, 0x00, 0x00}},
       {1.0f, 384, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
-      {-3.0f * s16, -128, {0xFC, 0xFF}, {0x80, 0xFC, 0xFF}},
+      {-3.0f * s16, -128, {0xFD, 0xFF}, {0x00, 0xFD, 0xFF}},
+      // Between steps the dither makes ties.
+      {0.25f * s16, 64, {0x00, 0x00}, {0x40, 0x00, 0x00}},
+      {1.25f * s16, 64, {0x02, 0x00}, {0x40, 0x01, 0x00}},
+      {-2.25f * s16, -64, {0xFE, 0xFF}, {0xC0, 0xFD, 0xFF}},
+      {0.25f * s24, 0.25f, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {1.25f * s24, 0.25f, {0x00, 0x00}, {0x02, 0x00, 0x00}},
       {nan, 384, {0x00, 0x00}, {0x00, 0x00, 0x00}},
   };
   constexpr size_t kCases = std::size(cases);

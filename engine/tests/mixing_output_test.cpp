@@ -126,6 +126,36 @@ TEST(MixDither, TableShapesAndTheConvertersUseIt) {
   SetDitherSettings(DitherSettings{});
 }
 
+// Values on an output step pass the dither unchanged (an unedited 16-bit
+// file rendered again keeps its samples), while a value between two steps
+// is still spread both ways. Odd counts reach the scalar tail too.
+TEST(MixDither, ExactStepsKeepTheirValue) {
+  SetDitherSettings({DitherSettings{}.bits, kDitherTriangular});
+  SetupDitherNoise();
+  for (const int32_t n : {4000, 4001, 3}) {
+    SCOPED_TRACE(n);
+    std::vector<float> steps(n);
+    for (int32_t i = 0; i < n; ++i) steps[i] = static_cast<float>((i * 37) % 65536 - 32768) / 32768.0f;
+    std::vector<int16_t> out16(n);
+    FloatTo16Dithered(out16.data(), steps.data(), n);
+    std::vector<uint8_t> out24(3 * n);
+    FloatTo24BitDithered(out24.data(), steps.data(), 0, 0, n, 0);
+    for (int32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(out16[i], (i * 37) % 65536 - 32768) << i;
+      ASSERT_EQ(Read24(&out24[3 * i]), ((i * 37) % 65536 - 32768) * 256) << i;
+    }
+  }
+  std::vector<float> half(4000, 100.5f / 32768.0f);
+  std::vector<int16_t> out(half.size());
+  FloatTo16Dithered(out.data(), half.data(), 4000);
+  int up = 0;
+  for (int16_t v : out) up += v == 101;
+  EXPECT_GT(up, 100);
+  EXPECT_LT(up, 3900);
+  SetDitherSettings(DitherSettings{});
+  SetupDitherNoise();
+}
+
 TEST(MixOutput, WideningsPackingsAndMatrices) {
   const uint8_t u8[] = {0, 128, 255};
   std::vector<int16_t> w(3);

@@ -3636,6 +3636,9 @@ TEST_F(BlockDrivers, ADitheredOutputRecordingHoldsWhatTheDevicePlayed) {
   auto* master = static_cast<MasterMixState*>(u.mixMaster);
   ASSERT_NE(master, nullptr);
   master->flags |= 0x20000000u;
+  // At three quarters the ramp falls between the output's steps, where the
+  // dither has work to do (a value on a step passes it unchanged).
+  ListFirstAs<PlayListEntry>(&Track(a, 0)->si_Objects)->ple_Gain = 49152;
   Playback().abortRequest = 0;
   std::vector<int16_t> device, recorded;
   for (int block = 0; block < 2; ++block) {
@@ -3651,10 +3654,11 @@ TEST_F(BlockDrivers, ADitheredOutputRecordingHoldsWhatTheDevicePlayed) {
             static_cast<int64_t>(2 * recorded.size()));
   int moved = 0;
   for (size_t i = 0; i < device.size(); ++i) {
-    const double heard = static_cast<double>(i / 2);  // frame i / 2 sounds (i / 2) / 32768 on both sides
+    // Frame i / 2 sounds 0.75 x (i / 2) / 32768 on both sides.
+    const double heard = 0.75 * static_cast<double>(i / 2);
     ASSERT_NEAR(device[i], heard, 2.0) << i;
     ASSERT_NEAR(recorded[i], heard, 2.0) << i;
-    moved += device[i] != static_cast<int16_t>(heard);
+    moved += device[i] != static_cast<int16_t>(std::nearbyint(heard));
   }
   EXPECT_GT(moved, 0) << "the dither moved nothing: the comparison proves nothing";
   EXPECT_EQ(recorded, device);

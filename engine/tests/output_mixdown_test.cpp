@@ -667,7 +667,11 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
   SetupDitherNoise();
   ProjektInfo* src = Source(60000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20000 - 10000); });
   ProjektInfo* a = Arrangement("one.vip", 1, 44100, 60000);
-  GetMasterMixState(a, 0, 0);
+  // At three quarters the material falls between the output's steps, where
+  // the dither has work to do (a value on a step passes it unchanged).
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  master->volumeFactor[0] = master->volumeFactor[1] = 0.75f;
   AddObject(a, src, 0, 60000);
 
   SeedRandom15(7);
@@ -724,7 +728,7 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
   for (int i = 0; i < 1000; ++i) {
     int16_t v;
     std::memcpy(&v, bd.data() + 4 * i, 2);
-    moved += v != static_cast<int16_t>((i * 37) % 20000 - 10000);
+    moved += v != static_cast<int16_t>(std::nearbyint(0.75 * ((i * 37) % 20000 - 10000)));
   }
   EXPECT_GT(moved, 0);
 }

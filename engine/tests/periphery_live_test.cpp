@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/import/loader.h"
 #include "engine/periphery/burner_project.h"
@@ -23,6 +26,7 @@
 #include "engine/periphery/project_copy.h"
 #include "engine/periphery/regroup.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/dither.h"
 #include "engine/project/objects.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
@@ -1034,6 +1038,112 @@ TEST_F(LiveTest, SavingAViewOntoItsFileRendersThroughATemporaryFile) {
   EXPECT_EQ(view->pi_ChangeCount, 0);
   EXPECT_EQ(view->pi_UndoCount, 1);  // the history starts again at the saved state
   EXPECT_TRUE(CheckChannelFile(path).Sound());
+}
+
+// A view's edits live in files of their own: the viewed file keeps every
+// byte until the view is saved. Saved, the file holds what the view played
+// (sox decodes it) and only the file and its own side files are left
+// beside it; closed unsaved, the file is as it was. Neither way leaves a
+// temporary or an edit's file behind.
+TEST_F(LiveTest, AViewsEditsStayOutOfItsFileUntilSavedAndLeaveNoFilesBehind) {
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto leftOver = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(root_)) {
+      const std::string name = e.path().filename().string();
+      if (name.find('~') != std::string::npos || name.find("_FX") != std::string::npos) out.push_back(name);
+    }
+    return out;
+  };
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "closed unsaved");
+    const std::string path = MakeWav(save ? "Saved.wav" : "Dropped.wav", 3000, 4);
+    const std::string original = bytes(path);
+    ProjektInfo* wave = Open(path);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    // Silence over [1000, 2000), then the first 500 frames deleted.
+    view->pi_RangeInfo.ri_Left = 1000;
+    view->pi_RangeInfo.ri_Right = 2000;
+    ASSERT_EQ(SilenceArrangementRange(view, 0), 1);
+    view->pi_RangeInfo.ri_Left = 0;
+    view->pi_RangeInfo.ri_Right = 500;
+    ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
+    EXPECT_EQ(view->pi_Length, 2500);
+    EXPECT_TRUE(bytes(path) == original) << "the file changed before Save";
+    if (!save) {
+      ASSERT_EQ(DeleteProjekt(view), 1);
+      EXPECT_TRUE(bytes(path) == original);
+      EXPECT_EQ(leftOver(), std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+    EXPECT_EQ(view->pi_ChangeCount, 0);
+    EXPECT_EQ(leftOver(), std::vector<std::string>{});
+    const std::string raw = path + ".raw";
+    ASSERT_EQ(std::system(("sox " + path + " -t raw -e signed -b 16 " + raw + " 2>/dev/null").c_str()), 0);
+    const std::string decoded = bytes(raw);
+    std::filesystem::remove(raw);
+    ASSERT_EQ(decoded.size(), 2u * 2500);
+    for (int i = 0; i < 2500; ++i) {
+      int16_t v;
+      std::memcpy(&v, decoded.data() + 2 * i, 2);
+      const int want = i >= 500 && i < 1500 ? 0 : (i + 500) * 4;
+      ASSERT_EQ(v, want) << "frame " << i;
+    }
+  }
+}
+
+// A view keeps the resolution of its file when it is saved: 8-bit, 16-bit
+// and 24-bit files (the last read through the PCM reader) come back in
+// their own widths, with the view's samples as sox reads them (frames
+// [1000, 2000) cut out here), no step of dither on them.
+TEST_F(LiveTest, SavingAViewKeepsTheFilesResolution) {
+  // The program processes in float, as every run starts.
+  const int engine = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  for (const int bits : {8, 16, 24}) {
+    SCOPED_TRACE(bits);
+    const std::string path = root_ + "Res" + std::to_string(bits) + ".wav";
+    const std::string cut = root_ + "Cut" + std::to_string(bits) + ".wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b " + std::to_string(bits) + " " + path +
+                           " synth 6000s sine 440 vol 0.7 2>/dev/null").c_str()),
+              0);
+    // What the saved file must hold, cut by sox itself.
+    const std::string head = root_ + "Head.wav", rest = root_ + "Rest.wav";
+    ASSERT_EQ(std::system(("sox " + path + " " + head + " trim 0 1000s && sox " + path + " " + rest +
+                           " trim 2000s && sox " + head + " " + rest + " " + cut + " 2>/dev/null").c_str()),
+              0);
+    ProjektInfo* wave = Open(path);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    view->pi_RangeInfo.ri_Left = 1000;
+    view->pi_RangeInfo.ri_Right = 2000;
+    ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
+    ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+    const auto soxi = [](const std::string& option, const std::string& file) {
+      FILE* p = ::popen(("soxi " + option + " " + file + " 2>/dev/null").c_str(), "r");
+      char text[64] = {};
+      if (p != nullptr && std::fgets(text, sizeof text, p) == nullptr) text[0] = 0;
+      if (p != nullptr) ::pclose(p);
+      return std::string(text);
+    };
+    EXPECT_EQ(soxi("-b", path), std::to_string(bits) + "\n");
+    EXPECT_EQ(soxi("-s", path), soxi("-s", cut));
+    // The difference of the two files is silence, to the last bit.
+    FILE* p = ::popen(("sox -m -v 1 " + path + " -v -1 " + cut + " -n stat 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string stat;
+    for (char line[256]; std::fgets(line, sizeof line, p) != nullptr;) stat += line;
+    ::pclose(p);
+    EXPECT_NE(stat.find("Maximum amplitude:     0.000000"), std::string::npos) << stat;
+  }
+  SetEngineSampleFormat(engine);
 }
 
 TEST_F(LiveTest, ReadOnlyViewIsNotSavedOntoItsFile) {

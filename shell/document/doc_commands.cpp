@@ -53,6 +53,7 @@
 #include "platform/base/folders.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/output/mixdown_commands.h"
 #include "engine/import/exporter.h"
 #include "platform/ui/win/shell.h"
@@ -61,6 +62,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
+#include "io/export/project_export.h"
 #include "io/cd/cd_commands.h"
 #include "io/services/surround_transitions.h"
 #include "io/services/project_io.h"
@@ -162,6 +164,12 @@ constexpr uint32_t kFlags5NoLoudnessQuestion = 0x800;
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // "UndoFlags" bit 0: undo of arrangements on.
 bool ArrangementUndoOn() { return (GetWaveUndoSettings().undoFlags & 0x1) != 0; }
+
+int ExportShownProject(ProjektInfo* p, int kind) {
+  const int done = ExportProjectToFile(p, kind);
+  ProcessRunFlag.store(1);
+  return done;
+}
 
 // A program-wide switch that the user toggles and nothing else reads.
 bool g_unreadSwitch = false;
@@ -1044,6 +1052,11 @@ constexpr OwnCommand kOwn[] = {
      }},
     {42239, 42239, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 1, 0); }},
     {42327, 42327, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    // The exports of the project on screen into a file of the kind; long
+    // operations may run again afterwards, also after a cancel.
+    {33003, 33003, [](ProjektInfo* p, uint32_t) { return ExportShownProject(p, kAudioKindWave); }},
+    {33555, 33555, [](ProjektInfo* p, uint32_t) { return ExportShownProject(p, kAudioKindMp3); }},
+    {39688, 39688, [](ProjektInfo* p, uint32_t) { return ExportShownProject(p, kAudioKindOggVorbis); }},
     {57603, 57603, [](ProjektInfo* p, uint32_t) { return SaveProjektCommand(p); }},
     {57604, 57604, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 0, 0); }},
     {57634, 57634, [](ProjektInfo* p, uint32_t id) {

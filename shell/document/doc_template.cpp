@@ -15,6 +15,7 @@
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
+#include "shell/view/open_file.h"
 
 namespace rx {
 
@@ -153,6 +154,14 @@ ProjektInfo* OpenNewProjectWindow(NewProjectRequest* request) {
   // Off the user-interface thread, in batch runs, and without a template
   // the project is made without a window.
   if (g_template == nullptr || IsQuietMode() || !platform::GetUserBridge().IsUiThread()) {
+    return CreateProjekt(request);
+  }
+  // An audio file opened to be seen comes in a view (unless audio files
+  // open as wave projects): its wave project gets no window of its own,
+  // so that nothing edits the file behind the view's back and closing the
+  // view lets go of it.
+  if ((RuntimeFlags.load() & kRuntimeLoadingWave) != 0 && request->kind == kProjektWave &&
+      !periphery::IsWaveProjektModeOption()) {
     return CreateProjekt(request);
   }
   // A project made unseen (a preview, a working copy) must not take the

@@ -42,6 +42,7 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/join_request.h"
 #include "shell/frame/command_routing.h"
+#include "shell/view/caption_status.h"
 
 namespace rx {
 
@@ -106,6 +107,8 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
   project->pi_ChangeCount = 0;
   // Undoing to a state from before the save makes the project changed again.
   MarkUndoSnapshotsChanged(project);
+  // The caption names the file saved, without the changed mark.
+  UpdateProjectCaption(project);
 }
 
 void RefuseReadOnly() {
@@ -141,9 +144,10 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
     ok = (project->pi_Flags & kPiSaveAsWaveFile) != 0 ? SaveProjektToFile(ProjectPath(project), project)
                                                       : projectfile::SaveProjektFile(project, ask != 0);
   } else if (IsWaveEdit(project)) {
-    // A changed edit is rendered into its file; otherwise only its markers
-    // and texts go back into the wave file and its header.
-    if (project->pi_ChangeCount != 0) {
+    // A changed edit is rendered into its file (also one whose change was
+    // not counted: the view no longer plays its file as it is); otherwise
+    // only its markers and texts go back into the wave file and its header.
+    if (project->pi_ChangeCount != 0 || !periphery::ViewPlaysItsWaveWhole(project)) {
       ok = periphery::SaveWaveView(project, nullptr, false);
     } else {
       periphery::WriteBackViewMetadata(project);
@@ -161,8 +165,10 @@ int SaveProjektCommand(ProjektInfo* project) {
   if (project == nullptr) return 0;
   // A wave file held read-only cannot be written back: its edit gets a new
   // name. So does a work copy, whose own file goes with the temporary folder.
+  // The view of a work copy shows a file of the temporary folder too.
   if (!project->pi_HasFile || IsWorkCopy(project) ||
-      (IsWaveEdit(project) && periphery::IsProjektReadOnly(project))) {
+      (IsWaveEdit(project) &&
+       (periphery::IsProjektReadOnly(project) || IsWorkCopy(periphery::GetLinkedWaveProjekt(project))))) {
     return SaveProjektAs(project, 1, nullptr, nullptr, 0, 0);
   }
   return SaveProjekt(project, 1, 1, 0);
@@ -192,7 +198,6 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
                   int saveCopy, uint32_t writerOption) {
   if (project == nullptr) return 0;
   int filter = 0;
-  uint32_t dialogFlags = 0;
   std::string extension;
   std::string name = proposedName != nullptr ? proposedName : project->pi_Name;
   if (IsHdWave(project)) {
@@ -201,7 +206,6 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     named.replace_extension(GetExportFileExtension(kind));
     name = named.string();
     filter = GetExportFilterStringId(kind);
-    dialogFlags = 0x1;
     extension = ".HDP";
   } else if (IsWave(project)) {
     filter = (project->pi_Flags & kPiSaveAsWaveFile) ? kFilterWave : kFilterRamWave;
@@ -215,9 +219,12 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   } else {
     return 0;
   }
+  // A save dialog, which takes a name no file has yet, whatever the kind:
+  // the question below asks before one is replaced.
+  constexpr uint32_t kSaveDialog = 0x1;
   std::string folder = project->pi_Folder;
   std::string chosen;
-  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, dialogFlags, nullptr, &chosen)) {
+  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, kSaveDialog, nullptr, &chosen)) {
     return 0;
   }
   std::filesystem::path path(chosen.empty() ? folder + name : chosen);
@@ -516,9 +523,10 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   const bool update = code == CN_UPDATE_COMMAND_UI && wParam == ui::win::msgmap::kCmdUIRequest;
   CCmdUI* cmdUI = update ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
   if (IsRecording() && IsCommandBlockedWhileRecording(id, cmdUI)) return TRUE;
-  if (CDocument::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
+  // The project's own commands come first: the class library's document
+  // answers Save and Save As too, with a save that writes nothing.
   const DocCommandRow* row = FindDocCommand(id);
-  if (row == nullptr) return FALSE;
+  if (row == nullptr) return CDocument::OnCmdMsg(id, code, wParam, lParam, result);
   if (update) {
     if (IsDocCommandLeftToFrame(id, true)) return FALSE;
     if (cmdUI != nullptr) cmdUI->Enable(UpdateDocCommand(project_, *row, id, cmdUI) ? TRUE : FALSE);
@@ -530,8 +538,13 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   // dialog's 32954, the dither dialog): the document must not swallow it.
   // What the document's rule disables stops here.
   if (IsDocCommandLeftToFrame(id, false)) return UpdateDocCommand(project_, *row, id, nullptr) ? FALSE : TRUE;
+  ProjektInfo* const project = project_;
+  const int32_t changesBefore = project != nullptr ? project->pi_ChangeCount : 0;
   const int done = RunDocCommand(project_, *row, id);
   if (result != nullptr) *result = done;
+  // The caption's mark follows every command that changed the project or
+  // took its change back (an edit, an undo, a save), whichever way it came.
+  if (IsOpen(project) && project->pi_ChangeCount != changesBefore) UpdateProjectCaption(project);
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/periphery/edl_project.h"
 #include "engine/periphery/folders.h"
+#include "engine/project/projects.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/services/strings.h"
 #include "engine/services/unbuilt_commands.h"
@@ -38,6 +39,7 @@
 #include "shell/view/load_commands.h"
 #include "shell/view/open_file.h"
 #include "shell/view/session_commands.h"
+#include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
 
 namespace rx {
@@ -70,6 +72,7 @@ constexpr Row kRows[] = {
     {32803, Act::kImportSample},
     {32805, Act::kImportSample},
     {32907, Act::kNewArrangement},
+    {ID_FILE_NEW, Act::kNewArrangement},
     {5157, Act::kPlayDialog},
     {32954, Act::kPlayDialog},
     {33598, Act::kCacheDialog},
@@ -155,6 +158,14 @@ void OpenConfiguredAddress(const std::string& address) {
     ShowMessageText(("The address:\n" + address + "\ncould not be opened.").c_str(), 0x30);
 }
 
+// File > New and "New project": an empty arrangement in place of every
+// open project, in its window. Each changed project is asked about as its
+// window closes; one the user keeps stays, and then nothing new is made.
+void NewArrangementInPlace() {
+  (void)CloseAllProjekte(1);
+  if (ProjektInfo* made = NewVirtualProject()) (void)ShowProjectInWindow(made);
+}
+
 // The class library's help commands go to the application's handlers.
 // Context help has no help mode on this desktop: it is Help, the help of
 // the window with the focus; the default help is the index.
@@ -205,7 +216,7 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kRamWave: (void)LoadRamWaveProjektCommand(GetActiveProject()); break;
     case Act::kHdWave: (void)OpenHDWaveProjektCommand(GetActiveProject()); break;
     case Act::kImportSample: (void)ImportSampleCommand(GetActiveProject()); break;
-    case Act::kNewArrangement: (void)NewVirtualProject(); break;
+    case Act::kNewArrangement: NewArrangementInPlace(); break;
     case Act::kPlayDialog: TogglePlayDialog(); break;
     case Act::kCacheDialog: (void)OpenCacheDialog(); break;
     case Act::kDeviceCaps: (void)ShowWaveOutCaps(-1); break;

@@ -1,8 +1,10 @@
 #include "shell/objecteditor/default_arrangement.h"
 
+#include "engine/core/lists.h"
 #include "engine/edit/compaction.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "shell/services/project_shell.h"
@@ -26,7 +28,12 @@ constexpr uint32_t kArrangementTrackFlags = kSiStereo;
 }  // namespace
 
 ProjektInfo* NewVirtualProject() {
-  if (SysBase == nullptr || SysBase->sb_PLProjektCount > 0) return nullptr;
+  if (SysBase == nullptr) return nullptr;
+  // Another arrangement open (the virtual clipboard aside) is the one the
+  // user works in.
+  for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+    if (!IsClipProjekt(a)) return nullptr;
+  }
   NewProjectRequest r;
   r.kind = kProjektVirtual;
   r.rate = 44100;

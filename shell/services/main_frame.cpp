@@ -25,6 +25,7 @@
 #include "engine/playback/transport.h"
 #include "engine/recording/record_units.h"
 #include "engine/storage/progress.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/winapi.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "io/services/project_io.h"
@@ -235,6 +236,13 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESU
   // placements before it tiles.
   if (code == 0 && id == ID_WINDOW_TILE_HORZ && wParam != ui::win::msgmap::kCommandProbe)
     return RunPlacementCommand(id, this);
+  // File > New makes the program's empty arrangement: the class library's
+  // own would make a window without a project and say so.
+  if (id == ID_FILE_NEW) {
+    if (code == CN_UPDATE_COMMAND_UI) return UpdateFrameCommand(id, update);
+    if (code == 0 && wParam != ui::win::msgmap::kCommandProbe) return RunFrameCommand(id, [](int) { return nullptr; });
+    return code == 0 ? TRUE : FALSE;
+  }
   if (CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
   // The frame's own commands come last, after the project's.
   if (code == CN_UPDATE_COMMAND_UI) return UpdateFrameCommand(id, update);

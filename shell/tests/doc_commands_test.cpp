@@ -81,6 +81,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/folderdialog.h"
+#include "shell/tests/wave_project_mode.h"
 #include "shell/app/language_library.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/services/storage_diskspace.h"
@@ -4239,6 +4240,7 @@ namespace {
 // and the dehisser from the menu touch only the marked range and Undo
 // gives every byte back.
 TEST_F(DocCommandsTest, TheSpectralEffectsWorkOnFilesOfOtherRatesAndFormats) {
+  WaveProjectMode destructive;  // the file itself is edited, in its own window
   InstallOfflineSpectralDialogs();
   struct File {
     const char* name;
@@ -4487,7 +4489,8 @@ TEST(FramePalette, HoldsTheSystemColoursRampsAndGradients) {
   for (int n = 0; n < kFramePaletteEntries; ++n) EXPECT_EQ(t[4 + 4 * n + 3], 0) << n;
 }
 
-// An entry of the recent-file list opens its file in a window of its own,
+// An entry of the recent-file list opens its file in a window of its own
+// (the view that shows it),
 // also from an arrangement's window (which stays as it was), and goes to
 // the top of the list; an entry whose file is gone leaves the list; a
 // place past the list's end does nothing.
@@ -4509,9 +4512,12 @@ TEST_F(DocCommandsTest, TheRecentFilesOpenTheirEntryAndAVanishedOneLeaves) {
     }
     return out;
   };
+  // Windows that show an opened file: a wave project's own or a view's.
   auto openWaves = [] {
     int n = 0;
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) n += p->pi_Window != nullptr;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p; p = ListNextAs(p))
+      n += p->pi_Window != nullptr && (p->pi_Flags & kPiWaveView) != 0;
     return n;
   };
   const int waves = openWaves();
@@ -6718,6 +6724,7 @@ TEST_F(DocCommandsTest, AnExchangeOfAnyRunKeepsBothOverviews) {
 // list alone, OK changes only the range, and Undo from the frame gives every
 // byte of the file's samples back.
 TEST_F(DocCommandsTest, APrintCutFromTheOpenedFileDenoisesARangeAndUndoGivesEveryByteBack) {
+  WaveProjectMode destructive;  // the file itself is edited, in its own window
   InstallOfflineDenoiserDialog();
   OfflineDenoiserView() = OfflineDenoiserViewState{};
   const std::string path = Folder() + "hissy.wav";
@@ -6858,6 +6865,7 @@ TEST_F(DocCommandsTest, SpectralCleaningKeepsNoRegionTakenBackOrCancelled) {
 // from the menu: each edit's Undo gives back every byte the file held
 // before it (as sox decodes the file), its Redo the edit.
 TEST_F(DocCommandsTest, EditsOfOutsideFilesAreUndoneToTheBytesTheFileHeld) {
+  WaveProjectMode destructive;  // the file itself is edited, in its own window
   struct File {
     const char* name;
     const char* make;    // the command that writes %s

@@ -1,6 +1,7 @@
 // The display options through the main window's command 32948: the colour
 // waveform's segment length, held to its bounds, and the colour data of the
 // open wave projects made anew at it while the colour waveform is shown.
+#include "shell/tests/wave_project_mode.h"
 #include "shell/objecteditor/draw_mode_dialog.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
     const std::string cmd = "sox -n -r 44100 -c 1 -b 16 " + path + " synth 1 sine 440 vol 0.5 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     files_.push_back(path);
+    // The display settings are those of a wave window: the tone opens in one.
+    WaveProjectMode waveWindow;
     return OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   }
   // Command 32948 from the main window; `typed` goes into the segment

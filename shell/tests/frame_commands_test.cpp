@@ -29,6 +29,7 @@
 #include "platform/ui/win/app.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
+#include "shell/tests/wave_project_mode.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
@@ -451,9 +452,10 @@ TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
       {"clip.mp4.bin", be32(20) + "ftypisom" + std::string(8, '\0'), nullptr, 0},
       {"song.wma", asf(audioMedia), "Windows Media", 0},
       {"video.asf", asf(videoMedia), "Audio-Stream", 0},
-      {"list.m3u", "#EXTM3U\n" + wavA + "\n\n" + wavB + "\n", nullptr, 2},
+      // Each audio file opens with the view that shows it.
+      {"list.m3u", "#EXTM3U\n" + wavA + "\n\n" + wavB + "\n", nullptr, 4},
       {"empty.m3u", "#EXTM3U\n", "names no files", 0},
-      {"self.m3u", selfList + "\n" + wavA + "\n", nullptr, 1},
+      {"self.m3u", selfList + "\n" + wavA + "\n", nullptr, 2},
   };
   RECT client{};
   ::GetClientRect(frame_->m_hWnd, &client);
@@ -497,7 +499,7 @@ TEST_F(FrameCommandsTest, ADroppedPlayListWithMissingFilesNamesThemOnce) {
     std::string lines;
     int projects;
   } cases[] = {
-      {"partly-gone.m3u", goneA + "\n" + wav + "\n" + goneB + "\n", 1},
+      {"partly-gone.m3u", goneA + "\n" + wav + "\n" + goneB + "\n", 2},  // the file and its view
       {"gone.m3u", goneA + "\n" + self + "\n" + goneB + "\n", 0},
   };
   RECT client{};
@@ -1672,6 +1674,7 @@ TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
 // placement; the restore item puts the windows back there. A project
 // opened after the tiling has no placement kept and stays where it is.
 TEST_F(FrameCommandsTest, TilingKeepsThePlacementsAndRestoreGivesThemBack) {
+  WaveProjectMode waveWindows;  // the dropped files in windows of their own
   ForgetProjectPlacements();
   EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 33021));
   const auto frameOf = [](ProjektInfo* p) { return ::GetParent(GetProjectViewWindow(p)); };

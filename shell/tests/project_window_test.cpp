@@ -43,6 +43,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/tests/wave_project_mode.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/doc_template.h"
@@ -249,6 +250,7 @@ struct Surface {
 };
 
 TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
+  WaveProjectMode waveWindows;  // the files open in wave windows of their own
   const std::string path = SoxWave("stereo", 2, 16, 2.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
@@ -303,6 +305,7 @@ TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
 // left a flat line, the right its sine. The split window is a fixed
 // picture (its channel buttons at the bottom left included).
 TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
+  WaveProjectMode waveWindows;  // the files open in wave windows of their own
   const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
   const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + path + " synth 1.0 sine 440 vol 0.8 remix 0 1 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -2270,46 +2273,70 @@ TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
   };
   const Case cases[] = {{kSiMp3Source, "  (MP3)"}, {kSiVorbisSource, "  (Ogg Vorbis)"}, {kSiAiffSource, "  (AIFF)"},
                         {kSiReader, "  (24 Bit PCM)"}};
-  const uint32_t flags = first->pi_FileFlags;
+  // The file's wave project, which its view describes.
+  ProjektInfo* file = periphery::GetLinkedWaveProjekt(first);
+  ASSERT_NE(file, nullptr);
+  const uint32_t flags = file->pi_FileFlags;
   for (const Case& c : cases) {
-    first->pi_FileFlags = flags | c.flag;
+    file->pi_FileFlags = flags | c.flag;
     const std::string caption = BuildProjectCaption(first);
     EXPECT_EQ(caption.substr(caption.size() - std::strlen(c.suffix)), c.suffix) << caption;
   }
-  first->pi_FileFlags = flags;
+  file->pi_FileFlags = flags;
   std::filesystem::remove_all(folder);
 }
 
-// Each window's caption describes the arrangement the mixer shows; while
-// it shows none, the window's own project. A wave view of an arrangement
-// is described by its wave.
+// A wave window's caption describes the arrangement the mixer shows;
+// while it shows none, the window's own project. An arrangement's window
+// (a file's view) describes itself, whatever the mixer shows. A wave view
+// of an arrangement is described by its wave.
 TEST_F(ProjectWindowTest, CaptionsDescribeTheMixersArrangement) {
-  ProjektInfo* wave = OpenFileByType(SoxWave("capmix", 2, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* wave = nullptr;
+  {
+    WaveProjectMode waveWindow;
+    wave = OpenFileByType(SoxWave("capmix", 2, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  }
   ASSERT_NE(wave, nullptr);
+  ASSERT_EQ(wave->pi_Kind, kProjektWave);
   ASSERT_NE(GetProjectView(wave), nullptr);
   auto* frame = static_cast<CWnd*>(wave->pi_Window);
-  auto title = [&] {
+  auto title = [](CWnd* f) {
     char text[257] = {};
-    ::GetWindowText(frame->m_hWnd, text, 256);
+    ::GetWindowText(f->m_hWnd, text, 256);
     return std::string(text);
   };
   SelectProjectMixState(nullptr);
   UpdateProjectCaption(wave);
-  EXPECT_NE(title().find("  Stereo 16 Bit 44100 Hz"), std::string::npos) << title();
+  EXPECT_NE(title(frame).find("  Stereo 16 Bit 44100 Hz"), std::string::npos) << title(frame);
   ProjektInfo* vip = Arrangement("mixer-arr", 2, 44100, 1000);
   SelectProjectMixState(vip);
   UpdateProjectCaption(wave);
-  EXPECT_EQ(title(), BuildProjectCaption(vip));
-  EXPECT_EQ(title().find("Stereo"), std::string::npos) << title();
+  EXPECT_EQ(title(frame), BuildProjectCaption(vip));
+  EXPECT_EQ(title(frame).find("Stereo"), std::string::npos) << title(frame);
   // A mixer project that has gone is not read.
   SelectProjectMixState(reinterpret_cast<ProjektInfo*>(&frame));
   UpdateProjectCaption(wave);
-  EXPECT_NE(title().find("  Stereo 16 Bit"), std::string::npos) << title();
+  EXPECT_NE(title(frame).find("  Stereo 16 Bit"), std::string::npos) << title(frame);
+  // A file's view keeps its own caption while the mixer shows another.
+  ProjektInfo* shown = OpenFileByType(SoxWave("capview", 1, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->pi_Flags & kPiWaveView, 0u);
+  SelectProjectMixState(vip);
+  UpdateProjectCaption(shown);
+  const std::string own = title(static_cast<CWnd*>(shown->pi_Window));
+  EXPECT_NE(own.find("capview.wav  Mono 16 Bit"), std::string::npos) << own;
   SelectProjectMixState(nullptr);
-  // The wave view of an arrangement shows its wave's data.
+  // The wave view of an arrangement shows its wave's data, with its own
+  // length (a delete in the view shortens the view, not the file).
   vip->pi_Flags |= kPiWaveView;
   vip->pi_LinkedWaveProjekt = wave;
+  const int64_t kept = vip->pi_Length;
+  vip->pi_Length = wave->pi_Length;
   EXPECT_EQ(BuildProjectCaption(vip), BuildProjectCaption(wave));
+  vip->pi_Length = 4410;
+  EXPECT_NE(BuildProjectCaption(vip).find("Stereo 16 Bit 44100 Hz L: 00:00:00.100"), std::string::npos)
+      << BuildProjectCaption(vip);
+  vip->pi_Length = kept;
   vip->pi_LinkedWaveProjekt = nullptr;
   vip->pi_Flags &= ~kPiWaveView;
 }
@@ -3909,6 +3936,7 @@ TEST_F(ProjectWindowTest, TheButtonRowLeavesTheLastLanesFootAndItsSelectionStrip
 }
 
 TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
+  WaveProjectMode waveWindows;  // the file opens in a wave window of its own
   // A hidden button is neither drawn nor hit.
   ViewButton hidden;
   hidden.width = 10;
@@ -4016,6 +4044,7 @@ class FakeBeatDialog : public BeatAnalysisDialog {
 // The preview drawn into a real dialog's placeholder, its lanes left in the
 // dialog's coordinates, the analysis dialog's ruler and marks.
 TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
+  WaveProjectMode waveWindows;  // the files open in wave windows of their own
   const std::string path = SoxWave("preview", 1, 16, 10.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
@@ -4192,6 +4221,7 @@ TEST_F(ProjectWindowTest, ThePreviewRulerShowsTheMarkersOfTheSection) {
 // Samples up to width x 128 frames per section, the overview beyond (the
 // lanes' rule); the samples per pixel follow the level drawn.
 TEST_F(ProjectWindowTest, ThePreviewDrawsFromTheOverviewOnlyBeyondWidthTimes128) {
+  WaveProjectMode waveWindows;  // the files open in wave windows of their own
   const std::string path = SoxWave("levels", 1, 16, 2.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
@@ -4717,6 +4747,7 @@ namespace {
 // frame as a user's choice would be: each result, the history it leaves,
 // the track span and the section that keeps the cursor in sight.
 TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) {
+  WaveProjectMode waveWindows;  // the files open in wave windows of their own
   const std::string path = SoxWave("moves", 2, 16, 2.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
@@ -5308,7 +5339,7 @@ namespace rx {
 namespace {
 
 // Files opened by what they hold, not by their names: WAVs, one under
-// another extension, become wave projects (an AIFF, which no reader of
+// another extension, become wave projects shown in views (an AIFF, which no reader of
 // this build takes, is refused rather than read as raw samples), the same
 // file again brings
 // its window up rather than a second project, a saved arrangement replaces
@@ -5357,9 +5388,13 @@ TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
     EXPECT_EQ(out, p);
     ASSERT_EQ(p != nullptr, c.opens);
     if (p != nullptr) {
-      EXPECT_EQ(p->pi_Kind, c.kind);
-      ASSERT_NE(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
-      EXPECT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, c.channels);
+      // The view that shows the file's wave project.
+      EXPECT_NE(p->pi_Flags & kPiWaveView, 0u);
+      const ProjektInfo* file = periphery::GetLinkedWaveProjekt(p);
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->pi_Kind, c.kind);
+      ASSERT_NE(ListFirstAs<SampleInfo>(&file->pi_Samples), nullptr);
+      EXPECT_EQ(ListFirstAs<SampleInfo>(&file->pi_Samples)->si_Channels, c.channels);
       EXPECT_NE(GetProjectView(p), nullptr) << "shown in a window";
     }
     bool refused = false;
@@ -5774,7 +5809,7 @@ TEST_F(ProjectWindowTest, ALaidOutWaveOpensInsideAnArrangementUnlessKeptAsAWave)
       {"normal window in the wave project mode", SW_SHOWNORMAL, true, false},
   };
   const std::string path = projecttest::ProjectTest::Folder() + "laid-out.vel";
-  const int flags3 = platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0);
+  const uint32_t flags3 = GetSettingsFlags(3);
   // The projects whose windows the user sees.
   auto onScreen = [] {
     std::vector<ProjektInfo*> seen;
@@ -5789,9 +5824,9 @@ TEST_F(ProjectWindowTest, ALaidOutWaveOpensInsideAnArrangementUnlessKeptAsAWave)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string text = "\"" + wav + "\" 0 0 0 0 20 420 20 320 0 " + std::to_string(c.show) + "\r\n[End]\r\n";
-    platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
-                              c.waveMode ? flags3 | static_cast<int>(periphery::kFlags3WaveProjectMode)
-                                         : flags3 & ~static_cast<int>(periphery::kFlags3WaveProjectMode));
+    // The settings word as the run holds it (read from the ini at start).
+    SetSettingsFlags(3, c.waveMode ? flags3 | periphery::kFlags3WaveProjectMode
+                                   : flags3 & ~periphery::kFlags3WaveProjectMode);
     for (const char* round : {"written by hand", "saved from the window"}) {
       SCOPED_TRACE(round);
       {
@@ -5823,7 +5858,7 @@ TEST_F(ProjectWindowTest, ALaidOutWaveOpensInsideAnArrangementUnlessKeptAsAWave)
       ui::testing::Pump();
     }
   }
-  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", flags3);
+  SetSettingsFlags(3, flags3);
 }
 
 }  // namespace
@@ -6642,6 +6677,7 @@ namespace {
 // frames a column: from the zero line or the lowest of them, whichever is
 // lower, to the zero line or the highest, rounded.
 TEST_F(ProjectWindowTest, OpenedFilesShowTheirFramesColumnByColumn) {
+  WaveProjectMode waveWindows;  // the files open in wave windows of their own
   struct Case {
     const char* name;
     const char* format;  // sox's output options
@@ -6760,7 +6796,7 @@ TEST_F(ProjectWindowTest, AnOpenedFilesWindowKeepsItsCaption) {
     frame_->MDIActivate(static_cast<CWnd*>(active->pi_Window));
     (void)Shot(GetProjectView(active));
     for (ProjektInfo* p : {a, b}) {
-      EXPECT_EQ(title(p), BuildWindowCaption(p));
+      EXPECT_EQ(title(p), BuildProjectCaption(p));
       EXPECT_NE(title(p).find(p == a ? "Stereo" : "Mono"), std::string::npos) << title(p);
     }
   }
@@ -6835,7 +6871,11 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
       continue;
     }
     EXPECT_EQ(p->pi_Length, c.frames);
-    const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    // The file's wave project, which the view shows.
+    const ProjektInfo* file = periphery::GetLinkedWaveProjekt(p);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->pi_Length, c.frames);
+    const SampleInfo* s = ListFirstAs<SampleInfo>(&file->pi_Samples);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->si_Channels, c.channels);
     CVel4View* view = GetProjectView(p);

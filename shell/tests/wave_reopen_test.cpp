@@ -25,6 +25,7 @@
 #include "platform/ui/testing/harness.h"
 #include "shell/services/project_view.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/tests/wave_project_mode.h"
 #include "shell/view/open_file.h"
 
 namespace rx {
@@ -40,16 +41,20 @@ std::string ReadAll(const std::string& path) {
 bool Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The project window fixture gives the MDI frame, the program's project
-// windows and the texts shown to the user.
+// windows and the texts shown to the user. The files open as wave
+// projects in windows of their own (the wave project mode), whose headers
+// beside the file carry what a session leaves for the next.
 class WaveReopenTest : public viewtest::ViewMouseTest {
  protected:
   void SetUp() override {
     ViewMouseTest::SetUp();
+    waveWindows_.emplace();
     dir_ = fs::temp_directory_path() / ("rx-reopen-" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
   void TearDown() override {
     ViewMouseTest::TearDown();
+    waveWindows_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -133,6 +138,7 @@ class WaveReopenTest : public viewtest::ViewMouseTest {
   }
 
   fs::path dir_;
+  std::optional<WaveProjectMode> waveWindows_;
 };
 
 struct Source {

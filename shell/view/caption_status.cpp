@@ -74,8 +74,12 @@ std::string FullPathOf(const ProjektInfo* p) { return JoinPath(p->pi_Folder, Fil
 }  // namespace
 
 const ProjektInfo* CaptionSubject(const ProjektInfo* window) {
-  // restorix shows in every caption the arrangement its mixer shows; the
-  // given project stands in while the mixer shows none.
+  // An arrangement's window (a file's view among them) describes its own
+  // arrangement: the mixer follows the window in front, and a window
+  // behind it would carry the name of another file.
+  if (window != nullptr && window->pi_Kind == kProjektVirtual) return window;
+  // A wave window shows the arrangement the mixer shows; the given project
+  // stands in while the mixer shows none.
   ProjektInfo* mixer = GetMixerProjekt();
   if (mixer != nullptr && IsValidVip(mixer) && mixer->pi_Kind == kProjektVirtual) return mixer;
   return window;
@@ -97,6 +101,11 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   // A wave view of an arrangement is described by the wave it shows.
   std::string name = FileNamePart(p->pi_Name);
   bool named = false;
+  // The edits of a view live in the view until it is saved: its own count
+  // marks the caption, and its own length (a delete shortens the view, not
+  // the file) is the one told, not those of the wave it shows.
+  const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
+  const int64_t length = p->pi_Length;
   if (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0) {
     if (SysBase != nullptr && (NameShownTwice(p, name, SysBase->sb_Projekts) ||
                                NameShownTwice(p, name, SysBase->sb_PLProjekts))) {
@@ -110,7 +119,6 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   }
   const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
   if (first == nullptr) return {};
-  const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
   if (!named && p->pi_Kind == kProjektWave && SysBase != nullptr && NameShownTwice(p, name, SysBase->sb_Projekts)) {
     name = FullPathOf(p);
   }
@@ -134,12 +142,12 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   const int bits = reads24 ? 24 : GetProjectBitsPerSample(p, &isFloat);
   if (reads24) isFloat = false;
   int64_t bytes = static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks *
-                  p->pi_Length;
+                  length;
   // Audio read in place from its file: the file's own size (a compressed
   // file is smaller than its samples), 3 bytes a sample for 24-bit PCM.
   if ((p->pi_FileFlags & kSiReader) != 0 && first->si_Extension != nullptr) {
     if (reads24) {
-      bytes = int64_t{3} * std::max(first->si_Channels, 1) * tracks * p->pi_Length;
+      bytes = int64_t{3} * std::max(first->si_Channels, 1) * tracks * length;
     } else if (const int64_t file = GetLargeWaveSize(first->si_Extension->sfi_Name); file >= 0) {
       bytes = file;
     }
@@ -147,10 +155,10 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   char text[512];
   if (bits > 31 && isFloat) {
     std::snprintf(text, sizeof text, "%s  %s 32 Bit (Float) %d Hz L: %s M: %s%s", name.c_str(), channels, p->pi_Rate,
-                  ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(), modified.c_str());
+                  ClockText(p, length).c_str(), FormatGroupedNumber64(bytes).c_str(), modified.c_str());
   } else {
     std::snprintf(text, sizeof text, "%s  %s %d Bit %d Hz L: %s M: %s%s", name.c_str(), channels, bits,
-                  p->pi_Rate, ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(),
+                  p->pi_Rate, ClockText(p, length).c_str(), FormatGroupedNumber64(bytes).c_str(),
                   modified.c_str());
   }
   std::string caption = text;

@@ -20,7 +20,6 @@
 #include "platform/ui/win/cwnd.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/runtime.h"
-#include "io/formats/decoded_source.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 
@@ -163,12 +162,23 @@ bool BuildLayoutText(std::string* text, bool saveProjects) {
   if (mainWnd != nullptr && mainWnd->m_hWnd != nullptr) (void)::GetWindowPlacement(mainWnd->m_hWnd, &main);
   *text += "MainWindow " + FormatPlacement(main) + "\r\n";
   if (SysBase != nullptr) {
-    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
-      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
-        if (p->pi_Window == nullptr || ShownByItsView(p)) continue;
-        if (saveProjects && !SaveProjektCommand(p)) return false;
-        (void)ProjectLine(p, text);
+    // The files first, each where its wave project stands (a file seen in
+    // its view by the view's line, which names the file), then the
+    // arrangements.
+    std::vector<ProjektInfo*> listed;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p)) {
+      if (ShownByItsView(p)) {
+        listed.push_back(periphery::FindVipForWaveProjekt(p));
+      } else if (p->pi_Window != nullptr) {
+        listed.push_back(p);
       }
+    }
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p != nullptr; p = ListNextAs(p)) {
+      if (p->pi_Window != nullptr && std::find(listed.begin(), listed.end(), p) == listed.end()) listed.push_back(p);
+    }
+    for (ProjektInfo* p : listed) {
+      if (saveProjects && !SaveProjektCommand(p)) return false;
+      (void)ProjectLine(p, text);
     }
   }
   *text += "[End]\r\n";
@@ -213,10 +223,7 @@ namespace {
 // is in its own wave window. The project whose window shows the line.
 ProjektInfo* ShowLaidOut(ProjektInfo* p, bool placed, UINT show) {
   const bool normalOrMaximised = placed && (show == SW_SHOWNORMAL || show == SW_SHOWMAXIMIZED);
-  if (p->pi_Kind == kProjektWave && normalOrMaximised &&
-      !(periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(p))) {
-    if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(p, false)) p = view;
-  }
+  if (p->pi_Kind == kProjektWave && normalOrMaximised) return ShowOpenedProject(p);
   (void)ShowProjectInWindow(p);
   return p;
 }

@@ -6,13 +6,11 @@
 #include "engine/import/loader.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/folders.h"
-#include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/systembase.h"
-#include "io/formats/decoded_source.h"
 #include "platform/ui/win/app.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/project_view.h"
@@ -61,11 +59,7 @@ ProjektInfo* PlaceLoadedWave(ProjektInfo* loaded, ProjektInfo* project, bool ins
     RefreshProjectWindow(project, 1);
     return loaded;
   }
-  if (periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(loaded)) {
-    (void)ShowProjectInWindow(loaded);
-  } else if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(loaded, false)) {
-    (void)ShowProjectInWindow(view);
-  }
+  (void)ShowOpenedProject(loaded);
   return loaded;
 }
 

@@ -19,7 +19,6 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
-#include "io/formats/decoded_source.h"
 #include "io/services/import_probes.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
@@ -100,18 +99,20 @@ OpenKind KindOfType(int32_t type) {
   }
 }
 
-// The same file open already: a wave project with a window comes to the
-// front and is the answer; any other open copy is closed so the file is
-// read again.
+// The same file open already: a wave project with a window, or the view
+// that shows it, comes to the front (as an opened file is shown) and is
+// the answer; any other open copy is closed so the file is read again.
+// (Closing a viewed wave would fail, the view still plays it, and a
+// second project of the one file would follow.)
 ProjektInfo* FindOpenCopy(const std::string& path, bool* answered) {
   *answered = false;
   for (int which : {1, 2}) {
     ProjektInfo* open = FindProjekt(nullptr, which, 0, path.c_str());
     if (open == nullptr) continue;
-    if (open->pi_Kind == kProjektWave && open->pi_Window != nullptr) {
+    ProjektInfo* view = open->pi_Kind == kProjektWave ? periphery::FindVipForWaveProjekt(open) : nullptr;
+    if (open->pi_Kind == kProjektWave && (open->pi_Window != nullptr || view != nullptr)) {
       *answered = true;
-      (void)ShowProjectInWindow(open);
-      return open;
+      return ShowOpenedProject(open);
     }
     if (platform::FileExists(path)) (void)CloseProjekt(open, 0);
     return nullptr;
@@ -207,9 +208,30 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       }
       return nullptr;
   }
-  // The user named the file to see it: its window comes up (or to the front).
-  if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
+  // The user named the file to see it: its window comes up (or to the
+  // front). A file put into an arrangement is seen there already.
+  if (project != nullptr && (flags & kOpenNotShown) == 0) {
+    if ((flags & 0x1) != 0 && IsPlainArrangement(target)) {
+      (void)ShowProjectInWindow(target);
+    } else {
+      project = ShowOpenedProject(project);
+    }
+  }
   if (out != nullptr) *out = project;
+  return project;
+}
+
+ProjektInfo* ShowOpenedProject(ProjektInfo* project) {
+  if (project == nullptr) return nullptr;
+  if (project->pi_Kind == kProjektWave && !periphery::IsWaveProjektModeOption()) {
+    ProjektInfo* view = periphery::FindVipForWaveProjekt(project);
+    if (view == nullptr) view = periphery::BuildVipFromWaveProjekt(project, false);
+    if (view != nullptr) {
+      (void)ShowProjectInWindow(view);
+      return view;
+    }
+  }
+  (void)ShowProjectInWindow(project);
   return project;
 }
 
@@ -255,11 +277,7 @@ ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* 
     loaded = OpenAudioFile(nullptr, file, 0, 0, 10);
     if (loaded == nullptr) return nullptr;
     if (!arrangementTarget) {
-      if (periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(loaded)) {
-        (void)ShowProjectInWindow(loaded);
-      } else if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(loaded, false)) {
-        loaded = view;
-      }
+      loaded = ShowOpenedProject(loaded);
     } else if (insert != 0) {
       (void)BuildVipObjectForLoadedFile(loaded, target, nullptr, 101, 0);
     }

@@ -33,6 +33,14 @@ inline constexpr uint32_t kOpenForCommandLine = 0x40000;
 // line; kOpenNotShown: no window is brought up.
 ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
+// Shows a project the user opened to see. An audio file (a wave project)
+// comes in a view of its own, so that its edits stay undoable and out of
+// the file until the view is saved; in its own wave window, edited in
+// place, when audio files open as wave projects ("Factors" "Flags3" bit
+// 30), decoded material too, as that mode always had it. A wave project a
+// view shows already brings that view up. The project whose window shows
+// it (the view, or the project itself).
+ProjektInfo* ShowOpenedProject(ProjektInfo* project);
 // After a null OpenFileByType: true when it was the user who kept the open
 // projects that an arrangement had to close, so nothing is wrong with the
 // file (a recent entry stays).

@@ -122,21 +122,11 @@ bool IsLinkedWaveView(const ProjektInfo* p) {
          periphery::GetLinkedWaveProjekt(p) != nullptr;
 }
 
-// The view's first track holds one object that plays its source as it is
-// from the view's start to its end: view and source share every position.
-bool ViewIsItsSourceWhole(ProjektInfo* view) {
-  SampleInfo* track = GetTrack(view, 0);
-  const PlayListEntry* o = track != nullptr ? ListFirstAs<PlayListEntry>(&track->si_Objects) : nullptr;
-  if (o == nullptr || ListNextAs(o) != nullptr) return false;
-  const bool unstretched = o->ple_Stretch <= 0.0f || o->ple_Stretch == 1.0f;
-  return o->ple_StartZeit == 0 && o->ple_SourceOffset == 0 && o->ple_EndZeit >= view->pi_Length && unstretched;
-}
-
 // Asks to save the view first (rendering it into its file, after which it
 // shows the file whole). False when the user declined or the save failed.
 bool SaveViewFirst(ProjektInfo* view) {
   if (ShowMessageText(ChangedNotSavedText(view).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  return SaveProjektCommand(view) != 0 && ViewIsItsSourceWhole(view);
+  return SaveProjektCommand(view) != 0 && periphery::ViewPlaysItsWaveWhole(view);
 }
 
 // The clip of a virtual clip that holds exactly one object: that object's
@@ -291,7 +281,7 @@ void SimilarAudioSearchCommand(ProjektInfo* project) {
   const bool view = IsLinkedWaveView(project);
   if (!view && project->pi_Kind != kProjektWave) return;
   // A view searches the wave it shows; its positions must be the wave's.
-  if (view && !ViewIsItsSourceWhole(project) && !SaveViewFirst(project)) return;
+  if (view && !periphery::ViewPlaysItsWaveWhole(project) && !SaveViewFirst(project)) return;
   bool madeWave = false, madeVirtual = false;
   ProjektInfo* clip = nullptr;
   for (int attempt = 0;; ++attempt) {

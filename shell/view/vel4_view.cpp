@@ -654,7 +654,6 @@ void CVel4View::Activate(bool full) {
   ProjektInfo* p = Projekt();
   if (!IsOpenProject(p)) return;
   ProjektInfo* previous = GetActiveProject();
-  if (full && GetParentFrame() != nullptr) UpdateProjectCaption(p);
   ProjektInfo* playing = GetPlaybackProject();
   if (playing != nullptr && playing != p && !IsMakingUnseenProjectWindow()) (void)StopPlayback(kStopOtherProject);
   // The window left behind keeps no tip standing over the new one.
@@ -670,6 +669,9 @@ void CVel4View::Activate(bool full) {
     SelectProjectMixState(p);
     ShowAudioFXPage(p, nullptr, 0, 0, -1);
   }
+  // After the mixer took it: the caption describes the arrangement the
+  // mixer shows, which is now this one, not the window left behind.
+  if (GetParentFrame() != nullptr) UpdateProjectCaption(p);
   NotifyPositionChanged(p, 0, 0, 10);
   NotifyProjektActivated(p, 17);
 }

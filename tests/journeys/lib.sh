@@ -253,3 +253,84 @@ j_exit_through_menu() {
   j_key Up Return
   j_wait_exit
 }
+
+# The program's own windows besides its main one: dialogs and questions
+# are top-level windows of their own, all captioned like the program.
+# The main window is the largest one mapped.
+j_main_id() {
+  j_mapped_windows | awk -F'\t' '{split($2, r, " "); a = r[3] * r[4]; if (a > best) {best = a; id = $1}} END {print id}'
+}
+# Waits for another window of the program (larger than 50 x 50) to be
+# mapped; its "x y w h" goes to J_DIALOG.
+j_wait_dialog() {
+  local limit=${1:-$J_WAIT} i main
+  main=$(j_main_id)
+  for i in $(seq $((limit * 5))); do
+    J_DIALOG=$(j_mapped_windows | awk -F'\t' -v m="$main" \
+      '$1 != m {split($2, r, " "); if (r[3] > 50 && r[4] > 50) {print $2; exit}}')
+    [ -n "$J_DIALOG" ] && return 0
+    [ -n "$J_PID" ] && { kill -0 "$J_PID" 2>/dev/null || return 1; }
+    sleep 0.2
+  done
+  return 1
+}
+# Waits until no window besides the main one is left.
+j_wait_no_dialog() {
+  local limit=${1:-$J_WAIT} i main
+  for i in $(seq $((limit * 5))); do
+    main=$(j_main_id)
+    [ -z "$(j_mapped_windows | awk -F'\t' -v m="$main" \
+      '$1 != m {split($2, r, " "); if (r[3] > 50 && r[4] > 50) print $1}')" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# A click at x, y inside the dialog found last (J_DIALOG).
+j_dialog_click() {
+  local dx dy dw dh
+  read -r dx dy dw dh <<<"$J_DIALOG"
+  j_click $((dx + $1)) $((dy + $2))
+}
+# The program's question "Save project / Do not save / Cancel" (a box of
+# three buttons in a row at the bottom): answers it with the button's
+# place, 1 to 3 from the left.
+j_answer_three() {
+  local dx dy dw dh
+  read -r dx dy dw dh <<<"$J_DIALOG"
+  j_click $((dx + dw * (2 * $1 - 1) / 6)) $((dy + dh - 28))
+}
+# The program's file dialog: the path typed into its name field, then
+# Return.
+j_file_dialog_name() {
+  local dx dy dw dh
+  read -r dx dy dw dh <<<"$J_DIALOG"
+  xdotool mousemove $((dx + dw / 2)) $((dy + dh - 56)) click 1
+  sleep 0.3
+  xdotool key ctrl+a
+  j_type "$1"
+  j_key Return
+}
+# Waits until the file's md5 is no longer the given one.
+j_wait_md5_change() {
+  local file=$1 old=$2 limit=${3:-$J_WAIT} i
+  for i in $(seq $((limit * 5))); do
+    [ -f "$file" ] && [ "$(j_md5 "$file")" != "$old" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Waits until the file is there and its size stays the same for a moment.
+j_wait_file() {
+  local file=$1 limit=${2:-$J_WAIT} i size=-1 now
+  for i in $(seq $((limit * 5))); do
+    if [ -f "$file" ]; then
+      now=$(stat -c %s "$file")
+      [ "$now" = "$size" ] && [ "$now" -gt 44 ] && return 0
+      size=$now
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+# The colour the program draws waveforms in.
+J_WAVE_RGB="129,128,255"

@@ -1,0 +1,199 @@
+// An opened file through the commands a user gives it from the menus and
+// keys (sent to the main frame): its edits stay in its view until Save,
+// which writes them into the file; Save As writes a new file that the view
+// shows from then on; the exports write the project on screen; File > New
+// puts an empty arrangement in place of what is open, after asking about
+// unsaved edits. The files are made and read back with sox.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_range_edits.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/projects.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "io/export/audio_exporters.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/projfile_document.h"
+#include "shell/tests/project_frame_fixture.h"
+#include "shell/view/open_file.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kCmdDelete = 32804, kCmdExportWave = 33003;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What sox reads in a file: its frame count, -1 when it reads none.
+long SoxFrames(const std::string& path) {
+  FILE* p = ::popen(("soxi -s '" + path + "' 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return -1;
+  long frames = -1;
+  if (std::fscanf(p, "%ld", &frames) != 1) frames = -1;
+  ::pclose(p);
+  return frames;
+}
+
+class WaveViewCommands : public ProjectFrameTest {
+ protected:
+  WaveViewCommands() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    InstallDocumentSaves();
+    InstallProjectFileSave();
+    InstallArrangementRangeEdits();
+    InstallAudioExporters();
+    dir_ = Folder() + "views/";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    bridge_->bridge.SetHasMainWindow(false);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    ProjectFrameTest::TearDown();
+  }
+  // A second of a stereo tone by sox, opened as the command line opens it.
+  ProjektInfo* OpenTone(const std::string& name) {
+    const std::string path = dir_ + name;
+    EXPECT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.5").c_str()), 0);
+    ProjektInfo* p = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    return p;
+  }
+  // The questions with buttons asked so far.
+  int Questions() {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kRequester;
+    return n;
+  }
+  std::string Caption(const ProjektInfo* p) {
+    char text[257] = {};
+    ::GetWindowText(static_cast<CWnd*>(p->pi_Window)->m_hWnd, text, 256);
+    return text;
+  }
+  // Files beside the opened ones that no save should leave behind.
+  std::vector<std::string> LeftOver() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.find('~') != std::string::npos || name.find("_FX") != std::string::npos) out.push_back(name);
+    }
+    return out;
+  }
+  std::string dir_;
+};
+
+// Delete from the menu changes only the view (its caption marked); Save
+// writes the cut into the file and clears the mark; Save As writes the
+// next cut into a new file, which the view names from then on, and leaves
+// the saved one as it was.
+TEST_F(WaveViewCommands, SaveAndSaveAsWriteTheViewsEditsAndNothingElseDoes) {
+  ProjektInfo* view = OpenTone("take.wav");
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  ASSERT_NE(view->pi_Window, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  const std::string take = dir_ + "take.wav", copy = dir_ + "copy.wav";
+  const std::string before = Bytes(take);
+
+  view->pi_RangeInfo.ri_Left = 10000;
+  view->pi_RangeInfo.ri_Right = 20000;
+  Send(kCmdDelete);
+  EXPECT_EQ(view->pi_Length, 34100);
+  EXPECT_TRUE(Bytes(take) == before) << "the delete reached the file";
+  EXPECT_NE(Caption(view).find(" *"), std::string::npos) << Caption(view);
+
+  Send(ID_FILE_SAVE);
+  EXPECT_EQ(SoxFrames(take), 34100);
+  EXPECT_EQ(view->pi_ChangeCount, 0);
+  EXPECT_EQ(Caption(view).find(" *"), std::string::npos) << Caption(view);
+  EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+  const std::string saved = Bytes(take);
+
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 4100;
+  Send(kCmdDelete);
+  bridge_->bridge.QueueFileDialogAnswer({copy});
+  Send(ID_FILE_SAVE_AS);
+  EXPECT_EQ(SoxFrames(copy), 30000);
+  EXPECT_TRUE(Bytes(take) == saved) << "Save As wrote into the file it came from";
+  EXPECT_EQ(GetProjektFileName(view), copy);
+  EXPECT_EQ(Caption(view).rfind("copy.wav  Stereo 16 Bit", 0), 0u) << Caption(view);
+  EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
+// The export of the project on screen (K): the file holds the view as it
+// plays, the cut included, and the opened file stays as it was.
+TEST_F(WaveViewCommands, TheWaveExportWritesTheProjectOnScreen) {
+  ProjektInfo* view = OpenTone("tone.wav");
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  const std::string before = Bytes(dir_ + "tone.wav");
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 14100;
+  Send(kCmdDelete);
+  view->pi_RangeInfo.ri_Left = view->pi_RangeInfo.ri_Right = 0;
+  bridge_->bridge.QueueFileDialogAnswer({dir_ + "out.wav"});
+  Send(kCmdExportWave);
+  EXPECT_EQ(SoxFrames(dir_ + "out.wav"), 30000);
+  EXPECT_TRUE(Bytes(dir_ + "tone.wav") == before);
+}
+
+// File > New closes what is open, asking about a changed view: Cancel
+// keeps everything as it was; "Do not save" drops the edit (the file as
+// it was) and an empty arrangement takes the place in a window of its own.
+TEST_F(WaveViewCommands, FileNewPutsAnEmptyArrangementInPlaceAfterAsking) {
+  ProjektInfo* view = OpenTone("new.wav");
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  const std::string before = Bytes(dir_ + "new.wav");
+  view->pi_RangeInfo.ri_Left = 100;
+  view->pi_RangeInfo.ri_Right = 200;
+  Send(kCmdDelete);
+  ASSERT_NE(view->pi_ChangeCount, 0);
+  struct Case {
+    const char* what;
+    int answer;  // 0 save, 1 cancel, 2 do not save
+    bool replaced;
+  };
+  for (const Case& c : {Case{"cancel", 1, false}, Case{"do not save", 2, true}}) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    Send(ID_FILE_NEW);
+    EXPECT_EQ(Questions(), 1);
+    // (The new arrangement may take the place the view's record had: the
+    // kind of what is open tells them apart.)
+    ProjektInfo* shown = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+    if (c.replaced) {
+      EXPECT_EQ(shown->pi_Flags & kPiWaveView, 0u);
+      EXPECT_NE(shown->pi_Window, nullptr);
+      EXPECT_EQ(SysBase->sb_ProjektCount, 0) << "the file's wave project went with its view";
+    } else {
+      EXPECT_EQ(shown, view);
+      EXPECT_NE(view->pi_Flags & kPiWaveView, 0u);
+      EXPECT_NE(view->pi_ChangeCount, 0) << "the edit is still there";
+    }
+    EXPECT_TRUE(Bytes(dir_ + "new.wav") == before);
+  }
+}
+
+}  // namespace
+}  // namespace rx
