@@ -1,6 +1,7 @@
 #include "shell/view/load_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "engine/import/loader.h"
@@ -11,11 +12,13 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "io/formats/decoded_source.h"
 #include "platform/ui/win/app.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 
@@ -27,6 +30,8 @@ constexpr int kFolderAudio = 1;
 constexpr int kFolderWaveProject = 12;
 constexpr int kFolderRamProject = 31;
 constexpr int kFolderArrangement = 33;
+constexpr int kTitleLoadAudio = 21275;
+constexpr uint32_t kDialogMultiSelect = 0x2;
 // The file dialog's "Import as dump" box: the file is read as raw samples.
 constexpr uint32_t kImportAsDump = 0x4;
 // OpenAudioFile: check the file's kind and ask for a name; without the
@@ -96,6 +101,34 @@ ProjektInfo* ImportSampleCommand(ProjektInfo* project) {
   if (loaded == nullptr) return nullptr;
   AddToRecentFiles(path);
   return PlaceLoadedWave(loaded, project, false);
+}
+
+ProjektInfo* ImportMediaFiles(ProjektInfo* project) {
+  // The start and tip dialogs may ask for a filter of their own, once.
+  if (const int choice = LoadAudioFilterChoice(); choice != 1) SetFileDialogFilterIndex(static_cast<unsigned>(choice));
+  SetLoadAudioFilterChoice(1);
+  std::string folder = periphery::GetDefaultFolder(kFolderAudio, project);
+  std::string name;
+  std::vector<std::string> paths;
+  if (ShowFileDialogPaths(kTitleLoadAudio, folder, name, kOpenMediaFilter, 0, kDialogMultiSelect, nullptr, &paths) != 1 ||
+      paths.empty()) {
+    return nullptr;
+  }
+  periphery::SetDefaultFolder(kFolderAudio, project, folder);
+  ProjektInfo* last = nullptr;
+  for (const std::string& path : paths) {
+    ProjektInfo* opened = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine);
+    if (opened == nullptr) {
+      // Keeping the open projects (an arrangement would have closed them)
+      // is the user's answer for the rest of the choice too.
+      if (LastOpenKeptByUser()) break;
+      continue;
+    }
+    last = opened;
+    const std::string file = GetProjektFileName(opened);
+    AddToRecentFiles(file.empty() ? path : file);
+  }
+  return last;
 }
 
 ProjektInfo* LoadRamWaveProjektCommand(ProjektInfo* project) {

@@ -234,6 +234,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       w->text = text ? text : "";
+      if ((w->style & WS_CHILD) == 0 && w->widget) w->widget->setWindowTitle(QString::fromStdString(w->text));
       if ((w->style & WS_CAPTION) == WS_CAPTION) {
         w->frameDirty = true;
         RequestPump();
