@@ -77,7 +77,7 @@ struct WaveWalk {
   bool haveData = false;
   int64_t dataBody = 0;
   uint32_t dataSize = 0;
-  bool endedInHeader = false;  // a chunk header or a chunk before the data runs past the end
+  bool endedInHeader = false;  // the file ended before the walk found what it looked for
 };
 
 WaveWalk WalkWave(const ReadOnlyFile& file) {
@@ -85,9 +85,8 @@ WaveWalk WalkWave(const ReadOnlyFile& file) {
   const int64_t size = file.Size();
   int64_t pos = 12;
   for (int i = 0; i < kMaxChunks && !(w.haveFormat && w.haveData); ++i) {
-    if (pos == size) break;
     uint8_t h[8];
-    if (pos > size || file.ReadAt(pos, h, 8) != 8) {
+    if (pos >= size || file.ReadAt(pos, h, 8) != 8) {
       w.endedInHeader = true;
       break;
     }
@@ -130,7 +129,7 @@ std::string WaveProblem(const ReadOnlyFile& file) {
   if (w.formatCut) return HeaderEndsAfter(size, ", inside its format chunk");
   if (!w.haveFormat && w.formatSize > 0) return "its format chunk is damaged (it is too short)";
   if (!w.haveFormat) {
-    return w.endedInHeader ? HeaderEndsAfter(size, ", before its format") : "it has no format chunk";
+    return w.endedInHeader && !w.haveData ? HeaderEndsAfter(size, ", before its format") : "it has no format chunk";
   }
   if (const std::string fault = WaveFormatFault(w.format); !fault.empty()) return "it has " + fault;
   if (!w.haveData) {

@@ -6812,11 +6812,13 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
     bool needsFfmpeg;
     int64_t frames;  // -1: refused
     int channels;
+    const char* told = nullptr;  // the one message of a file that opens
   };
   const Case cases[] = {
       {"one.wav", false, 1, 1},
       {"zero.wav", false, 0, 1},
-      {"huge.wav", false, 44100, 1},
+      // What is there opens; the user learns that the rest is missing.
+      {"huge.wav", false, 44100, 1, "the data ends after 1.00 s; the header announces 24347.89 s"},
       {"long.wav", false, int64_t{7200} * 44100, 1},
       {"cut.wav", false, -1, 0},
       {"info.wav", true, 22050, 1},
@@ -6852,7 +6854,12 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
     (void)Shot(view);
     EXPECT_EQ(m->vm_First, 0);
     EXPECT_EQ(m->vm_Last, p->pi_Length);
-    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    if (c.told == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+    } else {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_NE(shown_.front().find(c.told), std::string::npos) << shown_.front();
+    }
     CloseAllProjekte(0);
     ui::testing::Pump();
   }

@@ -208,6 +208,17 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   // says why.
   const int32_t type = CheckFile(&h, path, false, false, flags & ~(kOpenForLayout | 0x1u));
   if (h != nullptr) MyClose(h);
+  // A wave project holds one or two channels: a file of more is said so
+  // by name before anything is copied.
+  if (type == kFtLargeWave) {
+    if (const int channels = WaveFileChannelCount(path); channels > 2) {
+      if (showErrors != 0) {
+        TellNotOpened(path, "it has " + std::to_string(channels) + " channels, and a wave project holds one or two",
+                      false);
+      }
+      return nullptr;
+    }
+  }
   // Read before the load, which may set the header's size right.
   const std::string cutData =
       showErrors != 0 && KindOfType(type) == OpenKind::kAudio ? DescribeCutWaveData(path) : std::string();

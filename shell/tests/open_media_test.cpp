@@ -1,0 +1,264 @@
+// Opening files as a user does it from inside the program: File > Open
+// and "Load audio file" through the real main frame with and without a
+// project, a file handed over by a second start, the recent-file list
+// without a project window. A file that cannot be opened is named in one
+// message with the reason, and nothing else changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/interprog.h"
+#include "platform/ui/win/mdi.h"
+#include "platform/ui/win/recentfiles.h"
+#include "shell/app/vel4_app.h"
+#include "shell/document/doc_template.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/project_view.h"
+#include "shell/view/load_commands.h"
+#include "shell/view/vel4_view.h"
+#include "shell/tests/short_wav.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kCmdFileOpen = 0xE101, kCmdFirstRecent = 0xE110;
+
+class OpenMediaTest : public projecttest::ProjectTest {
+ protected:
+  struct Said {
+    std::string text, title;
+  };
+
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+        dialogs_.push_back(q.text + "|" + q.filter);
+        q.paths = chosen_;
+        return chosen_.empty() ? 0 : 1;
+      }
+      said_.push_back({q.text, q.title});
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    app_ = new CVel4App;
+    app_->LoadStdProfileSettings(4);
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+    dir_ = "/tmp/rx-openmedia-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    ProjectTest::TearDown();
+  }
+
+  void Command(unsigned id) {
+    frame_->SendMessage(WM_COMMAND, id, 0);
+    ui::testing::Pump();
+  }
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+    return dir_ + name;
+  }
+  std::string Wav(const std::string& name) { return File(name, testwav::ShortMonoWav()); }
+  // A tenth of a second of a sine in the format of the sox options.
+  std::string Sox(const std::string& name, const std::string& format) {
+    const std::string cmd = "sox -n " + format + " '" + dir_ + name + "' synth 0.1 sine 440 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return dir_ + name;
+  }
+  static int Count(ListHeader* list) {
+    int n = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p)) ++n;
+    return n;
+  }
+  static int Projects() { return Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts); }
+  // The open wave project of the file, with its window.
+  static ProjektInfo* ShownWave(const std::string& path) {
+    for (int which : {1, 2}) {
+      ProjektInfo* p = FindProjekt(nullptr, which, 0, path.c_str());
+      if (p != nullptr && p->pi_Kind == kProjektWave && p->pi_Window != nullptr) return p;
+    }
+    return nullptr;
+  }
+  std::vector<std::string> Recent() const {
+    std::vector<std::string> out;
+    CRecentFileList* list = app_->m_pRecentFileList;
+    for (int i = 0; list != nullptr && i < list->GetSize(); ++i)
+      if (!(*list)[i].IsEmpty()) out.push_back((*list)[i].GetString());
+    return out;
+  }
+
+  CVel4App* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::string dir_;
+  std::vector<std::string> chosen_, dialogs_;
+  std::vector<Said> said_;
+};
+
+// File > Open (and the toolbar's Open, which is the same command) and
+// "Load audio file" (the W key, the OPEN buttons) ask for the file in the
+// one open dialog, whether a project is open or not; the file chosen comes
+// up in a window of its own and goes to the recent-file list; a dialog
+// cancelled changes nothing.
+TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProject) {
+  const std::string wav = Wav("chosen.wav");
+  const struct {
+    unsigned command;
+    bool withArrangement;
+  } cases[] = {{kCmdFileOpen, false}, {kCmdFileOpen, true}, {kCmdLoadAudioFile, false}, {kCmdLoadAudioFile, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + (c.withArrangement ? " with an arrangement" : " alone"));
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    if (c.withArrangement) {
+      ASSERT_NE(ShowProjectInWindow(Arrangement("open-beside", 2, 44100, 1000)), nullptr);
+    }
+    const int before = Projects();
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.command));
+    dialogs_.clear();
+    said_.clear();
+    chosen_.clear();
+    Command(c.command);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(Projects(), before) << "cancelled";
+    chosen_ = {wav};
+    Command(c.command);
+    ASSERT_EQ(dialogs_.size(), 2u);
+    for (const char* named : {"Load Audio file...|", "WAV", "BWF", "RF64", "Projects (*.vip", "All files"})
+      EXPECT_NE(dialogs_[1].find(named), std::string::npos) << named << " in " << dialogs_[1];
+    EXPECT_TRUE(said_.empty()) << said_.front().text;
+    EXPECT_NE(ShownWave(wav), nullptr);
+    EXPECT_EQ(Projects(), before + 1);
+    ASSERT_FALSE(Recent().empty());
+    EXPECT_EQ(Recent().front(), wav);
+  }
+}
+
+// Every file that cannot be opened, chosen in the dialog or handed over by
+// a second start, gives exactly one message: its first line and its
+// caption name the file, its text says why; the open arrangement stays and
+// no project is added. A WAV file cut inside its data opens, and the one
+// message says how much is missing.
+TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing) {
+  const std::string full = testwav::ShortMonoWav();
+  ProjektInfo* arrangement = Arrangement("stays", 2, 44100, 1000);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  for (const std::string way : {"dialog", "handed"}) {
+    // Files of their own for each way: an opening leaves files beside the
+    // one it opened.
+    std::filesystem::create_directories(dir_ + way + "-folder.wav");
+    const struct {
+      std::string path;
+      const char* why;  // in the message
+      bool opens;
+    } cases[] = {
+        {File(way + "-cut-header.wav", full.substr(0, 30)), "the WAV header ends after 30 bytes", false},
+        {File(way + "-notes.wav", "my notes of the session\n"), "holds text, not sound", false},
+        {File(way + "-noise.wav", std::string("\x01\x9F\x33\xFE\x00\x07\x80\x81", 8) + std::string(200, '\x02')),
+         "is not a WAV file", false},
+        {File(way + "-empty.wav", ""), "the file is empty", false},
+        {dir_ + way + "-folder.wav", "it is a folder, not a file", false},
+        {dir_ + way + "-gone.wav", "the file is not there", false},
+        {Sox(way + "-six.wav", "-r 8000 -c 6 -b 16"), "it has 6 channels, and a wave project holds one or two", false},
+        {File(way + "-short.wav", full.substr(0, 44 + 2 * 2205)),
+         "the data ends after 0.05 s; the header announces 0.10 s", true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      const int before = Projects();
+      said_.clear();
+      if (way == "handed") {
+        EXPECT_TRUE(app_->OpenShellFile(c.path.c_str())) << "taken, so the second start ends";
+        ui::testing::Advance(500);
+      } else {
+        chosen_ = {c.path};
+        Command(kCmdFileOpen);
+      }
+      ASSERT_EQ(said_.size(), 1u);
+      EXPECT_EQ(said_[0].text.rfind(c.path + "\n\n", 0), 0u) << said_[0].text;
+      EXPECT_NE(said_[0].text.find(c.why), std::string::npos) << said_[0].text;
+      EXPECT_EQ(said_[0].title, std::filesystem::path(c.path).filename().string() + " - restorix");
+      EXPECT_EQ(Projects(), before + (c.opens ? 1 : 0));
+      EXPECT_EQ(ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts), arrangement) << "the arrangement stays";
+      EXPECT_NE(arrangement->pi_Window, nullptr);
+      EXPECT_EQ(ShownWave(c.path) != nullptr, c.opens);
+    }
+  }
+}
+
+// A second start's file waits while a dialog of this program is on screen
+// (the main window is disabled under it) and opens in the running window
+// once it is gone.
+TEST_F(OpenMediaTest, AHandedOverFileWaitsForTheDialogOnScreen) {
+  const std::string wav = Wav("handed.wav");
+  ::EnableWindow(frame_->m_hWnd, FALSE);
+  EXPECT_TRUE(app_->OpenShellFile(wav.c_str()));
+  ui::testing::Advance(1000);
+  EXPECT_EQ(ShownWave(wav), nullptr);
+  ::EnableWindow(frame_->m_hWnd, TRUE);
+  ui::testing::Advance(500);
+  EXPECT_NE(ShownWave(wav), nullptr);
+  EXPECT_TRUE(said_.empty());
+}
+
+// The recent-file list without any project window: its entry opens the
+// file (a wave project listed by its audio file), and an entry whose file
+// is gone leaves the list when chosen.
+TEST_F(OpenMediaTest, RecentEntriesOpenWithoutAProjectWindow) {
+  const std::string wav = Wav("listed.wav");
+  std::string project = wav;
+  project.replace(project.size() - 4, 4, ".HDP");
+  const std::string gone = dir_ + "gone.wav";
+  app_->AddToRecentFileList(gone.c_str());
+  app_->AddToRecentFileList(project.c_str());
+  ASSERT_EQ(Recent(), (std::vector<std::string>{wav, gone}));
+  ASSERT_EQ(Projects(), 0);
+  Command(kCmdFirstRecent);
+  EXPECT_NE(ShownWave(wav), nullptr);
+  said_.clear();
+  Command(kCmdFirstRecent + 1);
+  EXPECT_EQ(said_.size(), 1u);
+  EXPECT_EQ(Recent(), std::vector<std::string>{wav});
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Opening WAV files from inside the program, typing their paths into the
+# open dialog: a 20 s file through File > Open by mouse, a 10 min file
+# through the W key ("Load audio file"); each shows its waveform in its
+# project window.
+. "$(dirname "$0")/lib.sh"
+j_start_x
+j_fresh_home
+short=$J_FILES/tone-20s.wav
+long=$J_FILES/tone-10min.wav
+sox -n -r 44100 -c 2 -b 16 "$short" synth 20 sine 220 vol 0.7
+sox -n -r 44100 -c 2 -b 16 "$long" synth 600 sine 330 vol 0.6
+j_start
+j_grab started
+
+# File > Open with the mouse.
+j_click 37 38
+j_grab file-menu
+j_click 44 80
+j_wait_window '^Load Audio file' || j_fail "File > Open showed no open dialog"
+j_grab open-dialog
+j_file_dialog '^Load Audio file' "$short" || j_fail "the open dialog did not close"
+# The project window comes up at the top left of the work area; both
+# channels' lanes fill with the dense tone.
+j_wait_pixels short-opened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 20 s file"
+
+# The W key: "Load audio file", the same dialog.
+j_move 600 700
+j_key w
+j_wait_window '^Load Audio file' || j_fail "the W key showed no open dialog"
+j_file_dialog '^Load Audio file' "$long" || j_fail "the open dialog did not close"
+# The second window takes the place of the first, over it.
+j_wait_pixels long-opened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 10 min file"
+j_pass
