@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opening WAV files from inside the program, typing their paths into the
-# open dialog: a 20 s file through File > Open by mouse, a 10 min file
-# through the W key ("Load audio file"); each shows its waveform in its
-# project window.
+# open dialog: a 20 s file through File > Open by mouse, short ones through
+# the toolbar's Open button and the OPEN button of the effect section's
+# Import page, a 10 min file through the W key ("Load audio file"); each
+# shows its waveform in its project window, which becomes the active one.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -10,6 +11,10 @@ short=$J_FILES/tone-20s.wav
 long=$J_FILES/tone-10min.wav
 sox -n -r 44100 -c 2 -b 16 "$short" synth 20 sine 220 vol 0.7
 sox -n -r 44100 -c 2 -b 16 "$long" synth 600 sine 330 vol 0.6
+five=$J_FILES/tone-5s.wav
+three=$J_FILES/tone-3s.wav
+sox -n -r 44100 -c 1 -b 16 "$five" synth 5 sine 550 vol 0.7
+sox -n -r 48000 -c 2 -b 24 "$three" synth 3 sine 660 vol 0.7
 j_start
 j_grab started
 
@@ -23,6 +28,17 @@ j_file_dialog '^Load Audio file' "$short" || j_fail "the open dialog did not clo
 # The project window comes up at the top left of the work area; both
 # channels' lanes fill with the dense tone.
 j_wait_pixels short-opened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 20 s file"
+
+# The toolbar's Open and the OPEN button below the work area: the same
+# dialog; the main window names the project opened, the active one.
+j_click 33 60
+j_file_dialog '^Load Audio file' "$five" || j_fail "the toolbar's Open showed no open dialog"
+j_wait_window 'tone-5s' || j_fail "the toolbar's Open did not open the file ($(j_windows))"
+j_wait_pixels five-opened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 5 s file"
+j_click 259 875
+j_file_dialog '^Load Audio file' "$three" || j_fail "the OPEN button showed no open dialog"
+j_wait_window 'tone-3s' || j_fail "the OPEN button did not open the file ($(j_windows))"
+j_wait_pixels three-opened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 3 s file"
 
 # The W key: "Load audio file", the same dialog.
 j_move 600 700
