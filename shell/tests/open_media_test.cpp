@@ -225,6 +225,36 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
   }
 }
 
+// "Load project" (the O key) closes what is open and asks for an
+// arrangement; an audio file chosen there opens as in File > Open instead
+// of being refused as a damaged arrangement, and a file that cannot be
+// opened is named once; the empty arrangement stands in either way.
+TEST_F(OpenMediaTest, LoadProjectOpensAnAudioFileChosenThereByItsKind) {
+  const std::string wav = Wav("in-load-project.wav");
+  const std::string text = File("load-project-notes.vip", "not an arrangement at all\n");
+  const struct {
+    std::string chosen;
+    bool opens;
+  } cases[] = {{wav, true}, {text, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    said_.clear();
+    dialogs_.clear();
+    chosen_ = {c.chosen};
+    Command(kCmdLoadProject);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0].find("Load project...|Projects (*.vip)|*.vip|Audio and project files"), 0u) << dialogs_[0];
+    EXPECT_EQ(ShownWave(c.chosen) != nullptr, c.opens);
+    EXPECT_EQ(Count(&SysBase->sb_PLProjekts), 1) << "the stand-in arrangement";
+    if (c.opens) {
+      EXPECT_TRUE(said_.empty()) << said_.front().text;
+    } else {
+      ASSERT_EQ(said_.size(), 1u);
+      EXPECT_EQ(said_[0].text.rfind(c.chosen + "\n\n", 0), 0u) << said_[0].text;
+    }
+  }
+}
+
 // A second start's file waits while a dialog of this program is on screen
 // (the main window is disabled under it) and opens in the running window
 // once it is gone.

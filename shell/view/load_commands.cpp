@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/records.h"
+#include "engine/import/filecheck.h"
 #include "engine/import/loader.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/folders.h"
@@ -86,6 +87,21 @@ ProjektInfo* LoadChosenWaveProject(ProjektInfo* project, int kind, int titleId, 
   return PlaceLoadedWave(loaded, project, true);
 }
 
+// An arrangement by what the file holds, whatever its name says.
+bool IsArrangementFile(const std::string& path) {
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  const int32_t type = CheckFile(&h, path, true, false, 0);
+  if (h != nullptr) MyClose(h);
+  return type == kFtVirtualProject || type == kFtOldVip || type == kFtOldVip2 || type == kFtOldVip3 ||
+         type == kFtOldPlayList;
+}
+
+constexpr const char* kLoadProjectFilter =
+    "Projects (*.vip)|*.vip|"
+    "Audio and project files (*.wav;*.bwf;*.rf64;*.vip;*.hdp;*.rap)|*.wav;*.bwf;*.rf64;*.vip;*.hdp;*.rap|"
+    "All files (*.*)|*.*||";
+
 }  // namespace
 
 ProjektInfo* ImportSampleCommand(ProjektInfo* project) {
@@ -150,9 +166,16 @@ ProjektInfo* OpenProjektCommand() {
   if (CloseAllProjekte(0) == 0) return nullptr;
   ProjektInfo* standIn = NewVirtualProject();
   std::string name;
-  const std::string path =
-      ChooseFile(21272, 21264, "Projects (*.vip)|*.vip|All files (*.*)|*.*||", kFolderArrangement, standIn, name);
+  // Arrangements first; the audio and project files the open dialog takes
+  // are listed too, since any of them opens here.
+  const std::string path = ChooseFile(21272, 0, kLoadProjectFilter, kFolderArrangement, standIn, name);
   if (path.empty()) return standIn;
+  // Another kind of file opens by its kind beside the stand-in (a refused
+  // one is named as such), never passed off as a damaged arrangement.
+  if (!IsArrangementFile(path)) {
+    ProjektInfo* opened = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine);
+    return opened != nullptr ? opened : standIn;
+  }
   if (CloseAllProjekte(0) == 0) return nullptr;
   ProjektInfo* loaded = projectfile::LoadPlayListProjekt(path, true, true, nullptr);
   if (loaded == nullptr) return NewVirtualProject();

@@ -41,8 +41,10 @@ ProjektInfo* LoadRamWaveProjektCommand(ProjektInfo* project);
 // 32898: a wave project; into an arrangement shown it becomes an object.
 ProjektInfo* OpenHDWaveProjektCommand(ProjektInfo* project);
 // 32899: every project closes and an empty arrangement stands while the
-// dialog is open; the chosen file replaces it (an empty arrangement again
-// when it cannot be read). Null when the user keeps a project open.
+// dialog is open; the chosen arrangement replaces it (an empty arrangement
+// again when it cannot be read). A file of another kind chosen there (an
+// audio file, a wave project) opens by its kind beside the stand-in, or is
+// named in a message. Null when the user keeps a project open.
 ProjektInfo* OpenProjektCommand();
 
 }  // namespace rx

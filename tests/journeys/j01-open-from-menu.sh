@@ -2,7 +2,8 @@
 # Opening WAV files from inside the program, typing their paths into the
 # open dialog: a 20 s file through File > Open by mouse, short ones through
 # the toolbar's Open button and the OPEN button of the effect section's
-# Import page, a 10 min file through the W key ("Load audio file"); each
+# Import page, the 20 s one again through the O key ("Load project"), a
+# 10 min file through the W key ("Load audio file"); each
 # shows its waveform in its project window, which becomes the active one.
 . "$(dirname "$0")/lib.sh"
 j_start_x
@@ -39,6 +40,15 @@ j_click 259 875
 j_file_dialog '^Load Audio file' "$three" || j_fail "the OPEN button showed no open dialog"
 j_wait_window 'tone-3s' || j_fail "the OPEN button did not open the file ($(j_windows))"
 j_wait_pixels three-opened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 3 s file"
+
+# The O key: "Load project" closes what is open and asks for a project; a
+# WAV file chosen there opens all the same.
+j_move 600 700
+j_key o
+j_wait_window '^Load project' || j_fail "the O key showed no dialog"
+j_file_dialog '^Load project' "$short" || j_fail "the load-project dialog did not close"
+j_wait_window 'tone-20s' || j_fail "the O key's dialog did not open the WAV file ($(j_windows))"
+j_wait_pixels reopened 20 200 880 320 "$J_WAVE" 60000 || j_fail "no waveform of the 20 s file again"
 
 # The W key: "Load audio file", the same dialog.
 j_move 600 700
