@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/storage/aiffformat.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/waveformat.h"
 
@@ -140,9 +141,6 @@ std::string WaveProblem(const ReadOnlyFile& file) {
 
 // Formats known by their first bytes that no reader of this version takes.
 const char* SignatureName(const uint8_t* b, size_t n) {
-  if (n >= 12 && std::memcmp(b, "FORM", 4) == 0 &&
-      (std::memcmp(b + 8, "AIFF", 4) == 0 || std::memcmp(b + 8, "AIFC", 4) == 0))
-    return "an AIFF";
   if (n >= 4 && std::memcmp(b, "fLaC", 4) == 0) return "a FLAC";
   if (n >= 4 && std::memcmp(b, "OggS", 4) == 0) return "an Ogg";
   if (n >= 3 && std::memcmp(b, "ID3", 3) == 0) return "an MP3";
@@ -208,6 +206,8 @@ ContentProblem DescribeContentProblem(const std::string& path) {
     const bool foreign = n >= 12 && std::memcmp(head + 8, "WAVE", 4) != 0 && std::memcmp(head + 8, "WOLB", 4) != 0;
     return {std::move(why), foreign};
   }
+  // An AIFF file the reader refused says why in its own words.
+  if (IsAiffForm(head, static_cast<int64_t>(n))) return {ReadAiffFormat(path, nullptr), false};
   if (const char* kind = SignatureName(head, n)) {
     return {std::string("it is ") + kind + " file, which this version cannot read", true};
   }

@@ -280,13 +280,13 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
     SampleDataReader* r;
     ~ReaderRef() { r->Release(); }
   } held{reader};
-  // The extended-header bit makes the sample ask the reader where the data
-  // starts; the file is opened as it is, never made anew.
-  NewProjectRequest req = InPlaceRequest(path, ri.bits, ri.rate, ri.channels,
-                                         kSiReader | kSiExtendedHeader);
+  // The reader names its source (the extended-header bit makes the sample
+  // ask the 24-bit reader where the data starts); the file is opened as it
+  // is, never made anew.
+  NewProjectRequest req = InPlaceRequest(path, ri.bits, ri.rate, ri.channels, kSiReader | ri.sourceFlags);
   req.length = ri.frames;
   req.reader = reader;
-  req.readerKind = 0;
+  req.readerKind = ri.kind;
   return MakeInPlaceProject(req, ri.channels, req.flags, path, info);
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,18 @@ class FileProblemTest : public projecttest::ProjectTest {
     in.read(bytes.data(), static_cast<std::streamsize>(n));
     bytes.resize(static_cast<size_t>(in.gcount()));
     return Bytes(name, bytes);
+  }
+
+  // An AIFF-C file whose header names u-law data, which no reader here
+  // decodes: ffmpeg's little-endian file with its coding renamed.
+  std::string UlawAiff() const {
+    const std::string made = Made("ulaw-made.aiff", "ffmpeg -nostdin -v error -y -f lavfi -i sine=d=0.2 -c:a pcm_s16le {}");
+    std::ifstream in(made, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("sowt");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) bytes.replace(at, 4, "ulaw");
+    return Bytes("ulaw.aiff", bytes);
   }
 
   std::filesystem::path dir_;
@@ -113,8 +126,16 @@ TEST_F(FileProblemTest, TheCheckTakesGoodFilesAndNamesWhatIsWrongWithTheOthers) 
       {"garbage under another name", Bytes("noise.bin", garbage), false, "", true, ""},
       {"another riff form", Bytes("movie.wav", odd), false, "it is a RIFF file of the kind \"AVI \", not a WAV file",
        true, ""},
-      {"sox aiff", Made("tone.aiff", "sox -n -r 44100 -c 2 -b 16 {} " + sine), false,
-       "it is an AIFF file, which this version cannot read", true, ""},
+      {"sox aiff", Made("tone.aiff", "sox -n -r 44100 -c 2 -b 16 {} " + sine), true, "", true, ""},
+      {"sox float aiff-c", Made("float.aifc", "sox -n -r 44100 -c 1 -b 32 -e floating-point {} " + sine), true, "",
+       true, ""},
+      {"ffmpeg little-endian aiff-c", Made("sowt.aiff", "ffmpeg -nostdin -v error -y -f lavfi -i sine=d=1 -c:a pcm_s16le {}"),
+       true, "", true, ""},
+      {"aiff-c coded as u-law", UlawAiff(), false, "it has data coded as \"ulaw\"", false, ""},
+      {"six-channel aiff", Made("six.aiff", "sox -n -r 8000 -c 6 -b 16 {} " + sine), false,
+       "it has 6 channels, and a wave project holds one or two", false, ""},
+      {"aiff cut inside its header", Prefix(Path("tone.aiff"), "cut.aiff", 30), false,
+       "the AIFF header ends after 30 bytes, before its format", false, ""},
       {"sox flac", Made("tone.flac", "sox -n -r 44100 -c 2 -b 16 {} " + sine), false,
        "it is a FLAC file, which this version cannot read", true, ""},
       {"zero bytes", Bytes("empty.wav", ""), false, "the file is empty", false, ""},

@@ -5308,9 +5308,8 @@ namespace rx {
 namespace {
 
 // Files opened by what they hold, not by their names: WAVs, one under
-// another extension, become wave projects (an AIFF, which no reader of
-// this build takes, is refused rather than read as raw samples), the same
-// file again brings
+// another extension, and an AIFF (through its reader) become wave
+// projects, the same file again brings
 // its window up rather than a second project, a saved arrangement replaces
 // what was open, a layout file is read in place; a text file is refused
 // with its path and the format message, a play list, a missing file and a
@@ -5342,7 +5341,7 @@ TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
   const Case cases[] = {
       {renamed, true, kProjektWave, 1, false},
       {wide, true, kProjektWave, 2, false},
-      {aiff, false, 0, 0, true},
+      {aiff, true, kProjektWave, 2, false},
       {text, false, 0, 0, true},
       {layout, false, 0, 0, false},
       {broken, false, 0, 0, false},

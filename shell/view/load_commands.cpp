@@ -99,7 +99,8 @@ bool IsArrangementFile(const std::string& path) {
 
 constexpr const char* kLoadProjectFilter =
     "Projects (*.vip)|*.vip|"
-    "Audio and project files (*.wav;*.bwf;*.rf64;*.vip;*.hdp;*.rap)|*.wav;*.bwf;*.rf64;*.vip;*.hdp;*.rap|"
+    "Audio and project files (*.wav;*.bwf;*.rf64;*.aif;*.aiff;*.aifc;*.vip;*.hdp;*.rap)|"
+    "*.wav;*.bwf;*.rf64;*.aif;*.aiff;*.aifc;*.vip;*.hdp;*.rap|"
     "All files (*.*)|*.*||";
 
 }  // namespace

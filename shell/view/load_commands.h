@@ -18,10 +18,12 @@ inline constexpr unsigned kCmdLoadAudioFile = 32983;
 
 // The filters of the open dialog of ImportMediaFiles, in this order.
 inline constexpr const char* kOpenMediaFilter =
-    "Audio and project files (*.wav;*.bwf;*.rf64;*.vip;*.hdp;*.rap)|*.wav;*.bwf;*.rf64;*.vip;*.hdp;*.rap|"
+    "Audio and project files (*.wav;*.bwf;*.rf64;*.aif;*.aiff;*.aifc;*.vip;*.hdp;*.rap)|"
+    "*.wav;*.bwf;*.rf64;*.aif;*.aiff;*.aifc;*.vip;*.hdp;*.rap|"
     "WAV, BWF and RF64 files (*.wav;*.bwf;*.rf64)|*.wav;*.bwf;*.rf64|"
-    "All files (*.*)|*.*|"
-    "Projects (*.vip;*.hdp;*.rap)|*.vip;*.hdp;*.rap||";
+    "AIFF files (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc|"
+    "Projects (*.vip;*.hdp;*.rap)|*.vip;*.hdp;*.rap|"
+    "All files (*.*)|*.*||";
 
 // 32803 / 32805: the audio file chosen (the dialog's "Import as dump" box
 // reads it as raw samples). Into an arrangement (not a wave view) it
