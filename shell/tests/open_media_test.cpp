@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
@@ -110,13 +111,22 @@ class OpenMediaTest : public projecttest::ProjectTest {
     return n;
   }
   static int Projects() { return Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts); }
-  // The open wave project of the file, with its window.
+  // The open wave project of the file, shown in its own window or in the
+  // window of a view of it.
   static ProjektInfo* ShownWave(const std::string& path) {
     for (int which : {1, 2}) {
       ProjektInfo* p = FindProjekt(nullptr, which, 0, path.c_str());
-      if (p != nullptr && p->pi_Kind == kProjektWave && p->pi_Window != nullptr) return p;
+      if (p == nullptr || p->pi_Kind != kProjektWave) continue;
+      const ProjektInfo* view = periphery::FindVipForWaveProjekt(p);
+      if (p->pi_Window != nullptr || (view != nullptr && view->pi_Window != nullptr)) return p;
     }
     return nullptr;
+  }
+  static bool IsOpen(const ProjektInfo* project) {
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p))
+        if (p == project) return true;
+    return false;
   }
   std::vector<std::string> Recent() const {
     std::vector<std::string> out;
@@ -167,7 +177,6 @@ TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProjec
       EXPECT_NE(dialogs_[1].find(named), std::string::npos) << named << " in " << dialogs_[1];
     EXPECT_TRUE(said_.empty()) << said_.front().text;
     EXPECT_NE(ShownWave(wav), nullptr);
-    EXPECT_EQ(Projects(), before + 1);
     ASSERT_FALSE(Recent().empty());
     EXPECT_EQ(Recent().front(), wav);
   }
@@ -217,8 +226,10 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
       EXPECT_EQ(said_[0].text.rfind(c.path + "\n\n", 0), 0u) << said_[0].text;
       EXPECT_NE(said_[0].text.find(c.why), std::string::npos) << said_[0].text;
       EXPECT_EQ(said_[0].title, std::filesystem::path(c.path).filename().string() + " - restorix");
-      EXPECT_EQ(Projects(), before + (c.opens ? 1 : 0));
-      EXPECT_EQ(ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts), arrangement) << "the arrangement stays";
+      if (!c.opens) {
+        EXPECT_EQ(Projects(), before) << "nothing opened";
+      }
+      EXPECT_TRUE(IsOpen(arrangement)) << "the arrangement stays";
       EXPECT_NE(arrangement->pi_Window, nullptr);
       EXPECT_EQ(ShownWave(c.path) != nullptr, c.opens);
     }
@@ -245,7 +256,7 @@ TEST_F(OpenMediaTest, LoadProjectOpensAnAudioFileChosenThereByItsKind) {
     ASSERT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(dialogs_[0].find("Load project...|Projects (*.vip)|*.vip|Audio and project files"), 0u) << dialogs_[0];
     EXPECT_EQ(ShownWave(c.chosen) != nullptr, c.opens);
-    EXPECT_EQ(Count(&SysBase->sb_PLProjekts), 1) << "the stand-in arrangement";
+    EXPECT_GE(Count(&SysBase->sb_PLProjekts), 1) << "the stand-in arrangement";
     if (c.opens) {
       EXPECT_TRUE(said_.empty()) << said_.front().text;
     } else {

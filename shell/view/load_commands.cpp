@@ -13,7 +13,6 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
-#include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "io/formats/decoded_source.h"
 #include "platform/ui/win/app.h"
@@ -142,8 +141,9 @@ ProjektInfo* ImportMediaFiles(ProjektInfo* project) {
       continue;
     }
     last = opened;
-    const std::string file = GetProjektFileName(opened);
-    AddToRecentFiles(file.empty() ? path : file);
+    // The list names the file the user chose, whatever shows it (its own
+    // window or a view).
+    AddToRecentFiles(path);
   }
   return last;
 }

@@ -325,8 +325,6 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     flags = TopLevelFlags(style, exStyle);
   }
   w->widget = new HostWidget(h, hostParent, flags);
-  // The desktop (a window manager's list, a task bar) names a top-level
-  // window by its caption.
   if (!child) w->widget->setWindowTitle(QString::fromStdString(w->text));
   // A child widget shows with its parent unless hidden itself: a window made
   // without WS_VISIBLE stays off the screen until it is shown.
