@@ -301,5 +301,23 @@ TEST_F(OpenMediaTest, RecentEntriesOpenWithoutAProjectWindow) {
   EXPECT_EQ(Recent(), std::vector<std::string>{wav});
 }
 
+// The File menu puts the recent files in place of its "Recent File" item
+// while a project window is active, as without one.
+TEST_F(OpenMediaTest, TheFileMenuListsTheRecentFilesWhileAProjectWindowIsActive) {
+  const std::string wav = Wav("in-the-menu.wav");
+  chosen_ = {wav};
+  Command(kCmdFileOpen);
+  ASSERT_NE(ShownWave(wav), nullptr);
+  HMENU file = ::CreatePopupMenu();
+  ::AppendMenu(file, MF_STRING, kCmdFileOpen, "&Open...");
+  ::AppendMenu(file, MF_STRING, kCmdFirstRecent, "Recent File");
+  frame_->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  char text[512] = {};
+  ::GetMenuString(file, kCmdFirstRecent, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_NE(std::string(text).find("in-the-menu.wav"), std::string::npos) << text;
+  EXPECT_EQ(::GetMenuState(file, kCmdFirstRecent, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  ::DestroyMenu(file);
+}
+
 }  // namespace
 }  // namespace rx
