@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -325,6 +326,16 @@ ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type, b
   return r.projects.empty() ? nullptr : r.projects.front();
 }
 
+// Whether the hard-disk project file plays `sampleFile` (the same file,
+// whatever the path's spelling).
+bool IsProjectOfSampleFile(const std::string& project, const std::string& sampleFile) {
+  projectfile::WaveProjectHeader header;
+  if (!ReadWaveProjectHeader(project, &header)) return false;
+  const std::string played = FindHdSampleFile(project, header);
+  std::error_code ec;
+  return !played.empty() && std::filesystem::equivalent(played, sampleFile, ec) && !ec;
+}
+
 }  // namespace
 
 int WaveFileChannelCount(const std::string& path) {
@@ -416,7 +427,9 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
       if (ph != nullptr) project = mirrored;
     }
     if (ph != nullptr) {
-      if (CheckFile(&ph, project, true, false, 0) == kFtHdProject) {
+      // Only a project of this very file stands in for it: "take.HDP" may
+      // be the project of "take.wav" beside "take.aiff".
+      if (CheckFile(&ph, project, true, false, 0) == kFtHdProject && IsProjectOfSampleFile(project, path)) {
         if (h != nullptr) MyClose(h);
         h = ph;
         ph = nullptr;

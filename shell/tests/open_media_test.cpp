@@ -28,6 +28,7 @@
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/app/vel4_app.h"
+#include "shell/document/vel4_doc.h"
 #include "shell/document/doc_template.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/project_view.h"
@@ -299,6 +300,32 @@ TEST_F(OpenMediaTest, RecentEntriesOpenWithoutAProjectWindow) {
   Command(kCmdFirstRecent + 1);
   EXPECT_EQ(said_.size(), 1u);
   EXPECT_EQ(Recent(), std::vector<std::string>{wav});
+}
+
+// Files of one name and different kinds side by side: the project file
+// the first one left ("take.HDP", of "take.wav") never stands in for
+// another ("take.aiff", "take.dat"), which opens as itself.
+TEST_F(OpenMediaTest, AProjectFileBesideOpensOnlyForItsOwnAudioFile) {
+  InstallDocumentSaves();
+  const std::string wav = Sox("take.wav", "-r 8000 -c 1 -b 16");
+  const std::string aiff = Sox("take.aiff", "-r 8000 -c 2 -b 16");
+  const std::string dat = Sox("take.dat", "-r 8000 -c 2 -b 16 -t wav");
+  const struct {
+    std::string path;
+    bool stereo;
+  } cases[] = {{wav, false}, {aiff, true}, {dat, true}, {wav, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    chosen_ = {c.path};
+    said_.clear();
+    Command(kCmdFileOpen);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "take.HDP")) << "the project file beside";
+    ProjektInfo* shown = ShownWave(c.path);
+    ASSERT_NE(shown, nullptr) << (said_.empty() ? "" : said_.front().text);
+    const SampleInfo* sample = ListFirstAs<SampleInfo>(&shown->pi_Samples);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ((sample->si_Flags & kSiStereo) != 0, c.stereo);
+  }
 }
 
 // The File menu puts the recent files in place of its "Recent File" item
