@@ -1,6 +1,5 @@
 #include "engine/import/fileproblem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "engine/storage/aiffformat.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/readonly_file.h"
 #include "engine/storage/waveformat.h"
 
 namespace rx {
@@ -26,38 +26,6 @@ uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-
-// A read-only descriptor of a regular file, closed with the object.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = st.st_size;
-  }
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int64_t Size() const { return size_; }
-  // Up to `count` bytes at `offset`; the bytes read (fewer at the end).
-  size_t ReadAt(int64_t offset, uint8_t* out, size_t count) const {
-    size_t got = 0;
-    while (got < count) {
-      const ssize_t n = ::pread(fd_, out + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    return got;
-  }
-
- private:
-  int fd_;
-  int64_t size_ = 0;
-};
 
 bool IsRiffForm(const uint8_t* b) {
   return std::memcmp(b, "RIFF", 4) == 0 || std::memcmp(b, "RF64", 4) == 0 || std::memcmp(b, "BW64", 4) == 0;

@@ -1,13 +1,10 @@
 #include "engine/storage/aiffformat.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/storage/readonly_file.h"
 
 namespace rx {
 namespace {
@@ -34,35 +31,6 @@ double Extended80(const uint8_t* p) {
   const double v = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
   return (p[0] & 0x80) != 0 ? -v : v;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int64_t Size() const { return size_; }
-  size_t ReadAt(int64_t at, uint8_t* out, size_t count) const {
-    if (fd_ < 0 || at < 0) return 0;
-    size_t got = 0;
-    while (got < count) {
-      const ssize_t n = ::pread(fd_, out + got, count - got, static_cast<off_t>(at + static_cast<int64_t>(got)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    return got;
-  }
-
- private:
-  int fd_;
-  int64_t size_ = -1;
-};
 
 std::string EndsAfter(int64_t size, const char* where) {
   char text[160];
@@ -127,7 +95,7 @@ std::string ReadAiffFormat(const std::string& path, AiffFormat* out) {
   AiffFormat local;
   AiffFormat& f = out != nullptr ? *out : local;
   f = AiffFormat{};
-  const Descriptor file(path);
+  const ReadOnlyFile file(path);
   const int64_t size = file.Size();
   uint8_t form[12];
   if (size < 12 || file.ReadAt(0, form, 12) != 12 || !IsAiffForm(form, 12)) return "it is not an AIFF file";

@@ -20,12 +20,9 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
-#include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
-#include "platform/ui/win/interprog.h"
-#include "platform/ui/win/mdi.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/app/vel4_app.h"
 #include "shell/document/vel4_doc.h"
@@ -34,6 +31,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/load_commands.h"
 #include "shell/view/vel4_view.h"
+#include "shell/tests/project_frame_fixture.h"
 #include "shell/tests/short_wav.h"
 
 namespace rx {
@@ -41,15 +39,20 @@ namespace {
 
 constexpr unsigned kCmdFileOpen = 0xE101, kCmdFirstRecent = 0xE110;
 
-class OpenMediaTest : public projecttest::ProjectTest {
+class OpenMediaTest : public ProjectFrameTest {
  protected:
   struct Said {
     std::string text, title;
   };
 
+  OpenMediaTest() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
+  CWinApp* MakeApp() override {
+    program_ = new CVel4App;
+    program_->LoadStdProfileSettings(4);
+    return program_;
+  }
   void SetUp() override {
-    ProjectTest::SetUp();
-    ui::testing::ResetEnvironment();
+    ProjectFrameTest::SetUp();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
       if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
@@ -60,17 +63,7 @@ class OpenMediaTest : public projecttest::ProjectTest {
       said_.push_back({q.text, q.title});
       return 1;
     });
-    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
-    app_ = new CVel4App;
-    app_->LoadStdProfileSettings(4);
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(179));
-    app_->m_pMainWnd = frame_;
     frame_->MoveWindow(0, 0, 900, 600);
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
     dir_ = "/tmp/rx-openmedia-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir_);
   }
@@ -80,21 +73,13 @@ class OpenMediaTest : public projecttest::ProjectTest {
     });
     CloseAllProjekte(0);
     ui::testing::Pump();
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ui::testing::Pump();
-    delete app_;
+    ProjectFrameTest::TearDown();
     ui::SetDialogAnswerer({});
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-    ProjectTest::TearDown();
   }
 
-  void Command(unsigned id) {
-    frame_->SendMessage(WM_COMMAND, id, 0);
-    ui::testing::Pump();
-  }
+  void Command(unsigned id) { Send(id); }
   std::string File(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
     return dir_ + name;
@@ -131,15 +116,13 @@ class OpenMediaTest : public projecttest::ProjectTest {
   }
   std::vector<std::string> Recent() const {
     std::vector<std::string> out;
-    CRecentFileList* list = app_->m_pRecentFileList;
+    CRecentFileList* list = program_->m_pRecentFileList;
     for (int i = 0; list != nullptr && i < list->GetSize(); ++i)
       if (!(*list)[i].IsEmpty()) out.push_back((*list)[i].GetString());
     return out;
   }
 
-  CVel4App* app_ = nullptr;
-  CMainFrame* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
+  CVel4App* program_ = nullptr;  // the fixture's application object
   std::string dir_;
   std::vector<std::string> chosen_, dialogs_;
   std::vector<Said> said_;
@@ -217,7 +200,7 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
       const int before = Projects();
       said_.clear();
       if (way == "handed") {
-        EXPECT_TRUE(app_->OpenShellFile(c.path.c_str())) << "taken, so the second start ends";
+        EXPECT_TRUE(program_->OpenShellFile(c.path.c_str())) << "taken, so the second start ends";
         ui::testing::Advance(500);
       } else {
         chosen_ = {c.path};
@@ -273,7 +256,7 @@ TEST_F(OpenMediaTest, LoadProjectOpensAnAudioFileChosenThereByItsKind) {
 TEST_F(OpenMediaTest, AHandedOverFileWaitsForTheDialogOnScreen) {
   const std::string wav = Wav("handed.wav");
   ::EnableWindow(frame_->m_hWnd, FALSE);
-  EXPECT_TRUE(app_->OpenShellFile(wav.c_str()));
+  EXPECT_TRUE(program_->OpenShellFile(wav.c_str()));
   ui::testing::Advance(1000);
   EXPECT_EQ(ShownWave(wav), nullptr);
   ::EnableWindow(frame_->m_hWnd, TRUE);
@@ -290,8 +273,8 @@ TEST_F(OpenMediaTest, RecentEntriesOpenWithoutAProjectWindow) {
   std::string project = wav;
   project.replace(project.size() - 4, 4, ".HDP");
   const std::string gone = dir_ + "gone.wav";
-  app_->AddToRecentFileList(gone.c_str());
-  app_->AddToRecentFileList(project.c_str());
+  program_->AddToRecentFileList(gone.c_str());
+  program_->AddToRecentFileList(project.c_str());
   ASSERT_EQ(Recent(), (std::vector<std::string>{wav, gone}));
   ASSERT_EQ(Projects(), 0);
   Command(kCmdFirstRecent);
