@@ -1,4 +1,5 @@
-// Any bytes as a file under several names through the file check, and
+// Any bytes as a file under several names through the file check and the
+// words that say what is wrong with a refused file, and
 // through the WAVE/RF64 chunk walk and format reader of the large import,
 // and as a wave project file and as its channel file through the damage
 // check (which only reads).
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "engine/import/filecheck.h"
+#include "engine/import/fileproblem.h"
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
 #include "engine/import/wavechunks.h"
@@ -47,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MmioHandle h = MyOpen(path, kMmioRead, false);
     (void)CheckFile(&h, path, false, false, 0);
     if (h != nullptr) MyClose(h);
+    (void)DescribeContentProblem(path);
+    (void)DescribeCutWaveData(path);
     std::remove(path.c_str());
   }
   const std::string path = Folder() + "walk.wav";

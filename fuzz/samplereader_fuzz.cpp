@@ -1,7 +1,8 @@
-// Any bytes as the file a sample's reader is opened on: the reader must
-// refuse what it cannot serve, and a reader it makes must read inside,
-// across and past its data, write frames beyond its end and read them back,
-// without reading or writing outside its buffers.
+// Any bytes as the file a sample's reader is opened on (a 24-bit WAVE file,
+// an AIFF file): the reader must refuse what it cannot serve, and a reader
+// it makes must read inside, across and past its data, write frames beyond
+// its end and read them back (a read-only one writes nothing), without
+// reading or writing outside its buffers.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -40,9 +40,9 @@ std::string Caption(int id) { return ResString(id); }
 // key that stays down longer than a few seconds is not waited for.
 void WaitForEscapeUp() { platform::GetUserBridge().WaitKeyReleased(kEscapeKey, 3000); }
 
-int ShowBoxHere(const std::string& text, uint32_t flags) {
+int ShowBoxHere(const std::string& text, uint32_t flags, const std::string& title = {}) {
   SetRuntimeFlag(kRuntimeMessageBoxOpen, true);
-  const int button = platform::GetUserBridge().MessageBox(text, ProgramTitle(), flags);
+  const int button = platform::GetUserBridge().MessageBox(text, title.empty() ? ProgramTitle() : title, flags);
   SetRuntimeFlag(kRuntimeMessageBoxOpen, false);
   return button;
 }
@@ -111,6 +111,15 @@ int ShowMessageText(const char* text, uint32_t flags) {
   ClosePleaseWait();
   const int button = ShowBoxHere(message, flags);
   if (button == 0) PostStatusText(message.c_str());
+  return button;
+}
+
+int ShowMessageTitled(const std::string& text, const std::string& title, uint32_t flags) {
+  if (IsQuietMode()) return 0;
+  if (PostMessageBoxRequest(text.c_str(), flags) == 1) return 1;
+  ClosePleaseWait();
+  const int button = ShowBoxHere(text, flags, title);
+  if (button == 0) PostStatusText(text.c_str());
   return button;
 }
 

@@ -55,6 +55,11 @@ int InternalFailure(const char* text, const char* file, long line, int counters 
 // mode or when no box could be shown.
 int ShowMessageId(int id, uint32_t flags);
 int ShowMessageText(const char* text, uint32_t flags);
+// The same with a caption of its own (empty: the program's title), for a
+// message about one thing the caption names (a file that cannot be
+// opened). From a worker thread the box is handed over with the program's
+// title.
+int ShowMessageTitled(const std::string& text, const std::string& title, uint32_t flags);
 // Message box with an OK button and a help-context id.
 void ShowMessageOk(const char* text, uint32_t helpId);
 // Hands a message box to the main window when the caller is a worker thread

@@ -362,10 +362,10 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
     req.channels = 1;
     req.length = ri.frames;
     req.flags = (stored & 0xAA8100E0u & ~(kSiMono | kSiStereo)) | kSiDisk | kSiOpenExisting | kSiWaveFile |
-                (ri.channels == 1 ? kSiMono : kSiStereo) | kSiReader | kSiExtendedHeader;
+                (ri.channels == 1 ? kSiMono : kSiStereo) | kSiReader | ri.sourceFlags;
     req.sourceFile = sampleFile;
     req.reader = reader.r;
-    req.readerKind = 0;
+    req.readerKind = ri.kind;
     if (!IsFileWritable(path)) req.openOptions |= 0x1;
   } else if (hd) {
     // The project is sized by what its sample files can hold, never by the

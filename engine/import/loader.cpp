@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -280,13 +281,13 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
     SampleDataReader* r;
     ~ReaderRef() { r->Release(); }
   } held{reader};
-  // The extended-header bit makes the sample ask the reader where the data
-  // starts; the file is opened as it is, never made anew.
-  NewProjectRequest req = InPlaceRequest(path, ri.bits, ri.rate, ri.channels,
-                                         kSiReader | kSiExtendedHeader);
+  // The reader names its source (the extended-header bit makes the sample
+  // ask the 24-bit reader where the data starts); the file is opened as it
+  // is, never made anew.
+  NewProjectRequest req = InPlaceRequest(path, ri.bits, ri.rate, ri.channels, kSiReader | ri.sourceFlags);
   req.length = ri.frames;
   req.reader = reader;
-  req.readerKind = 0;
+  req.readerKind = ri.kind;
   return MakeInPlaceProject(req, ri.channels, req.flags, path, info);
 }
 
@@ -323,6 +324,16 @@ ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type, b
     return nullptr;
   }
   return r.projects.empty() ? nullptr : r.projects.front();
+}
+
+// Whether the hard-disk project file plays `sampleFile` (the same file,
+// whatever the path's spelling).
+bool IsProjectOfSampleFile(const std::string& project, const std::string& sampleFile) {
+  projectfile::WaveProjectHeader header;
+  if (!ReadWaveProjectHeader(project, &header)) return false;
+  const std::string played = FindHdSampleFile(project, header);
+  std::error_code ec;
+  return !played.empty() && std::filesystem::equivalent(played, sampleFile, ec) && !ec;
 }
 
 }  // namespace
@@ -416,7 +427,9 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
       if (ph != nullptr) project = mirrored;
     }
     if (ph != nullptr) {
-      if (CheckFile(&ph, project, true, false, 0) == kFtHdProject) {
+      // Only a project of this very file stands in for it: "take.HDP" may
+      // be the project of "take.wav" beside "take.aiff".
+      if (CheckFile(&ph, project, true, false, 0) == kFtHdProject && IsProjectOfSampleFile(project, path)) {
         if (h != nullptr) MyClose(h);
         h = ph;
         ph = nullptr;

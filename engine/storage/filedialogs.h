@@ -14,6 +14,9 @@ inline constexpr int kDeleteProjectsTitleId = 21261;
 
 // The full path last chosen in a file dialog.
 std::string& LastPathBuffer();
+// The filter (1 the first of the list) that the dialogs share: the next one
+// starts with it, and each chosen file keeps the one it was chosen under.
+void SetFileDialogFilterIndex(unsigned index);
 
 // Shows the program's file dialog. `filter` is a text, or a string id when
 // filterId is above 0 (ids below 65537). On OK the folder and the file name

@@ -1,6 +1,7 @@
-// Files that the import reads but that cannot be used in place as they are:
-// the loader must still open them, and a copy it makes must neither land
-// beside the user's file nor outlive the project. The files are made by
+// Files that the import reads but that cannot be used in place as they are,
+// and AIFF files read in place through their reader: the loader must still
+// open them, and a copy it makes must neither land beside the user's file
+// nor outlive the project. The files are made by
 // sox and ffmpeg, and the values read back are compared with sox's own
 // decoding of them.
 #include <gtest/gtest.h>
@@ -102,24 +103,33 @@ class LoadHdFormatsTest : public projecttest::ProjectTest {
 TEST_F(LoadHdFormatsTest, OpensTheWavesTheImportReads) {
   const struct Case {
     const char* name;
-    const char* make;       // sox options for the file, or an ffmpeg conversion of a 16-bit one
-    bool rf64;
+    const char* make;       // sox options for the file
+    const char* convert;    // ffmpeg options that make it anew, or null
     const char* channels;   // sox effect picking what the first project holds
     bool stereo;
     int32_t tolerance;      // in 2^-31 units: the float's precision for 32-bit data
+    const char* ext = ".wav";
   } cases[] = {
-      {"24-bit stereo", "-b 24 -c 2", false, "", true, 0},
-      {"32-bit integer mono", "-e signed -b 32 -c 1", false, "", false, 256},
-      {"RF64 stereo", "-b 16 -c 2", true, "", true, 0},
+      {"24-bit stereo", "-b 24 -c 2", nullptr, "", true, 0},
+      {"32-bit integer mono", "-e signed -b 32 -c 1", nullptr, "", false, 256},
+      {"RF64 stereo", "-b 16 -c 2", "-c:a pcm_s16le -rf64 always", "", true, 0},
+      // AIFF files are read in place through their reader, whatever their
+      // byte order and coding.
+      {"AIFF 16-bit stereo", "-b 16 -c 2", nullptr, "", true, 0, ".aiff"},
+      {"AIFF 24-bit mono", "-b 24 -c 1", nullptr, "", false, 0, ".aiff"},
+      {"AIFF 8-bit mono", "-b 8 -c 1", nullptr, "", false, 0, ".aif"},
+      {"AIFF 32-bit integer stereo", "-e signed -b 32 -c 2", nullptr, "", true, 256, ".aiff"},
+      {"AIFF-C float mono", "-e floating-point -b 32 -c 1", nullptr, "", false, 256, ".aifc"},
+      {"AIFF-C little-endian stereo", "-b 16 -c 2", "-c:a pcm_s16le", "", true, 0, ".aiff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string made = source_ + "made.wav";
-    std::string path = source_ + "in.wav";
+    const std::string made = source_ + "made" + c.ext;
+    std::string path = source_ + "in" + c.ext;
     RunTool(std::string("sox -n -r 8000 ") + c.make + " '" + made +
         "' synth 0.1 sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300 gain -2");
-    if (c.rf64) {
-      RunTool("ffmpeg -nostdin -v error -y -i '" + made + "' -c:a pcm_s16le -rf64 always '" + path + "'");
+    if (c.convert != nullptr) {
+      RunTool("ffmpeg -nostdin -v error -y -i '" + made + "' " + c.convert + " '" + path + "'");
       std::remove(made.c_str());
     } else {
       std::filesystem::rename(made, path);

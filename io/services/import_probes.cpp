@@ -2,13 +2,33 @@
 
 #include <sys/types.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/records.h"
+#include "engine/import/filecheck.h"
+#include "engine/storage/aiffformat.h"
+
 namespace rx {
 
-bool ProbeAudioReader(const std::string& /*path*/) { return false; }
+bool ProbeAudioReader(const std::string& path) {
+  AiffFormat f;
+  if (!ReadAiffFormat(path, &f).empty()) return false;
+  ImportFileInfo& info = GetImportFileInfo();
+  info.kind = kFtReader;
+  // As the reader presents the values: 16-bit integers or 32-bit floats.
+  const bool integers = f.coding != AiffFormat::Coding::kFloat32 && f.coding != AiffFormat::Coding::kFloat64 && f.bits <= 16;
+  info.bits = integers ? 16 : 32;
+  info.bytesPerValue = integers ? 2 : 4;
+  info.channels = f.channels;
+  info.rate = static_cast<int32_t>(std::lround(f.rate));
+  const int64_t bytes = f.frames * info.bytesPerValue * f.channels;
+  info.dataLength = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(bytes);
+  info.sampleFlags = static_cast<int32_t>(kSiAiffSource | (f.channels == 1 ? kSiMono : kSiStereo));
+  return true;
+}
 namespace {
 
 // At most `count` bytes from `offset`; fewer at the end of the file.

@@ -5,14 +5,16 @@
 // of an empty WAVE file. No outside decoders exist in this build: the
 // QuickTime and media stream probes tell those containers by their bytes,
 // so that the file check names the kind and its import can refuse it by
-// name; the audio reader probe answers no.
+// name; the audio reader probe takes what the program's own readers read
+// (AIFF and AIFF-C files, io/services/aiff_reader.h).
 #include <cstdint>
 #include <string>
 
 namespace rx {
 
 // TRUE when an audio reader opens the file with at least one channel; it
-// then fills the import file information itself.
+// then fills the import file information itself (kind 52, the values as
+// the reader presents them).
 bool ProbeAudioReader(const std::string& path);
 // TRUE when the file starts as a QuickTime movie: a first atom of a movie
 // kind, or a file-type atom of the QuickTime brand.

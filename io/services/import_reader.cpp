@@ -1,5 +1,7 @@
 #include "io/services/import_reader.h"
 
+#include "io/services/aiff_reader.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/core/records.h"
 #include "engine/storage/waveformat.h"
 #include "platform/base/writefault.h"
 
@@ -283,6 +286,7 @@ class Wave24Reader final : public SampleDataReader {
 bool OpenImportReader(const std::string& path, SampleDataReader** reader, ImportReaderInfo* info) {
   if (reader == nullptr || info == nullptr) return false;
   *reader = nullptr;
+  if (OpenAiffReader(path, reader, info)) return true;
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st{};
@@ -319,6 +323,8 @@ bool OpenImportReader(const std::string& path, SampleDataReader** reader, Import
       info->bits = 32;
       info->fileBits = 24;
       info->frames = body / (3 * channels);
+      info->kind = 0;
+      info->sourceFlags = kSiExtendedHeader;
       *reader = new Wave24Reader(fd, channels, at + 8, at + 4, info->frames, format.extensible);
       return true;
     }

@@ -70,7 +70,7 @@ int OpenSampleReader(ProjektInfo* project, SampleInfo* sample, const std::string
     ImportReaderInfo info;
     if (!OpenImportReader(file, &opened, &info)) return 0;
     reader = opened;
-    kind = 0;
+    kind = info.kind;
   }
   SampleFileInfo* fi = sample->si_Extension;
   reader->Retain();

@@ -6,12 +6,15 @@
 
 #include <clocale>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <stdexcept>
 
 #include "effectui/rack/effect_rack.h"
 #include "effectui/services/visualisation_windows.h"
 #include "engine/playback/midi_devices.h"
+#include "engine/storage/filenames.h"
+#include "platform/base/files.h"
 #include "io/cd/cd_engine.h"
 #include "io/formats/codec_start.h"
 #include "io/mixer/skin_engine.h"
@@ -28,6 +31,7 @@
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
+#include "shell/document/file_commands.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
@@ -42,6 +46,8 @@ namespace rx {
 uint32_t RestartRequested = 0;
 
 namespace {
+constexpr UINT kRecentFiles = 10;
+
 // A file named on the command line, as a full path.
 std::string FullPathOf(const std::string& arg) {
   std::error_code ec;
@@ -50,7 +56,88 @@ std::string FullPathOf(const std::string& arg) {
 }
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CVel4App, CWinApp)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnOpenRecentEntry)
+END_MESSAGE_MAP()
+
 CVel4App::CVel4App() : CWinApp("restorix") {}
+
+CDocument* CVel4App::OpenDocumentFile(const char* path) {
+  if (path == nullptr || *path == '\0') return nullptr;
+  ProjektInfo* opened = OpenFileByType(FullPathOf(path), 1, 1, nullptr, nullptr, kOpenForCommandLine);
+  auto* frame = opened != nullptr ? static_cast<CFrameWnd*>(opened->pi_Window) : nullptr;
+  return frame != nullptr ? frame->GetActiveDocument() : nullptr;
+}
+
+namespace {
+
+// Files of later starts, oldest first, until they can open.
+std::deque<std::string>& HandedOverFiles() {
+  static std::deque<std::string> files;
+  return files;
+}
+UINT_PTR handOverTimer = 0;
+// How often the handed-over files look again whether they may open.
+constexpr UINT kHandOverRetryMs = 150;
+
+// Not while a question is on screen: the file must not open under a
+// dialog that is about to close or replace the projects (a dialog disables
+// the main window while it runs).
+bool MayOpenHandedOverFiles() {
+  CWnd* main = AfxGetMainWnd();
+  return main != nullptr && main->GetSafeHwnd() != nullptr && ::IsWindowEnabled(main->m_hWnd) &&
+         GetModalGuardKind() == 0;
+}
+
+void OpenHandedOverFiles(HWND, UINT, UINT_PTR, DWORD) {
+  if (!MayOpenHandedOverFiles()) return;  // the timer looks again
+  ::KillTimer(nullptr, handOverTimer);
+  handOverTimer = 0;
+  CWinApp* app = AfxGetApp();
+  while (app != nullptr && !HandedOverFiles().empty()) {
+    const std::string path = HandedOverFiles().front();
+    HandedOverFiles().pop_front();
+    (void)app->OpenDocumentFile(path.c_str());
+  }
+}
+
+}  // namespace
+
+BOOL CVel4App::OpenShellFile(const char* path) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  HandedOverFiles().emplace_back(path);
+  if (handOverTimer == 0) handOverTimer = ::SetTimer(nullptr, 0, kHandOverRetryMs, &OpenHandedOverFiles);
+  return handOverTimer != 0 ? TRUE : FALSE;
+}
+
+void CVel4App::AddToRecentFileList(const char* path) {
+  if (path == nullptr || *path == '\0') return;
+  static const struct {
+    const char* from;
+    const char* to;
+  } kListed[] = {{".hdp", ".wav"}, {".wa0", ".HDP"}, {".wa1", ".HDP"}, {".hmp", ".mp3"},
+                 {".hap", ".aif"}, {".hgp", ".ogg"}, {".hpp", ".MPG"}};
+  std::string listed = path;
+  const std::string ext = GetLowerPathExtension(listed);
+  for (const auto& m : kListed) {
+    if (ext == m.from) {
+      ChangeFileExtension(listed, m.to, true);
+      break;
+    }
+  }
+  // The audio file beside a wave project may carry its extension in capitals.
+  if (ext == ".hdp" && !platform::FileExists(listed)) {
+    std::string upper = listed;
+    ChangeFileExtension(upper, ".WAV", true);
+    if (platform::FileExists(upper)) listed = upper;
+  }
+  CWinApp::AddToRecentFileList(listed.c_str());
+}
+
+BOOL CVel4App::OnOpenRecentEntry(UINT id) {
+  (void)RunFileCommand(nullptr, id);
+  return TRUE;
+}
 
 BOOL CVel4App::InitInstance() {
   const StartSwitch sw = ClassifyCommandLine(m_args);
@@ -83,6 +170,9 @@ BOOL CVel4App::InitInstance() {
     return FALSE;
   }
   engineStarted_ = true;
+  // The recent files of earlier runs (the class library writes them back
+  // at the exit).
+  LoadStdProfileSettings(kRecentFiles);
   // The commands the user hid stay hidden from the first menu on.
   ReadHiddenMenuCommands(ToolbarIniPath(programIni_));
   // Other programs of the user reach this one from its first window on.
@@ -147,7 +237,9 @@ BOOL CVel4App::InitInstance() {
   if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
     (void)ShowStartDialog(nullptr);
   } else if (sw == StartSwitch::kFiles) {
-    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, arrangement, nullptr, kOpenForCommandLine);
+    // A file that cannot be opened is named with the reason: the user
+    // asked for it and would otherwise see nothing happen.
+    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 1, arrangement, nullptr, kOpenForCommandLine);
   }
   SetStatusText("", 0);
   return TRUE;

@@ -34,6 +34,27 @@ class CVel4App : public CWinApp {
   BOOL PumpMessage() override;
   // The program ini this run reads and writes.
   const std::string& ProgramIni() const { return programIni_; }
+  // A file named from outside (a second start, the class library's own
+  // opening) opens by its kind, as one named on the command line; one that
+  // cannot be opened is named in a message. The document of the project
+  // shown; null when there is none (refused, or read in place).
+  CDocument* OpenDocumentFile(const char* path) override;
+  // A second start's file opens once the second start has its answer, and
+  // when no dialog of this program waits for the user; the file counts as
+  // taken (a refused one is told about here), so that the second start
+  // never comes up as a program of its own.
+  BOOL OpenShellFile(const char* path) override;
+  // The list names what a user opens: a wave project by its audio file
+  // (".HDP" as ".wav", ".HMP" ".mp3", ".HAP" ".aif", ".HGP" ".ogg", ".HPP"
+  // ".MPG"), the part files ".WA0" and ".WA1" by their project (".HDP").
+  // An empty path is ignored.
+  void AddToRecentFileList(const char* path) override;
+
+ protected:
+  // Entry n of the recent-file list without a project window: as the
+  // document opens it.
+  BOOL OnOpenRecentEntry(UINT id);
+  DECLARE_MESSAGE_MAP()
 
  private:
   std::string programIni_;

@@ -1178,7 +1178,7 @@ constexpr uint32_t kWithoutActionRanges[][2] = {
     {33749, 33749}, {33906, 33911}, {33992, 33992}, {39732, 39732}, {42059, 42059},
 };
 // Rows whose action lies with the main frame.
-constexpr uint32_t kCmdDitherDialog = 33261, kCmdMixerWindow = 33271;
+constexpr uint32_t kCmdDitherDialog = 33261, kCmdMixerWindow = 33271, kCmdFirstRecentFile = 57616;
 
 }  // namespace
 
@@ -1194,7 +1194,9 @@ bool IsDocCommandWithoutAction(uint32_t id) {
 
 bool IsDocCommandLeftToFrame(uint32_t id, bool update) {
   if (id == kCmdDitherDialog) return true;
-  if (update) return false;
+  // The first recent-file item is where the application's list puts its
+  // entries into the menu being opened.
+  if (update) return id == kCmdFirstRecentFile;
   return id == kCmdMixerWindow || IsDocCommandWithoutAction(id);
 }
 

@@ -50,7 +50,7 @@ enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
   kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kDefaultColours,
-  kViewFont, kTimeDisplayFont, kTipOfTheDay, kColourSetup, kRefuse,
+  kViewFont, kTimeDisplayFont, kTipOfTheDay, kColourSetup, kOpenMedia, kRefuse,
 };
 
 struct Row {
@@ -97,7 +97,8 @@ constexpr Row kRows[] = {
     {33279, Act::kRefuse, "The waveform generator"},
     {33060, Act::kRefuse, "The synchronisation settings"},
     {33228, Act::kRefuse, "The pre-roll dialog"},
-    {32983, Act::kRefuse, "Loading audio files into the project"},
+    {kCmdLoadAudioFile, Act::kOpenMedia},
+    {ID_FILE_OPEN, Act::kOpenMedia},
     {33158, Act::kRefuse, "The transport console"},
     {32948, Act::kDisplayOptions},
     {42342, Act::kRefuse, "The voice-over dialog"},
@@ -265,6 +266,7 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kTimeDisplayFont: (void)ChooseTimeDisplayFont(); break;
     case Act::kTipOfTheDay: ShowTipOfTheDay(); break;
     case Act::kColourSetup: ShowColorSetup(); break;
+    case Act::kOpenMedia: (void)ImportMediaFiles(GetActiveProject()); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

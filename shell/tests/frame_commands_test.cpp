@@ -1258,7 +1258,7 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
     const char* area;
   } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
                  {42342, "The voice-over dialog"}, {33945, "The automatic parameter analysis"},
-                 {32983, "Loading audio files into the project"}, {33158, "The transport console"},
+                 {33158, "The transport console"},
                  {33759, "This wizard"}, {34271, "Online services"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {

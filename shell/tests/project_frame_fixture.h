@@ -28,7 +28,7 @@ class ProjectFrameTest : public edittest::EditTest {
     ui::testing::ResetEnvironment();
     RegisterStandardControls();
     AddMainMenuResources();
-    app_ = new CWinApp("restorix-test");
+    app_ = MakeApp();
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->LoadFrame(179));
     app_->m_pMainWnd = frame_;
@@ -49,6 +49,8 @@ class ProjectFrameTest : public edittest::EditTest {
     ui::win::UseSystemClock();
     EditTest::TearDown();
   }
+  // The application object; a test of the program's own one makes that.
+  virtual CWinApp* MakeApp() { return new CWinApp("restorix-test"); }
   ProjektInfo* Windowed(ProjektInfo* p) {
     OpenProjectWindow(p);
     EXPECT_NE(p->pi_Window, nullptr);

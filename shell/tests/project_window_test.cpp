@@ -5339,9 +5339,8 @@ namespace rx {
 namespace {
 
 // Files opened by what they hold, not by their names: WAVs, one under
-// another extension, become wave projects shown in views (an AIFF, which no reader of
-// this build takes, is refused rather than read as raw samples), the same
-// file again brings
+// another extension, and an AIFF (through its reader) become wave
+// projects shown in views, the same file again brings
 // its window up rather than a second project, a saved arrangement replaces
 // what was open, a layout file is read in place; a text file is refused
 // with its path and the format message, a play list, a missing file and a
@@ -5373,7 +5372,7 @@ TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
   const Case cases[] = {
       {renamed, true, kProjektWave, 1, false},
       {wide, true, kProjektWave, 2, false},
-      {aiff, false, 0, 0, true},
+      {aiff, true, kProjektWave, 2, false},
       {text, false, 0, 0, true},
       {layout, false, 0, 0, false},
       {broken, false, 0, 0, false},
@@ -6848,11 +6847,13 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
     bool needsFfmpeg;
     int64_t frames;  // -1: refused
     int channels;
+    const char* told = nullptr;  // the one message of a file that opens
   };
   const Case cases[] = {
       {"one.wav", false, 1, 1},
       {"zero.wav", false, 0, 1},
-      {"huge.wav", false, 44100, 1},
+      // What is there opens; the user learns that the rest is missing.
+      {"huge.wav", false, 44100, 1, "the data ends after 1.00 s; the header announces 24347.89 s"},
       {"long.wav", false, int64_t{7200} * 44100, 1},
       {"cut.wav", false, -1, 0},
       {"info.wav", true, 22050, 1},
@@ -6892,7 +6893,12 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
     (void)Shot(view);
     EXPECT_EQ(m->vm_First, 0);
     EXPECT_EQ(m->vm_Last, p->pi_Length);
-    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    if (c.told == nullptr) {
+      EXPECT_TRUE(shown_.empty()) << shown_.front();
+    } else {
+      ASSERT_EQ(shown_.size(), 1u);
+      EXPECT_NE(shown_.front().find(c.told), std::string::npos) << shown_.front();
+    }
     CloseAllProjekte(0);
     ui::testing::Pump();
   }

@@ -471,7 +471,7 @@ TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {
       {"new project", CTipDlg::kNewProject, 32907, 1, -1, nullptr, 0},
       {"load project asks for the file", CTipDlg::kLoadProject, 32899, -1, -1, "open Projects (*.vip)", 0},
       {"record", CTipDlg::kRecordNow, 32903, -1, -1, nullptr, 0},
-      {"load audio, refused for now", CTipDlg::kLoadAudio, 32983, 0, -1, "Loading audio files", 0},
+      {"load audio asks for the file", CTipDlg::kLoadAudio, 32983, 0, -1, "open Audio and project files", 0},
       {"a task with no handler here", CTipDlg::kTaskCommand, 42197, 0, -1, nullptr, 0},
       {"start working", CTipDlg::kStartWorking, 0, 0, -1, nullptr, 0},
       {"new empty arrangement", CTipDlg::kNewArrangement, 0, 1, 5, nullptr, 0},

@@ -1,8 +1,10 @@
 #include "shell/view/load_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
+#include "engine/import/filecheck.h"
 #include "engine/import/loader.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/folders.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 
@@ -25,6 +28,8 @@ constexpr int kFolderAudio = 1;
 constexpr int kFolderWaveProject = 12;
 constexpr int kFolderRamProject = 31;
 constexpr int kFolderArrangement = 33;
+constexpr int kTitleLoadAudio = 21275;
+constexpr uint32_t kDialogMultiSelect = 0x2;
 // The file dialog's "Import as dump" box: the file is read as raw samples.
 constexpr uint32_t kImportAsDump = 0x4;
 // OpenAudioFile: check the file's kind and ask for a name; without the
@@ -75,6 +80,22 @@ ProjektInfo* LoadChosenWaveProject(ProjektInfo* project, int kind, int titleId, 
   return PlaceLoadedWave(loaded, project, true);
 }
 
+// An arrangement by what the file holds, whatever its name says.
+bool IsArrangementFile(const std::string& path) {
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  const int32_t type = CheckFile(&h, path, true, false, 0);
+  if (h != nullptr) MyClose(h);
+  return type == kFtVirtualProject || type == kFtOldVip || type == kFtOldVip2 || type == kFtOldVip3 ||
+         type == kFtOldPlayList;
+}
+
+constexpr const char* kLoadProjectFilter =
+    "Projects (*.vip)|*.vip|"
+    "Audio and project files (*.wav;*.bwf;*.rf64;*.aif;*.aiff;*.aifc;*.vip;*.hdp;*.rap)|"
+    "*.wav;*.bwf;*.rf64;*.aif;*.aiff;*.aifc;*.vip;*.hdp;*.rap|"
+    "All files (*.*)|*.*||";
+
 }  // namespace
 
 ProjektInfo* ImportSampleCommand(ProjektInfo* project) {
@@ -90,6 +111,35 @@ ProjektInfo* ImportSampleCommand(ProjektInfo* project) {
   if (loaded == nullptr) return nullptr;
   AddToRecentFiles(path);
   return PlaceLoadedWave(loaded, project, false);
+}
+
+ProjektInfo* ImportMediaFiles(ProjektInfo* project) {
+  // The start and tip dialogs may ask for a filter of their own, once.
+  if (const int choice = LoadAudioFilterChoice(); choice != 1) SetFileDialogFilterIndex(static_cast<unsigned>(choice));
+  SetLoadAudioFilterChoice(1);
+  std::string folder = periphery::GetDefaultFolder(kFolderAudio, project);
+  std::string name;
+  std::vector<std::string> paths;
+  if (ShowFileDialogPaths(kTitleLoadAudio, folder, name, kOpenMediaFilter, 0, kDialogMultiSelect, nullptr, &paths) != 1 ||
+      paths.empty()) {
+    return nullptr;
+  }
+  periphery::SetDefaultFolder(kFolderAudio, project, folder);
+  ProjektInfo* last = nullptr;
+  for (const std::string& path : paths) {
+    ProjektInfo* opened = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine);
+    if (opened == nullptr) {
+      // Keeping the open projects (an arrangement would have closed them)
+      // is the user's answer for the rest of the choice too.
+      if (LastOpenKeptByUser()) break;
+      continue;
+    }
+    last = opened;
+    // The list names the file the user chose, whatever shows it (its own
+    // window or a view).
+    AddToRecentFiles(path);
+  }
+  return last;
 }
 
 ProjektInfo* LoadRamWaveProjektCommand(ProjektInfo* project) {
@@ -111,9 +161,16 @@ ProjektInfo* OpenProjektCommand() {
   if (CloseAllProjekte(0) == 0) return nullptr;
   ProjektInfo* standIn = NewVirtualProject();
   std::string name;
-  const std::string path =
-      ChooseFile(21272, 21264, "Projects (*.vip)|*.vip|All files (*.*)|*.*||", kFolderArrangement, standIn, name);
+  // Arrangements first; the audio and project files the open dialog takes
+  // are listed too, since any of them opens here.
+  const std::string path = ChooseFile(21272, 0, kLoadProjectFilter, kFolderArrangement, standIn, name);
   if (path.empty()) return standIn;
+  // Another kind of file opens by its kind beside the stand-in (a refused
+  // one is named as such), never passed off as a damaged arrangement.
+  if (!IsArrangementFile(path)) {
+    ProjektInfo* opened = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine);
+    return opened != nullptr ? opened : standIn;
+  }
   if (CloseAllProjekte(0) == 0) return nullptr;
   ProjektInfo* loaded = projectfile::LoadPlayListProjekt(path, true, true, nullptr);
   if (loaded == nullptr) return NewVirtualProject();

@@ -7,6 +7,7 @@
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
 #include "engine/import/filecheck.h"
+#include "engine/import/fileproblem.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/edl_project.h"
 #include "engine/project/projects.h"
@@ -46,6 +47,11 @@ std::string Extension(const std::string& path) {
   return ext;
 }
 
+std::string Capitalised(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 // The loading bit stays set only while this load runs.
 class LoadingWave {
  public:
@@ -71,8 +77,8 @@ bool IsHardDiskProjectBeside(const std::string& path) {
 }
 
 
-// Extensions of wave-project files: a check that cannot tell their kind
-// has already said why, so no second message follows.
+// Extensions of wave-project files: one the check cannot tell the kind of
+// is a damaged project, not a file of a foreign format.
 bool IsWaveProjectExtension(const std::string& ext) {
   static const char* const kProjects[] = {".hdp", ".hmp", ".hap", ".hgp", ".hpp"};
   return std::any_of(std::begin(kProjects), std::end(kProjects), [&](const char* e) { return ext == e; });
@@ -97,6 +103,50 @@ OpenKind KindOfType(int32_t type) {
     case kFtCueSheet: return OpenKind::kCueSheet;
     default: return OpenKind::kNone;
   }
+}
+
+// The caption of a message about one file: its name, then the program's.
+std::string CaptionFor(const std::string& path) { return GetPathFileName(path) + " - " + ProgramTitle(); }
+
+// One message, naming the file in its first line and its caption, and why
+// it was not opened. A file of a kind no reader here takes gets the
+// format message; a damaged or empty file of a kind it reads gets the fault.
+void TellNotOpened(const std::string& path, const std::string& why, bool foreignKind) {
+  std::string text = path + "\n\n";
+  if (foreignKind) {
+    text += ResString(kMsgFormatNotSupported, "This file format is not supported. The file cannot be loaded !");
+    if (!why.empty()) text += "\n(" + Capitalised(why) + ".)";
+  } else {
+    text += "The file cannot be loaded: " + why + ".";
+  }
+  (void)ShowMessageTitled(text, CaptionFor(path), MB_ICONERROR);
+}
+
+// A file the check found no opener for.
+void TellRefused(const std::string& path, int32_t type) {
+  if (type == kFtCueSheet) {
+    TellNotOpened(path, "cue sheets cannot be opened by this version", true);
+    return;
+  }
+  if (type == kFtMediaStream) {
+    TellNotOpened(path, "it is a Windows Media file, which this version cannot read", true);
+    return;
+  }
+  // A media container without sound says so in the words of its probe.
+  if (type == kFtUnknown && ProbeMediaAudioStream(path) == MediaStreamProbe::kNoAudioStream) {
+    (void)ShowMessageTitled(path + "\n\nThis file does not contain any Zudove Audio-Stream-data.", CaptionFor(path),
+                            MB_ICONERROR);
+    return;
+  }
+  ContentProblem problem = DescribeContentProblem(path);
+  // A wave-project file the check could not read is a damaged one, not a
+  // foreign format.
+  if (IsWaveProjectExtension(Extension(path))) {
+    TellNotOpened(path, "it is no readable wave project" + (problem.why.empty() ? std::string() : " (" + problem.why + ")"),
+                  false);
+    return;
+  }
+  TellNotOpened(path, problem.why, problem.foreignKind || problem.why.empty());
 }
 
 // The same file open already: a wave project with a window, or the view
@@ -144,10 +194,35 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
     if (out != nullptr) *out = open;
     return open;
   }
-  MmioHandle h = MyOpen(path, kMmioRead, showErrors != 0);
-  if (h == nullptr) return nullptr;
-  const int32_t type = CheckFile(&h, path, false, showErrors != 0, flags & ~(kOpenForLayout | 0x1u));
+  // A path that is no readable file is named as such before anything opens
+  // it (a pipe would keep the open waiting).
+  if (const std::string why = DescribePathProblem(path); !why.empty()) {
+    if (showErrors != 0) TellNotOpened(path, why, false);
+    return nullptr;
+  }
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) {
+    if (showErrors != 0) TellNotOpened(path, "it cannot be read", false);
+    return nullptr;
+  }
+  // The check stays silent: a refused file gets one message below, which
+  // says why.
+  const int32_t type = CheckFile(&h, path, false, false, flags & ~(kOpenForLayout | 0x1u));
   if (h != nullptr) MyClose(h);
+  // A wave project holds one or two channels: a file of more is said so
+  // by name before anything is copied.
+  if (type == kFtLargeWave) {
+    if (const int channels = WaveFileChannelCount(path); channels > 2) {
+      if (showErrors != 0) {
+        TellNotOpened(path, "it has " + std::to_string(channels) + " channels, and a wave project holds one or two",
+                      false);
+      }
+      return nullptr;
+    }
+  }
+  // Read before the load, which may set the header's size right.
+  const std::string cutData =
+      showErrors != 0 && KindOfType(type) == OpenKind::kAudio ? DescribeCutWaveData(path) : std::string();
   ProjektInfo* project = nullptr;
   switch (KindOfType(type)) {
     case OpenKind::kAudio:
@@ -198,15 +273,14 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       return nullptr;
     case OpenKind::kCueSheet:
     case OpenKind::kNone:
-      // Cue sheets need the import this version does not have yet. A
-      // media file without sound was named as such by the check already.
-      if (showErrors != 0 && !IsWaveProjectExtension(ext) &&
-          !(type == kFtUnknown && ProbeMediaAudioStream(path) == MediaStreamProbe::kNoAudioStream)) {
-        const std::string text = path + "\n\n" + ResString(kMsgFormatNotSupported,
-                                                           "This file format is not supported. The file cannot be loaded !");
-        (void)ShowMessageText(text.c_str(), MB_ICONERROR);
-      }
+      if (showErrors != 0) TellRefused(path, type);
       return nullptr;
+  }
+  // What the user sees of a WAV file whose data stops before its header
+  // says is all there is: the user learns that much is missing.
+  if (project != nullptr && !cutData.empty()) {
+    (void)ShowMessageTitled(path + "\n\nThe file is incomplete: " + cutData + ". What it holds was opened.",
+                            CaptionFor(path), MB_ICONWARNING);
   }
   // The user named the file to see it: its window comes up (or to the
   // front). A file put into an arrangement is seen there already.

@@ -334,3 +334,29 @@ j_wait_file() {
 }
 # The colour the program draws waveforms in.
 J_WAVE_RGB="129,128,255"
+
+# The program's file dialog (its window named by the pattern, e.g. "^Load
+# Audio file"): a click into its name field, the path typed, Enter; true
+# once the dialog has closed.
+j_file_dialog() {
+  local pattern=$1 path=$2 x y
+  j_wait_window "$pattern" || return 1
+  read -r x y _ _ <<<"$(j_window_rect "$pattern")"
+  # The name field lies below the file list, 280 right and 330 down.
+  j_click $((x + 280)) $((y + 330))
+  j_type "$path"
+  j_key Return
+  j_wait_no_window "$pattern"
+}
+# Answers a message or question window (named by the pattern) with a key,
+# Enter unless told; true once it has closed.
+j_answer() {
+  local pattern=$1 key=${2:-Return} x y w h
+  read -r x y w h <<<"$(j_window_rect "$pattern")"
+  [ -n "$x" ] || return 1
+  j_move $((x + w / 2)) $((y + h / 2))
+  j_key "$key"
+  j_wait_no_window "$pattern"
+}
+# The wave colour of the project windows' lanes (both names are used).
+J_WAVE=$J_WAVE_RGB

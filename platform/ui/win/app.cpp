@@ -300,6 +300,8 @@ void CWinApp::OnHelpUsing() { WinHelp(0, HELP_HELPONHELP); }
 
 // ---- Shell open ----------------------------------------------------------------------------
 
+BOOL CWinApp::OpenShellFile(const char* path) { return OpenDocumentFile(path) ? TRUE : FALSE; }
+
 BOOL CWinApp::EnableShellOpen() {
   m_bShellOpen = true;
   const char* name = m_pszExeName && *m_pszExeName ? m_pszExeName : (m_pszAppName ? m_pszAppName : "restorix");

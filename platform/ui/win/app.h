@@ -170,6 +170,12 @@ class CWinApp : public CCmdTarget, public rx::ui::win::MessageLoopHooks {
   // opens them with OpenDocumentFile) and the answer is FALSE.
   BOOL EnableShellOpen();
   bool m_bShellOpen = false;
+  // A file a second start handed over, as the main frame receives it. The
+  // answer goes back to the second start at once, so a program that shows
+  // questions while opening opens later and answers TRUE for having taken
+  // the file (a refused file is its own to tell about). The base opens it
+  // with OpenDocumentFile and answers whether that gave a document.
+  virtual BOOL OpenShellFile(const char* path);
 
   // ---- Wait cursor: 1 begin, -1 end, 0 show again ----
   virtual void DoWaitCursor(int code);

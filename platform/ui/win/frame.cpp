@@ -201,7 +201,7 @@ LRESULT CFrameWnd::OnShellOpen(WPARAM, LPARAM lParam) {
   const char* path = rx::ui::win::TextArgument(lParam);
   if (!app || !app->m_bShellOpen || app->m_pMainWnd != this || !path) return 0;
   if (IsIconic()) ShowWindow(SW_RESTORE);
-  return app->OpenDocumentFile(path) ? 1 : 0;
+  return app->OpenShellFile(path) ? 1 : 0;
 }
 
 BOOL CFrameWnd::OnEraseBkgnd(CDC* dc) {

@@ -1,0 +1,333 @@
+// Opening files as a user does it from inside the program: File > Open
+// and "Load audio file" through the real main frame with and without a
+// project, a file handed over by a second start, the recent-file list
+// without a project window. A file that cannot be opened is named in one
+// message with the reason, and nothing else changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/recentfiles.h"
+#include "shell/app/vel4_app.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/document/doc_template.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/project_view.h"
+#include "shell/view/load_commands.h"
+#include "shell/view/vel4_view.h"
+#include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/short_wav.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kCmdFileOpen = 0xE101, kCmdFirstRecent = 0xE110;
+
+class OpenMediaTest : public ProjectFrameTest {
+ protected:
+  struct Said {
+    std::string text, title;
+  };
+
+  OpenMediaTest() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
+  CWinApp* MakeApp() override {
+    program_ = new CVel4App;
+    program_->LoadStdProfileSettings(4);
+    return program_;
+  }
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+        dialogs_.push_back(q.text + "|" + q.filter);
+        q.paths = chosen_;
+        return chosen_.empty() ? 0 : 1;
+      }
+      said_.push_back({q.text, q.title});
+      return 1;
+    });
+    frame_->MoveWindow(0, 0, 900, 600);
+    dir_ = "/tmp/rx-openmedia-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    ProjectFrameTest::TearDown();
+    ui::SetDialogAnswerer({});
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void Command(unsigned id) { Send(id); }
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+    return dir_ + name;
+  }
+  std::string Wav(const std::string& name) { return File(name, testwav::ShortMonoWav()); }
+  // A tenth of a second of a sine in the format of the sox options.
+  std::string Sox(const std::string& name, const std::string& format) {
+    const std::string cmd = "sox -n " + format + " '" + dir_ + name + "' synth 0.1 sine 440 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return dir_ + name;
+  }
+  static int Count(ListHeader* list) {
+    int n = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p)) ++n;
+    return n;
+  }
+  static int Projects() { return Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts); }
+  // The open wave project of the file, shown in its own window or in the
+  // window of a view of it.
+  static ProjektInfo* ShownWave(const std::string& path) {
+    for (int which : {1, 2}) {
+      ProjektInfo* p = FindProjekt(nullptr, which, 0, path.c_str());
+      if (p == nullptr || p->pi_Kind != kProjektWave) continue;
+      const ProjektInfo* view = periphery::FindVipForWaveProjekt(p);
+      if (p->pi_Window != nullptr || (view != nullptr && view->pi_Window != nullptr)) return p;
+    }
+    return nullptr;
+  }
+  static bool IsOpen(const ProjektInfo* project) {
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p))
+        if (p == project) return true;
+    return false;
+  }
+  std::vector<std::string> Recent() const {
+    std::vector<std::string> out;
+    CRecentFileList* list = program_->m_pRecentFileList;
+    for (int i = 0; list != nullptr && i < list->GetSize(); ++i)
+      if (!(*list)[i].IsEmpty()) out.push_back((*list)[i].GetString());
+    return out;
+  }
+
+  CVel4App* program_ = nullptr;  // the fixture's application object
+  std::string dir_;
+  std::vector<std::string> chosen_, dialogs_;
+  std::vector<Said> said_;
+};
+
+// File > Open (and the toolbar's Open, which is the same command) and
+// "Load audio file" (the W key, the OPEN buttons) ask for the file in the
+// one open dialog, whether a project is open or not; the file chosen comes
+// up in a window of its own and goes to the recent-file list; a dialog
+// cancelled changes nothing.
+TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProject) {
+  const std::string wav = Wav("chosen.wav");
+  const struct {
+    unsigned command;
+    bool withArrangement;
+  } cases[] = {{kCmdFileOpen, false}, {kCmdFileOpen, true}, {kCmdLoadAudioFile, false}, {kCmdLoadAudioFile, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + (c.withArrangement ? " with an arrangement" : " alone"));
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    if (c.withArrangement) {
+      ASSERT_NE(ShowProjectInWindow(Arrangement("open-beside", 2, 44100, 1000)), nullptr);
+    }
+    const int before = Projects();
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.command));
+    dialogs_.clear();
+    said_.clear();
+    chosen_.clear();
+    Command(c.command);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(Projects(), before) << "cancelled";
+    chosen_ = {wav};
+    Command(c.command);
+    ASSERT_EQ(dialogs_.size(), 2u);
+    for (const char* named : {"Load Audio file...|", "WAV", "BWF", "RF64", "Projects (*.vip", "All files"})
+      EXPECT_NE(dialogs_[1].find(named), std::string::npos) << named << " in " << dialogs_[1];
+    EXPECT_TRUE(said_.empty()) << said_.front().text;
+    EXPECT_NE(ShownWave(wav), nullptr);
+    ASSERT_FALSE(Recent().empty());
+    EXPECT_EQ(Recent().front(), wav);
+  }
+}
+
+// Every file that cannot be opened, chosen in the dialog or handed over by
+// a second start, gives exactly one message: its first line and its
+// caption name the file, its text says why; the open arrangement stays and
+// no project is added. A WAV file cut inside its data opens, and the one
+// message says how much is missing.
+TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing) {
+  const std::string full = testwav::ShortMonoWav();
+  ProjektInfo* arrangement = Arrangement("stays", 2, 44100, 1000);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  for (const std::string way : {"dialog", "handed"}) {
+    // Files of their own for each way: an opening leaves files beside the
+    // one it opened.
+    std::filesystem::create_directories(dir_ + way + "-folder.wav");
+    const struct {
+      std::string path;
+      const char* why;  // in the message
+      bool opens;
+    } cases[] = {
+        {File(way + "-cut-header.wav", full.substr(0, 30)), "the WAV header ends after 30 bytes", false},
+        {File(way + "-notes.wav", "my notes of the session\n"), "holds text, not sound", false},
+        {File(way + "-noise.wav", std::string("\x01\x9F\x33\xFE\x00\x07\x80\x81", 8) + std::string(200, '\x02')),
+         "is not a WAV file", false},
+        {File(way + "-empty.wav", ""), "the file is empty", false},
+        {dir_ + way + "-folder.wav", "it is a folder, not a file", false},
+        {dir_ + way + "-gone.wav", "the file is not there", false},
+        {Sox(way + "-six.wav", "-r 8000 -c 6 -b 16"), "it has 6 channels, and a wave project holds one or two", false},
+        {File(way + "-short.wav", full.substr(0, 44 + 2 * 2205)),
+         "the data ends after 0.05 s; the header announces 0.10 s", true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      const int before = Projects();
+      said_.clear();
+      if (way == "handed") {
+        EXPECT_TRUE(program_->OpenShellFile(c.path.c_str())) << "taken, so the second start ends";
+        ui::testing::Advance(500);
+      } else {
+        chosen_ = {c.path};
+        Command(kCmdFileOpen);
+      }
+      ASSERT_EQ(said_.size(), 1u);
+      EXPECT_EQ(said_[0].text.rfind(c.path + "\n\n", 0), 0u) << said_[0].text;
+      EXPECT_NE(said_[0].text.find(c.why), std::string::npos) << said_[0].text;
+      EXPECT_EQ(said_[0].title, std::filesystem::path(c.path).filename().string() + " - restorix");
+      if (!c.opens) {
+        EXPECT_EQ(Projects(), before) << "nothing opened";
+      }
+      EXPECT_TRUE(IsOpen(arrangement)) << "the arrangement stays";
+      EXPECT_NE(arrangement->pi_Window, nullptr);
+      EXPECT_EQ(ShownWave(c.path) != nullptr, c.opens);
+    }
+  }
+}
+
+// "Load project" (the O key) closes what is open and asks for an
+// arrangement; an audio file chosen there opens as in File > Open instead
+// of being refused as a damaged arrangement, and a file that cannot be
+// opened is named once; the empty arrangement stands in either way.
+TEST_F(OpenMediaTest, LoadProjectOpensAnAudioFileChosenThereByItsKind) {
+  const std::string wav = Wav("in-load-project.wav");
+  const std::string text = File("load-project-notes.vip", "not an arrangement at all\n");
+  const struct {
+    std::string chosen;
+    bool opens;
+  } cases[] = {{wav, true}, {text, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    said_.clear();
+    dialogs_.clear();
+    chosen_ = {c.chosen};
+    Command(kCmdLoadProject);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0].find("Load project...|Projects (*.vip)|*.vip|Audio and project files"), 0u) << dialogs_[0];
+    EXPECT_EQ(ShownWave(c.chosen) != nullptr, c.opens);
+    EXPECT_GE(Count(&SysBase->sb_PLProjekts), 1) << "the stand-in arrangement";
+    if (c.opens) {
+      EXPECT_TRUE(said_.empty()) << said_.front().text;
+    } else {
+      ASSERT_EQ(said_.size(), 1u);
+      EXPECT_EQ(said_[0].text.rfind(c.chosen + "\n\n", 0), 0u) << said_[0].text;
+    }
+  }
+}
+
+// A second start's file waits while a dialog of this program is on screen
+// (the main window is disabled under it) and opens in the running window
+// once it is gone.
+TEST_F(OpenMediaTest, AHandedOverFileWaitsForTheDialogOnScreen) {
+  const std::string wav = Wav("handed.wav");
+  ::EnableWindow(frame_->m_hWnd, FALSE);
+  EXPECT_TRUE(program_->OpenShellFile(wav.c_str()));
+  ui::testing::Advance(1000);
+  EXPECT_EQ(ShownWave(wav), nullptr);
+  ::EnableWindow(frame_->m_hWnd, TRUE);
+  ui::testing::Advance(500);
+  EXPECT_NE(ShownWave(wav), nullptr);
+  EXPECT_TRUE(said_.empty());
+}
+
+// The recent-file list without any project window: its entry opens the
+// file (a wave project listed by its audio file), and an entry whose file
+// is gone leaves the list when chosen.
+TEST_F(OpenMediaTest, RecentEntriesOpenWithoutAProjectWindow) {
+  const std::string wav = Wav("listed.wav");
+  std::string project = wav;
+  project.replace(project.size() - 4, 4, ".HDP");
+  const std::string gone = dir_ + "gone.wav";
+  program_->AddToRecentFileList(gone.c_str());
+  program_->AddToRecentFileList(project.c_str());
+  ASSERT_EQ(Recent(), (std::vector<std::string>{wav, gone}));
+  ASSERT_EQ(Projects(), 0);
+  Command(kCmdFirstRecent);
+  EXPECT_NE(ShownWave(wav), nullptr);
+  said_.clear();
+  Command(kCmdFirstRecent + 1);
+  EXPECT_EQ(said_.size(), 1u);
+  EXPECT_EQ(Recent(), std::vector<std::string>{wav});
+}
+
+// Files of one name and different kinds side by side: the project file
+// the first one left ("take.HDP", of "take.wav") never stands in for
+// another ("take.aiff", "take.dat"), which opens as itself.
+TEST_F(OpenMediaTest, AProjectFileBesideOpensOnlyForItsOwnAudioFile) {
+  InstallDocumentSaves();
+  const std::string wav = Sox("take.wav", "-r 8000 -c 1 -b 16");
+  const std::string aiff = Sox("take.aiff", "-r 8000 -c 2 -b 16");
+  const std::string dat = Sox("take.dat", "-r 8000 -c 2 -b 16 -t wav");
+  const struct {
+    std::string path;
+    bool stereo;
+  } cases[] = {{wav, false}, {aiff, true}, {dat, true}, {wav, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    chosen_ = {c.path};
+    said_.clear();
+    Command(kCmdFileOpen);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "take.HDP")) << "the project file beside";
+    ProjektInfo* shown = ShownWave(c.path);
+    ASSERT_NE(shown, nullptr) << (said_.empty() ? "" : said_.front().text);
+    const SampleInfo* sample = ListFirstAs<SampleInfo>(&shown->pi_Samples);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ((sample->si_Flags & kSiStereo) != 0, c.stereo);
+  }
+}
+
+// The File menu puts the recent files in place of its "Recent File" item
+// while a project window is active, as without one.
+TEST_F(OpenMediaTest, TheFileMenuListsTheRecentFilesWhileAProjectWindowIsActive) {
+  const std::string wav = Wav("in-the-menu.wav");
+  chosen_ = {wav};
+  Command(kCmdFileOpen);
+  ASSERT_NE(ShownWave(wav), nullptr);
+  HMENU file = ::CreatePopupMenu();
+  ::AppendMenu(file, MF_STRING, kCmdFileOpen, "&Open...");
+  ::AppendMenu(file, MF_STRING, kCmdFirstRecent, "Recent File");
+  frame_->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  char text[512] = {};
+  ::GetMenuString(file, kCmdFirstRecent, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_NE(std::string(text).find("in-the-menu.wav"), std::string::npos) << text;
+  EXPECT_EQ(::GetMenuState(file, kCmdFirstRecent, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  ::DestroyMenu(file);
+}
+
+}  // namespace
+}  // namespace rx
