@@ -9,16 +9,21 @@
 j_start_x
 j_fresh_home
 
-LANE="8 100 944 505"  # the ruler and the lane of the first window
+LANE="8 100 740 260"  # the ruler and the lane of the file's window
 WAVE=129,128,255
 src=$J_FILES/quiet.wav
-sox -n -r 44100 -c 2 -b 16 "$src" synth 20 sine 440 vol 0.3
+# A quiet tone, then a loud one from 10 s: the range is marked in the quiet
+# half, so that normalising it shows, and an inserted copy moves the loud
+# half's start to the right (a steady tone would hide the insertion).
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/quiet.part.wav" synth 10 sine 440 vol 0.1
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/loud.part.wav" synth 10 sine 440 vol 0.5
+sox "$J_FILES/quiet.part.wav" "$J_FILES/loud.part.wav" "$src"
 sum=$(j_md5 "$src")
 
 j_start "$src"
-j_wait_pixels opened 8 128 944 477 $WAVE 20000 || j_fail "the file shows no waveform"
-j_drag 300 300 600 300
-j_move 850 450  # keys go to the window under the pointer; it rests off the range
+j_wait_pixels opened 8 128 740 230 $WAVE 20000 || j_fail "the file shows no waveform"
+j_drag 90 300 180 300
+j_move 700 200  # keys go to the window under the pointer; it rests off the range
 j_grab marked
 # Each step: the keys, a grab, and the lane must differ from the one before.
 last=marked

@@ -360,3 +360,13 @@ j_answer() {
 }
 # The wave colour of the project windows' lanes (both names are used).
 J_WAVE=$J_WAVE_RGB
+# The right edge of the project window on a grab: the rightmost pixel of
+# the windows' frame colour in its caption's row (y, 92 unless told), with
+# only the grey of the empty client area right of it (the main window's own
+# edge at the screen's right is left out). Empty when none.
+J_FRAME_RGB=212,208,200
+j_child_right() {
+  local grab=$1 y=${2:-92}
+  convert "$J_GRABS/$grab.png" -crop "1060x1+100+$y" +repage txt:- |
+    awk -F'[,:]' -v c="($J_FRAME_RGB)" 'index($0, c) {x = $1 + 100} END {if (x) print x}'
+}
