@@ -121,7 +121,7 @@ bool Selectable(const Item& it) { return !(it.flags & MF_SEPARATOR); }
 
 // ---- Tracking -------------------------------------------------------------------------------
 
-constexpr const char* kPopupClass = "#32768";
+constexpr const char* kPopupClass = kPopupMenuClass;
 
 struct Level {
   HMENU menu = nullptr;
