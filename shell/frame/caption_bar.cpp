@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "effectui/services/rack_page.h"
 #include "io/mixer/main_window_skin.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/cdc_window.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/main_menu.h"
@@ -200,9 +202,17 @@ void CSkinCaptionBar::OnPaint() {
       dc.DrawText(e == kCaptionMinimise ? "_" : "x", 1, &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
   }
-  dc.SetTextColor(kSkinMenuBarText);
   for (size_t i = 0; i < entries_.size(); ++i) {
     RECT e = MenuEntryRect(static_cast<int>(i));
+    if (static_cast<int>(i) == tracked_) {
+      // The entry whose popup is open: on the menu's face, edged in black.
+      dc.FillSolidRect(&e, 0);
+      RECT face{e.left + 1, e.top + 1, e.right - 1, e.bottom - 1};
+      dc.FillSolidRect(&face, ::GetSysColor(COLOR_MENU));
+      dc.SetTextColor(::GetSysColor(COLOR_MENUTEXT));
+    } else {
+      dc.SetTextColor(kSkinMenuBarText);
+    }
     dc.DrawText(entries_[i].c_str(), static_cast<int>(entries_[i].size()), &e, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 }
@@ -240,23 +250,49 @@ void CSkinCaptionBar::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CSkinCaptionBar::OpenMenuBarPopup(int index) {
-  if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+  // Left and Right inside a popup go on to the neighbouring entry's popup,
+  // as long as the user walks along the bar.
+  const int count = static_cast<int>(entries_.size());
+  for (int walked = 0; index >= 0 && index < count && walked < 4 * kMaxMenuEntries; ++walked) {
+    ui::menu::BarExit exit = ui::menu::BarExit::kClosed;
+    if (!TrackEntry(index, &exit)) return;
+    if (exit == ui::menu::BarExit::kNext) {
+      index = NeighbourEntry(index, +1);
+    } else if (exit == ui::menu::BarExit::kPrevious) {
+      index = NeighbourEntry(index, -1);
+    } else {
+      return;
+    }
+  }
+}
+
+int CSkinCaptionBar::NeighbourEntry(int index, int step) const {
+  const int count = static_cast<int>(entries_.size());
+  for (int k = 1; k <= count; ++k) {
+    const int i = ((index + step * k) % count + count) % count;
+    if (menu_[static_cast<size_t>(i)].popup) return i;
+  }
+  return -1;
+}
+
+bool CSkinCaptionBar::TrackEntry(int index, ui::menu::BarExit* exit) {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return false;
   // The menu as prepared when the bar was made, the user's hidden commands
   // taken out afresh.
   ui::dlg::MenuResourceItem item = menu_[static_cast<size_t>(index)];
   if (item.popup) RemoveUnusedMenuCommands(item.entries);
   CWnd* frame = GetParent();
-  if (frame == nullptr) return;
+  if (frame == nullptr) return false;
   if (!item.popup) {
     // An entry without a popup is a command of its own.
     if (item.id > 0) frame->PostMessage(WM_COMMAND, item.id, 0);
-    return;
+    return false;
   }
   // A project window's menu was prepared as the entries were: its popups
   // stand at the same places.
   HMENU shared = inForce_ != nullptr && ::IsMenu(inForce_) ? ::GetSubMenu(inForce_, index) : nullptr;
   HMENU popup = shared != nullptr ? shared : ui::dlg::MenuFromResource(item.entries, true);
-  if (popup == nullptr) return;
+  if (popup == nullptr) return false;
   // The labels show the shortcuts as the table in force has them.
   UpdatePopupShortcuts(popup);
   const RECT e = MenuEntryRect(index);
@@ -265,9 +301,26 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   {
     auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame);
     const WindowListInMenu windows(mdi != nullptr ? mdi->m_hWndMDIClient : nullptr, popup);
+    // The entry stays lit while its popup is open.
+    SetTrackedEntry(index);
+    ui::menu::SetBarPopupExit(exit);
     ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
+    ui::menu::SetBarPopupExit(nullptr);
+    SetTrackedEntry(-1);
   }
   if (shared == nullptr) ::DestroyMenu(popup);
+  return true;
+}
+
+void CSkinCaptionBar::SetTrackedEntry(int index) {
+  if (tracked_ == index) return;
+  const int old = std::exchange(tracked_, index);
+  for (int i : {old, index}) {
+    if (i < 0 || m_hWnd == nullptr) continue;
+    const RECT e = MenuEntryRect(i);
+    InvalidateRect(&e, TRUE);
+  }
+  if (m_hWnd != nullptr) UpdateWindow();
 }
 
 BOOL CSkinCaptionBar::OpenMenuBarByKey(char letter) {

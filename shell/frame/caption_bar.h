@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/controlbar.h"
 
 namespace rx {
@@ -45,7 +46,8 @@ class CSkinCaptionBar : public CControlBar {
   // The upper-case letters after "&" of the shown entries (Alt+letter).
   [[nodiscard]] const std::vector<char>& Mnemonics() const { return mnemonics_; }
   // Opens the popup of entry index (the frame carries out the chosen command):
-  // the popup of the menu in force, else of menu 3 prepared afresh.
+  // the popup of the menu in force, else of menu 3 prepared afresh. Left and
+  // Right in it go on to the neighbouring entries' popups.
   void OpenMenuBarPopup(int index);
   // The menu of the active project window (the frame owns it); null: the
   // frame's own menu, menu 3 as the resources hold it.
@@ -68,6 +70,12 @@ class CSkinCaptionBar : public CControlBar {
 
  private:
   void LoadEntries();
+  // Opens one entry's popup; false when nothing was tracked. How the popup
+  // ended goes to `exit`.
+  bool TrackEntry(int index, ui::menu::BarExit* exit);
+  // The next entry with a popup in `step` direction, wrapping; -1 none.
+  [[nodiscard]] int NeighbourEntry(int index, int step) const;
+  void SetTrackedEntry(int index);
   ui::dlg::MenuResource menu_;
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;
@@ -76,6 +84,7 @@ class CSkinCaptionBar : public CControlBar {
   DWORD lastCaptionClick_ = 0;
   int paintedStep_ = -1;  // the step lit at the last paint
   HMENU inForce_ = nullptr;
+  int tracked_ = -1;  // the entry whose popup is open
 };
 
 // The main frame's bar (found by its id) prepares its menu again; nothing
