@@ -194,6 +194,11 @@ int FilterMenu(MenuResource& menu) {
     }
     ++i;
   }
+  TidyMenuSeparators(menu);
+  return 1;
+}
+
+void TidyMenuSeparators(MenuResource& menu) {
   for (size_t i = 0; i < menu.size();) {
     const bool drop = IsSeparator(menu[i]) && (i == 0 || i + 1 == menu.size() || IsSeparator(menu[i + 1]));
     if (drop) {
@@ -202,7 +207,6 @@ int FilterMenu(MenuResource& menu) {
     }
     ++i;
   }
-  return 1;
 }
 
 void RemoveUnusedMenuCommands(MenuResource& menu) { (void)FilterMenu(menu); }

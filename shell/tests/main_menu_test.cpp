@@ -1,0 +1,174 @@
+// The menu bar reaches the program: every command a project window's
+// route answers (the document, the view, the main frame and the
+// application) stands in the project windows' menu, and every item of
+// either menu - with a project window open, and the main window's own
+// without one - has a handler behind it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "shell/app/vel4_app.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/document/doc_template.h"
+#include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/objecteditor/default_arrangement.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/project_shell.h"
+#include "shell/view/project_window.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+// Commands a project window answers that have no place on the menu bar:
+// items the program makes while a menu opens, and those of one window's
+// own buttons.
+bool ReachedElsewhere(unsigned id) {
+  const struct {
+    unsigned first, last;
+  } kRanges[] = {
+      {34000, 34127},  // output devices, listed by the track's output menu
+      {34130, 34257},  // input devices, listed by the track's record menu
+      {34300, 34399},  // the project's markers, listed by the ruler's menu
+      {34600, 36399},  // items of the popup lists
+      {36400, 36527},  // bus tracks, listed by the output menu
+      {36761, 36799},  // plug-in slots, listed by the plug-in menus
+      {39710, 39712},  // the snapshot buttons' own menu: load, save, delete
+      {39733, 39740},  // and the parts a snapshot restores
+      {57617, 57631},  // recent files after the first, which the File menu lists
+      {65280, 65535},  // the window list, which the Window menu lists
+  };
+  for (const auto& r : kRanges)
+    if (id >= r.first && id <= r.last) return true;
+  switch (id) {
+    case 42328:  // the last part a snapshot restores
+    case 33280:  // an effect kind that processes nothing
+    case 33287:  // the track command among Insert and Cut Track(s) that does nothing
+    case 42302:  // a mode the document leaves to the main frame, which has none
+    case 57602:  // the class library's close, which the program does not use
+    case 57614:  // the class library's send mail; the project's own is in File > Export
+      return true;
+    default:
+      return false;
+  }
+}
+
+using Items = std::set<unsigned>;
+
+void Collect(const ui::dlg::MenuResource& menu, Items* ids) {
+  for (const ui::dlg::MenuResourceItem& i : menu) {
+    if (i.popup) Collect(i.entries, ids);
+    else if (i.id != 0) ids->insert(i.id);
+  }
+}
+
+Items MenuItems(unsigned resource) {
+  Items ids;
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(resource));
+  if (menu != nullptr) Collect(*menu, &ids);
+  return ids;
+}
+
+class MainMenuTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    AddMainMenuResources();
+    app_ = new CVel4App;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(kMainFrameResource));
+    app_->m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+  }
+  void TearDown() override {
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ProjectTest::TearDown();
+  }
+  bool Handled(unsigned id) { return ui::win::HasCommandHandler(frame_, id) != FALSE; }
+  // The commands that do something, as the route answers them now.
+  Items Answered() {
+    Items ids;
+    for (unsigned id = 1; id < 0x10000; ++id) {
+      if (!Handled(id) || IsCommandRemoved(id) || IsDocCommandWithoutAction(id) || IsDocCommandPending(id) ||
+          ReachedElsewhere(id))
+        continue;
+      // Items the program always shows greyed need no place.
+      if (const DocCommandRow* row = FindDocCommand(id); row != nullptr && row->rule == DocRule::kDisabled) continue;
+      ids.insert(id);
+    }
+    return ids;
+  }
+  static std::string List(const Items& ids) {
+    std::ostringstream out;
+    for (unsigned id : ids) out << " " << id;
+    return out.str();
+  }
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+};
+
+TEST_F(MainMenuTest, EveryCommandAProjectWindowAnswersStandsInItsMenu) {
+  const Items menu = MenuItems(kMainMenuResource);
+  struct Case {
+    const char* what;
+    std::function<ProjektInfo*()> make;
+  } cases[] = {
+      {"a wave project", [this] { return Wave("menu", 44100, 44100, 16, kSiRam, 2); }},
+      {"an arrangement", [] { return NewVirtualProject(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.make();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(ShowProjectInWindow(p), nullptr);
+    ui::testing::Pump();
+    Items missing;
+    for (unsigned id : Answered())
+      if (menu.count(id) == 0) missing.insert(id);
+    EXPECT_TRUE(missing.empty()) << "not in the menu:" << List(missing);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+TEST_F(MainMenuTest, EveryItemOfTheMenusHasAHandler) {
+  // The main window's own menu, with no project open. File > Open has its
+  // place in both menus; what it opens comes with the file dialog.
+  Items dead;
+  for (unsigned id : MenuItems(kMainFrameResource))
+    if (!Handled(id) && id != ID_FILE_OPEN) dead.insert(id);
+  EXPECT_TRUE(dead.empty()) << "items of the main window's menu that nothing answers:" << List(dead);
+
+  ProjektInfo* p = Wave("menu", 44100, 44100, 16, kSiRam, 2);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(ShowProjectInWindow(p), nullptr);
+  ui::testing::Pump();
+  dead.clear();
+  for (unsigned id : MenuItems(kMainMenuResource))
+    if (!Handled(id)) dead.insert(id);
+  EXPECT_TRUE(dead.empty()) << "items of the project windows' menu that nothing answers:" << List(dead);
+}
+
+}  // namespace
+}  // namespace rx
