@@ -122,14 +122,15 @@ int CSkinCaptionBar::HitTestCaption(POINT point, int barWidth) const {
 }
 
 RECT CSkinCaptionBar::MenuEntryRect(int index) const {
-  const int left = kMenuLeft + index * kMenuEntryWidth;
-  return {left, CaptionHeight(), left + kMenuEntryWidth, CaptionHeight() + MenuBarHeight()};
+  if (index < 0 || index >= static_cast<int>(entryLefts_.size()) - 1) return {0, 0, 0, 0};
+  return {entryLefts_[static_cast<size_t>(index)], CaptionHeight(), entryLefts_[static_cast<size_t>(index) + 1],
+          CaptionHeight() + MenuBarHeight()};
 }
 
 int CSkinCaptionBar::MenuEntryAt(int x) const {
-  if (x < kMenuLeft) return -1;
-  const int index = (x - kMenuLeft) / kMenuEntryWidth;
-  return index < static_cast<int>(entries_.size()) ? index : -1;
+  for (size_t i = 0; i + 1 < entryLefts_.size(); ++i)
+    if (x >= entryLefts_[i] && x < entryLefts_[i + 1]) return static_cast<int>(i);
+  return -1;
 }
 
 void CSkinCaptionBar::LoadEntries() {
@@ -145,6 +146,16 @@ void CSkinCaptionBar::LoadEntries() {
     entries_.push_back(StripAmpersand(item.text, &letter));
     mnemonics_.push_back(letter);
   }
+  // Each entry is the skin's width wide, or as wide as its text needs, so
+  // that no label is cut.
+  entryLefts_.assign(1, kMenuLeft);
+  HDC dc = ::GetDC(nullptr);
+  for (const std::string& e : entries_) {
+    SIZE size{};
+    if (dc != nullptr) (void)::GetTextExtentPoint32(dc, e.c_str(), static_cast<int>(e.size()), &size);
+    entryLefts_.push_back(entryLefts_.back() + std::max<int>(kMenuEntryWidth, size.cx + 16));
+  }
+  if (dc != nullptr) ::ReleaseDC(nullptr, dc);
 }
 
 void CSkinCaptionBar::ReloadMenu() {

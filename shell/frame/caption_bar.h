@@ -79,6 +79,8 @@ class CSkinCaptionBar : public CControlBar {
   ui::dlg::MenuResource menu_;
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;
+  // The left edge of each entry, and the right edge of the last.
+  std::vector<int> entryLefts_;
   // When the caption was last clicked outside its buttons (0 never): a
   // second click within the double-click time toggles the maximised mode.
   DWORD lastCaptionClick_ = 0;

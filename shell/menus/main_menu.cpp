@@ -443,11 +443,15 @@ MenuResourceItem OptionsMenu() {
                C(33516, "Bereichsleiste..."), S(), C(33522, "Werkzeugleiste"), C(33523, "Positionsleiste"),
                C(33525, "Maus-Modus-Leiste"), C(33526, "Bereichsleiste"), C(33520, "Zurücksetzen aller Toolbars"),
                C(33517, "Toolbar Style ändern"), S(), C(33553, "Show tips")}),
-            S(), C(33956, "Option word bit 1"), C(33957, "Option word bit 2"), C(33274, "DSP load in the status line"),
-            C(33589, "Option 0x2000"),
-            C(33637, "Option 0x20000000"), C(33704, "Option 0x1000"), C(33706, "Option 0x4000"),
-            C(33272, "Program switch"), C(33878, "Mixer strip option"), C(39757, "Mixer flag"),
-            C(39888, "Mix option"), C(33635, "Track marker edge setting..."), C(42043, "VST Plugin Pfad einstellen..."),
+            S(), C(33274, "DSP load in the status line"), C(33635, "Track marker edge setting..."),
+            C(42043, "VST Plugin Pfad einstellen..."),
+            // Switches of the program's flag words that name no feature of
+            // their own.
+            P("Further s&witches",
+              {C(33956, "Flags 0x1"), C(33957, "Flags 0x2"), C(33589, "Flags2 0x2000"),
+               C(33637, "Flags2 0x20000000"), C(33704, "Flags3 0x1000"), C(33706, "Flags3 0x4000"),
+               C(33272, "Program switch"), C(33878, "Mixer strip option"), C(39757, "Bus closed"),
+               C(39888, "Mix option")}),
             S(), C(32987, "Default language"), C(32988, "Other language"),
             C(33239, "English locale"), C(33240, "German locale")});
 }

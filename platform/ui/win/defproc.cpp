@@ -234,6 +234,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       w->text = text ? text : "";
+      // A top-level window's caption is also its title on the screen
+      // (window lists, task bars, the window manager's frame).
+      if (w->parent == nullptr && w->widget != nullptr) w->widget->setWindowTitle(QString::fromStdString(w->text));
       if ((w->style & WS_CAPTION) == WS_CAPTION) {
         w->frameDirty = true;
         RequestPump();

@@ -325,6 +325,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     flags = TopLevelFlags(style, exStyle);
   }
   w->widget = new HostWidget(h, hostParent, flags);
+  if (!child) w->widget->setWindowTitle(QString::fromStdString(w->text));
   // A child widget shows with its parent unless hidden itself: a window made
   // without WS_VISIBLE stays off the screen until it is shown.
   if (child) w->widget->setVisible(false);
