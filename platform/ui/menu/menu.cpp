@@ -153,7 +153,10 @@ bool LeaveForBar(BarExit how) {
   return true;
 }
 
-void Layout(Level& lv, HWND owner, SIZE* total) {
+// `maxHeight` (0: none) is the most a column may take: a menu taller than
+// the screen goes on in further columns, as the system's menus do, so that
+// every item stays on the screen.
+void Layout(Level& lv, HWND owner, SIZE* total, int maxHeight = 0) {
   Menu* m = Get(lv.menu);
   lv.rects.clear();
   if (!m) return;
@@ -200,9 +203,15 @@ void Layout(Level& lv, HWND owner, SIZE* total) {
   ReleaseDC(nullptr, dc);
   // Columns: MF_MENUBREAK / MF_MENUBARBREAK start a new one.
   std::vector<std::vector<size_t>> columns(1);
+  int columnHeight = 4;  // the frame above and below
   for (size_t i = 0; i < m->items.size(); ++i) {
-    if (i > 0 && (m->items[i].flags & (MF_MENUBREAK | MF_MENUBARBREAK))) columns.emplace_back();
+    const bool full = maxHeight > 0 && !columns.back().empty() && columnHeight + sizes[i].h > maxHeight;
+    if ((i > 0 && (m->items[i].flags & (MF_MENUBREAK | MF_MENUBARBREAK))) || full) {
+      columns.emplace_back();
+      columnHeight = 4;
+    }
     columns.back().push_back(i);
+    columnHeight += sizes[i].h;
   }
   lv.rects.assign(m->items.size(), RECT{});
   int x = 2, maxH = 0;
@@ -548,9 +557,9 @@ bool OpenLevel(HMENU menu, int index, POINT at, const RECT* exclude) {
   Level lv;
   lv.menu = menu;
   SIZE size{};
-  Layout(lv, g_track->owner, &size);
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  Layout(lv, g_track->owner, &size, static_cast<int>(work.bottom - work.top));
   int x = at.x, y = at.y;
   if (g_track->levels.empty()) {
     if (g_track->flags & TPM_CENTERALIGN) x -= size.cx / 2;
