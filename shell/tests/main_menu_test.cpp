@@ -5,6 +5,7 @@
 // without one - has a handler behind it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -168,6 +169,36 @@ TEST_F(MainMenuTest, EveryItemOfTheMenusHasAHandler) {
   for (unsigned id : MenuItems(kMainMenuResource))
     if (!Handled(id)) dead.insert(id);
   EXPECT_TRUE(dead.empty()) << "items of the project windows' menu that nothing answers:" << List(dead);
+}
+
+// Every item of the project windows' menu lies within the depth the
+// shortcut editor lists and the tips name (bar, menu, two submenus), and
+// within each menu no two items answer to the same letter.
+TEST(MainMenu, EveryItemHasAPathAndEachLetterOneItem) {
+  AddMainMenuResources();
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  ASSERT_NE(menu, nullptr);
+  std::string unreached, doubled;
+  std::function<void(const ui::dlg::MenuResource&, const std::string&)> walk =
+      [&](const ui::dlg::MenuResource& items, const std::string& where) {
+        std::set<char> letters;
+        for (const ui::dlg::MenuResourceItem& i : items) {
+          const size_t amp = i.text.find('&');
+          if (amp != std::string::npos && amp + 1 < i.text.size()) {
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(i.text[amp + 1])));
+            if (!letters.insert(letter).second) doubled += " [" + where + " > " + i.text + "]";
+          }
+          if (i.popup) {
+            walk(i.entries, where + " > " + i.text);
+            continue;
+          }
+          std::string path;
+          if (i.id != 0 && !GetMenuPathOfCommand(&path, i.id, false)) unreached += " " + std::to_string(i.id);
+        }
+      };
+  walk(*menu, "bar");
+  EXPECT_EQ(unreached, "") << "items too deep for the editor and the tips";
+  EXPECT_EQ(doubled, "") << "letters that choose another item first";
 }
 
 }  // namespace

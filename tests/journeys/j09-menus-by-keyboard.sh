@@ -55,6 +55,23 @@ j_key Escape
 j_key Escape
 j_wait_no_popup || j_fail "the second Escape left the View menu open"
 
+# Every menu of the bar, one grab each for a look: each opens on the
+# screen, below its own entry, right of the one before.
+read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+last=-1
+for letter in f e v p r c d o w h; do
+  j_key "alt+$letter"
+  j_wait_popup || j_fail "Alt+$letter opened no menu"
+  read -r mx my mw mh <<<"$(j_popup_rect)"
+  j_grab "menu-$letter"
+  j_key Escape
+  j_wait_no_popup || j_fail "Escape left the menu of Alt+$letter open"
+  [ "$mx" -gt "$last" ] || j_fail "the menu of Alt+$letter opened left of the one before"
+  [ "$my" -ge 0 ] && [ $((my + mh)) -le "$sh" ] && [ $((mx + mw)) -le "$sw" ] ||
+    j_fail "the menu of Alt+$letter does not fit on the screen ($mx $my $mw $mh)"
+  last=$mx
+done
+
 # Down and Return choose Process > Normalize...
 j_key alt+p
 j_wait_popup || j_fail "Alt+P opened no menu"
