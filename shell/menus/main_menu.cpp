@@ -514,7 +514,12 @@ MenuResourceItem HelpMenu() {
             C(33572, "Help &file"), C(39694, "Open manual"), C(33232, "Tip of the &day..."), S(),
             C(33057, "&System information..."), C(39822, "Check for &updates..."), C(34271, "Online services..."),
             C(42335, "Community"), C(42336, "Blog"), C(39805, "Synthesizer set-ups"), S(),
-            P("Tutorial &videos", Numbered(34400, 5, "Tutorial video ")), S(),
+            P("Tutorial &videos",
+              {C(33783, "Show Tutorial Video for device connection"), C(33784, "Show Tutorial Video"),
+               C(39828, "Tutorial video of melodrom"), S(), C(34400, "Tutorial video 1"),
+               C(34401, "Tutorial video 2"), C(34402, "Tutorial video 3"), C(34403, "Tutorial video 4"),
+               C(34404, "Tutorial video 5")}),
+            S(),
             C(ID_APP_ABOUT, "&About restorix...")});
 }
 
