@@ -271,6 +271,8 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
       index = NeighbourEntry(index, +1);
     } else if (exit == ui::menu::BarExit::kPrevious) {
       index = NeighbourEntry(index, -1);
+    } else if (exit == ui::menu::BarExit::kOther) {
+      index = hovered_;
     } else {
       return;
     }
@@ -314,7 +316,16 @@ bool CSkinCaptionBar::TrackEntry(int index, ui::menu::BarExit* exit) {
     const WindowListInMenu windows(mdi != nullptr ? mdi->m_hWndMDIClient : nullptr, popup);
     // The entry stays lit while its popup is open.
     SetTrackedEntry(index);
-    ui::menu::SetBarPopupExit(exit);
+    // The mouse moved onto another entry of the bar opens that one's popup.
+    ui::menu::SetBarPopupExit(exit, [this, index](POINT screen) {
+      POINT client = screen;
+      ::ScreenToClient(m_hWnd, &client);
+      if (client.y < CaptionHeight() || client.y >= CaptionHeight() + MenuBarHeight()) return false;
+      const int other = MenuEntryAt(client.x);
+      if (other < 0 || other == index || !menu_[static_cast<size_t>(other)].popup) return false;
+      hovered_ = other;
+      return true;
+    });
     ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
     ui::menu::SetBarPopupExit(nullptr);
     SetTrackedEntry(-1);

@@ -47,7 +47,8 @@ class CSkinCaptionBar : public CControlBar {
   [[nodiscard]] const std::vector<char>& Mnemonics() const { return mnemonics_; }
   // Opens the popup of entry index (the frame carries out the chosen command):
   // the popup of the menu in force, else of menu 3 prepared afresh. Left and
-  // Right in it go on to the neighbouring entries' popups.
+  // Right in it go on to the neighbouring entries' popups, and so does the
+  // mouse moved onto another entry.
   void OpenMenuBarPopup(int index);
   // The menu of the active project window (the frame owns it); null: the
   // frame's own menu, menu 3 as the resources hold it.
@@ -87,6 +88,7 @@ class CSkinCaptionBar : public CControlBar {
   int paintedStep_ = -1;  // the step lit at the last paint
   HMENU inForce_ = nullptr;
   int tracked_ = -1;  // the entry whose popup is open
+  int hovered_ = -1;  // the entry the mouse moved onto while a popup was open
 };
 
 // The main frame's bar (found by its id) prepares its menu again; nothing

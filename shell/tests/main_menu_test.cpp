@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/dlg/resources.h"
@@ -17,7 +18,9 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "shell/app/vel4_app.h"
+#include "platform/ui/menu/menu.h"
 #include "shell/document/doc_command_table.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/doc_template.h"
 #include "shell/menus/main_menu.h"
@@ -169,6 +172,33 @@ TEST_F(MainMenuTest, EveryItemOfTheMenusHasAHandler) {
   for (unsigned id : MenuItems(kMainMenuResource))
     if (!Handled(id)) dead.insert(id);
   EXPECT_TRUE(dead.empty()) << "items of the project windows' menu that nothing answers:" << List(dead);
+}
+
+// With a menu open, the mouse moved onto another entry of the bar opens
+// that entry's menu below it; moved onto the title, nothing changes.
+TEST_F(MainMenuTest, TheMouseMovedOntoAnotherEntryOpensItsMenu) {
+  CSkinCaptionBar& bar = frame_->CaptionBar();
+  const RECT file = bar.MenuEntryRect(0), edit = bar.MenuEntryRect(1);
+  std::vector<LONG> opened;  // the left edge of each popup, on the screen
+  ui::testing::ModalGuard user([&](HWND) {
+    HWND popup = GetTrackingMenuWindow();
+    RECT r{};
+    ::GetWindowRect(popup, &r);
+    opened.push_back(r.left);
+    if (opened.size() == 1) {
+      ui::testing::MouseMove(bar.m_hWnd, POINT{40, 5});  // the caption's title
+      ui::testing::MouseMove(bar.m_hWnd, POINT{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2});
+    } else {
+      ui::testing::Key(VK_ESCAPE);
+    }
+  });
+  bar.OpenMenuBarPopup(0);
+  ui::testing::Pump();
+  EXPECT_EQ(user.watchdogFired(), 0);
+  POINT fileAt{file.left, 0}, editAt{edit.left, 0};
+  ::ClientToScreen(bar.m_hWnd, &fileAt);
+  ::ClientToScreen(bar.m_hWnd, &editAt);
+  EXPECT_EQ(opened, (std::vector<LONG>{fileAt.x, editAt.x}));
 }
 
 // Every item of the project windows' menu lies within the depth the

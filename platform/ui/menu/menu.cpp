@@ -138,10 +138,12 @@ struct Tracker {
   bool done = false;
   bool notify = true;
   BarExit* barExit = nullptr;  // opened from the menu bar
+  BarItemTest barItemAt;       // another item of that bar under the mouse
 };
 
 Tracker* g_track = nullptr;
 BarExit* g_nextBarExit = nullptr;
+BarItemTest g_nextBarItemAt;
 void Finish(UINT chosen);
 
 // Left and Right that have nothing to do inside a popup of the bar move to
@@ -453,6 +455,7 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const bool inside = HitTest(p, &level, &item);
       if (msg == WM_MOUSEMOVE) {
         if (inside && item >= 0) SetHot(level, item, true);
+        if (!inside && g_track->barItemAt && g_track->barItemAt(p)) LeaveForBar(BarExit::kOther);
         return 0;
       }
       if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
@@ -581,7 +584,10 @@ bool OpenLevel(HMENU menu, int index, POINT at, const RECT* exclude) {
 
 }  // namespace
 
-void SetBarPopupExit(BarExit* exit) { g_nextBarExit = exit; }
+void SetBarPopupExit(BarExit* exit, BarItemTest otherItemAt) {
+  g_nextBarExit = exit;
+  g_nextBarItemAt = exit != nullptr ? std::move(otherItemAt) : BarItemTest{};
+}
 
 }  // namespace rx::ui::menu
 
@@ -804,6 +810,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   tracker.flags = flags;
   tracker.notify = !(flags & TPM_NONOTIFY);
   tracker.barExit = std::exchange(rx::ui::menu::g_nextBarExit, nullptr);
+  tracker.barItemAt = std::exchange(rx::ui::menu::g_nextBarItemAt, {});
   g_track = &tracker;
   if (tracker.notify && owner) SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
   const HWND prevFocus = GetFocus();
