@@ -326,7 +326,7 @@ MenuResourceItem ProcessMenu() {
             C(39871, "Tempo wizard..."), S(),
             P("&Effects",
               {C(32998, "&Equalizer..."), C(1562, "Graphic equalizer..."), C(33053, "Dynami&cs..."),
-               C(33365, "Multi Band Dynamik editing..."), C(32919, "Ech&o / Delay"),
+               C(33365, "Bandora..."), C(32919, "Ech&o / Delay"),
                C(33277, "Acoustics &simulator..."), C(33276, "Convolution..."), C(33867, "Amp simulation..."),
                C(33323, "Stereo Enhancer..."), C(32920, "Hall"), C(33368, "DirectX plug-Ins..."),
                C(33172, "Apply all real-time effects")}),
