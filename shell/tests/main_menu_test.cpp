@@ -15,20 +15,18 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "shell/app/vel4_app.h"
-#include "platform/ui/menu/menu.h"
 #include "shell/document/doc_command_table.h"
-#include "shell/frame/caption_bar.h"
 #include "shell/document/doc_commands.h"
-#include "shell/document/doc_template.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/project_shell.h"
-#include "shell/view/project_window.h"
+#include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -83,31 +81,9 @@ Items MenuItems(unsigned resource) {
   return ids;
 }
 
-class MainMenuTest : public projecttest::ProjectTest {
+class MainMenuTest : public ProjectFrameTest {
  protected:
-  void SetUp() override {
-    ProjectTest::SetUp();
-    ui::testing::ResetEnvironment();
-    AddMainMenuResources();
-    app_ = new CVel4App;
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(kMainFrameResource));
-    app_->m_pMainWnd = frame_;
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
-  }
-  void TearDown() override {
-    CloseAllProjekte(0);
-    ui::testing::Pump();
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ui::testing::Pump();
-    delete app_;
-    ProjectTest::TearDown();
-  }
+  MainMenuTest() : ProjectFrameTest(RUNTIME_CLASS(CVel4View)) {}
   bool Handled(unsigned id) { return ui::win::HasCommandHandler(frame_, id) != FALSE; }
   // The commands that do something, as the route answers them now.
   Items Answered() {
@@ -127,9 +103,6 @@ class MainMenuTest : public projecttest::ProjectTest {
     for (unsigned id : ids) out << " " << id;
     return out.str();
   }
-  CWinApp* app_ = nullptr;
-  CMainFrame* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
 };
 
 TEST_F(MainMenuTest, EveryCommandAProjectWindowAnswersStandsInItsMenu) {
