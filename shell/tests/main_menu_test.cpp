@@ -5,7 +5,9 @@
 // without one - has a handler behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -172,6 +174,31 @@ TEST_F(MainMenuTest, TheMouseMovedOntoAnotherEntryOpensItsMenu) {
   ::ClientToScreen(bar.m_hWnd, &fileAt);
   ::ClientToScreen(bar.m_hWnd, &editAt);
   EXPECT_EQ(opened, (std::vector<LONG>{fileAt.x, editAt.x}));
+}
+
+// Right and Left in an open menu of the bar open the neighbouring entries'
+// menus, wrapping at the ends; Esc closes.
+TEST_F(MainMenuTest, RightAndLeftWalkAlongTheBar) {
+  CSkinCaptionBar& bar = frame_->CaptionBar();
+  const int last = static_cast<int>(bar.Mnemonics().size()) - 1;
+  ASSERT_GT(last, 1);
+  const auto screenLeft = [&](int entry) {
+    POINT at{bar.MenuEntryRect(entry).left, 0};
+    ::ClientToScreen(bar.m_hWnd, &at);
+    return at.x;
+  };
+  const int keys[] = {VK_RIGHT, VK_LEFT, VK_LEFT, VK_RIGHT, VK_ESCAPE};
+  std::vector<LONG> opened;
+  ui::testing::ModalGuard user([&](HWND) {
+    RECT r{};
+    ::GetWindowRect(GetTrackingMenuWindow(), &r);
+    opened.push_back(r.left);
+    ui::testing::Key(keys[std::min<size_t>(opened.size() - 1, std::size(keys) - 1)]);
+  });
+  bar.OpenMenuBarPopup(0);
+  ui::testing::Pump();
+  EXPECT_EQ(user.watchdogFired(), 0);
+  EXPECT_EQ(opened, (std::vector<LONG>{screenLeft(0), screenLeft(1), screenLeft(0), screenLeft(last), screenLeft(0)}));
 }
 
 // Every item of the project windows' menu lies within the depth the
