@@ -9,6 +9,8 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
@@ -1105,15 +1107,60 @@ void CAudioEffect::FreeSavedParameters() {
 
 namespace {
 constexpr double kTwo31 = 2147483648.0;
-}
+// "EXVL": the block of exact values behind the extra data.
+constexpr int32_t kExactValuesTag = 0x4C565845;
 
+// A value as a fraction of its range times 2^31, clamped to the range; the
+// maximum itself does not fit a signed word and is stored as the bit
+// pattern 0x80000000, read back as 2^31.
+int32_t RangeWord(float value, float lo, float hi) {
+  if (!(hi > lo)) return 0;
+  const double v = std::clamp(static_cast<double>(value), static_cast<double>(lo), static_cast<double>(hi));
+  const double f = std::round((v - lo) / (static_cast<double>(hi) - lo) * kTwo31);
+  return static_cast<int32_t>(static_cast<uint32_t>(std::min(f, kTwo31)));
+}
+float RangeValue(int32_t word, float lo, float hi) {
+  const double stored = std::min(static_cast<double>(static_cast<uint32_t>(word)), kTwo31);
+  return static_cast<float>(lo + (static_cast<double>(hi) - lo) * stored / kTwo31);
+}
+float WordBitsToFloat(int32_t word) {
+  float f;
+  std::memcpy(&f, &word, sizeof f);
+  return f;
+}
+int32_t FloatToWordBits(float f) {
+  int32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+}  // namespace
+
+// The pairs hold the parameters whose ids are 0 .. n-1, each as a fraction
+// of its range. What they cannot give back as it was (a parameter whose id
+// lies beyond n - 1, a value the fraction does not reproduce to the bit)
+// follows the extra data as id and exact value, so that every parameter
+// survives a save and load; a reader that knows only the pairs and the
+// extra data reads past it.
 const int32_t* CAudioEffect::SaveParametersToBuffer(int32_t* length) {
   int32_t extraLength = 0;
   const void* extra = GetExtraData(&extraLength, 0);
   if (!extra || extraLength < 0) extraLength = 0;
   const int n = static_cast<int>(params_.size());
+  std::vector<std::pair<int32_t, float>> exact;
+  for (CAudioParameter* p : params_) {
+    if (p == nullptr || !p->IsStored() || !std::isfinite(p->GetValue())) continue;
+    const int32_t id = p->GetId();
+    float lo, hi;
+    p->GetRange(&lo, &hi, nullptr);
+    // The form keeps values inside their ranges, the exact ones too.
+    const float value = hi > lo ? std::clamp(p->GetValue(), lo, hi) : lo;
+    const bool paired = id >= 0 && id < n;
+    if (paired && RangeValue(RangeWord(value, lo, hi), lo, hi) == value) continue;
+    exact.emplace_back(id, value);
+  }
   int64_t total = 2LL * n + 5;
-  if (extraLength > 0) total += 1 + (extraLength + 3) / 4;
+  if (extraLength > 0 || !exact.empty()) total += 1 + (extraLength + 3) / 4;
+  if (!exact.empty()) total += 2 + 2LL * static_cast<int64_t>(exact.size());
   if (total > std::numeric_limits<int32_t>::max() / 4) {
     if (length) *length = 0;
     return nullptr;
@@ -1135,20 +1182,23 @@ const int32_t* CAudioEffect::SaveParametersToBuffer(int32_t* length) {
     if (p) {
       float lo, hi;
       p->GetRange(&lo, &hi, nullptr);
-      if (hi > lo) {
-        const double v = std::clamp(static_cast<double>(p->GetValue()), static_cast<double>(lo),
-                                    static_cast<double>(hi));
-        // 2^31 itself does not fit a signed word; the maximum is stored as the
-        // bit pattern 0x80000000 and read back as 2^31.
-        const double f = std::round((v - lo) / (static_cast<double>(hi) - lo) * kTwo31);
-        stored = static_cast<int32_t>(static_cast<uint32_t>(std::min(f, kTwo31)));
-      }
+      stored = RangeWord(p->GetValue(), lo, hi);
     }
     words[6 + 2 * i] = stored;
   }
-  if (extraLength > 0) {
-    words[5 + 2 * n] = extraLength;
-    std::memcpy(words + 6 + 2 * n, extra, static_cast<size_t>(extraLength));
+  int64_t at = 5 + 2LL * n;
+  if (extraLength > 0 || !exact.empty()) {
+    words[at] = extraLength;
+    if (extraLength > 0) std::memcpy(words + at + 1, extra, static_cast<size_t>(extraLength));
+    at += 1 + (extraLength + 3) / 4;
+  }
+  if (!exact.empty()) {
+    words[at++] = kExactValuesTag;
+    words[at++] = static_cast<int32_t>(exact.size());
+    for (const auto& [id, value] : exact) {
+      words[at++] = id;
+      words[at++] = FloatToWordBits(value);
+    }
   }
   FreeSavedParameters();
   savedSettings_ = words;
@@ -1166,7 +1216,9 @@ int CAudioEffect::LoadParametersFromBuffer(const int32_t* words, int32_t availab
   if (limit < 5) return afx::kNoMemory;
   const int32_t n = words[3];
   int64_t next = 5;
+  bool own = false;
   if (n >= 0 && n == GetParameterCount() && words[1] == GetEffectId() && 5 + 2LL * n <= limit) {
+    own = true;
     SetSwitchFlags(static_cast<uint32_t>(words[2]), true);
     for (int i = 0; i < n; ++i) {
       if (words[5 + 2 * i] != i) return afx::kNoMemory;
@@ -1177,19 +1229,29 @@ int CAudioEffect::LoadParametersFromBuffer(const int32_t* words, int32_t availab
       if (!p) continue;
       float lo, hi;
       p->GetRange(&lo, &hi, nullptr);
-      const double stored = std::min(static_cast<double>(static_cast<uint32_t>(words[6 + 2 * i])), kTwo31);
-      const float value = static_cast<float>(lo + (static_cast<double>(hi) - lo) * stored / kTwo31);
-      SetParameterValue(index, value, true, false);
+      SetParameterValue(index, RangeValue(words[6 + 2 * i], lo, hi), true, false);
     }
     next = 5 + 2LL * n;
   } else if (n >= 0 && 5 + 2LL * n <= limit) {
     next = 5 + 2LL * n;  // skip the pairs of another effect; its extra data follows them
   }
-  if (next < limit) {
-    const int32_t extraLength = words[next];
-    const int64_t room = (limit - next - 1) * 4;
-    if (extraLength > 0 && extraLength <= room) return SetExtraData(words + next + 1, extraLength);
+  if (next >= limit) return 0;
+  const int32_t extraLength = words[next];
+  const int64_t room = (limit - next - 1) * 4;
+  if (extraLength < 0 || extraLength > room) return 0;
+  const int64_t exactAt = next + 1 + (extraLength + 3) / 4;
+  if (own && exactAt + 2 <= limit && words[exactAt] == kExactValuesTag) {
+    const int64_t count = words[exactAt + 1];
+    if (count >= 0 && exactAt + 2 + 2 * count <= limit) {
+      for (int64_t k = 0; k < count; ++k) {
+        const int index = FindParameterIndex(words[exactAt + 2 + 2 * k]);
+        const float value = WordBitsToFloat(words[exactAt + 3 + 2 * k]);
+        // Saved inside its range; a damaged word keeps it there too.
+        if (index >= 0 && std::isfinite(value)) SetParameterValue(index, value, true, true);
+      }
+    }
   }
+  if (extraLength > 0) return SetExtraData(words + next + 1, extraLength);
   return 0;
 }
 

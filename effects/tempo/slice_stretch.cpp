@@ -81,15 +81,21 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
     }
   }
   int32_t lag = 0;
+  int32_t r = Radius(u);
   if (s->onsetSplice) {
-    // The cycle starts at the onset's place: the onset masks the splice.
+    // The cycle starts at the onset's place, which its first piece reaches
+    // after the cross-fade. The splice below may read the piece's source
+    // later by no more than keeps the onset clear of the fade-in.
     nominal = RoundToInt(s->cycleRead - (s->cycleOutput - static_cast<double>(s->cycleWrite)), 0.5);
+    const double room = s->cycleOutput - static_cast<double>(s->cycleWrite) - s->incomingFade;
+    r = static_cast<int32_t>(std::clamp(std::floor(room), 1.0, static_cast<double>(r)));
     s->onsetSplice = false;
-  } else if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
+  }
+  if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
     // The previous piece fades out over [cycleWrite, cycleWrite + u) with
     // the source at its offset; the new cycle starts where the source
-    // continues that best.
-    const int32_t r = Radius(u);
+    // continues that best. Before an onset too: the cross-fade lies ahead
+    // of it, where nothing masks two pieces out of phase.
     ReadSourceFrames(job.source, s->cycleWrite + s->offset, u, job.scratch->target.data());
     ReadSourceFrames(job.source, nominal - r, u + 2 * r, job.scratch->candidates.data());
     lag = FindSplice(job.scratch->target.data(), job.scratch->candidates.data(), u, r, 2);
@@ -182,7 +188,8 @@ int SliceStepPlain(const SliceJob& job, ProcessSlot* s, int* result) {
     s->lastOnset = onset;
     s->cycleRead = static_cast<double>(onset);
     s->cycleOutput = s->cycleStartOutput + (static_cast<double>(onset) - s->cycleStartRead) * s->cycleRatio;
-    // Never into the cross-fade: the onset comes after the new piece's fade-in.
+    // Never into the cross-fade: the onset comes after the new piece's
+    // fade-in, wherever the splice search moves the piece's source.
     s->cycleOutput = std::max(s->cycleOutput, static_cast<double>(s->pieceWrite + fade + kOnsetClearance));
     s->cycleEnd = s->pieceWrite;
     s->cycleOpen = false;

@@ -126,6 +126,52 @@ TEST(Parameters, CompactFormPairsGoToTheParameterWithTheirId) {
   EXPECT_FLOAT_EQ(e.GetParameterValueById(7), 0.0f);  // beyond the stored ids: untouched
 }
 
+// A parameter whose id lies past the count has no pair, and one whose
+// range is wide against its value is not given back to the bit by its
+// fraction: both follow the (here empty) extra data as id and exact value.
+class SparseEffect : public CAudioEffect {
+ public:
+  SparseEffect() : CAudioEffect(0, 0x3) {
+    SetEffectIdField(24);
+    AddParameter(0, "wide", 1.0f, 100000.0f, 8.0f, 0);
+    AddParameter(9, "far", 0.0f, 1.0f, 0.0f, 0);
+  }
+};
+
+TEST(Parameters, CompactFormCarriesWhatThePairsCannotGiveBack) {
+  SparseEffect a;
+  a.SetParameterValueById(0, 8.1f);
+  a.SetParameterValueById(9, 0.25f);
+  int32_t len = 0;
+  const int32_t* words = a.SaveParametersToBuffer(&len);
+  ASSERT_NE(words, nullptr);
+  auto bits = [](float f) {
+    int32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+  };
+  ASSERT_EQ(len, 16);
+  const std::vector<int32_t> head(words, words + 5);
+  EXPECT_EQ(head, (std::vector<int32_t>{16, 24, 0, 2, 4}));
+  EXPECT_EQ(words[5], 0);
+  EXPECT_EQ(words[7], 1);
+  EXPECT_EQ(words[8], 0);  // no parameter has id 1
+  const std::vector<int32_t> tail(words + 9, words + 16);
+  EXPECT_EQ(tail, (std::vector<int32_t>{0, 0x4C565845, 2, 0, bits(8.1f), 9, bits(0.25f)}));
+  SparseEffect b;
+  ASSERT_EQ(b.LoadParametersFromBuffer(words, len), 0);
+  EXPECT_EQ(b.GetParameterValueById(0), 8.1f);
+  EXPECT_EQ(b.GetParameterValueById(9), 0.25f);
+  // Another effect's form, or one cut before its exact values, sets none of them.
+  std::vector<int32_t> other(words, words + len);
+  other[1] = 25;
+  SparseEffect c;
+  ASSERT_EQ(c.LoadParametersFromBuffer(other.data(), len), 0);
+  EXPECT_EQ(c.GetParameterValueById(9), 0.0f);
+  ASSERT_EQ(c.LoadParametersFromBuffer(words, len - 1), 0);
+  EXPECT_EQ(c.GetParameterValueById(9), 0.0f);
+}
+
 class ExtraEffect : public CountingEffect {
  public:
   const void* GetExtraData(int32_t* length) override {

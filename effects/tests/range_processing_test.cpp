@@ -652,6 +652,49 @@ TEST_F(RangeProcessing, EngineStretchOfShortRangesSoundsToItsLastFrame) {
   }
 }
 
+// A steady tone with beat markers every half second, stretched with a
+// pitch shift over a marked range: where the slicing code ends a piece
+// before a beat and starts the next cycle there, the two pieces cross-fade
+// ahead of the beat, where nothing masks them; laid out of phase they
+// dipped for some 20 ms (to -3 dB at tempo 1.25 and +5 semitones, to -9 dB
+// at tempo 0.8). No ten milliseconds of the range may fall below nine
+// tenths of the tone's level, at either code and every tempo and pitch.
+TEST_F(RangeProcessing, SliceJoinsBeforeBeatMarkersKeepTheTonesLevel) {
+  constexpr int64_t kFrames = 5 * kRate, kLeft = 20000, kRange = 4 * kRate;
+  constexpr float kAmplitude = 0.4f * 32767;
+  for (int algorithm : {1, 3})  // codes 4 and 8
+    for (double tempo : {0.8, 1.25})
+      for (float pitch : {-5.0f, 0.0f, 5.0f}) {
+        SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " tempo " << tempo << " pitch " << pitch);
+        ProjektInfo* p = Sine(2, kFrames, 440.0);
+        ASSERT_NE(p, nullptr);
+        for (int64_t at = kLeft + kRate / 2; at < kLeft + kRange; at += kRate / 2) ASSERT_NE(AddBeatMarker(p, at), nullptr);
+        Mark(p, kLeft, kLeft + kRange);
+        ResampleSettings.algorithm = algorithm;
+        ResampleSettings.mode = 3;
+        ResampleSettings.pitch = pitch;
+        ResampleRatio = 1.0 / tempo;
+        ASSERT_EQ(Apply(p, kFxTimeStretch), 1);
+        const int64_t grown = std::llround(kRange / tempo);
+        ASSERT_EQ(p->pi_Length, kFrames - kRange + grown);
+        const int64_t window = kRate / 100;
+        for (int ch = 0; ch < 2; ++ch) {
+          const std::vector<float> after = Channel(p, ch);
+          double quietest = 1e9;
+          int64_t where = 0;
+          for (int64_t w = kLeft + 2000; w + window <= kLeft + grown - 2000; w += window / 4) {
+            double energy = 0.0;
+            for (int64_t i = w; i < w + window; ++i) energy += double{after[i]} * after[i];
+            const double level = std::sqrt(2.0 * energy / window) / kAmplitude;
+            if (level < quietest) quietest = level, where = w;
+          }
+          EXPECT_GT(quietest, 0.9) << "channel " << ch << ", 10 ms from frame " << where - kLeft << " of the range";
+        }
+        CloseProjekt(p, 0);
+      }
+  ResampleSettings = ResampleSettingsValues{};
+}
+
 // The same on plucked strings in noise that sox made, opened as the program
 // opens a WAV file: short ranges in the middle and at the end of the file
 // end without a silent frame and keep their level.

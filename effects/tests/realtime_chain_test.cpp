@@ -367,7 +367,12 @@ void ExpectSineKept(const std::vector<float>& left, int64_t from, const char* wh
 // thread runs `change` once `changeAt` input frames were fed (no change:
 // the run plays on as it is); every block counts its allocations and waits.
 // With `holdAtChange` the audio side waits at `changeAt` for the change
-// (single frames come slower than the settings thread wakes).
+// (single frames come slower than the settings thread wakes). Without it
+// the blocks come as fast as the machine runs them, far faster than a
+// device takes them: a settings thread held up for a few milliseconds
+// lands its change seconds of output later. The run then plays on as long
+// past the change as it would have past `changeAt`, so that what follows
+// a change is always there to be judged.
 struct SineRun {
   std::vector<float> left;
   uint64_t violations = 0;
@@ -387,7 +392,13 @@ SineRun PlaySineWhileChanging(PlayingChain& play, int32_t frames, int64_t change
   });
   std::vector<float> io(2 * static_cast<size_t>(frames));
   run.left.reserve(static_cast<size_t>(outputFrames + frames));
-  for (int64_t n = 0; static_cast<int64_t>(run.left.size()) < outputFrames;) {
+  const int64_t afterChange = outputFrames - changeAt;
+  auto more = [&] {
+    const auto played = static_cast<int64_t>(run.left.size());
+    if (played < outputFrames) return true;
+    return change && (run.changedAt < 0 || played < run.changedAt + afterChange);
+  };
+  for (int64_t n = 0; more();) {
     for (int32_t i = 0; i < frames; ++i, ++n) {
       const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
       io[2 * i] = s;

@@ -731,5 +731,71 @@ TEST_F(RackChainFileTest, ADamagedOlderMemberIsRefused) {
   }
 }
 
+// Every stored setting of the multiband dynamics, each off its default
+// (among them the knob, the filter-design switch and the preview length,
+// whose ids lie past the parameter count), comes back to the bit from a
+// mastering file the user saves and loads, and from the older list form
+// that carries each effect's compact settings.
+TEST_F(RackChainFileTest, EveryMultibandSettingComesBackFromAMasteringFile) {
+  auto multiband = [](ProjektInfo* p) -> CAudioEffect* {
+    for (int i = 0; CAudioEffect* m = Master(p)->MemberAt(i); ++i)
+      if (m->GetEffectId() == 238) return m;
+    return nullptr;
+  };
+  ProjektInfo* from = Project("from");
+  CAudioEffect* source = multiband(from);
+  ASSERT_NE(source, nullptr);
+  // The values the user reported lost, then one for every other setting:
+  // a point of its range away from the default.
+  std::map<int32_t, float> table = {{111, 100.0f}, {140, 1.0f}, {141, 5000.0f}};
+  const float shares[] = {0.3f, 0.71f, 0.125f, 0.9f};
+  for (int i = 0; i < source->GetParameterCount(); ++i) {
+    CAudioParameter* parameter = source->ParameterAt(i);
+    if (!parameter->IsStored() || table.count(parameter->GetId())) continue;
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(source->GetParameterRangeById(parameter->GetId(), &lo, &hi, &def));
+    float value = lo + (hi - lo) * shares[i % 4];
+    if (value == def) value = lo + (hi - lo) * 0.55f;
+    table[parameter->GetId()] = value;
+  }
+  for (const auto& [id, value] : table) {
+    const int index = source->FindParameterIndex(id);
+    ASSERT_GE(index, 0) << id;
+    source->CAudioEffect::SetParameterValue(index, value, false, false);
+  }
+  auto expectTable = [&](ProjektInfo* p, const char* how) {
+    CAudioEffect* loaded = multiband(p);
+    ASSERT_NE(loaded, nullptr) << how;
+    for (const auto& [id, value] : table) EXPECT_EQ(loaded->GetParameterValueById(id), value) << how << ", id " << id;
+  };
+
+  const std::string folder = Folder("MasteringFX");
+  fs::create_directories(folder);
+  Answer(folder + "every setting");
+  SaveAudioFXChainFile(from, nullptr, 2);
+  ProjektInfo* saved = Project("saved");
+  Answer(folder + "every setting.mfx");
+  (void)LoadAudioFXChainFile(saved, nullptr, 2, nullptr);
+  expectTable(saved, "saved as the program saves");
+
+  // The list's words: the chain of the list's chains (id 1, switch word 0,
+  // one member), then the master chain's compact form behind its position.
+  int32_t length = 0;
+  const int32_t* compact = Master(from)->SaveParametersToBuffer(&length);
+  ASSERT_NE(compact, nullptr);
+  const uint32_t words = uint32_t(length) + 6;
+  std::string form = Word(words) + Word(1) + Word(0) + Word(1) + Word(uint32_t(length)) + Word(0);
+  for (int32_t k = 0; k < length; ++k) form += Word(uint32_t(compact[k]));
+  const std::string older =
+      List("RIFF", "CAUF",
+           List("LIST", "AUFX", Chunk("FXHD", Word(17371136) + Word(words) + std::string(24, '\0')) +
+                                    Chunk("FXST", form)));
+  std::ofstream(folder + "older.mfx", std::ios::binary | std::ios::trunc) << older;
+  ProjektInfo* old = Project("old");
+  Answer(folder + "older.mfx");
+  (void)LoadAudioFXChainFile(old, nullptr, 2, nullptr);
+  expectTable(old, "the older list form");
+}
+
 }  // namespace
 }  // namespace rx

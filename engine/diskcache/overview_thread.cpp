@@ -49,6 +49,10 @@ struct OverviewWorkerState {
   // A project whose samples change their sizes: the worker builds none of
   // them until it is let go.
   std::atomic<const ProjektInfo*> held{nullptr};
+  // The step of the worker from one wave project to the next, and the
+  // project it is at (see BuildPass).
+  std::mutex walk;
+  std::atomic<const ProjektInfo*> visiting{nullptr};
 };
 
 OverviewWorkerState& S() {
@@ -67,68 +71,124 @@ void ClearAllMarks() {
   }
 }
 
+std::function<void(ProjektInfo*)> RedrawHook() {
+  OverviewWorkerState& w = S();
+  std::lock_guard<std::mutex> g(w.m);
+  return w.redraw;
+}
+
+// Builds both levels of the sample a stretch at a time from its start, so
+// that the views of a long file draw what is done while the rest is built:
+// the project is redrawn after a stretch when the last redraw is a while
+// ago. Leaves early when the sample is wanted (a hold, a change of its
+// values); the caller builds it again then.
+void BuildInSteps(ProjektInfo* p, SampleInfo* s) {
+  OverviewWorkerState& w = S();
+  const int64_t channels = s->si_Channels == 2 ? 2 : 1;
+  const int64_t step = kOverviewStepFrames * channels;
+  auto lastRedraw = std::chrono::steady_clock::now();
+  for (int64_t at = 0; at < s->si_Size; at += step) {
+    const int64_t count = std::min(step, s->si_Size - at);
+    BuildPeakSample(s, at, count, 1, &w.progress, 0);
+    if (s->si_Peak != nullptr) BuildUpperPeakLevel(s, at, count, 0);
+    if (at + count >= s->si_Size) break;
+    // Still pending: only a part is built.
+    s->si_Flags3 |= kSiOverviewPending;
+    if (w.buildAgain.load() || w.held.load() == p || (p->pi_StateFlags & kPiStateDeleting) || !w.enabled.load()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRedraw >= std::chrono::milliseconds(kOverviewRedrawMs) && !w.suppressRedraw.load()) {
+      lastRedraw = now;
+      if (auto hook = RedrawHook()) hook(p);
+      RefreshVipsUsingProjekt(p);
+    }
+  }
+}
+
+// The first wave project from `p` on (p itself included) that is not
+// being deleted; the worker's step through the list, under the walk guard.
+ProjektInfo* FirstLiveFrom(ProjektInfo* p) {
+  while (p != nullptr && (p->pi_StateFlags & kPiStateDeleting)) p = ListNextAs(p);
+  return p;
+}
+
+// Builds the marked samples of one project; true when a sample had to wait.
+bool BuildProjekt(ProjektInfo* p) {
+  OverviewWorkerState& w = S();
+  bool again = false;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    if (!(s->si_Flags3 & kSiOverviewPending)) continue;
+    if (!w.enabled.load()) return true;  // the program ends: the marks stay
+    if (RuntimeFlags.load() & kRuntimeNoReaderData) {
+      again = true;  // a project is being made: built once that ends
+      continue;
+    }
+    // The sample is named before the hold is looked at, and a hold is
+    // set before it looks for the sample (both in one order of all
+    // threads): either this build sees the hold and leaves, or the
+    // hold sees the build and waits for it. Looking first left a gap
+    // in which an edit could change the sizes under a build that had
+    // just found no hold.
+    w.buildAgain.store(false);
+    w.building.store(s);
+    if (w.held.load() == p) {
+      w.building.store(nullptr);
+      again = true;  // built once the hold ends
+      continue;
+    }
+    // Only this thread drives the reporter: a schedule from elsewhere
+    // leaves the restart to it.
+    if (w.rangeGrew.exchange(false)) w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
+    const uint64_t edges = w.changeEdges.load();
+    const bool duringChange = w.changing.load() > 0;
+    BuildInSteps(p, s);
+    w.building.store(nullptr);
+    if (p->pi_StateFlags & kPiStateDeleting) return false;  // its samples are going
+    const bool overlapped = duringChange || w.changeEdges.load() != edges;
+    if (w.buildAgain.exchange(false) || overlapped) {
+      // Marked again (the build cleared it): the next pass builds it
+      // from the new values.
+      s->si_Flags3 |= kSiOverviewPending;
+      again = true;
+      continue;
+    }
+    s->si_Flags3 &= ~kSiOverviewPending;
+    w.builds.fetch_add(1);
+    w.doneBytes.fetch_add(SampleBytes(s));
+    w.progress.SetOffset(w.doneBytes.load());
+    if (!w.suppressRedraw.load()) {
+      p->pi_Flags &= ~kPiOverviewInvalid;
+      if (auto hook = RedrawHook()) hook(p);
+      RefreshVipsUsingProjekt(p);
+    }
+  }
+  return again;
+}
+
 // One pass over the open wave projects; true when a sample had to wait.
+// The project the worker is at is named in `visiting`, and the step to the
+// next one is taken under the walk guard, skipping projects being deleted:
+// a deletion marks its project under the same guard and then waits until
+// the worker is elsewhere, so the worker never holds a freed project.
 bool BuildPass() {
   OverviewWorkerState& w = S();
   bool again = false;
   if (SysBase == nullptr) return false;
-  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+  ProjektInfo* p = nullptr;
+  {
+    std::lock_guard<std::mutex> g(w.walk);
+    p = FirstLiveFrom(ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts));
+    w.visiting.store(p);
+  }
+  while (p != nullptr) {
     p->pi_StateFlags |= kPiStateOverviewBusy;
-    if (!(p->pi_StateFlags & kPiStateDeleting)) {
-      for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
-        if (!(s->si_Flags3 & kSiOverviewPending)) continue;
-        if (RuntimeFlags.load() & kRuntimeNoReaderData) {
-          again = true;  // a project is being made: built once that ends
-          continue;
-        }
-        // The sample is named before the hold is looked at, and a hold is
-        // set before it looks for the sample (both in one order of all
-        // threads): either this build sees the hold and leaves, or the
-        // hold sees the build and waits for it. Looking first left a gap
-        // in which an edit could change the sizes under a build that had
-        // just found no hold.
-        w.buildAgain.store(false);
-        w.building.store(s);
-        if (w.held.load() == p) {
-          w.building.store(nullptr);
-          again = true;  // built once the hold ends
-          continue;
-        }
-        // Only this thread drives the reporter: a schedule from elsewhere
-        // leaves the restart to it.
-        if (w.rangeGrew.exchange(false))
-          w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
-        const uint64_t edges = w.changeEdges.load();
-        const bool duringChange = w.changing.load() > 0;
-        BuildPeakSample(s, 0, s->si_Size, 1, &w.progress, 0);
-        if (s->si_Peak != nullptr) BuildUpperPeakLevel(s, 0, 0, 0);
-        w.building.store(nullptr);
-        const bool overlapped = duringChange || w.changeEdges.load() != edges;
-        if (w.buildAgain.exchange(false) || overlapped) {
-          // Marked again (the build cleared it): the next pass builds it
-          // from the new values.
-          s->si_Flags3 |= kSiOverviewPending;
-          again = true;
-          continue;
-        }
-        s->si_Flags3 &= ~kSiOverviewPending;
-        w.builds.fetch_add(1);
-        w.doneBytes.fetch_add(SampleBytes(s));
-        w.progress.SetOffset(w.doneBytes.load());
-        if (!w.suppressRedraw.load()) {
-          p->pi_Flags &= ~kPiOverviewInvalid;
-          std::function<void(ProjektInfo*)> hook;
-          {
-            std::lock_guard<std::mutex> g(w.m);
-            hook = w.redraw;
-          }
-          if (hook) hook(p);
-          RefreshVipsUsingProjekt(p);
-        }
-      }
-    }
+    bool waited = false;
+    if (!(p->pi_StateFlags & kPiStateDeleting)) waited = BuildProjekt(p);
+    again = again || waited;
     if (!again) p->pi_StateFlags &= ~kPiStateOverviewScheduled;
     p->pi_StateFlags &= ~kPiStateOverviewBusy;
+    std::lock_guard<std::mutex> g(w.walk);
+    p = FirstLiveFrom(ListNextAs(p));
+    w.visiting.store(p);
   }
   return again;
 }
@@ -243,6 +303,27 @@ OverviewHold::~OverviewHold() {
   if (project_->pi_StateFlags & kPiStateOverviewScheduled) WakeOverviewWorker();
 }
 
+void MarkProjektDeletedForOverview(ProjektInfo* project) {
+  if (project == nullptr) return;
+  OverviewWorkerState& w = S();
+  {
+    std::lock_guard<std::mutex> g(w.walk);
+    project->pi_StateFlags |= kPiStateDeleting;
+  }
+  // A build of one of its samples stops at its next block; the stop is
+  // given again until the worker has left, as a build that was just
+  // starting would take it back.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool stopped = false;
+  while (w.visiting.load() == project && std::chrono::steady_clock::now() < until) {
+    stopped = true;
+    w.buildAgain.store(true);
+    IncompleteAnswer.store(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (stopped) IncompleteAnswer.store(1);
+}
+
 void RescheduleOverviewOfChangedProjekt(ProjektInfo* project) {
   if (project == nullptr || !(project->pi_StateFlags & (kPiStateOverviewBusy | kPiStateOverviewScheduled))) return;
   OverviewWorkerState& w = S();
@@ -293,12 +374,7 @@ int WaitOverviewIdle(ProjektInfo* project) {
 
 void RefreshVipsUsingProjekt(ProjektInfo* wave) {
   if (wave == nullptr || SysBase == nullptr) return;
-  OverviewWorkerState& w = S();
-  std::function<void(ProjektInfo*)> hook;
-  {
-    std::lock_guard<std::mutex> g(w.m);
-    hook = w.redraw;
-  }
+  const std::function<void(ProjektInfo*)> hook = RedrawHook();
   if (!hook) return;
   std::vector<ProjektInfo*> users;
   {

@@ -16,6 +16,12 @@ struct SampleInfo;
 
 inline constexpr int kTextCalculatingGraphic = 21314;
 inline constexpr int kOverviewIdleMs = 4000;
+// A sample is built this many frames at a time; between two stretches the
+// views are redrawn when the last redraw is at least kOverviewRedrawMs ago,
+// so that a long file's waveform grows on screen while it is built. A
+// stretch is a whole number of second-level blocks (128 x 128 frames).
+inline constexpr int64_t kOverviewStepFrames = int64_t{128} * 128 * 32;
+inline constexpr int kOverviewRedrawMs = 200;
 // Project flags of the worker (pi_StateFlags): it is processing the project.
 inline constexpr uint32_t kPiStateOverviewBusy = 0x8;
 
@@ -59,6 +65,12 @@ class OverviewSourceChange {
   OverviewSourceChange(const OverviewSourceChange&) = delete;
   OverviewSourceChange& operator=(const OverviewSourceChange&) = delete;
 };
+
+// Before a project and its samples are freed: marks it as being deleted
+// (kPiStateDeleting), stops a build of one of its samples and waits until
+// the worker has left the project; the worker never comes back to it.
+// User-interface thread.
+void MarkProjektDeletedForOverview(ProjektInfo* project);
 
 // While it lives the worker leaves the project's samples alone: a build of
 // one of them running when it is made stops (it waits for that) and is made

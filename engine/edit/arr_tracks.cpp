@@ -77,7 +77,7 @@ void ApplyTrackPairing(ProjektInfo* p, SampleInfo* extra) {
     ListAddTail(&p->pi_Samples, &extra->node, &p->pi_Mode, kListIndexLists);
     extra->si_TrackIndex = p->pi_Mode - 1;
     extra->si_TrackNumber = p->pi_Mode;
-    SetTrackName(p, extra, p->pi_Mode - 1, 0, p->pi_Mode);
+    SetTrackName(p, extra, p->pi_Mode - 1, 0, -1);
   }
   bool anySolo = false;
   int32_t i = 0;
@@ -139,7 +139,7 @@ void RenumberTracks(ProjektInfo* p) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++i) {
     t->si_TrackIndex = i;
     t->si_TrackNumber = i + 1;
-    SetTrackName(p, t, i, 1, i + 1);
+    SetTrackName(p, t, i, 1, -1);
   }
 }
 
@@ -314,7 +314,7 @@ bool LinkNewTracks(ProjektInfo* p, std::vector<SampleInfo*> tracks, SampleInfo* 
     return false;
   }
   for (SampleInfo* t : tracks) InsertTrackBefore(p, t, before);
-  for (int32_t i = at; i < at + n; ++i) SetTrackName(p, GetTrack(p, i), i, 0, i + 1);
+  for (int32_t i = at; i < at + n; ++i) SetTrackName(p, GetTrack(p, i), i, 0, -1);
   RenumberTracks(p);
   if (before != nullptr) UpdateTrackRoutingRefs(p, at, at + n - 1, 1);
   PublishOutputRouting(p);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/failure.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/range_walk.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
@@ -209,6 +210,9 @@ void RangeEditRun::AfterChange(EditOutcome o) {
   const int32_t before = ProcessRunFlag.exchange(1);
   BuildUpperPeakLevels(project_, 0, 0, 0);
   ProcessRunFlag.store(before);
+  // The window shows the result (or what was put back) before the next
+  // input is read.
+  RedrawArrangement(project_);
   RedrawVipsUsingProjekt(project_, 0);
 }
 

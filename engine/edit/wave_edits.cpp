@@ -10,6 +10,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_thread.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/edit_put_back.h"
 #include "engine/edit/edit_notify.h"
@@ -116,6 +117,8 @@ void FinishWritten(ProjektInfo* project) {
 
 void Finish(ProjektInfo* project) {
   project->pi_ChangeCount += 1;
+  // The window shows the result before the next input is read.
+  RedrawArrangement(project);
   RedrawVipsUsingProjekt(project, 0);
   QuickSaveHDProjekt(project);
 }

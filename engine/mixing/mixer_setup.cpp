@@ -93,7 +93,7 @@ void AddTracks(ProjektInfo* project, int count, uint32_t busWord) {
       return;
     }
     t->si_TrackFlags |= busWord;
-    SetTrackName(project, t, project->pi_Mode - 1, 0, project->pi_Mode);
+    SetTrackName(project, t, project->pi_Mode - 1, 0, -1);
   }
 }
 

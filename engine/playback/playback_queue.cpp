@@ -162,6 +162,28 @@ void PlaybackThreadProc() {
   SetPlaybackThreadId(std::thread::id());
 }
 
+// A play its refill cannot go on with ends as at its end: the main frame
+// is asked to stop the units. Only the first call of a play asks, and only
+// it answers true; the buffers still queued then come back without a
+// refill.
+bool EndPlayOnce() {
+  if (Playback().abortRequest.exchange(1) != 0) return false;
+  platform::GetUserBridge().PostToMainWindow(kWmCommand, kCmdStopPlay, 0);
+  return true;
+}
+
+// A device that fails a started play's buffer ends the play before the
+// user is told why, and only the first failure tells: the message may be
+// a box on this very thread, whose wait hands the other buffers back here,
+// and a play that went on meanwhile showed one box per buffer and stayed
+// "playing" with nothing queued until the last was closed. A unit that is
+// still being preloaded only tells; its caller gives the play up.
+bool TellDeviceFailure(const AudioOutUnit* unit, const char* text) {
+  if (unit->state.load() == kUnitStarted && !EndPlayOnce()) return false;
+  ShowMessageText(text, 0);
+  return true;
+}
+
 // The stamp never passes the project end (empty range) or the range end.
 int64_t ClampStamp(const ProjektInfo* p, int64_t stamp) {
   if (p == nullptr) return stamp;
@@ -474,13 +496,11 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
     }
     if (g.abortRequest.load() == 0 && g.playing.load() != 0) {
       if (!SendOneBuffer(header, 0)) {
-        // A device that takes no more buffers (it said so twice, and the
-        // user was told once) ends the play: the buffers still queued come
-        // back without a refill and without a message of their own, and the
-        // main frame stops the units as at the end of play.
-        if (g.abortRequest.exchange(1) == 0) {
-          platform::GetUserBridge().PostToMainWindow(kWmCommand, kCmdStopPlay, 0);
-        }
+        // A buffer that cannot be refilled or written (the device said so
+        // twice) ends the play: the buffers still queued come back without
+        // a refill and without a message of their own, and the main frame
+        // stops the units as at the end of play.
+        (void)EndPlayOnce();
         return;
       }
       Statistics(unit);
@@ -520,7 +540,7 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
   if (project != nullptr && unit->mode == kUnitModeProject) {
     uint8_t jumped = 0;
     if (!UpdateUnitPlayRange(unit, &jumped)) {
-      SetAbortRequest(1);
+      if (unit->state.load() != kUnitStarted || !EndPlayOnce()) SetAbortRequest(1);
       return 0;
     }
   }
@@ -531,7 +551,7 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
       // The renderer moves the ring index on before it fills the slot.
       unit->ringIndex = (instance->index + unit->bufferCount - 1) % std::max(1, unit->bufferCount);
       if (!RenderUnitBuffer(unit, 1, instance->index, 0, 0)) {
-        SetAbortRequest(1);
+        if (unit->state.load() != kUnitStarted || !EndPlayOnce()) SetAbortRequest(1);
         return 0;
       }
       if (unit->lead) {
@@ -580,7 +600,7 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
       std::snprintf(text, sizeof text,
                     "Cannot Prepare Second DLLwaveOutPrepareHeader Error #: %d DeviceNumber #%d pn #%d\n", e,
                     unit->deviceId, instance->index);
-      ShowMessageText(text, 0);
+      (void)TellDeviceFailure(unit, text);
       return 0;
     }
   }
@@ -594,7 +614,7 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
                   "Cannot waveOutWrite() Error #: %d DeviceNumber #%d pn #%d\n\nPlease increase the buffer size "
                   "and/or reduce the DSP load.",
                   e, unit->deviceId, instance->index);
-    ShowMessageText(text, 0);
+    (void)TellDeviceFailure(unit, text);
     return 0;
   }
   unit->queued.fetch_add(1);

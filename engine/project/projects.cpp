@@ -21,6 +21,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/playback/preview_hold.h"
 #include "engine/mixing/surround_hooks.h"
@@ -438,7 +439,7 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     s->si_Rate = p->pi_Rate;
     s->si_TrackNumber = n + 1;
     if (!wave) SetDefaultTrackMixSettings(&s->si_MixSettings);
-    SetTrackName(p, s, n, 0, n + 1);
+    SetTrackName(p, s, n, 0, -1);
     if (!wave) continue;
     if (s->si_Flags & 0x10) p->pi_Flags |= kPiReadOnlyData;
     bool rebuild = false;
@@ -517,7 +518,8 @@ int DeleteProjekt(ProjektInfo* project) {
   const bool wave = p->pi_Kind == kProjektWave;
   const bool view = !wave && (p->pi_Flags & kPiWaveView) != 0;
   if (view) periphery::WriteBackViewOnDelete(p);
-  p->pi_StateFlags |= kPiStateDeleting;
+  // The overview worker may be building one of its samples.
+  MarkProjektDeletedForOverview(p);
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
     s->si_Flags3 |= 0x10;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/import/filecheck.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
@@ -323,9 +324,14 @@ int IsProjektUsedBySelectedObject(const ProjektInfo* vip, const ProjektInfo* wav
 
 void RedrawVipsUsingProjekt(const ProjektInfo* wave, int countChange) {
   if (wave == nullptr || wave->pi_Kind != kProjektWave || SysBase == nullptr) return;
+  std::vector<ProjektInfo*> users;
   for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
-    if (IsProjektUsedByVip(v, wave) && countChange) v->pi_ChangeCount += 1;
+    if (!IsProjektUsedByVip(v, wave)) continue;
+    if (countChange) v->pi_ChangeCount += 1;
+    users.push_back(v);
   }
+  // Redrawn after the walk: a redraw may lay a window out anew.
+  for (ProjektInfo* v : users) RedrawArrangement(v);
 }
 
 namespace {

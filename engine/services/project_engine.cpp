@@ -613,7 +613,7 @@ SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model) {
   if (model != nullptr) t->si_Created = model->si_Created;
   ListAddTail(&project->pi_Samples, &t->node, &project->pi_Mode, kListIndexLists);
   t->si_TrackNumber = project->pi_Mode;
-  SetTrackName(project, t, project->pi_Mode - 1, 0, project->pi_Mode);
+  SetTrackName(project, t, project->pi_Mode - 1, 0, -1);
   return t;
 }
 

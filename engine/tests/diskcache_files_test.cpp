@@ -13,12 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/diskcache/read_ahead_cache.h"
+#include "engine/storage/cursor.h"
 #include "engine/diskcache/overview_thread.h"
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/diskcache/write_behind.h"
@@ -585,6 +587,123 @@ TEST_F(DiskSampleTest, AFinishedOverviewRedrawsTheArrangementsThatUseItsProject)
   EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), p), redrawn.end());
   EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), user), redrawn.end());
   EXPECT_EQ(std::find(redrawn.begin(), redrawn.end(), other), redrawn.end());
+}
+
+
+// A 16-bit stereo WAV of `frames` frames: in block b of 128 frames the left
+// channel peaks at LeftPeak(b) in one frame and the right one dips to
+// -RightPeak(b), every other value lying closer to 0.
+int16_t LeftPeak(int64_t block) { return static_cast<int16_t>(100 + (block * 37) % 30000); }
+int16_t RightPeak(int64_t block) { return static_cast<int16_t>(50 + (block * 53) % 30000); }
+
+void WriteStereoWave(const std::string& path, int64_t frames) {
+  std::vector<int16_t> v(static_cast<size_t>(frames) * 2);
+  for (int64_t i = 0; i < frames; ++i) {
+    const int64_t b = i / 128, at = i % 128;
+    v[static_cast<size_t>(2 * i)] = at == (b * 11) % 128 ? LeftPeak(b) : static_cast<int16_t>(at - 64);
+    v[static_cast<size_t>(2 * i + 1)] = at == (b * 5) % 128 ? static_cast<int16_t>(-RightPeak(b)) : static_cast<int16_t>(at % 3);
+  }
+  const uint32_t bytes = static_cast<uint32_t>(v.size() * 2);
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t x) { out.write(reinterpret_cast<const char*>(&x), 4); };
+  auto u16 = [&](uint16_t x) { out.write(reinterpret_cast<const char*>(&x), 2); };
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  out.write(reinterpret_cast<const char*>(v.data()), bytes);
+}
+
+std::vector<float> LevelValues(SampleInfo* level) {
+  std::vector<float> out;
+  VPointer* vp = CreateVPointer(level, 0, 0, level->si_Width, __FILE__, __LINE__, 0);
+  if (vp == nullptr) return out;
+  for (int64_t i = 0; i < level->si_Size; ++i) out.push_back(ReadVPointerSample(vp));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  return out;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  for (int i = 0; i < ms / 10 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// A file too long for the overview to be built while it opens gets it from
+// the worker, which builds it a stretch at a time: both levels hold every
+// block's peak across the stretch borders and in the last, partial block.
+TEST_F(DiskSampleTest, ALongFileGetsBothOverviewLevelsFromTheWorkerAcrossItsStretches) {
+  const int64_t frames = kOverviewStepFrames * 2 + 128 * 128 * 20 + 77;
+  std::string path = folder_ + "long.wav";
+  WriteStereoWave(path, frames);
+  ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = GetProjektSample(p, 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->si_Peak, nullptr);
+  ASSERT_GE(s->si_Size, kImmediateOverviewLimit) << "short enough to be built while it opens";
+  EXPECT_TRUE(s->si_Flags3 & kSiOverviewPending);
+  std::atomic<int> redraws{0};
+  SetOverviewRedrawHook([&](ProjektInfo* project) { redraws += project == p; });
+  EnableOverviewWorker(true);
+  WakeOverviewWorker();
+  EXPECT_TRUE(WaitUntil([&] { return !(s->si_Flags3 & kSiOverviewPending); }, 60000));
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(30000));
+  SetOverviewRedrawHook(nullptr);
+  EXPECT_GE(redraws.load(), 1);
+  EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
+  const int64_t blocks = (frames + 127) / 128;
+  const std::vector<float> first = LevelValues(s->si_Peak);
+  ASSERT_GE(static_cast<int64_t>(first.size()), blocks * 2);
+  for (int64_t b = 0; b < blocks; ++b) {
+    // The last block is short: its peak frame may lie beyond the end.
+    if (b == blocks - 1) break;
+    ASSERT_EQ(first[static_cast<size_t>(2 * b)], LeftPeak(b)) << "left, block " << b;
+    ASSERT_EQ(first[static_cast<size_t>(2 * b + 1)], RightPeak(b)) << "right, block " << b;
+  }
+  ASSERT_NE(s->si_Peak->si_Peak, nullptr);
+  const std::vector<float> second = LevelValues(s->si_Peak->si_Peak);
+  const int64_t upper = (blocks + 127) / 128;
+  ASSERT_GE(static_cast<int64_t>(second.size()), upper * 2);
+  for (int64_t u = 0; u < upper; ++u) {
+    float left = 0, right = 0;
+    for (int64_t b = u * 128; b < std::min(blocks, (u + 1) * 128); ++b) {
+      left = std::max(left, first[static_cast<size_t>(2 * b)]);
+      right = std::max(right, first[static_cast<size_t>(2 * b + 1)]);
+    }
+    ASSERT_EQ(second[static_cast<size_t>(2 * u)], left) << "second level, left, " << u;
+    ASSERT_EQ(second[static_cast<size_t>(2 * u + 1)], right) << "second level, right, " << u;
+  }
+}
+
+// A file closed while the worker builds its overview: the close waits for
+// the build to stop, so the worker never reads a freed sample (a sanitized
+// build sees it), and the build does not count as done.
+TEST_F(DiskSampleTest, ClosingAFileWhileItsOverviewIsBuiltStopsTheBuildFirst) {
+  std::string path = folder_ + "closed.wav";
+  WriteStereoWave(path, kOverviewStepFrames * 12);
+  ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = GetProjektSample(p, 0);
+  const int64_t before = OverviewBuildsDone();
+  EnableOverviewWorker(true);
+  WakeOverviewWorker();
+  ASSERT_TRUE(WaitUntil([&] { return (p->pi_StateFlags & kPiStateOverviewBusy) != 0; }, 30000))
+      << "the worker never took the file up";
+  ASSERT_TRUE(s->si_Flags3 & kSiOverviewPending) << "built before the close could meet it";
+  EXPECT_EQ(DeleteProjekt(p), 1);
+  // The worker goes on to nothing and ends.
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(30000));
+  EXPECT_EQ(OverviewBuildsDone(), before);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "shell/services/program_hooks.h"
 #include "shell/services/runtime.h"
 #include "shell/settings/ini_access.h"
+#include "shell/view/overview_redraw.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 
@@ -110,6 +111,9 @@ BOOL CVel4App::InitInstance() {
   // From here on a new project gets its window, with the project view in it.
   SetProjectViewClass(RUNTIME_CLASS(CVel4View));
   InstallProjectWindows(MakeProjectWindowTemplate());
+  // Overviews of long files are built in the background from here on, and
+  // their windows repaint as they grow.
+  StartOverviewRedraws();
   InitInternetServices();
   frame->SetToolbarIni(ToolbarIniPath(programIni_));
   LoadToolbarLayout(frame, ToolbarIniPath(programIni_));
@@ -134,7 +138,11 @@ BOOL CVel4App::InitInstance() {
     return FALSE;
   }
   (void)StartEffectSection(arrangement);
-  frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
+  frame->ShowWindow(SW_SHOW);
+  // Maximised is the frame's own mode (the skinned caption has no system
+  // frame): its normal placement stays what was restored, so that leaving
+  // the mode gives it back and the exit stores the mode's rectangle.
+  if (show == 3) frame->PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   HideSplashScreen();
   if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
     (void)ShowStartDialog(nullptr);
@@ -172,6 +180,7 @@ BOOL CVel4App::IsIdleMessage(MSG* msg) { return MayEndIdle(msg) ? CWinApp::IsIdl
 
 int CVel4App::ExitInstance() {
   ui::win::StopInterProgram();
+  StopOverviewRedraws();
   if (engineStarted_) {
     SaveVstPluginList();
     if (!StopEngine(programIni_)) {

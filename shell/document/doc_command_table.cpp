@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/services/strings.h"
+
 namespace rx {
 
 namespace {
@@ -840,6 +842,14 @@ const DocCommandRow* FindDocCommand(uint32_t id) {
   if (it == std::begin(kRows)) return nullptr;
   --it;
   return id <= it->last ? it : nullptr;
+}
+
+std::string CommandPromptText(uint32_t id) {
+  std::string text = ResString(static_cast<int>(id), "");
+  if (text.empty()) {
+    if (const DocCommandRow* row = FindDocCommand(id); row != nullptr && row->prompt != nullptr) text = row->prompt;
+  }
+  return text;
 }
 
 const DocCommandRow* DocCommandRows(int* count) {

@@ -4,6 +4,7 @@
 // enabling rule of its menu item and, for commands of an area this version
 // does not have yet, which area refuses it. Constant data; any thread.
 #include <cstdint>
+#include <string>
 
 namespace rx {
 
@@ -52,6 +53,10 @@ struct DocCommandRow {
 // The row of `id`, or null when the document has no handler for it. Object
 // step commands (two ids per operation) and the empty handlers are rows too.
 [[nodiscard]] const DocCommandRow* FindDocCommand(uint32_t id);
+// The text a command shows the user: its string-table text, else the
+// prompt of its row here ("prompt\ntip" where it has a tip); empty when
+// neither has one.
+[[nodiscard]] std::string CommandPromptText(uint32_t id);
 // All rows, for the menus' and the tests' walks. Sorted by first id.
 [[nodiscard]] const DocCommandRow* DocCommandRows(int* count);
 

@@ -12,6 +12,7 @@
 #include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/frame/maximised_mode.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_lists.h"
@@ -57,6 +58,9 @@ void EnsurePlainWindowClass(const char* name) {
 BEGIN_MESSAGE_MAP(CSkinCaptionBar, CControlBar)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -253,12 +257,45 @@ void CSkinCaptionBar::OnLButtonDown(UINT, CPoint point) {
         frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
       } else {
         lastCaptionClick_ = now != 0 ? now : 1;
+        BeginCaptionDrag(frame);
       }
     }
     return;
   }
   OpenMenuBarPopup(MenuEntryAt(point.x));
 }
+
+void CSkinCaptionBar::BeginCaptionDrag(CWnd* frame) {
+  // The maximised mode covers the work area: there is nothing to move.
+  if (MainMaximisedMode().Active()) return;
+  RECT place{};
+  frame->GetWindowRect(&place);
+  POINT cursor{};
+  if (!::GetCursorPos(&cursor)) return;
+  drag_ = CaptionDrag{true, cursor, {place.left, place.top}};
+  SetCapture();
+}
+
+// The frame follows the pointer by the offset since the press. The
+// pointer's screen position, not the message's client one: the bar moves
+// with the frame under the pointer.
+void CSkinCaptionBar::OnMouseMove(UINT, CPoint) {
+  if (!drag_.active) return;
+  POINT cursor{};
+  CWnd* frame = GetParent();
+  if (frame == nullptr || !::GetCursorPos(&cursor)) return;
+  const int left = drag_.frameAt.x + cursor.x - drag_.pressedAt.x;
+  const int top = drag_.frameAt.y + cursor.y - drag_.pressedAt.y;
+  (void)frame->SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CSkinCaptionBar::OnLButtonUp(UINT, CPoint) {
+  if (!drag_.active) return;
+  drag_.active = false;
+  ::ReleaseCapture();
+}
+
+void CSkinCaptionBar::OnCaptureChanged(CWnd*) { drag_.active = false; }
 
 void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   // Left and Right inside a popup go on to the neighbouring entry's popup,

@@ -66,6 +66,9 @@ class CSkinCaptionBar : public CControlBar {
  protected:
   void OnPaint();
   void OnLButtonDown(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnCaptureChanged(CWnd* other);
   void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
@@ -77,6 +80,15 @@ class CSkinCaptionBar : public CControlBar {
   // The next entry with a popup in `step` direction, wrapping; -1 none.
   [[nodiscard]] int NeighbourEntry(int index, int step) const;
   void SetTrackedEntry(int index);
+  // A press on the caption outside its buttons moves the frame with the
+  // pointer until the button is let go (there is no system caption to drag).
+  void BeginCaptionDrag(CWnd* frame);
+  struct CaptionDrag {
+    bool active = false;
+    POINT pressedAt{};  // the pointer at the press, screen coordinates
+    POINT frameAt{};    // the frame's top left then
+  };
+  CaptionDrag drag_;
   ui::dlg::MenuResource menu_;
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;

@@ -13,6 +13,7 @@
 #include "guikit/framework/skin_data.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "shell/document/doc_command_table.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/settings_flags.h"
@@ -59,8 +60,10 @@ std::string TooltipWithShortcut(const std::string& text, const std::string& shor
 }
 
 std::string ToolbarTipText(unsigned command) {
-  std::string text = ResString(static_cast<int>(command));
-  const size_t nl = text.find('\n');
+  // The tip is the part after the prompt's last line break (the whole
+  // prompt where it has none).
+  std::string text = CommandPromptText(command);
+  const size_t nl = text.rfind('\n');
   if (nl != std::string::npos) text.erase(0, nl + 1);
   return TooltipWithShortcut(text, GetShortcutText(command));
 }

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "io/mixer/main_window_skin.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/messages.h"
@@ -22,6 +24,28 @@ int Read(const std::string& name, const char* suffix, int def, const std::string
 
 void Write(const std::string& name, const char* suffix, int value, const std::string& ini) {
   (void)WriteIniInt(kSection, (name + suffix).c_str(), value, ini);
+}
+
+// A placement that lies wholly off the screen (an ini from a bigger or a
+// second screen) goes back to `fallback`, the place the window has on
+// this screen without a stored one; any placement is then moved onto the
+// screen as far as it reaches past an edge (a window dragged above the top
+// would hide its caption and menu bar), and one larger than the screen is
+// cut to it.
+RECT KeepOnScreen(RECT r, const RECT& fallback, ScreenSize screen) {
+  if (screen.width <= 0 || screen.height <= 0) return r;
+  const bool offScreen = r.right <= 0 || r.bottom <= 0 || r.left >= screen.width || r.top >= screen.height;
+  if (offScreen) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    r = fallback;
+    // A window that keeps its size elsewhere keeps it here too.
+    if (r.right - r.left <= 0 || r.bottom - r.top <= 0) r = {r.left, r.top, r.left + width, r.top + height};
+  }
+  const int width = std::clamp<int>(r.right - r.left, 1, screen.width);
+  const int height = std::clamp<int>(r.bottom - r.top, 1, screen.height);
+  const int left = std::clamp<int>(r.left, 0, screen.width - width);
+  const int top = std::clamp<int>(r.top, 0, screen.height - height);
+  return {left, top, left + width, top + height};
 }
 
 }  // namespace
@@ -71,6 +95,7 @@ int RestoreWindowPlacement(CWnd* window, const std::string& name, bool withSize,
     r.right = r.left + width;
     r.bottom = r.top + height;
   }
+  const RECT fallback = r;
   const int left = Read(name, "LeftEdge", r.left, ini);
   const int top = Read(name, "TopEdge", r.top, ini);
   if (main) {
@@ -86,6 +111,7 @@ int RestoreWindowPlacement(CWnd* window, const std::string& name, bool withSize,
   } else {
     r = {left, top, left + width, top + height};
   }
+  r = KeepOnScreen(r, fallback, screen);
   wp.ptMaxPosition = {Read(name, "MaxX", wp.ptMaxPosition.x, ini), Read(name, "MaxY", wp.ptMaxPosition.y, ini)};
   wp.ptMinPosition = {Read(name, "MinX", wp.ptMinPosition.x, ini), Read(name, "MinY", wp.ptMinPosition.y, ini)};
   wp.showCmd = static_cast<UINT>(Read(name, "ShowCmd", forceMaximised ? 3 : static_cast<int>(wp.showCmd), ini));

@@ -18,6 +18,11 @@ ProjektInfo* WithFirstSnapshot(ProjektInfo* made) {
   return made;
 }
 
+// An arrangement's tracks play and record stereo material unless a track
+// template says otherwise: their kind names them ("S:  1"), and a track
+// without a kind would carry the name of none.
+constexpr uint32_t kArrangementTrackFlags = kSiStereo;
+
 }  // namespace
 
 ProjektInfo* NewVirtualProject() {
@@ -27,6 +32,7 @@ ProjektInfo* NewVirtualProject() {
   r.rate = 44100;
   r.length = static_cast<int64_t>(kDefaultArrangementSeconds) * r.rate;
   r.channels = 2;
+  r.flags = kArrangementTrackFlags;
   r.folder = periphery::GetDefaultFolder(39, nullptr);
   std::string name = "Project";
   // A name no file of the folder has yet, so that its first save overwrites nothing.
@@ -44,6 +50,7 @@ ProjektInfo* CreateVirtualProject(int presetIndex) {
   r.rate = 44100;
   r.length = 441000;
   r.channels = 2;
+  r.flags = kArrangementTrackFlags;
   r.templateIndex = presetIndex;
   r.tempo = 120.0;
   r.ticksPerQuarter = 384;

@@ -18,6 +18,7 @@
 #include "engine/diskcache/overview_thread.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -341,6 +342,19 @@ bool SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   return resolution;
 }
 
+// After a step that changed the length: a pane that showed the whole
+// project shows the whole of it again, as after the edit the step takes
+// back or brings back (an undone deletion shows the file as it was).
+void KeepWholeSections(ProjektInfo* p, int64_t oldLength) {
+  const int64_t len = p->pi_Length;
+  if (len == oldLength) return;
+  for (SampleInfo* s : Tracks(p)) {
+    for (ViewMapping& v : s->si_Views) {
+      if (v.vm_First == 0 && v.vm_Last == oldLength) v.vm_Last = len;
+    }
+  }
+}
+
 void ClampPositions(ProjektInfo* p) {
   const int64_t len = p->pi_Length;
   p->pi_RangeInfo.ri_Left = std::clamp<int64_t>(p->pi_RangeInfo.ri_Left, 0, len);
@@ -420,6 +434,7 @@ ApplyResult Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int directi
   // The exchange made the overview under the value range the values had
   // before the step: with another resolution it is made again under theirs.
   if (SwapProjektRangeState(p, u)) BuildAllPeaks(p, 0, p->pi_Length);
+  KeepWholeSections(p, T);
   ClampPositions(p);
   return ApplyResult{true, true, S};
 }
@@ -878,6 +893,8 @@ int UndoRangeStep(ProjektInfo* p) {
   if (ok != 1) return ReportFailedStep(p, position, ok);
   StepIdSlot(e) |= kStepUndone;
   SetState(p, position, 1);
+  // The arrangements that play the wave show what it holds now.
+  RedrawVipsUsingProjekt(p, 0);
   // A disk that refuses the pages now gets them later (saving reports one
   // that still refuses); the step stands in the program.
   (void)WritePagesQuietly(p);
@@ -896,6 +913,7 @@ int RedoRangeStep(ProjektInfo* p) {
   if (ok != 1) return ReportFailedStep(p, position, ok);
   StepIdSlot(e) &= ~kStepUndone;
   SetState(p, position, 2);
+  RedrawVipsUsingProjekt(p, 0);
   (void)WritePagesQuietly(p);
   return 1;
 }

@@ -94,6 +94,8 @@
 #include "platform/ui/menu/menu.h"
 #include "shell/document/navigation_commands.h"
 #include "shell/settings/program_settings.h"
+#include "engine/edit/arr_hooks.h"
+#include "shell/view/arrangement_view_hooks.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/output_popup_choice.h"
@@ -1185,6 +1187,82 @@ TEST_F(DocCommandsTest, TheStepListsOfAWaveRefreshTheArrangementsThatPlayIt) {
     EXPECT_EQ(laidOut[stranger], 0);
   }
   GetShellHooks().refreshWindow = nullptr;
+}
+
+// Every edit of a wave, and Undo and Redo, paint its window and the
+// arrangements that play it before the command returns, so that the screen
+// never shows the state before the last edit. A wave no arrangement plays
+// is cut shorter and longer again.
+TEST_F(DocCommandsTest, EditsUndoAndRedoPaintTheWaveAndItsArrangementsAtOnce) {
+  const ArrangementEditHooks saved = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  ProjektInfo* played = Windowed(Ramp("paintedwave", 1000));
+  ProjektInfo* user = Windowed(Arrangement("paintedarrangement", 1, 44100, 5000));
+  ASSERT_NE(edittest::PlaceObject(user, played, 0, 0, 0, 1000, false), nullptr);
+  ProjektInfo* alone = Windowed(Ramp("paintedalone", 1000));
+  std::map<const ProjektInfo*, int> painted;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) {
+    if ((flags & 1) == 0) ++painted[p];
+  };
+  struct Case {
+    const char* name;
+    ProjektInfo* wave;
+    uint32_t id;
+  };
+  const Case cases[] = {
+      {"Normalise", played, 32873}, {"Phase invert", played, 32870}, {"Undo", played, 32968},
+      {"Redo", played, 32969},      {"Delete", alone, 32804},        {"Undo the deletion", alone, 32968},
+      {"Redo the deletion", alone, 32969},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.wave->pi_Window));
+    SetActiveProject(c.wave);
+    Range(c.wave, 100, 400);
+    const std::vector<int16_t> before = Values(c.wave);
+    painted.clear();
+    Send(c.id);
+    EXPECT_NE(Values(c.wave), before) << "the command changed nothing";
+    EXPECT_GE(painted[c.wave], 1) << "the wave's window still shows the state before";
+    if (c.wave == played) {
+      EXPECT_GE(painted[user], 1) << "the arrangement playing the wave still shows the state before";
+    }
+  }
+  GetShellHooks().refreshWindow = nullptr;
+  GetArrangementEditHooks() = saved;
+}
+
+// A pane that showed the whole wave shows the whole of it after a deletion
+// and again after its Undo and Redo; a pane that showed a part keeps it.
+TEST_F(DocCommandsTest, UndoAndRedoOfADeletionKeepAWholeViewWhole) {
+  ProjektInfo* wave = Windowed(Ramp("wholeview", 1000));
+  SetActiveProject(wave);
+  struct Case {
+    const char* name;
+    int64_t first, last;  // the pane's section before the deletion
+    int64_t deleted[2], undone[2];
+  };
+  const Case cases[] = {
+      {"the whole wave", 0, 1000, {0, 700}, {0, 1000}},
+      {"a part before the range", 0, 90, {0, 90}, {0, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewMapping& m = GetProjektSample(wave, 0)->si_Views[0];
+    m.vm_First = c.first;
+    m.vm_Last = c.last;
+    Range(wave, 100, 400);
+    Send(32804);
+    ASSERT_EQ(wave->pi_Length, 700);
+    EXPECT_EQ(std::make_pair(m.vm_First, m.vm_Last), std::make_pair(c.deleted[0], c.deleted[1]));
+    Send(32968);
+    ASSERT_EQ(wave->pi_Length, 1000);
+    EXPECT_EQ(std::make_pair(m.vm_First, m.vm_Last), std::make_pair(c.undone[0], c.undone[1]));
+    Send(32969);
+    ASSERT_EQ(wave->pi_Length, 700);
+    EXPECT_EQ(std::make_pair(m.vm_First, m.vm_Last), std::make_pair(c.deleted[0], c.deleted[1]));
+    Send(32968);
+  }
 }
 
 // A step list acts on the project it was built for, whichever window is

@@ -192,6 +192,7 @@ TEST_F(DragStatusTest, EachDraggedPartShowsItsFiguresAsTheyStandAfterTheStep) {
     EXPECT_EQ(GetViewToolTip(vip_)->ShownText().rfind(c.tipStarts, 0), 0u) << GetViewToolTip(vip_)->ShownText();
     EXPECT_TRUE(GetViewToolTip(vip_)->IsTipWindowUp());
     ut::MouseUp(view_->m_hWnd, POINT{at.x + c.dx, at.y + c.dy});
+    EXPECT_FALSE(GetViewToolTip(vip_)->IsTipWindowUp()) << "the drag's tip stays after the drag";
   }
 }
 
@@ -349,7 +350,10 @@ TEST_F(DragStatusTest, ARangeEdgeDragShowsTheRangeAfterEachStep) {
   ut::MouseMove(view_->m_hWnd, POINT{200, y}, ut::kLeft);
   SetRuntimeFlag2(kRuntime2VideoDrawingOff, false);
   EXPECT_TRUE(videoRanges_.empty());
+  // Let go, the drag's tip goes with it.
   ut::MouseUp(view_->m_hWnd, POINT{250, y});
+  EXPECT_FALSE(GetViewToolTip(p)->IsTipWindowUp()) << GetViewToolTip(p)->ShownText();
+  EXPECT_EQ(GetViewToolTip(p)->Flags() & 32, 0u);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +144,68 @@ TEST_F(MainFrameTest, ADialogUnitRefillsThroughTheFrameUntilTheStopCommand) {
   EXPECT_GE(spy.Count(kMsgBufferDone), 4);
   frame_->PostMessage(WM_COMMAND, kCmdStopPlay, 0);
   ASSERT_TRUE(PumpUntil([] { return Playback().playing.load() == 0; }));
+  SetUnitFillRoutine(3, nullptr);
+}
+
+// A device whose writes start to fail while it plays, for a project played
+// through the playback thread and for a dialog's unit refilled at the
+// frame: the play stops while the message is up (its box waits as the
+// user reads, the frame's messages go on meanwhile), the user is told once,
+// and once the device takes buffers again a new play plays.
+TEST_F(MainFrameTest, ADeviceWhoseWritesFailStopsThePlaySaysSoOnceAndPlaysAgainOnceItRecovers) {
+  auto faults = std::make_shared<audio::WaveFaults>();
+  audio::SetWaveDevices({{audio::WithFaults(audio::MakeNullOutput(), faults)}, {audio::MakeNullInput()}});
+  ProjektInfo* p = Wave("long", 10 * 44100, 44100, 16, kSiRam, 2);
+  SetUnitFillRoutine(3, &CountingFill);
+  struct Case {
+    const char* what;
+    std::function<void()> play;
+  };
+  const Case cases[] = {
+      {"a project through the playback thread", [&] { MySpace(p); }},
+      {"a dialog's unit at the frame", [&] { PlayProjectDirect(p, 0, 3, 2, 0); }},
+  };
+  auto plays = [&] {
+    g_fills = 0;
+    const int64_t from = OutputUnits()[0].playPosition.load();
+    return PumpUntil([&] { return g_fills >= 4 || OutputUnits()[0].playPosition.load() > from + 4096; });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    faults->writesBeforeFailure = -1;
+    c.play();
+    ASSERT_EQ(Playback().playing.load(), 1);
+    ASSERT_TRUE(plays());
+    int open = 0, deepest = 0;
+    std::vector<int> playingWhileShown;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      deepest = std::max(deepest, ++open);
+      (void)PumpUntil([] { return Playback().playing.load() == 0; });
+      playingWhileShown.push_back(Playback().playing.load());
+      --open;
+      return 1;
+    });
+    faults->writesBeforeFailure = 0;
+    ASSERT_TRUE(PumpUntil([&] { return Playback().playing.load() == 0 && !shown_.empty(); }));
+    ui::testing::Pump();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].rfind("Cannot waveOutWrite()", 0), 0u) << shown_[0];
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(playingWhileShown, std::vector<int>{0});
+    EXPECT_EQ(OutputUnits()[0].queued.load(), 0);
+    shown_.clear();
+
+    faults->writesBeforeFailure = -1;
+    // (A press of the space bar within 200 ms of the last start is its bounce.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    c.play();
+    EXPECT_EQ(Playback().playing.load(), 1);
+    EXPECT_TRUE(plays());
+    EXPECT_TRUE(shown_.empty());
+    StopPlayback(0x11);
+    ASSERT_TRUE(PumpUntil([] { return Playback().playing.load() == 0; }));
+  }
   SetUnitFillRoutine(3, nullptr);
 }
 

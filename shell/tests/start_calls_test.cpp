@@ -3,6 +3,9 @@
 // that shows nothing without its pictures.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "effectui/rack/effect_rack.h"
 #include "engine/tests/project_test_util.h"
 #include "io/cd/cd_engine.h"
@@ -24,6 +27,19 @@ TEST_F(StartCallsTest, TheDefaultArrangementIsMadeOnlyWhenNoneIsOpen) {
   EXPECT_EQ(GlobalNewProjektResult, nullptr);
   EXPECT_EQ(NewVirtualProject(), nullptr) << "an arrangement is open";
   EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+}
+
+// Its tracks are stereo tracks named by their kind and number from 1, as
+// the track a user adds to it is.
+TEST_F(StartCallsTest, TheDefaultArrangementsTracksAreNamedByKindFromOne) {
+  ProjektInfo* made = NewVirtualProject();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(CreateTrackLike(made, ListLastAs<SampleInfo>(&made->pi_Samples)), nullptr);
+  std::vector<std::string> names;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&made->pi_Samples); t; t = ListNextAs(t)) {
+    names.emplace_back(t->si_TrackName);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"S:  1", "S:  2", "S:  3"}));
 }
 
 TEST_F(StartCallsTest, TheRackOpensEmptyAndTheWizardNeedsItsPictures) {

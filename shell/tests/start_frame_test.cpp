@@ -319,6 +319,25 @@ TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
   EXPECT_NE(tip.find('['), 0u) << tip;
 }
 
+// A tip names the command before its keys: the part after the prompt's
+// last line break, or the whole prompt where it has none.
+TEST_F(StartFrameTest, ToolbarTipsNameTheCommandBeforeItsKeys) {
+  const struct {
+    unsigned command;
+    const char* starts;
+  } cases[] = {
+      {ID_FILE_SAVE, "Save the project ["},
+      {32968, "The last action will be undone ["},
+      {32969, "The last Undo Action will be undone [Ctrl+Y]"},
+      {57634, "Copy ["},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string tip = ToolbarTipText(c.command);
+    EXPECT_EQ(tip.rfind(c.starts, 0), 0u) << tip;
+  }
+}
+
 // "Show tips" switched off silences the bars' tips where the pointer rests
 // on a button, and switched on again brings them back.
 TEST_F(StartFrameTest, ShowTipsSwitchesTheBarsTipsOffAndOn) {
@@ -506,6 +525,93 @@ TEST_F(StartFrameTest, TheFirstPlacementFollowsTheScreen) {
       EXPECT_EQ(wp.rcNormalPosition.left, c.screenWidth / 2 - 505);
     }
   }
+}
+
+// A remembered placement keeps the frame on the screen: one wholly off it
+// (an ini from a bigger screen) takes the place a first start has, clamped
+// to the top; one reaching past an edge (the default above the top, a
+// frame dragged up) is moved back; one larger than the screen is cut to it.
+TEST_F(StartFrameTest, AStoredPlacementIsKeptOnTheScreen) {
+  const struct Case {
+    const char* what;
+    const char* name;
+    RECT stored;
+    ScreenSize screen;
+    RECT expected;
+  } cases[] = {
+      {"on the screen", "Main", {235, 100, 1245, 800}, {1280, 1024}, {235, 100, 1245, 800}},
+      {"the default above the top", "Main", {135, -47, 1145, 653}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"past the right and bottom", "Main", {1000, 900, 2010, 1600}, {1280, 1024}, {270, 324, 1280, 1024}},
+      {"beyond the right and bottom", "Main", {3000, 1500, 4010, 2200}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"above and left", "Main", {-2500, -1800, -1490, -1100}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"larger than the screen", "Main", {-200, -300, 2400, 1700}, {1280, 1024}, {0, 0, 1280, 1024}},
+      {"a narrow screen", "Main", {135, 0, 1145, 700}, {1024, 768}, {14, 0, 1024, 700}},
+      {"another window beyond the screen", "Tools", {5000, 5000, 5300, 5200}, {1280, 1024}, {10, 20, 310, 220}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Another window's first place is where it stands.
+    ASSERT_TRUE(frame_->SetWindowPos(nullptr, 10, 20, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE));
+    const std::string ini = folder_ + "/screen" + std::to_string(++n) + ".ini";
+    const RECT& r = c.stored;
+    std::ofstream(ini) << "[Windows]\n" << c.name << "LeftEdge=" << r.left << "\n" << c.name << "TopEdge=" << r.top
+                       << "\n" << c.name << "RightEdge=" << r.right << "\n" << c.name << "BottomEdge=" << r.bottom << "\n";
+    (void)RestoreWindowPlacement(frame_, c.name, true, false, ini, c.screen);
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(frame_->GetWindowPlacement(&wp));
+    const RECT& got = wp.rcNormalPosition;
+    EXPECT_EQ(std::vector<LONG>({got.left, got.top, got.right, got.bottom}),
+              std::vector<LONG>({c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+  }
+}
+
+// A drag on the caption outside its buttons moves the frame by the
+// pointer's way; in the maximised mode the frame stays over the work area.
+TEST_F(StartFrameTest, ADragOnTheCaptionMovesTheFrame) {
+  frame_->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(frame_->SetWindowPos(nullptr, 40, 30, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE));
+  frame_->RecalcLayout();
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  const HWND bar = caption.m_hWnd;
+  // The pointer's way in screen points; each event is given in the bar's
+  // coordinates of the moment, as the window system does while it moves.
+  const auto drag = [&](POINT from, POINT to) {
+    const auto client = [&](POINT screen) {
+      ::ScreenToClient(bar, &screen);
+      return screen;
+    };
+    ui::testing::MouseDown(bar, client(from));
+    for (int k = 1; k <= 4; ++k) {
+      const POINT at{from.x + (to.x - from.x) * k / 4, from.y + (to.y - from.y) * k / 4};
+      ui::testing::MouseMove(bar, client(at), ui::testing::kLeft);
+    }
+    ui::testing::MouseUp(bar, client(to));
+    ui::testing::Pump();
+  };
+  RECT rc;
+  frame_->GetWindowRect(&rc);
+  POINT title{caption.CaptionHeight() * 4, caption.CaptionHeight() / 2};
+  ::ClientToScreen(bar, &title);
+  ASSERT_EQ(caption.HitTestCaption({caption.CaptionHeight() * 4, caption.CaptionHeight() / 2}, rc.right - rc.left), 0);
+  drag(title, {title.x + 70, title.y + 45});
+  RECT moved;
+  frame_->GetWindowRect(&moved);
+  EXPECT_EQ(moved.left, rc.left + 70);
+  EXPECT_EQ(moved.top, rc.top + 45);
+  EXPECT_EQ(moved.right - moved.left, rc.right - rc.left) << "the size stays";
+  // A press later than the double-click time: not a second click.
+  ui::testing::Advance(::GetDoubleClickTime() + 100);
+  if (!MainMaximisedMode().Toggle(frame_)) GTEST_SKIP() << "the test screen is too low for the maximised mode";
+  RECT over;
+  frame_->GetWindowRect(&over);
+  POINT again{caption.CaptionHeight() * 4, caption.CaptionHeight() / 2};
+  ::ClientToScreen(bar, &again);
+  drag(again, {again.x + 70, again.y + 45});
+  RECT after;
+  frame_->GetWindowRect(&after);
+  EXPECT_EQ(std::vector<LONG>({after.left, after.top}), std::vector<LONG>({over.left, over.top}));
+  (void)MainMaximisedMode().Toggle(frame_);
 }
 
 // Odd sizes take their halves on their own: a window of odd width sits one

@@ -294,7 +294,7 @@ void ShowObjectEditStatus(ProjektInfo* project, const PlayListEntry* o, int part
   static constexpr int kTipText[kEditPartNone] = {654, 650, 652, 651, 653, 862, 750, 751};
   if (CToolTip* tip = GetViewToolTip(project)) {
     (void)ObjectTipText(tip, project, o, kTipText[part], true);
-    tip->Present();
+    PresentDragTooltip(tip);
   }
 }
 

@@ -286,20 +286,31 @@ std::string RangeTipText(CToolTip* tip, const ProjektInfo* p, const RangeInfo* r
   return Show(tip, text);
 }
 
+void PresentDragTooltip(CToolTip* tip) {
+  if (tip == nullptr) return;
+  tip->SetFlags(kTipDragFlag, kTipDragFlag);
+  tip->Present();
+}
+
 void ShowMarkerTooltip(ProjektInfo* project, const MarkerListEntry* marker) {
   CToolTip* tip = GetViewToolTip(project);
   if (tip == nullptr || marker == nullptr) return;
-  tip->SetFlags(kTipDragFlag, kTipDragFlag);
   (void)MarkerTipText(tip, project, marker);
-  tip->Present();
+  PresentDragTooltip(tip);
 }
 
 void ShowRangeTooltip(ProjektInfo* project) {
   CToolTip* tip = GetViewToolTip(project);
   if (tip == nullptr) return;
-  tip->SetFlags(kTipDragFlag, kTipDragFlag);
   (void)RangeTipText(tip, project, nullptr, 0);
-  tip->Present();
+  PresentDragTooltip(tip);
+}
+
+void EndDragTooltip(ProjektInfo* project) {
+  CToolTip* tip = GetViewToolTip(project);
+  if (tip == nullptr || (tip->Flags() & kTipDragFlag) == 0) return;
+  tip->SetFlags(0, kTipDragFlag);
+  tip->Cancel();
 }
 
 // The range text serves the dragged edge too: it names the start, the

@@ -36,6 +36,12 @@ std::string RangeTipText(CToolTip* tip, const ProjektInfo* project, const RangeI
 // tip (flag 32).
 void ShowMarkerTooltip(ProjektInfo* project, const MarkerListEntry* marker);
 void ShowRangeTooltip(ProjektInfo* project);
+// Puts up the text set into the tip as the tip of a drag (flag 32), which
+// EndDragTooltip takes down.
+void PresentDragTooltip(CToolTip* tip);
+// The drag ended (the button let go, the capture lost): a tip a drag put
+// up goes with it; one the pointer rests on stays.
+void EndDragTooltip(ProjektInfo* project);
 // After every step of a range drag in a lane: the range as it stands, ends
 // in order, while one of them follows the pointer.
 void ShowRangeEdgeTooltip(ProjektInfo* project);

@@ -31,6 +31,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/object_handles.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
@@ -380,6 +381,7 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
 
 void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
   MouseDragState& s = State();
+  EndDragTooltip(project);
   const bool draggedOut = (RuntimeFlags.load() & kRuntimeRangeDragOut) != 0;
   RuntimeFlags.fetch_and(~kRuntimeRangeDragOut);
   if (draggedOut && s.md_DragSource != nullptr) {
@@ -455,6 +457,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 
 void MouseCaptureLostInProjekt(ProjektInfo* project) {
   MouseDragState& s = State();
+  EndDragTooltip(project);
   RuntimeFlags.fetch_and(~kRuntimeRangeDragOut);
   s.md_DragSource = nullptr;
   s.md_DropTarget = nullptr;

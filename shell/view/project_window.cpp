@@ -368,7 +368,13 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, const ViewMapping& m, con
 void DrawMarkerLabel(const ProjektInfo* project, HDC dc, const MarkerListEntry* marker, int cdTrack, int x, int right,
                      int top, COLORREF colour) {
   if (dc == nullptr || marker == nullptr) return;
-  const int labelY = top + 8;
+  // The marker strip is the ruler's upper part: the numbers stand there,
+  // their baseline above the time labels along the ruler's lower part.
+  TEXTMETRIC metrics{};
+  HGDIOBJ oldFont = ::SelectObject(dc, GetViewFont(1));
+  if (!::GetTextMetrics(dc, &metrics)) metrics.tmAscent = 0;
+  ::SelectObject(dc, oldFont);
+  const int labelY = top + kMarkerNumberBaseline - metrics.tmAscent;
   char number[16];
   if ((marker->ml_TypeBits & kMarkerCdPause) != 0) {
     DrawPlainViewText(project, dc, x - 3, labelY, "P", -1, colour);

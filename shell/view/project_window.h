@@ -13,6 +13,9 @@
 namespace rx {
 
 inline constexpr int kRulerHeight = 24;
+// The baseline of a marker's number below the ruler's top: above the time
+// labels, whose text starts 8 rows below the top and whose figures 12.
+inline constexpr int kMarkerNumberBaseline = 11;
 inline constexpr int kPaneGap = 4;
 inline constexpr int kDefaultSplitPercent = 50;
 

@@ -72,11 +72,13 @@ j_fresh_home() {
   rm -f "$J_GRABS"/*.png
 }
 
-# Starts restorix with the given arguments and waits for its main window.
+# Starts restorix with the given arguments and waits for its main window;
+# J_STARTED_AT holds the time (date +%s.%N) the window was seen.
 j_start() {
   "$J_PROGRAM" "$@" >"$J_GRABS/program.log" 2>&1 &
   J_PID=$!
   j_wait_window '^restorix' || j_fail "no main window"
+  J_STARTED_AT=$(date +%s.%N)
   sleep 0.5
 }
 
@@ -240,4 +242,54 @@ j_box() {
   [ "$(j_count "$1" "$2" "$3" "$4" "$5" "$6")" -gt 0 ] || return 0
   convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "rgb($6)" -fill white -opaque "rgb($6)" \
     -trim -format "%X %Y %w %h" info: | awk -v x="$2" -v y="$3" '{gsub(/\+/, "", $1); gsub(/\+/, "", $2); print $1 + x, $2 + y, $3, $4}'
+}
+
+# Sets key=value in [section] of an ini file, adding the section or the key
+# when missing (a user's old settings written before a start).
+j_ini_set() {
+  local file=$1 section=$2 key=$3 value=$4 tmp
+  tmp=$(mktemp)
+  [ -f "$file" ] || : >"$file"
+  # The program writes its ini with CR LF line ends; the lines keep theirs.
+  awk -v s="[$section]" -v k="$key" -v v="$value" '
+    function put() { if (!done) { print k "=" v eol; done = 1 } }
+    { line = $0; eol = ""; if (sub(/\r$/, "", line)) eol = "\r" }
+    line == s { print; inside = 1; seen = 1; next }
+    line ~ /^\[/ { if (inside) put(); inside = 0 }
+    inside && index(line, k "=") == 1 { put(); next }
+    { print }
+    END { if (inside) put(); if (!seen) { print s eol; print k "=" v eol } }' "$file" >"$tmp"
+  mv "$tmp" "$file"
+}
+
+# The main window's skinned caption (28 rows) and menu bar (the 22 rows
+# under it) are on the screen: at least 60 % of each strip, across the
+# window's width, shows its colour. False with a reason on stdout.
+J_CAPTION_RGB=60,74,90
+J_MENUBAR_RGB=200,208,216
+j_frame_on_screen() {
+  local grab=$1 x y w h sw sh
+  read -r x y w h < <(j_window_rect '^restorix')
+  read -r sw sh < <(xdotool getdisplaygeometry)
+  [ -n "$x" ] || { echo "no main window"; return 1; }
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$sw" ] || [ $((y + h)) -gt "$sh" ]; then
+    echo "the main window lies at $x $y ($w x $h), past the screen's edge"
+    return 1
+  fi
+  j_grab "$grab"
+  local caption menu
+  caption=$(j_count "$grab" "$x" "$((y + 2))" "$w" 24 "$J_CAPTION_RGB")
+  menu=$(j_count "$grab" "$x" "$((y + 30))" "$w" 18 "$J_MENUBAR_RGB")
+  [ "$caption" -ge $((w * 24 * 6 / 10)) ] || { echo "no caption at the window's top ($caption pixels)"; return 1; }
+  [ "$menu" -ge $((w * 18 * 6 / 10)) ] || { echo "no menu bar under the caption ($menu pixels)"; return 1; }
+  return 0
+}
+
+# File > Exit through the menu bar of the main window wherever it stands.
+j_exit_through_menu() {
+  local x y w h
+  read -r x y w h < <(j_window_rect '^restorix')
+  j_click $((x + 37)) $((y + 38))
+  j_key Up Return
+  j_wait_exit
 }

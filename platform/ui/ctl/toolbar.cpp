@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
 #include "platform/ui/gdi/geometry.h"
@@ -132,6 +134,41 @@ void DrawImage(HDC dc, const ToolbarState* s, int image, int x, int y) {
   }
 }
 
+// A disabled button's picture as the system draws one: its drawn (not
+// light) pixels etched into the face, in the shadow colour with the
+// highlight one pixel below and right; the light parts and the background
+// become the face.
+void DrawDisabledImage(HDC dc, const ToolbarState* s, int image, int x, int y) {
+  const int w = s->bitmap.cx, h = s->bitmap.cy;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  RECT area{x, y, x + w + 1, y + h + 1};
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  for (const Strip& st : s->strips) {
+    if (image < st.first || image >= st.first + st.count) continue;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, st.bitmap);
+    const int left = (image - st.first) * w;
+    std::vector<bool> ink(static_cast<size_t>(w) * h, false);
+    for (int py = 0; py < h; ++py) {
+      for (int px = 0; px < w; ++px) {
+        const COLORREF c = GetPixel(mem, left + px, py);
+        const int light = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+        ink[static_cast<size_t>(py * w + px)] = c != face && light < 192;
+      }
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    for (const auto& [dx, colour] : {std::pair{1, GetSysColor(COLOR_BTNHIGHLIGHT)}, std::pair{0, GetSysColor(COLOR_BTNSHADOW)}}) {
+      for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+          if (ink[static_cast<size_t>(py * w + px)]) SetPixel(dc, x + px + dx, y + py + dx, colour);
+        }
+      }
+    }
+    return;
+  }
+}
+
 void Paint(HWND hwnd, HDC dc, const ToolbarState* s) {
   const auto rects = Layout(hwnd, s);
   const bool flat = (GetWindowLong(hwnd, GWL_STYLE) & TBSTYLE_FLAT) != 0;
@@ -153,7 +190,11 @@ void Paint(HWND hwnd, HDC dc, const ToolbarState* s) {
     const int off = down ? 1 : 0;
     const int x = r.left + (s->button.cx - s->bitmap.cx) / 2 + off;
     const int y = r.top + (s->button.cy - s->bitmap.cy) / 2 + off;
-    DrawImage(dc, s, b.iBitmap, x, y);
+    if (b.fsState & TBSTATE_ENABLED) {
+      DrawImage(dc, s, b.iBitmap, x, y);
+    } else {
+      DrawDisabledImage(dc, s, b.iBitmap, x, y);
+    }
     if (HasDropArrow(s, b)) {
       // The arrow part: a small downward triangle right of the picture.
       const int ax = r.right - kDropArrowWidth / 2 - 3 + off, ay = (r.top + r.bottom) / 2 - 1 + off;
@@ -165,13 +206,6 @@ void Paint(HWND hwnd, HDC dc, const ToolbarState* s) {
       }
       SelectObject(dc, old);
       DeleteObject(pen);
-    }
-    if (!(b.fsState & TBSTATE_ENABLED)) {
-      // Disabled: the image is washed over with the face colour's light tone.
-      RECT img{x, y, x + s->bitmap.cx, y + s->bitmap.cy};
-      HBRUSH wash = CreateHatchBrush(HS_DIAGCROSS, GetSysColor(COLOR_BTNFACE));
-      FillRect(dc, &img, wash);
-      DeleteObject(wash);
     }
   }
 }

@@ -174,6 +174,61 @@ TEST_F(BarsTest, ButtonMessagesKeepStateByCommandAndIndex) {
   DeleteObject(strip2);
 }
 
+// A disabled button shows its picture etched into the face: the drawn
+// parts in the shadow colour with a highlight one pixel below and right,
+// the light parts and the background in the face colour, and nothing
+// else (no pattern over it). An enabled button shows the picture itself.
+TEST_F(BarsTest, ADisabledButtonShowsItsPictureEtched) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdB, kCmdC});
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
+                 highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  // Two equal pictures: the face around a black 4 x 4 block at (4, 4) and
+  // a white one at (10, 4).
+  HDC screen = GetDC(nullptr);
+  HBITMAP strip = CreateCompatibleBitmap(screen, 32, 15);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, strip);
+  for (int image = 0; image < 2; ++image) {
+    for (int y = 0; y < 15; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        COLORREF c = face;
+        if (y >= 4 && y < 8 && x >= 4 && x < 8) c = RGB(0, 0, 0);
+        if (y >= 4 && y < 8 && x >= 10 && x < 14) c = RGB(255, 255, 255);
+        SetPixel(mem, image * 16 + x, y, c);
+      }
+    }
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  TBADDBITMAP add;
+  add.nID = reinterpret_cast<uintptr_t>(strip);
+  ASSERT_EQ(bar->SendMessage(TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&add)), 0);
+  bar->SendMessage(TB_ENABLEBUTTON, kCmdC, FALSE);
+  bar->RedrawWindow();
+  Pump();
+  const QImage shot = Snapshot(bar->m_hWnd);
+  const auto origin = [&](int index) {
+    const RECT r = ItemRect(bar, index);
+    return POINT{r.left + (r.right - r.left - 16) / 2, r.top + (r.bottom - r.top - 15) / 2};
+  };
+  const POINT on = origin(0), off = origin(1);
+  EXPECT_EQ(PixelAt(shot, on.x + 5, on.y + 5), RGB(0, 0, 0)) << "the enabled picture";
+  EXPECT_EQ(PixelAt(shot, on.x + 11, on.y + 5), RGB(255, 255, 255));
+  EXPECT_EQ(PixelAt(shot, off.x + 5, off.y + 5), shadow) << "the drawn block";
+  EXPECT_EQ(PixelAt(shot, off.x + 8, off.y + 8), highlight) << "its edge below and right";
+  EXPECT_EQ(PixelAt(shot, off.x + 11, off.y + 5), face) << "the light block";
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF c = PixelAt(shot, off.x + x, off.y + y);
+      ASSERT_TRUE(c == face || c == shadow || c == highlight) << x << "," << y << " " << std::hex << c;
+    }
+  }
+  bar->DestroyWindow();
+  DeleteObject(strip);
+}
+
 // A drop-down button with a drawn arrow is two buttons in one: its body
 // runs the command, its arrow asks for the menu and runs none.
 TEST_F(BarsTest, TheArrowOfADropDownButtonOpensItsMenuAndTheBodyRunsTheCommand) {
