@@ -33,7 +33,11 @@ step() {
   [ "$(j_md5 "$src")" = "$sum" ] || j_fail "the source WAV changed on the disk after $name, before any Save"
   last=$name
 }
-step normalised n
+# N opens the normalise dialog; its OK (Return) normalises the range.
+j_key n
+j_wait_window '^Normalization' || j_fail "N opened no normalise dialog"
+step normalised Return
+j_wait_no_window '^Normalization' || j_fail "Return did not close the normalise dialog"
 step inserted ctrl+c shift+Insert
 step deleted Delete
 j_key ctrl+z ctrl+z ctrl+z
