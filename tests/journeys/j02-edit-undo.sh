@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Edits show at once and Undo takes them back on screen: a WAV opened from
 # the command line, a range marked by dragging in its lane, then Normalise
-# (N), a copy of the range inserted at its start (Ctrl+C, Shift+Insert)
+# (N, then OK in its dialog), a copy of the range inserted at its start (Ctrl+C, Shift+Insert)
 # and Delete; the lane shows each result before the next key, and three
 # Undos (Ctrl+Z) bring back the screen as it was with the range marked.
 # The source WAV stays as it was on the disk throughout.
