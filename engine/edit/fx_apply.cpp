@@ -722,7 +722,14 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
 }
 
 // The settings step of the kind. False: cancelled or refused.
-bool RunDialog(ProjektInfo* project, int useLast, FxJob& job, int* takenOver) {
+bool RunDialog(ProjektInfo* project, PlayListEntry* object, int useLast, FxJob& job, int* takenOver) {
+  if (job.kind == kFxNormalise) {
+    // The normaliser's own dialog on the peak it measures: for a wave
+    // project the run goes on with the target chosen; for an arrangement
+    // (and a wave's view) the dialog sets the objects' volumes itself and
+    // nothing more is processed.
+    return useLast != 0 || RunNormaliseDialog(project, object, ChannelMode(project)) != 0;
+  }
   if (job.kind == kFxChain) {
     const int rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
     job.chain = effects::GetCachedEffectChainSlot(job.effectId, useLast == 0, rate, 0, nullptr);
@@ -798,7 +805,7 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
   job.undoFunction = kind == kFxChain ? effectId : kind;
   job.factor = StoredFactor() ? StoredFactor()(kind) : 1.0;
   int takenOver = -1;
-  if (!RunDialog(project, useLastSettings, job, &takenOver)) return takenOver >= 0 ? takenOver : 0;
+  if (!RunDialog(project, object, useLastSettings, job, &takenOver)) return takenOver >= 0 ? takenOver : 0;
   if (!HasFxProcessor(job.kind)) return Refuse(0, kFxNotAvailableText);
   job.factor = SpeedFactor(job.kind, job.effectId, job.factor);
   if (job.surround) {

@@ -1,6 +1,7 @@
 #include "engine/edit/range_commands.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/failure.h"
 #include "engine/edit/arr_hooks.h"
@@ -265,8 +266,23 @@ EditOutcome RunOnWaveView(ProjektInfo* view, int functionId, Kernel kernel) {
 
 }  // namespace
 
+namespace {
+FadeDialogStep& FadeStep() {
+  static FadeDialogStep step;
+  return step;
+}
+}  // namespace
+
+FadeDialogStep SetFadeDialogStep(FadeDialogStep step) {
+  FadeDialogStep old = std::move(FadeStep());
+  FadeStep() = std::move(step);
+  return old;
+}
+
 EditOutcome FadeRange(ProjektInfo* project) {
   if (project == nullptr) return EditOutcome::kNothing;
+  if (!IsWaveView(project) && !IsEditableWave(project)) return EditOutcome::kNothing;
+  if (FadeStep() && !FadeStep()(project)) return EditOutcome::kNothing;
   // A wave view hands its channel restriction to the wave it renders into.
   const uint32_t skip = ChannelRestrictionSkip(project);
   auto fade = [skip](SampleInfo* s, int64_t a, int64_t b, int i, int n) { return FadeSample(s, a, b, skip, i, n); };

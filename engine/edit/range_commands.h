@@ -6,6 +6,7 @@
 // value or page cannot be written, puts the project back as it was and
 // reports it. User-interface thread.
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/edit_channel_bits.h"
 #include "engine/core/records.h"
@@ -128,11 +129,17 @@ void MarkedRangeOrAll(const ProjektInfo* project, int64_t* left, int64_t* right)
 // si_SkipChannels bits of the project's channel restriction.
 uint32_t ChannelRestrictionSkip(const ProjektInfo* project);
 
-// Fades the marked range (or the whole project) with the current fade
-// parameters. An arrangement in virtual wave editing has its range
-// rendered into a wave project, which is faded; the arrangement takes an
-// undo snapshot.
+// Fades the marked range (or the whole project) with the fade parameters
+// the fade dialog leaves (its step first, when one is installed: anything
+// but OK changes nothing). An arrangement in virtual wave editing has its
+// range rendered into a wave project, which is faded; the arrangement
+// takes an undo snapshot.
 EditOutcome FadeRange(ProjektInfo* project);
+// The fade dialog, installed by the shell: true for OK, having stored its
+// levels and set the fade parameters. Without one the current parameters
+// are taken.
+using FadeDialogStep = std::function<bool(ProjektInfo* project)>;
+FadeDialogStep SetFadeDialogStep(FadeDialogStep step);
 // shift +1 doubles, -1 halves the amplitude.
 EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift);
 // Phase selection: 1 left, 2 right, 3 both. Virtual wave editing as the fade.

@@ -467,7 +467,10 @@ TEST_F(FxApplyTest, AFailureOrCancelHalfWayLeavesEverythingAsItWasWithoutAStep) 
       }
       const int waveSteps = src->pi_WaveUndoCount, arrSteps = target->pi_UndoCount;
       const int ranges = src->pi_RangeCount;
-      EXPECT_EQ(ApplyEffectDestructive(target, kind, 0, kind == kFxChain ? kEqId : 0, 0, o), 0);
+      // Objects are normalised into their audio with the stored target;
+      // the dialog's way sets their volumes instead (below).
+      const int useLast = kind == kFxNormalise && c.object ? 1 : 0;
+      EXPECT_EQ(ApplyEffectDestructive(target, kind, useLast, kind == kFxChain ? kEqId : 0, 0, o), 0);
       EXPECT_EQ(ProcessRunFlag.load(), 1);
       EXPECT_EQ(src->pi_Length, 6000);
       EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
@@ -485,6 +488,60 @@ TEST_F(FxApplyTest, AFailureOrCancelHalfWayLeavesEverythingAsItWasWithoutAStep) 
       for (const std::string& f : FxFiles()) fs::remove(f);
     }
   }
+}
+
+// Normalising without the last settings asks the normalise dialog first, on
+// the peak it measured: Cancel changes nothing; OK brings a wave's range to
+// the target chosen; for an arrangement's object the dialog sets its volume
+// and its audio stays as it was. With the last settings nothing is asked.
+TEST_F(FxApplyTest, NormalisingWithoutTheLastSettingsAsksTheNormaliseDialogFirst) {
+  std::vector<double> asked;
+  bool confirm = false;
+  const NormaliseDialogStep old = SetNormaliseDialogStep([&](ProjektInfo*, PlayListEntry*, double peak) {
+    asked.push_back(peak);
+    GetNormaliseSettings().targetPercent = 50;
+    return confirm;
+  });
+  struct Restore {
+    NormaliseDialogStep step;
+    ~Restore() {
+      (void)SetNormaliseDialogStep(std::move(step));
+      GetNormaliseSettings() = NormaliseSettings{};
+    }
+  } restore{old};
+  ProjektInfo* p = DiskWave("loud.wav", 6000);
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 3000;
+  const double peak = MeasureProjektPeak(p, 1000, 3000, 0);
+  ASSERT_GT(peak, 0.0);
+  const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+  const int steps = p->pi_WaveUndoCount;
+
+  EXPECT_EQ(ApplyEffectDestructive(p, kFxNormalise, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(asked, (std::vector<double>{peak}));
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before) << "cancelled";
+  EXPECT_EQ(p->pi_WaveUndoCount, steps);
+
+  confirm = true;
+  EXPECT_EQ(ApplyEffectDestructive(p, kFxNormalise, 0, 0, 0, nullptr), 1);
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_NEAR(MeasureProjektPeak(p, 1000, 3000, 0), 0.5 * 32767, 1.5);
+  EXPECT_EQ(p->pi_WaveUndoCount, steps + 1);
+
+  ProjektInfo* src = DiskWave("take.wav", 6000);
+  ProjektInfo* arr = Arr();
+  PlayListEntry* o = AddObject(arr, src, 0, 3000, 1000);
+  BaseSnapshot(arr);
+  const std::vector<double> source = ReadValues(GetProjektSample(src, 0));
+  EXPECT_EQ(ApplyEffectDestructive(arr, kFxNormalise, 0, 0, 0, o), 0);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_NEAR(MeasureObjectPeak(arr, o, 1, 0), 0.5, 1e-3) << "the object's volume";
+  EXPECT_EQ(o->ple_PI, src);
+  EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), source);
+  EXPECT_TRUE(FxFiles().empty());
+
+  EXPECT_EQ(ApplyEffectDestructive(p, kFxNormalise, 1, 0, 0, nullptr), 1);
+  EXPECT_EQ(asked.size(), 3u) << "the last settings ask nothing";
 }
 
 TEST_F(FxApplyTest, AnObjectProcessedInItsSourceTakesTheSourcesRangeStepAndTheArrangementsSnapshot) {

@@ -270,6 +270,29 @@ TEST_F(RangeCommandTest, RangeMessageAndWholeProjectDefaults) {
   EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{0, 400, -200}));
 }
 
+// The fade asks its dialog first: Cancel changes nothing and takes no
+// step; OK fades with what the dialog left, once per command.
+TEST_F(RangeCommandTest, TheFadeDialogComesFirstAndCancelChangesNothing) {
+  int asked = 0;
+  bool ok = false;
+  const FadeDialogStep old = SetFadeDialogStep([&](ProjektInfo*) {
+    ++asked;
+    GetFadeParameters() = {0, 0, 0};
+    return ok;
+  });
+  ProjektInfo* p = Marked(SmallPages({10, 20, 30, 40}, 8, false), 1, 3);
+  const int steps = p->pi_WaveUndoCount;
+  EXPECT_EQ(FadeRange(p), EditOutcome::kNothing);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{10, 20, 30, 40}));
+  EXPECT_EQ(p->pi_WaveUndoCount, steps);
+  ok = true;
+  EXPECT_EQ(FadeRange(p), EditOutcome::kDone);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{10, 0, 0, 40}));
+  (void)SetFadeDialogStep(old);
+}
+
 TEST_F(RangeCommandTest, ChannelRestrictionAndTwoMonoTracks) {
   ProjektInfo* p = Marked(SmallPages({10, 20, 30, 40, 50, 60}, 8, true), 0, 3);
   p->pi_Flags2 |= kPi2OnlyLeft;

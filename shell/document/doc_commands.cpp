@@ -203,6 +203,14 @@ bool Ask(Rule rule, const ProjektInfo* p, Options... options) {
 
 // The rules of the rows marked special that this document decides; the
 // others stay as the framework leaves them (enabled).
+// The first object of the first track that has one; null for none.
+PlayListEntry* FirstObject(ProjektInfo* p) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    if (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects)) return o;
+  }
+  return nullptr;
+}
+
 bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   auto check = [ui](bool on) {
     if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
@@ -295,6 +303,10 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     }
     case 32809:  // an object from the wave project active before
       return Ask(EnableIfVirtualProjekt, p, 1) && GetPreviousActiveWaveProject() != nullptr;
+    case 32873:  // normalise: a wave, a wave's view or an arrangement with objects, not while recording
+      if (IsRecordingRunning() || p == nullptr) return false;
+      if (!IsPlainVirtual(p)) return true;
+      return FirstObject(p) != nullptr;
     case 39691: {  // loudness adaption: an arrangement with objects
       if (!IsPlainVirtual(p)) return false;
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
@@ -765,7 +777,14 @@ constexpr OwnCommand kOwn[] = {
     {32870, 32870, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, 3)) : 0; }},
     {32871, 32871, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxReverse); }},
     {32872, 32872, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(FadeRange(p)) : 0; }},
-    {32873, 32873, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxNormalise); }},
+    {32873, 32873, [](ProjektInfo* p, uint32_t) {
+       RecordUsageEvent("Object Normalization.fct");
+       // An arrangement without a selection normalises its first object.
+       if (IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) == 0) {
+         if (PlayListEntry* first = FirstObject(p)) SelectObject(p, first, 1, 1);
+       }
+       return ApplyEffect(p, kFxNormalise);
+     }},
     {32877, 32880, [](ProjektInfo* p, uint32_t id) {
        static constexpr int kKinds[] = {kZeroStartNext, kZeroEndNext, kZeroStartPrevious, kZeroEndPrevious};
        return SnapRangeToZeroCrossing(p, kKinds[id - 32877], 1) ? 1 : 0;

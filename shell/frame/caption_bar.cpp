@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "effectui/services/rack_page.h"
 #include "io/mixer/main_window_skin.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/cdc_window.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/frame/maximised_mode.h"
@@ -124,14 +126,15 @@ int CSkinCaptionBar::HitTestCaption(POINT point, int barWidth) const {
 }
 
 RECT CSkinCaptionBar::MenuEntryRect(int index) const {
-  const int left = kMenuLeft + index * kMenuEntryWidth;
-  return {left, CaptionHeight(), left + kMenuEntryWidth, CaptionHeight() + MenuBarHeight()};
+  if (index < 0 || index >= static_cast<int>(entryLefts_.size()) - 1) return {0, 0, 0, 0};
+  return {entryLefts_[static_cast<size_t>(index)], CaptionHeight(), entryLefts_[static_cast<size_t>(index) + 1],
+          CaptionHeight() + MenuBarHeight()};
 }
 
 int CSkinCaptionBar::MenuEntryAt(int x) const {
-  if (x < kMenuLeft) return -1;
-  const int index = (x - kMenuLeft) / kMenuEntryWidth;
-  return index < static_cast<int>(entries_.size()) ? index : -1;
+  for (size_t i = 0; i + 1 < entryLefts_.size(); ++i)
+    if (x >= entryLefts_[i] && x < entryLefts_[i + 1]) return static_cast<int>(i);
+  return -1;
 }
 
 void CSkinCaptionBar::LoadEntries() {
@@ -147,6 +150,16 @@ void CSkinCaptionBar::LoadEntries() {
     entries_.push_back(StripAmpersand(item.text, &letter));
     mnemonics_.push_back(letter);
   }
+  // Each entry is the skin's width wide, or as wide as its text needs, so
+  // that no label is cut.
+  entryLefts_.assign(1, kMenuLeft);
+  HDC dc = ::GetDC(nullptr);
+  for (const std::string& e : entries_) {
+    SIZE size{};
+    if (dc != nullptr) (void)::GetTextExtentPoint32(dc, e.c_str(), static_cast<int>(e.size()), &size);
+    entryLefts_.push_back(entryLefts_.back() + std::max<int>(kMenuEntryWidth, size.cx + 16));
+  }
+  if (dc != nullptr) ::ReleaseDC(nullptr, dc);
 }
 
 void CSkinCaptionBar::ReloadMenu() {
@@ -204,9 +217,17 @@ void CSkinCaptionBar::OnPaint() {
       dc.DrawText(e == kCaptionMinimise ? "_" : "x", 1, &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
   }
-  dc.SetTextColor(kSkinMenuBarText);
   for (size_t i = 0; i < entries_.size(); ++i) {
     RECT e = MenuEntryRect(static_cast<int>(i));
+    if (static_cast<int>(i) == tracked_) {
+      // The entry whose popup is open: on the menu's face, edged in black.
+      dc.FillSolidRect(&e, 0);
+      RECT face{e.left + 1, e.top + 1, e.right - 1, e.bottom - 1};
+      dc.FillSolidRect(&face, ::GetSysColor(COLOR_MENU));
+      dc.SetTextColor(::GetSysColor(COLOR_MENUTEXT));
+    } else {
+      dc.SetTextColor(kSkinMenuBarText);
+    }
     dc.DrawText(entries_[i].c_str(), static_cast<int>(entries_[i].size()), &e, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 }
@@ -277,23 +298,51 @@ void CSkinCaptionBar::OnLButtonUp(UINT, CPoint) {
 void CSkinCaptionBar::OnCaptureChanged(CWnd*) { drag_.active = false; }
 
 void CSkinCaptionBar::OpenMenuBarPopup(int index) {
-  if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+  // Left and Right inside a popup go on to the neighbouring entry's popup,
+  // as long as the user walks along the bar.
+  const int count = static_cast<int>(entries_.size());
+  for (int walked = 0; index >= 0 && index < count && walked < 4 * kMaxMenuEntries; ++walked) {
+    ui::menu::BarExit exit = ui::menu::BarExit::kClosed;
+    if (!TrackEntry(index, &exit)) return;
+    if (exit == ui::menu::BarExit::kNext) {
+      index = NeighbourEntry(index, +1);
+    } else if (exit == ui::menu::BarExit::kPrevious) {
+      index = NeighbourEntry(index, -1);
+    } else if (exit == ui::menu::BarExit::kOther) {
+      index = hovered_;
+    } else {
+      return;
+    }
+  }
+}
+
+int CSkinCaptionBar::NeighbourEntry(int index, int step) const {
+  const int count = static_cast<int>(entries_.size());
+  for (int k = 1; k <= count; ++k) {
+    const int i = ((index + step * k) % count + count) % count;
+    if (menu_[static_cast<size_t>(i)].popup) return i;
+  }
+  return -1;
+}
+
+bool CSkinCaptionBar::TrackEntry(int index, ui::menu::BarExit* exit) {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return false;
   // The menu as prepared when the bar was made, the user's hidden commands
   // taken out afresh.
   ui::dlg::MenuResourceItem item = menu_[static_cast<size_t>(index)];
   if (item.popup) RemoveUnusedMenuCommands(item.entries);
   CWnd* frame = GetParent();
-  if (frame == nullptr) return;
+  if (frame == nullptr) return false;
   if (!item.popup) {
     // An entry without a popup is a command of its own.
     if (item.id > 0) frame->PostMessage(WM_COMMAND, item.id, 0);
-    return;
+    return false;
   }
   // A project window's menu was prepared as the entries were: its popups
   // stand at the same places.
   HMENU shared = inForce_ != nullptr && ::IsMenu(inForce_) ? ::GetSubMenu(inForce_, index) : nullptr;
   HMENU popup = shared != nullptr ? shared : ui::dlg::MenuFromResource(item.entries, true);
-  if (popup == nullptr) return;
+  if (popup == nullptr) return false;
   // The labels show the shortcuts as the table in force has them.
   UpdatePopupShortcuts(popup);
   const RECT e = MenuEntryRect(index);
@@ -302,9 +351,35 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   {
     auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame);
     const WindowListInMenu windows(mdi != nullptr ? mdi->m_hWndMDIClient : nullptr, popup);
+    // The entry stays lit while its popup is open.
+    SetTrackedEntry(index);
+    // The mouse moved onto another entry of the bar opens that one's popup.
+    ui::menu::SetBarPopupExit(exit, [this, index](POINT screen) {
+      POINT client = screen;
+      ::ScreenToClient(m_hWnd, &client);
+      if (client.y < CaptionHeight() || client.y >= CaptionHeight() + MenuBarHeight()) return false;
+      const int other = MenuEntryAt(client.x);
+      if (other < 0 || other == index || !menu_[static_cast<size_t>(other)].popup) return false;
+      hovered_ = other;
+      return true;
+    });
     ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
+    ui::menu::SetBarPopupExit(nullptr);
+    SetTrackedEntry(-1);
   }
   if (shared == nullptr) ::DestroyMenu(popup);
+  return true;
+}
+
+void CSkinCaptionBar::SetTrackedEntry(int index) {
+  if (tracked_ == index) return;
+  const int old = std::exchange(tracked_, index);
+  for (int i : {old, index}) {
+    if (i < 0 || m_hWnd == nullptr) continue;
+    const RECT e = MenuEntryRect(i);
+    InvalidateRect(&e, TRUE);
+  }
+  if (m_hWnd != nullptr) UpdateWindow();
 }
 
 BOOL CSkinCaptionBar::OpenMenuBarByKey(char letter) {

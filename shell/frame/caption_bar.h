@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/controlbar.h"
 
 namespace rx {
@@ -45,7 +46,9 @@ class CSkinCaptionBar : public CControlBar {
   // The upper-case letters after "&" of the shown entries (Alt+letter).
   [[nodiscard]] const std::vector<char>& Mnemonics() const { return mnemonics_; }
   // Opens the popup of entry index (the frame carries out the chosen command):
-  // the popup of the menu in force, else of menu 3 prepared afresh.
+  // the popup of the menu in force, else of menu 3 prepared afresh. Left and
+  // Right in it go on to the neighbouring entries' popups, and so does the
+  // mouse moved onto another entry.
   void OpenMenuBarPopup(int index);
   // The menu of the active project window (the frame owns it); null: the
   // frame's own menu, menu 3 as the resources hold it.
@@ -71,6 +74,12 @@ class CSkinCaptionBar : public CControlBar {
 
  private:
   void LoadEntries();
+  // Opens one entry's popup; false when nothing was tracked. How the popup
+  // ended goes to `exit`.
+  bool TrackEntry(int index, ui::menu::BarExit* exit);
+  // The next entry with a popup in `step` direction, wrapping; -1 none.
+  [[nodiscard]] int NeighbourEntry(int index, int step) const;
+  void SetTrackedEntry(int index);
   // A press on the caption outside its buttons moves the frame with the
   // pointer until the button is let go (there is no system caption to drag).
   void BeginCaptionDrag(CWnd* frame);
@@ -83,11 +92,15 @@ class CSkinCaptionBar : public CControlBar {
   ui::dlg::MenuResource menu_;
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;
+  // The left edge of each entry, and the right edge of the last.
+  std::vector<int> entryLefts_;
   // When the caption was last clicked outside its buttons (0 never): a
   // second click within the double-click time toggles the maximised mode.
   DWORD lastCaptionClick_ = 0;
   int paintedStep_ = -1;  // the step lit at the last paint
   HMENU inForce_ = nullptr;
+  int tracked_ = -1;  // the entry whose popup is open
+  int hovered_ = -1;  // the entry the mouse moved onto while a popup was open
 };
 
 // The main frame's bar (found by its id) prepares its menu again; nothing

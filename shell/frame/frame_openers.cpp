@@ -124,6 +124,7 @@ constexpr Row kRows[] = {
     {33588, Act::kDefaultColours},
     {32950, Act::kViewFont},
     {33141, Act::kTimeDisplayFont},
+    {ID_APP_ABOUT, Act::kRefuse, "The about dialog"},
 };
 
 const Row* FindRow(unsigned id) {

@@ -234,13 +234,28 @@ class Padder {
   Padder(const Padder&) = delete;
   Padder& operator=(const Padder&) = delete;
 
+  [[nodiscard]] LONG Width(const std::string& text) const {
+    SIZE size{};
+    (void)::GetTextExtentPoint32(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+
   std::string operator()(const std::string& label, const std::string& keys) const {
     if (keys.empty()) return label;
-    SIZE text{};
-    (void)::GetTextExtentPoint32(dc_, label.c_str(), static_cast<int>(label.size()), &text);
+    const LONG w = Width(label);
     int n = 0;
-    if (blanks_ > 0 && text.cx < blanks_) n = static_cast<int>((blanks_ - text.cx) / (blanks_ * 0.011111111));
-    return label + std::string(static_cast<size_t>(std::max(n - 1, 1)), ' ') + keys;
+    if (blanks_ > 0 && w < blanks_) n = static_cast<int>((blanks_ - w) / (blanks_ * 0.011111111));
+    std::string padded = label + std::string(static_cast<size_t>(std::max(n - 1, 1)), ' ');
+    // The font's blanks are not a whole number of pixels wide, and a label
+    // drawn with its blanks is not as wide as both apart: the count is
+    // made good by the drawn width, so that every key starts within one
+    // blank of the column of 89 blanks.
+    if (w < blanks_) {
+      const LONG column = blanks_ - blanks_ / 90;
+      while (padded.size() < label.size() + 200 && Width(padded + ' ') <= column) padded += ' ';
+      while (padded.size() > label.size() + 1 && Width(padded) > column) padded.pop_back();
+    }
+    return padded + keys;
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/win/app.h"
+#include "shell/dialogs/tutorial_material.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/project_window_menus.h"
 #include "shell/menus/main_menu.h"
@@ -57,6 +58,12 @@ bool ProgramFileExists(const char* name) {
   return std::filesystem::exists(platform::ProgramFolder() + "/" + name, ec);
 }
 
+bool TutorialVideoInstalled(int which) {
+  std::string path;
+  if (!GetTutorialVideoPath(&path, which)) return false;
+  return platform::FileExists(path);
+}
+
 bool IsSeparator(const MenuResourceItem& item) { return !item.popup && item.id == 0; }
 
 std::string Label(const std::string& text) {
@@ -82,8 +89,10 @@ bool IsCommandRemoved(uint32_t id) {
   if (std::find(std::begin(kRemovedMenuCommands), std::end(kRemovedMenuCommands), id) != std::end(kRemovedMenuCommands))
     return true;
   switch (id) {
-    // No tutorial videos are installed with this program.
-    case 33783: case 33784: case 39828: return true;
+    // The tutorial videos the installation names, where it has them.
+    case 33783: return !TutorialVideoInstalled(1);
+    case 33784: return !TutorialVideoInstalled(2);
+    case 39828: return !TutorialVideoInstalled(3);
     case 34485: return GetOptionValue(kOptionHideFileManager) != 0;
     case 39694: return !ProgramFileExists("manual.pdf");
     // No CD title lookup service client is built in.
@@ -194,6 +203,11 @@ int FilterMenu(MenuResource& menu) {
     }
     ++i;
   }
+  TidyMenuSeparators(menu);
+  return 1;
+}
+
+void TidyMenuSeparators(MenuResource& menu) {
   for (size_t i = 0; i < menu.size();) {
     const bool drop = IsSeparator(menu[i]) && (i == 0 || i + 1 == menu.size() || IsSeparator(menu[i + 1]));
     if (drop) {
@@ -202,7 +216,6 @@ int FilterMenu(MenuResource& menu) {
     }
     ++i;
   }
-  return 1;
 }
 
 void RemoveUnusedMenuCommands(MenuResource& menu) { (void)FilterMenu(menu); }

@@ -41,6 +41,8 @@ bool LoadMenuConfigFile(const std::string& path, std::string* fault);
 // items, the submenus that became empty and the separators at either end
 // or doubled.
 int FilterMenu(ui::dlg::MenuResource& menu);
+// Takes out the separators at either end of the entries and those doubled.
+void TidyMenuSeparators(ui::dlg::MenuResource& menu);
 void RemoveUnusedMenuCommands(ui::dlg::MenuResource& menu);
 // The project windows' menu made again from the program's menu resource 3
 // (prepared as above, with the keys of the shortcut table) on the main

@@ -27,6 +27,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
 #include "guikit/controls/dialog_colours.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_lists.h"
@@ -309,6 +310,15 @@ TEST_F(ShortcutEditorTest, HidingKeepsTheEditorAndCancelGivesTheHiddenListBack) 
   EXPECT_EQ(HiddenMenuCommands(), std::vector<uint32_t>{kCopy});
 }
 
+// A menu bar whose Record menu holds its one command, so that hiding that
+// command takes the menu off the bar.
+void UseBarWithARecordMenuOfOneCommand(HWND frame) {
+  ui::dlg::ProgramModule().AddMenu(kMainMenuResource,
+                                   {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")}),
+                                    ui::dlg::MenuPopup("&Record", {ui::dlg::MenuCommand(kCmdRecord, "&Record...")})});
+  ReloadCaptionBarMenu(frame);
+}
+
 // OK takes hidden and shown commands into the main window's menu bar at
 // once: a menu whose only command is hidden leaves the bar, Show all brings
 // it back, and Cancel changes nothing.
@@ -317,6 +327,7 @@ TEST_F(ShortcutEditorTest, OkTakesHiddenCommandsIntoTheMenuBarAtOnce) {
     const std::vector<char>& m = frame_->CaptionBar().Mnemonics();
     return std::find(m.begin(), m.end(), letter) != m.end();
   };
+  UseBarWithARecordMenuOfOneCommand(frame_->m_hWnd);
   ASSERT_TRUE(BarHas('R'));
   const struct {
     bool hide;  // else Show all
@@ -344,6 +355,7 @@ TEST_F(ShortcutEditorTest, OkFromAnEditorOpenedDirectlyReachesTheMenuBar) {
     const std::vector<char>& m = frame_->CaptionBar().Mnemonics();
     return std::find(m.begin(), m.end(), letter) != m.end();
   };
+  UseBarWithARecordMenuOfOneCommand(frame_->m_hWnd);
   ASSERT_TRUE(BarHas('R'));
   for (const bool hide : {true, false}) {
     SCOPED_TRACE(hide ? "hide" : "show all");

@@ -440,6 +440,30 @@ TEST_F(DocCommandsTest, ExportsAreOfferedOnlyForSomethingToWrite) {
   }
 }
 
+// Normalize is offered for a wave and for an arrangement with objects, not
+// for an empty arrangement; in an arrangement without a selection it takes
+// the first object of the first track that has one.
+TEST_F(DocCommandsTest, NormalizeIsOfferedWhereThereIsSomethingToNormalize) {
+  ProjektInfo* wave = Windowed(Ramp("normwave", 2000));
+  ProjektInfo* empty = Windowed(Arrangement("normempty", 2, 44100, 10000));
+  ProjektInfo* vip = Windowed(Arrangement("normvip", 2, 44100, 10000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 1, 1000, 0, 2000, false);
+  ASSERT_NE(o, nullptr);
+  const struct {
+    ProjektInfo* p;
+    bool offered;
+  } cases[] = {{wave, true}, {empty, false}, {vip, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p->pi_Name);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(c.p->pi_Window));
+    EXPECT_EQ(Enabled(32873), c.offered);
+  }
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ASSERT_EQ(o->ple_Flags & kObjectSelected, 0u);
+  Send(32873);
+  EXPECT_NE(o->ple_Flags & kObjectSelected, 0u) << "the first object is taken";
+}
+
 // An effect, an erase and an insertion of silence, each undone and redone
 // three times through the Undo and Redo commands: the bytes and the length
 // come back exactly every time.

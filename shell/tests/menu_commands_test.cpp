@@ -142,5 +142,25 @@ TEST(MenuCommands, ThePathOfACommand) {
   EXPECT_EQ(text, "unchanged");
 }
 
+// A tutorial video's item is there while the installation has its video
+// and goes when the file is missing.
+TEST(MenuCommands, ATutorialVideoItemStaysWhileItsVideoIsInstalled) {
+  ProgramFolderFiles install;
+  const std::string video = install.folder() + "rx-menu-tutorial.avi";
+  install.Write("Install.cfg", "[Web]\nTutorialVideo1=rx-menu-missing.avi\nTutorialVideo2=rx-menu-tutorial.avi\n");
+  EXPECT_TRUE(IsCommandRemoved(33783)) << "no video yet";
+  install.Write("rx-menu-tutorial.avi", "RIFF");
+  EXPECT_FALSE(IsCommandRemoved(33783)) << "video 1 (key TutorialVideo2) is there";
+  EXPECT_TRUE(IsCommandRemoved(33784)) << "video 2 (key TutorialVideo1) is missing";
+  ui::dlg::MenuResource menu = {ui::dlg::MenuPopup("&Help", {ui::dlg::MenuCommand(33783, "Tutorial"),
+                                                             ui::dlg::MenuCommand(33784, "Other tutorial")})};
+  RemoveUnusedMenuCommands(menu);
+  ASSERT_EQ(menu.size(), 1u);
+  ASSERT_EQ(menu[0].entries.size(), 1u);
+  EXPECT_EQ(menu[0].entries[0].id, 33783u);
+  install.Clear();
+  EXPECT_TRUE(IsCommandRemoved(33783)) << "the video gone again";
+}
+
 }  // namespace
 }  // namespace rx

@@ -142,6 +142,11 @@ TEST_F(MenuKeysTest, EveryKeyAMenuNamesReachesThatItemsCommand) {
         MSG typed{GetProjectView(p)->m_hWnd, WM_CHAR,
                   static_cast<unsigned char>(platform::Utf8ToCp1252(key)[0]), 0, 0, {}};
         (void)frame_->PreTranslateMessage(&typed);
+      } else if (k.mods == ut::kNone && KeyName(k.vk) == key && key.size() == 1 && (key[0] < 'A' || key[0] > 'Z') &&
+                 (key[0] < '0' || key[0] > '9')) {
+        // A key named by the character it types ("-", ",") types it too.
+        ut::KeyDown(k.vk, k.mods, key);
+        ut::KeyUp(k.vk, k.mods);
       } else {
         ut::Key(k.vk, k.mods);
       }

@@ -205,9 +205,9 @@ TEST_F(StartFrameTest, TheFrameHasItsCaptionMenuBarAndBars) {
   EXPECT_EQ(::GetMenu(frame_->m_hWnd), nullptr);
   CSkinCaptionBar& caption = frame_->CaptionBar();
   ASSERT_NE(caption.m_hWnd, nullptr);
-  EXPECT_EQ(caption.Mnemonics(), (std::vector<char>{'F', 'E', 'R', 'S', 'O', 'W', 'H'}));
+  EXPECT_EQ(caption.Mnemonics(), (std::vector<char>{'F', 'E', 'V', 'P', 'R', 'C', 'D', 'O', 'W', 'H'}));
   EXPECT_EQ(caption.MenuEntryAt(caption.MenuEntryRect(1).left + 1), 1);
-  EXPECT_EQ(caption.MenuEntryAt(caption.MenuEntryRect(6).right + 1), -1);
+  EXPECT_EQ(caption.MenuEntryAt(caption.MenuEntryRect(9).right + 1), -1);
   const RECT b0 = caption.StepButtonRect(0, 1000), b2 = caption.StepButtonRect(2, 1000);
   EXPECT_LT(b0.right, b2.left);
   EXPECT_LE(b2.bottom, caption.CaptionHeight());

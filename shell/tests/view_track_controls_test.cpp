@@ -3418,17 +3418,19 @@ TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInThe
     const char* text;
   };
   const Case cases[] = {
-      {"the left channel button", &g->headerRow[7], "Edit only the left channel"},
-      {"the right channel button", &g->headerRow[8], "Edit only the right channel"},
+      {"the left channel button", &g->headerRow[7], "Edit -> Range -> Nur linken Kanal bearbeiten\n\nEdit only the left channel"},
+      {"the right channel button", &g->headerRow[8], "Edit -> Range -> Nur rechten Kanal bearbeiten\n\nEdit only the right channel"},
       {"the object mode button", &g->window[9],
        "Edit -> Mouse mode -> Object mode\n\nMove and edit objects with the mouse"},
       {"the zoom mode button", &g->window[10],
        "Edit -> Mouse mode -> Zoom mode [Z]\n\nLeft click zoom in. right click zoom out"},
       {"the draw volume mode button", &g->window[14],
        "Edit -> Mouse mode -> Draw Volume\n\nUse the left mouse button for drawing volume curves"},
-      {"the two-track button", &g->window[15], "2 track display for additional editing possibilities [2]"},
-      {"the stereo display button", &g->window[16], "Separate display of left and right channel [Tab]"},
-      {"the volume curve button", &g->window[18], "Shows the yellow Volume Curve."},
+      {"the two-track button", &g->window[15],
+       "View -> Display -> 2 tracks [2]\n\n2 track display for additional editing possibilities"},
+      {"the stereo display button", &g->window[16],
+       "View -> Display -> Stereo display [Tab]\n\nSeparate display of left and right channel"},
+      {"the volume curve button", &g->window[18], "View -> Display -> Activate volume curve\n\nShows the yellow Volume Curve."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,7 +31,8 @@ class WindowListMenuTest : public ProjectFrameTest {
     std::vector<Item> items;
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
       const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-      if ((state & MF_SEPARATOR) != 0) continue;
+      // A submenu's state holds its item count in the high byte.
+      if ((state & MF_POPUP) == 0 && (state & MF_SEPARATOR) != 0) continue;
       char text[128] = {};
       (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       items.push_back({text, ::GetMenuItemID(menu, i), (state & MF_CHECKED) != 0});
@@ -69,21 +70,31 @@ TEST_F(WindowListMenuTest, TheWindowMenuListsTheProjectWindowsAndActivatesTheOne
     std::vector<Item> shown;
     ui::testing::ModalGuard user([&](HWND) {
       if (const MSG* init = spy.Last(WM_INITMENUPOPUP)) shown = Items(reinterpret_cast<HMENU>(init->wParam));
-      // Past the three window commands to the project chosen.
-      for (int k = 0; k < 3 + c.chosen; ++k) ui::testing::Key(VK_DOWN);
+      // Past the menu's own items to the project chosen.
+      const int own = static_cast<int>(shown.size()) - 2;
+      for (int k = 0; k < own + c.chosen; ++k) ui::testing::Key(VK_DOWN);
       ui::testing::Key(VK_RETURN);
     });
     EXPECT_TRUE(frame_->CaptionBar().OpenMenuBarByKey('w'));
     ui::testing::Pump();
     EXPECT_EQ(user.watchdogFired(), 0);
-    const std::vector<Item> expected = {
+    // The window commands first, the numbered project windows last.
+    const std::vector<Item> first = {
         {"&Cascade", ID_WINDOW_CASCADE, false},
         {"Tile &Horizontally", ID_WINDOW_TILE_HORZ, false},
         {"Tile &Vertically", ID_WINDOW_TILE_VERT, false},
+    };
+    const std::vector<Item> last = {
         {std::string("&1 ") + firstTitle, AFX_IDM_FIRST_MDICHILD, c.active == firstFrame},
         {std::string("&2 ") + secondTitle, AFX_IDM_FIRST_MDICHILD + 1, c.active == secondFrame},
     };
-    EXPECT_EQ(shown, expected);
+    ASSERT_GE(shown.size(), first.size() + last.size());
+    EXPECT_EQ(std::vector<Item>(shown.begin(), shown.begin() + 3), first);
+    EXPECT_EQ(std::vector<Item>(shown.end() - 2, shown.end()), last);
+    for (size_t i = 3; i + 2 < shown.size(); ++i) {
+      const bool submenu = shown[i].id == static_cast<UINT>(-1);
+      EXPECT_TRUE(submenu || shown[i].id < static_cast<UINT>(AFX_IDM_FIRST_MDICHILD)) << "a project window amid the commands";
+    }
     EXPECT_EQ(frame_->MDIGetActive(), c.after);
   }
   EXPECT_NE(std::string(firstTitle), std::string(secondTitle));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Edits show at once and Undo takes them back on screen: a WAV opened from
 # the command line, a range marked by dragging in its lane, then Normalise
-# (N), a copy of the range inserted at its start (Ctrl+C, Shift+Insert)
+# (N, then OK in its dialog), a copy of the range inserted at its start (Ctrl+C, Shift+Insert)
 # and Delete; the lane shows each result before the next key, and three
 # Undos (Ctrl+Z) bring back the screen as it was with the range marked.
 # The source WAV stays as it was on the disk throughout.
@@ -38,7 +38,11 @@ step() {
   [ "$(j_md5 "$src")" = "$sum" ] || j_fail "the source WAV changed on the disk after $name, before any Save"
   last=$name
 }
-step normalised n
+# N opens the normalise dialog; its OK (Return) normalises the range.
+j_key n
+j_wait_window '^Normalization' || j_fail "N opened no normalise dialog"
+step normalised Return
+j_wait_no_window '^Normalization' || j_fail "Return did not close the normalise dialog"
 step inserted ctrl+c shift+Insert
 step deleted Delete
 j_key ctrl+z ctrl+z ctrl+z

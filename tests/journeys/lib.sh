@@ -204,6 +204,46 @@ j_duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; 
 # Floating-point comparison: j_near value target tolerance.
 j_near() { awk -v v="$1" -v t="$2" -v d="$3" 'BEGIN {exit !((v - t) <= d && (t - v) <= d)}'; }
 
+# Menus. An open popup menu is a window without a caption (so bearing the
+# program's name) above the main window, which lies below every window the
+# program opens later: "x y w h" of the topmost, empty when none is open.
+j_popup_rect() {
+  j_mapped_windows | awk -F'\t' '{id[NR] = $1; rect[NR] = $2; name[NR] = $3}
+    END {for (i = 1; i < NR; i++) if (name[i] == "restorix") {print rect[i]; exit}}'
+}
+# How many popup menus are open (a submenu is one more).
+j_popup_count() { j_mapped_windows | awk -F'\t' '{name[NR] = $3} END {n = 0; for (i = 1; i < NR; i++) if (name[i] == "restorix") n++; print n}'; }
+j_wait_popup() {
+  local limit=${1:-$J_WAIT} i
+  for i in $(seq $((limit * 5))); do
+    [ -n "$(j_popup_rect)" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+j_wait_no_popup() {
+  local limit=${1:-$J_WAIT} i
+  for i in $(seq $((limit * 5))); do
+    [ -z "$(j_popup_rect)" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Opens a menu of the bar by its letter (Alt+letter, the pointer over the
+# main window) and waits for its popup.
+j_open_menu() {
+  j_move 640 700
+  j_key "alt+$1"
+  j_wait_popup || j_fail "Alt+$1 opened no menu"
+}
+# "left top width height" (grab coordinates) of the pixels of colour "r,g,b"
+# in the w x h rectangle at x, y of a grab; empty when there are none.
+j_box() {
+  [ "$(j_count "$1" "$2" "$3" "$4" "$5" "$6")" -gt 0 ] || return 0
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "rgb($6)" -fill white -opaque "rgb($6)" \
+    -trim -format "%X %Y %w %h" info: | awk -v x="$2" -v y="$3" '{gsub(/\+/, "", $1); gsub(/\+/, "", $2); print $1 + x, $2 + y, $3, $4}'
+}
+
 # Sets key=value in [section] of an ini file, adding the section or the key
 # when missing (a user's old settings written before a start).
 j_ini_set() {

@@ -121,7 +121,7 @@ bool Selectable(const Item& it) { return !(it.flags & MF_SEPARATOR); }
 
 // ---- Tracking -------------------------------------------------------------------------------
 
-constexpr const char* kPopupClass = "#32768";
+constexpr const char* kPopupClass = kPopupMenuClass;
 
 struct Level {
   HMENU menu = nullptr;
@@ -138,10 +138,12 @@ struct Tracker {
   bool done = false;
   bool notify = true;
   BarExit* barExit = nullptr;  // opened from the menu bar
+  BarItemTest barItemAt;       // another item of that bar under the mouse
 };
 
 Tracker* g_track = nullptr;
 BarExit* g_nextBarExit = nullptr;
+BarItemTest g_nextBarItemAt;
 void Finish(UINT chosen);
 
 // Left and Right that have nothing to do inside a popup of the bar move to
@@ -153,7 +155,10 @@ bool LeaveForBar(BarExit how) {
   return true;
 }
 
-void Layout(Level& lv, HWND owner, SIZE* total) {
+// `maxHeight` (0: none) is the most a column may take: a menu taller than
+// the screen goes on in further columns, as the system's menus do, so that
+// every item stays on the screen.
+void Layout(Level& lv, HWND owner, SIZE* total, int maxHeight = 0) {
   Menu* m = Get(lv.menu);
   lv.rects.clear();
   if (!m) return;
@@ -200,9 +205,15 @@ void Layout(Level& lv, HWND owner, SIZE* total) {
   ReleaseDC(nullptr, dc);
   // Columns: MF_MENUBREAK / MF_MENUBARBREAK start a new one.
   std::vector<std::vector<size_t>> columns(1);
+  int columnHeight = 4;  // the frame above and below
   for (size_t i = 0; i < m->items.size(); ++i) {
-    if (i > 0 && (m->items[i].flags & (MF_MENUBREAK | MF_MENUBARBREAK))) columns.emplace_back();
+    const bool full = maxHeight > 0 && !columns.back().empty() && columnHeight + sizes[i].h > maxHeight;
+    if ((i > 0 && (m->items[i].flags & (MF_MENUBREAK | MF_MENUBARBREAK))) || full) {
+      columns.emplace_back();
+      columnHeight = 4;
+    }
     columns.back().push_back(i);
+    columnHeight += sizes[i].h;
   }
   lv.rects.assign(m->items.size(), RECT{});
   int x = 2, maxH = 0;
@@ -444,6 +455,7 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const bool inside = HitTest(p, &level, &item);
       if (msg == WM_MOUSEMOVE) {
         if (inside && item >= 0) SetHot(level, item, true);
+        if (!inside && g_track->barItemAt && g_track->barItemAt(p)) LeaveForBar(BarExit::kOther);
         return 0;
       }
       if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
@@ -548,9 +560,9 @@ bool OpenLevel(HMENU menu, int index, POINT at, const RECT* exclude) {
   Level lv;
   lv.menu = menu;
   SIZE size{};
-  Layout(lv, g_track->owner, &size);
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  Layout(lv, g_track->owner, &size, static_cast<int>(work.bottom - work.top));
   int x = at.x, y = at.y;
   if (g_track->levels.empty()) {
     if (g_track->flags & TPM_CENTERALIGN) x -= size.cx / 2;
@@ -572,7 +584,10 @@ bool OpenLevel(HMENU menu, int index, POINT at, const RECT* exclude) {
 
 }  // namespace
 
-void SetBarPopupExit(BarExit* exit) { g_nextBarExit = exit; }
+void SetBarPopupExit(BarExit* exit, BarItemTest otherItemAt) {
+  g_nextBarExit = exit;
+  g_nextBarItemAt = exit != nullptr ? std::move(otherItemAt) : BarItemTest{};
+}
 
 }  // namespace rx::ui::menu
 
@@ -795,6 +810,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   tracker.flags = flags;
   tracker.notify = !(flags & TPM_NONOTIFY);
   tracker.barExit = std::exchange(rx::ui::menu::g_nextBarExit, nullptr);
+  tracker.barItemAt = std::exchange(rx::ui::menu::g_nextBarItemAt, {});
   g_track = &tracker;
   if (tracker.notify && owner) SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
   const HWND prevFocus = GetFocus();

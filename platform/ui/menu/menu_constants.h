@@ -3,6 +3,9 @@
 // structures, with their stored numeric values. No Qt here.
 #include "platform/ui/win/winapi.h"
 
+// The window class of the popup menus' windows, as the system names it.
+inline constexpr const char* kPopupMenuClass = "#32768";
+
 constexpr UINT MF_INSERT = 0x00000000;
 constexpr UINT MF_CHANGE = 0x00000080;
 constexpr UINT MF_APPEND = 0x00000100;

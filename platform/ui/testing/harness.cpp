@@ -30,6 +30,11 @@ Qt::KeyboardModifiers QtMods(int mods) {
   return m;
 }
 
+// The number block's keys come from the keypad, as a keyboard sends them.
+Qt::KeyboardModifiers KeyMods(int vk, int mods) {
+  return QtMods(vk >= VK_NUMPAD0 && vk <= VK_DIVIDE ? mods | kKeypad : mods);
+}
+
 Qt::MouseButtons QtButtons(int buttons) {
   Qt::MouseButtons b;
   if (buttons & kLeft) b |= Qt::LeftButton;
@@ -260,7 +265,7 @@ void KeyDown(int vk, int mods, const std::string& text) {
     if (vk == VK_TAB) t = QChar(0x09);
     if (mods & (kCtrl | kAlt)) t.clear();
   }
-  QKeyEvent ev(QEvent::KeyPress, key, QtMods(mods), t);
+  QKeyEvent ev(QEvent::KeyPress, key, KeyMods(vk, mods), t);
   QCoreApplication::sendEvent(host, &ev);
   Pump();
 }
@@ -276,7 +281,7 @@ void PostKey(int vk) {
 void KeyUp(int vk, int mods) {
   QWidget* host = KeyTarget();
   if (!host) return;
-  QKeyEvent ev(QEvent::KeyRelease, rx::ui::win::QtKeyFromVirtualKey(vk), QtMods(mods));
+  QKeyEvent ev(QEvent::KeyRelease, rx::ui::win::QtKeyFromVirtualKey(vk), KeyMods(vk, mods));
   QCoreApplication::sendEvent(host, &ev);
   Pump();
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/frame.h"
 
 namespace {
@@ -147,6 +148,48 @@ TEST_F(MenuBarKeys, AnUnmarkedLetterBeepsAndOpensNothing) {
   EXPECT_EQ(beeps, 1);
   EXPECT_TRUE(frame_->opened.empty());
   rx::ui::win::SetMessageBeepHook({});
+}
+
+// A popup's keys are the menu's even when the program's main window binds
+// the same keys as shortcuts (a plain letter, the arrows, Return): the
+// menu's loop never hands them to the program's pre-translation.
+TEST_F(MenuBarKeys, TheMainWindowsShortcutsLeaveAnOpenMenusKeysAlone) {
+  enum : UINT { kDownCommand = 900, kRightCommand, kLetterCommand, kReturnCommand };
+  const ACCEL table[] = {{FVIRTKEY, VK_DOWN, kDownCommand},
+                         {FVIRTKEY, VK_RIGHT, kRightCommand},
+                         {FVIRTKEY, 'O', kLetterCommand},
+                         {FVIRTKEY, VK_RETURN, kReturnCommand}};
+  frame_->SetAcceleratorTable(CreateAcceleratorTable(table, 4));
+  CWinApp app;  // the program's loop with its pre-translation
+  app.m_pMainWnd = frame_;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> keys;
+    std::vector<HMENU> opened;
+    UINT chosen;
+  } cases[] = {
+      {"Down, Down, Return", {{VK_DOWN, VK_DOWN, VK_RETURN}}, {file_}, kOpen},
+      {"the item's letter", {{'O'}}, {file_}, kOpen},
+      {"Right to the next menu", {{VK_RIGHT}, {VK_DOWN, VK_RETURN}}, {file_, edit_}, kCut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame_->opened.clear();
+    frame_->commands.clear();
+    popups_ = 0;
+    InPopups(c.keys);
+    Key('F', kAlt);
+    Pump();
+    EXPECT_EQ(frame_->opened, c.opened);
+    EXPECT_EQ(frame_->commands, (std::vector<UINT>{c.chosen}));
+  }
+  // Outside a menu the shortcuts work as before.
+  frame_->commands.clear();
+  Key(VK_DOWN);
+  Key('O');
+  Pump();
+  EXPECT_EQ(frame_->commands, (std::vector<UINT>{kDownCommand, kLetterCommand}));
+  app.m_pMainWnd = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/ui/gdi/gdi.h"
@@ -343,6 +344,31 @@ TEST_F(MenuTrack, AcceleratorsTurnMatchingKeysIntoCommands) {
   EXPECT_EQ(owner_.commands, (std::vector<UINT>{kSave, kCut, kCopy}));
   EXPECT_TRUE(DestroyAcceleratorTable(accel));
   EXPECT_FALSE(TranslateAccelerator(owner_.m_hWnd, accel, &f5));
+}
+
+// A menu taller than the screen goes on in further columns: its window
+// stays on the screen, and its last item is there to be chosen.
+TEST_F(MenuTrack, AMenuTallerThanTheScreenGoesOnInColumns) {
+  CMenu tall;
+  ASSERT_TRUE(tall.CreatePopupMenu());
+  constexpr UINT kFirst = 1000, kCount = 300;
+  for (UINT i = 0; i < kCount; ++i) tall.AppendMenu(MF_STRING, kFirst + i, ("Item " + std::to_string(i)).c_str());
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  RECT shown{};
+  OnModalLoop([&](HWND) {
+    HWND popup = GetTrackingMenuWindow();
+    ASSERT_NE(popup, nullptr);
+    GetWindowRect(popup, &shown);
+    Key(VK_UP);  // from no row up to the last
+    Key(VK_RETURN);
+  });
+  const UINT chosen = static_cast<UINT>(tall.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 60, 60, &owner_));
+  EXPECT_EQ(chosen, kFirst + kCount - 1);
+  EXPECT_GE(shown.top, work.top);
+  EXPECT_LE(shown.bottom, work.bottom);
+  EXPECT_LE(shown.right, work.right);
+  EXPECT_GT(shown.right - shown.left, 2 * 60) << "one column only";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/window_internal.h"
 #include "platform/ui/win/winapi.h"
 
 namespace {
@@ -276,6 +277,23 @@ TEST_F(WinFeatures, ADcOutlivingItsWindowStillDrawsSafely) {
   DeleteObject(reinterpret_cast<HGDIOBJ>(b));
   EXPECT_EQ(ReleaseDC(h, dc), 1);
   EXPECT_EQ(ReleaseDC(h, dc), 0);
+}
+
+// A top-level window's caption is its title on the screen, from its
+// creation on and after every change; a child's text is its own.
+TEST_F(WinFeatures, ATopLevelWindowsCaptionIsItsTitleOnTheScreen) {
+  const auto title = [](HWND h) { return rx::ui::win::Find(h)->widget->windowTitle().toStdString(); };
+  HWND top = CreateWindowEx(0, "FeatureWindow", "Normalization", WS_POPUP | WS_CAPTION, 10, 10, 200, 100, nullptr, nullptr,
+                            nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(title(top), "Normalization");
+  SetWindowText(top, "Bereichs-Manager \xC3\xBC");
+  EXPECT_EQ(title(top), "Bereichs-Manager \xC3\xBC");
+  HWND child = CreateWindowEx(0, "FeatureWindow", "inner", WS_CHILD, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  SetWindowText(child, "still inner");
+  EXPECT_EQ(title(top), "Bereichs-Manager \xC3\xBC");
+  DestroyWindow(top);
 }
 
 }  // namespace

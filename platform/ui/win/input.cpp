@@ -481,6 +481,15 @@ int QtKeyFromVirtualKey(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
   if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + (vk - VK_F1);
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+  // The number block's operators are their characters' keys on the keypad
+  // (DeliverKey tells them apart by Qt's keypad modifier).
+  switch (vk) {
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    case VK_DECIMAL: return Qt::Key_Period;
+    default: break;
+  }
   for (const KeyMap& k : kKeys)
     if (k.vk == vk) return k.qt;
   return 0;

@@ -80,6 +80,7 @@ void OpenHot() {
         if (IsWindow(g_bar->keys)) SetFocus(g_bar->keys);
         return;
       case rx::ui::menu::BarExit::kClosed:
+      case rx::ui::menu::BarExit::kOther:  // this bar's popups ask for no other item
         return Leave();
     }
   }

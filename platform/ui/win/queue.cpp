@@ -17,6 +17,7 @@
 #include <string>
 #include <mutex>
 
+#include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::win {
@@ -235,12 +236,26 @@ void RemoveTimersOf(HWND hwnd) {
   std::erase_if(g_timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
+namespace {
+// An open popup menu runs its own loop, as the system's does: its keys are
+// the menu's (arrows, letters, Return, Esc) and never pass through the
+// program's pre-translation, where the main window's shortcuts would take
+// them first ("N" or the arrows bound to commands).
+bool IsMenuKey(const MSG& msg) {
+  if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || msg.hwnd == nullptr) return false;
+  const WindowObj* w = Find(msg.hwnd);
+  return w != nullptr && w->cls != nullptr && w->cls->name == kPopupMenuClass;
+}
+}  // namespace
+
 void FilterAndDispatch(MSG& msg) {
   HWND target = msg.hwnd;
   if (target && !IsLiveHandle(target)) return;
   SetCurrentMessage(msg);
   BOOL consumed = FALSE;
-  if (g_hooks) {
+  if (IsMenuKey(msg)) {
+    // Nothing to consume: straight to the menu.
+  } else if (g_hooks) {
     consumed = g_hooks->PreTranslateMessage(&msg);
   } else if (Hooks().windowFilter) {
     consumed = Hooks().windowFilter(&msg);
