@@ -20,6 +20,8 @@
 #include "engine/projectfile/project_file.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
+#include "engine/recording/punch_markers.h"
+#include "shell/document/cd_marker_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/settings_flags.h"
@@ -186,6 +188,28 @@ TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte
       {"the marked tracks erased", [](ProjektInfo* p) { T::MarkFirstTrack(p, 1000, 3000); }, 33284, nullptr},
       {"the marked tracks cut", [](ProjektInfo* p) { T::MarkFirstTrack(p, 1000, 3000); }, 33288, nullptr},
       {"a CD track marker", [](ProjektInfo* p) { T::Mark(p, 2500, 2500); }, 33150, "Create Marker"},
+      {"a CD subindex marker", [](ProjektInfo* p) { T::Mark(p, 2500, 2500); }, 33151, "Create Marker"},
+      {"a CD pause marker", [](ProjektInfo* p) { T::Mark(p, 2500, 2500); }, 33160, "Create Marker"},
+      {"every CD marker removed",
+       [](ProjektInfo* p) {
+         T::Mark(p, 2500, 2500);
+         ASSERT_EQ(RunCdMarkerCommand(p, 33150), 1);
+         T::Mark(p, 7000, 7000);
+         ASSERT_EQ(RunCdMarkerCommand(p, 33151), 1);
+       },
+       33157, "Erase Marker"},
+      {"a numbered marker", [](ProjektInfo* p) { T::Mark(p, 3500, 3500); }, 33435, nullptr},
+      {"the punch-in marker", [](ProjektInfo* p) { T::Mark(p, 1500, 1500); }, 33326, nullptr},
+      {"the punch-out marker", [](ProjektInfo* p) { T::Mark(p, 8500, 8500); }, 33327, nullptr},
+      {"the punch markers removed",
+       [](ProjektInfo* p) {
+         T::Mark(p, 1500, 1500);
+         ASSERT_TRUE(HoldStateBefore(p));
+         ASSERT_NE(SetPunchMarker(p, 1, -1), nullptr);
+         T::Mark(p, 8500, 8500);
+         ASSERT_NE(SetPunchMarker(p, 2, -1), nullptr);
+       },
+       33328, nullptr},
   };
   ProjektInfo* wave = Ramp("stepsrc", 8000);
   for (const StepCase& c : cases) {
