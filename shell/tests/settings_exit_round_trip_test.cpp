@@ -206,6 +206,68 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOfTheSettingsBlockComesBackAtTheNextStart)
   ASSERT_TRUE(StopEngine(Ini()));
 }
 
+// The saved visualisation windows, the first and the last slot of each
+// group, every field of the record other than its default: the exit writes
+// the whole record, the next start reads the same record back.
+TEST_F(SettingsExitRoundTrip, TheVisualisationRecordsOfTheFirstAndLastSlotsComeBackWhole) {
+  auto changed = [](int seed) {
+    VisualisationSettings r;
+    r.type = 3 + seed % 5;
+    r.flags = 0x31 + seed;
+    r.peakDecay = 200 + seed;
+    r.peakMax = -3 - seed;
+    r.peakMin = -48 - seed;
+    r.peakHold = 5000 + seed;
+    r.peakHoldDownDecay = 700 + seed;
+    r.analyzerBands = 31 + seed;
+    r.gridColor = 0x102030u + seed;
+    r.waveColor = 0x405060u + seed;
+    r.backColor = 0x708090u + seed;
+    r.peakColor0 = 0xA0B0C0u + seed;
+    r.peakColor1 = 0xD0E0F0u + seed;
+    r.peakColor2 = 0x0F0E0Du + seed;
+    r.rmsColor = 0x0C0B0Au + seed;
+    r.left = 100 + seed;
+    r.top = 120 + seed;
+    r.right = 400 + seed;
+    r.bottom = 380 + seed;
+    r.fftSize = 4096;
+    r.fftOverlap = 2;
+    r.fftSmoothingId = 1 + seed % 3;
+    r.palette = "Glow " + std::to_string(seed);
+    r.rangeXStart = 0.25f;
+    r.rangeXEnd = 0.75f;
+    r.rangeYStart = 0.125f;
+    r.rangeYEnd = 0.5f;
+    r.referencePeak = 0.5f;
+    return r;
+  };
+  struct Slot {
+    bool playback;
+    int index;
+  };
+  const Slot places[] = {{true, 0}, {true, kPlaybackVisSlots - 1}, {false, 0}, {false, kRecordVisSlots - 1}};
+  auto record = [](const Slot& s) -> VisualisationSettings& {
+    return s.playback ? Settings().PlaybackVis[s.index] : Settings().RecordVis[s.index];
+  };
+  Run([&] {
+    int seed = 0;
+    for (const Slot& s : places) record(s) = changed(++seed);
+  });
+  FreshProcess();
+  ASSERT_TRUE(StartEngine(Ini()));
+  int seed = 0;
+  for (const Slot& s : places) {
+    SCOPED_TRACE(std::string(s.playback ? "playback" : "record") + " slot " + std::to_string(s.index + 1));
+    const VisualisationSettings want = changed(++seed);
+    const VisualisationSettings& got = record(s);
+    EXPECT_TRUE(got == want) << "type " << got.type << " palette \"" << got.palette << "\" window " << got.left
+                             << "," << got.top << "," << got.right << "," << got.bottom << " fft " << got.fftSize
+                             << "/" << got.fftOverlap << "/" << got.fftSmoothingId << " ref " << got.referencePeak;
+  }
+  ASSERT_TRUE(StopEngine(Ini()));
+}
+
 // The cache dialog's values changed in a run that changed nothing else: the
 // exit writes exactly these keys besides the ones it writes always.
 TEST_F(SettingsExitRoundTrip, TheCacheValuesOfARunAreWrittenAsTheseBytes) {
