@@ -164,6 +164,27 @@ class FftProcessorDialog : public rack_test::RackTest {
   CVirtualFFT_Filter* filter_ = nullptr;
 };
 
+// The position tip on a notes axis names the nearest note and the signed
+// deviation in cents: above the note with "+", below it with "-" and the
+// amount, up to half a semitone either way, and across the octaves.
+TEST(FftProcessorTips, TheNoteTipCarriesTheSignedCentsOfTheNearestNote) {
+  struct Case {
+    double frequency, db;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {440.0, 0.0, "A3 + 0 Cent, 0.00 dB"},       {445.0, -3.5, "A3 + 20 Cent, -3.50 dB"},
+      {435.0, -3.5, "A3 - 20 Cent, -3.50 dB"},    {452.0, 1.25, "A3 + 47 Cent, 1.25 dB"},
+      {428.0, -12.25, "A3 - 48 Cent, -12.25 dB"}, {453.0, 0.0, "A#3 - 50 Cent, 0.00 dB"},
+      {466.16, 0.0, "A#3 + 0 Cent, 0.00 dB"},     {523.25, 0.0, "C4 + 0 Cent, 0.00 dB"},
+      {880.0, 0.0, "A4 + 0 Cent, 0.00 dB"},       {220.0, 0.0, "A2 + 0 Cent, 0.00 dB"},
+      {415.3, 0.0, "G#3 + 0 Cent, 0.00 dB"},      {27.5, -40.0, "A-1 + 0 Cent, -40.00 dB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fft_processor::FormatNoteTip(c.frequency, c.db), c.tip) << c.frequency << " Hz";
+  }
+}
+
 TEST_F(FftProcessorDialog, FromTheRackTheLearningControlsStayHiddenAndTheSourceBecomesTheFile) {
   ASSERT_FLOAT_EQ(P(43), -1.0f);
   filter_->SetParameterValueById(53, 5.0f);

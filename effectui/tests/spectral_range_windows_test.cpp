@@ -1434,4 +1434,79 @@ TEST_F(OfflineTestPlay, PlayStopTogglesAndOkStopsThePlayFirst) {
   EXPECT_EQ(analyseAll, (std::vector<bool>{false, true}));
 }
 
+
+// The dehisser's typed fields at and beyond their bounds, as a user types
+// them: what each value becomes where it is kept, and what the dialog shows
+// for it when it opens again. The mix is a reduction of 0 to 30 dB; the
+// roll-off corner lies within 20 to 2000 Hz, read from at most nine
+// characters; a slope of 0 or above is kept as -1 (the steepest falling
+// edge is -200); the level figure is read from at most fourteen characters
+// and kept within -40 to 20 dB.
+TEST_F(OfflineDialogs, DehisserTypedFieldsAtAndBeyondTheirBounds) {
+  ProjektInfo* w = Material();
+  enum Field { kMix, kAbsorption, kCorner, kSlope, kLevel };
+  struct Case {
+    Field field;
+    const char* typed;
+    long kept;          // the value where the field keeps it
+    const char* shown;  // the edit's text at the next opening
+  };
+  const std::vector<Case> cases = {
+      {kMix, "0", 0, "0"},          {kMix, "30", 30, "30"},        {kMix, "31", 30, "30"},
+      {kMix, "-1", 0, "0"},         {kMix, "15", 15, "15"},        {kMix, "loud", 0, "0"},
+      {kMix, "000000000000000030", 0, "0"},
+      {kAbsorption, "100", 100, "100"}, {kAbsorption, "101", 100, "100"}, {kAbsorption, "1", 1, "1"},
+      {kCorner, "20", 20, "20"},    {kCorner, "19", 20, "20"},     {kCorner, "2000", 2000, "2000"},
+      {kCorner, "2001", 2000, "2000"}, {kCorner, "0", 20, "20"},   {kCorner, "Hz", 20, "20"},
+      {kCorner, "0000000001500", 20, "20"}, {kCorner, "000001500", 1500, "1500"},
+      {kSlope, "0", -1, "-1"},      {kSlope, "5", -1, "-1"},       {kSlope, "-1", -1, "-1"},
+      {kSlope, "-200", -200, "-200"}, {kSlope, "-201", -200, "-200"}, {kSlope, "steep", -1, "-1"},
+      {kSlope, "-0000000000050", -50, "-50"},
+      {kLevel, "-40", -40, "-40"},  {kLevel, "-41", -40, "-40"},   {kLevel, "20", 20, "20"},
+      {kLevel, "21", 20, "20"},     {kLevel, "0", 0, "0"},         {kLevel, "-0000000000012", -12, "-12"},
+      {kLevel, "-00000000000012", -1, "-1"},  // the fifteenth character is not read
+  };
+  auto editOf = [](Field f) {
+    switch (f) {
+      case kMix: return CDSP9_GL::kMixEdit;
+      case kAbsorption: return CDSP9_GL::kAbsorptionEdit;
+      case kCorner: return CDSP9_GL::kCornerEdit;
+      case kSlope: return CDSP9_GL::kSlopeEdit;
+      default: return CDSP9_GL::kLevelFigureEdit;
+    }
+  };
+  auto kept = [w](Field f) -> long {
+    const OfflineSpectralSettings& s = OfflineSettings();
+    switch (f) {
+      case kMix: return std::lround(s.mix);
+      case kAbsorption: return std::lround(s.absorption);
+      case kCorner: return w->pi_RollOffCorner;
+      case kSlope: return w->pi_RollOffSlope;
+      default: return std::lround(s.levelFigure);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in field " + std::to_string(static_cast<int>(c.field)));
+    long seen = 99999;
+    Drive({}, [&](HWND dlg) {
+      SetDlgItemText(dlg, editOf(c.field), c.typed);
+      seen = kept(c.field);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)ApplyEffectDestructive(w, kFxDehisser, 0, 0, 0, nullptr);
+    guard_.reset();
+    EXPECT_EQ(seen, c.kept) << "kept";
+    std::string shown;
+    Drive({}, [&](HWND dlg) {
+      char text[64] = {};
+      GetDlgItemText(dlg, editOf(c.field), text, sizeof text);
+      shown = text;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)ApplyEffectDestructive(w, kFxDehisser, 0, 0, 0, nullptr);
+    guard_.reset();
+    EXPECT_EQ(shown, c.shown) << "shown again";
+  }
+}
+
 }  // namespace

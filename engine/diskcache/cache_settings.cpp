@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -155,18 +156,40 @@ void InitCacheMemoryDefaults() {
                                                     : 0);
 }
 
+namespace {
+// The values as the start left them: the exit writes only what the run changed.
+CacheMemorySettings& CacheMemoryAsRead() {
+  static CacheMemorySettings s;
+  return s;
+}
+constexpr const char* kCacheMemoryKeys[4] = {"CacheMem8Tracks", "CacheMem16Tracks", "CacheMem32Tracks",
+                                             "CacheMem64Tracks"};
+std::array<int*, 4> CacheMemoryValues(CacheMemorySettings& s) {
+  return {&s.mem8Tracks, &s.mem16Tracks, &s.mem32Tracks, &s.mem64Tracks};
+}
+}  // namespace
+
 void ReadCacheMemorySettings(const std::string& programIni) {
   platform::IniFile ini;
   ini.Load(programIni);
   CacheMemorySettings& s = GetCacheMemorySettings();
   // The values index the memory table.
-  auto read = [&](const char* key, int* value) {
-    *value = std::clamp(ini.GetInt("Factors", key, *value), 0, kCacheMemoryEntries - 1);
-  };
-  read("CacheMem8Tracks", &s.mem8Tracks);
-  read("CacheMem16Tracks", &s.mem16Tracks);
-  read("CacheMem32Tracks", &s.mem32Tracks);
-  read("CacheMem64Tracks", &s.mem64Tracks);
+  const std::array<int*, 4> values = CacheMemoryValues(s);
+  for (size_t i = 0; i < values.size(); ++i) {
+    *values[i] = std::clamp(ini.GetInt("Factors", kCacheMemoryKeys[i], *values[i]), 0, kCacheMemoryEntries - 1);
+  }
+  CacheMemoryAsRead() = s;
+}
+
+bool WriteCacheMemorySettings(const std::string& programIni) {
+  CacheMemorySettings& s = GetCacheMemorySettings();
+  const std::array<int*, 4> values = CacheMemoryValues(s);
+  const std::array<int*, 4> read = CacheMemoryValues(CacheMemoryAsRead());
+  bool written = true;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (*values[i] != *read[i]) written = platform::WriteProfileInt(programIni, "Factors", kCacheMemoryKeys[i], *values[i]) && written;
+  }
+  return written;
 }
 
 int CacheMemoryTop() { return std::clamp(GetCacheMemorySettings().memLimit, 0, kCacheMemoryEntries - 1); }

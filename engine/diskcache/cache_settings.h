@@ -34,6 +34,9 @@ void InitCacheMemoryDefaults(uint64_t physicalBytes);
 void InitCacheMemoryDefaults();
 // Reads the four "Factors" keys of the program ini over the defaults.
 void ReadCacheMemorySettings(const std::string& programIni);
+// Writes those of the four keys whose values the run changed (the cache
+// dialog's - and + buttons) since they were read; false when a write failed.
+bool WriteCacheMemorySettings(const std::string& programIni);
 // The highest index the values may take: min(memLimit, 13).
 [[nodiscard]] int CacheMemoryTop();
 // "cache off" for index 0, "%d MB" otherwise.

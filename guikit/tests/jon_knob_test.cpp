@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/tests/guikit_test_files.h"
@@ -104,6 +107,63 @@ TEST_F(JonKnobTest, DragWheelAndDoubleClickTellTheOwner) {
   ui::testing::Advance(1000);
   ui::testing::DoubleClick(knob.GetSafeHwnd(), POINT{20, 20});
   EXPECT_EQ(knob.GetPos(), 50);  // and back
+}
+
+// Every direction the knob takes, each alone from the middle of its range:
+// a drag to the right or up raises the value by the pixels moved, to the
+// left or down lowers it, with Shift a tenth (truncated) and with Ctrl ten
+// times as much; the wheel steps ten up or down, with Shift one; the ends
+// of the range hold. The owner hears each new value.
+TEST_F(JonKnobTest, EveryDirectionOfDragAndWheelMovesTheValueItsWay) {
+  struct Case {
+    const char* name;
+    POINT to;      // the drag's end from (20, 20); {0, 0}: no drag
+    int wheel;     // the wheel's delta; 0: none
+    int mods;
+    int from, want;
+  };
+  using ui::testing::kCtrl;
+  using ui::testing::kNone;
+  using ui::testing::kShift;
+  const Case cases[] = {
+      {"right", {26, 20}, 0, kNone, 50, 56},
+      {"left", {14, 20}, 0, kNone, 50, 44},
+      {"up", {20, 13}, 0, kNone, 50, 57},
+      {"down", {20, 27}, 0, kNone, 50, 43},
+      {"right and down cancel", {25, 25}, 0, kNone, 50, 50},
+      {"up with Ctrl", {20, 17}, 0, kCtrl, 50, 80},
+      {"down with Ctrl", {20, 23}, 0, kCtrl, 50, 20},
+      {"right with Ctrl past the top", {28, 20}, 0, kCtrl, 50, 100},
+      {"left with Ctrl past the bottom", {12, 20}, 0, kCtrl, 50, 0},
+      {"up with Shift, ten pixels one by one", {20, 10}, 0, kShift, 50, 50},
+      {"wheel up", {0, 0}, 120, kNone, 50, 60},
+      {"wheel down", {0, 0}, -120, kNone, 50, 40},
+      {"wheel up with Shift", {0, 0}, 120, kShift, 50, 51},
+      {"wheel down with Shift", {0, 0}, -120, kShift, 50, 49},
+      {"wheel up at the top", {0, 0}, 120, kNone, 95, 100},
+      {"wheel down at the bottom", {0, 0}, -120, kNone, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 4));
+    knob.Setup(4, 100, 20, 0, short(c.from), &owner_, 0);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    if (c.wheel != 0) {
+      // The keys held are those of the last input, as the wheel's own.
+      ui::testing::MouseMove(knob.GetSafeHwnd(), POINT{20, 20}, 0, c.mods);
+      ::SendMessage(knob.GetSafeHwnd(), WM_QVGUI_MOUSEWHEEL, WPARAM(c.wheel), 0);
+    } else {
+      // One pixel a step: a tenth of each stays below one.
+      const int steps = std::max(std::abs(c.to.x - 20), std::abs(c.to.y - 20));
+      ui::testing::Drag(knob.GetSafeHwnd(), POINT{20, 20}, c.to, steps, ui::testing::kLeft, c.mods);
+    }
+    EXPECT_EQ(knob.GetPos(), c.want);
+    const MSG* m = spy.Last(WM_JONKNOB_CHANGED);
+    ASSERT_NE(m, nullptr) << "the owner heard nothing";
+    EXPECT_EQ(int(m->lParam), c.want);
+    knob.DestroyWindow();
+  }
 }
 
 TEST_F(JonKnobTest, SkinColoursOnlyInRange) {

@@ -131,6 +131,64 @@ TEST_F(KnobTest, TheWheelBringsAPositionFarOutsideTheRangeBackAtOnce) {
   EXPECT_EQ(knob_.GetPos(), 100);
 }
 
+// Linear dragging in each direction alone, from a press right of the
+// centre (one up) or left of it (one down): right and up raise the value a
+// unit a pixel, left and down lower it, and the ends hold; the wheel steps
+// up and down, with Shift one. The owner hears the value the knob shows.
+TEST_F(KnobTest, EveryDirectionOfLinearDragAndWheelMovesThePositionItsWay) {
+  struct Case {
+    const char* name;
+    UINT flags;
+    POINT press, to;  // to {0, 0}: no drag
+    int wheel, mods;
+    int from, want;
+  };
+  using ui::testing::kNone;
+  using ui::testing::kShift;
+  const QVShellValues start = QVGetShellValues();
+  QVShellValues linear = start;
+  linear.flags4 = kQVFlags4NoKnobAngleMode;  // a rotary knob drags linearly too
+  QVSetShellValues(linear);
+  const Case cases[] = {
+      {"right", 0, {30, 20}, {35, 20}, 0, kNone, 50, 56},
+      {"left", 0, {30, 20}, {25, 20}, 0, kNone, 50, 46},
+      {"up", 0, {30, 20}, {30, 14}, 0, kNone, 50, 57},
+      {"down", 0, {30, 20}, {30, 26}, 0, kNone, 50, 45},
+      {"up from a press on the left", 0, {10, 20}, {10, 12}, 0, kNone, 50, 57},
+      {"rotary knob, up", QVK_MOUSEROTATE, {30, 20}, {30, 10}, 0, kNone, 50, 61},
+      {"rotary knob, down", QVK_MOUSEROTATE, {30, 20}, {30, 30}, 0, kNone, 50, 41},
+      {"right past the top", 0, {30, 20}, {45, 20}, 0, kNone, 95, 100},
+      {"down past the bottom", 0, {10, 20}, {10, 35}, 0, kNone, 5, 0},
+      {"wheel up", 0, {0, 0}, {0, 0}, 120, kNone, 50, 50 + kQVKnobWheelStep},
+      {"wheel down", 0, {0, 0}, {0, 0}, -120, kNone, 50, 50 - kQVKnobWheelStep},
+      {"wheel up with Shift", 0, {0, 0}, {0, 0}, 120, kShift, 50, 51},
+      {"wheel down with Shift", 0, {0, 0}, {0, 0}, -120, kShift, 50, 49},
+      {"wheel down at the bottom", 0, {0, 0}, {0, 0}, -120, kNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    Make(c.flags, 100, c.from);
+    HWND h = knob_.GetSafeHwnd();
+    MessageSpy spy(owner_.GetSafeHwnd());
+    if (c.wheel != 0) {
+      // The keys held are those of the last input, as the wheel's own.
+      ui::testing::MouseMove(h, POINT{20, 20}, 0, c.mods);
+      knob_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(WORD(short(c.wheel)), 0), 0);
+    } else {
+      ui::testing::MouseDown(h, c.press);
+      ui::testing::MouseMove(h, c.to, ui::testing::kLeft);
+      ui::testing::MouseUp(h, c.to);
+    }
+    EXPECT_EQ(knob_.GetPos(), c.want);
+    ui::testing::Pump();
+    const MSG* m = spy.Last(WM_QVGUI_KNOBCHANGED);
+    ASSERT_NE(m, nullptr) << "the owner heard nothing";
+    EXPECT_EQ(int(m->lParam), c.want);
+  }
+  QVSetShellValues(start);
+}
+
 TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
   Make(QVK_MOUSEROTATE, 0, 0);
   const POINT tip = knob_.NeedleTip();

@@ -219,6 +219,7 @@ bool StopEngine(const std::string& programIni) {
     written = WriteProgramSettings(programIni);
     WriteRecentFolders(programIni);
     WriteWaveEditSettings(programIni);
+    written = WriteCacheMemorySettings(programIni) && written;
     written = batch.Commit() && written;
   }
   // After the settings: the counts are never the reason they are not saved.

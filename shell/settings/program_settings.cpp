@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "effects/framework/denoiser_presets.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/transport.h"
 #include "engine/playback/midi_devices.h"
 #include "engine/output/play_range.h"
 #include "engine/storage/projectpaths.h"
@@ -343,6 +345,19 @@ DitherSettings& HandedDither() {
   static DitherSettings handed;
   return handed;
 }
+// The transport's buffer sizes as the start left them; the cache dialog's
+// OK and the play options change them there.
+TransportSettings& HandedTransport() {
+  static TransportSettings handed;
+  return handed;
+}
+DiskCacheSettings& HandedCache() {
+  static DiskCacheSettings handed;
+  return handed;
+}
+// The flag bits behind the disk cache's switches.
+constexpr uint32_t kCacheKeepNearBit = 0x8000, kCacheNoOptimizeBit = 0x10000, kCacheShowStateBit = 0x20000;
+constexpr uint32_t kCacheDeactivatedBit = 0x10000000;  // in Flags6
 
 // The engine's own records of values it reads in its loops take the block's.
 void HandToEngine(const ProgramSettings& s) {
@@ -374,6 +389,18 @@ void HandToEngine(const ProgramSettings& s) {
   GetProjectSettings().undoVirtual = (u.undoFlags & 0x1) != 0;
   GetProjectSettings().undoDepth = d.undoLevels;
   HandedDither() = GetDitherSettings();
+  // The disk cache reads its times, reserve and switches in its own record,
+  // where the cache dialog changes them at once.
+  DiskCacheSettings& c = GetDiskCacheSettings();
+  c.cachingTime = std::clamp<int32_t>(s.CachingTime, 1, 60);
+  c.preloadingTime = std::clamp<int32_t>(s.PreloadingTime, -1, 100);
+  c.readPageReserve = std::clamp<int32_t>(s.CacheReadPageReserve, 0, 100);
+  c.keepNearPosition = SettingsFlag(2, kCacheKeepNearBit);
+  c.keepReadState = SettingsFlag(2, kCacheNoOptimizeBit);
+  c.showState = SettingsFlag(2, kCacheShowStateBit);
+  c.deactivated = SettingsFlag(6, kCacheDeactivatedBit);
+  HandedCache() = c;
+  HandedTransport() = GetTransportSettings();
   // The transport keeps its own copy of the pre-roll, which the cursor
   // preview, the play-range commands and the view's preview drag read; a
   // negative time in a hand-edited file means none.
@@ -393,6 +420,30 @@ void TakeBackFromModules(ProgramSettings& s) {
   const DitherSettings& hd = HandedDither();
   if (d.bits != hd.bits) s.DitherBits = d.bits;
   if (d.type != hd.type) s.DitherFlags = d.type;
+  const TransportSettings& t = GetTransportSettings();
+  const TransportSettings& ht = HandedTransport();
+  if (t.ramBuffer != ht.ramBuffer) s.RamBuffer = t.ramBuffer;
+  if (t.testBuffer != ht.testBuffer) s.TestBuffer = t.testBuffer;
+  if (t.studioBuffer != ht.studioBuffer) s.StudioBuffer = t.studioBuffer;
+  if (t.realTimeBufferSize != ht.realTimeBufferSize) s.RealTimeBufferSize = t.realTimeBufferSize;
+  if (t.bufferNumber != ht.bufferNumber) s.BufferNumber = t.bufferNumber;
+  // Every change of a flag word through the settings reaches the
+  // transport's copy too; a copy that differs was switched there directly
+  // (the play options, the dither and device dialogs), and that is the
+  // user's choice to keep.
+  const uint32_t words[] = {t.flags, t.flags2, t.flags3, t.flags4, t.flags5, t.flags6, t.flags7};
+  for (int n = 1; n <= 7; ++n) {
+    if (words[n - 1] != GetSettingsFlags(n)) SetSettingsFlags(n, words[n - 1]);
+  }
+  const DiskCacheSettings& c = GetDiskCacheSettings();
+  const DiskCacheSettings& hc = HandedCache();
+  if (c.cachingTime != hc.cachingTime) s.CachingTime = c.cachingTime;
+  if (c.preloadingTime != hc.preloadingTime) s.PreloadingTime = c.preloadingTime;
+  if (c.readPageReserve != hc.readPageReserve) s.CacheReadPageReserve = c.readPageReserve;
+  if (c.keepNearPosition != hc.keepNearPosition) SetSettingsFlagBits(2, kCacheKeepNearBit, c.keepNearPosition);
+  if (c.keepReadState != hc.keepReadState) SetSettingsFlagBits(2, kCacheNoOptimizeBit, c.keepReadState);
+  if (c.showState != hc.showState) SetSettingsFlagBits(2, kCacheShowStateBit, c.showState);
+  if (c.deactivated != hc.deactivated) SetSettingsFlagBits(6, kCacheDeactivatedBit, c.deactivated);
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ TEST_F(InputDialogsTest, TheNumberIsHeldToOneToOneHundredThousand) {
   struct Case {
     const char* typed;
     int number;
-  } cases[] = {{"0", 1}, {"42", 42}, {"200000", 100000}, {"-5", 1}};
+  } cases[] = {{"0", 1},          {"42", 42},          {"200000", 100000}, {"-5", 1},
+               // The ends of the range, one beyond each, a text that is no
+               // number (the number shown stays), an empty field and a long text.
+               {"1", 1},          {"100000", 100000},  {"100001", 100000}, {"bar", 7},
+               {"", 7},           {"1234567890123456789", 100000},         {"99999.6", 100000}};
   for (const Case& c : cases) {
     CMarkerNumberName d(0);
     d.number = 7;

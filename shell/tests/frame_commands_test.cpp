@@ -57,6 +57,8 @@
 #include "shell/settings/ini_access.h"
 #include "shell/settings/settings_groups.h"
 #include "shell/objecteditor/default_arrangement.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "shell/frame/uni_toolbar.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
@@ -278,6 +280,48 @@ TEST_F(FrameCommandsTest, BarCommandsNeedTheNewToolbarStyle) {
   const int buttons = bar.GetCount();
   Command(33520);
   EXPECT_EQ(bar.GetCount(), buttons);
+}
+
+// The reset commands after every bar was customised (its first button
+// taken away): "reset all" gives each of the four bars the buttons of its
+// resource again, in their order; a bar's own reset gives that bar back
+// and leaves the others as the user made them.
+TEST_F(FrameCommandsTest, TheResetsGiveBackEveryBarTheyNameAndNoOther) {
+  SetSettingsFlagBits(2, 0x8, true);
+  auto ids = [](CUniToolBar& bar) {
+    std::vector<unsigned> out;
+    for (int i = 0; i < bar.GetCount(); ++i) out.push_back(bar.GetItemID(i));
+    return out;
+  };
+  auto customise = [&] {
+    for (int i = 0; i < 4; ++i) {
+      CUniToolBar& bar = frame_->ToolBar(i);
+      ASSERT_EQ(ids(bar), ToolbarButtons(bar.ResourceId())) << "bar " << i << " as made";
+      ASSERT_TRUE(bar.SendMessage(TB_DELETEBUTTON, 0) != 0) << "bar " << i;
+      ASSERT_NE(ids(bar), ToolbarButtons(bar.ResourceId())) << "bar " << i << " customised";
+    }
+  };
+  const struct {
+    unsigned id;
+    int bar;  // -1: every bar
+  } cases[] = {{33520, -1}, {33522, 0}, {33523, 1}, {33525, 3}, {33526, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    for (int i = 0; i < 4; ++i) (void)frame_->ToolBar(i).ResetToolbarButtons();
+    customise();
+    if (HasFatalFailure()) return;
+    shown_.clear();
+    Command(c.id);
+    EXPECT_TRUE(shown_.empty());
+    for (int i = 0; i < 4; ++i) {
+      CUniToolBar& bar = frame_->ToolBar(i);
+      const bool reset = c.bar < 0 || c.bar == i;
+      EXPECT_EQ(ids(bar) == ToolbarButtons(bar.ResourceId()), reset) << "bar " << i;
+      if (!reset) {
+        EXPECT_EQ(static_cast<size_t>(bar.GetCount()) + 1, ToolbarButtons(bar.ResourceId()).size()) << "bar " << i;
+      }
+    }
+  }
 }
 
 TEST_F(FrameCommandsTest, OnlyTheFirstDroppedArrangementOpens) {

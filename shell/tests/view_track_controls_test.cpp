@@ -301,6 +301,15 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
       {"Shift span backwards", {{200000, 0, ut::kNone}, {100000, 0, ut::kShift}}, {100000, 150000, 200000}, {}},
       {"Ctrl toggles", {{50000, 0, ut::kNone}, {150000, 0, ut::kCtrl}, {50000, 0, ut::kCtrl}}, {150000}, {}},
       {"Shift onto another envelope", {{50000, 0, ut::kNone}, {120000, 1, ut::kShift}}, {50000}, {120000}},
+      // The ends of the curve: a span over every point, either way, and
+      // the last point toggled out of it.
+      {"Shift span first to last", {{50000, 0, ut::kNone}, {350000, 0, ut::kShift}},
+       {50000, 100000, 150000, 200000, 350000}, {}},
+      {"Shift span last to first", {{350000, 0, ut::kNone}, {50000, 0, ut::kShift}},
+       {50000, 100000, 150000, 200000, 350000}, {}},
+      {"Ctrl takes the last out of the span",
+       {{50000, 0, ut::kNone}, {350000, 0, ut::kShift}, {350000, 0, ut::kCtrl}},
+       {50000, 100000, 150000, 200000}, {}},
   };
   for (const SelectCase& c : selections) {
     SCOPED_TRACE(c.what);
@@ -321,11 +330,17 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
     const char* what;
     int dx, dy;
     int64_t shift;  // how far both points went
+    int64_t other = 100000, grab = 150000;  // the point selected first, the one then grabbed
   };
   const DragCase drags[] = {
       {"right and up", 20, -30, PixelsToLength(m, 20)},
       {"far right: stops on the fixed neighbour", 400, 0, 200000 - 150000},
       {"far left: stops on the fixed neighbour", -400, 0, 50000 - 100000},
+      {"down", 0, 30, 0},
+      // With the first point among them the start of the project is the
+      // neighbour; the grabbed point may be either of the two.
+      {"far left with the first point: stops at the start", -400, 0, -50000, 50000, 100000},
+      {"far left grabbing the first point", -400, 0, -50000, 100000, 50000},
   };
   for (const DragCase& c : drags) {
     SCOPED_TRACE(c.what);
@@ -333,16 +348,16 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     const auto before = Points(t, 0);
     ut::Advance(1000);
-    ut::MouseDown(w, POINT{X(vip, 0, 100000), y0});
+    ut::MouseDown(w, POINT{X(vip, 0, c.other), y0});
     ut::Advance(300);
-    ut::MouseUp(w, POINT{X(vip, 0, 100000), y0});
+    ut::MouseUp(w, POINT{X(vip, 0, c.other), y0});
     ut::Advance(1000);
-    ut::MouseDown(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+    ut::MouseDown(w, POINT{X(vip, 0, c.grab), y0}, ut::kLeft, ut::kShift);
     ut::Advance(300);
-    ut::MouseUp(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+    ut::MouseUp(w, POINT{X(vip, 0, c.grab), y0}, ut::kLeft, ut::kShift);
     const int undo = vip->pi_UndoCount;
     ut::Advance(1000);
-    const int x = X(vip, 0, 150000);
+    const int x = X(vip, 0, c.grab);
     ut::MouseDown(w, POINT{x, y0});
     ut::Advance(200);
     ut::MouseMove(w, POINT{x + c.dx / 2, y0 + c.dy / 2}, ut::kLeft);
@@ -351,14 +366,14 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
     ut::SaveSnapshot(ut::Snapshot(w), "envelope-drag" + std::to_string(c.dx));
     // The status line follows the grabbed point: its place and its level.
     const std::string status = StatusPaneText(0);
-    EXPECT_EQ(status.rfind("P: " + FormatPositionInProjektUnit(vip, 150000 + c.shift) + "   ", 0), 0u) << status;
+    EXPECT_EQ(status.rfind("P: " + FormatPositionInProjektUnit(vip, c.grab + c.shift) + "   ", 0), 0u) << status;
     EXPECT_EQ(status.substr(status.size() - 3), " dB") << status;
     ut::MouseUp(w, POINT{x + c.dx, y0 + c.dy});
     const auto after = Points(t, 0);
     ASSERT_EQ(after.size(), before.size());
     const float value = c.dy == 0 ? 0.0f : EnvelopeValueAtY(m, y0 + c.dy) - EnvelopeValueAtY(m, y0);
     for (size_t i = 0; i < after.size(); ++i) {
-      const bool moved = before[i].first == 100000 || before[i].first == 150000;
+      const bool moved = before[i].first == c.other || before[i].first == c.grab;
       EXPECT_EQ(after[i].first, before[i].first + (moved ? c.shift : 0)) << i;
       EXPECT_NEAR(after[i].second, moved ? value : 0.0f, 1.0f) << i;
     }

@@ -1,0 +1,248 @@
+// Every command of the menus that changes an arrangement, sent through the
+// main frame as a menu click sends it: the project file the arrangement
+// would be saved as changes, Undo gives back the bytes of before, Redo the
+// bytes of after, and the step lists the command's text. An arrangement
+// that is not the same after Undo would be saved with an edit the user
+// took back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_range_edits.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_file.h"
+#include "engine/services/cd_markers.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/recording/punch_markers.h"
+#include "shell/document/cd_marker_commands.h"
+#include "shell/document/popup_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
+#include "shell/tests/project_frame_fixture.h"
+#include "shell/undo/undo_dialogs.h"
+#include "shell/view/envelope_edit.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kUndo = 32968, kRedo = 32969;
+
+class QuietStepView : public CView {
+  DECLARE_DYNCREATE(QuietStepView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(QuietStepView, CView)
+
+class ArrangementUndoSteps : public ProjectFrameTest {
+ protected:
+  ArrangementUndoSteps() : ProjectFrameTest(RUNTIME_CLASS(QuietStepView)) {}
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallArrangementRangeEdits();
+    flags1_ = GetSettingsFlags(1);
+    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
+    SetPopupCommandKind(kPopupNone);
+    GetWaveUndoSettings().undoFlags |= 0x1;
+  }
+  void TearDown() override {
+    SetSettingsFlags(1, flags1_);
+    SetPopupCommandKind(kPopupNone);
+    ProjectFrameTest::TearDown();
+  }
+
+  // The arrangement as its project file holds it, without the time of the
+  // save.
+  std::string Bytes(ProjektInfo* vip) {
+    projectfile::ProjectFileDocument doc;
+    std::string error;
+    EXPECT_TRUE(projectfile::BuildVipDocument(vip, 0, Folder() + "steps.VIP", &doc, &error)) << error;
+    doc.info.SetI32(projectfile::ProjectInfoChunk::kSaved, 0);
+    // The tracks each pane shows follow its window as the view lays it out,
+    // not the history; these windows have no such view.
+    for (size_t at = projectfile::ProjectFileHeader::kFirstVisible; at < projectfile::ProjectFileHeader::kRange32Start;
+         at += 4) {
+      doc.header.SetI32(at, 0);
+    }
+    return projectfile::WriteProjectFileBytes(doc);
+  }
+
+  // Two tracks: objects at 0 and 6000 on the first (the first selected), one
+  // at 2000 on the second; points on the volume, pan and surround curves of
+  // both tracks.
+  ProjektInfo* Material(ProjektInfo* wave) {
+    ProjektInfo* vip = Windowed(Arrangement("steps", 2, 44100, 20000));
+    EXPECT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+    EXPECT_NE(edittest::PlaceObject(vip, wave, 0, 6000, 1000, 5000, false), nullptr);
+    EXPECT_NE(edittest::PlaceObject(vip, wave, 1, 2000, 0, 4000, false), nullptr);
+    for (int track : {0, 1}) {
+      SampleInfo* t = GetTrackByIndex(vip, track);
+      for (int n : {kEnvVolume, kEnvPan, kEnvSurround}) {
+        for (int64_t at : {1000, 5000, 9000}) {
+          EXPECT_NE(AddTrackEnvelopePoint(t, at, 12000 + static_cast<int32_t>(at), 0, n, true), nullptr);
+        }
+      }
+    }
+    return vip;
+  }
+  static void Mark(ProjektInfo* p, int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+  }
+  // The range over the first track only.
+  static void MarkFirstTrack(ProjektInfo* p, int64_t left, int64_t right) {
+    Mark(p, left, right);
+    p->pi_RangeInfo.ri_StartChannel = 0;
+    p->pi_RangeInfo.ri_EndChannel = 0;
+  }
+  // Selects point `index` of curve n on `track` the way a click in the
+  // window leaves it (the marked point) or a drag over several (the bit).
+  static void SelectPoint(ProjektInfo* vip, int track, int n, int index, bool asMarked) {
+    RubberBand& e = GetTrackByIndex(vip, track)->si_Envelopes[n];
+    RubberListEntry* p = ListFirstAs<RubberListEntry>(&e.points);
+    for (int i = 0; p != nullptr && i < index; ++i) p = ListNextAs(p);
+    ASSERT_NE(p, nullptr);
+    if (asMarked) {
+      e.marked = p;
+    } else {
+      p->pointFlags |= 0x1;
+    }
+  }
+  static void SelectAllObjects(ProjektInfo* vip) {
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags |= kObjectSelected;
+  }
+
+  uint32_t flags1_ = 0;
+};
+
+struct StepCase {
+  const char* name;
+  std::function<void(ProjektInfo*)> prepare;  // the selection and range the user makes first
+  uint32_t id;
+  const char* text;  // the step's text in the Undo list
+};
+
+TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte) {
+  using T = ArrangementUndoSteps;
+  const auto none = [](ProjektInfo*) {};
+  const std::vector<StepCase> cases = {
+      {"delete selected objects", none, kCmdDeleteObjects, "Delete selected objects"},
+      {"keep only the selection", none, kCmdExtractObjects, "Delete selected objects"},
+      {"duplicate", none, kCmdDuplicateObjects, "Duplicate objects"},
+      {"duplicate behind", none, kCmdDuplicateBehind, "Duplicate objects"},
+      {"split at the range", [](ProjektInfo* p) { T::Mark(p, 1500, 2500); }, kCmdSplitObjects, "Split objects"},
+      {"lock", none, kCmdLockObjects, "Set objects"},
+      {"release",
+       [](ProjektInfo* p) {
+         T::SelectAllObjects(p);
+         ASSERT_EQ(LockSelectedObjects(p, true), 1);
+       },
+       kCmdReleaseObjects, "Release objects"},
+      {"mute", none, kCmdMuteObjects, nullptr},
+      {"trim to the range", [](ProjektInfo* p) { T::Mark(p, 500, 3000); }, kCmdTrimObjects, "Trim objects"},
+      {"invert the selection", none, kCmdInvertSelection, "Switch object selection"},
+      {"join split pieces",
+       [](ProjektInfo* p) {
+         ASSERT_EQ(SplitObjectsCommand(p, 2000, 2000, 1, 0), 1);
+         T::SelectAllObjects(p);
+       },
+       kCmdJoinObjects, "Undo object split"},
+      {"volume points", [](ProjektInfo* p) { T::SelectPoint(p, 1, kEnvVolume, 2, true); }, 32993,
+       "Erase automation curves"},
+      {"pan points, marked and dragged over",
+       [](ProjektInfo* p) {
+         T::SelectPoint(p, 0, kEnvPan, 0, false);
+         T::SelectPoint(p, 1, kEnvPan, 2, false);
+       },
+       33273, "Erase automation curves"},
+      {"the points of every curve",
+       [](ProjektInfo* p) {
+         T::SelectPoint(p, 0, kEnvVolume, 0, false);
+         T::SelectPoint(p, 1, kEnvPan, 2, true);
+         T::SelectPoint(p, 1, kEnvSurround, 2, false);
+       },
+       33565, "Erase automation curves"},
+      {"surround points by Delete",
+       [](ProjektInfo* p) { T::SelectPoint(p, 0, kEnvSurround, 1, true); }, 32804, "Erase automation curves"},
+      {"delete the range",
+       [](ProjektInfo* p) {
+         for (PlayListEntry* o : edittest::TrackObjects(p)) o->ple_Flags &= ~kObjectSelected;
+         T::Mark(p, 1000, 3000);
+       },
+       32804, nullptr},
+      {"extract the range",
+       [](ProjektInfo* p) {
+         for (PlayListEntry* o : edittest::TrackObjects(p)) o->ple_Flags &= ~kObjectSelected;
+         T::Mark(p, 1000, 3000);
+       },
+       32806, nullptr},
+      {"the marked tracks erased", [](ProjektInfo* p) { T::MarkFirstTrack(p, 1000, 3000); }, 33284, nullptr},
+      {"the marked tracks cut", [](ProjektInfo* p) { T::MarkFirstTrack(p, 1000, 3000); }, 33288, nullptr},
+      {"a CD track marker", [](ProjektInfo* p) { T::Mark(p, 2500, 2500); }, 33150, "Create Marker"},
+      {"a CD subindex marker", [](ProjektInfo* p) { T::Mark(p, 2500, 2500); }, 33151, "Create Marker"},
+      {"a CD pause marker", [](ProjektInfo* p) { T::Mark(p, 2500, 2500); }, 33160, "Create Marker"},
+      {"every CD marker removed",
+       [](ProjektInfo* p) {
+         T::Mark(p, 2500, 2500);
+         ASSERT_EQ(RunCdMarkerCommand(p, 33150), 1);
+         T::Mark(p, 7000, 7000);
+         ASSERT_EQ(RunCdMarkerCommand(p, 33151), 1);
+       },
+       33157, "Erase Marker"},
+      {"a numbered marker", [](ProjektInfo* p) { T::Mark(p, 3500, 3500); }, 33435, nullptr},
+      {"the punch-in marker", [](ProjektInfo* p) { T::Mark(p, 1500, 1500); }, 33326, nullptr},
+      {"the punch-out marker", [](ProjektInfo* p) { T::Mark(p, 8500, 8500); }, 33327, nullptr},
+      {"the punch markers removed",
+       [](ProjektInfo* p) {
+         T::Mark(p, 1500, 1500);
+         ASSERT_TRUE(HoldStateBefore(p));
+         ASSERT_NE(SetPunchMarker(p, 1, -1), nullptr);
+         T::Mark(p, 8500, 8500);
+         ASSERT_NE(SetPunchMarker(p, 2, -1), nullptr);
+       },
+       33328, nullptr},
+  };
+  ProjektInfo* wave = Ramp("stepsrc", 8000);
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* vip = Material(wave);
+    c.prepare(vip);
+    if (HasFatalFailure()) return;
+    const std::string before = Bytes(vip);
+    const int stepsBefore = vip->pi_UndoCount;
+    EXPECT_TRUE(Enabled(c.id)) << "the menu offers the command";
+    Send(c.id);
+    const std::string after = Bytes(vip);
+    const std::vector<std::string> items = UndoStepMenuItems(vip, 0);
+    if (after == before || items.empty()) {
+      ADD_FAILURE() << "the command changed nothing or took no step";
+      CloseProjekt(vip, 0);
+      ui::testing::Pump();
+      continue;
+    }
+    EXPECT_GT(vip->pi_UndoCount, stepsBefore) << "no step was taken";
+    if (c.text != nullptr) {
+      EXPECT_EQ(items.front().substr(0, items.front().find('\t')), c.text);
+    }
+    ASSERT_TRUE(Enabled(kUndo));
+    Send(kUndo);
+    EXPECT_TRUE(Bytes(vip) == before) << "Undo left the arrangement other than before";
+    ASSERT_TRUE(Enabled(kRedo));
+    Send(kRedo);
+    EXPECT_TRUE(Bytes(vip) == after) << "Redo left the arrangement other than after";
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
