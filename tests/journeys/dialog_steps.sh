@@ -118,3 +118,9 @@ d_rms_db() {
 # A - B in dB, and a >= test.
 d_sub() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f\n", a - b}'; }
 d_ge() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a >= b)}'; }
+# The dominant frequency (Hz) of seconds a..b of the left channel: its
+# upward zero crossings per second.
+d_freq() {
+  sox "$1" -t dat - trim "$2" "=$3" remix 1 2>/dev/null | awk -v d="$(awk -v a="$2" -v b="$3" 'BEGIN {print b - a}')" '
+    /^;/ {next} {if (n++ && prev < 0 && $2 >= 0) c++; prev = $2} END {printf "%.3f\n", c / d}'
+}
