@@ -70,6 +70,11 @@ double Number(HWND d, int id) {
   return std::strtod(text.c_str(), nullptr);
 }
 
+// A product of a factor that came from a division (48000 / 44100) lies a
+// hair below the whole number the user typed; truncating it would take
+// one off.
+int64_t Truncated(double v) { return static_cast<int64_t>(v + 1e-6); }
+
 }  // namespace
 
 CDSP4::CDSP4(ProjektInfo* project, CWnd* parent)
@@ -78,17 +83,17 @@ CDSP4::CDSP4(ProjektInfo* project, CWnd* parent)
   oldLength_ = project ? project->pi_Length : 0;
   oldRate_ = project ? project->pi_Rate : 0;
   factor_ = ResampleRatio;
-  newLength_ = static_cast<int64_t>(static_cast<double>(oldLength_) * factor_);
+  newLength_ = Truncated(static_cast<double>(oldLength_) * factor_);
   fadeLength_ = SpliceFadeLength;
   mode_ = std::clamp(ResampleMode, 0, 3);
   bpmNew_ = bpmOld_ / factor_;
   oldDuration_ = oldRate_ > 0 ? oldLength_ * 1000 / oldRate_ : 0;
   if (mode_ == 1 || mode_ == 3) {
     newRate_ = oldRate_;
-    newDuration_ = static_cast<int64_t>(factor_ * static_cast<double>(oldDuration_));
+    newDuration_ = Truncated(factor_ * static_cast<double>(oldDuration_));
   } else {
     newDuration_ = oldDuration_;
-    newRate_ = static_cast<int64_t>(factor_ * static_cast<double>(oldRate_));
+    newRate_ = Truncated(factor_ * static_cast<double>(oldRate_));
   }
 }
 
@@ -133,13 +138,23 @@ void CDSP4::WriteFactor() {
   FactorChanged();
 }
 
+// The factor field shows six decimals; while it shows the factor as it was
+// written, the exact factor stands (a typed rate of 48000 stays 48000 Hz).
+double CDSP4::FieldFactor() const {
+  HWND d = GetSafeHwnd();
+  char written[64];
+  std::snprintf(written, sizeof written, "%f", factor_);
+  if (::GetDlgItemString(d, kFactor) == written) return factor_;
+  return Number(d, kFactor);
+}
+
 void CDSP4::FactorChanged() {
-  const double f = Number(GetSafeHwnd(), kFactor);
+  const double f = FieldFactor();
   if (f == 0.0) return;
   factor_ = f;
-  newLength_ = static_cast<int64_t>(factor_ * static_cast<double>(oldLength_));
+  newLength_ = Truncated(factor_ * static_cast<double>(oldLength_));
   if (mode_ == 0) {
-    newRate_ = static_cast<int64_t>(factor_ * static_cast<double>(oldRate_));
+    newRate_ = Truncated(factor_ * static_cast<double>(oldRate_));
     newDuration_ = oldDuration_;
   } else if (mode_ == 2) {
     newRate_ = oldRate_;
@@ -147,7 +162,7 @@ void CDSP4::FactorChanged() {
     newLength_ = oldLength_;
   } else {
     newRate_ = oldRate_;
-    newDuration_ = static_cast<int64_t>(factor_ * static_cast<double>(oldDuration_));
+    newDuration_ = Truncated(factor_ * static_cast<double>(oldDuration_));
   }
   bpmNew_ = bpmOld_ / factor_;
   updating_ = true;
@@ -254,7 +269,7 @@ BOOL CDSP4::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CDSP4::OnOK() {
   HWND d = GetSafeHwnd();
-  factor_ = Number(d, kFactor);
+  factor_ = FieldFactor();
   const int halftones = static_cast<int>(Number(d, kHalftones));
   const double bpmOld = Number(d, kBpmOld), bpmNew = Number(d, kBpmNew);
   const int block = static_cast<int>(Number(d, kBlockSize));

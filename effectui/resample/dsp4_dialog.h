@@ -32,6 +32,7 @@ class CDSP4 : public rx::CBeautyDialog {
  private:
   void WriteFactor();
   void FactorChanged();
+  [[nodiscard]] double FieldFactor() const;
   void SetNumber(int id, double value, const char* format);
 
   rx::ProjektInfo* project_;

@@ -5,6 +5,9 @@
 
 #include "engine/core/failure.h"
 #include "engine/edit/range_walk.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 
 namespace rx {
@@ -112,17 +115,18 @@ KernelResult HighPassSample(SampleInfo* s, int64_t first, int64_t end, int track
   });
 }
 
-EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
-  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
-    return EditOutcome::kNothing;
-  if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
-    ShowNeedsRangeMessage();
-    return EditOutcome::kNothing;
-  }
-  int64_t left = 0, right = 0;
-  MarkedRangeOrAll(project, &left, &right);
+namespace {
+
+bool IsWaveView(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0;
+}
+
+// The filters over frames [left, right) of a wave project, each a pass of
+// its own; takeUndo false for the rendered copy of a view.
+EditOutcome FilterFrames(ProjektInfo* project, int64_t left, int64_t right, const FilterSettings& settings,
+                         bool takeUndo) {
   RangeEditRun run(project, left, right);
-  if (!run.Begin(right, kUndoFunctionFilter)) return run.Outcome();
+  if (!run.Begin(right, kUndoFunctionFilter, takeUndo)) return run.Outcome();
   const double fs = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   const int count = edit_detail::TrackCount(project);
   int index = 0;
@@ -140,6 +144,38 @@ EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
   return run.Finish();
 }
 
+// A wave view: its marked range rendered into a wave of its own and
+// filtered there; the view takes its snapshot afterwards. The viewed file
+// changes only when the view is saved.
+EditOutcome FilterWaveView(ProjektInfo* view, const FilterSettings& settings) {
+  periphery::RenderedRange r;
+  constexpr uint32_t kOwnRender = periphery::kRenderWriteProtected | periphery::kRenderAlways;
+  if (!periphery::RenderRangeToNewWave(view, kOwnRender, &r, -1, -1) || r.source == nullptr || r.end <= r.start)
+    return EditOutcome::kNothing;
+  const EditOutcome o = FilterFrames(r.source, r.start, r.end, settings, false);
+  ++view->pi_ChangeCount;
+  CreateUndoProjekt(view, kEffectActionTextId, 0, 0, 0);
+  return o;
+}
+
+bool CanFilter(const ProjektInfo* p) {
+  return p != nullptr && (p->pi_Kind == kProjektWave || IsWaveView(p)) && p->pi_Length > 0;
+}
+
+}  // namespace
+
+EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
+  if (!CanFilter(project)) return EditOutcome::kNothing;
+  if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
+    ShowNeedsRangeMessage();
+    return EditOutcome::kNothing;
+  }
+  if (IsWaveView(project)) return FilterWaveView(project, settings);
+  int64_t left = 0, right = 0;
+  MarkedRangeOrAll(project, &left, &right);
+  return FilterFrames(project, left, right, settings, true);
+}
+
 namespace {
 FilterDialogStep& DialogStep() {
   static FilterDialogStep step;
@@ -154,8 +190,7 @@ FilterDialogStep SetFilterDialogStep(FilterDialogStep step) {
 }
 
 EditOutcome RunFilterCommand(ProjektInfo* project) {
-  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
-    return EditOutcome::kNothing;
+  if (!CanFilter(project)) return EditOutcome::kNothing;
   if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
     ShowNeedsRangeMessage();
     return EditOutcome::kNothing;

@@ -110,6 +110,33 @@ double MeasureObjectPeak(ProjektInfo*, const PlayListEntry* o, int withGain, int
   return peak;
 }
 
+double MeasureViewRangePeak(ProjektInfo* view, int64_t left, int64_t right, int32_t channelMode) {
+  if (view == nullptr) return 0.0;
+  if (left == right) {
+    left = 0;
+    right = view->pi_Length;
+  }
+  if (right < left) std::swap(left, right);
+  double peak = 0.0;
+  ForEachObject(view, [&](PlayListEntry* o) {
+    if (!IsUsableObjectSource(o)) return;
+    const int64_t from = std::max(left, o->ple_StartZeit), to = std::min(right, o->ple_EndZeit);
+    if (to <= from) return;
+    // The part of the source that plays inside the range; a stretched or
+    // looped object is measured over all it plays.
+    double part = 0.0;
+    if ((o->ple_Flags & kObjectLoop) || (o->ple_Stretch > 0.0f && o->ple_Stretch != 1.0f)) {
+      part = MeasureObjectPeak(view, o, 0, channelMode);
+    } else {
+      const int64_t start = o->ple_SourceOffset + (from - o->ple_StartZeit);
+      const double full = std::max<int32_t>(o->ple_SI->si_MaxValue, 1);
+      part = MeasurePeakLevel(o->ple_PI, o->ple_SI, start, start + (to - from), channelMode, 0) / full;
+    }
+    peak = std::max(peak, part * o->ple_Gain / static_cast<double>(kObjectGainUnity));
+  });
+  return peak;
+}
+
 double MeasureSelectedObjectsPeak(ProjektInfo* arrangement, int withGain, int32_t channelMode) {
   if (arrangement == nullptr) return 0.0;
   double peak = 0.0;
@@ -299,48 +326,23 @@ NormaliseDialogStep SetNormaliseDialogStep(NormaliseDialogStep step) {
   return old;
 }
 
-namespace {
-// The peak, relative to full scale and with each object's gain, of what a
-// wave view plays in [left, right): the parts of its objects inside the
-// range, read from their sources. A view selects no objects, so the
-// selection cannot stand for it.
-double MeasureViewRangePeak(ProjektInfo* view, int64_t left, int64_t right, int32_t channelMode) {
-  double peak = 0.0;
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples); t; t = ListNextAs(t))
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-      if (!IsUsableObjectSource(o)) continue;
-      const int64_t from = std::max(left, o->ple_StartZeit);
-      const int64_t to = std::min(right, o->ple_EndZeit);
-      if (from >= to) continue;
-      const int64_t start = o->ple_SourceOffset + (from - o->ple_StartZeit);
-      const int64_t end = std::min(o->ple_SourceEnd, o->ple_SourceOffset + (to - o->ple_StartZeit));
-      if (start >= end) continue;
-      const double full = std::max<int32_t>(o->ple_SI->si_MaxValue, 1);
-      peak = std::max(peak, MeasurePeakLevel(o->ple_PI, o->ple_SI, start, end, channelMode, 0) / full *
-                                (o->ple_Gain / static_cast<double>(kObjectGainUnity)));
-    }
-  return peak;
-}
-}  // namespace
-
 int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t channelMode) {
   if (project == nullptr) return 0;
   double peak = 0.0;
   const bool wave = project->pi_Kind == kProjektWave;
-  // A view without a given object normalises its marked range (or all of
-  // it) as a wave project does: the run renders that range and goes on.
-  const bool viewRange = !wave && (project->pi_Flags & kPiWaveView) && object == nullptr;
-  if (viewRange) {
-    int64_t left = 0, right = 0;
-    MarkedRangeOrAll(project, &left, &right);
-    peak = MeasureViewRangePeak(project, left, right, channelMode) * kObjectGainUnity;
-  } else if (wave) {
+  if (wave) {
     // An empty range stands for the whole project, as the caller processes it.
     int64_t left = 0, right = 0;
     MarkedRangeOrAll(project, &left, &right);
     peak = MeasureProjektPeak(project, left, right, channelMode);
   } else if ((project->pi_Flags & kPiWaveView) && object != nullptr) {
     peak = MeasureObjectPeak(project, object, 1, channelMode) * kObjectGainUnity;
+  } else if (project->pi_Flags & kPiWaveView) {
+    // A view normalises its marked range (or all of it), which the apply
+    // then renders into an object of its own.
+    peak = MeasureViewRangePeak(project, project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right,
+                                channelMode) *
+           kObjectGainUnity;
   } else {
     peak = MeasureSelectedObjectsPeak(project, 1, channelMode) * kObjectGainUnity;
   }
@@ -349,7 +351,7 @@ int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t chan
     return 0;
   }
   if (DialogStep() && !DialogStep()(project, object, peak)) return 0;
-  if (wave || viewRange) return 1;
+  if (wave || ((project->pi_Flags & kPiWaveView) && object == nullptr)) return 1;
   const NormaliseSettings& set = GetNormaliseSettings();
   NormalizeObjectVolumes(project, object, channelMode, set.targetPercent / 100.0, set.eachPartSeparately ? 1 : 0,
                          set.allObjects ? 1 : 0);

@@ -49,6 +49,9 @@ NormaliseSettings& GetNormaliseSettings();
 // part of its loop that its range covers. 0 without a usable source.
 [[nodiscard]] double MeasureObjectPeak(ProjektInfo* project, const PlayListEntry* object, int withGain,
                                        int32_t channelMode);
+// The peak of what a wave view plays in frames [left, right) (an empty
+// range: all of it), relative to full scale, object gains included.
+[[nodiscard]] double MeasureViewRangePeak(ProjektInfo* view, int64_t left, int64_t right, int32_t channelMode);
 // The largest MeasureObjectPeak of the selected objects with a usable source.
 [[nodiscard]] double MeasureSelectedObjectsPeak(ProjektInfo* arrangement, int withGain, int32_t channelMode);
 

@@ -106,7 +106,7 @@ constexpr DocCommandRow kRows[] = {
     {32929, 32929, "The marked Field will be overwritten with the contents of the Clip", Rule::kSpecial, Area::kNone},
     {32933, 32933, "The selected objects receive a new foreground colour", Rule::kObjectsSelected, Area::kNone},
     {32934, 32934, "The graphic data of the project will be recalculated", Rule::kSpecial, Area::kNone},
-    {32936, 32936, "The graphic data of the project will be filtered", Rule::kWaveEditable, Area::kNone},
+    {32936, 32936, "The graphic data of the project will be filtered", Rule::kWaveEditableOrWaveEdit, Area::kNone},
     {32939, 32939, "The objects will be duplicated at the same place", Rule::kObjectsSelected, Area::kNone},
     {32940, 32940, "The objects in the marked Field will be selected", Rule::kSpecial, Area::kNone},
     {32941, 32941, "The selection of the objects will be inverted", Rule::kSpecial, Area::kNone},

@@ -824,7 +824,7 @@ constexpr OwnCommand kOwn[] = {
      }},
     {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32934, 32934, [](ProjektInfo* p, uint32_t) { return RebuildPeaks(p); }},
-    {32936, 32936, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(RunFilterCommand(p)) : 0; }},
+    {32936, 32936, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(RunFilterCommand(p)) : 0; }},
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
     {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},

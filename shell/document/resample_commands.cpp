@@ -8,6 +8,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
@@ -75,6 +76,22 @@ int ConvertWholeProject(ProjektInfo* project) {
   return 1;
 }
 
+// What the whole-project dialogs of a wave view work on: the wave it
+// shows while it plays that whole and unedited, else a render of all it
+// plays. Anything else is its own material.
+ProjektInfo* ViewMaterial(ProjektInfo* project) {
+  if (project->pi_Kind != kProjektVirtual || !(project->pi_Flags & kPiWaveView)) return project;
+  if (periphery::ViewPlaysItsWaveWhole(project)) {
+    if (ProjektInfo* wave = periphery::GetLinkedWaveProjekt(project)) return wave;
+  }
+  periphery::RenderedRange r;
+  constexpr uint32_t kOwnRender = periphery::kRenderWriteProtected | periphery::kRenderAlways;
+  if (periphery::RenderRangeToNewWave(project, kOwnRender, &r, 0, 0) && r.source != nullptr && r.start == 0 &&
+      r.end == r.source->pi_Length)
+    return r.source;
+  return project;
+}
+
 }  // namespace
 
 bool IsResampleCommand(uint32_t id) { return id == 1559 || id == 1563 || id == 33310; }
@@ -83,7 +100,7 @@ int RunResampleCommand(ProjektInfo* project, uint32_t id) {
   if (project == nullptr) return 0;
   switch (id) {
     case 1559:
-      return OpenDSP4Dialog(project) != nullptr ? 1 : 0;
+      return OpenDSP4Dialog(ViewMaterial(project)) != nullptr ? 1 : 0;
     case 1563:
       return ConvertWholeProject(project);
     case 33310: {

@@ -1,0 +1,126 @@
+# Steps shared by the dialog journeys (sourced after lib.sh): a sox-made
+# WAV opened from the command line, a range marked by a drag in its lane,
+# a command chosen in a menu of the bar by its letters, the project
+# exported as a WAV with K (to be read by sox), and Undo checked by an
+# export that holds the file's samples again.
+
+# The lane of the file's window: the whole of a file opened from the
+# command line spans its 744 pixels from x 7.
+D_LANE_X=7
+D_LANE_W=744
+D_LANE_Y=300
+
+# Opens the file and waits for its waveform.
+d_open() {
+  j_start "$1"
+  j_wait_pixels opened 8 128 740 230 "$J_WAVE_RGB" 5000 || j_fail "the file shows no waveform"
+}
+# Marks the range from fraction a to fraction b of the file (0..1) by a
+# drag in its lane; the pointer then rests on the lane, off the range.
+d_mark() {
+  local x0 x1
+  x0=$(awk -v f="$1" -v x="$D_LANE_X" -v w="$D_LANE_W" 'BEGIN {printf "%d", x + f * w}')
+  x1=$(awk -v f="$2" -v x="$D_LANE_X" -v w="$D_LANE_W" 'BEGIN {printf "%d", x + f * w}')
+  j_drag "$x0" "$D_LANE_Y" "$x1" "$D_LANE_Y"
+  j_move 700 200
+}
+# Opens the menu of the bar with Alt+letter and chooses by the keys given
+# (item letters, Down, Return).
+d_menu() {
+  local letter=$1
+  shift
+  j_open_menu "$letter"
+  j_key "$@"
+}
+# Waits for a dialog window by its caption; "x y w h" in D_RECT.
+d_dialog() {
+  j_wait_window "$1" || j_fail "no window \"$1\" opened (windows: $(j_windows))"
+  sleep 0.5
+  D_RECT=$(j_window_rect "$1")
+}
+# A click at x, y inside the window found last by d_dialog.
+d_click() {
+  local dx dy
+  read -r dx dy _ _ <<<"$D_RECT"
+  j_click $((dx + $1)) $((dy + $2))
+}
+# A click into an edit field at x, y of the dialog, its text replaced by
+# the one given, then Tab so that the dialog reads it.
+d_field() {
+  d_click "$1" "$2"
+  xdotool key ctrl+a
+  j_type "$3"
+  j_key Tab
+}
+# Exports the project with K into the file named; waits until it is there.
+# A wave view asks for the name in "Set name for Wave file...", a wave
+# project in "Export project...".
+d_export() {
+  rm -f "$1"
+  j_move 400 300
+  j_key k
+  local x y w h i caption=
+  for i in $(seq $((J_WAIT * 5))); do
+    [ -n "$(j_window_id '^Set name for Wave file')" ] && caption='^Set name for Wave file' && break
+    [ -n "$(j_window_id '^Export project')" ] && caption='^Export project' && break
+    sleep 0.2
+  done
+  [ -n "$caption" ] || j_fail "K asked for no file name (windows: $(j_windows))"
+  read -r x y w h <<<"$(j_window_rect "$caption")"
+  # The name field lies below the file list.
+  if [ "$caption" = '^Export project' ]; then
+    xdotool mousemove $((x + 280)) $((y + 330)) click 1
+  else
+    xdotool mousemove $((x + w / 2)) $((y + h - 56)) click 1
+  fi
+  sleep 0.3
+  xdotool key ctrl+a
+  j_type "$1"
+  j_key Return
+  j_wait_file "$1" || j_fail "K wrote no file $1"
+  j_wait_no_window "$caption" || j_fail "the file dialog stayed"
+  sleep 0.3
+}
+# Clicks row y (pixels from the popup's top) of the open popup menu.
+d_menu_row() {
+  local px py
+  read -r px py _ _ <<<"$(j_popup_rect)"
+  [ -n "$px" ] || j_fail "no menu is open"
+  j_click $((px + 80)) $((py + $1))
+}
+# The samples of a WAV (no header) as an md5 sum.
+d_samples_md5() { sox "$1" -t raw - | md5sum | awk '{print $1}'; }
+# Ctrl+Z, then an export whose samples and format must be the file's.
+d_undo_check() {
+  local original=$1
+  j_move 400 300
+  j_key ctrl+z
+  sleep 0.5
+  d_export "$J_FILES/undone.wav"
+  [ "$(j_rate "$J_FILES/undone.wav")" = "$(j_rate "$original")" ] || j_fail "after Undo the rate is $(j_rate "$J_FILES/undone.wav")"
+  [ "$(d_samples_md5 "$J_FILES/undone.wav")" = "$(d_samples_md5 "$original")" ] ||
+    j_fail "after Undo the export differs from the file (RMS $(j_diff_rms "$J_FILES/undone.wav" "$original"))"
+}
+# Peak (dBFS) and RMS (dB) of seconds a..b of a file, optionally after a
+# sox effect chain (a band filter to look at one tone).
+d_peak_db() {
+  local file=$1 a=$2 b=$3
+  shift 3
+  sox "$file" -n trim "$a" "=$b" "$@" stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3}
+    END {p = (m > n ? m : n); if (p <= 0) print -999; else printf "%.3f\n", 20 * log(p) / log(10)}'
+}
+d_rms_db() {
+  local file=$1 a=$2 b=$3
+  shift 3
+  sox "$file" -n trim "$a" "=$b" "$@" stat 2>&1 | awk '/RMS +amplitude/ {r = $3}
+    END {if (r <= 0) print -999; else printf "%.3f\n", 20 * log(r) / log(10)}'
+}
+# A - B in dB, and a >= test.
+d_sub() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f\n", a - b}'; }
+d_ge() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a >= b)}'; }
+# The dominant frequency (Hz) of seconds a..b of the left channel: its
+# upward zero crossings per second.
+d_freq() {
+  sox "$1" -t dat - trim "$2" "=$3" remix 1 2>/dev/null | awk -v d="$(awk -v a="$2" -v b="$3" 'BEGIN {print b - a}')" '
+    /^;/ {next} {if (n++ && prev < 0 && $2 >= 0) c++; prev = $2} END {printf "%.3f\n", c / d}'
+}

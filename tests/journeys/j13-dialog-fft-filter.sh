@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Restoration > FFT Equalizer... on a marked range of a 440 Hz tone under
+# hiss: the filter curve drawn down over the band above about 2.5 kHz and
+# OK take the hiss band (5-15 kHz) down by at least 6 dB while the tone
+# keeps its level within 0.5 dB; outside the range the hiss stays; Undo
+# brings back the file's samples.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+src=$J_FILES/hissy.wav
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/tone.wav" synth 10 sine 440 vol 0.5
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/hiss.wav" synth 10 whitenoise vol 0.05
+sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/hiss.wav" "$src"
+d_open "$src"
+d_mark 0.2 0.8
+d_menu r f
+d_dialog '^FFT Filter'
+j_grab dialog
+# The curve is drawn with the mouse across the graph's upper band.
+read -r dx dy _ _ <<<"$D_RECT"
+xdotool mousemove $((dx + 440)) $((dy + 250)) mousedown 1
+sleep 0.2
+for x in $(seq 450 10 600); do xdotool mousemove $((dx + x)) $((dy + 250)); sleep 0.03; done
+xdotool mouseup 1
+sleep 0.5
+j_grab drawn
+d_click 614 508
+j_wait_no_window '^FFT Filter' || j_fail "OK did not close the FFT filter"
+out=$J_FILES/filtered.wav
+d_export "$out"
+[ "$(j_frames "$out")" = "$(j_frames "$src")" ] || j_fail "the length changed"
+hiss=$(d_sub "$(d_rms_db "$out" 3 7 sinc 5000-15000)" "$(d_rms_db "$src" 3 7 sinc 5000-15000)")
+tone=$(d_sub "$(d_rms_db "$out" 3 7 sinc 400-480)" "$(d_rms_db "$src" 3 7 sinc 400-480)")
+j_note "the hiss band changed by $hiss dB, the tone by $tone dB"
+d_ge "$(d_sub -6 "$hiss")" 0 || j_fail "the hiss band is down by only $hiss dB"
+j_near "$tone" 0 0.5 || j_fail "the tone changed by $tone dB"
+outside=$(d_sub "$(d_rms_db "$out" 0 1.3 sinc 5000-15000)" "$(d_rms_db "$src" 0 1.3 sinc 5000-15000)")
+j_near "$outside" 0 0.05 || j_fail "before the range the hiss changed by $outside dB"
+d_undo_check "$src"
+j_note "took ${SECONDS} s"
+j_pass
