@@ -733,7 +733,7 @@ int RunCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& compou
     engine.Pipeline()->sourceFormat = 1;
     const auto t0 = Clock::now();
     engine.SetDestinations(nullptr, nullptr);
-    engine.PrimeRun(in.channels);
+    engine.PrimeRun(in.channels, 1, 3, true);  // as the play path primes: nothing of the start is lost
     // The sink's room takes a whole block, also a block larger than its
     // buffer (then through the block's own buffer).
     const bool intoSink = sink != nullptr && last && blockValues <= fxrun::WavWriter::kBufferValues;
