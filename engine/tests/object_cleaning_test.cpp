@@ -224,5 +224,108 @@ TEST_F(ObjectCleaning, TheNoiseOfBothTracksOfATwoTrackWaveIsMeasured) {
   EXPECT_FLOAT_EQ(figures[1][1], figures[0][1]);
 }
 
+// Mains hum at every rate the program records at: 50 Hz and 60 Hz with four
+// harmonics under a little noise, in a mono and a two-track wave, are told
+// apart by the automatic cleaning, which switches the denoiser on for hum
+// and names its frequency in each channel.
+TEST_F(ObjectCleaning, MainsHumIsToldFiftyFromSixtyAtEveryRate) {
+  for (int rate : {44100, 48000, 88200, 96000, 192000})
+    for (int mains : {50, 60})
+      for (int tracks : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, " << mains << " Hz hum, " << tracks << " track(s)");
+        const int64_t frames = 12 * static_cast<int64_t>(rate);
+        wave_ = Wave("hum", frames, rate, 16, kSiRam, tracks);
+        ASSERT_NE(wave_, nullptr);
+        std::mt19937 rng(static_cast<uint32_t>(rate + mains + tracks));
+        std::normal_distribution<float> noise(0.0f, 20.0f);
+        int t = 0;
+        for (SampleInfo* s = ListFirstAs<SampleInfo>(&wave_->pi_Samples); s != nullptr; s = ListNextAs(s), ++t) {
+          // The hum repeats after a whole number of frames at these rates.
+          const int32_t period = rate / mains;
+          std::vector<float> cycle(static_cast<size_t>(period));
+          for (int32_t i = 0; i < period; ++i) {
+            double v = 0.0;
+            for (int h = 1; h * mains <= 8000; ++h)
+              v += 1036.0 / h * std::sin(2.0 * M_PI * h * i / period + 0.3 * h + t);
+            cycle[static_cast<size_t>(i)] = static_cast<float>(v);
+          }
+          VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+          for (int64_t i = 0; i < frames; ++i) WriteVPointerSample(vp, cycle[static_cast<size_t>(i % period)] + noise(rng));
+          FreeVPointer(vp, __FILE__, __LINE__);
+        }
+        wave_->pi_RangeInfo.ri_Left = 0;
+        wave_->pi_RangeInfo.ri_Right = frames;
+        wave_->pi_CurrentRangeEntry = nullptr;
+        arr_ = Arrangement("hum-a", 1, rate, frames + 1000);
+        ASSERT_NE(arr_, nullptr);
+        SetActiveProject(wave_);
+        PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+        SetActiveProject(nullptr);
+        ASSERT_NE(o, nullptr);
+        AutoCleanFlags() = autoclean::kKeepDeclicker | autoclean::kKeepDecrackler;
+        EXPECT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false));
+        const uint32_t flags = AutoCleanFlags();
+        uint32_t want = mains == 50 ? autoclean::kHum50Channel0 : autoclean::kHum60Channel0;
+        if (tracks == 2) want |= mains == 50 ? autoclean::kHum50Channel1 : autoclean::kHum60Channel1;
+        EXPECT_EQ(flags & autoclean::kHumBits, want);
+        EXPECT_TRUE(flags & autoclean::kDenoiserOn);
+        // The denoiser takes a hum profile that holds the mains' bins.
+        CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+        ASSERT_NE(chain, nullptr);
+        CAudioEffect* denoiser = chain->FindEffect(350, 0);
+        ASSERT_NE(denoiser, nullptr);
+        EXPECT_TRUE(denoiser->IsOn(1));
+        int32_t count = 0;
+        const auto* profile = static_cast<const float*>(denoiser->GetBufferData(13, 0, &count));
+        ASSERT_NE(profile, nullptr);
+        float atHarmonics = 0.0f, between = 0.0f;
+        const double bin = rate / 2048.0;
+        for (int32_t k = 1; k < std::min<int32_t>(count, 1024); ++k) {
+          const double hz = k * bin, off = std::fmod(hz, mains);
+          (std::min(off, mains - off) < bin ? atHarmonics : between) += profile[k];
+        }
+        EXPECT_GT(atHarmonics, 0.0f);
+        CloseAllProjekte(0);
+      }
+}
+
+// Steady noise without hum, white and pink, at a high and a normal rate:
+// the hum check over the sample finds no mains there.
+TEST_F(ObjectCleaning, NoiseWithoutHumHasNoMainsFrequency) {
+  for (int rate : {44100, 96000})
+    for (bool pink : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rate << (pink ? " Hz pink" : " Hz white"));
+      const int64_t frames = 8 * static_cast<int64_t>(rate);
+      wave_ = Wave("noise", frames, rate, 16, kSiRam, 1);
+      ASSERT_NE(wave_, nullptr);
+      std::mt19937 rng(4);
+      std::normal_distribution<float> noise(0.0f, 400.0f);
+      double b[3] = {};
+      VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&wave_->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < frames; ++i) {
+        const double w = noise(rng);
+        // Pink by three first-order sections (about -3 dB an octave).
+        b[0] = 0.99765 * b[0] + w * 0.0990460;
+        b[1] = 0.96300 * b[1] + w * 0.2965164;
+        b[2] = 0.57000 * b[2] + w * 1.0526913;
+        WriteVPointerSample(vp, static_cast<float>(pink ? b[0] + b[1] + b[2] + w * 0.1848 : w));
+      }
+      FreeVPointer(vp, __FILE__, __LINE__);
+      wave_->pi_RangeInfo.ri_Left = 0;
+      wave_->pi_RangeInfo.ri_Right = frames;
+      wave_->pi_CurrentRangeEntry = nullptr;
+      arr_ = Arrangement("noise-a", 1, rate, frames + 1000);
+      ASSERT_NE(arr_, nullptr);
+      SetActiveProject(wave_);
+      PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+      SetActiveProject(nullptr);
+      ASSERT_NE(o, nullptr);
+      AutoCleanFlags() = autoclean::kKeepDeclicker | autoclean::kKeepDecrackler;
+      EXPECT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false));
+      EXPECT_EQ(AutoCleanFlags() & autoclean::kHumBits, 0u);
+      CloseAllProjekte(0);
+    }
+}
+
 }  // namespace
 }  // namespace rx
