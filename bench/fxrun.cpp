@@ -804,6 +804,26 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
       };
       if (analysis.Run(channelReader, pass) != 1) return false;
     }
+    // As the program does: the hum is decided over the whole input with
+    // 16384-point blocks, the denoiser's hum profile is the first look's.
+    NoiseAnalysisResult recheck;
+    NoiseProfileAnalysis whole(&recheck);
+    for (int c = 0; c < ch; ++c) {
+      NoiseProfilePass pass;
+      pass.length = pass.sampleEnd = frames;
+      pass.channel = c;
+      pass.kind = 2;
+      pass.fftLength = 16384;
+      pass.sampleRate = in.rate;
+      auto channelReader = [&in, c](int64_t frame, int32_t n, float* dest) {
+        if (frame < 0 || frame + n > in.Frames()) return false;
+        for (int32_t i = 0; i < n; ++i) dest[i] = in.samples[static_cast<size_t>((frame + i) * in.channels + c)] * 32768.0f;
+        return true;
+      };
+      if (whole.Run(channelReader, pass) != 1) return false;
+    }
+    std::copy(std::begin(recheck.hum50), std::end(recheck.hum50), std::begin(result->hum50));
+    std::copy(std::begin(recheck.hum60), std::end(recheck.hum60), std::begin(result->hum60));
     analysis.FinishHumProfile();
     return true;
   };

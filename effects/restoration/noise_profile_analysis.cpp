@@ -60,6 +60,14 @@ class HumPeaks {
     const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
     return OffMains((i + shift) * d_) < std::min({d_, 0.2 * mains_, reference_});
   }
+  // The same test half a mains step away from the harmonics, where hum puts
+  // nothing: what noise and music alone bring near a frequency grid.
+  bool PeakBetweenMains(int i) const {
+    const double a = F_[i - 1], b = F_[i], c = F_[i + 1];
+    const double curve = a - 2.0 * b + c;
+    const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
+    return OffMains((i + shift) * d_ + 0.5 * mains_) < std::min({d_, 0.2 * mains_, reference_});
+  }
   // Only below 22.05 kHz, where the counts were set: above it, at a high
   // rate, lies noise alone.
   bool Counted(int i) const { return i * d_ < 22050.0; }
@@ -117,15 +125,21 @@ int DetectMainsHum(const float* F, const float* L, float* out, int N, double sam
   // The counts were set for the harmonics below 22.05 kHz: at a lower rate
   // fewer of them exist.
   const double room = std::min(1.0, sampleRate / 44100.0);
-  int count = 0;
+  int count = 0, between = 0;
   double prom = 0.0;
   for (int i = 10; i < n - 3; ++i) {
-    if (!h.Counted(i) || !h.Peak(i) || !h.PeakNearMains(i)) continue;
+    if (!h.Counted(i) || !h.Peak(i)) continue;
+    if (h.PeakBetweenMains(i)) ++between;
+    if (!h.PeakNearMains(i)) continue;
     ++count;
     prom += (F[i] - F[i - 2]) + (F[i] - F[i + 2]);
   }
   *peakCount = count;
   *prominence = prom;
+  // Fine bins hold so many peaks of the noise floor that the counts below
+  // are reached near any frequency grid; hum puts its peaks on the grid
+  // alone, so the grid must hold clearly more than the grid between it.
+  if (count <= 2 * between) return 0;
   bool hum = false;
   if (kind == 2) {
     static constexpr double kRows[][2] = {{300000, 120},  {100000, 220},  {150000, 160},  {1500000, 90},
