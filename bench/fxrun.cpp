@@ -790,6 +790,27 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
   m.end = frames;
   m.rate = in.rate;
   m.clicks = MakeDeclickResidualSource(readFrames, ch, frames);
+  // The decision's check renders the block as the run below would.
+  m.decidedClicks = [&](const ClickStatistics& decided, int64_t from, int32_t n, float* const* residual) {
+    Audio part;
+    part.channels = ch;
+    part.rate = in.rate;
+    part.samples.assign(in.samples.begin() + from * ch, in.samples.begin() + (from + n) * ch);
+    Options d = o;
+    d.effect = "210";
+    d.effectId = 210;
+    d.runs = 1;
+    d.settings.clear();
+    if (decided.declickerOn) d.settings.push_back({211, 0, decided.declickerStrength * 0.1f});
+    if (decided.decracklerOn) d.settings.push_back({221, 0, static_cast<float>(decided.crackleLevel)});
+    Audio rendered;
+    const int rc = RunInChain(d, part, &rendered, nullptr);
+    if (rc != 0 && rc != kFailedBlocks) return false;
+    for (int c = 0; c < ch; ++c)
+      for (int32_t i = 0; i < n; ++i)
+        residual[c][i] = (part.samples[static_cast<size_t>(i * ch + c)] - rendered.samples[static_cast<size_t>(i * ch + c)]) * 32768.0f;
+    return true;
+  };
   m.noise = [&](NoiseAnalysisResult* result) {
     NoiseProfileAnalysis analysis(result);
     for (int c = 0; c < ch; ++c) {
