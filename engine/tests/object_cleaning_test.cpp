@@ -327,5 +327,75 @@ TEST_F(ObjectCleaning, NoiseWithoutHumHasNoMainsFrequency) {
     }
 }
 
+// Dense fine crackle over music-like tones, with the clean material known:
+// what the automatic cleaning sets in the object's chain, rendered as that
+// chain renders the object, is never further from the clean material than
+// the crackled input was.
+TEST_F(ObjectCleaning, CrackleIsNeverMadeWorse) {
+  for (int spacing : {4, 10, 40}) {
+    SCOPED_TRACE(testing::Message() << "a crackle every " << spacing << " frames or so");
+    wave_ = Wave("crackle", kFrames, 44100, 16, kSiRam, 1);
+    ASSERT_NE(wave_, nullptr);
+    std::vector<float> clean(kFrames), crackle(kFrames, 0.0f);
+    for (int64_t i = 0; i < kFrames; ++i) {
+      double v = 0.0;
+      for (double hz : {220.0, 330.0, 440.0, 554.4, 660.0}) v += 1500.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0);
+      clean[static_cast<size_t>(i)] = static_cast<float>(v);
+    }
+    std::mt19937 rng(static_cast<uint32_t>(spacing));
+    std::exponential_distribution<double> gap(1.0 / spacing);
+    std::normal_distribution<float> size(0.0f, 1.0f);
+    std::uniform_int_distribution<int> width(1, 4);
+    for (int64_t i = static_cast<int64_t>(gap(rng)) + 1; i < kFrames; i += static_cast<int64_t>(gap(rng)) + 1) {
+      const float a = size(rng);
+      const int w = width(rng);
+      for (int j = 0; j < w && i + j < kFrames; ++j) crackle[static_cast<size_t>(i + j)] += a * std::exp(-static_cast<float>(j));
+    }
+    // Scaled to 15.5 dB below the material.
+    double es = 0.0, en = 0.0;
+    for (int64_t i = 0; i < kFrames; ++i) es += clean[i] * clean[i], en += crackle[i] * crackle[i];
+    const float g = static_cast<float>(std::sqrt(es / en / std::pow(10.0, 1.55)));
+    VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&wave_->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < kFrames; ++i) WriteVPointerSample(vp, clean[static_cast<size_t>(i)] + g * crackle[static_cast<size_t>(i)]);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    wave_->pi_RangeInfo.ri_Left = 0;
+    wave_->pi_RangeInfo.ri_Right = kFrames;
+    wave_->pi_CurrentRangeEntry = nullptr;
+    arr_ = Arrangement("crackle-a", 1, 44100, kFrames + 1000);
+    ASSERT_NE(arr_, nullptr);
+    SetActiveProject(wave_);
+    PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+    SetActiveProject(nullptr);
+    ASSERT_NE(o, nullptr);
+    AutoCleanFlags() = autoclean::kKeepDenoiser | autoclean::kKeepDehisser;
+    ASSERT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false));
+    ASSERT_TRUE(AutoCleanFlags() & autoclean::kDeclickerOn);
+    CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+    ASSERT_NE(chain, nullptr);
+    // The object's chain over its material, through "Analyze" as the
+    // measurement renders: the residual is input minus output.
+    AnalyzeProject analyze(o->ple_PI, o->ple_SI);
+    ASSERT_NE(analyze.Project(), nullptr);
+    ProcessRunFlag.store(1);
+    const ResidualBlockSource render = MakeRenderedResidualSource(o->ple_PI, o->ple_SI, 1, analyze.Project(), chain);
+    std::vector<float> residual(kCleaningBlockFrames);
+    float* channels[1] = {residual.data()};
+    ASSERT_TRUE(render(0, kCleaningBlockFrames, channels));
+    double before = 0.0, after = 0.0, signal = 0.0;
+    for (int64_t i = 2000; i < kCleaningBlockFrames - 2000; ++i) {
+      const double input = clean[static_cast<size_t>(i)] + g * crackle[static_cast<size_t>(i)];
+      const double output = input - residual[static_cast<size_t>(i)];
+      signal += clean[static_cast<size_t>(i)] * clean[static_cast<size_t>(i)];
+      before += (input - clean[static_cast<size_t>(i)]) * (input - clean[static_cast<size_t>(i)]);
+      after += (output - clean[static_cast<size_t>(i)]) * (output - clean[static_cast<size_t>(i)]);
+    }
+    const double snrBefore = 10.0 * std::log10(signal / before), snrAfter = 10.0 * std::log10(signal / after);
+    EXPECT_GE(snrAfter, snrBefore) << "declicker " << chain->FindEffect(211, 0)->GetParameterValueById(0)
+                                   << ", decrackler " << chain->FindEffect(221, 0)->IsOn(1) << " at "
+                                   << chain->FindEffect(221, 0)->GetParameterValueById(0);
+    CloseAllProjekte(0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
