@@ -733,7 +733,7 @@ int RunCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& compou
     engine.Pipeline()->sourceFormat = 1;
     const auto t0 = Clock::now();
     engine.SetDestinations(nullptr, nullptr);
-    engine.PrimeRun(in.channels);
+    engine.PrimeRun(in.channels, 1, 3, true);  // as the play path primes: nothing of the start is lost
     // The sink's room takes a whole block, also a block larger than its
     // buffer (then through the block's own buffer).
     const bool intoSink = sink != nullptr && last && blockValues <= fxrun::WavWriter::kBufferValues;
@@ -790,6 +790,27 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
   m.end = frames;
   m.rate = in.rate;
   m.clicks = MakeDeclickResidualSource(readFrames, ch, frames);
+  // The decision's check renders the block as the run below would.
+  m.decidedClicks = [&](const ClickStatistics& decided, int64_t from, int32_t n, float* const* residual) {
+    Audio part;
+    part.channels = ch;
+    part.rate = in.rate;
+    part.samples.assign(in.samples.begin() + from * ch, in.samples.begin() + (from + n) * ch);
+    Options d = o;
+    d.effect = "210";
+    d.effectId = 210;
+    d.runs = 1;
+    d.settings.clear();
+    if (decided.declickerOn) d.settings.push_back({211, 0, decided.declickerStrength * 0.1f});
+    if (decided.decracklerOn) d.settings.push_back({221, 0, static_cast<float>(decided.crackleLevel)});
+    Audio rendered;
+    const int rc = RunInChain(d, part, &rendered, nullptr);
+    if (rc != 0 && rc != kFailedBlocks) return false;
+    for (int c = 0; c < ch; ++c)
+      for (int32_t i = 0; i < n; ++i)
+        residual[c][i] = (part.samples[static_cast<size_t>(i * ch + c)] - rendered.samples[static_cast<size_t>(i * ch + c)]) * 32768.0f;
+    return true;
+  };
   m.noise = [&](NoiseAnalysisResult* result) {
     NoiseProfileAnalysis analysis(result);
     for (int c = 0; c < ch; ++c) {
@@ -804,6 +825,26 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
       };
       if (analysis.Run(channelReader, pass) != 1) return false;
     }
+    // As the program does: the hum is decided over the whole input with
+    // 16384-point blocks, the denoiser's hum profile is the first look's.
+    NoiseAnalysisResult recheck;
+    NoiseProfileAnalysis whole(&recheck);
+    for (int c = 0; c < ch; ++c) {
+      NoiseProfilePass pass;
+      pass.length = pass.sampleEnd = frames;
+      pass.channel = c;
+      pass.kind = 2;
+      pass.fftLength = 16384;
+      pass.sampleRate = in.rate;
+      auto channelReader = [&in, c](int64_t frame, int32_t n, float* dest) {
+        if (frame < 0 || frame + n > in.Frames()) return false;
+        for (int32_t i = 0; i < n; ++i) dest[i] = in.samples[static_cast<size_t>((frame + i) * in.channels + c)] * 32768.0f;
+        return true;
+      };
+      if (whole.Run(channelReader, pass) != 1) return false;
+    }
+    std::copy(std::begin(recheck.hum50), std::end(recheck.hum50), std::begin(result->hum50));
+    std::copy(std::begin(recheck.hum60), std::end(recheck.hum60), std::begin(result->hum60));
     analysis.FinishHumProfile();
     return true;
   };

@@ -57,6 +57,18 @@ same "reader: 16-bit stereo" r16.wav
 same "reader: 24-bit mono in an extensible format, past a fact chunk" r24.wav
 same "reader: 32-bit integer" r32.wav
 same "reader: with a comment" rc.wav
+# The compound with no member on hands its input back from the very first
+# frame: nothing of the start is silenced while its engine fills.
+expect 0 "compound with no member on" tone.wav o.wav --runs 1
+sox -R tone.wav -e floating-point -b 32 t.wav trim 0 0.05
+sox -R o.wav -e floating-point -b 32 f.wav trim 0 0.05
+worst=$(sox -R -m -v 1 t.wav -v -1 f.wav -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+if awk -v w="$worst" 'BEGIN { exit !(w < 0.001) }'; then
+  echo "ok   compound with no member on keeps the start"
+else
+  echo "FAIL compound with no member on keeps the start: the first 50 ms differ by $worst"
+  failed=1
+fi
 
 expect 0 "real-time declipper, measured level" in.wav o.wav --effect 193 --clip-db auto --runs 1 --snr in.wav
 # The library's effects pull their input: offline, from a fill source.

@@ -355,9 +355,12 @@ int CAEDeclipper::GetLatency(void* query) {
   // declipper's own delay, and that is what a chain must compensate.
   int32_t latency = kDeclipDelay;
   if (CreateEngineInterface() == 0 && interface_ != nullptr) latency = std::max(latency, interface_->LiveDelay());
+  // The engine interface holds that delay back itself (its queue starts
+  // with it in silence): a chain that muted an output-side latency on top
+  // would cut the first frames of the material off.
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {
     q->latency = latency;
-    q->outputLatency = latency;
+    q->outputLatency = 0;
   }
   return latency;
 }

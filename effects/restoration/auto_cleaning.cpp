@@ -112,9 +112,36 @@ void DecideDeclickSettings(ClickStatistics* s) {
   }
 }
 
+bool LimitDeclickSettings(ClickStatistics* s, double found, const std::function<double(const ClickStatistics&)>& removed) {
+  if (s == nullptr || !removed || !s->declickerOn || !(found > 0.0)) return false;
+  constexpr double kMostOverFound = 3.0;
+  // The light pass's own strength: below it the decision would repair less
+  // than the measurement saw.
+  constexpr int32_t kLightStrength = 3;
+  bool lowered = false;
+  for (;;) {
+    const double taken = removed(*s);
+    if (taken < 0.0 || taken <= kMostOverFound * found) return lowered;
+    if (s->crackleLevel > 0) {
+      --s->crackleLevel;
+      s->decracklerOn = s->crackleLevel > 0;
+    } else if (s->declickerStrength > kLightStrength) {
+      s->declickerStrength = kLightStrength;
+    } else {
+      return lowered;
+    }
+    lowered = true;
+  }
+}
+
 void DecideNoiseSettings(NoiseAnalysisResult* r) {
   r->denoiserOn = r->dehisserOn = r->denoiserStrength = r->dehisserStrength = 0;
   const BandFigures* bands[2] = {&r->bands0, &r->bands1};
+  // Two channels with the very same figures are one channel twice (mono
+  // material in a stereo file): counted twice, each of its figures would tie
+  // with itself and no largest one be found, so it is taken as mono.
+  const BandFigures none{};
+  if (std::memcmp(&r->bands0, &r->bands1, sizeof(BandFigures)) == 0) bands[1] = &none;
   float v[6], a[6];
   bool anyAccepted = false;
   for (int c = 0; c < 2; ++c)
@@ -273,7 +300,27 @@ bool AutoSetCleaningParameters(const CleaningMeasurement& m, const std::vector<C
   if (clicks && !MeasureClickStatistics(m.clicks, m.channels, m.start, m.end, m.rate, &stats)) return false;
   auto result = std::make_unique<NoiseAnalysisResult>();
   if (noise && (!m.noise || !m.noise(result.get()))) return false;
-  if (clicks) DecideDeclickSettings(&stats);
+  if (clicks) {
+    DecideDeclickSettings(&stats);
+    if (m.decidedClicks) {
+      // Measured on the first block of the click stage.
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(kCleaningBlockFrames, m.end - m.start));
+      std::vector<float> buffers(2 * static_cast<size_t>(std::max(n, 1)));
+      float* residual[2] = {buffers.data(), buffers.data() + std::max(n, 1)};
+      auto energy = [&]() {
+        double e = 0.0;
+        for (int c = 0; c < m.channels; ++c)
+          for (int32_t i = 0; i < n; ++i) e += static_cast<double>(residual[c][i]) * residual[c][i];
+        return e;
+      };
+      std::fill(buffers.begin(), buffers.end(), 0.0f);
+      const double found = n > 0 && m.clicks(m.start, n, residual) ? energy() : -1.0;
+      (void)LimitDeclickSettings(&stats, found, [&](const ClickStatistics& decided) {
+        std::fill(buffers.begin(), buffers.end(), 0.0f);
+        return m.decidedClicks(decided, m.start, n, residual) ? energy() : -1.0;
+      });
+    }
+  }
   if (noise) DecideNoiseSettings(result.get());
   ApplyCleaningSettings(chains, stats, noise ? result.get() : nullptr);
   if (m.clickRecord != nullptr) *m.clickRecord = stats;

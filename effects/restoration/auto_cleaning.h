@@ -34,6 +34,16 @@ inline constexpr int32_t kCleaningBlockFrames = 200000;
                                           const CleaningDisplay& display = nullptr);
 
 void DecideDeclickSettings(ClickStatistics* stats);
+
+// A declick decision that takes out of the material more than three times
+// what the light measuring pass found is replacing the material rather than
+// repairing clicks (dense fine crackle under the decrackler's higher
+// levels): the crackle level, then the declicker's strength, is lowered
+// until it does not. `removed` answers the energy the settings take out of
+// the first measured block (negative: cannot tell), `found` that of the
+// light pass. Answers whether the decision was lowered.
+bool LimitDeclickSettings(ClickStatistics* stats, double found,
+                          const std::function<double(const ClickStatistics&)>& removed);
 void DecideNoiseSettings(NoiseAnalysisResult* result);
 
 // Writes the decisions into every chain (effects found by id) whose keep bit
@@ -51,6 +61,11 @@ struct CleaningMeasurement {
   int rate = 44100;
   // The noise analysis (channel profiles, bands, hum); false on failure.
   std::function<bool(NoiseAnalysisResult*)> noise;
+  // The first block of the click measurement rendered with the declicker
+  // and decrackler as `decided` sets them, as residual like `clicks` gives
+  // it; null: the decisions are taken as the tables give them.
+  std::function<bool(const ClickStatistics& decided, int64_t start, int32_t frames, float* const* residual)>
+      decidedClicks;
   // The caller's click record (may be null): the measurement starts from
   // it (its sensitivity, its position list that receives every click) and
   // it receives the statistics once the measurement succeeded.

@@ -30,59 +30,68 @@ int ChooseMainsHum(int found50, int peaks50, double prominence50, int found60, i
   return found60 ? 60 : found50 ? 50 : 0;
 }
 
-int DetectMainsHum(const float* F, const float* L, float* out, int N, double sampleRate, double threshold, int kind,
-                   int mains, int* peakCount, double* prominence) {
-  const int n = N / 2;
-  const double d = sampleRate / N;
-  std::vector<char> peak(static_cast<size_t>(n) + 1, 0);
-  for (int i = 7; i <= n - 3; ++i)
-    peak[i] = F[i] > 1.5f * F[i - 2] && F[i] > 1.02f * F[i - 1] && F[i] > 1.02f * F[i + 1] && F[i] > 1.5f * F[i + 2];
+namespace {
+
+// What DetectMainsHum needs of one floor spectrum at one mains frequency.
+class HumPeaks {
+ public:
+  HumPeaks(const float* F, int N, double sampleRate, int mains)
+      : F_(F), n_(N / 2), d_(sampleRate / N), reference_(44100.0 / N), mains_(mains), peak_(static_cast<size_t>(n_) + 1, 0) {
+    for (int i = 7; i <= n_ - 3; ++i)
+      peak_[i] = F[i] > 1.5f * F[i - 2] && F[i] > 1.02f * F[i - 1] && F[i] > 1.02f * F[i + 1] && F[i] > 1.5f * F[i + 2];
+  }
+  bool Peak(int i) const { return i >= 0 && i < static_cast<int>(peak_.size()) && peak_[i]; }
   // Distance of a frequency from the nearest multiple of the mains.
-  auto offMains = [&](double hz) {
-    const double f = std::fmod(hz, static_cast<double>(mains));
-    return std::min(f, mains - f);
-  };
+  double OffMains(double hz) const {
+    const double f = std::fmod(hz, static_cast<double>(mains_));
+    return std::min(f, mains_ - f);
+  }
   // A peak is placed between its bins by the parabola through it and its
   // neighbours, and must lie within a fifth of the mains of a harmonic (or
   // a bin, where bins are finer): with bins as wide as the mains step, as
   // at high rates, every bin would otherwise lie near a harmonic of both.
-  const double peakTolerance = std::min(d, 0.2 * mains);
-  auto peakNearMains = [&](int i) {
-    const double a = F[i - 1], b = F[i], c = F[i + 1];
+  // Nor may it lie further off than a bin of the same transform at 44.1 kHz,
+  // for which the counts were set: wider bins at a higher rate would let a
+  // larger share of the noise's own peaks count as hum (at 96 kHz, 5.86 Hz
+  // bins take in a quarter of every 50 Hz step).
+  bool PeakNearMains(int i) const {
+    const double a = F_[i - 1], b = F_[i], c = F_[i + 1];
     const double curve = a - 2.0 * b + c;
     const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
-    return offMains((i + shift) * d) < peakTolerance;
-  };
+    return OffMains((i + shift) * d_) < std::min({d_, 0.2 * mains_, reference_});
+  }
+  // The same test half a mains step away from the harmonics, where hum puts
+  // nothing: what noise and music alone bring near a frequency grid.
+  bool PeakBetweenMains(int i) const {
+    const double a = F_[i - 1], b = F_[i], c = F_[i + 1];
+    const double curve = a - 2.0 * b + c;
+    const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
+    return OffMains((i + shift) * d_ + 0.5 * mains_) < std::min({d_, 0.2 * mains_, reference_});
+  }
+  // Only below 22.05 kHz, where the counts were set: above it, at a high
+  // rate, lies noise alone.
+  bool Counted(int i) const { return i * d_ < 22050.0; }
   // A bin of the profile: its centre within half a bin (at least a fifth
   // of the mains), never more than a bin, of a harmonic.
-  const double binTolerance = std::min(d, std::max(0.5 * d, 0.2 * mains));
-  auto nearMains = [&](int j) { return offMains(j * d) < binTolerance; };
-  // The counts were set for the harmonics below 22.05 kHz: at a lower rate
-  // fewer of them exist.
-  const double room = std::min(1.0, sampleRate / 44100.0);
-  int count = 0;
-  double prom = 0.0;
-  for (int i = 10; i < n - 3; ++i) {
-    if (!peak[i] || !peakNearMains(i)) continue;
-    ++count;
-    prom += (F[i] - F[i - 2]) + (F[i] - F[i + 2]);
-  }
-  *peakCount = count;
-  *prominence = prom;
-  bool hum = false;
-  if (kind == 2) {
-    static constexpr double kRows[][2] = {{300000, 120},  {100000, 220},  {150000, 160},  {1500000, 90},
-                                          {3600000, 85},  {5250000, 80},  {7500000, 75},  {15000000, 50}};
-    for (const auto& r : kRows) hum |= prom > r[0] && count > r[1] * room;
-  } else {
-    hum = prom > 100000.0 * std::sqrt(threshold) && count > 60 * room;
-  }
-  if (!hum) return 0;
+  bool NearMains(int j) const { return OffMains(j * d_) < std::min(d_, std::max(0.5 * d_, 0.2 * mains_)); }
+  int Half() const { return n_; }
+
+ private:
+  const float* F_;
+  int n_;
+  double d_;
+  double reference_;
+  int mains_;
+  std::vector<char> peak_;
+};
+
+void WriteHumProfile(const HumPeaks& h, const float* L, float* out, int kind) {
+  const int n = h.Half();
   std::fill(out, out + n, 0.0f);
   for (int j = 1; j <= n - 2; ++j) {
-    if (!nearMains(j)) continue;
+    if (!h.NearMains(j)) continue;
     const float u = j <= 2 ? 0.2f : j <= 4 ? 0.3f : j <= 6 ? 0.5f : j == 7 ? 0.7f : j <= 9 ? 0.9f : 1.0f;
-    const bool p = j < static_cast<int>(peak.size()) && peak[j];
+    const bool p = h.Peak(j);
     if (p && kind == 1 && j < 11) {
       out[j] = u * L[j] * 2.0f / 3.0f;
     } else if (p && kind == 1) {
@@ -101,6 +110,46 @@ int DetectMainsHum(const float* F, const float* L, float* out, int N, double sam
       out[j + 1] = L[j + 1] / 9.0f;
     }
   }
+}
+
+}  // namespace
+
+void BuildHumProfile(const float* F, const float* L, float* out, int N, double sampleRate, int kind, int mains) {
+  WriteHumProfile(HumPeaks(F, N, sampleRate, mains), L, out, kind);
+}
+
+int DetectMainsHum(const float* F, const float* L, float* out, int N, double sampleRate, double threshold, int kind,
+                   int mains, int* peakCount, double* prominence) {
+  const HumPeaks h(F, N, sampleRate, mains);
+  const int n = h.Half();
+  // The counts were set for the harmonics below 22.05 kHz: at a lower rate
+  // fewer of them exist.
+  const double room = std::min(1.0, sampleRate / 44100.0);
+  int count = 0, between = 0;
+  double prom = 0.0;
+  for (int i = 10; i < n - 3; ++i) {
+    if (!h.Counted(i) || !h.Peak(i)) continue;
+    if (h.PeakBetweenMains(i)) ++between;
+    if (!h.PeakNearMains(i)) continue;
+    ++count;
+    prom += (F[i] - F[i - 2]) + (F[i] - F[i + 2]);
+  }
+  *peakCount = count;
+  *prominence = prom;
+  // Fine bins hold so many peaks of the noise floor that the counts below
+  // are reached near any frequency grid; hum puts its peaks on the grid
+  // alone, so the grid must hold clearly more than the grid between it.
+  if (count <= 2 * between) return 0;
+  bool hum = false;
+  if (kind == 2) {
+    static constexpr double kRows[][2] = {{300000, 120},  {100000, 220},  {150000, 160},  {1500000, 90},
+                                          {3600000, 85},  {5250000, 80},  {7500000, 75},  {15000000, 50}};
+    for (const auto& r : kRows) hum |= prom > r[0] && count > r[1] * room;
+  } else {
+    hum = prom > 100000.0 * std::sqrt(threshold) && count > 60 * room;
+  }
+  if (!hum) return 0;
+  WriteHumProfile(h, L, out, kind);
   return 1;
 }
 
@@ -318,6 +367,14 @@ int NoiseProfileAnalysis::Run(const ChannelValueReader& read, const NoiseProfile
                                  pass.kind, 50, &p50, &m50);
   const int r60 = DetectMainsHum(F.data(), Gs.data(), hum60_[pass.channel].data(), N, pass.sampleRate, threshold,
                                  pass.kind, 60, &p60, &m60);
+  // The first look's bins may be too coarse to resolve the harmonics (50 Hz
+  // harmonics lie 2.3 bins apart at 44.1 kHz): the finer re-check over the
+  // sample may find the hum this pass missed, and the denoiser then needs
+  // the profile of this pass's bins at the frequency found.
+  if (pass.kind == 1) {
+    if (r50 == 0) BuildHumProfile(F.data(), Gs.data(), hum50_[pass.channel].data(), N, pass.sampleRate, 1, 50);
+    if (r60 == 0) BuildHumProfile(F.data(), Gs.data(), hum60_[pass.channel].data(), N, pass.sampleRate, 1, 60);
+  }
   const int taken = ChooseMainsHum(r50, p50, m50, r60, p60, m60);
   if (taken != 0) {
     r.hum50[pass.channel] = taken == 50;
@@ -330,6 +387,7 @@ int NoiseProfileAnalysis::Run(const ChannelValueReader& read, const NoiseProfile
 void NoiseProfileAnalysis::FinishHumProfile() {
   if (result_ == nullptr) return;
   NoiseAnalysisResult& r = *result_;
+  std::fill(std::begin(r.humProfile), std::end(r.humProfile), 0.0f);
   auto form = [&](std::vector<float>* outs) {
     int channels = 0;
     for (int c = 0; c < 2; ++c) channels += seen_[c] && !outs[c].empty();

@@ -38,7 +38,7 @@ class NoiseProfileAnalysis {
   // failed or the arguments are unusable (nothing of the pass is stored).
   [[nodiscard]] int Run(const ChannelValueReader& read, const NoiseProfilePass& pass);
   // The kind-1 hum profile: the mean of the hum outputs of the channels
-  // analysed, at the frequency found.
+  // analysed, at the frequency the result's flags name now (none: zeros).
   void FinishHumProfile();
   // The gain of the last report point (1 when no bin was accepted).
   float LastGain() const { return lastGain_; }
@@ -55,6 +55,10 @@ class NoiseProfileAnalysis {
 // level source L into `out` (n = N/2 values, zeroed first) on 1.
 int DetectMainsHum(const float* floor, const float* level, float* out, int N, double sampleRate, double threshold,
                    int kind, int mains, int* peakCount, double* prominence);
+
+// The hum profile DetectMainsHum writes on 1, whatever the floor shows:
+// for a frequency that another analysis found.
+void BuildHumProfile(const float* floor, const float* level, float* out, int N, double sampleRate, int kind, int mains);
 
 // 60 only when it was found with more peaks and more prominence than 50
 // (or 50 was not found); 0 when neither was.

@@ -25,6 +25,7 @@ using rx::ProjektInfo;
 constexpr float kDeclickAmount = 0.3f;
 constexpr int32_t kDeclickId = 212;
 constexpr int32_t kDenoiserId = 350;
+constexpr int32_t kDeclickChainId = 210;
 
 // The chains that receive the decisions; made when the holder has none.
 std::vector<CAudioEffect*> TargetChains(ProjektInfo* arrangement, PlayListEntry* object, bool masterMode) {
@@ -54,6 +55,20 @@ CAudioEffect* OfflineDeclickChain(int rate) {
   if (!declicker) return nullptr;
   declicker->SetOn(true);
   declicker->SetParameterValueById(0, kDeclickAmount);
+  return chain;
+}
+
+// The declick chain with the declicker and decrackler as a decision sets
+// them, from its cached offline chain; null when it cannot be had.
+CAudioEffect* DecidedDeclickChain(int rate, const ClickStatistics& decided) {
+  CAudioEffect* chain = rx::effects::GetCachedEffectChain(kCleaningDecidedChainKey, true, rate, 1, &kDeclickChainId);
+  CAudioEffect* declicker = chain ? chain->FindEffect(211, 0) : nullptr;
+  CAudioEffect* decrackler = chain ? chain->FindEffect(221, 0) : nullptr;
+  if (declicker == nullptr || decrackler == nullptr) return nullptr;
+  declicker->SetOn(decided.declickerOn != 0);
+  declicker->SetParameterValueById(0, decided.declickerStrength * 0.1f);
+  decrackler->SetOn(decided.decracklerOn != 0);
+  decrackler->SetParameterValueById(0, static_cast<float>(decided.crackleLevel));
   return chain;
 }
 
@@ -113,6 +128,14 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
       return false;
     }
     m.clicks = MakeRenderedResidualSource(object->ple_PI, sample, channels, analyze->Project(), chain);
+    // The decision rendered as the object's declick chain would play it.
+    m.decidedClicks = [&, channels, sample, object](const ClickStatistics& decided, int64_t from, int32_t frames,
+                                                      float* const* residual) {
+      CAudioEffect* decidedChain = DecidedDeclickChain(rate, decided);
+      if (decidedChain == nullptr || analyze == nullptr) return false;
+      return MakeRenderedResidualSource(object->ple_PI, sample, channels, analyze->Project(), decidedChain)(
+          from, frames, residual);
+    };
     rx::ProcessRunFlag.store(1);
   }
   // The noise stage is an analysis engine's sample analysis of the
@@ -123,29 +146,37 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
   m.noise = [&, project](NoiseAnalysisResult* result) {
     CAudioEffect* denoiser = CleaningDenoiser(rate);
     if (denoiser == nullptr) return false;
+    NoiseProfileRunScope scope(result, nullptr, display);
     {
-      NoiseProfileRunScope scope(result, nullptr, display);
       CEngineAnalysis analysis(denoiser, 2048);
       analysis.Prepare();
       (void)analysis.Run(project, 1, start, objectEnd - start, 2048);
       if (!scope.Answered()) return false;
     }
-    if (!result->AnyHum()) return true;
-    // Hum is confirmed over the sample from its start; only its flags are taken.
+    // Hum is decided over the sample from its start with 16384-point blocks,
+    // also when the first look found none: its 2048 bins are too coarse for
+    // the harmonics of the mains at any rate the program records at (50 Hz
+    // harmonics lie 2.3 bins apart at 44.1 kHz, one at 96 kHz). Only the
+    // flags are taken; the denoiser's hum profile is the first look's, at
+    // the frequency found.
     auto recheck = std::make_unique<NoiseAnalysisResult>();
-    NoiseProfileRunScope scope(recheck.get());
-    CEngineAnalysis whole(denoiser, 2048);
-    whole.Prepare();
-    (void)whole.Run(project, 2, -1, -1, 2048);
-    if (!scope.Answered()) return false;
+    {
+      NoiseProfileRunScope whole(recheck.get());
+      CEngineAnalysis analysis(denoiser, 2048);
+      analysis.Prepare();
+      (void)analysis.Run(project, 2, -1, -1, 2048);
+      if (!whole.Answered()) return false;
+    }
     std::copy(std::begin(recheck->hum50), std::end(recheck->hum50), std::begin(result->hum50));
     std::copy(std::begin(recheck->hum60), std::end(recheck->hum60), std::begin(result->hum60));
+    scope.Analysis().FinishHumProfile();
     return true;
   };
   const std::vector<CAudioEffect*> chains = TargetChains(arrangement, object, masterMode);
   const bool ok = !chains.empty() && AutoSetCleaningParameters(m, chains);
   analyze.reset();
   rx::effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
+  rx::effects::ReleaseCachedEffectChain(kCleaningDecidedChainKey);
   rx::effects::ReleaseCachedEffectChain(kCleaningDenoiseChainKey);
   if (display) display(kNoFigure, kNoFigure, kNoFigure, kNoFigure, 1.0f);
   return ok;

@@ -22,6 +22,8 @@ struct ObjectSourceSpan {
 // Keys of the offline chains in the cached-chain table.
 inline constexpr int kCleaningDeclickChainKey = 200;
 inline constexpr int kCleaningDenoiseChainKey = 34;
+// The declick chain that renders a decision for its check.
+inline constexpr int kCleaningDecidedChainKey = 201;
 
 // One object: `minutes` of material from `startSeconds` into it are
 // declicked; the noise of its wave project is measured from there to the

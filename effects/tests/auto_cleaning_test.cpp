@@ -180,6 +180,50 @@ TEST_F(AutoCleaning, FailedOrKeptMeasurementsTouchNothing) {
 
 namespace {
 
+// A decision whose settings take far more out of the first block than the
+// light measuring pass found is lowered, the crackle level first, then the
+// declicker's strength down to the light pass's; one that takes out about
+// what was found stays as the table gave it.
+TEST(AutoCleaningDeclick, DecisionsThatReplaceTheMaterialAreLowered) {
+  struct Case {
+    const char* what;
+    double perLevel;     // energy each crackle level adds to what is taken out
+    double perStrength;  // energy each tenth of declicker strength above 0.3 adds
+    int crackle, strength;  // the lowered decision
+    bool lowered;
+  } cases[] = {
+      {"clicks: what was found", 0.01, 0.01, 3, 9, false},
+      {"dense crackle: the decrackler eats the music", 1.0, 0.01, 1, 9, true},
+      {"very dense crackle: even the declicker does", 4.0, 1.0, 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClickStatistics s;
+    s.clicksPerMinute = 5000.0f;
+    s.widths[6] = 10;
+    DecideDeclickSettings(&s);
+    ASSERT_EQ(s.crackleLevel, 3);
+    ASSERT_EQ(s.declickerStrength, 9);
+    int renders = 0;
+    const bool lowered = LimitDeclickSettings(&s, 1.0, [&](const ClickStatistics& d) {
+      ++renders;
+      return 1.0 + c.perLevel * d.crackleLevel + c.perStrength * (d.declickerStrength - 3);
+    });
+    EXPECT_EQ(lowered, c.lowered);
+    EXPECT_EQ(s.crackleLevel, c.crackle);
+    EXPECT_EQ(s.decracklerOn, c.crackle > 0 ? 1 : 0);
+    EXPECT_EQ(s.declickerStrength, c.strength);
+    EXPECT_EQ(s.declickerOn, 1);
+    EXPECT_LE(renders, 5);
+  }
+  // A check that cannot render leaves the decision as it is.
+  ClickStatistics s;
+  s.clicksPerMinute = 5000.0f;
+  DecideDeclickSettings(&s);
+  EXPECT_FALSE(LimitDeclickSettings(&s, 1.0, [](const ClickStatistics&) { return -1.0; }));
+  EXPECT_EQ(s.crackleLevel, 3);
+}
+
 TEST(AutoCleaningNoise, DecisionsFromBandFigures) {
   struct Case {
     const char* what;
@@ -194,6 +238,9 @@ TEST(AutoCleaningNoise, DecisionsFromBandFigures) {
       {"invalid figure", {-96, -120, -120, -120, -120, -120}, {0.05f, 0.02f, 0.02f, 0, 0, 0}, 0, 0, 0, 0, 0, 0},
       {"steady noise", {-90, -99, -98, -97, -96, -95}, {0.6f, 0.2f, 0.3f, 0.2f, 0.1f, 0.09f}, 10, 9, 1, 55, 4, 1},
       {"mono never steady", {-90, -99, -98, -200, -200, -200}, {0.6f, 0.2f, 0.3f, 0, 0, 0}, 10, 9, 1, 55, 8, 0},
+      // Pink noise at -38 dBFS under music in both channels of a stereo
+      // file alike: the figures of one channel, not a tie of each with itself.
+      {"one channel twice", {-86, -87, -88, -86, -87, -88}, {1.9f, 0.9f, 4.7f, 1.9f, 0.9f, 4.7f}, 0, 0, 1, 60, 8, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -224,5 +224,178 @@ TEST_F(ObjectCleaning, TheNoiseOfBothTracksOfATwoTrackWaveIsMeasured) {
   EXPECT_FLOAT_EQ(figures[1][1], figures[0][1]);
 }
 
+// Mains hum at every rate the program records at: 50 Hz and 60 Hz with four
+// harmonics under a little noise, in a mono and a two-track wave, are told
+// apart by the automatic cleaning, which switches the denoiser on for hum
+// and names its frequency in each channel.
+TEST_F(ObjectCleaning, MainsHumIsToldFiftyFromSixtyAtEveryRate) {
+  for (int rate : {44100, 48000, 88200, 96000, 192000})
+    for (int mains : {50, 60})
+      for (int tracks : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, " << mains << " Hz hum, " << tracks << " track(s)");
+        const int64_t frames = 12 * static_cast<int64_t>(rate);
+        wave_ = Wave("hum", frames, rate, 16, kSiRam, tracks);
+        ASSERT_NE(wave_, nullptr);
+        std::mt19937 rng(static_cast<uint32_t>(rate + mains + tracks));
+        std::normal_distribution<float> noise(0.0f, 20.0f);
+        int t = 0;
+        for (SampleInfo* s = ListFirstAs<SampleInfo>(&wave_->pi_Samples); s != nullptr; s = ListNextAs(s), ++t) {
+          // The hum repeats after a whole number of frames at these rates.
+          const int32_t period = rate / mains;
+          std::vector<float> cycle(static_cast<size_t>(period));
+          for (int32_t i = 0; i < period; ++i) {
+            double v = 0.0;
+            for (int h = 1; h * mains <= 8000; ++h)
+              v += 1036.0 / h * std::sin(2.0 * M_PI * h * i / period + 0.3 * h + t);
+            cycle[static_cast<size_t>(i)] = static_cast<float>(v);
+          }
+          VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+          for (int64_t i = 0; i < frames; ++i) WriteVPointerSample(vp, cycle[static_cast<size_t>(i % period)] + noise(rng));
+          FreeVPointer(vp, __FILE__, __LINE__);
+        }
+        wave_->pi_RangeInfo.ri_Left = 0;
+        wave_->pi_RangeInfo.ri_Right = frames;
+        wave_->pi_CurrentRangeEntry = nullptr;
+        arr_ = Arrangement("hum-a", 1, rate, frames + 1000);
+        ASSERT_NE(arr_, nullptr);
+        SetActiveProject(wave_);
+        PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+        SetActiveProject(nullptr);
+        ASSERT_NE(o, nullptr);
+        AutoCleanFlags() = autoclean::kKeepDeclicker | autoclean::kKeepDecrackler;
+        EXPECT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false));
+        const uint32_t flags = AutoCleanFlags();
+        uint32_t want = mains == 50 ? autoclean::kHum50Channel0 : autoclean::kHum60Channel0;
+        if (tracks == 2) want |= mains == 50 ? autoclean::kHum50Channel1 : autoclean::kHum60Channel1;
+        EXPECT_EQ(flags & autoclean::kHumBits, want);
+        EXPECT_TRUE(flags & autoclean::kDenoiserOn);
+        // The denoiser takes a hum profile that holds the mains' bins.
+        CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+        ASSERT_NE(chain, nullptr);
+        CAudioEffect* denoiser = chain->FindEffect(350, 0);
+        ASSERT_NE(denoiser, nullptr);
+        EXPECT_TRUE(denoiser->IsOn(1));
+        int32_t count = 0;
+        const auto* profile = static_cast<const float*>(denoiser->GetBufferData(13, 0, &count));
+        ASSERT_NE(profile, nullptr);
+        float atHarmonics = 0.0f, between = 0.0f;
+        const double bin = rate / 2048.0;
+        for (int32_t k = 1; k < std::min<int32_t>(count, 1024); ++k) {
+          const double hz = k * bin, off = std::fmod(hz, mains);
+          (std::min(off, mains - off) < bin ? atHarmonics : between) += profile[k];
+        }
+        EXPECT_GT(atHarmonics, 0.0f);
+        CloseAllProjekte(0);
+      }
+}
+
+// Steady noise without hum, white and pink, at a high and a normal rate:
+// the hum check over the sample finds no mains there.
+TEST_F(ObjectCleaning, NoiseWithoutHumHasNoMainsFrequency) {
+  for (int rate : {44100, 96000})
+    for (bool pink : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rate << (pink ? " Hz pink" : " Hz white"));
+      const int64_t frames = 8 * static_cast<int64_t>(rate);
+      wave_ = Wave("noise", frames, rate, 16, kSiRam, 1);
+      ASSERT_NE(wave_, nullptr);
+      std::mt19937 rng(4);
+      std::normal_distribution<float> noise(0.0f, 400.0f);
+      double b[3] = {};
+      VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&wave_->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < frames; ++i) {
+        const double w = noise(rng);
+        // Pink by three first-order sections (about -3 dB an octave).
+        b[0] = 0.99765 * b[0] + w * 0.0990460;
+        b[1] = 0.96300 * b[1] + w * 0.2965164;
+        b[2] = 0.57000 * b[2] + w * 1.0526913;
+        WriteVPointerSample(vp, static_cast<float>(pink ? b[0] + b[1] + b[2] + w * 0.1848 : w));
+      }
+      FreeVPointer(vp, __FILE__, __LINE__);
+      wave_->pi_RangeInfo.ri_Left = 0;
+      wave_->pi_RangeInfo.ri_Right = frames;
+      wave_->pi_CurrentRangeEntry = nullptr;
+      arr_ = Arrangement("noise-a", 1, rate, frames + 1000);
+      ASSERT_NE(arr_, nullptr);
+      SetActiveProject(wave_);
+      PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+      SetActiveProject(nullptr);
+      ASSERT_NE(o, nullptr);
+      AutoCleanFlags() = autoclean::kKeepDeclicker | autoclean::kKeepDecrackler;
+      EXPECT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false));
+      EXPECT_EQ(AutoCleanFlags() & autoclean::kHumBits, 0u);
+      CloseAllProjekte(0);
+    }
+}
+
+// Dense fine crackle over music-like tones, with the clean material known:
+// what the automatic cleaning sets in the object's chain, rendered as that
+// chain renders the object, is never further from the clean material than
+// the crackled input was.
+TEST_F(ObjectCleaning, CrackleIsNeverMadeWorse) {
+  for (int spacing : {4, 10, 40}) {
+    SCOPED_TRACE(testing::Message() << "a crackle every " << spacing << " frames or so");
+    wave_ = Wave("crackle", kFrames, 44100, 16, kSiRam, 1);
+    ASSERT_NE(wave_, nullptr);
+    std::vector<float> clean(kFrames), crackle(kFrames, 0.0f);
+    for (int64_t i = 0; i < kFrames; ++i) {
+      double v = 0.0;
+      for (double hz : {220.0, 330.0, 440.0, 554.4, 660.0}) v += 1500.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0);
+      clean[static_cast<size_t>(i)] = static_cast<float>(v);
+    }
+    std::mt19937 rng(static_cast<uint32_t>(spacing));
+    std::exponential_distribution<double> gap(1.0 / spacing);
+    std::normal_distribution<float> size(0.0f, 1.0f);
+    std::uniform_int_distribution<int> width(1, 4);
+    for (int64_t i = static_cast<int64_t>(gap(rng)) + 1; i < kFrames; i += static_cast<int64_t>(gap(rng)) + 1) {
+      const float a = size(rng);
+      const int w = width(rng);
+      for (int j = 0; j < w && i + j < kFrames; ++j) crackle[static_cast<size_t>(i + j)] += a * std::exp(-static_cast<float>(j));
+    }
+    // Scaled to 15.5 dB below the material.
+    double es = 0.0, en = 0.0;
+    for (int64_t i = 0; i < kFrames; ++i) es += clean[i] * clean[i], en += crackle[i] * crackle[i];
+    const float g = static_cast<float>(std::sqrt(es / en / std::pow(10.0, 1.55)));
+    VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&wave_->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < kFrames; ++i) WriteVPointerSample(vp, clean[static_cast<size_t>(i)] + g * crackle[static_cast<size_t>(i)]);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    wave_->pi_RangeInfo.ri_Left = 0;
+    wave_->pi_RangeInfo.ri_Right = kFrames;
+    wave_->pi_CurrentRangeEntry = nullptr;
+    arr_ = Arrangement("crackle-a", 1, 44100, kFrames + 1000);
+    ASSERT_NE(arr_, nullptr);
+    SetActiveProject(wave_);
+    PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+    SetActiveProject(nullptr);
+    ASSERT_NE(o, nullptr);
+    AutoCleanFlags() = autoclean::kKeepDenoiser | autoclean::kKeepDehisser;
+    ASSERT_TRUE(AutoSetObjectCleaning(arr_, o, 1.0f, 0.1f, false));
+    ASSERT_TRUE(AutoCleanFlags() & autoclean::kDeclickerOn);
+    CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+    ASSERT_NE(chain, nullptr);
+    // The object's chain over its material, through "Analyze" as the
+    // measurement renders: the residual is input minus output.
+    AnalyzeProject analyze(o->ple_PI, o->ple_SI);
+    ASSERT_NE(analyze.Project(), nullptr);
+    ProcessRunFlag.store(1);
+    const ResidualBlockSource render = MakeRenderedResidualSource(o->ple_PI, o->ple_SI, 1, analyze.Project(), chain);
+    std::vector<float> residual(kCleaningBlockFrames);
+    float* channels[1] = {residual.data()};
+    ASSERT_TRUE(render(0, kCleaningBlockFrames, channels));
+    double before = 0.0, after = 0.0, signal = 0.0;
+    for (int64_t i = 2000; i < kCleaningBlockFrames - 2000; ++i) {
+      const double input = clean[static_cast<size_t>(i)] + g * crackle[static_cast<size_t>(i)];
+      const double output = input - residual[static_cast<size_t>(i)];
+      signal += clean[static_cast<size_t>(i)] * clean[static_cast<size_t>(i)];
+      before += (input - clean[static_cast<size_t>(i)]) * (input - clean[static_cast<size_t>(i)]);
+      after += (output - clean[static_cast<size_t>(i)]) * (output - clean[static_cast<size_t>(i)]);
+    }
+    const double snrBefore = 10.0 * std::log10(signal / before), snrAfter = 10.0 * std::log10(signal / after);
+    EXPECT_GE(snrAfter, snrBefore) << "declicker " << chain->FindEffect(211, 0)->GetParameterValueById(0)
+                                   << ", decrackler " << chain->FindEffect(221, 0)->IsOn(1) << " at "
+                                   << chain->FindEffect(221, 0)->GetParameterValueById(0);
+    CloseAllProjekte(0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
