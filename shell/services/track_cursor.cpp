@@ -75,10 +75,12 @@ void InstallPlayCursorDrawing() {
     if (field != 0 || !IsPlaybackRunning()) return;
     if (ProjektInfo* playing = GetPlaybackProject(); playing != nullptr) DrawTimeFields(playing, -1, nullptr);
   };
-  // After the stop they show the range start again.
+  // After the stop they show the range start again, and the rulers lose
+  // their play glyph (the line erased at the stop put it back where it was).
   GetEditNotifyHooks().timeDisplayPlayMode = [](ProjektInfo* project, int code) {
-    if (code == kPlayStateStop && project != nullptr && GetProjectViewWindow(project) != nullptr)
-      DrawTimeFields(project, -1, nullptr);
+    if (code != kPlayStateStop || project == nullptr || GetProjectViewWindow(project) == nullptr) return;
+    DrawTimeFields(project, -1, nullptr);
+    RefreshPlayCursors(project, nullptr, -1);
   };
   // Following the play position waits a while after the user moved a view.
   GetPlayCursorHooks().msSinceManualScroll = &MsSinceUserViewMove;
