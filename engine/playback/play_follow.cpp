@@ -186,15 +186,37 @@ void DrawPlayCursor(AudioOutUnit* unit, int mode) {
         }
       }
     }
-    // The panes that moved are repainted whole: the old lines are gone.
-    if (!page) Redraw(project);
-    ForgetDrawnCursors(project);
-    DrawLines(project, unit, old, position);
-    if (page) Redraw(project);
+    // Only the panes whose window moved are repainted, and the repaint puts
+    // their drawn line back at the cursor position drawn: each pane still
+    // holds exactly the old line, which the XOR pass takes away. Forgetting
+    // the lines here would leave one behind in every pane that did not move.
+    if (!page) {
+      Redraw(project);
+      DrawLines(project, unit, old, position);
+    } else {
+      DrawLines(project, unit, old, position);
+      // The repaint after the lines puts them back where they are now.
+      unit->cursorDrawn = position;
+      Redraw(project);
+    }
     if (hooks.markScrollBusy) hooks.markScrollBusy(false);
   }
   unit->cursorDrawn = position;
   NotifyPositionChanged(project, position, 0, 0x40);
+}
+
+void ErasePlayCursor(AudioOutUnit* unit) {
+  if (unit == nullptr || unit->project == nullptr || !unit->lead) return;
+  ProjektInfo* project = unit->project;
+  const auto draw = GetPlayCursorHooks().drawCursorLine;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    const auto it = Drawn().find(t);
+    if (it == Drawn().end()) continue;
+    for (int pane = 0; pane < kPanes; ++pane) {
+      if ((it->second & (1u << pane)) != 0 && PaneShown(t, pane) && draw) draw(project, t, pane, unit->cursorDrawn);
+    }
+    Drawn().erase(it);
+  }
 }
 
 void FollowPlayPosition(AudioOutUnit* unit) {

@@ -57,6 +57,9 @@ void FollowPlayPosition(AudioOutUnit* unit);
 // Mode 1 erases and redraws the cursor only; mode 2 also moves the view
 // when following is on ("Soft" centres, "Page" jumps at 17/18 of the width).
 void DrawPlayCursor(AudioOutUnit* unit, int mode);
+// Takes the drawn cursor lines of the unit's project away (the stop of a
+// play): nothing is left on the lanes.
+void ErasePlayCursor(AudioOutUnit* unit);
 // Whether each pane of a track shows a cursor line now (bit per pane).
 [[nodiscard]] uint32_t CursorDrawnPanes(const SampleInfo* track);
 // Forgets the drawn lines (the window was repainted, the project closed).

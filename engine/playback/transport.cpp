@@ -26,6 +26,7 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/mouse_scrub.h"
+#include "engine/playback/play_follow.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/output_recording.h"
@@ -464,6 +465,8 @@ void StopOrReset(AudioOutUnit* unit, bool reset) {
       (void)IO_ResetOutput(unit);
     }
     if (playing || unit->state.load() == kUnitStarted) unit->state = reset && playing ? kUnitReset : kUnitStopped;
+    // The play line goes with the play, also when the play ran to its end.
+    ErasePlayCursor(unit);
     if (ProjektInfo* p = unit->project) p->pi_PlayMode &= ~(0x800000u | 0x4000000u);
   }
   // Also after a play that was only preloaded: its first blocks are in the

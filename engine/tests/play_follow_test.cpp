@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -253,6 +255,81 @@ TEST_F(PlayFollowTest, WithoutFollowingTheCursorIsErasedAndRedrawn) {
   DrawPlayCursor(unit_, 1);
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(CursorDrawnPanes(FirstTrack()), 0u);
+}
+
+// The window as the user sees it: each XOR line toggles a column of its
+// pane; a repaint of a pane whose window moved clears it and puts the drawn
+// line back at the cursor position drawn, as the project window does.
+struct Screen {
+  std::map<std::pair<const SampleInfo*, int>, std::set<int64_t>> lines;
+  std::map<const SampleInfo*, std::pair<int64_t, int64_t>> painted;  // window of pane 0
+  const AudioOutUnit* unit = nullptr;
+};
+Screen* g_screen = nullptr;
+void ToggleLine(ProjektInfo*, SampleInfo* track, int pane, int64_t position) {
+  std::set<int64_t>& column = g_screen->lines[{track, pane}];
+  if (!column.erase(position)) column.insert(position);
+}
+void RepaintMovedPanes(ProjektInfo* project) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    const ViewMapping& v = t->si_Views[0];
+    auto& painted = g_screen->painted[t];
+    if (painted == std::make_pair(v.vm_First, v.vm_Last)) continue;
+    painted = {v.vm_First, v.vm_Last};
+    g_screen->lines[{t, 0}].clear();
+    if (CursorDrawnPanes(t) & 1u) ToggleLine(project, t, 0, g_screen->unit->cursorDrawn);
+  }
+}
+
+// A play that runs on, with the view following or not: after every step
+// each lane shows one line, at the play position, whether the window moved
+// at that step or stood still.
+TEST_F(PlayFollowTest, EveryStepLeavesOneLineAtThePlayPositionInEachLane) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+  } cases[] = {
+      {"not following", 0x0},
+      {"following, Soft", 0x1},
+      {"following, Page", 0x1 | 0x2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen screen;
+    screen.unit = unit_;
+    g_screen = &screen;
+    GetPlayCursorHooks().drawCursorLine = &ToggleLine;
+    GetPlayCursorHooks().redrawChangedTrackPanes = &RepaintMovedPanes;
+    GetTransportSettings().flags = c.flags;
+    ForgetDrawnCursors(nullptr);
+    unit_->cursorDrawn = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project_->pi_Samples); t; t = ListNextAs(t)) {
+      t->si_Views[0].vm_First = 0;
+      t->si_Views[0].vm_Last = 18000;
+      screen.painted[t] = {0, 18000};
+    }
+    // From the start (the window stands) on past the window's middle and
+    // its 17/18 (the window moves).
+    for (int64_t position = 0; position <= 60000; position += 700) {
+      unit_->playPosition = position;
+      DrawPlayCursor(unit_, 2);
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&project_->pi_Samples); t; t = ListNextAs(t)) {
+        const std::set<int64_t> want{position};
+        ASSERT_EQ(screen.lines[std::make_pair(t, 0)], want) << "at " << position;
+      }
+    }
+    // The stop takes the line away and leaves nothing.
+    unit_->state = kUnitStarted;
+    StopUnit(unit_);
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project_->pi_Samples); t; t = ListNextAs(t)) {
+      EXPECT_TRUE(screen.lines[std::make_pair(t, 0)].empty());
+      EXPECT_EQ(CursorDrawnPanes(t), 0u);
+    }
+    Playback().playing = 1;
+    Playback().abortRequest = 0;
+    unit_->state = kUnitClosed;
+    g_screen = nullptr;
+  }
 }
 
 }  // namespace

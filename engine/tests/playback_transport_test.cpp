@@ -1245,15 +1245,15 @@ TEST_F(Transport, TheDevicePositionNeverRunsBackwards) {
 namespace rx {
 namespace {
 
-// Without a sound card the program still has one output: the null device,
-// and the space bar plays through it.
+// Without a sound card the program still has its outputs: the null device
+// first, which the space bar plays through, and the file output after it.
 using PlaybackSetup = projecttest::ProjectTest;
 TEST_F(PlaybackSetup, PlaysWithoutASoundCard) {
   bridge_->bridge.SetHasMainWindow(true);
   setenv("RX_AUDIO", "null", 1);
   audio::SetWaveDevices({});
   ASSERT_EQ(InitPlayback(), 1);
-  EXPECT_EQ(SysBase->sb_WaveOutDevices, 1);
+  EXPECT_EQ(SysBase->sb_WaveOutDevices, 2);
   EXPECT_EQ(SysBase->sb_WaveInDevices, 1);
   GetTransportSettings().flags2 = 0x200;
   ProjektInfo* p = Wave("nocard", 44100, 44100, 16, kSiRam, 2);

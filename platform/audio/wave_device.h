@@ -139,8 +139,13 @@ struct WaveDeviceList {
   std::vector<std::shared_ptr<WaveInDevice>> inputs;
 };
 // The sound cards (none when "RX_AUDIO" is "null" or PortAudio does not
-// start), then the null output and input in real time.
+// start), then the null output and input in real time, and last the file
+// output, which writes each play into FileOutputPath() in real time (the
+// file of the last play stays until the next one).
 WaveDeviceList DefaultWaveDevices();
+inline constexpr const char* kFileOutputName = "played.wav";
+// kFileOutputName in the settings folder.
+[[nodiscard]] std::string FileOutputPath();
 // Replaces the list (tests; handles already open keep their device). An
 // empty list goes back to the default one at the next use.
 void SetWaveDevices(WaveDeviceList list);

@@ -9,6 +9,7 @@
 
 #include "platform/audio/portaudio_backend.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/folders.h"
 
 namespace rx::audio {
 namespace {
@@ -167,8 +168,12 @@ WaveDeviceList DefaultWaveDevices() {
     }
   }
   list.outputs.push_back(MakeNullOutput());
+  // Last, so that choosing it moves no other device's number.
+  list.outputs.push_back(MakeFileOutput(FileOutputPath()));
   list.inputs.push_back(MakeNullInput());
   return list;
 }
+
+std::string FileOutputPath() { return platform::SettingsFolder() + "/" + kFileOutputName; }
 
 }  // namespace rx::audio

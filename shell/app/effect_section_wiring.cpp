@@ -136,9 +136,19 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
   HeartbeatState& s = State();
   const bool playing = IsPlaybackRunning();
   ProjektInfo* playingProject = playing ? GetPlaybackProject() : nullptr;
+  // The output's levels are measured first, so that the section's meters
+  // show the block heard now.
+  FeedPlaybackVisualisation(playing ? AudibleLeadUnit() : nullptr, nowMs, Settings().PlaybackVis[0].peakDecay);
   if (GetAudioFXPage(0) != nullptr || GetAudioFXPage(1) != nullptr) {
     double left = kSilenceDb, right = kSilenceDb;
-    if (playingProject != nullptr) ProjectLevels(playingProject, &left, &right);
+    if (playingProject != nullptr) {
+      // A wave project has no track meters of its own: the output's held
+      // peaks are its level; an arrangement shows its loudest track.
+      ProjectLevels(playingProject, &left, &right);
+      const PlaybackPeaks& output = GetPlaybackPeaks();
+      left = std::max(left, output.Db(0));
+      right = std::max(right, output.Db(1));
+    }
     UpdateLevelMeters(left, right);
     if (ProjektInfo* shown = GetAudioFXRackState().project)
       UpdatePositionDisplay(shown, playingProject == shown ? GetPlayPosition(shown, 0) : -1);
@@ -149,7 +159,6 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
     ShowProcessorLoad(s, nowMs);
     FollowCdMeter(s, GetAudioFXRackState().project, nowMs);
   }
-  FeedPlaybackVisualisation(playing ? AudibleLeadUnit() : nullptr, nowMs, Settings().PlaybackVis[0].peakDecay);
   RackPresetDemoTick(nowMs);
 }
 

@@ -4,13 +4,18 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/playback/play_follow.h"
+#include "engine/playback/play_project.h"
+#include "engine/services/project_engine.h"
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "shell/view/project_window.h"
 #include "shell/view/ruler_cursors.h"
+#include "shell/view/time_fields.h"
 
 namespace rx {
 namespace {
@@ -59,6 +64,24 @@ HWND GetProjectViewWindow(const ProjektInfo* project) {
 
 void InstallPlayCursorDrawing() {
   GetPlayCursorHooks().drawCursorLine = &DrawIntoProjectWindow;
+  // A pane whose window the follow-up moved is repainted, its play line
+  // put back where it was drawn; the follow-up then moves the line.
+  GetPlayCursorHooks().redrawChangedTrackPanes = [](ProjektInfo* project) {
+    (void)RedrawChangedTrackPanes(project, false);
+  };
+  // While a project plays its start fields show the play position: they
+  // are painted anew as it moves.
+  GetEditNotifyHooks().setTimeDisplayField = [](int field, int64_t) {
+    if (field != 0 || !IsPlaybackRunning()) return;
+    if (ProjektInfo* playing = GetPlaybackProject(); playing != nullptr) DrawTimeFields(playing, -1, nullptr);
+  };
+  // After the stop they show the range start again, and the rulers lose
+  // their play glyph (the line erased at the stop put it back where it was).
+  GetEditNotifyHooks().timeDisplayPlayMode = [](ProjektInfo* project, int code) {
+    if (code != kPlayStateStop || project == nullptr || GetProjectViewWindow(project) == nullptr) return;
+    DrawTimeFields(project, -1, nullptr);
+    RefreshPlayCursors(project, nullptr, -1);
+  };
   // Following the play position waits a while after the user moved a view.
   GetPlayCursorHooks().msSinceManualScroll = &MsSinceUserViewMove;
 }

@@ -117,7 +117,7 @@ TEST_F(MainFrameTest, TheIniWordsReachTheTransport) {
   EXPECT_EQ(s.bufferNumber, 10);  // the ring holds at most 10
   EXPECT_EQ(s.flags2, 0x200u);
   EXPECT_EQ(s.testBuffer, TransportSettings{}.testBuffer);  // missing: the default
-  EXPECT_EQ(SysBase->sb_WaveOutDevices, 1);
+  EXPECT_EQ(SysBase->sb_WaveOutDevices, 2);  // the null device and the file output
 }
 
 TEST_F(MainFrameTest, AWaveProjectPlaysToItsEndAndTheFrameStopsTheTransport) {

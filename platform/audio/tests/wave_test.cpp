@@ -346,19 +346,46 @@ TEST(WaveDevices, PacedNullDevicesPlayInRealTimeAndFast) {
   SetWaveDevices({});
 }
 
-TEST(WaveDevices, TheDefaultListEndsWithTheNullDevices) {
+TEST(WaveDevices, TheDefaultListEndsWithTheNullDevicesAndTheFileOutput) {
   SetWaveDevices({});
   const int outs = WaveOutDeviceCount();
   const int ins = WaveInDeviceCount();
-  ASSERT_GE(outs, 1);
+  ASSERT_GE(outs, 2);
   ASSERT_GE(ins, 1);
   WaveCaps caps;
-  ASSERT_EQ(WaveOutGetCaps(outs - 1, &caps), kWaveNoError);
+  ASSERT_EQ(WaveOutGetCaps(outs - 2, &caps), kWaveNoError);
   EXPECT_STREQ(caps.name, "Null output");
   EXPECT_TRUE(caps.isNull);
+  ASSERT_EQ(WaveOutGetCaps(outs - 1, &caps), kWaveNoError);
+  EXPECT_STREQ(caps.name, "File output");
   ASSERT_EQ(WaveInGetCaps(ins - 1, &caps), kWaveNoError);
   EXPECT_STREQ(caps.name, "Null input");
   EXPECT_EQ(WaveOutGetCaps(outs, &caps), kWaveBadDeviceId);
+}
+
+// What plays on the listed file output lands in the settings folder's
+// file, which a new play writes anew.
+TEST(WaveDevices, TheListedFileOutputWritesEachPlayIntoTheSettingsFolder) {
+  SetWaveDevices({});
+  const int file = WaveOutDeviceCount() - 1;
+  EXPECT_EQ(FileOutputPath().rfind("/played.wav"), FileOutputPath().size() - 11);
+  for (const uint8_t first : {uint8_t{0x11}, uint8_t{0x22}}) {
+    Log log;
+    WaveOut* h = nullptr;
+    ASSERT_EQ(WaveOutOpen(&h, file, MakeWaveFormat(2, 44100, 16), &Log::Out, &log, 0), kWaveNoError);
+    Buffers b(1, 441 * 4);  // 10 ms in real time
+    b.blocks[0][0] = first;
+    ASSERT_EQ(WaveOutWrite(h, &b.headers[0]), kWaveNoError);
+    for (int i = 0; i < 2000 && log.Done() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(log.Done(), 1u);
+    ASSERT_EQ(WaveOutClose(h), kWaveNoError);
+    std::ifstream in(FileOutputPath(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 44u + 441 * 4);
+    EXPECT_EQ(bytes[44], first);
+    EXPECT_EQ(bytes[40] | bytes[41] << 8, 441 * 4);  // the data size, completed at the close
+  }
+  SetWaveDevices({});
 }
 
 TEST(WaveDevices, TheOutputVolumeIsTheDevicesOwn) {

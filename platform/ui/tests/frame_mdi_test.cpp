@@ -595,4 +595,35 @@ TEST_F(FrameTest, AcceleratorsRunNothingWhileTheFrameIsDisabled) {
   EXPECT_EQ(g_log, std::vector<std::string>{"save"});
 }
 
+// A window of the program that is no child of the frame (a modeless
+// dialog) takes the focus and closes: the frame is active again and the
+// focus goes on to its active child's view, where the keys are handled,
+// not to the frame itself, which handles none.
+TEST_F(FrameTest, AClosedTopLevelWindowHandsTheFocusBackToTheActiveView) {
+  TestDoc* doc = NewDoc();
+  const HWND view = doc->GetFirstView()->m_hWnd;
+  SetFocus(view);
+  ASSERT_EQ(GetFocus(), view);
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = "FrameTestModeless";
+  RegisterClass(&wc);  // already there when the test runs again
+  for (const bool withChild : {false, true}) {
+    SCOPED_TRACE(withChild ? "the focus in its edit" : "the focus in the window");
+    HWND tool = CreateWindowEx(0, "FrameTestModeless", "tool", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(tool, nullptr);
+    HWND edit = withChild ? CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, tool, nullptr, nullptr,
+                                           nullptr)
+                          : nullptr;
+    SetActiveWindow(tool);
+    SetFocus(withChild ? edit : tool);
+    ASSERT_NE(GetFocus(), view);
+    DestroyWindow(tool);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), frameHwnd());
+    EXPECT_EQ(GetFocus(), view);
+  }
+}
+
 }  // namespace

@@ -313,7 +313,17 @@ ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
 ON_COMMAND_EX_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 8, OnActivateChild)
+ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
+
+void CMDIFrameWnd::OnSetFocus(CWnd* old) {
+  CMDIChildWnd* child = MDIGetActive();
+  if (child != nullptr && child->m_hWnd != nullptr && ::IsWindowVisible(child->m_hWnd)) {
+    child->SetFocus();
+    return;
+  }
+  CFrameWnd::OnSetFocus(old);
+}
 
 BOOL CMDIFrameWnd::OnCreateClient(CREATESTRUCT* cs, CCreateContext*) {
   HMENU bar = cs->hMenu;

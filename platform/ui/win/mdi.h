@@ -66,6 +66,10 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL OnMDIWindowCmd(UINT id);
   void OnUpdateMDIWindowCmd(CCmdUI* cmdUI);
   BOOL OnActivateChild(UINT id);
+  // The frame handed the focus (its activation, a closed window of the
+  // program) passes it on to the active child, and so to its view, where
+  // the keys are handled.
+  void OnSetFocus(CWnd* old);
 
   DECLARE_MESSAGE_MAP()
 };
