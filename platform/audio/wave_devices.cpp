@@ -9,6 +9,7 @@
 
 #include "platform/audio/portaudio_backend.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/folders.h"
 
 namespace rx::audio {
 namespace {
@@ -168,7 +169,11 @@ WaveDeviceList DefaultWaveDevices() {
   }
   list.outputs.push_back(MakeNullOutput());
   list.inputs.push_back(MakeNullInput());
+  // Last, so that choosing it moves no other device's number.
+  list.inputs.push_back(MakeFileInput(FileInputPath()));
   return list;
 }
+
+std::string FileInputPath() { return platform::SettingsFolder() + "/" + kFileInputName; }
 
 }  // namespace rx::audio
