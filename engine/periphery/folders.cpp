@@ -111,7 +111,12 @@ std::string GetDefaultFolder(int kind, const ProjektInfo* project, const char* e
     if (kind == kFolderKindRecord) {
       std::lock_guard<std::mutex> lock(g_mutex);
       const auto it = g_recordFolders.find(project);
-      return AvoidReadOnly(it != g_recordFolders.end() ? WithSlash(it->second) : GetProjektFolder(project));
+      const std::string own = it != g_recordFolders.end() ? WithSlash(it->second) : GetProjektFolder(project);
+      // An arrangement never saved has no folder of its own: its takes go
+      // into the record folder of the settings, not wherever the program
+      // happened to start.
+      if (!own.empty()) return AvoidReadOnly(own);
+      return AvoidReadOnly(explicitDefault ? WithSlash(explicitDefault) : Remembered(kind));
     }
     const bool ownFolder = !(kind >= 3 && kind <= 11) &&
                            !(kind == kFolderKindOutput && (project->pi_Flags & kPiExportElsewhere));

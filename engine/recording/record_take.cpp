@@ -256,6 +256,12 @@ int HandlePunchForSlot(RecordTake& take, int64_t frames, int64_t& first, int64_t
 
 int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   if (take.failed) return 0;
+  // A take without a target sample has nowhere to keep what comes in.
+  if (take.sample == nullptr) {
+    take.stopReason = "write error";
+    take.failed = true;
+    return 0;
+  }
   if (take.paused) return 1;
   const int64_t fb = FrameBytes(take);
   const int64_t frames = bytes / fb;

@@ -90,6 +90,13 @@ TEST(PeripheryFolders, RememberedFoldersFollowTheKindRules) {
   EXPECT_EQ(GetDefaultFolder(kFolderKindRecord, &vip), "/rec/");
   ForgetProjektFolders(&vip);
   EXPECT_EQ(GetDefaultFolder(kFolderKindRecord, &vip), b + "/show/");
+  // An arrangement never saved records into the record folder of the
+  // settings, not into the program's working folder.
+  ProjektInfo unsaved{};
+  unsaved.pi_Kind = kProjektVirtual;
+  const std::string takes = platform::TempFolder() + "/takes";
+  platform::WriteProfileString(kProgramIni, "Paths", "RecordDirectory", takes);
+  EXPECT_EQ(GetDefaultFolder(kFolderKindRecord, &unsaved), takes + "/");
   EXPECT_EQ(GetSaveFilterStringId(&vip), 21264);
   EXPECT_EQ(GetSaveFilterStringId(nullptr), 21265);
   platform::DeleteProfileSection(kProgramIni, "Paths");

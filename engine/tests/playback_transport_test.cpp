@@ -1246,7 +1246,8 @@ namespace rx {
 namespace {
 
 // Without a sound card the program still has its outputs: the null device
-// first, which the space bar plays through, and the file output after it.
+// first, which the space bar plays through, and the file output after it;
+// its inputs are the null and the file input.
 using PlaybackSetup = projecttest::ProjectTest;
 TEST_F(PlaybackSetup, PlaysWithoutASoundCard) {
   bridge_->bridge.SetHasMainWindow(true);
@@ -1254,7 +1255,7 @@ TEST_F(PlaybackSetup, PlaysWithoutASoundCard) {
   audio::SetWaveDevices({});
   ASSERT_EQ(InitPlayback(), 1);
   EXPECT_EQ(SysBase->sb_WaveOutDevices, 2);
-  EXPECT_EQ(SysBase->sb_WaveInDevices, 1);
+  EXPECT_EQ(SysBase->sb_WaveInDevices, 2);
   GetTransportSettings().flags2 = 0x200;
   ProjektInfo* p = Wave("nocard", 44100, 44100, 16, kSiRam, 2);
   Playback().spaceStarted = false;

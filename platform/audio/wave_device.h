@@ -141,11 +141,18 @@ struct WaveDeviceList {
 // The sound cards (none when "RX_AUDIO" is "null" or PortAudio does not
 // start), then the null output and input in real time, and last the file
 // output, which writes each play into FileOutputPath() in real time (the
-// file of the last play stays until the next one).
+// file of the last play stays until the next one); the file input last
+// among the inputs, which records the data of FileInputPath() in real time
+// (a recording must take the file's rate, channels and resolution; past
+// the file's end it records silence, and without the file it does not
+// open).
 WaveDeviceList DefaultWaveDevices();
 inline constexpr const char* kFileOutputName = "played.wav";
 // kFileOutputName in the settings folder.
 [[nodiscard]] std::string FileOutputPath();
+inline constexpr const char* kFileInputName = "record-input.wav";
+// kFileInputName in the settings folder.
+[[nodiscard]] std::string FileInputPath();
 // Replaces the list (tests; handles already open keep their device). An
 // empty list goes back to the default one at the next use.
 void SetWaveDevices(WaveDeviceList list);

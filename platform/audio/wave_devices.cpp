@@ -171,9 +171,12 @@ WaveDeviceList DefaultWaveDevices() {
   // Last, so that choosing it moves no other device's number.
   list.outputs.push_back(MakeFileOutput(FileOutputPath()));
   list.inputs.push_back(MakeNullInput());
+  // Last, so that choosing it moves no other device's number.
+  list.inputs.push_back(MakeFileInput(FileInputPath()));
   return list;
 }
 
 std::string FileOutputPath() { return platform::SettingsFolder() + "/" + kFileOutputName; }
+std::string FileInputPath() { return platform::SettingsFolder() + "/" + kFileInputName; }
 
 }  // namespace rx::audio

@@ -9,6 +9,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/output/mixdown.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -118,6 +119,18 @@ void Rec::StartRecordFromWindow() {
     unit->targets[0].used = 1;
     unit->targets[0].project = Project->pi_Kind == kProjektWave ? Project : Project->pi_LinkedWaveProjekt;
     unit->targets[1] = RecordTarget{};
+  } else if (IsArrangement()) {
+    // An arrangement records into a wave file of its own, made for the
+    // track (the armed one, else the first), where the take then lies.
+    unit->targets[0] = RecordTarget{};
+    unit->targets[0].used = 1;
+    int track = std::max(GetFirstArmedTrackIndex(Project), 0);
+    int i = 0;
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&Project->pi_Samples); t; t = ListNextAs(t), ++i) {
+      if (t == RecordTrack) track = i;
+    }
+    unit->targets[0].track = track;
+    unit->targets[1] = RecordTarget{};
   }
   // 12. Unit flags and buffers.
   const int bufferBytes = TransferBuffer();
@@ -158,6 +171,12 @@ void Rec::StartRecordFromWindow() {
     ShowRecordFileName();
     ProjektInfo* target = unit->targets[0].project;
     const SampleInfo* s = target ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr;
+    // Without a sample to write into, nothing recorded could be kept.
+    if (s == nullptr) ok = false;
+  }
+  if (ok) {
+    ProjektInfo* target = unit->targets[0].project;
+    const SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
     ExistingBytes = s ? s->si_Size * s->si_Width : 0;
     take_ = std::make_unique<RecordTake>();
     BeginTake(*take_, unit, target, bufferBytes);
@@ -168,6 +187,9 @@ void Rec::StartRecordFromWindow() {
       CloseAIU(unit);
       ok = false;
     }
+  } else if (unit->flags.load() & kRecordUnitPrepared) {
+    StopAIU(unit);
+    CloseAIU(unit);
   }
   if (ok) {
     // 17. Later takes of this window follow the last one.
@@ -214,8 +236,20 @@ void Rec::StopRecordFromWindow() {
     }
     CloseAIU(unit);
     const bool recorded = take_ && take_->recordPosition > 0;
+    if (take_ && (RuntimeFlags.load() & kRuntimeRecordLimit) && Check(546)) {
+      // A timed length is the take's length: what the last buffers brought
+      // past it is not kept.
+      const int64_t frameBytes = static_cast<int64_t>(take_->channels) * std::max(take_->bytesPerSample, 1);
+      const int64_t frames = RecordLengthLimitMs() * take_->rate / 1000;
+      take_->writePosition = std::min(take_->writePosition, take_->startBytes + frames * frameBytes);
+    }
     if (take_) {
-      EndTake(*take_, true, nullptr, 0, 0, GetTakeNameState().buffer, {}, false);
+      // In an arrangement the take becomes an object of its track at the
+      // place the recording started, with its undo step.
+      ProjektInfo* arrangement = IsArrangement() && IsValidVip(Project) ? unit->arrangement : nullptr;
+      EndTake(*take_, true, arrangement, unit->targets[0].track, unit->recordStart, GetTakeNameState().buffer, {},
+              arrangement != nullptr);
+      if (arrangement != nullptr) RedrawArrangement(arrangement);
       SetUnitTake(unit, nullptr);
       take_.reset();
     }

@@ -458,5 +458,43 @@ TEST_F(RecordWindowTest, ArmedTracksStepAndSwapDevices) {
   EXPECT_EQ(GetTrack(a, 3)->si_InputDevice, 0) << "right does not overlap left";
 }
 
+// An arrangement without armed tracks: the take goes into a wave file of
+// its own and lies on the first track as an object from the recording's
+// start; a timed length of one second is the take's length, whatever the
+// last buffers brought past it.
+TEST_F(RecordWindowTest, AnArrangementsTakeBecomesAnObjectOfTheTimedLength) {
+  Ini("[Record]\nRecordSampleRate=44100\n[Factors]\nRecordTransferBuffer=16384\n");
+  FileInput();
+  ProjektInfo* a = Arrangement("Session", 2);
+  ASSERT_NE(a, nullptr);
+  Run(a, [&](Rec& w, HWND h) {
+    CheckDlgButton(h, 546, BST_CHECKED);
+    Click(h, 546);
+    SetDlgItemText(h, 547, "00:00:01.000");
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(547, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 547)));
+    Click(h, 3);
+    ASSERT_EQ(RecordState().Recording.load(), 1) << (shown_.empty() ? "" : shown_.front());
+    ASSERT_NE(w.Take(), nullptr);
+    for (int i = 0; i < 16 && RecordState().Recording.load(); ++i) {
+      clock_->Advance(4096);
+      ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+      DispatchRecordMessages();
+      w.UpdateRecordStatus();  // as the window's timer does
+    }
+    EXPECT_EQ(RecordState().Recording.load(), 0) << "the timed length ends the recording";
+  });
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 0)->si_Objects);
+  ASSERT_NE(o, nullptr) << "the take lies on the first track";
+  EXPECT_EQ(o->ple_StartZeit, 0);
+  EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 44100);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects), nullptr);
+  bool fileInFolder = false;
+  for (const auto& e : std::filesystem::directory_iterator(home_ / "rec")) {
+    if (e.path().extension() == ".wav") fileInFolder = std::filesystem::file_size(e.path()) >= 44100 * 4;
+  }
+  EXPECT_TRUE(fileInFolder) << "the take's wave file is in the record folder";
+}
+
 }  // namespace
 }  // namespace rx

@@ -346,20 +346,22 @@ TEST(WaveDevices, PacedNullDevicesPlayInRealTimeAndFast) {
   SetWaveDevices({});
 }
 
-TEST(WaveDevices, TheDefaultListEndsWithTheNullDevicesAndTheFileOutput) {
+TEST(WaveDevices, TheDefaultListsEndWithTheNullDevicesAndTheFiles) {
   SetWaveDevices({});
   const int outs = WaveOutDeviceCount();
   const int ins = WaveInDeviceCount();
   ASSERT_GE(outs, 2);
-  ASSERT_GE(ins, 1);
+  ASSERT_GE(ins, 2);
   WaveCaps caps;
   ASSERT_EQ(WaveOutGetCaps(outs - 2, &caps), kWaveNoError);
   EXPECT_STREQ(caps.name, "Null output");
   EXPECT_TRUE(caps.isNull);
   ASSERT_EQ(WaveOutGetCaps(outs - 1, &caps), kWaveNoError);
   EXPECT_STREQ(caps.name, "File output");
-  ASSERT_EQ(WaveInGetCaps(ins - 1, &caps), kWaveNoError);
+  ASSERT_EQ(WaveInGetCaps(ins - 2, &caps), kWaveNoError);
   EXPECT_STREQ(caps.name, "Null input");
+  ASSERT_EQ(WaveInGetCaps(ins - 1, &caps), kWaveNoError);
+  EXPECT_STREQ(caps.name, "File input");
   EXPECT_EQ(WaveOutGetCaps(outs, &caps), kWaveBadDeviceId);
 }
 
@@ -386,6 +388,41 @@ TEST(WaveDevices, TheListedFileOutputWritesEachPlayIntoTheSettingsFolder) {
     EXPECT_EQ(bytes[40] | bytes[41] << 8, 441 * 4);  // the data size, completed at the close
   }
   SetWaveDevices({});
+}
+
+// The listed file input records the settings folder's file as a sound
+// card would, in real time; without the file it refuses to open, and a
+// format other than the file's is refused.
+TEST(WaveDevices, TheListedFileInputRecordsTheSettingsFoldersFile) {
+  SetWaveDevices({});
+  const int device = WaveInDeviceCount() - 1;
+  const std::string path = FileInputPath();
+  std::remove(path.c_str());
+  const WaveFormat f = MakeWaveFormat(2, 44100, 16);
+  WaveIn* h = nullptr;
+  Log log;
+  EXPECT_NE(WaveInOpen(&h, device, f, &Log::In, &log, 0), kWaveNoError);
+
+  std::vector<uint8_t> bytes = WaveFileHeader(f, 441 * 4);
+  for (int i = 0; i < 441 * 4; ++i) bytes.push_back(static_cast<uint8_t>(i * 7 + 3));
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  EXPECT_EQ(WaveInOpen(nullptr, device, MakeWaveFormat(1, 44100, 16), nullptr, nullptr, kWaveFormatQuery),
+            kWaveBadFormat);
+  ASSERT_EQ(WaveInOpen(&h, device, f, &Log::In, &log, 0), kWaveNoError);
+  Buffers b(1, 441 * 4 + 8);
+  ASSERT_EQ(WaveInAddBuffer(h, &b.headers[0]), kWaveNoError);
+  ASSERT_EQ(WaveInStart(h), kWaveNoError);
+  for (int i = 0; i < 5000 && log.Done() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(log.Done(), 1u);
+  std::vector<uint8_t> expected(bytes.end() - 441 * 4, bytes.end());
+  expected.insert(expected.end(), 8, 0);
+  EXPECT_EQ(b.blocks[0], expected);
+  ASSERT_EQ(WaveInReset(h), kWaveNoError);
+  ASSERT_EQ(WaveInClose(h), kWaveNoError);
+  std::remove(path.c_str());
 }
 
 TEST(WaveDevices, TheOutputVolumeIsTheDevicesOwn) {

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Recording without a sound card: the file input of the device list plays
+# "record-input.wav" of the settings folder into the record window as a
+# sound card's input would. Record > Record... opens the window, the
+# device list takes the file input (the list's last entry), a timed length
+# of 3 s is set and Record pressed: the recording stops by itself, and the
+# take in the record folder lasts 3 s (+- 0.1 s, sox) and holds the input's
+# first samples exactly.
+. "$(dirname "$0")/lib.sh"
+j_start_x
+j_fresh_home
+input=$RESTORIX_HOME/record-input.wav
+# A sweep with a little noise: no two stretches of it are alike, so a take
+# shifted or missing a block does not match by chance.
+sox -n -r 44100 -c 2 -b 16 "$input" synth 6 sine 200-2000 synth 6 whitenoise amod 0.1 vol 0.5
+takes=$J_FILES/takes
+mkdir -p "$takes"
+# The user's record folder, as the settings keep it.
+j_ini_set "$RESTORIX_HOME/restorix.ini" Paths RecordDirectory "$takes/"
+j_start
+
+# Record > Record... by the menu's keys.
+j_open_menu c
+j_key r
+j_wait_window '^Record$' || j_fail "Record > Record... opened no record window (windows: $(j_windows))"
+read -r rx ry rw rh <<<"$(j_window_rect '^Record$')"
+j_grab opened
+
+# The device list: its last entry is the file input.
+j_click $((rx + 173)) $((ry + 220))
+j_key End Return
+sleep 0.5
+# The timed length: "active", then 3 s typed into its field.
+j_click $((rx + 23)) $((ry + 377))
+j_click $((rx + 188)) $((ry + 377))
+xdotool key ctrl+a
+j_type "00:00:03.000"
+j_key Tab
+j_grab ready
+
+# Record: the take grows in the record folder and stops at 3 s.
+j_click $((rx + 55)) $((ry + 46))
+take=
+for i in $(seq $((J_WAIT * 5))); do
+  take=$(find "$takes" -name '*.wav' | head -n 1)
+  [ -n "$take" ] && break
+  sleep 0.2
+done
+[ -n "$take" ] || j_fail "Record wrote no take into the record folder"
+sleep 3
+j_wait_file "$take" || j_fail "the take never settled"
+sleep 1
+j_grab recorded
+j_wait_file "$take" || j_fail "the take never settled"
+
+duration=$(j_duration "$take")
+j_near "$duration" 3 0.1 || j_fail "the take lasts $duration s, not 3 s"
+[ "$(j_rate "$take")" = 44100 ] && [ "$(j_channels "$take")" = 2 ] || j_fail "the take is not the input's format"
+frames=$(j_frames "$take")
+got=$(sox "$take" -t raw - | md5sum | awk '{print $1}')
+want=$(sox "$input" -t raw - trim 0 "${frames}s" | md5sum | awk '{print $1}')
+[ "$got" = "$want" ] || j_fail "the take's $frames frames are not the input's first ones"
+
+# Close: the window goes, the program goes on.
+j_click $((rx + 549)) $((ry + 47))
+j_wait_no_window '^Record$' || j_fail "Close left the record window up"
+kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended with the record window"
+j_grab closed
+j_note "took ${SECONDS} s"
+j_pass
