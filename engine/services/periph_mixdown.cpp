@@ -18,8 +18,9 @@ bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64
   BounceOutcome made;
   {
     QuietBounceScope quiet;
-    // PCM wider or narrower than 16 bits is written as it is asked for.
-    uint32_t options = kBounceKeepRange;
+    // PCM wider or narrower than 16 bits, and float, are written as they
+    // are asked for, also by a program that processes in 16 bits.
+    uint32_t options = kBounceKeepRange | kBounceKeepWidth;
     if (!format.floatOutput && format.bits == 24) options |= kBounce24Bit;
     if (!format.floatOutput && format.bits == 8) options |= kBounce8Bit;
     made = BounceWithOutcome(a, 0, 1, 1, 0, format.floatOutput ? 1 : 0, path.c_str(), 1, nullptr, kAudioKindWave,
