@@ -735,6 +735,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
                                                                    : target->pi_RangeInfo.ri_Left;
     if (target != nullptr ? !writer.OpenInto(target, targetAt, format, roomFrames)
                           : !writer.Open(path, format, roomFrames, exporter)) {
+      out.error = writer.Error();
       return out;
     }
     writer.SetFrameLimit(r.frames);
@@ -852,7 +853,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
         }
         if (writer.Failed()) {
           // The disk refused the block: the user learns why the bounce ended.
-          ReportRenderWriteError();
+          out.error = writer.Error();
+          ReportRenderWriteError(out.error);
           aborted = true;
           break;
         }
@@ -870,7 +872,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       return out;
     }
     if (!writer.Commit()) {
-      ReportRenderWriteError();
+      out.error = writer.Error();
+      ReportRenderWriteError(out.error);
       return out;
     }
     exporterFile.exporter = nullptr;

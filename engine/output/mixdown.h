@@ -107,6 +107,7 @@ struct BounceOutcome {
   ProjektInfo* result = nullptr;
   bool made = false;
   std::string path;  // the file written (with the kind's extension)
+  int error = 0;     // errno of a failed file write, 0 when none is known
 };
 [[nodiscard]] BounceOutcome BounceWithOutcome(ProjektInfo* project, int whole, int keepStereo, int rangeMode,
                                               int placeResult, int float32, const char* fileName, int askWaveName,

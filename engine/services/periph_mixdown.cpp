@@ -8,7 +8,8 @@
 namespace rx {
 
 bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64_t end, const std::string& path,
-                            const MixdownFormat& format) {
+                            const MixdownFormat& format, int* error) {
+  if (error != nullptr) *error = 0;
   if (arrangement == nullptr || end <= start || format.channels < 1 || format.channels > 2) return false;
   // The mixdown marks the range it renders in the project and puts it back.
   auto* a = const_cast<ProjektInfo*>(arrangement);
@@ -28,6 +29,7 @@ bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64
   }
   a->pi_RangeInfo = saved;
   if (made.result != nullptr) CloseProjekt(made.result, 0);
+  if (error != nullptr) *error = made.error;
   return made.made;
 }
 

@@ -2,7 +2,10 @@
 // on open projects.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -1169,6 +1172,64 @@ TEST_F(LiveTest, SavingAViewKeepsTheFilesFormat) {
     }
   }
   SetEngineSampleFormat(engine);
+}
+
+// A save the disk cannot take (a full disk, here a file-size limit below
+// the rendered file) changes nothing: the file keeps every byte, no
+// temporary file is left, and the view keeps its edit, its change mark and
+// its history, so that Undo still works and a later save succeeds. The
+// message names the file and the reason.
+TEST_F(LiveTest, ASaveTheDiskRefusesLeavesFileAndViewAsTheyWere) {
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string path = MakeWav("Full.wav", 60000, 4);
+  const std::string original = bytes(path);
+  ProjektInfo* wave = Open(path);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  view->pi_RangeInfo.ri_Left = 10000;
+  view->pi_RangeInfo.ri_Right = 20000;
+  ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
+  const int changes = view->pi_ChangeCount, steps = view->pi_UndoCount;
+  ASSERT_NE(changes, 0);
+  ASSERT_EQ(view->pi_Length, 50000);
+
+  {
+    // What a full disk does to a write, without filling one: writes past
+    // the limit fail (with the signal ignored, as the program's are not
+    // fatal either).
+    const auto kept = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = 40000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(SaveWaveView(view, nullptr, false), 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &was), 0);
+    ::signal(SIGXFSZ, kept);
+  }
+  EXPECT_TRUE(bytes(path) == original) << "the failed save touched the file";
+  for (const auto& e : std::filesystem::directory_iterator(root_)) {
+    EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+  }
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find(path), std::string::npos) << Messages().back();
+  EXPECT_NE(Messages().back().find(std::strerror(EFBIG)), std::string::npos) << Messages().back();
+  // The view is as before the save.
+  EXPECT_EQ(GetLinkedWaveProjekt(view), wave);
+  EXPECT_EQ(view->pi_ChangeCount, changes);
+  EXPECT_EQ(view->pi_UndoCount, steps);
+  EXPECT_EQ(view->pi_Length, 50000);
+  EXPECT_EQ(Objects(view, 0).size(), 2u);
+  // With room again the save goes through and the file holds the edit.
+  ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+  ProjektInfo* fresh = GetLinkedWaveProjekt(view);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->pi_Length, 50000);
+  EXPECT_EQ(ValueAt(fresh, 10000), static_cast<int16_t>(20000 * 4));
 }
 
 TEST_F(LiveTest, ReadOnlyViewIsNotSavedOntoItsFile) {
