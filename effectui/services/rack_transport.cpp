@@ -672,9 +672,12 @@ void AudioFXTransportArea::UpdateCdMeter(ProjektInfo* project) {
   const double seconds = project->pi_Rate > 0 ? double(end) / project->pi_Rate : 0.0;
   const double share = medium.seconds > 0 ? seconds / medium.seconds : 0.0;
   const bool bytes = h.cdMeterInBytes && h.cdMeterInBytes();
-  if (Exists(cdDurationText)) cdDurationText.SetText(CdMeterText(share, medium.seconds, medium.bytes, bytes).c_str());
+  // Measured again and again while a project is shown: only a change is
+  // drawn.
+  const std::string text = CdMeterText(share, medium.seconds, medium.bytes, bytes);
+  if (Exists(cdDurationText) && cdDurationText.Text() != text) cdDurationText.SetText(text.c_str());
   if (Exists(cdMeter)) cdMeter.SetLevel(CdMeterPosFromShare(share));
-  if (Exists(cdMedium)) cdMedium.SetText(medium.name.c_str());
+  if (Exists(cdMedium) && cdMedium.Text() != medium.name) cdMedium.SetText(medium.name.c_str());
 }
 
 struct AudioFXTransportArea::CpuText {

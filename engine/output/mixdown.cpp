@@ -595,7 +595,9 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   }
 
   // 1. Preparation.
-  if (EngineSampleFormat() == kEngine16) {
+  const bool wideAsked = (options & (kBounce24Bit | kBounce32Bit)) != 0 || float32 != 0;
+  const bool widenEngine = EngineSampleFormat() == kEngine16 && (options & kBounceKeepWidth) != 0 && wideAsked;
+  if (EngineSampleFormat() == kEngine16 && !widenEngine) {
     options &= ~(kBounce24Bit | kBounce32Bit);
     float32 = 0;
   } else if ((options & kBounce24Bit) != 0 && kind == kAudioKindDvdVideo) {
@@ -604,6 +606,10 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   StopPlayback(0x11);
   ResetAllAudioOutUnits(nullptr);
   CloseAllAudioOutUnits();
+  // The engine the user chose is back after the bounce; while no unit runs,
+  // the float engine may take over.
+  EngineFormatKeeper engineFormat;
+  if (widenEngine) engineFormat.Use(kEngineFloat);
   const bool peakReport = (ms.flags & kFlagsPeakReport) != 0 && rangeMode != 2;
   SetAbortRequest(0);
   RangeKeeper range(project);
@@ -633,7 +639,6 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   // 8. A target decides the channels and the sample format itself. A float
   // target is rendered by the float engine, so that it gets more than 16
   // bits; the engine the user chose is back after the bounce.
-  EngineFormatKeeper engineFormat;
   if (const SampleInfo* t = target != nullptr ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr) {
     if (target->pi_Mode < 2 && t->si_Channels < 2 && (channelMode == 0 || channelMode == 6)) channelMode = 3;
     if (t->si_Bits == 32 && t->si_Width == 4) {
@@ -730,6 +735,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
                                                                    : target->pi_RangeInfo.ri_Left;
     if (target != nullptr ? !writer.OpenInto(target, targetAt, format, roomFrames)
                           : !writer.Open(path, format, roomFrames, exporter)) {
+      out.error = writer.Error();
       return out;
     }
     writer.SetFrameLimit(r.frames);
@@ -847,7 +853,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
         }
         if (writer.Failed()) {
           // The disk refused the block: the user learns why the bounce ended.
-          ReportRenderWriteError();
+          out.error = writer.Error();
+          ReportRenderWriteError(out.error);
           aborted = true;
           break;
         }
@@ -865,7 +872,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       return out;
     }
     if (!writer.Commit()) {
-      ReportRenderWriteError();
+      out.error = writer.Error();
+      ReportRenderWriteError(out.error);
       return out;
     }
     exporterFile.exporter = nullptr;

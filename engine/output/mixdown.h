@@ -24,6 +24,10 @@ struct ProjektInfo;
 inline constexpr uint32_t kBounce8Bit = 0x1;
 inline constexpr uint32_t kBounce24Bit = 0x2;
 inline constexpr uint32_t kBounce32Bit = 0x4;
+// The asked-for width (24-bit PCM, 32-bit float) even when the program
+// processes in 16 bits: the bounce renders in float for its duration. A
+// file written back in place of the user's own keeps its resolution.
+inline constexpr uint32_t kBounceKeepWidth = 0x8;
 inline constexpr uint32_t kBounceCaptionCopy = 0x10;
 inline constexpr uint32_t kBounceCaptionSaving = 0x20;
 inline constexpr uint32_t kBounceCaptionExport = 0x40;
@@ -103,6 +107,7 @@ struct BounceOutcome {
   ProjektInfo* result = nullptr;
   bool made = false;
   std::string path;  // the file written (with the kind's extension)
+  int error = 0;     // errno of a failed file write, 0 when none is known
 };
 [[nodiscard]] BounceOutcome BounceWithOutcome(ProjektInfo* project, int whole, int keepStereo, int rangeMode,
                                               int placeResult, int float32, const char* fileName, int askWaveName,

@@ -3,9 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/mixing/output_conversion.h"
@@ -79,6 +78,7 @@ bool MixdownWriter::OpenInto(ProjektInfo* target, int64_t position, const Format
   targetLength_ = target->pi_Length;
   frames_ = 0;
   failed_ = false;
+  error_ = 0;
   peak = 0;
   floatRoom.assign(2 * static_cast<size_t>(std::max(maxFrames, 1)), 0.0f);
   byteRoom.assign(8 * static_cast<size_t>(std::max(maxFrames, 1)), 0);
@@ -127,10 +127,15 @@ bool MixdownWriter::Open(const std::string& path, const Format& format, int maxF
   floatRoom.assign(2 * static_cast<size_t>(std::max(maxFrames, 1)), 0.0f);
   byteRoom.assign(8 * static_cast<size_t>(std::max(maxFrames, 1)), 0);
   if (exporter_ != nullptr) return true;
+  errno = 0;
   work_ = platform::CreateTemporarySibling(path);
-  if (work_.empty()) return false;
+  if (work_.empty()) {
+    error_ = errno;
+    return false;
+  }
   fd_ = ::open(work_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd_ < 0) {
+    error_ = errno;
     (void)platform::DeleteFile(work_);
     work_.clear();
     return false;
@@ -182,7 +187,10 @@ bool MixdownWriter::Commit() {
     int64_t at = 0;
     ok = platform::PwriteAll(fd_, h.data(), h.size(), &at);
   }
+  if (!ok && error_ == 0) error_ = errno;
+  errno = 0;
   ok = platform::FinishWorkFile(fd_, work_, path_, ok);
+  if (!ok && error_ == 0) error_ = errno;
   fd_ = -1;
   work_.clear();
   return ok;
@@ -209,7 +217,9 @@ void MixdownWriter::Discard() {
 }
 
 bool MixdownWriter::FlushPending() {
+  errno = 0;
   const bool ok = platform::PwriteAll(fd_, pending_.data(), pending_.size(), &written_);
+  if (!ok && error_ == 0) error_ = errno;
   pending_.clear();
   return ok;
 }

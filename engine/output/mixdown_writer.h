@@ -56,6 +56,9 @@ class MixdownWriter {
   [[nodiscard]] const Format& GetFormat() const { return format_; }
   [[nodiscard]] int64_t Frames() const { return frames_; }
   [[nodiscard]] bool Failed() const { return failed_; }
+  // The system's reason (an errno value) of the failure to make or write
+  // the file, 0 when none is known.
+  [[nodiscard]] int Error() const { return error_; }
   [[nodiscard]] uint32_t Format1() const { return static_cast<uint32_t>(format_.bits) | (format_.isFloat ? kMixdownFloat : 0); }
   // The running peak on the 16-bit scale of what was handed in.
   int peak = 0;
@@ -82,6 +85,7 @@ class MixdownWriter {
   int64_t frames_ = 0;
   int64_t limit_ = INT64_MAX;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 // Converts `count` interleaved stereo float values (full scale 1.0) to the

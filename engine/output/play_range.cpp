@@ -228,9 +228,11 @@ int FlushProjektSamplePages(ProjektInfo* project) {
   return ok;
 }
 
-void ReportRenderWriteError() {
+void ReportRenderWriteError(int error) {
   constexpr int kTextWriteError = 250;
-  ShowMessageText(ResString(kTextWriteError, "Error occurred while writing data!").c_str(), 0x10);
+  std::string text = ResString(kTextWriteError, "Error occurred while writing data!");
+  if (error != 0) text += "\n(" + std::string(std::strerror(error)) + ")";
+  ShowMessageText(text.c_str(), 0x10);
   SetAbortRequest(1);
 }
 

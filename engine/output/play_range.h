@@ -69,7 +69,8 @@ int FlushProjektSamplePages(ProjektInfo* project);
 [[nodiscard]] bool FlushPagesBeforeRender(ProjektInfo* project);
 // Tells the user that the disk refused what a render wrote ("Error
 // occurred while writing data!") and sets the abort request.
-void ReportRenderWriteError();
+// With the system's reason (an errno value) when it is known.
+void ReportRenderWriteError(int error = 0);
 
 // ---- cursor (user-interface thread) ------------------------------------------------
 // Sets the cursor (and an empty range) at a 64-bit position; pushes a real

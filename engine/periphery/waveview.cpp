@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -249,6 +250,14 @@ std::vector<std::string> SideFiles(std::initializer_list<std::string> paths) {
   return out;
 }
 
+// The message of a save that could not write its file, with the system's
+// reason when it is known ("No space left on device").
+void ShowCannotWrite(const std::string& path, int error) {
+  std::string text = "The file\n" + path + "\ncannot be written!";
+  if (error != 0) text += "\n(" + std::string(std::strerror(error)) + ")";
+  ShowMessageText(text.c_str(), 0x10);
+}
+
 ProjektInfo* OpenRendered(const std::string& path) {
   std::string p = path;
   return LoadHDProjekt(p, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
@@ -490,19 +499,35 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (!FormatOf(wave, &format)) return 0;
   const std::string rendered = overwrite ? Title(path) + "~" + Ext(path) : path;
   ProcessRunFlag.store(1);
-  const bool ok = MixdownRangeToWaveFile(view, 0, view->pi_Length, rendered, format);
+  int error = 0;
+  const bool ok = MixdownRangeToWaveFile(view, 0, view->pi_Length, rendered, format, &error);
   if (copyOnly) return ok ? 1 : 0;
+  // A save that fails leaves the file as it was and the view with its edits,
+  // its history and its change mark: the user can free room and save again.
   if (!ok) {
     (void)platform::DeleteFile(rendered);
-    ShowMessageText(("The file\n" + path + "\ncannot be written!").c_str(), 0x10);
+    ShowCannotWrite(path, error);
     return 0;
   }
 
-  // The overview and header files beside the file and beside the rendered
-  // copy describe other data than the file holds after the rename: both go,
-  // and the file is opened afresh.
+  // The rendered file takes the file's place before the view lets go of
+  // anything: a folder that refuses the rename (a sticky folder, a file of
+  // another user) changes nothing. The open project goes on reading its
+  // data through the handles it holds until it is closed below.
   std::vector<std::string> stale;
-  if (overwrite) stale = SideFiles({path, rendered});
+  if (overwrite) {
+    // The overview and header files beside the file and beside the rendered
+    // copy describe other data than the file holds after the rename: both
+    // go, and the file is opened afresh.
+    stale = SideFiles({path, rendered});
+    errno = 0;
+    if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
+      const int why = errno;
+      (void)platform::DeleteFile(rendered);
+      ShowCannotWrite(path, why);
+      return 0;
+    }
+  }
   ReleaseEditSources(view, wave);
   std::string vip;
   if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
@@ -510,15 +535,10 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (overwrite) {
     wave->pi_Flags &= ~(kPiWaveView | kPiNoWrite);
     if (!CloseUnused(wave)) {
-      // Still open: the view keeps showing the old data.
+      // Still open: the view keeps showing the project it had.
       Link(view, wave);
       PlaceWave(view, wave);
-      (void)platform::DeleteFile(rendered);
       ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
-      return 0;
-    }
-    if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
-      ShowMessageText(("The file\n" + path + "\ncannot be written!").c_str(), 0x10);
       return 0;
     }
     for (const std::string& f : stale) (void)platform::DeleteFile(f);

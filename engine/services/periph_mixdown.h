@@ -19,6 +19,6 @@ struct MixdownFormat {
 // at all), without asking and without result windows. False when the
 // render or the file fails. The arrangement's range is put back.
 bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64_t end, const std::string& path,
-                            const MixdownFormat& format);
+                            const MixdownFormat& format, int* error = nullptr);
 
 }  // namespace rx

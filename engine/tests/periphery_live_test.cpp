@@ -2,7 +2,10 @@
 // on open projects.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -1098,52 +1101,135 @@ TEST_F(LiveTest, AViewsEditsStayOutOfItsFileUntilSavedAndLeaveNoFilesBehind) {
   }
 }
 
-// A view keeps the resolution of its file when it is saved: 8-bit, 16-bit
-// and 24-bit files (the last read through the PCM reader) come back in
-// their own widths, with the view's samples as sox reads them (frames
-// [1000, 2000) cut out here), no step of dither on them.
-TEST_F(LiveTest, SavingAViewKeepsTheFilesResolution) {
-  // The program processes in float, as every run starts.
+// A view keeps the format of its file when it is saved: 8-bit, 16-bit and
+// 24-bit PCM (the last read through the PCM reader) and 32-bit float, mono
+// and stereo, come back in their own widths, channels and rate, with the
+// view's samples as sox reads them (frames [1000, 2000) cut out here), no
+// step of dither on them. The program starts processing in 16 bits; a user
+// may have chosen float: the file's width wins either way.
+TEST_F(LiveTest, SavingAViewKeepsTheFilesFormat) {
+  struct Case {
+    const char* sox;  // sox's encoding options
+    const char* bits;  // soxi -b
+    const char* encoding;  // soxi -e, its first word
+  };
+  const Case cases[] = {
+      {"-b 8", "8", "Unsigned"},
+      {"-b 16", "16", "Signed"},
+      {"-b 24", "24", "Signed"},
+      {"-e floating-point -b 32", "32", "Floating"},
+  };
+  const auto soxi = [](const std::string& option, const std::string& file) {
+    FILE* p = ::popen(("soxi " + option + " " + file + " 2>/dev/null").c_str(), "r");
+    char text[64] = {};
+    if (p != nullptr && std::fgets(text, sizeof text, p) == nullptr) text[0] = 0;
+    if (p != nullptr) ::pclose(p);
+    std::string out(text);
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
   const int engine = EngineSampleFormat();
-  SetEngineSampleFormat(kEngineFloat);
-  for (const int bits : {8, 16, 24}) {
-    SCOPED_TRACE(bits);
-    const std::string path = root_ + "Res" + std::to_string(bits) + ".wav";
-    const std::string cut = root_ + "Cut" + std::to_string(bits) + ".wav";
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b " + std::to_string(bits) + " " + path +
-                           " synth 6000s sine 440 vol 0.7 2>/dev/null").c_str()),
-              0);
-    // What the saved file must hold, cut by sox itself.
-    const std::string head = root_ + "Head.wav", rest = root_ + "Rest.wav";
-    ASSERT_EQ(std::system(("sox " + path + " " + head + " trim 0 1000s && sox " + path + " " + rest +
-                           " trim 2000s && sox " + head + " " + rest + " " + cut + " 2>/dev/null").c_str()),
-              0);
-    ProjektInfo* wave = Open(path);
-    ASSERT_NE(wave, nullptr);
-    ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
-    ASSERT_NE(view, nullptr);
-    view->pi_RangeInfo.ri_Left = 1000;
-    view->pi_RangeInfo.ri_Right = 2000;
-    ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
-    ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
-    const auto soxi = [](const std::string& option, const std::string& file) {
-      FILE* p = ::popen(("soxi " + option + " " + file + " 2>/dev/null").c_str(), "r");
-      char text[64] = {};
-      if (p != nullptr && std::fgets(text, sizeof text, p) == nullptr) text[0] = 0;
-      if (p != nullptr) ::pclose(p);
-      return std::string(text);
-    };
-    EXPECT_EQ(soxi("-b", path), std::to_string(bits) + "\n");
-    EXPECT_EQ(soxi("-s", path), soxi("-s", cut));
-    // The difference of the two files is silence, to the last bit.
-    FILE* p = ::popen(("sox -m -v 1 " + path + " -v -1 " + cut + " -n stat 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string stat;
-    for (char line[256]; std::fgets(line, sizeof line, p) != nullptr;) stat += line;
-    ::pclose(p);
-    EXPECT_NE(stat.find("Maximum amplitude:     0.000000"), std::string::npos) << stat;
+  int n = 0;
+  for (const int run : {kEngine16, kEngineFloat}) {
+    SetEngineSampleFormat(run);
+    for (const Case& c : cases) {
+      for (const int channels : {1, 2}) {
+        SCOPED_TRACE(std::string(run == kEngine16 ? "16-bit engine, " : "float engine, ") + c.sox + ", " +
+                     std::to_string(channels) + " channel(s)");
+        const std::string id = std::to_string(++n);
+        const std::string path = root_ + "Res" + id + ".wav";
+        const std::string cut = root_ + "Cut" + id + ".wav";
+        ASSERT_EQ(std::system(("sox -n -r 48000 -c " + std::to_string(channels) + " " + c.sox + " " + path +
+                               " synth 6000s sine 440 vol 0.7 2>/dev/null").c_str()),
+                  0);
+        // What the saved file must hold, cut by sox itself.
+        const std::string head = root_ + "Head.wav", rest = root_ + "Rest.wav";
+        ASSERT_EQ(std::system(("sox " + path + " " + head + " trim 0 1000s && sox " + path + " " + rest +
+                               " trim 2000s && sox " + head + " " + rest + " " + cut + " 2>/dev/null").c_str()),
+                  0);
+        ProjektInfo* wave = Open(path);
+        ASSERT_NE(wave, nullptr);
+        ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+        ASSERT_NE(view, nullptr);
+        view->pi_RangeInfo.ri_Left = 1000;
+        view->pi_RangeInfo.ri_Right = 2000;
+        ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
+        ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+        EXPECT_EQ(soxi("-b", path), c.bits);
+        EXPECT_EQ(soxi("-e", path).substr(0, std::strlen(c.encoding)), c.encoding);
+        EXPECT_EQ(soxi("-c", path), std::to_string(channels));
+        EXPECT_EQ(soxi("-r", path), "48000");
+        EXPECT_EQ(soxi("-s", path), soxi("-s", cut));
+        // The difference of the two files is silence, to the last bit.
+        FILE* p = ::popen(("sox -m -v 1 " + path + " -v -1 " + cut + " -n stat 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string stat;
+        for (char line[256]; std::fgets(line, sizeof line, p) != nullptr;) stat += line;
+        ::pclose(p);
+        EXPECT_NE(stat.find("Maximum amplitude:     0.000000"), std::string::npos) << stat;
+        EXPECT_EQ(DeleteProjekt(view), 1);
+      }
+    }
   }
   SetEngineSampleFormat(engine);
+}
+
+// A save the disk cannot take (a full disk, here a file-size limit below
+// the rendered file) changes nothing: the file keeps every byte, no
+// temporary file is left, and the view keeps its edit, its change mark and
+// its history, so that Undo still works and a later save succeeds. The
+// message names the file and the reason.
+TEST_F(LiveTest, ASaveTheDiskRefusesLeavesFileAndViewAsTheyWere) {
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string path = MakeWav("Full.wav", 60000, 4);
+  const std::string original = bytes(path);
+  ProjektInfo* wave = Open(path);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  view->pi_RangeInfo.ri_Left = 10000;
+  view->pi_RangeInfo.ri_Right = 20000;
+  ASSERT_EQ(DeleteArrangementRange(view, 0, 0x2), 1);
+  const int changes = view->pi_ChangeCount, steps = view->pi_UndoCount;
+  ASSERT_NE(changes, 0);
+  ASSERT_EQ(view->pi_Length, 50000);
+
+  {
+    // What a full disk does to a write, without filling one: writes past
+    // the limit fail (with the signal ignored, as the program's are not
+    // fatal either).
+    const auto kept = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit small = was;
+    small.rlim_cur = 40000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(SaveWaveView(view, nullptr, false), 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &was), 0);
+    ::signal(SIGXFSZ, kept);
+  }
+  EXPECT_TRUE(bytes(path) == original) << "the failed save touched the file";
+  for (const auto& e : std::filesystem::directory_iterator(root_)) {
+    EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
+  }
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find(path), std::string::npos) << Messages().back();
+  EXPECT_NE(Messages().back().find(std::strerror(EFBIG)), std::string::npos) << Messages().back();
+  // The view is as before the save.
+  EXPECT_EQ(GetLinkedWaveProjekt(view), wave);
+  EXPECT_EQ(view->pi_ChangeCount, changes);
+  EXPECT_EQ(view->pi_UndoCount, steps);
+  EXPECT_EQ(view->pi_Length, 50000);
+  EXPECT_EQ(Objects(view, 0).size(), 2u);
+  // With room again the save goes through and the file holds the edit.
+  ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+  ProjektInfo* fresh = GetLinkedWaveProjekt(view);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->pi_Length, 50000);
+  EXPECT_EQ(ValueAt(fresh, 10000), static_cast<int16_t>(20000 * 4));
 }
 
 TEST_F(LiveTest, ReadOnlyViewIsNotSavedOntoItsFile) {

@@ -68,18 +68,19 @@ struct HeartbeatState {
   // The program's processor time at the last load text.
   uint32_t loadAtMs = 0;
   std::clock_t loadCpu = 0;
-  // What the CD meter last measured: the project and the end of its last
-  // object, looked at every kCdMeterPeriodMs.
+  // The project the CD meter last measured, looked at every
+  // kCdMeterPeriodMs.
   ProjektInfo* cdProject = nullptr;
-  int64_t cdEnd = -1;
   uint32_t cdAtMs = 0;
 };
 
 constexpr uint32_t kCdMeterPeriodMs = 250;
 
 // The editing code does not tell the meter when a project's content grows
-// or shrinks: the heartbeat measures again when the end of the shown
-// project's last object moved.
+// or shrinks: the heartbeat measures the shown project again every period
+// (the meter draws only what changed). Whatever else measured it in
+// between, a save that had emptied the view for a moment among them, the
+// meter ends up showing the project as it is.
 void FollowCdMeter(HeartbeatState& s, ProjektInfo* shown, uint32_t nowMs) {
   if (shown == nullptr) {
     s.cdProject = nullptr;
@@ -87,11 +88,7 @@ void FollowCdMeter(HeartbeatState& s, ProjektInfo* shown, uint32_t nowMs) {
   }
   if (shown == s.cdProject && nowMs - s.cdAtMs < kCdMeterPeriodMs) return;
   s.cdAtMs = nowMs;
-  const auto& contentEnd = GetAudioFXTransportHooks().contentEnd;
-  const int64_t end = contentEnd ? contentEnd(shown) : 0;
-  if (shown == s.cdProject && end == s.cdEnd) return;
   s.cdProject = shown;
-  s.cdEnd = end;
   UpdateCDMeter(shown);
 }
 

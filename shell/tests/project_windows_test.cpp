@@ -27,6 +27,7 @@
 #include "effectui/rack/object_section_controls.h"
 #include "effectui/rack/page_help_texts.h"
 #include "effectui/services/rack_transport.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/core/lists.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/play_project.h"
@@ -986,6 +987,19 @@ TEST_F(EffectSectionInFrame, TheCdMeterMeasuresTheShownProjectFromTheStart) {
   EXPECT_EQ(shown(page), "00:00 | 0 | Audio CD 74 min.");
   ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&project_->pi_Samples), source, 3550000, 3600000), nullptr);
   EffectSectionHeartbeat(11000);
+  EXPECT_EQ(shown(page), "01:21 | 4 | Audio CD 74 min.");
+  // A save empties the view's track for a moment and is measured then; the
+  // content is back as it was: the next beat shows it again.
+  SampleInfo* track = ListFirstAs<SampleInfo>(&project_->pi_Samples);
+  PlayListEntry* placed = ListFirstAs<PlayListEntry>(&track->si_Objects);
+  ASSERT_NE(placed, nullptr);
+  const int64_t from = placed->ple_StartZeit, to = placed->ple_EndZeit;
+  DeleteVipObject(project_, track, placed);
+  UpdateCDMeter(project_);
+  EXPECT_EQ(shown(page), "00:00 | 0 | Audio CD 74 min.");
+  ASSERT_NE(projecttest::PlaceObject(track, source, from, to), nullptr);
+  EffectSectionHeartbeat(11100);
+  EffectSectionHeartbeat(12000);
   EXPECT_EQ(shown(page), "01:21 | 4 | Audio CD 74 min.");
   Settings().CDMediumType = keptMedium;
   Settings().CDMediumFlags = keptFlags;
