@@ -805,28 +805,6 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
   job.undoFunction = kind == kFxChain ? effectId : kind;
   job.factor = StoredFactor() ? StoredFactor()(kind) : 1.0;
   int takenOver = -1;
-  if (kind == kFxNormalise && !useLastSettings && IsWaveView(project) && object == nullptr) {
-    // The split is part of the normalise: Cancel (or a refusal) takes it back.
-    // A wave view's normalise sets the gain of one object that holds its
-    // marked range (all of the view when nothing is marked): the objects
-    // there are split at the range's borders, or rendered into one when
-    // there are several. Cancel (or a refusal) takes that back.
-    ArrangementEditStep split;
-    if (!split.Begin(project)) return 0;
-    const int32_t changes = project->pi_ChangeCount;
-    periphery::RenderedRange r;
-    if (!periphery::RenderRangeToNewWave(project, 0, &r, -1, -1) || r.object == nullptr || r.end <= r.start) {
-      split.Fail(nullptr);
-      return 0;
-    }
-    if (!NormaliseViewObject(project, r.object, ChannelMode(project))) {
-      split.Fail(nullptr);
-      project->pi_ChangeCount = changes;
-      return 0;
-    }
-    if (!split.Commit({kObjectNormalisationTextId, "Object Normalisation"})) return 0;
-    return 1;
-  }
   if (!RunDialog(project, object, useLastSettings, job, &takenOver)) return takenOver >= 0 ? takenOver : 0;
   if (!HasFxProcessor(job.kind)) return Refuse(0, kFxNotAvailableText);
   job.factor = SpeedFactor(job.kind, job.effectId, job.factor);

@@ -123,11 +123,11 @@ double MeasureSelectedObjectsPeak(ProjektInfo* arrangement, int withGain, int32_
 
 // ---- object gains -----------------------------------------------------------------
 
-namespace {
-
-// The gains of NormalizeObjectVolumes, inside the caller's undo frame.
-void ScaleObjectGains(ProjektInfo* arrangement, PlayListEntry* object, int32_t channelMode, double target,
-                      int perObject, int allObjects) {
+int NormalizeObjectVolumes(ProjektInfo* arrangement, PlayListEntry* object, int32_t channelMode, double target,
+                           int perObject, int allObjects) {
+  if (arrangement == nullptr) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
   double common = 1.0;
   if (!perObject) {
     const double peak = object != nullptr ? MeasureObjectPeak(arrangement, object, 1, channelMode)
@@ -148,16 +148,6 @@ void ScaleObjectGains(ProjektInfo* arrangement, PlayListEntry* object, int32_t c
     NotifyObjectChanged(arrangement, o, kObjectChangedGain);
   });
   ++arrangement->pi_ChangeCount;
-}
-
-}  // namespace
-
-int NormalizeObjectVolumes(ProjektInfo* arrangement, PlayListEntry* object, int32_t channelMode, double target,
-                           int perObject, int allObjects) {
-  if (arrangement == nullptr) return 0;
-  ArrangementEditStep step;
-  if (!step.Begin(arrangement)) return 0;
-  ScaleObjectGains(arrangement, object, channelMode, target, perObject, allObjects);
   step.Commit({kObjectNormalisationTextId, "Object Normalisation"});
   return 0;
 }
@@ -333,18 +323,6 @@ int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t chan
   NormalizeObjectVolumes(project, object, channelMode, set.targetPercent / 100.0, set.eachPartSeparately ? 1 : 0,
                          set.allObjects ? 1 : 0);
   return 0;
-}
-
-int NormaliseViewObject(ProjektInfo* view, PlayListEntry* object, int32_t channelMode) {
-  if (view == nullptr || object == nullptr) return 0;
-  const double peak = MeasureObjectPeak(view, object, 1, channelMode) * kObjectGainUnity;
-  if (peak <= 0.0) {
-    ShowMessageText(ResString(kOnlyZerosTextId, kOnlyZerosText).c_str(), 0x10);
-    return 0;
-  }
-  if (DialogStep() && !DialogStep()(view, object, peak)) return 0;
-  ScaleObjectGains(view, object, channelMode, GetNormaliseSettings().targetPercent / 100.0, 0, 0);
-  return 1;
 }
 
 bool RescaleFloatProjekt(ProjektInfo* wave) {

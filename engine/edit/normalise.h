@@ -107,12 +107,6 @@ int NormaliseFxProcessor(const FxRunArgs& args);
 // the object gains itself. 1 when the caller shall process a wave project's
 // range, 0 otherwise.
 int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t channelMode);
-// The normalise of a wave view: the object that holds its range (the
-// caller split or rendered it, inside its own undo frame) gets the gain
-// that takes its peak to the target the dialog gives; no step of its own,
-// the caller's frame takes the split and the gain as one. 1 when the gain
-// was set, 0 for silence (message 265) or a cancelled dialog.
-int NormaliseViewObject(ProjektInfo* view, PlayListEntry* object, int32_t channelMode);
 // The normalise dialog, installed by the shell: shown with the measured
 // peak (native units of the first track, 65535 for an arrangement) and
 // false when the user did not confirm; it stores its choices in the
