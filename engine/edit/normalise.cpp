@@ -299,11 +299,42 @@ NormaliseDialogStep SetNormaliseDialogStep(NormaliseDialogStep step) {
   return old;
 }
 
+namespace {
+// The peak, relative to full scale and with each object's gain, of what a
+// wave view plays in [left, right): the parts of its objects inside the
+// range, read from their sources. A view selects no objects, so the
+// selection cannot stand for it.
+double MeasureViewRangePeak(ProjektInfo* view, int64_t left, int64_t right, int32_t channelMode) {
+  double peak = 0.0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples); t; t = ListNextAs(t))
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (!IsUsableObjectSource(o)) continue;
+      const int64_t from = std::max(left, o->ple_StartZeit);
+      const int64_t to = std::min(right, o->ple_EndZeit);
+      if (from >= to) continue;
+      const int64_t start = o->ple_SourceOffset + (from - o->ple_StartZeit);
+      const int64_t end = std::min(o->ple_SourceEnd, o->ple_SourceOffset + (to - o->ple_StartZeit));
+      if (start >= end) continue;
+      const double full = std::max<int32_t>(o->ple_SI->si_MaxValue, 1);
+      peak = std::max(peak, MeasurePeakLevel(o->ple_PI, o->ple_SI, start, end, channelMode, 0) / full *
+                                (o->ple_Gain / static_cast<double>(kObjectGainUnity)));
+    }
+  return peak;
+}
+}  // namespace
+
 int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t channelMode) {
   if (project == nullptr) return 0;
   double peak = 0.0;
   const bool wave = project->pi_Kind == kProjektWave;
-  if (wave) {
+  // A view without a given object normalises its marked range (or all of
+  // it) as a wave project does: the run renders that range and goes on.
+  const bool viewRange = !wave && (project->pi_Flags & kPiWaveView) && object == nullptr;
+  if (viewRange) {
+    int64_t left = 0, right = 0;
+    MarkedRangeOrAll(project, &left, &right);
+    peak = MeasureViewRangePeak(project, left, right, channelMode) * kObjectGainUnity;
+  } else if (wave) {
     // An empty range stands for the whole project, as the caller processes it.
     int64_t left = 0, right = 0;
     MarkedRangeOrAll(project, &left, &right);
@@ -318,7 +349,7 @@ int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t chan
     return 0;
   }
   if (DialogStep() && !DialogStep()(project, object, peak)) return 0;
-  if (wave) return 1;
+  if (wave || viewRange) return 1;
   const NormaliseSettings& set = GetNormaliseSettings();
   NormalizeObjectVolumes(project, object, channelMode, set.targetPercent / 100.0, set.eachPartSeparately ? 1 : 0,
                          set.allObjects ? 1 : 0);

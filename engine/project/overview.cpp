@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -230,6 +231,41 @@ void ScanValues(const uint8_t* p, int64_t n, int channels, int first, bool monoF
   }
 }
 
+// 16-bit values, the common case of an import: compared as integers in 16
+// lanes, which the compiler keeps in vector registers (the float form
+// converts each value first and takes most of an import's time beside the
+// copy). Lane l holds the values at j = l (mod 16), all of one channel, so
+// the lanes fold into the channels at the end. A lane that saw nothing
+// keeps its start value, which never passes the zero start of Extremes.
+void ScanInt16(const uint8_t* p, int64_t n, int channels, int first, Extremes* e) {
+  constexpr int kLanes = 16;
+  int16_t hi[kLanes], lo[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    hi[l] = INT16_MIN;
+    lo[l] = INT16_MAX;
+  }
+  int64_t j = 0;
+  for (; j + kLanes <= n; j += kLanes) {
+    int16_t v[kLanes];
+    std::memcpy(v, p + j * 2, sizeof v);
+    for (int l = 0; l < kLanes; ++l) {
+      hi[l] = v[l] > hi[l] ? v[l] : hi[l];
+      lo[l] = v[l] < lo[l] ? v[l] : lo[l];
+    }
+  }
+  for (int k = 0; j < n; ++j, ++k) {
+    int16_t v;
+    std::memcpy(&v, p + j * 2, 2);
+    hi[k] = v > hi[k] ? v : hi[k];
+    lo[k] = v < lo[k] ? v : lo[k];
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    Extremes& x = e[channels == 1 ? 0 : (first + l) & 1];
+    x.hi = std::max(x.hi, static_cast<float>(hi[l]));
+    x.lo = std::min(x.lo, static_cast<float>(lo[l]));
+  }
+}
+
 }  // namespace
 
 void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
@@ -249,7 +285,7 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
     const uint8_t* p = values + i * w;
     const int first = static_cast<int>(inBlock_ & 1);
     if (w == 1) ScanValues<int8_t>(p, take, channels_, first, false, e);
-    else if (w == 2) ScanValues<int16_t>(p, take, channels_, first, false, e);
+    else if (w == 2) ScanInt16(p, take, channels_, first, e);
     else ScanValues<float>(p, take, channels_, first, monoFloat_, e);
     i += take;
     inBlock_ += take;

@@ -314,5 +314,35 @@ TEST_F(ObjectNormaliseTest, TheCommandStepRefusesSilenceAndSetsGainsOfAnArrangem
   EXPECT_NEAR(MeasureObjectPeak(vip, o, 1, 0), 0.5, 1e-4);
 }
 
+TEST_F(ObjectNormaliseTest, AWaveViewMeasuresItsMarkedRangeAndLeavesTheRunToTheCaller) {
+  // A view selects none of its objects: its range is measured through the
+  // objects under it, and the run goes on to render and process it.
+  V values(1000, 0);
+  values[10] = 8192;
+  values[600] = 16384;
+  ProjektInfo* w = WithValues("viewed", values);
+  ProjektInfo* view = Arrangement("viewed.VIP", 1, 44100, 10000);
+  view->pi_Flags |= kPiWaveView;
+  PlayListEntry* o = edittest::PlaceObject(view, w, 0, 0, 0, 1000, false);
+  const uint32_t gain = o->ple_Gain;
+  struct Case {
+    int64_t left, right;
+    int result;
+  } cases[] = {
+      {0, 100, 1},    // the quiet peak
+      {500, 700, 1},  // the loud one
+      {100, 500, 0},  // only zeros: refused with the message
+      {0, 0, 1},      // no range: all of it
+  };
+  for (const Case& c : cases) {
+    view->pi_RangeInfo.ri_Left = c.left;
+    view->pi_RangeInfo.ri_Right = c.right;
+    const size_t shown = Messages().size();
+    EXPECT_EQ(RunNormaliseDialog(view, nullptr, 0), c.result) << c.left;
+    EXPECT_EQ(Messages().size() == shown, c.result == 1) << c.left;
+    EXPECT_EQ(o->ple_Gain, gain) << "a view's normalising renders its range, it sets no object gain";
+  }
+}
+
 }  // namespace
 }  // namespace rx

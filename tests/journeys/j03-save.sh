@@ -18,8 +18,7 @@ j_wait_pixels opened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the file's wa
 
 # Normalise the whole file, then delete about a quarter of it.
 j_move 400 300
-j_key n
-sleep 1
+j_normalise
 [ "$(j_md5 "$wav")" = "$original" ] || j_fail "normalising wrote into the file"
 j_drag 240 300 480 300
 j_key Delete

@@ -34,8 +34,7 @@ j_near "$difference" 0 0 || j_fail "the export differs from the project's sample
 
 # Normalised, then exported with K.
 j_move 400 300
-j_key n
-sleep 1
+j_normalise
 j_key k
 j_wait_dialog || j_fail "K asked for no file name"
 j_file_dialog_name "$J_FILES/normalised.wav"
@@ -65,8 +64,7 @@ difference=$(j_diff_rms "$J_FILES/undone.wav" "$wav")
 j_near "$difference" 0 0 || j_fail "after the undo the export differs from the file (RMS $difference)"
 
 # Normalised once more and not saved: "Do not save" at the exit.
-j_key n
-sleep 1
+j_normalise
 j_click 37 38
 j_key Up Return
 j_wait_dialog || j_fail "File > Exit with unsaved changes asked nothing"

@@ -410,3 +410,12 @@ j_child_right() {
   convert "$J_GRABS/$grab.png" -crop "1060x1+100+$y" +repage txt:- |
     awk -F'[,:]' -v c="($J_FRAME_RGB)" 'index($0, c) {x = $1 + 100} END {if (x) print x}'
 }
+# N, as the shortcut table gives it: the normalise dialog, answered with
+# its OK (Return) at the level it offers.
+j_normalise() {
+  j_key n
+  j_wait_window '^Normalization' || j_fail "N opened no normalise dialog"
+  j_key Return
+  j_wait_no_window '^Normalization' || j_fail "Return did not close the normalise dialog"
+  sleep 0.5
+}
