@@ -242,5 +242,39 @@ TEST_F(WaveViewCommands, EveryEditUndoAndRedoShowsInTheLaneAtOnce) {
   }
 }
 
+// A file opens showing all of it, and goes on showing all of it when an
+// edit or its Undo or Redo changes its length: a deletion shows the
+// shorter file whole, its Undo the file as it was.
+TEST_F(WaveViewCommands, TheWholeFileShowsAtOpenAndAfterAnEditAndItsUndo) {
+  for (const double seconds : {1.0, 5.0}) {
+    const std::string path = dir_ + "whole-" + std::to_string(static_cast<int>(seconds)) + ".wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth " + std::to_string(seconds) +
+                           " sine 440 vol 0.5").c_str()), 0);
+    ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    const int64_t frames = static_cast<int64_t>(seconds * 44100);
+    auto shows = [&](int64_t length, const char* when) {
+      const ViewMapping& m = ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Views[0];
+      EXPECT_EQ(view->pi_Length, length) << seconds << " s " << when;
+      EXPECT_EQ(m.vm_First, 0) << seconds << " s " << when;
+      EXPECT_EQ(m.vm_Last, length) << seconds << " s " << when;
+      EXPECT_GT(m.vm_Width, 100) << seconds << " s " << when;
+    };
+    shows(frames, "at open");
+    view->pi_RangeInfo.ri_Left = 1000;
+    view->pi_RangeInfo.ri_Right = 11000;
+    Send(kCmdDelete);
+    shows(frames - 10000, "after the delete");
+    Send(32968);
+    shows(frames, "after its undo");
+    Send(32969);
+    shows(frames - 10000, "after its redo");
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 }  // namespace
 }  // namespace rx
