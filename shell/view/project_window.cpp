@@ -2,7 +2,6 @@
 
 #include "shell/view/envelope_editing.h"
 #include <algorithm>
-#include <cmath>
 #include <climits>
 #include <vector>
 #include <cstdio>
@@ -506,12 +505,6 @@ void DrawObjectPass(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewM
   const int right = std::min(PositionToPixel(lane, to), clipRight);
   if (right <= left || wave == static_cast<COLORREF>(-1)) return;
   ViewMapping local = *lane;
-  // The object plays at its gain and shows at it: an object normalised by
-  // its gain shows its new peak.
-  if (const double gain = o->ple_Gain / static_cast<double>(0xFFFF); gain > 0.0 && std::fabs(gain - 1.0) > 1e-4) {
-    local.vm_ValueTop = static_cast<float>(lane->vm_ValueTop / gain);
-    local.vm_ValueBottom = static_cast<float>(lane->vm_ValueBottom / gain);
-  }
   LaneDrawContext q;
   q.sample = o->ple_SI;
   q.mapping = &local;
