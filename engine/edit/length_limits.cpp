@@ -93,6 +93,17 @@ void ClampSectionToLength(ViewMapping* v, int64_t length) {
   }
 }
 
+void KeepWholeSections(ProjektInfo* p, int64_t oldLength) {
+  if (p == nullptr) return;
+  const int64_t len = p->pi_Length;
+  if (len == oldLength) return;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    for (ViewMapping& v : s->si_Views) {
+      if (v.vm_First == 0 && v.vm_Last == oldLength) v.vm_Last = len;
+    }
+  }
+}
+
 void ClampPositionsToProjektLength(ProjektInfo* p) {
   if (p == nullptr) return;
   const int64_t len = std::max<int64_t>(p->pi_Length, 0);

@@ -32,6 +32,10 @@ void ClampPositionsToProjektLength(ProjektInfo* project);
 // A section past `length` moves left, one before 0 moves right, its width
 // kept up to the length.
 void ClampSectionToLength(ViewMapping* section, int64_t length);
+// After a step that changed a project's length (an edit, its undo or its
+// redo): a pane that showed the whole project, [0, oldLength], shows the
+// whole of it again (an undone deletion shows the file as it was).
+void KeepWholeSections(ProjektInfo* project, int64_t oldLength);
 // The bytes a wave project needs on its disk to grow by `frames` (the
 // overview included).
 [[nodiscard]] int64_t GrowthBytes(const ProjektInfo* project, int64_t frames);

@@ -282,6 +282,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   PlayBufferLock lock(1);
   if (!lock.Held()) return 0;
   int result = 0;
+  const int64_t oldLength = project->pi_Length;
   project->pi_Length = snap->pi_Length;
   if (HasCdMarkers(snap) != HasCdMarkers(project)) result = 1;
   HoldingScope holding;
@@ -394,8 +395,10 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   if (difference != 0) SelectProjectMixState(project);
   SyncTrackMixFlags(project);
   UpdateMixerAll(project);
-  // A step back past a lengthening would leave the views showing samples
-  // the project no longer has.
+  // A pane that showed the whole project shows all of it at its new length;
+  // a step back past a lengthening would leave the other views showing
+  // samples the project no longer has.
+  KeepWholeSections(project, oldLength);
   ClampPositionsToProjektLength(project);
   return result;
 }

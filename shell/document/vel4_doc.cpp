@@ -34,6 +34,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 #include "shell/services/requesters.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
@@ -51,6 +52,21 @@ namespace {
 constexpr uint32_t kStopFlags = 17;  // clear the play-start state, move the cursor to the stop
 
 bool IsOpen(const ProjektInfo* p) { return p != nullptr && (IsValidVip(p) || IsValidPhysicalPI(p)); }
+
+// What an edit, an undo or a redo leaves different in a project: its change
+// count, its place in the history and its length.
+struct EditMark {
+  int32_t changes = 0;
+  int32_t undoPosition = 0;
+  int32_t undoCount = 0;
+  int64_t length = 0;
+  bool operator==(const EditMark&) const = default;
+};
+EditMark MarkOf(const ProjektInfo* p) {
+  if (p == nullptr) return {};
+  return EditMark{p->pi_ChangeCount, p->pi_UndoPosition, p->pi_UndoCount, p->pi_Length};
+}
+
 bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektWave; }
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsHdWave(const ProjektInfo* p) { return IsWave(p) && (p->pi_FileFlags & kSiDisk) != 0; }
@@ -539,12 +555,18 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   // What the document's rule disables stops here.
   if (IsDocCommandLeftToFrame(id, false)) return UpdateDocCommand(project_, *row, id, nullptr) ? FALSE : TRUE;
   ProjektInfo* const project = project_;
-  const int32_t changesBefore = project != nullptr ? project->pi_ChangeCount : 0;
+  const EditMark before = MarkOf(project);
   const int done = RunDocCommand(project_, *row, id);
   if (result != nullptr) *result = done;
+  if (!IsOpen(project)) return TRUE;
+  const EditMark after = MarkOf(project);
   // The caption's mark follows every command that changed the project or
   // took its change back (an edit, an undo, a save), whichever way it came.
-  if (IsOpen(project) && project->pi_ChangeCount != changesBefore) UpdateProjectCaption(project);
+  if (after.changes != before.changes) UpdateProjectCaption(project);
+  // Whatever a command changed of the audio, the objects or the history is
+  // on the screen before the next key or click is read, whether or not the
+  // command painted it itself (many edits of the engine cannot).
+  if (!(after == before)) (void)RefreshProjectWindow(project, 0);
   return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/edit/length_limits.h"
 #include "engine/edit/range_commands.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_thread.h"
@@ -340,19 +341,6 @@ bool SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   undo->pi_CurrentMarker = nullptr;
   undo->pi_CurrentRangeEntry = nullptr;
   return resolution;
-}
-
-// After a step that changed the length: a pane that showed the whole
-// project shows the whole of it again, as after the edit the step takes
-// back or brings back (an undone deletion shows the file as it was).
-void KeepWholeSections(ProjektInfo* p, int64_t oldLength) {
-  const int64_t len = p->pi_Length;
-  if (len == oldLength) return;
-  for (SampleInfo* s : Tracks(p)) {
-    for (ViewMapping& v : s->si_Views) {
-      if (v.vm_First == 0 && v.vm_Last == oldLength) v.vm_Last = len;
-    }
-  }
 }
 
 void ClampPositions(ProjektInfo* p) {

@@ -195,5 +195,86 @@ TEST_F(WaveViewCommands, FileNewPutsAnEmptyArrangementInPlaceAfterAsking) {
   }
 }
 
+// Every edit a user gives a view from the menus and keys, and its Undo and
+// Redo, is in the lane when the command returns, whether or not the edit
+// painted it itself. A tone that swells over its second: a paste, a cut or
+// a silence moves or breaks the swell where a steady tone would look the
+// same.
+TEST_F(WaveViewCommands, EveryEditUndoAndRedoShowsInTheLaneAtOnce) {
+  const std::string path = dir_ + "swell.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+  ui::testing::Pump();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Window, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  CVel4View* shown = GetProjectView(view);
+  ASSERT_NE(shown, nullptr);
+  auto lane = [&] {
+    const RECT r = shown->Layout().panes[0];
+    return ui::testing::Snapshot(shown->m_hWnd).copy(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  };
+  view->pi_RangeInfo.ri_Left = 30000;
+  view->pi_RangeInfo.ri_Right = 40000;
+  Send(57634);  // Copy: the clip the pastes insert
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int64_t left, right;  // the range marked before
+  } cases[] = {
+      {"paste (Shift+Insert)", 57637, 5000, 5000},
+      {"cut", 57635, 10000, 20000},
+      {"delete", kCmdDelete, 2000, 8000},
+      {"silence", 32867, 25000, 35000},
+      {"insert silence", 32807, 15000, 25000},
+      {"undo", 32968, 0, 0},
+      {"undo again", 32968, 0, 0},
+      {"redo", 32969, 0, 0},
+  };
+  for (const Case& c : cases) {
+    view->pi_RangeInfo.ri_Left = c.left;
+    view->pi_RangeInfo.ri_Right = c.right;
+    const QImage before = lane();
+    const int32_t changes = view->pi_ChangeCount, steps = view->pi_UndoPosition;
+    Send(c.id);
+    ASSERT_TRUE(view->pi_ChangeCount != changes || view->pi_UndoPosition != steps) << c.name << " changed nothing";
+    EXPECT_NE(lane(), before) << "after " << c.name << " the lane shows what was there before";
+  }
+}
+
+// A file opens showing all of it, and goes on showing all of it when an
+// edit or its Undo or Redo changes its length: a deletion shows the
+// shorter file whole, its Undo the file as it was.
+TEST_F(WaveViewCommands, TheWholeFileShowsAtOpenAndAfterAnEditAndItsUndo) {
+  for (const double seconds : {1.0, 5.0}) {
+    const std::string path = dir_ + "whole-" + std::to_string(static_cast<int>(seconds)) + ".wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth " + std::to_string(seconds) +
+                           " sine 440 vol 0.5").c_str()), 0);
+    ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    const int64_t frames = static_cast<int64_t>(seconds * 44100);
+    auto shows = [&](int64_t length, const char* when) {
+      const ViewMapping& m = ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Views[0];
+      EXPECT_EQ(view->pi_Length, length) << seconds << " s " << when;
+      EXPECT_EQ(m.vm_First, 0) << seconds << " s " << when;
+      EXPECT_EQ(m.vm_Last, length) << seconds << " s " << when;
+      EXPECT_GT(m.vm_Width, 100) << seconds << " s " << when;
+    };
+    shows(frames, "at open");
+    view->pi_RangeInfo.ri_Left = 1000;
+    view->pi_RangeInfo.ri_Right = 11000;
+    Send(kCmdDelete);
+    shows(frames - 10000, "after the delete");
+    Send(32968);
+    shows(frames, "after its undo");
+    Send(32969);
+    shows(frames - 10000, "after its redo");
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 }  // namespace
 }  // namespace rx
