@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1193,9 +1194,12 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
       if (caller == 0) {
         bridge_->bridge.ClearQuestions();
         result = Bounce(a, name, 1);
-        // The user is told why the bounce ended.
+        // The user is told why the bounce ended, with the system's reason.
         ASSERT_FALSE(Messages().empty());
-        EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
+        EXPECT_EQ(Messages().back().rfind("Error occurred while writing data!", 0), 0u) << Messages().back();
+        if (c.passing >= 0) {
+          EXPECT_NE(Messages().back().find(std::strerror(ENOSPC)), std::string::npos) << Messages().back();
+        }
       } else {
         MixdownFormat format;
         format.channels = 2;

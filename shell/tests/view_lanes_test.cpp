@@ -596,6 +596,37 @@ TEST_F(ViewLanes, LabelsShortenToWhatFits) {
   EXPECT_NE(canvas.Hash(), Canvas(300, 40).Hash());
 }
 
+// A field too narrow for its text (the track header's "Out 1: Null input")
+// shows the characters that fit and "...", all inside the field: the same
+// pixels as "Out 1:..." drawn whole. A text that fits is drawn as it is.
+TEST_F(ViewLanes, TooNarrowFieldTextsEndInDots) {
+  const char* text = "Out 1: Null input";
+  Canvas probe(300, 40);
+  HGDIOBJ kept = ::SelectObject(probe.dc, GetViewFont(0));
+  auto width = [&](const char* t) {
+    SIZE size{};
+    EXPECT_TRUE(::GetTextExtentPoint32(probe.dc, t, static_cast<int>(std::strlen(t)), &size));
+    return static_cast<int>(size.cx);
+  };
+  const int field = width("Out 1:...") + 2;
+  ASSERT_LT(field, width("Out 1: N..."));
+  ASSERT_LT(field, width(text));
+  ::SelectObject(probe.dc, kept);
+
+  Canvas cut(300, 40), whole(300, 40);
+  DrawFittedText(nullptr, cut.dc, 10, 10, text, field, 0, 0x000000, kFitEllipsis, -1);
+  DrawFittedText(nullptr, whole.dc, 10, 10, "Out 1:...", 300, 0, 0x000000, 0, -1);
+  EXPECT_EQ(cut.Hash(), whole.Hash()) << "the cut text is not \"Out 1:...\"";
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 10 + field; x < 300; ++x) ASSERT_EQ(::GetPixel(cut.dc, x, y), 0xFFFFFFu) << x << "," << y;
+  }
+  // Room enough: the dots are not added.
+  Canvas fits(300, 40), plain(300, 40);
+  DrawFittedText(nullptr, fits.dc, 10, 10, text, 300, 0, 0x000000, kFitEllipsis, -1);
+  DrawFittedText(nullptr, plain.dc, 10, 10, text, 300, 0, 0x000000, 0, -1);
+  EXPECT_EQ(fits.Hash(), plain.Hash());
+}
+
 // A selected object shows the selection's colours, except the object the
 // object editor shows when the user chose its colour: it keeps that colour
 // (32 darker at the top). Seen in a lane of 10 px, which shows the box alone.

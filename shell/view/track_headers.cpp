@@ -93,7 +93,7 @@ void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const st
   FillRectWithColour(project, dc, f.left, f.top, f.right, f.bottom, 0xF0F0F0);
   Frame(dc, f, 0x000000, 0xFFFFFF, project);
   const COLORREF ink = colour == -1 ? 0x000000 : static_cast<COLORREF>(colour) & 0xFFFFFF;
-  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, ink, 0, -1);
+  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, ink, kFitEllipsis, -1);
 }
 
 // The controls beyond the title and the mute, solo and record switches,

@@ -260,7 +260,23 @@ int DrawFittedText(const ProjektInfo* project, HDC dc, int x, int y, const char*
   const COLORREF oldColour = ::SetTextColor(dc, colour);
   HGDIOBJ oldFont = ::SelectObject(dc, FittedTextFont(font, options, height < 0));
   SIZE size{};
-  const int n = FitText(dc, text, maxWidth, &size);
+  int n = FitText(dc, text, maxWidth, &size);
+  std::string cut;
+  if ((options & kFitEllipsis) != 0 && n > 0 && n < static_cast<int>(std::strlen(text))) {
+    // The characters that fit with the dots after them (whole UTF-8
+    // characters only).
+    for (int k = n; k > 0; --k) {
+      if ((static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) continue;
+      cut.assign(text, static_cast<size_t>(k));
+      while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+      cut += "...";
+      if (::GetTextExtentPoint32(dc, cut.c_str(), static_cast<int>(cut.size()), &size) && size.cx < maxWidth) break;
+      cut.clear();
+    }
+    if (cut.empty()) n = 0;
+    text = cut.empty() ? text : cut.c_str();
+    if (!cut.empty()) n = static_cast<int>(cut.size());
+  }
   if (n > 0) {
     if ((options & kFitBoxCentred) != 0) {
       RECT box = ViewToDevice(height < 0 ? RECT{x, y + height, x + maxWidth, y} : RECT{x, y, x + maxWidth, y + height},

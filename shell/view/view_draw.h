@@ -102,6 +102,9 @@ inline constexpr int kFitBoxCentred = 0x100;    // plain fitted text: centred in
 inline constexpr int kFitBoxed = 0x200;         // two-pass text: drawn into its box, centred vertically
 inline constexpr int kFitAlternativeFont = 0x400;
 inline constexpr int kFitSkinFont = 0x800;
+// Plain fitted text that is too wide ends in "..." after the characters
+// that fit with it, so that a cut text reads as cut.
+inline constexpr int kFitEllipsis = 0x1000;
 
 // The text shortened from its end until narrower than `maxWidth` (nothing
 // when only a leading space is left), drawn twice for a raised look: the
