@@ -223,6 +223,25 @@ int64_t MmioWriteAt(MmioHandle handle, const void* buffer, int64_t count, int64_
   return FullPwrite(handle->fd, buffer, count, position);
 }
 
+bool MmioReserveLength(MmioHandle handle, int64_t length) {
+  if (handle == nullptr || !handle->writable || length < 0) return false;
+  const int64_t old = MmioLength(handle);
+  if (old < 0) return false;
+  if (length <= old) return true;
+  // A folder a test made full refuses the room as a full disk would.
+  const bool full = platform::IsInFullFolder(handle->name) ||
+                    ::posix_fallocate(handle->fd, static_cast<off_t>(old), static_cast<off_t>(length - old)) != 0;
+  if (!full) return true;
+  // A refused reservation may have grown the file part of the way.
+  if (MmioLength(handle) != old) (void)::ftruncate(handle->fd, static_cast<off_t>(old));
+  return false;
+}
+
+bool MmioTruncate(MmioHandle handle, int64_t length) {
+  return handle != nullptr && handle->writable && length >= 0 &&
+         ::ftruncate(handle->fd, static_cast<off_t>(length)) == 0;
+}
+
 int64_t MmioLength(MmioHandle handle) {
   if (handle == nullptr) return -1;
   struct stat st{};
