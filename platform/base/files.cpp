@@ -307,6 +307,20 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
   return names;
 }
 
+bool ReopenForWriting(int fd, const std::string& path) {
+  const int rw = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (rw < 0) return false;
+  const bool ok = ::dup3(rw, fd, O_CLOEXEC) == fd;
+  ::close(rw);
+  return ok;
+}
+
+bool MayWriteFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         ::access(path.c_str(), W_OK) == 0;
+}
+
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
   std::string folder = (t && *t) ? t : "/tmp";

@@ -58,6 +58,15 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 // The wildcard test FindFiles uses.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// A file the user only opens is read, never written (its time stamp stays):
+// it is opened read-only and, at its first write, reopened for writing in
+// place of that descriptor (`fd` keeps its number, so readers on other
+// threads keep reading). False when the file cannot be written.
+bool ReopenForWriting(int fd, const std::string& path);
+// Whether the user lets the program write `path`: it exists, its mode has a
+// write bit and this process may write it.
+bool MayWriteFile(const std::string& path);
+
 // The folder for temporary files: $TMPDIR, else /tmp. Never ends with '/'.
 std::string TempFolder();
 // Creates a new empty file "<prefix>XXXXXX.tmp" in folder (TempFolder() when
