@@ -115,10 +115,20 @@ bool PwriteAll(int fd, const void* data, size_t size, int64_t* offset);
 bool FinishWorkFile(int fd, const std::string& work, const std::string& target, bool keep);
 
 // Removes the temporaries an interrupted WriteFileAtomically left in a folder
-// ("<name>.rxtmp-XXXXXX", nothing else) once they have not changed for
-// `minAgeSeconds`, so that a write in progress keeps its file. The number
-// removed.
+// ("<name>.rxtmp-XXXXXX", nothing else) that no process holds open (a write
+// in progress, of this or another running program, keeps its file) and that
+// have not changed for `minAgeSeconds`. The number removed.
 int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds = 3600);
+
+// Removes the temporaries of WriteFileAtomically in `folder` whose names
+// begin with `prefix` (those of one file: "song." for "song.HDP.rxtmp-..."),
+// whatever their age, that no process holds. The number removed.
+int RemoveUnheldTemporaries(const std::string& folder, const std::string& prefix);
+
+// Whether a process (this one or another) holds the file open, or a lock on
+// it. True as well when that cannot be told, so that a caller deleting what
+// nobody holds deletes nothing then.
+bool IsFileHeld(const std::string& path);
 
 // A file written inside a folder that it never leaves. `relative` ('/'
 // separated) is made below `folder` with its missing sub-folders; a ".." part,
