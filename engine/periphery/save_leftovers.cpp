@@ -58,6 +58,8 @@ int RemoveKilledSaveLeftovers(const std::string& path) {
   const std::string title = name.substr(0, name.size() - ext.size());
   if (title.empty()) return 0;
   const std::string dir = folder.empty() ? std::string("./") : folder;
+  // Only the saves of a WAVE file's view make work and render files.
+  const bool wave = GetLowerPathExtension(name) == ".wav";
   int removed = 0;
   std::vector<std::string> leftTitles = {title + "~"};
   for (const std::string& other : FolderNames(folder)) {
@@ -65,7 +67,8 @@ int RemoveKilledSaveLeftovers(const std::string& path) {
     const std::string otherTitle = other.substr(0, other.size() - otherExt.size());
     if (IsSaveTemporaryName(other, name)) {
       removed += RemoveUnheld(dir + other) ? 1 : 0;
-    } else if ((otherTitle == title + "~" || IsRenderTitle(otherTitle, title)) && IsSideExtension(otherExt, ext)) {
+    } else if (wave && (otherTitle == title + "~" || IsRenderTitle(otherTitle, title)) &&
+               IsSideExtension(otherExt, ext)) {
       removed += RemoveUnheld(dir + other) ? 1 : 0;
       if (otherTitle != title + "~") leftTitles.push_back(otherTitle);
     }
