@@ -566,9 +566,9 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   return 1;
 }
 
-void WriteBackViewMetadata(ProjektInfo* view) {
+bool WriteBackViewMetadata(ProjektInfo* view) {
   ProjektInfo* wave = GetLinkedWaveProjekt(view);
-  if (wave == nullptr) return;
+  if (wave == nullptr) return true;
   ReplaceMarkers(view, wave);
   std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
   wave->pi_RangeInfo = view->pi_RangeInfo;
@@ -581,14 +581,16 @@ void WriteBackViewMetadata(ProjektInfo* view) {
   if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
       track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
       track->si_Extension->sfi_Reader != nullptr) {
-    return;
+    return true;
   }
   const std::string file = track->si_Extension->sfi_Name;
   const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
   const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, width * track->si_Size);
   if (written == WaveMarkerWrite::kIoError) {
     ShowMessageText(("The markers cannot be written into the file\n" + file).c_str(), 0x30);
+    return false;
   }
+  return true;
 }
 
 int StoreViewVip(ProjektInfo* view) {

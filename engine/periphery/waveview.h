@@ -50,8 +50,10 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly);
 // those of `from` (a view and its wave share positions while the view is
 // its wave as one whole object).
 void ReplaceMarkers(const ProjektInfo* from, ProjektInfo* to);
-// Markers, ranges and texts of the view go back into the wave project.
-void WriteBackViewMetadata(ProjektInfo* view);
+// Markers, ranges and texts of the view go back into the wave project and
+// its WAVE file. False when the file could not be written (the user was
+// told; the file is as it was): the save did not happen.
+bool WriteBackViewMetadata(ProjektInfo* view);
 // Saves the view itself at its mirror path.
 int StoreViewVip(ProjektInfo* view);
 // When a view is deleted: its markers go back to a window-less wave project.

@@ -1,11 +1,13 @@
 #include "engine/services/periph_wavemarkers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "engine/edit/wave_chunks.h"
 #include "engine/storage/mmiofile.h"
+#include "engine/storage/save_temporary.h"
 
 namespace rx {
 namespace {
@@ -45,6 +47,145 @@ struct Closer {
   }
 };
 
+// What the walk over the file found and what is to be written.
+struct Plan {
+  int64_t length = 0;         // of the file
+  int64_t dataBody = 0, dataEnd = 0;
+  uint32_t dataSize = 0;
+  int64_t chunksEnd = 0;      // end of the last complete chunk behind the data
+  uint32_t formSize = 0;      // the RIFF size the file declares
+  std::vector<int64_t> blank; // marker chunks in front of the data
+  std::vector<uint8_t> tail;  // what goes right behind the data
+};
+
+std::array<uint8_t, 8> ChunkHeader(const char* id, uint32_t size) {
+  std::array<uint8_t, 8> h{};
+  std::memcpy(h.data(), id, 4);
+  Set32(h.data() + 4, size);
+  return h;
+}
+
+bool WriteAll(MmioHandle h, const void* bytes, int64_t count, int64_t at) {
+  return count == 0 || MmioWriteAt(h, bytes, count, at) == count;
+}
+
+bool WriteHeader(MmioHandle h, const char* id, int64_t size, int64_t at) {
+  const auto header = ChunkHeader(id, static_cast<uint32_t>(size));
+  return WriteAll(h, header.data(), 8, at);
+}
+
+bool WriteFormSize(MmioHandle h, int64_t end) {
+  uint8_t size[4];
+  Set32(size, static_cast<uint32_t>(end - 8));
+  return WriteAll(h, size, 4, 4);
+}
+
+// Every step leaves a file that readers take for the old one or for the
+// new one, whether they walk the chunks to the form's end or to the
+// file's end, so a kill or a full disk at any moment costs nothing:
+//  1. The room for everything is taken first (a full disk stops here).
+//  2. The new chunks go far behind the old ones, hidden in a "JUNK" chunk,
+//     and the form is made to end behind them.
+//  3. One 8-byte header right behind the data turns everything up to the
+//     new chunks into "JUNK": from here on the file is the new one.
+//  4. The new chunks are copied down behind the data, out of sight in that
+//     gap, with a "JUNK" header behind them reaching to the end; one more
+//     8-byte header makes them the ones readers see; the form size and the
+//     file length then shrink to fit.
+// The file only grows by the size of the chunks for the moment of the
+// write; the audio data is never touched.
+WaveMarkerWrite CommitBehindData(MmioHandle h, const Plan& plan) {
+  const int64_t n = static_cast<int64_t>(plan.tail.size());
+  const int64_t dataEnd = plan.dataEnd;
+  // Old chunks behind the data, then (from `hidden`) the new ones.
+  int64_t hidden = std::max({plan.length, plan.chunksEnd, dataEnd + n + 8});
+  hidden += hidden & 1;
+  if (hidden > plan.chunksEnd && hidden - plan.chunksEnd < 8) hidden = plan.chunksEnd + 8;
+  const int64_t grown = hidden + 8 + n;
+  if (grown > kFormLimit) return WaveMarkerWrite::kTooLarge;
+  if (!MmioReserveLength(h, grown)) return WaveMarkerWrite::kIoError;
+
+  // Until step 3 a failure puts the file back the way it was.
+  // The filler header may cover the first bytes of a chunk cut short.
+  uint8_t oldHeader[8] = {};
+  const bool filler = hidden > plan.chunksEnd;
+  const int64_t covered = filler ? std::clamp<int64_t>(plan.length - plan.chunksEnd, 0, 8) : 0;
+  const bool headerRead = covered == 0 || MmioReadAt(h, oldHeader, covered, plan.chunksEnd) == covered;
+  bool formWritten = false;
+  auto restore = [&] {
+    if (formWritten) {
+      uint8_t size[4];
+      Set32(size, plan.formSize);
+      (void)WriteAll(h, size, 4, 4);
+    }
+    if (covered > 0) (void)WriteAll(h, oldHeader, covered, plan.chunksEnd);
+    (void)MmioTruncate(h, plan.length);
+    return WaveMarkerWrite::kIoError;
+  };
+  if (!headerRead) return restore();
+  // Step 2. An odd data chunk gets its pad byte, which old readers skip too.
+  if (plan.dataSize & 1) {
+    const uint8_t pad = 0;
+    if (!WriteAll(h, &pad, 1, plan.dataBody + plan.dataSize)) return restore();
+  }
+  if (filler && !WriteHeader(h, "JUNK", hidden - plan.chunksEnd - 8, plan.chunksEnd)) return restore();
+  if (!WriteHeader(h, "JUNK", n, hidden) || !WriteAll(h, plan.tail.data(), n, hidden + 8) || !MmioSync(h)) {
+    return restore();
+  }
+  formWritten = true;
+  if (!WriteFormSize(h, grown) || !MmioSync(h)) return restore();
+  // Step 3: the new chunks count.
+  if (!WriteHeader(h, "JUNK", hidden - dataEnd, dataEnd) || !MmioSync(h)) return restore();
+
+  // Step 4. The file is the new one already: a failure here leaves it
+  // longer than it needs to be, never wrong.
+  const int64_t end = dataEnd + n;
+  if (n == 0) {
+    if (WriteFormSize(h, end) && MmioSync(h)) (void)MmioTruncate(h, end);
+    return WaveMarkerWrite::kWritten;
+  }
+  if (!WriteAll(h, plan.tail.data() + 8, n - 8, dataEnd + 8) || !WriteHeader(h, "JUNK", grown - end - 8, end) ||
+      !MmioSync(h)) {
+    return WaveMarkerWrite::kWritten;
+  }
+  if (!WriteAll(h, plan.tail.data(), 8, dataEnd) || !MmioSync(h)) return WaveMarkerWrite::kWritten;
+  if (WriteFormSize(h, end) && MmioSync(h)) (void)MmioTruncate(h, end);
+  return WaveMarkerWrite::kWritten;
+}
+
+// Marker chunks in front of the data are blanked where they stand, which no
+// sequence of small writes can make safe: the file is written anew beside
+// itself and moved over the old one. This happens once, for a file this
+// program did not write; later saves find the markers behind the data.
+WaveMarkerWrite RewriteThroughCopy(MmioHandle source, const std::string& path, const Plan& plan) {
+  const int64_t end = plan.dataEnd + static_cast<int64_t>(plan.tail.size());
+  SaveTemporary copy(path);
+  MmioHandle h = copy.Handle();
+  if (h == nullptr || !MmioReserveLength(h, end)) return WaveMarkerWrite::kIoError;
+  std::vector<uint8_t> buffer(1 << 20);
+  for (int64_t at = 0; at < plan.dataEnd;) {
+    const int64_t count = std::min<int64_t>(static_cast<int64_t>(buffer.size()), plan.dataEnd - at);
+    // Only the pad byte of an odd data chunk may lie past the file's end.
+    const int64_t got = std::clamp<int64_t>(plan.length - at, 0, count);
+    if (got > 0 && MmioReadAt(source, buffer.data(), got, at) != got) return WaveMarkerWrite::kIoError;
+    std::memset(buffer.data() + got, 0, static_cast<size_t>(count - got));
+    if (!WriteAll(h, buffer.data(), count, at)) return WaveMarkerWrite::kIoError;
+    at += count;
+  }
+  for (const int64_t at : plan.blank) {
+    if (!WriteAll(h, "JUNK", 4, at)) return WaveMarkerWrite::kIoError;
+  }
+  if (plan.dataSize & 1) {
+    const uint8_t pad = 0;
+    if (!WriteAll(h, &pad, 1, plan.dataBody + plan.dataSize)) return WaveMarkerWrite::kIoError;
+  }
+  if (!WriteAll(h, plan.tail.data(), static_cast<int64_t>(plan.tail.size()), plan.dataEnd) ||
+      !WriteFormSize(h, end) || !MmioTruncate(h, end) || !copy.Commit()) {
+    return WaveMarkerWrite::kIoError;
+  }
+  return WaveMarkerWrite::kWritten;
+}
+
 }  // namespace
 
 WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::string& path,
@@ -52,16 +193,15 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::str
   Closer file{MyOpen(path, kMmioReadWrite, false)};
   MmioHandle h = file.h;
   if (h == nullptr) return WaveMarkerWrite::kIoError;
-  const int64_t length = MmioLength(h);
+  Plan plan;
+  const int64_t length = plan.length = MmioLength(h);
   const bool ownsLoops = ProjektOwnsSampleLoopChunk(project);
   uint8_t form[12];
   if (MmioReadAt(h, form, 12, 0) != 12 || std::memcmp(form, "RIFF", 4) != 0 || std::memcmp(form + 8, "WAVE", 4) != 0) {
     return WaveMarkerWrite::kNotWave;
   }
-  // Up to the data chunk: old marker chunks are blanked out in place (once
-  // all checks have passed).
-  std::vector<int64_t> blank;
-  int64_t pos = 12, dataBody = -1, dataEnd = -1;
+  plan.formSize = Le32(form + 4);
+  int64_t pos = 12, dataBody = -1;
   uint32_t dataSize = 0;
   while (pos + 8 <= length) {
     uint8_t hdr[8];
@@ -70,18 +210,22 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::str
     if (std::memcmp(hdr, "data", 4) == 0) {
       dataBody = pos + 8;
       dataSize = size;
-      dataEnd = dataBody + size + (size & 1);
       break;
     }
-    if (IsMetadataChunk(h, hdr, pos, size, ownsLoops)) blank.push_back(pos);
+    if (IsMetadataChunk(h, hdr, pos, size, ownsLoops)) plan.blank.push_back(pos);
     pos += 8 + static_cast<int64_t>(size) + (size & 1);
   }
   if (dataBody < 0 || dataBody + dataSize > length) return WaveMarkerWrite::kNotWave;
   if (expectedDataBytes >= 0 && static_cast<int64_t>(dataSize) != expectedDataBytes) {
     return WaveMarkerWrite::kDataMismatch;
   }
+  plan.dataBody = dataBody;
+  plan.dataSize = dataSize;
+  const int64_t dataEnd = plan.dataEnd = dataBody + dataSize + (dataSize & 1);
   // Behind the data: every complete chunk other than the marker chunks is
-  // kept; an incomplete tail lies outside any chunk and goes.
+  // kept. "JUNK" and the zeros of a growth cut short hold nothing (a write
+  // cut short may have left them); an incomplete tail lies outside any
+  // chunk and goes.
   std::vector<uint8_t> kept;
   for (pos = dataEnd; pos + 8 <= length;) {
     uint8_t hdr[8];
@@ -89,7 +233,9 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::str
     const uint32_t size = Le32(hdr + 4);
     const int64_t next = pos + 8 + static_cast<int64_t>(size) + (size & 1);
     if (pos + 8 + static_cast<int64_t>(size) > length) break;
-    if (!IsMetadataChunk(h, hdr, pos, size, ownsLoops)) {
+    static constexpr uint8_t kNoName[4] = {0, 0, 0, 0};
+    const bool empty = std::memcmp(hdr, "JUNK", 4) == 0 || std::memcmp(hdr, kNoName, 4) == 0;
+    if (!empty && !IsMetadataChunk(h, hdr, pos, size, ownsLoops)) {
       const int64_t bytes = std::min(next, length) - pos;
       const size_t at = kept.size();
       kept.resize(at + static_cast<size_t>(bytes));
@@ -98,30 +244,16 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::str
     }
     pos = next;
   }
-  std::vector<uint8_t> tail = BuildWaveMetadataChunks(project, true, dataEnd);
-  if (dataEnd + static_cast<int64_t>(tail.size()) > kFormLimit) return WaveMarkerWrite::kTooLarge;
-  if (dataEnd + static_cast<int64_t>(tail.size() + kept.size()) < kExtraChunkLimit) {
-    tail.insert(tail.end(), kept.begin(), kept.end());
+  plan.chunksEnd = pos;  // where a next chunk would start
+  plan.tail = BuildWaveMetadataChunks(project, true, dataEnd);
+  if (dataEnd + static_cast<int64_t>(plan.tail.size()) > kFormLimit) return WaveMarkerWrite::kTooLarge;
+  if (dataEnd + static_cast<int64_t>(plan.tail.size() + kept.size()) < kExtraChunkLimit) {
+    plan.tail.insert(plan.tail.end(), kept.begin(), kept.end());
   } else if (!kept.empty()) {
     return WaveMarkerWrite::kTooLarge;  // nothing the file holds is dropped
   }
-  for (const int64_t at : blank) {
-    if (MmioWriteAt(h, "JUNK", 4, at) != 4) return WaveMarkerWrite::kIoError;
-  }
-  if (dataSize & 1) {
-    const uint8_t pad = 0;
-    if (MmioWriteAt(h, &pad, 1, dataBody + dataSize) != 1) return WaveMarkerWrite::kIoError;
-  }
-  const int64_t end = dataEnd + static_cast<int64_t>(tail.size());
-  if (!tail.empty() && MmioWriteAt(h, tail.data(), static_cast<int64_t>(tail.size()), dataEnd) !=
-                           static_cast<int64_t>(tail.size())) {
-    return WaveMarkerWrite::kIoError;
-  }
-  uint8_t riffSize[4];
-  Set32(riffSize, static_cast<uint32_t>(end - 8));
-  if (MmioWriteAt(h, riffSize, 4, 4) != 4) return WaveMarkerWrite::kIoError;
-  if (end < length && SetFileLength(&file.h, end, 0, path, false) != end) return WaveMarkerWrite::kIoError;
-  return WaveMarkerWrite::kWritten;
+  if (!plan.blank.empty()) return RewriteThroughCopy(h, path, plan);
+  return CommitBehindData(h, plan);
 }
 
 }  // namespace rx

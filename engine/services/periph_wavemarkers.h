@@ -20,9 +20,11 @@ enum class WaveMarkerWrite {
 // Replaces the metadata chunks of the file ("cue ", LIST "adtl" and
 // "INFO", "tuno", "chrp", and "smpl" where the project holds the loop) with
 // the project's; the entries take the cue ids written. Old ones in front
-// of the data chunk become "JUNK" so that readers see one set. `expectedDataBytes` >= 0 makes sure the file still holds the
-// data the caller has open; -1 skips that check. The audio data is never
-// touched.
+// of the data chunk become "JUNK" so that readers see one set.
+// `expectedDataBytes` >= 0 makes sure the file still holds the data the
+// caller has open; -1 skips that check. The audio data is never touched,
+// and a kill or a full disk at any moment leaves the whole old file or the
+// whole new one (kIoError: the old one). Not on the audio thread.
 WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::string& path,
                                             int64_t expectedDataBytes);
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,12 +29,27 @@ struct MmioFile {
   int64_t position = 0;
   bool writable = false;
   bool counted = false;
+  // Opened read-only; reopened for writing at the first write.
+  std::atomic<bool> writeOnDemand{false};
   std::string name;
 };
 
 namespace {
 
 std::atomic<int> g_openFiles{0};
+std::mutex g_reopenMutex;
+
+// The handle's descriptor may write: a write-on-demand handle is reopened
+// for writing now.
+bool ReadyToWrite(MmioFile* f) {
+  if (!f->writable) return false;
+  if (!f->writeOnDemand.load(std::memory_order_acquire)) return true;
+  std::lock_guard<std::mutex> lock(g_reopenMutex);
+  if (!f->writeOnDemand.load(std::memory_order_relaxed)) return true;
+  if (!platform::ReopenForWriting(f->fd, f->name)) return false;
+  f->writeOnDemand.store(false, std::memory_order_release);
+  return true;
+}
 std::atomic<int> g_writeErrorShown{0};
 
 std::string Format(const char* fmt, const std::string& a) {
@@ -101,10 +117,19 @@ MmioHandle MyOpen(const std::string& name, uint32_t flags, bool report) {
       writable = true;
     }
   }
+  const bool onDemand = (flags & kMmioWriteOnDemand) && access == kMmioReadWrite && !(flags & kMmioCreate);
   int fd = -1;
   int err = 0;
   struct stat st{};
-  if (writable && ::stat(name.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (onDemand) {
+    // Refused now, as an open for writing would be, rather than at the
+    // first write.
+    if (::stat(name.c_str(), &st) == 0 && !platform::MayWriteFile(name)) err = EACCES;
+    oflags = (oflags & ~O_ACCMODE) | O_RDONLY;
+  }
+  if (err != 0) {
+    fd = -1;
+  } else if (writable && ::stat(name.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     // The user made it read-only: that stays so, whoever runs the program.
     err = EACCES;
   } else {
@@ -140,6 +165,7 @@ MmioHandle MyOpen(const std::string& name, uint32_t flags, bool report) {
   auto* f = new MmioFile;
   f->fd = fd;
   f->writable = writable;
+  f->writeOnDemand = onDemand;
   f->name = name;
   f->counted = (flags & kMmioExist) == 0;
   if (f->counted) g_openFiles.fetch_add(1);
@@ -193,7 +219,7 @@ int64_t MyRead(MmioHandle handle, void* buffer, int64_t count) {
 int64_t MyWrite(MmioHandle handle, const void* buffer, int64_t count, const std::string& name,
                 bool report) {
   if (handle == nullptr || count < 0) return -1;
-  int64_t n = handle->writable ? FullPwrite(handle->fd, buffer, count, handle->position) : -1;
+  int64_t n = ReadyToWrite(handle) ? FullPwrite(handle->fd, buffer, count, handle->position) : -1;
   if (n < 0) n = 0;
   handle->position += n;
   if (n == count) return n;
@@ -219,8 +245,32 @@ int64_t MmioReadAt(MmioHandle handle, void* buffer, int64_t count, int64_t posit
 bool MmioSync(MmioHandle handle) { return handle != nullptr && platform::SyncFd(handle->fd) == 0; }
 
 int64_t MmioWriteAt(MmioHandle handle, const void* buffer, int64_t count, int64_t position) {
-  if (handle == nullptr || count < 0 || position < 0 || !handle->writable) return -1;
+  if (handle == nullptr || count < 0 || position < 0 || !ReadyToWrite(handle)) return -1;
   return FullPwrite(handle->fd, buffer, count, position);
+}
+
+bool MmioReserveLength(MmioHandle handle, int64_t length) {
+  if (handle == nullptr || length < 0) return false;
+  const int64_t old = MmioLength(handle);
+  if (old < 0) return false;
+  if (length <= old) return true;
+  if (!ReadyToWrite(handle)) return false;
+  // A folder a test made full refuses the room as a full disk would.
+  const bool full = platform::IsInFullFolder(handle->name) ||
+                    ::posix_fallocate(handle->fd, static_cast<off_t>(old), static_cast<off_t>(length - old)) != 0;
+  if (!full) return true;
+  // A refused reservation may have grown the file part of the way.
+  if (MmioLength(handle) != old) (void)::ftruncate(handle->fd, static_cast<off_t>(old));
+  return false;
+}
+
+bool MmioTruncate(MmioHandle handle, int64_t length) {
+  return handle != nullptr && length >= 0 && ReadyToWrite(handle) &&
+         ::ftruncate(handle->fd, static_cast<off_t>(length)) == 0;
+}
+
+bool MmioUntouched(MmioHandle handle) {
+  return handle != nullptr && handle->writeOnDemand.load(std::memory_order_acquire);
 }
 
 int64_t MmioLength(MmioHandle handle) {
@@ -388,7 +438,13 @@ int64_t SetFileLength(MmioHandle* handle, int64_t length, int /*reserved*/,
   if (handle == nullptr || length < 0) return -1;
   int fd = -1;
   bool own = false;
-  if (*handle != nullptr && (*handle)->writable) {
+  // A file that has the length already is left alone (a truncation to its
+  // own length would still stamp it as changed).
+  if (*handle != nullptr && MmioUntouched(*handle) && MmioLength(*handle) == length) {
+    (*handle)->position = length;
+    return length;
+  }
+  if (*handle != nullptr && ReadyToWrite(*handle)) {
     fd = (*handle)->fd;
   } else {
     fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);

@@ -14,6 +14,10 @@ inline constexpr uint32_t kMmioWrite = 0x1;
 inline constexpr uint32_t kMmioReadWrite = 0x2;
 inline constexpr uint32_t kMmioCreate = 0x1000;
 inline constexpr uint32_t kMmioExist = 0x4000;  // only test that the file exists
+// With kMmioReadWrite: a file that may be written, but is only opened for
+// reading until the first write (or length change) through the handle, so
+// that a file the user only opens is never opened for writing.
+inline constexpr uint32_t kMmioWriteOnDemand = 0x10000;
 
 struct MmioFile;
 using MmioHandle = MmioFile*;
@@ -44,9 +48,19 @@ int64_t MmioWriteAt(MmioHandle handle, const void* buffer, int64_t count, int64_
 int64_t MmioLength(MmioHandle handle);
 const std::string& MmioName(MmioHandle handle);
 bool MmioWritable(MmioHandle handle);
+// True for a kMmioWriteOnDemand handle that has not written (nor changed the
+// length of) its file: the file is as the handle found it.
+bool MmioUntouched(MmioHandle handle);
 // Puts what was written to the file on the disk; false when the disk
 // reports that it could not keep it.
 bool MmioSync(MmioHandle handle);
+// Grows the file to `length` bytes and takes the room for the growth from
+// the disk now, so that later writes inside that length cannot find the disk
+// full. False when the disk has no room (the file keeps its old length) or
+// the handle is not writable.
+[[nodiscard]] bool MmioReserveLength(MmioHandle handle, int64_t length);
+// Cuts the file (or zero-extends it) to `length` bytes; false on failure.
+[[nodiscard]] bool MmioTruncate(MmioHandle handle, int64_t length);
 // Number of files open through MyOpen.
 int OpenFileCount();
 

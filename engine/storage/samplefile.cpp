@@ -205,7 +205,7 @@ int LargeWaveAddParts(SampleInfo* sample, int64_t position, bool create, bool se
       const std::string ext = GetPathExtension(name);
       std::snprintf(part->extension, sizeof part->extension, "%s", ext.c_str());
       const bool exists = FileExists(name);
-      part->handle = MyOpen(name, kMmioReadWrite | ((create && !exists) ? kMmioCreate : 0), true);
+      part->handle = MyOpen(name, kMmioReadWrite | ((create && !exists) ? kMmioCreate : kMmioWriteOnDemand), true);
       if (part->handle == nullptr) return 0;
       const int64_t bytes = PartDataBytes(n, total);
       if (create || !IsRiffFile(part->handle)) {
@@ -485,7 +485,7 @@ int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64
   PageAccess guard(1);
   if (!guard.Held()) return 0;
   if (fi->sfi_Handle == nullptr) {
-    fi->sfi_Handle = MyOpen(fi->sfi_Name, kMmioReadWrite, false);
+    fi->sfi_Handle = MyOpen(fi->sfi_Name, kMmioReadWrite | kMmioWriteOnDemand, false);
     if (fi->sfi_Handle == nullptr) fi->sfi_Handle = MyOpen(fi->sfi_Name, kMmioRead, false);
     fi->sfi_Part[0].handle = fi->sfi_Handle;
   }

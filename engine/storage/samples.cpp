@@ -475,7 +475,9 @@ int OpenSampleFile(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
   sample->si_Extension = fi;
   const bool wave = (flags & kSiWaveFile) != 0;
   if (!(flags & kSiReader)) {
-    if (!(request.openOptions & 0x1)) fi->sfi_Handle = MyOpen(fileName, kMmioReadWrite, false);
+    // Opening reads: the file is opened for writing only when the user
+    // first changes it.
+    if (!(request.openOptions & 0x1)) fi->sfi_Handle = MyOpen(fileName, kMmioReadWrite | kMmioWriteOnDemand, false);
     if (fi->sfi_Handle == nullptr) {
       fi->sfi_Handle = MyOpen(fileName, kMmioRead, true);
       sample->si_Flags2 |= 0x20000;
@@ -517,7 +519,7 @@ int ReOpenSampleFile(SampleInfo* sample) {
   LargeWaveCloseParts(sample);
   if (fi->sfi_Handle != nullptr) MyClose(fi->sfi_Handle);
   const bool readOnly = (sample->si_Flags2 & 0x20000) != 0;
-  fi->sfi_Handle = MyOpen(fi->sfi_Name, readOnly ? kMmioRead : kMmioReadWrite, true);
+  fi->sfi_Handle = MyOpen(fi->sfi_Name, readOnly ? kMmioRead : kMmioReadWrite | kMmioWriteOnDemand, true);
   if (fi->sfi_Handle == nullptr) return 0;
   return LargeWaveInit(sample, sample->si_FileWidth * sample->si_Size, false);
 }
@@ -566,6 +568,17 @@ int ReadWaveHeader(SampleInfo* sample, MmioFile* handle, const std::string& /*na
   return 1;
 }
 
+namespace {
+// No handle of the file or of its parts has written anything yet.
+bool FileUntouched(const SampleFileInfo* fi) {
+  if (!MmioUntouched(fi->sfi_Handle)) return false;
+  for (int n = 1; n <= kLargeWaveMaxParts; ++n) {
+    if (fi->sfi_Part[n].handle != nullptr && !MmioUntouched(fi->sfi_Part[n].handle)) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byteLimit) {
   if (project != nullptr && project->pi_Kind == kProjektVirtual) return 0;
   if (sample == nullptr || !(sample->si_Flags & kSiWaveFile) || (sample->si_Flags2 & 0x20000) ||
@@ -574,6 +587,9 @@ int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byt
   if (SysBase != nullptr && SysBase->sb_RecordState != 0) return 1;
   SampleFileInfo* fi = sample->si_Extension;
   if (fi->sfi_Reader != nullptr || fi->sfi_Handle == nullptr) return 1;
+  // Nothing was written into the file since it was opened: its header stays
+  // the user's, also where it says something else than the program reads.
+  if (FileUntouched(fi)) return 1;
   PageAccess guard(1);
   if (!guard.Held()) return 0;
   int64_t bytes = static_cast<int64_t>(sample->si_FileWidth) * sample->si_Size;

@@ -13,9 +13,12 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "engine/core/records.h"
 #include "engine/storage/waveformat.h"
+#include "platform/base/files.h"
 #include "platform/base/writefault.h"
 
 namespace rx {
@@ -105,8 +108,9 @@ void FloatToPacked24(float f, uint8_t* b) {
 // during it.
 class Wave24Reader final : public SampleDataReader {
  public:
-  Wave24Reader(int fd, int channels, int64_t dataOffset, int64_t dataSizeOffset, int64_t frames, bool extended)
-      : fd_(fd), channels_(channels), dataOffset_(dataOffset), dataSizeOffset_(dataSizeOffset), frames_(frames),
+  Wave24Reader(int fd, std::string path, int channels, int64_t dataOffset, int64_t dataSizeOffset, int64_t frames,
+               bool extended)
+      : path_(std::move(path)), fd_(fd), channels_(channels), dataOffset_(dataOffset), dataSizeOffset_(dataSizeOffset), frames_(frames),
         extended_(extended) {}
   ~Wave24Reader() override { ::close(fd_); }
 
@@ -152,6 +156,7 @@ class Wave24Reader final : public SampleDataReader {
   int64_t WriteFrames(int64_t position, const void* buffer, int64_t frames) override {
     if (position < 0 || frames <= 0) return 0;
     std::lock_guard<std::mutex> lock(writeMutex_);
+    if (!OpenForWriting()) return 0;
     ChangeScope change(this, position);
     const auto* in = static_cast<const float*>(buffer);
     const int64_t values = frames * channels_;
@@ -169,7 +174,7 @@ class Wave24Reader final : public SampleDataReader {
   bool IsReadOnly() const override { return false; }
   int Resize(int64_t frames) override {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    if (frames < 0) return -1;
+    if (frames < 0 || !OpenForWriting()) return -1;
     // Readers stop at the new end before the file shrinks under them.
     const int64_t before = frames_.load(std::memory_order_relaxed);
     ChangeScope change(this, std::min(frames, before));
@@ -268,7 +273,17 @@ class Wave24Reader final : public SampleDataReader {
     return true;
   }
 
+  // The file is read until the first change: only then is it opened for
+  // writing (the descriptor keeps its number). Called with the write lock.
+  bool OpenForWriting() {
+    if (writable_) return true;
+    writable_ = platform::ReopenForWriting(fd_, path_);
+    return writable_;
+  }
+
   std::mutex writeMutex_;
+  const std::string path_;
+  bool writable_ = false;  // under writeMutex_
   const int fd_;
   const int channels_;
   const int64_t dataOffset_;
@@ -287,7 +302,9 @@ bool OpenImportReader(const std::string& path, SampleDataReader** reader, Import
   if (reader == nullptr || info == nullptr) return false;
   *reader = nullptr;
   if (OpenAiffReader(path, reader, info)) return true;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // A file the program may change, opened for reading until it does.
+  if (!platform::MayWriteFile(path)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st{};
   uint8_t form[12];
@@ -325,7 +342,7 @@ bool OpenImportReader(const std::string& path, SampleDataReader** reader, Import
       info->frames = body / (3 * channels);
       info->kind = 0;
       info->sourceFlags = kSiExtendedHeader;
-      *reader = new Wave24Reader(fd, channels, at + 8, at + 4, info->frames, format.extensible);
+      *reader = new Wave24Reader(fd, path, channels, at + 8, at + 4, info->frames, format.extensible);
       return true;
     }
     at += 8 + size + (size & 1);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -307,6 +308,20 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
   return names;
 }
 
+bool ReopenForWriting(int fd, const std::string& path) {
+  const int rw = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (rw < 0) return false;
+  const bool ok = ::dup3(rw, fd, O_CLOEXEC) == fd;
+  ::close(rw);
+  return ok;
+}
+
+bool MayWriteFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         ::access(path.c_str(), W_OK) == 0;
+}
+
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
   std::string folder = (t && *t) ? t : "/tmp";
@@ -482,6 +497,57 @@ bool FinishWorkFile(int fd, const std::string& work, const std::string& target, 
   return true;
 }
 
+bool IsFileHeld(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return false;
+  // A writer's lock (taken from the file's creation on).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  if (locked) return true;
+  // A descriptor of any process on it.
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return true;
+  bool held = false;
+  while (const dirent* p = !held ? ::readdir(proc) : nullptr) {
+    if (p->d_name[0] < '0' || p->d_name[0] > '9') continue;
+    const std::string fds = std::string("/proc/") + p->d_name + "/fd";
+    DIR* d = ::opendir(fds.c_str());
+    if (d == nullptr) continue;  // gone, or not ours to look at
+    while (const dirent* e = ::readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      struct stat st {};
+      if (::stat((fds + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+          st.st_ino == target.st_ino) {
+        held = true;
+        break;
+      }
+    }
+    ::closedir(d);
+  }
+  ::closedir(proc);
+  return held;
+}
+
+int RemoveUnheldTemporaries(const std::string& folder, const std::string& prefix) {
+  if (prefix.empty()) return 0;
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.substr(0, prefix.size()) != prefix || !IsOwnTemporaryName(name)) continue;
+    const std::string path = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsFileHeld(path)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
 int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
   const std::string dir = folder.empty() ? std::string(".") : folder;
   DIR* d = ::opendir(dir.c_str());
@@ -493,7 +559,7 @@ int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
     const std::string path = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime < minAgeSeconds) continue;
+    if (now - st.st_mtime < minAgeSeconds || IsFileHeld(path)) continue;
     if (::unlink(path.c_str()) == 0) ++removed;
   }
   ::closedir(d);

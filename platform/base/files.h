@@ -58,6 +58,15 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 // The wildcard test FindFiles uses.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// A file the user only opens is read, never written (its time stamp stays):
+// it is opened read-only and, at its first write, reopened for writing in
+// place of that descriptor (`fd` keeps its number, so readers on other
+// threads keep reading). False when the file cannot be written.
+bool ReopenForWriting(int fd, const std::string& path);
+// Whether the user lets the program write `path`: it exists, its mode has a
+// write bit and this process may write it.
+bool MayWriteFile(const std::string& path);
+
 // The folder for temporary files: $TMPDIR, else /tmp. Never ends with '/'.
 std::string TempFolder();
 // Creates a new empty file "<prefix>XXXXXX.tmp" in folder (TempFolder() when
@@ -106,10 +115,20 @@ bool PwriteAll(int fd, const void* data, size_t size, int64_t* offset);
 bool FinishWorkFile(int fd, const std::string& work, const std::string& target, bool keep);
 
 // Removes the temporaries an interrupted WriteFileAtomically left in a folder
-// ("<name>.rxtmp-XXXXXX", nothing else) once they have not changed for
-// `minAgeSeconds`, so that a write in progress keeps its file. The number
-// removed.
+// ("<name>.rxtmp-XXXXXX", nothing else) that no process holds open (a write
+// in progress, of this or another running program, keeps its file) and that
+// have not changed for `minAgeSeconds`. The number removed.
 int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds = 3600);
+
+// Removes the temporaries of WriteFileAtomically in `folder` whose names
+// begin with `prefix` (those of one file: "song." for "song.HDP.rxtmp-..."),
+// whatever their age, that no process holds. The number removed.
+int RemoveUnheldTemporaries(const std::string& folder, const std::string& prefix);
+
+// Whether a process (this one or another) holds the file open, or a lock on
+// it. True as well when that cannot be told, so that a caller deleting what
+// nobody holds deletes nothing then.
+bool IsFileHeld(const std::string& path);
 
 // A file written inside a folder that it never leaves. `relative` ('/'
 // separated) is made below `folder` with its missing sub-folders; a ".." part,

@@ -166,8 +166,8 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
     if (project->pi_ChangeCount != 0 || !periphery::ViewPlaysItsWaveWhole(project)) {
       ok = periphery::SaveWaveView(project, nullptr, false);
     } else {
-      periphery::WriteBackViewMetadata(project);
-      ok = 1;
+      // A file the markers could not go into keeps the view changed.
+      ok = periphery::WriteBackViewMetadata(project) ? 1 : 0;
     }
   } else if (IsVirtual(project)) {
     ok = projectfile::SaveVipProjekt(project, ask != 0, writerOption) != nullptr ? 1 : 0;

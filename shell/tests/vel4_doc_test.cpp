@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -18,6 +20,10 @@
 #include "engine/project/projects.h"
 #include "engine/edit/hd_save_as.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/import/loader.h"
+#include "engine/periphery/waveview.h"
+#include "engine/core/pools.h"
+#include "engine/services/import_wavemarkers.h"
 #include "engine/project/tempprojects.h"
 #include "engine/recording/record_units.h"
 #include "engine/tests/edit_object_util.h"
@@ -519,6 +525,41 @@ TEST_F(Vel4DocTest, SaveAsKilledAtAnyMomentLeavesNoHalfProject) {
       EXPECT_NE(delayUs, -1) << "the save that ran to its end left no header";
     }
   }
+}
+
+// Save of a view whose sound is its wave's, unchanged: only the markers go
+// into the WAVE file. A disk that refuses them fails the save (the caller
+// must not close or count it saved) and leaves the file as it was; with
+// room the same save succeeds and the file carries the marker.
+TEST_F(Vel4DocTest, AViewSaveWhoseMarkersFindNoRoomFails) {
+  const std::string folder = Folder() + "markers/";
+  std::filesystem::create_directories(folder);
+  std::string path = folder + "song.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + path + " synth 0.5 sine 440").c_str()), 0);
+  ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(periphery::ViewPlaysItsWaveWhole(view));
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Position = m->ml_End = 700;
+  SetMarkerName(m, "Bridge");
+  ListAddTail(&view->pi_Markers[0], &m->node, &view->pi_MarkerCount[0], 0);
+  view->pi_ChangeCount = 0;
+  const auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<char> before = bytes();
+  {
+    platform::ScopedFullFolder full(folder);
+    EXPECT_EQ(SaveProjekt(view, 0, 0, 0), 0);
+  }
+  EXPECT_TRUE(bytes() == before);
+  ASSERT_EQ(SaveProjekt(view, 0, 0, 0), 1);
+  ProjektInfo* reader = Wave("reader", 22050);
+  ASSERT_EQ(ReadWaveMarkerChunks(reader, path), 1);
+  EXPECT_STREQ(ListFirstAs<MarkerListEntry>(&reader->pi_Markers[0])->ml_Name, "Bridge");
 }
 
 // A closed window lets go of its project: hard-disk and wave-file edits tell

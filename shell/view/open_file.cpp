@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/import/filecheck.h"
 #include "engine/import/fileproblem.h"
 #include "engine/import/rawimport.h"
@@ -200,6 +201,9 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
     if (showErrors != 0) TellNotOpened(path, why, false);
     return nullptr;
   }
+  // Saves of this file that were killed left their work files beside it;
+  // those no running program holds go now.
+  (void)periphery::RemoveKilledSaveLeftovers(path);
   MmioHandle h = MyOpen(path, kMmioRead, false);
   if (h == nullptr) {
     if (showErrors != 0) TellNotOpened(path, "it cannot be read", false);

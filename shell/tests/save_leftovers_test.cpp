@@ -1,0 +1,155 @@
+// Saves that were killed leave their work files beside the user's file; the
+// next open of the file removes those that no running program holds, and
+// nothing else: a user's files of similar names stay, and so does a work
+// file another running program still writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/project/projects.h"
+#include "engine/services/periph_wavemarkers.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/import_test_util.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+using viewtest::ViewMouseTest;
+namespace ut = ui::testing;
+
+class SaveLeftovers : public ViewMouseTest {
+ protected:
+  void SetUp() override {
+    ViewMouseTest::SetUp();
+    dir_ = importtest::TempPath("leftovers/");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (const pid_t pid : holders_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    ViewMouseTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  // The folder's files, without the overview and header the open makes.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name != "song.H0" && name != "song.HDP") out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void Put(const std::string& name) { std::ofstream(dir_ + name) << "some bytes"; }
+  // Another running program writing the file: a process holding it open.
+  void Hold(const std::string& name) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::ofstream held(dir_ + name);
+      held << "being written";
+      held.flush();
+      (void)!::write(ready[1], "x", 1);
+      for (;;) ::pause();
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    holders_.push_back(pid);
+  }
+  ProjektInfo* Open(const std::string& name) {
+    ProjektInfo* p = OpenFileByType(dir_ + name, 0, 1, nullptr, nullptr, 0);
+    ut::Pump();
+    return p;
+  }
+  std::string dir_;
+  std::vector<pid_t> holders_;
+};
+
+// A marker write-back through a copy, killed mid-way at growing moments
+// until one leaves its copy: the next open of the file removes it.
+TEST_F(SaveLeftovers, AKilledWriteBackLeavesACopyTheNextOpenRemoves) {
+  const std::string song = dir_ + "song.wav", plain = dir_ + "plain.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + plain + " synth 20 sine 440").c_str()), 0);
+  // Texts in front of the data make the write-back copy the file.
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + plain + " -metadata title=T -c copy " + song).c_str()), 0);
+  fs::remove(plain);
+  ProjektInfo* marks = Wave("marks", 1000);
+  for (int i = 0; i < 200; ++i) {
+    MarkerListEntry* m = CreateMarkerListEntry();
+    m->ml_Position = m->ml_End = i * 4;
+    SetMarkerName(m, "mark");
+    ListAddTail(&marks->pi_Markers[0], &m->node, &marks->pi_MarkerCount[0], 0);
+  }
+  bool left = false;
+  for (int delay = 200; delay < 200000 && !left; delay = delay * 3 / 2) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(static_cast<int>(WriteWaveMarkerChunksToFile(marks, song, -1)));
+    ::usleep(static_cast<useconds_t>(delay));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (const std::string& n : Names()) left = left || n.rfind("song.wav.~rx", 0) == 0;
+  }
+  ASSERT_TRUE(left) << "no kill landed inside the write";
+  Put("song.wav.tmp");
+  ASSERT_NE(Open("song.wav"), nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"song.wav", "song.wav.tmp"}));
+}
+
+// The work files of every kind of save, beside files of similar names and
+// beside work files a running program holds: the open removes exactly the
+// work files nobody holds.
+TEST_F(SaveLeftovers, TheOpenRemovesOnlyTheWorkFilesNobodyHolds) {
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + dir_ + "song.wav synth 1 sine 440").c_str()), 0);
+  const std::vector<std::string> left = {"song~.wav",           "song~.H0",          "song~.HDP",
+                                         "song_FX_0.wav",       "song_FX_12.wav",    "song_FX_12.H0",
+                                         "song.HDP.rxtmp-Ab12Cd", "song~.HDP.rxtmp-zz99ZZ", "song.wav.~rx4242-0.tmp"};
+  const std::vector<std::string> users = {"song~old.wav",   "song_FX.wav",          "song_FX_final.wav",
+                                          "song.wav.tmp",   "song.wav.~rx.tmp",     "songs~.wav",
+                                          "other~.wav",     "other_FX_1.wav",       "song~.txt",
+                                          "song.rxtmp-12",  "other.HDP.rxtmp-Ab12Cd"};
+  for (const std::string& n : left) Put(n);
+  for (const std::string& n : users) Put(n);
+  Hold("song_FX_3.wav");
+  Hold("song.VIP.rxtmp-Held01");
+  ASSERT_NE(Open("song.wav"), nullptr);
+  std::vector<std::string> want = users;
+  want.insert(want.end(), {"song.wav", "song_FX_3.wav", "song.VIP.rxtmp-Held01"});
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(), want);
+  // Once the other program has ended, the next open removes its work files too.
+  for (const pid_t pid : holders_) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  holders_.clear();
+  CloseAllProjekte(0);
+  ut::Pump();
+  Open("song.wav");
+  EXPECT_FALSE(fs::exists(dir_ + "song_FX_3.wav"));
+  EXPECT_FALSE(fs::exists(dir_ + "song.VIP.rxtmp-Held01"));
+  EXPECT_TRUE(fs::exists(dir_ + "song_FX_final.wav"));
+}
+
+}  // namespace
+}  // namespace rx
