@@ -17,6 +17,7 @@
 #include "engine/core/pools.h"
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
+#include "platform/base/userbridge.h"
 
 namespace rx {
 namespace {
@@ -207,6 +208,9 @@ void DrawPlayCursor(AudioOutUnit* unit, int mode) {
 
 void ErasePlayCursor(AudioOutUnit* unit) {
   if (unit == nullptr || unit->project == nullptr || !unit->lead) return;
+  // The drawing and the record of drawn lines belong to the user-interface
+  // thread; a stop on the playback thread (Escape) leaves them alone.
+  if (!platform::GetUserBridge().IsUiThread()) return;
   ProjektInfo* project = unit->project;
   const auto draw = GetPlayCursorHooks().drawCursorLine;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {

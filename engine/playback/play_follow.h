@@ -58,7 +58,8 @@ void FollowPlayPosition(AudioOutUnit* unit);
 // when following is on ("Soft" centres, "Page" jumps at 17/18 of the width).
 void DrawPlayCursor(AudioOutUnit* unit, int mode);
 // Takes the drawn cursor lines of the unit's project away (the stop of a
-// play): nothing is left on the lanes.
+// play): nothing is left on the lanes. Nothing off the user-interface
+// thread.
 void ErasePlayCursor(AudioOutUnit* unit);
 // Whether each pane of a track shows a cursor line now (bit per pane).
 [[nodiscard]] uint32_t CursorDrawnPanes(const SampleInfo* track);

@@ -9,6 +9,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/services/project_engine.h"
 #include "engine/project/viewmap.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
@@ -78,7 +79,9 @@ void InstallPlayCursorDrawing() {
   // After the stop they show the range start again, and the rulers lose
   // their play glyph (the line erased at the stop put it back where it was).
   GetEditNotifyHooks().timeDisplayPlayMode = [](ProjektInfo* project, int code) {
-    if (code != kPlayStateStop || project == nullptr || GetProjectViewWindow(project) == nullptr) return;
+    if (code != kPlayStateStop || project == nullptr || !platform::GetUserBridge().IsUiThread() ||
+        GetProjectViewWindow(project) == nullptr)
+      return;
     DrawTimeFields(project, -1, nullptr);
     RefreshPlayCursors(project, nullptr, -1);
   };
