@@ -22,6 +22,7 @@
 #include "platform/audio/wave.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/gdi/cdc.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 
 namespace rx {
@@ -150,7 +151,8 @@ INT_PTR CAudioFXRack::DoModal() {
 
 BOOL CAudioFXRack::CreateModeless() {
   modal_ = false;
-  if (!CreateIndirect(RackTemplate(), nullptr)) return FALSE;
+  // Owned by the main window: a tool window that stays above it.
+  if (!CreateIndirect(RackTemplate(), AfxGetMainWnd())) return FALSE;
   ShowWindow(SW_SHOW);
   return TRUE;
 }

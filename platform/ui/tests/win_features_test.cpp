@@ -77,6 +77,27 @@ TEST_F(WinFeatures, TopmostWindowsStayAboveActivatedOnes) {
   EXPECT_EQ(WindowFromPoint(POINT{10, 10}), normal);
 }
 
+// A click into an owner activates it, and what it owns comes up with it in
+// its own order: a tool window is never hidden behind its owner.
+TEST_F(WinFeatures, OwnedWindowsStayAboveTheirActivatedOwner) {
+  HWND owner = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200);
+  HWND lower = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 80, 80, owner);
+  HWND upper = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 40, 40, owner);
+  HWND hidden = Make("FeatureWindow", WS_POPUP, 0, 0, 0, 60, 60, owner);
+  HWND other = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 300, 0, 50, 50);
+  SetActiveWindow(other);
+  Pump();
+  Click(owner, POINT{150, 150});
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetTopWindow(nullptr), upper);
+  EXPECT_EQ(GetWindow(upper, GW_HWNDNEXT), lower);
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), upper);
+  EXPECT_EQ(WindowFromPoint(POINT{60, 60}), lower);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 150}), owner);
+  EXPECT_FALSE(IsWindowVisible(hidden)) << "a hidden owned window stays hidden";
+}
+
 TEST_F(WinFeatures, DoubleClicksOnlyForClassesThatAskAndWithinTime) {
   HWND dbl = Make("DblWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 50, 50);
   HWND plain = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 100, 0, 50, 50);

@@ -285,6 +285,24 @@ void StartSystemTrack(HWND hwnd, LRESULT hit, QPoint screen) {
 
 // ---- Activation and focus --------------------------------------------------------------------
 
+// Windows a top-level window owns stay above it: an activated owner takes
+// its visible owned windows up with it, in their order, so that a tool
+// window is never hidden by a click into its owner (there may be no window
+// manager to keep them in place).
+static void RaiseOwnedAbove(HWND owner) {
+  std::vector<HWND> owned;
+  // Bottom first, so that the owned windows keep their order among themselves.
+  const std::vector<HWND> order = TopLevels();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    WindowObj* o = Find(*it);
+    if (o && *it != owner && o->owner == owner && (o->style & WS_VISIBLE) && !o->destroying) owned.push_back(*it);
+  }
+  for (HWND h : owned) {
+    SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RaiseOwnedAbove(h);
+  }
+}
+
 void ActivateTopLevel(HWND top, WPARAM how) {
   WindowObj* w = Find(top);
   if (!w || w->parent || top == g_active || w->destroying) return;
@@ -301,6 +319,7 @@ void ActivateTopLevel(HWND top, WPARAM how) {
     tw->widget->raise();
     tw->widget->activateWindow();
   }
+  RaiseOwnedAbove(top);
   SendMessage(top, WM_NCACTIVATE, TRUE, 0);
   SendMessage(top, WM_ACTIVATE, MAKEWPARAM(static_cast<int>(how), IsIconic(top) ? 1 : 0),
               reinterpret_cast<LPARAM>(IsLiveHandle(old) ? old : nullptr));
