@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <vector>
 
 #include "guikit/controls/edit.h"
@@ -105,6 +108,40 @@ TEST_F(ComboBoxTest, KeysSkipEmptyItemsAndStopAtTheEnds) {
   combo_.SelectNext(1);
   EXPECT_EQ(combo_.GetCurSel(), 2);
   EXPECT_TRUE(OwnerCodes(spy).empty()) << "nothing at the last item";
+}
+
+// The drop button's keys at the first and the last entries and in
+// between: Up and Down one item, Page Up and Page Down ten, empty items
+// passed over, nothing at the end they move to; without a selection the
+// first item is taken quietly. The owner hears every change, and only a
+// change.
+TEST_F(ComboBoxTest, TheKeysAtTheFirstAndLastEntriesAndTenAtATime) {
+  Fill({"A", "", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"});
+  struct Case {
+    int from;  // -1: nothing selected
+    WPARAM key;
+    int want;
+    bool told;
+  };
+  const Case cases[] = {
+      {0, VK_UP, 0, false},     {0, VK_PRIOR, 0, false},  {0, VK_DOWN, 2, true},    {2, VK_UP, 0, true},
+      {0, VK_NEXT, 10, true},   {10, VK_NEXT, 12, true},  {12, VK_NEXT, 12, false}, {12, VK_DOWN, 12, false},
+      {12, VK_UP, 11, true},    {12, VK_PRIOR, 2, true},  {2, VK_PRIOR, 0, true},   {3, VK_PRIOR, 0, true},
+      {-1, VK_DOWN, 0, false},  {-1, VK_UP, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
+    combo_.SetCurSel(c.from);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    MSG key{};
+    key.hwnd = combo_.GetSafeHwnd();
+    key.message = WM_KEYDOWN;
+    key.wParam = c.key;
+    EXPECT_TRUE(combo_.OnPreTranslateMessage(nullptr, &key)) << "the key is taken";
+    EXPECT_EQ(combo_.GetCurSel(), c.want);
+    const std::vector<UINT> codes = OwnerCodes(spy);
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), UINT(CBN_SELCHANGE)) != codes.end(), c.told);
+  }
 }
 
 TEST_F(ComboBoxTest, ChoosingTheThirdItemSelectsItAndTellsTheOwner) {

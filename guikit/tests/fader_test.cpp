@@ -191,6 +191,62 @@ TEST_F(FaderTest, WheelStepsTenWhateverTheDelta) {
   EXPECT_EQ(fader_.GetPos(), 50);
 }
 
+// Both kinds of fader in each direction: the thumb dragged along the track
+// toward the maximum (up, or right) and toward the minimum lands on the
+// value under it; a move across the track changes nothing; the wheel steps
+// up and down, with Shift by one, and holds at the ends.
+TEST_F(FaderTest, EveryDirectionOfDragAndWheelOnBothKindsOfFader) {
+  struct Case {
+    const char* name;
+    UINT flags;
+    int from;
+    int toValue;  // the drag ends over this value's pixel; -1: across, -2: the wheel
+    int wheel, mods;
+    int want;
+  };
+  using ui::testing::kNone;
+  using ui::testing::kShift;
+  const Case cases[] = {
+      {"vertical, up", 0, 50, 70, 0, kNone, 70},
+      {"vertical, down", 0, 50, 20, 0, kNone, 20},
+      {"horizontal, right", QVF_HORIZONTAL, 50, 80, 0, kNone, 80},
+      {"horizontal, left", QVF_HORIZONTAL, 50, 10, 0, kNone, 10},
+      {"vertical, across", 0, 50, -1, 0, kNone, 50},
+      {"horizontal, across", QVF_HORIZONTAL, 50, -1, 0, kNone, 50},
+      {"vertical, wheel up", 0, 50, -2, 120, kNone, 60},
+      {"vertical, wheel down", 0, 50, -2, -120, kNone, 40},
+      {"horizontal, wheel up with Shift", QVF_HORIZONTAL, 50, -2, 120, kShift, 51},
+      {"horizontal, wheel down with Shift", QVF_HORIZONTAL, 50, -2, -120, kShift, 49},
+      {"wheel up at the top", 0, 95, -2, 120, kNone, 100},
+      {"wheel down at the bottom", QVF_HORIZONTAL, 4, -2, -120, kNone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(c.flags, 100, c.from, 0);
+    const HWND h = fader_.GetSafeHwnd();
+    const bool horizontal = (c.flags & QVF_HORIZONTAL) != 0;
+    if (c.toValue == -2) {
+      // The keys held are those of the last input, as the wheel's own.
+      ui::testing::MouseMove(h, POINT{1, 1}, 0, c.mods);
+      fader_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(WORD(short(c.wheel)), 0), 0);
+    } else {
+      const POINT thumb = Thumb();
+      POINT to = thumb;
+      if (c.toValue == -1) {
+        (horizontal ? to.y : to.x) += 30;
+      } else {
+        fader_.CalcTrack();
+        (horizontal ? to.x : to.y) = fader_.ValueToPixel(c.toValue);
+      }
+      ui::testing::MouseDown(h, thumb);
+      ui::testing::MouseMove(h, to, ui::testing::kLeft);
+      ui::testing::MouseUp(h, to);
+    }
+    EXPECT_EQ(fader_.GetPos(), c.want);
+  }
+}
+
 TEST_F(FaderTest, DoubleClickTogglesBetweenDefaultAndTheLastOtherValue) {
   Make(0, 100, 30, 70);
   ui::testing::DoubleClick(fader_.GetSafeHwnd(), Thumb());

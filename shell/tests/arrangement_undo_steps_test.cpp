@@ -6,6 +6,7 @@
 // took back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -239,6 +240,54 @@ TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte
     ASSERT_TRUE(Enabled(kRedo));
     Send(kRedo);
     EXPECT_TRUE(Bytes(vip) == after) << "Redo left the arrangement other than after";
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+}
+
+// The curve point commands with points selected on every curve of both
+// tracks, one by a click (the marked point) and one by a drag (the bit):
+// each command takes the points of every curve it names, on every track,
+// and leaves the other curves whole; Undo brings every point back.
+TEST_F(ArrangementUndoSteps, EachPointCommandTakesTheSelectedPointsOfEveryCurveItNames) {
+  struct Case {
+    const char* name;
+    uint32_t id;
+    std::vector<int> covered;
+  };
+  const Case cases[] = {
+      {"volume", 32993, {kEnvVolume}},
+      {"pan", 33273, {kEnvPan}},
+      {"every curve", 33565, {kEnvVolume, kEnvPan, kEnvSurround}},
+      {"Delete", 32804, {kEnvVolume, kEnvPan, kEnvSurround}},
+  };
+  ProjektInfo* wave = Ramp("pointsrc", 8000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* vip = Material(wave);
+    for (int track : {0, 1}) {
+      for (int n : {kEnvVolume, kEnvPan, kEnvSurround}) {
+        SelectPoint(vip, track, n, 0, true);
+        SelectPoint(vip, track, n, 2, false);
+      }
+    }
+    if (HasFatalFailure()) return;
+    const std::string before = Bytes(vip);
+    Send(c.id);
+    for (int track : {0, 1}) {
+      for (int n : {kEnvVolume, kEnvPan, kEnvSurround}) {
+        const bool covered = std::find(c.covered.begin(), c.covered.end(), n) != c.covered.end();
+        EXPECT_EQ(GetTrackByIndex(vip, track)->si_Envelopes[n].count, covered ? 1 : 3)
+            << "track " << track << " curve " << n;
+      }
+    }
+    Send(kUndo);
+    EXPECT_TRUE(Bytes(vip) == before) << "Undo brought back other points than were there";
+    for (int track : {0, 1}) {
+      for (int n : {kEnvVolume, kEnvPan, kEnvSurround}) {
+        EXPECT_EQ(GetTrackByIndex(vip, track)->si_Envelopes[n].count, 3) << "track " << track << " curve " << n;
+      }
+    }
     CloseProjekt(vip, 0);
     ui::testing::Pump();
   }

@@ -14,6 +14,9 @@
 #include "engine/core/lists.h"
 #include "engine/edit/marker_list.h"
 #include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_file.h"
+#include "shell/services/wave_undo.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
@@ -167,6 +170,54 @@ TEST_F(StoredRangeKeys, OtherAsksForTheNameAndTheMenuCommandsDoTheSame) {
   Send(kCmdGoToStoredRangeF2 + 2);  // "4\tF4"
   EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 11000);
   EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 12000);
+}
+
+// Storing a range in an arrangement is a step of its own: under a new key,
+// under the last key the list has (F10), and again under a key it already
+// holds (the stored range redefined). Undo gives back the arrangement's
+// saved bytes of before, Redo those of after.
+TEST_F(StoredRangeKeys, StoringAndRedefiningARangeInAnArrangementIsUndoneByteForByte) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Arrangement("stored-steps", 2, 44100, 40000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(Show(vip), nullptr);
+  auto bytes = [&] {
+    projectfile::ProjectFileDocument doc;
+    std::string error;
+    EXPECT_TRUE(projectfile::BuildVipDocument(vip, 0, Folder() + "stored.VIP", &doc, &error)) << error;
+    doc.info.SetI32(projectfile::ProjectInfoChunk::kSaved, 0);
+    // The range marked last is the user's, kept by no step.
+    doc.header.SetRange(0, 0);
+    return projectfile::WriteProjectFileBytes(doc);
+  };
+  struct Case {
+    const char* what;
+    UINT command;
+    const char* name;
+    int64_t left, right;
+  };
+  const Case cases[] = {
+      {"F1 stored", kCmdStoreRangeF1, "F1", 1000, 3000},
+      {"F10, the last key, stored", kCmdStoreRangeF1 + 9, "F10", 5000, 9000},
+      {"F1 redefined", kCmdStoreRangeF1, "F1", 20000, 36000},
+      {"F10 redefined", kCmdStoreRangeF1 + 9, "F10", 100, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mark(vip, c.left, c.right);
+    const std::string before = bytes();
+    const int32_t ranges = vip->pi_RangeCount;
+    Send(c.command);
+    EXPECT_EQ(StoredStart(vip, c.name), c.left);
+    const std::string after = bytes();
+    ASSERT_TRUE(after != before) << "nothing stored";
+    Send(32968);
+    EXPECT_TRUE(bytes() == before) << "Undo";
+    EXPECT_EQ(vip->pi_RangeCount, ranges);
+    Send(32969);
+    EXPECT_TRUE(bytes() == after) << "Redo";
+    EXPECT_EQ(StoredStart(vip, c.name), c.left);
+  }
 }
 
 }  // namespace
