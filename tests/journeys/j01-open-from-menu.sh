@@ -39,7 +39,7 @@ j_grab started
 # File > Open with the mouse.
 j_click 37 38
 j_grab file-menu
-j_click 44 80
+j_click 44 99  # "Open...", the third row (below "New..." and "New project...")
 j_wait_window '^Load Audio file' || j_fail "File > Open showed no open dialog"
 j_grab open-dialog
 j_file_dialog '^Load Audio file' "$short" || j_fail "the open dialog did not close"
