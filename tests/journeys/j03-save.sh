@@ -19,6 +19,9 @@ j_wait_pixels opened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the file's wa
 # Normalise the whole file, then delete about a quarter of it.
 j_move 400 300
 j_key n
+j_wait_window '^Normalization' || j_fail "N opened no normalise dialog"
+j_key Return  # its OK
+j_wait_no_window '^Normalization' || j_fail "Return left the normalise dialog open"
 sleep 1
 [ "$(j_md5 "$wav")" = "$original" ] || j_fail "normalising wrote into the file"
 j_drag 240 300 480 300

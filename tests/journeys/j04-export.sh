@@ -35,6 +35,9 @@ j_near "$difference" 0 0 || j_fail "the export differs from the project's sample
 # Normalised, then exported with K.
 j_move 400 300
 j_key n
+j_wait_window '^Normalization' || j_fail "N opened no normalise dialog"
+j_key Return  # its OK
+j_wait_no_window '^Normalization' || j_fail "Return left the normalise dialog open"
 sleep 1
 j_key k
 j_wait_dialog || j_fail "K asked for no file name"
@@ -66,6 +69,9 @@ j_near "$difference" 0 0 || j_fail "after the undo the export differs from the f
 
 # Normalised once more and not saved: "Do not save" at the exit.
 j_key n
+j_wait_window '^Normalization' || j_fail "N opened no normalise dialog"
+j_key Return  # its OK
+j_wait_no_window '^Normalization' || j_fail "Return left the normalise dialog open"
 sleep 1
 j_click 37 38
 j_key Up Return
