@@ -35,7 +35,7 @@ j_wait_pixels good-opened $lanes "$J_WAVE" 60000 || j_fail "the good file shows 
 for bad in "$cut" "$text" "$garbage"; do
   name=$(basename "$bad")
   j_click 37 38
-  j_click 44 80
+  j_click 44 99  # "Open...", below "New..." and "New project..."
   j_file_dialog '^Load Audio file' "$bad" || j_fail "the open dialog for $name did not close"
   refused "$name" "dialog-${name%.wav}"
 done
