@@ -14,6 +14,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
+#include "effects/tempo/tempo_container.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
@@ -643,6 +644,33 @@ int ApplyToWaveView(ProjektInfo* view, const FxJob& job) {
   return ApplyToObjects(view, r.object, job, &arrStep);
 }
 
+// A wave view edits its file: an object whose result has another length
+// (a time stretch) plays all of the result and no more, and what follows
+// it moves by the difference, as the file it stands for gets shorter or
+// longer.
+void FitViewObjectToResult(ProjektInfo* view, const Placed& p, int64_t oldEnd) {
+  PlayListEntry* o = p.object;
+  const double stretch = std::fabs(o->ple_Stretch - 1.0) >= 1e-6 && o->ple_Stretch > 0 ? o->ple_Stretch : 1.0;
+  const int64_t length = static_cast<int64_t>(std::llround(static_cast<double>(p.length) / stretch));
+  const int64_t delta = o->ple_StartZeit + length - oldEnd;
+  if (delta == 0) return;
+  for (PlayListEntry* q : {o, p.partner}) {
+    if (q == nullptr) continue;
+    q->ple_EndZeit = q->ple_StartZeit + length;
+    q->ple_SourceEnd = q->ple_SourceOffset + length;
+    UpdateObjectDerivedPositions(q, 3, 0x20000);
+  }
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples); t; t = ListNextAs(t))
+    for (PlayListEntry* q = ListFirstAs<PlayListEntry>(&t->si_Objects); q; q = ListNextAs(q)) {
+      if (q == o || q == p.partner || q->ple_StartZeit < oldEnd) continue;
+      q->ple_StartZeit += delta;
+      q->ple_EndZeit += delta;
+      q->ple_Changed = 1;
+      UpdateObjectDerivedPositions(q, 3, 0x20000);
+    }
+  view->pi_Length = std::max<int64_t>(0, view->pi_Length + delta);
+}
+
 int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& job, ArrangementEditStep* frame) {
   std::vector<PlayListEntry*> objects = given != nullptr ? std::vector<PlayListEntry*>{given} : SelectedObjects(arrangement);
   // A stereo partner follows its object and is not processed twice.
@@ -702,8 +730,10 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
   for (const Placed& p : placed) {
     if (!p.inPlace) {
       NewFxRange(p.source, p.start, p.end, kFxFxOriginalRange, 0x200);  // what the object played before
+      const int64_t oldEnd = p.object->ple_EndZeit;
       Repoint(p.object, p, TrackIndex(p.object));
       if (p.partner != nullptr) Repoint(p.partner, p, TrackIndex(p.partner));
+      if ((arrangement->pi_Flags & kPiWaveView) != 0) FitViewObjectToResult(arrangement, p, oldEnd);
       MarkFxRegion(arrangement, p.target, p.object, p.write, p.write + p.length, job.kind == kFxChain ? job.effectId : job.kind);
       p.target->pi_RangeInfo.ri_Left = 0;
       p.target->pi_RangeInfo.ri_Right = p.target->pi_Length;
@@ -742,6 +772,18 @@ bool RunDialog(ProjektInfo* project, PlayListEntry* object, int useLast, FxJob& 
       if (useLast && (first == nullptr || first->GetEffectId() != 150)) return false;
     }
     if (!useLast && ChainDialog() && !ChainDialog()(project, *job.chain, job.effectId)) return false;
+    if (job.effectId == kFxResampleChainId) {
+      // The result's length follows the chain's own tempo ratio (the active
+      // member of its first effect, the tempo/pitch container): a time
+      // factor of 0.8 at a ratio of 1.25.
+      auto* chain = dynamic_cast<CAudioEffChain*>(*job.chain);
+      CAudioEffect* first = chain != nullptr ? chain->MemberAt(0) : nullptr;
+      if (first != nullptr && first->GetEffectId() == 150) {
+        TempoPitchResampleAccess access;
+        access.SetContainer(first);
+        job.factor = access.GetTempoFactor(-1);
+      }
+    }
     return true;
   }
   auto it = DialogSteps().find(job.kind);

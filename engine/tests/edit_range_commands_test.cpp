@@ -606,6 +606,33 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInARenderOfItsOwn) {
   EXPECT_EQ(Played(view), V(2 * 4000, 1000));
 }
 
+// The filter command on a view: the marked range is low-passed in a render
+// of its own (a steady value settles at the one-pole filter's DC gain),
+// the frames around it and the viewed file keep their values, and Undo
+// brings back what the view played.
+TEST_F(RangeDiskTest, AWaveViewHasItsRangeFilteredInARenderOfItsOwn) {
+  ProjektInfo* wave = DiskWave("filtered.wav", V(2 * 4000, 1000));
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  Marked(view, 1000, 2000);
+  FilterSettings settings;
+  settings.lowPassCenter = 2000;
+  settings.passSelect = kPassLow;
+  const int undo = view->pi_UndoCount;
+  EXPECT_EQ(FilterRange(view, settings), EditOutcome::kDone);
+  EXPECT_GT(view->pi_UndoCount, undo);
+  const V out = Played(view);
+  ASSERT_EQ(out.size(), 8000u);
+  const double omega = 2.0 * 3.14159265358979 * 2000 / 44100, a = std::exp(2.0 * 3.14159265358979 * 2000 / (44100.0 * 44100.0));
+  const double settled = 1000.0 * 0.8 * omega / (1.0 - 0.8 * a);
+  for (int64_t i : {0, 1, 1998, 1999, 4000, 4001, 7999}) EXPECT_EQ(out[static_cast<size_t>(i)], 1000) << i;
+  for (int64_t i : {3800, 3801, 3998, 3999}) EXPECT_NEAR(out[static_cast<size_t>(i)], settled, 1.5) << i;
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0)), V(2 * 4000, 1000)) << "the viewed file as it was";
+  (void)UndoProjektStep(view, 1);
+  EXPECT_EQ(Played(view), V(2 * 4000, 1000));
+}
+
 TEST_F(RangeDiskTest, AWaveViewHasItsRangeSilencedInARenderWithTheStepErase) {
   InstallArrangementRangeEdits();
   struct Case {

@@ -1183,7 +1183,15 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsServiceCommand(id)) return RunServiceCommand(project, id);
   if (IsForwardedCommand(id)) return RunForwardedCommand(project, id);
   if (IsLoopCutCommand(id)) return RunLoopCutCommand(project, id);
-  if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
+  if (const OwnCommand* own = FindOwn(id)) {
+    // An edit of a wave view may move everything after it (an insertion, a
+    // deletion): the whole window is drawn again, lane and ruler alike.
+    const bool view = IsWaveEdit(project);
+    const auto changes = project->pi_ChangeCount;
+    const int done = own->run(project, id);
+    if (view && done && IsValidVip(project) && project->pi_ChangeCount != changes) Refresh(project, 1);
+    return done;
+  }
   return 0;
 }
 
