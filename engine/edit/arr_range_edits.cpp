@@ -24,7 +24,7 @@
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
 #include "engine/storage/envelope_range.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "shell/services/project_view.h"
 
 namespace rx {

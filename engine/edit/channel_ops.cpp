@@ -26,7 +26,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/sample_channels.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx {

@@ -24,7 +24,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "shell/services/project_view.h"
-#include "shell/services/wave_edit_access.h"
+#include "engine/edit/wave_edit_access.h"
 
 namespace rx {
 

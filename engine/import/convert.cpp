@@ -21,7 +21,7 @@
 #include "engine/storage/projectpaths.h"
 #include "shell/services/project_view.h"
 #include "shell/services/import_dialogs.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

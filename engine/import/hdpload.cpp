@@ -27,10 +27,10 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/waveformat.h"
-#include "io/services/import_reader.h"
+#include "engine/storage/import_reader.h"
 #include "platform/base/files.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx::periphery {

@@ -30,11 +30,11 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx::periphery {

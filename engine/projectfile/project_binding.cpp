@@ -42,12 +42,12 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
 #include "engine/services/project_engine.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx::projectfile {

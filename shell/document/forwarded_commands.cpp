@@ -1,6 +1,6 @@
 #include "shell/document/forwarded_commands.h"
 
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "effectui/services/visualisation_opening.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"

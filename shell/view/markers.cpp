@@ -18,7 +18,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "shell/services/project_view.h"
-#include "shell/services/requesters.h"
+#include "engine/core/requesters.h"
 #include "shell/view/project_window.h"
 #include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
