@@ -319,6 +319,9 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
     if (ask.DoModal() != IDOK || ask.name.empty()) return nullptr;
     name = ask.name;
   }
+  // In a fresh history the step needs the state before the store, or its
+  // Undo has nothing to go back to.
+  if (!HoldStateBefore(project)) return nullptr;
   if (MarkerListEntry* e = FindRangeByName(project, name.c_str())) {
     e->ml_Position = range.ri_Left;
     e->ml_End = range.ri_Right;
