@@ -24,7 +24,6 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
 #include "shell/view/markers.h"
 
 using rx::ProjektInfo;

@@ -25,7 +25,7 @@
 #include "engine/services/view_edits.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/project/project_io.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -16,7 +16,7 @@
 #include "engine/storage/samples.h"
 #include "engine/project/project_io.h"
 #include "engine/edit/object_rules.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

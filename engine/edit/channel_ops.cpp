@@ -27,7 +27,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/sample_channels.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -22,7 +22,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -30,7 +30,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/profile.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 #include "engine/edit/wave_edit_access.h"
 
 namespace rx {

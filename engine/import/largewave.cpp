@@ -30,7 +30,7 @@
 #include "engine/storage/import_reader.h"
 #include "engine/project/project_io.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 namespace {

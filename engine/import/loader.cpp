@@ -37,7 +37,7 @@
 #include "engine/project/project_io.h"
 #include "platform/base/userbridge.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 namespace {

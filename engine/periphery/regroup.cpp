@@ -28,7 +28,7 @@
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx::periphery {
 namespace {

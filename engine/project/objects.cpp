@@ -25,7 +25,7 @@
 #include "engine/edit/crossfade_presets.h"
 #include "shell/services/project_ratedialog.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 #include "engine/core/runtime.h"
 
 namespace rx {

@@ -19,7 +19,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -48,7 +48,7 @@
 #include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx::projectfile {
 

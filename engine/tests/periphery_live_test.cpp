@@ -51,7 +51,7 @@
 #include "platform/base/writefault.h"
 #include "engine/periphery/periph_cmsync.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx::periphery {
 namespace {

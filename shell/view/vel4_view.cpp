@@ -985,14 +985,4 @@ int SelectCurrentTrack(ProjektInfo* project, int index, int, uint32_t) {
   return index;
 }
 
-int32_t GetRangeTrack(const ProjektInfo* project) {
-  if (project == nullptr) return 0;
-  const RangeInfo& r = project->pi_RangeInfo;
-  int32_t t = r.ri_StartChannel;
-  if (r.ri_Left == r.ri_Right) t = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
-  // Callers index tracks with the answer: a stored value past the last
-  // track stays on the last one.
-  return std::clamp(t, 0, std::max(project->pi_Mode - 1, 0));
-}
-
 }  // namespace rx
