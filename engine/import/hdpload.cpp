@@ -27,6 +27,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/waveformat.h"
+#include "engine/projectfile/marker_source.h"
 #include "io/services/import_reader.h"
 #include "platform/base/files.h"
 #include "shell/services/project_shell.h"
@@ -406,7 +407,13 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   if (hd) {
     RescanProjektPartFiles(p);
     CheckPartLengths(p, r.doc.tail, path);
-    ReadWaveMarkerChunks(p, sampleFile);
+    const bool headerOnly = std::any_of(r.doc.tail.begin(), r.doc.tail.end(),
+                                        [](const std::string& c) { return c.compare(0, 4, "rxwb") == 0; });
+    if (headerOnly) {
+      p->pi_StateFlags |= kPiStateMarkersInHeader;
+    } else {
+      ReadWaveMarkerChunks(p, sampleFile);
+    }
   }
   projectfile::ApplyWaveProjectDocument(p, r.doc, false);
   ApplyStoredViews(p, r.doc.views, r.doc.viewSpans);
