@@ -18,6 +18,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/projectfile/marker_source.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/services/import_wavemarkers.h"
@@ -406,7 +407,13 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   if (hd) {
     RescanProjektPartFiles(p);
     CheckPartLengths(p, r.doc.tail, path);
-    ReadWaveMarkerChunks(p, sampleFile);
+    const bool headerOnly = std::any_of(r.doc.tail.begin(), r.doc.tail.end(),
+                                        [](const std::string& c) { return c.compare(0, 4, "rxwb") == 0; });
+    if (headerOnly) {
+      p->pi_StateFlags |= kPiStateMarkersInHeader;
+    } else {
+      ReadWaveMarkerChunks(p, sampleFile);
+    }
   }
   projectfile::ApplyWaveProjectDocument(p, r.doc, false);
   ApplyStoredViews(p, r.doc.views, r.doc.viewSpans);
