@@ -35,7 +35,7 @@
 #include "engine/services/import_wavemarkers.h"
 #include "engine/tests/edit_test_util.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {
