@@ -26,7 +26,7 @@
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/project/project_io.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ rx::ProjektInfo* CDSPEngine::PrepareAnalysisSource(rx::ProjektInfo* project, CAu
   if (__builtin_add_overflow(start, length, &end)) end = std::numeric_limits<int64_t>::max();
   project->pi_RangeInfo.ri_Left = std::max(start, object->ple_StartZeit);
   project->pi_RangeInfo.ri_Right = std::min(end, object->ple_EndZeit);
-  (void)rx::RefreshProjectWindow(project, 0);
+  (void)rx::RefreshProjectWindowOf(project, 0);
   const int64_t position = AnalysisSourcePosition(start, object->ple_StartZeit,
                                                   GetObjectTempoFactor(object, kTempoFactorOptions),
                                                   object->ple_SourceOffset);
@@ -238,7 +238,7 @@ int CDSPEngine::LearnSpectrum(CAudioEffect* effect, bool checkObject) {
   const rx::RangeInfo& now = project->pi_RangeInfo;
   if (now.ri_Left != saved.ri_Left || now.ri_Right != saved.ri_Right) {
     project->pi_RangeInfo = saved;
-    (void)rx::RefreshProjectWindow(project, 0);
+    (void)rx::RefreshProjectWindowOf(project, 0);
   }
   return result;
 }

@@ -31,7 +31,7 @@
 #include "engine/storage/storage_reader.h"
 #include "platform/base/folders.h"
 #include "platform/base/writefault.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
 
 namespace rx {
@@ -676,7 +676,7 @@ void StopDiskCache(ProjektInfo* project) {
   if (project == nullptr || project != c.cachedProject.load() || !c.active.load()) return;
   c.active.store(false);
   // The window that shows the cache's state shows it stopped.
-  if (GetDiskCacheSettings().showState) RefreshProjectWindow(project, 0);
+  if (GetDiskCacheSettings().showState) RefreshProjectWindowOf(project, 0);
   if (!GetDiskCacheSettings().keepReadState) {
     std::lock_guard<std::mutex> g(c.lock);
     c.pending = 0;

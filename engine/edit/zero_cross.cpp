@@ -6,6 +6,7 @@
 #include "engine/edit/range_walk.h"
 #include "engine/playback/object_positions.h"
 #include "engine/storage/cursor.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx {
@@ -160,8 +161,8 @@ bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind, int scroll) {
   range.ri_Right = end;
   ApplyRangeSelection(project, range, 1);
   if (scroll) {
-    if (start != oldStart) (void)CenterSectionOnPosition(project, start);
-    if (end != oldEnd) (void)CenterSectionOnPosition(project, end);
+    if (start != oldStart) (void)CenterSectionsOn(project, start);
+    if (end != oldEnd) (void)CenterSectionsOn(project, end);
   }
   return true;
 }

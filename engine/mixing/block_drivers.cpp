@@ -31,6 +31,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx {
@@ -245,7 +246,7 @@ int MixForwardBlock(AudioOutUnit* unit, MixJob* job, float* mix, float* track, f
       if (SetProjektLengthAndRedraw(p, p->pi_Length + static_cast<int64_t>(p->pi_Rate) * kRecordGrowthSeconds, 0)) {
         ComputeMixWindow(unit, job);
         toEnd = job->windowEnd - job->position;
-        RefreshProjectWindow(p, 1);
+        RefreshProjectWindowOf(p, 1);
       }
     }
     if (remaining < toEnd) {

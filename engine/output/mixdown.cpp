@@ -43,7 +43,6 @@
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
 #include "engine/core/requesters.h"
 #include "engine/core/runtime.h"
 
@@ -375,7 +374,7 @@ void InsertResultObjects(ProjektInfo* source, const std::vector<ProjektInfo*>& r
     if (o == nullptr) continue;
     o->ple_Colour = 255;
     if (at + result->pi_Length > source->pi_Length) source->pi_Length = at + result->pi_Length;
-    WidenVisibleTrackSpan(source, TrackIndexIn(source, track));
+    WidenVisibleTracksTo(source, TrackIndexIn(source, track));
     placed = true;
   }
   if (!placed) return;

@@ -19,6 +19,24 @@ int QuickSaveHDProjekt(ProjektInfo* project) {
   return project != nullptr && save ? save(project) : 0;
 }
 
+int RefreshProjectWindowOf(ProjektInfo* project, int flags) {
+  const auto& refresh = GetShellHooks().refreshProjectWindow;
+  return project != nullptr && refresh ? refresh(project, flags) : 0;
+}
+
+bool CenterSectionsOn(ProjektInfo* project, int64_t position) {
+  const auto& centre = GetShellHooks().centerSectionOn;
+  return project != nullptr && centre ? centre(project, position) : false;
+}
+
+void WidenVisibleTracksTo(ProjektInfo* project, int trackIndex) {
+  if (const auto& widen = GetShellHooks().widenVisibleTracks; project != nullptr && widen) widen(project, trackIndex);
+}
+
+void ForgetProjectInViews(ProjektInfo* project) {
+  if (const auto& forget = GetShellHooks().forgetProjectInViews; project != nullptr && forget) forget(project);
+}
+
 NewProjectRequest* GlobalNewProjekt = nullptr;
 ProjektInfo* GlobalNewProjektResult = nullptr;
 

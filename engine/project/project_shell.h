@@ -85,11 +85,26 @@ struct ShellHooks {
   std::function<int(ProjektInfo*, ProjektInfo* undo, int kind, std::function<bool()> putBack)> waveKeepPutBack;
   // The peers of the inter-program sync: an edit of a file was closed.
   std::function<void(const char* path)> notifyPeersEditClosed;
+  // The project windows, which the engine asks to show what it changed.
+  // Repaint as RefreshProjectWindow's flags say; 0 without a window.
+  std::function<int(ProjektInfo*, int flags)> refreshProjectWindow;
+  // The panes showing the project centre on a position; true when one moved.
+  std::function<bool(ProjektInfo*, int64_t position)> centerSectionOn;
+  // An arrangement's panes widen their track span to show a track.
+  std::function<void(ProjektInfo*, int trackIndex)> widenVisibleTracks;
+  // Views and marker displays forget a project that goes away.
+  std::function<void(ProjektInfo*)> forgetProjectInViews;
 };
 ShellHooks& GetShellHooks();
 // Rewrites a changed hard-disk wave project's header through the installed
 // shell handler; 0 without one or for no project.
 int QuickSaveHDProjekt(ProjektInfo* project);
+// The window hooks above with the answers of a program without windows
+// where none is installed: nothing repainted, no pane moved.
+int RefreshProjectWindowOf(ProjektInfo* project, int flags);
+bool CenterSectionsOn(ProjektInfo* project, int64_t position);
+void WidenVisibleTracksTo(ProjektInfo* project, int trackIndex);
+void ForgetProjectInViews(ProjektInfo* project);
 
 int WaveUndoStep(ProjektInfo* project);
 int WaveRedoStep(ProjektInfo* project);

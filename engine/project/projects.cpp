@@ -48,7 +48,7 @@
 #include "engine/mixing/surround_setup.h"
 #include "engine/project/project_shell.h"
 #include "engine/project/project_templates.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 
@@ -508,7 +508,7 @@ int DeleteProjekt(ProjektInfo* project) {
   // Windows that edit the project let go of it while it is still whole.
   NotifyProjektDeleted(p);
   ReleaseUserPlayStateOf(p);
-  ForgetProjektInViews(p);
+  ForgetProjectInViews(p);
   ForgetZoomHistory(p);
   if (GetPlayingProjekt() == p) SetPlayingProjekt(nullptr);
   if (GetActiveProject() == p) SetActiveProject(nullptr);

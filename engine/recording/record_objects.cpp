@@ -18,7 +18,6 @@
 #include "engine/services/project_engine.h"
 #include "engine/edit/crossfade_presets.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/recording/record_names.h"
@@ -325,7 +324,7 @@ void UpdateRecordObjects(ProjektInfo* arrangement) {
       UpdateUnitRecordObjects(arrangement, unit, shortest);
   }
   // The window repaints its tracks at its next paint.
-  (void)RefreshProjectWindow(arrangement, 3);
+  (void)RefreshProjectWindowOf(arrangement, 3);
 }
 
 void ClearObjectTakeMarks(ProjektInfo* arrangement) {

@@ -454,3 +454,24 @@ void ForgetProjektInViews(ProjektInfo* project) {
 }
 
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The engine reaches the project windows through its hooks. They are set as
+// the views' code is loaded, so that every program and test that has the
+// views has the engine repaint and move them as before, and one without
+// them sees the answers of a program without windows.
+const bool kWindowHooksInstalled = [] {
+  ShellHooks& hooks = GetShellHooks();
+  hooks.refreshProjectWindow = &RefreshProjectWindow;
+  hooks.centerSectionOn = [](ProjektInfo* project, int64_t position) {
+    return CenterSectionOnPosition(project, position);
+  };
+  hooks.widenVisibleTracks = &WidenVisibleTrackSpan;
+  hooks.forgetProjectInViews = &ForgetProjektInViews;
+  return true;
+}();
+
+}  // namespace
+}  // namespace rx
