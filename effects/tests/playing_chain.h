@@ -45,9 +45,18 @@ class PlayingChain {
   PlayingChain& operator=(const PlayingChain&) = delete;
 
   bool Prepared() const { return prepared_; }
+  // Blocks passed by because another thread held the chain's lock.
+  int64_t PassedBy() const { return passedBy_; }
   CAudioEffChain* Chain() { return chain_; }
   // One block of stereo float frames in place; the chain's answer.
+  // The mix's way in: a chain whose lock another thread holds is passed by
+  // (its answer then 0, the block as it came, and counted).
   int Block(float* frames, int32_t count) {
+    EffectTryLockScope lock(chain_);
+    if (!lock.Owns()) {
+      ++passedBy_;
+      return 0;
+    }
     return chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(frames), count * 8, -1, nullptr, nullptr, nullptr);
   }
   // The whole of `in` (interleaved stereo) in blocks of `frames`; false when
@@ -63,4 +72,5 @@ class PlayingChain {
   CAudioEffChain* chain_;
   TAFXStreamInfo info_;
   bool prepared_ = false;
+  int64_t passedBy_ = 0;
 };

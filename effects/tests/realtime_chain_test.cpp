@@ -1363,3 +1363,72 @@ TEST_F(RealtimeChain, EveryMemberKindRefusesANarrowerProcessingFormatInPlay) {
 }
 
 }  // namespace
+
+// The settings thread edits a playing chain in a loop, as a user does in
+// the rack while play runs: it turns its members' controls, inserts a
+// member, swaps it with another and removes it again. Meanwhile the audio
+// thread runs blocks of every size from one frame to the largest: no
+// block allocates, frees or waits, each one succeeds, and each edit
+// reaches the blocks (a removed member is let go off the audio thread).
+TEST_F(RealtimeChain, EditsOfAPlayingChainNeverMakeABlockWaitAllocateOrFree) {
+  for (int32_t frames : {1, 64, 441, GetPlayBufferSize(), 4096, 16384}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    CAudioEffect* echo = CreateAudioEffect(45);
+    CAudioEffect* compressor = CreateAudioEffect(81);
+    ASSERT_NE(echo, nullptr);
+    ASSERT_NE(compressor, nullptr);
+    PlayingChain play(std::vector<CAudioEffect*>{echo, CreateAudioEffect(124), compressor});
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffChain* chain = play.Chain();
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0};
+    std::atomic<int> failures{0};
+    std::thread ui([&] {
+      for (int k = 0; !stop.load(); ++k) {
+        for (CAudioEffect* m : {echo, compressor}) {
+          float lo = 0, hi = 1, def = 0;
+          if (m->GetParameterRange(0, &lo, &hi, &def)) m->SetParameterValue(0, lo + (hi - lo) * (k % 7) / 7.0f);
+        }
+        CAudioEffect* extra = CreateAudioEffect(101);
+        if (!extra) {
+          ++failures;
+          return;
+        }
+        extra->ApplyPreset(1, 0);
+        extra->SetOn(true);
+        extra->AddReference();  // kept to remove it by
+        if (chain->InsertEffect(extra, echo, true, nullptr) < 0) ++failures;
+        if (chain->SwapEffects(extra, compressor) < 0) ++failures;
+        if (chain->SwapEffects(extra, compressor) < 0) ++failures;
+        if (chain->RemoveEffect(extra, true) < 0) ++failures;
+        extra->Release();
+        ++edits;
+      }
+    });
+    const int32_t span = std::max(frames, 4096);
+    const std::vector<float> input = NoisyMusic(span, 17);
+    std::vector<float> io(input.size());
+    int64_t blocks = 0;
+    uint64_t violations = 0, frees = 0;
+    int failed = 0;
+    // Enough edits to cross many blocks; bounded in blocks, never in time.
+    while (edits.load() < 25 && blocks < 2000000) {
+      const size_t at = 2 * static_cast<size_t>((blocks * frames) % (span - frames + 1));
+      std::copy(input.begin() + at, input.begin() + at + 2 * frames, io.begin());
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++failed;
+      violations += rt.Violations();
+      frees += rt.Frees();
+      ++blocks;
+    }
+    stop = true;
+    ui.join();
+    EXPECT_GE(edits.load(), 25);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(violations, 0u);
+    EXPECT_EQ(frees, 0u);
+    EXPECT_EQ(play.PassedBy(), 0);  // no edit kept a block out
+    EXPECT_EQ(chain->GetMemberCount(), 3);
+  }
+}
