@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "effects/framework/block_release.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
@@ -516,6 +517,8 @@ void CAudioEffChain::LetGoInPlay(CAudioEffect* member, bool release) {
     if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
   }
   if (release) member->Release();
+  // What earlier blocks let go last is freed here, beside it.
+  (void)DrainBlockReleases();
 }
 
 bool CAudioEffChain::EditsInPlay() const { return HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock(); }
@@ -691,12 +694,14 @@ void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next) {
   }
   // No block took it: swapped in under the lock, where no block is inside
   // the chain.
-  ChangeScope lock(this, 39);
-  const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
-  if ((taken >> 1) == ticket) return;
-  memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
-  members_.swap(*next);
-  AfterListSwap();
+  {
+    ChangeScope lock(this, 39);
+    const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
+    if ((taken >> 1) == ticket) return;
+    memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
+    members_.swap(*next);
+    AfterListSwap();
+  }
 }
 
 void CAudioEffChain::TakeMemberSwap() {
@@ -1305,14 +1310,19 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
 }
 
 int CAudioEffChain::LocalPlayStop() {
-  ChangeScope lock(this, 56);
   int result = 0;
-  for (CAudioEffect* m : members_) {
-    if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
-    const int r = m->LocalPlayStop();
-    if (r < 0 && result == 0) result = r;
+  {
+    ChangeScope lock(this, 56);
+    for (CAudioEffect* m : members_) {
+      if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
+      const int r = m->LocalPlayStop();
+      if (r < 0 && result == 0) result = r;
+    }
+    if (result == 0) result = CAudioEffect::LocalPlayStop();
   }
-  if (result == 0) result = CAudioEffect::LocalPlayStop();
+  // No block of this chain runs any more: what they let go last goes now,
+  // outside its locks.
+  (void)DrainBlockReleases();
   return result;
 }
 
@@ -1354,7 +1364,9 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (!members_.empty()) {
       Cursor() = static_cast<int>(members_.size()) - 1;
       last = members_.back();
-      last->AddReference();  // kept alive for the block even if removed meanwhile
+      // Kept alive for the block even if let go meanwhile; should the block's
+      // reference be the last, the settings side frees it (ReleaseFromBlock).
+      last->AddReference();
       // In real time the block is the chain's input: the first member may
       // work on it as it is, a later one pulls what the members before made.
       const int kind = StreamKind();
@@ -1379,10 +1391,10 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       }
     }
     if (bypassLast) last->SetPassedByBlock(false);
-    last->Release();
+    ReleaseFromBlock(last);
     return result;
   }
-  if (last) last->Release();
+  if (last) ReleaseFromBlock(last);
   const int inFmt = GetInputFormat(), outFmt = GetOutputFormat();
   const int32_t length = ConvertFormatLength(bytes, inFmt, outFmt);
   if (length < 1) return afx::kNoMemory;
@@ -1458,7 +1470,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
       before->CopyFillMarkersInto(own);
       if (beforeContext) own->markerValue = beforeContext->markerValue;
     }
-    before->Release();
+    ReleaseFromBlock(before);
   } else {
     // The first member reads what the chain itself is fed with.
     EffectLockScope lock(this, 60);

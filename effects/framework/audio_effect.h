@@ -420,6 +420,14 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   static bool GetGraphPointRange(int index, float* minimum, float* maximum, float* def);
   int32_t GetRefCount() const { return refCount_.load(); }
   int32_t AddReference() { return ++refCount_; }
+  // Any thread: drops one reference unless it is the last one, which stays
+  // (false) for a Release where freeing is allowed (see ReleaseFromBlock).
+  [[nodiscard]] bool DropReferenceUnlessLast() {
+    int32_t current = refCount_.load();
+    while (current > 1)
+      if (refCount_.compare_exchange_weak(current, current - 1)) return true;
+    return false;
+  }
   int32_t GetSampleRate() const { return sampleRate_; }
   const TAFXStreamInfo& GetStreamInfo() const { return stream_; }
   void SetStreamInfo(const TAFXStreamInfo& info) { stream_ = info; }

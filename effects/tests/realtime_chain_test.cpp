@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
+#include "effects/framework/block_release.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/sample_fifo.h"
 #include "effects/restoration/restoration_effects.h"
@@ -1431,4 +1432,34 @@ TEST_F(RealtimeChain, EditsOfAPlayingChainNeverMakeABlockWaitAllocateOrFree) {
     EXPECT_EQ(play.PassedBy(), 0);  // no edit kept a block out
     EXPECT_EQ(chain->GetMemberCount(), 3);
   }
+}
+
+// A block's reference on a member that the settings side let go meanwhile
+// may be the last one: the block drops it without freeing (the member
+// waits for the settings side), and the settings side frees it when it
+// drains the queue. References that are not the last are just dropped.
+TEST_F(RealtimeChain, ABlocksLastReferenceIsFreedOffTheAudioThread) {
+  (void)DrainBlockReleases();
+  auto* e = new CountingEffect();
+  e->AddReference();  // the chain's and the block's
+  {
+    RealtimeScope rt;
+    ReleaseFromBlock(e);
+    EXPECT_EQ(rt.Violations(), 0u);
+    EXPECT_EQ(rt.Frees(), 0u);
+  }
+  EXPECT_EQ(e->GetRefCount(), 1);
+  EXPECT_EQ(PendingBlockReleases(), 0u);
+  {
+    RealtimeScope rt;
+    ReleaseFromBlock(e);  // the chain let it go: the block's is the last
+    EXPECT_EQ(rt.Violations(), 0u);
+    EXPECT_EQ(rt.Frees(), 0u);
+  }
+  EXPECT_EQ(e->GetRefCount(), 1);
+  EXPECT_EQ(PendingBlockReleases(), 1u);
+  const uint64_t before = rx::testing::ThreadFrees();
+  EXPECT_EQ(DrainBlockReleases(), 1u);
+  EXPECT_GT(rx::testing::ThreadFrees(), before);  // freed here
+  EXPECT_EQ(PendingBlockReleases(), 0u);
 }
