@@ -651,30 +651,34 @@ bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement
 bool CAudioEffChain::WaitForBlockToTake(uint64_t ticket, uint64_t* taken) {
   // A block comes within a block's time while the chain plays; a few of
   // them are waited for (a block may find the hand-over busy and play on
-  // with the old members once).
+  // with the old members once), and a block still running is waited out
+  // however long it takes: the lock would wait for it all the same.
   const int rate = std::max(GetSampleRate(), 8000);
-  const auto bound =
-      std::chrono::microseconds(20000 + 4 * int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate);
+  const int64_t period = int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate;
+  const auto bound = std::chrono::microseconds(20000 + 4 * period);
   // A chain prepared for play whose blocks do not come (play paused, no
-  // device yet) is given up on once a block's time and a little more passed
-  // without one: at once when the last block is that long ago.
-  const auto idle =
-      std::chrono::microseconds(5000 + int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate);
+  // device yet) is given up on once two blocks' time and a little more
+  // passed without one: at once when the last block is that long ago.
+  const auto idle = std::chrono::microseconds(5000 + 2 * period);
   auto now = std::chrono::steady_clock::now();
   const auto until = now + bound;
+  // Past this even a block said to be running is no reason to wait longer.
+  const auto latest = until + std::chrono::seconds(2);
   auto lastBlock = std::chrono::steady_clock::time_point(
       std::chrono::steady_clock::duration(lastBlockBegan_.load(std::memory_order_acquire)));
   uint64_t blocks = blocksBegun_.load(std::memory_order_acquire);
-  while (now < until && now - lastBlock < idle) {
+  for (;;) {
     *taken = swapTaken_.load(std::memory_order_acquire);
     if ((*taken >> 1) == ticket) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-    now = std::chrono::steady_clock::now();
+    const bool inBlock = processNesting_.load(std::memory_order_acquire) > 0;
     const uint64_t seen = blocksBegun_.load(std::memory_order_acquire);
-    if (seen != blocks) {
+    if (inBlock || seen != blocks) {
       blocks = seen;
       lastBlock = now;
     }
+    if (now - lastBlock >= idle || (now >= until && !inBlock) || now >= latest) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    now = std::chrono::steady_clock::now();
   }
   *taken = swapTaken_.load(std::memory_order_acquire);
   return (*taken >> 1) == ticket;

@@ -1366,8 +1366,9 @@ TEST_F(RealtimeChain, EveryMemberKindRefusesANarrowerProcessingFormatInPlay) {
 }  // namespace
 
 // The settings thread edits a playing chain in a loop, as a user does in
-// the rack while play runs: it turns its members' controls, inserts a
-// member, swaps it with another and removes it again. Meanwhile the audio
+// the rack while play runs: it turns its members' controls, switches and
+// bypasses them, inserts a member, swaps it with another and removes it
+// again. Meanwhile the audio
 // thread runs blocks of every size from one frame to the largest: no
 // block allocates, frees or waits, each one succeeds, and each edit
 // reaches the blocks (a removed member is let go off the audio thread).
@@ -1390,6 +1391,9 @@ TEST_F(RealtimeChain, EditsOfAPlayingChainNeverMakeABlockWaitAllocateOrFree) {
           float lo = 0, hi = 1, def = 0;
           if (m->GetParameterRange(0, &lo, &hi, &def)) m->SetParameterValue(0, lo + (hi - lo) * (k % 7) / 7.0f);
         }
+        // Switched off and on, bypassed and back, as the rack's buttons do.
+        compressor->SetBypass(k % 2 == 0);
+        echo->SetOn(k % 3 != 0);
         CAudioEffect* extra = CreateAudioEffect(101);
         if (!extra) {
           ++failures;
@@ -1424,6 +1428,8 @@ TEST_F(RealtimeChain, EditsOfAPlayingChainNeverMakeABlockWaitAllocateOrFree) {
     }
     stop = true;
     ui.join();
+    echo->SetOn(true);
+    compressor->SetBypass(false);
     EXPECT_GE(edits.load(), 25);
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(failed, 0);
