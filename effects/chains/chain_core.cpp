@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "effects/framework/block_release.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
@@ -341,9 +342,11 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   if (IsCompound(this) || IsFacade(effect) || IsPlainChain(effect)) {
     const int existing = IndexOf(effect);
     if (existing >= 0) {
-      {
-        std::optional<EffectLockScope> list;
-        if (inPlay) list.emplace(this, 33);
+      if (inPlay) {
+        std::vector<CAudioEffect*> next = members_;
+        next.erase(next.begin() + existing);
+        HandOverList(&next);
+      } else {
         members_.erase(members_.begin() + existing);
       }
       effect->Release();  // the chain's reference
@@ -384,8 +387,11 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   }
   if (inPlay) {
     {
-      EffectLockScope list(this, 33);
-      members_.insert(members_.begin() + place, effect);
+      std::vector<CAudioEffect*> next;
+      next.reserve(members_.size() + 1);
+      next = members_;
+      next.insert(next.begin() + place, effect);
+      HandOverList(&next);
     }
     Cursor() = place;
     // The new member's engine starts here if it sounds; one with a latency
@@ -444,19 +450,19 @@ int CAudioEffChain::InsertEffectById(AudioEffectId id, CAudioEffect* reference, 
 int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
   if (!member) return afx::kBadDefinition;
   if (EditsInPlay()) {
-    // In play the other members play on. The blocks' lock is held just
-    // while the list lets the member go: no block is inside the chain then,
-    // and none reaches the member after it, so it stops off the lock.
+    // In play the other members play on. The next block takes the list
+    // without the member; none reaches it after that, so it stops and goes
+    // here, off the audio thread.
     SettingsLockScope settings(this);
     const EffectRef pinned = EffectRef::Pin(member);
+    const int index = IndexOf(member);
+    if (index < 0) return afx::kNoMember;
     {
-      EffectLockScope list(this, 34);
-      const int index = IndexOf(member);
-      if (index < 0) return afx::kNoMember;
-      members_.erase(members_.begin() + index);
-      if (markerOwner_ == member) markerOwner_ = nullptr;
-      Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
+      std::vector<CAudioEffect*> next = members_;
+      next.erase(next.begin() + index);
+      HandOverList(&next);
     }
+    Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
     LetGoInPlay(member, release);
     SetFlags(EFFECT_PARAMS_CHANGED);
     return 0;
@@ -479,7 +485,14 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
 
 int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool release) {
   if (!ids) return afx::kBadDefinition;
-  ChangeScope lock(this, 35);
+  // In play each member leaves as RemoveEffect lets it go in play, without
+  // the blocks' lock (held, RemoveEffect would stop every engine).
+  std::optional<SettingsLockScope> settings;
+  std::optional<ChangeScope> lock;
+  if (EditsInPlay())
+    settings.emplace(this);
+  else
+    lock.emplace(this, 35);
   for (int i = 0; i < count; ++i) {
     CAudioEffect* m = FindEffect(ids[i], 0x40);
     if (!m) continue;
@@ -504,6 +517,8 @@ void CAudioEffChain::LetGoInPlay(CAudioEffect* member, bool release) {
     if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
   }
   if (release) member->Release();
+  // What earlier blocks let go last is freed here, beside it.
+  (void)DrainBlockReleases();
 }
 
 bool CAudioEffChain::EditsInPlay() const { return HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock(); }
@@ -518,20 +533,14 @@ CAudioEffChain::EditScope::EditScope(CAudioEffChain* chain, int reason) : inPlay
 int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
   auto keeps = [keepTempo](CAudioEffect* m) { return keepTempo && EffectIdMatchesGroup(m->GetEffectId(), 140); };
   if (EditsInPlay()) {
-    // The members that stay (a tempo member) play on; the others leave the
-    // list under the blocks' lock and are stopped after it.
+    // The members that stay (a tempo member) play on; the next block takes
+    // the list without the others, which are stopped after it.
     SettingsLockScope settings(this);
     std::vector<CAudioEffect*> stay, gone;
     stay.reserve(members_.size());
     gone.reserve(members_.size());
     for (CAudioEffect* m : members_) (keeps(m) ? stay : gone).push_back(m);
-    {
-      EffectLockScope list(this, 36);
-      members_.swap(stay);
-      for (CAudioEffect* m : gone)
-        if (markerOwner_ == m) markerOwner_ = nullptr;
-      position_ = -1;
-    }
+    HandOverList(&stay);
     Cursor() = -1;
     for (CAudioEffect* m : gone) LetGoInPlay(m, true);
     SetFlags(EFFECT_PARAMS_CHANGED);
@@ -623,18 +632,8 @@ bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement
   const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
   if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
     memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{old, replacement, ticket}; });
-    // A block comes within a block's time while the chain plays; a few of
-    // them are waited for (a block may find the hand-over busy and play on
-    // with the old member once).
-    const int rate = std::max(GetSampleRate(), 8000);
-    const auto bound = std::chrono::microseconds(
-        20000 + 4 * int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate);
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < until) {
-      const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
-      if ((taken >> 1) == ticket) return (taken & 1) != 0;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    uint64_t taken = 0;
+    if (WaitForBlockToTake(ticket, &taken)) return (taken & 1) != 0;
   }
   // No block took it (the chain does not play, or no block of it runs):
   // put in place under the lock, where no block is inside the chain.
@@ -649,10 +648,81 @@ bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement
   return true;
 }
 
+bool CAudioEffChain::WaitForBlockToTake(uint64_t ticket, uint64_t* taken) {
+  // A block comes within a block's time while the chain plays; a few of
+  // them are waited for (a block may find the hand-over busy and play on
+  // with the old members once), and a block still running is waited out
+  // however long it takes: the lock would wait for it all the same.
+  const int rate = std::max(GetSampleRate(), 8000);
+  const int64_t period = int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate;
+  const auto bound = std::chrono::microseconds(20000 + 4 * period);
+  // A chain prepared for play whose blocks do not come (play paused, no
+  // device yet) is given up on once two blocks' time and a little more
+  // passed without one: at once when the last block is that long ago.
+  const auto idle = std::chrono::microseconds(5000 + 2 * period);
+  auto now = std::chrono::steady_clock::now();
+  const auto until = now + bound;
+  // Past this even a block said to be running is no reason to wait longer.
+  const auto latest = until + std::chrono::seconds(2);
+  auto lastBlock = std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(lastBlockBegan_.load(std::memory_order_acquire)));
+  uint64_t blocks = blocksBegun_.load(std::memory_order_acquire);
+  for (;;) {
+    *taken = swapTaken_.load(std::memory_order_acquire);
+    if ((*taken >> 1) == ticket) return true;
+    const bool inBlock = processNesting_.load(std::memory_order_acquire) > 0;
+    const uint64_t seen = blocksBegun_.load(std::memory_order_acquire);
+    if (inBlock || seen != blocks) {
+      blocks = seen;
+      lastBlock = now;
+    }
+    if (now - lastBlock >= idle || (now >= until && !inBlock) || now >= latest) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    now = std::chrono::steady_clock::now();
+  }
+  *taken = swapTaken_.load(std::memory_order_acquire);
+  return (*taken >> 1) == ticket;
+}
+
+void CAudioEffChain::AfterListSwap() {
+  if (markerOwner_ && IndexOf(markerOwner_) < 0) markerOwner_ = nullptr;
+  position_ = -1;
+}
+
+void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next) {
+  const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
+    memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{nullptr, nullptr, ticket, next}; });
+    uint64_t taken = 0;
+    if (WaitForBlockToTake(ticket, &taken)) return;
+  }
+  // No block took it: swapped in under the lock, where no block is inside
+  // the chain.
+  {
+    ChangeScope lock(this, 39);
+    const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
+    if ((taken >> 1) == ticket) return;
+    memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
+    members_.swap(*next);
+    AfterListSwap();
+  }
+}
+
 void CAudioEffChain::TakeMemberSwap() {
+  // A clock read and two stores: what the settings side needs to know
+  // whether blocks are coming.
+  lastBlockBegan_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_release);
+  blocksBegun_.fetch_add(1, std::memory_order_acq_rel);
   bool fresh = false;
   const MemberSwap& swap = memberSwap_.ForBlock(&fresh);
   if (!fresh || swap.ticket == 0) return;
+  if (swap.list) {
+    // Pointers change hands; the settings side frees what the old list held.
+    members_.swap(*swap.list);
+    AfterListSwap();
+    swapTaken_.store((swap.ticket << 1) | 1u, std::memory_order_release);
+    return;
+  }
   const int index = IndexOf(swap.old);
   if (index >= 0) {
     members_[static_cast<size_t>(index)] = swap.replacement;
@@ -700,9 +770,12 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   first->AddReference();
   second->AddReference();
   const int i1 = IndexOf(first), i2 = IndexOf(second);
-  {
-    std::optional<EffectLockScope> list;
-    if (edit.InPlay()) list.emplace(this, 38);
+  if (edit.InPlay()) {
+    std::vector<CAudioEffect*> next = members_;
+    next[i1] = second;
+    next[i2] = first;
+    HandOverList(&next);
+  } else {
     members_[i1] = second;
     members_[i2] = first;
   }
@@ -1241,14 +1314,19 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
 }
 
 int CAudioEffChain::LocalPlayStop() {
-  ChangeScope lock(this, 56);
   int result = 0;
-  for (CAudioEffect* m : members_) {
-    if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
-    const int r = m->LocalPlayStop();
-    if (r < 0 && result == 0) result = r;
+  {
+    ChangeScope lock(this, 56);
+    for (CAudioEffect* m : members_) {
+      if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
+      const int r = m->LocalPlayStop();
+      if (r < 0 && result == 0) result = r;
+    }
+    if (result == 0) result = CAudioEffect::LocalPlayStop();
   }
-  if (result == 0) result = CAudioEffect::LocalPlayStop();
+  // No block of this chain runs any more: what they let go last goes now,
+  // outside its locks.
+  (void)DrainBlockReleases();
   return result;
 }
 
@@ -1290,7 +1368,9 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (!members_.empty()) {
       Cursor() = static_cast<int>(members_.size()) - 1;
       last = members_.back();
-      last->AddReference();  // kept alive for the block even if removed meanwhile
+      // Kept alive for the block even if let go meanwhile; should the block's
+      // reference be the last, the settings side frees it (ReleaseFromBlock).
+      last->AddReference();
       // In real time the block is the chain's input: the first member may
       // work on it as it is, a later one pulls what the members before made.
       const int kind = StreamKind();
@@ -1315,10 +1395,10 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       }
     }
     if (bypassLast) last->SetPassedByBlock(false);
-    last->Release();
+    ReleaseFromBlock(last);
     return result;
   }
-  if (last) last->Release();
+  if (last) ReleaseFromBlock(last);
   const int inFmt = GetInputFormat(), outFmt = GetOutputFormat();
   const int32_t length = ConvertFormatLength(bytes, inFmt, outFmt);
   if (length < 1) return afx::kNoMemory;
@@ -1394,7 +1474,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
       before->CopyFillMarkersInto(own);
       if (beforeContext) own->markerValue = beforeContext->markerValue;
     }
-    before->Release();
+    ReleaseFromBlock(before);
   } else {
     // The first member reads what the chain itself is fed with.
     EffectLockScope lock(this, 60);

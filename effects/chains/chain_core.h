@@ -142,7 +142,22 @@ class CAudioEffChain : public CAudioEffect {
     CAudioEffect* old = nullptr;
     CAudioEffect* replacement = nullptr;
     uint64_t ticket = 0;  // 0: nothing to swap
+    // A whole new list in place of the old (the old one comes back in it).
+    std::vector<CAudioEffect*>* list = nullptr;
   };
+  // Not on the audio thread, under the settings lock. `next` becomes the
+  // member list: while the chain plays, through the next block, which
+  // swaps it in whole (neither it nor the settings side waits for the
+  // other, and nothing is made or freed in the block); else (or when no
+  // block comes) under the chain's lock. `next` gets the old list back, and
+  // the members that left it are stopped and released by the caller, off
+  // the audio thread.
+  void HandOverList(std::vector<CAudioEffect*>* next);
+  // Not on the audio thread: true when a block took the hand-over of
+  // `ticket` within a few blocks' time (bit 0 of what it took in *taken).
+  [[nodiscard]] bool WaitForBlockToTake(uint64_t ticket, uint64_t* taken);
+  // Both sides: what a new list leaves behind of the block side's state.
+  void AfterListSwap();
   // Not on the audio thread. `replacement` takes the place of the direct
   // member `old`: while the chain plays, through the next block, else (or
   // when no block comes) under the chain's lock. False when `old` is no
@@ -236,6 +251,10 @@ class CAudioEffChain : public CAudioEffect {
   std::atomic<uint64_t> swapTickets_{0};
   // The last ticket a block took, shifted left once; bit 0: `old` was found.
   std::atomic<uint64_t> swapTaken_{0};
+  // Blocks that began (and looked for a hand-over) so far.
+  std::atomic<uint64_t> blocksBegun_{0};
+  // When the last of them began (the steady clock's count; 0: none yet).
+  std::atomic<int64_t> lastBlockBegan_{0};
 };
 
 class CCompoundEffChain : public CAudioEffChain {

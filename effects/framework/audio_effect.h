@@ -420,6 +420,14 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   static bool GetGraphPointRange(int index, float* minimum, float* maximum, float* def);
   int32_t GetRefCount() const { return refCount_.load(); }
   int32_t AddReference() { return ++refCount_; }
+  // Any thread: drops one reference unless it is the last one, which stays
+  // (false) for a Release where freeing is allowed (see ReleaseFromBlock).
+  [[nodiscard]] bool DropReferenceUnlessLast() {
+    int32_t current = refCount_.load();
+    while (current > 1)
+      if (refCount_.compare_exchange_weak(current, current - 1)) return true;
+    return false;
+  }
   int32_t GetSampleRate() const { return sampleRate_; }
   const TAFXStreamInfo& GetStreamInfo() const { return stream_; }
   void SetStreamInfo(const TAFXStreamInfo& info) { stream_ = info; }
@@ -505,6 +513,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // True on the thread that holds the lock the blocks take (inside a block,
   // or a change that shuts the blocks out).
   bool HoldsBlockLock() const { return lock_.HeldByMe(); }
+  // Audio thread: the blocks' lock when no other thread holds it, never
+  // waiting for it. False leaves it untouched (Unlock after a true).
+  [[nodiscard]] bool TryLockBlocks() { return lock_.TryLock(); }
   // Any thread. Asks the chains that fill this effect (a member's source
   // names its chain) to start their stream again at their next block, as
   // after an underrun: their latency is measured anew, the output muted
@@ -692,6 +703,24 @@ class EffectLockScope {
  private:
   CAudioEffect* effect_;
   int reason_;
+};
+
+// The audio thread's way into an effect's blocks: holds its lock for the
+// scope when it was free (or already this thread's) and never waits for it.
+// A block that did not get it leaves its buffer as it came.
+class EffectTryLockScope {
+ public:
+  explicit EffectTryLockScope(CAudioEffect* e) : effect_(e), owns_(e->TryLockBlocks()) {}
+  ~EffectTryLockScope() {
+    if (owns_) effect_->Unlock(0);
+  }
+  EffectTryLockScope(const EffectTryLockScope&) = delete;
+  EffectTryLockScope& operator=(const EffectTryLockScope&) = delete;
+  [[nodiscard]] bool Owns() const { return owns_; }
+
+ private:
+  CAudioEffect* effect_;
+  bool owns_;
 };
 
 // Holds an effect's settings lock for a scope (see LockSettings).

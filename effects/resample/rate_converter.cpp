@@ -316,6 +316,9 @@ CRateConverter::CRateConverter(bool highQuality, bool steepPrefilter) {
     post_[c].Init(4, 0.1f);
     interp_[c].Init(highQuality ? 20 : 3);
   }
+  // Room for the usual blocks from the start: a converter made for a stream
+  // and never reserved still converts without allocating in a block.
+  Reserve(kDefaultReserveFrames, 1.0f);
 }
 
 CRateConverter::~CRateConverter() {
@@ -381,8 +384,30 @@ int CRateConverter::Process(const float* src, float* dst, int frames, int maxOut
       interp_[c].silenced = false;
     }
   }
-  EnsureScratch(frames, inverse);
-  if (inCapacity_ < frames || outCapacity_ <= 0) return 0;
+  // A call larger than the room reserved goes in pieces that fit it: the
+  // filters and the interpolator carry their state from one piece to the
+  // next exactly as from one call to the next, so the output is the same.
+  const int piece = PieceFrames(inverse);
+  if (piece <= 0) return 0;
+  int written = 0;
+  for (int at = 0; at < frames; at += piece) {
+    const int count = std::min(piece, frames - at);
+    written += ConvertPiece(src + static_cast<size_t>(at) * channels, dst + static_cast<size_t>(written) * channels,
+                            count, std::max(maxOut - written, 0), mono, ratio);
+  }
+  return written;
+}
+
+int CRateConverter::PieceFrames(float inverse) const {
+  if (inCapacity_ <= 0 || outCapacity_ <= 0) return 0;
+  // The inverse of EnsureScratch's sizing: the output of a piece never
+  // reaches the end of the room.
+  const double fits = std::floor((outCapacity_ / 2.0 - 16.0) / static_cast<double>(inverse));
+  return static_cast<int>(std::clamp(fits, 0.0, static_cast<double>(inCapacity_)));
+}
+
+int CRateConverter::ConvertPiece(const float* src, float* dst, int frames, int maxOut, bool mono, float ratio) {
+  const float inverse = 1.0f / ratio;
   int n;
   if (mono) {
     std::memcpy(inL_.get(), src, static_cast<size_t>(frames) * sizeof(float));

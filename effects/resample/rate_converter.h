@@ -113,13 +113,19 @@ class CRateConverter {
   CRateConverter(const CRateConverter&) = delete;
   CRateConverter& operator=(const CRateConverter&) = delete;
 
+  // Made with room for calls of kDefaultReserveFrames at ratio 1.
+  static constexpr int kDefaultReserveFrames = 1024;
+
   // Not on the audio thread: sizes the work buffers for calls of up to
-  // `frames` input frames at `ratio`, so that Process need not allocate.
+  // `frames` input frames at `ratio` (play start, for the largest block and
+  // ratio the stream will see), so that a call runs in one piece.
   void Reserve(int frames, float ratio);
-  // Converts `frames` input frames (interleaved stereo unless mono) at
-  // ratio = input rate / output rate and writes at most maxOut frames to
-  // dst. Returns the frames written; 0 and nothing touched for no frames or a ratio of
-  // 0.01 or less. Allocates only when a call is larger than the reserve.
+
+  // Audio thread: never allocates or frees. Converts `frames` input frames
+  // (interleaved stereo unless mono) at ratio = input rate / output rate and
+  // writes at most maxOut frames to dst; a call larger than the reserve is
+  // converted in pieces, to the same output. Returns the frames written; 0
+  // and nothing touched for no frames or a ratio of 0.01 or less.
   [[nodiscard]] int Process(const float* src, float* dst, int frames, int maxOut, bool mono, float ratio);
 
   // The delay of the output behind the input at low frequencies, in output
@@ -133,6 +139,10 @@ class CRateConverter {
 
  private:
   void EnsureScratch(int frames, float inverse);
+  // The largest piece of input whose output fits the room at 1 / ratio.
+  [[nodiscard]] int PieceFrames(float inverse) const;
+  // One piece that fits the room; the frames written (at most maxOut).
+  int ConvertPiece(const float* src, float* dst, int frames, int maxOut, bool mono, float ratio);
 
   CRateLowpass pre_[2];
   CRateLowpass post_[2];

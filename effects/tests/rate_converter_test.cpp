@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "platform/testing/realtime_scope.h"
 #include "engine/services/block_silence.h"
 
 namespace {
@@ -252,6 +253,33 @@ TEST(RateConverterTest, ReportedDelayMatchesTheOutput) {
     const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
     const double delay = std::atan2(-b, a) / w;  // sin(w (i - d)) = a sin + b cos
     EXPECT_NEAR(delay, c.DelayFrames(ratio), 0.2) << "ratio " << ratio;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// No call allocates, frees or waits, from one frame to the largest block,
+// down and up: reserved at play start for the largest block and ratio, a
+// call runs in one piece; a converter never reserved runs a call larger
+// than its room in pieces, in the same room.
+TEST(RateConverterTest, NoCallAllocatesOrFreesFromOneFrameToTheLargestBlock) {
+  const std::vector<float> in = Sine(16384, 2, 0.013, 0.5f);
+  for (bool reserved : {true, false}) {
+    for (float ratio : {0.02f, 0.5f, 44100.0f / 48000.0f, 1.0f, 2.0f, 3.3f}) {
+      SCOPED_TRACE(testing::Message() << (reserved ? "reserved" : "not reserved") << ", ratio " << ratio);
+      CRateConverter c(true, true);
+      if (reserved) c.Reserve(16384, ratio);
+      std::vector<float> out(2 * static_cast<size_t>(16384 / ratio + 64));
+      for (int frames : {1, 2, 63, 441, 1024, 4097, 16384}) {
+        rx::testing::RealtimeScope rt;
+        const int got = c.Process(in.data(), out.data(), frames, static_cast<int>(out.size() / 2), false, ratio);
+        EXPECT_EQ(rt.Violations(), 0u) << frames;
+        EXPECT_EQ(rt.Frees(), 0u) << frames;
+        EXPECT_GE(got, static_cast<int>(frames / ratio) - 64) << frames;
+      }
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
+#include "effects/framework/block_release.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/sample_fifo.h"
 #include "effects/restoration/restoration_effects.h"
@@ -1363,3 +1364,108 @@ TEST_F(RealtimeChain, EveryMemberKindRefusesANarrowerProcessingFormatInPlay) {
 }
 
 }  // namespace
+
+// The settings thread edits a playing chain in a loop, as a user does in
+// the rack while play runs: it turns its members' controls, switches and
+// bypasses them, inserts a member, swaps it with another and removes it
+// again. Meanwhile the audio
+// thread runs blocks of every size from one frame to the largest: no
+// block allocates, frees or waits, each one succeeds, and each edit
+// reaches the blocks (a removed member is let go off the audio thread).
+TEST_F(RealtimeChain, EditsOfAPlayingChainNeverMakeABlockWaitAllocateOrFree) {
+  for (int32_t frames : {1, 64, 441, GetPlayBufferSize(), 4096, 16384}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    CAudioEffect* echo = CreateAudioEffect(45);
+    CAudioEffect* compressor = CreateAudioEffect(81);
+    ASSERT_NE(echo, nullptr);
+    ASSERT_NE(compressor, nullptr);
+    PlayingChain play(std::vector<CAudioEffect*>{echo, CreateAudioEffect(124), compressor});
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffChain* chain = play.Chain();
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0};
+    std::atomic<int> failures{0};
+    std::thread ui([&] {
+      for (int k = 0; !stop.load(); ++k) {
+        for (CAudioEffect* m : {echo, compressor}) {
+          float lo = 0, hi = 1, def = 0;
+          if (m->GetParameterRange(0, &lo, &hi, &def)) m->SetParameterValue(0, lo + (hi - lo) * (k % 7) / 7.0f);
+        }
+        // Switched off and on, bypassed and back, as the rack's buttons do.
+        compressor->SetBypass(k % 2 == 0);
+        echo->SetOn(k % 3 != 0);
+        CAudioEffect* extra = CreateAudioEffect(101);
+        if (!extra) {
+          ++failures;
+          return;
+        }
+        extra->ApplyPreset(1, 0);
+        extra->SetOn(true);
+        extra->AddReference();  // kept to remove it by
+        if (chain->InsertEffect(extra, echo, true, nullptr) < 0) ++failures;
+        if (chain->SwapEffects(extra, compressor) < 0) ++failures;
+        if (chain->SwapEffects(extra, compressor) < 0) ++failures;
+        if (chain->RemoveEffect(extra, true) < 0) ++failures;
+        extra->Release();
+        ++edits;
+      }
+    });
+    const int32_t span = std::max(frames, 4096);
+    const std::vector<float> input = NoisyMusic(span, 17);
+    std::vector<float> io(input.size());
+    int64_t blocks = 0;
+    uint64_t violations = 0, frees = 0;
+    int failed = 0;
+    // Enough edits to cross many blocks; bounded in blocks, never in time.
+    while (edits.load() < 25 && blocks < 2000000) {
+      const size_t at = 2 * static_cast<size_t>((blocks * frames) % (span - frames + 1));
+      std::copy(input.begin() + at, input.begin() + at + 2 * frames, io.begin());
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++failed;
+      violations += rt.Violations();
+      frees += rt.Frees();
+      ++blocks;
+    }
+    stop = true;
+    ui.join();
+    echo->SetOn(true);
+    compressor->SetBypass(false);
+    EXPECT_GE(edits.load(), 25);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(violations, 0u);
+    EXPECT_EQ(frees, 0u);
+    EXPECT_EQ(play.PassedBy(), 0);  // no edit kept a block out
+    EXPECT_EQ(chain->GetMemberCount(), 3);
+  }
+}
+
+// A block's reference on a member that the settings side let go meanwhile
+// may be the last one: the block drops it without freeing (the member
+// waits for the settings side), and the settings side frees it when it
+// drains the queue. References that are not the last are just dropped.
+TEST_F(RealtimeChain, ABlocksLastReferenceIsFreedOffTheAudioThread) {
+  (void)DrainBlockReleases();
+  auto* e = new CountingEffect();
+  e->AddReference();  // the chain's and the block's
+  {
+    RealtimeScope rt;
+    ReleaseFromBlock(e);
+    EXPECT_EQ(rt.Violations(), 0u);
+    EXPECT_EQ(rt.Frees(), 0u);
+  }
+  EXPECT_EQ(e->GetRefCount(), 1);
+  EXPECT_EQ(PendingBlockReleases(), 0u);
+  {
+    RealtimeScope rt;
+    ReleaseFromBlock(e);  // the chain let it go: the block's is the last
+    EXPECT_EQ(rt.Violations(), 0u);
+    EXPECT_EQ(rt.Frees(), 0u);
+  }
+  EXPECT_EQ(e->GetRefCount(), 1);
+  EXPECT_EQ(PendingBlockReleases(), 1u);
+  const uint64_t before = rx::testing::ThreadFrees();
+  EXPECT_EQ(DrainBlockReleases(), 1u);
+  EXPECT_GT(rx::testing::ThreadFrees(), before);  // freed here
+  EXPECT_EQ(PendingBlockReleases(), 0u);
+}

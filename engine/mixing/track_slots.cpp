@@ -42,8 +42,11 @@ void TrackBalanceSlot(float* block, int frames, int32_t pan) { MixStereoFloat(bl
 // start starts the chains globally; only those run. A chain meets the
 // real-time stream itself and feeds its members, so a member added while
 // play runs joins at the next block. The chain stays locked while it runs,
-// so that an editor waits for the block instead of changing it under it.
-// True when a chain processed the block.
+// so that an editor waits for the block instead of changing it under it;
+// the block never waits for an editor: the chain's edits in play reach it
+// as a whole new member list it takes at its start, and a chain whose lock
+// another thread holds (a play stop, an edit made while no block came)
+// leaves this block as it came. True when a chain processed the block.
 bool RunTrackInserts(TrackMixSettings& tms, float* block, int32_t frames, int channels) {
   if (tms.fxChains == nullptr) return false;
   bool ran = false;
@@ -51,7 +54,8 @@ bool RunTrackInserts(TrackMixSettings& tms, float* block, int32_t frames, int ch
   for (int32_t c = 0; c < tms.fxChainCount; ++c) {
     CAudioEffect* chain = tms.fxChains[c];
     if (chain == nullptr || !chain->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
-    EffectLockScope lock(chain, 1);
+    EffectTryLockScope lock(chain);
+    if (!lock.Owns()) continue;
     // A chain that cannot start or run leaves the block as it came.
     if (chain->ProcessAsynch(reinterpret_cast<uint8_t*>(block), bytes, -1, nullptr, nullptr, nullptr) >= 0) ran = true;
   }
