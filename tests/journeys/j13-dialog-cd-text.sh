@@ -4,8 +4,8 @@
 # disc's title and performer typed in, the file saved with Save... as a
 # CD-Text file and OK. The .cdt file holds the disc's section and the
 # first track's; Ctrl+S, the program left and started again on the file:
-# the editor shows the disc's and the track's texts as they were typed,
-# and the project file beside the WAV holds them at their places of the
+# the editor and the track list show the disc's and the track's texts as
+# they were typed, and the project file beside the WAV holds them at their places of the
 # disc record ("pcdt") and of the track's record ("ccdt"). Undo of the
 # CD-Text step leaves the file's samples as they are.
 . "$(dirname "$0")/lib.sh"
@@ -29,6 +29,7 @@ d_click 49 34   # the first track's row
 d_field 258 237 Intro
 d_field 235 364 "Ann Example"
 j_grab tracklist
+list_rect=$D_RECT
 d_click 243 632  # Close
 j_wait_no_window '^Track list' || j_fail "Close did not close the track list"
 j_open_menu d
@@ -91,6 +92,23 @@ for page in disc track; do
     j_fail "after the new start the $page page shows no title and performer"
   d=$(j_differs "$page" $((dx + 240)) $((dy + 50)) 230 45 "$page-again")
   [ "$d" = 0 ] || j_fail "after the new start the $page page's title and performer differ in $d pixels"
+done
+d_click 452 405
+j_wait_no_window '^CD-Text' || j_fail "OK did not close the CD-Text editor"
+# The track list shows the first track's name and artist as typed.
+j_open_menu d
+d_menu_row 198
+d_dialog '^Track list'
+d_click 49 34
+j_grab tracklist-again
+[ "$D_RECT" = "$list_rect" ] || j_fail "the track list opened at $D_RECT, not at $list_rect as before"
+read -r dx dy _ _ <<<"$D_RECT"
+for field in "75 228 300 18" "75 355 300 18"; do
+  read -r fx fy fw fh <<<"$field"
+  [ "$(j_count tracklist-again $((dx + fx)) $((dy + fy)) "$fw" "$fh" 0,0,0)" -gt 20 ] ||
+    j_fail "after the new start the track list's field at $fx,$fy is empty"
+  d=$(j_differs tracklist $((dx + fx)) $((dy + fy)) "$fw" "$fh" tracklist-again)
+  [ "$d" = 0 ] || j_fail "after the new start the track list's field at $fx,$fy differs in $d pixels"
 done
 j_note "took ${SECONDS} s"
 j_pass
