@@ -67,6 +67,76 @@ bool SetProjectCdTitle(ProjektInfo* project, const char* title) {
   return true;
 }
 
+namespace {
+
+// Where each field lies in the stored record.
+struct StoredField {
+  size_t offset;
+  size_t memberOffset;
+  size_t size;
+};
+#define RX_CDTEXT_STORED(at, member) \
+  StoredField { at, offsetof(MarkerCdExtension, member), sizeof(MarkerCdExtension::member) }
+constexpr StoredField kStoredTexts[] = {
+    RX_CDTEXT_STORED(4, title),      RX_CDTEXT_STORED(132, artist),   RX_CDTEXT_STORED(260, songwriter),
+    RX_CDTEXT_STORED(388, composer), RX_CDTEXT_STORED(516, arranger), RX_CDTEXT_STORED(644, message),
+    RX_CDTEXT_STORED(1156, year),    RX_CDTEXT_STORED(1220, upcEan),  RX_CDTEXT_STORED(1287, album),
+    RX_CDTEXT_STORED(1415, genre),   RX_CDTEXT_STORED(1544, discId),  RX_CDTEXT_STORED(1672, suppGenre),
+};
+#undef RX_CDTEXT_STORED
+constexpr size_t kStoredTrackNumber = 0, kStoredGenreCode = 1284, kStoredGenreNumber = 1286;
+
+}  // namespace
+
+std::string PackCdTextRecord(const MarkerCdExtension& record, size_t bytes) {
+  std::string out(kCdDiscRecordBytes, '\0');
+  const auto* base = reinterpret_cast<const char*>(&record);
+  for (const StoredField& f : kStoredTexts) {
+    const char* text = base + f.memberOffset;
+    std::memcpy(&out[f.offset], text, strnlen(text, f.size - 1));
+  }
+  const uint32_t number = static_cast<uint32_t>(record.trackNumber);
+  for (int i = 0; i < 4; ++i) out[kStoredTrackNumber + i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+  out[kStoredGenreCode] = static_cast<char>(record.genreCode & 0xFF);
+  out[kStoredGenreCode + 1] = static_cast<char>(record.genreCode >> 8);
+  out[kStoredGenreNumber] = static_cast<char>(record.genreNumber);
+  out.resize(std::min(bytes, kCdDiscRecordBytes));
+  return out;
+}
+
+void UnpackCdTextRecord(std::string_view bytes, MarkerCdExtension* out) {
+  if (out == nullptr) return;
+  *out = MarkerCdExtension{};
+  auto* base = reinterpret_cast<char*>(out);
+  for (const StoredField& f : kStoredTexts) {
+    if (f.offset >= bytes.size()) continue;
+    const std::string_view stored = bytes.substr(f.offset, std::min(f.size, bytes.size() - f.offset));
+    CopyField(base + f.memberOffset, f.size, stored.substr(0, std::min(stored.find('\0'), stored.size())));
+  }
+  auto byte = [&](size_t at) { return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : uint8_t{0}; };
+  uint32_t number = 0;
+  for (int i = 0; i < 4; ++i) number |= static_cast<uint32_t>(byte(kStoredTrackNumber + i)) << (8 * i);
+  out->trackNumber = static_cast<int32_t>(number);
+  out->genreCode = static_cast<uint16_t>(byte(kStoredGenreCode) | (byte(kStoredGenreCode + 1) << 8));
+  out->genreNumber = byte(kStoredGenreNumber);
+}
+
+bool CopyProjectCdText(const ProjektInfo* from, ProjektInfo* to) {
+  if (from == nullptr || to == nullptr || from == to) return true;
+  if (!SetProjectCdTitle(to, from->pi_AlbumTitle)) return false;
+  if (from->pi_DiscCdText == nullptr) {
+    if (to->pi_DiscCdText != nullptr) {
+      FreeRecord(to->pi_DiscCdText, mem::kProjekt);
+      to->pi_DiscCdText = nullptr;
+    }
+    return true;
+  }
+  MarkerCdExtension* disc = GetDiscCdText(to, true);
+  if (disc == nullptr) return false;
+  *disc = *from->pi_DiscCdText;
+  return true;
+}
+
 MarkerCdExtension* GetDiscCdText(ProjektInfo* project, bool create) {
   if (project == nullptr) return nullptr;
   if (project->pi_DiscCdText == nullptr && create) {

@@ -7,6 +7,7 @@
 // User-interface thread.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/records.h"
@@ -33,6 +34,19 @@ bool SetProjectCdTitle(ProjektInfo* project, const char* title);
 // The disc record; with `create` a missing one is made zero-filled with the
 // CD title as its title. Null without one (or without memory).
 MarkerCdExtension* GetDiscCdText(ProjektInfo* project, bool create);
+
+// The record as project files store it, little-endian: a track record of
+// kCdTrackRecordBytes ("ccdt" after a CD track start marker), the disc
+// record of kCdDiscRecordBytes ("pcdt", with the disc id and the
+// supplementary genre behind the track layout).
+inline constexpr size_t kCdTrackRecordBytes = 1544;
+inline constexpr size_t kCdDiscRecordBytes = 1800;
+[[nodiscard]] std::string PackCdTextRecord(const MarkerCdExtension& record, size_t bytes);
+// Fields the bytes do not reach stay zero; every text stays terminated.
+void UnpackCdTextRecord(std::string_view bytes, MarkerCdExtension* out);
+// The CD title and the disc record of one project into another (a wave
+// view and the wave it shows); false without memory.
+bool CopyProjectCdText(const ProjektInfo* from, ProjektInfo* to);
 
 // Track starts of marker list 0 in list order.
 [[nodiscard]] std::vector<MarkerListEntry*> CdTrackStarts(ProjektInfo* project);

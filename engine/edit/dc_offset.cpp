@@ -111,6 +111,31 @@ ProjektInfo* DcMeasurementTarget(ProjektInfo* project) {
   return selected != nullptr ? selected->ple_PI : project;
 }
 
+ProjektInfo* DcMeasurementSpan(ProjektInfo* project, int64_t* first, int64_t* end) {
+  if (project == nullptr || project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) == 0)
+    return DcMeasurementTarget(project);
+  const SampleInfo* track = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  // The object under the range's start, else the first one (as the target).
+  const PlayListEntry* object = nullptr;
+  for (PlayListEntry* o = track ? ListFirstAs<PlayListEntry>(&track->si_Objects) : nullptr; o; o = ListNextAs(o)) {
+    if (o->ple_Kind != kEntryObject) continue;
+    if (object == nullptr) object = o;
+    if (o->ple_StartZeit <= *first && *first < o->ple_EndZeit) {
+      object = o;
+      break;
+    }
+  }
+  if (object == nullptr) return nullptr;
+  const int64_t a = std::max(*first, object->ple_StartZeit), b = std::min(*end, object->ple_EndZeit);
+  if (b <= a) {
+    *first = *end = 0;
+  } else {
+    *first = a - object->ple_StartZeit + object->ple_SourceOffset;
+    *end = b - object->ple_StartZeit + object->ple_SourceOffset;
+  }
+  return object->ple_PI;
+}
+
 void DcMeasurement::Start(ProjektInfo* project, int64_t first, int64_t end) {
   Stop();
   stop_ = false;

@@ -49,6 +49,12 @@ KernelResult AddOffsetToSamples(SampleInfo* track, int64_t first, int64_t count,
 // for another arrangement the source of its first selected object (null
 // when there is none).
 ProjektInfo* DcMeasurementTarget(ProjektInfo* project);
+// The target of the range [first, end) of a project, the range turned into
+// the target's frames: a wave view measures the source of the object under
+// the range's start, in that object's part of the range, so that the
+// dialog shows what the range plays also after edits moved or replaced
+// its objects. Other projects give DcMeasurementTarget and their range.
+ProjektInfo* DcMeasurementSpan(ProjektInfo* project, int64_t* first, int64_t* end);
 
 class DcMeasurement {
  public:

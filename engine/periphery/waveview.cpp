@@ -11,6 +11,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/cd_text.h"
 #include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
 #include "engine/output/object_mixdown.h"
@@ -64,6 +65,7 @@ void Link(ProjektInfo* view, ProjektInfo* wave) {
   SetText(view->pi_SampleExt, sizeof view->pi_SampleExt, wave->pi_SampleExt);
   SetText(view->pi_Folder, sizeof view->pi_Folder, wave->pi_Folder);
   std::memcpy(view->pi_DiscText, wave->pi_DiscText, sizeof view->pi_DiscText);
+  (void)CopyProjectCdText(wave, view);
   wave->pi_Flags |= kPiWaveView;
   view->pi_LinkedWaveProjekt = wave;
   view->pi_ViewOptionSet = 2;
@@ -444,6 +446,7 @@ int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out) {
     if (wave == nullptr) return 0;
   }
   std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
+  (void)CopyProjectCdText(view, wave);
   const RangeInfo range = view->pi_RangeInfo;
   ClearFirstTrack(view);
   DeleteRenderFiles(wave);
@@ -555,6 +558,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&fresh->pi_Samples); s; s = ListNextAs(s)) s->si_Flags2 &= ~0x20000u;
   fresh->pi_Flags &= ~kPiNoWrite;
   ReplaceMarkers(view, fresh);
+  (void)CopyProjectCdText(view, fresh);
   fresh->pi_RangeInfo = view->pi_RangeInfo;
   Link(view, fresh);
   fresh->pi_Flags |= kPiShownAsView;
@@ -576,6 +580,7 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
   if (wave == nullptr) return true;
   ReplaceMarkers(view, wave);
   std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
+  (void)CopyProjectCdText(view, wave);
   wave->pi_RangeInfo = view->pi_RangeInfo;
   // The WAVE file itself also carries the markers, so that other programs
   // see them. Only a RIFF "WAVE" file that still holds exactly the data the
@@ -637,6 +642,7 @@ void WriteBackViewOnDelete(ProjektInfo* view) {
   if (wave->pi_Window == nullptr) {
     ReplaceMarkers(view, wave);
     std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
+  (void)CopyProjectCdText(view, wave);
   }
   wave->pi_Flags &= ~kPiNoWrite;
   QuickSaveHDProjekt(wave);

@@ -23,6 +23,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/cd_text.h"
 #include "engine/import/exporter.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/import/viewmemory.h"
@@ -35,6 +36,7 @@
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/track_mix_chunks.h"
+#include "engine/services/cd_markers.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/filenames.h"
@@ -69,7 +71,6 @@ struct Carry {
   ProjectFileDocument doc;       // header, info, views, master chain, tail; tracks without objects
   std::map<int32_t, StoredObject> objects;       // by object id
   std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
-  std::map<const MarkerListEntry*, std::string> cdData;  // "ccdt" of CD track markers
   ProjektLock lock;
 };
 
@@ -596,6 +597,25 @@ std::string StoredMasterChain(const MasterMixState& ms) {
   return now.empty() ? ms.storedChain : now;
 }
 
+// The CD-Text a CD track start carries goes into its "ccdt" (and comes
+// back from it), the disc's into "pcdt": what the user typed in the CD-Text
+// editor or the track list outlives the program run.
+std::string StoredMarkerCdText(const MarkerListEntry* m, const std::string* carried) {
+  if (m->ml_CdExt != nullptr && IsCdTrackMarker(m)) return PackCdTextRecord(*m->ml_CdExt, kCdTrackRecordBytes);
+  return carried != nullptr && IsCdTrackMarker(m) ? *carried : std::string();
+}
+void ApplyMarkerCdText(MarkerListEntry* m, const std::string& ccdt) {
+  if (ccdt.empty() || !IsCdTrackMarker(m)) return;
+  if (MarkerCdExtension* r = MarkerCdText(m)) UnpackCdTextRecord(ccdt, r);
+}
+void ApplyDiscCdText(ProjektInfo* p, const std::string& pcdt) {
+  if (pcdt.empty()) return;
+  if (MarkerCdExtension* r = GetDiscCdText(p, true)) UnpackCdTextRecord(pcdt, r);
+}
+std::string StoredDiscCdText(const ProjektInfo* p) {
+  return p->pi_DiscCdText != nullptr ? PackCdTextRecord(*p->pi_DiscCdText, kCdDiscRecordBytes) : std::string();
+}
+
 }  // namespace
 
 ProjectFileHooks& GetProjectFileHooks() {
@@ -714,6 +734,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
     ApplyInfo(p, d.info);
     infoVersion = d.info.I32(ProjectInfoChunk::kWriterVersion);
   }
+  ApplyDiscCdText(p, d.cdData);
   carry->created = p->pi_Created;  // the project's identity comes from its file
   // The window's snapshots come from the view memories (after the info:
   // they are kept by the project's creation time).
@@ -771,7 +792,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
       MarkerListEntry* m = MakeMarker(sm.crsr);
       if (m == nullptr) continue;
       ListAddTail(&p->pi_Markers[list], &m->node, &p->pi_MarkerCount[list], kListIndexLists);
-      if (!sm.ccdt.empty()) carry->cdData[m] = sm.ccdt;
+      ApplyMarkerCdText(m, sm.ccdt);
     }
   }
   carry->doc.ranges.clear();
@@ -803,6 +824,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
 void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& d, bool fileReadOnly) {
   if (wave == nullptr) return;
   if (d.hasInfo) ApplyInfo(wave, d.info);
+  ApplyDiscCdText(wave, d.cdData);
   for (const RangeChunk& r : d.ranges) {
     if (MarkerListEntry* m = MakeRange(r)) {
       ListAddTail(&wave->pi_Ranges, &m->node, &wave->pi_RangeCount, kListIndexLists);
@@ -812,6 +834,7 @@ void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& d, b
     for (const StoredMarker& sm : d.markers[list]) {
       if (MarkerListEntry* m = MakeMarker(sm.crsr)) {
         ListAddTail(&wave->pi_Markers[list], &m->node, &wave->pi_MarkerCount[list], kListIndexLists);
+        ApplyMarkerCdText(m, sm.ccdt);
       }
     }
   }
@@ -1187,7 +1210,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
       StoredMarker sm;
       sm.crsr = StoreMarker(m);
-      if (carry && carry->cdData.count(m)) sm.ccdt = carry->cdData[m];
+      sm.ccdt = StoredMarkerCdText(m, nullptr);
       d.markers[list].push_back(std::move(sm));
     }
   }
@@ -1203,6 +1226,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     d.info.ApplyReadRules();  // a new project's words are those a load would give it
   }
   StoreInfo(p, &d.info);
+  d.cdData = StoredDiscCdText(p);
   MasterMixState* ms = GetMasterMixState(p, false);
   MasterMixState defaults;
   if (ms == nullptr) {
@@ -1310,12 +1334,14 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
       StoredMarker sm;
       sm.crsr = StoreMarker(m);
+      sm.ccdt = StoredMarkerCdText(m, nullptr);
       d.markers[list].push_back(std::move(sm));
     }
   }
   d.hasInfo = true;
   d.info.ApplyReadRules();
   StoreInfo(p, &d.info);
+  d.cdData = StoredDiscCdText(p);
   PutColourChunks(p, &d);
   *out = std::move(d);
   return true;
@@ -1411,7 +1437,7 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
       StoredMarker sm;
       sm.crsr = StoreMarker(m);
       const auto it = cd.find({m->ml_Position, m->ml_TypeBits});
-      if (it != cd.end()) sm.ccdt = it->second;
+      sm.ccdt = StoredMarkerCdText(m, it != cd.end() ? &it->second : nullptr);
       d.markers[list].push_back(std::move(sm));
     }
   }
@@ -1426,6 +1452,7 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
     d.info.ApplyReadRules();
   }
   StoreInfo(p, &d.info);
+  d.cdData = StoredDiscCdText(p);
   PutColourChunks(p, &d);
   int32_t number = 0;
   for (SampleInfo* s = first; s; s = ListNextAs(s), ++number) {

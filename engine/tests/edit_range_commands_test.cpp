@@ -362,6 +362,29 @@ TEST_F(RangeCommandTest, DcOffsetMeasuredShownAndRemoved) {
   EXPECT_EQ(DcMeasurementTarget(arr), arr);
   o->ple_Flags |= kObjectSelected;
   EXPECT_EQ(DcMeasurementTarget(arr), p);
+  // A wave view measures the source under the range's start, in that
+  // object's part of the range turned into source frames: after a cut
+  // moved the second half of the file to 40, a range 50..80 is the
+  // source's 60..90 (the object ends there).
+  ProjektInfo* source = Wave("viewed", 100);
+  ProjektInfo* view = Arrangement("view", 1, 44100, 100);
+  view->pi_Flags |= kPiWaveView;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(projecttest::PlaceObject(track, source, 0, 30), nullptr);
+  ASSERT_NE(projecttest::PlaceObject(track, source, 40, 80, 50), nullptr);
+  struct Span {
+    int64_t first, end, wantFirst, wantEnd;
+  } spans[] = {{50, 95, 60, 90}, {10, 20, 10, 20}, {30, 35, 0, 0}};
+  for (const Span& c : spans) {
+    int64_t first = c.first, end = c.end;
+    EXPECT_EQ(DcMeasurementSpan(view, &first, &end), source) << c.first;
+    EXPECT_EQ(first, c.wantFirst) << c.first;
+    EXPECT_EQ(end, c.wantEnd) << c.first;
+  }
+  int64_t first = 1, end = 3;
+  EXPECT_EQ(DcMeasurementSpan(p, &first, &end), p);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(end, 3);
   // Closing the dialog with the worker still running waits for it.
   std::vector<double> big(200000, 100);
   ProjektInfo* q = Wave("big", 200000);

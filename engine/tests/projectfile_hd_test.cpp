@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/cd_text.h"
 #include "engine/import/hdpload.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/riff_bytes.h"
+#include "engine/services/cd_markers.h"
 #include "engine/storage/samplefile.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
@@ -118,6 +121,72 @@ TEST_F(HdProjectFile, SavedMarkersRangesAndInfoComeBackAtTheNextOpen) {
   EXPECT_EQ(m->ml_Position, 42);
   EXPECT_STREQ(m->ml_Name, "Click here");
   EXPECT_EQ(q->pi_DiscNumber, 3);
+}
+
+// The CD-Text typed for the disc and a track start is in the file at the
+// places of its layout (a 1800-byte disc record after "PROI", a 1544-byte
+// record after the track's marker) and comes back at the next open; a
+// plain marker carries none.
+TEST_F(HdProjectFile, CdTextOfTheDiscAndOfTrackStartsIsStoredInItsLayout) {
+  ProjektInfo* p = HdWave("disc.HDP", 100);
+  ASSERT_NE(p, nullptr);
+  AddMarkers(p);
+  auto* track = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryMarker));
+  track->ml_Position = 60;
+  track->ml_End = 60;
+  track->ml_TypeBits = kMarkerCdTrackStart;
+  SetMarkerName(track, "Intro");
+  ListAddTail(&p->pi_Markers[0], &track->node, &p->pi_MarkerCount[0], kListIndexLists);
+  SetMarkerCdArtist(track, "Ann Example");
+  SetMarkerCdGenre(track, "Jazz", 8);
+  ASSERT_TRUE(SetProjectCdTitle(p, "Demo Disc"));
+  MarkerCdExtension* disc = GetDiscCdText(p, true);
+  ASSERT_NE(disc, nullptr);
+  std::snprintf(disc->artist, sizeof disc->artist, "The Testers");
+  std::snprintf(disc->discId, sizeof disc->discId, "ID-7");
+  std::snprintf(disc->message, sizeof disc->message, "Hello");
+  disc->genreCode = 0x0203;
+  disc->genreNumber = 255;
+  const std::string path = ProjektFilePath(p);
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  CloseProjekt(p, 0);
+
+  const std::string bytes = Slurp(path);
+  const std::string pcdt = Chunk(bytes, "pcdt");
+  ASSERT_EQ(pcdt.size(), 1800u);
+  auto text = [](const std::string& r, size_t at) { return std::string(r.c_str() + at); };
+  EXPECT_EQ(text(pcdt, 4), "Demo Disc");
+  EXPECT_EQ(text(pcdt, 132), "The Testers");
+  EXPECT_EQ(text(pcdt, 644), "Hello");
+  EXPECT_EQ(static_cast<uint8_t>(pcdt[1284]), 0x03);
+  EXPECT_EQ(static_cast<uint8_t>(pcdt[1285]), 0x02);
+  EXPECT_EQ(static_cast<uint8_t>(pcdt[1286]), 255);
+  EXPECT_EQ(text(pcdt, 1544), "ID-7");
+  // The one "ccdt" of the file follows the track start's cursor chunk.
+  const size_t at = bytes.find("ccdt");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(bytes.find("ccdt", at + 4), std::string::npos);
+  const std::string ccdt = bytes.substr(at + 8, 1544);
+  EXPECT_EQ(text(ccdt, 132), "Ann Example");
+  EXPECT_EQ(text(ccdt, 1415), "Jazz");
+  EXPECT_EQ(static_cast<uint8_t>(ccdt[1286]), 8);
+  EXPECT_NE(bytes.rfind("Intro", at), std::string::npos);
+
+  ProjektInfo* q = LoadWaveProjectFile(path, true);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(GetProjectCdTitle(q), "Demo Disc");
+  ASSERT_NE(q->pi_DiscCdText, nullptr);
+  EXPECT_STREQ(q->pi_DiscCdText->artist, "The Testers");
+  EXPECT_STREQ(q->pi_DiscCdText->discId, "ID-7");
+  EXPECT_EQ(q->pi_DiscCdText->genreCode, 0x0203);
+  EXPECT_EQ(q->pi_DiscCdText->genreNumber, 255);
+  const std::vector<MarkerListEntry*> starts = CdTrackStarts(q);
+  ASSERT_EQ(starts.size(), 1u);
+  ASSERT_NE(starts[0]->ml_CdExt, nullptr);
+  EXPECT_STREQ(starts[0]->ml_CdExt->artist, "Ann Example");
+  EXPECT_STREQ(starts[0]->ml_CdExt->genre, "Jazz");
+  EXPECT_EQ(starts[0]->ml_CdExt->genreNumber, 8);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&q->pi_Markers[0])->ml_CdExt, nullptr);
 }
 
 TEST_F(HdProjectFile, ChunksThisProgramDoesNotMakeStayInTheFile) {

@@ -22,12 +22,13 @@ void InstallEditDialogs() {
   (void)SetNormaliseDialogStep(RunNormaliseSettingsDialog);
   (void)SetFilterDialogStep(RunFilterDialog);
   (void)SetFadeDialogStep([](ProjektInfo*) { return RunFadeDialog(AfxGetMainWnd()) == IDOK; });
-  // The DC offset of a wave's range is measured and shown before it goes;
-  // objects of an arrangement take the stored settings.
+  // The DC offset of a wave's range (also of a file opened as a wave view)
+  // is measured and shown before it goes; objects of an arrangement take
+  // the stored settings.
   (void)SetFxDialogStep(kFxDcOffset, [](ProjektInfo* project, int, int) {
     FxDialogAnswer a;
     a.ok = true;
-    if (project != nullptr && project->pi_Kind == kProjektWave) {
+    if (project != nullptr && (project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) != 0)) {
       int64_t left = 0, right = 0;
       MarkedRangeOrAll(project, &left, &right);
       a.ok = RunRemoveDCDialog(project, left, right) != FALSE;

@@ -133,7 +133,7 @@ void CRemoveDC::OnCancel() {
 BOOL RunRemoveDCDialog(ProjektInfo* project, int64_t first, int64_t end) {
   RegisterStandardControls();
   RegisterTemplate();
-  ProjektInfo* target = DcMeasurementTarget(project);
+  ProjektInfo* target = DcMeasurementSpan(project, &first, &end);
   DcMeasurement measurement;
   if (target != nullptr) measurement.Start(target, first, end);
   CRemoveDC dialog(&measurement, target, nullptr);
