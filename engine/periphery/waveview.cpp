@@ -468,6 +468,12 @@ bool ViewPlaysItsWaveWhole(const ProjektInfo* view) {
   return o->ple_StartZeit == 0 && o->ple_SourceOffset == 0 && o->ple_EndZeit >= view->pi_Length && unstretched;
 }
 
+bool IsWaveViewOfPcmFile(const ProjektInfo* view) {
+  if (view == nullptr || view->pi_Kind != kProjektVirtual || (view->pi_Flags & kPiWaveView) == 0) return false;
+  const ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  return wave != nullptr && wave != view && !IsCompressedSource(wave);
+}
+
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ProjektInfo* wave = GetLinkedWaveProjekt(view);
   if (wave == nullptr) return 0;

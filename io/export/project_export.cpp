@@ -12,6 +12,7 @@
 #include "engine/output/audio_exporter.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
+#include "engine/periphery/waveview.h"
 #include "engine/storage/filedialogs.h"
 #include "platform/base/files.h"
 
@@ -113,6 +114,14 @@ int ExportProjectToFile(ProjektInfo* project, int kind, int* chosenKind) {
   // their own resolution.
   if (kind == kAudioKindWave && project->pi_Kind == kProjektWave) {
     return ExportAsWave(project, 1, path.empty() ? nullptr : path.c_str(), nullptr);
+  }
+  // A file's view is written as Save would write it, in the file's
+  // channels and resolution: a mono or 24-bit file does not come out as
+  // 16-bit stereo. A file read through a decoder has no such form to keep.
+  if (kind == kAudioKindWave && !path.empty() && periphery::IsWaveViewOfPcmFile(project)) {
+    if (periphery::SaveWaveView(project, path.c_str(), true) != 0) return 1;
+    (void)platform::DeleteFile(path);  // nothing half written is left
+    return 0;
   }
   std::unique_ptr<AudioExporter> exporter;
   if (kind != kAudioKindWave) {

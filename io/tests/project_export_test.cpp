@@ -16,6 +16,7 @@
 #include "engine/import/rawimport.h"
 #include "engine/output/audio_exporter.h"
 #include "engine/output/mixdown.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/projectpaths.h"
@@ -124,6 +125,59 @@ TEST_F(ProjectExportTest, AWaveProjectOfAnyResolutionIsWrittenWithItsValues) {
       }
     }
     CloseProjektAndFiles(p);
+  }
+}
+
+// A file's view is exported as the file is: its channels stay, its
+// resolution is not cut, and the values are the file's as sox reads them.
+TEST_F(ProjectExportTest, AFilesViewIsExportedInTheFilesOwnFormat) {
+  if (std::system("command -v sox >/dev/null 2>&1 && command -v soxi >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes and reads the files (tools/deps.sh installs it)";
+  }
+  struct Case {
+    const char* what;
+    const char* format;
+    int bits;
+  };
+  const Case cases[] = {
+      {"24-bit mono", "-b 24 -c 1", 24},
+      {"16-bit mono", "-b 16 -c 1", 16},
+      {"24-bit stereo", "-b 24 -c 2", 24},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = folder_ + "view" + std::to_string(n) + ".wav";
+    const std::string out = folder_ + "out/view" + std::to_string(n++) + ".wav";
+    const std::string make = std::string("sox -n -r 48000 ") + c.format + " '" + in + "' synth 0.3 sine 440 gain -4";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    int channels = 0;
+    const std::vector<int32_t> want = SoxRead(in, &channels);
+    ProjektInfo* wave = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueFileDialogAnswer({out});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    EXPECT_EQ(ExportProjectToFile(view, kAudioKindWave), 1);
+    platform::SetUserBridge(kept);
+    ASSERT_TRUE(fs::exists(out));
+    int outChannels = 0;
+    const std::vector<int32_t> got = SoxRead(out, &outChannels);
+    EXPECT_EQ(outChannels, channels);
+    FILE* bits = ::popen(("soxi -b '" + out + "'").c_str(), "r");
+    int b = 0;
+    if (bits != nullptr) {
+      if (std::fscanf(bits, "%d", &b) != 1) b = 0;
+      ::pclose(bits);
+    }
+    // The resolution the view's project holds the file in, no less.
+    EXPECT_GE(b, c.bits);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got, want) << "the file's own values";
+    CloseProjektAndFiles(view);
   }
 }
 
