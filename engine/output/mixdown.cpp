@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -68,7 +69,14 @@ int64_t LastObjectEnd(const ProjektInfo* p) {
 std::string WithExtension(const std::string& path, const std::string& ext) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
-  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  // The user's own spelling of the kind's extension (".MP3") stays.
+  if (hasExt && path.size() - dot == ext.size() &&
+      std::equal(ext.begin(), ext.end(), path.begin() + static_cast<std::ptrdiff_t>(dot),
+                 [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); })) {
+    return path;
+  }
+  const std::string stem = hasExt ? path.substr(0, dot) : path;
   return stem + ext;
 }
 

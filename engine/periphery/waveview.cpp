@@ -472,6 +472,12 @@ bool ViewPlaysItsWaveWhole(const ProjektInfo* view) {
   return o->ple_StartZeit == 0 && o->ple_SourceOffset == 0 && o->ple_EndZeit >= view->pi_Length && unstretched;
 }
 
+bool IsWaveViewOfPcmFile(const ProjektInfo* view) {
+  if (view == nullptr || view->pi_Kind != kProjektVirtual || (view->pi_Flags & kPiWaveView) == 0) return false;
+  const ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  return wave != nullptr && wave != view && !IsCompressedSource(wave);
+}
+
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ProjektInfo* wave = GetLinkedWaveProjekt(view);
   if (wave == nullptr) return 0;
@@ -563,6 +569,16 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   Link(view, fresh);
   fresh->pi_Flags |= kPiShownAsView;
   PlaceWave(view, fresh);
+  if (!overwrite) {
+    // Saved under another name, the view stands on that file from now on:
+    // its name is the file's, so that the next Save writes there and not
+    // into the file the user saved away from.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::snprintf(view->pi_Folder, sizeof view->pi_Folder, "%s", folder.c_str());
+    std::snprintf(view->pi_Name, sizeof view->pi_Name, "%s", name.c_str());
+  }
   ActivateProjektWindow(view, 0);
   view->pi_ChangeCount = 0;
   CreateUndoProjekt(view, kNewProjectTextId, kUndoForce, 0, 0);

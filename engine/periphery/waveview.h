@@ -45,6 +45,9 @@ bool ViewPlaysItsWaveWhole(const ProjektInfo* view);
 // temporary file "name~.ext" renamed over it). 1 saved; with copyOnly only
 // the rendered file is made and the view stays as it is.
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly);
+// True when SaveWaveView can write the view in its file's own form: a view
+// of a PCM wave file (not of audio decoded from a compressed file).
+[[nodiscard]] bool IsWaveViewOfPcmFile(const ProjektInfo* view);
 
 // The markers of both lists and the range entries of `to` become copies of
 // those of `from` (a view and its wave share positions while the view is

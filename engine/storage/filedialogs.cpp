@@ -28,6 +28,7 @@ std::string Format(const char* format, const std::string& a) {
 
 std::string& LastPathBuffer() { return g_lastPath; }
 void SetFileDialogFilterIndex(unsigned index) { g_filterIndex = index > 0 ? index : 1; }
+unsigned FileDialogFilterIndex() { return g_filterIndex; }
 
 int ShowFileDialogPaths(int titleId, std::string& folder, std::string& fileName,
                         const std::string& filter, int filterId, uint32_t flags,

@@ -17,6 +17,7 @@ std::string& LastPathBuffer();
 // The filter (1 the first of the list) that the dialogs share: the next one
 // starts with it, and each chosen file keeps the one it was chosen under.
 void SetFileDialogFilterIndex(unsigned index);
+[[nodiscard]] unsigned FileDialogFilterIndex();
 
 // Shows the program's file dialog. `filter` is a text, or a string id when
 // filterId is above 0 (ids below 65537). On OK the folder and the file name

@@ -1232,6 +1232,33 @@ TEST_F(LiveTest, ASaveTheDiskRefusesLeavesFileAndViewAsTheyWere) {
   EXPECT_EQ(ValueAt(fresh, 10000), static_cast<int16_t>(20000 * 4));
 }
 
+// Save As: the view then stands on the new file, and the next Save writes
+// there; the file the user saved away from keeps what it had.
+TEST_F(LiveTest, AViewSavedUnderAnotherNameSavesThereFromThenOn) {
+  const std::string path = MakeWav("First.wav", 3000, 4);
+  const std::string other = root_ + "Second.wav";
+  ProjektInfo* wave = Open(path);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  Objects(view, 0)[0]->ple_Gain = 32768;  // about half
+  view->pi_ChangeCount = 1;
+  ASSERT_EQ(SaveWaveView(view, other.c_str(), false), 1);
+  EXPECT_EQ(JoinPath(view->pi_Folder, view->pi_Name), other) << "the view is named by its new file";
+  EXPECT_EQ(GetProjektFileName(GetLinkedWaveProjekt(view)), other);
+  // Another edit and a plain Save.
+  Objects(view, 0)[0]->ple_Gain = 16384;
+  view->pi_ChangeCount = 1;
+  ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+  ProjektInfo* fresh = GetLinkedWaveProjekt(view);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetProjektFileName(fresh), other);
+  EXPECT_EQ(ValueAt(fresh, 1000), 500) << "the half of the half went into the new file";
+  ProjektInfo* first = Open(path);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ValueAt(first, 1000), 4000) << "the old file keeps the samples it had";
+}
+
 TEST_F(LiveTest, ReadOnlyViewIsNotSavedOntoItsFile) {
   const std::string path = MakeWav("Locked.wav", 500);
   ProjektInfo* wave = Open(path);

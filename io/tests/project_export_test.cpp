@@ -16,8 +16,10 @@
 #include "engine/import/rawimport.h"
 #include "engine/output/audio_exporter.h"
 #include "engine/output/mixdown.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/tempprojects.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "io/export/audio_exporters.h"
@@ -124,6 +126,147 @@ TEST_F(ProjectExportTest, AWaveProjectOfAnyResolutionIsWrittenWithItsValues) {
     }
     CloseProjektAndFiles(p);
   }
+}
+
+// A file's view is exported as the file is: its channels stay, its
+// resolution is not cut, and the values are the file's as sox reads them.
+TEST_F(ProjectExportTest, AFilesViewIsExportedInTheFilesOwnFormat) {
+  if (std::system("command -v sox >/dev/null 2>&1 && command -v soxi >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes and reads the files (tools/deps.sh installs it)";
+  }
+  struct Case {
+    const char* what;
+    const char* format;
+    int bits;
+  };
+  const Case cases[] = {
+      {"24-bit mono", "-b 24 -c 1", 24},
+      {"16-bit mono", "-b 16 -c 1", 16},
+      {"24-bit stereo", "-b 24 -c 2", 24},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = folder_ + "view" + std::to_string(n) + ".wav";
+    const std::string out = folder_ + "out/view" + std::to_string(n++) + ".wav";
+    const std::string make = std::string("sox -n -r 48000 ") + c.format + " '" + in + "' synth 0.3 sine 440 gain -4";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    int channels = 0;
+    const std::vector<int32_t> want = SoxRead(in, &channels);
+    ProjektInfo* wave = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueFileDialogAnswer({out});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    EXPECT_EQ(ExportProjectToFile(view, kAudioKindWave), 1);
+    platform::SetUserBridge(kept);
+    ASSERT_TRUE(fs::exists(out));
+    int outChannels = 0;
+    const std::vector<int32_t> got = SoxRead(out, &outChannels);
+    EXPECT_EQ(outChannels, channels);
+    FILE* bits = ::popen(("soxi -b '" + out + "'").c_str(), "r");
+    int b = 0;
+    if (bits != nullptr) {
+      if (std::fscanf(bits, "%d", &b) != 1) b = 0;
+      ::pclose(bits);
+    }
+    // The resolution the view's project holds the file in, no less.
+    EXPECT_GE(b, c.bits);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got, want) << "the file's own values";
+    CloseProjektAndFiles(view);
+  }
+}
+
+// The export's dialog offers every kind this build writes: the extension
+// the user types decides (in any case), and a bare name takes the file type
+// the dialog was left on, which starts as the kind asked for, and gets its
+// extension. The project's own file is refused and asked again.
+TEST_F(ProjectExportTest, TheTypedExtensionOrTheChosenTypeDecidesTheKind) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes the file (tools/deps.sh installs it)";
+  }
+  const std::string in = folder_ + "take.wav";
+  const std::string make = "sox -n -r 48000 -b 16 -c 2 '" + in + "' synth 0.3 sine 440 gain -4";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  const auto head = [](const std::string& path) {
+    std::string bytes(4, '\0');
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      bytes.resize(std::fread(bytes.data(), 1, 4, f));
+      std::fclose(f);
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    int kind;          // the kind the dialog starts with
+    const char* typed;
+    const char* file;  // what is written
+    int chosen;
+  };
+  const Case cases[] = {
+      {"\".mp3\" under the wave type", kAudioKindWave, "a.mp3", "a.mp3", kAudioKindMp3},
+      {"\".OGG\" under the wave type", kAudioKindWave, "b.OGG", "b.OGG", kAudioKindOggVorbis},
+      {"a bare name under the Ogg type", kAudioKindOggVorbis, "c", "c.ogg", kAudioKindOggVorbis},
+      {"a bare name under the MP3 type", kAudioKindMp3, "d", "d.mp3", kAudioKindMp3},
+      {"\".wav\" under the Ogg type", kAudioKindOggVorbis, "e.wav", "e.wav", kAudioKindWave},
+      {"another extension under the wave type", kAudioKindWave, "f.take2", "f.take2.wav", kAudioKindWave},
+  };
+  ProjektInfo* p = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr) << (Messages().empty() ? "" : Messages().back());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueFileDialogAnswer({folder_ + "out/" + c.typed});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    int chosen = -1;
+    EXPECT_EQ(ExportProjectToFile(p, c.kind, &chosen), 1);
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(chosen, c.chosen);
+    const std::string out = folder_ + "out/" + c.file;
+    ASSERT_TRUE(fs::exists(out)) << out;
+    const std::string magic = head(out);
+    ASSERT_EQ(magic.size(), 4u);
+    if (c.chosen == kAudioKindMp3) {
+      // No tags: the first Layer III frame's sync word comes first.
+      EXPECT_EQ(static_cast<uint8_t>(magic[0]), 0xFF);
+      EXPECT_EQ(static_cast<uint8_t>(magic[1]) & 0xE0, 0xE0);
+    } else {
+      EXPECT_EQ(magic, c.chosen == kAudioKindOggVorbis ? "OggS" : "RIFF");
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder_ + "out")) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 1u) << "only the file";
+    fs::remove_all(folder_ + "out");
+    fs::create_directories(folder_ + "out");
+  }
+
+  // The file the project reads its samples from: refused with a word
+  // (before any question about replacing it), then asked again.
+  const std::string own = GetProjektFileName(p);
+  ASSERT_TRUE(fs::exists(own)) << own;
+  const std::string before = head(own) + std::to_string(fs::file_size(own));
+  platform::ScriptedUserBridge user;
+  user.SetUiThreadToCurrent();
+  user.QueueFileDialogAnswer({own});
+  user.QueueFileDialogAnswer({folder_ + "out/other.wav"});
+  platform::UserBridge* kept = platform::SetUserBridge(&user);
+  EXPECT_EQ(ExportProjectToFile(p, kAudioKindWave), 1);
+  platform::SetUserBridge(kept);
+  std::vector<platform::ScriptedUserBridge::Asked::Kind> asked;
+  for (const auto& q : user.Questions()) asked.push_back(q.kind);
+  using Asked = platform::ScriptedUserBridge::Asked;
+  EXPECT_EQ(asked, (std::vector<Asked::Kind>{Asked::kFileDialog, Asked::kMessageBox, Asked::kFileDialog}));
+  EXPECT_TRUE(fs::exists(folder_ + "out/other.wav"));
+  EXPECT_EQ(head(own) + std::to_string(fs::file_size(own)), before) << "the project's own file is untouched";
+  CloseProjektAndFiles(p);
 }
 
 }  // namespace

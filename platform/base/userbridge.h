@@ -29,6 +29,9 @@ struct FileDialogRequest {
   std::string initialFolder;
   std::string initialName;
   bool multiSelect = false;
+  // In/out: the file type shown first and, after a choice, the one the
+  // user left chosen (1-based, as the filter lists them).
+  unsigned filterIndex = 1;
   std::vector<std::string> paths;  // out
 };
 

@@ -242,10 +242,15 @@ void WireEffectSection() {
   };
 
   // "SaveBtn": the shown project into a file of the program's remembered
-  // export kind (wave unless the program ini names another); a cancel or a
-  // failure in the export leaves the long operations free to run again.
+  // export kind (wave unless the program ini names another), which the
+  // kind the user chose in the dialog becomes; a cancel or a failure in the
+  // export leaves the long operations free to run again.
   transport.exportProject = [](ProjektInfo* project) {
-    (void)ExportProjectToFile(project, ReadProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave));
+    int chosen = ReadProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave);
+    const int remembered = chosen;
+    if (ExportProjectToFile(project, remembered, &chosen) != 0 && chosen != remembered) {
+      WriteProgramIniInt("Factors", kRememberedExportKindKey, chosen);
+    }
     ProcessRunFlag.store(1);
   };
 

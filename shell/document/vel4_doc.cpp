@@ -123,8 +123,14 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
   project->pi_ChangeCount = 0;
   // Undoing to a state from before the save makes the project changed again.
   MarkUndoSnapshotsChanged(project);
-  // The caption names the file saved, without the changed mark.
+  // The caption names the file saved, without the changed mark; the main
+  // window's title follows a new name too.
   UpdateProjectCaption(project);
+  if (auto* frame = static_cast<CFrameWnd*>(project->pi_Window); frame != nullptr && frame->m_hWnd != nullptr) {
+    if (CDocument* doc = frame->GetActiveDocument(); doc != nullptr && doc->GetTitle() != project->pi_Name) {
+      doc->SetTitle(project->pi_Name);
+    }
+  }
 }
 
 void RefuseReadOnly() {

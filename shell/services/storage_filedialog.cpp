@@ -162,7 +162,9 @@ int RunVelFileDialog(VelFileDialogRequest& request) {
     q.filter = request.filter;
     q.initialFolder = request.initialFolder;
     q.initialName = request.initialName;
+    q.filterIndex = request.filterIndex;
     if (!platform::GetUserBridge().FileDialog(q) || q.paths.empty()) return 0;
+    request.filterIndex = q.filterIndex;
     if (!q.multiSelect) q.paths.resize(1);
     request.paths = std::move(q.paths);
     return 1;

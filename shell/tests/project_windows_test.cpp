@@ -883,8 +883,8 @@ TEST_F(EffectSectionInFrame, TheSaveButtonWritesTheShownProjectInTheRememberedKi
       EXPECT_TRUE(asked.empty());
       EXPECT_EQ(told, std::vector<std::string>{kExportFormatUnusableText});
     } else {
-      // The wave export's question, or the mixdown's.
-      EXPECT_EQ(asked, std::vector<std::string>{c.arrangement ? "Set name for Wave file..." : "Export project..."});
+      // The export's own question, whichever writes the file.
+      EXPECT_EQ(asked, std::vector<std::string>{"Export project..."});
       EXPECT_EQ(told, std::vector<std::string>{});
     }
     if (c.file == nullptr) {

@@ -13,6 +13,7 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "engine/core/time_units.h"
 #include "shell/services/track_cursor.h"
+#include "shell/view/lane_buttons.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -145,7 +146,7 @@ int64_t RulerOrigin(const ProjektInfo* project) {
 
 int EstimateTextWidth(const char* text) { return text == nullptr ? 0 : 7 * static_cast<int>(std::strlen(text)); }
 
-void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* m, int tickFlags) {
+void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* m, int tickFlags, int labelRight) {
   if (project == nullptr || m == nullptr || dc == nullptr || m->vm_Width <= 0) return;
   const int64_t start = m->vm_First, end = m->vm_Last;
   if (end <= start) return;
@@ -195,7 +196,14 @@ void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping
     if (grid != nullptr && tickFlags == 0) DrawViewLine(dc, x, y, x, y + m->vm_Height, project);
     if (tickFlags != 0) {
       const std::string label = FormatPositionInProjektUnit(project, static_cast<int64_t>(p));
-      DrawFittedText(project, dc, x, y - 16, label.c_str(), m->vm_X0 + m->vm_Width - x - 2, 0, kRulerColour, 0, -1);
+      const int room = std::min(m->vm_X0 + m->vm_Width - 2, labelRight) - x;
+      // A label cut short or hidden in part reads as another time.
+      SIZE size{};
+      if (room <= 0 || (::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size) &&
+                        size.cx > room)) {
+        continue;
+      }
+      DrawFittedText(project, dc, x, y - 16, label.c_str(), room, 0, kRulerColour, 0, -1);
     }
   }
   if (old != nullptr) ::SelectObject(dc, old);
@@ -210,7 +218,25 @@ void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int
   // Only on the ruler's own call: a lane's grid (tick flags 0) must stay a
   // grid without ticks and labels.
   if (tickFlags != 0 && (GetSkinElementFlags(kSkinRuler) & kSkinFlagRulerTicks) != 0) tickFlags |= kTickSkinRuler;
-  DrawRulerTicksAndGrid(dc, project, m, tickFlags);
+  // The window's own buttons at the ruler's right end (the tool modes, the
+  // window buttons) stand over the labels' row: labels end left of them.
+  int labelRight = INT32_MAX;
+  const ViewButtonGroups* g = (flags & kRulerOwnDc) == 0 && tickFlags != 0 ? GetViewButtons(const_cast<ProjektInfo*>(project)) : nullptr;
+  if (g != nullptr) {
+    const int top = m->vm_Y0 - 16, bottom = m->vm_Y0 - 2;
+    const int middle = m->vm_X0 + m->vm_Width / 2, right = m->vm_X0 + m->vm_Width;
+    const auto cover = [&](const ViewButton& b) {
+      if (b.height <= 0 || b.width <= 0 || b.y >= bottom || b.y + b.height <= top) return;
+      if (b.x < middle || b.x >= right) return;
+      labelRight = std::min(labelRight, b.x - 2);
+    };
+    for (const ViewButton& b : g->window) cover(b);
+    for (const ViewButton& b : g->headerRow) cover(b);
+    for (const auto& kind : g->pane) {
+      for (const ViewButton& b : kind) cover(b);
+    }
+  }
+  DrawRulerTicksAndGrid(dc, project, m, tickFlags, labelRight);
   ::RestoreDC(dc, saved);
 }
 

@@ -34,8 +34,10 @@ double FindRulerStep(const ProjektInfo* project, double minimumLength, int* inde
 [[nodiscard]] int EstimateTextWidth(const char* text);
 // Ticks and labels (tickFlags non-zero) and grid lines of one pane: labels
 // 16 px above the mapping's top, ticks between 2 and 6 px above it, grid
-// lines down the lane.
-void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* mapping, int tickFlags);
+// lines down the lane. A label is drawn only whole, left of labelRight
+// (what lies on the ruler's right end covers it there).
+void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* mapping, int tickFlags,
+                           int labelRight = INT32_MAX);
 // The same with the DC given back as it was. A project without a window
 // draws only into a DC its caller owns (kRulerOwnDc).
 inline constexpr uint32_t kRulerOwnDc = 0x2000;

@@ -86,14 +86,15 @@ void DrawSlider(const ProjektInfo* project, HDC dc, ViewButton& b, int32_t value
 }
 
 // A value field: its text in a sunken box.
-// `colour` -1: the plain black text.
-void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const std::string& text, int32_t colour = -1) {
+// `colour` -1: the plain black text. `options` add to the fitting.
+void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const std::string& text, int32_t colour = -1,
+               int options = 0) {
   if (b.height <= 0) return;
   const RECT f{b.x, b.y, b.x + b.width, b.y + b.height};
   FillRectWithColour(project, dc, f.left, f.top, f.right, f.bottom, 0xF0F0F0);
   Frame(dc, f, 0x000000, 0xFFFFFF, project);
   const COLORREF ink = colour == -1 ? 0x000000 : static_cast<COLORREF>(colour) & 0xFFFFFF;
-  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, ink, kFitEllipsis, -1);
+  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, ink, kFitEllipsis | options, -1);
 }
 
 // The controls beyond the title and the mute, solo and record switches,
@@ -110,10 +111,12 @@ void DrawHeaderControls(const ProjektInfo* project, HDC dc, const SampleInfo* t)
   DrawField(project, dc, b[kHbVolumeField], TrackVolumeText(t->si_MixSettings.volume, nullptr));
   DrawField(project, dc, b[kHbPanField], TrackPanText(t->si_MixSettings.pan, nullptr));
   DrawSwitch(project, dc, b[kHbInputSwitch], t->si_InputSwitch != 0, kHeaderArmed, "I");
-  DrawField(project, dc, b[kHbRecordDevice], TrackRecordLabel(t, b[kHbRecordDevice].width));
+  // The device labels ("1: Null input", "Out 1: Null output") keep their
+  // number whole where the device's name has no room.
+  DrawField(project, dc, b[kHbRecordDevice], TrackRecordLabel(t, b[kHbRecordDevice].width), -1, kFitLabelHead);
   int32_t outputColour = -1;
   const std::string output = TrackOutputLabel(t, b[kHbOutput].width, project, &outputColour);
-  DrawField(project, dc, b[kHbOutput], output, outputColour);
+  DrawField(project, dc, b[kHbOutput], output, outputColour, kFitLabelHead);
   DrawSwitch(project, dc, b[kHbTrackType], false, kHeaderSwitchOff, "Type");
 }
 

@@ -261,6 +261,14 @@ int DrawFittedText(const ProjektInfo* project, HDC dc, int x, int y, const char*
   HGDIOBJ oldFont = ::SelectObject(dc, FittedTextFont(font, options, height < 0));
   SIZE size{};
   int n = FitText(dc, text, maxWidth, &size);
+  std::string head;
+  if ((options & kFitLabelHead) != 0 && n < static_cast<int>(std::strlen(text))) {
+    if (const char* colon = std::strstr(text, ": "); colon != nullptr && colon - text <= n && colon > text) {
+      head.assign(text, static_cast<size_t>(colon - text));
+      text = head.c_str();
+      n = static_cast<int>(head.size());
+    }
+  }
   std::string cut;
   if ((options & kFitEllipsis) != 0 && n > 0 && n < static_cast<int>(std::strlen(text))) {
     // The characters that fit with the dots after them (whole UTF-8

@@ -105,6 +105,9 @@ inline constexpr int kFitSkinFont = 0x800;
 // Plain fitted text that is too wide ends in "..." after the characters
 // that fit with it, so that a cut text reads as cut.
 inline constexpr int kFitEllipsis = 0x1000;
+// A label "what: name" too wide for its box shows "what" alone when that
+// fits: a device's number reads better than a name cut after two letters.
+inline constexpr int kFitLabelHead = 0x2000;
 
 // The text shortened from its end until narrower than `maxWidth` (nothing
 // when only a leading space is left), drawn twice for a raised look: the

@@ -53,30 +53,15 @@ d_field() {
   j_key Tab
 }
 # Exports the project with K into the file named; waits until it is there.
-# A wave view asks for the name in "Set name for Wave file...", a wave
-# project in "Export project...".
+# It asks for the name in "Export project...".
 d_export() {
   rm -f "$1"
   j_move 400 300
   j_key k
-  local x y w h i caption=
-  for i in $(seq $((J_WAIT * 5))); do
-    [ -n "$(j_window_id '^Set name for Wave file')" ] && caption='^Set name for Wave file' && break
-    [ -n "$(j_window_id '^Export project')" ] && caption='^Export project' && break
-    sleep 0.2
-  done
-  [ -n "$caption" ] || j_fail "K asked for no file name (windows: $(j_windows))"
-  read -r x y w h <<<"$(j_window_rect "$caption")"
-  # The name field lies below the file list.
-  if [ "$caption" = '^Export project' ]; then
-    xdotool mousemove $((x + 280)) $((y + 330)) click 1
-  else
-    xdotool mousemove $((x + w / 2)) $((y + h - 56)) click 1
-  fi
+  local caption='^Export project'
+  j_wait_window "$caption" || j_fail "K asked for no file name (windows: $(j_windows))"
   sleep 0.3
-  xdotool key ctrl+a
-  j_type "$1"
-  j_key Return
+  j_type_file_name "$(j_window_rect "$caption")" "$1"
   j_wait_file "$1" || j_fail "K wrote no file $1"
   j_wait_no_window "$caption" || j_fail "the file dialog stayed"
   sleep 0.3

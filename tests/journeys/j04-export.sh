@@ -5,8 +5,8 @@
 # (N), the project is exported again with K: the WAV holds the normalised
 # audio (as sox normalises the file, within a step of rounding), at the
 # same length; after Ctrl+Z the export is the file again, sample for
-# sample. The opened file is never written. (The export dialog offers
-# WAV files only, so no MP3 or Ogg export is reachable from it.)
+# sample. The opened file is never written. (MP3 and Ogg Vorbis exports:
+# j19.)
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home

@@ -339,17 +339,21 @@ j_answer_three() {
   read -r dx dy dw dh <<<"$J_DIALOG"
   j_click $((dx + dw * (2 * $1 - 1) / 6)) $((dy + dh - 28))
 }
-# The program's file dialog: the path typed into its name field, then
-# Return.
-j_file_dialog_name() {
+# A file dialog at "x y w h" takes the keys in its name field from the
+# start, as a user expects: the pointer over the dialog (keys go to the
+# window under it), its name replaced by the path typed, then Return; no
+# click into the field.
+j_type_file_name() {
   local dx dy dw dh
-  read -r dx dy dw dh <<<"$J_DIALOG"
-  xdotool mousemove $((dx + dw / 2)) $((dy + dh - 56)) click 1
+  read -r dx dy dw dh <<<"$1"
+  j_move $((dx + dw / 2)) $((dy + 150))
   sleep 0.3
   xdotool key ctrl+a
-  j_type "$1"
+  j_type "$2"
   j_key Return
 }
+# The program's file dialog found last (J_DIALOG): the path typed, Return.
+j_file_dialog_name() { j_type_file_name "$J_DIALOG" "$1"; }
 # Waits until the file's md5 is no longer the given one.
 j_wait_md5_change() {
   local file=$1 old=$2 limit=${3:-$J_WAIT} i
@@ -376,16 +380,13 @@ j_wait_file() {
 J_WAVE_RGB="129,128,255"
 
 # The program's file dialog (its window named by the pattern, e.g. "^Load
-# Audio file"): a click into its name field, the path typed, Enter; true
-# once the dialog has closed.
+# Audio file"): the path typed into its name field, Enter; true once the
+# dialog has closed.
 j_file_dialog() {
-  local pattern=$1 path=$2 x y
+  local pattern=$1 path=$2
   j_wait_window "$pattern" || return 1
-  read -r x y _ _ <<<"$(j_window_rect "$pattern")"
-  # The name field lies below the file list, 280 right and 330 down.
-  j_click $((x + 280)) $((y + 330))
-  j_type "$path"
-  j_key Return
+  sleep 0.3
+  j_type_file_name "$(j_window_rect "$pattern")" "$path"
   j_wait_no_window "$pattern"
 }
 # Answers a message or question window (named by the pattern) with a key,

@@ -57,6 +57,7 @@ bool ShowFileDialog(FileDialogRequest& request) {
   dialog.m_ofn.title = request.title;
   dialog.m_ofn.initialDir = request.initialFolder;
   dialog.m_ofn.fileName = request.initialName;
+  dialog.m_ofn.nFilterIndex = request.filterIndex;
   // Unanswered, the dialog closes itself as cancelled after the watchdog
   // time; the hosting dialog window is the parent of the appended part.
   QTimer watchdog;
@@ -69,6 +70,7 @@ bool ShowFileDialog(FileDialogRequest& request) {
   }
   if (dialog.DoModal() != IDOK) return false;
   request.paths = dialog.GetPathNames();
+  request.filterIndex = dialog.m_ofn.nFilterIndex;
   if ((request.save || !request.multiSelect) && request.paths.size() > 1) request.paths.resize(1);
   return !request.paths.empty();
 }

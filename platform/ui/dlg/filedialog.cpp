@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <cstring>
 
 #include "platform/ui/bridge/dialog_layout.h"
@@ -80,6 +82,10 @@ struct CFileDialog::Host {
       }
     }
     dialog->m_paths = paths;
+    // The file type the name was chosen under: a caller decides by it what
+    // to write when the name has no extension of its own.
+    const int type = static_cast<int>(widget->nameFilters().indexOf(widget->selectedNameFilter()));
+    if (type >= 0) dialog->m_ofn.nFilterIndex = static_cast<DWORD>(type + 1);
     Notify(CDN_FILEOK, paths.empty() ? nullptr : paths[0].c_str());
     if (paths.empty() || dialog->OnFileNameOK()) {
       dialog->m_paths.clear();
@@ -91,6 +97,26 @@ struct CFileDialog::Host {
 
   void Reopen() {
     if (widget) widget->show();
+  }
+
+  // A user types the name first: the keys go to the name field, not to the
+  // first control of the appended part, also when the window is activated
+  // after it was shown.
+  void FocusName() {
+    if (!widget) return;
+    auto* edit = widget->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) return;
+    // The appended control that had the focus lets go of it, so that it is
+    // not drawn as the one the keys go to.
+    if (HWND f = ::GetFocus(); f && (f == hwnd || ::IsChild(hwnd, f))) ::SetFocus(nullptr);
+    // The file widget fills the name in from the list whenever its field
+    // has no focus in an active window: the window must be the active one
+    // for what is typed to stay.
+    if (QWidget* top = edit->window(); top && !top->isActiveWindow()) top->activateWindow();
+    edit->setFocus(Qt::OtherFocusReason);
+  }
+  void FocusNameSoon() {
+    if (widget) QTimer::singleShot(0, widget.data(), [this] { FocusName(); });
   }
 
   void Build() {
@@ -141,6 +167,9 @@ struct CFileDialog::Host {
     }
     if (!host) return FALSE;
     switch (msg) {
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) host->FocusNameSoon();
+        return FALSE;
       case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
           ::EndDialog(h, IDCANCEL);
@@ -274,6 +303,7 @@ INT_PTR CFileDialog::DoModal() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   host.Notify(CDN_INITDONE);
   OnInitDone();
+  host.FocusNameSoon();
   const INT_PTR result = rx::ui::dlg::RunModalDialog(hwnd);
   m_host = nullptr;
   if (m_hWnd) DestroyWindow();
