@@ -1,14 +1,18 @@
 #include "shell/document/forwarded_commands.h"
 
 #include "effectui/compute/playback_visualisation.h"
+#include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/visualisation_opening.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/object_processing.h"
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/view_effects.h"
 #include "engine/periphery/waveview_save.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/services/project_engine.h"
@@ -79,6 +83,19 @@ int BounceRealtimeEffects(ProjektInfo* p) {
   return RunCdCommand(p, static_cast<int>(kCmdBounceRealtimeFx));
 }
 
+// A wave view has one track and no track effects: its real-time effects
+// are the effect section's chain, heard as the user tuned it and written
+// into the view's material. The section and the rack then show the
+// applied effects switched off.
+int ApplyViewEffects(ProjektInfo* p) {
+  if (!periphery::ApplyMasterEffectsToView(p)) return 0;
+  UpdateAudioFXPage(0);
+  if (CAudioFXRack* rack = GetAudioFXRack(); rack != nullptr && rack->IsShown())
+    for (int i = 0; i < rack->ModuleCount(); ++i) rack->ModuleAt(i)->UpdateFromEffect();
+  RedrawArrangement(p);
+  return 1;
+}
+
 }  // namespace
 
 bool IsForwardedCommand(uint32_t id) {
@@ -117,7 +134,7 @@ bool ForwardedCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       check(IsVirtual(p) && GetVisualisationSource(p) == GetCurrentTrack(p));
       return true;
     case kCmdSaveWaveViewAsVip: return IsWaveEdit(p);
-    case kCmdBounceRealtimeFx: return !IsRecordingRunning() && HasObject(p) && IsPlainVirtual(p);
+    case kCmdBounceRealtimeFx: return !IsRecordingRunning() && HasObject(p) && IsVirtual(p);
     default: return true;
   }
 }
@@ -159,7 +176,7 @@ int RunForwardedCommand(ProjektInfo* p, uint32_t id) {
       return 1;
     }
     case kCmdSaveWaveViewAsVip: return IsWaveEdit(p) ? SaveVirtualWaveAsVip(p) : 0;
-    case kCmdBounceRealtimeFx: return BounceRealtimeEffects(p);
+    case kCmdBounceRealtimeFx: return IsWaveEdit(p) ? ApplyViewEffects(p) : BounceRealtimeEffects(p);
     case kCmdObjectProcessing: return CheckProjektWritable(p, 1, 0) != 0 ? RunObjectProcessing(p) : 0;
     default: return 0;
   }
