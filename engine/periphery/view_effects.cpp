@@ -5,6 +5,8 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
 #include "engine/edit/range_commands.h"
 #include "engine/output/mixdown_commands.h"
 #include "engine/periphery/waveview.h"
@@ -40,6 +42,15 @@ int ApplyMasterEffectsToView(ProjektInfo* view) {
   if (holder == nullptr || *holder == nullptr || !(*holder)->IsOn() || (*holder)->IsBypassed()) return 0;
   const std::vector<CAudioEffect*> sounding = SoundingEffects(*holder);
   if (sounding.empty()) return 0;
+  // The mix is rendered as the play's 16-bit stereo blocks; a render of
+  // another format cannot take them.
+  const ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  const SampleInfo* first = wave != nullptr ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+  if (first == nullptr) return 0;
+  if ((first->si_Channels < 2 && ListNextAs(first) == nullptr) || first->si_Bits != 16) {
+    ShowMessageText(kApplyNeeds16BitStereoText, 0x30);
+    return 0;
+  }
   (void)StopPlayback(17);  // as every destructive effect stops it
   const RangeInfo kept = view->pi_RangeInfo;
   int64_t left = std::min(kept.ri_Left, kept.ri_Right), right = std::max(kept.ri_Left, kept.ri_Right);

@@ -16,6 +16,9 @@ namespace rx::periphery {
 inline constexpr int32_t kAppliedEffectIds[] = {211, 221, 193, 350, 201, 235, 239, 362,
                                                 101, 102, 80, 237, 238, 400, 21};
 
+inline constexpr const char* kApplyNeeds16BitStereoText =
+    "The real-time effects can be written only into a 16-bit stereo file.";
+
 // User-interface thread; stops playback first. 1 applied (with an undo
 // step), 0 nothing done: not a view, nothing to apply, or the render failed
 // (the view then sounds as before).

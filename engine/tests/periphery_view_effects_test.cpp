@@ -130,5 +130,28 @@ TEST_F(ViewEffectsTest, NothingSwitchedOnAppliesNothing) {
   EXPECT_EQ(ApplyMasterEffectsToView(wave_), 0);  // a wave project has no section chain of its own
 }
 
+// The play's blocks are 16-bit stereo: a mono file is told so and keeps
+// its sound and its history.
+TEST_F(ViewEffectsTest, AMonoFileIsRefusedWithAMessage) {
+  WavSpec s;
+  for (int i = 0; i < 1000; ++i) Put16(s.data, static_cast<uint16_t>(kLeft));
+  std::string path = root_ + "Mono.wav";
+  WriteBytes(path, BuildWav(s));
+  ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(effects::GetMasterFxChain(view, true), nullptr);
+  ASSERT_TRUE(effects::EnsureMasterAudioFXChain(view));
+  CAudioEffect* gain = new GainEffect(0.5f);
+  ASSERT_GE(static_cast<CAudioEffChain*>(*effects::GetMasterFxChain(view, false))->AppendEffect(gain), 0);
+  const int steps = view->pi_UndoCount;
+  EXPECT_EQ(ApplyMasterEffectsToView(view), 0);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), kApplyNeeds16BitStereoText);
+  EXPECT_EQ(view->pi_UndoCount, steps);
+  EXPECT_TRUE(gain->IsOn());
+}
+
 }  // namespace
 }  // namespace rx::periphery
