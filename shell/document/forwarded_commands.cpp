@@ -5,6 +5,7 @@
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/visualisation_opening.h"
 #include "engine/core/failure.h"
+#include "shell/services/settings_flags.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
@@ -87,7 +88,21 @@ int BounceRealtimeEffects(ProjektInfo* p) {
 // are the effect section's chain, heard as the user tuned it and written
 // into the view's material. The section and the rack then show the
 // applied effects switched off.
+constexpr const char* kApplyQuestionText =
+    "All real-time effects will now be calculated and automatically written into a new audio file.\n"
+    "You thereby reduce the computing load during both playing and CD burning.\n\n"
+    "Your effects settings can no longer be changed once the calculations have been performed.";
+constexpr int kContinueCaptionId = 21247, kCancelCaptionId = 21368;
+// "Flags5": the user turned the question off.
+constexpr uint32_t kFlags5NoApplyQuestion = 0x1000;
+
 int ApplyViewEffects(ProjektInfo* p) {
+  if (!SettingsFlag(5, kFlags5NoApplyQuestion)) {
+    int showAgain = 1;
+    const int go = TwoReqText(kApplyQuestionText, kContinueCaptionId, kCancelCaptionId, &showAgain, 0);
+    if (showAgain == 0) SetSettingsFlags(5, GetSettingsFlags(5) | kFlags5NoApplyQuestion);
+    if (go != 1) return 0;
+  }
   if (!periphery::ApplyMasterEffectsToView(p)) return 0;
   UpdateAudioFXPage(0);
   if (CAudioFXRack* rack = GetAudioFXRack(); rack != nullptr && rack->IsShown())

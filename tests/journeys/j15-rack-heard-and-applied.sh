@@ -6,8 +6,8 @@
 # played.wav; Shift+E opens the rack (its frame strip shows no button face
 # without a label: a modeless rack has no OK), a click on DECLICK switches
 # the module on, and the same play has every click below the tone's peak.
-# Process > Effects > Apply all real-time effects writes that processing
-# into the file's view: an export (K) holds the played samples, clicks
+# Process > Effects > Apply all real-time effects, once its question is
+# answered with Continue, writes that processing into the file's view: an export (K) holds the played samples, clicks
 # removed, while the file on the disk is untouched; Ctrl+Z and a second
 # export give back the original samples exactly.
 . "$(dirname "$0")/lib.sh"
@@ -116,6 +116,13 @@ j_key e
 j_key Up
 j_grab apply-menu
 j_key Return
+# Its question (the effects go into a new audio file), answered Continue.
+j_wait_window '^restorix$' || j_fail "the apply asked nothing"
+sleep 0.3
+j_grab question
+read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
+j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))  # Continue, left of Cancel
+j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
 sleep 1.5
 j_grab applied
 # The lane above the rack: the clicks' strokes are gone.
