@@ -72,14 +72,16 @@ int ApplyMasterEffectsToView(ProjektInfo* view) {
   view->pi_RangeInfo.ri_Right = right;
   const int mixed = MixRangeIntoWaveProject(view, r.source, r.start);
   view->pi_RangeInfo = kept;
-  if (!mixed) return 0;
   // The lane draws the render's overview.
   BuildAllPeaks(r.source, r.start, r.end - r.start);
   // Heard once, kept once: what is in the material now is not applied again.
-  for (CAudioEffect* e : sounding) (void)e->SetSwitchBits(0x2);
+  if (mixed)
+    for (CAudioEffect* e : sounding) (void)e->SetSwitchBits(0x2);
+  // A stopped mix leaves what it wrote: the step is taken all the same, so
+  // that Undo gives the material back either way.
   ++view->pi_ChangeCount;
   CreateUndoProjekt(view, kEffectActionTextId, 0, 0, 0);
-  return 1;
+  return mixed ? 1 : 0;
 }
 
 }  // namespace rx::periphery

@@ -20,8 +20,10 @@ inline constexpr const char* kApplyNeeds16BitStereoText =
     "The real-time effects can be written only into a 16-bit stereo file.";
 
 // User-interface thread; stops playback first. 1 applied (with an undo
-// step), 0 nothing done: not a view, nothing to apply, or the render failed
-// (the view then sounds as before).
+// step); 0 when nothing was done (not a view, nothing to apply, a format
+// the mix cannot be written into), or when the mix was stopped or failed
+// on its way: what it wrote then stays, with the undo step that takes it
+// back, and the effects stay on.
 [[nodiscard]] int ApplyMasterEffectsToView(ProjektInfo* view);
 
 }  // namespace rx::periphery

@@ -5,7 +5,6 @@
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/visualisation_opening.h"
 #include "engine/core/failure.h"
-#include "shell/services/settings_flags.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/dialogs/unbuilt_dialogs.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/services/settings_flags.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_requests.h"
 
@@ -84,10 +84,6 @@ int BounceRealtimeEffects(ProjektInfo* p) {
   return RunCdCommand(p, static_cast<int>(kCmdBounceRealtimeFx));
 }
 
-// A wave view has one track and no track effects: its real-time effects
-// are the effect section's chain, heard as the user tuned it and written
-// into the view's material. The section and the rack then show the
-// applied effects switched off.
 constexpr const char* kApplyQuestionText =
     "All real-time effects will now be calculated and automatically written into a new audio file.\n"
     "You thereby reduce the computing load during both playing and CD burning.\n\n"
@@ -96,6 +92,10 @@ constexpr int kContinueCaptionId = 21247, kCancelCaptionId = 21368;
 // "Flags5": the user turned the question off.
 constexpr uint32_t kFlags5NoApplyQuestion = 0x1000;
 
+// A wave view has one track and no track effects: its real-time effects
+// are the effect section's chain, heard as the user tuned it and written
+// into the view's material. The section and the rack then show the
+// applied effects switched off.
 int ApplyViewEffects(ProjektInfo* p) {
   if (!SettingsFlag(5, kFlags5NoApplyQuestion)) {
     int showAgain = 1;
@@ -103,12 +103,15 @@ int ApplyViewEffects(ProjektInfo* p) {
     if (showAgain == 0) SetSettingsFlags(5, GetSettingsFlags(5) | kFlags5NoApplyQuestion);
     if (go != 1) return 0;
   }
-  if (!periphery::ApplyMasterEffectsToView(p)) return 0;
-  UpdateAudioFXPage(0);
-  if (CAudioFXRack* rack = GetAudioFXRack(); rack != nullptr && rack->IsShown())
-    for (int i = 0; i < rack->ModuleCount(); ++i) rack->ModuleAt(i)->UpdateFromEffect();
+  const int done = periphery::ApplyMasterEffectsToView(p);
+  if (done) {
+    UpdateAudioFXPage(0);
+    if (CAudioFXRack* rack = GetAudioFXRack(); rack != nullptr && rack->IsShown())
+      for (int i = 0; i < rack->ModuleCount(); ++i) rack->ModuleAt(i)->UpdateFromEffect();
+  }
+  // A stopped mix leaves part of its work in the view too.
   RedrawArrangement(p);
-  return 1;
+  return done;
 }
 
 }  // namespace

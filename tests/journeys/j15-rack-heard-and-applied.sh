@@ -7,9 +7,11 @@
 # without a label: a modeless rack has no OK), a click on DECLICK switches
 # the module on, and the same play has every click below the tone's peak.
 # Process > Effects > Apply all real-time effects, once its question is
-# answered with Continue, writes that processing into the file's view: an export (K) holds the played samples, clicks
-# removed, while the file on the disk is untouched; Ctrl+Z and a second
-# export give back the original samples exactly.
+# answered with a click on Continue, writes that processing into the
+# file's view: the lane loses the clicks' strokes, DECLICK goes off, an
+# export (K) holds the played samples with the clicks removed, and the file
+# on the disk is untouched; Ctrl+Z and a second export give back the
+# original samples exactly.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
