@@ -64,7 +64,7 @@
 #include "effects/restoration/noise_sample_finder.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 #include "engine/mixing/mix_chains.h"
 #include "fxrun_audio.h"
 #include "shell/services/program_hooks.h"

@@ -32,7 +32,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/track_mix.h"

@@ -28,7 +28,7 @@
 
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/play_range.h"

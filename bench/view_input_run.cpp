@@ -21,7 +21,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/viewmap.h"
 #include "engine/storage/samples.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/mdi.h"

@@ -8,7 +8,7 @@
 
 #include "fuzz/support/fuzz_files.h"
 #include "platform/base/profile.h"
-#include "shell/services/crossfade_presets.h"
+#include "engine/edit/crossfade_presets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rx::platform::IniFile ini;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "effectui/compute/curve_text.h"
+#include "effects/compute/curve_text.h"
 #include "effectui/fftproc/realtime_filter_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/ui/win/winapi.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 // The drawing surfaces and the JPEG decoder need the application object.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

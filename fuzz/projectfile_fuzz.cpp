@@ -11,7 +11,7 @@
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/projectfile/track_mix_chunks.h"
-#include "io/services/mixer_services.h"
+#include "engine/mixing/mixer_services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include "engine/core/records.h"
 #include "engine/storage/samplefile.h"
 #include "fuzz/support/fuzz_files.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/storage_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace rx;

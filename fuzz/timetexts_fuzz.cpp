@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/records.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "effectui/compute/dynamics_block_kernel.h"
+#include "effects/compute/dynamics_block_kernel.h"
 
 // The per-band block routine: one band's samples through its processor.
 using BandBlockRoutine = int32_t (*)(DynamicsProcessorState* state, float* const* channelPointers, int32_t samples,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "effectui/compute/stereo_blocks.h"
+#include "effects/compute/stereo_blocks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"

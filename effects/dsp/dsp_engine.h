@@ -25,7 +25,7 @@
 #include "effects/dsp/sample_analysis_range.h"
 #include "effects/dsp/noise_curve_slots.h"
 #include "effects/dsp/vocoder.h"
-#include "effectui/compute/dynamics_block_kernel.h"
+#include "effects/compute/dynamics_block_kernel.h"
 
 namespace rx {
 struct ProjektInfo;

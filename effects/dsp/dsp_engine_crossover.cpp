@@ -10,10 +10,10 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
-#include "effectui/compute/crossover_design.h"
-#include "effectui/compute/fft_helpers.h"
-#include "effectui/compute/remez.h"
-#include "effectui/compute/response_curves.h"
+#include "effects/compute/crossover_design.h"
+#include "effects/compute/fft_helpers.h"
+#include "effects/compute/remez.h"
+#include "effects/compute/response_curves.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "effects/dsp/declip.h"
 #include "effects/dsp/dsp_engine.h"
-#include "effectui/compute/level_meters.h"
+#include "effects/compute/level_meters.h"
 
 namespace {
 

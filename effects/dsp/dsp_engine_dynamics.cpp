@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "effects/dsp/dsp_engine.h"
-#include "effectui/compute/level_meters.h"
+#include "effects/compute/level_meters.h"
 
 namespace {
 

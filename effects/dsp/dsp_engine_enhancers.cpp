@@ -1,6 +1,6 @@
 // The blocks of the spectral enhancers (brilliance, vocoder): the frames go
 // through the forward transform, the spectral stage and back.
-#include "effectui/compute/fft_helpers.h"
+#include "effects/compute/fft_helpers.h"
 #include "effects/dsp/dsp_engine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "effects/dsp/dsp_engine.h"
-#include "effectui/compute/windows.h"
+#include "effects/compute/windows.h"
 
 bool CDSPEngine::SetEngineMode(int32_t quality) {
   if (fftSettings_ == nullptr) return false;

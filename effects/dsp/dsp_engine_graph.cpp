@@ -5,7 +5,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/graph_mapping.h"
-#include "effectui/compute/advanced_dynamics.h"
+#include "effects/compute/advanced_dynamics.h"
 
 SpectrumGraph& CDSPEngine::Graph() {
   if (graph_ == nullptr) graph_ = new SpectrumGraph;

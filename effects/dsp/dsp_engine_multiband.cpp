@@ -11,8 +11,8 @@
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
 #include "engine/storage/progress.h"
-#include "effectui/compute/fft_helpers.h"
-#include "effectui/compute/level_meters.h"
+#include "effects/compute/fft_helpers.h"
+#include "effects/compute/level_meters.h"
 
 namespace {
 

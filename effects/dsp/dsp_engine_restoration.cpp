@@ -8,8 +8,8 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fft_restoration.h"
-#include "effectui/compute/fft_helpers.h"
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/fft_helpers.h"
+#include "effects/compute/magnitude_curves.h"
 
 float DenoiserOverSubtraction(float strength) { return 0.4f * std::pow(2.0f, 0.05f * strength); }
 float ResidualLevel(float mixDb) { return std::pow(10.0f, -mixDb / 20.0f); }

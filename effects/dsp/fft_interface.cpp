@@ -10,8 +10,8 @@
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
-#include "effectui/services/effdlg_registry.h"
-#include "io/services/project_io.h"
+#include "effects/framework/effdlg_registry.h"
+#include "engine/project/project_io.h"
 
 namespace {
 constexpr int32_t kHistorySlots = 5;

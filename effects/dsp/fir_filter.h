@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "effectui/compute/fft_helpers.h"
+#include "effects/compute/fft_helpers.h"
 #include "platform/dsp/fir.h"
 
 class CFIRFilter : public BlockFIRFilter {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effectui/compute/windows.h"
+#include "effects/compute/windows.h"
 
 int32_t MapQualityToEngineMode(int32_t quality) {
   switch (quality) {

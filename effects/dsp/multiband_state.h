@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "effects/dsp/engine_buffer.h"
-#include "effectui/compute/crossover_design.h"
+#include "effects/compute/crossover_design.h"
 
 struct MultibandState {
   // The current design, and the last one made (taps 0: none yet).

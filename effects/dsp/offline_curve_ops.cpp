@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effects/restoration/restoration_texts.h"
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 #include "engine/core/memory.h"
 #include "engine/import/sampledata.h"
 #include "platform/base/files.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effectui/compute/stereo_blocks.h"
+#include "effects/compute/stereo_blocks.h"
 
 EnhancerPortions PlanEnhancerPortions(int32_t n, bool reset, bool realTime, int64_t fill) {
   EnhancerPortions p;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 
 float VocoderLevelGain(float db, float declaredMinimumDb) {
   if (db == declaredMinimumDb && declaredMinimumDb > -100.0f) db = -100.0f;

@@ -5,14 +5,14 @@
 
 #include "effects/dsp/stereo_enhancer_blocks.h"
 #include "effects/enhancers/fir_block.h"
-#include "effectui/compute/crossover_design.h"
-#include "effectui/compute/fft_helpers.h"
-#include "effectui/compute/response_curves.h"
-#include "effectui/compute/remez.h"
-#include "effectui/compute/stereo_blocks.h"
+#include "effects/compute/crossover_design.h"
+#include "effects/compute/fft_helpers.h"
+#include "effects/compute/response_curves.h"
+#include "effects/compute/remez.h"
+#include "effects/compute/stereo_blocks.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/storage/progress.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/fir_filter.h"
-#include "effectui/compute/dynamics_block_kernel.h"
+#include "effects/compute/dynamics_block_kernel.h"
 #include "effects/dynamics/engine_hooks.h"
 
 struct EffectDialogContext;

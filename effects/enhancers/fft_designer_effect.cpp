@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace {
 

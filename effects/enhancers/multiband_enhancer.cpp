@@ -6,7 +6,7 @@
 #include "effects/framework/graph_plot.h"
 #include "effects/framework/parameter_rows.h"
 #include "effects/simple/stereo_enhancer.h"
-#include "effectui/compute/goniometer.h"
+#include "effects/compute/goniometer.h"
 
 namespace {
 

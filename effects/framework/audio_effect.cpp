@@ -17,7 +17,7 @@
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
-#include "io/services/effects_playback_thread.h"
+#include "engine/playback/effects_playback_thread.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Opening an effect's dialog through the effect.
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effects/framework/audio_effect.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/core/fastmem.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
-#include "io/services/effects_playback_thread.h"
+#include "engine/playback/effects_playback_thread.h"
 
 namespace {
 

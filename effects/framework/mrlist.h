@@ -8,7 +8,7 @@
 #include <mutex>
 #include <new>
 
-#include "io/services/effects_playback_thread.h"
+#include "engine/playback/effects_playback_thread.h"
 
 class CMRListElem {
  public:

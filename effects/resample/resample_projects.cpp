@@ -23,8 +23,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
 #include "shell/view/markers.h"
 
 using rx::ProjektInfo;

@@ -13,7 +13,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/project/objects.h"
 #include "engine/services/project_engine.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace {
 

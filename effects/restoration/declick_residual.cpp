@@ -15,8 +15,8 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/declick/dscr.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "effects/restoration/restoration_effects.h"
 #include "effects/restoration/restoration_texts.h"
 #include "effects/restoration/sample_value_readers.h"
-#include "effectui/compute/default_noise_prints.h"
+#include "effects/compute/default_noise_prints.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/import/exporter.h"

@@ -13,7 +13,7 @@
 
 #include "effects/dsp/graph_mapping.h"
 #include "effects/restoration/denoiser_companion_records.h"
-#include "effectui/compute/list_combo.h"
+#include "effects/compute/list_combo.h"
 
 class CAECFFTInterface;
 class CDSPEngine;

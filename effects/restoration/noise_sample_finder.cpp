@@ -13,7 +13,7 @@
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/tempprojects.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 NoiseSearchObject NoiseSearchObjectOf(rx::PlayListEntry* object) {
   NoiseSearchObject o;

@@ -9,7 +9,7 @@
 #include "effects/dsp/graph_mapping.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/sample_value_readers.h"
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/track_meters.h"

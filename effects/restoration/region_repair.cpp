@@ -6,7 +6,7 @@
 #include <new>
 
 #include "effects/dsp/vector_ops.h"
-#include "effectui/compute/windows.h"
+#include "effects/compute/windows.h"
 
 namespace {
 int32_t FftSizeFor(float rate, float seconds) {

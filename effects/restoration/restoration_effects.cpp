@@ -20,9 +20,9 @@
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"
-#include "effectui/compute/default_noise_prints.h"
+#include "effects/compute/default_noise_prints.h"
 #include "engine/services/edit_presetmenu.h"
-#include "effectui/compute/magnitude_curves.h"
+#include "effects/compute/magnitude_curves.h"
 #include "effects/framework/parameter_rows.h"
 
 namespace {

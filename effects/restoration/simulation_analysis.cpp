@@ -25,7 +25,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "shell/services/project_view.h"
 
 namespace {

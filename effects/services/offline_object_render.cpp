@@ -16,7 +16,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
-#include "io/services/plugin_release.h"
+#include "engine/mixing/plugin_release.h"
 
 namespace rx::effects {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "effects/framework/graph_plot.h"
-#include "effectui/compute/goniometer.h"
+#include "effects/compute/goniometer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/effect_factory.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx::effects {
 

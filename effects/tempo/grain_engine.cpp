@@ -7,7 +7,7 @@
 
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/tempo_setup.h"
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 #include "engine/core/diagnostic_trace.h"
 #include "platform/dsp/shared_fft.h"
 

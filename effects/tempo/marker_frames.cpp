@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 
 namespace rx::tempo {
 

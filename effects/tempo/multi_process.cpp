@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 #include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {

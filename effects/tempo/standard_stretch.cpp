@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 #include "effects/tempo/slice_stretch.h"
 
 namespace rx::tempo {

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/project_chains.h"
 #include "engine/playback/object_editor.h"

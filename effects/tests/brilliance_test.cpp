@@ -8,7 +8,7 @@
 
 #include "dsp_alloc_probe.h"
 #include "effects/dsp/dsp_engine.h"
-#include "effectui/compute/fft_helpers.h"
+#include "effects/compute/fft_helpers.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/services/mix_state.h"
-#include "io/services/effects_playback_thread.h"
+#include "engine/playback/effects_playback_thread.h"
 #include "platform/testing/realtime_scope.h"
 #include "test_effects.h"
 

@@ -10,7 +10,7 @@
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/frame_layout.h"
-#include "effectui/compute/fft_helpers.h"
+#include "effects/compute/fft_helpers.h"
 #include "platform/dsp/shared_fft.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "effects/framework/effect_memory.h"
 #include "platform/base/profile.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "test_effects.h"
 #include "platform/testing/expect_failure.h"
 

@@ -2,7 +2,7 @@
 // per effect id.
 #include <gtest/gtest.h>
 
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "test_effects.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/restoration_effects.h"
-#include "effectui/services/effdlg_registry.h"
-#include "io/services/project_io.h"
+#include "effects/framework/effdlg_registry.h"
+#include "engine/project/project_io.h"
 #include "platform/base/userbridge.h"
 
 namespace {

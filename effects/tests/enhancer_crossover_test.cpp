@@ -17,7 +17,7 @@
 #include "effects/enhancers/multiband_enhancer.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
-#include "effectui/compute/stereo_blocks.h"
+#include "effects/compute/stereo_blocks.h"
 #include "platform/testing/realtime_scope.h"
 #include "playing_chain.h"
 #include "test_effects.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "effects/tests/dsp_alloc_probe.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace {
 

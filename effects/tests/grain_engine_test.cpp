@@ -10,7 +10,7 @@
 
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/marker_frames.h"
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 #include "dsp_alloc_probe.h"
 #include "tone_measure.h"
 

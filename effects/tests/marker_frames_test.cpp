@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 #include "tone_measure.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects/framework/mrlist.h"
-#include "io/services/effects_playback_thread.h"
+#include "engine/playback/effects_playback_thread.h"
 
 namespace {
 

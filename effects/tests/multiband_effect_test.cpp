@@ -15,7 +15,7 @@
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
-#include "effectui/compute/advanced_dynamics.h"
+#include "effects/compute/advanced_dynamics.h"
 #include "platform/testing/realtime_scope.h"
 #include "playing_chain.h"
 

@@ -13,10 +13,10 @@
 #include "run_flag_guard.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/graph_plot.h"
-#include "effectui/compute/crossover_design.h"
-#include "effectui/compute/goniometer.h"
-#include "effectui/compute/remez.h"
-#include "effectui/compute/stereo_blocks.h"
+#include "effects/compute/crossover_design.h"
+#include "effects/compute/goniometer.h"
+#include "effects/compute/remez.h"
+#include "effects/compute/stereo_blocks.h"
 #include "engine/storage/progress.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/profile.h"
 
 namespace {

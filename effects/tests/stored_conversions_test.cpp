@@ -13,7 +13,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/framework_effects.h"
 #include "effects/stored/stored_chains.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 using namespace rx::effects;
 using rx::projectfile::GetU32;

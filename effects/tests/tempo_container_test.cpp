@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effectui/compute/grain_helpers.h"
+#include "effects/compute/grain_helpers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/engine_run.h"

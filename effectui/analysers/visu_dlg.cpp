@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "engine/core/records.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"

@@ -1,6 +1,6 @@
 #include "effectui/controls/list_combo_dialogs.h"
 
-#include "effectui/compute/list_combo.h"
+#include "effects/compute/list_combo.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/winapi.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/gdi/cdc.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
 // (low word).

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 
 class PresetWrite;
 

@@ -7,7 +7,7 @@
 // User-interface thread only.
 #include <cstdint>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "effectui/dynamics/dynamics_values.h"
 #include "effectui/dynamics/transfer_curves.h"
 #include "effectui/services/effect_preset_list.h"

@@ -24,7 +24,7 @@
 #include "guikit/controls/point_plane.h"
 #include "guikit/framework/dib.h"
 #include "guikit/framework/toolkit_state.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "io/services/mixer_strips.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"

@@ -10,7 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog_items.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/messages.h"

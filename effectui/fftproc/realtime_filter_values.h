@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "effectui/compute/curve_text.h"
+#include "effects/compute/curve_text.h"
 
 namespace fft_processor {
 

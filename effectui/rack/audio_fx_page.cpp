@@ -26,8 +26,8 @@
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_description.h"
-#include "io/mixer/skin_pictures.h"
-#include "io/services/project_io.h"
+#include "guikit/skin/skin_pictures.h"
+#include "engine/project/project_io.h"
 #include "engine/playback/play_project.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -36,7 +36,7 @@
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/view/caption_status.h"
 
 namespace rx {

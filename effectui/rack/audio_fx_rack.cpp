@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "effectui/compute/audible_buffer.h"
+#include "effects/compute/audible_buffer.h"
 #include "effectui/rack/effect_rack.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effectui/rack/stereo_width_module.h"
 #include "effectui/services/rack_skin.h"
 #include "effectui/services/rack_stereo_dots.h"
@@ -19,7 +19,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/gdi/cdc.h"

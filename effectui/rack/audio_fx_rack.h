@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "effectui/compute/master_block_feed.h"
+#include "effects/compute/master_block_feed.h"
 #include "effectui/rack/rack_module.h"
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/jn_unibutton.h"

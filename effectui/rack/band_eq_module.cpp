@@ -14,7 +14,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/ui/gdi/gdi.h"
 
 namespace rx {

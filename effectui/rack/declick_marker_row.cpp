@@ -19,7 +19,7 @@
 #include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/cmdtarget.h"

@@ -1,7 +1,7 @@
 #include "effectui/rack/effect_rack.h"
 
 #include "effectui/rack/audio_fx_rack.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 
 namespace rx {
 

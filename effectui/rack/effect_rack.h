@@ -1,7 +1,7 @@
 #pragma once
 // The effect rack the start shows below the main frame. Until its pages are
 // built it opens empty: no effect, no page window. User-interface thread.
-#include "effectui/services/rack_page.h"
+#include "effects/framework/rack_page.h"
 #include "platform/ui/win/winapi.h"
 
 struct EffectDialogContext;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "effectui/compute/module_value_laws.h"
+#include "effects/compute/module_value_laws.h"
 #include "engine/services/strings.h"
 #include "platform/ui/menu/menu.h"
 #include "guikit/legacy/skin_controls.h"

@@ -5,7 +5,7 @@
 // in the same chain, band linking and high quality.
 //
 // User-interface thread only.
-#include "effectui/compute/band_splits.h"
+#include "effects/compute/band_splits.h"
 #include "effectui/rack/rack_module.h"
 #include "guikit/legacy/jn_static.h"
 #include "guikit/legacy/jn_unibutton.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "effects/dsp/rack_displays.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 class CAudioEffect;
 class CDSPParamBridge;

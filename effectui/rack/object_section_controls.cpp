@@ -10,7 +10,7 @@
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/object_tempo.h"
-#include "effectui/services/rack_page.h"
+#include "effects/framework/rack_page.h"
 #include "effectui/services/rack_transport.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"

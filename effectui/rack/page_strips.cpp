@@ -11,7 +11,7 @@
 #include "effects/framework/preset_menus.h"
 #include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
-#include "effectui/compute/module_value_laws.h"
+#include "effects/compute/module_value_laws.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/rack_popup_kind.h"
 #include "effectui/rack/rack_settings_file.h"

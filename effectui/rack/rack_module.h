@@ -14,7 +14,7 @@
 
 #include "effects/framework/audio_effect.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 class CWnd;
 

@@ -18,7 +18,7 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "io/plugins/plugin_chunks.h"
-#include "io/services/plugin_release.h"
+#include "engine/mixing/plugin_release.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/bridge/msgbox_flags.h"

@@ -9,7 +9,7 @@
 #include "effects/framework/rack_support.h"
 #include "engine/core/records.h"
 #include "engine/services/strings.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/menu/menu.h"
 
 namespace rx {

@@ -4,8 +4,8 @@
 
 #include "effects/enhancers/multiband_enhancer.h"
 #include "effects/framework/control_scales.h"
-#include "effectui/compute/master_block_feed.h"
-#include "effectui/compute/module_value_laws.h"
+#include "effects/compute/master_block_feed.h"
+#include "effects/compute/module_value_laws.h"
 #include "effectui/services/rack_stereo_dots.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"

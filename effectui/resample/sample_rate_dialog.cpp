@@ -29,7 +29,7 @@
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/progress.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"

@@ -17,7 +17,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "engine/core/failure.h"
 #include "effectui/resample/resample_dialog_items.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effectui/services/stretch_algorithm_items.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/fx_apply.h"

@@ -16,7 +16,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 using rx::ProjektInfo;
 

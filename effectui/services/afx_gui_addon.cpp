@@ -10,7 +10,7 @@
 #include "engine/playback/object_editor.h"
 #include "engine/project/projects.h"
 #include "guikit/framework/designer.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/win/cwnd.h"
 
 namespace {

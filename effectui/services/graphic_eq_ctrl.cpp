@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effectui/compute/spline.h"
+#include "effects/compute/spline.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_description.h"
 #include "platform/ui/gdi/cdc.h"

@@ -8,7 +8,7 @@
 
 #include "guikit/framework/dib.h"
 #include "platform/ui/win/cwnd.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 class CGraphicEQCtrl : public CWnd {
  public:

@@ -3,7 +3,7 @@
 // window through the drawing layer. User-interface thread.
 #include <cstdint>
 
-#include "effectui/compute/level_meters.h"
+#include "effects/compute/level_meters.h"
 #include "platform/ui/wintypes.h"
 
 // A vertical bar: grey ground with a sunken edge, green up to -10 dB,

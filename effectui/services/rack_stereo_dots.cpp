@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "effectui/compute/goniometer.h"
-#include "effectui/compute/master_block_feed.h"
+#include "effects/compute/goniometer.h"
+#include "effects/compute/master_block_feed.h"
 
 namespace rx {
 

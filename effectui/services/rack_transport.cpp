@@ -15,7 +15,7 @@
 #include "engine/services/project_engine.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/bridge/ui_thread.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"

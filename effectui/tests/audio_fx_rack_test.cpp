@@ -7,7 +7,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effectui/rack/effect_rack.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effectui/tests/rack_fixture.h"
 #include "engine/mixing/effect_slots.h"
 #include "guikit/legacy/jn_unibutton.h"

@@ -23,7 +23,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/edit_markers.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/testing/harness.h"
 
 namespace rx {

@@ -50,7 +50,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/distortion_curve.h"
+#include "effects/compute/distortion_curve.h"
 #include "shell/services/wave_undo.h"
 
 namespace {

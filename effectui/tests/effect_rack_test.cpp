@@ -5,7 +5,7 @@
 
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/rack/effect_rack.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effectui/tests/rack_fixture.h"
 
 namespace {

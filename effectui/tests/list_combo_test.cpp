@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "effectui/compute/list_combo.h"
+#include "effects/compute/list_combo.h"
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/services/preset_combo_text.h"
 #include "platform/ui/ctl/control_constants.h"

@@ -21,7 +21,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/project/projects.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "effectui/graphs/noise_curve_view.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/profile.h"

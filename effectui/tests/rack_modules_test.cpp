@@ -28,7 +28,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/services/mix_state.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "effectui/tests/rack_fixture.h"
 #include "engine/tests/core_test_util.h"
 #include "platform/testing/realtime_scope.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guikit/framework/skin_data.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 #include "guikit/tests/guikit_test_files.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "engine/playback/playback_queue.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/base/userbridge.h"

@@ -27,7 +27,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx::sectiontest {
 

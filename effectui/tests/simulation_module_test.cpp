@@ -22,7 +22,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"

@@ -11,9 +11,9 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/enhancers/multiband_enhancer.h"
-#include "effectui/compute/audible_buffer.h"
-#include "effectui/compute/master_block_feed.h"
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/audible_buffer.h"
+#include "effects/compute/master_block_feed.h"
+#include "effects/compute/playback_visualisation.h"
 #include "effectui/services/rack_stereo_dots.h"
 #include "effectui/rack/stereo_width_module.h"
 #include "engine/playback/output_units.h"

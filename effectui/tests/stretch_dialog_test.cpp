@@ -27,7 +27,7 @@
 #include "effects/tests/test_effects.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effectui/resample/wave_patcher.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effects/resample/wave_patch.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/fx_apply.h"

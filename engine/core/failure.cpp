@@ -11,8 +11,8 @@
 #include "engine/services/strings.h"
 #include "platform/base/failure_watch.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/requesters.h"
-#include "shell/services/runtime.h"
+#include "engine/core/requesters.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/fastmem.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -7,12 +7,12 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "effects/services/object_fx.h"
-#include "effectui/services/automation_strips.h"
-#include "effectui/services/rack_page.h"
+#include "effects/framework/automation_strips.h"
+#include "effects/framework/rack_page.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/object_mix.h"
-#include "io/services/plugin_release.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/plugin_release.h"
+#include "engine/mixing/surround_setup.h"
 
 namespace rx {
 

@@ -11,7 +11,7 @@
 #include "engine/core/pools.h"
 #include "engine/services/object_mix.h"
 #include "engine/storage/samplefile.h"
-#include "io/services/mixer_services.h"
+#include "engine/mixing/mixer_services.h"
 
 namespace rx {
 

@@ -18,7 +18,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/threads.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

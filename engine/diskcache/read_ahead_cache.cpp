@@ -28,11 +28,11 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/storage_reader.h"
 #include "platform/base/folders.h"
 #include "platform/base/writefault.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -21,8 +21,8 @@
 #include "engine/recording/record_units.h"
 #include "engine/storage/samplefile.h"
 #include "platform/base/writefault.h"
-#include "shell/services/runtime.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 

@@ -27,10 +27,10 @@
 #include "engine/services/view_edits.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
-#include "io/services/project_io.h"
-#include "shell/services/object_rules.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_io.h"
+#include "engine/edit/object_rules.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

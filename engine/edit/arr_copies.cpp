@@ -13,7 +13,7 @@
 #include "engine/playback/object_editor.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/project_engine.h"
-#include "io/services/plugin_chain.h"
+#include "engine/mixing/plugin_chain.h"
 
 namespace rx {
 

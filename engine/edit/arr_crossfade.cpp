@@ -8,8 +8,8 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/playback/object_positions.h"
-#include "shell/services/crossfade_presets.h"
-#include "shell/services/project_shell.h"
+#include "engine/edit/crossfade_presets.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -13,8 +13,8 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/project_engine.h"
-#include "shell/services/crossfade_presets.h"
-#include "shell/services/project_shell.h"
+#include "engine/edit/crossfade_presets.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -24,8 +24,8 @@
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
 #include "engine/storage/envelope_range.h"
-#include "io/services/project_io.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_io.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -14,9 +14,9 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
-#include "io/services/project_io.h"
-#include "shell/services/object_rules.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_io.h"
+#include "engine/edit/object_rules.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

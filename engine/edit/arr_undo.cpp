@@ -14,7 +14,7 @@
 #include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -11,8 +11,8 @@
 #include "engine/edit/marker_list.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
-#include "io/cd/cd_rules.h"
-#include "shell/dialogs/time_units.h"
+#include "engine/periphery/cd_rules.h"
+#include "engine/core/time_units.h"
 
 namespace rx {
 

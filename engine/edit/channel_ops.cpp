@@ -26,8 +26,8 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/sample_channels.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -23,8 +23,8 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
-#include "shell/services/project_view.h"
-#include "shell/services/wave_edit_access.h"
+#include "engine/project/ranges.h"
+#include "engine/edit/wave_edit_access.h"
 
 namespace rx {
 

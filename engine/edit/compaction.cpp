@@ -20,8 +20,8 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 #include "shell/services/wave_undo.h"
 
 namespace rx {

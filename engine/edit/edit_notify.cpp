@@ -8,8 +8,8 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 #include "engine/project/projects.h"
 
 namespace rx {

@@ -38,7 +38,7 @@
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -25,7 +25,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -9,7 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/services/strings.h"
 #include "engine/storage/samples.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 

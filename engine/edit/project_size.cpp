@@ -21,8 +21,8 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -23,7 +23,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace rx {
 

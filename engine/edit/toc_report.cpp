@@ -6,7 +6,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/services/cd_markers.h"
 #include "platform/base/textcodec.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 
 namespace rx {
 

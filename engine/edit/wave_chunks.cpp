@@ -12,7 +12,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/storage_reader.h"
 #include "platform/base/textcodec.h"
 
 namespace rx {

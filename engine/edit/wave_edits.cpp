@@ -29,9 +29,9 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/profile.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
-#include "shell/services/wave_edit_access.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
+#include "engine/edit/wave_edit_access.h"
 
 namespace rx {
 

@@ -8,7 +8,7 @@
 #include "engine/project/overview.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/storage/progress.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

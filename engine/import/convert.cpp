@@ -19,9 +19,9 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 #include "shell/services/import_dialogs.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

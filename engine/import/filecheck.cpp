@@ -8,7 +8,7 @@
 #include "engine/import/wavechunks.h"
 #include "engine/periphery/edl.h"
 #include "engine/storage/filenames.h"
-#include "io/services/import_probes.h"
+#include "engine/import/import_probes.h"
 #include "engine/core/fastmem.h"
 
 namespace rx {

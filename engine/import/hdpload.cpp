@@ -18,6 +18,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/projectfile/marker_source.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/services/import_wavemarkers.h"
@@ -27,10 +28,10 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/waveformat.h"
-#include "io/services/import_reader.h"
+#include "engine/storage/import_reader.h"
 #include "platform/base/files.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {
@@ -406,7 +407,13 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   if (hd) {
     RescanProjektPartFiles(p);
     CheckPartLengths(p, r.doc.tail, path);
-    ReadWaveMarkerChunks(p, sampleFile);
+    const bool headerOnly = std::any_of(r.doc.tail.begin(), r.doc.tail.end(),
+                                        [](const std::string& c) { return c.compare(0, 4, "rxwb") == 0; });
+    if (headerOnly) {
+      p->pi_StateFlags |= kPiStateMarkersInHeader;
+    } else {
+      ReadWaveMarkerChunks(p, sampleFile);
+    }
   }
   projectfile::ApplyWaveProjectDocument(p, r.doc, false);
   ApplyStoredViews(p, r.doc.views, r.doc.viewSpans);

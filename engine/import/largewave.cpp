@@ -26,11 +26,11 @@
 #include "engine/storage/samples.h"
 #include "engine/services/project_engine.h"
 #include "platform/base/files.h"
-#include "io/services/import_probes.h"
-#include "io/services/import_reader.h"
-#include "io/services/project_io.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/import/import_probes.h"
+#include "engine/storage/import_reader.h"
+#include "engine/project/project_io.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 namespace {

@@ -33,11 +33,11 @@
 #include "platform/base/files.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/core/fastmem.h"
-#include "io/services/import_reader.h"
-#include "io/services/project_io.h"
+#include "engine/storage/import_reader.h"
+#include "engine/project/project_io.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 namespace {

@@ -27,8 +27,8 @@
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
 #include "shell/services/import_dialogs.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

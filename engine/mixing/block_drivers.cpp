@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "effects/framework/fill_context.h"
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"

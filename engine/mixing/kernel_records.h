@@ -5,7 +5,7 @@
 // records embed them; the kernels change only their run-time words.
 #include <cstdint>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {

@@ -9,7 +9,7 @@
 #include "engine/mixing/gain_kernels.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/mix_kernels.h"
-#include "io/services/plugin_block.h"
+#include "engine/mixing/plugin_block.h"
 
 namespace rx {
 

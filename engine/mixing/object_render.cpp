@@ -27,8 +27,8 @@
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
-#include "io/services/plugin_block.h"
-#include "io/services/streamed_source.h"
+#include "engine/mixing/plugin_block.h"
+#include "engine/storage/streamed_source.h"
 
 namespace rx {
 

@@ -20,7 +20,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
-#include "io/services/plugin_block.h"
+#include "engine/mixing/plugin_block.h"
 
 namespace rx {
 

@@ -16,7 +16,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 

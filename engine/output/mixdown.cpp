@@ -42,10 +42,10 @@
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
-#include "shell/services/requesters.h"
-#include "shell/services/runtime.h"
+#include "engine/core/requesters.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

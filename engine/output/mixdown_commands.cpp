@@ -29,7 +29,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -29,8 +29,8 @@
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/dvdaudio/discwave_bouncer.h"
-#include "shell/services/disc_project.h"
-#include "shell/services/project_shell.h"
+#include "engine/periphery/disc_project.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/video_program.h"
 
 namespace rx {

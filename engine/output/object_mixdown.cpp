@@ -18,7 +18,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
-#include "io/services/plugin_block.h"
+#include "engine/mixing/plugin_block.h"
 
 namespace rx {
 

@@ -14,8 +14,8 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/project_shell.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/project/project_shell.h"
 
 namespace rx::periphery {
 namespace {

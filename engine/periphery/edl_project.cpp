@@ -23,10 +23,10 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx::periphery {
 namespace {

@@ -26,8 +26,8 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/project/project_shell.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx::periphery {
 namespace {

@@ -27,8 +27,8 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx::periphery {
 namespace {

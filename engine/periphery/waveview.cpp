@@ -19,6 +19,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/projectfile/marker_source.h"
 #include "engine/services/periph_mixdown.h"
 #include "engine/services/periph_tracks.h"
 #include "engine/services/periph_wavemarkers.h"
@@ -30,12 +31,12 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx::periphery {
 namespace {
@@ -563,7 +564,11 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   CreateUndoProjekt(view, kNewProjectTextId, kUndoForce, 0, 0);
   // The window shows the saved file from now on.
   if (const auto& repaint = GetShellHooks().repaintRange) repaint(view);
-  return 1;
+  // The rendered file carries the sound only: the markers go into it and
+  // its project file now, not first when the window closes, so that a save
+  // that answers done has them on the disk. A refusal fails the save; Save
+  // again writes the markers alone.
+  return WriteBackViewMetadata(view) ? 1 : 0;
 }
 
 bool WriteBackViewMetadata(ProjektInfo* view) {
@@ -572,7 +577,6 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
   ReplaceMarkers(view, wave);
   std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
   wave->pi_RangeInfo = view->pi_RangeInfo;
-  QuickSaveHDProjekt(wave);
   // The WAVE file itself also carries the markers, so that other programs
   // see them. Only a RIFF "WAVE" file that still holds exactly the data the
   // project has open is touched (anything else is left alone); its audio
@@ -581,14 +585,32 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
   if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
       track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
       track->si_Extension->sfi_Reader != nullptr) {
+    QuickSaveHDProjekt(wave);
     return true;
   }
   const std::string file = track->si_Extension->sfi_Name;
+  // An open reads the markers of the project file and of the WAVE file
+  // together. The project file goes first and says that it alone holds
+  // them, so that a kill or a full disk between the two writes opens as
+  // the set before or the set after, never both; once the WAVE file holds
+  // the same set the project file stops saying so.
+  const bool headerSaves = static_cast<bool>(GetShellHooks().quickSaveHdProjekt);
+  wave->pi_StateFlags |= kPiStateMarkersInHeader;
+  if (QuickSaveHDProjekt(wave) == 0 && headerSaves) {
+    ShowMessageText(("The markers cannot be written into the project of the file\n" + file).c_str(), 0x30);
+    return false;
+  }
   const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
   const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, width * track->si_Size);
   if (written == WaveMarkerWrite::kIoError) {
     ShowMessageText(("The markers cannot be written into the file\n" + file).c_str(), 0x30);
     return false;
+  }
+  // A file left alone (another format, other data, too large) keeps the
+  // markers in the project file only.
+  if (written == WaveMarkerWrite::kWritten) {
+    wave->pi_StateFlags &= ~kPiStateMarkersInHeader;
+    QuickSaveHDProjekt(wave);
   }
   return true;
 }

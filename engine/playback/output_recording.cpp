@@ -17,8 +17,8 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "platform/base/files.h"
-#include "shell/services/background_jobs.h"
-#include "shell/services/project_shell.h"
+#include "engine/core/background_jobs.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/playback/mix_kernels.h"
-#include "io/services/plugin_block.h"
+#include "engine/mixing/plugin_block.h"
 #include "platform/audio/wave.h"
 
 namespace rx {

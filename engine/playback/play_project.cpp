@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "effectui/compute/audible_buffer.h"
-#include "effectui/compute/master_block_feed.h"
+#include "effects/compute/audible_buffer.h"
+#include "effects/compute/master_block_feed.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
@@ -17,7 +17,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/audio/wave.h"
 
 namespace rx {

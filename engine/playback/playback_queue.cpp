@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "effectui/compute/audible_buffer.h"
+#include "effects/compute/audible_buffer.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
@@ -29,9 +29,9 @@
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/strings.h"
-#include "io/services/effects_playback_thread.h"
+#include "engine/playback/effects_playback_thread.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/audio/wave.h"
-#include "shell/services/runtime.h"  // kMsgStatusText
+#include "engine/core/runtime.h"  // kMsgStatusText
 
 namespace rx {
 

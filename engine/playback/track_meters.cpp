@@ -17,7 +17,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_units.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/view_options.h"
 
 namespace rx {

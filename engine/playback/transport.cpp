@@ -12,7 +12,7 @@
 #include <vector>
 #include <thread>
 
-#include "effectui/compute/audible_buffer.h"
+#include "effects/compute/audible_buffer.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/core/failure.h"
@@ -36,15 +36,15 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/preview_hold.h"
 #include "engine/project/projects.h"
-#include "io/services/plugin_block.h"
+#include "engine/mixing/plugin_block.h"
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_file.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/runtime.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

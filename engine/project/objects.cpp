@@ -21,12 +21,12 @@
 #include "effects/tempo/object_tempo.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
-#include "shell/services/crossfade_presets.h"
+#include "engine/project/project_io.h"
+#include "engine/edit/crossfade_presets.h"
 #include "shell/services/project_ratedialog.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -42,12 +42,12 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/userbridge.h"
-#include "io/services/storage_reader.h"
-#include "io/services/surround_setup.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_templates.h"
+#include "engine/storage/storage_reader.h"
+#include "engine/mixing/surround_setup.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/project_templates.h"
 #include "shell/services/project_view.h"
 
 namespace rx {

@@ -17,9 +17,9 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_io.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

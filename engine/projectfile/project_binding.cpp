@@ -31,6 +31,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/envelope_chunks.h"
+#include "engine/projectfile/marker_source.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/track_mix_chunks.h"
@@ -42,13 +43,13 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
 #include "engine/services/project_engine.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx::projectfile {
 
@@ -1382,7 +1383,9 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
                               [](const std::string& c) { return c.compare(0, 4, "mp3t") != 0; }),
                d.lead.end());
   d.tail.erase(std::remove_if(d.tail.begin(), d.tail.end(),
-                              [](const std::string& c) { return c.compare(0, 4, "lwav") == 0; }),
+                              [](const std::string& c) {
+                                return c.compare(0, 4, "lwav") == 0 || c.compare(0, 4, "rxwb") == 0;
+                              }),
                d.tail.end());
   WaveProjectHeader& h = d.waveHeader;
   h.SetDefaults();
@@ -1428,6 +1431,10 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
   for (SampleInfo* s = first; s; s = ListNextAs(s), ++number) {
     std::string lwav = PartLengthsChunk(s, number);
     if (!lwav.empty()) d.tail.push_back(std::move(lwav));
+  }
+  if (p->pi_StateFlags & kPiStateMarkersInHeader) {
+    static constexpr uint8_t kVersion[4] = {1, 0, 0, 0};
+    d.tail.push_back(WholeChunk("rxwb", kVersion, sizeof kVersion));
   }
   *out = std::move(d);
   return true;

@@ -543,7 +543,7 @@ struct Reader {
         std::memcpy(d.cdData.data(), c.data.data(), std::min<size_t>(1800, c.data.size()));
       } else if (c.IsList("AUFX")) {
         d.masterChain = Keep(c);
-      } else if (c.IsList("INFO") || c.Is("tuno") || c.Is("chrp") || c.Is("cson") || c.Is("lwav")) {
+      } else if (c.IsList("INFO") || c.Is("tuno") || c.Is("chrp") || c.Is("cson") || c.Is("lwav") || c.Is("rxwb")) {
         d.tail.push_back(Keep(c));
       } else if (wave && (c.Is("mp3t") || c.Is("imrk") || c.Is("data"))) {
         d.lead.push_back(Keep(c));

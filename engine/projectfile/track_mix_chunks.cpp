@@ -11,7 +11,7 @@
 #include "effects/simple/mix_echo_buffers.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/riff_bytes.h"
-#include "io/services/mixer_services.h"
+#include "engine/mixing/mixer_services.h"
 
 namespace rx::projectfile {
 

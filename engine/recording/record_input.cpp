@@ -21,7 +21,7 @@
 #include "engine/playback/io_interface.h"
 #include "engine/recording/record_units.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

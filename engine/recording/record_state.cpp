@@ -13,7 +13,7 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 

@@ -30,7 +30,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

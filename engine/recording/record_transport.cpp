@@ -37,8 +37,8 @@
 #include "platform/audio/wave.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/runtime.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

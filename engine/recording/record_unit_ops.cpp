@@ -17,7 +17,7 @@
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "platform/audio/wave.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/project/projects.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/core/records.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"

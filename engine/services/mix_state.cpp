@@ -25,9 +25,9 @@
 #include "engine/storage/systembase.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
-#include "io/services/mixer_services.h"
-#include "io/services/plugin_release.h"
-#include "io/services/project_io.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/plugin_release.h"
+#include "engine/project/project_io.h"
 
 namespace rx {
 

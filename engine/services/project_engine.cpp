@@ -10,7 +10,7 @@
 
 #include "effects/services/project_objectfx.h"
 #include "effects/simple/mix_echo_buffers.h"
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -26,10 +26,10 @@
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/mixer_services.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/surround_setup.h"
 #include "platform/base/cpu.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

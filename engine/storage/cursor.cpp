@@ -17,7 +17,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
-#include "io/services/storage_peak.h"
+#include "engine/storage/storage_peak.h"
 #include "platform/base/cpu.h"
 #include "shell/services/storage_colourwave.h"
 

@@ -9,8 +9,8 @@
 #include "engine/services/storage_recentfolders.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
-#include "shell/services/requesters.h"
-#include "shell/services/runtime.h"
+#include "engine/core/requesters.h"
+#include "engine/core/runtime.h"
 #include "shell/services/storage_filedialog.h"
 
 namespace rx {

@@ -20,7 +20,7 @@
 #include "engine/storage/recycle_bin.h"
 #include "platform/base/files.h"
 #include "platform/base/writefault.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 

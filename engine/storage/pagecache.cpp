@@ -19,8 +19,8 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "io/services/storage_reader.h"
-#include "shell/services/runtime.h"
+#include "engine/storage/storage_reader.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -11,8 +11,8 @@
 #include "engine/services/storage_diskcache.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/samples.h"
-#include "io/services/storage_reader.h"
-#include "shell/services/runtime.h"
+#include "engine/storage/storage_reader.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -26,7 +26,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
 #include "engine/storage/waveformat.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/storage_reader.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {

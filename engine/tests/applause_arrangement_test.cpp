@@ -30,7 +30,7 @@
 #include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace rx {
 namespace {

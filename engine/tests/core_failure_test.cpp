@@ -8,7 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "platform/testing/expect_failure.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

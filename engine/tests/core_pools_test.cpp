@@ -10,7 +10,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/surround_setup.h"
 #include "platform/testing/expect_failure.h"
 
 namespace rx {

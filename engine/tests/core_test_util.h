@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/userbridge.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx::coretest {
 

@@ -15,7 +15,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/folders.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

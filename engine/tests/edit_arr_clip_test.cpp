@@ -24,7 +24,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/testing/expect_failure.h"
 
 namespace rx {

@@ -24,10 +24,10 @@
 #include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/plugin_chain.h"
+#include "engine/mixing/plugin_chain.h"
 #include "platform/testing/expect_failure.h"
 #include "platform/base/profile.h"
-#include "shell/services/crossfade_presets.h"
+#include "engine/edit/crossfade_presets.h"
 
 namespace rx {
 namespace {

@@ -41,8 +41,8 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/profile.h"
 #include "platform/testing/expect_failure.h"
-#include "shell/services/crossfade_presets.h"
-#include "shell/services/project_shell.h"
+#include "engine/edit/crossfade_presets.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

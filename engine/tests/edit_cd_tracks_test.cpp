@@ -14,7 +14,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
-#include "io/cd/cd_rules.h"
+#include "engine/periphery/cd_rules.h"
 #include "platform/base/profile.h"
 
 namespace rx {

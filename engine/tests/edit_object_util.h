@@ -9,7 +9,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace rx::edittest {
 

@@ -14,8 +14,8 @@
 #include "engine/projectfile/project_file.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"

@@ -13,7 +13,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/edit_test_util.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

@@ -11,7 +11,7 @@
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effects/tests/test_effects.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/object_placement.h"

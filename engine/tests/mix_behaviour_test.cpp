@@ -18,7 +18,7 @@
 #include "effects/framework/fill_context.h"
 #include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/project/undo.h"
 #include "engine/mixing/dynamics_kernels.h"

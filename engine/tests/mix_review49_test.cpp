@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/block_drivers.h"
@@ -39,8 +39,8 @@
 #include "engine/tests/bus_play_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
-#include "io/services/import_reader.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/import_reader.h"
+#include "engine/storage/storage_reader.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "effects/chains/chain_core.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/mix_echo_buffers.h"
@@ -30,8 +30,8 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/mixer_services.h"
-#include "shell/services/distortion_curve.h"
+#include "engine/mixing/mixer_services.h"
+#include "effects/compute/distortion_curve.h"
 
 namespace rx {
 namespace {

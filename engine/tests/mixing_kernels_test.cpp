@@ -12,7 +12,7 @@
 #include "effects/simple/mix_channel_eq.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/simple/mix_echo_buffers.h"
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
 #include "engine/services/eq_kernels.h"

@@ -30,9 +30,9 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
-#include "io/services/plugin_block.h"
-#include "io/services/surround_panner.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/plugin_block.h"
+#include "engine/mixing/surround_panner.h"
+#include "engine/mixing/surround_setup.h"
 
 namespace rx {
 namespace {

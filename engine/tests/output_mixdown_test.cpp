@@ -36,7 +36,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/surround_setup.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"

@@ -44,14 +44,14 @@
 #include "engine/storage/samplefile.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/ranges.h"
 
 namespace rx::periphery {
 namespace {

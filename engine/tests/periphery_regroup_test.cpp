@@ -26,7 +26,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx::periphery {
 namespace {

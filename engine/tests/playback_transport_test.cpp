@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "effectui/compute/audible_buffer.h"
+#include "effects/compute/audible_buffer.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/edit_notify.h"
@@ -37,10 +37,10 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/cursor_preview.h"
-#include "io/services/plugin_block.h"
+#include "engine/playback/cursor_preview.h"
+#include "engine/mixing/plugin_block.h"
 #include "platform/audio/wave_device.h"
-#include "shell/services/periph_cmsync.h"
+#include "engine/periphery/periph_cmsync.h"
 #include "platform/audio/wave_file.h"
 
 namespace rx {

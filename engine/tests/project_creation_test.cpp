@@ -11,7 +11,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
-#include "shell/services/project_templates.h"
+#include "engine/project/project_templates.h"
 
 namespace rx {
 namespace {

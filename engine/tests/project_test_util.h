@@ -21,9 +21,9 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
-#include "io/services/project_io.h"
-#include "shell/services/crossfade_presets.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_io.h"
+#include "engine/edit/crossfade_presets.h"
+#include "engine/project/project_shell.h"
 
 namespace rx::projecttest {
 

@@ -24,7 +24,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/projectfile_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/writefault.h"
 

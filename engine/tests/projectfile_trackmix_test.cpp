@@ -16,7 +16,7 @@
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/mixer_services.h"
+#include "engine/mixing/mixer_services.h"
 #include "platform/base/files.h"
 
 namespace rx::projectfile {

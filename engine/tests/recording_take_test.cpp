@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/services/background_jobs.h"
+#include "engine/core/background_jobs.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"

@@ -36,8 +36,8 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_objects.h"
 #include "platform/ui/win/cwnd.h"
-#include "shell/services/crossfade_presets.h"
-#include "shell/services/project_shell.h"
+#include "engine/edit/crossfade_presets.h"
+#include "engine/project/project_shell.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
@@ -56,7 +56,7 @@
 #include "io/export/audio_exporters.h"
 #include "platform/base/writefault.h"
 #include "platform/testing/expect_failure.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 extern char** environ;
 

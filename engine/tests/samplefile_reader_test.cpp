@@ -14,7 +14,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/storage/samplefile.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/storage_reader.h"
 #include "platform/testing/expect_failure.h"
 
 namespace rx {

@@ -14,8 +14,8 @@
 
 #include "effects/tests/dsp_alloc_probe.h"
 #include "engine/core/records.h"
-#include "io/services/aiff_reader.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/aiff_reader.h"
+#include "engine/storage/storage_reader.h"
 
 namespace rx {
 namespace {

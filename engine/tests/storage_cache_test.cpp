@@ -26,7 +26,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/testing/expect_failure.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/tests/import_test_util.h"
-#include "io/services/import_reader.h"
-#include "io/services/storage_reader.h"
+#include "engine/storage/import_reader.h"
+#include "engine/storage/storage_reader.h"
 #include "platform/base/writefault.h"
 
 namespace rx {

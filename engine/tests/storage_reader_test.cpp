@@ -17,9 +17,9 @@
 #include "engine/storage/samplefile.h"
 #include "engine/tests/project_test_util.h"
 #include "effects/tests/dsp_alloc_probe.h"
-#include "io/services/import_probes.h"
-#include "io/services/import_reader.h"
-#include "io/services/storage_reader.h"
+#include "engine/import/import_probes.h"
+#include "engine/storage/import_reader.h"
+#include "engine/storage/storage_reader.h"
 
 namespace rx {
 namespace {

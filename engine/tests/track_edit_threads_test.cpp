@@ -28,7 +28,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/bus_play_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace rx {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/systembase.h"
 #include "fuzz/support/fuzz_files.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/userbridge.h"
 
 namespace rx::fuzz {

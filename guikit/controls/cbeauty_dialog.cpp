@@ -3,7 +3,7 @@
 #include <string>
 
 #include "guikit/framework/skin_data.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "guikit/framework/dib.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/ui/wintypes.h"
 
 namespace rx {

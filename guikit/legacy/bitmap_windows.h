@@ -11,7 +11,7 @@
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/win/cwnd.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

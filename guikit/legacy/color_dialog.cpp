@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/mixer/skin_elements.h"
+#include "guikit/skin/skin_elements.h"
 #include "platform/base/files.h"
 #include "platform/base/strings.h"
 #include "platform/ui/dlg/choosers.h"

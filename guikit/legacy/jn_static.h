@@ -8,7 +8,7 @@
 
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/gdi/cdc.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

@@ -15,7 +15,7 @@
 #include "guikit/legacy/old_fader.h"
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/gdi/cdc.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

@@ -9,7 +9,7 @@
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/legacy_hooks.h"
 #include "guikit/legacy/skin_description.h"
-#include "io/mixer/skin_elements.h"
+#include "guikit/skin/skin_elements.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 

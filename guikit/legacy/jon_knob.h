@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/ui/ctl/afxctl.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/ui/wintypes.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

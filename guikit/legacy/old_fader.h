@@ -9,7 +9,7 @@
 // User-interface thread only.
 #include "guikit/legacy/scale.h"
 #include "platform/ui/ctl/afxctl.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

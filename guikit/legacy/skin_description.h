@@ -12,7 +12,7 @@
 
 #include "guikit/framework/skin_data.h"
 #include "platform/ui/wintypes.h"
-#include "shell/view/dib/dib.h"
+#include "guikit/dib/dib.h"
 
 namespace rx {
 

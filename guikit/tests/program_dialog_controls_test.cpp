@@ -10,7 +10,7 @@
 #include "guikit/controls/pz_combobox.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"

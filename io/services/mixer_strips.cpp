@@ -5,7 +5,7 @@
 #include "effects/framework/audio_effect.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/services/unbuilt_commands.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 
 namespace rx {
 

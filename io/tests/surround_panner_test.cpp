@@ -28,8 +28,8 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
-#include "io/services/surround_panner.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/surround_panner.h"
+#include "engine/mixing/surround_setup.h"
 
 // The allocation counter of the probe, once in this binary.
 #include "effects/tests/dsp_alloc_probe.cpp"  // NOLINT(bugprone-suspicious-include)

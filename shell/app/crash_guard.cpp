@@ -19,7 +19,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/app/crash_dialog.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

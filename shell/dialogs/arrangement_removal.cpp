@@ -25,8 +25,8 @@
 #include "platform/ui/win/recentfiles.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/services/strings.h"
 #include "platform/ui/dlg/folderdialog.h"
 #include "platform/ui/win/app.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 namespace {

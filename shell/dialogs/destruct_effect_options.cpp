@@ -15,7 +15,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
 

@@ -26,8 +26,8 @@
 #include "shell/services/dialog_templates.h"
 #include "shell/settings/ini_access.h"
 #include "shell/services/report_files.h"
-#include "shell/services/runtime.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 namespace {

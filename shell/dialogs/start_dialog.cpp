@@ -16,7 +16,7 @@
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tutorial_material.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/open_file.h"
 

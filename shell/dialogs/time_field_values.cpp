@@ -9,7 +9,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
-#include "shell/dialogs/time_units.h"
+#include "engine/core/time_units.h"
 #include "shell/services/project_view.h"
 
 namespace rx {

@@ -24,7 +24,7 @@
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/drop_files.h"

@@ -4,7 +4,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "engine/mixing/master_outputs.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"

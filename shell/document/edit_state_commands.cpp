@@ -19,7 +19,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/frame_palette.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/view/object_handles.h"
 

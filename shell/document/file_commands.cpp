@@ -32,7 +32,7 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {

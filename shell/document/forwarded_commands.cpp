@@ -1,6 +1,6 @@
 #include "shell/document/forwarded_commands.h"
 
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/visualisation_opening.h"

@@ -8,7 +8,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/strings.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_tracks.h"
@@ -13,14 +13,14 @@
 #include "engine/mixing/track_slots.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/recording/record_transport.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "engine/services/mix_state.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/device_commands.h"
 #include "shell/document/track_fold_commands.h"
-#include "shell/services/object_rules.h"
+#include "engine/edit/object_rules.h"
 #include "shell/services/project_view.h"
 #include "shell/view/header_clicks.h"
 #include "shell/view/track_switches.h"

@@ -11,7 +11,7 @@
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

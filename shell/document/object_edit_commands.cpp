@@ -37,7 +37,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/nudge_selection.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/view/markers.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"

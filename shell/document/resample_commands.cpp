@@ -13,7 +13,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "shell/view/caption_status.h"
 
 namespace rx {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "effectui/services/rack_page.h"
+#include "effects/framework/rack_page.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/playback/object_play.h"
@@ -20,7 +20,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 
 namespace rx {

@@ -10,7 +10,7 @@
 #include "platform/ui/dlg/ddx.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -18,7 +18,7 @@
 #include "shell/editdialogs/input_dialogs.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/markers.h"
 

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "engine/edit/edit_notify.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 #include "engine/project/projects.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/ui/win/shell.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/report_files.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <utility>
 
-#include "effectui/services/rack_page.h"
-#include "io/mixer/main_window_skin.h"
+#include "effects/framework/rack_page.h"
+#include "guikit/skin/main_window_skin.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/cdc_window.h"
 #include "platform/ui/menu/menu.h"
@@ -17,7 +17,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/window_list_menu.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/services/unbuilt_commands.h"
 #include "io/cd/cd_commands.h"
 #include "io/online/online_commands.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/process.h"

@@ -10,7 +10,7 @@
 #include "guikit/controls/tooltip.h"
 #include "guikit/controls/tree_list.h"
 #include "io/online/message_panel.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"

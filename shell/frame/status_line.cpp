@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/ui/dlg/resources.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 
 namespace rx {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/statusbar.h"
 #include "engine/services/strings.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "io/mixer/main_window_skin.h"
+#include "guikit/skin/main_window_skin.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"

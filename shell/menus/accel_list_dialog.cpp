@@ -11,7 +11,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/shortcut_lists.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -28,7 +28,7 @@
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/option_table.h"
-#include "shell/services/requesters.h"
+#include "engine/core/requesters.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/view_input.h"
 

@@ -7,7 +7,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

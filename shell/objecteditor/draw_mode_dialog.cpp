@@ -13,7 +13,7 @@
 #include "shell/frame/window_placement.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 

@@ -10,9 +10,9 @@
 #include "platform/ui/win/messages.h"
 #include "shell/objecteditor/nudge_selection.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
-#include "shell/services/storage_diskspace.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/storage_diskspace.h"
+#include "engine/core/time_texts.h"
 
 namespace rx {
 

@@ -13,7 +13,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
 #include "shell/services/abort_window.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {

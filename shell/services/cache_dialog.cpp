@@ -25,8 +25,8 @@
 #include "shell/services/dialog_templates.h"
 #include "shell/services/option_table.h"
 #include "shell/services/preset_combo.h"
-#include "shell/services/runtime.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/storage_diskspace.h"
 #include "shell/services/storage_filedialog.h"
 
 namespace rx {

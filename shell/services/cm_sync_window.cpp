@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/ui/win/interprog.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/runtime.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/preset_combo.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/storage_filedialog.h"
 
 namespace rx {

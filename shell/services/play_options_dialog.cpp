@@ -18,7 +18,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_transport.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -28,7 +28,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/device_caps.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

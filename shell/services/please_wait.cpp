@@ -6,7 +6,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "platform/ui/dlg/dialog_items.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shell/services/project_shell.h"
-#include "shell/services/requesters.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/requesters.h"
 
 namespace rx {
 

@@ -16,11 +16,11 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/project_shell.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/track_cursor.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/position_marks.h"
@@ -30,83 +30,6 @@
 #include "shell/view/vel4_view.h"
 
 namespace rx {
-
-namespace {
-
-// A copy of an entry with its own name and CD texts, not yet in a list;
-// null when the pool runs out.
-MarkerListEntry* CopyEntry(const MarkerListEntry* m) {
-  MarkerListEntry* c = CreateMarkerListEntry();
-  if (c == nullptr) return nullptr;
-  const ListNode node = c->node;
-  std::memcpy(static_cast<void*>(c), m, sizeof *c);
-  c->node = node;
-  c->ml_Name = c->ml_NameBuf;
-  c->ml_NameBuf[0] = 0;
-  c->ml_CdExt = nullptr;
-  SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
-  // A copy without all of its CD-Text would lose the fields on the next
-  // undo, so a copy that cannot carry them is no copy.
-  if (!CopyMarkerCdText(c, m)) {
-    FreeMarkerListEntry(c);
-    return nullptr;
-  }
-  return c;
-}
-
-}  // namespace
-
-int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
-                       int64_t end) {
-  if (from == nullptr || to == nullptr || from->first == nullptr) return 0;
-  int copied = 0;
-  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(from); m; m = ListNextAs(m)) {
-    if (m->ml_Position < start || m->ml_Position > end) continue;
-    MarkerListEntry* c = CopyEntry(m);
-    if (c == nullptr) return -1;
-    ListAddTail(to, &c->node, toCount, kListIndexLists);
-    ++copied;
-  }
-  return copied;
-}
-
-int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to) {
-  if (from == nullptr || to == nullptr || from == to) return 0;
-  for (int i = 0; i < 4; ++i) {
-    const RubberBand& a = from->si_Envelopes[i];
-    RubberBand& b = to->si_Envelopes[i];
-    if (b.points.first != nullptr) FreeEnvelopePoints(&b);
-    b.laneFlags = a.laneFlags;
-    if (a.points.first == nullptr) continue;
-    for (const RubberListEntry* p = ListFirstAs<RubberListEntry>(&a.points); p;
-         p = ListNextAs(p)) {
-      RubberListEntry* c = CreateRubberListEntry(__FILE__, __LINE__);
-      if (c == nullptr) return 0;
-      c->position = p->position;
-      c->value = p->value;
-      c->pointFlags = p->pointFlags;
-      c->clickMark = p->clickMark;
-      c->relative = p->relative;
-      ListAddTail(&b.points, &c->node, &b.count, -1);
-    }
-  }
-  return 1;
-}
-
-void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
-  if (from == nullptr || to == nullptr || from == to) return;
-  std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
-  to->si_TrackFlags = from->si_TrackFlags;
-  to->si_Colour = from->si_Colour;
-  // An undo that takes tracks away or makes new ones keeps what the
-  // remaining ones are called and how they pair (the halves, and whether
-  // the header links them, 0x8000).
-  to->si_TrackNumber = from->si_TrackNumber;
-  to->si_InputSwitch = from->si_InputSwitch;
-  std::memcpy(to->si_SwitchGroups, from->si_SwitchGroups, sizeof to->si_SwitchGroups);
-  constexpr uint32_t pairing = kSiLeftTrack | kSiRightTrack | 0x8000;
-  to->si_Flags = (to->si_Flags & ~pairing) | (from->si_Flags & pairing);
-}
 
 namespace {
 
@@ -272,13 +195,6 @@ void FinishRangeMove(ProjektInfo* project, RangeInfo r, int restartMode, bool wi
   PushRangeHistory(project);
 }
 
-struct RememberedSlots {
-  RangeInfo slot[2] = {RangeInfo{-1, -1, -1, -1, 0, 0}, RangeInfo{-1, -1, -1, -1, 0, 0}};
-};
-RememberedSlots& Remembered() {
-  static RememberedSlots slots;
-  return slots;
-}
 
 }  // namespace
 
@@ -400,27 +316,6 @@ void KeepCursorVisible(ProjektInfo* project, bool withMargin) {
   m->vm_Last = first + w;
   ApplyPaneSection(project, pane, 0, 0);
   (void)RefreshProjectWindow(project, 3);
-}
-
-void SetRememberedRange(const ProjektInfo* project, int64_t start, int64_t end, int slot) {
-  RememberedSlots& s = Remembered();
-  if (start < 0) {
-    if (project != nullptr) s.slot[0] = project->pi_RangeInfo;
-    return;
-  }
-  RangeInfo& r = s.slot[slot != 0 ? 1 : 0];
-  r.ri_Left = start;
-  r.ri_Right = end;
-  r.ri_Top = r.ri_Bottom = -1;
-  r.ri_StartChannel = r.ri_EndChannel = -1;
-}
-
-void GetRememberedRange(const ProjektInfo*, RangeInfo* destination, int slot, bool clear) {
-  RememberedSlots& s = Remembered();
-  if (destination != nullptr) *destination = s.slot[slot != 0 ? 1 : 0];
-  if (clear) {
-    for (RangeInfo& r : s.slot) r.ri_Left = r.ri_Right = -1;
-  }
 }
 
 void RecallLastRange(ProjektInfo* project) {

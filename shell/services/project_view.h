@@ -1,21 +1,13 @@
 #pragma once
-// What the project model needs of the arrangement view: copies of markers,
-// ranges, envelopes and track settings for undo snapshots.
+// The marked range as the windows show and move it: the selection, its
+// borders, the range history, the section and the marks drawn in the lanes.
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 
-// Appends copies of the markers or ranges of `from` that start in
-// [start, end] to `to`; the number copied, -1 when the pool runs out.
-int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
-                       int64_t end);
-// Replaces the four envelopes of `to` by copies of those of `from`.
-int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
-// The track settings that travel with undo: name, number, track flags,
-// stereo-pair bits, the input switch and the switch groups.
-void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);
 // The marked range becomes [start, end], both limited to the project's
@@ -75,14 +67,6 @@ void KeepCursorVisible(ProjektInfo* project, bool withMargin);
 // Milliseconds since the user last moved a view (a very large value when
 // never).
 [[nodiscard]] uint32_t MsSinceUserViewMove();
-// The two program-wide remembered ranges A and B (a zoom's old and new
-// section, the range at a mouse press). A negative start copies the
-// project's range into A; otherwise slot B (slot != 0) or A takes
-// [start, end] with -1 in the value words, so ri_Top != -1 tells a copied
-// range from stored positions. Both start with -1 in every position word.
-void SetRememberedRange(const ProjektInfo* project, int64_t start, int64_t end, int slot);
-// The slot into destination; with clear both slots' ends become -1.
-void GetRememberedRange(const ProjektInfo* project, RangeInfo* destination, int slot, bool clear);
 // Has the project's window repaint. Bit 0 clear: at once (bit 1 the tracks
 // only, else the layout pass first). Bit 0 set: invalidated with erase for
 // a later paint (bit 1 the track area of an arrangement, bit 2 its
@@ -122,11 +106,6 @@ bool CenterSectionOnPosition(ProjektInfo* project, int64_t position);
 // shows track `trackIndex` (0-based), as a result placed on a track out of
 // sight must be seen.
 void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex);
-// The track where what is placed into an arrangement goes: the first track
-// of the marked range (a negative one gives 0), or with an empty range the
-// first track the active pane shows; held to the project's tracks (0 for a
-// null project). Any thread; reads the project only.
-int32_t GetRangeTrack(const ProjektInfo* project);
 // Views and marker displays forget a project that goes away.
 void ForgetProjektInViews(ProjektInfo* project);
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/records.h"
 #include "engine/projectfile/project_binding.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 

@@ -17,7 +17,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_units.h"
 #include "shell/services/settings_flags.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 #include "shell/services/dialog_templates.h"
 
 namespace rx {

@@ -29,8 +29,8 @@
 #include "shell/services/device_caps.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/runtime.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/core/runtime.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 namespace {

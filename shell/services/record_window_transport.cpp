@@ -27,10 +27,10 @@
 #include "platform/base/profile.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/auto_mixer.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 
 namespace rx {
 namespace {

@@ -25,9 +25,9 @@
 #include "platform/ui/dlg/resources.h"
 #include "shell/services/input_device_list.h"
 #include "shell/services/record_options.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 #include "shell/services/dialog_templates.h"
 
 namespace rx {

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "shell/dialogs/time_units.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_units.h"
+#include "engine/core/time_texts.h"
 
 namespace rx {
 

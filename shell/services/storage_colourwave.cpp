@@ -26,7 +26,7 @@
 #include "engine/services/strings.h"
 #include "platform/ui/bridge/ui_thread.h"
 #include "shell/services/please_wait.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
 #include "shell/view/lane_drawing.h"

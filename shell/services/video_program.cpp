@@ -12,8 +12,8 @@
 #include "platform/base/process.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/abort_window.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/runtime.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "guikit/framework/skin_data.h"
-#include "io/mixer/skin_pictures.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 

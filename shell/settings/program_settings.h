@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/services/crossfade_presets.h"
+#include "engine/edit/crossfade_presets.h"
 #include "shell/settings/program_settings_keys.h"
 #include "shell/settings/settings_groups.h"
 #include "shell/wizards/track_recognition.h"

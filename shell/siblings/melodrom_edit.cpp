@@ -27,8 +27,8 @@
 #include "shell/app/use_counts.h"
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/project_shell.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 
 namespace rx {

@@ -24,7 +24,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/storage_colourwave.h"
 

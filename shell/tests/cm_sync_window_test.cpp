@@ -10,8 +10,8 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/interprog.h"
 #include "shell/services/cm_sync_window.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/runtime.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/core/runtime.h"
 #include "shell/tests/sync_test_windows.h"
 
 namespace rx {

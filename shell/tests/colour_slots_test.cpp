@@ -18,7 +18,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/bridge/qt_user_bridge.h"

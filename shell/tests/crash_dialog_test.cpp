@@ -33,7 +33,7 @@
 #include "shell/app/vel4_app.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/tests/scratch_home.h"
 
 namespace rx {

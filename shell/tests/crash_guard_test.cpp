@@ -15,7 +15,7 @@
 
 #include "platform/base/tests/test_files_util.h"
 #include "shell/app/crash_guard.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 // Outside any unnamed namespace, so that the call stack can name it.
 __attribute__((noinline, no_sanitize("undefined"))) void GuardedHandlerDereferencesNull() {

@@ -1,6 +1,6 @@
 // The CD sections of a disc project file, read back with the settings
 // reader and compared with the values the disc programs expect.
-#include "shell/services/disc_project.h"
+#include "engine/periphery/disc_project.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "effectui/compute/dynamics_state.h"
+#include "effects/compute/dynamics_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/distortion_curve.h"
+#include "effects/compute/distortion_curve.h"
 
 namespace rx {
 namespace {

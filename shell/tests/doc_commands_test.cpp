@@ -6,7 +6,7 @@
 // Before any Qt header: the engine's records use names Qt defines as macros.
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/resample/stretch_dialog.h"
-#include "effectui/services/effdlg_registry.h"
+#include "effects/framework/effdlg_registry.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "effectui/services/rack_page.h"
+#include "effects/framework/rack_page.h"
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
@@ -62,7 +62,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_copyrange.h"
-#include "effectui/compute/playback_visualisation.h"
+#include "effects/compute/playback_visualisation.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -84,14 +84,14 @@
 #include "shell/tests/wave_project_mode.h"
 #include "shell/app/language_library.h"
 #include "shell/dialogs/browse_for_folder.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "shell/frame/uni_toolbar.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/menu/menu.h"
 #include "shell/document/navigation_commands.h"
 #include "shell/settings/program_settings.h"
@@ -110,7 +110,7 @@
 #include "shell/document/doc_template.h"
 #include "shell/document/edit_state_commands.h"
 #include "shell/document/join_request.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "engine/import/convert.h"
 #include "engine/diskcache/overview_thread.h"
 #include "engine/services/project_engine.h"
@@ -125,7 +125,7 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
@@ -5698,7 +5698,7 @@ TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
 #include "engine/projectfile/riff_bytes.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/dialogs/arrangement_removal.h"
-#include "shell/services/storage_diskspace.h"
+#include "engine/storage/storage_diskspace.h"
 
 namespace rx {
 namespace {

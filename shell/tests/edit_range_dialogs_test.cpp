@@ -38,7 +38,7 @@
 #include "shell/settings/ini_access.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/settings_flags.h"
 #include "shell/view/markers.h"
 #include "shell/view/vel4_view.h"

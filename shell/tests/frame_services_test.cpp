@@ -9,7 +9,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/track_cursor.h"
 
 namespace rx {

@@ -15,7 +15,7 @@
 
 #include "engine/tests/project_test_util.h"
 #include "io/online/message_panel.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/profile.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"

@@ -11,7 +11,7 @@
 
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/tree_list.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"

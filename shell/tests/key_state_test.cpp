@@ -8,13 +8,13 @@
 
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_speed.h"
-#include "io/mixer/multi_tap.h"
+#include "guikit/skin/multi_tap.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/app/key_state.h"
 #include "shell/services/option_table.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

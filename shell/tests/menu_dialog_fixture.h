@@ -23,7 +23,7 @@
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {

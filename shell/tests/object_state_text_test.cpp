@@ -6,7 +6,7 @@
 
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
-#include "io/services/plugin_block.h"
+#include "engine/mixing/plugin_block.h"
 
 namespace rx {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/project_shell.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
 #include "engine/tests/project_test_util.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/folders.h"

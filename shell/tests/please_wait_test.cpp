@@ -11,7 +11,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/please_wait.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 
 #include "engine/edit/arr_hooks.h"
 #include "effects/dsp/declip_offline.h"
-#include "effectui/compute/level_meters.h"
+#include "effects/compute/level_meters.h"
 #include "engine/core/records.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/mixing/effect_slots.h"
@@ -53,7 +53,7 @@
 #include "shell/app/use_counts.h"
 #include "shell/services/option_table.h"
 #include "shell/services/program_hooks.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace {
 

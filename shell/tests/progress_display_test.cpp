@@ -37,7 +37,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/document_commands.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/view/markers.h"
 #include "shell/view/similar_audio_dialog.h"
 

@@ -20,7 +20,7 @@
 #include "effectui/rack/rack_module.h"
 #include "effectui/rack/effect_rack.h"
 #include "effects/simple/register_simple_effects.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "effects/chains/chain_core.h"
 #include "engine/services/edit_presetmenu.h"
 #include "guikit/legacy/old_fader.h"
@@ -59,8 +59,8 @@
 #include "shell/menus/shortcut_table.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/project_shell.h"
-#include "shell/services/runtime.h"
+#include "engine/project/project_shell.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "shell/services/projfile_document.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 namespace {

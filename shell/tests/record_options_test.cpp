@@ -23,7 +23,7 @@
 #include "platform/ui/win/environment.h"
 #include "shell/services/record_options.h"
 #include "shell/services/settings_flags.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 
 namespace rx {
 namespace {

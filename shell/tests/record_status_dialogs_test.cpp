@@ -19,7 +19,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/record_status_dialogs.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -38,7 +38,7 @@
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 
 namespace rx {

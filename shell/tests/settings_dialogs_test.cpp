@@ -35,7 +35,7 @@
 #include "shell/services/cache_dialog.h"
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/dither_dialog.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

@@ -43,7 +43,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 

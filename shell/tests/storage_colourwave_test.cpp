@@ -16,7 +16,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/view/lane_drawing.h"
 
 namespace rx {

@@ -28,7 +28,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/dialogs/install_config.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tips_file.h"

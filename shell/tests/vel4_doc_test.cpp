@@ -29,8 +29,8 @@
 #include "engine/tests/edit_object_util.h"
 #include "engine/storage/samplefile.h"
 #include "platform/base/writefault.h"
-#include "shell/services/periph_cmsync.h"
-#include "shell/services/runtime.h"
+#include "engine/periphery/periph_cmsync.h"
+#include "engine/core/runtime.h"
 #include "engine/storage/progress.h"
 #include "engine/playback/play_project.h"
 #include "engine/projectfile/project_binding.h"
@@ -40,7 +40,7 @@
 #include "platform/base/files.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/settings_flags.h"
 
 namespace rx {

@@ -17,7 +17,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
-#include "shell/services/periph_cmsync.h"
+#include "engine/periphery/periph_cmsync.h"
 
 namespace rx {
 namespace {

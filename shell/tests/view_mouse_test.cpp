@@ -50,7 +50,7 @@
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/drag_out.h"
 #include "shell/view/button_tips.h"
-#include "shell/dialogs/time_units.h"
+#include "engine/core/time_units.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/services/wave_undo.h"

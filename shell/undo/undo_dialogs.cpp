@@ -16,9 +16,9 @@
 #include "platform/ui/win/messages.h"
 #include "shell/document/popup_commands.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/services/wave_undo.h"
 
 namespace rx {

@@ -6,7 +6,7 @@
 #include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_clicks.h"

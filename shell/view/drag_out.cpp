@@ -9,11 +9,11 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/vel4_view.h"
 

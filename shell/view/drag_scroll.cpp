@@ -10,7 +10,7 @@
 #include "engine/project/viewmap.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/periph_cmsync.h"
+#include "engine/periphery/periph_cmsync.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "shell/view/mouse_gesture.h"

@@ -12,7 +12,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/base/files.h"
 #include "platform/ui/win/messages.h"
 #include "shell/view/open_file.h"

@@ -6,7 +6,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
-#include "io/services/surround_setup.h"
+#include "engine/mixing/surround_setup.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"

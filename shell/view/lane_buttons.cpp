@@ -11,7 +11,7 @@
 #include "engine/edit/range_commands.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
-#include "io/mixer/skin_elements.h"
+#include "guikit/skin/skin_elements.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"

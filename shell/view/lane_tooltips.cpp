@@ -17,7 +17,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
-#include "shell/dialogs/time_units.h"
+#include "engine/core/time_units.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/view/button_tips.h"

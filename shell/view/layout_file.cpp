@@ -19,7 +19,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 

@@ -16,7 +16,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 

@@ -18,7 +18,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "shell/services/project_view.h"
-#include "shell/services/requesters.h"
+#include "engine/core/requesters.h"
 #include "shell/view/project_window.h"
 #include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
@@ -319,6 +319,9 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
     if (ask.DoModal() != IDOK || ask.name.empty()) return nullptr;
     name = ask.name;
   }
+  // In a fresh history the step needs the state before the store, or its
+  // Undo has nothing to go back to.
+  if (!HoldStateBefore(project)) return nullptr;
   if (MarkerListEntry* e = FindRangeByName(project, name.c_str())) {
     e->ml_Position = range.ri_Left;
     e->ml_End = range.ri_Right;

@@ -37,7 +37,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/lane_buttons.h"
 #include "shell/view/markers.h"
-#include "shell/dialogs/time_units.h"
+#include "engine/core/time_units.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/objecteditor/object_state_text.h"

@@ -16,7 +16,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/periph_cmsync.h"
+#include "engine/periphery/periph_cmsync.h"
 #include "shell/services/project_view.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/lane_tooltips.h"

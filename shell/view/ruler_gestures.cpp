@@ -1,6 +1,6 @@
 #include "shell/view/ruler_gestures.h"
 
-#include "shell/services/periph_cmsync.h"
+#include "engine/periphery/periph_cmsync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"

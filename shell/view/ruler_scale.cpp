@@ -11,7 +11,7 @@
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
-#include "shell/dialogs/time_units.h"
+#include "engine/core/time_units.h"
 #include "shell/services/track_cursor.h"
 #include "shell/view/view_draw.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
-#include "shell/services/time_texts.h"
+#include "engine/core/time_texts.h"
 #include "shell/services/view_options.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/mouse_gesture.h"

@@ -7,7 +7,7 @@
 #include "engine/edit/arr_tracks.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "shell/services/project_view.h"
 
 namespace rx {

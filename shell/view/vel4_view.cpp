@@ -11,7 +11,7 @@
 #include "engine/core/failure.h"
 #include "shell/dialogs/tooltip.h"
 #include "engine/edit/edit_notify.h"
-#include "effectui/services/rack_page.h"
+#include "effects/framework/rack_page.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
@@ -21,7 +21,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/winapi.h"
-#include "io/services/project_io.h"
+#include "engine/project/project_io.h"
 #include "platform/ui/gdi/cdc.h"
 #include "shell/document/doc_template.h"
 #include "shell/editdialogs/range_editor_dialog.h"
@@ -29,7 +29,7 @@
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/project_shell.h"
+#include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "engine/mixing/track_mix.h"
@@ -60,7 +60,7 @@
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/drag_out.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/view_input.h"
 #include "shell/view/view_draw.h"
@@ -983,16 +983,6 @@ int SelectCurrentTrack(ProjektInfo* project, int index, int, uint32_t) {
   }
   project->pi_CurrentTrack = index;
   return index;
-}
-
-int32_t GetRangeTrack(const ProjektInfo* project) {
-  if (project == nullptr) return 0;
-  const RangeInfo& r = project->pi_RangeInfo;
-  int32_t t = r.ri_StartChannel;
-  if (r.ri_Left == r.ri_Right) t = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
-  // Callers index tracks with the answer: a stored value past the last
-  // track stays on the last one.
-  return std::clamp(t, 0, std::max(project->pi_Mode - 1, 0));
 }
 
 }  // namespace rx

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 
 namespace rx {
 namespace {

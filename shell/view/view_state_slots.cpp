@@ -13,7 +13,7 @@
 #include "engine/services/strings.h"
 #include "shell/document/track_fold_commands.h"
 #include "shell/services/project_view.h"
-#include "shell/services/runtime.h"
+#include "engine/core/runtime.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"

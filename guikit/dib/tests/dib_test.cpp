@@ -1,0 +1,365 @@
+#include "guikit/dib/dib.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using guikit_test::Bmp40;
+
+// Records the picture class's messages instead of showing them.
+class MessageLog {
+ public:
+  MessageLog() {
+    before_ = SetDIBMessageReporter([this](const char* text) { texts.emplace_back(text); });
+  }
+  ~MessageLog() { SetDIBMessageReporter(std::move(before_)); }
+  std::vector<std::string> texts;
+
+ private:
+  DIBMessageReporter before_;
+};
+
+BOOL LoadBytes(CDIB* dib, const std::string& bytes) {
+  CDIBMemoryStream stream(bytes.data(), bytes.size());
+  return dib->LoadFile(stream);
+}
+
+std::string Palette(int entries) {
+  std::string p;
+  for (int i = 0; i < entries; ++i) p += std::string{char(i), char(i), char(i), 0};
+  return p;
+}
+
+// 8 bits, 4 x 2 (one padded row of 4 bytes each).
+std::string Bmp8(uint32_t coloursUsed, int paletteEntries) {
+  return Bmp40(4, 2, 8, coloursUsed, Palette(paletteEntries), std::string(8, char(3)));
+}
+
+TEST(CDIBTest, NewPictureIsSixteenSquareGreyEightBits) {
+  CDIB dib;
+  EXPECT_EQ(dib.GetWidth(), 16);
+  EXPECT_EQ(dib.GetHeight(), 16);
+  EXPECT_EQ(dib.GetBitCount(), 8);
+  ASSERT_EQ(dib.BitsSize(), 256u);
+  for (size_t i = 0; i < dib.BitsSize(); ++i) ASSERT_EQ(dib.Bits()[i], 0);
+  EXPECT_EQ(dib.Colours()[200].rgbRed, 200);
+  EXPECT_EQ(dib.Colours()[200].rgbBlue, 200);
+  EXPECT_EQ(dib.GetColourCount(), 256);
+  CDIB colour;
+  ASSERT_TRUE(colour.Create(3, 2, 3));
+  EXPECT_EQ(colour.GetColourCount(), 0);
+  EXPECT_EQ(colour.GetStride(), 12);
+}
+
+// The file's colour count and pixel size decide what the reader allocates
+// and reads, so both are checked against the depth and the rows.
+TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+    const char* message;
+  };
+  std::string shortPixels = Bmp8(0, 256);
+  shortPixels.resize(shortPixels.size() - 1);
+  std::string negativeSize = Bmp8(0, 256);
+  negativeSize[2] = 10, negativeSize[3] = negativeSize[4] = negativeSize[5] = 0;  // bfSize below bfOffBits
+  std::string notBmp = Bmp8(0, 256);
+  notBmp[0] = 'X';
+  const Case cases[] = {
+      {"20 colours used", Bmp8(20, 20), true, nullptr},
+      {"300 colours used", Bmp8(300, 300), false, "Datei hat kein Windows oder PM DIB-Format"},
+      {"17 colours at 4 bits", Bmp40(8, 1, 4, 17, Palette(17), std::string(4, 0)), false,
+       "Datei hat kein Windows oder PM DIB-Format"},
+      {"huge count", Bmp8(0x40000000u, 0), false, "Datei hat kein Windows oder PM DIB-Format"},
+      {"pixels one byte short", shortPixels, false, "Fehler beim Lesen der Bildbit's"},
+      {"negative pixel size", negativeSize, false, "Fehler beim Lesen der Bildbit's"},
+      {"colour table cut", Bmp8(0, 256).substr(0, 14 + 40 + 100), false, "Fehler beim Lesen der Farbtabelle!"},
+      {"not BM", notBmp, false, "Keine Bitmap-Datei"},
+      {"file header only", Bmp8(0, 256).substr(0, 14), false, "Fehler beim Lesen des BITMAPINFOHEADER"},
+  };
+  for (const Case& c : cases) {
+    MessageLog log;
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(5, 5, 3));
+    EXPECT_EQ(LoadBytes(&dib, c.bytes), c.loads ? TRUE : FALSE) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(dib.GetWidth(), 4) << c.name;
+      EXPECT_EQ(dib.GetColourCount(), 20) << c.name;
+      EXPECT_TRUE(log.texts.empty()) << c.name;
+    } else {
+      // The old picture stays.
+      EXPECT_EQ(dib.GetWidth(), 5) << c.name;
+      EXPECT_EQ(dib.GetBitCount(), 24) << c.name;
+      ASSERT_EQ(log.texts.size(), 1u) << c.name;
+      EXPECT_EQ(log.texts[0], c.message) << c.name;
+    }
+  }
+}
+
+// A file of a few bytes whose header claims a picture of 200 MB: the
+// reader fails at the file's end without taking that memory first.
+TEST(CDIBTest, ShortFileClaimingAHugePictureFailsWithoutTakingItsSize) {
+  std::string bytes = Bmp40(8192, 8192, 24, 0, "", std::string(64, 'x'));
+  bytes[2] = bytes[3] = bytes[4] = bytes[5] = char(0xFF);  // bfSize: the whole 32-bit range
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  MessageLog log;
+  CDIB dib;
+  EXPECT_FALSE(LoadBytes(&dib, bytes));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(log.texts[0], "Fehler beim Lesen der Bildbit's");
+  EXPECT_EQ(dib.GetWidth(), 16);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory taken";
+}
+
+TEST(CDIBTest, CoreHeaderTriplesBecomeQuads) {
+  const std::string s = guikit_test::CoreBmp();
+  CDIB dib;
+  ASSERT_TRUE(LoadBytes(&dib, s));
+  EXPECT_EQ(dib.GetWidth(), 2);
+  EXPECT_EQ(dib.GetHeight(), 1);
+  EXPECT_EQ(dib.Header()->biSize, 40u);
+  const RGBQUAD q = dib.Colours()[200];
+  EXPECT_EQ(q.rgbBlue, 200);
+  EXPECT_EQ(q.rgbGreen, 55);
+  EXPECT_EQ(q.rgbRed, 7);
+  EXPECT_EQ(q.rgbReserved, 0);
+  EXPECT_EQ(dib.Bits()[1], 200);
+}
+
+TEST(CDIBTest, AppendPutsTheOtherPictureBelow) {
+  CDIB top, below;
+  ASSERT_TRUE(top.Create(10, 5, 3));
+  ASSERT_TRUE(below.Create(10, 3, 3));
+  std::memset(top.Bits(), 0x11, top.BitsSize());
+  std::memset(below.Bits(), 0x22, below.BitsSize());
+  ASSERT_TRUE(top.Append(&below));
+  EXPECT_EQ(top.GetWidth(), 10);
+  EXPECT_EQ(top.GetHeight(), 8);
+  const int stride = top.GetStride();
+  EXPECT_EQ(top.Header()->biSizeImage, DWORD(8 * stride));
+  // Bottom-up: the first three stored rows are the appended picture.
+  EXPECT_EQ(top.Bits()[0], 0x22);
+  EXPECT_EQ(top.Bits()[3 * stride - 1], 0x22);
+  EXPECT_EQ(top.Bits()[3 * stride], 0x11);
+
+  CDIB wide, narrow, grey;
+  ASSERT_TRUE(wide.Create(12, 2, 3));
+  ASSERT_TRUE(narrow.Create(10, 2, 3));
+  ASSERT_TRUE(grey.Create(12, 2, 1));
+  EXPECT_FALSE(wide.Append(&narrow));
+  EXPECT_FALSE(wide.Append(&grey));  // another depth would mix row sizes
+  EXPECT_FALSE(wide.Append(static_cast<const CDIB*>(nullptr)));
+  EXPECT_EQ(wide.GetHeight(), 2);
+}
+
+TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
+  CDIB dib;
+  dib.Colours()[5] = RGBQUAD{0xC0, 0xC0, 0xC0, 0};
+  dib.Bits()[0] = 5;
+  dib.ModifyColours(3, 0xC0C0C0, RGB(1, 2, 3));
+  EXPECT_EQ(dib.Colours()[5].rgbRed, 1);
+  EXPECT_EQ(dib.Colours()[5].rgbBlue, 3);
+  EXPECT_EQ(dib.Colours()[0xC0].rgbRed, 1);  // the grey ramp's own 0xC0 entry
+  EXPECT_EQ(dib.Bits()[0], 5);
+  CDIB colour;
+  ASSERT_TRUE(colour.Create(2, 1, 3));
+  colour.Bits()[0] = colour.Bits()[1] = colour.Bits()[2] = 0xC0;
+  colour.ModifyColours(3, 0xC0C0C0, RGB(9, 8, 7));
+  EXPECT_EQ(colour.Bits()[0], 7);
+  EXPECT_EQ(colour.Bits()[2], 9);
+  EXPECT_EQ(colour.Bits()[3], 0);
+}
+
+class CDIBDrawTest : public ui::testing::WindowTest {};
+
+TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(2, 1, 3));
+  uint8_t* p = dib.Bits();
+  p[0] = p[1] = p[2] = 255;          // white
+  p[3] = 255, p[4] = 0, p[5] = 255;  // magenta
+  struct Case {
+    int alpha;
+    COLORREF first, second;
+  };
+  const Case cases[] = {
+      {0, RGB(0, 0, 0), RGB(0, 0, 0)},
+      {255, RGB(255, 255, 255), RGB(0, 0, 0)},
+      {128, RGB(127, 127, 127), RGB(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(4, 3, RGB(0, 0, 0));
+    CDC dc;
+    dc.Attach(canvas.dc());
+    dib.DrawTransparent(&dc, 1, 1, c.alpha);
+    dc.Detach();
+    EXPECT_EQ(canvas.At(1, 1), c.first) << c.alpha;
+    EXPECT_EQ(canvas.At(2, 1), c.second) << c.alpha;
+    EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0)) << c.alpha;
+  }
+}
+
+// The keyed draw over a patterned device: partly outside the surface, in a
+// clip region, moved by the viewport origin, as a section, and over a
+// monochrome bitmap. The expected sums are those of the draw made of
+// device reads and writes through the blit calls, kept so that a faster
+// draw gives the same pixels.
+TEST_F(CDIBDrawTest, KeyedDrawGivesTheSamePixelsEverywhere) {
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(37, 23, 3));
+  for (int y = 0; y < 23; ++y) {
+    uint8_t* row = dib.Bits() + size_t(y) * size_t(dib.GetStride());
+    for (int x = 0; x < 37; ++x) {
+      const bool key = (x * 3 + y) % 5 == 0;
+      row[3 * x] = key ? 255 : uint8_t(x * 7 + y);
+      row[3 * x + 1] = key ? 0 : uint8_t(255 - y * 11);
+      row[3 * x + 2] = key ? 255 : uint8_t(x * y);
+    }
+  }
+  struct Case {
+    int alpha, x, y;
+    int mode;  // 0 plain, 1 clip region, 2 viewport origin, 3 section, 4 monochrome bitmap
+    uint32_t sum;
+  };
+  const Case cases[] = {
+      {128, 5, 4, 0, 1257467093u},  {1, 5, 4, 0, 400634817u},    {77, -6, -3, 0, 2296529112u},
+      {254, 30, 20, 0, 761357220u}, {255, 2, 2, 0, 2025489085u}, {300, 2, 2, 0, 2025489085u},
+      {128, 3, 1, 1, 3654704997u},  {200, 3, 1, 2, 2013336648u}, {128, 4, 6, 3, 3415368544u},
+      {128, 2, 2, 4, 2905870657u},
+  };
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(48, 32, RGB(0, 0, 0));
+    HBITMAP mono = nullptr;
+    HGDIOBJ before = nullptr;
+    if (c.mode == 4) {
+      mono = CreateBitmap(48, 32, 1, 1, nullptr);
+      before = SelectObject(canvas.dc(), mono);
+    }
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; x += 1) SetPixel(canvas.dc(), x, y, RGB(x * 5, y * 8, (x + y) * 3));
+    if (c.mode == 1) {
+      HRGN clip = CreateRectRgn(0, 0, 20, 12);
+      HRGN other = CreateRectRgn(25, 8, 40, 30);
+      CombineRgn(clip, clip, other, RGN_OR);
+      SelectClipRgn(canvas.dc(), clip);
+      DeleteObject(clip);
+      DeleteObject(other);
+    }
+    if (c.mode == 2) SetViewportOrgEx(canvas.dc(), 7, -2, nullptr);
+    if (c.mode == 3) {
+      const RECT section{4, 3, 30, 19};
+      DrawDib24Keyed(canvas.dc(), c.x, c.y, dib.Info(), dib.Bits(), &section, 0xFF00FF, c.alpha);
+    } else {
+      CDC dc;
+      dc.Attach(canvas.dc());
+      dib.DrawTransparent(&dc, c.x, c.y, c.alpha);
+      dc.Detach();
+    }
+    SelectClipRgn(canvas.dc(), nullptr);
+    SetViewportOrgEx(canvas.dc(), 0, 0, nullptr);
+    uint32_t sum = 2166136261u;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) sum = (sum ^ canvas.At(x, y)) * 16777619u;
+    if (mono) {
+      SelectObject(canvas.dc(), before);
+      DeleteObject(mono);
+    }
+    EXPECT_EQ(sum, c.sum) << "alpha " << c.alpha << " at " << c.x << "," << c.y << " mode " << c.mode;
+  }
+}
+
+TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
+  guikit_test::TempFolder folder;
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(QColor(0, 0, 0));
+  image.setPixelColor(0, 0, QColor(250, 250, 250));
+  ASSERT_TRUE(image.save(QString::fromStdString(folder.Path("p.jpg")), "JPEG", 100));
+  CDIB dib;
+  ASSERT_TRUE(dib.LoadJpeg(folder.Path("p.jpg").c_str()));
+  EXPECT_EQ(dib.GetWidth(), 3);
+  EXPECT_EQ(dib.GetHeight(), 2);
+  EXPECT_EQ(dib.GetBitCount(), 24);
+  // The top-left pixel is in the last stored row.
+  EXPECT_GT(dib.Bits()[dib.GetStride()], 200);
+  EXPECT_LT(dib.Bits()[0], 60);
+  folder.Write("bad.jpg", "not a jpeg");
+  EXPECT_FALSE(dib.LoadJpeg(folder.Path("bad.jpg").c_str()));
+  EXPECT_EQ(dib.GetWidth(), 3);
+  // A cut JPEG decodes with grey where data is missing: it is refused as
+  // damaged and the old picture stays.
+  QImage noisy(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noisy.setPixel(x, y, qRgb((x * 37) & 255, (y * 91) & 255, (x * y) & 255));
+  ASSERT_TRUE(noisy.save(QString::fromStdString(folder.Path("whole.jpg")), "JPEG", 90));
+  const std::string whole = folder.Read("whole.jpg");
+  ASSERT_GT(whole.size(), 1000u);
+  for (const size_t length : {whole.size() / 2, size_t(400), whole.size() - 2}) {
+    folder.Write("cut.jpg", whole.substr(0, length));
+    EXPECT_FALSE(dib.LoadJpeg(folder.Path("cut.jpg").c_str())) << length;
+    EXPECT_EQ(dib.GetWidth(), 3) << length;
+  }
+  EXPECT_TRUE(dib.LoadJpeg(folder.Path("whole.jpg").c_str()));
+  EXPECT_EQ(dib.GetWidth(), 64);
+}
+
+TEST_F(CDIBDrawTest, ResourcesAreCheckedAsFilesAndIconsPaint) {
+  // A resource is the file without its 14-byte file header.
+  const std::string file = Bmp40(2, 2, 24, 0, "", std::string(16, char(0xFF)));
+  std::vector<uint8_t> resource(file.begin() + 14, file.end());
+  ui::dlg::ProgramModule().AddResource("BITMAP", 4721, resource);
+  std::vector<uint8_t> badCount = resource;
+  badCount[32] = 0x2C, badCount[33] = 0x01;  // biClrUsed 300
+  ui::dlg::ProgramModule().AddResource("BITMAP", 4722, badCount);
+  MessageLog log;
+  CDIB dib;
+  ASSERT_TRUE(dib.LoadResource("#4721"));
+  EXPECT_EQ(dib.GetWidth(), 2);
+  EXPECT_EQ(dib.Bits()[0], 0xFF);
+  EXPECT_FALSE(dib.LoadResource("4722"));
+  EXPECT_FALSE(dib.LoadResource("#9999"));  // missing: no message
+  EXPECT_FALSE(dib.LoadResource("#12x"));
+  EXPECT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(dib.GetWidth(), 2);
+
+  // An icon of the program painted by the static it is attached to.
+  std::string red;
+  for (int i = 0; i < 4; ++i) red += std::string{0, 0, char(0xFF)};
+  const std::string iconFile = Bmp40(2, 2, 24, 0, "", red.substr(0, 6) + std::string(2, 0) + red.substr(0, 6) +
+                                                          std::string(2, 0));
+  ui::dlg::ProgramModule().AddResource("ICON", 4723, std::vector<uint8_t>(iconFile.begin(), iconFile.end()));
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
+  CStatic plain;
+  ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &owner, 31));
+  HWND item = plain.Detach();
+  (void)item;
+  CIconStatic icon;
+  ASSERT_TRUE(icon.Attach(&owner, 31, 4723));
+  const QImage shot = ui::testing::Snapshot(icon.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), RGB(255, 0, 0));
+  CIconStatic none;
+  EXPECT_FALSE(none.Attach(&owner, 77, 4723));
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,368 @@
+// Saving a view whose sound is its file's, unchanged, writes the markers
+// into the WAVE file and the project header beside it. Through the save a
+// user starts (SaveProjekt), a kill at any moment or a disk that fills up
+// leaves the file readable by ffmpeg and sox with its audio as it was, and
+// the program opening it afresh finds all the old markers or all the new
+// ones; a save that did not get both onto the disk answers failure; what a
+// killed save left goes at the next open. Each save and each fresh open runs
+// in a child process of its own, as a separate start of the program would.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/edit/marker_list.h"
+#include "engine/import/loader.h"
+#include "engine/periphery/save_leftovers.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/projects.h"
+#include "engine/services/import_wavemarkers.h"
+#include "engine/tests/edit_test_util.h"
+#include "shell/document/vel4_doc.h"
+#include "engine/project/project_shell.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOldMarkers = 10;
+constexpr int kNewMarkers = 2000;
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int rc = ::pclose(p);
+    if (status != nullptr) *status = rc;
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every regular file of a folder by name.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot Take(const std::string& folder) {
+  Snapshot s;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.is_regular_file()) s[e.path().filename().string()] = Bytes(e.path().string());
+  }
+  return s;
+}
+void Restore(const std::string& folder, const Snapshot& s) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.is_regular_file() && s.count(e.path().filename().string()) == 0) fs::remove(e.path());
+  }
+  for (const auto& [name, bytes] : s) Put(folder + name, bytes);
+}
+
+// Trials for the kill test: a few in the suite, RX_SAVE_TRIALS for the
+// long run of tools/trial-data-safety.sh.
+int Trials(int fallback) {
+  const char* v = std::getenv("RX_SAVE_TRIALS");
+  return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+class MarkerSaveSafety : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    if (Shell("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null && command -v sox >/dev/null && "
+              "echo y") != "y") {
+      GTEST_SKIP() << "ffmpeg, ffprobe and sox are needed";
+    }
+    savedQuick_ = GetShellHooks().quickSaveHdProjekt;
+    InstallDocumentSaves();
+  }
+  void TearDown() override {
+    GetShellHooks().quickSaveHdProjekt = savedQuick_;
+    EditTest::TearDown();
+  }
+
+  // A file from an outside writer whose first save put `kOldMarkers` old
+  // markers into it and into its header, as a user's first Save does.
+  void MakeOldFile(const std::string& folder) {
+    folder_ = folder;
+    path_ = folder + "song.wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + path_ + "' synth 3 sine 440 sine 660").c_str()), 0);
+    audio_ = Audio(path_);
+    ASSERT_FALSE(audio_.empty());
+    ASSERT_EQ(SaveInChild("old", kOldMarkers, nullptr), 0);
+    ASSERT_EQ(Opened(), "O");
+  }
+
+  static std::string Audio(const std::string& path) {
+    int a = -1, b = -1;
+    const std::string ff = Shell("ffmpeg -v error -i '" + path + "' -map 0:a -f md5 - 2>&1", &a);
+    const std::string sx = Shell("sox -V1 '" + path + "' -t raw - 2>&1 | md5sum", &b);
+    return a == 0 && b == 0 ? ff + " " + sx : "unreadable: " + ff;
+  }
+
+  // Opens the file as the program does, gives its view `count` markers named
+  // "<prefix> <i>" and saves it. The child writes one byte into `ready`
+  // right before the save; its exit code is 0 for a save that succeeded.
+  // A `rendered` save is one of a view whose sound changed: it renders the
+  // view into a file beside the file and moves it over the file.
+  int SaveInChild(const char* prefix, int count, const std::function<void(pid_t)>& stop, int ready[2] = nullptr,
+                  bool rendered = false) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::string path = path_;
+      ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+      ProjektInfo* view = wave != nullptr ? periphery::BuildVipFromWaveProjekt(wave, false) : nullptr;
+      if (view == nullptr || !periphery::ViewPlaysItsWaveWhole(view)) ::_exit(3);
+      const int64_t length = view->pi_Length;
+      // The user replaced every marker the file had.
+      while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0])) DeleteMarker(view, m, 0);
+      for (int i = 0; i < count; ++i) {
+        MarkerListEntry* m = CreateMarkerListEntry();
+        m->ml_Position = m->ml_End = 5 + static_cast<int64_t>(i) * (length / count);
+        SetMarkerName(m, (std::string(prefix) + " " + std::to_string(i)).c_str());
+        ListAddTail(&view->pi_Markers[0], &m->node, &view->pi_MarkerCount[0], 0);
+      }
+      view->pi_ChangeCount = rendered ? 1 : 0;
+      if (ready != nullptr) {
+        const char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+      }
+      ::_exit(SaveProjekt(view, 0, 0, 0) == 1 ? 0 : 1);
+    }
+    if (stop) stop(pid);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+  // What a fresh start of the program finds on opening the file: "O" for
+  // all the old markers, "N" for all the new ones, anything else says what.
+  std::string Opened() {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipe[0]);
+      std::string path = path_;
+      ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+      std::string said = "not opened";
+      if (wave != nullptr) {
+        const MarkerListEntry* first = ListFirstAs<MarkerListEntry>(&wave->pi_Markers[0]);
+        said = std::to_string(wave->pi_MarkerCount[0]) + " " + (first != nullptr ? first->ml_Name : "");
+      }
+      (void)!::write(pipe[1], said.data(), said.size());
+      ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    ::close(pipe[0]);
+    ::waitpid(pid, nullptr, 0);
+    if (said == std::to_string(kOldMarkers) + " old 0") return "O";
+    if (said == std::to_string(kNewMarkers) + " new 0") return "N";
+    return "the program opens " + said;
+  }
+
+  // What the file itself holds, as ffmpeg, sox and the marker reader see it.
+  std::string InFile() {
+    const std::string audio = Audio(path_);
+    if (audio != audio_) return "audio " + audio;
+    int status = -1;
+    const std::string probed = Shell("ffprobe -v error -show_format '" + path_ + "' >/dev/null 2>&1; echo $?");
+    if (probed != "0") return "ffprobe refuses it";
+    (void)status;
+    ProjektInfo* reader = Wave("reader", 1000);
+    const int count = ReadWaveMarkerChunks(reader, path_);
+    const MarkerListEntry* first = ListFirstAs<MarkerListEntry>(&reader->pi_Markers[0]);
+    const std::string said = std::to_string(count) + " " + (first != nullptr ? first->ml_Name : "");
+    DeleteProjekt(reader);
+    if (said == std::to_string(kOldMarkers) + " old 0") return "O";
+    if (said == std::to_string(kNewMarkers) + " new 0") return "N";
+    return "the file holds " + said;
+  }
+
+  std::function<int(ProjektInfo*)> savedQuick_;
+  std::string folder_, path_, audio_;
+};
+
+// Kills at random moments over the time a save takes: each leaves the file
+// whole with one set of markers and the program opening it with the old or
+// the new set; the next open clears what the kill left.
+TEST_F(MarkerSaveSafety, AKillDuringTheSaveLeavesTheOldOrTheNewMarkers) {
+  const std::string folder = Folder() + "killed/";
+  fs::create_directories(folder);
+  MakeOldFile(folder);
+  if (HasFatalFailure()) return;
+  const Snapshot old = Take(folder);
+
+  // How long a save takes from the moment the child is ready.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::chrono::steady_clock::time_point t0;
+  const auto waitReady = [&](pid_t) {
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    t0 = std::chrono::steady_clock::now();
+  };
+  ASSERT_EQ(SaveInChild("new", kNewMarkers, waitReady, ready), 0);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(InFile(), "N");
+  ASSERT_EQ(Opened(), "N");
+
+  std::mt19937 random(4711);
+  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+  const int trials = Trials(12);
+  int olds = 0, news = 0, split = 0, cleared = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    Restore(folder, old);
+    const int64_t at = moment(random);
+    SaveInChild("new", kNewMarkers, [&](pid_t pid) {
+      waitReady(pid);
+      ::usleep(static_cast<useconds_t>(at));
+      ::kill(pid, SIGKILL);
+    }, ready);
+    const std::string file = InFile(), opened = Opened();
+    ASSERT_TRUE(file == "O" || file == "N") << "killed " << at << " us into the save: " << file;
+    ASSERT_TRUE(opened == "O" || opened == "N") << "killed " << at << " us into the save: " << opened;
+    (file == "O" ? olds : news)++;
+    if (file != opened) ++split;
+    // The next open removes the killed save's work files, nothing else.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (old.count(name) == 0) left.push_back(name);
+    }
+    cleared += periphery::RemoveKilledSaveLeftovers(path_);
+    for (const auto& e : fs::directory_iterator(folder)) {
+      EXPECT_EQ(old.count(e.path().filename().string()), 1u) << e.path() << " stays after the next open";
+    }
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  std::printf("%d kills over %lld us: file old %d, new %d; the program's and the file's markers apart %d; "
+              "%d work files cleared\n",
+              trials, static_cast<long long>(took), olds, news, split, cleared);
+}
+
+// A real full disk: a small tmpfs with five amounts of room left, from none
+// to enough. A failed save leaves the file old and the program opening one
+// whole set; a save that succeeds leaves both new.
+TEST_F(MarkerSaveSafety, AFullDiskAtFiveLevelsFailsTheSaveAndKeepsTheOldMarkers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string mount = Folder() + "small/";
+  fs::create_directories(mount);
+  for (const int64_t room : {int64_t{0}, int64_t{8192}, int64_t{40000}, int64_t{120000}, int64_t{1000000}}) {
+    SCOPED_TRACE(room);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Its own mount table, so the tmpfs goes with the child.
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=3m") != 0) {
+        ::_exit(77);
+      }
+      MakeOldFile(mount);
+      if (HasFailure()) ::_exit(2);
+      struct statvfs vfs{};
+      ::statvfs(mount.c_str(), &vfs);
+      const int64_t free = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+      Put(mount + "filler", std::string(static_cast<size_t>(std::max<int64_t>(free - room, 0)), 'f'));
+      const int saved = SaveInChild("new", kNewMarkers, nullptr);
+      const std::string file = InFile(), opened = Opened();
+      std::fprintf(stderr, "room %lld: save %s, file %s, the program opens %s\n", static_cast<long long>(room),
+                   saved == 0 ? "succeeded" : "failed", file.c_str(), opened.c_str());
+      // The project file may hold the set the failed save wanted: the
+      // program then opens that one alone, the file stays the old one.
+      if (saved != 0 && file == "O" && (opened == "O" || opened == "N")) ::_exit(10);
+      if (saved == 0 && file == "N" && opened == "N") ::_exit(11);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_TRUE(WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) << "exit " << WEXITSTATUS(status);
+    if (room >= 1000000) {
+      EXPECT_EQ(WEXITSTATUS(status), 11);
+    }
+  }
+}
+
+// The same full disk during the save of a view whose sound changed: a save
+// that fails says so and leaves the file byte for byte with nothing beside
+// it; one that succeeds leaves a file ffmpeg and sox read as the same sound.
+TEST_F(MarkerSaveSafety, AViewSaveOnAFullDiskAtFiveLevelsLeavesTheFileOrTheNewOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string mount = Folder() + "small/";
+  fs::create_directories(mount);
+  for (const int64_t room : {int64_t{0}, int64_t{8192}, int64_t{200000}, int64_t{500000}, int64_t{1400000}}) {
+    SCOPED_TRACE(room);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        ::_exit(77);
+      }
+      MakeOldFile(mount);
+      if (HasFailure()) ::_exit(2);
+      const Snapshot before = Take(mount);
+      struct statvfs vfs{};
+      ::statvfs(mount.c_str(), &vfs);
+      const int64_t free = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+      Put(mount + "filler", std::string(static_cast<size_t>(std::max<int64_t>(free - room, 0)), 'f'));
+      const int saved = SaveInChild("new", kNewMarkers, nullptr, nullptr, true);
+      fs::remove(mount + "filler");
+      const std::string audio = Audio(path_), opened = Opened();
+      Snapshot after = Take(mount);
+      const bool same = after.count("song.wav") != 0 && after["song.wav"] == before.at("song.wav");
+      std::string beside;
+      for (const auto& [name, bytes] : after) {
+        if (before.count(name) == 0) beside += " " + name;
+      }
+      std::fprintf(stderr, "room %lld: view save %s, file %s, audio %s, the program opens %s, new files:%s\n",
+                   static_cast<long long>(room), saved == 0 ? "succeeded" : "failed",
+                   same ? "unchanged" : "rewritten", audio == audio_ ? "the same" : audio.c_str(), opened.c_str(),
+                   beside.empty() ? " none" : beside.c_str());
+      if (saved != 0 && same && beside.empty()) ::_exit(10);
+      if (saved == 0 && audio == audio_ && opened == "N") ::_exit(11);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_TRUE(WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) << "exit " << WEXITSTATUS(status);
+    if (room >= 1400000) {
+      EXPECT_EQ(WEXITSTATUS(status), 11);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
