@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "effects/compute/audible_buffer.h"
 #include "effectui/rack/effect_rack.h"
@@ -61,6 +62,22 @@ constexpr UINT kDisplayMessage = 1279;
 constexpr UINT kMouseRestMessage = 1308;
 constexpr UINT kFirstModuleButton = 40900;
 constexpr UINT kLastModuleButton = 40999;
+
+// Paints the strip's own background over rect (client coordinates, top
+// row first) of a stacked picture: the strips shade from top to bottom
+// only, so the column just left of rect is what lies under it.
+void CoverWithStripBackground(CDIB* picture, const RECT& rect) {
+  if (picture == nullptr || !picture->HasBitmap() || picture->GetBitCount() < 8 || picture->Bits() == nullptr) return;
+  const int width = picture->GetWidth(), height = std::abs(picture->GetHeight());
+  const bool bottomUp = picture->GetHeight() > 0;
+  const int bytes = picture->GetBitCount() / 8, stride = picture->GetStride();
+  const int from = rect.left - 1;
+  if (from < 0 || rect.right > width || rect.top < 0 || rect.bottom > height) return;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    uint8_t* row = picture->Bits() + static_cast<size_t>(bottomUp ? height - 1 - y : y) * static_cast<size_t>(stride);
+    for (int x = rect.left; x < rect.right; ++x) std::memcpy(row + x * bytes, row + from * bytes, bytes);
+  }
+}
 
 }  // namespace
 
@@ -151,10 +168,23 @@ INT_PTR CAudioFXRack::DoModal() {
 
 BOOL CAudioFXRack::CreateModeless() {
   modal_ = false;
+  CoverModalOnlyButtons();
   // Owned by the main window: a tool window that stays above it.
   if (!CreateIndirect(RackTemplate(), AfxGetMainWnd())) return FALSE;
   ShowWindow(SW_SHOW);
   return TRUE;
+}
+
+void CAudioFXRack::CoverModalOnlyButtons() {
+  // OK ends a modal edit; a modeless rack's edits are live, and the
+  // skin's face of that button would be a button that does nothing.
+  RECT face{};
+  if (GetSkinRect(kSkinSection, "OKBtn", &face) == 0) return;
+  // One pixel round the face takes its edge too.
+  MoveSkinRect(&face, frameOffset_.x, frameOffset_.y);
+  face = RECT{face.left - 1, face.top - 1, face.right + 1, face.bottom + 1};
+  CoverWithStripBackground(normal_.get(), face);
+  CoverWithStripBackground(lit_.get(), face);
 }
 
 BOOL CAudioFXRack::OnInitDialog() {

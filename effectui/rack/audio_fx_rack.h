@@ -78,6 +78,8 @@ class CAudioFXRack : public CBitmapDialog {
 
  private:
   void OnFirstShow();
+  // A modeless rack has no OK: its face leaves the stacked pictures.
+  void CoverModalOnlyButtons();
   void EraseBackground(HDC dc);
   void PlaceOnScreen();
   void HelpAtCursor();

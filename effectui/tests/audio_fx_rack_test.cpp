@@ -298,6 +298,36 @@ TEST_F(AudioFXRackTest, ASecondShowOnlyClosesAndAModelessRackKeepsReturn) {
   EXPECT_EQ(GetAudioFXRack(), nullptr);
 }
 
+// OK ends a modal edit only: a modeless rack shows no face of it, the
+// strip's own background in its place (the test pictures' blue is x), while
+// the Help button beside it keeps its face.
+TEST_F(AudioFXRackTest, OnlyAModalRackShowsTheFaceOfItsOkButton) {
+  UseSkin(kSkin);
+  const int row = 120 + 10;  // the frame strip, stacked below two strips
+  struct Seen {
+    int ok = -1, help = -1;
+  };
+  auto look = [row](const CAudioFXRack* rack) {
+    const CDIB& picture = *rack->NormalPicture();
+    return Seen{GetBValue(rack_test::PixelOf(picture, 95, row)), GetBValue(rack_test::PixelOf(picture, 130, row))};
+  };
+  CAudioEffect* chain = chain_;
+  ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &chain));
+  const Seen modeless = look(GetAudioFXRack());
+  CloseAudioFXRack();
+  EXPECT_EQ(modeless.ok, 73);  // the column left of the face and its edge
+  EXPECT_EQ(modeless.help, 130);
+  Seen modal;
+  OnModalLoop([&](HWND) {
+    modal = look(GetAudioFXRack());
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+  });
+  slot_ = chain_;
+  EXPECT_EQ(RunAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &slot_), IDOK);
+  EXPECT_EQ(modal.ok, 95);
+  EXPECT_EQ(modal.help, 130);
+}
+
 // How a modal rack ends: the result and which module operations ran.
 TEST_F(AudioFXRackTest, AModalRackEndsByOkCloseOrWindowClose) {
   UseSkin(kSkin);

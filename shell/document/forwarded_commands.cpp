@@ -1,14 +1,18 @@
 #include "shell/document/forwarded_commands.h"
 
 #include "effects/compute/playback_visualisation.h"
+#include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/visualisation_opening.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/object_processing.h"
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/view_effects.h"
 #include "engine/periphery/waveview_save.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/services/project_engine.h"
@@ -20,6 +24,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/dialogs/unbuilt_dialogs.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/services/settings_flags.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_requests.h"
 
@@ -79,6 +84,36 @@ int BounceRealtimeEffects(ProjektInfo* p) {
   return RunCdCommand(p, static_cast<int>(kCmdBounceRealtimeFx));
 }
 
+constexpr const char* kApplyQuestionText =
+    "All real-time effects will now be calculated and automatically written into a new audio file.\n"
+    "You thereby reduce the computing load during both playing and CD burning.\n\n"
+    "Your effects settings can no longer be changed once the calculations have been performed.";
+constexpr int kContinueCaptionId = 21247, kCancelCaptionId = 21368;
+// "Flags5": the user turned the question off.
+constexpr uint32_t kFlags5NoApplyQuestion = 0x1000;
+
+// A wave view has one track and no track effects: its real-time effects
+// are the effect section's chain, heard as the user tuned it and written
+// into the view's material. The section and the rack then show the
+// applied effects switched off.
+int ApplyViewEffects(ProjektInfo* p) {
+  if (!SettingsFlag(5, kFlags5NoApplyQuestion)) {
+    int showAgain = 1;
+    const int go = TwoReqText(kApplyQuestionText, kContinueCaptionId, kCancelCaptionId, &showAgain, 0);
+    if (showAgain == 0) SetSettingsFlags(5, GetSettingsFlags(5) | kFlags5NoApplyQuestion);
+    if (go != 1) return 0;
+  }
+  const int done = periphery::ApplyMasterEffectsToView(p);
+  if (done) {
+    UpdateAudioFXPage(0);
+    if (CAudioFXRack* rack = GetAudioFXRack(); rack != nullptr && rack->IsShown())
+      for (int i = 0; i < rack->ModuleCount(); ++i) rack->ModuleAt(i)->UpdateFromEffect();
+  }
+  // A stopped mix leaves part of its work in the view too.
+  RedrawArrangement(p);
+  return done;
+}
+
 }  // namespace
 
 bool IsForwardedCommand(uint32_t id) {
@@ -117,7 +152,7 @@ bool ForwardedCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       check(IsVirtual(p) && GetVisualisationSource(p) == GetCurrentTrack(p));
       return true;
     case kCmdSaveWaveViewAsVip: return IsWaveEdit(p);
-    case kCmdBounceRealtimeFx: return !IsRecordingRunning() && HasObject(p) && IsPlainVirtual(p);
+    case kCmdBounceRealtimeFx: return !IsRecordingRunning() && HasObject(p) && IsVirtual(p);
     default: return true;
   }
 }
@@ -159,7 +194,7 @@ int RunForwardedCommand(ProjektInfo* p, uint32_t id) {
       return 1;
     }
     case kCmdSaveWaveViewAsVip: return IsWaveEdit(p) ? SaveVirtualWaveAsVip(p) : 0;
-    case kCmdBounceRealtimeFx: return BounceRealtimeEffects(p);
+    case kCmdBounceRealtimeFx: return IsWaveEdit(p) ? ApplyViewEffects(p) : BounceRealtimeEffects(p);
     case kCmdObjectProcessing: return CheckProjektWritable(p, 1, 0) != 0 ? RunObjectProcessing(p) : 0;
     default: return 0;
   }

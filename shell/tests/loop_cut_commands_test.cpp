@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/chains/chain_core.h"
+#include "effects/services/project_chains.h"
+#include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_range_edits.h"
@@ -243,6 +246,52 @@ TEST_F(LoopCutCommands, TheWaveViewLoopsWhatItPlaysAndItsUndoGivesTheMaterialBac
     }
     SilenceDither();
   }
+}
+
+// Apply all real-time effects in a file's view asks first: Cancel keeps
+// the view and its chain as they are; Continue with the box ticked writes
+// the chain's sound into the view (one undo step, the member switched off
+// so that it is not heard twice) and asks no more. Undo gives the sound
+// back.
+TEST_F(LoopCutCommands, ApplyingAViewsRealtimeEffectsAsksUntilTheBoxIsTicked) {
+  constexpr uint32_t kApply = 33172, kNoQuestion = 0x1000;
+  const uint32_t flags5 = GetSettingsFlags(5);
+  SetSettingsFlags(5, flags5 & ~kNoQuestion);
+  ProjektInfo* w = Windowed(Ramp("applyfx", 4000, false, true));
+  Send(33890);  // the file's view
+  ProjektInfo* view = periphery::FindVipForWaveProjekt(w);
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  ASSERT_NE(effects::GetMasterFxChain(view, true), nullptr);
+  ASSERT_TRUE(effects::EnsureMasterAudioFXChain(view));
+  auto* gain = new GainEffect(0.5f);
+  ASSERT_GE(static_cast<CAudioEffChain*>(*effects::GetMasterFxChain(view, false))->AppendEffect(gain), 0);
+  ASSERT_TRUE(Enabled(kApply));
+  const auto first = [view] { return ListFirstAs<PlayListEntry>(&GetProjektSample(view, 0)->si_Objects); };
+  const ProjektInfo* played = first()->ple_PI;
+  const int steps = view->pi_UndoCount;
+  size_t asked = Messages().size();
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  Send(kApply);
+  EXPECT_EQ(Messages().size(), asked + 1) << "asked";
+  EXPECT_EQ(view->pi_UndoCount, steps);
+  EXPECT_TRUE(gain->IsOn());
+  EXPECT_EQ(first()->ple_PI, played);
+  bridge_->bridge.QueueRequesterAnswer(0, true);  // Continue, don't ask again
+  Send(kApply);
+  EXPECT_EQ(view->pi_UndoCount, steps + 1);
+  EXPECT_FALSE(gain->IsOn());
+  EXPECT_NE(first()->ple_PI, played) << "the view plays its render";
+  EXPECT_NE(GetSettingsFlags(5) & kNoQuestion, 0u);
+  Send(kUndo);
+  EXPECT_EQ(first()->ple_PI, played) << "undo";
+  gain->SetSwitchFlags(0, true);
+  asked = Messages().size();
+  Send(kApply);
+  EXPECT_EQ(Messages().size(), asked) << "without a question";
+  EXPECT_FALSE(gain->IsOn()) << "applied again";
+  SetSettingsFlags(5, flags5);
+  bridge_->bridge.ClearQuestions();
 }
 
 // A loop with nothing before it cannot run into its start: a range at the
