@@ -1,16 +1,19 @@
 #!/bin/sh
 # Restoration quality against outside tools on material with known clean
 # references (bench/restoration/material.sh): hiss, clipping at -15 dBFS and
-# 50 Hz hum with four harmonics, on sets from two seeds. Ours runs through
+# 50 Hz hum with four harmonics, on music-like and (with espeak-ng) speech
+# programmes from two seeds each. Ours runs through
 # bench/fxrun; the peers are ffmpeg (afftdn, adeclip) and sox (noisered, a
 # notch bank). Every tool runs a small sweep of settings a user can reach;
 # every output is scored by the same function (fxrun --snr-only: SNR against
 # the reference at the best lag within +-4096 frames, from 2 s on, past the
 # lead-in). Per damage and seed the table shows the unprocessed score, the
 # best peer, ours at its best, and ours as a user gets it without a sweep
-# (defaults, or the dialog's automatic value).
+# (defaults, or the declipper's automatic clip level). The set column is
+# the programme's first letter and the seed.
 #
-#   [SEEDS="1 2"] [ONLY=hiss|clip|hum] [VERBOSE=1] bench/restoration/run.sh [build-dir]
+#   [SEEDS="1 2"] [PROGRAMMES="music speech"] [ONLY=hiss|clip|hum] [VERBOSE=1]
+#   bench/restoration/run.sh [build-dir]
 #   (sox, ffmpeg and bc on PATH: tools/bench-deps.sh installs them)
 set -eu
 BUILD=${1:-build}
@@ -21,6 +24,7 @@ for tool in sox ffmpeg bc; do
 done
 HERE=$(cd "$(dirname "$0")" && pwd)
 SEEDS=${SEEDS:-1 2}
+if command -v espeak-ng >/dev/null; then PROGRAMMES=${PROGRAMMES:-music speech}; else PROGRAMMES=${PROGRAMMES:-music}; fi
 ONLY=${ONLY:-}
 VERBOSE=${VERBOSE:-0}
 WORK=$(mktemp -d)
@@ -61,10 +65,12 @@ row() {
 
 printf "%-8s %4s %7s | %7s %-30s | %7s %-34s | %7s %s\n" damage seed input peer "(setting)" ours "(best setting)" \
   ours "(as a user gets it)"
-for seed in $SEEDS; do
+for prog in $PROGRAMMES; do
+for n in $SEEDS; do
+  seed=$(echo "$prog" | cut -c1)$n
   set_dir=$WORK/set$seed
   mkdir -p "$set_dir"
-  (cd "$set_dir" && sh "$HERE/material.sh" "$seed")
+  (cd "$set_dir" && PROGRAMME=$prog sh "$HERE/material.sh" "$n")
   cd "$set_dir"
 
   if [ -z "$ONLY" ] || [ "$ONLY" = hiss ]; then
@@ -160,4 +166,5 @@ USER
     row hum "$seed" "$(score clean.wav hum.wav)" "$peer" "$ours" "$user"
   fi
   cd "$WORK"
+done
 done
