@@ -151,6 +151,8 @@ PEERS
 print 45 mix 40 hum tones|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=45 --set 200:1=40 --set 200:31=1
 print 45 mix 40 hum tones quality 1|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=45 --set 200:1=40 --set 200:31=1 --quality 1
 print 40 mix 40 hum tones quality 1|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=40 --set 200:1=40 --set 200:31=1 --quality 1
+print 45 mix 40 hum tones quality 1 hq|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=45 --set 200:1=40 --set 200:31=1 --set 200:34=1 --quality 1
+print 40 mix 40 hum tones quality 1 hq|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=40 --set 200:1=40 --set 200:31=1 --set 200:34=1 --quality 1
 print 45 mix 40 hum tones quality 3|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=45 --set 200:1=40 --set 200:31=1 --quality 3
 print 45 mix 40 hum tones hq|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=45 --set 200:1=40 --set 200:31=1 --set 200:34=1
 print 60 mix 40 hum tones|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=60 --set 200:1=40 --set 200:31=1
