@@ -96,6 +96,8 @@ dehisser adaptive +25 mix 12|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 2
 dehisser adaptive +25 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=20
 dehisser adaptive +25 mix 20 type 0|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=20 --set 201:35=0
 dehisser adaptive +25 mix 30 type 0|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=30 --set 201:35=0
+dehisser adaptive +25 mix 30 type 1|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=30 --set 201:35=1
+dehisser adaptive +25 mix 30 type 2|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=30 --set 201:35=2
 OURS
 )
     ours_print=$(best print clean.wav <<OURS
