@@ -4,7 +4,7 @@
 //         [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]
 //         [--noise-print NAME] [--curve HZ:DB,HZ:DB...] [--clicks LIST.txt] [--clip-db DB|auto]
 //         [--confirm N] [--smooth N] [--level] [--stream realtime|offline]
-//   fxrun --snr-only CLEAN.wav OTHER.wav
+//   fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]   (default 1)
 //   fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]
 //   fxrun --find-print IN.wav [WINDOW_MS]
 //
@@ -80,15 +80,17 @@ constexpr int kUsage = 2;
 // The run went through, but blocks failed: the output is written all the same.
 constexpr int kFailedBlocks = 3;
 
-// The score of `other` against the clean file, skipping the first second;
-// files too short to score are refused rather than scored as -inf.
-int PrintSnr(const Audio& clean, const Audio& other) {
+// The score of `other` against the clean file, skipping the first
+// `skipSeconds` (a lead-in of noise alone would otherwise be scored as
+// programme); files too short to score are refused rather than scored as -inf.
+int PrintSnr(const Audio& clean, const Audio& other, double skipSeconds = 1.0) {
   constexpr int kMaxLag = 4096;
   int lag = 0;
-  const double snr = fxrun::BestSnr(clean, other, clean.rate, kMaxLag, &lag);
+  const auto skip = static_cast<int64_t>(skipSeconds * clean.rate);
+  const double snr = fxrun::BestSnr(clean, other, skip, kMaxLag, &lag);
   if (std::isnan(snr)) {
     std::fprintf(stderr, "fxrun: too short to score: more than %lld frames are needed\n",
-                 static_cast<long long>(clean.rate) + kMaxLag);
+                 static_cast<long long>(skip) + kMaxLag);
     return 1;
   }
   std::printf("snr %.2f dB (lag %d)\n", snr, lag);
@@ -997,7 +999,7 @@ int Usage() {
                "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level] [--stream realtime|offline]\n"
                "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
                "           offline-declip, auto-clean, applause-removal\n"
-               "       fxrun --snr-only CLEAN.wav OTHER.wav\n"
+               "       fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]\n"
                "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n"
                "       fxrun --find-print IN.wav [WINDOW_MS]\n");
   return kUsage;
@@ -1145,12 +1147,14 @@ int main(int argc, char** argv) {
   StartSharedFFTPlanning();
   if (argc >= 2 && std::strcmp(argv[1], "--snr-only") == 0) {
     Audio clean, other;
-    if (argc != 4 || !fxrun::ReadWav(argv[2], &clean) || !fxrun::ReadWav(argv[3], &other) ||
-        clean.channels != other.channels) {
-      std::fprintf(stderr, "fxrun: --snr-only needs two readable WAV files of the same channels\n");
+    double skip = 1.0;
+    if ((argc != 4 && argc != 5) || (argc == 5 && (!ParseNumber(argv[4], &skip) || skip < 0)) ||
+        !fxrun::ReadWav(argv[2], &clean) || !fxrun::ReadWav(argv[3], &other) || clean.channels != other.channels) {
+      std::fprintf(stderr, "fxrun: --snr-only needs two readable WAV files of the same channels "
+                           "(and seconds to skip, at least 0)\n");
       return 1;
     }
-    return PrintSnr(clean, other);
+    return PrintSnr(clean, other, skip);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--add-clicks") == 0) {
     if (argc < 5) return Usage();

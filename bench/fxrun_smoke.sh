@@ -103,4 +103,7 @@ expect 2 "unknown stream" in.wav o.wav --effect 210 --stream fast
 expect 2 "stream for the compound" in.wav o.wav --stream offline
 expect 2 "SNR of a shortened output" in.wav o.wav --effect applause-removal --snr in.wav
 expect 1 "a programme too short to score" --snr-only lead.wav lead.wav
+expect 0 "a score from the first frame" --snr-only lead.wav lead.wav 0
+expect 1 "a score skipping past the end" --snr-only in.wav in.wav 2.5
+expect 1 "a negative skip" --snr-only in.wav in.wav -1
 exit $failed

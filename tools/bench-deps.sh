@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the peers the benchmarks compare against (never linked into a
-# program): libsamplerate for bench/playback_bench and bench/resample_bench, libsoxr for bench/resample_bench, sox and ffmpeg for bench/mixrun, bench/mixdown_run and the restoration comparisons (bench/fxrun_compare.sh, bench/declick_compare.sh, with bc); rubberband, soundstretch and
-# espeak-ng (with libsamplerate) for bench/tempo_bench; Qt's UI loader (qt6-tools-dev, with
+# program): libsamplerate for bench/playback_bench and bench/resample_bench, libsoxr for bench/resample_bench, sox and ffmpeg for bench/mixrun, bench/mixdown_run and the restoration comparisons (bench/fxrun_compare.sh, bench/declick_compare.sh, bench/restoration/run.sh, with bc); rubberband, soundstretch and
+# espeak-ng (with libsamplerate) for bench/tempo_bench and the speech of bench/restoration; Qt's UI loader (qt6-tools-dev, with
 # the OpenGL widgets it names) for
 # bench/layout_dialog_bench. Idempotent.
 set -euo pipefail

@@ -154,7 +154,11 @@ bool CDSPEngine::RunLookAhead(float* spectrum, float* magnitude, float* gain, Sp
                     0);
   if (restoration_->smoothing.blockCounter < ring->slotCount) return false;
   RefineGainFromHistory(ring, &restoration_->smoothing, gain, n);
-  ReadHistorySlot(ring->writeIndex, 1, nullptr, magnitude, spectrum, ring, nullptr, 0);
+  // The output frame is the oldest slot: the run analyses as many frames as
+  // the ring holds before its first synthesis, so the oldest is the one the
+  // synthesis stands at. A newer one would come out a hop early, and the
+  // folded layouts cannot unfold a frame a hop away from where it was taken.
+  ReadHistorySlot(ring->writeIndex, 0, nullptr, magnitude, spectrum, ring, nullptr, 0);
   return true;
 }
 

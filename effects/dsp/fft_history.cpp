@@ -144,8 +144,10 @@ void CDSPEngine::RefineGainFromHistory(SpectralHistoryRing* ring, const Spectral
   const int32_t half = n / 2;
   const int64_t w = ring->writeIndex;
   float* mag = ring->magnitudeScratch.data;
-  ReadHistorySlot(w, 1, gainOut, mag, nullptr, ring, nullptr, 0);
-  for (int k = 0; k < 3; ++k) ReadHistorySlot(w, 2 + k, ring->lookAhead[k].data, nullptr, nullptr, ring, nullptr, 0);
+  // The output frame is the oldest slot (the one the synthesis stands at,
+  // see RunLookAhead); L1..L3 the three that follow it.
+  ReadHistorySlot(w, 0, gainOut, mag, nullptr, ring, nullptr, 0);
+  for (int k = 0; k < 3; ++k) ReadHistorySlot(w, 1 + k, ring->lookAhead[k].data, nullptr, nullptr, ring, nullptr, 0);
   const float* l1 = ring->lookAhead[0].data;
   const float* l2 = ring->lookAhead[1].data;
   const float* l3 = ring->lookAhead[2].data;

@@ -191,8 +191,10 @@ TEST(SpectralLaw, StrengthMixInversionIslandsAndLookAhead) {
     EXPECT_EQ(gain[100] == 0.5f, n == 1024);
   }
 
-  // Work quality 1 with five slots: the output frame is the one three
-  // blocks back.
+  // Work quality 1 with five slots: the output frame is the oldest, four
+  // blocks back, the one the synthesis stands at once the run has analysed
+  // a frame for every slot (RestorationChain.TheLookAheadPutsEachFrameBack-
+  // WhereItWasTaken shows the whole run in step).
   StageRig r;
   r.engine.Params().workQuality = 1.0f;
   r.engine.Params().mix = 40.0f;
@@ -203,7 +205,7 @@ TEST(SpectralLaw, StrengthMixInversionIslandsAndLookAhead) {
     r.Run(&r.engine.Restoration()->history[0]);
     outputs.push_back(r.spectrum[2 * 200]);
   }
-  for (int b = 4; b < 9; ++b) EXPECT_FLOAT_EQ(outputs[static_cast<size_t>(b)], 1000.0f * static_cast<float>(b - 2)) << b;
+  for (int b = 4; b < 9; ++b) EXPECT_FLOAT_EQ(outputs[static_cast<size_t>(b)], 1000.0f * static_cast<float>(b - 3)) << b;
 }
 
 TEST(SpectralSignals, PrintFromTheEstimateAgainstNoiseAndSine) {

@@ -258,6 +258,43 @@ TEST(RestorationChain, NothingIsLostAtTheStart) {
   }
 }
 
+// The high work quality holds each frame back until three later frames are
+// in and then puts it out where it was taken: with nothing to take out, the
+// engine hands its input back in step, in every frame layout. A frame put
+// out one hop early shifts the whole output in the short-time layouts and
+// cannot be unfolded at all in the folded ones (qualities 1 and 3).
+TEST(RestorationChain, TheLookAheadPutsEachFrameBackWhereItWasTaken) {
+  constexpr int64_t kFrames = 65536;
+  // Noise under the tones, so that no lag but the true one matches.
+  const std::vector<float> in = Signal(kFrames, {{440.0, 0.4f}, {3100.0, 0.2f}}, 0.05f);
+  for (const float quality : {11.0f, 1.0f, 3.0f})
+    for (const bool dehisser : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "quality " << quality << (dehisser ? ", dehisser" : ", denoiser"));
+      SetPlayBufferSize(512);
+      FedCompound c(in);
+      ASSERT_EQ(c.CreateEngineInterface(), 0);
+      c.Denoiser()->SetOn(!dehisser);
+      c.Dehisser()->SetOn(dehisser);
+      c.Filter()->SetOn(false);
+      CAudioEffect* member = dehisser ? static_cast<CAudioEffect*>(c.Dehisser()) : c.Denoiser();
+      if (dehisser) c.Dehisser()->SetParameterValueById(33, 0.0f);  // the fixed threshold, 0 at strength 0
+      else ASSERT_EQ(c.Denoiser()->TakeNoisePrint(NoisyTone(kRate / 2, 0.0f, 0.0001f, 3).data(), kRate / 2, 2), 1);
+      member->SetParameterValueById(0, 0.0f);
+      member->SetParameterValueById(34, 1.0f);
+      c.SetQuality(quality, false);
+      c.ConfigureEngine(4, true);
+      CAECFFTInterface& face = *c.Interface();
+      face.StopStages(true);
+      face.PrepareStages();
+      std::vector<float> out(in);
+      for (int64_t at = 0; at < kFrames; at += 512) ASSERT_EQ(face.ProcessBlock(out.data() + 2 * at, 512, 2), 1);
+      const auto [lag, error] = BestLag(in, out, 4096, kFrames / 2);
+      EXPECT_EQ(lag, 0);
+      EXPECT_LT(error, 0.02);
+      SetPlayBufferSize(0);
+    }
+}
+
 // A stream starts afresh in each channel: played again, the same stereo
 // input comes out the same from its first frame, the second channel too
 // (its smoothing over time must not carry the last run's gains), and so
@@ -677,8 +714,8 @@ TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
       {"sub-bass, work mode 0", denoiser({{2, 1.0f}}), true, false, true, 0x86bb428ab4021922ull},
       {"sub-bass, work mode 1", denoiser({{2, 1.0f}, {31, 1.0f}}), true, false, true, 0xd5af0672170b10beull},
       {"inverted", denoiser({{12, 1.0f}}), true, false, true, 0x75ff8c7d96961335ull},
-      {"look-ahead, work mode 0", denoiser({{34, 1.0f}}), true, false, true, 0x44917227bb622b91ull},
-      {"look-ahead, work mode 1", denoiser({{34, 1.0f}, {31, 1.0f}}), true, false, true, 0xcbde1ff88f6e1f29ull},
+      {"look-ahead, work mode 0", denoiser({{34, 1.0f}}), true, false, true, 0xfed0b2e0e2997d05ull},
+      {"look-ahead, work mode 1", denoiser({{34, 1.0f}, {31, 1.0f}}), true, false, true, 0x6dfdcdf471505480ull},
       {"adaptive floor", denoiser({{33, 1.0f}}), true, false, true, 0x2b107a8371439ac9ull},
       {"built-in mains print, strength 100",
        [](CCompoundDenoisDehiss& c) {
@@ -694,7 +731,7 @@ TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
          c.Dehisser()->SetParameterValueById(34, 1.0f);
          c.Dehisser()->SetParameterValueById(35, 0.0f);
        },
-       false, true, false, 0x2a4e5e719975f646ull},
+       false, true, false, 0x8781d7f3db9622e1ull},
       {"dehisser, adaptive", [](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(33, 1.0f); }, false,
        true, false, 0x2c0baa17794da903ull},
       {"FFT filter curve with the denoiser",
