@@ -30,6 +30,7 @@
 #include "engine/storage/progress.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/controls/color_controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -175,6 +176,34 @@ TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes)
   // The settings hold the first opening's defaults, not the typed values.
   EXPECT_EQ(ResampleSettings.timeFactor, 1.1);
   EXPECT_EQ(ResampleSettings.mode, 3);
+}
+
+// Every group frame of the range dialog is drawn in the program's colours,
+// the outer one raised and the groups etched, and every button is a colour
+// button: not only the first of each.
+TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  struct Frame {
+    int id;
+    UINT style;
+  } frames[] = {{885, kFrameEtched}, {887, kFrameEtched}, {891, kFrameEtched}, {844, kFrameRaised}};
+  const int buttons[] = {I::kCalculate, I::kReset, I::kGetLength, I::kTest, I::kPlayOriginal, IDOK, IDCANCEL};
+  Drive([&](HWND dlg) {
+    for (const Frame& f : frames) {
+      ASSERT_NE(GetDlgItem(dlg, f.id), nullptr) << f.id;
+      auto* frame = dynamic_cast<CColoredFrame*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, f.id)));
+      ASSERT_NE(frame, nullptr) << "frame " << f.id;
+      EXPECT_EQ(frame->frameStyle, f.style) << "frame " << f.id;
+    }
+    for (int id : buttons) {
+      ASSERT_NE(GetDlgItem(dlg, id), nullptr) << id;
+      EXPECT_NE(dynamic_cast<CColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, id))), nullptr)
+          << "button " << id;
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
 }
 
 // "&Test" plays the marked range processed with the dialog's values,
