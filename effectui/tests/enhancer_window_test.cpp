@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <atomic>
 
 #include "effects/enhancers/multiband_enhancer.h"
@@ -520,6 +522,31 @@ TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
             "Gain2=0.000000\nGain3=0.000000\nFreq_1=400\nFreq_2=8000\nStereo1=100.000000\n"
             "Stereo2=120.000000\nStereo3=100.000000\nFilter_Flatness=20.000000\nQuality=2\nMuteFlag=0\n"
             "MuteChannel=0\nTwoChannelFlag=1\nscalex=1\nscaley=1\nEnhancerFlag=1\nEnhance=-2\n");
+}
+
+// The mixer entry gives back every value the dialog opened with, of every
+// band, after a preset changed them all.
+TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand) {
+  Preset("All.ste",
+         "[StereoEnhancer]\nPan1=30.000000\nPan2=150.000000\nPan3=170.000000\nStereo1=20.000000\n"
+         "Stereo2=60.000000\nStereo3=190.000000\nGain1=4.000000\nGain2=-4.000000\nGain3=1.000000\n"
+         "Freq_1=700\nFreq_2=6000\nQuality=3\nMuteFlag=1\nMuteChannel=3\nTwoChannelFlag=0\nEnhance=-7\n");
+  const std::pair<int, float> opening[] = {{1, 400}, {2, 8000}, {3, 2},   {7, 1},   {8, -2},  {9, 1},
+                                           {10, 0},  {11, 1},   {12, 40}, {13, 130}, {14, 170}, {15, 60},
+                                           {16, 80}, {17, 140}, {20, -5}, {21, 0},   {22, 5}};
+  for (auto [id, v] : opening) effect_->SetParameterValueById(id, v);
+  std::vector<std::pair<int, float>> changed, back;
+  Open([&](HWND d) {
+    Choose(d, D::kPresetList, "All");
+    for (auto [id, v] : opening)
+      if (P(id) != v) changed.emplace_back(id, P(id));
+    Choose(d, D::kPresetList, kMixer);
+    for (auto [id, v] : opening) back.emplace_back(id, P(id));
+    Click(d, IDCANCEL);
+  });
+  EXPECT_GE(changed.size(), 14u) << "the preset changes nearly every value";
+  ASSERT_EQ(back.size(), std::size(opening));
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].second, opening[i].second) << "id " << opening[i].first;
 }
 
 // The three bands are one column repeated: every control of the middle
