@@ -294,6 +294,55 @@ TEST_F(OfflineRun, PeakEdgeMorphKeepsTheAnalysisAndStaysFinite) {
   EXPECT_EQ(std::count(b.inStart, b.inStart + 256, 0.0f), 256);
 }
 
+// Every morph step with both kinds of set: a start set at half gain and an
+// end set at none fade the tone over the range by the step's own rule, on
+// every bin (the tone sits well above bin 0), in the real run. Both sets
+// peak at one bin, so the shifted steps do not move.
+TEST_F(OfflineRun, EveryMorphStepFadesTheToneByItsRule) {
+  struct Case {
+    int16_t morph, edit;
+    double (*gain)(double x);  // the expected gain at fraction x of the range
+  } cases[] = {
+      {1, 2, [](double x) { return 0.5 * (1.0 - x); }},
+      {1, 3, [](double x) { return 0.5 * (1.0 - x); }},
+      {2, 2, [](double x) { return 0.5 * (1.0 - x); }},
+      {2, 3, [](double x) { return 0.5 * (1.0 - x); }},
+      {3, 2, [](double) { return 0.5; }},  // the start set, shifted, all along
+      {3, 3, [](double) { return 0.5; }},
+      {4, 2, [](double) { return 1.0; }},  // marks the peaks, changes no bin
+      {4, 3, [](double x) { return 0.5 * (1.0 - x); }},
+  };
+  constexpr int64_t kFrames = 40000;
+  const std::vector<float> in = Sine(kFrames, 0.05, 8000.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "morph " << c.morph << " edit " << c.edit);
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineSettings().Resolution = 512;
+    OfflineSettings().Mode = 2;
+    OfflineSettings().Morph_Mode = c.morph;
+    OfflineSettings().Edit_Mode = c.edit;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    std::fill(b.filterStart, b.filterStart + 256, 0.5f);
+    std::fill(b.filterEnd, b.filterEnd + 256, 0.0f);
+    std::fill(b.inStart, b.inStart + 256, 1.0f);
+    std::fill(b.inEnd, b.inEnd + 256, 1.0f);
+    std::fill(b.outStart, b.outStart + 256, 0.5f);
+    std::fill(b.outEnd, b.outEnd + 256, 0.0f);
+    b.filterStart[60] = b.outStart[60] = 0.6f;
+    b.filterEnd[60] = b.outEnd[60] = 0.1f;
+    MemoryStream s(in);
+    ASSERT_EQ(Run(&s, 0, kFrames), 1);
+    for (double x : {0.1, 0.5, 0.85}) {
+      const int64_t at = static_cast<int64_t>(x * kFrames);
+      const double g = Rms(s.values(), at, at + 1000) / Rms(in, at, at + 1000);
+      EXPECT_NEAR(g, c.gain(x), 0.04) << "at " << x;
+    }
+  }
+}
+
 // ---- range analysis ------------------------------------------------------------------
 
 TEST_F(OfflineRun, AnalysisFramesAndSilence) {

@@ -52,6 +52,8 @@ class CReverbEchoModule : public CAudioFXModule {
   JN_Static& EchoPresetName() { return part_[1].text; }
   CJonKnob& ReverbKnob(int i) { return reverbKnobs_[i]; }
   CJonKnob& EchoKnob(int i) { return echoKnobs_[i]; }
+  CDualRingCtrl& ReverbRings() { return part_[0].rings; }
+  CDualRingCtrl& EchoRings() { return part_[1].rings; }
   void ApplyReverbPreset(int index);
   void ApplyEchoType(int index);
 

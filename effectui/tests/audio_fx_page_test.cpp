@@ -9,13 +9,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/rack_commands.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/object_render.h"
 #include "engine/services/mix_state.h"
@@ -284,6 +287,50 @@ TEST_F(AudioFXPageTest, TheObjectPagesReverbTakesPresetOneFromItsFirstEntry) {
   EXPECT_EQ(reverb->GetMatchingPresetIndex(), 1);
   EXPECT_EQ(reverb->GetSwitchFlags() & 0x2u, 0u);
   EXPECT_EQ(page->Button(40622)->GetCheck(), 1);
+}
+
+// The rack menu's reset gives the page it names a new default chain: the
+// object page also takes the object's stretch back to none, the project
+// page the arrangement's master chain.
+TEST_F(AudioFXPageTest, TheResetCommandGivesEachPageANewChainAndTheObjectItsLength) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  ASSERT_NE(GetAudioFXPage(1), nullptr);
+  ASSERT_NE(ObjectChain(), nullptr);
+  GetAudioFXRackState().project = p;
+  struct Case {
+    const char* what;
+    int menuPage;
+    std::function<CAudioEffect*()> chain;
+  } cases[] = {{"object page", 1, [&] { return ObjectChain(); }}, {"project page", 0, [&] { return Master(p); }}};
+  // What tells a chain the user changed from the default one: its members
+  // and whether each is switched on.
+  auto signature = [](CAudioEffect* chain) {
+    std::vector<int64_t> v;
+    auto* c = dynamic_cast<CAudioEffChain*>(chain);
+    for (int i = 0; c != nullptr && i < c->GetMemberCount(); ++i)
+      v.push_back(c->MemberAt(i)->GetEffectId() * 16 + (c->MemberAt(i)->GetSwitchFlags() & 0x3));
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetAudioFXRackState().menuPage = c.menuPage;
+    EXPECT_EQ(RunRackCommand(p, 33949), 1);
+    const std::vector<int64_t> fresh = signature(c.chain());
+    ASSERT_FALSE(fresh.empty());
+    auto* chain = dynamic_cast<CAudioEffChain*>(c.chain());
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* first = chain->MemberAt(0);
+    (void)first->SetSwitchFlags(first->GetSwitchFlags() ^ 0x2u, true);
+    ASSERT_NE(signature(c.chain()), fresh);
+    object_->ple_Stretch = 2.5f;
+    EXPECT_EQ(RunRackCommand(p, 33949), 1);
+    ui::testing::Pump();
+    EXPECT_EQ(signature(c.chain()), fresh);
+    EXPECT_EQ(object_->ple_Stretch, c.menuPage == 1 ? 1.0f : 2.5f);
+    EXPECT_EQ(GetAudioFXPage(c.menuPage)->Chain(), c.chain());
+  }
 }
 
 // The menu look and the object page's region as the skin section gives

@@ -2,7 +2,10 @@
 // window offscreen, on a chain with the four-band equaliser at 44.1 kHz.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
@@ -125,6 +128,39 @@ TEST_F(ParEQModuleTest, TypedNumbersOutsideTheRangeAreClampedAndRewritten) {
     EXPECT_FLOAT_EQ(eq_->GetParameterValueById(c.parameter), c.stored);
     EXPECT_EQ(Text(m->NumberField(c.field, c.band)), c.shown);
   }
+}
+
+std::vector<std::string>& Tips() {
+  static std::vector<std::string> tips;
+  return tips;
+}
+
+// The volume knob's tip carries the volume with its sign: below, at and
+// above unity, turned either way, the text the user reads is the value.
+TEST_F(ParEQModuleTest, TheVolumeKnobsTipShowsTheSignedVolume) {
+  Tips().clear();
+  const RackToolTipSink before = SetRackToolTipSink([](const char* t) { Tips().push_back(t); });
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  float lo = 0, hi = 0, def = 0;
+  ASSERT_TRUE(eq_->GetParameterRangeById(0, &lo, &hi, &def));
+  ASSERT_LT(lo, 0.0f);
+  ASSERT_GT(hi, 0.0f);
+  struct Turn {
+    float value;
+    char sign;
+  } turns[] = {{hi, '+'}, {lo, '-'}, {hi / 2, '+'}, {lo / 4, '-'}};
+  for (const Turn& t : turns) {
+    Tips().clear();
+    const int position = GetSliderPositionForValue(t.value, eq_, 0);
+    GetAudioFXRack()->SendMessage(1247, m->VolumeKnob().GetDlgCtrlID(), position);
+    const float v = eq_->GetParameterValueById(0);
+    ASSERT_EQ(Tips().size(), 1u) << t.value;
+    char magnitude[32];
+    std::snprintf(magnitude, sizeof magnitude, "%.2f dB", static_cast<double>(std::fabs(v)));
+    EXPECT_EQ(Tips()[0], std::string(1, t.sign) + magnitude) << t.value;
+  }
+  SetRackToolTipSink(before);
 }
 
 TEST_F(ParEQModuleTest, FaderModesSetTheDoubleClickPositionsOfTheBandDefaults) {

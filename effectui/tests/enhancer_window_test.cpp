@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <atomic>
 
 #include "effects/enhancers/multiband_enhancer.h"
@@ -520,6 +522,117 @@ TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
             "Gain2=0.000000\nGain3=0.000000\nFreq_1=400\nFreq_2=8000\nStereo1=100.000000\n"
             "Stereo2=120.000000\nStereo3=100.000000\nFilter_Flatness=20.000000\nQuality=2\nMuteFlag=0\n"
             "MuteChannel=0\nTwoChannelFlag=1\nscalex=1\nscaley=1\nEnhancerFlag=1\nEnhance=-2\n");
+}
+
+// The mixer entry gives back every value the dialog opened with, of every
+// band, after a preset changed them all.
+TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand) {
+  Preset("All.ste",
+         "[StereoEnhancer]\nPan1=30.000000\nPan2=150.000000\nPan3=170.000000\nStereo1=20.000000\n"
+         "Stereo2=60.000000\nStereo3=190.000000\nGain1=4.000000\nGain2=-4.000000\nGain3=1.000000\n"
+         "Freq_1=700\nFreq_2=6000\nQuality=3\nMuteFlag=1\nMuteChannel=3\nTwoChannelFlag=0\nEnhance=-7\n");
+  const std::pair<int, float> opening[] = {{1, 400}, {2, 8000}, {3, 2},   {7, 1},   {8, -2},  {9, 1},
+                                           {10, 0},  {11, 1},   {12, 40}, {13, 130}, {14, 170}, {15, 60},
+                                           {16, 80}, {17, 140}, {20, -5}, {21, 0},   {22, 5}};
+  for (auto [id, v] : opening) effect_->SetParameterValueById(id, v);
+  std::vector<std::pair<int, float>> changed, back;
+  Open([&](HWND d) {
+    Choose(d, D::kPresetList, "All");
+    for (auto [id, v] : opening)
+      if (P(id) != v) changed.emplace_back(id, P(id));
+    Choose(d, D::kPresetList, kMixer);
+    for (auto [id, v] : opening) back.emplace_back(id, P(id));
+    Click(d, IDCANCEL);
+  });
+  EXPECT_GE(changed.size(), 14u) << "the preset changes nearly every value";
+  ASSERT_EQ(back.size(), std::size(opening));
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].second, opening[i].second) << "id " << opening[i].first;
+}
+
+// The three bands are one column repeated: every control of the middle
+// and the high band has the bass band's size, at the bass band's place
+// moved right by one column width.
+TEST_F(StereoEnhancerDialog, TheBandColumnsRepeatTheBassColumn) {
+  const int rows[][3] = {{905, 906, 907},
+                         {4463, 4464, 4444},
+                         {D::kStereoKnob1, D::kStereoKnob2, D::kStereoKnob3},
+                         {D::kStereoSlider1, D::kStereoSlider2, D::kStereoSlider3},
+                         {D::kStereoEdit1, D::kStereoEdit2, D::kStereoEdit3},
+                         {4454, 4455, 4456},
+                         {D::kPanKnob1, D::kPanKnob2, D::kPanKnob3},
+                         {D::kPanLeft1, D::kPanLeft2, D::kPanLeft3},
+                         {D::kPanRight1, D::kPanRight2, D::kPanRight3},
+                         {4436, 4437, 4438},
+                         {D::kGainKnob1, D::kGainKnob2, D::kGainKnob3},
+                         {D::kGainEdit1, D::kGainEdit2, D::kGainEdit3},
+                         {4476, 4477, 4478},
+                         {D::kSoloBand1, D::kSoloBand2, D::kSoloBand3}};
+  std::map<int, RECT> at;
+  Open([&](HWND d) {
+    for (const auto& row : rows)
+      for (int id : row)
+        if (HWND h = GetDlgItem(d, id)) {
+          RECT r{};
+          GetWindowRect(h, &r);
+          MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+          at[id] = r;
+        }
+    Click(d, IDCANCEL);
+  });
+  ASSERT_EQ(at.size(), std::size(rows) * 3);
+  const int column = at[906].left - at[905].left;
+  ASSERT_GT(column, 0);
+  for (const auto& row : rows) {
+    const RECT bass = at[row[0]];
+    for (int band = 1; band < 3; ++band) {
+      const RECT r = at[row[band]];
+      EXPECT_EQ(r.left, bass.left + band * column) << row[band];
+      EXPECT_EQ(r.top, bass.top) << row[band];
+      EXPECT_EQ(r.right - r.left, bass.right - bass.left) << row[band];
+      EXPECT_EQ(r.bottom - r.top, bass.bottom - bass.top) << row[band];
+    }
+  }
+}
+
+// Each band's knobs show that band's values, at the opening and after a
+// preset is chosen: the pan knob runs the other way (200 - pan), the width
+// knob is the width, the gain knobs climb with the gain.
+TEST_F(StereoEnhancerDialog, EveryBandsKnobsShowItsOwnValues) {
+  Preset("Bands.ste",
+         "[StereoEnhancer]\nPan1=30.000000\nPan2=150.000000\nPan3=170.000000\nStereo1=20.000000\n"
+         "Stereo2=60.000000\nStereo3=190.000000\nGain1=4.000000\nGain2=-4.000000\nGain3=1.000000\n");
+  const float pans[3] = {60, 80, 140}, widths[3] = {40, 130, 170}, gains[3] = {-5, 0, 5};
+  for (int i = 0; i < 3; ++i) {
+    effect_->SetParameterValueById(15 + i, pans[i]);
+    effect_->SetParameterValueById(12 + i, widths[i]);
+    effect_->SetParameterValueById(20 + i, gains[i]);
+  }
+  const int panKnobs[3] = {D::kPanKnob1, D::kPanKnob2, D::kPanKnob3};
+  const int widthKnobs[3] = {D::kStereoKnob1, D::kStereoKnob2, D::kStereoKnob3};
+  const int gainKnobs[3] = {D::kGainKnob1, D::kGainKnob2, D::kGainKnob3};
+  auto position = [](HWND d, int id) {
+    auto* k = dynamic_cast<rx::CQV_Knob*>(CWnd::FromHandlePermanent(GetDlgItem(d, id)));
+    EXPECT_NE(k, nullptr) << id;
+    return k != nullptr ? k->GetPos() : -1;
+  };
+  auto expect = [&](HWND d, const char* when, const float* pan, const float* width, const int* gainOrder) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(position(d, panKnobs[i]), static_cast<int>(200 - pan[i])) << when << " band " << i + 1;
+      EXPECT_EQ(position(d, widthKnobs[i]), static_cast<int>(width[i])) << when << " band " << i + 1;
+    }
+    // The bands in the order of their gains, lowest first.
+    EXPECT_LT(position(d, gainKnobs[gainOrder[0]]), position(d, gainKnobs[gainOrder[1]])) << when;
+    EXPECT_LT(position(d, gainKnobs[gainOrder[1]]), position(d, gainKnobs[gainOrder[2]])) << when;
+  };
+  Open([&](HWND d) {
+    const int opening[3] = {0, 1, 2};
+    expect(d, "opening", pans, widths, opening);
+    Choose(d, D::kPresetList, "Bands");
+    const float filePans[3] = {30, 150, 170}, fileWidths[3] = {20, 60, 190};
+    const int fileOrder[3] = {1, 2, 0};
+    expect(d, "preset", filePans, fileWidths, fileOrder);
+    Click(d, IDCANCEL);
+  });
 }
 
 // OK keeps the chosen entry's name in the effect, whole; the next opening

@@ -104,6 +104,34 @@ TEST_F(HissModuleTest, AKnobSwitchesABypassedDehisserOnAndAdaptiveModeShowsTheOf
   EXPECT_EQ(m->AudioTypeTxt().Text(), "Pop");
 }
 
+// Each knob sets its own value from where it is turned, in both modes of
+// the level knob, toward both ends: the value the knob stands for after
+// the turn is the position it was turned to, and the other values stay.
+TEST_F(HissModuleTest, EveryKnobSetsItsValueInEitherModeTowardEitherEnd) {
+  struct Case {
+    const char* what;
+    bool adaptive, levelKnob;
+    int32_t id, other;
+  } cases[] = {{"level", false, true, 0, 1},
+               {"offset", true, true, 39, 0},
+               {"reduction", false, false, 1, 0},
+               {"reduction, adaptive", true, false, 1, 39}};
+  for (const Case& c : cases) {
+    for (int position : {0, 45, 90, 20}) {
+      SCOPED_TRACE(testing::Message() << c.what << " to " << position);
+      dehisser_->SetParameterValueById(33, c.adaptive ? 1.0f : 0.0f);
+      CDehisserModule* m = Open();
+      ASSERT_NE(m, nullptr);
+      const float other = dehisser_->GetParameterValueById(c.other);
+      CWnd& knob = c.levelKnob ? static_cast<CWnd&>(m->NoiseLevelKnob()) : m->NoiseReductionKnob();
+      GetAudioFXRack()->SendMessage(1247, knob.GetDlgCtrlID(), position);
+      EXPECT_NEAR(GetParameterSliderPosition(dehisser_, c.id), position, 1);
+      EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(c.other), other);
+      Close();
+    }
+  }
+}
+
 TEST_F(HissModuleTest, WithoutDehisserTheModuleMakesNoControls) {
   CAudioEffChain* empty = CreateAudioEffectChain(nullptr);
   ASSERT_NE(empty, nullptr);

@@ -352,6 +352,38 @@ TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
   EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
 }
 
+// Each part's rings follow both graph points of its own effect whichever of
+// its knobs turns, toward either end; the other part's rings stay.
+TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  struct Part {
+    const char* what;
+    int knobs;
+    std::function<CJonKnob&(int)> knob;
+    CDualRingCtrl& rings;
+    CDualRingCtrl& other;
+    CAudioEffect* effect;
+  } parts[] = {{"reverb", 4, [&](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(), m->EchoRings(),
+                m->Reverb()},
+               {"echo", 3, [&](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(),
+                m->Echo()}};
+  for (const Part& p : parts) {
+    ASSERT_NE(p.effect, nullptr) << p.what;
+    for (int k = 0; k < p.knobs; ++k)
+      for (int position : {230, 10, 120}) {
+        SCOPED_TRACE(::testing::Message() << p.what << " knob " << k << " to " << position);
+        const int otherX = p.other.GetXValue(), otherY = p.other.GetYValue();
+        TurnKnob(p.knob(k), position);
+        EXPECT_EQ(p.rings.GetXValue(), GetGraphPointSliderPosition(p.effect, 0));
+        EXPECT_EQ(p.rings.GetYValue(), GetGraphPointSliderPosition(p.effect, 1));
+        EXPECT_EQ(p.other.GetXValue(), otherX);
+        EXPECT_EQ(p.other.GetYValue(), otherY);
+      }
+  }
+}
+
 // Typed levels are taken when their field loses the focus (or at OK),
 // parsed loosely and held to the parameter's range.
 TEST_F(RackModulesTest, TypedDeclipperLevelsAreTakenOnLeavingTheFieldWithinTheirRange) {

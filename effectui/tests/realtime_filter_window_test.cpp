@@ -981,6 +981,33 @@ TEST_F(FftProcessorDialog, TheGridFollowsEachAxisAndMarksZeroDecibels) {
   });
 }
 
+// The view a user zoomed to on both axes is kept at OK and shown again at
+// the next opening: both ends of both axes.
+TEST_F(FftProcessorDialog, OkKeepsBothEndsOfBothAxesForTheNextOpening) {
+  double set[2][2] = {}, whole[2][2] = {};
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    for (int axis : {0, 1}) {
+      g.GetWholeRange(axis, &whole[axis][0], &whole[axis][1]);
+      const double span = whole[axis][1] - whole[axis][0];
+      set[axis][0] = whole[axis][0] + 0.2 * span;
+      set[axis][1] = whole[axis][0] + 0.6 * span;
+      ASSERT_TRUE(g.SetVisibleRange(axis, set[axis][0], set[axis][1])) << axis;
+      g.GetVisibleRange(axis, &set[axis][0], &set[axis][1]);  // as the graph holds it
+    }
+    Click(dlg, IDOK);
+  });
+  Edit([&](HWND, CDSP9& d) {
+    for (int axis : {0, 1}) {
+      double a = 0, b = 0;
+      d.graph().GetVisibleRange(axis, &a, &b);
+      const double tolerance = 1e-4 * (whole[axis][1] - whole[axis][0]);
+      EXPECT_NEAR(a, set[axis][0], tolerance) << "axis " << axis << " low end";
+      EXPECT_NEAR(b, set[axis][1], tolerance) << "axis " << axis << " high end";
+    }
+  });
+}
+
 TEST_F(FftProcessorDialog, TheWheelZoomsAboutThePointerAndScrollsTheFrequencies) {
   filter_->SetParameterValueById(22, 1.0f);
   filter_->SetParameterValueById(23, 1.0f);

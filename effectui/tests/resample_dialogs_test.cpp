@@ -30,6 +30,7 @@
 #include "engine/storage/progress.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/controls/color_controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -177,6 +178,34 @@ TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes)
   EXPECT_EQ(ResampleSettings.mode, 3);
 }
 
+// Every group frame of the range dialog is drawn in the program's colours,
+// the outer one raised and the groups etched, and every button is a colour
+// button: not only the first of each.
+TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  struct Frame {
+    int id;
+    UINT style;
+  } frames[] = {{885, kFrameEtched}, {887, kFrameEtched}, {891, kFrameEtched}, {844, kFrameRaised}};
+  const int buttons[] = {I::kCalculate, I::kReset, I::kGetLength, I::kTest, I::kPlayOriginal, IDOK, IDCANCEL};
+  Drive([&](HWND dlg) {
+    for (const Frame& f : frames) {
+      ASSERT_NE(GetDlgItem(dlg, f.id), nullptr) << f.id;
+      auto* frame = dynamic_cast<CColoredFrame*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, f.id)));
+      ASSERT_NE(frame, nullptr) << "frame " << f.id;
+      EXPECT_EQ(frame->frameStyle, f.style) << "frame " << f.id;
+    }
+    for (int id : buttons) {
+      ASSERT_NE(GetDlgItem(dlg, id), nullptr) << id;
+      EXPECT_NE(dynamic_cast<CColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, id))), nullptr)
+          << "button " << id;
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+}
+
 // "&Test" plays the marked range processed with the dialog's values,
 // "Play original" the material itself; the same button again stops, and
 // the dialog's end stops either. A preview leaves the values the next
@@ -306,6 +335,52 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
 // edit follow each other within -12..12 semitones, Reset centres them, OK
 // leaves the shift in the settings the range processing hands the engine,
 // and the next opening starts on it.
+// The formant shift at and beyond its bounds, from the fader's ends and
+// from typed text: the field shows the shift held to -12 .. 12 semitones,
+// the fader stands where that shift is.
+TEST_F(ResampleDialogs, TheFormantShiftAtItsBoundsFromTheFaderAndTheField) {
+  using I = CResam;
+  ProjektInfo* w = Tone(30000, 5000, 25000);
+  struct Step {
+    const char* typed;  // null: the fader moved to `position` (-1 its minimum, -2 its maximum)
+    int position;
+    const char* shown;
+    int at;  // the fader afterwards: -1 its minimum, -2 its maximum, else the position
+  } steps[] = {{nullptr, -2, "12.000", -2},  {nullptr, -1, "-12.000", -1}, {nullptr, 120, "0.000", 120},
+               {nullptr, 1, "-11.900", 1},   {"12", 0, "12.000", -2},       {"12.5", 0, "12.000", -2},
+               {"-12", 0, "-12.000", -1},    {"-13", 0, "-12.000", -1},     {"0", 0, "0.000", 120},
+               {"abc", 0, "0.000", 120},     {"99999999999999999999999", 0, "12.000", -2}};
+  std::vector<std::string> shown;
+  std::vector<LRESULT> at;
+  LRESULT lowest = -1, highest = -1;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kMonophone);
+    HWND bar = GetDlgItem(dlg, I::kFormantFader);
+    lowest = SendMessage(bar, TBM_GETRANGEMIN, 0, 0);
+    highest = SendMessage(bar, TBM_GETRANGEMAX, 0, 0);
+    for (const Step& s : steps) {
+      if (s.typed != nullptr) {
+        Type(dlg, I::kFormant, s.typed);
+      } else {
+        SendMessage(bar, TBM_SETPOS, TRUE, s.position == -1 ? lowest : s.position == -2 ? highest : s.position);
+        SendMessage(dlg, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+      }
+      shown.push_back(Text(dlg, I::kFormant));
+      at.push_back(SendMessage(bar, TBM_GETPOS, 0, 0));
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  ASSERT_EQ(shown.size(), std::size(steps));
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(s.typed != nullptr ? s.typed : std::to_string(s.position));
+    EXPECT_EQ(shown[i], s.shown);
+    EXPECT_EQ(at[i], s.at == -1 ? lowest : s.at == -2 ? highest : s.at);
+  }
+}
+
 TEST_F(ResampleDialogs, TheMonophoneVoiceKeepsItsFormantShiftForTheProcessing) {
   using I = CResam;
   auto fader = [](HWND dlg, int position) {

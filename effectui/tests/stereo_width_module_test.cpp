@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "effects/chains/chain_core.h"
 #include "effects/enhancers/multiband_enhancer.h"
+#include "effects/framework/control_scales.h"
 #include "effects/compute/audible_buffer.h"
 #include "effects/compute/master_block_feed.h"
 #include "effects/compute/playback_visualisation.h"
@@ -152,6 +154,34 @@ TEST_F(StereoWidthModuleTest, PanoramaFaderAtZeroSetsTheMaximum) {
   float lo = 0, hi = 0, def = 0;
   ASSERT_TRUE(enhancer_->GetParameterRangeById(16, &lo, &hi, &def));
   EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(16), hi);
+}
+
+// The rings follow both of the effect's graph points whichever fader moves
+// them, toward either end: the X ring the first point, the Y ring the
+// second, after every move.
+TEST_F(StereoWidthModuleTest, TheRingsShowBothPointsAfterEveryFaderMove) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Rings().GetSafeHwnd(), nullptr);
+  struct Move {
+    const char* what;
+    JN_Fader& fader;
+    int position;
+  } moves[] = {{"enhancer up", m->EnhancerFader(), 230}, {"panorama down", m->PanoramaFader(), 10},
+               {"enhancer down", m->EnhancerFader(), 5},  {"maximizer up", m->MaximizerFader(), 200},
+               {"panorama up", m->PanoramaFader(), 235},  {"maximizer down", m->MaximizerFader(), 0}};
+  std::set<int> xs, ys;
+  for (const Move& v : moves) {
+    v.fader.SetPos(v.position, TRUE);
+    const int x = GetGraphPointSliderPosition(enhancer_, 0), y = GetGraphPointSliderPosition(enhancer_, 1);
+    EXPECT_EQ(m->Rings().GetXValue(), x) << v.what;
+    EXPECT_EQ(m->Rings().GetYValue(), y) << v.what;
+    xs.insert(x);
+    ys.insert(y);
+  }
+  // Both points moved over the table, or it proves nothing.
+  EXPECT_GT(xs.size(), 1u);
+  EXPECT_GT(ys.size(), 1u);
 }
 
 // The stereo meter display draws the master's last played block, which

@@ -299,6 +299,51 @@ TEST_F(StretchDialog, RateAdaptionMatchesTheProjectsRate) {
   EXPECT_FALSE(after);
 }
 
+// "High Quality Resampling" is the tempo/pitch member's algorithm 7 on an
+// object marked for it: shown checked only then, and checking it or taking
+// the check away selects that member or the resampler again.
+TEST_F(StretchDialog, HighQualityResamplingShowsAndSelectsItsMember) {
+  Arrange();
+  struct Opening {
+    bool marked, tempoPitch;
+    float algorithm;
+    bool checked;
+  } openings[] = {{true, true, 7, true},   {true, true, 1, false}, {true, true, 8, false},
+                  {false, true, 7, false}, {true, false, 7, false}};
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(testing::Message() << o.marked << o.tempoPitch << o.algorithm);
+    object_->ple_Flags2 = o.marked ? (object_->ple_Flags2 | 0x80) : (object_->ple_Flags2 & ~0x80u);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 3, o.algorithm, 1);
+    if (!o.tempoPitch) access_.SelectResample();
+    bool checked = !o.checked;
+    Open(2, vip_, [&](HWND d) {
+      checked = Checked(d, D::kHighQuality);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(checked, o.checked);
+  }
+  // Both directions of the check box, from the resampler.
+  object_->ple_Flags2 |= 0x80;
+  access_.SelectResample();
+  int onMember = 0, offMember = 0;
+  float onAlgorithm = 0;
+  Open(2, vip_, [&](HWND d) {
+    Choose(d, kResample);
+    CheckDlgButton(d, D::kHighQuality, BST_CHECKED);
+    Click(d, D::kHighQuality);
+    onMember = access_.GetActiveEffect()->GetEffectId();
+    onAlgorithm = access_.GetEffectParameter(0, 3);
+    CheckDlgButton(d, D::kHighQuality, BST_UNCHECKED);
+    Click(d, D::kHighQuality);
+    offMember = access_.GetActiveEffect()->GetEffectId();
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(onMember, kTempoPitchId);
+  EXPECT_EQ(onAlgorithm, 7.0f);
+  EXPECT_EQ(offMember, kResamplerId);
+}
+
 // How the dialog opens: on the request's own project for kind 6, not at
 // all on an empty project, marked for automation, and with the time
 // controls held while automation plays.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -168,6 +170,49 @@ TEST_F(TreeListTest, TheEdgeBandsAndTheWheelScrollWhenThereIsMoreToSee) {
   EXPECT_EQ(tree_->ScrollPosition(), 20);
   // The rows follow the scrolling: the hit test finds the shown entry.
   EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 15, nullptr)), "Restore0");
+}
+
+// With nobody drawing the entries, each is drawn in the chosen text colour,
+// indented by its depth, the selected one on the chosen background.
+TEST_F(TreeListTest, PlainEntriesTakeTheChosenColoursAndTheirDepth) {
+  const COLORREF ink = RGB(200, 0, 0), selected = RGB(0, 160, 0);
+  tree_->SetTextColor(ink);
+  tree_->SetSelectedBkColor(selected);
+  ASSERT_TRUE(tree_->Expand(categories_[0], kTlExpand));
+  RECT category{}, topic{};
+  ASSERT_TRUE(tree_->GetItemRect(categories_[0], &category, FALSE));
+  t::Click(hwnd(), POINT{100, category.bottom + 5});  // the first topic, selected
+  ASSERT_NE(tree_->GetSelectedItem(), nullptr);
+  ASSERT_TRUE(tree_->GetItemRect(tree_->GetSelectedItem(), &topic, FALSE));
+  InvalidateRect(hwnd(), nullptr, TRUE);
+  t::Pump();
+  const QImage shot = t::Snapshot(hwnd());
+  ASSERT_FALSE(shot.isNull());
+  const QRgb inkPixel = qRgb(200, 0, 0), selectedPixel = qRgb(0, 160, 0);
+  struct Row {
+    const char* what;
+    RECT rect;
+    int depth;
+    bool isSelected;
+  } rows[] = {{"category", category, 0, false}, {"topic", topic, 1, true}};
+  for (const Row& r : rows) {
+    int inkCount = 0, firstInk = shot.width(), background = 0;
+    for (int y = r.rect.top; y < r.rect.bottom && y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb p = shot.pixel(x, y) & 0xffffff;
+        if (p == (inkPixel & 0xffffff)) {
+          ++inkCount;
+          firstInk = std::min(firstInk, x);
+        }
+        if (p == (selectedPixel & 0xffffff)) ++background;
+      }
+    EXPECT_GT(inkCount, 10) << r.what << ": its text in the chosen colour";
+    EXPECT_GE(firstInk, 10 * r.depth + 2) << r.what;
+    if (r.isSelected)
+      EXPECT_GT(background, (r.rect.bottom - r.rect.top) * 100) << r.what;
+    else
+      EXPECT_EQ(background, 0) << r.what;
+  }
 }
 
 }  // namespace
