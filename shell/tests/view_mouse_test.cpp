@@ -917,6 +917,67 @@ TEST_F(ViewMouseTest, AMarkerDraggedInAWaveViewMovesTheWavesBeatWithIt) {
   }
 }
 
+// A wave view's lane is the file: a drag from its first or last pixel,
+// where the object's edges lie, marks a range as one from anywhere else and
+// leaves the audio where it is, as does a drag in the middle.
+TEST_F(ViewMouseTest, ADragFromEitherEndOfAWaveViewMarksARangeAndMovesNoAudio) {
+  ProjektInfo* wave = Wave("ends", 500000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  CVel4View* window = Show(view, 500, 400);
+  ViewMapping* mm = GetMasterMapping(view, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(view, 0, 0, 0);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  auto objects = [&] {
+    std::vector<std::string> spans;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      spans.push_back(std::to_string(o->ple_StartZeit) + "-" + std::to_string(o->ple_EndZeit) + " from " +
+                      std::to_string(o->ple_SourceOffset) + "-" + std::to_string(o->ple_SourceEnd));
+    }
+    return spans;
+  };
+  const std::vector<std::string> before = objects();
+  ASSERT_FALSE(before.empty());
+  const RECT& pane = window->Layout().panes[0];
+  const int y = (pane.top + pane.bottom) / 2;
+  // The mapping reaches the pane's right border, which is outside it.
+  const int first = PositionToPixel(mm, 0), last = std::min(PositionToPixel(mm, 500000 - 1), int(pane.right) - 1);
+  const int middle = (first + last) / 2;
+  ASSERT_GT(PixelToPosition(mm, last), 495000) << "the last pixel shows the file's end";
+  struct Case {
+    const char* what;
+    int from, to;
+  };
+  const Case cases[] = {
+      {"from the first pixel", first, middle},
+      {"from the last pixel", last, middle},
+      {"in the middle", middle - 40, middle + 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RangeInfo none = view->pi_RangeInfo;
+    none.ri_Left = none.ri_Right = 0;
+    ApplyRangeSelection(view, none, 1);
+    const int changes = view->pi_ChangeCount;
+    ut::Advance(1000);
+    ut::MouseDown(window->m_hWnd, POINT{c.from, y});
+    ut::Advance(300);
+    ut::MouseMove(window->m_hWnd, POINT{(c.from + c.to) / 2, y}, ut::kLeft);
+    ut::MouseMove(window->m_hWnd, POINT{c.to, y}, ut::kLeft);
+    ut::MouseUp(window->m_hWnd, POINT{c.to, y});
+    EXPECT_EQ(objects(), before) << "the audio moved";
+    EXPECT_EQ(view->pi_ChangeCount, changes);
+    const int64_t a = PixelToPosition(mm, std::min(c.from, c.to)), b = PixelToPosition(mm, std::max(c.from, c.to));
+    EXPECT_NEAR(static_cast<double>(view->pi_RangeInfo.ri_Left), static_cast<double>(a), 2000.0);
+    EXPECT_NEAR(static_cast<double>(view->pi_RangeInfo.ri_Right), static_cast<double>(b), 2000.0);
+  }
+}
+
 // A CD track start dropped before an earlier track start asks first;
 // Cancel leaves it at the drop point, in order, with the tracks renumbered.
 TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {

@@ -199,10 +199,11 @@ MarkerListEntry* MarkerAt(ProjektInfo* project, int32_t x, int32_t y, int* list)
 
 namespace {
 
-// In a wave view the object's handles and edges take a press; its body
-// is the wave itself: the range mode marks a range on it and the drawing
-// modes draw into it (a drag there moving the object would shift the
-// wave's audio in time).
+// In a wave view the object's handles take a press; its body and its
+// edges are the wave itself: the range mode marks a range on them and the
+// drawing modes draw into them (a drag there moving the object would shift
+// the wave's audio in time, and one on an edge would cut the file's start
+// or end off unseen, as the lane's first and last pixels lie on the edges).
 int WaveViewObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   int pane = 0, track = -1;
   const ViewMapping* m = FindPaneMappingAt(project, x, y, &pane, &track);
@@ -214,7 +215,8 @@ int WaveViewObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t key
     if (o->ple_Kind != kEntryObject) continue;
     const int zone = HitTestObject(project, t, m, pane, o, x, y, position);
     if (zone == kZoneNone) continue;
-    if ((zone & ~kZoneOverlap) == kZoneBody) return 0;
+    const int kind = zone & ~kZoneOverlap;
+    if (kind == kZoneBody || kind == kZoneLeftEdge || kind == kZoneRightEdge) return 0;
     break;
   }
   return ObjectPress(project, x, y, keyFlags);
