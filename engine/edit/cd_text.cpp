@@ -22,7 +22,8 @@ void CopyField(char* to, size_t size, std::string_view from) {
   if (n < from.size()) {
     while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80) --n;
   }
-  std::memcpy(to, from.data(), n);
+  // An empty view may hold no buffer at all.
+  if (n > 0) std::memcpy(to, from.data(), n);
   to[n] = '\0';
 }
 
