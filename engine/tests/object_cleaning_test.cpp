@@ -373,26 +373,35 @@ TEST_F(ObjectCleaning, CrackleIsNeverMadeWorse) {
     CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
     ASSERT_NE(chain, nullptr);
     // The object's chain over its material, through "Analyze" as the
-    // measurement renders: the residual is input minus output.
-    AnalyzeProject analyze(o->ple_PI, o->ple_SI);
-    ASSERT_NE(analyze.Project(), nullptr);
-    ProcessRunFlag.store(1);
-    const ResidualBlockSource render = MakeRenderedResidualSource(o->ple_PI, o->ple_SI, 1, analyze.Project(), chain);
-    std::vector<float> residual(kCleaningBlockFrames);
-    float* channels[1] = {residual.data()};
-    ASSERT_TRUE(render(0, kCleaningBlockFrames, channels));
-    double before = 0.0, after = 0.0, signal = 0.0;
-    for (int64_t i = 2000; i < kCleaningBlockFrames - 2000; ++i) {
-      const double input = clean[static_cast<size_t>(i)] + g * crackle[static_cast<size_t>(i)];
-      const double output = input - residual[static_cast<size_t>(i)];
-      signal += clean[static_cast<size_t>(i)] * clean[static_cast<size_t>(i)];
-      before += (input - clean[static_cast<size_t>(i)]) * (input - clean[static_cast<size_t>(i)]);
-      after += (output - clean[static_cast<size_t>(i)]) * (output - clean[static_cast<size_t>(i)]);
+    // measurement renders: the residual is input minus output. The analysis
+    // project goes before the projects it reads.
+    {
+      AnalyzeProject analyze(o->ple_PI, o->ple_SI);
+      ASSERT_NE(analyze.Project(), nullptr);
+      ProcessRunFlag.store(1);
+      const ResidualBlockSource render = MakeRenderedResidualSource(
+          o->ple_PI, o->ple_SI, 1, analyze.Project(), chain);
+      std::vector<float> residual(kCleaningBlockFrames);
+      float *channels[1] = {residual.data()};
+      ASSERT_TRUE(render(0, kCleaningBlockFrames, channels));
+      double before = 0.0, after = 0.0, signal = 0.0;
+      for (int64_t i = 2000; i < kCleaningBlockFrames - 2000; ++i) {
+        const double input =
+            clean[static_cast<size_t>(i)] + g * crackle[static_cast<size_t>(i)];
+        const double output = input - residual[static_cast<size_t>(i)];
+        signal += clean[static_cast<size_t>(i)] * clean[static_cast<size_t>(i)];
+        before += (input - clean[static_cast<size_t>(i)]) *
+                  (input - clean[static_cast<size_t>(i)]);
+        after += (output - clean[static_cast<size_t>(i)]) *
+                 (output - clean[static_cast<size_t>(i)]);
+      }
+      const double snrBefore = 10.0 * std::log10(signal / before),
+                   snrAfter = 10.0 * std::log10(signal / after);
+      EXPECT_GE(snrAfter, snrBefore)
+          << "declicker " << chain->FindEffect(211, 0)->GetParameterValueById(0)
+          << ", decrackler " << chain->FindEffect(221, 0)->IsOn(1) << " at "
+          << chain->FindEffect(221, 0)->GetParameterValueById(0);
     }
-    const double snrBefore = 10.0 * std::log10(signal / before), snrAfter = 10.0 * std::log10(signal / after);
-    EXPECT_GE(snrAfter, snrBefore) << "declicker " << chain->FindEffect(211, 0)->GetParameterValueById(0)
-                                   << ", decrackler " << chain->FindEffect(221, 0)->IsOn(1) << " at "
-                                   << chain->FindEffect(221, 0)->GetParameterValueById(0);
     CloseAllProjekte(0);
   }
 }
