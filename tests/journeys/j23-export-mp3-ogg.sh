@@ -50,7 +50,11 @@ read -r dx dy dw dh <<<"$J_DIALOG"
 j_move $((dx + dw / 2)) $((dy + 150))
 sleep 0.3
 xdotool key ctrl+a
-j_type "$J_FILES/mix"
+# The dialog stands in the folder of the last export: a bare name, which
+# the name field's folder completion leaves alone (a typed path opens its
+# list over "Files of type" on a slow machine).
+j_type "mix"
+sleep 1
 j_grab save-dialog
 # "Files of type" lies under the name field; its list holds WAV, MP3, Ogg.
 j_click $((dx + 280)) $((dy + 360))
