@@ -119,7 +119,11 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*prog
   }
   if (out != nullptr) FreeVPointer(out, __FILE__, __LINE__);
   if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
-  sample->si_Flags3 &= ~kSiOverviewPending;
+  // Only a build of the whole sample ends its pending mark: the worker
+  // builds a long file a stretch at a time and a pen stroke rebuilds its
+  // span, and a mark dropped after a part let a view take the rest, still
+  // unbuilt, for done.
+  if (start == 0 && end >= sample->si_Size) sample->si_Flags3 &= ~kSiOverviewPending;
   return done > 0 ? 1 : 0;
 }
 

@@ -684,6 +684,44 @@ TEST_F(DiskSampleTest, ALongFileGetsBothOverviewLevelsFromTheWorkerAcrossItsStre
   }
 }
 
+// A view reads a sample whose overview is no longer pending as whole: the
+// worker keeps the mark up between its stretches (watched as closely as a
+// thread can, over many stretch borders), so that the first moment the mark
+// is seen down every block of both levels holds its peak.
+TEST_F(DiskSampleTest, AnOverviewIsNeverSeenDoneBetweenTheWorkersStretches) {
+  const int64_t frames = kOverviewStepFrames * 12 + 77;
+  for (int round = 0; round < 3; ++round) {
+    // A file of its own each round: a closed file keeps its overview.
+    std::string path = folder_ + "stretches" + std::to_string(round) + ".wav";
+    WriteStereoWave(path, frames);
+    ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = GetProjektSample(p, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->si_Flags3 & kSiOverviewPending);
+    EnableOverviewWorker(true);
+    WakeOverviewWorker();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((std::atomic_ref<uint32_t>(s->si_Flags3).load() & kSiOverviewPending) &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    // What the view would draw at that moment: the upper level's last entry
+    // is built last.
+    const std::vector<float> upper = LevelValues(s->si_Peak->si_Peak);
+    const std::vector<float> first = LevelValues(s->si_Peak);
+    EnableOverviewWorker(false);
+    ASSERT_TRUE(WaitOverviewWorkerEnd(30000));
+    const int64_t blocks = (frames + 127) / 128;
+    ASSERT_GE(static_cast<int64_t>(first.size()), blocks * 2);
+    for (int64_t b = 0; b + 1 < blocks; ++b) {
+      ASSERT_EQ(first[static_cast<size_t>(2 * b)], LeftPeak(b)) << "round " << round << ", block " << b;
+    }
+    const int64_t last = (blocks - 2) / 128;
+    ASSERT_GE(upper[static_cast<size_t>(2 * last)], LeftPeak(blocks - 2)) << "round " << round;
+    EXPECT_EQ(DeleteProjekt(p), 1);
+  }
+}
+
 // A file closed while the worker builds its overview: the close waits for
 // the build to stop, so the worker never reads a freed sample (a sanitized
 // build sees it), and the build does not count as done.
