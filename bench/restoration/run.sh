@@ -57,12 +57,12 @@ best() {
 # (hiss: the first row sets the dehisser, which needs no print, against the
 # peers that need none; the second the denoiser with a print from the
 # lead-in against sox's noisered with a profile from the same stretch)
-# notches HALF_WIDTH: the FFT filter's curve with -60 dB over 50 Hz and its
-# four harmonics +-HALF_WIDTH Hz, back to 0 dB one Hz further out.
+# notches HALF_WIDTH RAMP: the FFT filter's curve with -60 dB over 50 Hz and
+# its four harmonics +-HALF_WIDTH Hz, back to 0 dB RAMP Hz further out.
 notches() {
   c=""
   for h in 50 100 150 200 250; do
-    c="$c$(echo "$h - $1 - 1" | bc):0,$(echo "$h - $1" | bc):-60,$(echo "$h + $1" | bc):-60,$(echo "$h + $1 + 1" | bc):0,"
+    c="$c$(echo "$h - $1 - $2" | bc):0,$(echo "$h - $1" | bc):-60,$(echo "$h + $1" | bc):-60,$(echo "$h + $1 + $2" | bc):0,"
   done
   echo "${c%,}"
 }
@@ -184,6 +184,7 @@ USER
   if [ -z "$ONLY" ] || [ "$ONLY" = hum ]; then
     IN=hum.wav
     peer=$(best peer clean.wav <<PEERS
+5 notches 0.5 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 0.5h bandreject 100 0.5h bandreject 150 0.5h bandreject 200 0.5h bandreject 250 0.5h
 5 notches 1 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 1h bandreject 100 1h bandreject 150 1h bandreject 200 1h bandreject 250 1h
 5 notches 2 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 2h bandreject 100 2h bandreject 150 2h bandreject 200 2h bandreject 250 2h
 5 notches 4 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 4h bandreject 100 4h bandreject 150 4h bandreject 200 4h bandreject 250 4h
@@ -202,10 +203,10 @@ print 60 mix 40 hum tones|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200
 print 60 mix 40 tracking|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=60 --set 200:1=40 --set 200:31=1 --set 200:32=1
 print 50 mix 40 ratio 50|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=50 --set 200:1=40 --set 200:28=50
 mains print 50Hz 100|"$FXRUN" \$IN \$OUT --runs 1 --noise-print Mains_Humm_50Hz --set 200:0=100
-offline FFT filter 131072 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 0.5)"
-offline FFT filter 131072 notches 2 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 1)"
-offline FFT filter 65536 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 65536 --curve "$(notches 0.5)"
-offline FFT filter 32768 notches 4 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 32768 --curve "$(notches 2)"
+offline FFT filter 131072 notches 0.5 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 0.25 0.5)"
+offline FFT filter 131072 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 0.5 0.5)"
+offline FFT filter 65536 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 65536 --curve "$(notches 0.5 1)"
+offline FFT filter 32768 notches 4 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 32768 --curve "$(notches 2 1)"
 OURS
 )
     user=$(best user clean.wav <<USER
