@@ -3,7 +3,7 @@
 //   fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--block N] [--runs N]
 //         [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]
 //         [--noise-print NAME] [--curve HZ:DB,HZ:DB...] [--clicks LIST.txt] [--clip-db DB|auto]
-//         [--confirm N] [--smooth N] [--level] [--stream realtime|offline]
+//         [--confirm N] [--smooth N] [--level] [--stream realtime|offline] [--fft N] [--precision P]
 //   fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]   (default 1)
 //   fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]
 //   fxrun --find-print IN.wav [WINDOW_MS]
@@ -27,6 +27,9 @@
 //                  the declipper's clip level (auto: measured from the input's peak);
 //                  --clicks scores the repaired runs of 210 and 212 against the clicks
 //                  --add-clicks wrote.
+//   offline-fft    the offline FFT filter dialog's run over the whole file, at the dialog's
+//                  resolution --fft N (256 to 131072, default 2048) and filter precision
+//                  --precision P (default 3), with the static curve --curve gives.
 //   offline-declip the offline declipper over the whole file: --clip-db (default -0.1, auto
 //                  as above), --confirm samples, --smooth end window, --level (level pass).
 //   applause-removal  finds applause as the command does and writes the file
@@ -53,6 +56,9 @@
 
 #include "effects/declick/declick_chain.h"
 #include "effects/dsp/declip_offline.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/framework/effect_factory.h"
@@ -66,6 +72,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/compute/magnitude_curves.h"
 #include "engine/mixing/mix_chains.h"
+#include "engine/storage/progress.h"
 #include "fxrun_audio.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/storage_colourwave.h"
@@ -131,10 +138,11 @@ struct Options {
   bool level = false;
   std::string stream = "realtime";
   bool streamGiven = false;
+  int fftSize = -1, precision = -1;
 };
 
 // What each kind of run can do with the options.
-enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kAutoClean, kApplause };
+enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kOfflineFft, kAutoClean, kApplause };
 
 // The effect's own time over every run, and the file reading and writing,
 // for the whole run's print.
@@ -503,6 +511,66 @@ int RunOfflineDeclipper(const Options& o, const Audio& in, Audio* out) {
   std::printf("offline declipper: clip level %.2f dB, %lld clippings, gain %.3f\n", s.clipLevelDb,
               static_cast<long long>(result.clippings), result.gain);
   times.Print("effect offline-declip", in.Frames(), in.rate);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The offline FFT filter
+
+// The material as one interleaved float stream, as a stereo project holds it.
+class AudioStream : public SpectralStream {
+ public:
+  explicit AudioStream(Audio* a) : a_(a) {}
+  bool IsFloat() const override { return true; }
+  bool Read(int64_t index, int32_t count, float* out) override {
+    if (index < 0 || index + count > static_cast<int64_t>(a_->samples.size())) return false;
+    std::memcpy(out, a_->samples.data() + index, sizeof(float) * static_cast<size_t>(count));
+    return true;
+  }
+  bool Write(int64_t index, int32_t count, const float* in) override {
+    if (index < 0 || index + count > static_cast<int64_t>(a_->samples.size())) return false;
+    std::memcpy(a_->samples.data() + index, in, sizeof(float) * static_cast<size_t>(count));
+    return true;
+  }
+
+ private:
+  Audio* a_;
+};
+
+bool ParseCurve(const std::string& text, std::vector<float>* hz, std::vector<float>* gain);
+
+int RunOfflineFftFilter(const Options& o, const Audio& in, Audio* out) {
+  std::vector<float> hz, gain;
+  if (!o.curve.empty() && !ParseCurve(o.curve, &hz, &gain))
+    return Refuse("cannot read the curve %s (HZ:DB,HZ:DB,... rising)", o.curve);
+  if (in.channels != 2) return Refuse("%s: the offline FFT filter run here takes stereo material", o.inPath);
+  const int32_t n = o.fftSize > 0 ? o.fftSize : 2048;
+  Times times;
+  for (int r = 0; r < o.runs; ++r) {
+    *out = in;
+    OfflineSettings().Resolution = n;
+    if (o.precision >= 0) OfflineSettings().Filter_Precision = o.precision;
+    if (!AllocOfflineSpectralBuffers()) return Refuse("%s", "no memory for the offline FFT filter's buffers");
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    std::fill(b.filterStatic, b.filterStatic + n / 2, 1.0f);
+    if (!hz.empty())
+      InterpolateCurveToBins(b.filterStatic, n / 2, hz.data(), gain.data(), static_cast<int32_t>(hz.size()),
+                             static_cast<float>(in.rate));
+    rx::ProcessRunFlag.store(1);
+    OfflineRunState().runEffect = kRunFilter;
+    AudioStream stream(out);
+    SpectralRunRequest q;
+    q.streamA = &stream;
+    q.layout = 2;
+    q.count = out->Frames();
+    q.totalLength = out->Frames();
+    const auto t0 = Clock::now();
+    const bool ok = OfflineFFTRun(q) == 1;
+    times.seconds.push_back(Since(t0));
+    FreeOfflineSpectralBuffers();
+    if (!ok) return Refuse("%s", "the offline FFT filter run failed");
+  }
+  times.Print("effect offline-fft fft " + std::to_string(n), in.Frames(), in.rate);
   return 0;
 }
 
@@ -997,8 +1065,9 @@ int Usage() {
                "             [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]\n"
                "             [--noise-print NAME] [--curve HZ:DB,...] [--clicks LIST.txt]\n"
                "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level] [--stream realtime|offline]\n"
+               "             [--fft N] [--precision P]\n"
                "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
-               "           offline-declip, auto-clean, applause-removal\n"
+               "           offline-declip, offline-fft, auto-clean, applause-removal\n"
                "       fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]\n"
                "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n"
                "       fxrun --find-print IN.wav [WINDOW_MS]\n");
@@ -1024,6 +1093,7 @@ bool ParseNumber(const char* text, double* out) {
 Kind KindOf(const std::string& effect, int* id) {
   *id = 0;
   if (effect == "offline-declip") return Kind::kOfflineDeclip;
+  if (effect == "offline-fft") return Kind::kOfflineFft;
   if (effect == "auto-clean") return Kind::kAutoClean;
   if (effect == "applause-removal") return Kind::kApplause;
   if (!ParseInt(effect.c_str(), 1, 100000, id)) return Kind::kNone;
@@ -1054,7 +1124,8 @@ int CheckOptions(const Options& o, Kind kind) {
   if (int rc = only(o.quality >= 0, "--quality (only the compounds have a quality)", compound)) return rc;
   if (int rc = only(o.printStart >= 0 || o.printAuto, "--print", compound)) return rc;
   if (int rc = only(!o.noisePrint.empty(), "--noise-print", compound)) return rc;
-  if (int rc = only(!o.curve.empty(), "--curve", compound)) return rc;
+  if (int rc = only(!o.curve.empty(), "--curve", compound || kind == Kind::kOfflineFft)) return rc;
+  if (int rc = only(o.fftSize > 0 || o.precision >= 0, "--fft, --precision", kind == Kind::kOfflineFft)) return rc;
   if (int rc = only(o.clicksPath != nullptr, "--clicks", kind == Kind::kChain && dscrRuns)) return rc;
   if (int rc = only(!o.clipDb.empty(), "--clip-db", clipping)) return rc;
   if (int rc = only(o.confirm >= 0 || o.smooth >= 0 || o.level, "--confirm, --smooth, --level",
@@ -1064,7 +1135,7 @@ int CheckOptions(const Options& o, Kind kind) {
   if (int rc = only(o.cleanPath != nullptr, "--snr (the output is shorter)", kind != Kind::kApplause)) return rc;
   if (int rc = only(o.streamGiven, "--stream", kind == Kind::kChain || kind == Kind::kAutoClean)) return rc;
   if (int rc = only(o.blockGiven, "--block (it works in its own blocks)",
-                    kind != Kind::kOfflineDeclip && kind != Kind::kApplause))
+                    kind != Kind::kOfflineDeclip && kind != Kind::kOfflineFft && kind != Kind::kApplause))
     return rc;
   if (o.printAuto && o.printStart >= 0) return Refuse("%s", "--print takes either a stretch or auto");
   if (!o.clipDb.empty() && o.clipDb != "auto") {
@@ -1115,6 +1186,11 @@ int ParseArguments(int argc, char** argv, Options* o) {
       if (!ParseInt(v, 0, 100, &o->quality)) return Refuse("--quality %s: a whole number", v);
     } else if (a == "--noise-print") {
       o->noisePrint = v;
+    } else if (a == "--fft") {
+      if (!ParseInt(v, 256, 131072, &o->fftSize) || (o->fftSize & (o->fftSize - 1)) != 0)
+        return Refuse("--fft %s: a power of two from 256 to 131072", v);
+    } else if (a == "--precision") {
+      if (!ParseInt(v, 0, 20, &o->precision)) return Refuse("--precision %s: a framing from 0 to 20", v);
     } else if (a == "--curve") {
       o->curve = v;
     } else if (a == "--clicks") {
@@ -1208,6 +1284,7 @@ int main(int argc, char** argv) {
       break;
     }
     case Kind::kOfflineDeclip: rc = RunOfflineDeclipper(o, in, &out); break;
+    case Kind::kOfflineFft: rc = RunOfflineFftFilter(o, in, &out); break;
     case Kind::kAutoClean: rc = RunAutoClean(o, in, &out); break;
     case Kind::kApplause: rc = RunApplauseRemoval(o, in, &out); break;
     case Kind::kCompound: {

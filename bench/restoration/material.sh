@@ -8,6 +8,7 @@
 #   hiss.wav     clean + white noise from the start (the lead-in is noise alone)
 #   clip.wav     hot.wav cut at -15 dBFS; hot.wav is the reference: the same
 #                music 5.2 dB softer (peak -8.5 dBFS, 6.5 dB over the cut), in float
+#   crackle.wav  clean + dense crackle (short impulses), from the start
 #   hum.wav      clean + 50 Hz mains hum with four harmonics, from the start
 # The seed picks the chords and seeds the noise, so that a second set checks
 # that a setting chosen on the first is not fitted to it.
@@ -80,6 +81,30 @@ rm -f noise1.wav noise2.wav noise.wav
 # Clipping: 6.5 dB of the peaks cut off at -15 dBFS.
 ff -i clean.wav -af volume=-5.2dB -c:a pcm_f32le hot.wav
 ff -i hot.wav -af "aeval='clip(val(0),-0.177828,0.177828)|clip(val(1),-0.177828,0.177828)'" -c:a pcm_f32le clip.wav
+
+# Crackle: dense short impulses as a worn disc gives them, in both channels
+# on their own: at each sample a new one starts with a chance of 1 in 100,
+# lasts 1 to 4 samples, each the last one's mirror image 35 to 65 % as high,
+# and starts at a height drawn from an exponential law (about 15 dB under
+# the programme in all).
+awk -v seed="$SEED" -v rate=$RATE -v dur=32 -v p=0.01 -v m="$(echo "0.2 * $k" | bc -l)" 'BEGIN {
+  srand(seed + 2000); n = int(rate * dur)
+  printf "; Sample Rate %d\n; Channels 2\n", rate
+  for (i = 0; i < n; ++i) {
+    for (c = 0; c < 2; ++c) {
+      if (left[c] <= 0 && rand() < p) {
+        left[c] = 1 + int(rand() * 4)
+        h[c] = (rand() < 0.5 ? -1 : 1) * m * (0.25 - log(1 - rand()))
+        d[c] = 0.35 + 0.3 * rand()
+      }
+      if (left[c] > 0) { v[c] = h[c]; h[c] *= -d[c]; --left[c] } else v[c] = 0
+    }
+    printf "%.6f %.7f %.7f\n", i / rate, v[0], v[1]
+  }
+}' > crackleline.dat
+sox crackleline.dat -b 32 -e floating-point crackleline.wav
+sox -m -v 1 clean.wav -v 1 crackleline.wav -b 32 -e floating-point crackle.wav
+rm -f crackleline.dat crackleline.wav
 
 # Hum: 50 Hz and harmonics 2 to 5 falling off, about 6 dB under the
 # programme (-16 dBFS RMS under the music), with a

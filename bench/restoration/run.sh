@@ -1,18 +1,18 @@
 #!/bin/sh
 # Restoration quality against outside tools on material with known clean
-# references (bench/restoration/material.sh): hiss, clipping at -15 dBFS and
-# 50 Hz hum with four harmonics, on music-like and (with espeak-ng) speech
-# programmes from two seeds each. Ours runs through
-# bench/fxrun; the peers are ffmpeg (afftdn, adeclip) and sox (noisered, a
-# notch bank). Every tool runs a small sweep of settings a user can reach;
+# references (bench/restoration/material.sh): hiss, clipping at -15 dBFS,
+# dense crackle and 50 Hz hum with four harmonics, on music-like and (with
+# espeak-ng) speech programmes from two seeds each. Ours runs through
+# bench/fxrun; the peers are ffmpeg (afftdn, adeclip, adeclick) and sox
+# (noisered, a notch bank). Every tool runs a small sweep of settings a user can reach;
 # every output is scored by the same function (fxrun --snr-only: SNR against
 # the reference at the best lag within +-4096 frames, from 2 s on, past the
 # lead-in). Per damage and seed the table shows the unprocessed score, the
 # best peer, ours at its best, and ours as a user gets it without a sweep
-# (defaults, or the declipper's automatic clip level). The set column is
+# (defaults, a built-in preset, or the declipper's automatic clip level). The set column is
 # the programme's first letter and the seed.
 #
-#   [SEEDS="1 2"] [PROGRAMMES="music speech"] [ONLY=hiss|clip|hum] [VERBOSE=1]
+#   [SEEDS="1 2"] [PROGRAMMES="music speech"] [ONLY=hiss|clip|crackle|hum] [VERBOSE=1]
 #   bench/restoration/run.sh [build-dir]
 #   (sox, ffmpeg and bc on PATH: tools/bench-deps.sh installs them)
 set -eu
@@ -57,6 +57,16 @@ best() {
 # (hiss: the first row sets the dehisser, which needs no print, against the
 # peers that need none; the second the denoiser with a print from the
 # lead-in against sox's noisered with a profile from the same stretch)
+# notches HALF_WIDTH RAMP: the FFT filter's curve with -60 dB over 50 Hz and
+# its four harmonics +-HALF_WIDTH Hz, back to 0 dB RAMP Hz further out.
+notches() {
+  c=""
+  for h in 50 100 150 200 250; do
+    c="$c$(echo "$h - $1 - $2" | bc):0,$(echo "$h - $1" | bc):-60,$(echo "$h + $1" | bc):-60,$(echo "$h + $1 + $2" | bc):0,"
+  done
+  echo "${c%,}"
+}
+
 # row DAMAGE SEED UNPROCESSED PEER OURS USER, the last three "score setting".
 row() {
   printf "%-8s %4s %7s | %7s %-30s | %7s %-34s | %7s %s\n" "$1" "$2" "$3" "${4%% *}" "${4#* }" \
@@ -90,8 +100,11 @@ noisered 0.3|sox \$IN -n trim 0.1 1.8 noiseprof $WORK/prof && sox -V1 \$IN -e fl
 PEERS
 )
     ours=$(best ours clean.wav <<OURS
-dehisser 70|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70
-dehisser 90 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=90 --set 201:1=20
+dehisser adaptive 70|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70
+dehisser adaptive 90 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=90 --set 201:1=20
+dehisser fixed 100 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=100 --set 201:1=20
+dehisser fixed 100 mix 30|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=100 --set 201:1=30
+dehisser fixed 100 mix 30 type 2|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=100 --set 201:1=30 --set 201:35=2
 dehisser adaptive +25 mix 12|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=12
 dehisser adaptive +25 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=20
 dehisser adaptive +25 mix 20 type 0|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=20 --set 201:35=0
@@ -107,6 +120,7 @@ OURS
 )
     user=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
+preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
 USER
 )
     row hiss "$seed" "$(score clean.wav hiss.wav)" "$peer" "$ours" "$user"
@@ -135,14 +149,42 @@ OURS
 real-time defaults|"$FXRUN" \$IN \$OUT --effect 193 --runs 1
 real-time auto level|"$FXRUN" \$IN \$OUT --effect 193 --runs 1 --clip-db auto
 offline dialog defaults|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level
+offline dialog, level from the peaks|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level --clip-db auto
 USER
 )
     row clip "$seed" "$(score hot.wav clip.wav)" "$peer" "$ours" "$user"
   fi
 
+  if [ -z "$ONLY" ] || [ "$ONLY" = crackle ]; then
+    IN=crackle.wav
+    peer=$(best peer clean.wav <<PEERS
+adeclick|ff -i \$IN -af adeclick -c:a pcm_f32le \$OUT
+adeclick t=3|ff -i \$IN -af adeclick=t=3 -c:a pcm_f32le \$OUT
+adeclick a=4|ff -i \$IN -af adeclick=a=4 -c:a pcm_f32le \$OUT
+adeclick w=20|ff -i \$IN -af adeclick=w=20 -c:a pcm_f32le \$OUT
+PEERS
+)
+    ours=$(best ours clean.wav <<OURS
+decrackler 1|"$FXRUN" \$IN \$OUT --effect 222 --runs 1 --set 222:0=1
+decrackler 2|"$FXRUN" \$IN \$OUT --effect 222 --runs 1 --set 222:0=2
+decrackler 3|"$FXRUN" \$IN \$OUT --effect 222 --runs 1 --set 222:0=3
+decrackler 4|"$FXRUN" \$IN \$OUT --effect 222 --runs 1 --set 222:0=4
+chain declick 0.3 decrackle 1|"$FXRUN" \$IN \$OUT --effect 210 --runs 1 --set 211:0=0.3 --set 221:0=1
+chain declick 0.3 decrackle 2|"$FXRUN" \$IN \$OUT --effect 210 --runs 1 --set 211:0=0.3 --set 221:0=2
+chain declick 0.7 decrackle 1|"$FXRUN" \$IN \$OUT --effect 210 --runs 1 --set 211:0=0.7 --set 221:0=1
+OURS
+)
+    user=$(best user clean.wav <<USER
+chain, both members at their preset Low|"$FXRUN" \$IN \$OUT --effect 210 --runs 1 --set 211:0=0.3 --set 221:0=2
+USER
+)
+    row crackle "$seed" "$(score clean.wav crackle.wav)" "$peer" "$ours" "$user"
+  fi
+
   if [ -z "$ONLY" ] || [ "$ONLY" = hum ]; then
     IN=hum.wav
     peer=$(best peer clean.wav <<PEERS
+5 notches 0.5 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 0.5h bandreject 100 0.5h bandreject 150 0.5h bandreject 200 0.5h bandreject 250 0.5h
 5 notches 1 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 1h bandreject 100 1h bandreject 150 1h bandreject 200 1h bandreject 250 1h
 5 notches 2 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 2h bandreject 100 2h bandreject 150 2h bandreject 200 2h bandreject 250 2h
 5 notches 4 Hz|sox -V1 \$IN -e floating-point \$OUT bandreject 50 4h bandreject 100 4h bandreject 150 4h bandreject 200 4h bandreject 250 4h
@@ -161,6 +203,10 @@ print 60 mix 40 hum tones|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200
 print 60 mix 40 tracking|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=60 --set 200:1=40 --set 200:31=1 --set 200:32=1
 print 50 mix 40 ratio 50|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:0=50 --set 200:1=40 --set 200:28=50
 mains print 50Hz 100|"$FXRUN" \$IN \$OUT --runs 1 --noise-print Mains_Humm_50Hz --set 200:0=100
+offline FFT filter 131072 notches 0.5 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 0.25 0.5)"
+offline FFT filter 131072 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 0.5 0.5)"
+offline FFT filter 65536 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 65536 --curve "$(notches 0.5 1)"
+offline FFT filter 32768 notches 4 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 32768 --curve "$(notches 2 1)"
 OURS
 )
     user=$(best user clean.wav <<USER

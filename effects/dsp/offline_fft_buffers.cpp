@@ -17,7 +17,7 @@ OfflineSpectralSettings& OfflineSettings() {
   return s;
 }
 
-bool IsOfflineFftSize(int32_t n) { return n >= 256 && n <= 32768 && (n & (n - 1)) == 0; }
+bool IsOfflineFftSize(int32_t n) { return n >= 256 && n <= 131072 && (n & (n - 1)) == 0; }
 
 int32_t OfflineFftSizeIndex(int32_t n) {
   for (int32_t i = 0; i < 10; ++i)

@@ -181,12 +181,12 @@ TEST_F(OfflineFiles, AFullDiskLeavesTheStoredPairAsItWas) {
 
 TEST_F(OfflineFiles, ValuesReadAreChecked) {
   WriteText(At("odd.fff"),
-            "[Spektral-Filter-Parameter]\r\nResolution=131072\r\nThreshold=150\r\nMin_Range=-250\r\n"
+            "[Spektral-Filter-Parameter]\r\nResolution=262144\r\nThreshold=150\r\nMin_Range=-250\r\n"
             "Max_Range=250\r\nFilter_Precision=6\r\nEdit_Mode=70000\r\nMode=9\r\nVol=nan\r\nVolold=-3\r\n");
   OfflineSettings().Resolution = 1024;
   OfflineSettings().Filter_Precision = 7;
   float level = 5.0f;
-  EXPECT_EQ(ReadSpectralFilterSettings(At("odd.fff"), &OfflineSettings(), &level), 131072);
+  EXPECT_EQ(ReadSpectralFilterSettings(At("odd.fff"), &OfflineSettings(), &level), 262144);
   const OfflineSpectralSettings& s = OfflineSettings();
   EXPECT_EQ(s.Resolution, 1024);
   EXPECT_EQ(s.Threshold, 100);

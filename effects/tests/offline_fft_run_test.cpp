@@ -175,6 +175,44 @@ TEST_F(OfflineRun, FlatHalfGainIsMinusSixDecibelsAndNyquistStays) {
   rx::dsp::RealFFTSpecFree(fft);
 }
 
+// The dialog's largest resolutions resolve mains hum: at 65536 and 131072
+// points (0.67 and 0.34 Hz a bin) a notch of a few bins at 50 Hz takes the
+// hum out and leaves a tone 10 Hz away as it was; at 2048 points the two
+// share their bins. The sizes run like every other one.
+TEST_F(OfflineRun, LargestResolutionsNotchHumAndSpareTheToneBeside) {
+  constexpr double kRate = 44100.0;
+  constexpr int64_t kFrames = 44100 * 12;
+  std::vector<float> music(kFrames), humAndMusic(kFrames);
+  for (int64_t i = 0; i < kFrames; ++i) {
+    music[i] = static_cast<float>(6000.0 * std::sin(2.0 * M_PI * 60.0 * i / kRate));
+    humAndMusic[i] = music[i] + static_cast<float>(4000.0 * std::sin(2.0 * M_PI * 50.0 * i / kRate + 0.4));
+  }
+  struct Case {
+    int32_t n;
+    double maxErrorDb;  // error left against the tone, relative to it
+  };
+  for (const Case c : {Case{65536, -30.0}, Case{131072, -30.0}}) {
+    SCOPED_TRACE(c.n);
+    OfflineSettings().Resolution = c.n;
+    FlatFilter(1.0f);
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    const double binHz = kRate / c.n;
+    for (int32_t k = 0; k < c.n / 2; ++k)
+      if (std::fabs(k * binHz - 50.0) <= 1.0) b.filterStatic[k] = 0.0f;
+    MemoryStream s(humAndMusic);
+    ASSERT_EQ(Run(&s, 0, kFrames), 1);
+    EXPECT_TRUE(Messages().empty());
+    // Away from the ends, where the longest window reaches past the material.
+    const int64_t from = 3 * c.n / 2, to = kFrames - 3 * c.n / 2;
+    ASSERT_LT(from, to);
+    std::vector<float> error(kFrames);
+    for (int64_t i = 0; i < kFrames; ++i) error[i] = s.values()[i] - music[i];
+    const double db = 20.0 * std::log10(Rms(error, from, to) / Rms(music, from, to));
+    EXPECT_LT(db, c.maxErrorDb);
+    FreeOfflineSpectralBuffers();
+  }
+}
+
 TEST_F(OfflineRun, SixteenBitClipsFloatKeepsItsScale) {
   OfflineSettings().Resolution = 512;
   FlatFilter(4.0f);  // +12 dB drives a 16000 peak past full scale
@@ -453,7 +491,9 @@ TEST_F(OfflineRun, SizeChangesResampleTheCurves) {
   EXPECT_EQ(b.filterStatic[5], 5.0f);  // (5 + 5) / 2
   EXPECT_EQ(b.allocatedSize, 2048);
   EXPECT_EQ(b.resolutionIndex, 3);
-  OfflineSettings().Resolution = 131072;  // no run takes it
+  OfflineSettings().Resolution = 262144;  // beyond the dialog's sizes: no run takes it
+  EXPECT_FALSE(AllocOfflineSpectralBuffers());
+  OfflineSettings().Resolution = 3000;  // no power of two
   EXPECT_FALSE(AllocOfflineSpectralBuffers());
 }
 

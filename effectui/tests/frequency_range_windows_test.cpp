@@ -269,7 +269,7 @@ TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
   const std::string filters = folder + "Gains", empty = folder + "Plain.fff", damaged = folder + "Damaged.fff";
   const std::string unwritable = folder + "no/such/folder/Bad.fff";
   {
-    std::ofstream(damaged) << "[Spektral-Filter-Parameter]\nResolution=131072\nEdit_Mode=2\nThreshold=900\nDrawmode=2\n";
+    std::ofstream(damaged) << "[Spektral-Filter-Parameter]\nResolution=262144\nEdit_Mode=2\nThreshold=900\nDrawmode=2\n";
     std::ofstream curve(folder + "Damaged.fffx", std::ios::binary);
     const float values[] = {0.25f, 0.25f, std::nanf(""), 0.25f};
     curve.write(reinterpret_cast<const char*>(values), sizeof values);
