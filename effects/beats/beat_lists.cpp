@@ -1,0 +1,414 @@
+#include "effects/beats/beat_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace rx {
+
+namespace {
+
+constexpr int kClickLength = 125;
+
+int64_t Round(double v) { return static_cast<int64_t>(std::llround(v)); }
+
+}  // namespace
+
+BeatLists::BeatLists(float rate) : rate_(rate > 0.0f ? rate : 44100.0f) {}
+
+OnsetEvent* BeatLists::InsertEvent(int64_t position, uint32_t flags) {
+  // After any event at the same position, in position order.
+  auto at = events_.end();
+  while (at != events_.begin() && std::prev(at)->position > position) --at;
+  auto it = events_.emplace(at, OnsetEvent{});
+  it->position = position;
+  it->flags = flags;
+  return &*it;
+}
+
+int BeatLists::AddOnsets(const int64_t* offsets, const int32_t* strengths, const int32_t* seconds, int64_t base,
+                         int count) {
+  if (!offsets || count <= 0) return 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  for (int i = 0; i < count; ++i) {
+    int64_t position = base + offsets[i];
+    if (i == 0 && offsets[0] == base) {
+      if (lastDetected_) continue;
+      position = base;
+    }
+    if (lastDetected_ && position <= lastDetected_->position) continue;
+    OnsetEvent* e = InsertEvent(position, kEventOnset);
+    e->batchIndex = i;
+    e->strength = strengths ? strengths[i] : 0;
+    e->second = seconds ? seconds[i] : 0;
+    lastDetected_ = e;
+  }
+  return count;
+}
+
+void BeatLists::AddPitchProfile(const float profile[12], int64_t position) {
+  std::lock_guard<std::mutex> guard(lock_);
+  OnsetEvent* e = InsertEvent(position, kEventPitch);
+  if (profile) std::copy(profile, profile + 12, e->profile);
+}
+
+OnsetEvent* BeatLists::FindNearestEvent(int64_t position, uint32_t mask) {
+  OnsetEvent* best = nullptr;
+  int64_t bestDistance = 0;
+  for (OnsetEvent& e : events_) {
+    if ((e.flags & mask) == 0) continue;
+    const int64_t d = e.position > position ? e.position - position : position - e.position;
+    if (!best || d <= bestDistance) {  // the later one on a tie
+      best = &e;
+      bestDistance = d;
+    }
+    if (e.position > position && d > bestDistance) break;
+  }
+  return best;
+}
+
+void BeatLists::LinkBeatToEvent(BeatNode* beat) {
+  OnsetEvent* found = nullptr;
+  for (OnsetEvent& e : events_) {
+    if (e.position > beat->position) break;
+    if (e.position == beat->position && (e.flags & kEventPitch) == 0) found = &e;
+  }
+  beat->event = found ? found : InsertEvent(beat->position, kEventForBeat);
+}
+
+SequenceNode* BeatLists::AddSequence(float tempo, int sequenceId, float score, const std::vector<int64_t>& beats) {
+  std::lock_guard<std::mutex> guard(lock_);
+  TempoNode* node = nullptr;
+  for (TempoNode& t : tempos_)
+    if (std::fabs(t.tempo - tempo) < 1.0f) node = &t;
+  if (!node) {
+    node = &tempos_.emplace_back();
+    node->id = static_cast<int>(tempos_.size()) - 1;
+    node->tempo = tempo > 0.0f ? tempo : kNoTempo;
+  }
+  SequenceNode& s = node->sequences.emplace_front();
+  s.id = sequenceId;
+  s.score = score;
+  s.beats.reserve(beats.size());
+  for (int64_t p : beats) {
+    BeatNode& b = s.beats.emplace_back();
+    b.position = p;
+    LinkBeatToEvent(&b);
+  }
+  return &s;
+}
+
+void BeatLists::FillGaps(TempoNode& tempo) {
+  if (tempo.tempo <= 0.0f) return;
+  const double period = rate_ * 60.0 / tempo.tempo;
+  const int64_t P = Round(period);
+  const int64_t G = Round(1.8 * period);
+  if (P <= 0) return;
+  for (SequenceNode& s : tempo.sequences) {
+    const OnsetEvent* previous = nullptr;
+    int64_t previousAt = 0;  // where the filling goes on from
+    for (size_t i = 0; i < s.beats.size(); ++i) {
+      if (i == 0) continue;  // the first beat is only passed over
+      const OnsetEvent* e = s.beats[i].event;
+      if (previous && e && e->position - previousAt > G) {
+        BeatNode b;
+        b.position = previousAt + P;
+        b.flags = kBeatInserted;
+        b.event = FindNearestEvent(b.position, kEventOnset | kEventForBeat);
+        // With no event in the gap the nearest one is the previous event
+        // itself, and going on from it would insert the same beat for ever:
+        // go on from the inserted beat's own position instead.
+        const bool progress = b.event && b.event->position > previousAt && b.event->position < e->position;
+        previous = b.event;
+        previousAt = progress ? b.event->position : b.position;
+        if (!progress) b.event = nullptr;
+        s.beats.insert(s.beats.begin() + static_cast<std::ptrdiff_t>(i), b);
+        continue;  // test the same beat again (now at i + 1)
+      }
+      previous = e;
+      previousAt = e ? e->position : 0;
+    }
+  }
+}
+
+void BeatLists::EvaluateBeatLists(int tempoId, int sequenceId, bool keepRanks) {
+  std::lock_guard<std::mutex> guard(lock_);
+  tempos_.remove_if([](const TempoNode& t) { return (t.flags & kListRunning) != 0 && t.id == -1; });
+  if (!keepRanks) {
+    tempos_.sort([](const TempoNode& a, const TempoNode& b) { return a.tempo < b.tempo; });
+    int id = 0;
+    for (TempoNode& t : tempos_) {
+      t.id = id++;
+      t.sequences.sort([](const SequenceNode& a, const SequenceNode& b) { return a.score > b.score; });
+      int sid = 0;
+      for (SequenceNode& s : t.sequences) s.id = sid++;
+    }
+  }
+  for (TempoNode& t : tempos_) FillGaps(t);
+  // Onsets no beat references go; profiles stay.
+  std::vector<const OnsetEvent*> used;
+  for (TempoNode& t : tempos_)
+    for (SequenceNode& s : t.sequences)
+      for (BeatNode& b : s.beats)
+        if (b.event) used.push_back(b.event);
+  std::sort(used.begin(), used.end());
+  events_.remove_if([&](const OnsetEvent& e) {
+    if (e.flags & kEventPitch) return false;
+    return !std::binary_search(used.begin(), used.end(), &e);
+  });
+  lastDetected_ = nullptr;
+  for (OnsetEvent& e : events_)
+    if ((e.flags & (kEventForBeat | kEventPitch)) == 0) lastDetected_ = &e;
+  // The selection: the best score where an id is negative.
+  TempoNode* chosenTempo = nullptr;
+  SequenceNode* chosen = nullptr;
+  int64_t best = 0;
+  for (TempoNode& t : tempos_) {
+    if (tempoId >= 0 && t.id != tempoId) continue;
+    for (SequenceNode& s : t.sequences) {
+      if (sequenceId >= 0 && tempoId >= 0) {
+        if (s.id == sequenceId) chosenTempo = &t, chosen = &s;
+      } else if (s.score > static_cast<float>(best)) {
+        best = static_cast<int64_t>(s.score);
+        chosenTempo = &t;
+        chosen = &s;
+      }
+    }
+  }
+  if (!chosen) {
+    for (TempoNode& t : tempos_)
+      if (t.id == 0 && !t.sequences.empty()) {
+        chosenTempo = &t;
+        for (SequenceNode& s : t.sequences)
+          if (s.id == 0) chosen = &s;
+      }
+  }
+  if (chosen) {
+    chosenTempo->flags |= 0x32;
+    chosen->flags |= 0x31;
+    chosenTempo->preferred = chosen->id;
+  }
+  for (TempoNode& t : tempos_) {
+    if (t.flags & kListSelected) continue;
+    float top = 0.0f;
+    t.preferred = -1;
+    for (SequenceNode& s : t.sequences)
+      if (s.score > top) top = s.score, t.preferred = s.id;
+  }
+}
+
+void BeatLists::SelectPair(TempoNode* tempo, SequenceNode* sequence) {
+  for (TempoNode& t : tempos_) {
+    if (&t != tempo) t.flags &= ~kListSelected;
+    for (SequenceNode& s : t.sequences)
+      if (&s != sequence) s.flags &= ~(kListSelected | kSequenceExported);
+  }
+  if (tempo && sequence) {
+    tempo->flags |= kListSelected;
+    sequence->flags |= kListSelected;
+    tempo->preferred = sequence->id;
+  }
+}
+
+bool BeatLists::SelectSequence(int sequenceId) {
+  TempoNode* tempo = nullptr;
+  (void)SelectedSequence(&tempo);
+  if (!tempo)
+    for (TempoNode& t : tempos_)
+      if (t.flags & kListSelected) tempo = &t;
+  if (!tempo) return false;
+  for (SequenceNode& s : tempo->sequences)
+    if (s.id == sequenceId) {
+      SelectPair(tempo, &s);
+      return true;
+    }
+  return false;
+}
+
+void BeatLists::ClearSelection() {
+  for (TempoNode& t : tempos_) {
+    t.flags &= ~kListSelected;
+    for (SequenceNode& s : t.sequences) s.flags &= ~kListSelected;
+  }
+}
+
+SequenceNode* BeatLists::SelectedSequence(TempoNode** tempo) {
+  for (TempoNode& t : tempos_) {
+    if ((t.flags & kListSelected) == 0) continue;
+    for (SequenceNode& s : t.sequences)
+      if (s.flags & kListSelected) {
+        if (tempo) *tempo = &t;
+        return &s;
+      }
+  }
+  if (tempo) *tempo = nullptr;
+  return nullptr;
+}
+
+float BeatLists::GetSelectedTempo() const {
+  for (const TempoNode& t : tempos_)
+    if (t.flags & kListSelected) return t.tempo;
+  return 120.0f;
+}
+
+int BeatLists::GetSelectedSequenceId() const {
+  for (const TempoNode& t : tempos_)
+    if (t.flags & kListSelected)
+      for (const SequenceNode& s : t.sequences)
+        if (s.flags & kListSelected) return s.id;
+  return -1;
+}
+
+void BeatLists::SetBeatsPerBar(int n) {
+  if (n >= 1 && n <= 4) beatsPerBar_ = n;
+  for (TempoNode& t : tempos_)
+    for (SequenceNode& s : t.sequences) s.flags &= ~kSequenceExportFlags;
+}
+
+void BeatLists::SetSequenceBarOffset(int offset) {
+  if (SequenceNode* s = SelectedSequence()) {
+    if (s->barOffset != offset) s->flags &= ~kSequenceExportFlags;
+    s->barOffset = offset;
+  }
+}
+
+int BeatLists::GetSequenceBarOffset() const {
+  for (const TempoNode& t : tempos_)
+    if (t.flags & kListSelected)
+      for (const SequenceNode& s : t.sequences)
+        if (s.flags & kListSelected) return s.barOffset;
+  return 0;
+}
+
+float BeatLists::TempoFromTaps(const std::vector<int64_t>& positions) const {
+  if (positions.size() < 2 || positions.back() <= positions.front()) return 0.0f;
+  const double interval =
+      static_cast<double>(positions.back() - positions.front()) / static_cast<double>(positions.size() - 1);
+  return static_cast<float>(rate_ * 60.0 / interval);
+}
+
+SequenceNode* BeatLists::AddTapSequence(const std::vector<int64_t>& positions, const std::vector<BeatInfoWord>& words,
+                                        uint32_t tempoFlags, uint32_t sequenceFlags) {
+  if (positions.empty()) return nullptr;
+  std::lock_guard<std::mutex> guard(lock_);
+  // The beats per bar from the bar bits of the first eight words: from the
+  // first bar word up to the word before the next one (or to the last word).
+  const int n = static_cast<int>(std::min<size_t>(words.size(), 8));
+  int firstBar = -1, nextBar = -1;
+  for (int i = 0; i < n; ++i)
+    if (words[static_cast<size_t>(i)] & kBeatInfoBarStart) {
+      if (firstBar < 0) {
+        firstBar = i;
+      } else {
+        nextBar = i;
+        break;
+      }
+    }
+  const int perBar = firstBar < 0 ? 4 : (nextBar >= 0 ? nextBar : n) - firstBar;
+  beatsPerBar_ = perBar >= 1 && perBar <= 4 ? perBar : 4;
+  float tempo = TempoFromTaps(positions);
+  if (tempo <= 0.0f) tempo = kNoTempo;
+  TempoNode* node = nullptr;
+  for (TempoNode& t : tempos_)
+    if (std::fabs(t.tempo - tempo) < 0.02f * tempo) node = &t;
+  if (!node) {
+    int top = 0;
+    for (TempoNode& t : tempos_) top = std::max(top, t.id);
+    node = &tempos_.emplace_back();
+    node->id = top + 1;
+    node->tempo = tempo;
+  }
+  node->flags |= tempoFlags;
+  int topSeq = 0;
+  for (SequenceNode& s : node->sequences) topSeq = std::max(topSeq, s.id);
+  SequenceNode& s = node->sequences.emplace_back();
+  s.id = topSeq + 1;
+  s.flags = sequenceFlags;
+  for (int64_t p : positions) {
+    BeatNode& b = s.beats.emplace_back();
+    b.position = p;
+    LinkBeatToEvent(&b);
+  }
+  const int barWord = firstBar >= 0 ? firstBar : static_cast<int>(words.size());
+  s.barOffset = barWord % beatsPerBar_;
+  if ((sequenceFlags & kListSelected) != 0) node->preferred = s.id;
+  return &s;
+}
+
+bool BeatLists::StartsBar(const SequenceNode& s, size_t index) const {
+  const int64_t r = (static_cast<int64_t>(index) - s.barOffset) % beatsPerBar_;
+  return (r < 0 ? r + beatsPerBar_ : r) == 0;
+}
+
+bool BeatLists::ExportBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words) {
+  if (!positions || !words) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  SequenceNode* s = SelectedSequence();
+  if (!s) return false;
+  if ((s->flags & kSequenceExported) && !s->beats.empty() && !positions->empty() &&
+      positions->back() == s->beats.back().position)
+    return true;
+  positions->clear();
+  words->clear();
+  for (size_t i = 0; i < s->beats.size(); ++i) {
+    const BeatNode& b = s->beats[i];
+    if (b.position < 0) continue;
+    BeatInfoWord w = kBeatInfoQuarter | (StartsBar(*s, i) ? kBeatInfoBarStart : 0);
+    w |= MakeBeatInfoBar((static_cast<int64_t>(i) + beatsPerBar_ - s->barOffset) / beatsPerBar_);
+    const bool madeFor = b.event && (b.event->flags & kEventForBeat) && (b.flags & kBeatAdjusted) == 0;
+    w |= MakeBeatInfoWeight(madeFor ? 0 : 1);
+    positions->push_back(b.position);
+    words->push_back(w);
+  }
+  s->flags |= kSequenceExported;
+  return true;
+}
+
+bool BeatLists::ExportSelectedBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words) {
+  if (SequenceNode* s = SelectedSequence()) s->flags &= ~kSequenceExported;
+  return ExportBeats(positions, words);
+}
+
+void BeatLists::AddClicks(float* out, int channels, int64_t blockStart, int64_t frames) {
+  SequenceNode* s = SelectedSequence();
+  if (!s || mute) return;
+  const float a = clickAmplitude > 1.0f ? clickAmplitude * 5.0f : clickAmplitude;
+  const double w500 = 2.0 * std::numbers::pi * 500.0 / rate_;
+  const double w1000 = 2.0 * std::numbers::pi * 1000.0 / rate_;
+  for (size_t i = 0; i < s->beats.size(); ++i) {
+    const int64_t at = s->beats[i].position;
+    if (at < blockStart - kClickLength) continue;
+    if (at >= blockStart + frames) break;
+    const double w = accent && StartsBar(*s, i) ? w1000 : w500;
+    for (int64_t k = std::max<int64_t>(0, blockStart - at); k < kClickLength; ++k) {
+      const int64_t f = at + k - blockStart;
+      if (f >= frames) break;
+      const float v = a * static_cast<float>(std::sin(w * static_cast<double>(k)));
+      for (int c = 0; c < channels; ++c) out[f * channels + c] += v;
+    }
+  }
+}
+
+int64_t BeatLists::RenderMetronomeBlock(const ClickBlock& block, float* scratch, int64_t scratchFrames) {
+  const int channels = std::max(1, block.channels);
+  int64_t frames = std::min(block.frames, block.end - block.position);
+  frames = std::clamp<int64_t>(frames, 0, scratchFrames);
+  if (!scratch || frames <= 0) return block.position;
+  std::fill(scratch, scratch + frames * channels, 0.0f);
+  int64_t read = frames;
+  if (block.readSource) read = std::clamp<int64_t>(block.readSource(block.user, block.position, scratch, frames), 0, frames);
+  for (int64_t i = 0; i < frames * channels; ++i) scratch[i] *= gain;
+  {
+    std::unique_lock<std::mutex> guard(lock_, std::try_to_lock);
+    if (guard.owns_lock()) AddClicks(scratch, channels, block.position, frames);
+  }
+  if (block.outFloat) {
+    std::copy(scratch, scratch + frames * channels, block.outFloat);
+  } else if (block.out16) {
+    for (int64_t i = 0; i < frames * channels; ++i)
+      block.out16[i] = static_cast<int16_t>(std::clamp(std::lround(scratch[i] * 32767.0f), -32767L, 32767L));
+  }
+  return block.position + read;
+}
+
+}  // namespace rx
