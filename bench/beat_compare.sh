@@ -36,34 +36,41 @@ check() {  # name, output line, tempo tolerance, F target
 echo "clicks (60 s): tempo within 0.5 BPM, F >= 0.95"
 for bpm in 72 97 120 140 174; do
   p=$(period $bpm)
-  sox -n -r $R -c 2 -b 16 beat.wav synth 441s sine 2000 gain -6 pad 0 $((p - 441))s
+  sox -r $R -c 2 -n -b 16 beat.wav synth 441s sine 2000 gain -6 pad 0 $((p - 441))s
   n=$((60 * R / p))
   sox beat.wav clicks.wav repeat $((n - 1))
   sox clicks.wav -t f32 -c 2 clicks.f32
   check "clicks $bpm" "$("$RUN" clicks.f32 "$(truebpm "$p")" 0)" 0.5 0.95
 done
 
-sox -n -r $R -c 1 kick.wav synth 0.12 sine 150:50 fade q 0.002 0.12 0.1
-sox -n -r $R -c 1 snare.wav synth 0.1 noise sinc 200-6000 fade q 0.001 0.1 0.09 gain -4
-sox -n -r $R -c 1 hat.wav synth 0.03 noise highpass 6000 fade q 0.001 0.03 0.025 gain -10
+sox -r $R -c 1 -n kick.wav synth 0.12 sine 150:50 fade q 0.002 0.12 0.1
+sox -r $R -c 1 -n snare.wav synth 0.1 noise sinc 200-6000 fade q 0.001 0.1 0.09 gain -4
+sox -r $R -c 1 -n hat.wav synth 0.03 noise highpass 6000 fade q 0.001 0.03 0.025 gain -10
 
 loop() {  # bpm, swing in samples, seconds, output
   p=$(period $1)
   bar=$((4 * p))
   set -- "$@" "$p" "$bar"
   parts=""
+  i=0
+  hit() {  # file, position in samples
+    i=$((i + 1))
+    sox "$1" "hit$i.wav" pad "${2}s" 0
+    parts="$parts -v 1 hit$i.wav"
+  }
   for b in 0 1 2 3; do
     at=$((b * p))
-    if [ $((b % 2)) = 0 ]; then parts="$parts -v 1 |sox\ kick.wav\ -p\ pad\ ${at}s\ 0"; else
-      parts="$parts -v 1 |sox\ snare.wav\ -p\ pad\ ${at}s\ 0"; fi
-    parts="$parts -v 1 |sox\ hat.wav\ -p\ pad\ ${at}s\ 0"
-    parts="$parts -v 1 |sox\ hat.wav\ -p\ pad\ $((at + p / 2 + $2))s\ 0"
+    if [ $((b % 2)) = 0 ]; then hit kick.wav $at; else hit snare.wav $at; fi
+    hit hat.wav $at
+    hit hat.wav $((at + p / 2 + $2))
   done
-  eval "sox -m $parts -c 1 -r $R -b 16 bar.wav trim 0 ${bar}s"
+  # shellcheck disable=SC2086
+  sox -m $parts -c 1 -r $R -b 16 bar.wav pad 0 "${bar}s" trim 0 "${bar}s" gain -3
+  rm -f hit*.wav
   bars=$(($3 * R / bar + 1))
   sox bar.wav loopraw.wav repeat $((bars - 1)) trim 0 ${3}
-  sox -n -r $R -c 1 -b 16 noise.wav synth $3 pinknoise gain -20
-  sox -m -v 1 loopraw.wav -v 1 noise.wav -c 2 "$4" remix 1 1
+  sox -r $R -c 1 -n -b 16 noise.wav synth $3 pinknoise gain -20
+  sox -m -v 0.5 loopraw.wav -v 1 noise.wav -c 2 "$4" remix 1 1
 }
 
 echo "loops (60 s, -20 dB pink noise): tempo within 1 BPM, F >= 0.85"

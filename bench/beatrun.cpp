@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
   const double bpm = std::atof(argv[2]);
   const double first = std::atof(argv[3]);
   const BeatDetection d = Analyse(s);
+  if (std::getenv("BEATRUN_ONSETS"))
+    for (size_t k = 0; k < d.onsets.size(); ++k)
+      std::printf("onset %lld %.0f\n", static_cast<long long>(d.onsets[k]), d.strengths[k]);
   const double period = kRate * 60.0 / bpm;
   const auto frames = static_cast<double>(s.size() / 2);
   std::vector<double> truth;

@@ -107,6 +107,7 @@ void BeatAnalyzer::BeginRun(float rate, int64_t start) {
   else
     tracker_.ClearSensitivity();
   histogram_.Clear();
+  cumulative_ = rx::HistogramPeaks{};
   rate_ = rate > 0.0f ? rate : 44100.0f;
   runStart_ = start;
   fed_ = sinceEstimate_ = 0;
@@ -142,7 +143,7 @@ void BeatAnalyzer::Estimate() {
         std::llround(static_cast<double>(ring[static_cast<size_t>((from + i) % rx::OnsetTracker::kRing)].position) *
                      scale));
   histogram_.AddSpans(ordered, count, count - 1);
-  const float tempo = histogram_.Estimate();
+  const float tempo = histogram_.Estimate(nullptr, &cumulative_);
   if (tempo > 0.0f) tempo_ = tempo;
 }
 
@@ -150,9 +151,48 @@ BeatDetection BeatAnalyzer::FinishRun() {
   Estimate();
   BeatDetection out;
   out.onsets = onsets_;
+  out.strengths = strengths_;
   out.tempo = tempo_;
   if (tempo_ <= 0.0f) return out;
-  out.beats = FollowBeats(onsets_, strengths_, tempo_, rate_, runStart_, runStart_ + fed_);
+  // The histogram counts every span of four onsets as four beats, so music
+  // with an onset on every half beat reads at twice (or 4/3, 3/2 ...) its
+  // tempo. The candidates are the histogram's peaks and their simple
+  // ratios; the beats of each are followed and the one whose beats explain
+  // most of the onset strength, strongly per beat, at a usual tempo wins.
+  std::vector<float> candidates;
+  const rx::HistogramPeaks& peaks = cumulative_;
+  for (float base : {tempo_, peaks.tempo[0], peaks.tempo[1], peaks.tempo[2], peaks.tempo[3]}) {
+    if (base <= 0.0f) continue;
+    for (float ratio : {1.0f, 0.5f, 2.0f, 2.0f / 3.0f, 1.5f, 0.75f, 4.0f / 3.0f}) {
+      const float t = base * ratio;
+      if (t >= 50.0f && t <= 220.0f) candidates.push_back(t);
+    }
+  }
+  // Strengths squared: the accents (kick, snare) count far above the small
+  // rises that noise and ghost notes make.
+  std::vector<float> weight(strengths_.size());
+  double total = 0.0;
+  for (size_t k = 0; k < strengths_.size(); ++k) total += weight[k] = strengths_[k] * strengths_[k] * 1e-8f;
+  double bestScore = -1.0;
+  for (float t : candidates) {
+    std::vector<int64_t> beats = FollowBeats(onsets_, weight, t, rate_, runStart_, runStart_ + fed_);
+    if (beats.size() < 2) continue;
+    const double tolerance = 0.1 * rate_ * 60.0 / t;
+    double hit = 0.0;
+    for (int64_t b : beats) {
+      size_t index = 0;
+      if (NearestOnset(onsets_, b, tolerance, &index) >= 0) hit += weight[index];
+    }
+    const double recall = total > 0.0 ? hit / total : 0.0;
+    const double perBeat = hit / static_cast<double>(beats.size());
+    const double octaves = std::log2(t / 120.0) / 0.8;
+    const double score = recall * perBeat * std::exp(-0.5 * octaves * octaves);
+    if (score > bestScore) {
+      bestScore = score;
+      out.tempo = t;
+      out.beats = std::move(beats);
+    }
+  }
   // The tempo the beats kept, finer than the histogram's tenths.
   if (out.beats.size() >= 8)
     out.tempo = static_cast<float>(rate_ * 60.0 * static_cast<double>(out.beats.size() - 1) /

@@ -25,6 +25,7 @@ struct BeatDetection {
   float tempo = 0.0f;
   std::vector<int64_t> beats;
   std::vector<int64_t> onsets;
+  std::vector<float> strengths;  // each onset's rise
 };
 
 class BeatAnalyzer {
@@ -105,6 +106,7 @@ class BeatAnalyzer {
   float rate_ = 44100.0f;
   int64_t runStart_ = 0, fed_ = 0, sinceEstimate_ = 0;
   float tempo_ = 0.0f;
+  rx::HistogramPeaks cumulative_;
   std::vector<int64_t> onsets_;
   std::vector<float> strengths_;
 
