@@ -88,4 +88,3 @@ loop 128 0 600 long.wav
 sox long.wav -t f32 long.f32
 rm -f long.wav
 "$RUN" --speed long.f32 3
-echo "pitch classes: this build has no pitch-class analysis; the figures above are without it"

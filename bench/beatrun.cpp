@@ -44,8 +44,9 @@ std::vector<float> ReadRaw(const char* path) {
   return s;
 }
 
-BeatDetection Analyse(const std::vector<float>& s) {
+BeatDetection Analyse(const std::vector<float>& s, bool pitchClasses = false) {
   BeatAnalyzer a;
+  a.SetPitchClasses(pitchClasses, nullptr);
   const int64_t frames = static_cast<int64_t>(s.size() / 2);
   a.BeginRun(kRate, 0);
   for (int64_t at = 0; at < frames; at += kBlock) a.FeedBlock(s.data() + at * 2, std::min(kBlock, frames - at), 2);
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 3;
     if (s.empty()) return 2;
     const double seconds = static_cast<double>(s.size() / 2) / kRate;
-    std::vector<double> analysis, reference;
+    std::vector<double> analysis, withPitch, reference;
     volatile float sink = 0.0f;
     size_t beats = 0;
     for (int r = 0; r < runs; ++r) {
@@ -89,12 +90,17 @@ int main(int argc, char** argv) {
       beats = Analyse(s).beats.size();
       analysis.push_back(bench::Seconds(t0, bench::Clock::now()));
       t0 = bench::Clock::now();
+      (void)Analyse(s, true);
+      withPitch.push_back(bench::Seconds(t0, bench::Clock::now()));
+      t0 = bench::Clock::now();
       sink = sink + Envelope(s);
       reference.push_back(bench::Seconds(t0, bench::Clock::now()));
     }
     std::printf("material %.0f s, %zu beats\n", seconds, beats);
-    std::printf("analysis  min %.3f s  median %.3f s  %.0f x real time (median)\n", bench::Min(analysis),
+    std::printf("without pitch classes  min %.3f s  median %.3f s  %.0f x real time (median)\n", bench::Min(analysis),
                 bench::Median(analysis), seconds / bench::Median(analysis));
+    std::printf("with pitch classes  min %.3f s  median %.3f s  %.0f x real time (median)\n", bench::Min(withPitch),
+                bench::Median(withPitch), seconds / bench::Median(withPitch));
     std::printf("envelope  min %.3f s  median %.3f s  %.0f x real time (median)\n", bench::Min(reference),
                 bench::Median(reference), seconds / bench::Median(reference));
     std::printf("peak RSS %ld kB (the material alone %zu kB)\n", PeakRssKb(), s.size() * sizeof(float) / 1024);

@@ -110,6 +110,8 @@ void BeatAnalyzer::BeginRun(float rate, int64_t start) {
   cumulative_ = rx::HistogramPeaks{};
   rate_ = rate > 0.0f ? rate : 44100.0f;
   runStart_ = start;
+  pitch_.reset();
+  pitchChannels_ = 0;
   fed_ = sinceEstimate_ = 0;
   tempo_ = 0.0f;
   onsets_.clear();
@@ -120,6 +122,14 @@ void BeatAnalyzer::FeedBlock(const float* samples, int64_t frames, int channels)
   if (!samples || frames <= 0) return;
   std::pair<std::vector<int64_t>*, std::vector<float>*> sink{&onsets_, &strengths_};
   tracker_.Feed(samples, frames, channels, runStart_ + fed_, &CollectOnset, &sink);
+  if (pitchClasses_) {
+    // Made on the first block, when the channels are known.
+    if (!pitch_ || pitchChannels_ != channels) {
+      pitch_ = std::make_unique<rx::PitchClassAnalyzer>(rate_, channels, pitchLists_, 32768.0f);
+      pitchChannels_ = channels;
+    }
+    pitch_->Feed(samples, frames, runStart_ + fed_);
+  }
   fed_ += frames;
   sinceEstimate_ += frames;
   if (sinceEstimate_ > kEstimateEvery) {

@@ -10,14 +10,17 @@
 // User-interface thread only (the run reads the disk and shows messages).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
+#include "effects/beats/pitch_classes.h"
 
 namespace rx {
 struct ProjektInfo;
-}
+class BeatLists;
+}  // namespace rx
 
 // What a run found: the tempo (BPM at the material's rate, 0 when none was
 // found), the beats and the onsets, in sample positions.
@@ -78,6 +81,14 @@ class BeatAnalyzer {
   // The onset sensitivity (0..100) of the next runs; negative: the usual
   // threshold.
   void SetSensitivity(float sensitivity);
+  // Whether the next runs also analyse pitch classes, and the lists that
+  // receive the profiles (may be null).
+  void SetPitchClasses(bool on, rx::BeatLists* lists) {
+    pitchClasses_ = on;
+    pitchLists_ = lists;
+  }
+  // The run's pitch-class analyzer (null unless asked for).
+  [[nodiscard]] const rx::PitchClassAnalyzer* PitchClasses() const { return pitch_.get(); }
 
   // ---- beat-marker bookkeeping around runs
   // True when the project's beat markers cover [start, end] with gaps under
@@ -99,6 +110,10 @@ class BeatAnalyzer {
   std::vector<int64_t> collected_;
   std::vector<int64_t> table_;
   float sensitivity_ = -1.0f;
+  bool pitchClasses_ = false;
+  rx::BeatLists* pitchLists_ = nullptr;
+  std::unique_ptr<rx::PitchClassAnalyzer> pitch_;
+  int pitchChannels_ = 0;
 
   // The run.
   rx::OnsetTracker tracker_;
