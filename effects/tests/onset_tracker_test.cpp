@@ -130,3 +130,38 @@ TEST(OnsetTracker, TheSteepestNormalisedRisePlacesTheOnset) {
 }
 
 }  // namespace
+
+#include "effects/beats/beat_input_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
+
+namespace {
+
+using namespace rx::tempo;
+
+// The engine's input analysis: clicks in stereo input handed over in the
+// engine's stretches, float and 16-bit, reach its position ring in order.
+TEST(OnsetTracker, TheEngineInputAnalysisFillsThePositionRing) {
+  const std::vector<int64_t> clicks{5300, 27350, 49400, 71450};
+  const std::vector<float> s = Clicks(clicks, 100000, 2);
+  std::vector<int16_t> s16(s.size());
+  for (size_t i = 0; i < s.size(); ++i) s16[i] = static_cast<int16_t>(s[i] * 32767.0f);
+  for (bool sixteen : {false, true}) {
+    int64_t ring[100] = {};
+    rx::InstallBeatInputAnalysis();
+    SpectralAnalysisBlock block;
+    const int64_t origin = 1000000;  // a new stream: the tracker starts again
+    for (int32_t at = 0; at < 100000; at += 4410) {
+      const int32_t n = std::min(4410, 100000 - at);
+      RunInputAnalysis(&block, kBeatInputAnalysis, sixteen ? nullptr : s.data() + 2 * at,
+                       sixteen ? s16.data() + 2 * at : nullptr, n, origin + at, ring, 100);
+    }
+    SetBeatInputAnalysis(nullptr);
+    ASSERT_EQ(ring[clicks.size()], 0) << sixteen;
+    for (size_t i = 0; i < clicks.size(); ++i) {
+      EXPECT_LE(ring[i], origin + clicks[i]) << i;
+      EXPECT_GE(ring[i], origin + clicks[i] - 350) << i;
+    }
+  }
+}
+
+}  // namespace
