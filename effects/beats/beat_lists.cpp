@@ -411,4 +411,264 @@ int64_t BeatLists::RenderMetronomeBlock(const ClickBlock& block, float* scratch,
   return block.position + read;
 }
 
+int BeatLists::GetSequenceCount() const {
+  for (const TempoNode& t : tempos_)
+    if (t.flags & kListSelected) return static_cast<int>(t.sequences.size()) - 1;
+  return -1;
+}
+
+void BeatLists::SelectTempoNear(float tempo) {
+  TempoNode* chosenTempo = nullptr;
+  SequenceNode* chosen = nullptr;
+  float best = 0.0f;
+  bool done = false;
+  for (TempoNode& t : tempos_) {
+    if (done || std::fabs(t.tempo - tempo) >= 1.0f) continue;
+    for (SequenceNode& s : t.sequences) {
+      if (s.id == t.preferred) {
+        chosenTempo = &t, chosen = &s;
+        done = true;
+        break;
+      }
+      if (!chosen || s.score > best) best = s.score, chosenTempo = &t, chosen = &s;
+    }
+  }
+  if (chosen) {
+    SelectPair(chosenTempo, chosen);
+  } else {
+    for (TempoNode& t : tempos_) {
+      if (!t.sequences.empty()) t.flags &= ~kListSelected;
+      for (SequenceNode& s : t.sequences) s.flags &= ~kListSelected;
+    }
+  }
+}
+
+bool BeatLists::FindTempoByFactor(float factor, bool apply, float tolerance) {
+  float selected = 0.0f;
+  for (const TempoNode& t : tempos_)
+    if (t.flags & kListSelected) selected = t.tempo;
+  const float target = factor * selected;
+  const TempoNode* found = nullptr;
+  for (const TempoNode& t : tempos_)
+    if (std::fabs(t.tempo - target) < tolerance * target) found = &t;
+  if (found && apply) SelectTempoNear(found->tempo);
+  return found != nullptr;
+}
+
+void BeatLists::SelectAutomaticChoice() {
+  for (TempoNode& t : tempos_) {
+    if ((t.flags & kListAutomatic) == 0) continue;
+    for (SequenceNode& s : t.sequences)
+      if (s.flags & kListAutomatic) {
+        SelectPair(&t, &s);
+        return;
+      }
+  }
+}
+
+bool BeatLists::NextHigherTempo(float tempo, float* next) const {
+  bool found = false;
+  float best = 0.0f;
+  for (const TempoNode& t : tempos_)
+    if (t.tempo > tempo && (!found || t.tempo < best)) best = t.tempo, found = true;
+  if (found && next) *next = best;
+  return found;
+}
+
+bool BeatLists::MatchTaps(const std::vector<int64_t>& positions) {
+  if (positions.size() < 2) return true;
+  TempoNode* bestTempo = nullptr;
+  SequenceNode* best = nullptr;
+  double bestMean = 0.0;
+  for (TempoNode& t : tempos_) {
+    if (t.tempo <= 0.0f) continue;
+    const double limit = rate_ * 15.0 / t.tempo;  // a quarter of a period
+    for (SequenceNode& s : t.sequences) {
+      if (s.beats.empty()) continue;
+      size_t first = 0;
+      for (size_t i = 1; i < s.beats.size(); ++i)
+        if (std::llabs(s.beats[i].position - positions[0]) < std::llabs(s.beats[first].position - positions[0]))
+          first = i;
+      if (first + positions.size() > s.beats.size()) continue;
+      double sum = 0.0, largest = 0.0;
+      for (size_t j = 0; j < positions.size(); ++j) {
+        const double d = static_cast<double>(std::llabs(s.beats[first + j].position - positions[j]));
+        sum += d;
+        largest = std::max(largest, d);
+      }
+      const double mean = sum / static_cast<double>(positions.size());
+      if (largest < limit && (!best || mean < bestMean)) bestMean = mean, bestTempo = &t, best = &s;
+    }
+  }
+  if (best) SelectPair(bestTempo, best);
+  return best != nullptr;
+}
+
+void BeatLists::SetBarOffsetFromTaps(const std::vector<int64_t>& positions) {
+  if (positions.empty()) return;
+  SequenceNode* s = SelectedSequence();
+  if (!s || s->beats.size() < 2) return;
+  auto place = [&](int64_t at) {
+    for (size_t i = 0; i + 1 < s->beats.size(); ++i) {
+      const int64_t a = s->beats[i].position, b = s->beats[i + 1].position;
+      if (at < a || at > b) continue;
+      const size_t nearer = (at - a < b - at) ? i : i + 1;
+      const int offset = static_cast<int>(nearer % static_cast<size_t>(beatsPerBar_));
+      if (s->barOffset != offset) s->flags &= ~kSequenceExportFlags;
+      s->barOffset = offset;
+      return true;
+    }
+    return false;
+  };
+  if (!place(positions[0]) && positions.size() > static_cast<size_t>(beatsPerBar_))
+    (void)place(positions[static_cast<size_t>(beatsPerBar_)]);
+}
+
+bool BeatLists::TapToTempo(const std::vector<int64_t>& positions, bool skipMatching, float* tempo) {
+  bool matched = false;
+  if (!positions.empty()) {
+    matched = skipMatching ? false : MatchTaps(positions) && positions.size() >= 2;
+    SetBarOffsetFromTaps(positions);
+  }
+  if (tempo) *tempo = matched ? GetSelectedTempo() : TempoFromTaps(positions);
+  return matched;
+}
+
+bool BeatLists::InsertBeatsAtTap(const std::vector<int64_t>& positions, bool barMode) {
+  if (positions.empty()) return false;
+  bool inserted = false;
+  for (TempoNode& t : tempos_) {
+    if ((t.flags & kListSelected) == 0 || t.tempo <= 0.0f) continue;
+    const double x = 60.0 / t.tempo * rate_ * 0.5;
+    for (SequenceNode& s : t.sequences) {
+      if ((s.flags & kListSelected) == 0) continue;
+      int64_t a = positions[0];
+      int64_t r = -1;
+      if (!barMode) {
+        const size_t before = s.beats.size();
+        std::erase_if(s.beats, [&](const BeatNode& b) { return std::fabs(static_cast<double>(b.position - a)) < x; });
+        if (s.beats.size() != before) s.flags &= ~kSequenceExportFlags;
+      } else {
+        size_t firstAfter = 0;
+        while (firstAfter < s.beats.size() && static_cast<double>(s.beats[firstAfter].position) <= a - x) ++firstAfter;
+        for (size_t i = firstAfter; i-- > 0;) {
+          if (StartsBar(s, i) && static_cast<double>(s.beats[i].position) <= a - 4 * x) {
+            r = s.beats[i].position;
+            if (i + 1 < s.beats.size() && static_cast<double>(s.beats[i + 1].position) < a + x) {
+              s.beats.erase(s.beats.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                            s.beats.begin() + static_cast<std::ptrdiff_t>(std::max(firstAfter + 1, i + 1)));
+              s.flags &= ~kSequenceExportFlags;
+            }
+            break;
+          }
+        }
+      }
+      if (OnsetEvent* e = FindNearestEvent(a, kEventForBeat); e && std::llabs(e->position - a) < 1000) a = e->position;
+      std::vector<int64_t> fresh;
+      if (barMode && r >= 0) {
+        for (int i = 0; i < beatsPerBar_; ++i)
+          fresh.push_back(r + (a - r) * (i + 1) / beatsPerBar_);
+      } else {
+        fresh.push_back(a);
+      }
+      size_t at = 0;
+      while (at < s.beats.size() && s.beats[at].position <= a) ++at;
+      if (barMode && r < 0) {
+        at = 0;
+        s.barOffset = 0;
+      }
+      // The new beats go after the last beat at or before the tap, in order.
+      size_t place = at;
+      while (place > 0 && s.beats[place - 1].position >= fresh.front()) --place;
+      for (int64_t p : fresh) {
+        BeatNode b;
+        b.position = p;
+        b.flags = kBeatInserted;
+        OnsetEvent* e = FindNearestEvent(p, kEventOnset | kEventForBeat);
+        if (e && std::llabs(e->position - p) < 1000) b.position = e->position;
+        LinkBeatToEvent(&b);
+        s.beats.insert(s.beats.begin() + static_cast<std::ptrdiff_t>(place++), b);
+        inserted = true;
+      }
+      s.flags &= ~kSequenceExportFlags;
+    }
+  }
+  return inserted;
+}
+
+bool BeatLists::ApplyDisplayEdits(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words, bool remove) {
+  if (!positions || !words) return false;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (TempoNode& t : tempos_) {
+      if ((t.flags & kListSelected) == 0) continue;
+      for (SequenceNode& s : t.sequences) {
+        if ((s.flags & kListSelected) == 0) continue;
+        for (BeatNode& b : s.beats) b.flags &= ~kBeatEdited;
+        for (size_t i = 0; i < positions->size() && i < words->size() && !changed; ++i) {
+          if (!IsBeatInfoEdited((*words)[i])) continue;
+          const int64_t p = (*positions)[i];
+          if (remove) {
+            auto it = std::find_if(s.beats.begin(), s.beats.end(), [&](const BeatNode& b) { return b.position == p; });
+            if (it == s.beats.end()) continue;  // nothing there: passed over
+            if (it == s.beats.begin()) s.barOffset = (s.barOffset + beatsPerBar_ - 1) % beatsPerBar_;
+            s.beats.erase(it);
+          } else {
+            auto it = std::find_if(s.beats.begin(), s.beats.end(), [&](const BeatNode& b) { return b.position > p; });
+            if (it == s.beats.begin()) s.barOffset = (s.barOffset + 1) % beatsPerBar_;
+            BeatNode b;
+            b.position = p;
+            b.flags = kBeatInserted;
+            b.event = FindNearestEvent(p, kEventOnset | kEventForBeat);
+            s.beats.insert(it, b);
+          }
+          changed = true;
+        }
+        s.flags &= ~kSequenceExportFlags;
+      }
+    }
+  }
+  if (changed) (void)ExportSelectedBeats(positions, words);
+  return changed;
+}
+
+void BeatLists::ApplyMovedBeats(const std::vector<int64_t>& positions, std::vector<BeatInfoWord>* words) {
+  if (!words) return;
+  for (TempoNode& t : tempos_) {
+    if ((t.flags & kListSelected) == 0) continue;
+    for (SequenceNode& s : t.sequences) {
+      if ((s.flags & kListSelected) == 0) continue;
+      for (BeatNode& b : s.beats) b.flags &= ~kBeatEdited;
+      for (size_t i = 0; i < words->size() && i < positions.size() && i < s.beats.size(); ++i) {
+        if (!IsBeatInfoEdited((*words)[i])) continue;
+        const int64_t p = positions[i];
+        const bool afterPrevious = i == 0 || p > s.beats[i - 1].position;
+        const bool beforeNext = i + 1 >= s.beats.size() || p < s.beats[i + 1].position;
+        if (afterPrevious && beforeNext) s.beats[i].position = p;
+        SetBeatInfoEdited(&(*words)[i], false);
+      }
+      s.flags &= ~kSequenceExportFlags;
+    }
+  }
+}
+
+void BeatLists::ExportAllSelectedBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words) {
+  if (!positions || !words) return;
+  std::lock_guard<std::mutex> guard(lock_);
+  for (TempoNode& t : tempos_) {
+    if ((t.flags & kListSelected) == 0) continue;
+    for (SequenceNode& s : t.sequences) {
+      if ((s.flags & kListSelected) == 0) continue;
+      for (size_t i = 0; i < s.beats.size(); ++i) {
+        positions->push_back(s.beats[i].position);
+        words->push_back(kBeatInfoQuarter | (StartsBar(s, i) ? kBeatInfoBarStart : 0) |
+                         MakeBeatInfoBar((static_cast<int64_t>(i) + beatsPerBar_ - s.barOffset) / beatsPerBar_));
+      }
+      s.flags |= 0x4;
+      t.flags |= 0x4;
+    }
+  }
+}
+
 }  // namespace rx

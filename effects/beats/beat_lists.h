@@ -123,6 +123,19 @@ class BeatLists {
   void SetBeatsPerBar(int n);
   void SetSequenceBarOffset(int offset);
   [[nodiscard]] int GetSequenceBarOffset() const;
+  // Sequences of the selected tempo minus one (-1 without one).
+  [[nodiscard]] int GetSequenceCount() const;
+  // Among the tempos less than 1 BPM from `tempo` the best sequence (a
+  // tempo's preferred one ends the search) is selected; none found clears
+  // the selection.
+  void SelectTempoNear(float tempo);
+  // factor x the selected tempo: true when a tempo lies within tolerance x
+  // that of it; with apply the last such one is selected.
+  bool FindTempoByFactor(float factor, bool apply, float tolerance);
+  // The pair of the last evaluation's automatic choice again.
+  void SelectAutomaticChoice();
+  // The smallest tempo above `tempo`; false when none.
+  bool NextHigherTempo(float tempo, float* next) const;
 
   // ---- taps
   // rate x 60 / mean interval; 0 for fewer than two or not increasing.
@@ -131,6 +144,27 @@ class BeatLists {
   // words' bar bits give the beats per bar and the bar offset.
   SequenceNode* AddTapSequence(const std::vector<int64_t>& positions, const std::vector<BeatInfoWord>& words,
                                uint32_t tempoFlags, uint32_t sequenceFlags);
+  // Selects the sequence whose beats, from the one nearest the first tap,
+  // pair with every tap within a quarter period, the smallest mean
+  // deviation first. True when one was found or fewer than two taps given.
+  bool MatchTaps(const std::vector<int64_t>& positions);
+  // The beat nearest the first tap (between two beats of the selected
+  // sequence; the later on a tie) starts a bar.
+  void SetBarOffsetFromTaps(const std::vector<int64_t>& positions);
+  // MatchTaps (unless skipped) and the bar offset; `tempo` the selected
+  // tempo after a match, else the taps' own. True when matched.
+  bool TapToTempo(const std::vector<int64_t>& positions, bool skipMatching, float* tempo);
+  // A tapped beat (or, in bar mode, a bar ending at the tap) put into the
+  // selected sequences in place of the beats there; true when one was put.
+  bool InsertBeatsAtTap(const std::vector<int64_t>& positions, bool barMode);
+
+  // ---- edits from the wizard's display (words with kBeatInfoEdited)
+  // The first edited entry that changes the selected sequence: a beat
+  // removed (remove) or inserted; exported again when it changed.
+  bool ApplyDisplayEdits(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words, bool remove);
+  // Beat i moves to position i for every edited word i, when that lies
+  // strictly between its neighbours; the edited bits are cleared.
+  void ApplyMovedBeats(const std::vector<int64_t>& positions, std::vector<BeatInfoWord>* words);
 
   // ---- export
   // The selected sequence's beats at 0 or more with their words (bar start,
@@ -138,6 +172,9 @@ class BeatLists {
   // True when a selected sequence exists.
   bool ExportBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words);
   bool ExportSelectedBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words);
+  // Every beat of every selected sequence appended with its kind and bar
+  // number (no weight); tempo and sequence get 0x4.
+  void ExportAllSelectedBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words);
 
   // ---- metronome (playback thread)
   float gain = 1.0f, clickAmplitude = 1.0f;

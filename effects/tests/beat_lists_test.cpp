@@ -173,3 +173,132 @@ TEST(BeatLists, GapFillingComesToAnEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two sequences at 120 BPM (beats 22050 apart), one on the beat and one a
+// half beat later, and a third sequence at 60 BPM.
+struct Grids {
+  BeatLists lists{44100.0f};
+  rx::SequenceNode* on = nullptr;
+  rx::SequenceNode* off = nullptr;
+  Grids() {
+    std::vector<int64_t> a, b, c;
+    for (int i = 0; i < 40; ++i) {
+      a.push_back(22050 * i);
+      b.push_back(22050 * i + 11025);
+    }
+    for (int i = 0; i < 20; ++i) c.push_back(44100 * i);
+    on = lists.AddSequence(120.0f, 0, 5.0f, a);
+    off = lists.AddSequence(120.0f, 1, 4.0f, b);
+    lists.AddSequence(60.0f, 0, 3.0f, c);
+  }
+};
+
+TEST(BeatLists, TapsSelectTheSequenceTheyMatch) {
+  struct Case {
+    int64_t phase;     // of the taps
+    int64_t spacing;
+    int64_t jitter;    // added to every other tap
+    bool matched;
+    bool onBeat;
+    float tempo;
+  } cases[] = {
+      {300, 22050, 0, true, true, 120.0f},
+      {11025 + 400, 22050, 900, true, false, 120.0f},
+      {0, 20000, 0, false, false, 132.3f},  // drifting off every grid: the taps' own tempo
+  };
+  for (const Case& c : cases) {
+    Grids g;
+    std::vector<int64_t> taps;
+    for (int i = 0; i < 6; ++i) taps.push_back(44100 * 3 + c.spacing * i + c.phase + (i % 2 ? c.jitter : 0));
+    float tempo = 0.0f;
+    EXPECT_EQ(g.lists.TapToTempo(taps, false, &tempo), c.matched) << c.phase;
+    if (c.matched) {
+      EXPECT_EQ(g.lists.SelectedSequence(), c.onBeat ? g.on : g.off) << c.phase;
+    }
+    EXPECT_NEAR(tempo, c.tempo, 0.01f) << c.phase;
+  }
+}
+
+TEST(BeatLists, TheFirstTapStartsABar) {
+  struct Case {
+    int64_t tap;
+    int offset;
+  } cases[] = {{22050 * 3 + 5000, 3}, {22050 * 5 + 16000, 2}, {22050 * 6 + 11025, 3}};  // a tie: the later beat
+  for (const Case& c : cases) {
+    Grids g;
+    g.lists.SelectPair(&g.lists.Tempos().front(), g.on);
+    g.lists.SetBarOffsetFromTaps({c.tap});
+    EXPECT_EQ(g.lists.GetSequenceBarOffset(), c.offset) << c.tap;
+  }
+}
+
+TEST(BeatLists, ATapReplacesTheBeatNearIt) {
+  Grids g;
+  g.lists.SelectPair(&g.lists.Tempos().front(), g.on);
+  const int64_t tap = 22050 * 2 + 3000;
+  EXPECT_TRUE(g.lists.InsertBeatsAtTap({tap}, false));
+  std::vector<int64_t> first;
+  for (size_t i = 0; i < 4; ++i) first.push_back(g.on->beats[i].position);
+  EXPECT_EQ(first, (std::vector<int64_t>{0, 22050, tap, 66150}));
+  EXPECT_EQ(g.on->beats.size(), 40u);
+  EXPECT_FALSE(g.lists.InsertBeatsAtTap({}, false));
+}
+
+TEST(BeatLists, DisplayEditsMoveInsertAndRemoveBeats) {
+  Grids g;
+  g.lists.SelectPair(&g.lists.Tempos().front(), g.on);
+  std::vector<int64_t> positions;
+  std::vector<BeatInfoWord> words;
+  ASSERT_TRUE(g.lists.ExportSelectedBeats(&positions, &words));
+  // Moved: beat 2 within its neighbours moves, beat 3 past beat 4 does not.
+  positions[2] += 1000;
+  positions[3] = 22050 * 4 + 10;
+  rx::SetBeatInfoEdited(&words[2], true);
+  rx::SetBeatInfoEdited(&words[3], true);
+  g.lists.ApplyMovedBeats(positions, &words);
+  EXPECT_EQ(g.on->beats[2].position, 44100 + 1000);
+  EXPECT_EQ(g.on->beats[3].position, 66150);
+  EXPECT_FALSE(rx::IsBeatInfoEdited(words[2]));
+  // Removing the first beat steps the bar offset back; inserting one in
+  // front steps it on again.
+  ASSERT_TRUE(g.lists.ExportSelectedBeats(&positions, &words));
+  rx::SetBeatInfoEdited(&words[0], true);
+  EXPECT_TRUE(g.lists.ApplyDisplayEdits(&positions, &words, true));
+  EXPECT_EQ(g.on->beats.front().position, 22050);
+  EXPECT_EQ(g.lists.GetSequenceBarOffset(), 3);
+  EXPECT_EQ(positions.front(), 22050);  // exported again
+  std::vector<int64_t> add{100};
+  std::vector<BeatInfoWord> edited{rx::kBeatInfoEdited};
+  EXPECT_TRUE(g.lists.ApplyDisplayEdits(&add, &edited, false));
+  EXPECT_EQ(g.on->beats.front().position, 100);
+  EXPECT_EQ(g.lists.GetSequenceBarOffset(), 0);
+  std::vector<int64_t> none{5};
+  std::vector<BeatInfoWord> noneWords{rx::kBeatInfoEdited};
+  EXPECT_FALSE(g.lists.ApplyDisplayEdits(&none, &noneWords, true));  // no beat at 5
+}
+
+TEST(BeatLists, TempoByFactorAndTheNextTempo) {
+  Grids g;
+  g.lists.EvaluateBeatLists(-1, -1, false);  // 120 BPM, the best score, is the automatic choice
+  EXPECT_FLOAT_EQ(g.lists.GetSelectedTempo(), 120.0f);
+  EXPECT_TRUE(g.lists.FindTempoByFactor(0.5f, false, 0.02f));
+  EXPECT_FALSE(g.lists.FindTempoByFactor(2.0f, true, 0.02f));
+  EXPECT_TRUE(g.lists.FindTempoByFactor(0.5f, true, 0.02f));
+  EXPECT_FLOAT_EQ(g.lists.GetSelectedTempo(), 60.0f);
+  g.lists.SelectAutomaticChoice();
+  EXPECT_FLOAT_EQ(g.lists.GetSelectedTempo(), 120.0f);
+  EXPECT_EQ(g.lists.GetSequenceCount(), 1);
+  float next = 0.0f;
+  EXPECT_TRUE(g.lists.NextHigherTempo(60.0f, &next));
+  EXPECT_FLOAT_EQ(next, 120.0f);
+  EXPECT_FALSE(g.lists.NextHigherTempo(120.0f, &next));
+  std::vector<int64_t> all;
+  std::vector<BeatInfoWord> words;
+  g.lists.ExportAllSelectedBeats(&all, &words);
+  EXPECT_EQ(all.size(), 40u);
+  EXPECT_EQ(words[0] & 3u, 3u);
+}
+
+}  // namespace
