@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "effects/beats/beat_info.h"
+#include "effects/beats/beat_lists.h"
 #include "effects/beats/beat_markers.h"
 #include "effects/dsp/sample_block_transfer.h"
 #include "effects/services/project_beats.h"
@@ -315,6 +316,23 @@ int BeatAnalyzer::AnalyseBeatRange(rx::ProjektInfo* project, bool erase, int kin
       if (b > from && b < to) (void)AddBeatGridMarker(project, b, rx::kBeatInfoBeatSelector);
   if (result) *result = std::move(found);
   return 1;
+}
+
+void HandDetectionToBeatLists(const BeatDetection& found, rx::BeatLists* lists, int64_t start) {
+  if (!lists) return;
+  lists->analysisStart = start;
+  if (!found.onsets.empty()) {
+    std::vector<int64_t> offsets(found.onsets.size());
+    std::vector<int32_t> strengths(found.onsets.size());
+    for (size_t i = 0; i < found.onsets.size(); ++i) {
+      // An offset equal to the base would stand for the base itself.
+      offsets[i] = found.onsets[i] - start + (found.onsets[i] == start && i > 0 ? 1 : 0);
+      strengths[i] = i < found.strengths.size() ? static_cast<int32_t>(found.strengths[i]) : 0;
+    }
+    (void)lists->AddOnsets(offsets.data(), strengths.data(), nullptr, start, static_cast<int>(offsets.size()));
+  }
+  if (found.tempo > 0.0f && !found.beats.empty()) (void)lists->AddSequence(found.tempo, 0, 1.0f, found.beats);
+  lists->EvaluateBeatLists(-1, -1, false);
 }
 
 // ---- bookkeeping

@@ -138,6 +138,11 @@ class BeatAnalyzer {
   float threshold = 50.0f;
 };
 
+// What a run found, into the wizard's beat lists: the onsets (with their
+// strengths) and one sequence of the beats under the tempo, then the
+// evaluation that selects it. The analysis start becomes `start`.
+void HandDetectionToBeatLists(const BeatDetection& found, rx::BeatLists* lists, int64_t start);
+
 // The beats of a tempo through the onsets: a grid of period rate x 60 /
 // tempo whose phase fits the strongest onsets, each beat drawn to an onset
 // within a tenth of a period of where the grid expects it. Positions in

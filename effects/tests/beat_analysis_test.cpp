@@ -282,3 +282,30 @@ TEST_F(BeatDriver, AutomaticBeatMarkersForShortWavesOnly) {
 }
 
 }  // namespace
+
+#include "effects/beats/beat_lists.h"
+
+namespace {
+
+TEST(BeatAnalyzerRun, WhatARunFoundReachesTheBeatLists) {
+  const int64_t frames = 20 * kRate;
+  const std::vector<float> s = ClickTrack(120, frames, 2);
+  BeatAnalyzer a;
+  a.BeginRun(kRate, 0);
+  a.FeedBlock(s.data(), frames, 2);
+  const BeatDetection d = a.FinishRun();
+  rx::BeatLists lists(kRate);
+  HandDetectionToBeatLists(d, &lists, 0);
+  EXPECT_NEAR(lists.GetSelectedTempo(), 120.0f, 0.5f);
+  std::vector<int64_t> positions;
+  std::vector<rx::BeatInfoWord> words;
+  ASSERT_TRUE(lists.ExportSelectedBeats(&positions, &words));
+  EXPECT_GE(FMeasure(positions, 120, 3000, frames), 0.95);
+  // Beats on detected onsets carry weight 1: they were not made for them.
+  size_t onOnsets = 0;
+  for (rx::BeatInfoWord w : words) onOnsets += rx::GetBeatInfoWeight(w) == 1;
+  EXPECT_GT(onOnsets, positions.size() * 9 / 10);
+  HandDetectionToBeatLists(d, nullptr, 0);  // no lists: nothing happens
+}
+
+}  // namespace
