@@ -1,0 +1,107 @@
+// Beat-tracking agents: waiting before a miss is counted, following clicks
+// at their tempo, the range penalty of the score, the best agent and the
+// snap to an agent's tempo.
+#include "effects/beats/beat_agents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using rx::BeatAgent;
+using rx::BeatAgentPool;
+using rx::OnsetRecord;
+
+std::vector<OnsetRecord> Onsets(const std::vector<int64_t>& at) {
+  std::vector<OnsetRecord> out(100);
+  for (size_t i = 0; i < at.size() && i < 100; ++i) {
+    out[i].position = at[i];
+    out[i].level = 5.0f;
+    out[i].zeroClass = 2 + static_cast<int>(i % 2);
+  }
+  return out;
+}
+
+TEST(BeatAgents, NoMissIsCountedBeforeKPlusOnePointOnePeriods) {
+  // 120 BPM: P = 22050. Only the start onsets; nothing in any window later.
+  // The agent stays 120000 samples behind the analysis; the miss of k
+  // periods counts once the analysis is (k + 1.1) P past the last beat.
+  struct Case {
+    int64_t since;  // analysis position past the last beat
+    int misses;
+  } cases[] = {
+      {146459, 0},  // under 1.2 P + 120000: the step waits
+      {146461, 5},  // 6.1 P = 134505 passed, 7.1 P = 156555 not
+      {156554, 5},
+      {156556, 6},
+      {178606, 7},  // 8.1 P + 1
+  };
+  for (const Case& c : cases) {
+    BeatAgentPool pool;
+    const std::vector<OnsetRecord> onsets = Onsets({0, 1, 2, 3});
+    const float tempo = 120.0f;
+    ASSERT_EQ(pool.SpawnForTempos(&tempo, 1, onsets.data(), 100), 1);
+    BeatAgent& a = pool.Agents()[0];
+    pool.Step(a, onsets.data(), 100, c.since);
+    EXPECT_EQ(a.missesSinceBeat, c.misses) << c.since;
+    EXPECT_EQ(a.accepted, 0);
+  }
+}
+
+TEST(BeatAgents, AnAgentFollowsClicksAtItsTempo) {
+  struct Case {
+    float start;
+    float clicks;  // BPM of the onsets
+    float tempo;   // the agent's tempo at the end
+    bool misses;
+  } cases[] = {{120, 120, 120, false}, {118, 120, 120, false}, {60, 120, 60, false}, {90, 120, 90, true}};
+  for (const Case& c : cases) {
+    std::vector<int64_t> at;
+    for (int i = 0; i < 60; ++i) at.push_back(static_cast<int64_t>(i * 2646000.0 / c.clicks));
+    const std::vector<OnsetRecord> onsets = Onsets(at);
+    BeatAgentPool pool;
+    ASSERT_EQ(pool.SpawnForTempos(&c.start, 1, onsets.data(), 100), 1);
+    EXPECT_FALSE(pool.IsNewTempo(c.start + 0.5f));
+    pool.StepAll(onsets.data(), 100, at[40] + 120000 + 30000);
+    const BeatAgent& a = pool.Agents()[0];
+    EXPECT_GT(a.accepted, 10) << c.start;
+    EXPECT_NEAR(a.tempo, c.tempo, 1.0) << c.start;
+    // 90 BPM meets a click only every third beat (the miss search of three
+    // periods), so it counts misses the others do not.
+    EXPECT_EQ(a.singleMisses > 0, c.misses) << c.start;
+  }
+}
+
+TEST(BeatAgents, ScoreRangePenaltyBestAgentAndSnap) {
+  struct Case {
+    float tempo, start;
+    float penalty;
+  } cases[] = {{160, 160, 4}, {120, 70, 3}, {120, 120, 0}, {74, 120, 4}};
+  for (const Case& c : cases) {
+    BeatAgent a;
+    a.accepted = 10;
+    a.tempo = c.tempo;
+    a.startTempo = c.start;
+    a.tempoDeviation = 1.0f;
+    a.periodDeviation = 100.0f;
+    const float score = BeatAgentPool::Score(a);
+    EXPECT_NEAR(score, std::sqrt(10.0 / c.tempo) * (10.0 - c.penalty), 1e-4) << c.tempo << " " << c.start;
+  }
+  BeatAgentPool pool;
+  for (int i : {7, 3}) {
+    BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+    a.active = true;
+    a.tempo = 100.0f + i;
+    a.score = 5.0f;
+  }
+  int best = -1;
+  EXPECT_FLOAT_EQ(pool.ChooseBest(&best), 103.0f);  // equal scores: the lower number
+  EXPECT_EQ(best, 3);
+  EXPECT_TRUE(pool.Agents()[3].chosen);
+  EXPECT_FLOAT_EQ(pool.SnapTempo(102.0f), 103.0f);
+  EXPECT_FLOAT_EQ(pool.SnapTempo(110.0f), 110.0f);  // none within 1.7 BPM
+}
+
+}  // namespace
