@@ -65,6 +65,7 @@ class BeatAgentPool {
   [[nodiscard]] bool IsNewTempo(float tempo) const;
 
   std::array<BeatAgent, kAgents>& Agents() { return agents_; }
+  [[nodiscard]] const std::array<BeatAgent, kAgents>& Agents() const { return agents_; }
   float referenceTempo = 0.0f;
   int64_t referenceOnset = -1;
 

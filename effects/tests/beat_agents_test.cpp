@@ -105,3 +105,48 @@ TEST(BeatAgents, ScoreRangePenaltyBestAgentAndSnap) {
 }
 
 }  // namespace
+
+#include "effects/beats/tempo_alternatives.h"
+
+namespace {
+
+TEST(TempoAlternatives, RowsFollowTheFactorsInOrder) {
+  BeatAgentPool pool;
+  const float tempos[] = {40, 60, 80, 48, 90, 96, 102, 120, 150, 160, 180, 240, 300, 320, 70, 121.5f, 125};
+  for (size_t i = 0; i < sizeof tempos / sizeof tempos[0]; ++i) {
+    BeatAgent& a = pool.Agents()[i];
+    a.active = true;
+    a.tempo = tempos[i];
+    a.score = tempos[i] == 121.5f ? 9.0f : 5.0f;
+  }
+  rx::TempoAlternatives alt;
+  // The second tempo 60 is covered by a row; the third, 70, is not.
+  const int rows = alt.Build(pool, 120.0f, 60.0f, 70.0f, 10.0f, -1);
+  std::vector<float> got;
+  for (int i = 0; i < rows; ++i) got.push_back(alt.Row(i).tempo);
+  EXPECT_EQ(got, (std::vector<float>{40, 60, 80, 48, 90, 96, 102, 121.5f, 150, 160, 180, 240, 300, 320, 70}));
+  EXPECT_EQ(alt.MainRow(), 7);
+  // The main row holds both agents within 2 BPM of 120 and chose the
+  // better one; 125 is too far.
+  EXPECT_EQ(alt.Row(7).count, 2);
+  EXPECT_TRUE(alt.Row(7).entries[static_cast<size_t>(alt.Row(7).chosen)].chosen);
+  EXPECT_EQ(alt.Row(7).entries[static_cast<size_t>(alt.Row(7).chosen)].agent, 15);
+  // Without agents there is nothing to offer.
+  BeatAgentPool empty;
+  EXPECT_EQ(alt.Build(empty, 120.0f, 0.0f, 0.0f, 10.0f, -1), 0);
+}
+
+TEST(TempoAlternatives, ARowHoldsTwentyEntriesAtMost) {
+  BeatAgentPool pool;
+  for (int i = 0; i < 30; ++i) {
+    BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+    a.active = true;
+    a.tempo = 120.0f + 0.05f * i;
+    a.score = 3.0f;
+  }
+  rx::TempoAlternatives alt;
+  ASSERT_EQ(alt.Build(pool, 120.0f, 0.0f, 0.0f, 10.0f, -1), 1);
+  EXPECT_EQ(alt.Row(0).count, 20);
+}
+
+}  // namespace
