@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effects/beats/beat_agents.h"
 #include "effects/beats/onset_tracker.h"
+#include "effects/beats/tempo_alternatives.h"
 
 namespace rx {
 
@@ -28,6 +30,19 @@ void FormatLockStatus(char* buffer, size_t size, float locked, float tapped) {
   } else {
     std::snprintf(buffer, size, "Unlocked, Tapped - ");
   }
+}
+
+int MatchTappedAlternative(const TempoAlternatives& alternatives, float storedTapped) {
+  if (storedTapped <= 0.0f) return -1;
+  for (int i = 0; i < alternatives.Count(); ++i)
+    if (std::fabs(alternatives.Row(i).tempo - storedTapped) < 3.3325f) return i;
+  return -1;
+}
+
+float LockedTempo(const BeatAgentPool& agents) {
+  for (const BeatAgent& a : agents.Agents())
+    if (a.chosen) return a.startTempo;
+  return 0.0f;
 }
 
 int64_t FindRegularStart(const OnsetRecord* ring, int count) {

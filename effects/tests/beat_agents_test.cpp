@@ -150,3 +150,44 @@ TEST(TempoAlternatives, ARowHoldsTwentyEntriesAtMost) {
 }
 
 }  // namespace
+
+#include "effects/beats/tempo_lock.h"
+
+namespace {
+
+TEST(TempoLock, TappedTempoPicksTheFirstRowWithinReach) {
+  struct Case {
+    float rows[2];
+    float tapped;
+    int row;
+  } cases[] = {
+      {{118.2f, 121.0f}, 121.5f, 0},  // 3.3 away, and the first in order
+      {{118.1f, 121.0f}, 121.5f, 1},  // 3.4 away: the second
+      {{118.1f, 121.0f}, 0.0f, -1},   // nothing tapped
+      {{60.0f, 90.0f}, 121.5f, -1},
+  };
+  for (const Case& c : cases) {
+    BeatAgentPool pool;
+    for (int i = 0; i < 2; ++i) {
+      BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+      a.active = true;
+      a.tempo = c.rows[i];
+      a.score = 5.0f;
+    }
+    rx::TempoAlternatives alt;
+    // Two rows: the found tempo's and the second tempo's.
+    ASSERT_EQ(alt.Build(pool, c.rows[0], c.rows[1], 0.0f, 1.0f, -1), 2);
+    EXPECT_EQ(rx::MatchTappedAlternative(alt, c.tapped), c.row) << c.rows[0] << " " << c.tapped;
+  }
+  BeatAgentPool pool;
+  EXPECT_EQ(rx::LockedTempo(pool), 0.0f);
+  pool.Agents()[4].chosen = true;
+  pool.Agents()[4].startTempo = 120.0f;
+  pool.Agents()[9].chosen = true;
+  EXPECT_EQ(rx::LockedTempo(pool), 120.0f);
+  char text[64];
+  rx::FormatLockStatus(text, sizeof text, rx::LockedTempo(pool), 0.0f);
+  EXPECT_STREQ(text, "Locked 120.0, Tapped - ");
+}
+
+}  // namespace
