@@ -188,12 +188,91 @@ void BeatLists::EvaluateBeatLists(int tempoId, int sequenceId, bool keepRanks) {
     chosen->flags |= 0x31;
     chosenTempo->preferred = chosen->id;
   }
+  FixFirstBeats(std::max<int64_t>(analysisStart, 0));
+  for (TempoNode& t : tempos_)
+    for (SequenceNode& s : t.sequences) RefineBeats(s, t.tempo);
   for (TempoNode& t : tempos_) {
     if (t.flags & kListSelected) continue;
     float top = 0.0f;
     t.preferred = -1;
     for (SequenceNode& s : t.sequences)
       if (s.score > top) top = s.score, t.preferred = s.id;
+  }
+}
+
+void BeatLists::FixFirstBeats(int64_t minimum) {
+  for (TempoNode& t : tempos_) {
+    if (t.tempo <= 0.0f || t.tempo == kNoTempo) continue;
+    const double e = rate_ * 60.0 / t.tempo;
+    const double tolerance = 0.2 * e;
+    for (SequenceNode& s : t.sequences) {
+      if (s.beats.size() < 3) continue;
+      // A target before the minimum: the minimum when it lies less than the
+      // tolerance before it, else none.
+      auto target = [&](double at, int64_t* out) {
+        if (at < static_cast<double>(minimum)) {
+          if (static_cast<double>(minimum) - at >= tolerance) return false;
+          at = static_cast<double>(minimum);
+        }
+        int64_t p = static_cast<int64_t>(std::llround(at));
+        if (OnsetEvent* ev = FindNearestEvent(p, kEventOnset | kEventForBeat);
+            ev && std::fabs(static_cast<double>(ev->position - p)) < tolerance)
+          p = ev->position;
+        *out = p;
+        return true;
+      };
+      auto place = [&](BeatNode& b, int64_t p) {
+        b.position = p;
+        b.flags |= kBeatAdjusted;
+        LinkBeatToEvent(&b);
+      };
+      int64_t p = 0;
+      const double second = static_cast<double>(s.beats[2].position) - e;
+      if (std::fabs(static_cast<double>(s.beats[1].position) - second) >= tolerance && target(second, &p))
+        place(s.beats[1], p);
+      const double first = static_cast<double>(s.beats[1].position) - e;
+      if (std::fabs(static_cast<double>(s.beats[0].position) - first) >= tolerance) {
+        if (target(first, &p)) {
+          place(s.beats[0], p);
+        } else {
+          s.beats.erase(s.beats.begin());  // it would lie before the analysis
+          continue;
+        }
+      }
+      if (target(static_cast<double>(s.beats[0].position) - e, &p) && p < s.beats[0].position) {
+        BeatNode b;
+        place(b, p);
+        s.beats.insert(s.beats.begin(), b);
+      }
+    }
+  }
+}
+
+int64_t BeatLists::FittedBeatPosition(const SequenceNode& s, size_t i, float tempo) const {
+  const size_t n = s.beats.size();
+  const size_t ahead = std::min<size_t>(15, n - 1 - i);
+  const double period = ahead > 0 ? static_cast<double>(s.beats[i + ahead].position - s.beats[i].position) /
+                                        static_cast<double>(ahead)
+                                  : rate_ * 60.0 / (tempo > 0.0f ? tempo : 120.0f);
+  double sum = 0.0;
+  const size_t count = std::min<size_t>(15, n - i);
+  for (size_t j = 0; j < count; ++j) sum += static_cast<double>(s.beats[i + j].position) - static_cast<double>(j) * period;
+  return static_cast<int64_t>(std::floor(sum / static_cast<double>(count) + 0.5));
+}
+
+void BeatLists::RefineBeats(SequenceNode& s, float tempo) {
+  const double period = tempo > 0.0f ? rate_ * 60.0 / tempo : rate_ * 0.5;
+  const int64_t t = static_cast<int64_t>(std::floor(period * 0.01));
+  for (size_t i = 0; i < s.beats.size(); ++i) {
+    const int64_t f = std::max<int64_t>(0, FittedBeatPosition(s, i, tempo));
+    BeatNode& b = s.beats[i];
+    if (std::llabs(f - b.position) <= t) continue;
+    int64_t to = f;
+    if (OnsetEvent* e = FindNearestEvent(f, kEventOnset | kEventForBeat); e && std::llabs(e->position - f) < t)
+      to = e->position;
+    b.position = to;
+    b.flags |= kBeatAdjusted;
+    LinkBeatToEvent(&b);
   }
 }
 

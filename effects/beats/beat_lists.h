@@ -112,6 +112,17 @@ class BeatLists {
   // the best score).
   void EvaluateBeatLists(int tempoId, int sequenceId, bool keepRanks);
 
+  // The first beats of every sequence checked against the analysis start:
+  // the second and first set one period apart where they are off by a
+  // fifth of one, and a beat put in front while one fits after `minimum`.
+  void FixFirstBeats(int64_t minimum);
+  // Every beat moved to where its next 15 beats fit it, when off by more
+  // than 1 % of a period (to an onset near there when there is one).
+  void RefineBeats(SequenceNode& sequence, float tempo);
+  // The position the beat and up to 14 following ones fit, with the local
+  // period from the beat 15 steps ahead.
+  [[nodiscard]] int64_t FittedBeatPosition(const SequenceNode& sequence, size_t beat, float tempo) const;
+
   // ---- selection and queries
   bool SelectSequence(int sequenceId);
   void SelectPair(TempoNode* tempo, SequenceNode* sequence);

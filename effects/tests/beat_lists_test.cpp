@@ -302,3 +302,42 @@ TEST(BeatLists, TempoByFactorAndTheNextTempo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BeatLists, EvaluationFixesTheFirstBeatsAndRefinesTheRest) {
+  struct Case {
+    int64_t analysisStart;
+    std::vector<int64_t> displaced;  // beat index, samples
+    size_t beats;                     // after the evaluation
+    int64_t first;
+  } cases[] = {
+      {0, {}, 31, 7950},              // a beat put in front (30000 - 22050)
+      {20000, {}, 30, 30000},         // 7950 lies before the analysis: none
+      {25000, {}, 30, 30000},
+      {0, {1, 5000}, 31, 7950},       // the second beat set one period before the third
+      {0, {10, 2000}, 31, 7950},      // a stray beat drawn towards the fit of the next 15
+  };
+  for (const Case& c : cases) {
+    BeatLists lists(44100.0f);
+    std::vector<int64_t> beats;
+    for (int i = 0; i < 30; ++i) beats.push_back(30000 + 22050 * i);
+    if (!c.displaced.empty()) beats[static_cast<size_t>(c.displaced[0])] += c.displaced[1];
+    lists.analysisStart = c.analysisStart;
+    lists.AddSequence(120.0f, 0, 3.0f, beats);
+    lists.EvaluateBeatLists(-1, -1, false);
+    rx::SequenceNode* s = lists.SelectedSequence();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->beats.size(), c.beats) << c.analysisStart;
+    EXPECT_EQ(s->beats.front().position, c.first) << c.analysisStart;
+    const size_t shift = c.beats - 30;
+    for (size_t i = 0; i < 30; ++i) {
+      // The fit includes the stray beat itself: it comes back about half way.
+      const bool stray = c.displaced.size() == 2 && c.displaced[0] == 10 && i == 10;
+      EXPECT_NEAR(s->beats[i + shift].position, 30000 + 22050 * static_cast<int64_t>(i), stray ? 1200 : 221)
+          << c.analysisStart << " beat " << i;
+    }
+  }
+}
+
+}  // namespace
