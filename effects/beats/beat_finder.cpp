@@ -1,10 +1,59 @@
 #include "effects/beats/beat_finder.h"
 
-#include "effects/beats/beat_markers.h"
-#include "effects/services/project_beats.h"
-#include "engine/core/records.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
-void BeatAnalysis::Load(rx::ProjektInfo* project) {
+#include "effects/beats/beat_info.h"
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_markers.h"
+#include "effects/dsp/sample_block_transfer.h"
+#include "effects/services/project_beats.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/wave_chunks.h"
+#include "engine/storage/progress.h"
+
+namespace {
+
+constexpr const char kNoBeatMarker[] =
+    "No Beat-Marker found in current Field.\nPlease use the keystroke recognition function.";
+constexpr const char kTooFewBeatMarkers[] =
+    "Not enough Beat-Marker found in current Field.\nPlease use the keystroke recognition function.";
+constexpr size_t kMostTableEntries = 15001;
+// The flag of the loop record's flags word (the one whose low byte is the
+// material kind) that says beat markers were missing.
+constexpr uint32_t kLoopInfoNoBeats = 0x400;
+
+void CollectOnset(void* user, const rx::OnsetRecord& onset) {
+  auto* self = static_cast<std::pair<std::vector<int64_t>*, std::vector<float>*>*>(user);
+  self->first->push_back(onset.position);
+  self->second->push_back(onset.strength);
+}
+
+// The onset nearest to `at` within `tolerance`, -1 when none.
+int64_t NearestOnset(const std::vector<int64_t>& onsets, int64_t at, double tolerance, size_t* index) {
+  auto it = std::lower_bound(onsets.begin(), onsets.end(), at);
+  int64_t best = -1;
+  double bestDistance = tolerance;
+  for (auto c : {it, it == onsets.begin() ? onsets.end() : std::prev(it)}) {
+    if (c == onsets.end()) continue;
+    const double d = std::fabs(static_cast<double>(*c - at));
+    if (d <= bestDistance) {
+      bestDistance = d;
+      best = *c;
+      if (index) *index = static_cast<size_t>(c - onsets.begin());
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+// ---- the markers a stretch dialog keeps and follows
+
+void BeatAnalyzer::Load(rx::ProjektInfo* project) {
   project_ = project;
   loaded_.clear();
   if (project == nullptr) return;
@@ -13,28 +62,365 @@ void BeatAnalysis::Load(rx::ProjektInfo* project) {
   if (all.size() <= kMostLoadedMarkers) loaded_ = std::move(all);
 }
 
-void BeatAnalysis::PutBackLoaded() {
+void BeatAnalyzer::PutBackLoaded() {
   if (project_ != nullptr) RestoreBeatMarkerPositions(project_, loaded_, 0, project_->pi_Length);
 }
 
-void BeatAnalysis::FirstPass(rx::ProjektInfo* wave, float passThreshold) {
+void BeatAnalyzer::FirstPass(rx::ProjektInfo* wave, float passThreshold) {
   if (wave != nullptr) project_ = wave;
   threshold = passThreshold;
 }
 
-int BeatAnalysis::DetectBeats(rx::ProjektInfo* wave, int64_t start, int64_t end) {
-  (void)start;
-  (void)end;
-  if (wave == nullptr) return 0;
-  return 0;
+int BeatAnalyzer::DetectBeats(rx::ProjektInfo* wave, int64_t start, int64_t end) {
+  if (wave == nullptr || end <= start) return 0;
+  BeatDetection found;
+  const int64_t first = start, last = end;
+  const rx::RangeInfo kept = wave->pi_RangeInfo;
+  wave->pi_RangeInfo.ri_Left = start;
+  wave->pi_RangeInfo.ri_Right = end;
+  const int ok = AnalyseBeatRange(wave, false, 1, 0, &first, &last, false, &found);
+  wave->pi_RangeInfo = kept;
+  if (!ok) return 0;
+  int added = 0;
+  for (int64_t b : found.beats)
+    if (b > start && b < end && AddBeatGridMarker(wave, b, rx::kBeatInfoBeatSelector)) ++added;
+  return added;
 }
 
-const std::vector<int64_t>& BeatAnalysis::Collect() {
+const std::vector<int64_t>& BeatAnalyzer::Collect() {
   collected_.clear();
   if (project_ != nullptr) (void)SaveBeatMarkerPositions(project_, &collected_, 0, project_->pi_Length);
   return collected_;
 }
 
-bool BeatAnalysis::EnsureBeatMarkers() {
-  return project_ != nullptr && rx::HasBeatMarkersInRange(project_, 3, 0, 0, 0) != 0;
+bool BeatAnalyzer::EnsureBeatMarkers() {
+  return project_ != nullptr && rx::HasBeatMarkersInRange(project_, 3, 0, 0, 0);
+}
+
+// ---- the run
+
+void BeatAnalyzer::SetSensitivity(float sensitivity) { sensitivity_ = sensitivity; }
+
+void BeatAnalyzer::BeginRun(float rate, int64_t start) {
+  tracker_.Reset();
+  if (sensitivity_ >= 0.0f)
+    tracker_.SetSensitivity(sensitivity_);
+  else
+    tracker_.ClearSensitivity();
+  histogram_.Clear();
+  cumulative_ = rx::HistogramPeaks{};
+  rate_ = rate > 0.0f ? rate : 44100.0f;
+  runStart_ = start;
+  pitch_.reset();
+  pitchChannels_ = 0;
+  fed_ = sinceEstimate_ = 0;
+  tempo_ = 0.0f;
+  onsets_.clear();
+  strengths_.clear();
+}
+
+void BeatAnalyzer::FeedBlock(const float* samples, int64_t frames, int channels) {
+  if (!samples || frames <= 0) return;
+  std::pair<std::vector<int64_t>*, std::vector<float>*> sink{&onsets_, &strengths_};
+  tracker_.Feed(samples, frames, channels, runStart_ + fed_, &CollectOnset, &sink);
+  if (pitchClasses_) {
+    // Made on the first block, when the channels are known.
+    if (!pitch_ || pitchChannels_ != channels) {
+      pitch_ = std::make_unique<rx::PitchClassAnalyzer>(rate_, channels, pitchLists_, 32768.0f);
+      pitchChannels_ = channels;
+    }
+    pitch_->Feed(samples, frames, runStart_ + fed_);
+  }
+  fed_ += frames;
+  sinceEstimate_ += frames;
+  if (sinceEstimate_ > kEstimateEvery) {
+    sinceEstimate_ = 0;
+    Estimate();
+  }
+}
+
+void BeatAnalyzer::Estimate() {
+  // The ring in order of time, on the 44100 Hz time base the spans are
+  // counted in.
+  const auto& ring = tracker_.Ring();
+  const bool wrapped = tracker_.Found() >= rx::OnsetTracker::kRing;
+  const int count = wrapped ? rx::OnsetTracker::kRing : tracker_.WriteIndex();
+  if (count < 5) return;
+  int64_t ordered[rx::OnsetTracker::kRing];
+  const int from = wrapped ? tracker_.WriteIndex() : 0;
+  const double scale = 44100.0 / rate_;
+  for (int i = 0; i < count; ++i)
+    ordered[i] = static_cast<int64_t>(
+        std::llround(static_cast<double>(ring[static_cast<size_t>((from + i) % rx::OnsetTracker::kRing)].position) *
+                     scale));
+  histogram_.AddSpans(ordered, count, count - 1);
+  const float tempo = histogram_.Estimate(nullptr, &cumulative_);
+  if (tempo > 0.0f) tempo_ = tempo;
+}
+
+BeatDetection BeatAnalyzer::FinishRun() {
+  Estimate();
+  BeatDetection out;
+  out.onsets = onsets_;
+  out.strengths = strengths_;
+  out.tempo = tempo_;
+  if (tempo_ <= 0.0f) return out;
+  // The histogram counts every span of four onsets as four beats, so music
+  // with an onset on every half beat reads at twice (or 4/3, 3/2 ...) its
+  // tempo. The candidates are the histogram's peaks and their simple
+  // ratios; the beats of each are followed and the one whose beats explain
+  // most of the onset strength, strongly per beat, at a usual tempo wins.
+  std::vector<float> candidates;
+  const rx::HistogramPeaks& peaks = cumulative_;
+  for (float base : {tempo_, peaks.tempo[0], peaks.tempo[1], peaks.tempo[2], peaks.tempo[3]}) {
+    if (base <= 0.0f) continue;
+    for (float ratio : {1.0f, 0.5f, 2.0f, 2.0f / 3.0f, 1.5f, 0.75f, 4.0f / 3.0f}) {
+      const float t = base * ratio;
+      if (t >= 50.0f && t <= 220.0f) candidates.push_back(t);
+    }
+  }
+  // Strengths squared: the accents (kick, snare) count far above the small
+  // rises that noise and ghost notes make.
+  std::vector<float> weight(strengths_.size());
+  double total = 0.0;
+  for (size_t k = 0; k < strengths_.size(); ++k) total += weight[k] = strengths_[k] * strengths_[k] * 1e-8f;
+  double bestScore = -1.0;
+  for (float t : candidates) {
+    std::vector<int64_t> beats = FollowBeats(onsets_, weight, t, rate_, runStart_, runStart_ + fed_);
+    if (beats.size() < 2) continue;
+    const double tolerance = 0.1 * rate_ * 60.0 / t;
+    double hit = 0.0;
+    for (int64_t b : beats) {
+      size_t index = 0;
+      if (NearestOnset(onsets_, b, tolerance, &index) >= 0) hit += weight[index];
+    }
+    const double recall = total > 0.0 ? hit / total : 0.0;
+    const double perBeat = hit / static_cast<double>(beats.size());
+    const double octaves = std::log2(t / 120.0) / 0.8;
+    const double score = recall * perBeat * std::exp(-0.5 * octaves * octaves);
+    if (score > bestScore) {
+      bestScore = score;
+      out.tempo = t;
+      out.beats = std::move(beats);
+    }
+  }
+  // The tempo the beats kept, finer than the histogram's tenths.
+  if (out.beats.size() >= 8)
+    out.tempo = static_cast<float>(rate_ * 60.0 * static_cast<double>(out.beats.size() - 1) /
+                                   static_cast<double>(out.beats.back() - out.beats.front()));
+  return out;
+}
+
+std::vector<int64_t> FollowBeats(const std::vector<int64_t>& onsets, const std::vector<float>& strengths, float tempo,
+                                 float rate, int64_t start, int64_t end) {
+  std::vector<int64_t> beats;
+  if (tempo <= 0.0f || rate <= 0.0f || onsets.empty() || strengths.size() != onsets.size()) return beats;
+  const double period = rate * 60.0 / tempo;
+  const double tolerance = 0.1 * period;
+  // The phase: the onset among the first ones whose grid over the next 16
+  // beats meets the most onset strength.
+  size_t best = 0;
+  double bestScore = -1.0;
+  for (size_t c = 0; c < onsets.size() && c < 64; ++c) {
+    double score = 0.0;
+    for (size_t o = c; o < onsets.size() && static_cast<double>(onsets[o] - onsets[c]) < 16.5 * period; ++o) {
+      const double phase = std::fmod(static_cast<double>(onsets[o] - onsets[c]), period);
+      const double d = std::min(phase, period - phase);
+      if (d < tolerance) score += strengths[o] * (1.0 - d / tolerance);
+    }
+    if (score > bestScore * 1.05) {  // an earlier phase keeps a near tie
+      bestScore = score;
+      best = c;
+    }
+  }
+  // From the phase onset on, and back to the start: each beat drawn to the
+  // onset near where the grid expects it; the period follows the beats
+  // slowly and stays within 5 % of the tempo's.
+  auto walk = [&](int direction, std::vector<int64_t>* out) {
+    double p = period;
+    double at = static_cast<double>(onsets[best]);
+    for (;;) {
+      const double expected = at + direction * p;
+      if (expected < static_cast<double>(start) || expected > static_cast<double>(end)) break;
+      const int64_t onset = NearestOnset(onsets, static_cast<int64_t>(std::llround(expected)), tolerance, nullptr);
+      const double next = onset >= 0 ? static_cast<double>(onset) : expected;
+      if (onset >= 0) p = std::clamp(0.9 * p + 0.1 * std::fabs(next - at), 0.95 * period, 1.05 * period);
+      at = next;
+      out->push_back(static_cast<int64_t>(std::llround(at)));
+    }
+  };
+  std::vector<int64_t> before;
+  walk(-1, &before);
+  beats.assign(before.rbegin(), before.rend());
+  if (onsets[best] >= start && onsets[best] <= end) beats.push_back(onsets[best]);
+  walk(1, &beats);
+  return beats;
+}
+
+int BeatAnalyzer::AnalyseBeatRange(rx::ProjektInfo* project, bool erase, int kind, int value, const int64_t* first,
+                                   const int64_t* last, bool limit, BeatDetection* result) {
+  (void)value;
+  if (!project) return 0;
+  rx::SampleInfo* sample = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples);
+  if (!sample) return 0;
+  int64_t from = first ? std::max<int64_t>(0, *first) : 0;
+  int64_t to = last ? std::min(project->pi_Length, *last) : project->pi_Length;
+  int64_t rangeStart = project->pi_RangeInfo.ri_Left, rangeEnd = project->pi_RangeInfo.ri_Right;
+  if (rangeEnd <= rangeStart) rangeStart = 0, rangeEnd = project->pi_Length;
+  const float rate = project->pi_Rate > 0 ? static_cast<float>(project->pi_Rate) : 44100.0f;
+  if (limit && rangeEnd - rangeStart > static_cast<int64_t>(kLimitSeconds * rate))
+    rangeEnd = rangeStart + static_cast<int64_t>(kLimitSeconds * rate);
+  if (kind == 1) from = rangeStart;
+  from = std::max(from, rangeStart);
+  to = std::min(to, rangeEnd);
+  if (to <= from) return 0;
+  if (kind == 0 && erase) {
+    if (!DeleteBeatGridMarkers(project, rangeStart, rangeEnd, true, rx::kBeatInfoBeatSelector)) return 0;
+    (void)AddBeatGridMarker(project, from, rx::kBeatInfoBeatSelector);
+    (void)AddBeatGridMarker(project, to, rx::kBeatInfoBeatSelector);
+  }
+  // The channel layout of the first sample: interleaved stereo, a mono
+  // sample with its partner, or one mono sample.
+  rx::SampleInfo* partner = nullptr;
+  int channels = 1;
+  if (sample->si_Channels == 2) {
+    channels = 2;
+  } else if (sample->si_Channels == 1) {
+    partner = rx::ListNextAs(sample);
+    channels = partner ? 2 : 1;
+  } else {
+    return 0;
+  }
+  std::vector<float> block(static_cast<size_t>(kBlock * 2));
+  BeginRun(rate, from);
+  rx::ProcessRunFlag.store(1);
+  for (int64_t at = from; at < to; at += kBlock) {
+    if (rx::ProcessRunFlag.load() == 0) return 0;  // cancelled: nothing written
+    const int64_t n = std::min(kBlock, to - at);
+    SampleBlockArgs args;
+    args.block = block.data();
+    args.left = sample;
+    args.right = partner;
+    args.readEndLimit = to;
+    args.end = n;
+    args.position = at;
+    args.readSingleChannel = channels == 1 ? 1 : 0;
+    args.readFloatScaling = 1;
+    if (ReadSampleBlockFloat(args) < 0) return 0;
+    for (int64_t i = 0; i < n * channels; ++i) block[static_cast<size_t>(i)] *= 1.0f / 32768.0f;
+    FeedBlock(block.data(), n, channels);
+  }
+  BeatDetection found = FinishRun();
+  if (kind == 0)
+    for (int64_t b : found.beats)
+      if (b > from && b < to) (void)AddBeatGridMarker(project, b, rx::kBeatInfoBeatSelector);
+  if (result) *result = std::move(found);
+  return 1;
+}
+
+void HandDetectionToBeatLists(const BeatDetection& found, rx::BeatLists* lists, int64_t start) {
+  if (!lists) return;
+  lists->analysisStart = start;
+  if (!found.onsets.empty()) {
+    std::vector<int64_t> offsets(found.onsets.size());
+    std::vector<int32_t> strengths(found.onsets.size());
+    for (size_t i = 0; i < found.onsets.size(); ++i) {
+      // An offset equal to the base would stand for the base itself.
+      offsets[i] = found.onsets[i] - start + (found.onsets[i] == start && i > 0 ? 1 : 0);
+      strengths[i] = i < found.strengths.size() ? static_cast<int32_t>(found.strengths[i]) : 0;
+    }
+    (void)lists->AddOnsets(offsets.data(), strengths.data(), nullptr, start, static_cast<int>(offsets.size()));
+  }
+  if (found.tempo > 0.0f && !found.beats.empty()) (void)lists->AddSequence(found.tempo, 0, 1.0f, found.beats);
+  lists->EvaluateBeatLists(-1, -1, false);
+}
+
+// ---- bookkeeping
+
+bool BeatAnalyzer::CheckBeatMarkerSpacing(rx::ProjektInfo* project, int64_t start, int64_t end, bool showMessages) {
+  if (!project || project->pi_MarkerCount[0] <= 0) return false;
+  if (!rx::HasBeatMarkersInRange(project, 1, 0, 0, 0)) {
+    (void)rx::ShowMessageText(kNoBeatMarker, 0);
+    return false;
+  }
+  int counted = 0;
+  int64_t largest = 0, previous = -1;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
+    if (!IsBeatMarker(m)) continue;
+    if (m->ml_Position > end) break;
+    if (m->ml_Position > start) {
+      ++counted;
+      if (previous >= 0) largest = std::max(largest, m->ml_Position - previous);
+    }
+    previous = m->ml_Position;
+  }
+  if (counted > 0 && largest <= kLargestBeatGap) return true;
+  if (showMessages) (void)rx::ShowMessageText(counted > 0 ? kTooFewBeatMarkers : kNoBeatMarker, 0);
+  return false;
+}
+
+const std::vector<int64_t>& BeatAnalyzer::CollectBeatMarkerTable(rx::ProjektInfo* project, int64_t start, int64_t end,
+                                                                 int capacity) {
+  table_.assign(static_cast<size_t>(std::max(capacity, 0)) + 10, 0);
+  if (!project) return table_;
+  // One place stays for the range end that follows the last entry.
+  const size_t room = std::min(kMostTableEntries, table_.size() - 1);
+  size_t n = 0;
+  int total = 0;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
+    if (!IsBeatMarker(m)) continue;
+    ++total;
+    if (m->ml_Position < start || m->ml_Position >= end || n >= room) continue;
+    table_[n++] = m->ml_Position;
+  }
+  table_[n] = end;
+  // The project length at (beat markers + 3), only inside the table: a
+  // project with more beat markers than the table holds would write past it.
+  const size_t lengthPlace = static_cast<size_t>(total) + 3;
+  if (lengthPlace <= kMostTableEntries - 1 && lengthPlace < table_.size()) table_[lengthPlace] = project->pi_Length;
+  return table_;
+}
+
+void RescaleBeatMarkers(rx::ProjektInfo* project, double factor, int64_t offset, const int64_t* newEnd) {
+  if (!project || factor <= 0.0) return;
+  int64_t start = project->pi_RangeInfo.ri_Left, end = project->pi_RangeInfo.ri_Right;
+  if (end <= start) start = 0, end = project->pi_Length;
+  const int64_t stretchedEnd =
+      newEnd ? *newEnd : start + static_cast<int64_t>(std::llround(static_cast<double>(end - start) * factor));
+  const int64_t change = stretchedEnd - end;
+  // Every beat marker from the range start on: those after the range follow
+  // its length change, whichever way it went.
+  std::vector<int64_t> positions;
+  (void)SaveBeatMarkerPositions(project, &positions, start, INT64_MAX);
+  (void)DeleteBeatMarkersInRange(project, start, INT64_MAX);
+  // Each marker moves once: scaling the re-added markers again (a second
+  // pass over all beat markers) would put them at factor squared.
+  for (int64_t p : positions) {
+    const int64_t moved =
+        p <= end ? start + static_cast<int64_t>(std::llround(static_cast<double>(p - start) * factor)) + offset
+                 : p + offset + change;
+    if (moved >= 0) (void)AddBeatMarker(project, moved);
+  }
+}
+
+BeatAnalyzer& GetBeatAnalyzer() {
+  static BeatAnalyzer analyzer;
+  return analyzer;
+}
+
+bool EnsureBeatMarkers(rx::ProjektInfo* project, int limitSeconds) {
+  if (!project || (GetProjektSampleFlags(project) & rx::kSiWaveFile) == 0) return false;
+  if (rx::HasBeatMarkersInRange(project, 3, 0, 0, 0)) return false;
+  uint8_t* word = project->pi_LoopInfo + rx::kLoopInfoMaterialKindOffset;
+  const uint32_t flags = (static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
+                          static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24) |
+                         kLoopInfoNoBeats;
+  for (int i = 0; i < 4; ++i) word[i] = static_cast<uint8_t>(flags >> (8 * i));
+  if (rx::HasBeatMarkersInRange(project, 3, 1, 0, 0)) return false;
+  const int64_t seconds =
+      project->pi_Rate > 0 ? static_cast<int64_t>(std::llround(static_cast<double>(project->pi_Length) / project->pi_Rate)) : 0;
+  if (limitSeconds != 0 && seconds > limitSeconds) return false;
+  BeatAnalyzer& analyzer = GetBeatAnalyzer();
+  (void)analyzer.AnalyseBeatRange(project, true, 0, 1, nullptr, nullptr, false);
+  return true;
 }

@@ -1,41 +1,131 @@
 #pragma once
-// The beat analysis driver the stretch dialogs use: it keeps the beat
-// markers a wave had when a dialog opened, collects those the stretch
-// follows, and detects beats over a range. This build has no beat
-// detector: a detection run finds no beat and adds nothing, so the beat
-// markers a stretch follows are those the user set or the wave brought.
-// User-interface thread only.
+// The beat analysis driver: the one analyzer a program holds for a beat
+// analysis at a time. It reads a range of a wave project block by block,
+// finds the onsets (OnsetTracker), reads the tempo from their intervals
+// (IntervalHistogram, re-estimated every 60000 samples), follows the beats
+// at that tempo from onset to onset, and writes them as "Beat" markers. It
+// also keeps the beat markers a wave had when a stretch dialog opened,
+// collects those a stretch follows, checks that they cover a range closely
+// enough and moves them after a destructive tempo change.
+// User-interface thread only (the run reads the disk and shows messages).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "effects/beats/interval_histogram.h"
+#include "effects/beats/onset_tracker.h"
+#include "effects/beats/pitch_classes.h"
 
 namespace rx {
 struct ProjektInfo;
-}
+class BeatLists;
+}  // namespace rx
 
-class BeatAnalysis {
+// What a run found: the tempo (BPM at the material's rate, 0 when none was
+// found), the beats and the onsets, in sample positions.
+struct BeatDetection {
+  float tempo = 0.0f;
+  std::vector<int64_t> beats;
+  std::vector<int64_t> onsets;
+  std::vector<float> strengths;  // each onset's rise
+};
+
+class BeatAnalyzer {
  public:
   // The most beat markers taken over at opening; with more none are kept.
   static constexpr size_t kMostLoadedMarkers = 100000;
+  // The blocks a run reads, and the cadence of the tempo re-estimate.
+  static constexpr int64_t kBlock = 16000;
+  static constexpr int64_t kEstimateEvery = 60000;
+  // A range analysed with the limit flag ends after this many seconds.
+  static constexpr int64_t kLimitSeconds = 50;
+  // Beat markers further apart than this leave a range uncovered.
+  static constexpr int64_t kLargestBeatGap = 400000;
 
+  // ---- the markers a stretch dialog keeps and follows
   // Points the driver at a project and keeps its beat markers.
   void Load(rx::ProjektInfo* project);
   [[nodiscard]] rx::ProjektInfo* Project() const { return project_; }
   [[nodiscard]] const std::vector<int64_t>& Loaded() const { return loaded_; }
   // The beat markers kept at Load back in place of the project's.
   void PutBackLoaded();
-
   // The first pass over the wave at a detection threshold (0..100).
   void FirstPass(rx::ProjektInfo* wave, float threshold);
   void FreeBuffers() { collected_.clear(); collected_.shrink_to_fit(); }
-  // Detects the beats of [start, end] and adds a "Beat" marker at each;
-  // the number added (none, without a detector).
+  // Detects the beats of [start, end] and adds a "Beat" marker at each one
+  // strictly inside; the number added.
   int DetectBeats(rx::ProjektInfo* wave, int64_t start, int64_t end);
   // The positions of the project's beat markers, for the engine.
   const std::vector<int64_t>& Collect();
   // A beat-marker stretch needs three beat markers: false refuses it.
   [[nodiscard]] bool EnsureBeatMarkers();
 
+  // ---- analysis runs
+  // One analysis of a range of the project (its marked range, cut to the
+  // first 50 s with `limit`, inside [*first, *last] when given). Kind 0
+  // with `erase` replaces the range's "Beat" markers by those found
+  // (marking the range's ends too); kind 1 only detects. Non-zero when
+  // the run went through (not cancelled, a readable sample). `result`
+  // (may be null) receives what was found.
+  int AnalyseBeatRange(rx::ProjektInfo* project, bool erase, int kind, int value, const int64_t* first,
+                       const int64_t* last, bool limit, BeatDetection* result = nullptr);
+
+  // The block-by-block core, for material in memory as well: starts a run
+  // at `start` (sample position) and `rate`, takes interleaved floats in
+  // -1..1, and ends the run with what it found.
+  void BeginRun(float rate, int64_t start);
+  void FeedBlock(const float* samples, int64_t frames, int channels);
+  [[nodiscard]] BeatDetection FinishRun();
+
+  // The onset sensitivity (0..100) of the next runs; negative: the usual
+  // threshold.
+  void SetSensitivity(float sensitivity);
+  // Whether the next runs also analyse pitch classes, and the lists that
+  // receive the profiles (may be null).
+  void SetPitchClasses(bool on, rx::BeatLists* lists) {
+    pitchClasses_ = on;
+    pitchLists_ = lists;
+  }
+  // The run's pitch-class analyzer (null unless asked for).
+  [[nodiscard]] const rx::PitchClassAnalyzer* PitchClasses() const { return pitch_.get(); }
+
+  // ---- beat-marker bookkeeping around runs
+  // True when the project's beat markers cover [start, end] with gaps under
+  // 400001 samples; otherwise false with message 36 (no beat marker at all,
+  // always shown) or 37 (too sparse, with `showMessages`).
+  bool CheckBeatMarkerSpacing(rx::ProjektInfo* project, int64_t start, int64_t end, bool showMessages);
+  // The beat markers of [start, end) into a table of `capacity` + 10
+  // places, ended by `end`; at most 15001 of them and never more than fit.
+  // The project length goes at place (beat markers of the project) + 3 only
+  // when that place lies inside the table.
+  const std::vector<int64_t>& CollectBeatMarkerTable(rx::ProjektInfo* project, int64_t start, int64_t end,
+                                                     int capacity);
+
+ private:
+  void Estimate();
+
+  rx::ProjektInfo* project_ = nullptr;
+  std::vector<int64_t> loaded_;
+  std::vector<int64_t> collected_;
+  std::vector<int64_t> table_;
+  float sensitivity_ = -1.0f;
+  bool pitchClasses_ = false;
+  rx::BeatLists* pitchLists_ = nullptr;
+  std::unique_ptr<rx::PitchClassAnalyzer> pitch_;
+  int pitchChannels_ = 0;
+
+  // The run.
+  rx::OnsetTracker tracker_;
+  rx::IntervalHistogram histogram_;
+  float rate_ = 44100.0f;
+  int64_t runStart_ = 0, fed_ = 0, sinceEstimate_ = 0;
+  float tempo_ = 0.0f;
+  rx::HistogramPeaks cumulative_;
+  std::vector<int64_t> onsets_;
+  std::vector<float> strengths_;
+
+ public:
   int stretchMode = 1;
   int options[3] = {1, 1, 0};
   double pitchRatio = 1.0, pitchRatioCopy = 1.0;
@@ -46,9 +136,33 @@ class BeatAnalysis {
   bool useEighthMarkers = false;
   bool correctionOff = false;
   float threshold = 50.0f;
-
- private:
-  rx::ProjektInfo* project_ = nullptr;
-  std::vector<int64_t> loaded_;
-  std::vector<int64_t> collected_;
 };
+
+// What a run found, into the wizard's beat lists: the onsets (with their
+// strengths) and one sequence of the beats under the tempo, then the
+// evaluation that selects it. The analysis start becomes `start`.
+void HandDetectionToBeatLists(const BeatDetection& found, rx::BeatLists* lists, int64_t start);
+
+// The beats of a tempo through the onsets: a grid of period rate x 60 /
+// tempo whose phase fits the strongest onsets, each beat drawn to an onset
+// within a tenth of a period of where the grid expects it. Positions in
+// [start, end].
+[[nodiscard]] std::vector<int64_t> FollowBeats(const std::vector<int64_t>& onsets, const std::vector<float>& strengths,
+                                               float tempo, float rate, int64_t start, int64_t end);
+
+// After a destructive tempo change of the project's marked range (the
+// whole project when none is marked) that made it `factor` times as long:
+// the range's "Beat" markers are scaled about the range start and moved by
+// `offset`, those after it follow the length change; each marker moves
+// once, negative positions are dropped. `newEnd` (may be null) gives the
+// range's new end (else start + length x factor).
+void RescaleBeatMarkers(rx::ProjektInfo* project, double factor, int64_t offset, const int64_t* newEnd);
+
+// Gives a wave project without three "Beat" markers automatic ones: sets
+// loop-record flag 0x400 and, when the grid has none either and the
+// project is at most `limitSeconds` long (0: any length), analyses it.
+// True when an analysis ran.
+bool EnsureBeatMarkers(rx::ProjektInfo* project, int limitSeconds);
+
+// The program's one analyzer.
+BeatAnalyzer& GetBeatAnalyzer();

@@ -33,30 +33,36 @@ rx::MarkerListEntry* AddFillMarker(TAFXFillContext* context, int64_t position, c
 
 // Looks for the markers "Data end" (position and target, -1 when it has
 // none) and "Loop end" (position) in the context's marker list; each output
-// may be null and is -1 when not found. True when a wanted one was found.
-bool FindDataEndMarker(const TAFXFillContext* context, int64_t* dataEnd, int64_t* loopEnd, int64_t* target);
+// may be null and is -1 when not found; the walk ends once every wanted one
+// was found. True when "Data end" was found, or "Loop end" was wanted and
+// found.
+bool FindDataAndLoopEnd(const TAFXFillContext* context, int64_t* dataEnd, int64_t* loopEnd, int64_t* target);
 
 // Hands the end position and the factor to the context's tempo engine when
 // the position is 0 or more and the factor is not within 1e-6 of 0.
-void SetTempoEngineEnd(TAFXFillContext* context, int64_t position, float factor);
+void SetTempoEngineDataEnd(TAFXFillContext* context, int64_t position, float factor);
 
 // The type bit a marker named "Beat" carries once it has been seen.
 inline constexpr uint32_t kMarkerTypeBeat = 0x40000;
 
 // The "Beat" markers (the name in any case) of the project's marker list
-// (kinds 0 and 2) or of its grid list (kind 1) that lie in [from, to]. A `to`
-// not above `from` counts up to the project's end, a negative one only at
-// `from` itself; 0, 0 counts the whole project. 0 without a project.
+// (kinds 0 and 2) or of its grid list (kind 1) that lie in [from, to]; any
+// other kind counts none. A `to` not above `from` counts up to the
+// project's end, a negative one only at `from` itself; 0, 0 counts the
+// whole project. 0 without a project.
 int CountBeatMarkersInRange(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to);
 
 // A marker in the context's list at `position` (start and end), named `name`
 // ("Beat" when null or empty). end -1 keeps a point marker, 0 or more sets
 // the end, kMarkerNameTravels makes a tag (end -2 with its flag). Null when
 // the marker pool gives none.
-rx::MarkerListEntry* AddStreamMarker(TAFXFillContext* context, int64_t position, const char* name, int64_t end);
+rx::MarkerListEntry* AddEffectMarker(TAFXFillContext* context, int64_t position, const char* name, int64_t end);
 
-// Copies the markers of the project's marker list (kind with bit 0x4) or grid
-// list whose start lies in [position, position + count) into the context's
-// list at outPosition + (start - position); the number copied.
-int CopyProjectMarkers(TAFXFillContext* context, const rx::ProjektInfo* project, int64_t position, int64_t count,
-                       int64_t outPosition, int kind);
+// Copies the markers whose start lies in [position, position + count) into
+// the context's list at outPosition + (start - position), with their names
+// (at most 127 characters) as point markers; the number copied. Selector bit
+// 0x4 takes the marker list; otherwise the grid list, 0x1 its entries that
+// start a bar and 0x2 all the others. Beat markers seen get kMarkerTypeBeat.
+// Any thread that fills the chain.
+int CopyMarkersToEffect(TAFXFillContext* context, rx::ProjektInfo* project, int64_t position, int64_t count,
+                        int64_t outPosition, int selector);

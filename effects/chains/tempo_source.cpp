@@ -42,8 +42,8 @@ int ReadTempoPitchSource(TAFXFillContext* context, int64_t markerOffset, float f
   }
   if (markerOffset >= 0) {
     int64_t dataEnd = -1, target = -1;
-    FindDataEndMarker(context, &dataEnd, nullptr, &target);
-    if (dataEnd > 0 && std::fabs(factor) >= 1e-6f) SetTempoEngineEnd(context, target > 0 ? target : dataEnd + markerOffset, factor);
+    FindDataAndLoopEnd(context, &dataEnd, nullptr, &target);
+    if (dataEnd > 0 && std::fabs(factor) >= 1e-6f) SetTempoEngineDataEnd(context, target > 0 ? target : dataEnd + markerOffset, factor);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Whether a project has enough beat markers for the beat-driven stretches.
+// Any thread that may read the project's marker lists.
 #include <cstdint>
 
 namespace rx {
@@ -10,9 +11,9 @@ struct ProjektInfo;
 inline constexpr int kBeatMarkerList = 2;  // the marker list (0 reads it too)
 inline constexpr int kBeatGridList = 1;
 
-// TRUE when at least `count` "Beat" markers of the list lie in [start,
+// True as soon as `count` "Beat" markers of the list were seen in [start,
 // end], with the range rule of CountBeatMarkersInRange (0, 0: the whole
-// project). FALSE without a project.
-int HasBeatMarkersInRange(const ProjektInfo* project, int count, int list, int64_t start, int64_t end);
+// project). False without a project or for another list.
+bool HasBeatMarkersInRange(const ProjektInfo* project, int count, int list, int64_t start, int64_t end);
 
 }  // namespace rx

@@ -170,7 +170,7 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   EXPECT_EQ(out, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   TAFXFillContext* own = effect_.GetFillContext();
   int64_t dataEnd = -1, loopEnd = -1, target = -1;
-  EXPECT_TRUE(FindDataEndMarker(own, &dataEnd, &loopEnd, &target));
+  EXPECT_TRUE(FindDataAndLoopEnd(own, &dataEnd, &loopEnd, &target));
   EXPECT_EQ(dataEnd, 3);
   EXPECT_EQ(loopEnd, -1);
 
@@ -193,9 +193,9 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   own->tempoEngine->endPosition = -1;
 
   // A factor of 0 never reaches the engine.
-  SetTempoEngineEnd(own, 40, 0.0f);
+  SetTempoEngineDataEnd(own, 40, 0.0f);
   EXPECT_EQ(own->tempoEngine->endPosition, -1);
-  SetTempoEngineEnd(own, 40, 2.0f);
+  SetTempoEngineDataEnd(own, 40, 2.0f);
   EXPECT_EQ(own->tempoEngine->endPosition, 40);
   ResetFillContext(&plain);
   context.source = nullptr;

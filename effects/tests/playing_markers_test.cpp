@@ -44,7 +44,7 @@ struct MarkingSource : SelfDescribedSource<MarkingSource> {
       out[2 * i] = out[2 * i + 1] = v;
       // The long name travels with its marker, whole.
       if (const int64_t k = at / self->spacing; at % self->spacing == 0)
-        AddStreamMarker(c, i, kNames[k % 5], k % 5 == 4 ? kMarkerNameTravels : -1);
+        AddEffectMarker(c, i, kNames[k % 5], k % 5 == 4 ? kMarkerNameTravels : -1);
     }
     self->frame += frames;
     return 1;

@@ -157,7 +157,7 @@ rx::PlayListEntry* SelectedObject(ProjektInfo* arrangement) {
 }
 
 // The driver's stretch mode and option values of an algorithm.
-void SetDriverMode(BeatAnalysis& a, int algorithm) {
+void SetDriverMode(BeatAnalyzer& a, int algorithm) {
   struct Mode {
     int mode, o0, o1, o2;
   };

@@ -89,7 +89,7 @@ class CResam : public rx::CBeautyDialog {
   bool writing_ = false;
   bool previewing_ = false;
   bool playingOriginal_ = false;
-  BeatAnalysis analysis_;
+  BeatAnalyzer analysis_;
   CToolTipCtrl tooltip_;
   std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;
   std::vector<std::unique_ptr<rx::CColorButton>> buttons_;

@@ -737,7 +737,7 @@ bool BeatMarkerAt(const ProjektInfo* p, int64_t position) {
 bool CDSPB_TSPSRES::DetectBeatMarkers(ProjektInfo* wave, ProjektInfo* project, const rx::RangeInfo& range,
                                       int64_t projectLength, float density) {
   if (!wave) return false;
-  BeatAnalysis analysis;
+  BeatAnalyzer analysis;
   analysis.Load(wave);
   if (wave->pi_RangeInfo.ri_Left == 0 && wave->pi_RangeInfo.ri_Right == 0) wave->pi_RangeInfo.ri_Right = wave->pi_Length;
   if (project) {

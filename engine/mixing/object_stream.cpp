@@ -19,7 +19,8 @@ namespace rx {
 
 namespace {
 
-// The grid kinds whose markers travel into the stream: beats, bars, quarters.
+// The selectors that carry markers into the stream: the marker list, the
+// grid entries that start a bar, the other grid entries.
 constexpr int kCopiedKinds[] = {4, 1, 2};
 
 struct Stream {
@@ -32,12 +33,12 @@ struct Stream {
 };
 
 void CopyWindowMarkers(const Stream& s, int64_t position, int64_t count, int64_t outPos) {
-  for (int kind : kCopiedKinds) CopyProjectMarkers(s.c, s.object->ple_PI, position, count, outPos, kind);
+  for (int kind : kCopiedKinds) CopyMarkersToEffect(s.c, s.object->ple_PI, position, count, outPos, kind);
 }
 
 // The "Beat" that follows an end marker only where the end marker was made.
 void EndMarker(TAFXFillContext* c, int64_t at, const char* name, int64_t end) {
-  if (AddStreamMarker(c, at, name, end) != nullptr) AddStreamMarker(c, at, "Beat", -1);
+  if (AddEffectMarker(c, at, name, end) != nullptr) AddEffectMarker(c, at, "Beat", -1);
 }
 
 void ZeroSamples(const Stream& s, uint8_t* buffer, int64_t samples) {
@@ -84,11 +85,11 @@ void PlaceTagMarkers(TAFXFillContext* c, const PlayListEntry* object) {
   // yet: no tempo tag is placed.
   if (source != nullptr) {
     std::snprintf(text, sizeof text, "%s_%s_%d", "LEN", "F", static_cast<int32_t>(source->pi_Length & 0xFFFFFFFF));
-    AddStreamMarker(c, 0, text, kMarkerNameTravels);
+    AddEffectMarker(c, 0, text, kMarkerNameTravels);
   }
-  if ((object->ple_Flags1 & kObjectRemix) != 0) AddStreamMarker(c, 0, "RMX", kMarkerNameTravels);
+  if ((object->ple_Flags1 & kObjectRemix) != 0) AddEffectMarker(c, 0, "RMX", kMarkerNameTravels);
   std::snprintf(text, sizeof text, "%s_%s_%d", "LEN", "O", object->ple_SourceOutSamples - object->ple_SourceInSamples);
-  AddStreamMarker(c, 0, text, kMarkerNameTravels);
+  AddEffectMarker(c, 0, text, kMarkerNameTravels);
 }
 
 }  // namespace

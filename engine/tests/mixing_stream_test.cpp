@@ -167,8 +167,8 @@ TEST_F(ObjectStream, BeatMarkersCountedAndCopied) {
   EXPECT_EQ(CountBeatMarkersInRange(source_, 2, 0, 5), 1);   // both ends count
   EXPECT_EQ(CountBeatMarkersInRange(source_, 1, 0, 0), 0);   // the grid list
   EXPECT_EQ(CountBeatMarkersInRange(nullptr, 0, 0, 0), 0);
-  EXPECT_EQ(CopyProjectMarkers(&context_, source_, 5, 35, 100, 4), 1);  // 40 lies outside
-  EXPECT_EQ(CopyProjectMarkers(&context_, source_, 0, 1000, 0, 1), 0);  // the grid list is empty
+  EXPECT_EQ(CopyMarkersToEffect(&context_, source_, 5, 35, 100, 4), 1);  // 40 lies outside
+  EXPECT_EQ(CopyMarkersToEffect(&context_, source_, 0, 1000, 0, 1), 0);  // the grid list is empty
   auto* m = ListFirstAs<MarkerListEntry>(&context_.markers.list);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->ml_Position, 100);

@@ -1,0 +1,224 @@
+#include "effects/beats/beat_agents.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rx {
+
+namespace {
+
+constexpr double kTimeBase = 2646000.0;
+constexpr int64_t kLookAhead = 120000;
+
+// The first of up to three candidates whose deviation is not above the
+// others' (a missing one never wins); -1 when none.
+int Choose(const int* place, const double* deviation, int count) {
+  for (int i = 0; i < count; ++i) {
+    bool wins = true;
+    for (int j = 0; j < count; ++j)
+      if (j != i && deviation[i] > deviation[j]) wins = false;
+    if (wins) return place[i];
+  }
+  return -1;
+}
+
+// The first three onsets whose interval after `last` lies strictly within
+// (low, high), with their deviation from `target`; the winner's place.
+int Candidates(const OnsetRecord* onsets, int count, int64_t last, double low, double high, double target) {
+  int place[3];
+  double deviation[3];
+  int n = 0;
+  for (int i = 0; i < count && n < 3; ++i) {
+    if (onsets[i].position < 0) continue;
+    const double interval = static_cast<double>(onsets[i].position - last);
+    if (interval > low && interval < high) {
+      place[n] = i;
+      deviation[n++] = std::fabs(interval - target);
+    }
+  }
+  return Choose(place, deviation, n);
+}
+
+void Register(BeatAgent& a, int64_t beat, bool predicted) {
+  if (predicted)
+    for (int64_t r : a.ring)
+      if (r != 0 && std::llabs(r - beat) < 5000) return;
+  a.ring[static_cast<size_t>(a.ringIndex)] = beat;
+  a.ringIndex = (a.ringIndex + 1) % 100;
+}
+
+}  // namespace
+
+bool BeatAgentPool::IsNewTempo(float tempo) const {
+  if (tempo == 0.0f) return true;
+  for (const BeatAgent& a : agents_)
+    if (a.active && std::fabs(a.startTempo - tempo) < 1.0f) return false;
+  return true;
+}
+
+int BeatAgentPool::SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount) {
+  if (!tempos || !onsets || onsetCount < 4) return 0;
+  int sets = 0;
+  for (int c = 0; c < count; ++c) {
+    const float t = tempos[c];
+    if (t <= 0.0f || !IsNewTempo(t)) continue;
+    int slot = -1;
+    for (int i = 0; i < 20 && slot < 0; ++i)
+      if (!agents_[i].active && !agents_[i + 20].active && !agents_[i + 40].active && !agents_[i + 60].active) slot = i;
+    if (slot < 0) return sets;
+    for (int g = 0; g < 4; ++g) {
+      BeatAgent& a = agents_[static_cast<size_t>(slot + 20 * g)];
+      a = BeatAgent{};
+      a.startTempo = t;
+      a.startOnset = g;
+      a.startPosition = onsets[g].position;
+      a.active = a.alive = a.fresh = true;
+    }
+    ++sets;
+  }
+  return sets;
+}
+
+float BeatAgentPool::Score(BeatAgent& a) {
+  const double A = a.accepted, T = a.tempo;
+  if (A == 0 || T == 0 || a.tempoDeviation == 0.0f || 0.01f * a.periodDeviation == 0.0f) {
+    a.score = 0.0f;
+    return 0.0f;
+  }
+  const double G = 10.0 * (A - a.singleMisses) / A;
+  const double X = a.classChangeSum != 0.0f ? A / a.classChangeSum : 0.0;
+  const double L = a.classSum / A, R = a.levelSum / A, F = a.offBeats / A;
+  const double H = F > 2.0 && F < 3.2 ? 1.5 : 0.0;
+  double M = 0.0;
+  if (T < 75 || T > 150)
+    M = 4.0;
+  else if (a.startTempo < 75 || a.startTempo > 150)
+    M = 3.0;
+  a.accent = static_cast<float>(1.5 * L + 0.25 * R);
+  a.score = static_cast<float>(std::sqrt(A / T) * (G + 1.5 * (X + L) + 0.5 * R - H - M));
+  return a.score;
+}
+
+void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int64_t position) {
+  if (a.fresh) {
+    const BeatAgent kept = a;
+    a = BeatAgent{};
+    a.startTempo = kept.startTempo;
+    a.startPosition = kept.startPosition;
+    a.startOnset = kept.startOnset;
+    a.active = a.alive = true;
+    a.period = a.startPeriod = kTimeBase / a.startTempo;
+    a.tempo = a.startTempo;
+    a.lastBeat = a.startPosition;
+    a.leader = std::fabs(a.startTempo - referenceTempo) < 1.5f && a.startPosition == referenceOnset;
+    a.fresh = false;
+  }
+  for (;;) {
+    const int64_t since = std::max<int64_t>(0, position - a.lastBeat);
+    if (1.2 * a.period > static_cast<double>(since - kLookAhead)) return;
+    const double P = a.period;
+    int winner = Candidates(onsets, count, a.lastBeat, 0.9 * P, 1.1 * P, P);
+    int64_t beat = winner >= 0 ? onsets[winner].position : -1;
+    if (winner < 0) {
+      for (int k = a.resume + 1;; ++k) {
+        if (k > 20) {
+          if (static_cast<double>(since) > P) ++a.late;
+          return;
+        }
+        if (static_cast<double>(since) < (k + 1.1) * P) {
+          Register(a, a.lastBeat + static_cast<int64_t>(P), true);
+          if (static_cast<double>(since) > P) ++a.late;
+          a.resume = k - 1;
+          return;
+        }
+        if (k == 1) ++a.singleMisses;
+        if (k == 2) ++a.doubleMisses;
+        if (k == 3) ++a.tripleMisses;
+        ++a.missesSinceBeat;
+        const int w = Candidates(onsets, count, a.lastBeat, 0.9 * k * P, 1.1 * k * P, k * P);
+        if (w >= 0) {
+          beat = a.lastBeat + (onsets[w].position - a.lastBeat) / k;
+          Register(a, beat, true);
+          winner = -1;
+          break;
+        }
+      }
+    }
+    // Accepting the beat.
+    a.missesSinceBeat = a.late = a.resume = 0;
+    a.beats = (a.beats + 1) % 100;
+    a.alive = true;
+    a.intervalSum += static_cast<double>(beat - a.lastBeat);
+    ++a.intervals;
+    const double mean = a.intervalSum / a.intervals;
+    const double measured = kTimeBase / mean;
+    const double current = kTimeBase / a.period;
+    const double d = measured - current;
+    const double Q = a.period - mean;
+    if (d > 0) {
+      a.period -= 0.2 * Q;
+      if (std::fabs(a.startTempo - current) < 0.5 || a.intervals >= 13) a.smoothed = a.period - 0.2 * Q;
+    } else if (d < 0) {
+      a.period -= 0.2 * Q;
+      a.smoothed = a.period - 0.2 * Q;
+    }
+    if (a.smoothed != 0.0) a.tempo = static_cast<float>(kTimeBase / a.smoothed);
+    a.tempoDeviation += static_cast<float>(std::fabs(d));
+    a.periodDeviation += static_cast<float>(std::fabs(a.period - a.startPeriod));
+    if (winner >= 0) Register(a, beat, false);
+    // Onset statistics of the beat.
+    int place = -1;
+    for (int i = 0; i < count; ++i)
+      if (onsets[i].position == beat) place = i;
+    if (place > 0) {
+      const OnsetRecord& o = onsets[place];
+      if (o.zeroClass != -999 && o.zeroClass != 0) {
+        a.classSum += static_cast<float>(o.zeroClass);
+        if (a.previousClass != -999) a.classChangeSum += static_cast<float>(std::abs(o.zeroClass - a.previousClass));
+        a.previousClass = o.zeroClass;
+      }
+      a.levelSum += o.level;
+      if (a.previousLevel != -999.0f) a.levelChangeSum += std::fabs(o.level - a.previousLevel);
+      for (int i = 0; i < count && i < 99; ++i) {
+        const OnsetRecord& x = onsets[i];
+        if (a.previousOnset >= 0 && x.position > a.previousOnset + 1000 && x.position < beat - 1000 &&
+            x.level >= a.previousLevel - 1.0f)
+          a.offBeats += 1.0f;
+      }
+      a.previousLevel = o.level;
+      a.previousOnset = o.position;
+    }
+    a.lastBeat = beat;
+    ++a.accepted;
+    Score(a);
+  }
+}
+
+void BeatAgentPool::StepAll(const OnsetRecord* onsets, int count, int64_t position) {
+  for (BeatAgent& a : agents_)
+    if (a.active) Step(a, onsets, count, position);
+}
+
+float BeatAgentPool::ChooseBest(int* best) {
+  int b = -1;
+  for (int i = 0; i < kAgents; ++i) {
+    const BeatAgent& a = agents_[static_cast<size_t>(i)];
+    if (!a.active || a.tempo <= 0.0f) continue;
+    if (b < 0 || a.score > agents_[static_cast<size_t>(b)].score) b = i;
+  }
+  if (best) *best = b;
+  if (b < 0) return 0.0f;
+  BeatAgent& a = agents_[static_cast<size_t>(b)];
+  a.chosen = true;
+  ++a.timesChosen;
+  return a.tempo;
+}
+
+float BeatAgentPool::SnapTempo(float tempo) const {
+  const BeatAgent* best = nullptr;
+  for (const BeatAgent& a : agents_)
+    if (a.active && std::fabs(a.tempo - tempo) < 1.7f && (!best || a.score > best->score)) best = &a;
+  return best && best->score > 0.0f ? best->tempo : tempo;
+}
+
+}  // namespace rx

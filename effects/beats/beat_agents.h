@@ -1,0 +1,76 @@
+#pragma once
+// Beat-tracking agents: each follows one tempo hypothesis from an onset,
+// predicts its next beat a period later, accepts the best onset near the
+// prediction (0.9 to 1.1 periods after the last beat), adapts its period
+// and keeps the statistics its score comes from. 120 agents: 0..79 tempo
+// agents in sets of four (i, i + 20, i + 40, i + 60 start on four
+// consecutive onsets), 80..119 grid agents. Positions are on the 44100 Hz
+// time base (period = 2646000 / tempo). This is the wizard-mode stepping.
+//
+// The analysis thread; fixed arrays, nothing allocates.
+#include <array>
+#include <cstdint>
+
+#include "effects/beats/onset_tracker.h"
+
+namespace rx {
+
+struct BeatAgent {
+  float startTempo = 0.0f;
+  int64_t startPosition = 0;
+  int startOnset = 0;
+  int singleMisses = 0, doubleMisses = 0, tripleMisses = 0;
+  int accepted = 0;
+  float tempo = 0.0f;  // current tempo
+  float tempoDeviation = 0.0f, periodDeviation = 0.0f;
+  float score = 0.0f, accent = 0.0f;
+  float classSum = 0.0f, classChangeSum = 0.0f, levelSum = 0.0f, levelChangeSum = 0.0f;
+  float offBeats = 0.0f;
+  int late = 0, missesSinceBeat = 0, resume = 0;
+  int intervals = 0;
+  double intervalSum = 0.0;
+  double period = 0.0, smoothed = 0.0, startPeriod = 0.0;
+  int64_t lastBeat = 0;
+  float previousLevel = -999.0f;
+  int previousClass = -999;
+  int64_t previousOnset = -1;
+  int beats = 0;                  // wraps at 100
+  std::array<int64_t, 100> ring{};  // the last beats
+  int ringIndex = 0;
+  bool active = false, alive = false, fresh = false, chosen = false, leader = false;
+  int timesChosen = 0, timesConfident = 0;
+};
+
+class BeatAgentPool {
+ public:
+  static constexpr int kAgents = 120;
+  static constexpr int kTempoAgents = 80;
+
+  void Clear() { *this = BeatAgentPool{}; }
+  // A set of four tempo agents for each tempo no agent started with yet,
+  // on the first four onsets of the ring; the number of sets started.
+  int SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount);
+  // Every active agent over the onsets up to analysisPosition - 120000.
+  void StepAll(const OnsetRecord* onsets, int onsetCount, int64_t analysisPosition);
+  void Step(BeatAgent& agent, const OnsetRecord* onsets, int onsetCount, int64_t analysisPosition);
+  // The agent's score; the accent figure is stored beside it.
+  static float Score(BeatAgent& agent);
+  // The best agent's current tempo (0 without one); the lowest number wins
+  // a tie. `best` receives its number (-1).
+  float ChooseBest(int* best);
+  // The current tempo of the best-scoring agent within 1.7 BPM, else the
+  // tempo itself.
+  [[nodiscard]] float SnapTempo(float tempo) const;
+  // True when no agent started strictly within 1 BPM of the tempo (or it is 0).
+  [[nodiscard]] bool IsNewTempo(float tempo) const;
+
+  std::array<BeatAgent, kAgents>& Agents() { return agents_; }
+  [[nodiscard]] const std::array<BeatAgent, kAgents>& Agents() const { return agents_; }
+  float referenceTempo = 0.0f;
+  int64_t referenceOnset = -1;
+
+ private:
+  std::array<BeatAgent, kAgents> agents_{};
+};
+
+}  // namespace rx

@@ -1,0 +1,23 @@
+#pragma once
+// The onset tracker as the tempo/pitch engine's beat input analysis: the
+// engine hands it every stretch of stereo input its ring takes in, and the
+// onsets found go into the engine's position ring (ascending, 0 ending
+// them), where the beat-marker stretches cut. Installed at program start.
+//
+// Runs on whatever thread runs the engine (the playback thread too): each
+// thread keeps its own tracker, nothing is allocated and nothing waits.
+// Input that does not continue the last block restarts the tracker.
+#include <cstdint>
+
+namespace rx {
+
+// Installs TrackEngineInput as the engine's beat input analysis.
+void InstallBeatInputAnalysis();
+
+// `frames` interleaved stereo frames (floats in -1..1, or 16-bit values)
+// starting at stream position blockStart; the onsets found are appended to
+// the ring, the oldest leaving when it is full.
+void TrackEngineInput(const float* input, const int16_t* input16, int32_t frames, int64_t blockStart,
+                      int64_t* positionRing, int32_t ringLength);
+
+}  // namespace rx

@@ -1,0 +1,193 @@
+// Beat-tracking agents: waiting before a miss is counted, following clicks
+// at their tempo, the range penalty of the score, the best agent and the
+// snap to an agent's tempo.
+#include "effects/beats/beat_agents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using rx::BeatAgent;
+using rx::BeatAgentPool;
+using rx::OnsetRecord;
+
+std::vector<OnsetRecord> Onsets(const std::vector<int64_t>& at) {
+  std::vector<OnsetRecord> out(100);
+  for (size_t i = 0; i < at.size() && i < 100; ++i) {
+    out[i].position = at[i];
+    out[i].level = 5.0f;
+    out[i].zeroClass = 2 + static_cast<int>(i % 2);
+  }
+  return out;
+}
+
+TEST(BeatAgents, NoMissIsCountedBeforeKPlusOnePointOnePeriods) {
+  // 120 BPM: P = 22050. Only the start onsets; nothing in any window later.
+  // The agent stays 120000 samples behind the analysis; the miss of k
+  // periods counts once the analysis is (k + 1.1) P past the last beat.
+  struct Case {
+    int64_t since;  // analysis position past the last beat
+    int misses;
+  } cases[] = {
+      {146459, 0},  // under 1.2 P + 120000: the step waits
+      {146461, 5},  // 6.1 P = 134505 passed, 7.1 P = 156555 not
+      {156554, 5},
+      {156556, 6},
+      {178606, 7},  // 8.1 P + 1
+  };
+  for (const Case& c : cases) {
+    BeatAgentPool pool;
+    const std::vector<OnsetRecord> onsets = Onsets({0, 1, 2, 3});
+    const float tempo = 120.0f;
+    ASSERT_EQ(pool.SpawnForTempos(&tempo, 1, onsets.data(), 100), 1);
+    BeatAgent& a = pool.Agents()[0];
+    pool.Step(a, onsets.data(), 100, c.since);
+    EXPECT_EQ(a.missesSinceBeat, c.misses) << c.since;
+    EXPECT_EQ(a.accepted, 0);
+  }
+}
+
+TEST(BeatAgents, AnAgentFollowsClicksAtItsTempo) {
+  struct Case {
+    float start;
+    float clicks;  // BPM of the onsets
+    float tempo;   // the agent's tempo at the end
+    bool misses;
+  } cases[] = {{120, 120, 120, false}, {118, 120, 120, false}, {60, 120, 60, false}, {90, 120, 90, true}};
+  for (const Case& c : cases) {
+    std::vector<int64_t> at;
+    for (int i = 0; i < 60; ++i) at.push_back(static_cast<int64_t>(i * 2646000.0 / c.clicks));
+    const std::vector<OnsetRecord> onsets = Onsets(at);
+    BeatAgentPool pool;
+    ASSERT_EQ(pool.SpawnForTempos(&c.start, 1, onsets.data(), 100), 1);
+    EXPECT_FALSE(pool.IsNewTempo(c.start + 0.5f));
+    pool.StepAll(onsets.data(), 100, at[40] + 120000 + 30000);
+    const BeatAgent& a = pool.Agents()[0];
+    EXPECT_GT(a.accepted, 10) << c.start;
+    EXPECT_NEAR(a.tempo, c.tempo, 1.0) << c.start;
+    // 90 BPM meets a click only every third beat (the miss search of three
+    // periods), so it counts misses the others do not.
+    EXPECT_EQ(a.singleMisses > 0, c.misses) << c.start;
+  }
+}
+
+TEST(BeatAgents, ScoreRangePenaltyBestAgentAndSnap) {
+  struct Case {
+    float tempo, start;
+    float penalty;
+  } cases[] = {{160, 160, 4}, {120, 70, 3}, {120, 120, 0}, {74, 120, 4}};
+  for (const Case& c : cases) {
+    BeatAgent a;
+    a.accepted = 10;
+    a.tempo = c.tempo;
+    a.startTempo = c.start;
+    a.tempoDeviation = 1.0f;
+    a.periodDeviation = 100.0f;
+    const float score = BeatAgentPool::Score(a);
+    EXPECT_NEAR(score, std::sqrt(10.0 / c.tempo) * (10.0 - c.penalty), 1e-4) << c.tempo << " " << c.start;
+  }
+  BeatAgentPool pool;
+  for (int i : {7, 3}) {
+    BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+    a.active = true;
+    a.tempo = 100.0f + i;
+    a.score = 5.0f;
+  }
+  int best = -1;
+  EXPECT_FLOAT_EQ(pool.ChooseBest(&best), 103.0f);  // equal scores: the lower number
+  EXPECT_EQ(best, 3);
+  EXPECT_TRUE(pool.Agents()[3].chosen);
+  EXPECT_FLOAT_EQ(pool.SnapTempo(102.0f), 103.0f);
+  EXPECT_FLOAT_EQ(pool.SnapTempo(110.0f), 110.0f);  // none within 1.7 BPM
+}
+
+}  // namespace
+
+#include "effects/beats/tempo_alternatives.h"
+
+namespace {
+
+TEST(TempoAlternatives, RowsFollowTheFactorsInOrder) {
+  BeatAgentPool pool;
+  const float tempos[] = {40, 60, 80, 48, 90, 96, 102, 120, 150, 160, 180, 240, 300, 320, 70, 121.5f, 125};
+  for (size_t i = 0; i < sizeof tempos / sizeof tempos[0]; ++i) {
+    BeatAgent& a = pool.Agents()[i];
+    a.active = true;
+    a.tempo = tempos[i];
+    a.score = tempos[i] == 121.5f ? 9.0f : 5.0f;
+  }
+  rx::TempoAlternatives alt;
+  // The second tempo 60 is covered by a row; the third, 70, is not.
+  const int rows = alt.Build(pool, 120.0f, 60.0f, 70.0f, 10.0f, -1);
+  std::vector<float> got;
+  for (int i = 0; i < rows; ++i) got.push_back(alt.Row(i).tempo);
+  EXPECT_EQ(got, (std::vector<float>{40, 60, 80, 48, 90, 96, 102, 121.5f, 150, 160, 180, 240, 300, 320, 70}));
+  EXPECT_EQ(alt.MainRow(), 7);
+  // The main row holds both agents within 2 BPM of 120 and chose the
+  // better one; 125 is too far.
+  EXPECT_EQ(alt.Row(7).count, 2);
+  EXPECT_TRUE(alt.Row(7).entries[static_cast<size_t>(alt.Row(7).chosen)].chosen);
+  EXPECT_EQ(alt.Row(7).entries[static_cast<size_t>(alt.Row(7).chosen)].agent, 15);
+  // Without agents there is nothing to offer.
+  BeatAgentPool empty;
+  EXPECT_EQ(alt.Build(empty, 120.0f, 0.0f, 0.0f, 10.0f, -1), 0);
+}
+
+TEST(TempoAlternatives, ARowHoldsTwentyEntriesAtMost) {
+  BeatAgentPool pool;
+  for (int i = 0; i < 30; ++i) {
+    BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+    a.active = true;
+    a.tempo = 120.0f + 0.05f * i;
+    a.score = 3.0f;
+  }
+  rx::TempoAlternatives alt;
+  ASSERT_EQ(alt.Build(pool, 120.0f, 0.0f, 0.0f, 10.0f, -1), 1);
+  EXPECT_EQ(alt.Row(0).count, 20);
+}
+
+}  // namespace
+
+#include "effects/beats/tempo_lock.h"
+
+namespace {
+
+TEST(TempoLock, TappedTempoPicksTheFirstRowWithinReach) {
+  struct Case {
+    float rows[2];
+    float tapped;
+    int row;
+  } cases[] = {
+      {{118.2f, 121.0f}, 121.5f, 0},  // 3.3 away, and the first in order
+      {{118.1f, 121.0f}, 121.5f, 1},  // 3.4 away: the second
+      {{118.1f, 121.0f}, 0.0f, -1},   // nothing tapped
+      {{60.0f, 90.0f}, 121.5f, -1},
+  };
+  for (const Case& c : cases) {
+    BeatAgentPool pool;
+    for (int i = 0; i < 2; ++i) {
+      BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+      a.active = true;
+      a.tempo = c.rows[i];
+      a.score = 5.0f;
+    }
+    rx::TempoAlternatives alt;
+    // Two rows: the found tempo's and the second tempo's.
+    ASSERT_EQ(alt.Build(pool, c.rows[0], c.rows[1], 0.0f, 1.0f, -1), 2);
+    EXPECT_EQ(rx::MatchTappedAlternative(alt, c.tapped), c.row) << c.rows[0] << " " << c.tapped;
+  }
+  BeatAgentPool pool;
+  EXPECT_EQ(rx::LockedTempo(pool), 0.0f);
+  pool.Agents()[4].chosen = true;
+  pool.Agents()[4].startTempo = 120.0f;
+  pool.Agents()[9].chosen = true;
+  EXPECT_EQ(rx::LockedTempo(pool), 120.0f);
+  char text[64];
+  rx::FormatLockStatus(text, sizeof text, rx::LockedTempo(pool), 0.0f);
+  EXPECT_STREQ(text, "Locked 120.0, Tapped - ");
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The beat lists: tempo from taps, the exported beat words, the metronome
+// clicks added to the wizard's playback, and the gap filling of the
+// evaluation (which must come to an end where no event lies in a gap).
+#include "effects/beats/beat_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/testing/realtime_scope.h"
+
+namespace {
+
+using rx::BeatInfoWord;
+using rx::BeatLists;
+
+TEST(BeatLists, TempoFromTaps) {
+  BeatLists lists(44100.0f);
+  EXPECT_FLOAT_EQ(lists.GetSelectedTempo(), 120.0f);  // nothing selected yet
+  struct Case {
+    std::vector<int64_t> taps;
+    float tempo;
+  } cases[] = {
+      {{1000, 23050}, 120.0f},                             // 22050 apart
+      {{0, 22050, 44100, 66150, 88200}, 120.0f},           // five taps over 88200
+      {{0, 20000, 50000, 88200}, 90.0f},                   // the mean interval counts, not each one
+      {{3000000000LL, 3000022050LL}, 120.0f},              // 64-bit positions
+      {{500}, 0.0f},                                       // one tap
+      {{500, 500}, 0.0f},                                  // not increasing
+      {{}, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(lists.TempoFromTaps(c.taps), c.tempo, 1e-3) << c.taps.size();
+}
+
+TEST(BeatLists, ExportedWordsFollowBarOffsetAndBeatsPerBar) {
+  struct Case {
+    int barOffset, perBar;
+    std::vector<BeatInfoWord> kinds;  // bits 0..1
+    std::vector<int> bars;
+  } cases[] = {
+      {1, 4, {2, 3, 2, 2, 2, 3}, {0, 1, 1, 1, 1, 2}},
+      {0, 4, {3, 2, 2, 2, 3, 2}, {1, 1, 1, 1, 2, 2}},
+      {0, 3, {3, 2, 2, 3, 2, 2}, {1, 1, 1, 2, 2, 2}},
+      {2, 5, {2, 2, 3, 2, 2, 2}, {0, 0, 1, 1, 1, 1}},  // 5 is refused: 4 stays
+  };
+  for (const Case& c : cases) {
+    BeatLists lists(44100.0f);
+    std::vector<int64_t> beats;
+    for (int i = 0; i < 6; ++i) beats.push_back(1000 + 22050 * i);
+    rx::SequenceNode* s = lists.AddSequence(120.0f, 0, 5.0f, beats);
+    lists.SelectPair(&lists.Tempos().front(), s);
+    lists.SetBeatsPerBar(c.perBar);
+    lists.SetSequenceBarOffset(c.barOffset);
+    std::vector<int64_t> positions;
+    std::vector<BeatInfoWord> words;
+    ASSERT_TRUE(lists.ExportSelectedBeats(&positions, &words));
+    ASSERT_EQ(positions, beats);
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(words[i] & 3u, c.kinds[i]) << c.barOffset << "/" << c.perBar << " beat " << i;
+      EXPECT_EQ(rx::GetBeatInfoBar(words[i]), c.bars[i]) << c.barOffset << "/" << c.perBar << " beat " << i;
+      EXPECT_EQ(rx::GetBeatInfoWeight(words[i]), 0);  // made for the beat, not adjusted
+    }
+  }
+  BeatLists empty(44100.0f);
+  std::vector<int64_t> positions{7};
+  std::vector<BeatInfoWord> words;
+  EXPECT_FALSE(empty.ExportSelectedBeats(&positions, &words));
+}
+
+TEST(BeatLists, TapSequenceTakesBeatsPerBarFromTheBarWords) {
+  struct Case {
+    std::vector<BeatInfoWord> words;
+    int perBar, offset;
+  } cases[] = {
+      {{1, 2, 2, 1, 2, 2}, 3, 0},
+      {{2, 1, 2, 1}, 2, 1},
+      {{2, 2, 2, 2}, 4, 0},        // no bar word: 4, offset = the count mod 4
+      {{1, 2, 2, 2, 2, 2, 1}, 4, 0},  // a count above 4: 4
+  };
+  for (const Case& c : cases) {
+    BeatLists lists(44100.0f);
+    std::vector<int64_t> taps;
+    for (size_t i = 0; i < c.words.size(); ++i) taps.push_back(static_cast<int64_t>(i) * 22050);
+    rx::SequenceNode* s = lists.AddTapSequence(taps, c.words, rx::kListSelected, rx::kListSelected);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(lists.BeatsPerBar(), c.perBar);
+    EXPECT_EQ(s->barOffset, c.offset);
+    EXPECT_NEAR(lists.GetSelectedTempo(), 120.0f, 1e-3);
+  }
+}
+
+// A 16-bit silent source: the clicks alone come out.
+TEST(BeatLists, MetronomeClicksStartInOrBeforeTheBlock) {
+  constexpr int64_t kBlock = 512;
+  struct Case {
+    int64_t beat;     // relative to the block start
+    int64_t first, count;  // frames of the block the click fills
+    bool accented;
+  } cases[] = {
+      {-60, 0, 65, false},     // 60 samples before: its last 65 samples
+      {-125, 0, 0, false},     // ended just before the block
+      {100, 100, 125, false},
+      {450, 450, 62, false},   // runs past the block's end
+      {0, 0, 125, true},       // the first beat of a bar: 1000 Hz
+  };
+  for (const Case& c : cases) {
+    BeatLists lists(44100.0f);
+    const int64_t start = 10000;
+    std::vector<int64_t> beats{start + c.beat, start + c.beat + 22050};
+    rx::SequenceNode* s = lists.AddSequence(120.0f, 0, 1.0f, beats);
+    lists.SelectPair(&lists.Tempos().front(), s);
+    if (!c.accented) lists.SetSequenceBarOffset(1);  // the first beat is no bar start
+    std::vector<int16_t> out(kBlock * 2, 99);
+    std::vector<float> scratch(kBlock * 2);
+    rx::ClickBlock block;
+    block.position = start;
+    block.end = start + 100000;
+    block.frames = kBlock;
+    block.out16 = out.data();
+    int64_t next = 0;
+    {
+      rx::testing::RealtimeScope rt;
+      next = lists.RenderMetronomeBlock(block, scratch.data(), kBlock);
+      EXPECT_EQ(rt.Violations(), 0u) << c.beat;
+    }
+    EXPECT_EQ(next, start + kBlock);
+    const double w = 2 * M_PI * (c.accented ? 1000.0 : 500.0) / 44100.0;
+    for (int64_t f = 0; f < kBlock; ++f) {
+      const bool inside = f >= c.first && f < c.first + c.count;
+      const int64_t k = f - c.beat;
+      const double want = inside ? std::lround(std::sin(w * static_cast<double>(k)) * 32767.0) : 0.0;
+      ASSERT_NEAR(out[f * 2], want, 1.0) << c.beat << " frame " << f;
+      ASSERT_EQ(out[f * 2 + 1], out[f * 2]);
+    }
+  }
+}
+
+TEST(BeatLists, GapFillingComesToAnEnd) {
+  // Beats 0, 22050 and then one 10 periods later: no event in the gap, so
+  // the nearest event to every inserted beat is the previous one.
+  struct Case {
+    std::vector<int64_t> beats;
+    std::vector<int64_t> onsets;  // detected onsets besides the beats' events
+    size_t beatsAfter;
+    bool even;  // every gap left within 1.8 periods
+  } cases[] = {
+      {{0, 22050, 242550}, {}, 12, true},  // 9 beats inserted, one per period
+      {{0, 22050, 44100}, {}, 3, true},    // no gap
+      // An onset in the gap: the filling goes on from it (44100 is linked to
+      // 66000), then from the beat at 88050 whose nearest event is 66000.
+      {{0, 22050, 110250}, {66000}, 5, false},
+  };
+  for (const Case& c : cases) {
+    BeatLists lists(44100.0f);
+    if (!c.onsets.empty()) {
+      std::vector<int64_t> offsets = c.onsets;
+      lists.AddOnsets(offsets.data(), nullptr, nullptr, 0, static_cast<int>(offsets.size()));
+    }
+    lists.AddSequence(120.0f, 0, 3.0f, c.beats);
+    lists.EvaluateBeatLists(-1, -1, false);
+    rx::SequenceNode* s = lists.SelectedSequence();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->beats.size(), c.beatsAfter);
+    for (size_t i = 1; i < s->beats.size(); ++i) {
+      EXPECT_GT(s->beats[i].position, s->beats[i - 1].position);
+      if (c.even) {
+        EXPECT_LE(s->beats[i].position - s->beats[i - 1].position, 39690 + 1) << i;
+      }
+    }
+    EXPECT_FLOAT_EQ(lists.GetSelectedTempo(), 120.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two sequences at 120 BPM (beats 22050 apart), one on the beat and one a
+// half beat later, and a third sequence at 60 BPM.
+struct Grids {
+  BeatLists lists{44100.0f};
+  rx::SequenceNode* on = nullptr;
+  rx::SequenceNode* off = nullptr;
+  Grids() {
+    std::vector<int64_t> a, b, c;
+    for (int i = 0; i < 40; ++i) {
+      a.push_back(22050 * i);
+      b.push_back(22050 * i + 11025);
+    }
+    for (int i = 0; i < 20; ++i) c.push_back(44100 * i);
+    on = lists.AddSequence(120.0f, 0, 5.0f, a);
+    off = lists.AddSequence(120.0f, 1, 4.0f, b);
+    lists.AddSequence(60.0f, 0, 3.0f, c);
+  }
+};
+
+TEST(BeatLists, TapsSelectTheSequenceTheyMatch) {
+  struct Case {
+    int64_t phase;     // of the taps
+    int64_t spacing;
+    int64_t jitter;    // added to every other tap
+    bool matched;
+    bool onBeat;
+    float tempo;
+  } cases[] = {
+      {300, 22050, 0, true, true, 120.0f},
+      {11025 + 400, 22050, 900, true, false, 120.0f},
+      {0, 20000, 0, false, false, 132.3f},  // drifting off every grid: the taps' own tempo
+  };
+  for (const Case& c : cases) {
+    Grids g;
+    std::vector<int64_t> taps;
+    for (int i = 0; i < 6; ++i) taps.push_back(44100 * 3 + c.spacing * i + c.phase + (i % 2 ? c.jitter : 0));
+    float tempo = 0.0f;
+    EXPECT_EQ(g.lists.TapToTempo(taps, false, &tempo), c.matched) << c.phase;
+    if (c.matched) {
+      EXPECT_EQ(g.lists.SelectedSequence(), c.onBeat ? g.on : g.off) << c.phase;
+    }
+    EXPECT_NEAR(tempo, c.tempo, 0.01f) << c.phase;
+  }
+}
+
+TEST(BeatLists, TheFirstTapStartsABar) {
+  struct Case {
+    int64_t tap;
+    int offset;
+  } cases[] = {{22050 * 3 + 5000, 3}, {22050 * 5 + 16000, 2}, {22050 * 6 + 11025, 3}};  // a tie: the later beat
+  for (const Case& c : cases) {
+    Grids g;
+    g.lists.SelectPair(&g.lists.Tempos().front(), g.on);
+    g.lists.SetBarOffsetFromTaps({c.tap});
+    EXPECT_EQ(g.lists.GetSequenceBarOffset(), c.offset) << c.tap;
+  }
+}
+
+TEST(BeatLists, ATapReplacesTheBeatNearIt) {
+  Grids g;
+  g.lists.SelectPair(&g.lists.Tempos().front(), g.on);
+  const int64_t tap = 22050 * 2 + 3000;
+  EXPECT_TRUE(g.lists.InsertBeatsAtTap({tap}, false));
+  std::vector<int64_t> first;
+  for (size_t i = 0; i < 4; ++i) first.push_back(g.on->beats[i].position);
+  EXPECT_EQ(first, (std::vector<int64_t>{0, 22050, tap, 66150}));
+  EXPECT_EQ(g.on->beats.size(), 40u);
+  EXPECT_FALSE(g.lists.InsertBeatsAtTap({}, false));
+}
+
+TEST(BeatLists, DisplayEditsMoveInsertAndRemoveBeats) {
+  Grids g;
+  g.lists.SelectPair(&g.lists.Tempos().front(), g.on);
+  std::vector<int64_t> positions;
+  std::vector<BeatInfoWord> words;
+  ASSERT_TRUE(g.lists.ExportSelectedBeats(&positions, &words));
+  // Moved: beat 2 within its neighbours moves, beat 3 past beat 4 does not.
+  positions[2] += 1000;
+  positions[3] = 22050 * 4 + 10;
+  rx::SetBeatInfoEdited(&words[2], true);
+  rx::SetBeatInfoEdited(&words[3], true);
+  g.lists.ApplyMovedBeats(positions, &words);
+  EXPECT_EQ(g.on->beats[2].position, 44100 + 1000);
+  EXPECT_EQ(g.on->beats[3].position, 66150);
+  EXPECT_FALSE(rx::IsBeatInfoEdited(words[2]));
+  // Removing the first beat steps the bar offset back; inserting one in
+  // front steps it on again.
+  ASSERT_TRUE(g.lists.ExportSelectedBeats(&positions, &words));
+  rx::SetBeatInfoEdited(&words[0], true);
+  EXPECT_TRUE(g.lists.ApplyDisplayEdits(&positions, &words, true));
+  EXPECT_EQ(g.on->beats.front().position, 22050);
+  EXPECT_EQ(g.lists.GetSequenceBarOffset(), 3);
+  EXPECT_EQ(positions.front(), 22050);  // exported again
+  std::vector<int64_t> add{100};
+  std::vector<BeatInfoWord> edited{rx::kBeatInfoEdited};
+  EXPECT_TRUE(g.lists.ApplyDisplayEdits(&add, &edited, false));
+  EXPECT_EQ(g.on->beats.front().position, 100);
+  EXPECT_EQ(g.lists.GetSequenceBarOffset(), 0);
+  std::vector<int64_t> none{5};
+  std::vector<BeatInfoWord> noneWords{rx::kBeatInfoEdited};
+  EXPECT_FALSE(g.lists.ApplyDisplayEdits(&none, &noneWords, true));  // no beat at 5
+}
+
+TEST(BeatLists, TempoByFactorAndTheNextTempo) {
+  Grids g;
+  g.lists.EvaluateBeatLists(-1, -1, false);  // 120 BPM, the best score, is the automatic choice
+  EXPECT_FLOAT_EQ(g.lists.GetSelectedTempo(), 120.0f);
+  EXPECT_TRUE(g.lists.FindTempoByFactor(0.5f, false, 0.02f));
+  EXPECT_FALSE(g.lists.FindTempoByFactor(2.0f, true, 0.02f));
+  EXPECT_TRUE(g.lists.FindTempoByFactor(0.5f, true, 0.02f));
+  EXPECT_FLOAT_EQ(g.lists.GetSelectedTempo(), 60.0f);
+  g.lists.SelectAutomaticChoice();
+  EXPECT_FLOAT_EQ(g.lists.GetSelectedTempo(), 120.0f);
+  EXPECT_EQ(g.lists.GetSequenceCount(), 1);
+  float next = 0.0f;
+  EXPECT_TRUE(g.lists.NextHigherTempo(60.0f, &next));
+  EXPECT_FLOAT_EQ(next, 120.0f);
+  EXPECT_FALSE(g.lists.NextHigherTempo(120.0f, &next));
+  std::vector<int64_t> all;
+  std::vector<BeatInfoWord> words;
+  g.lists.ExportAllSelectedBeats(&all, &words);
+  EXPECT_EQ(all.size(), 40u);
+  EXPECT_EQ(words[0] & 3u, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BeatLists, EvaluationFixesTheFirstBeatsAndRefinesTheRest) {
+  struct Case {
+    int64_t analysisStart;
+    std::vector<int64_t> displaced;  // beat index, samples
+    size_t beats;                     // after the evaluation
+    int64_t first;
+  } cases[] = {
+      {0, {}, 31, 7950},              // a beat put in front (30000 - 22050)
+      {20000, {}, 30, 30000},         // 7950 lies before the analysis: none
+      {25000, {}, 30, 30000},
+      {0, {1, 5000}, 31, 7950},       // the second beat set one period before the third
+      {0, {10, 2000}, 31, 7950},      // a stray beat drawn towards the fit of the next 15
+  };
+  for (const Case& c : cases) {
+    BeatLists lists(44100.0f);
+    std::vector<int64_t> beats;
+    for (int i = 0; i < 30; ++i) beats.push_back(30000 + 22050 * i);
+    if (!c.displaced.empty()) beats[static_cast<size_t>(c.displaced[0])] += c.displaced[1];
+    lists.analysisStart = c.analysisStart;
+    lists.AddSequence(120.0f, 0, 3.0f, beats);
+    lists.EvaluateBeatLists(-1, -1, false);
+    rx::SequenceNode* s = lists.SelectedSequence();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->beats.size(), c.beats) << c.analysisStart;
+    EXPECT_EQ(s->beats.front().position, c.first) << c.analysisStart;
+    const size_t shift = c.beats - 30;
+    for (size_t i = 0; i < 30; ++i) {
+      // The fit includes the stray beat itself: it comes back about half way.
+      const bool stray = c.displaced.size() == 2 && c.displaced[0] == 10 && i == 10;
+      EXPECT_NEAR(s->beats[i + shift].position, 30000 + 22050 * static_cast<int64_t>(i), stray ? 1200 : 221)
+          << c.analysisStart << " beat " << i;
+    }
+  }
+}
+
+}  // namespace
