@@ -16,6 +16,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/import/wavechunks.h"
+#include "engine/import/write_ring.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -37,7 +38,10 @@ RawImportState g_raw;
 ImportFormatDialog g_dialog;
 std::string g_targetFolder;
 
-constexpr int64_t kChunkBytes = 262144;
+constexpr int64_t kChunkBytes = 1048576;
+// Chunks in flight between the copy and its writer: enough that neither
+// waits for the other while a write takes longer than usual.
+constexpr int kWriteRingBuffers = 4;
 
 std::string TitleOf(const std::string& file) {
   const size_t dot = file.rfind('.');
@@ -120,9 +124,17 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
                       const std::string& /*path*/, int conversion, FirstLevelBuilder* overview) {
   if (sample == nullptr || handle == nullptr) return 0;
   // Only memory samples are ever stored scrambled.
-  const uint32_t key = IsMemorySample(sample) ? GetProjektScrambleKey(project) : 0;
+  const bool memory = IsMemorySample(sample);
+  const uint32_t key = memory ? GetProjektScrambleKey(project) : 0;
   const int64_t total = SampleDataBytes(sample);
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunkBytes)));
+  const int64_t chunk = std::min(total, kChunkBytes);
+  // A file's chunks are written by a thread of their own while this one
+  // reads and measures the next; a memory copy is written in place.
+  ImportWriteRing ring(std::max<int64_t>(chunk, 1), kWriteRingBuffers,
+                       [sample](int64_t at, const uint8_t* data, int64_t bytes) {
+                         return WriteSampleValues(sample, at, data, bytes);
+                       },
+                       !memory);
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
   int64_t pos = 0;
@@ -130,20 +142,25 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kChunkBytes, total - pos);
-    if (MyRead(handle, buf.data(), n) != n) {
+    uint8_t* buf = ring.Acquire();
+    if (buf == nullptr || MyRead(handle, buf, n) != n) {
       ok = false;
       break;
     }
     const size_t count = static_cast<size_t>(n / std::max(1, sample->si_Width));
     // Blocks start at multiples of four bytes, so the mask lines up per block.
-    ApplyScramble(buf.data(), static_cast<size_t>(n), key);
-    if (conversion == 1 && sample->si_Width == 1) FlipSign8(buf.data(), count);
-    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf.data(), count);
-    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf.data(), count);
-    ok = WriteSampleValues(sample, pos, buf.data(), n);
-    if (ok && overview != nullptr) overview->Add(buf.data(), n);
+    ApplyScramble(buf, static_cast<size_t>(n), key);
+    if (conversion == 1 && sample->si_Width == 1) FlipSign8(buf, count);
+    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf, count);
+    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf, count);
+    ring.Submit(pos, n);
+    // Measured while the writer writes it (both only read the buffer); a
+    // failed write ends the copy at the next Acquire, and its peaks are
+    // thrown away with the project.
+    if (overview != nullptr) overview->Add(buf, n);
     SetProgress(pos + n, false);
   }
+  if (!ring.Finish()) ok = false;
   EndProgress();
   // A copy the user cancelled is not a whole one: it fails, and the caller
   // closes the half-made project.
@@ -156,7 +173,12 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   const int64_t values = sample->si_Size;
   constexpr int64_t kValues = kChunkBytes / 4;
   std::vector<uint8_t> in(static_cast<size_t>(kValues * 3));
-  std::vector<float> out(static_cast<size_t>(kValues));
+  // As above: the converted chunks are written by a thread of their own.
+  ImportWriteRing ring(kValues * 4, kWriteRingBuffers,
+                       [sample](int64_t at, const uint8_t* data, int64_t bytes) {
+                         return WriteSampleValues(sample, at, data, bytes);
+                       },
+                       !IsMemorySample(sample));
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
   int64_t v = 0;
@@ -164,19 +186,18 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kValues, values - v);
-    if (MyRead(handle, in.data(), n * 3) != n * 3) {
+    uint8_t* out = ring.Acquire();
+    if (out == nullptr || MyRead(handle, in.data(), n * 3) != n * 3) {
       ok = false;
       break;
     }
-    Packed24ToFloat(in.data(), out.data(), static_cast<size_t>(n), littleEndian,
+    Packed24ToFloat(in.data(), reinterpret_cast<float*>(out), static_cast<size_t>(n), littleEndian,
                     bits == 20 ? 16.0f : 1.0f);
-    if (!WriteSampleValues(sample, v * 4, out.data(), n * 4)) {
-      ok = false;
-      break;
-    }
-    if (overview != nullptr) overview->Add(reinterpret_cast<const uint8_t*>(out.data()), n * 4);
+    ring.Submit(v * 4, n * 4);
+    if (overview != nullptr) overview->Add(out, n * 4);
     SetProgress(v + n, false);
   }
+  if (!ring.Finish()) ok = false;
   EndProgress();
   return ok && v >= values ? 1 : 0;  // a cancelled copy fails, as above
 }
