@@ -38,8 +38,13 @@ RawImportState g_raw;
 ImportFormatDialog g_dialog;
 std::string g_targetFolder;
 
-constexpr int64_t kChunkBytes = 1048576;
-// Chunks in flight between the copy and its writer: enough that neither
+// The copy reads, measures and reports progress (where the user may cancel)
+// in chunks of kChunkBytes, and writes in runs of kChunksPerWrite of them:
+// each write hands a buffer to the writer thread and back, which costs
+// more than a chunk's read.
+constexpr int64_t kChunkBytes = 262144;
+constexpr int64_t kChunksPerWrite = 4;
+// Writes in flight between the copy and its writer: enough that neither
 // waits for the other while a write takes longer than usual.
 constexpr int kWriteRingBuffers = 4;
 
@@ -127,10 +132,10 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
   const bool memory = IsMemorySample(sample);
   const uint32_t key = memory ? GetProjektScrambleKey(project) : 0;
   const int64_t total = SampleDataBytes(sample);
-  const int64_t chunk = std::min(total, kChunkBytes);
-  // A file's chunks are written by a thread of their own while this one
-  // reads and measures the next; a memory copy is written in place.
-  ImportWriteRing ring(std::max<int64_t>(chunk, 1), kWriteRingBuffers,
+  const int64_t run = std::max<int64_t>(1, std::min(total, kChunkBytes * kChunksPerWrite));
+  // A file's runs are written by a thread of their own while this one reads
+  // and measures the next; a memory copy is written in place.
+  ImportWriteRing ring(run, kWriteRingBuffers,
                        [sample](int64_t at, const uint8_t* data, int64_t bytes) {
                          return WriteSampleValues(sample, at, data, bytes);
                        },
@@ -138,26 +143,34 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
   int64_t pos = 0;
+  uint8_t* buf = nullptr;  // the run being filled
+  int64_t runStart = 0;
   for (; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kChunkBytes, total - pos);
-    uint8_t* buf = ring.Acquire();
-    if (buf == nullptr || MyRead(handle, buf, n) != n) {
+    if (buf == nullptr) {
+      buf = ring.Acquire();
+      runStart = pos;
+    }
+    uint8_t* chunk = buf != nullptr ? buf + (pos - runStart) : nullptr;
+    if (chunk == nullptr || MyRead(handle, chunk, n) != n) {
       ok = false;
       break;
     }
     const size_t count = static_cast<size_t>(n / std::max(1, sample->si_Width));
-    // Blocks start at multiples of four bytes, so the mask lines up per block.
-    ApplyScramble(buf, static_cast<size_t>(n), key);
-    if (conversion == 1 && sample->si_Width == 1) FlipSign8(buf, count);
-    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf, count);
-    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf, count);
-    ring.Submit(pos, n);
-    // Measured while the writer writes it (both only read the buffer); a
-    // failed write ends the copy at the next Acquire, and its peaks are
-    // thrown away with the project.
-    if (overview != nullptr) overview->Add(buf, n);
+    // Chunks start at multiples of four bytes, so the mask lines up per chunk.
+    ApplyScramble(chunk, static_cast<size_t>(n), key);
+    if (conversion == 1 && sample->si_Width == 1) FlipSign8(chunk, count);
+    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(chunk, count);
+    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(chunk, count);
+    // A failed write ends the copy at the next Acquire; the peaks measured
+    // meanwhile go with the failed project.
+    if (overview != nullptr) overview->Add(chunk, n);
+    if (pos + n - runStart == run || pos + n == total) {
+      ring.Submit(runStart, pos + n - runStart);
+      buf = nullptr;
+    }
     SetProgress(pos + n, false);
   }
   if (!ring.Finish()) ok = false;
@@ -173,8 +186,9 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   const int64_t values = sample->si_Size;
   constexpr int64_t kValues = kChunkBytes / 4;
   std::vector<uint8_t> in(static_cast<size_t>(kValues * 3));
-  // As above: the converted chunks are written by a thread of their own.
-  ImportWriteRing ring(kValues * 4, kWriteRingBuffers,
+  const int64_t runValues = std::max<int64_t>(1, std::min(values, kValues * kChunksPerWrite));
+  // As above: the converted runs are written by a thread of their own.
+  ImportWriteRing ring(runValues * 4, kWriteRingBuffers,
                        [sample](int64_t at, const uint8_t* data, int64_t bytes) {
                          return WriteSampleValues(sample, at, data, bytes);
                        },
@@ -182,19 +196,28 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
   int64_t v = 0;
+  uint8_t* buf = nullptr;  // the run being filled
+  int64_t runStart = 0;
   for (; v < values && KeepRunning(); v += kValues) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kValues, values - v);
-    uint8_t* out = ring.Acquire();
-    if (out == nullptr || MyRead(handle, in.data(), n * 3) != n * 3) {
+    if (buf == nullptr) {
+      buf = ring.Acquire();
+      runStart = v;
+    }
+    if (buf == nullptr || MyRead(handle, in.data(), n * 3) != n * 3) {
       ok = false;
       break;
     }
+    uint8_t* out = buf + 4 * (v - runStart);
     Packed24ToFloat(in.data(), reinterpret_cast<float*>(out), static_cast<size_t>(n), littleEndian,
                     bits == 20 ? 16.0f : 1.0f);
-    ring.Submit(v * 4, n * 4);
     if (overview != nullptr) overview->Add(out, n * 4);
+    if (v + n - runStart == runValues || v + n == values) {
+      ring.Submit(runStart * 4, (v + n - runStart) * 4);
+      buf = nullptr;
+    }
     SetProgress(v + n, false);
   }
   if (!ring.Finish()) ok = false;
