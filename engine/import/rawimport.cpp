@@ -271,7 +271,9 @@ int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std
     const bool built = overview->Finish();
     if (ok && KeepRunning()) *firstLevelBuilt = built;
   }
-  FreeAllPagesForProjekt(project);
+  // A failed copy's pages may hold what its disk refused: they go with the
+  // project, which the caller closes.
+  if (ok) FreeAllPagesForProjekt(project);
   return ok;
 }
 

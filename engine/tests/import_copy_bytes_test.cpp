@@ -21,6 +21,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -164,6 +165,41 @@ TEST_F(ImportCopyBytesTest, RawBigEndianImportStoresTheBytesItAlwaysStored) {
     const uint64_t h = Stored(p, !ram);
     EXPECT_EQ(h, expected[ram ? 1 : 0]) << std::hex << "0x" << h << "ull";
     CloseProjektAndFiles(p);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ImportCopyBytesTest, ADiskThatFillsDuringTheCopyFailsTheImport) {
+  // The copy's writes run on a thread of their own: a write the disk
+  // refuses there, at any point of the copy, whole or cut short, still
+  // fails the import, and the half-made copy goes.
+  WavSpec spec;
+  spec.channels = 2;
+  spec.data = Data(16, false, 2 * 700001);
+  std::string folder = TempPath("copybytesXXXXXX");
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  folder += "/";
+  const std::string path = folder + "source.wav";
+  WriteBytes(path, BuildWav(spec));
+  const std::string target = folder + "import/";
+  for (int passing : {1, 2, 3}) {
+    for (bool shortWrite : {false, true}) {
+      SCOPED_TRACE(testing::Message() << passing << " writes pass" << (shortWrite ? ", then a short one" : ""));
+      std::filesystem::create_directories(target);
+      SetImportTargetFolder(target);
+      ProjektInfo* p = nullptr;
+      int hit = 0;
+      {
+        platform::ScopedWriteFault fault(passing, shortWrite);
+        p = OpenAudioFile(nullptr, path, 0, 0, kOpenCheck);
+        hit = platform::WriteFaultsHit();
+      }
+      EXPECT_GE(hit, 1);
+      EXPECT_EQ(p, nullptr);
+      if (p != nullptr) CloseProjektAndFiles(p);
+      EXPECT_TRUE(std::filesystem::is_empty(target));
+      std::filesystem::remove_all(target);
+    }
   }
   std::filesystem::remove_all(folder);
 }
