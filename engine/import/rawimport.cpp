@@ -16,6 +16,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/import/wavechunks.h"
+#include "engine/import/write_ring.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -37,7 +38,15 @@ RawImportState g_raw;
 ImportFormatDialog g_dialog;
 std::string g_targetFolder;
 
+// The copy reads, measures and reports progress (where the user may cancel)
+// in chunks of kChunkBytes, and writes in runs of kChunksPerWrite of them:
+// each write hands a buffer to the writer thread and back, which costs
+// more than a chunk's read.
 constexpr int64_t kChunkBytes = 262144;
+constexpr int64_t kChunksPerWrite = 4;
+// Writes in flight between the copy and its writer: enough that neither
+// waits for the other while a write takes longer than usual.
+constexpr int kWriteRingBuffers = 4;
 
 std::string TitleOf(const std::string& file) {
   const size_t dot = file.rfind('.');
@@ -120,30 +129,51 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
                       const std::string& /*path*/, int conversion, FirstLevelBuilder* overview) {
   if (sample == nullptr || handle == nullptr) return 0;
   // Only memory samples are ever stored scrambled.
-  const uint32_t key = IsMemorySample(sample) ? GetProjektScrambleKey(project) : 0;
+  const bool memory = IsMemorySample(sample);
+  const uint32_t key = memory ? GetProjektScrambleKey(project) : 0;
   const int64_t total = SampleDataBytes(sample);
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunkBytes)));
+  const int64_t run = std::max<int64_t>(1, std::min(total, kChunkBytes * kChunksPerWrite));
+  // A file's runs are written by a thread of their own while this one reads
+  // and measures the next; a memory copy is written in place.
+  ImportWriteRing ring(run, kWriteRingBuffers,
+                       [sample](int64_t at, const uint8_t* data, int64_t bytes) {
+                         return WriteSampleValues(sample, at, data, bytes);
+                       },
+                       !memory);
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
   int64_t pos = 0;
+  uint8_t* buf = nullptr;  // the run being filled
+  int64_t runStart = 0;
   for (; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kChunkBytes, total - pos);
-    if (MyRead(handle, buf.data(), n) != n) {
+    if (buf == nullptr) {
+      buf = ring.Acquire();
+      runStart = pos;
+    }
+    uint8_t* chunk = buf != nullptr ? buf + (pos - runStart) : nullptr;
+    if (chunk == nullptr || MyRead(handle, chunk, n) != n) {
       ok = false;
       break;
     }
     const size_t count = static_cast<size_t>(n / std::max(1, sample->si_Width));
-    // Blocks start at multiples of four bytes, so the mask lines up per block.
-    ApplyScramble(buf.data(), static_cast<size_t>(n), key);
-    if (conversion == 1 && sample->si_Width == 1) FlipSign8(buf.data(), count);
-    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf.data(), count);
-    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf.data(), count);
-    ok = WriteSampleValues(sample, pos, buf.data(), n);
-    if (ok && overview != nullptr) overview->Add(buf.data(), n);
+    // Chunks start at multiples of four bytes, so the mask lines up per chunk.
+    ApplyScramble(chunk, static_cast<size_t>(n), key);
+    if (conversion == 1 && sample->si_Width == 1) FlipSign8(chunk, count);
+    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(chunk, count);
+    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(chunk, count);
+    // A failed write ends the copy at the next Acquire; the peaks measured
+    // meanwhile go with the failed project.
+    if (overview != nullptr) overview->Add(chunk, n);
+    if (pos + n - runStart == run || pos + n == total) {
+      ring.Submit(runStart, pos + n - runStart);
+      buf = nullptr;
+    }
     SetProgress(pos + n, false);
   }
+  if (!ring.Finish()) ok = false;
   EndProgress();
   // A copy the user cancelled is not a whole one: it fails, and the caller
   // closes the half-made project.
@@ -156,27 +186,41 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   const int64_t values = sample->si_Size;
   constexpr int64_t kValues = kChunkBytes / 4;
   std::vector<uint8_t> in(static_cast<size_t>(kValues * 3));
-  std::vector<float> out(static_cast<size_t>(kValues));
+  const int64_t runValues = std::max<int64_t>(1, std::min(values, kValues * kChunksPerWrite));
+  // As above: the converted runs are written by a thread of their own.
+  ImportWriteRing ring(runValues * 4, kWriteRingBuffers,
+                       [sample](int64_t at, const uint8_t* data, int64_t bytes) {
+                         return WriteSampleValues(sample, at, data, bytes);
+                       },
+                       !IsMemorySample(sample));
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
   int64_t v = 0;
+  uint8_t* buf = nullptr;  // the run being filled
+  int64_t runStart = 0;
   for (; v < values && KeepRunning(); v += kValues) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kValues, values - v);
-    if (MyRead(handle, in.data(), n * 3) != n * 3) {
+    if (buf == nullptr) {
+      buf = ring.Acquire();
+      runStart = v;
+    }
+    if (buf == nullptr || MyRead(handle, in.data(), n * 3) != n * 3) {
       ok = false;
       break;
     }
-    Packed24ToFloat(in.data(), out.data(), static_cast<size_t>(n), littleEndian,
+    uint8_t* out = buf + 4 * (v - runStart);
+    Packed24ToFloat(in.data(), reinterpret_cast<float*>(out), static_cast<size_t>(n), littleEndian,
                     bits == 20 ? 16.0f : 1.0f);
-    if (!WriteSampleValues(sample, v * 4, out.data(), n * 4)) {
-      ok = false;
-      break;
+    if (overview != nullptr) overview->Add(out, n * 4);
+    if (v + n - runStart == runValues || v + n == values) {
+      ring.Submit(runStart * 4, (v + n - runStart) * 4);
+      buf = nullptr;
     }
-    if (overview != nullptr) overview->Add(reinterpret_cast<const uint8_t*>(out.data()), n * 4);
     SetProgress(v + n, false);
   }
+  if (!ring.Finish()) ok = false;
   EndProgress();
   return ok && v >= values ? 1 : 0;  // a cancelled copy fails, as above
 }
@@ -227,7 +271,9 @@ int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std
     const bool built = overview->Finish();
     if (ok && KeepRunning()) *firstLevelBuilt = built;
   }
-  FreeAllPagesForProjekt(project);
+  // A failed copy's pages may hold what its disk refused: they go with the
+  // project, which the caller closes.
+  if (ok) FreeAllPagesForProjekt(project);
   return ok;
 }
 

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/failure.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/cursor.h"
@@ -270,6 +274,56 @@ void ScanInt16(const uint8_t* p, int64_t n, int channels, int first, Extremes* e
   }
 }
 
+// The extremes of one whole block of 16-bit values (128 frames of
+// `channels`, the block's first value a left one): per channel the largest
+// and smallest value. Both are exact integers, so the peak made from them
+// is the one ScanInt16 gives.
+#if defined(__SSE2__)
+inline __m128i Swap64(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)); }
+inline __m128i Swap32(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)); }
+inline __m128i Swap16(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)); }
+
+void BlockInt16(const uint8_t* p, int channels, int16_t* hi, int16_t* lo) {
+  const int vectors = static_cast<int>(kOverviewBlock) * channels / 8;
+  __m128i h0 = _mm_set1_epi16(INT16_MIN), h1 = h0, l0 = _mm_set1_epi16(INT16_MAX), l1 = l0;
+  for (int i = 0; i < vectors; i += 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i + 1);
+    h0 = _mm_max_epi16(h0, a);
+    l0 = _mm_min_epi16(l0, a);
+    h1 = _mm_max_epi16(h1, b);
+    l1 = _mm_min_epi16(l1, b);
+  }
+  // Lanes of one parity hold one channel: fold the halves, then the pairs.
+  __m128i h = _mm_max_epi16(h0, h1), l = _mm_min_epi16(l0, l1);
+  h = _mm_max_epi16(h, Swap64(h));
+  l = _mm_min_epi16(l, Swap64(l));
+  h = _mm_max_epi16(h, Swap32(h));
+  l = _mm_min_epi16(l, Swap32(l));
+  if (channels == 1) {
+    h = _mm_max_epi16(h, Swap16(h));
+    l = _mm_min_epi16(l, Swap16(l));
+  }
+  const uint32_t hv = static_cast<uint32_t>(_mm_cvtsi128_si32(h)), lv = static_cast<uint32_t>(_mm_cvtsi128_si32(l));
+  hi[0] = static_cast<int16_t>(hv & 0xFFFF);
+  hi[1] = static_cast<int16_t>(hv >> 16);
+  lo[0] = static_cast<int16_t>(lv & 0xFFFF);
+  lo[1] = static_cast<int16_t>(lv >> 16);
+}
+#else
+void BlockInt16(const uint8_t* p, int channels, int16_t* hi, int16_t* lo) {
+  hi[0] = hi[1] = INT16_MIN;
+  lo[0] = lo[1] = INT16_MAX;
+  for (int64_t j = 0; j < kOverviewBlock * channels; ++j) {
+    int16_t v;
+    std::memcpy(&v, p + 2 * j, 2);
+    const int c = channels == 1 ? 0 : static_cast<int>(j & 1);
+    hi[c] = std::max(hi[c], v);
+    lo[c] = std::min(lo[c], v);
+  }
+}
+#endif
+
 }  // namespace
 
 void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
@@ -284,7 +338,22 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
     e[c].hi = hi_[c];
     e[c].lo = lo_[c];
   }
-  for (int64_t i = 0; i < n;) {
+  int64_t i = 0;
+  if (w == 2) {
+    // Whole blocks of 16-bit values, the bulk of an import, in one step
+    // each; the start of a block is always a left value.
+    for (; inBlock_ == 0 && n - i >= blockValues; i += blockValues) {
+      int16_t hi[2], lo[2];
+      BlockInt16(values + i * 2, channels_, hi, lo);
+      for (int c = 0; c < channels_; ++c) {
+        Extremes x;
+        x.Add(static_cast<float>(hi[c]));
+        x.Add(static_cast<float>(lo[c]));
+        Emit(PeakOf(x, sample_, monoFloat_));
+      }
+    }
+  }
+  while (i < n) {
     const int64_t take = std::min(n - i, blockValues - inBlock_);
     const uint8_t* p = values + i * w;
     const int first = static_cast<int>(inBlock_ & 1);
