@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/convolution/channel_pairs.h"
 #include "effects/convolution/convolution_settings.h"
 #include "effects/convolution/fft_convolver.h"
 #include "engine/core/failure.h"
@@ -42,26 +43,6 @@ float Read(VPointer* vp, int stride) {
 }
 
 bool Stopped() { return ProcessRunFlag.load() == 0; }
-
-int64_t Frames(const SampleInfo* s) { return s->si_Channels == 2 ? s->si_Size / 2 : s->si_Size; }
-
-enum class Layout { kNone, kMono, kTwoMono, kStereo };
-
-Layout LayoutOf(const ProjektInfo* p, SampleInfo** first, SampleInfo** second) {
-  *first = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  *second = *first ? ListNextAs(*first) : nullptr;
-  if (!*first) return Layout::kNone;
-  if ((*first)->si_Channels == 2) return Layout::kStereo;
-  if (*second && (*second)->si_Channels != 2) return Layout::kTwoMono;
-  return Layout::kMono;
-}
-
-struct Pass {
-  SampleInfo* stream;
-  int streamStride, streamOffset;
-  SampleInfo* response;
-  int responseStride, responseOffset;
-};
 
 }  // namespace
 
@@ -111,26 +92,11 @@ int ApplyConvolution(ProjektInfo* project, ProjektInfo* response, int64_t start,
   if (!project || !response || end <= start) return 0;
   if (!destination) destination = project;
   if (write < 0) write = start;
-  SampleInfo *p0, *p1, *r0, *r1, *d0, *d1;
-  const Layout pl = LayoutOf(project, &p0, &p1), rl = LayoutOf(response, &r0, &r1);
-  const Layout dl = LayoutOf(destination, &d0, &d1);
-  if (dl != pl) return 0;
-  using L = Layout;
-  std::vector<Pass> passes;
-  // Stereo and mono tracks of the project with the response's channels.
-  if (pl == L::kMono && rl == L::kMono) passes = {{p0, 1, 0, r0, 1, 0}};
-  else if (pl == L::kTwoMono && rl == L::kTwoMono) passes = {{p0, 1, 0, r0, 1, 0}, {p1, 1, 0, r1, 1, 0}};
-  else if (pl == L::kStereo && rl == L::kStereo) passes = {{p0, 2, 0, r0, 2, 0}, {p0, 2, 1, r0, 2, 1}};
-  else if (pl == L::kTwoMono && rl == L::kMono) passes = {{p0, 1, 0, r0, 1, 0}, {p1, 1, 0, r0, 1, 0}};
-  else if (pl == L::kStereo && rl == L::kMono) passes = {{p0, 2, 0, r0, 1, 0}, {p0, 2, 1, r0, 1, 0}};
-  else if (pl == L::kMono && rl == L::kTwoMono) passes = {{p0, 1, 0, r0, 1, 0}};
-  else if (pl == L::kMono && rl == L::kStereo) passes = {{p0, 1, 0, r0, 2, 0}};
-  else if (pl == L::kTwoMono && rl == L::kStereo) passes = {{p0, 1, 0, r0, 2, 0}, {p1, 1, 0, r0, 2, 1}};
-  else if (pl == L::kStereo && rl == L::kTwoMono) passes = {{p0, 2, 0, r0, 1, 0}, {p0, 2, 1, r1, 1, 0}};
+  const std::vector<ChannelPass> passes = PairChannels(project, response, destination);
   if (passes.empty()) return 0;
 
   const int64_t frames = end - start;
-  int64_t taps = Frames(r0);
+  int64_t taps = TrackFrames(passes[0].response);
   if (taps <= 0) return 0;
   if (taps > kMaxConvolutionTaps) {
     const std::string text = "The impulse response is longer than " + std::to_string(kMaxConvolutionTaps) +
@@ -151,9 +117,8 @@ int ApplyConvolution(ProjektInfo* project, ProjektInfo* response, int64_t start,
   }
   const ConvolutionSettings& s = GetConvolutionSettings();
   for (size_t i = 0; i < passes.size(); ++i) {
-    const Pass& p = passes[i];
-    SampleInfo* w = p.stream == p0 ? d0 : d1;
-    if (!ConvolveSampleChannel(p.stream, w, p.response, start, frames, write, taps, static_cast<int>(i),
+    const ChannelPass& p = passes[i];
+    if (!ConvolveSampleChannel(p.stream, p.writeStream, p.response, start, frames, write, taps, static_cast<int>(i),
                                static_cast<int>(passes.size()), p.responseStride, p.streamStride, p.responseOffset,
                                p.streamOffset, s.gain, s.dryShare))
       return 0;

@@ -52,6 +52,14 @@ void FftConvolver::SetResponse(const float* response, int64_t taps) {
   rx::dsp::RealFFTForwardCCS(spec_, response_.get());
 }
 
+void FftConvolver::WeightResponse(const float* weights) {
+  if (!spec_) return;
+  for (int64_t k = 0; k <= n_; ++k) {
+    response_[2 * k] *= weights[k];
+    response_[2 * k + 1] *= weights[k];
+  }
+}
+
 void FftConvolver::Restart() {
   if (overlap_) std::fill(overlap_.get(), overlap_.get() + n_, 0.0f);
 }

@@ -33,6 +33,9 @@ class FftConvolver {
   [[nodiscard]] bool Allocate(int64_t taps, bool keepDry);
   // The response (`taps` values, already scaled): transformed once.
   void SetResponse(const float* response, int64_t taps);
+  // Multiplies the response's bins 0..BlockLength() by weights (bin k is
+  // the frequency k / (2 x BlockLength()) of the rate); after SetResponse.
+  void WeightResponse(const float* weights);
   // Clears the overlap: the next block starts a new signal.
   void Restart();
   int64_t BlockLength() const { return n_; }

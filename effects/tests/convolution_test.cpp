@@ -14,6 +14,7 @@
 #include "effects/convolution/convolution_range.h"
 #include "effects/convolution/convolution_settings.h"
 #include "effects/convolution/fft_convolver.h"
+#include "effects/convolution/room_sim_engine.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -77,6 +78,7 @@ class Convolution : public ::testing::Test {
     ProcessRunFlag.store(1);
     previous_ = platform::SetUserBridge(&bridge_);
     conv::InstallConvolutionProcessor();
+    GetRoomSimSettings() = RoomSimSettings{};
     GetConvolutionSettings() = ConvolutionSettings{};
     GetConvolutionSettings().gain = 0;
   }
@@ -257,6 +259,99 @@ TEST_F(Convolution, PresetFilesFillMissingKeys) {
   EXPECT_NE(text.find("[Convolution]"), std::string::npos);
   EXPECT_NE(text.find("db=-12"), std::string::npos);
   EXPECT_NE(text.find("orig=35"), std::string::npos);
+}
+
+// The envelope and the damping weights the room simulator lays over its
+// response.
+TEST(RoomSimShape, EnvelopeAndDampingWeights) {
+  struct Case {
+    int64_t R;
+    int length, reflections, diffuse;
+    int64_t index;
+    float expected;
+  } cases[] = {
+      {10000, 100, 100, 100, 0, 1.0f},         // untouched
+      {10000, 100, 100, 100, 9999, 1.0f},
+      {10000, 100, 0, 100, 500, 0.0f},         // no first reflections: the first tenth silent
+      {10000, 100, 0, 100, 1000, 1.0f},        // the tail starts at the tenth
+      {10000, 100, 50, 100, 0, 0.015625f},     // 0.5^6 at the start
+      {10000, 100, 100, 0, 9999, 1.139e-5f},   // 0.15^6 at the end (about -99 dB)
+      {10000, 10, 50, 0, 999, 0.99585f},       // length 10: only the reflections rising, 0.5^(6 / 1000)
+      {9, 100, 0, 0, 0, 1.0f},                 // shorter than 10 frames: E = 0, only the tail
+  };
+  for (const Case& c : cases) {
+    RoomSimSettings s;
+    s.length = c.length;
+    s.firstReflections = c.reflections;
+    s.diffuseDamping = c.diffuse;
+    s.responseLength = c.R;
+    s.taps = c.R * c.length / 100;
+    EXPECT_NEAR(conv::RoomSimEnvelope(s, s.taps, c.index), c.expected, 2e-3 * std::max(1e-3f, c.expected) + 1e-7)
+        << c.R << " " << c.length << " " << c.reflections << " " << c.diffuse << " at " << c.index;
+  }
+  struct Weights {
+    int low, high;
+    bool built;
+    float dc, nyquist;
+  } weights[] = {{100, 100, false, 1, 1}, {0, 100, true, 0.0233f, 1.0f}, {100, 0, true, 1.0f, 0.01002f},
+                 {100, 99, true, 1.0f, 0.9607f}};
+  for (const Weights& w : weights) {
+    RoomSimSettings s;
+    s.lowDamping = w.low;
+    s.highDamping = w.high;
+    const std::vector<float> v = conv::RoomSimDampingWeights(s, 1024);
+    ASSERT_EQ(!v.empty(), w.built) << w.low << " " << w.high;
+    if (!w.built) continue;
+    ASSERT_EQ(v.size(), 1025u);
+    EXPECT_NEAR(v[0], w.dc, 1e-3f) << w.low << " " << w.high;
+    EXPECT_NEAR(v[1024], w.nyquist, 1e-3f) << w.low << " " << w.high;
+  }
+}
+
+// In high quality with the whole response and no shaping the simulator is
+// the convolution; in normal quality it folds at half the rate and comes
+// close for material well below a quarter of the rate, to the last frame
+// of an odd range.
+TEST_F(Convolution, RoomSimulatorQualities) {
+  const int64_t frames = 12001;
+  auto h = [](int ch, int64_t i) {
+    return static_cast<float>((ch ? 0.3 : 0.5) * std::exp(-0.003 * i) * std::cos(0.01 * i));
+  };
+  auto low = [](int c, int64_t i) { return static_cast<float>((c ? -0.3 : 0.4) * std::sin(0.02 * (c + 1) * i)); };
+  struct Case {
+    int layout, responseLayout, quality, gain, dry;
+    double tolerance;  // of the convolution's peak
+  } cases[] = {{2, 1, 2, 0, 0, 1e-5}, {3, 2, 2, -6, 40, 1e-5}, {1, 1, 2, 3, 100, 1e-5}, {2, 2, 1, 0, 30, 0.03},
+               {1, 1, 1, -3, 0, 0.03}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << "/" << c.responseLayout << " quality " << c.quality);
+    ProjektInfo* a = Make(c.layout, frames, low);
+    ProjektInfo* b = Make(c.layout, frames, low);
+    ProjektInfo* r = Make(c.responseLayout, 2000, h);
+    ASSERT_TRUE(a && b && r);
+    GetConvolutionSettings().gain = static_cast<int16_t>(c.gain);
+    GetConvolutionSettings().dryShare = c.dry;
+    RoomSimSettings& s = GetRoomSimSettings();
+    s.quality = c.quality;
+    s.gain = static_cast<int16_t>(c.gain);
+    s.dryShare = c.dry;
+    ASSERT_EQ(conv::ApplyConvolution(a, r, 0, frames), 1);
+    ASSERT_EQ(conv::ApplyRoomSimulation(b, r, 0, frames), 1);
+    EXPECT_EQ(s.responseLength, 2000);
+    EXPECT_EQ(s.taps, 2000);
+    for (int ch = 0; ch < (c.layout == 1 ? 1 : 2); ++ch) {
+      const std::vector<float> x = Channel(a, ch), y = Channel(b, ch);
+      double peak = 0;
+      for (float v : x) peak = std::max(peak, std::fabs(double(v)));
+      double worst = 0;
+      for (int64_t i = 0; i < frames; ++i) worst = std::max(worst, std::fabs(double(x[i]) - y[i]));
+      EXPECT_LT(worst, c.tolerance * peak) << ch;
+      EXPECT_NEAR(y[frames - 1], x[frames - 1], c.tolerance * peak) << "the last frame, " << ch;
+    }
+    CloseProjekt(a, 0);
+    CloseProjekt(b, 0);
+    CloseProjekt(r, 0);
+  }
 }
 
 }  // namespace
