@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/reverb/comb_filter_bank.h"
+#include "engine/playback/output_units.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
@@ -204,6 +205,42 @@ TEST_F(CombBank, RefusalsLeaveTheProject) {
     EXPECT_EQ(Channel(p, 0), before) << c.told;
     CloseProjekt(p, 0);
   }
+}
+
+// The preview fill: each block of the unit's buffer from its position
+// through filters that start empty, exactly its buffer, silence after the
+// project's end.
+TEST_F(CombBank, PreviewBlocks) {
+  const int64_t frames = 3000;
+  ProjektInfo* p = Make(2, frames, [](int ch, int64_t i) { return i % 1000 == 5 ? 8000.0f * (ch + 1) : 0.0f; });
+  ASSERT_NE(p, nullptr);
+  GetCombBankSettings().coefficient = 0.0f;
+  ASSERT_TRUE(comb::BeginCombBankPreview());
+  AudioOutUnit unit;
+  unit.project = p;
+  unit.framesPerBuffer = 1000;
+  const int bytes = 4000;  // 1000 stereo frames
+  comb::CombBankDesign d;
+  ASSERT_TRUE(comb::DesignCombBank(GetCombBankSettings(), &d, nullptr));
+  for (int k = 0; k < 4; ++k) {
+    std::vector<uint8_t> buffer(bytes + 16, 0xCD);
+    ASSERT_EQ(comb::CombFilterBankPreviewFill(&unit, buffer.data(), bytes), 1);
+    for (int i = bytes; i < bytes + 16; ++i) ASSERT_EQ(buffer[i], 0xCD) << i;
+    const auto* v = reinterpret_cast<const int16_t*>(buffer.data());
+    if (k == 3) {
+      for (int i = 0; i < bytes / 2; ++i) ASSERT_EQ(v[i], 0) << i;  // after the end
+      continue;
+    }
+    // The impulse 5 frames into the block comes back after each delay, at
+    // a twelfth, in both channels; nothing before it.
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_EQ(v[2 * 5 + c], 0) << k;
+      for (int j = 0; j < 12; ++j)
+        EXPECT_NEAR(v[2 * (5 + d.lengths[j]) + c], 8000.0f * (c + 1) / 12, 2.0f) << k << " " << j;
+    }
+  }
+  comb::EndCombBankPreview();
+  CloseProjekt(p, 0);
 }
 
 }  // namespace
