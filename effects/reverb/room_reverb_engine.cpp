@@ -411,16 +411,28 @@ void RoomReverbEngine::ProcessBlock(float* frames, int32_t n, const float perCal
     rows_[IN_L][k] = frames[2 * k] + D;
     rows_[IN_R][k] = frames[2 * k + 1] + D;
   }
-  for (int c = 0; c < 2; ++c) {
-    Channel& ch = ch_[c];
-    float* in = rows_[IN_L + c];
-    float* x = rows_[X_L + c];
-    for (int32_t k = 0; k < n; ++k) x[k] = ReadThenWrite(ch.predelay, 0.5f * in[k]);
-    if (p.kind != ROOM_NETWORK_PLATE) ch.inputLowShelf.ProcessBlock(x, n);
-    ch.inputHighCut.ProcessBlock(x, n);
-    // 5. Early reflections (rooms and halls).
-    if (p.kind == ROOM_NETWORK_HALL) {
-      MultiTapLine& er = ch.early;
+  // Both channels step together through every stage: their recursions are
+  // independent, so the one's latency hides the other's.
+  Channel& L = ch_[0];
+  Channel& R = ch_[1];
+  float* xl = rows_[X_L];
+  float* xr = rows_[X_R];
+  const bool lowShelf = p.kind != ROOM_NETWORK_PLATE;
+  for (int32_t k = 0; k < n; ++k) {
+    float a = ReadThenWrite(L.predelay, 0.5f * rows_[IN_L][k]);
+    float b = ReadThenWrite(R.predelay, 0.5f * rows_[IN_R][k]);
+    if (lowShelf) {
+      a = Biquad(L.inputLowShelf, a);
+      b = Biquad(R.inputLowShelf, b);
+    }
+    xl[k] = Biquad(L.inputHighCut, a);
+    xr[k] = Biquad(R.inputHighCut, b);
+  }
+  // 5. Early reflections (rooms and halls).
+  if (p.kind == ROOM_NETWORK_HALL) {
+    for (int c = 0; c < 2; ++c) {
+      MultiTapLine& er = ch_[c].early;
+      float* x = rows_[X_L + c];
       for (int32_t k = 0; k < n; ++k) {
         er.buffer[er.write] = 0.125f * x[k] + D;
         if (++er.write > er.size) er.write = 0;
@@ -429,19 +441,24 @@ void RoomReverbEngine::ProcessBlock(float* frames, int32_t n, const float perCal
         x[k] = p.earlyGain * sum;
       }
     }
-    // 7. Diffusion of the early part.
-    if (p.erDiffusionMax > 0.0f) {
-      const float erDiff = perCall[1], erIn = perCall[2];
-      for (int32_t k = 0; k < n; ++k) {
-        const float v0 = x[k];
-        float h = 0.25f * v0 + D;
-        for (ReverbDelayLine& d : ch.diffusion) {
-          const float v = Read(d);
-          Push(d, h + d.g * v);
-          h = v - h;
-        }
-        x[k] = erDiff * h + erIn * erIn * v0;
+  }
+  // 7. Diffusion of the early part.
+  if (p.erDiffusionMax > 0.0f) {
+    const float erDiff = perCall[1], erIn = perCall[2];
+    for (int32_t k = 0; k < n; ++k) {
+      const float v0 = xl[k], w0 = xr[k];
+      float h = 0.25f * v0 + D, g = 0.25f * w0 + D;
+      for (int i = 0; i < 4; ++i) {
+        ReverbDelayLine& dl = L.diffusion[i];
+        ReverbDelayLine& dr = R.diffusion[i];
+        const float v = Read(dl), w = Read(dr);
+        Push(dl, h + dl.g * v);
+        Push(dr, g + dr.g * w);
+        h = v - h;
+        g = w - g;
       }
+      xl[k] = erDiff * h + erIn * erIn * v0;
+      xr[k] = erDiff * g + erIn * erIn * w0;
     }
   }
   // 6. Balance of early part and tail.
