@@ -1,6 +1,7 @@
 #include "effects/echo/echo_offline.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "effects/simple/mix_echo_buffers.h"
@@ -9,6 +10,8 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/echo_kernels.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/playback_queue.h"
 #include "engine/project/overview.h"
 #include "engine/project/project_shell.h"
 #include "engine/services/project_checks.h"
@@ -147,7 +150,54 @@ int ApplyEchoOffline(ProjektInfo* source, ProjektInfo* destination, int64_t star
   return ok ? 1 : 0;
 }
 
+namespace {
+// The preview's work block: made with the buffers, before the preview plays.
+std::vector<float>& PreviewBlock() {
+  static std::vector<float> block;
+  return block;
+}
+}  // namespace
+
+bool BeginEchoPreview(ProjektInfo* project) {
+  OfflineEchoBlock& o = GetOfflineEcho();
+  FreeEchoBuffers(&o.echo, &o.hall);
+  const float feedback = static_cast<float>(o.echo.feedback) / 32767.0f;
+  PreviewBlock().assign(2 * 65536, 0.0f);
+  return SetupEchoBuffers(project, &o.echo, o.echo.mode == 4 ? &o.hall : nullptr, feedback, 1) == 1;
+}
+
+int EchoPreviewFill(rx::AudioOutUnit* unit, uint8_t* block, int bytes) {
+  if (!unit || !unit->project || !block || bytes <= 0) return 0;
+  std::memset(block, 0, static_cast<size_t>(bytes));
+  SampleInfo* t = ListFirstAs<SampleInfo>(&unit->project->pi_Samples);
+  std::vector<float>& work = PreviewBlock();
+  if (!t || work.empty()) return 1;
+  const int channels = t->si_Channels == 2 ? 2 : 1;
+  const int64_t at = unit->renderPosition;
+  const int64_t frames =
+      std::max<int64_t>(0, std::min<int64_t>({static_cast<int64_t>(bytes / 2 / channels), Frames(t) - at,
+                                              static_cast<int64_t>(work.size() / 2)}));
+  if (frames > 0) {
+    Cursor in(t, at * channels, 0);
+    if (in.vp) {
+      for (int64_t i = 0; i < frames; ++i) {
+        work[2 * i] = ReadVPointerSample16(in.vp);
+        work[2 * i + 1] = channels == 2 ? ReadVPointerSample16(in.vp) : work[2 * i];
+      }
+      OfflineEchoBlock& o = GetOfflineEcho();
+      ProcessEchoFloat(&o.echo, work.data(), static_cast<int32_t>(frames), 2, &o.hall, 0);
+      auto* out = reinterpret_cast<int16_t*>(block);
+      for (int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+          out[i * channels + c] = static_cast<int16_t>(std::clamp(work[2 * i + c], -32768.0f, 32767.0f));
+    }
+  }
+  unit->renderPosition += frames;
+  return 1;
+}
+
 void InstallEchoOfflineProcessor() {
+  SetUnitFillRoutine(kEchoPreviewMode, EchoPreviewFill);
   (void)SetFxProcessor(kFxEcho, [](const FxRunArgs& a) {
     return ApplyEchoOffline(a.source, a.destination, a.start, a.end, a.write);
   });

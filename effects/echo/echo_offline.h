@@ -8,6 +8,10 @@
 #include "engine/core/records.h"
 #include "engine/mixing/kernel_records.h"
 
+namespace rx {
+struct AudioOutUnit;
+}
+
 namespace rx::echo {
 
 inline constexpr int64_t kEchoOfflineBlockFrames = 8192;
@@ -33,7 +37,18 @@ int ApplyEchoOffline(ProjektInfo* source, ProjektInfo* destination, int64_t star
 // Frees the offline records' buffers.
 void FreeOfflineEchoBuffers();
 
-// Kind 39 runs ApplyEchoOffline with the offline settings.
+// The preview (play mode 101): BeginEchoPreview makes the offline
+// records' buffers (false without memory: the fill then plays the input);
+// the fill, on the playback thread, runs the project's first track from
+// the unit's position through them, the echo running on from block to
+// block, exactly `bytes` written (silence after the end). It allocates
+// nothing.
+inline constexpr int kEchoPreviewMode = 101;
+bool BeginEchoPreview(ProjektInfo* project);
+int EchoPreviewFill(rx::AudioOutUnit* unit, uint8_t* block, int bytes);
+
+// Kind 39 runs ApplyEchoOffline with the offline settings; play mode 101
+// fills with EchoPreviewFill.
 void InstallEchoOfflineProcessor();
 
 }  // namespace rx::echo

@@ -17,6 +17,7 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/echo_kernels.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
 #include "engine/project/projects.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
@@ -152,6 +153,42 @@ TEST_F(EchoRange, EchoesTheRangeToItsEndAndNoFurther) {
     EXPECT_EQ(o.echo.buffer, nullptr);
     CloseProjekt(p, 0);
   }
+}
+
+// The preview: blocks of exactly the unit's buffer, the echo running on
+// across them as in the destructive run.
+TEST_F(EchoRange, PreviewBlocksCarryTheEcho) {
+  const int64_t frames = 12000;
+  ProjektInfo* p = Make(2, frames, [](int ch, int64_t i) { return i == 10 ? 10000.0f * (ch + 1) : 0.0f; });
+  ASSERT_NE(p, nullptr);
+  echo::OfflineEchoBlock& o = echo::GetOfflineEcho();
+  o.echo = DefaultEchoSettings();
+  o.echo.delayMs = 100.0f;
+  o.echo.feedback = 16384;
+  o.echo.mode = 1;
+  ASSERT_TRUE(echo::BeginEchoPreview(p));
+  AudioOutUnit unit;
+  unit.project = p;
+  const int bytes = 4000;  // 1000 frames
+  std::vector<int16_t> all;
+  for (int k = 0; k < 13; ++k) {
+    std::vector<uint8_t> buffer(bytes + 8, 0xEE);
+    ASSERT_EQ(echo::EchoPreviewFill(&unit, buffer.data(), bytes), 1);
+    for (int i = bytes; i < bytes + 8; ++i) ASSERT_EQ(buffer[i], 0xEE);
+    const auto* v = reinterpret_cast<const int16_t*>(buffer.data());
+    all.insert(all.end(), v, v + bytes / 2);
+  }
+  EXPECT_EQ(unit.renderPosition, frames);
+  for (int64_t i = 0; i < frames; ++i)
+    for (int c = 0; c < 2; ++c) {
+      const float h = 10000.0f * (c + 1);
+      float want = i == 10 ? h : 0.0f;
+      if (i > 10 && (i - 10) % 4409 == 0) want = std::trunc(h * std::pow(0.5f, (i - 10) / 4409));
+      ASSERT_NEAR(all[2 * i + c], want, 2.0f) << i << " " << c;
+    }
+  for (size_t i = 2 * frames; i < all.size(); ++i) ASSERT_EQ(all[i], 0) << i;
+  echo::FreeOfflineEchoBuffers();
+  CloseProjekt(p, 0);
 }
 
 }  // namespace
