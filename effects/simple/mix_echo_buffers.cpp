@@ -13,26 +13,23 @@ namespace rx {
 
 namespace {
 
-// Comb and all-pass lengths at 44.1 kHz and room size 20; the right side's
-// lines are a little longer so the two sides do not ring alike.
-constexpr int32_t kCombLengths[6] = {1116, 1188, 1277, 1356, 1422, 1491};
-constexpr int32_t kAllPassLengths[2] = {556, 441};
-constexpr int32_t kStereoSpread = 23;
+// The combs' lengths in 1/37 of the room size beyond it: the left combs
+// 0..29, the right ones 37..43 and 2..17, so the two sides do not ring alike.
+constexpr int kCombPrimes[12] = {0, 5, 11, 13, 23, 29, 37, 43, 2, 3, 7, 17};
 
-void ReleaseLocked(EchoSettings* echo, ReverbState* reverb) {
-  if (echo) {
-    delete[] static_cast<uint8_t*>(echo->buffer);
-    echo->buffer = nullptr;
-    echo->bufferBytes = 0;
-    echo->readPos = 0;
-  }
-  if (reverb) {
-    delete[] reverb->buffer;
-    reverb->buffer = nullptr;
-    reverb->bufferLength = 0;
-    std::fill(std::begin(reverb->lowPass), std::end(reverb->lowPass), 0.0f);
-    std::fill(std::begin(reverb->positions), std::end(reverb->positions), 0);
-  }
+void ReleaseRing(EchoSettings* echo) {
+  delete[] static_cast<uint8_t*>(echo->buffer);
+  echo->buffer = nullptr;
+  echo->bufferBytes = 0;
+  echo->readPos = 0;
+}
+
+void ReleaseHall(ReverbState* reverb) {
+  delete[] reverb->buffer;
+  reverb->buffer = nullptr;
+  reverb->bufferLength = 0;
+  std::fill(std::begin(reverb->lowPass), std::end(reverb->lowPass), 0.0f);
+  std::fill(std::begin(reverb->positions), std::end(reverb->positions), 0);
 }
 
 }  // namespace
@@ -42,67 +39,93 @@ void InitReverbState(ReverbState* reverb) {
   *reverb = ReverbState{};
   reverb->roomSize = 20.0f;
   reverb->decayMs = 1500.0f;
+  reverb->dryShare = 30.0f;
+  reverb->crossMix = 0.8f;
   reverb->damping = 0.75f;
 }
 
-int SetupEchoBuffers(ProjektInfo* project, EchoSettings* echo, ReverbState* reverb, float, int) {
+void DesignEchoHall(int32_t rate, ReverbState* reverb, int32_t lengths[16], float gains[12]) {
+  if (!(reverb->decayMs >= 20.0f)) reverb->decayMs = 20.0f;
+  if (reverb->decayMs > 10000.0f) reverb->decayMs = 10000.0f;
+  if (reverb->roomSize > 50.0f) reverb->roomSize = 50.0f;
+  if (!(reverb->roomSize > 0.0f)) reverb->roomSize = 1.0f;
+  const double r = reverb->roomSize * 0.001 * rate;
+  for (int i = 0; i < 12; ++i) lengths[i] = static_cast<int32_t>(r * (1.0 + kCombPrimes[i] / 37.0));
+  for (int i = 12; i < 16; ++i) lengths[i] = static_cast<int32_t>(0.7 * r);
+  // Each comb falls by 60 dB over the reverb time.
+  const double T = reverb->decayMs * 0.001;
+  for (int i = 0; i < 12; ++i) gains[i] = static_cast<float>(std::pow(10.0, -3.0 * lengths[i] / (T * rate)));
+}
+
+int32_t EchoDelayLength(int32_t rate, float delayMs) {
+  const double v = static_cast<double>(rate) * delayMs * 2 * 0.001 + 0.1;
+  // A delay no control gives (negative, or longer than a minute) is held.
+  return static_cast<int32_t>(std::clamp(v, 0.0, 120.0 * rate));
+}
+
+int SetupEchoBuffers(ProjektInfo* project, EchoSettings* echo, ReverbState* reverb, float feedbackFraction,
+                     int use) {
   const int32_t rate = project && project->pi_Rate > 0 ? project->pi_Rate : 44100;
-  const int32_t sampleBytes = EngineSampleFormat() == kEngineFloat ? 4 : 2;
-  // Everything is sized and allocated before the lock is taken, so a block
-  // waits only for the pointer swap.
-  uint8_t* ring = nullptr;
-  int32_t delaySamples = 0;
+  int result = 1;
   if (echo) {
-    const double frames = std::clamp(static_cast<double>(echo->delayMs) * rate / 1000.0, 1.0, 60.0 * rate);
-    delaySamples = std::max(2, 2 * static_cast<int32_t>(frames));
-    ring = new (std::nothrow) uint8_t[static_cast<size_t>(delaySamples) * sampleBytes]();
-  }
-  float* lines = nullptr;
-  int32_t lengths[16] = {};
-  int32_t total = 0;
-  float feedback[12] = {};
-  if (reverb) {
-    const float room = reverb->roomSize > 0.0f ? std::clamp(reverb->roomSize / 20.0f, 0.25f, 4.0f) : 1.0f;
-    const double scale = room * rate / 44100.0;
-    for (int j = 0; j < 16; ++j) {
-      const int32_t base = j < 12 ? kCombLengths[j % 6] : kAllPassLengths[(j - 12) % 2];
-      const bool right = (j >= 6 && j < 12) || j >= 14;
-      lengths[j] = std::max(2, static_cast<int32_t>((base + (right ? kStereoSpread : 0)) * scale));
-      total += lengths[j];
+    if (!std::isfinite(feedbackFraction)) feedbackFraction = 0.0f;
+    echo->feedback = static_cast<int32_t>(std::clamp(feedbackFraction, -1.0f, 1.0f) * 32767.0f + 0.5f);
+    echo->delaySamples = EchoDelayLength(rate, echo->delayMs);
+    int64_t bytes = 0;
+    if (echo->feedback != 0) {
+      if (use == 0)
+        bytes = EngineSampleFormat() == kEngineFloat ? 4 * int64_t{echo->delaySamples}
+                                                      : 2 * int64_t{echo->delaySamples};
+      else if (use == 1)
+        bytes = 4 * int64_t{echo->delaySamples};
+      else
+        bytes = use;
     }
-    // Each comb falls by 60 dB over the decay time.
-    const double decaySeconds = std::max(0.1, static_cast<double>(reverb->decayMs) / 1000.0);
-    for (int j = 0; j < 12; ++j)
-      feedback[j] = static_cast<float>(std::pow(10.0, -3.0 * lengths[j] / (rate * decaySeconds)));
-    lines = new (std::nothrow) float[static_cast<size_t>(total)]();
-  }
-  std::lock_guard<std::mutex> lock(EchoLock());
-  ReleaseLocked(echo, reverb);
-  if ((echo && !ring) || (reverb && !lines)) {
-    delete[] ring;
-    delete[] lines;
-    return 0;
-  }
-  if (echo) {
-    echo->buffer = ring;
-    echo->bufferBytes = delaySamples * sampleBytes;
-    echo->delaySamples = delaySamples;
+    // A decay of 0 has no echo: the ring goes and every mode passes. The
+    // same size keeps the running ring (and its position).
+    if (bytes != echo->bufferBytes || !echo->buffer) {
+      uint8_t* ring = bytes > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]() : nullptr;
+      std::lock_guard<std::mutex> lock(EchoLock());
+      ReleaseRing(echo);
+      if (ring) {
+        echo->buffer = ring;
+        echo->bufferBytes = static_cast<int32_t>(bytes);
+      } else if (bytes > 0) {
+        echo->feedback = 0;
+        result = 0;
+      }
+    }
   }
   if (reverb) {
-    std::copy(std::begin(lengths), std::end(lengths), reverb->lengths);
-    std::copy(std::begin(feedback), std::end(feedback), reverb->combFeedback);
-    reverb->buffer = lines;
-    reverb->bufferLength = total;
-    if (reverb->damping <= 0.0f || reverb->damping >= 1.0f) reverb->damping = 0.75f;
-    reverb->allPassGain = 0.5f;
-    reverb->crossMix = 0.3f;
+    // Everything is sized and allocated before the lock is taken, so a block
+    // waits only for the pointer swap.
+    int32_t lengths[16];
+    float gains[12];
+    DesignEchoHall(rate, reverb, lengths, gains);
+    int64_t total = 0;
+    for (int32_t len : lengths) total += len;
+    float* lines = total > 0 ? new (std::nothrow) float[static_cast<size_t>(total)]() : nullptr;
+    std::lock_guard<std::mutex> lock(EchoLock());
+    ReleaseHall(reverb);
+    std::copy(lengths, lengths + 16, reverb->lengths);
+    std::copy(gains, gains + 12, reverb->combFeedback);
+    reverb->allPassGain = static_cast<float>(1.0 / std::sqrt(2.0));
+    reverb->crossMix = 0.8f;
+    if (reverb->damping <= 0.0f || reverb->damping > 1.0f) reverb->damping = 0.75f;
+    if (lines) {
+      reverb->buffer = lines;
+      reverb->bufferLength = static_cast<int32_t>(total);
+    } else if (total > 0) {
+      result = 0;
+    }
   }
-  return 1;
+  return result;
 }
 
 void FreeEchoBuffers(EchoSettings* echo, ReverbState* reverb) {
   std::lock_guard<std::mutex> lock(EchoLock());
-  ReleaseLocked(echo, reverb);
+  if (echo) ReleaseRing(echo);
+  if (reverb) ReleaseHall(reverb);
 }
 
 }  // namespace rx

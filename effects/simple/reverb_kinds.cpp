@@ -81,26 +81,38 @@ int CReverb::DefineParameters() {
 bool CReverb::IsActive() {
   if (std::fabs(GetParameterValueById(2)) < 1e-6f) return false;
   if (!CAudioEffect::IsActive() || IsBypassed()) return false;
-  return GetParameterValueById(5) < 1.0f || room_.IsActive();
+  return true;
+}
+
+void CReverb::ApplyStagedRoomSettings() {
+  const RoomSettings s = roomSettings_.Staged();
+  if (s.made) room_.ApplyEffectParams(s.params, s.rate);
 }
 
 int CReverb::OnGlobalPlayStart() {
   if (IsActive()) {
     int32_t rate = 44100;
     GetProperty(1, &rate);
-    room_.SetSampleRate(rate);
-    if (GetParameterValueById(5) > 0.0f) room_.Prepare();
+    room_.SetIntegerRate(rate > 0 ? rate : 44100);
+    if (GetParameterValueById(5) >= 1.0f) {
+      ApplyStagedRoomSettings();
+      // Without its memory the engine passes the blocks dry.
+      room_.Allocate();
+    }
   }
   return 0;
 }
 
 int CReverb::OnGlobalPlayStop() {
-  room_.Stop();
+  room_.Reset();
   return 0;
 }
 
 int CReverb::OnLocalPlayStart() {
-  if (GetParameterValueById(5) > 0.0f) room_.Reset();
+  if (GetParameterValueById(5) >= 1.0f) {
+    ApplyStagedRoomSettings();
+    room_.ChangeSampleRate();
+  }
   // Room for the longest lines, so that a change while playing (or a switch
   // to this engine) never needs new memory.
   int32_t rate = 44100;
@@ -141,19 +153,26 @@ int CReverb::OnParametersChanged(int32_t) {
   GetProperty(1, &R);
   const float vintage = GetParameterValueById(5);
   if (vintage >= 1.0f) {
-    rx::dsp::RoomReverbSettings s;
-    s.firstReflectionMs = GetParameterValueById(0);
-    s.reverbTimeMs = GetParameterValueById(1);
-    s.mix = GetParameterValueById(2);
-    s.cutoff = GetParameterValueById(3);
-    s.room = static_cast<int32_t>(vintage);
-    s.predelay = GetParameterValueById(6);
-    s.earlyTailMix = GetParameterValueById(8);
-    s.diffusion = GetParameterValueById(7);
-    s.width = GetParameterValueById(9);
-    s.damping = GetParameterValueById(10);
-    s.fullDry = GetParameterValueById(4);
-    return room_.Configure(R, s) ? 1 : 0;
+    rx::reverb::ReverbEffectParams p;
+    p.firstReflectionMs = GetParameterValueById(0);
+    p.reverbTimeMs = GetParameterValueById(1);
+    p.dryWet = GetParameterValueById(2);
+    p.cutoff = GetParameterValueById(3);
+    p.preset = static_cast<int32_t>(vintage);
+    p.predelay = GetParameterValueById(6);
+    p.earlyTailMix = GetParameterValueById(8);
+    p.diffusion = GetParameterValueById(7);
+    p.width = GetParameterValueById(9);
+    p.damping = GetParameterValueById(10);
+    p.fullDry = GetParameterValueById(4);
+    roomSettings_.Redesign([&](RoomSettings& staged) {
+      staged.params = p;
+      staged.rate = R > 0 ? R : 44100;
+      staged.made = true;
+    });
+    // Not playing: no block can run, the engine takes them now.
+    if (!HasFlag(EFFECT_LOCAL_PLAYING)) ApplyStagedRoomSettings();
+    return 1;
   }
   double r = GetParameterValueById(0);
   if (r > kLongestReflectionMs) r = kLongestReflectionMs;
@@ -177,8 +196,11 @@ int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   if (!IsActive()) return 0;
   int32_t format = GetInputFormat();
   if (GetParameterValueById(5) >= 1.0f) {
+    bool taken = false;
+    const RoomSettings& s = roomSettings_.ForBlock(&taken);
+    if (taken && s.made) room_.ApplyEffectParams(s.params, s.rate);
     const bool isFloat = format & 1, stereo = format & 2;
-    room_.Process(reinterpret_cast<float*>(block), bytes / (isFloat ? 4 : 2) / (stereo ? 2 : 1), stereo, isFloat);
+    room_.Process(reinterpret_cast<float*>(block), bytes, stereo, isFloat);
     return 0;
   }
   const Design& d = design_.ForBlock();

@@ -1,13 +1,14 @@
 #pragma once
 // The reverb of the real-time chains. Below vintage mode 1 it runs its own
 // small stereo reverb (six damped combs and two allpasses per channel over
-// one delay memory); from 1 on it hands its parameters to the room reverb
-// engine and lets that process.
+// one delay memory); from 1 on the room reverb engine processes, in room
+// v - 1 (above 8 the last). The engine's memory is made at play start; its
+// settings reach the audio thread by a handover, so a block never waits.
 #include <cstdint>
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/design_handover.h"
-#include "platform/dsp/room_reverb.h"
+#include "effects/reverb/room_reverb_engine.h"
 
 class CReverb : public CAudioEffect {
  public:
@@ -33,7 +34,8 @@ class CReverb : public CAudioEffect {
   const int32_t* LineLengths() const { return made_.lengths; }
   // Tests: the lock a redesign holds.
   std::mutex& DesignLock() { return design_.DesignLock(); }
-  const rx::dsp::RoomReverbEngine& RoomEngine() const { return room_; }
+  // Tests: the engine as the last block (or play start) left it.
+  const rx::reverb::RoomReverbEngine& RoomEngine() const { return room_; }
 
  protected:
   // The ranges of the chains' preset kinds differ from the plain reverb's.
@@ -51,11 +53,21 @@ class CReverb : public CAudioEffect {
     float cutoff = 0.5f;
     uint32_t lines = 0;  // a new value: the lines start empty
   };
+  // The room engine's settings as the settings thread made them last.
+  struct RoomSettings {
+    rx::reverb::ReverbEffectParams params{};
+    int32_t rate = 44100;
+    bool made = false;
+  };
   bool EnsureDelayMemory(int32_t floats);
+  // Not on the audio thread, with no block running: the engine takes the
+  // settings made last.
+  void ApplyStagedRoomSettings();
   void FreeDelayMemory();
   void RunVintage(const Design& d, uint8_t* block, int32_t bytes, bool isFloat);
 
-  rx::dsp::RoomReverbEngine room_;
+  rx::reverb::RoomReverbEngine room_;
+  DesignHandover<RoomSettings> roomSettings_;
   Design made_;  // settings thread
   DesignHandover<Design> design_;
   // Made and freed at play start and stop; blocks only use it.

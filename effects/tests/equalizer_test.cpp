@@ -65,6 +65,84 @@ TEST(EqDesign, FlatBandsAndBatches) {
   }
 }
 
+// The steady-state gain in dB of one section for a sine.
+double SectionGainDb(EqFilterSection s, int32_t type, double frequency, int rate = 44100) {
+  const int n = 16384;
+  double peak = 0;
+  for (int i = 0; i < n; ++i) {
+    const float y = rx::dsp::RunEqSection(s, type, 0, static_cast<float>(std::sin(2 * M_PI * frequency * i / rate)));
+    if (i > n / 2) peak = std::max(peak, std::fabs(static_cast<double>(y)));
+  }
+  return 20 * std::log10(peak);
+}
+
+// The peak kinds are normalised at the bin the band's frequency gives: just
+// below half the rate for bands under an eighth of it, else at 0 Hz. There
+// the designed band passes with gain 1.
+TEST(EqDesign, PeaksAreNormalisedAtTheirReferenceBin) {
+  struct Case {
+    int32_t type;
+    float gain, frequency;
+    int bin;
+  } cases[] = {{0, 6.0f, 1000.0f, 127}, {0, 6.0f, 8000.0f, 0}, {3, -9.0f, 1000.0f, 127},
+               {3, 9.0f, 8000.0f, 0},   {0, -12.0f, 300.0f, 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.frequency);
+    const EqBandParams band{c.gain, c.frequency, 2.0f, c.type};
+    EqFilterSection s{};
+    rx::dsp::DesignEQBands(&band, &s, 1, 44100);
+    const float unity = rx::dsp::SectionImpulseMagnitude(s, c.type, 256, c.bin) * 256 / 10000.0f;
+    EXPECT_NEAR(unity, 1.0f, 1e-3f);
+  }
+}
+
+// Presets may give any band a pass type: two low passes (or high passes) in
+// one design each keep their own corner, -3 dB at their own frequency.
+// Before, every pass band of a type took the coefficients of the last one.
+TEST(EqDesign, EachPassBandKeepsItsOwnCorner) {
+  struct Case {
+    int32_t type;
+    float first, second;
+  } cases[] = {{4, 2000.0f, 8000.0f}, {5, 500.0f, 4000.0f}, {4, 8000.0f, 2000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ": " << c.first << " and " << c.second);
+    const EqBandParams bands[4] = {
+        {0.0f, 1000.0f, 1.0f, 0}, {0.0f, c.first, 1.0f, c.type}, {0.0f, 500.0f, 1.0f, 1}, {0.0f, c.second, 1.0f, c.type}};
+    EqFilterSection s[4] = {};
+    rx::dsp::DesignEQBands(bands, s, 4, 44100);
+    // Word 0 of a pass band is its b0, not the constant input scale.
+    EXPECT_NE(s[1].w[0], s[3].w[0]);
+    for (int b : {1, 3}) EXPECT_NEAR(SectionGainDb(s[b], c.type, bands[b].frequency), -3.01, 0.15) << b;
+  }
+}
+
+// Values no control gives (a damaged preset, a band read from a file) keep
+// every kind finite and stable: a quality of 0 or below, a frequency of 0 or
+// below or not a number, a gain that is not a number.
+TEST(EqDesign, OutOfRangeBandsStayFinite) {
+  const float nan = std::nanf("");
+  struct Case {
+    float gain, frequency, quality;
+  } cases[] = {{6.0f, 1000.0f, 0.0f}, {-6.0f, 1000.0f, -1.0f}, {6.0f, 0.0f, 1.0f},
+               {6.0f, -50.0f, 1.0f},  {6.0f, nan, 1.0f},       {nan, 1000.0f, 1.0f}, {6.0f, 1000.0f, nan}};
+  for (const Case& c : cases) {
+    for (int32_t type = 0; type <= 5; ++type) {
+      SCOPED_TRACE(testing::Message() << c.gain << " dB " << c.frequency << " Hz Q " << c.quality << " type " << type);
+      const EqBandParams band{c.gain, c.frequency, c.quality, type};
+      EqFilterSection s{};
+      rx::dsp::DesignEQBands(&band, &s, 1, 44100);
+      for (int w = 0; w < 6; ++w) ASSERT_TRUE(std::isfinite(s.w[w])) << w;
+      float peak = 0.0f;
+      for (int i = 0; i < 20000; ++i) {
+        const float y = rx::dsp::RunEqSection(s, type, 0, (i == 0 ? 1.0f : 0.0f) + (i % 2 ? 0.25f : -0.25f));
+        ASSERT_TRUE(std::isfinite(y)) << i;
+        peak = std::max(peak, std::fabs(y));
+      }
+      EXPECT_LT(peak, 8.0f);
+    }
+  }
+}
+
 // The level in dB of a sine after a stereo float effect (steady state).
 double SineGainDb(CAudioEffect& e, double frequency, int rate = 44100) {
   const int frames = 8192;

@@ -15,14 +15,13 @@ constexpr int kReferenceLength = 256;
 constexpr float kImpulse = 10000.0f;
 
 // The section words a design record gives (as FillEqSections makes them).
-void SectionFromRecord(const EqDesignRecord& r, int32_t type, const float* lowPass, const float* highPass,
-                       EqFilterSection* s) {
+void SectionFromRecord(const EqDesignRecord& r, int32_t type, const float* passSet, EqFilterSection* s) {
   s->w[0] = r.inputScale;
   s->w[1] = r.k;
   s->w[2] = r.g;
   s->w[4] = r.c;
   s->w[3] = (s->w[2] + 1.0f) * s->w[1];
-  const float* set = type == EQ_HIGH_PASS ? highPass : type == EQ_LOW_PASS ? lowPass : nullptr;
+  const float* set = type == EQ_HIGH_PASS || type == EQ_LOW_PASS ? passSet : nullptr;
   if (set) {
     s->w[0] = set[2];
     s->w[1] = set[3];
@@ -36,19 +35,18 @@ void SectionFromRecord(const EqDesignRecord& r, int32_t type, const float* lowPa
 
 // The response of the band with input scale 1 to an impulse, measured at
 // one bin of the 256-point spectrum.
-float ReferenceMagnitude(const EqDesignRecord& r, int32_t type, const float* lowPass, const float* highPass,
-                         int bin) {
+float ReferenceMagnitude(const EqDesignRecord& r, int32_t type, const float* passSet, int bin) {
   EqFilterSection s{};
   EqDesignRecord unscaled = r;
   unscaled.inputScale = 1.0f;
-  SectionFromRecord(unscaled, type, lowPass, highPass, &s);
+  SectionFromRecord(unscaled, type, passSet, &s);
   return SectionImpulseMagnitude(s, type, kReferenceLength, bin);
 }
 
 }  // namespace
 
 float EqBandwidth(float gain, float frequency, float quality) {
-  if (!(quality > 0.0f)) quality = 0.1f;
+  if (!(quality > 0.0f) || !std::isfinite(quality)) quality = 0.1f;
   return gain > 0.0f ? frequency / quality : 2.0f * frequency / quality;
 }
 
@@ -84,6 +82,11 @@ void DesignEqBlock(EqDesignBlock* b, int sampleRate) {
   for (int i = 0; i < count; ++i) {
     EqDesignRecord& r = b->records[i];
     const int32_t type = b->types[i];
+    // Values no control gives (a band read from a damaged preset) are held
+    // where the formulas stay finite.
+    if (!(r.frequency > 0.0f) || !std::isfinite(r.frequency)) r.frequency = 1.0f;
+    if (!std::isfinite(r.gain)) r.gain = 0.0f;
+    if (!(r.bandwidth > 0.0f) || !std::isfinite(r.bandwidth)) r.bandwidth = EqBandwidth(r.gain, r.frequency, 0.1f);
     const float G = r.gain, B = r.bandwidth;
     const float V = std::pow(10.0f, 0.05f * G);
     r.c = 1.0f / (V + 1.0f);
@@ -123,7 +126,7 @@ void DesignEqBlock(EqDesignBlock* b, int sampleRate) {
       case EQ_HIGH_PASS: {
         const float K = std::tan(kPi * f / fs), s2 = std::sqrt(2.0f);
         const float D = K * K + s2 * K + 1.0f;
-        float* set = type == EQ_LOW_PASS ? b->lowPass : b->highPass;
+        float* set = b->passSets[i];
         set[0] = (K * K - s2 * K + 1.0f) / D;  // a2
         set[1] = 2.0f * (K * K - 1.0f) / D;    // a1
         if (type == EQ_LOW_PASS) {
@@ -133,6 +136,7 @@ void DesignEqBlock(EqDesignBlock* b, int sampleRate) {
           set[2] = set[4] = 1.0f / D;
           set[3] = -2.0f / D;
         }
+        std::copy(set, set + 5, type == EQ_LOW_PASS ? b->lowPass : b->highPass);
         break;
       }
       default:  // EQ_PEAK
@@ -143,7 +147,7 @@ void DesignEqBlock(EqDesignBlock* b, int sampleRate) {
     float R = 40.0f;
     if (type == EQ_PEAK || type == EQ_PEAK_TAN) {
       const int bin = fs / 8.0f > f ? kReferenceLength / 2 - 1 : 0;
-      R = ReferenceMagnitude(r, type, b->lowPass, b->highPass, bin);
+      R = ReferenceMagnitude(r, type, b->passSets[i], bin);
     }
     if (R > 0.0f && std::isfinite(R)) r.inputScale = kImpulse / R / kReferenceLength;
   }
@@ -155,7 +159,7 @@ void FillEqSections(EqDesignBlock* b, int resetHistory) {
   for (int i = 0; i < count; ++i) {
     EqFilterSection& s = b->sections[i];
     if (resetHistory) std::fill(s.w + 6, s.w + 14, 0.0f);
-    SectionFromRecord(b->records[i], b->types[i], b->lowPass, b->highPass, &s);
+    SectionFromRecord(b->records[i], b->types[i], b->passSets[i], &s);
   }
 }
 

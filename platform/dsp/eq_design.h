@@ -43,22 +43,30 @@ struct EqDesignRecord {
 // The work block of one design of up to five bands.
 struct EqDesignBlock {
   EqFilterSection sections[5];
-  float lowPass[5];   // a2, a1, b0, b1, b2
-  float highPass[5];
+  float lowPass[5];   // a2, a1, b0, b1, b2 of the last low pass designed
+  float highPass[5];  // the same of the last high pass
   int32_t count;
   EqDesignRecord records[5];
   int32_t types[5];
   float volume;        // linear
   float displayLevel;  // dB
+  // Each pass band's own coefficients (a2, a1, b0, b1, b2): presets may put
+  // two low or high passes of different corners into one design, and each
+  // must keep its own corner.
+  float passSets[5][5];
 };
 
 // The bandwidth a band is designed with: frequency / quality for a boost,
-// twice that for a cut (a gain of 0 counts as a cut).
+// twice that for a cut (a gain of 0 counts as a cut). A quality that is not
+// above 0 (or not a number) counts as 0.1, the smallest a control offers.
 float EqBandwidth(float gain, float frequency, float quality);
 
 // Designs the first `count` bands of the block at the sample rate (the
 // 256-point reference measurement) into the design records and the pass
-// sets; the sections are not touched. No allocation.
+// sets; the sections are not touched. No allocation. A frequency that is
+// not above 0 is designed at 1 Hz, a gain that is not a number at 0 dB; the
+// shelves, the tangent peak and the passes stay below 0.45 of the rate
+// (above half the rate the passes turn unstable).
 void DesignEqBlock(EqDesignBlock* block, int sampleRate);
 // Copies the design results into the sections; a non-zero reset clears the
 // history words 6..13.

@@ -1,0 +1,141 @@
+#include "effects/convolution/convolution_range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "effects/convolution/channel_pairs.h"
+#include "effects/convolution/convolution_settings.h"
+#include "effects/convolution/fft_convolver.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/project/overview.h"
+#include "engine/services/strings.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+
+namespace rx::conv {
+
+namespace {
+
+// A cursor given back however the pass ends.
+struct Cursor {
+  VPointer* vp;
+  Cursor(SampleInfo* s, int64_t index, uint32_t mode) : vp(CreateVPointerAuto(s, index, mode, __FILE__, __LINE__, 1)) {}
+  ~Cursor() {
+    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
+  }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+};
+
+// Float material meets the response in 16-bit units.
+float ScaleOf(const SampleInfo* s) { return s->si_Width == 4 ? 32768.0f : 1.0f; }
+
+float Read(VPointer* vp, int stride) {
+  const float v = ReadVPointerSample(vp);
+  for (int k = 1; k < stride; ++k) SkipVPointerSample(vp);
+  return v;
+}
+
+bool Stopped() { return ProcessRunFlag.load() == 0; }
+
+}  // namespace
+
+int ConvolveSampleChannel(SampleInfo* stream, SampleInfo* writeStream, SampleInfo* responseStream, int64_t startFrame,
+                          int64_t frames, int64_t writeFrame, int64_t taps, int pass, int passes, int responseStride,
+                          int streamStride, int responseOffset, int streamOffset, int gainDb, int drySharePercent) {
+  (void)pass;
+  (void)passes;
+  if (!stream || !writeStream || !responseStream || frames <= 0 || taps <= 0) return 0;
+  taps = std::min(taps, kMaxConvolutionTaps);
+  const float g = std::pow(10.0f, static_cast<float>(gainDb) * 0.05f);
+  const float dry = static_cast<float>(drySharePercent) * 0.01f;
+  FftConvolver conv;
+  if (!conv.Allocate(taps, drySharePercent != 0)) return 0;
+  const int64_t n = conv.BlockLength();
+  {
+    Cursor r(responseStream, responseOffset, 0);
+    if (!r.vp) return 0;
+    std::vector<float> h(static_cast<size_t>(taps));
+    const float scale = ScaleOf(responseStream) * g;
+    for (float& v : h) v = Read(r.vp, responseStride) * scale;
+    conv.SetResponse(h.data(), taps);
+  }
+  Cursor in(stream, startFrame * streamStride + streamOffset, 0);
+  Cursor out(writeStream, writeFrame * streamStride + streamOffset, kCursorWrite);
+  if (!in.vp || !out.vp) return 0;
+  const float inScale = ScaleOf(stream), outScale = 1.0f / ScaleOf(writeStream);
+  conv.Restart();
+  for (int64_t done = 0; done < frames && !Stopped();) {
+    const int64_t count = std::min(n, frames - done);
+    float* x = conv.In();
+    for (int64_t i = 0; i < count; ++i) x[i] = Read(in.vp, streamStride) * inScale;
+    conv.Block(count, dry);
+    const float* y = conv.Out();
+    for (int64_t i = 0; i < count; ++i) {
+      WriteVPointerSampleDithered(out.vp, y[i] * outScale);
+      for (int k = 1; k < streamStride; ++k) SkipVPointerSample(out.vp);
+    }
+    if (CursorStopped(out.vp)) return 0;
+    done += count;
+  }
+  return 1;
+}
+
+int ApplyConvolution(ProjektInfo* project, ProjektInfo* response, int64_t start, int64_t end,
+                     ProjektInfo* destination, int64_t write) {
+  if (!project || !response || end <= start) return 0;
+  if (!destination) destination = project;
+  if (write < 0) write = start;
+  const std::vector<ChannelPass> passes = PairChannels(project, response, destination);
+  if (passes.empty()) return 0;
+
+  const int64_t frames = end - start;
+  int64_t taps = TrackFrames(passes[0].response);
+  if (taps <= 0) return 0;
+  if (taps > kMaxConvolutionTaps) {
+    const std::string text = "The impulse response is longer than " + std::to_string(kMaxConvolutionTaps) +
+                             " samples: only its first " + std::to_string(kMaxConvolutionTaps) + " are used.";
+    (void)ShowMessageText(LoadResString(kResponseCutTextId, text.c_str()), 0);
+    taps = kMaxConvolutionTaps;
+  }
+  // Memory is checked before anything is written, so that a run that cannot
+  // be done leaves the range (and the undo) as they were.
+  {
+    FftConvolver probe;
+    if (!probe.Allocate(taps, GetConvolutionSettings().dryShare != 0)) {
+      const std::string text = "Not enough memory to fold with an impulse response of " + std::to_string(taps) +
+                               " samples. Nothing was changed.";
+      (void)ShowMessageText(LoadResString(kConvolutionNoMemoryTextId, text.c_str()), 0);
+      return 0;
+    }
+  }
+  const ConvolutionSettings& s = GetConvolutionSettings();
+  for (size_t i = 0; i < passes.size(); ++i) {
+    const ChannelPass& p = passes[i];
+    if (!ConvolveSampleChannel(p.stream, p.writeStream, p.response, start, frames, write, taps, static_cast<int>(i),
+                               static_cast<int>(passes.size()), p.responseStride, p.streamStride, p.responseOffset,
+                               p.streamOffset, s.gain, s.dryShare))
+      return 0;
+    if (Stopped()) break;
+  }
+  std::fill(std::begin(GetConvolutionSettings().room), std::end(GetConvolutionSettings().room), 100);
+  GetConvolutionSettings().room[3] = GetConvolutionSettings().room[4] = 0;
+  BuildUpperPeakLevels(destination, 0, 0, 1);
+  RedrawArrangement(destination);
+  return 1;
+}
+
+void InstallConvolutionProcessor() {
+  (void)SetFxProcessor(kFxConvolution, [](const FxRunArgs& a) {
+    auto* response = static_cast<ProjektInfo*>(a.dialogObject);
+    return ApplyConvolution(a.source, response, a.start, a.end, a.destination, a.write);
+  });
+}
+
+}  // namespace rx::conv

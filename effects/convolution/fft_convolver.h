@@ -1,0 +1,55 @@
+#pragma once
+// Fast convolution by overlap-add: a response of up to N taps, blocks of N
+// input values, transforms of 2N so that nothing wraps around. The result
+// is the folded signal times 2e-6 (the scale the range runs keep: a
+// response in 16-bit units then leaves material at its level).
+//
+// Not on the audio thread: Prepare allocates; Block does not.
+#include <cstdint>
+#include <memory>
+
+#include "platform/dsp/real_fft.h"
+
+namespace rx::conv {
+
+// At most this many taps: the largest transform our FFT layer plans is
+// 2^kMaxFFTOrder points, twice the block.
+inline constexpr int64_t kMaxConvolutionTaps = int64_t{1} << (rx::dsp::kMaxFFTOrder - 1);
+inline constexpr float kConvolutionScale = 1.9999999949504854e-06f;
+
+// The smallest power of two that holds the taps, at least 2.
+int64_t ConvolutionBlockLength(int64_t taps);
+
+class FftConvolver {
+ public:
+  FftConvolver() = default;
+  ~FftConvolver();
+  FftConvolver(const FftConvolver&) = delete;
+  FftConvolver& operator=(const FftConvolver&) = delete;
+
+  // Makes the buffers and the transforms for `taps` taps (cut to the
+  // maximum), keeping a dry copy of each block when `keepDry`. False when
+  // memory ran out: nothing is kept then.
+  [[nodiscard]] bool Allocate(int64_t taps, bool keepDry);
+  // The response (`taps` values, already scaled): transformed once.
+  void SetResponse(const float* response, int64_t taps);
+  // Multiplies the response's bins 0..BlockLength() by weights (bin k is
+  // the frequency k / (2 x BlockLength()) of the rate); after SetResponse.
+  void WeightResponse(const float* weights);
+  // Clears the overlap: the next block starts a new signal.
+  void Restart();
+  int64_t BlockLength() const { return n_; }
+  // The block's input: fill In()[0..count) then run Block(count); the
+  // output is Out()[0..count) (the previous blocks' overlap added, plus
+  // dry x the input when a dry copy is kept).
+  float* In() { return work_.get(); }
+  void Block(int64_t count, float dry);
+  const float* Out() const { return out_.get(); }
+
+ private:
+  int64_t n_ = 0;
+  rx::dsp::RealFFTSpec* spec_ = nullptr;
+  std::unique_ptr<float[]> response_, work_, overlap_, out_, dry_;
+};
+
+}  // namespace rx::conv

@@ -1,0 +1,357 @@
+// Convolution of a range with an impulse response: block lengths, the
+// folded result against a direct convolution in doubles, every pairing of
+// channel layouts, gain and dry share, the run through the destructive
+// apply (kind 31) to the range's last frame, and the ".cvl" presets.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "effects/convolution/convolution_range.h"
+#include "effects/convolution/convolution_settings.h"
+#include "effects/convolution/fft_convolver.h"
+#include "effects/convolution/room_sim_engine.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/playback/dither.h"
+#include "engine/project/projects.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
+
+namespace {
+
+using namespace rx;
+
+TEST(FftConvolver, BlockLengthsAndTheFold) {
+  struct Case {
+    int64_t taps, block;
+  } cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {1024, 1024}, {1025, 2048}, {int64_t{1} << 30, int64_t{1} << 23}};
+  for (const Case& c : cases) EXPECT_EQ(conv::ConvolutionBlockLength(c.taps), c.block) << c.taps;
+  // Blocks of any length against the direct sum in doubles, to the last value.
+  for (int taps : {1, 3, 100, 257}) {
+    SCOPED_TRACE(taps);
+    std::vector<float> h(taps), x(3000);
+    for (int i = 0; i < taps; ++i) h[i] = std::cos(0.37 * i) * std::exp(-0.01 * i) * 1000.0;
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.05 * i) * 10000.0);
+    conv::FftConvolver f;
+    ASSERT_TRUE(f.Allocate(taps, false));
+    f.SetResponse(h.data(), taps);
+    std::vector<float> y;
+    for (size_t at = 0; at < x.size(); at += f.BlockLength()) {
+      const int64_t n = std::min<int64_t>(f.BlockLength(), x.size() - at);
+      std::copy(x.begin() + at, x.begin() + at + n, f.In());
+      f.Block(n, 0.0f);
+      y.insert(y.end(), f.Out(), f.Out() + n);
+    }
+    double peak = 0;
+    std::vector<double> ref(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      double s = 0;
+      for (int k = 0; k < taps && k <= static_cast<int>(i); ++k) s += double(x[i - k]) * h[k];
+      ref[i] = s * 2e-6;
+      peak = std::max(peak, std::fabs(ref[i]));
+    }
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], ref[i], 1e-5 * peak) << i;
+  }
+}
+
+class Convolution : public ::testing::Test {
+ protected:
+  static const std::string& Folder() {
+    static const std::string folder = "/tmp/rx-convolution-" + std::to_string(::getpid()) + "/";
+    return folder;
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(Folder());
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
+    ProcessRunFlag.store(1);
+    previous_ = platform::SetUserBridge(&bridge_);
+    conv::InstallConvolutionProcessor();
+    GetRoomSimSettings() = RoomSimSettings{};
+    GetConvolutionSettings() = ConvolutionSettings{};
+    GetConvolutionSettings().gain = 0;
+  }
+  void TearDown() override {
+    (void)SetFxDialogStep(kFxConvolution, nullptr);
+    CloseAllProjekte(0);
+    FreeSystemBase();
+    platform::SetUserBridge(previous_);
+    ProcessRunFlag.store(1);
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+  }
+
+  // A float wave project of `layout` (1 mono, 2 interleaved stereo, 3 two
+  // mono tracks); channel c holds value(c, frame).
+  template <class F>
+  ProjektInfo* Make(int layout, int64_t frames, F value) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.bits = 32;
+    r.flags = kSiRam | (layout == 2 ? kSiStereo : kSiMono);
+    r.channels = layout == 3 ? 2 : 1;
+    r.name = "p" + std::to_string(++made_) + ".rap";
+    r.folder = Folder();
+    ProjektInfo* p = CreateProjekt(&r);
+    if (!p) return nullptr;
+    int track = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
+      const int ch = t->si_Channels == 2 ? 2 : 1;
+      VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < ch; ++c) WriteVPointerSample(vp, value(track + c, i));
+      FreeVPointer(vp, __FILE__, __LINE__);
+    }
+    return p;
+  }
+  static std::vector<float> Channel(ProjektInfo* p, int c) {
+    int n = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+      const int ch = t->si_Channels == 2 ? 2 : 1;
+      if (c >= n + ch) {
+        n += ch;
+        continue;
+      }
+      std::vector<float> v(static_cast<size_t>(t->si_Size / ch));
+      VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+      for (float& x : v)
+        for (int k = 0; k < ch; ++k) {
+          const float s = ReadVPointerSample(vp);
+          if (k == c - n) x = s;
+        }
+      FreeVPointer(vp, __FILE__, __LINE__);
+      return v;
+    }
+    return {};
+  }
+  static float Tone(int c, int64_t i) { return static_cast<float>((c ? -0.3 : 0.4) * std::sin(0.01 * (c + 1) * i)); }
+
+  platform::ScriptedUserBridge bridge_;
+  platform::UserBridge* previous_ = nullptr;
+  int made_ = 0;
+};
+
+// Response channel c is an impulse of height 0.25 x (c + 1) after 3 + 4c
+// frames: each project channel comes out delayed and scaled by the
+// response channel it is paired with.
+TEST_F(Convolution, EveryLayoutPairsItsChannels) {
+  struct Case {
+    int project, response;
+    int paired[2];  // response channel of project channel 0, 1
+  } cases[] = {{1, 1, {0, -1}}, {3, 3, {0, 1}}, {2, 2, {0, 1}}, {3, 1, {0, 0}}, {2, 1, {0, 0}},
+               {1, 3, {0, -1}}, {1, 2, {0, -1}}, {3, 2, {0, 1}}, {2, 3, {0, 1}}};
+  const int64_t frames = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "project " << c.project << " response " << c.response);
+    ProjektInfo* p = Make(c.project, frames, Tone);
+    ProjektInfo* r = Make(c.response, 16, [](int ch, int64_t i) { return i == 3 + 4 * ch ? 0.25f * (ch + 1) : 0.0f; });
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(conv::ApplyConvolution(p, r, 0, frames), 1);
+    for (int ch = 0; ch < (c.project == 1 ? 1 : 2); ++ch) {
+      const int rc = c.paired[ch];
+      const int delay = 3 + 4 * rc;
+      const double factor = 0.25 * (rc + 1) * 32768 * 2e-6;
+      const std::vector<float> out = Channel(p, ch);
+      ASSERT_EQ(static_cast<int64_t>(out.size()), frames);
+      for (int64_t i = 0; i < frames; ++i)
+        ASSERT_NEAR(out[i], i < delay ? 0.0 : Tone(ch, i - delay) * factor, 1e-6) << ch << " at " << i;
+    }
+    CloseProjekt(p, 0);
+    CloseProjekt(r, 0);
+  }
+}
+
+// Through the destructive apply as the command runs it: only the marked
+// range changes, to its last frame, with the gain and the dry share; the
+// tail after the range is dropped.
+TEST_F(Convolution, TheDestructiveRunFoldsTheRangeToItsLastFrame) {
+  struct Case {
+    int gain, dry;
+    double factor;
+  } cases[] = {{0, 0, 1.0}, {-40, 0, 0.01}, {-20, 50, 0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gain << " dB, dry " << c.dry);
+    const int64_t frames = 30000, left = 5000, right = 21003;
+    ProjektInfo* p = Make(2, frames, Tone);
+    // A decaying response of 1500 taps: blocks of 2048.
+    auto h = [](int, int64_t i) { return static_cast<float>(0.5 * std::exp(-0.004 * i) * std::cos(0.2 * i)); };
+    ProjektInfo* r = Make(1, 1500, h);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    (void)SetFxDialogStep(kFxConvolution, [r](ProjektInfo*, int, int) {
+      FxDialogAnswer a;
+      a.ok = true;
+      a.settings = r;
+      return a;
+    });
+    GetConvolutionSettings().gain = static_cast<int16_t>(c.gain);
+    GetConvolutionSettings().dryShare = c.dry;
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+    const std::vector<float> before0 = Channel(p, 0), before1 = Channel(p, 1);
+    ASSERT_EQ(ApplyEffectDestructive(p, kFxConvolution, 1, 0, 0, nullptr), 1);
+    for (int ch = 0; ch < 2; ++ch) {
+      const std::vector<float> out = Channel(p, ch);
+      const std::vector<float>& in = ch ? before1 : before0;
+      ASSERT_EQ(static_cast<int64_t>(out.size()), frames);
+      double peak = 0;
+      std::vector<double> ref(frames);
+      for (int64_t i = left; i < right; ++i) {
+        double s = 0;
+        for (int64_t k = 0; k < 1500 && i - k >= left; ++k) s += double(in[i - k]) * 32768.0 * h(0, k);
+        ref[i] = s * c.factor * 2e-6 + c.dry * 0.01 * in[i];
+        peak = std::max(peak, std::fabs(ref[i]));
+      }
+      for (int64_t i = 0; i < frames; ++i) {
+        if (i < left || i >= right) {
+          ASSERT_EQ(out[i], in[i]) << ch << " untouched at " << i;
+        } else {
+          ASSERT_NEAR(out[i], ref[i], 1e-5 * peak) << ch << " at " << i;
+        }
+      }
+    }
+    CloseProjekt(p, 0);
+    CloseProjekt(r, 0);
+  }
+}
+
+TEST_F(Convolution, PresetFilesFillMissingKeys) {
+  struct Case {
+    const char* text;
+    int gain, dry;
+  } cases[] = {{"[Convolution]\ndb=-5\norig=60\n", -5, 60},
+               {"[Convolution]\norig=20\n", -10, 20},
+               {"[Other]\ndb=3\n", -10, 50},
+               {"[Convolution]\ndb=-99\norig=400\n", -40, 100}};
+  for (const Case& c : cases) {
+    const std::string path = Folder() + "Setup" + std::to_string(++made_) + ".cvl";
+    std::ofstream(path) << c.text;
+    ConvolutionSettings s;
+    ASSERT_TRUE(ReadConvolutionPreset(path, &s)) << c.text;
+    EXPECT_EQ(s.gain, c.gain) << c.text;
+    EXPECT_EQ(s.dryShare, c.dry) << c.text;
+  }
+  ConvolutionSettings untouched;
+  untouched.gain = 7;
+  EXPECT_FALSE(ReadConvolutionPreset(Folder() + "missing.cvl", &untouched));
+  EXPECT_EQ(untouched.gain, 7);
+  // Written, it reads back as the keys say.
+  ConvolutionSettings w;
+  w.gain = -12;
+  w.dryShare = 35;
+  const std::string path = Folder() + "written.cvl";
+  ASSERT_TRUE(WriteConvolutionPreset(path, w));
+  std::ifstream f(path);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[Convolution]"), std::string::npos);
+  EXPECT_NE(text.find("db=-12"), std::string::npos);
+  EXPECT_NE(text.find("orig=35"), std::string::npos);
+}
+
+// The envelope and the damping weights the room simulator lays over its
+// response.
+TEST(RoomSimShape, EnvelopeAndDampingWeights) {
+  struct Case {
+    int64_t R;
+    int length, reflections, diffuse;
+    int64_t index;
+    float expected;
+  } cases[] = {
+      {10000, 100, 100, 100, 0, 1.0f},         // untouched
+      {10000, 100, 100, 100, 9999, 1.0f},
+      {10000, 100, 0, 100, 500, 0.0f},         // no first reflections: the first tenth silent
+      {10000, 100, 0, 100, 1000, 1.0f},        // the tail starts at the tenth
+      {10000, 100, 50, 100, 0, 0.015625f},     // 0.5^6 at the start
+      {10000, 100, 100, 0, 9999, 1.139e-5f},   // 0.15^6 at the end (about -99 dB)
+      {10000, 10, 50, 0, 999, 0.99585f},       // length 10: only the reflections rising, 0.5^(6 / 1000)
+      {9, 100, 0, 0, 0, 1.0f},                 // shorter than 10 frames: E = 0, only the tail
+  };
+  for (const Case& c : cases) {
+    RoomSimSettings s;
+    s.length = c.length;
+    s.firstReflections = c.reflections;
+    s.diffuseDamping = c.diffuse;
+    s.responseLength = c.R;
+    s.taps = c.R * c.length / 100;
+    EXPECT_NEAR(conv::RoomSimEnvelope(s, s.taps, c.index), c.expected, 2e-3 * std::max(1e-3f, c.expected) + 1e-7)
+        << c.R << " " << c.length << " " << c.reflections << " " << c.diffuse << " at " << c.index;
+  }
+  struct Weights {
+    int low, high;
+    bool built;
+    float dc, nyquist;
+  } weights[] = {{100, 100, false, 1, 1}, {0, 100, true, 0.0233f, 1.0f}, {100, 0, true, 1.0f, 0.01002f},
+                 {100, 99, true, 1.0f, 0.9607f}};
+  for (const Weights& w : weights) {
+    RoomSimSettings s;
+    s.lowDamping = w.low;
+    s.highDamping = w.high;
+    const std::vector<float> v = conv::RoomSimDampingWeights(s, 1024);
+    ASSERT_EQ(!v.empty(), w.built) << w.low << " " << w.high;
+    if (!w.built) continue;
+    ASSERT_EQ(v.size(), 1025u);
+    EXPECT_NEAR(v[0], w.dc, 1e-3f) << w.low << " " << w.high;
+    EXPECT_NEAR(v[1024], w.nyquist, 1e-3f) << w.low << " " << w.high;
+  }
+}
+
+// In high quality with the whole response and no shaping the simulator is
+// the convolution; in normal quality it folds at half the rate and comes
+// close for material well below a quarter of the rate, to the last frame
+// of an odd range.
+TEST_F(Convolution, RoomSimulatorQualities) {
+  const int64_t frames = 12001;
+  auto h = [](int ch, int64_t i) {
+    return static_cast<float>((ch ? 0.3 : 0.5) * std::exp(-0.003 * i) * std::cos(0.01 * i));
+  };
+  auto low = [](int c, int64_t i) { return static_cast<float>((c ? -0.3 : 0.4) * std::sin(0.02 * (c + 1) * i)); };
+  struct Case {
+    int layout, responseLayout, quality, gain, dry;
+    double tolerance;  // of the convolution's peak
+  } cases[] = {{2, 1, 2, 0, 0, 1e-5}, {3, 2, 2, -6, 40, 1e-5}, {1, 1, 2, 3, 100, 1e-5}, {2, 2, 1, 0, 30, 0.03},
+               {1, 1, 1, -3, 0, 0.03}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << "/" << c.responseLayout << " quality " << c.quality);
+    ProjektInfo* a = Make(c.layout, frames, low);
+    ProjektInfo* b = Make(c.layout, frames, low);
+    ProjektInfo* r = Make(c.responseLayout, 2000, h);
+    ASSERT_TRUE(a && b && r);
+    GetConvolutionSettings().gain = static_cast<int16_t>(c.gain);
+    GetConvolutionSettings().dryShare = c.dry;
+    RoomSimSettings& s = GetRoomSimSettings();
+    s.quality = c.quality;
+    s.gain = static_cast<int16_t>(c.gain);
+    s.dryShare = c.dry;
+    ASSERT_EQ(conv::ApplyConvolution(a, r, 0, frames), 1);
+    ASSERT_EQ(conv::ApplyRoomSimulation(b, r, 0, frames), 1);
+    EXPECT_EQ(s.responseLength, 2000);
+    EXPECT_EQ(s.taps, 2000);
+    for (int ch = 0; ch < (c.layout == 1 ? 1 : 2); ++ch) {
+      const std::vector<float> x = Channel(a, ch), y = Channel(b, ch);
+      double peak = 0;
+      for (float v : x) peak = std::max(peak, std::fabs(double(v)));
+      double worst = 0;
+      for (int64_t i = 0; i < frames; ++i) worst = std::max(worst, std::fabs(double(x[i]) - y[i]));
+      EXPECT_LT(worst, c.tolerance * peak) << ch;
+      EXPECT_NEAR(y[frames - 1], x[frames - 1], c.tolerance * peak) << "the last frame, " << ch;
+    }
+    CloseProjekt(a, 0);
+    CloseProjekt(b, 0);
+    CloseProjekt(r, 0);
+  }
+}
+
+}  // namespace

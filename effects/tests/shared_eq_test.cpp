@@ -1,0 +1,188 @@
+// The program-wide equaliser block: the preview fill (bypass, clipping,
+// exactly its buffer, histories running on) and the destructive run of
+// kinds 2 and 3 through the apply.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/eq/shared_eq.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
+#include "engine/project/projects.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
+
+namespace {
+
+using namespace rx;
+
+class SharedEq : public ::testing::Test {
+ protected:
+  static const std::string& Folder() {
+    static const std::string folder = "/tmp/rx-sharedeq-" + std::to_string(::getpid()) + "/";
+    return folder;
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(Folder());
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
+    ProcessRunFlag.store(1);
+    previous_ = platform::SetUserBridge(&bridge_);
+    eq::GetSharedEq() = eq::SharedEqState{};
+    eq::GetSharedEq().block.volume = 1.0f;
+    eq::InstallSharedEqRuns();
+  }
+  void TearDown() override {
+    (void)SetFxDialogStep(kFxParametricEq, nullptr);
+    CloseAllProjekte(0);
+    FreeSystemBase();
+    platform::SetUserBridge(previous_);
+    ProcessRunFlag.store(1);
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+  }
+  template <class F>
+  ProjektInfo* Make(bool stereo, int64_t frames, F value) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.bits = 16;
+    r.flags = kSiRam | (stereo ? kSiStereo : kSiMono);
+    r.channels = 1;
+    r.name = "e" + std::to_string(++made_) + ".rap";
+    r.folder = Folder();
+    ProjektInfo* p = CreateProjekt(&r);
+    if (!p) return nullptr;
+    SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < frames; ++i)
+      for (int c = 0; c < (stereo ? 2 : 1); ++c) WriteVPointerSample16(vp, value(c, i));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return p;
+  }
+  static std::vector<float> Values(ProjektInfo* p) {
+    SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    std::vector<float> v(static_cast<size_t>(t->si_Size));
+    VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+    for (float& x : v) x = ReadVPointerSample(vp);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return v;
+  }
+  // One band: a +6 dB peak at 1 kHz.
+  static void OneBand(float volume) {
+    rx::dsp::EqDesignBlock& b = eq::GetSharedEq().block;
+    b.count = 1;
+    b.types[0] = rx::dsp::EQ_PEAK;
+    b.records[0] = {1000.0f, rx::dsp::EqBandwidth(6.0f, 1000.0f, 2.0f), 6.0f, 0, 0, 0, 0};
+    b.volume = volume;
+    rx::dsp::DesignEqBlock(&b, 44100);
+  }
+  platform::ScriptedUserBridge bridge_;
+  platform::UserBridge* previous_ = nullptr;
+  int made_ = 0;
+};
+
+static float Tone(int c, int64_t i) { return static_cast<float>(std::round((c ? -1 : 1) * 20000 * std::sin(0.1425 * i))); }
+
+TEST_F(SharedEq, PreviewBlocks) {
+  struct Case {
+    bool stereo, bypass;
+    float volume;
+  } cases[] = {{true, true, 2.0f}, {false, true, 2.0f}, {true, false, 2.0f}, {false, false, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stereo " << c.stereo << " bypass " << c.bypass);
+    const int64_t frames = 5000;
+    ProjektInfo* p = Make(c.stereo, frames, Tone);
+    ASSERT_NE(p, nullptr);
+    eq::GetSharedEq().bypass = c.bypass;
+    OneBand(c.volume);
+    AudioOutUnit unit;
+    unit.project = p;
+    unit.renderPosition = 0;
+    const int bytes = 4096;  // 2048 values: 1024 stereo frames or 2048 mono ones
+    std::vector<uint8_t> buffer(bytes + 64, 0xAB);
+    std::vector<int16_t> all;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(eq::PreviewEqBlock(&unit, buffer.data(), bytes), 1);
+      // Exactly its buffer: the bytes after it are untouched.
+      for (int i = bytes; i < bytes + 64; ++i) ASSERT_EQ(buffer[i], 0xAB) << i;
+      const auto* v = reinterpret_cast<const int16_t*>(buffer.data());
+      all.insert(all.end(), v, v + bytes / 2);
+    }
+    const int channels = c.stereo ? 2 : 1;
+    EXPECT_EQ(unit.renderPosition, std::min<int64_t>(frames, 3 * bytes / 2 / channels));
+    const std::vector<float> in = Values(p);
+    const size_t n = std::min(all.size(), in.size());
+    if (c.bypass) {
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(all[i], in[i]) << i;  // volume ignored
+    } else {
+      // The band's blocks join: the same as one run of the whole.
+      std::vector<int16_t> whole(n);
+      eq::GetSharedEq().block.sections[0] = {};
+      OneBand(c.volume);
+      rx::dsp::FillEqSections(&eq::GetSharedEq().block, 1);
+      rx::dsp::EqDesignBlock b = eq::GetSharedEq().block;
+      for (size_t i = 0; i < n; ++i) {
+        const float y = c.volume * rx::dsp::RunEqSection(b.sections[0], b.types[0], static_cast<int>(i % channels), in[i]);
+        whole[i] = static_cast<int16_t>(std::clamp(y, -32767.0f, 32767.0f));
+      }
+      int worst = 0;
+      for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(all[i] - whole[i]));
+      EXPECT_LE(worst, 1);
+      if (c.volume > 1.5f) {
+        EXPECT_EQ(*std::max_element(all.begin(), all.end()), 32767);
+        EXPECT_EQ(*std::min_element(all.begin(), all.end()), -32767);  // not -32768
+      }
+    }
+    CloseProjekt(p, 0);
+  }
+}
+
+// The destructive run of kind 2: the marked range of both channels through
+// the band, nothing outside it; a run stopped before it starts changes
+// nothing.
+TEST_F(SharedEq, DestructiveRunFiltersTheRange) {
+  ProjektInfo* p = Make(true, 20000, Tone);
+  ASSERT_NE(p, nullptr);
+  OneBand(1.0f);
+  (void)SetFxDialogStep(kFxParametricEq, [](ProjektInfo*, int, int) {
+    FxDialogAnswer a;
+    a.ok = true;
+    return a;
+  });
+  const std::vector<float> before = Values(p);
+  p->pi_RangeInfo.ri_Left = 4000;
+  p->pi_RangeInfo.ri_Right = 12000;
+  ASSERT_EQ(ApplyEffectDestructive(p, kFxParametricEq, 1, 0, 0, nullptr), 1);
+  const std::vector<float> after = Values(p);
+  rx::dsp::EqDesignBlock b = eq::GetSharedEq().block;
+  rx::dsp::FillEqSections(&b, 1);
+  for (int64_t i = 0; i < 20000; ++i)
+    for (int c = 0; c < 2; ++c) {
+      const size_t k = static_cast<size_t>(2 * i + c);
+      if (i < 4000 || i >= 12000) {
+        ASSERT_EQ(after[k], before[k]) << i;
+      } else {
+        const float y = rx::dsp::RunEqSection(b.sections[0], b.types[0], c, before[k]);
+        ASSERT_NEAR(after[k], std::clamp(std::round(y), -32768.0f, 32767.0f), 1.0f) << i << " " << c;
+      }
+    }
+  // The 1 kHz tone went up by about 6 dB inside the range.
+  float peak = 0;
+  for (size_t k = 2 * 8000; k < 2 * 9000; ++k) peak = std::max(peak, std::fabs(after[k]));
+  EXPECT_GT(peak, 32000.0f);
+}
+
+}  // namespace
