@@ -200,7 +200,7 @@ Signal RunSamplerate(int type, const Signal& in, int channels, int inRate, int o
 // The 0 dB edge (within 0.01 dB) of our design and the edge above the
 // lower Nyquist frequency from which it attenuates by at least `depth` dB,
 // both as fractions of that Nyquist frequency, from the kernel itself.
-void OurBandEdges(int taps, int inRate, int outRate, double depth, double* passbandEnd, double* stopbandBegin) {
+[[maybe_unused]] void OurBandEdges(int taps, int inRate, int outRate, double depth, double* passbandEnd, double* stopbandBegin) {
   PolyphaseState s;
   PolyphaseBuffers b;
   s.sourceRate = inRate;
