@@ -22,10 +22,15 @@ constexpr int kSpan = kBehindFrames + kBlockFrames + kAheadFrames;
 // The block's first frame in the history; it leaves the library now.
 constexpr int kRegionStart = kBehindFrames;
 constexpr int kRegionEnd = kRegionStart + kBlockFrames;
-// The residual's scale is taken per segment, so that a loud passage does
-// not hide the clicks of a quiet one next to it.
+// The residual's scale is the robust scale of windows of kSegment around
+// points kScaleHop apart, followed in a straight line between them, so that
+// a loud passage does not hide the clicks of a quiet one next to it. A
+// scale that stepped at fixed segment edges put a syllable's onset, or the
+// voiced sound after a pause, many times above the scale of the quiet audio
+// it shared a segment with: the whole loud stretch up to the edge was then
+// taken for one long click and interpolated away.
 constexpr int kSegment = 256;
-constexpr int kSegments = (kSpan - kRegionStart + kSegment - 1) / kSegment;
+constexpr int kScaleHop = kSegment / 2;
 // Flags closer than this belong to one click: a click's residual dips
 // between its edges when its shape is smooth.
 constexpr int kJoinGap = 16;
@@ -50,6 +55,11 @@ constexpr int kMaxRunsPerBlock = 512;
 constexpr int kRefits = 2;
 // Below about -114 dBFS a residual is rounding, not a click.
 constexpr double kScaleFloor = 2e-6;
+
+constexpr int kScanStart = kRegionStart - dscr::kArOrder;
+constexpr int kScanEnd = kSpan - dscr::kArOrder;
+// The first point is the scan's start, the last its end.
+constexpr int kScalePoints = (kScanEnd - kScanStart + kScaleHop - 1) / kScaleHop + 1;
 
 struct Cluster {
   int firstF, lastF, firstB, lastB;
@@ -86,8 +96,8 @@ struct Instance {
   double forward[kSpan];
   double backward[kSpan];
   double segment[kSegment / 4 + 1];
-  double scaleF[kSegments];
-  double scaleB[kSegments];
+  double scaleF[kScalePoints];
+  double scaleB[kScalePoints];
   RunSpan runs[kMaxRunsPerBlock];
   RunSpan loud[kMaxRunsPerBlock];
   RunSpan found[kMaxRunsPerBlock];
@@ -117,10 +127,7 @@ double SegmentScale(const double* e, int from, int to, double* work) {
 
 bool InBlock(int start) { return start >= kRegionStart && start < kRegionEnd; }
 
-constexpr int kScanStart = kRegionStart - kArOrder;
-constexpr int kScanEnd = kSpan - kArOrder;
-
-int SegmentOf(int n) { return n < kRegionStart ? 0 : std::min((n - kRegionStart) / kSegment, kSegments - 1); }
+int ScalePoint(int j) { return std::min(kScanStart + j * kScaleHop, kScanEnd); }
 
 // Thresholds in units of the residual's scale. The sensitivity scales the
 // click threshold by an octave over its range, around the default.
@@ -142,15 +149,20 @@ double CrackleFactor(float level) {
 void Normalise(Instance& in) {
   double* zf = in.forward;
   double* zb = in.backward;
-  for (int s = 0; s < kSegments; ++s) {
-    const int from = std::max(kRegionStart + s * kSegment, kArOrder);
-    const int to = std::min(kRegionStart + (s + 1) * kSegment, kSpan - kArOrder);
-    in.scaleF[s] = SegmentScale(zf, from, to, in.segment);
-    in.scaleB[s] = SegmentScale(zb, from, to, in.segment);
+  for (int j = 0; j < kScalePoints; ++j) {
+    const int from = std::max(ScalePoint(j) - kSegment / 2, kScanStart);
+    const int to = std::min(ScalePoint(j) + kSegment / 2, kScanEnd);
+    in.scaleF[j] = SegmentScale(zf, from, to, in.segment);
+    in.scaleB[j] = SegmentScale(zb, from, to, in.segment);
   }
-  for (int i = kScanStart; i < kScanEnd; ++i) {
-    zf[i] = std::fabs(zf[i]) / in.scaleF[SegmentOf(i)];
-    zb[i] = std::fabs(zb[i]) / in.scaleB[SegmentOf(i)];
+  for (int j = 0; j + 1 < kScalePoints; ++j) {
+    const int from = ScalePoint(j);
+    const int to = ScalePoint(j + 1);
+    for (int i = from; i < to; ++i) {
+      const double w = static_cast<double>(i - from) / (to - from);
+      zf[i] = std::fabs(zf[i]) / (in.scaleF[j] + (in.scaleF[j + 1] - in.scaleF[j]) * w);
+      zb[i] = std::fabs(zb[i]) / (in.scaleB[j] + (in.scaleB[j + 1] - in.scaleB[j]) * w);
+    }
   }
 }
 
