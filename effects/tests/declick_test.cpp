@@ -364,7 +364,9 @@ TEST_F(Dscr, DecracklerInAPlayingChainRemovesSmearedCrackleFromSpeech) {
 // preset, in a track's chain at the play-buffer size, must leave it close
 // to the input: they once took whole voiced stretches after an onset for
 // long clicks and interpolated them away (17 dB, changes of a third of full
-// scale). The closures alone still draw short repairs (about 30 dB).
+// scale), and the chain's one pass with the crackle's threshold and the
+// click's test still made long clicks of voiced closures (30 dB). The
+// closures alone still draw a few short crackle repairs.
 std::vector<float> VoicedSyllables(int32_t frames) {
   std::vector<float> out(static_cast<size_t>(2 * frames), 0.0f);
   struct Resonator {
@@ -433,8 +435,8 @@ TEST_F(Dscr, ChainAtLowLeavesVoicedSpeechAlone) {
   }
   const double snr = 10.0 * std::log10(s / std::max(e, 1e-30));
   std::printf("chain at Low on voiced speech: %.2f dB, worst change %.4f\n", snr, worst);
-  EXPECT_GT(snr, 27.0);
-  EXPECT_LT(worst, 0.2);
+  EXPECT_GT(snr, 33.0);
+  EXPECT_LT(worst, 0.08);
 }
 
 // "Sensitivity" of the declicker acts: at the same amount a higher one
