@@ -355,6 +355,90 @@ TEST_F(Dscr, DecracklerInAPlayingChainRemovesSmearedCrackleFromSpeech) {
   EXPECT_GT(after, before + 6.0);
 }
 
+// Voiced speech without a click: a glottal pulse train (a flow that opens
+// slowly and closes sharply, at a gliding pitch) through three formant
+// resonators, in syllables that start within a few milliseconds and stop
+// for near-silence between them. Each closure is a sharp excitation the
+// model of the vocal tract cannot predict, and each syllable starts far
+// above the quiet before it. Both members of the chain at their "Low"
+// preset, in a track's chain at the play-buffer size, must leave it close
+// to the input: they once took whole voiced stretches after an onset for
+// long clicks and interpolated them away (17 dB, changes of a third of full
+// scale), and the chain's one pass with the crackle's threshold and the
+// click's test still made long clicks of voiced closures (30 dB). The
+// closures alone still draw a few short crackle repairs.
+std::vector<float> VoicedSyllables(int32_t frames) {
+  std::vector<float> out(static_cast<size_t>(2 * frames), 0.0f);
+  struct Resonator {
+    double b0, a1, a2, y1 = 0.0, y2 = 0.0;
+    Resonator(double hz, double bandwidth) {
+      const double r = std::exp(-3.141592653589793 * bandwidth / 44100.0);
+      a1 = 2.0 * r * std::cos(6.283185307179586 * hz / 44100.0);
+      a2 = -r * r;
+      b0 = 1.0 - r;
+    }
+    double Step(double x) {
+      const double y = b0 * x + a1 * y1 + a2 * y2;
+      y2 = y1;
+      y1 = y;
+      return y;
+    }
+  };
+  Resonator f1(700.0, 90.0), f2(1220.0, 110.0), f3(2600.0, 160.0);
+  double phase = 0.0, previousFlow = 0.0;
+  std::mt19937 rng(93);
+  std::normal_distribution<double> breath(0.0, 1.0);
+  for (int32_t i = 0; i < frames; ++i) {
+    const double t = i / 44100.0;
+    phase += (110.0 + 40.0 * std::sin(6.283185307179586 * 0.7 * t)) / 44100.0;
+    phase -= std::floor(phase);
+    // Rosenberg flow: opens over 60 % of the period, closes over 15 %.
+    const double flow = phase < 0.6 ? 0.5 - 0.5 * std::cos(3.141592653589793 * phase / 0.6)
+                        : phase < 0.75 ? std::cos(1.5707963267948966 * (phase - 0.6) / 0.15)
+                                       : 0.0;
+    const double excitation = flow - previousFlow;
+    previousFlow = flow;
+    // Syllables of 180 ms every 250 ms: a 4 ms attack, a 30 ms release.
+    const double s = std::fmod(t, 0.25);
+    const double gate = s < 0.004 ? s / 0.004 : s < 0.18 ? 1.0 : s < 0.21 ? 1.0 - (s - 0.18) / 0.03 : 0.0;
+    const double x = gate * excitation + 1e-5 * breath(rng);
+    const double v = 15.0 * (f1.Step(x) + 0.6 * f2.Step(x) + 0.3 * f3.Step(x));
+    out[static_cast<size_t>(2 * i)] = out[static_cast<size_t>(2 * i + 1)] = static_cast<float>(v);
+  }
+  return out;
+}
+
+TEST_F(Dscr, ChainAtLowLeavesVoicedSpeechAlone) {
+  const int32_t frames = 4 * 16384;
+  const std::vector<float> speech = VoicedSyllables(frames);
+  double peak = 0.0;
+  for (float v : speech) peak = std::max(peak, double(std::fabs(v)));
+  ASSERT_GT(peak, 0.2);
+  ASSERT_LT(peak, 0.9);
+  auto* chain = new CDeclickDecrackChain(nullptr);
+  chain->Declicker()->SetOn(true);
+  chain->Declicker()->SetParameterValueById(0, 0.3f);  // "Low"
+  chain->Decrackler()->SetOn(true);
+  chain->Decrackler()->SetParameterValueById(0, 2.0f);  // "Low"
+  PlayingChain play(chain);
+  ASSERT_TRUE(play.Prepared());
+  std::vector<float> io = speech;
+  const int32_t block = GetPlayBufferSize();
+  for (int32_t at = 0; at < frames; at += block) ASSERT_GE(play.Block(io.data() + 2 * at, std::min(block, frames - at)), 0);
+  const int32_t late = play.Chain()->GetLatencyFrames(true, false);
+  double e = 0.0, s = 0.0, worst = 0.0;
+  for (size_t i = 0; i + 2 * late < io.size(); ++i) {
+    const double d = double(io[i + 2 * late]) - speech[i];
+    e += d * d;
+    s += double(speech[i]) * speech[i];
+    worst = std::max(worst, std::fabs(d));
+  }
+  const double snr = 10.0 * std::log10(s / std::max(e, 1e-30));
+  std::printf("chain at Low on voiced speech: %.2f dB, worst change %.4f\n", snr, worst);
+  EXPECT_GT(snr, 33.0);
+  EXPECT_LT(worst, 0.08);
+}
+
 // "Sensitivity" of the declicker acts: at the same amount a higher one
 // finds quieter clicks, and the decrackle level acts as set, between the
 // whole levels too.

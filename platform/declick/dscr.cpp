@@ -22,10 +22,15 @@ constexpr int kSpan = kBehindFrames + kBlockFrames + kAheadFrames;
 // The block's first frame in the history; it leaves the library now.
 constexpr int kRegionStart = kBehindFrames;
 constexpr int kRegionEnd = kRegionStart + kBlockFrames;
-// The residual's scale is taken per segment, so that a loud passage does
-// not hide the clicks of a quiet one next to it.
+// The residual's scale is the robust scale of windows of kSegment around
+// points kScaleHop apart, followed in a straight line between them, so that
+// a loud passage does not hide the clicks of a quiet one next to it. A
+// scale that stepped at fixed segment edges put a syllable's onset, or the
+// voiced sound after a pause, many times above the scale of the quiet audio
+// it shared a segment with: the whole loud stretch up to the edge was then
+// taken for one long click and interpolated away.
 constexpr int kSegment = 256;
-constexpr int kSegments = (kSpan - kRegionStart + kSegment - 1) / kSegment;
+constexpr int kScaleHop = kSegment / 2;
 // Flags closer than this belong to one click: a click's residual dips
 // between its edges when its shape is smooth.
 constexpr int kJoinGap = 16;
@@ -51,6 +56,11 @@ constexpr int kRefits = 2;
 // Below about -114 dBFS a residual is rounding, not a click.
 constexpr double kScaleFloor = 2e-6;
 
+constexpr int kScanStart = kRegionStart - dscr::kArOrder;
+constexpr int kScanEnd = kSpan - dscr::kArOrder;
+// The first point is the scan's start, the last its end.
+constexpr int kScalePoints = (kScanEnd - kScanStart + kScaleHop - 1) / kScaleHop + 1;
+
 struct Cluster {
   int firstF, lastF, firstB, lastB;
   bool strong;
@@ -71,6 +81,9 @@ struct RunSpan {
 struct Instance {
   // Per channel, the last kSpan input frames: behind, block, look-ahead.
   float history[kChannels][kSpan] = {};
+  // The same frames as given, before any repair: what a repair is judged
+  // against.
+  float input[kChannels][kSpan] = {};
   int64_t received = 0;  // frames given to the instance since InitDscr
   // Frames of audio since InitDscr or the last flush (a silent block with
   // zero settings, given before the instance changes hands): the history
@@ -86,11 +99,13 @@ struct Instance {
   double forward[kSpan];
   double backward[kSpan];
   double segment[kSegment / 4 + 1];
-  double scaleF[kSegments];
-  double scaleB[kSegments];
+  double scaleF[kScalePoints];
+  double scaleB[kScalePoints];
   RunSpan runs[kMaxRunsPerBlock];
   RunSpan loud[kMaxRunsPerBlock];
   RunSpan found[kMaxRunsPerBlock];
+  RunSpan clickRuns[kMaxRunsPerBlock];
+  RunSpan crackleRuns[kMaxRunsPerBlock];
   Cluster clusters[kMaxRunsPerBlock];
   dscr::InterpolationScratch interpolation;
 };
@@ -117,10 +132,7 @@ double SegmentScale(const double* e, int from, int to, double* work) {
 
 bool InBlock(int start) { return start >= kRegionStart && start < kRegionEnd; }
 
-constexpr int kScanStart = kRegionStart - kArOrder;
-constexpr int kScanEnd = kSpan - kArOrder;
-
-int SegmentOf(int n) { return n < kRegionStart ? 0 : std::min((n - kRegionStart) / kSegment, kSegments - 1); }
+int ScalePoint(int j) { return std::min(kScanStart + j * kScaleHop, kScanEnd); }
 
 // Thresholds in units of the residual's scale. The sensitivity scales the
 // click threshold by an octave over its range, around the default.
@@ -142,15 +154,20 @@ double CrackleFactor(float level) {
 void Normalise(Instance& in) {
   double* zf = in.forward;
   double* zb = in.backward;
-  for (int s = 0; s < kSegments; ++s) {
-    const int from = std::max(kRegionStart + s * kSegment, kArOrder);
-    const int to = std::min(kRegionStart + (s + 1) * kSegment, kSpan - kArOrder);
-    in.scaleF[s] = SegmentScale(zf, from, to, in.segment);
-    in.scaleB[s] = SegmentScale(zb, from, to, in.segment);
+  for (int j = 0; j < kScalePoints; ++j) {
+    const int from = std::max(ScalePoint(j) - kSegment / 2, kScanStart);
+    const int to = std::min(ScalePoint(j) + kSegment / 2, kScanEnd);
+    in.scaleF[j] = SegmentScale(zf, from, to, in.segment);
+    in.scaleB[j] = SegmentScale(zb, from, to, in.segment);
   }
-  for (int i = kScanStart; i < kScanEnd; ++i) {
-    zf[i] = std::fabs(zf[i]) / in.scaleF[SegmentOf(i)];
-    zb[i] = std::fabs(zb[i]) / in.scaleB[SegmentOf(i)];
+  for (int j = 0; j + 1 < kScalePoints; ++j) {
+    const int from = ScalePoint(j);
+    const int to = ScalePoint(j + 1);
+    for (int i = from; i < to; ++i) {
+      const double w = static_cast<double>(i - from) / (to - from);
+      zf[i] = std::fabs(zf[i]) / (in.scaleF[j] + (in.scaleF[j + 1] - in.scaleF[j]) * w);
+      zb[i] = std::fabs(zb[i]) / (in.scaleB[j] + (in.scaleB[j + 1] - in.scaleB[j]) * w);
+    }
   }
 }
 
@@ -311,6 +328,43 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
   return count;
 }
 
+// The runs of both detectors: the declicker's as it finds them alone and
+// the decrackler's as it finds them alone, joined where they overlap. One
+// pass with the crackle's lower flag threshold and the click's strength
+// test took every loud onset or voiced closure whose residual rang on above
+// the lower threshold for a hundred samples as one long click, and
+// interpolated the audio away: the chain repaired far more, and worse,
+// than its two members did one at a time.
+int FindAllRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
+  if (!t.clicks || !t.crackle) return FindRuns(in, t, wholeSpan, runs);
+  const Thresholds clicksAlone{t.high, t.high, true, false};
+  const Thresholds crackleAlone{t.low, HUGE_VAL, false, true};
+  const int clicks = FindRuns(in, clicksAlone, wholeSpan, in.clickRuns);
+  const int crackle = FindRuns(in, crackleAlone, wholeSpan, in.crackleRuns);
+  int count = 0;
+  for (int i = 0, j = 0; i < clicks || j < crackle;) {
+    const bool takeClick = j >= crackle || (i < clicks && in.clickRuns[i].start <= in.crackleRuns[j].start);
+    const RunSpan r = takeClick ? in.clickRuns[i++] : in.crackleRuns[j++];
+    if (count > 0) {
+      RunSpan& prev = runs[count - 1];
+      const int prevEnd = prev.start + prev.length;
+      if (r.start <= prevEnd) {
+        const int end = std::max(prevEnd, r.start + r.length);
+        // Too long to repair as one: the click keeps its run.
+        if (end - prev.start <= kMaxRunLength) {
+          prev.length = end - prev.start;
+          prev.peak = std::max(prev.peak, r.peak);
+        } else if (takeClick) {
+          prev = r;
+        }
+        continue;
+      }
+    }
+    runs[count++] = r;
+  }
+  return count;
+}
+
 // Fits the model over the audio now playing: the silence before its first
 // frame is no part of the signal, and the step from it into a loud start
 // would pull the model off as a click does.
@@ -335,7 +389,10 @@ bool Repair(Instance& in, const RunSpan& run, const double* a) {
 // 0.5 may hide a true peak as far out. A tenth of the range is allowed on
 // top, for the peak of a wave that a click within the range hides. A model
 // pulled off by dense crackle can answer a run with a burst far outside;
-// the input is then the better output.
+// the input is then the better output. The range is the input's as given
+// (`h`), not the history's: a run may reach into frames that a repair of
+// the block before already rewrote, and judged against that repair a
+// second one could stray further from the audio with each block.
 constexpr int kBoundSide = 64;
 constexpr double kBoundSlack = 0.1;
 bool WithinNeighbours(const Instance& in, const float* h, const RunSpan& run) {
@@ -374,7 +431,7 @@ void ProcessChannel(Instance& in, int channel, float amount, float level, float 
   QuietBeforeStream(in);
   const int64_t firstFrame = in.received - kSpan;
   const Thresholds t = ThresholdsFor(amount, level, sensitivity);
-  const int found = FindRuns(in, t, true, in.found);
+  const int found = FindAllRuns(in, t, true, in.found);
   double loudest = 0.0;
   for (int r = 0; r < found; ++r) loudest = std::max(loudest, in.found[r].peak);
   int loud = 0, runs = 0;
@@ -397,7 +454,7 @@ void ProcessChannel(Instance& in, int channel, float amount, float level, float 
       Residuals(in, model);
       Normalise(in);
       QuietBeforeStream(in);
-      const int again = FindRuns(in, t, false, in.found);
+      const int again = FindAllRuns(in, t, false, in.found);
       int kept = 0;
       for (int r = 0; r < runs; ++r)
         if (Overlaps(in.runs[r], in.loud, loud) || Overlaps(in.runs[r], in.found, again)) in.runs[kept++] = in.runs[r];
@@ -423,7 +480,7 @@ void ProcessChannel(Instance& in, int channel, float amount, float level, float 
   }
   // Every run is judged against the input before any is written.
   bool accepted[kMaxRunsPerBlock];
-  for (int r = 0; r < runs; ++r) accepted[r] = WithinNeighbours(in, h, in.runs[r]);
+  for (int r = 0; r < runs; ++r) accepted[r] = WithinNeighbours(in, in.input[channel], in.runs[r]);
   for (int r = 0; r < runs; ++r) {
     const RunSpan& run = in.runs[r];
     if (!accepted[r]) continue;
@@ -449,6 +506,7 @@ int InitDscr() {
   dscr::MakeFitWindow(g_firstFitWindow, kBlockFrames);
   for (Instance& i : g_instances) {
     std::memset(i.history, 0, sizeof i.history);
+    std::memset(i.input, 0, sizeof i.input);
     i.received = 0;
     i.given = 0;
     i.repaired = 0;
@@ -469,10 +527,11 @@ int DoDscrTuned(float* block, float amount, float level, float sensitivity, int 
   if (!(sensitivity >= 0.0f && sensitivity <= 100.0f)) return -1;
   Instance& in = g_instances[instance];
   for (int c = 0; c < kChannels; ++c) {
-    float* h = in.history[c];
-    std::memmove(h, h + kBlockFrames, (kSpan - kBlockFrames) * sizeof(float));
-    float* tail = h + kSpan - kBlockFrames;
-    for (int i = 0; i < kBlockFrames; ++i) tail[i] = block[i * kChannels + c];
+    for (float* h : {in.history[c], in.input[c]}) {
+      std::memmove(h, h + kBlockFrames, (kSpan - kBlockFrames) * sizeof(float));
+      float* tail = h + kSpan - kBlockFrames;
+      for (int i = 0; i < kBlockFrames; ++i) tail[i] = block[i * kChannels + c];
+    }
   }
   in.received += kBlockFrames;
   bool silent = amount == 0.0f && level == 0.0f;
