@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,71 @@ TEST_F(DenoiserModuleTest, AnUnchosenWorkModeOpensAsNoiseModeAndTheModeButtonsAc
     EXPECT_EQ(m->ButtonAt(B::kAntiHumModeBtn).GetCheck() != 0, s.hum);
     EXPECT_EQ(Visible(m->TextAt(T::kHumTrackingLabel)), s.hum);
   }
+}
+
+// In adaptive noise mode the small level text shows the adaptive strength
+// with its sign, a strength too small for a tenth as "+0.0" (never "-0.0");
+// the other modes show dashes in its place, a module switched off nothing.
+TEST_F(DenoiserModuleTest, TheSmallLevelTextCarriesTheAdaptiveStrengthWithItsSign) {
+  denoiser_->SetParameterValueById(31, 0.0f);
+  denoiser_->SetParameterValueById(33, 1.0f);
+  float lo = 0, hi = 0, def = 0;
+  ASSERT_TRUE(denoiser_->GetParameterRangeById(39, &lo, &hi, &def));
+  ASSERT_LT(lo, -1.0f);
+  ASSERT_GT(hi, 1.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  auto shown = [&] { return m->TextAt(T::kNoiseLevelSmallTxt).Text(); };
+  auto tenths = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::fabs(v));
+    return std::string(v < 0 ? "-" : "+") + text;
+  };
+  struct Case {
+    const char* what;
+    float value;
+    std::string text;
+  };
+  const Case cases[] = {{"below zero", -1.0f, "-1.0"},
+                        {"above zero", 1.0f, "+1.0"},
+                        {"a half below", -0.5f, "-0.5"},
+                        {"too small below", -0.04f, "+0.0"},
+                        {"too small above", 0.04f, "+0.0"},
+                        {"zero", 0.0f, "+0.0"},
+                        {"the lowest", lo, tenths(lo)},
+                        {"the highest", hi, tenths(hi)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    denoiser_->SetParameterValueById(39, c.value);
+    m->UpdateMeters();
+    EXPECT_EQ(shown(), c.text);
+  }
+  // The level knob turned to either end of its travel shows that end's
+  // value, with its sign: one end below zero, the other above.
+  std::string ends[2];
+  for (const int position : {0, 240}) {
+    SCOPED_TRACE(position);
+    denoiser_->SetParameterValueById(39, 0.0f);
+    m->UpdateMeters();
+    GetAudioFXRack()->SendMessage(1247, m->NoiseLevelKnob().GetDlgCtrlID(), position);
+    const float v = denoiser_->GetParameterValueById(39);
+    EXPECT_TRUE(v == lo || v == hi) << v;
+    ends[position == 0 ? 0 : 1] = shown();
+    EXPECT_EQ(shown(), tenths(v));
+  }
+  EXPECT_NE(ends[0].substr(0, 1), ends[1].substr(0, 1));
+  // Not adaptive: dashes; hum mode: dashes too.
+  ClickControl(&m->ButtonAt(B::kNoiseHumTrackingBtn));
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(33), 0.0f);
+  EXPECT_EQ(shown(), "-----");
+  ClickControl(&m->ButtonAt(B::kNoiseHumTrackingBtn));
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(33), 1.0f);
+  EXPECT_EQ(shown(), tenths(denoiser_->GetParameterValueById(39)));
+  ClickControl(&m->ButtonAt(B::kAntiHumModeBtn));
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(31), 1.0f);
+  EXPECT_EQ(shown(), "-----");
+  ClickControl(&m->ButtonAt(B::kPowerBtn));
+  EXPECT_EQ(shown(), "");
 }
 
 TEST_F(DenoiserModuleTest, TheLengthFieldShowsTenthsAndStoresWhatTheRangeAllows) {
