@@ -243,6 +243,58 @@ TEST_F(DenoiserModuleTest, TheSmallLevelTextCarriesTheAdaptiveStrengthWithItsSig
   EXPECT_EQ(shown(), "");
 }
 
+// The audio type and quality texts name the entry the effect holds, from
+// the first entry of each list to the last: chosen from the button's
+// popup, at the opening, and after the module was switched off and on.
+TEST_F(DenoiserModuleTest, TheAudioTypeAndQualityTextsNameEveryEntryFromTheFirstToTheLast) {
+  struct Entry {
+    B button;
+    int32_t parameter;
+    float value;
+    const char* text;
+    T shown;
+  };
+  const Entry entries[] = {{B::kAudioTypeBtn, 35, 3.0f, "Pop", T::kAudioTypeTxt},
+                           {B::kAudioTypeBtn, 35, 0.0f, "Orchestra", T::kAudioTypeTxt},
+                           {B::kAudioTypeBtn, 35, 1.0f, "Solo instrument", T::kAudioTypeTxt},
+                           {B::kAudioTypeBtn, 35, 2.0f, "Voice", T::kAudioTypeTxt},
+                           {B::kQualityBtn, 34, 1.0f, "High", T::kQualityTxt},
+                           {B::kQualityBtn, 34, 0.0f, "Default", T::kQualityTxt}};
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.text);
+    // Stored before the opening.
+    denoiser_->SetParameterValueById(e.parameter, e.value);
+    CDenoiserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->TextAt(e.shown).Text(), e.text) << "at the opening";
+    // Switched off and on again.
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+    EXPECT_EQ(m->TextAt(e.shown).Text(), e.text) << "switched on again";
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+  // Chosen from the popups, each entry over the one before.
+  denoiser_->SetParameterValueById(35, 0.0f);
+  denoiser_->SetParameterValueById(34, 0.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(std::string("chosen: ") + e.text);
+    // The button's popup, the entry taken with the keyboard.
+    const int downs = static_cast<int>(e.value) + 1;
+    ui::win::SetModalLoopHook([downs](HWND popup) {
+      for (int i = 0; i < downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    ClickControl(&m->ButtonAt(e.button));
+    ui::win::SetModalLoopHook(nullptr);
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(e.parameter), e.value);
+    EXPECT_EQ(m->TextAt(e.shown).Text(), e.text);
+  }
+}
+
 TEST_F(DenoiserModuleTest, TheLengthFieldShowsTenthsAndStoresWhatTheRangeAllows) {
   CDenoiserModule* m = Open();
   ASSERT_NE(m, nullptr);
