@@ -434,3 +434,58 @@ TEST_F(ToolTipWindowTest, HeaderBodyAndFooterBandsArePaintedInTheirColours) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A link is under the pointer from its first pixel to its last, both ways:
+// moved over it shows it hovered, pressed on it shows it pressed; a pixel
+// past any edge is outside, and the link stays plain or as it was.
+TEST_F(ToolTipWindowTest, ALinkHoversAndPressesFromItsFirstPixelToItsLastAndNotBeyond) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("see <TL INI=\"TEXT\">the link</TL> here", &at, 0));
+  t::Pump();
+  QVToolTipTool* tool = tip.Tool(0);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->links.size(), 1u);
+  const RECT r = tool->links[0].rect;
+  ASSERT_GT(r.right - r.left, 2);
+  ASSERT_GT(r.bottom - r.top, 2);
+  const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+  struct Case {
+    const char* where;
+    POINT p;
+    bool inside;
+  };
+  const Case cases[] = {{"the top left pixel", {r.left, r.top}, true},
+                        {"the bottom right pixel", {r.right - 1, r.bottom - 1}, true},
+                        {"the top right pixel", {r.right - 1, r.top}, true},
+                        {"the bottom left pixel", {r.left, r.bottom - 1}, true},
+                        {"left of it", {r.left - 1, my}, false},
+                        {"right of it", {r.right, my}, false},
+                        {"above it", {mx, r.top - 1}, false},
+                        {"below it", {mx, r.bottom}, false}};
+  auto state = [&] { return tip.Tool(0)->links[0].state; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const LPARAM where = MAKELPARAM(c.p.x, c.p.y);
+    // Away first, so that each point starts from a plain link.
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    ASSERT_EQ(state(), 1);
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, where);
+    EXPECT_EQ(state(), c.inside ? 2 : 1) << "moved over";
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    EXPECT_EQ(state(), c.inside ? 3 : 1) << "pressed";
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, where);
+    EXPECT_EQ(state(), c.inside ? 3 : 1) << "held";
+    // Let go away from the link: no action, and the link plain again.
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    EXPECT_EQ(state(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace rx
