@@ -489,3 +489,84 @@ TEST_F(ToolTipWindowTest, ALinkHoversAndPressesFromItsFirstPixelToItsLastAndNotB
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A static picture in each of the nine cells of the tip (rows top, middle,
+// bottom times columns left, centre, right), with a start offset: where it
+// is drawn, found as the pixels it changes, moves from cell to cell by the
+// offsets the cells give.
+TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
+  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
+  const char* text = "a line of text long enough\nfor a picture\nto move about in\nits window";
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    bool operator==(const Box&) const = default;
+  };
+  auto shot = [&](int alignment, int* w, int* h) {
+    std::string ini = "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BORDERSIZE=1\n";
+    if (alignment >= 0)
+      ini += "[PIC]\nTT_STATIC_RECT=0,0,12,8\nTT_STATIC_START=5,3\nTT_STATIC_ALIGNMENT=" + std::to_string(alignment) +
+             "\n";
+    folder_.Write("bitmaps/Default/surface.ini", ini);
+    CQV_ToolTip tip;
+    EXPECT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+    const POINT at{10, 10};
+    const std::string markup = std::string(alignment >= 0 ? "</TT_STATIC INI=\"PIC\">" : "") + text;
+    EXPECT_TRUE(tip.ShowText(markup.c_str(), &at, 0));
+    t::Pump();
+    if (alignment >= 0) EXPECT_EQ(tip.Tool(0)->statics.size(), 1u);
+    RECT c{};
+    ::GetClientRect(tip.GetSafeHwnd(), &c);
+    *w = c.right;
+    *h = c.bottom;
+    return t::Snapshot(tip.GetSafeHwnd());
+  };
+  int w = 0, h = 0;
+  const QImage plain = shot(-1, &w, &h);
+  ASSERT_FALSE(plain.isNull());
+  auto changed = [&](const QImage& with) {
+    Box b;
+    for (int y = 0; y < std::min(with.height(), plain.height()); ++y)
+      for (int x = 0; x < std::min(with.width(), plain.width()); ++x)
+        if (t::PixelAt(with, x, y) != t::PixelAt(plain, x, y)) {
+          b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+          b.right = std::max(b.right, x), b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+  };
+  Box boxes[9];
+  for (int a = 0; a < 9; ++a) {
+    int cw = 0, ch = 0;
+    boxes[a] = changed(shot(a, &cw, &ch));
+    ASSERT_EQ(cw, w) << "the picture leaves the tip's size alone";
+    ASSERT_EQ(ch, h);
+    ASSERT_GE(boxes[a].right, boxes[a].left) << "cell " << a << " drew nothing";
+  }
+  // The picture's place in each cell, 12 x 8 with the start offset (5, 3):
+  // counted from the window's client area, the part of the picture that
+  // shows sits at the same place within it, so the drawn boxes move as the
+  // places do.
+  const int pw = 12, ph = 8, sx = 5, sy = 3;
+  const POINT place[9] = {{sx, sy},
+                          {w / 2 - pw / 2, 0},
+                          {w - pw - sx, sy},
+                          {0, h / 2 - ph / 2},
+                          {w / 2 - pw / 2, h / 2 - ph / 2},
+                          {w - pw, h / 2 - ph / 2},
+                          {sx, h - ph - sy},
+                          {w / 2 - pw / 2, h - ph - sy},
+                          {w - pw - sx, h - ph - sy}};
+  for (int a = 1; a < 9; ++a) {
+    SCOPED_TRACE("cell " + std::to_string(a));
+    EXPECT_EQ(boxes[a].left - boxes[0].left, place[a].x - place[0].x);
+    EXPECT_EQ(boxes[a].top - boxes[0].top, place[a].y - place[0].y);
+    EXPECT_EQ(boxes[a].right - boxes[a].left, boxes[0].right - boxes[0].left) << "the whole picture";
+    EXPECT_EQ(boxes[a].bottom - boxes[a].top, boxes[0].bottom - boxes[0].top) << "the whole picture";
+  }
+}
+
+}  // namespace
+}  // namespace rx
