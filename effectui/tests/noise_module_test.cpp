@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "effects/chains/chain_core.h"
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/fft_interface.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
@@ -370,6 +373,37 @@ TEST_F(DenoiserModuleTest, AChosenNoisePrintIsTheOneNamedEvenPastLeftOutNames) {
   char text[64] = {};
   m->TextAt(T::kNoiseSampleTxt).GetText(text, sizeof text);
   EXPECT_STREQ(text, "Recorder");
+}
+
+// A noise print chosen from the popup, the first of the list and the last,
+// is the one the denoiser uses and names, and it switches the noise
+// reduction on again where it was left off.
+TEST_F(DenoiserModuleTest, ANoisePrintChosenAtEitherEndOfTheListSwitchesTheReductionOn) {
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  void* engine = nullptr;
+  ASSERT_GE(denoiser_->GetEngineObject(3, &engine), 0);
+  ASSERT_NE(engine, nullptr);
+  CDSPParamBridge* bridge = static_cast<CAECFFTInterface*>(engine)->Engine()->Bridge();
+  ASSERT_NE(bridge, nullptr);
+  std::vector<std::string> names;
+  for (std::string n = denoiser_->GetFirstNoisePrintName(); !n.empty(); n = denoiser_->GetNextNoisePrintName())
+    names.push_back(n);
+  // At 50 Hz mains (the fixture's) the 60 Hz prints are left out of the
+  // popup: the last entry shown is the last other one.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].find("60Hz") == std::string::npos) shown.push_back(i);
+  ASSERT_GE(shown.size(), 3u);
+  for (const size_t index : {shown.back(), shown.front(), shown[shown.size() / 2]}) {
+    SCOPED_TRACE(names[index]);
+    denoiser_->SetNoiseReductionActive(false);
+    ASSERT_EQ(bridge->GetDenoiserParameter("bypflag"), 1.0f);
+    ChooseFromPopup(m, B::kNoiseSampleBtn, 34600 + static_cast<UINT>(index));
+    EXPECT_EQ(denoiser_->GetCurrentNoisePrintName(nullptr), names[index]);
+    EXPECT_EQ(m->TextAt(T::kNoiseSampleTxt).Text(), ShownNoisePrintName(names[index]));
+    EXPECT_EQ(bridge->GetDenoiserParameter("bypflag"), 0.0f) << "the reduction is on";
+  }
 }
 
 constexpr const char* kSettingsFile =
