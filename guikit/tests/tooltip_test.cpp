@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -566,6 +567,54 @@ TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
     EXPECT_EQ(boxes[a].right - boxes[a].left, boxes[0].right - boxes[0].left) << "the whole picture";
     EXPECT_EQ(boxes[a].bottom - boxes[a].top, boxes[0].bottom - boxes[0].top) << "the whole picture";
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A text link is drawn in the colour of its state: plain, under the
+// pointer, pressed; each state's text shows in its own colour and in no
+// other state's.
+TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BR_FGCOLOR=250,250,250\n"
+                "[TEXT]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLAIN=220,0,0\nLNK_MOVER=0,200,0\n"
+                "LNK_PRESS=0,0,230\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("<TL INI=\"TEXT\">MMMM WWWW</TL>", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const RECT r = tip.Tool(0)->links[0].rect;
+  ASSERT_GT(r.right, r.left);
+  // Which of the three colours the link's pixels lean to: red, green, blue.
+  auto colours = [&] {
+    ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
+    ::UpdateWindow(tip.GetSafeHwnd());
+    t::Pump();
+    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+    std::set<int> seen;
+    for (int y = r.top; y < r.bottom && y < shot.height(); ++y)
+      for (int x = r.left; x < r.right && x < shot.width(); ++x) {
+        const COLORREF c = t::PixelAt(shot, x, y);
+        const int v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        for (int k = 0; k < 3; ++k)
+          if (v[k] > 120 && v[(k + 1) % 3] < 90 && v[(k + 2) % 3] < 90) seen.insert(k);
+      }
+    return seen;
+  };
+  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(colours(), std::set<int>{0}) << "plain";
+  ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
+  ASSERT_EQ(tip.Tool(0)->links[0].state, 2);
+  EXPECT_EQ(colours(), std::set<int>{1}) << "under the pointer";
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+  ASSERT_EQ(tip.Tool(0)->links[0].state, 3);
+  EXPECT_EQ(colours(), std::set<int>{2}) << "pressed";
 }
 
 }  // namespace
