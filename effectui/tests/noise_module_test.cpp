@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "effects/chains/chain_core.h"
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/fft_interface.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
@@ -177,6 +181,123 @@ TEST_F(DenoiserModuleTest, AnUnchosenWorkModeOpensAsNoiseModeAndTheModeButtonsAc
   }
 }
 
+// In adaptive noise mode the small level text shows the adaptive strength
+// with its sign, a strength too small for a tenth as "+0.0" (never "-0.0");
+// the other modes show dashes in its place, a module switched off nothing.
+TEST_F(DenoiserModuleTest, TheSmallLevelTextCarriesTheAdaptiveStrengthWithItsSign) {
+  denoiser_->SetParameterValueById(31, 0.0f);
+  denoiser_->SetParameterValueById(33, 1.0f);
+  float lo = 0, hi = 0, def = 0;
+  ASSERT_TRUE(denoiser_->GetParameterRangeById(39, &lo, &hi, &def));
+  ASSERT_LT(lo, -1.0f);
+  ASSERT_GT(hi, 1.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  auto shown = [&] { return m->TextAt(T::kNoiseLevelSmallTxt).Text(); };
+  auto tenths = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::fabs(v));
+    return std::string(v < 0 ? "-" : "+") + text;
+  };
+  struct Case {
+    const char* what;
+    float value;
+    std::string text;
+  };
+  const Case cases[] = {{"below zero", -1.0f, "-1.0"},
+                        {"above zero", 1.0f, "+1.0"},
+                        {"a half below", -0.5f, "-0.5"},
+                        {"too small below", -0.04f, "+0.0"},
+                        {"too small above", 0.04f, "+0.0"},
+                        {"zero", 0.0f, "+0.0"},
+                        {"the lowest", lo, tenths(lo)},
+                        {"the highest", hi, tenths(hi)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    denoiser_->SetParameterValueById(39, c.value);
+    m->UpdateMeters();
+    EXPECT_EQ(shown(), c.text);
+  }
+  // The level knob turned to either end of its travel shows that end's
+  // value, with its sign: one end below zero, the other above.
+  std::string ends[2];
+  for (const int position : {0, 240}) {
+    SCOPED_TRACE(position);
+    denoiser_->SetParameterValueById(39, 0.0f);
+    m->UpdateMeters();
+    GetAudioFXRack()->SendMessage(1247, m->NoiseLevelKnob().GetDlgCtrlID(), position);
+    const float v = denoiser_->GetParameterValueById(39);
+    EXPECT_TRUE(v == lo || v == hi) << v;
+    ends[position == 0 ? 0 : 1] = shown();
+    EXPECT_EQ(shown(), tenths(v));
+  }
+  EXPECT_NE(ends[0].substr(0, 1), ends[1].substr(0, 1));
+  // Not adaptive: dashes; hum mode: dashes too.
+  ClickControl(&m->ButtonAt(B::kNoiseHumTrackingBtn));
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(33), 0.0f);
+  EXPECT_EQ(shown(), "-----");
+  ClickControl(&m->ButtonAt(B::kNoiseHumTrackingBtn));
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(33), 1.0f);
+  EXPECT_EQ(shown(), tenths(denoiser_->GetParameterValueById(39)));
+  ClickControl(&m->ButtonAt(B::kAntiHumModeBtn));
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(31), 1.0f);
+  EXPECT_EQ(shown(), "-----");
+  ClickControl(&m->ButtonAt(B::kPowerBtn));
+  EXPECT_EQ(shown(), "");
+}
+
+// The audio type and quality texts name the entry the effect holds, from
+// the first entry of each list to the last: chosen from the button's
+// popup, at the opening, and after the module was switched off and on.
+TEST_F(DenoiserModuleTest, TheAudioTypeAndQualityTextsNameEveryEntryFromTheFirstToTheLast) {
+  struct Entry {
+    B button;
+    int32_t parameter;
+    float value;
+    const char* text;
+    T shown;
+  };
+  const Entry entries[] = {{B::kAudioTypeBtn, 35, 3.0f, "Pop", T::kAudioTypeTxt},
+                           {B::kAudioTypeBtn, 35, 0.0f, "Orchestra", T::kAudioTypeTxt},
+                           {B::kAudioTypeBtn, 35, 1.0f, "Solo instrument", T::kAudioTypeTxt},
+                           {B::kAudioTypeBtn, 35, 2.0f, "Voice", T::kAudioTypeTxt},
+                           {B::kQualityBtn, 34, 1.0f, "High", T::kQualityTxt},
+                           {B::kQualityBtn, 34, 0.0f, "Default", T::kQualityTxt}};
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.text);
+    // Stored before the opening.
+    denoiser_->SetParameterValueById(e.parameter, e.value);
+    CDenoiserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->TextAt(e.shown).Text(), e.text) << "at the opening";
+    // Switched off and on again.
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+    EXPECT_EQ(m->TextAt(e.shown).Text(), e.text) << "switched on again";
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+  // Chosen from the popups, each entry over the one before.
+  denoiser_->SetParameterValueById(35, 0.0f);
+  denoiser_->SetParameterValueById(34, 0.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(std::string("chosen: ") + e.text);
+    // The button's popup, the entry taken with the keyboard.
+    const int downs = static_cast<int>(e.value) + 1;
+    ui::win::SetModalLoopHook([downs](HWND popup) {
+      for (int i = 0; i < downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    ClickControl(&m->ButtonAt(e.button));
+    ui::win::SetModalLoopHook(nullptr);
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(e.parameter), e.value);
+    EXPECT_EQ(m->TextAt(e.shown).Text(), e.text);
+  }
+}
+
 TEST_F(DenoiserModuleTest, TheLengthFieldShowsTenthsAndStoresWhatTheRangeAllows) {
   CDenoiserModule* m = Open();
   ASSERT_NE(m, nullptr);
@@ -252,6 +373,37 @@ TEST_F(DenoiserModuleTest, AChosenNoisePrintIsTheOneNamedEvenPastLeftOutNames) {
   char text[64] = {};
   m->TextAt(T::kNoiseSampleTxt).GetText(text, sizeof text);
   EXPECT_STREQ(text, "Recorder");
+}
+
+// A noise print chosen from the popup, the first of the list and the last,
+// is the one the denoiser uses and names, and it switches the noise
+// reduction on again where it was left off.
+TEST_F(DenoiserModuleTest, ANoisePrintChosenAtEitherEndOfTheListSwitchesTheReductionOn) {
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  void* engine = nullptr;
+  ASSERT_GE(denoiser_->GetEngineObject(3, &engine), 0);
+  ASSERT_NE(engine, nullptr);
+  CDSPParamBridge* bridge = static_cast<CAECFFTInterface*>(engine)->Engine()->Bridge();
+  ASSERT_NE(bridge, nullptr);
+  std::vector<std::string> names;
+  for (std::string n = denoiser_->GetFirstNoisePrintName(); !n.empty(); n = denoiser_->GetNextNoisePrintName())
+    names.push_back(n);
+  // At 50 Hz mains (the fixture's) the 60 Hz prints are left out of the
+  // popup: the last entry shown is the last other one.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].find("60Hz") == std::string::npos) shown.push_back(i);
+  ASSERT_GE(shown.size(), 3u);
+  for (const size_t index : {shown.back(), shown.front(), shown[shown.size() / 2]}) {
+    SCOPED_TRACE(names[index]);
+    denoiser_->SetNoiseReductionActive(false);
+    ASSERT_EQ(bridge->GetDenoiserParameter("bypflag"), 1.0f);
+    ChooseFromPopup(m, B::kNoiseSampleBtn, 34600 + static_cast<UINT>(index));
+    EXPECT_EQ(denoiser_->GetCurrentNoisePrintName(nullptr), names[index]);
+    EXPECT_EQ(m->TextAt(T::kNoiseSampleTxt).Text(), ShownNoisePrintName(names[index]));
+    EXPECT_EQ(bridge->GetDenoiserParameter("bypflag"), 0.0f) << "the reduction is on";
+  }
 }
 
 constexpr const char* kSettingsFile =

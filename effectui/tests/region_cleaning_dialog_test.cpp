@@ -1856,3 +1856,74 @@ TEST_F(SpectralCleaning, DeletingRegionsIsOneUndoStep) {
     }
   }
 }
+
+// With translucent marks every region's fill tints the spectrogram over the
+// whole of its rectangle, its first and last column and row included, and
+// nothing outside it; every region gets its own, not only the first.
+TEST_F(SpectralCleaning, TranslucentMarksTintEveryRegionOverItsWholeRectangle) {
+  ASSERT_NE(Place(), nullptr);
+  struct Seen {
+    std::vector<std::string> wrong;
+    int regions = 0;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 10000, kClick + 10000);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(false);
+        (void)v.AddRegion(kClick - 6000, kClick - 2000, 2000.0, 8000.0, 1.0f);
+        (void)v.AddRegion(kClick + 1000, kClick + 5000, 6000.0, 14000.0, 1.0f);
+        for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected;
+        seen.regions = static_cast<int>(v.Regions().size());
+        RECT client{};
+        ::GetClientRect(v.GetSafeHwnd(), &client);
+        const int w = client.right, h = client.bottom;
+        HDC screen = ::GetDC(v.GetSafeHwnd());
+        auto paint = [&](bool translucent) {
+          v.SetTranslucentMarks(translucent);
+          HDC dc = ::CreateCompatibleDC(screen);
+          HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+          HGDIOBJ old = ::SelectObject(dc, bitmap);
+          v.PaintTo(dc);
+          std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = ::GetPixel(dc, x, y);
+          ::SelectObject(dc, old);
+          ::DeleteObject(bitmap);
+          ::DeleteDC(dc);
+          return pixels;
+        };
+        const std::vector<COLORREF> plain = paint(false), tinted = paint(true);
+        ::ReleaseDC(v.GetSafeHwnd(), screen);
+        auto at = [w](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * w + x]; };
+        int index = 0;
+        for (const RepairRegion& r : v.Regions()) {
+          const std::string name = "region " + std::to_string(index++);
+          const int l = std::min(v.TimeToX(r.left), v.TimeToX(r.right));
+          const int rr = std::max(v.TimeToX(r.left), v.TimeToX(r.right));
+          const int t = std::min(v.FreqToY(r.topHz), v.FreqToY(r.bottomHz));
+          const int b = std::max(v.FreqToY(r.topHz), v.FreqToY(r.bottomHz));
+          if (l < 2 || rr > w - 2 || t < 2 || b > h - 2 || rr - l < 8 || b - t < 8) {
+            seen.wrong.push_back(name + " is not inside the view");
+            continue;
+          }
+          // Inside, a pixel in from the frame drawn over the edges.
+          const POINT inside[] = {{l + 1, t + 1}, {rr - 2, t + 1}, {l + 1, b - 2}, {rr - 2, b - 2}, {(l + rr) / 2, (t + b) / 2}};
+          for (const POINT& p : inside)
+            if (at(tinted, p.x, p.y) == at(plain, p.x, p.y))
+              seen.wrong.push_back(name + " untinted at " + std::to_string(p.x) + "," + std::to_string(p.y));
+          const POINT outside[] = {{l - 2, (t + b) / 2}, {rr + 1, (t + b) / 2}, {(l + rr) / 2, t - 2}, {(l + rr) / 2, b + 1}};
+          for (const POINT& p : outside)
+            if (at(tinted, p.x, p.y) != at(plain, p.x, p.y))
+              seen.wrong.push_back(name + " tints outside at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.regions, 2);
+  EXPECT_EQ(seen.wrong, std::vector<std::string>{});
+}

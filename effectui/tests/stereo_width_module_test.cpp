@@ -399,5 +399,50 @@ TEST_F(StereoWidthModuleTest, TheMetersShowTheBufferTheDevicePlaysNotTheNewestMi
   Close();
 }
 
+// Every preset of the module's menu, the first to the last, as the rack's
+// command gives it: the switches show the preset's multiband and volume
+// link (each both ways over the list), the faders its values, the text its
+// name; the rack's update after the effect changed by itself does the same.
+TEST_F(StereoWidthModuleTest, EveryPresetOfTheMenuShowsItsSwitchesFadersAndName) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  auto shows = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(m->MultibandButton().GetCheck() != 0, enhancer_->GetParameterValueById(7) > 0.5f);
+    EXPECT_EQ(m->LinkButton().GetCheck() != 0, enhancer_->GetParameterValueById(44) > 0.5f);
+    EXPECT_EQ(m->EnhancerFader().GetPos(), GetParameterSliderPosition(enhancer_, 13));
+    EXPECT_EQ(m->PanoramaFader().GetPos(), GetParameterSliderPosition(enhancer_, 16));
+    EXPECT_EQ(m->MaximizerFader().GetPos(), GetParameterSliderPosition(enhancer_, 42));
+  };
+  // Each preset applied over buttons left checked and left unchecked: the
+  // preset decides what they show.
+  int applied = 0;
+  for (const int before : {1, 0}) {
+    for (int c = m->FirstPresetCommand(); c < m->PresetCommandEnd(); ++c) {
+      const int index = c - m->PresetMenuBase();
+      SCOPED_TRACE("preset " + std::to_string(index) + " over buttons " + std::to_string(before));
+      m->MultibandButton().SetCheck(before);
+      m->LinkButton().SetCheck(before);
+      ASSERT_TRUE(m->OnCommand(MAKEWPARAM(c, 0), 0));
+      ++applied;
+      shows("from the menu");
+      const char* name = enhancer_->GetPresetDisplayNameAt(index);
+      if (name != nullptr && *name) EXPECT_EQ(m->PresetLabel().Text(), name);
+    }
+  }
+  EXPECT_GT(applied, 2);
+  EXPECT_EQ(applied, 2 * (enhancer_->GetPresetCount() - (m->PresetMenuBase() < m->FirstPresetCommand() ? 1 : 0)));
+  // The switches the effect takes from elsewhere (automation, an A/B
+  // snapshot) reach the buttons at the rack's update, every combination.
+  for (const auto& [multiband, link] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}, {0, 0}}) {
+    enhancer_->SetParameterValueById(7, static_cast<float>(multiband));
+    enhancer_->SetParameterValueById(44, static_cast<float>(link));
+    enhancer_->SetParameterValueById(13, multiband != 0 ? 150.0f : 20.0f);
+    m->UpdateFromEffect();
+    shows("multiband " + std::to_string(multiband) + " link " + std::to_string(link));
+  }
+  Close();
+}
+
 }  // namespace
 }  // namespace rx

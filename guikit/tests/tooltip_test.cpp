@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,190 @@ TEST_F(ToolTipWindowTest, HeaderBodyAndFooterBandsArePaintedInTheirColours) {
   EXPECT_EQ(t::PixelAt(shot, x, 1 + s.header.height / 2), RGB(0, 0, 250));
   EXPECT_EQ(t::PixelAt(shot, x, 1 + s.header.height + 3 + s.body.height / 2), RGB(0, 250, 0));
   EXPECT_EQ(t::PixelAt(shot, x, shot.height() - 1 - s.footer.height / 2), RGB(250, 0, 0));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A link is under the pointer from its first pixel to its last, both ways:
+// moved over it shows it hovered, pressed on it shows it pressed; a pixel
+// past any edge is outside, and the link stays plain or as it was.
+TEST_F(ToolTipWindowTest, ALinkHoversAndPressesFromItsFirstPixelToItsLastAndNotBeyond) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("see <TL INI=\"TEXT\">the link</TL> here", &at, 0));
+  t::Pump();
+  QVToolTipTool* tool = tip.Tool(0);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->links.size(), 1u);
+  const RECT r = tool->links[0].rect;
+  ASSERT_GT(r.right - r.left, 2);
+  ASSERT_GT(r.bottom - r.top, 2);
+  const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+  struct Case {
+    const char* where;
+    POINT p;
+    bool inside;
+  };
+  const Case cases[] = {{"the top left pixel", {r.left, r.top}, true},
+                        {"the bottom right pixel", {r.right - 1, r.bottom - 1}, true},
+                        {"the top right pixel", {r.right - 1, r.top}, true},
+                        {"the bottom left pixel", {r.left, r.bottom - 1}, true},
+                        {"left of it", {r.left - 1, my}, false},
+                        {"right of it", {r.right, my}, false},
+                        {"above it", {mx, r.top - 1}, false},
+                        {"below it", {mx, r.bottom}, false}};
+  auto state = [&] { return tip.Tool(0)->links[0].state; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const LPARAM where = MAKELPARAM(c.p.x, c.p.y);
+    // Away first, so that each point starts from a plain link.
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    ASSERT_EQ(state(), 1);
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, where);
+    EXPECT_EQ(state(), c.inside ? 2 : 1) << "moved over";
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    EXPECT_EQ(state(), c.inside ? 3 : 1) << "pressed";
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, where);
+    EXPECT_EQ(state(), c.inside ? 3 : 1) << "held";
+    // Let go away from the link: no action, and the link plain again.
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    EXPECT_EQ(state(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A static picture in each of the nine cells of the tip (rows top, middle,
+// bottom times columns left, centre, right), with a start offset: where it
+// is drawn, found as the pixels it changes, moves from cell to cell by the
+// offsets the cells give.
+TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
+  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
+  const char* text = "a line of text long enough\nfor a picture\nto move about in\nits window";
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    bool operator==(const Box&) const = default;
+  };
+  auto shot = [&](int alignment, int* w, int* h) {
+    std::string ini = "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BORDERSIZE=1\n";
+    if (alignment >= 0)
+      ini += "[PIC]\nTT_STATIC_RECT=0,0,12,8\nTT_STATIC_START=5,3\nTT_STATIC_ALIGNMENT=" + std::to_string(alignment) +
+             "\n";
+    folder_.Write("bitmaps/Default/surface.ini", ini);
+    CQV_ToolTip tip;
+    EXPECT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+    const POINT at{10, 10};
+    const std::string markup = std::string(alignment >= 0 ? "</TT_STATIC INI=\"PIC\">" : "") + text;
+    EXPECT_TRUE(tip.ShowText(markup.c_str(), &at, 0));
+    t::Pump();
+    if (alignment >= 0) EXPECT_EQ(tip.Tool(0)->statics.size(), 1u);
+    RECT c{};
+    ::GetClientRect(tip.GetSafeHwnd(), &c);
+    *w = c.right;
+    *h = c.bottom;
+    return t::Snapshot(tip.GetSafeHwnd());
+  };
+  int w = 0, h = 0;
+  const QImage plain = shot(-1, &w, &h);
+  ASSERT_FALSE(plain.isNull());
+  auto changed = [&](const QImage& with) {
+    Box b;
+    for (int y = 0; y < std::min(with.height(), plain.height()); ++y)
+      for (int x = 0; x < std::min(with.width(), plain.width()); ++x)
+        if (t::PixelAt(with, x, y) != t::PixelAt(plain, x, y)) {
+          b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+          b.right = std::max(b.right, x), b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+  };
+  Box boxes[9];
+  for (int a = 0; a < 9; ++a) {
+    int cw = 0, ch = 0;
+    boxes[a] = changed(shot(a, &cw, &ch));
+    ASSERT_EQ(cw, w) << "the picture leaves the tip's size alone";
+    ASSERT_EQ(ch, h);
+    ASSERT_GE(boxes[a].right, boxes[a].left) << "cell " << a << " drew nothing";
+  }
+  // The picture's place in each cell, 12 x 8 with the start offset (5, 3):
+  // counted from the window's client area, the part of the picture that
+  // shows sits at the same place within it, so the drawn boxes move as the
+  // places do.
+  const int pw = 12, ph = 8, sx = 5, sy = 3;
+  const POINT place[9] = {{sx, sy},
+                          {w / 2 - pw / 2, 0},
+                          {w - pw - sx, sy},
+                          {0, h / 2 - ph / 2},
+                          {w / 2 - pw / 2, h / 2 - ph / 2},
+                          {w - pw, h / 2 - ph / 2},
+                          {sx, h - ph - sy},
+                          {w / 2 - pw / 2, h - ph - sy},
+                          {w - pw - sx, h - ph - sy}};
+  for (int a = 1; a < 9; ++a) {
+    SCOPED_TRACE("cell " + std::to_string(a));
+    EXPECT_EQ(boxes[a].left - boxes[0].left, place[a].x - place[0].x);
+    EXPECT_EQ(boxes[a].top - boxes[0].top, place[a].y - place[0].y);
+    EXPECT_EQ(boxes[a].right - boxes[a].left, boxes[0].right - boxes[0].left) << "the whole picture";
+    EXPECT_EQ(boxes[a].bottom - boxes[a].top, boxes[0].bottom - boxes[0].top) << "the whole picture";
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A text link is drawn in the colour of its state: plain, under the
+// pointer, pressed; each state's text shows in its own colour and in no
+// other state's.
+TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BR_FGCOLOR=250,250,250\n"
+                "[TEXT]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLAIN=220,0,0\nLNK_MOVER=0,200,0\n"
+                "LNK_PRESS=0,0,230\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("<TL INI=\"TEXT\">MMMM WWWW</TL>", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const RECT r = tip.Tool(0)->links[0].rect;
+  ASSERT_GT(r.right, r.left);
+  // Which of the three colours the link's pixels lean to: red, green, blue.
+  auto colours = [&] {
+    ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
+    ::UpdateWindow(tip.GetSafeHwnd());
+    t::Pump();
+    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+    std::set<int> seen;
+    for (int y = r.top; y < r.bottom && y < shot.height(); ++y)
+      for (int x = r.left; x < r.right && x < shot.width(); ++x) {
+        const COLORREF c = t::PixelAt(shot, x, y);
+        const int v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        for (int k = 0; k < 3; ++k)
+          if (v[k] > 120 && v[(k + 1) % 3] < 90 && v[(k + 2) % 3] < 90) seen.insert(k);
+      }
+    return seen;
+  };
+  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(colours(), std::set<int>{0}) << "plain";
+  ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
+  ASSERT_EQ(tip.Tool(0)->links[0].state, 2);
+  EXPECT_EQ(colours(), std::set<int>{1}) << "under the pointer";
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+  ASSERT_EQ(tip.Tool(0)->links[0].state, 3);
+  EXPECT_EQ(colours(), std::set<int>{2}) << "pressed";
 }
 
 }  // namespace

@@ -883,5 +883,82 @@ TEST_F(WindowButtons, AViewResetForgetsTheSnapshotsUnlessTheyAreKept) {
   EXPECT_EQ(GetMasterMapping(vip, 0)->vm_First, 1000);
 }
 
+// Without a skin the pane's buttons are plain faces that say what they do:
+// right to left along the pane's bottom margin zoom out "-", zoom in "+",
+// the track count "2" (an arrangement's only), the vertical zoom "V", the
+// value menu "v" and the position menu "h", each 20 x 16 and a pixel
+// apart, in every pane shown; a wave's channel buttons "L" and "R" start
+// at the left of the first pane.
+TEST_F(WindowButtons, EveryPaneShowsItsPlainButtonsWithTheirFacesInTheirOrder) {
+  struct Face {
+    int kind;
+    const char* text;
+  };
+  const Face order[] = {{3, "-"}, {2, "+"}, {1, "2"}, {0, "V"}, {5, "v"}, {4, "h"}};
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int panes;
+  };
+  const Case cases[] = {{"a wave in one pane", false, 1},   {"a wave in three panes", false, 3},
+                        {"an arrangement in one pane", true, 1}, {"an arrangement in two panes", true, 2},
+                        {"an arrangement in three panes", true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.arrangement ? Arrangement(c.what, 2, 44100, 400000) : Ramp(c.what, 400000);
+    CVel4View* view = Show(p, 760, 600);
+    ASSERT_NE(view, nullptr);
+    // The commands of two and of three sections.
+    if (c.panes > 1) {
+      ::SendMessage(view->m_hWnd, WM_COMMAND, c.panes == 2 ? 32788 : 32789, 0);
+      ut::Pump();
+    }
+    view->RunLayout();
+    ASSERT_EQ(p->pi_Displays, c.panes);
+    ViewButtonGroups* g = GetViewButtons(p);
+    for (int pane = 0; pane < 3; ++pane) {
+      SCOPED_TRACE(pane);
+      if (pane >= c.panes) {
+        for (const Face& f : order) EXPECT_EQ(g->pane[f.kind][pane].height, 0) << "no such pane";
+        continue;
+      }
+      const RECT row = PaneButtonRow(view->Layout().panes[pane]);
+      int right = row.right;
+      for (const Face& f : order) {
+        SCOPED_TRACE(f.text);
+        const ViewButton& b = g->pane[f.kind][pane];
+        if (f.kind == 1 && !c.arrangement) {
+          EXPECT_EQ(b.height, 0) << "a wave has no tracks to count";
+          continue;
+        }
+        right -= 21;
+        EXPECT_STREQ(b.text, f.text);
+        EXPECT_EQ(b.x, right);
+        EXPECT_EQ(b.y, row.bottom - 17);
+        EXPECT_EQ(b.width, 20);
+        EXPECT_EQ(b.height, 16);
+      }
+    }
+    // The channel buttons are header-row entries 7 and 8.
+    const RECT first = PaneButtonRow(view->Layout().panes[0]);
+    const ViewButton& left = g->headerRow[7];
+    const ViewButton& rightChannel = g->headerRow[8];
+    if (c.arrangement) {
+      EXPECT_EQ(left.height, 0);
+      EXPECT_EQ(rightChannel.height, 0);
+    } else {
+      EXPECT_STREQ(left.text, "L");
+      EXPECT_STREQ(rightChannel.text, "R");
+      EXPECT_EQ(left.x, first.left + 1);
+      EXPECT_EQ(rightChannel.x, first.left + 22);
+      for (const ViewButton* b : {&left, &rightChannel}) {
+        EXPECT_EQ(b->y, first.bottom - 17);
+        EXPECT_EQ(b->width, 20);
+        EXPECT_EQ(b->height, 16);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -288,5 +288,142 @@ TEST_F(SettingsExitRoundTrip, TheCacheValuesOfARunAreWrittenAsTheseBytes) {
             "CacheMem8Tracks=2\r\n\r\n");
 }
 
+// The keys outside the settings block's lists, each set to a value other
+// than its default (the ends of the numbered ones, the last valid entry of
+// a short list): the exit writes every one, the next start reads it back.
+// Machine-bound values (devices, the MIDI and media ports) and the buffers the
+// transport keeps are proven elsewhere.
+TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStart) {
+  const std::string temp = folder_ + "/temp";
+  std::filesystem::create_directories(temp);
+  auto change = [&](ProgramSettings& s) {
+    s.TimeWindowLeft = 1234;
+    s.TimeWindowTop = 45;
+    s.TimeWindowRight = 1567;
+    s.TimeWindowBottom = 234;
+    s.ObjectDef1 = 0x10000401u;
+    s.ObjectDef2 = 0x30000403u;
+    s.NormFaktor = 87.5f;
+    s.NormFaktorHotKey = 66.25f;
+    s.RecordBufferNumber = 9;
+    for (int n = 0; n < 5; ++n) s.ObjectReplaceColumns[n] = 140 + 10 * n;
+    for (int n = 0; n < 10; ++n) s.ObjectMoveTimeInSamples[n] = 3000 + n;
+    // The last function of each table and "none".
+    for (int n = 0; n < 10; ++n) {
+      s.MouseWheelActionTable[n] = n % 2 == 0 ? 7 : 3;
+      s.MouseButtonActionTable[n] = n % 2 == 0 ? 103 : 0;
+    }
+    s.MouseButtonActionTable[0] = 101;
+    s.Bit8 = 1;
+    s.CursorActivePreset = 3;
+    TrackRecognitionSettings& t = s.TrackRecognition;
+    for (int n = 0; n < 4; ++n) {
+      t.minPauseMs[n] = 700 + n;
+      t.thresholdFactor[n] = 1.5f + n;
+      t.maxBreakLevelDb[n] = -20 - n;
+      t.minBreakLevelDb[n] = -60 - n;
+      t.minTrackMs[n] = 31000 + n;
+      t.minSideMs[n] = 600000 + n;
+      t.recogniseSides[n] = n % 2 == 0 ? 0 : 1;
+    }
+    s.RecordAutoMixerPresetInline = std::string(63, 'm');
+    s.DialogsWithFaderGroupLastFocus[0] = 1207;
+    s.DialogsWithFaderGroupLastFocus[1] = 1311;
+    s.NewsFeedItems = {"first", "second item", "third"};
+    s.NewsFeedSettings = 0x15;
+    s.TempFilePath = temp;
+    s.TimeWindowFontName = "Courier";
+    for (int i = 0; i < kColourSlotCount; ++i) s.Colours.*kColourSlots[i] = 0x010203u * static_cast<uint32_t>(i + 1);
+    s.Colours.RulerTextColor = 0x123456;
+    s.Colours.DlgBackGround = 0x223344;
+    s.Colours.DlgBackGround2 = 0x556677;
+    for (int d = 0; d < 4; ++d) {
+      s.TimeDisplays.count[d] = d == 0 ? 5 : d;
+      for (int r = 0; r < 5; ++r) s.TimeDisplays.rows[d][r] = (d * 5 + r + 11) % 24;
+    }
+  };
+  ProgramSettings wanted;
+  Run([&] {
+    change(Settings());
+    wanted = Settings();
+  });
+  FreshProcess();
+  ASSERT_TRUE(StartEngine(Ini()));
+  const ProgramSettings& got = Settings();
+  const std::string file = Bytes(Ini());
+  EXPECT_EQ(got.TimeWindowLeft, wanted.TimeWindowLeft);
+  EXPECT_EQ(got.TimeWindowTop, wanted.TimeWindowTop);
+  EXPECT_EQ(got.TimeWindowRight, wanted.TimeWindowRight);
+  EXPECT_EQ(got.TimeWindowBottom, wanted.TimeWindowBottom);
+  EXPECT_EQ(got.ObjectDef1, wanted.ObjectDef1);
+  EXPECT_EQ(got.ObjectDef2, wanted.ObjectDef2);
+  EXPECT_FLOAT_EQ(got.NormFaktor, wanted.NormFaktor);
+  EXPECT_FLOAT_EQ(got.NormFaktorHotKey, wanted.NormFaktorHotKey);
+  EXPECT_EQ(got.RecordBufferNumber, wanted.RecordBufferNumber);
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(got.ObjectReplaceColumns[n], wanted.ObjectReplaceColumns[n]) << n;
+  for (int n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(got.ObjectMoveTimeInSamples[n], wanted.ObjectMoveTimeInSamples[n]);
+    EXPECT_EQ(got.MouseWheelActionTable[n], wanted.MouseWheelActionTable[n]);
+    EXPECT_EQ(got.MouseButtonActionTable[n], wanted.MouseButtonActionTable[n]);
+  }
+  EXPECT_EQ(got.Bit8, wanted.Bit8);
+  EXPECT_EQ(got.CursorActivePreset, 3) << "the last preset of four";
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE("recognition set " + std::to_string(n));
+    const TrackRecognitionSettings &t = got.TrackRecognition, &w = wanted.TrackRecognition;
+    EXPECT_EQ(t.minPauseMs[n], w.minPauseMs[n]);
+    EXPECT_FLOAT_EQ(t.thresholdFactor[n], w.thresholdFactor[n]);
+    EXPECT_EQ(t.maxBreakLevelDb[n], w.maxBreakLevelDb[n]);
+    EXPECT_EQ(t.minBreakLevelDb[n], w.minBreakLevelDb[n]);
+    EXPECT_EQ(t.minTrackMs[n], w.minTrackMs[n]);
+    EXPECT_EQ(t.minSideMs[n], w.minSideMs[n]);
+    EXPECT_EQ(t.recogniseSides[n], w.recogniseSides[n]);
+  }
+  EXPECT_EQ(got.RecordAutoMixerPresetInline, wanted.RecordAutoMixerPresetInline);
+  EXPECT_EQ(got.DialogsWithFaderGroupLastFocus[0], 1207);
+  EXPECT_EQ(got.DialogsWithFaderGroupLastFocus[1], 1311);
+  EXPECT_EQ(got.NewsFeedItems, wanted.NewsFeedItems);
+  EXPECT_EQ(got.NewsFeedSettings, wanted.NewsFeedSettings);
+  EXPECT_EQ(got.TempFilePath, temp);
+  EXPECT_EQ(got.TimeWindowFontName, "Courier");
+  for (int i = 0; i < kColourSlotCount; ++i) EXPECT_EQ(got.Colours.*kColourSlots[i], wanted.Colours.*kColourSlots[i]) << "colour slot " << i;
+  // The colours kept besides the user's slots; the others are only read.
+  for (uint32_t ColourSet::*m : {&ColourSet::RulerTextColor, &ColourSet::DlgBackGround, &ColourSet::DlgBackGround2})
+    EXPECT_EQ(got.Colours.*m, wanted.Colours.*m);
+  EXPECT_TRUE(got.TimeDisplays == wanted.TimeDisplays);
+  if (HasFailure()) ADD_FAILURE() << "written at the exit: " << file;
+  ASSERT_TRUE(StopEngine(Ini()));
+}
+
+// The option table's rows that the exit keeps, each set in a run to a value
+// other than its default: the next start reads every one back, and the
+// rows it does not keep come back at their defaults.
+TEST_F(SettingsExitRoundTrip, EveryKeptOptionSetInARunComesBackAtTheNextStart) {
+  struct Row {
+    int id;
+    int value;
+    bool kept;
+  };
+  const Row rows[] = {{10, 4096, true},  {11, 512, true},   {12, 2048, true},  {13, 1024, true},
+                      {19, 46, true},    {20, 97, true},    {25, 17, true},    {26, 333, false},
+                      {35, 11, false},   {47, 1, false}};
+  int defaults[std::size(rows)] = {};
+  Run([&] {
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      defaults[i] = GetOptionValue(rows[i].id);
+      ASSERT_NE(defaults[i], rows[i].value) << rows[i].id;
+      ASSERT_EQ(SetOptionValue(rows[i].id, rows[i].value), rows[i].value);
+    }
+  });
+  FreshProcess();
+  ASSERT_TRUE(StartEngine(Ini()));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].id);
+    EXPECT_EQ(GetOptionValue(rows[i].id), rows[i].kept ? rows[i].value : defaults[i]) << Bytes(Ini());
+  }
+  ASSERT_TRUE(StopEngine(Ini()));
+}
+
 }  // namespace
 }  // namespace rx

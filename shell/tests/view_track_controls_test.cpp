@@ -257,6 +257,73 @@ TEST_F(ViewTrackControlsTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrA
 // no point passes a fixed neighbour. Shift-click selects a span of one
 // envelope, Ctrl-click toggles, a point of another envelope starts afresh.
 // Delete takes the selected points. Undo after each.
+// The curve operations reach every shown curve of every track, the last
+// (surround) as well as the first: the selection marks follow the
+// selection, a move takes the selected points of each curve, the nearest
+// curve and a line under the mouse are found on whichever curve is there,
+// and clearing the selection clears it everywhere.
+TEST_F(ViewTrackControlsTest, TheCurveOperationsReachEveryShownCurveOfEveryTrack) {
+  ProjektInfo* vip = Arrangement("every-curve", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  CVel4View* view = ShowArrangement(vip, 2);
+  ASSERT_NE(view, nullptr);
+  struct Curve {
+    int n;
+    int32_t value;
+  };
+  const Curve curves[] = {{kEnvVolume, 0}, {kEnvPan, -16000}, {kEnvSurround, 20000}};
+  for (int track : {0, 1}) {
+    SampleInfo* t = Track(vip, track);
+    t->si_MixFlags |= kTrackVolumeEnvelopeShown | kTrackPanEnvelopeShown | kTrackSurroundEnvelopeShown;
+    for (const Curve& c : curves) {
+      ASSERT_NE(AddTrackEnvelopePoint(t, 100000, c.value, 0, c.n, true), nullptr);
+      ASSERT_NE(AddTrackEnvelopePoint(t, 200000, c.value, 0, c.n, true), nullptr);
+    }
+  }
+  view->RunLayout();
+  auto each = [&](const std::function<void(int, const Curve&, RubberListEntry*)>& f) {
+    for (int track : {0, 1})
+      for (const Curve& c : curves)
+        for (auto* p = ListFirstAs<RubberListEntry>(&Track(vip, track)->si_Envelopes[c.n].points); p != nullptr;
+             p = ListNextAs(p))
+          f(track, c, p);
+  };
+  // The first point of each curve selected, on both tracks.
+  each([](int, const Curve&, RubberListEntry* p) {
+    if (p->position == 100000) p->pointFlags |= kPointSelected;
+  });
+  UpdateSelectedPointMarks(vip);
+  each([](int track, const Curve& c, RubberListEntry* p) {
+    EXPECT_EQ((p->pointFlags & kPointBoxDrawn) != 0, p->position == 100000)
+        << "track " << track << " curve " << c.n << " point " << p->position << ": the mark follows the selection";
+  });
+  // Moved 5000 later (old minus new): each curve's selected point moves.
+  EXPECT_EQ(MoveSelectedEnvelopePoints(vip, -5000, 0, 1, 0, 0), -5000);
+  std::vector<std::string> wrong;
+  each([&](int track, const Curve& c, RubberListEntry* p) {
+    const bool selected = (p->pointFlags & kPointSelected) != 0;
+    if (p->position != (selected ? 105000 : 200000))
+      wrong.push_back("track " + std::to_string(track) + " curve " + std::to_string(c.n) + " point at " +
+                      std::to_string(p->position));
+  });
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  // Under the mouse at each curve's height: that curve is the nearest and
+  // its line is hit.
+  for (int track : {0, 1}) {
+    const ViewMapping* m = &Track(vip, track)->si_Views[0];
+    for (const Curve& c : curves) {
+      SCOPED_TRACE("track " + std::to_string(track) + " curve " + std::to_string(c.n));
+      const int x = X(vip, track, 150000), y = Y(vip, track, static_cast<float>(c.value));
+      EXPECT_EQ(NearestEnvelopeAt(vip, track, m, x, y), c.n);
+      EXPECT_EQ(HitEnvelopeLine(vip, track, m, x, y, true), 1);
+    }
+  }
+  ClearEnvelopeSelection(vip, kPointSelected);
+  each([](int track, const Curve& c, RubberListEntry* p) {
+    EXPECT_EQ(p->pointFlags & kPointSelected, 0u) << "track " << track << " curve " << c.n << " still selected";
+  });
+}
+
 TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbours) {
   ProjektInfo* vip = Arrangement("drag", 1, 44100, 400000);
   Settings().MouseMode = kModeCurve;
