@@ -1469,3 +1469,59 @@ TEST_F(RealtimeChain, ABlocksLastReferenceIsFreedOffTheAudioThread) {
   EXPECT_GT(rx::testing::ThreadFrees(), before);  // freed here
   EXPECT_EQ(PendingBlockReleases(), 0u);
 }
+
+namespace {
+
+// The audio thread stopped for a while between the mix's hold on the chain
+// and the block's start (descheduled under load): an edit made meanwhile
+// neither takes the lock the mix holds nor waits for the block, so when the
+// block goes on it finds the chain free and plays the edited list. Edits
+// once guessed from the time since the last block that none were coming
+// and took the chain's lock, which kept the blocks that came then out.
+TEST_F(RealtimeChain, AnEditWhileTheBlockThreadStandsStillKeepsNoBlockOut) {
+  for (int32_t frames : {1, GetPlayBufferSize()}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* first = new GainEffect(0.5f);
+    PlayingChain play(std::vector<CAudioEffect*>{first, new GainEffect(1.0f)});
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffChain* chain = play.Chain();
+    // Gains of powers of two: the output is known to the bit.
+    auto expectScaled = [&](float gain, const char* phase) {
+      const std::vector<float> input = NoisyMusic(4 * frames, 21);
+      std::vector<float> io = input;
+      RunEveryBlockClean(&play, &io, frames, phase);
+      for (size_t i = 0; i < io.size(); ++i) ASSERT_EQ(io[i], input[i] * gain) << phase << ", sample " << i;
+    };
+    expectScaled(0.5f, "before");
+    auto* extra = new GainEffect(0.25f);
+    std::atomic<int> edited{0};
+    std::thread ui;
+    {
+      // The mix holds the chain for its next block and stands still.
+      EffectTryLockScope mix(chain);
+      ASSERT_TRUE(mix.Owns());
+      ui = std::thread([&] {
+        // Longer than any blocks' time without a block.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        extra->AddReference();  // kept to remove it by
+        if (chain->InsertEffect(extra, first, true, nullptr) == 0) ++edited;
+        if (chain->RemoveEffect(extra, false) == 0) ++edited;
+        if (chain->InsertEffect(extra, nullptr, true, nullptr) == 0) ++edited;
+      });
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (edited.load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Done while the block stood still: no edit waited for its lock.
+      EXPECT_EQ(edited.load(), 3);
+    }
+    ui.join();
+    EXPECT_EQ(edited.load(), 3);
+    EXPECT_EQ(chain->GetMemberCount(), 3);
+    // The next blocks play the edited list, none passed by.
+    expectScaled(0.125f, "after");
+    EXPECT_EQ(play.PassedBy(), 0);
+    extra->Release();  // the chain's stays
+  }
+}
+
+}  // namespace
