@@ -1371,7 +1371,10 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       last->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && List().size() == 1);
     }
   }
-  if (last && IsOn(0)) {
+  // A last member another thread holds (a change that shuts its blocks
+  // out) is not waited for in real time: the block plays past the chain,
+  // as the mix plays past a chain it finds held.
+  if (last && IsOn(0) && LockMemberForBlock(last)) {
     const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
     if (bypassLast) last->SetPassedByBlock(true);
     int result;
@@ -1389,6 +1392,8 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       }
     }
     if (bypassLast) last->SetPassedByBlock(false);
+    // Let go before the reference: the block's may be the last.
+    last->Unlock(0);
     ReleaseFromBlock(last);
     return result;
   }
@@ -1400,6 +1405,13 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   if (r != 0) return r;
   if (inFmt != outFmt) WidenSamplesInPlace(buffer, bytes, inFmt, outFmt);
   return 0;
+}
+
+bool CAudioEffChain::LockMemberForBlock(CAudioEffect* member) {
+  if (PlaysInRealtime()) return member->TryLockBlocks();
+  // Offline every member computes: its block waits as the others do.
+  member->Lock(0);
+  return true;
 }
 
 int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request, int* indexHint) {
@@ -1454,6 +1466,14 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     }
   }
   int result;
+  if (before && !LockMemberForBlock(before)) {
+    // Held by another thread: passed by in real time, never waited for.
+    // The request gets what the member before would have read.
+    result = FillMemberInput(before, request, nullptr);
+    ReleaseFromBlock(before);
+    if (markerOwner_ == member) markerOwner_ = nullptr;
+    return result;
+  }
   if (before) {
     const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
     if (bypass) before->SetPassedByBlock(true);
@@ -1468,6 +1488,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
       before->CopyFillMarkersInto(own);
       if (beforeContext) own->markerValue = beforeContext->markerValue;
     }
+    before->Unlock(0);
     ReleaseFromBlock(before);
   } else {
     // The first member reads what the chain itself is fed with.

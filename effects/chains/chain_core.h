@@ -163,6 +163,10 @@ class CAudioEffChain : public CAudioEffect {
   // allocates.
   void BeginBlockReads();
   void EndBlockReads();
+  // Audio thread, in a block of this chain: takes `member`'s lock for its
+  // block. In real time only when it is free (false, nothing taken, when
+  // another thread holds it); offline it waits as any block does.
+  [[nodiscard]] bool LockMemberForBlock(CAudioEffect* member);
   // At the end of a change (the blocks' lock held, so no block reads): the
   // blocks' list becomes the settings side's.
   void SyncBlockList();
