@@ -712,18 +712,14 @@ int CAudioEffChain::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count,
                                   EffectWorkBufferSet* in, EffectWorkBufferSet* out) {
   // The whole block reads one list, the one it took at its start.
   EffectLockScope lock(this, 8);
-  BeginBlockReads();
-  const int r = CAudioEffect::ProcessAsynch(buffer, bytes, count, source, in, out);
-  EndBlockReads();
-  return r;
+  const BlockReadScope reads(this);
+  return CAudioEffect::ProcessAsynch(buffer, bytes, count, source, in, out);
 }
 
 int CAudioEffChain::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) {
   EffectLockScope lock(this, 9);
-  BeginBlockReads();
-  const int r = CAudioEffect::Process(buffer, bytes, source, buffers);
-  EndBlockReads();
-  return r;
+  const BlockReadScope reads(this);
+  return CAudioEffect::Process(buffer, bytes, source, buffers);
 }
 
 CAudioEffect* CAudioEffChain::ReplaceEffectById(CAudioEffect* old, AudioEffectId id, bool releaseOld, bool detach) {
@@ -1374,28 +1370,34 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   // A last member another thread holds (a change that shuts its blocks
   // out) is not waited for in real time: the block plays past the chain,
   // as the mix plays past a chain it finds held.
-  if (last && IsOn(0) && LockMemberForBlock(last)) {
-    const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
-    if (bypassLast) last->SetPassedByBlock(true);
-    int result;
-    const int outFmt = GetOutputFormat();
-    const int memberOut = last->GetOutputFormat();
-    if (memberOut == outFmt || !memberOut || !outFmt) {
-      result = last->Process(buffer, bytes, nullptr, buffers);
-    } else {
-      const int32_t length = ConvertFormatLength(bytes, memberOut, outFmt);
-      if (length < 1) {
-        result = afx::kNoMemory;
-      } else {
-        result = last->Process(buffer, length, nullptr, buffers);
-        if (result >= 0) WidenSamplesInPlace(buffer, bytes, memberOut, outFmt);
+  if (last && IsOn(0)) {
+    std::optional<int> result;
+    {
+      const MemberBlockLock lastLock(this, last);
+      if (lastLock.Owns()) {
+        const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
+        if (bypassLast) last->SetPassedByBlock(true);
+        const int outFmt = GetOutputFormat();
+        const int memberOut = last->GetOutputFormat();
+        if (memberOut == outFmt || !memberOut || !outFmt) {
+          result = last->Process(buffer, bytes, nullptr, buffers);
+        } else {
+          const int32_t length = ConvertFormatLength(bytes, memberOut, outFmt);
+          if (length < 1) {
+            result = afx::kNoMemory;
+          } else {
+            result = last->Process(buffer, length, nullptr, buffers);
+            if (*result >= 0) WidenSamplesInPlace(buffer, bytes, memberOut, outFmt);
+          }
+        }
+        if (bypassLast) last->SetPassedByBlock(false);
       }
     }
-    if (bypassLast) last->SetPassedByBlock(false);
     // Let go before the reference: the block's may be the last.
-    last->Unlock(0);
-    ReleaseFromBlock(last);
-    return result;
+    if (result) {
+      ReleaseFromBlock(last);
+      return *result;
+    }
   }
   if (last) ReleaseFromBlock(last);
   const int inFmt = GetInputFormat(), outFmt = GetOutputFormat();
@@ -1407,11 +1409,17 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   return 0;
 }
 
-bool CAudioEffChain::LockMemberForBlock(CAudioEffect* member) {
-  if (PlaysInRealtime()) return member->TryLockBlocks();
-  // Offline every member computes: its block waits as the others do.
-  member->Lock(0);
-  return true;
+CAudioEffChain::MemberBlockLock::MemberBlockLock(CAudioEffChain* chain, CAudioEffect* member) : member_(member) {
+  if (chain->PlaysInRealtime()) {
+    owns_ = member_->TryLockBlocks();
+  } else {
+    // Offline every member computes: its block waits as the others do.
+    owns_ = member_->Lock(0);
+  }
+}
+
+CAudioEffChain::MemberBlockLock::~MemberBlockLock() {
+  if (owns_) member_->Unlock(0);
 }
 
 int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request, int* indexHint) {
@@ -1466,29 +1474,37 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     }
   }
   int result;
-  if (before && !LockMemberForBlock(before)) {
-    // Held by another thread: passed by in real time, never waited for.
-    // The request gets what the member before would have read.
-    result = FillMemberInput(before, request, nullptr);
-    ReleaseFromBlock(before);
-    if (markerOwner_ == member) markerOwner_ = nullptr;
-    return result;
-  }
   if (before) {
-    const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
-    if (bypass) before->SetPassedByBlock(true);
-    TAFXFillContext* beforeContext = before->GetFillContext();
-    if (travel && beforeContext) {
-      beforeContext->tempoEngineValue = request->tempoEngineValue;
-      beforeContext->flags |= 0x4;
+    bool passedBy = false;
+    {
+      const MemberBlockLock beforeLock(this, before);
+      if (beforeLock.Owns()) {
+        const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
+        if (bypass) before->SetPassedByBlock(true);
+        TAFXFillContext* beforeContext = before->GetFillContext();
+        if (travel && beforeContext) {
+          beforeContext->tempoEngineValue = request->tempoEngineValue;
+          beforeContext->flags |= 0x4;
+        }
+        result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
+        if (bypass) before->SetPassedByBlock(false);
+        if (own && travel) {
+          before->CopyFillMarkersInto(own);
+          if (beforeContext) own->markerValue = beforeContext->markerValue;
+        }
+      } else {
+        passedBy = true;
+      }
     }
-    result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
-    if (bypass) before->SetPassedByBlock(false);
-    if (own && travel) {
-      before->CopyFillMarkersInto(own);
-      if (beforeContext) own->markerValue = beforeContext->markerValue;
+    // Let go before the reference: the block's may be the last.
+    if (passedBy) {
+      // Held by another thread: passed by in real time, never waited for.
+      // The request gets what the member before would have read.
+      result = FillMemberInput(before, request, nullptr);
+      ReleaseFromBlock(before);
+      if (markerOwner_ == member) markerOwner_ = nullptr;
+      return result;
     }
-    before->Unlock(0);
     ReleaseFromBlock(before);
   } else {
     // The first member reads what the chain itself is fed with.

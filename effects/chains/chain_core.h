@@ -163,10 +163,33 @@ class CAudioEffChain : public CAudioEffect {
   // allocates.
   void BeginBlockReads();
   void EndBlockReads();
-  // Audio thread, in a block of this chain: takes `member`'s lock for its
-  // block. In real time only when it is free (false, nothing taken, when
-  // another thread holds it); offline it waits as any block does.
-  [[nodiscard]] bool LockMemberForBlock(CAudioEffect* member);
+  // Audio thread, under the blocks' lock: the reads of a block of this
+  // chain, from its start to its end (see BeginBlockReads).
+  class BlockReadScope {
+   public:
+    explicit BlockReadScope(CAudioEffChain* chain) : chain_(chain) { chain_->BeginBlockReads(); }
+    ~BlockReadScope() { chain_->EndBlockReads(); }
+    BlockReadScope(const BlockReadScope&) = delete;
+    BlockReadScope& operator=(const BlockReadScope&) = delete;
+
+   private:
+    CAudioEffChain* chain_;
+  };
+  // Audio thread, in a block of this chain: a member's lock for its block.
+  // In real time held only when it was free (another thread holds it: not
+  // owned, the member is passed by); offline waited for as any block's.
+  class MemberBlockLock {
+   public:
+    MemberBlockLock(CAudioEffChain* chain, CAudioEffect* member);
+    ~MemberBlockLock();
+    MemberBlockLock(const MemberBlockLock&) = delete;
+    MemberBlockLock& operator=(const MemberBlockLock&) = delete;
+    [[nodiscard]] bool Owns() const { return owns_; }
+
+   private:
+    CAudioEffect* member_;
+    bool owns_ = false;
+  };
   // At the end of a change (the blocks' lock held, so no block reads): the
   // blocks' list becomes the settings side's.
   void SyncBlockList();
