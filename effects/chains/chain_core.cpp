@@ -34,6 +34,8 @@ CAudioEffChain::CAudioEffChain(uint32_t switchWord, uint32_t capabilities, const
     : CAudioEffect(switchWord, capabilities, stream) {
   SetEffectIdField(1);
   members_.reserve(8);
+  blockLists_[0].reserve(8);
+  blockLists_[1].reserve(8);
   positionStack_.reserve(8);
   settingsPositionStack_.reserve(8);
 }
@@ -41,7 +43,7 @@ CAudioEffChain::CAudioEffChain(uint32_t switchWord, uint32_t capabilities, const
 CAudioEffChain::~CAudioEffChain() {
   // Members are normally released by Release; a chain destroyed directly
   // must not leak them either.
-  for (CAudioEffect* m : members_) m->Release();
+  for (CAudioEffect* m : List()) m->Release();
   members_.clear();
   delete workBuffers_;
 }
@@ -77,38 +79,46 @@ bool CAudioEffChain::OnBlockSide() const { return HoldsBlockLock() || IsPlayback
 
 CAudioEffChain::ReadScope::ReadScope(CAudioEffChain* chain, int reason)
     : chain_(chain), reason_(reason), blockSide_(chain->OnBlockSide()) {
-  if (blockSide_)
+  if (blockSide_) {
     chain_->Lock(reason_);
-  else
+    chain_->BeginBlockReads();
+  } else {
     chain_->LockSettings();
+  }
 }
 
 CAudioEffChain::ReadScope::~ReadScope() {
-  if (blockSide_)
+  if (blockSide_) {
+    chain_->EndBlockReads();
     chain_->Unlock(reason_);
-  else
+  } else {
     chain_->UnlockSettings();
+  }
 }
 
 CAudioEffChain::ChangeScope::ChangeScope(CAudioEffChain* chain, int reason)
     : chain_(chain), reason_(reason), settings_(!chain->OnBlockSide()) {
   if (settings_) chain_->LockSettings();
   chain_->Lock(reason_);
+  ++chain_->changeDepth_;
 }
 
 CAudioEffChain::ChangeScope::~ChangeScope() {
+  if (--chain_->changeDepth_ == 0) chain_->SyncBlockList();
   chain_->Unlock(reason_);
   if (settings_) chain_->UnlockSettings();
 }
 
 // A walk of the settings side holds the settings lock only, so a block
 // never waits for it; a block's walk (the blocks' lock is held) takes that
-// lock again. Both keep their own cursor.
+// lock again and reads the blocks' list. Both keep their own cursor.
 void CAudioEffChain::LockMembers() {
-  if (OnBlockSide())
+  if (OnBlockSide()) {
     Lock(23);
-  else
+    BeginBlockReads();
+  } else {
     LockSettings();
+  }
   CursorStack().push_back(Cursor());
 }
 
@@ -117,43 +127,45 @@ void CAudioEffChain::UnlockMembers() {
   if (!stack.empty()) {
     const int saved = stack.back();
     stack.pop_back();
-    Cursor() = saved < static_cast<int>(members_.size()) ? saved : -1;
+    Cursor() = saved < static_cast<int>(List().size()) ? saved : -1;
   }
   // Scopes nest: this thread holds the blocks' lock now exactly when it did
   // at LockMembers.
-  if (OnBlockSide())
+  if (OnBlockSide()) {
+    EndBlockReads();
     Unlock(24);
-  else
+  } else {
     UnlockSettings();
+  }
 }
 
 int CAudioEffChain::IndexOf(CAudioEffect* member) const {
-  for (size_t i = 0; i < members_.size(); ++i)
-    if (members_[i] == member) return static_cast<int>(i);
+  for (size_t i = 0; i < List().size(); ++i)
+    if (List()[i] == member) return static_cast<int>(i);
   return -1;
 }
 
 CAudioEffect* CAudioEffChain::MemberAt(int position) {
   ReadScope lock(this, 30);
-  return position >= 0 && position < static_cast<int>(members_.size()) ? members_[position] : nullptr;
+  return position >= 0 && position < static_cast<int>(List().size()) ? List()[position] : nullptr;
 }
 
 int CAudioEffChain::GetMemberCount() {
   ReadScope lock(this, 31);
-  return static_cast<int>(members_.size());
+  return static_cast<int>(List().size());
 }
 
 CAudioEffect* CAudioEffChain::SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next) {
-  const int n = static_cast<int>(members_.size());
+  const int n = static_cast<int>(List().size());
   // Continue inside the member the last match was found in.
   if (next && Cursor() >= 0 && Cursor() < n && id != 4 && id != 1) {
-    CAudioEffect* cur = members_[Cursor()];
+    CAudioEffect* cur = List()[Cursor()];
     if ((IsPlainChain(cur) || IsCompound(cur)) && !(IsCompound(cur) && (flags & 0x80))) {
       if (CAudioEffect* found = cur->FindNextEffect(id, flags | 0x40)) return found;
     }
   }
   for (int i = start; i < n; ++i) {
-    CAudioEffect* m = members_[i];
+    CAudioEffect* m = List()[i];
     if ((flags & 0x8) && m->HasCapability(0x80)) continue;
     if (id == 4) {
       if (Matches(m, id, flags)) {
@@ -210,7 +222,7 @@ CAudioEffect* CAudioEffChain::CreateMissing(AudioEffectId id, uint32_t flags, bo
   // Before the first member that lies later in the id list.
   CAudioEffect* before = nullptr;
   bool earlier = false;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     const int p = FindIdInList(m->GetEffectId());
     if (p > listPos) {
       before = m;
@@ -278,22 +290,22 @@ bool CAudioEffChain::WantsFillWiring(bool force) const {
 
 int CAudioEffChain::StopAllEngines() {
   StopEngine();
-  for (CAudioEffect* m : members_)
+  for (CAudioEffect* m : List())
     if (m->HasFlag(EFFECT_ENGINE_RUNNING)) m->StopEngine();
   return 0;
 }
 
 int CAudioEffChain::UnprepareAll() {
-  for (CAudioEffect* m : members_)
+  for (CAudioEffect* m : List())
     if (m->HasFlag(EFFECT_PREPARED)) m->Unprepare();
   if (HasFlag(EFFECT_PREPARED)) Unprepare();
   return 0;
 }
 
 int CAudioEffChain::RestartMembersInPlay() {
-  if (!HasFlag(EFFECT_LOCAL_PLAYING) || members_.empty()) return 0;
+  if (!HasFlag(EFFECT_LOCAL_PLAYING) || List().empty()) return 0;
   if (HasFlag(EFFECT_GLOBAL_PLAYING) && !HasFlag(EFFECT_PREPARED)) Prepare();
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (m->HasFlag(EFFECT_GLOBAL_PLAYING) && m->IsOn() && !m->HasFlag(EFFECT_PREPARED)) m->Prepare();
     if (m->HasFlag(EFFECT_LOCAL_PLAYING)) m->StartEngineInPlay();
   }
@@ -311,8 +323,8 @@ int CAudioEffChain::StartMember(CAudioEffect* effect, int place) {
   }
   if (!HasFlag(EFFECT_LOCAL_PLAYING)) return 0;
   if (WantsFillWiring(false)) {
-    const int before = place > 0 ? members_[place - 1]->GetOutputFormat() : GetInputFormat();
-    const int after = place < static_cast<int>(members_.size()) ? members_[place]->GetInputFormat() : GetOutputFormat();
+    const int before = place > 0 ? List()[place - 1]->GetOutputFormat() : GetInputFormat();
+    const int after = place < static_cast<int>(List().size()) ? List()[place]->GetInputFormat() : GetOutputFormat();
     effect->SetProperty(4, before);
     effect->SetProperty(5, after);
     ChainMemberSource data{this, effect};
@@ -343,7 +355,7 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
     const int existing = IndexOf(effect);
     if (existing >= 0) {
       if (inPlay) {
-        std::vector<CAudioEffect*> next = members_;
+        std::vector<CAudioEffect*> next = List();
         next.erase(next.begin() + existing);
         HandOverList(&next);
       } else {
@@ -356,9 +368,9 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   int anchor = reference ? IndexOf(reference) : -1;
   if (IsFacade(effect) && !IsCompound(this)) {
     // A facade belongs into the compound member met before the reference.
-    for (int i = 0; i < static_cast<int>(members_.size()) && (anchor < 0 || i < anchor); ++i) {
-      auto* compound = dynamic_cast<CAudioEffChain*>(members_[i]);
-      if (IsCompound(members_[i]) && compound) {
+    for (int i = 0; i < static_cast<int>(List().size()) && (anchor < 0 || i < anchor); ++i) {
+      auto* compound = dynamic_cast<CAudioEffChain*>(List()[i]);
+      if (IsCompound(List()[i]) && compound) {
         const int r = compound->InsertEffect(effect, reference, after, insertMode);
         SetFlags(EFFECT_PARAMS_CHANGED);
         return r;
@@ -370,7 +382,7 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   if (canAnchor && anchor >= 0)
     place = after ? anchor + 1 : anchor;
   else
-    place = after ? static_cast<int>(members_.size()) : 0;
+    place = after ? static_cast<int>(List().size()) : 0;
 
   int result = 0;
   if (!IsFacade(effect)) {
@@ -388,8 +400,8 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   if (inPlay) {
     {
       std::vector<CAudioEffect*> next;
-      next.reserve(members_.size() + 1);
-      next = members_;
+      next.reserve(List().size() + 1);
+      next = List();
       next.insert(next.begin() + place, effect);
       HandOverList(&next);
     }
@@ -458,11 +470,11 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
     const int index = IndexOf(member);
     if (index < 0) return afx::kNoMember;
     {
-      std::vector<CAudioEffect*> next = members_;
+      std::vector<CAudioEffect*> next = List();
       next.erase(next.begin() + index);
       HandOverList(&next);
     }
-    Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
+    Cursor() = index > 0 ? index - 1 : (List().empty() ? -1 : 0);
     LetGoInPlay(member, release);
     SetFlags(EFFECT_PARAMS_CHANGED);
     return 0;
@@ -473,7 +485,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
   StopAllEngines();
   UnprepareAll();
   members_.erase(members_.begin() + index);
-  Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
+  Cursor() = index > 0 ? index - 1 : (List().empty() ? -1 : 0);
   if (markerOwner_ == member) markerOwner_ = nullptr;
   // A block being processed holds its own reference on every member it
   // uses, so this release never frees an effect under the playback thread.
@@ -537,9 +549,9 @@ int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
     // the list without the others, which are stopped after it.
     SettingsLockScope settings(this);
     std::vector<CAudioEffect*> stay, gone;
-    stay.reserve(members_.size());
-    gone.reserve(members_.size());
-    for (CAudioEffect* m : members_) (keeps(m) ? stay : gone).push_back(m);
+    stay.reserve(List().size());
+    gone.reserve(List().size());
+    for (CAudioEffect* m : List()) (keeps(m) ? stay : gone).push_back(m);
     HandOverList(&stay);
     Cursor() = -1;
     for (CAudioEffect* m : gone) LetGoInPlay(m, true);
@@ -602,7 +614,7 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
     std::vector<EffectRef> subs;
     {
       MemberLockScope members(this);
-      for (CAudioEffect* m : members_)
+      for (CAudioEffect* m : List())
         if (IsPlainChain(m)) subs.push_back(EffectRef::Pin(m));
     }
     for (const EffectRef& held : subs)
@@ -625,63 +637,13 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
 }
 
 bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement) {
-  // Held until the swap is done: the block that puts the replacement in
-  // place writes the list without the settings lock, so no reader of the
-  // settings side may be walking it meanwhile.
   SettingsLockScope settings(this);
-  const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
-  if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
-    memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{old, replacement, ticket}; });
-    uint64_t taken = 0;
-    if (WaitForBlockToTake(ticket, &taken)) return (taken & 1) != 0;
-  }
-  // No block took it (the chain does not play, or no block of it runs):
-  // put in place under the lock, where no block is inside the chain.
-  ChangeScope lock(this, 37);
-  const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
-  if ((taken >> 1) == ticket) return (taken & 1) != 0;
-  memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
   const int index = IndexOf(old);
   if (index < 0) return false;
-  members_[static_cast<size_t>(index)] = replacement;
-  if (markerOwner_ == old) markerOwner_ = nullptr;
+  std::vector<CAudioEffect*> next = members_;
+  next[static_cast<size_t>(index)] = replacement;
+  HandOverList(&next);
   return true;
-}
-
-bool CAudioEffChain::WaitForBlockToTake(uint64_t ticket, uint64_t* taken) {
-  // A block comes within a block's time while the chain plays; a few of
-  // them are waited for (a block may find the hand-over busy and play on
-  // with the old members once), and a block still running is waited out
-  // however long it takes: the lock would wait for it all the same.
-  const int rate = std::max(GetSampleRate(), 8000);
-  const int64_t period = int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate;
-  const auto bound = std::chrono::microseconds(20000 + 4 * period);
-  // A chain prepared for play whose blocks do not come (play paused, no
-  // device yet) is given up on once two blocks' time and a little more
-  // passed without one: at once when the last block is that long ago.
-  const auto idle = std::chrono::microseconds(5000 + 2 * period);
-  auto now = std::chrono::steady_clock::now();
-  const auto until = now + bound;
-  // Past this even a block said to be running is no reason to wait longer.
-  const auto latest = until + std::chrono::seconds(2);
-  auto lastBlock = std::chrono::steady_clock::time_point(
-      std::chrono::steady_clock::duration(lastBlockBegan_.load(std::memory_order_acquire)));
-  uint64_t blocks = blocksBegun_.load(std::memory_order_acquire);
-  for (;;) {
-    *taken = swapTaken_.load(std::memory_order_acquire);
-    if ((*taken >> 1) == ticket) return true;
-    const bool inBlock = processNesting_.load(std::memory_order_acquire) > 0;
-    const uint64_t seen = blocksBegun_.load(std::memory_order_acquire);
-    if (inBlock || seen != blocks) {
-      blocks = seen;
-      lastBlock = now;
-    }
-    if (now - lastBlock >= idle || (now >= until && !inBlock) || now >= latest) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-    now = std::chrono::steady_clock::now();
-  }
-  *taken = swapTaken_.load(std::memory_order_acquire);
-  return (*taken >> 1) == ticket;
 }
 
 void CAudioEffChain::AfterListSwap() {
@@ -689,46 +651,75 @@ void CAudioEffChain::AfterListSwap() {
   position_ = -1;
 }
 
-void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next) {
-  const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
-  if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
-    memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{nullptr, nullptr, ticket, next}; });
-    uint64_t taken = 0;
-    if (WaitForBlockToTake(ticket, &taken)) return;
-  }
-  // No block took it: swapped in under the lock, where no block is inside
-  // the chain.
-  {
-    ChangeScope lock(this, 39);
-    const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
-    if ((taken >> 1) == ticket) return;
-    memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
-    members_.swap(*next);
-    AfterListSwap();
-  }
+void CAudioEffChain::SyncBlockList() {
+  // Under the blocks' lock no block reads its list: it takes the list as
+  // it now is, whatever was handed over and not yet taken.
+  handedList_.store(0, std::memory_order_seq_cst);
+  blockLists_[blockList_] = members_;
+  settingsList_ = blockList_;
+  listTaken_.store(listSequence_, std::memory_order_release);
 }
 
-void CAudioEffChain::TakeMemberSwap() {
-  // A clock read and two stores: what the settings side needs to know
-  // whether blocks are coming.
-  lastBlockBegan_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_release);
-  blocksBegun_.fetch_add(1, std::memory_order_acq_rel);
-  bool fresh = false;
-  const MemberSwap& swap = memberSwap_.ForBlock(&fresh);
-  if (!fresh || swap.ticket == 0) return;
-  if (swap.list) {
-    // Pointers change hands; the settings side frees what the old list held.
-    members_.swap(*swap.list);
+void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next) {
+  if (!HasFlag(EFFECT_LOCAL_PLAYING) || IsPlaybackThread() || HoldsBlockLock()) {
+    // No block can be inside the chain meanwhile: changed in place.
+    ChangeScope lock(this, 39);
+    members_.swap(*next);
     AfterListSwap();
-    swapTaken_.store((swap.ticket << 1) | 1u, std::memory_order_release);
     return;
   }
-  const int index = IndexOf(swap.old);
-  if (index >= 0) {
-    members_[static_cast<size_t>(index)] = swap.replacement;
-    if (markerOwner_ == swap.old) markerOwner_ = nullptr;
-  }
-  swapTaken_.store((swap.ticket << 1) | (index >= 0 ? 1u : 0u), std::memory_order_release);
+  // In play the blocks get the new list in the slot they do not read (the
+  // one published before it is theirs, or becomes theirs at their next
+  // start); the settings side never takes the lock the blocks take.
+  const int slot = 1 - settingsList_;
+  blockLists_[slot] = *next;
+  const uint64_t sequence = ++listSequence_;
+  settingsList_ = slot;
+  handedList_.store((sequence << 1) | static_cast<uint64_t>(slot), std::memory_order_seq_cst);
+  // The old list is done with once a block took the new one, or once no
+  // block reads the list: the next to come takes the new one before it
+  // reads (see BeginBlockReads). A block that runs is waited out however long
+  // it takes; none is guessed to be coming or not.
+  while (listTaken_.load(std::memory_order_acquire) < sequence &&
+         listReaders_.load(std::memory_order_seq_cst) != 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  members_.swap(*next);
+  if (markerOwner_ && IndexOf(markerOwner_) < 0) markerOwner_ = nullptr;
+}
+
+const std::vector<CAudioEffect*>& CAudioEffChain::List() const {
+  return HoldsBlockLock() && blockReadDepth_ > 0 && changeDepth_ == 0 ? blockLists_[blockList_] : members_;
+}
+
+void CAudioEffChain::BeginBlockReads() {
+  // A change holds the blocks' lock and reads the settings side's list.
+  if (changeDepth_ > 0 || blockReadDepth_++ > 0) return;
+  listReaders_.store(1, std::memory_order_seq_cst);
+  const uint64_t handed = handedList_.exchange(0, std::memory_order_seq_cst);
+  if (handed == 0) return;
+  // An index changes hands; the settings side keeps both lists.
+  blockList_ = static_cast<int>(handed & 1u);
+  position_ = -1;
+  listTaken_.store(handed >> 1, std::memory_order_release);
+}
+
+void CAudioEffChain::EndBlockReads() {
+  if (changeDepth_ > 0) return;
+  if (--blockReadDepth_ == 0) listReaders_.store(0, std::memory_order_seq_cst);
+}
+
+int CAudioEffChain::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, TAFXSourceDesc* source,
+                                  EffectWorkBufferSet* in, EffectWorkBufferSet* out) {
+  // The whole block reads one list, the one it took at its start.
+  EffectLockScope lock(this, 8);
+  const BlockReadScope reads(this);
+  return CAudioEffect::ProcessAsynch(buffer, bytes, count, source, in, out);
+}
+
+int CAudioEffChain::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) {
+  EffectLockScope lock(this, 9);
+  const BlockReadScope reads(this);
+  return CAudioEffect::Process(buffer, bytes, source, buffers);
 }
 
 CAudioEffect* CAudioEffChain::ReplaceEffectById(CAudioEffect* old, AudioEffectId id, bool releaseOld, bool detach) {
@@ -755,7 +746,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   EditScope edit(this, 38);
   CAudioEffect* first = nullptr;
   CAudioEffect* second = nullptr;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (IsFacade(m) || IsPlainChain(m)) continue;
     if (!first) {
       if (m == a || m == b) first = m;
@@ -771,7 +762,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   second->AddReference();
   const int i1 = IndexOf(first), i2 = IndexOf(second);
   if (edit.InPlay()) {
-    std::vector<CAudioEffect*> next = members_;
+    std::vector<CAudioEffect*> next = List();
     next[i1] = second;
     next[i2] = first;
     HandOverList(&next);
@@ -801,7 +792,7 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
     return false;
   };
   std::vector<CAudioEffect*> removed;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (IsFacade(m)) {
       removed.push_back(m);
     } else if (IsCompound(m)) {
@@ -831,7 +822,7 @@ int CAudioEffChain::RemoveIdleEffects(uint32_t flags) {
   std::vector<CAudioEffect*> removed;
   bool containerGone = false;
   auto idle = [](CAudioEffect* e) { return !e->IsOn() && e->TestWasReset(true) && !e->TestParamsChanged(true, 1); };
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (IsPlainChain(m)) {
       if ((flags & 1) && m->GetEffectId() != 150) continue;
       auto* sub = static_cast<CAudioEffChain*>(m);
@@ -858,7 +849,7 @@ int CAudioEffChain::RemoveIdleEffects(uint32_t flags) {
     }
   }
   for (CAudioEffect* m : removed) RemoveEffect(m, true);
-  return static_cast<int>(members_.size());
+  return static_cast<int>(List().size());
 }
 
 float CAudioEffChain::GetMemberParameterValue(int index, AudioEffectId memberId, int occurrence) {
@@ -935,9 +926,9 @@ const int32_t* CAudioEffChain::SaveParametersToBuffer(int32_t* length) {
   if (length) *length = 0;
   ReadScope lock(this, 59);
   std::vector<std::vector<int32_t>> forms;
-  forms.reserve(members_.size());
+  forms.reserve(List().size());
   int64_t sum = 0;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     int32_t n = 0;
     const int32_t* form = m->SaveParametersToBuffer(&n);
     if (!form || n < 1) return nullptr;
@@ -945,14 +936,14 @@ const int32_t* CAudioEffChain::SaveParametersToBuffer(int32_t* length) {
     m->FreeSavedParameters();
     sum += n;
   }
-  const int64_t total = static_cast<int64_t>(members_.size()) + sum + 5;
+  const int64_t total = static_cast<int64_t>(List().size()) + sum + 5;
   if (total > (1 << 28)) return nullptr;
   auto* words = new (std::nothrow) int32_t[static_cast<size_t>(total)]();
   if (!words) return nullptr;
   words[0] = static_cast<int32_t>(total);
   words[1] = GetEffectId();
   words[2] = static_cast<int32_t>(GetSwitchFlags());
-  words[3] = static_cast<int32_t>(members_.size());
+  words[3] = static_cast<int32_t>(List().size());
   words[4] = static_cast<int32_t>(sum);
   int64_t at = 5;
   for (size_t i = 0; i < forms.size(); ++i) {
@@ -1017,9 +1008,9 @@ int CAudioEffChain::SetSampleFormats(bool force, int inFormat, int outFormat) {
   ChangeScope lock(this, 41);
   const bool convert = WantsFillWiring(force);
   int f = inFormat_;
-  const int n = static_cast<int>(members_.size());
+  const int n = static_cast<int>(List().size());
   for (int i = 0; i < n; ++i) {
-    CAudioEffect* m = members_[i];
+    CAudioEffect* m = List()[i];
     if (convert) {
       const int out = i == n - 1 ? outFormat_ : m->GetRequiredFormat(f);
       m->SetProperty(4, f);
@@ -1061,14 +1052,14 @@ uint32_t CAudioEffChain::SetOn(bool on, int self, bool remember) {
   }
   ReadScope lock(this, 42);
   uint32_t all = 1;
-  for (CAudioEffect* m : members_) all &= m->SetOn(on, 0, remember) ? 1u : 0u;
+  for (CAudioEffect* m : List()) all &= m->SetOn(on, 0, remember) ? 1u : 0u;
   return all;
 }
 
 bool CAudioEffChain::RestoreOnState() {
   ReadScope lock(this, 42);
   bool on = false;
-  for (CAudioEffect* m : members_) on = m->RestoreOnState() || on;
+  for (CAudioEffect* m : List()) on = m->RestoreOnState() || on;
   return on;
 }
 
@@ -1076,7 +1067,7 @@ bool CAudioEffChain::IsOn(int deep) {
   if (GetSwitchFlags() & 0x2) return false;
   if (!deep) return true;
   ReadScope lock(this, 43);
-  for (CAudioEffect* m : members_)
+  for (CAudioEffect* m : List())
     if (m->IsOn(1)) return true;
   return false;
 }
@@ -1088,7 +1079,7 @@ uint32_t CAudioEffChain::SetBypass(bool bypass, int self, bool remember) {
   }
   ReadScope lock(this, 44);
   uint32_t all = 1;
-  for (CAudioEffect* m : members_) all &= m->SetBypass(bypass, 0, remember) ? 1u : 0u;
+  for (CAudioEffect* m : List()) all &= m->SetBypass(bypass, 0, remember) ? 1u : 0u;
   return all;
 }
 
@@ -1097,7 +1088,7 @@ bool CAudioEffChain::IsBypassed(int deep) {
   if (!deep) return false;
   ReadScope lock(this, 45);
   int asked = 0;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (IsCompound(this) && m->HasCapability(0x80)) continue;
     ++asked;
     if (!m->IsBypassed(1)) return false;
@@ -1109,7 +1100,7 @@ bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
   bool changed = CAudioEffect::TestParamsChanged(clear);
   if (deep) {
     ReadScope lock(this, 46);
-    for (CAudioEffect* m : members_) changed = m->TestParamsChanged(clear, deep) || changed;
+    for (CAudioEffect* m : List()) changed = m->TestParamsChanged(clear, deep) || changed;
   }
   return changed;
 }
@@ -1117,7 +1108,7 @@ bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
 bool CAudioEffChain::IsActive() {
   if (!CAudioEffect::IsActive()) return false;
   ReadScope lock(this, 47);
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (m->IsActive()) return true;
     if (m->GetSampleFifo(false) && m->GetSampleFifo(false)->Unread() > 0) return true;
   }
@@ -1126,7 +1117,7 @@ bool CAudioEffChain::IsActive() {
 
 bool CAudioEffChain::HasAudibleSetting(int flag) {
   ReadScope lock(this, 48);
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (IsCompound(this) && m->HasCapability(0x80)) continue;
     if (m->HasAudibleSetting(flag)) return true;
     if (m->GetSampleFifo(false) && m->GetSampleFifo(false)->Unread() > 0) return true;
@@ -1136,7 +1127,7 @@ bool CAudioEffChain::HasAudibleSetting(int flag) {
 
 int32_t CAudioEffChain::PlayBacklogFrames() {
   ReadScope lock(this, 48);
-  for (CAudioEffect* m : members_)
+  for (CAudioEffect* m : List())
     if (EffectIdMatchesGroup(m->GetEffectId(), 140)) return kTempoBacklogSeconds * std::max(GetSampleRate(), 1);
   return 0;
 }
@@ -1144,7 +1135,7 @@ int32_t CAudioEffChain::PlayBacklogFrames() {
 int CAudioEffChain::GetEffectGroup() {
   int sum = 0;
   ReadScope lock(this, 49);
-  for (CAudioEffect* m : members_)
+  for (CAudioEffect* m : List())
     if (m->IsOn(1)) sum += m->GetEffectGroup();
   return sum;
 }
@@ -1158,14 +1149,14 @@ void CAudioEffChain::Reset() {
     read.emplace(this, 50);
   else
     change.emplace(this, 50);
-  for (CAudioEffect* m : members_) m->Reset();
+  for (CAudioEffect* m : List()) m->Reset();
   SetFlags(EFFECT_PARAMS_CHANGED);
 }
 
 int CAudioEffChain::PrepareRelease(int flag) {
   int sum = 0;
   ChangeScope lock(this, 51);
-  for (CAudioEffect* m : members_) sum += m->PrepareRelease(flag);
+  for (CAudioEffect* m : List()) sum += m->PrepareRelease(flag);
   return sum;
 }
 
@@ -1198,7 +1189,7 @@ CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags) {
   if (!copy) return nullptr;
   copy->CopySettingsFrom(this);
   MemberLockScope members(this);
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (IsCompound(this)) {
       CAudioEffect* target = copy->FindEffect(m->GetEffectId(), 0x40);
       if (!target) continue;
@@ -1248,7 +1239,7 @@ int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
     forMembers = &prepared;
   }
   int result = 0;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     result = m->GlobalPlayStart(forMembers);
     if (result < 0) break;
   }
@@ -1256,7 +1247,7 @@ int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
   if (result >= 0 && stream && stream->contextKind != -1 && stream->contextKind != 4 && inFormat_ && outFormat_)
     SetSampleFormats(true, 0, 0);
   if (result < 0) {
-    for (CAudioEffect* m : members_)
+    for (CAudioEffect* m : List())
       if (m->HasFlag(EFFECT_GLOBAL_PLAYING)) m->GlobalPlayStop();
     CAudioEffect::GlobalPlayStop();
   }
@@ -1267,7 +1258,7 @@ int CAudioEffChain::GlobalPlayStop() {
   ChangeScope lock(this, 54);
   markerOwner_ = nullptr;
   int result = 0;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (!m->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
     const int r = m->GlobalPlayStop();
     if (r < 0 && result == 0) result = r;
@@ -1284,7 +1275,7 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
   MemberLockScope members(this);
   const bool wire = WantsFillWiring(false);
   int started = 0;
-  for (CAudioEffect* m : members_) {
+  for (CAudioEffect* m : List()) {
     if (wire) {
       ChainMemberSource data{this, m};
       TAFXSourceDesc desc;
@@ -1299,7 +1290,7 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
     ++started;
   }
   if (result < 0) {
-    for (int i = started - 1; i >= 0; --i) members_[i]->LocalPlayStop();
+    for (int i = started - 1; i >= 0; --i) List()[i]->LocalPlayStop();
     CAudioEffect::LocalPlayStop();
     return result;
   }
@@ -1317,7 +1308,7 @@ int CAudioEffChain::LocalPlayStop() {
   int result = 0;
   {
     ChangeScope lock(this, 56);
-    for (CAudioEffect* m : members_) {
+    for (CAudioEffect* m : List()) {
       if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
       const int r = m->LocalPlayStop();
       if (r < 0 && result == 0) result = r;
@@ -1335,7 +1326,7 @@ int CAudioEffChain::LocalPlayStop() {
 
 int CAudioEffChain::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
   EffectLockScope lock(this, 57);
-  for (CAudioEffect* m : members_)
+  for (CAudioEffect* m : List())
     if (!(m->GetSwitchFlags() & 0x3)) m->ProcessAsynch(buffer, bytes, -1, nullptr, buffers, nullptr);
   return 0;
 }
@@ -1346,13 +1337,12 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   CAudioEffect* last = nullptr;
   {
     MemberLockScope members(this);
-    TakeMemberSwap();
     auto* tempo = static_cast<TAFXTempoRecord*>(tempoRecord);
     if (tempo) {
       tempo->ratio = 1.0f;
       tempo->flag = 0;
     }
-    for (CAudioEffect* m : members_) {
+    for (CAudioEffect* m : List()) {
       if (!tempo || !m->IsActive() || !EffectIdMatchesGroup(m->GetEffectId(), 140)) continue;
       float lo, hi, def;
       if (m->GetParameterRangeById(0, &lo, &hi, &def)) {
@@ -1365,38 +1355,49 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       const int kind = StreamKind();
       if (kind == 0x40 || kind == 0x80) tempo->flag = 1;
     }
-    if (!members_.empty()) {
-      Cursor() = static_cast<int>(members_.size()) - 1;
-      last = members_.back();
+    if (!List().empty()) {
+      Cursor() = static_cast<int>(List().size()) - 1;
+      last = List().back();
       // Kept alive for the block even if let go meanwhile; should the block's
       // reference be the last, the settings side frees it (ReleaseFromBlock).
       last->AddReference();
       // In real time the block is the chain's input: the first member may
       // work on it as it is, a later one pulls what the members before made.
       const int kind = StreamKind();
-      last->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && members_.size() == 1);
+      last->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && List().size() == 1);
     }
   }
+  // A last member another thread holds (a change that shuts its blocks
+  // out) is not waited for in real time: the block plays past the chain,
+  // as the mix plays past a chain it finds held.
   if (last && IsOn(0)) {
-    const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
-    if (bypassLast) last->SetPassedByBlock(true);
-    int result;
-    const int outFmt = GetOutputFormat();
-    const int memberOut = last->GetOutputFormat();
-    if (memberOut == outFmt || !memberOut || !outFmt) {
-      result = last->Process(buffer, bytes, nullptr, buffers);
-    } else {
-      const int32_t length = ConvertFormatLength(bytes, memberOut, outFmt);
-      if (length < 1) {
-        result = afx::kNoMemory;
-      } else {
-        result = last->Process(buffer, length, nullptr, buffers);
-        if (result >= 0) WidenSamplesInPlace(buffer, bytes, memberOut, outFmt);
+    std::optional<int> result;
+    {
+      const MemberBlockLock lastLock(this, last);
+      if (lastLock.Owns()) {
+        const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
+        if (bypassLast) last->SetPassedByBlock(true);
+        const int outFmt = GetOutputFormat();
+        const int memberOut = last->GetOutputFormat();
+        if (memberOut == outFmt || !memberOut || !outFmt) {
+          result = last->Process(buffer, bytes, nullptr, buffers);
+        } else {
+          const int32_t length = ConvertFormatLength(bytes, memberOut, outFmt);
+          if (length < 1) {
+            result = afx::kNoMemory;
+          } else {
+            result = last->Process(buffer, length, nullptr, buffers);
+            if (*result >= 0) WidenSamplesInPlace(buffer, bytes, memberOut, outFmt);
+          }
+        }
+        if (bypassLast) last->SetPassedByBlock(false);
       }
     }
-    if (bypassLast) last->SetPassedByBlock(false);
-    ReleaseFromBlock(last);
-    return result;
+    // Let go before the reference: the block's may be the last.
+    if (result) {
+      ReleaseFromBlock(last);
+      return *result;
+    }
   }
   if (last) ReleaseFromBlock(last);
   const int inFmt = GetInputFormat(), outFmt = GetOutputFormat();
@@ -1406,6 +1407,19 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   if (r != 0) return r;
   if (inFmt != outFmt) WidenSamplesInPlace(buffer, bytes, inFmt, outFmt);
   return 0;
+}
+
+CAudioEffChain::MemberBlockLock::MemberBlockLock(CAudioEffChain* chain, CAudioEffect* member) : member_(member) {
+  if (chain->PlaysInRealtime()) {
+    owns_ = member_->TryLockBlocks();
+  } else {
+    // Offline every member computes: its block waits as the others do.
+    owns_ = member_->Lock(0);
+  }
+}
+
+CAudioEffChain::MemberBlockLock::~MemberBlockLock() {
+  if (owns_) member_->Unlock(0);
 }
 
 int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request, int* indexHint) {
@@ -1428,8 +1442,8 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
   {
     MemberLockScope members(this);
     int index;
-    if (indexHint != nullptr && *indexHint >= 0 && *indexHint < static_cast<int>(members_.size()) &&
-        members_[static_cast<size_t>(*indexHint)] == member) {
+    if (indexHint != nullptr && *indexHint >= 0 && *indexHint < static_cast<int>(List().size()) &&
+        List()[static_cast<size_t>(*indexHint)] == member) {
       index = *indexHint;
     } else {
       index = IndexOf(member);
@@ -1439,7 +1453,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
       if (index < 0) return afx::kNoMember;
     }
     if (index > 0) {
-      before = members_[index - 1];
+      before = List()[index - 1];
       before->AddReference();
       // The request's block holds nothing yet (see DoProcess), except that
       // in real time every pull fills the chain's own block, which holds the
@@ -1461,18 +1475,35 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
   }
   int result;
   if (before) {
-    const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
-    if (bypass) before->SetPassedByBlock(true);
-    TAFXFillContext* beforeContext = before->GetFillContext();
-    if (travel && beforeContext) {
-      beforeContext->tempoEngineValue = request->tempoEngineValue;
-      beforeContext->flags |= 0x4;
+    bool passedBy = false;
+    {
+      const MemberBlockLock beforeLock(this, before);
+      if (beforeLock.Owns()) {
+        const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
+        if (bypass) before->SetPassedByBlock(true);
+        TAFXFillContext* beforeContext = before->GetFillContext();
+        if (travel && beforeContext) {
+          beforeContext->tempoEngineValue = request->tempoEngineValue;
+          beforeContext->flags |= 0x4;
+        }
+        result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
+        if (bypass) before->SetPassedByBlock(false);
+        if (own && travel) {
+          before->CopyFillMarkersInto(own);
+          if (beforeContext) own->markerValue = beforeContext->markerValue;
+        }
+      } else {
+        passedBy = true;
+      }
     }
-    result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
-    if (bypass) before->SetPassedByBlock(false);
-    if (own && travel) {
-      before->CopyFillMarkersInto(own);
-      if (beforeContext) own->markerValue = beforeContext->markerValue;
+    // Let go before the reference: the block's may be the last.
+    if (passedBy) {
+      // Held by another thread: passed by in real time, never waited for.
+      // The request gets what the member before would have read.
+      result = FillMemberInput(before, request, nullptr);
+      ReleaseFromBlock(before);
+      if (markerOwner_ == member) markerOwner_ = nullptr;
+      return result;
     }
     ReleaseFromBlock(before);
   } else {
@@ -1532,7 +1563,7 @@ CAudioEffect* CCompoundEffChain::FindNextEffect(AudioEffectId id, uint32_t flags
 int CCompoundEffChain::SetProperty(int key, int32_t value) {
   if (key == 4 || key == 5) {
     EffectLockScope lock(this, 58);
-    for (CAudioEffect* m : members_) m->SetProperty(key, value);
+    for (CAudioEffect* m : List()) m->SetProperty(key, value);
   }
   return CAudioEffect::SetProperty(key, value);
 }
@@ -1549,7 +1580,7 @@ int CCompoundEffChain::AssignFrom(CAudioEffect* source, uint32_t flags) {
   if (flags & 0x2) flags &= ~0x1u;
   MemberLockScope mine(this);
   MemberLockScope theirs(source);
-  for (CAudioEffect* leaf : members_) {
+  for (CAudioEffect* leaf : List()) {
     CAudioEffect* from = source->FindEffect(leaf->GetEffectId(), 0x48);
     if (!from || from == leaf) continue;
     if ((flags & 0x2) || ((flags & 0x1) && from->TestParamsChanged(false, 1))) leaf->AssignFrom(from, flags);

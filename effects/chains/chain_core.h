@@ -97,6 +97,11 @@ class CAudioEffChain : public CAudioEffect {
   int LocalPlayStart(uint32_t flags) override;
   int LocalPlayStop() override;
   void Reset() override;
+  // Audio thread: a block of the chain reads, from its start to its end,
+  // the member list it took at its start (see HandOverList).
+  int ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, TAFXSourceDesc* source, EffectWorkBufferSet* in,
+                    EffectWorkBufferSet* out) override;
+  int Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) override;
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int GetEffectGroup() override;
@@ -137,35 +142,60 @@ class CAudioEffChain : public CAudioEffect {
   CAudioEffect* SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next);
   CAudioEffect* CreateMissing(AudioEffectId id, uint32_t flags, bool next);
   int StartMember(CAudioEffect* effect, int place);
-  // A replacement on its way to the blocks (see ReplaceEffect).
-  struct MemberSwap {
-    CAudioEffect* old = nullptr;
-    CAudioEffect* replacement = nullptr;
-    uint64_t ticket = 0;  // 0: nothing to swap
-    // A whole new list in place of the old (the old one comes back in it).
-    std::vector<CAudioEffect*>* list = nullptr;
-  };
   // Not on the audio thread, under the settings lock. `next` becomes the
-  // member list: while the chain plays, through the next block, which
-  // swaps it in whole (neither it nor the settings side waits for the
-  // other, and nothing is made or freed in the block); else (or when no
-  // block comes) under the chain's lock. `next` gets the old list back, and
-  // the members that left it are stopped and released by the caller, off
-  // the audio thread.
+  // member list. While the chain plays the blocks read a list of their own:
+  // the new one is put in the one of their two they do not read and handed
+  // over by its index, which the next block to start takes. The settings
+  // side never takes the blocks' lock for it and guesses nothing about
+  // blocks to come: it returns once a block took the new list or no block
+  // reads the old one, so the members that left it may be stopped and
+  // released by the caller, off the audio thread. `next` gets the old list
+  // back.
   void HandOverList(std::vector<CAudioEffect*>* next);
-  // Not on the audio thread: true when a block took the hand-over of
-  // `ticket` within a few blocks' time (bit 0 of what it took in *taken).
-  [[nodiscard]] bool WaitForBlockToTake(uint64_t ticket, uint64_t* taken);
-  // Both sides: what a new list leaves behind of the block side's state.
+  // Both sides, in a change (the blocks' lock held): what a new list leaves
+  // behind of the block side's state.
   void AfterListSwap();
   // Not on the audio thread. `replacement` takes the place of the direct
-  // member `old`: while the chain plays, through the next block, else (or
-  // when no block comes) under the chain's lock. False when `old` is no
-  // direct member.
+  // member `old` (see HandOverList). False when `old` is no direct member.
   [[nodiscard]] bool HandOverMember(CAudioEffect* old, CAudioEffect* replacement);
-  // Audio thread, under the chain's lock at the start of a block: puts a
-  // handed-over replacement in place. Neither waits nor allocates.
-  void TakeMemberSwap();
+  // Under the blocks' lock: the reads of a block (or of the playback thread)
+  // begin and end; the first takes a list handed over. Neither waits nor
+  // allocates.
+  void BeginBlockReads();
+  void EndBlockReads();
+  // Audio thread, under the blocks' lock: the reads of a block of this
+  // chain, from its start to its end (see BeginBlockReads).
+  class BlockReadScope {
+   public:
+    explicit BlockReadScope(CAudioEffChain* chain) : chain_(chain) { chain_->BeginBlockReads(); }
+    ~BlockReadScope() { chain_->EndBlockReads(); }
+    BlockReadScope(const BlockReadScope&) = delete;
+    BlockReadScope& operator=(const BlockReadScope&) = delete;
+
+   private:
+    CAudioEffChain* chain_;
+  };
+  // Audio thread, in a block of this chain: a member's lock for its block.
+  // In real time held only when it was free (another thread holds it: not
+  // owned, the member is passed by); offline waited for as any block's.
+  class MemberBlockLock {
+   public:
+    MemberBlockLock(CAudioEffChain* chain, CAudioEffect* member);
+    ~MemberBlockLock();
+    MemberBlockLock(const MemberBlockLock&) = delete;
+    MemberBlockLock& operator=(const MemberBlockLock&) = delete;
+    [[nodiscard]] bool Owns() const { return owns_; }
+
+   private:
+    CAudioEffect* member_;
+    bool owns_ = false;
+  };
+  // At the end of a change (the blocks' lock held, so no block reads): the
+  // blocks' list becomes the settings side's.
+  void SyncBlockList();
+  // The member list of the calling side: a block's own while it runs, the
+  // settings side's everywhere else.
+  const std::vector<CAudioEffect*>& List() const;
   CAudioEffect* Occurrence(int memberId, int occurrence);
   struct Leaf {
     CAudioEffect* effect;
@@ -247,14 +277,21 @@ class CAudioEffChain : public CAudioEffect {
   std::vector<int32_t> idList_;
   CAudioEffect* markerOwner_ = nullptr;
   EffectWorkBufferSet* workBuffers_ = nullptr;
-  DesignHandover<MemberSwap> memberSwap_;
-  std::atomic<uint64_t> swapTickets_{0};
-  // The last ticket a block took, shifted left once; bit 0: `old` was found.
-  std::atomic<uint64_t> swapTaken_{0};
-  // Blocks that began (and looked for a hand-over) so far.
-  std::atomic<uint64_t> blocksBegun_{0};
-  // When the last of them began (the steady clock's count; 0: none yet).
-  std::atomic<int64_t> lastBlockBegan_{0};
+  // The blocks' two lists (see HandOverList) and the one they read; the
+  // index and the depths are the blocks' lock holder's.
+  std::vector<CAudioEffect*> blockLists_[2];
+  int blockList_ = 0;
+  int32_t blockReadDepth_ = 0;
+  int32_t changeDepth_ = 0;
+  // The settings side's: the list it handed over last and its number.
+  int settingsList_ = 0;
+  uint64_t listSequence_ = 0;
+  // (number << 1) | list of a hand-over no block took yet; 0: none.
+  std::atomic<uint64_t> handedList_{0};
+  // The number of the last hand-over a block took.
+  std::atomic<uint64_t> listTaken_{0};
+  // 1 while a block (or the playback thread) reads the blocks' list.
+  std::atomic<int32_t> listReaders_{0};
 };
 
 class CCompoundEffChain : public CAudioEffChain {

@@ -130,9 +130,22 @@ CAudioEffect* CAudioEffect::Duplicate(uint32_t flags) {
     ++refCount_;
     return this;
   }
-  EffectLockScope lock(this, 3);
-  StopEngine();
-  if (GetState() != EFFECT_OPENED) return nullptr;
+  // An effect that plays in real time plays on while it is copied (an edit
+  // copy opened in play): its blocks are neither waited for nor its engine
+  // stopped, and the copy reads its settings under the settings lock,
+  // which no block takes.
+  // Its state then is a block's as often as not: computing is open too.
+  std::optional<SettingsLockScope> settings;
+  std::optional<EffectLockScope> lock;
+  const bool playing = PlaysInRealtime();
+  if (playing) {
+    settings.emplace(this);
+  } else {
+    lock.emplace(this, 3);
+    StopEngine();
+  }
+  const uint32_t state = GetState();
+  if (state != EFFECT_OPENED && !(playing && (state == EFFECT_CALC || state == EFFECT_CALC_ASYNCH))) return nullptr;
   TAFXStreamInfo info = stream_;
   CAudioEffect* copy = CreateAudioEffect(GetEffectId(), &info, (flags & 0x2) ? 1u : 0u);
   if (!copy) return nullptr;
@@ -146,9 +159,13 @@ CAudioEffect* CAudioEffect::Duplicate(uint32_t flags) {
 
 // The common part of Duplicate and AssignFrom: values, buffers, flags, rate.
 void CAudioEffect::CopySettingsFrom(CAudioEffect* from) {
+  // A source that plays in real time is only read: its blocks read its
+  // switch word, and walking its buffer list would hold that list's lock,
+  // which its blocks take to look a buffer up, for the whole copy.
+  const bool fromPlays = from->PlaysInRealtime();
   const uint32_t mySwitch40 = switch_ & 0x40, fromSwitch40 = from->switch_ & 0x40;
   switch_ &= ~0x40u;
-  from->switch_ &= ~0x40u;
+  if (!fromPlays) from->switch_ &= ~0x40u;
   dataVersion_ = from->dataVersion_;
   // By index, through the value slot, so that an effect that keeps derived
   // state sees the value and the flags below start from "changed"; an index
@@ -157,12 +174,25 @@ void CAudioEffect::CopySettingsFrom(CAudioEffect* from) {
   for (size_t i = 0; i < shared; ++i)
     SetParameterValue(static_cast<int>(i), from->params_[i]->GetValue(), false, false);
   RecomputeCommonBytes();
-  if (from->buffers_) {
+  auto copyBuffer = [](CAudioParameterBuffer* b, CAudioParameterBuffer* mine) {
+    if (b->Data() && b->Size() > 0) mine->Write(b->Data(), b->Size(), 0, 1, mine->Size() != b->Size(), false);
+  };
+  if (from->buffers_ && fromPlays && buffers_) {
+    // Walked along this effect's own list, each looked up in the source's.
+    buffers_->PushPosition();
+    for (CAudioParameterBuffer* mine = buffers_->GetFirst(); mine; mine = buffers_->GetNext()) {
+      CAudioParameterBuffer* b = from->GetParameterBuffer(mine->GetId());
+      if (!b) continue;
+      copyBuffer(b, mine);
+      b->Release();
+    }
+    buffers_->PopPosition();
+  } else if (from->buffers_ && !fromPlays) {
     from->buffers_->PushPosition();
     for (CAudioParameterBuffer* b = from->buffers_->GetFirst(); b; b = from->buffers_->GetNext()) {
       CAudioParameterBuffer* mine = GetParameterBuffer(b->GetId());
       if (!mine) continue;
-      if (b->Data() && b->Size() > 0) mine->Write(b->Data(), b->Size(), 0, 1, mine->Size() != b->Size(), false);
+      copyBuffer(b, mine);
       mine->Release();
     }
     from->buffers_->PopPosition();
@@ -173,7 +203,7 @@ void CAudioEffect::CopySettingsFrom(CAudioEffect* from) {
   if (from->sampleRate_ > 0) sampleRate_ = from->sampleRate_;
   if (from->fifo_ && !fifo_) fifo_ = new (std::nothrow) TAFXSampleFifo(0);
   switch_ |= mySwitch40;
-  from->switch_ |= fromSwitch40;
+  if (!fromPlays) from->switch_ |= fromSwitch40;
 }
 
 int CAudioEffect::Release(bool force) {

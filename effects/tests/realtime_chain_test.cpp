@@ -19,6 +19,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/sample_fifo.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/services/chain_edit_copies.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -1469,3 +1470,182 @@ TEST_F(RealtimeChain, ABlocksLastReferenceIsFreedOffTheAudioThread) {
   EXPECT_GT(rx::testing::ThreadFrees(), before);  // freed here
   EXPECT_EQ(PendingBlockReleases(), 0u);
 }
+
+namespace {
+
+// Blocks of `frames` through `play` keep the audio thread's rules and give
+// their input times `gain` (gains of powers of two: known to the bit).
+void ExpectScaledBlocks(PlayingChain* play, int32_t frames, float gain, const char* phase) {
+  const std::vector<float> input = NoisyMusic(std::max(4 * frames, 4096), 21);
+  std::vector<float> io = input;
+  RunEveryBlockClean(play, &io, frames, phase);
+  for (size_t i = 0; i < io.size(); ++i) ASSERT_EQ(io[i], input[i] * gain) << phase << ", sample " << i;
+}
+
+// The audio thread stopped for a while between the mix's hold on the chain
+// and the block's start (descheduled under load): an edit made meanwhile
+// neither takes the lock the mix holds nor waits for the block, so when the
+// block goes on it finds the chain free and plays the edited list. Edits
+// once guessed from the time since the last block that none were coming
+// and took the chain's lock, which kept the blocks that came then out.
+TEST_F(RealtimeChain, AnEditWhileTheBlockThreadStandsStillKeepsNoBlockOut) {
+  for (int32_t frames : {1, GetPlayBufferSize()}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* first = new GainEffect(0.5f);
+    PlayingChain play(std::vector<CAudioEffect*>{first, new GainEffect(1.0f)});
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffChain* chain = play.Chain();
+    auto expectScaled = [&](float gain, const char* phase) { ExpectScaledBlocks(&play, frames, gain, phase); };
+    expectScaled(0.5f, "before");
+    auto* extra = new GainEffect(0.25f);
+    std::atomic<int> edited{0};
+    std::thread ui;
+    {
+      // The mix holds the chain for its next block and stands still.
+      EffectTryLockScope mix(chain);
+      ASSERT_TRUE(mix.Owns());
+      ui = std::thread([&] {
+        // Longer than any blocks' time without a block.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        extra->AddReference();  // kept to remove it by
+        if (chain->InsertEffect(extra, first, true, nullptr) == 0) ++edited;
+        if (chain->RemoveEffect(extra, false) == 0) ++edited;
+        if (chain->InsertEffect(extra, nullptr, true, nullptr) == 0) ++edited;
+      });
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (edited.load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Done while the block stood still: no edit waited for its lock.
+      EXPECT_EQ(edited.load(), 3);
+    }
+    ui.join();
+    EXPECT_EQ(edited.load(), 3);
+    EXPECT_EQ(chain->GetMemberCount(), 3);
+    // The next blocks play the edited list, none passed by.
+    expectScaled(0.125f, "after");
+    EXPECT_EQ(play.PassedBy(), 0);
+    extra->Release();  // the chain's stays
+  }
+}
+
+// A member another thread holds while it plays (a change that shuts its
+// blocks out, as taking a preset does) is passed by for the blocks that
+// come meanwhile, never waited for: the held first member leaves the last
+// one its input, a held last member the chain's. Let go, it plays again.
+TEST_F(RealtimeChain, AMemberAnotherThreadHoldsIsPassedByNeverWaitedFor) {
+  struct Held {
+    const char* what;
+    size_t member;
+    float gain;  // of the chain meanwhile
+  };
+  const Held cases[] = {{"the first held", 0, 0.25f}, {"the last held", 1, 1.0f}};
+  for (const Held& c : cases)
+    for (int32_t frames : {1, 441, GetPlayBufferSize(), 16384}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      std::vector<CAudioEffect*> members{new GainEffect(0.5f), new GainEffect(0.25f)};
+      PlayingChain play(members);
+      ASSERT_TRUE(play.Prepared());
+      ExpectScaledBlocks(&play, frames, 0.125f, "before");
+      std::atomic<bool> held{false}, done{false};
+      std::thread settings([&] {
+        EffectLockScope lock(members[c.member], 0);
+        held = true;
+        // Let go after a while at the latest, so a block that waits shows
+        // as a wait rather than hang.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done.load() && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      while (!held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ExpectScaledBlocks(&play, frames, c.gain, "held");
+      done = true;
+      settings.join();
+      ExpectScaledBlocks(&play, frames, 0.125f, "let go");
+      EXPECT_EQ(play.PassedBy(), 0);
+    }
+}
+
+// A copy made of a member while it plays (the copy a rack editor opens)
+// leaves the member playing as it did: its engine runs on and the blocks
+// go on computing with it, none waits.
+TEST_F(RealtimeChain, ACopyOfAPlayingMemberLeavesItPlaying) {
+  for (int32_t frames : {1, GetPlayBufferSize()}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* gain = new GainEffect(0.5f);
+    PlayingChain play(gain);
+    ASSERT_TRUE(play.Prepared());
+    ExpectScaledBlocks(&play, frames, 0.5f, "before");
+    CAudioEffect* copy = gain->Duplicate(0x14);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(gain->HasFlag(EFFECT_ENGINE_RUNNING));
+    ExpectScaledBlocks(&play, frames, 0.5f, "copied");
+    copy->Release();
+  }
+}
+
+// The settings thread opens edit copies of a playing chain's members in a
+// loop, as the rack's editors do, turns a control of the copy and keeps or
+// reverts it; blocks of every size from one frame to the largest run
+// meanwhile: none allocates, frees or waits, none fails or is kept out.
+TEST_F(RealtimeChain, EditCopiesOpenedInPlayNeverMakeABlockWaitAllocateOrFree) {
+  for (int32_t frames : {1, 64, 441, GetPlayBufferSize(), 4096, 16384}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    CAudioEffect* echo = CreateAudioEffect(45);
+    CAudioEffect* compressor = CreateAudioEffect(81);
+    ASSERT_NE(echo, nullptr);
+    ASSERT_NE(compressor, nullptr);
+    PlayingChain play(std::vector<CAudioEffect*>{echo, CreateAudioEffect(124), compressor});
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffChain* chain = play.Chain();
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0}, failures{0};
+    std::thread ui([&] {
+      CAudioEffect* members[2] = {echo, compressor};
+      for (int k = 0; !stop.load(); ++k) {
+        CAudioEffect*& member = members[k % 2];
+        CAudioEffect* copy = rx::effects::BeginMemberEditCopy(member, chain);
+        if (!copy) {
+          ++failures;
+          return;
+        }
+        float lo = 0, hi = 1, def = 0;
+        if (copy->GetParameterRange(0, &lo, &hi, &def)) copy->SetParameterValue(0, lo + (hi - lo) * (k % 5) / 5.0f);
+        if (k % 4 < 2) {
+          if (!rx::effects::AcceptChainEditCopy(copy)) ++failures;
+          member = copy;
+        } else {
+          CAudioEffect* back = copy->CancelEditCopy(nullptr);
+          if (!back) ++failures;
+          member = back ? back : copy;
+        }
+        ++edits;
+      }
+    });
+    const int32_t span = std::max(frames, 4096);
+    const std::vector<float> input = NoisyMusic(span, 27);
+    std::vector<float> io(input.size());
+    int64_t blocks = 0;
+    uint64_t violations = 0, frees = 0;
+    int failed = 0;
+    while (edits.load() < 20 && failures.load() == 0 && blocks < 2000000) {
+      const size_t at = 2 * static_cast<size_t>((blocks * frames) % (span - frames + 1));
+      std::copy(input.begin() + at, input.begin() + at + 2 * frames, io.begin());
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++failed;
+      violations += rt.Violations();
+      frees += rt.Frees();
+      ++blocks;
+    }
+    stop = true;
+    ui.join();
+    EXPECT_GE(edits.load(), 20);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(violations, 0u);
+    EXPECT_EQ(frees, 0u);
+    EXPECT_EQ(play.PassedBy(), 0);
+    EXPECT_EQ(chain->GetMemberCount(), 3);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/effect_factory.h"
@@ -123,9 +124,16 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   source.data = &args;
   source.dataLength = sizeof args;
   CAudioEffect* stage = ChooseStageEffect(unit, job);
+  // The mix never waits for the stage: while another thread holds it (a
+  // change that shuts its blocks out) the buffer is mixed past it, as
+  // without a stage, and the next buffer finds it again.
+  std::optional<EffectTryLockScope> effectLock;
+  if (stage) {
+    effectLock.emplace(stage);
+    if (!effectLock->Owns()) stage = nullptr;
+  }
   int result = 1;
   if (stage) {
-    EffectLockScope effectLock(stage, 1);
     {
       MemberLockScope members(stage);
       if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {

@@ -84,6 +84,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
+#include "platform/base/realtime_watch.h"
 
 namespace rx {
 namespace {
@@ -3498,6 +3499,49 @@ TEST_F(BlockDrivers, MasterStageFillsDirectlyOrThroughTheContainer) {
   EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 1.5f);
   ReleaseMasterStageEffect(&u);
   EXPECT_EQ(u.beatMarkerEffect, nullptr);
+}
+
+// A stage another thread holds (a change that shuts its blocks out) is
+// passed by for that buffer, never waited for: the frames come as without
+// a stage, and the next buffer runs through it again.
+TEST_F(BlockDrivers, AMasterStageHeldElsewhereIsPassedByWithoutWaiting) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256);
+  std::vector<float> mix(512), track(512), temp(512);
+  FactoryBindingsGuard bindings;
+  RegisterAudioEffectConstructor(149, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    auto* e = new CountingEffect(0, 0x3, s);
+    e->SetId(149);
+    return e;
+  });
+  MixJob job;
+  job.project = a;
+  job.position = 100;
+  job.speed = 2.0;
+  ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 100, 256, 0, -1), 1);
+  auto* container = static_cast<CAudioEffect*>(u.beatMarkerEffect);
+  ASSERT_NE(container, nullptr);
+  std::atomic<bool> held{false}, done{false};
+  std::thread settings([&] {
+    EffectLockScope lock(container, 0);
+    held = true;
+    // Let go after a while at the latest, so a stage that waits shows as
+    // a wait rather than hang.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!done.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int64_t at = job.position;
+  const uint64_t waits = rx::platform::ThreadLockWaits();
+  EXPECT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), at, 256, 0, -1), 1);
+  EXPECT_EQ(rx::platform::ThreadLockWaits(), waits);
+  for (int i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(mix[2 * i], At(at + i)) << i;
+  done = true;
+  settings.join();
+  ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), job.position, 256, 0, -1), 1);
+  EXPECT_TRUE(container->HasFlag(EFFECT_LOCAL_PLAYING));
+  ReleaseMasterStageEffect(&u);
 }
 
 TEST_F(BlockDrivers, NoSpeedIsSilent) {
