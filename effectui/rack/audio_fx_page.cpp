@@ -35,7 +35,6 @@
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/messages.h"
-#include "engine/core/object_page_hook.h"
 #include "engine/project/clip_level_mark.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
@@ -848,16 +847,6 @@ void ClearAudioFXObjectPage() {
   if (CAudioFXPage* page = s.pages[1]) page->SetChain(nullptr, -1);
   s.object = nullptr;
 }
-
-namespace {
-// An object that is cleared leaves the object page that shows it.
-const bool kClearedObjectHandlerInstalled = [] {
-  SetClearedObjectHandler([](PlayListEntry* object) {
-    if (GetAudioFXPageObject(0) == object) ClearAudioFXObjectPage();
-  });
-  return true;
-}();
-}  // namespace
 
 void SetAudioFXPageObject(PlayListEntry* object) { GetAudioFXRackState().object = object; }
 

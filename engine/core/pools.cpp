@@ -8,7 +8,7 @@
 #include "engine/core/memory.h"
 #include "effects/services/object_fx.h"
 #include "effects/framework/automation_strips.h"
-#include "engine/core/object_page_hook.h"
+#include "effects/framework/rack_page.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/object_mix.h"
 #include "engine/mixing/plugin_release.h"
@@ -265,7 +265,7 @@ void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
                               (flags & kClearPluginOption) ? 0x4000E : 14);
   }
   DeleteObjectAudioFX(object);
-  TellObjectCleared(object);
+  if (GetAudioFXPageObject(0) == object) ClearAudioFXObjectPage();
   if (object->ple_FilterGraph != nullptr) {
     DestroyFilterGraph(object->ple_FilterGraph, (flags & kClearPluginOption) ? 2 : 1);
     object->ple_FilterGraph = nullptr;

@@ -8,7 +8,6 @@
 
 #include "core_test_util.h"
 #include "engine/core/memory.h"
-#include "engine/core/object_page_hook.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/mixing/surround_setup.h"
@@ -106,23 +105,6 @@ TEST_F(Pools, UndoCopyOfASingleReferenceFreesBoth) {
   FreePlayListEntry(u, 0);
   EXPECT_EQ(pools.pl.freeCount, plFree + 1);
   EXPECT_EQ(pools.upl.freeCount, uplFree + 1);
-}
-
-// The rack's object page is told of each object cleared, once, and only
-// where it installed its handler.
-TEST_F(Pools, AClearedObjectIsToldToTheInstalledObjectPageOnce) {
-  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-  ASSERT_NE(o, nullptr);
-  SetClearedObjectHandler(nullptr);
-  ClearPlayListEntry(o, kClearKeepFields);  // nothing installed: nothing told
-  std::vector<PlayListEntry*> told;
-  SetClearedObjectHandler([&](PlayListEntry* cleared) { told.push_back(cleared); });
-  ClearPlayListEntry(o, 0);
-  EXPECT_EQ(told, std::vector<PlayListEntry*>{o});
-  SetClearedObjectHandler(nullptr);
-  o->ple_RefCount = 1;
-  FreePlayListEntry(o, 0);
-  EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(Pools, ClearingWithKeepFieldsKeepsNameEnvelopesExtensionAndVideo) {
