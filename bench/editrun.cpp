@@ -57,7 +57,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace fs = std::filesystem;
 

@@ -24,7 +24,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/project/project_shell.h"
-#include "shell/view/markers.h"
+#include "engine/project/ranges.h"
 
 using rx::ProjektInfo;
 using rx::SampleInfo;

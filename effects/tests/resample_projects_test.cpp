@@ -25,7 +25,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
-#include "shell/view/markers.h"
+#include "engine/project/ranges.h"
 
 namespace {
 

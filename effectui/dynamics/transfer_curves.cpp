@@ -10,7 +10,7 @@
 #include "engine/output/play_range.h"
 #include "engine/project/projects.h"
 #include "platform/ui/gdi/gdi.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace {
 

@@ -35,7 +35,8 @@
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/messages.h"
-#include "shell/services/project_view.h"
+#include "engine/project/clip_level_mark.h"
+#include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
 #include "shell/view/caption_status.h"
 
@@ -211,7 +212,7 @@ void CAudioFXPage::MarkProjectChanged() {
   if (project == nullptr || project->pi_ChangeCount != 0) return;
   project->pi_ChangeCount = 1;
   UpdateProjectCaption(project);
-  (void)RefreshProjectWindow(project, 0);
+  (void)RefreshProjectWindowOf(project, 0);
 }
 
 void CAudioFXPage::Activate() {
@@ -235,7 +236,7 @@ void CAudioFXPage::OnClose() {
   // taken now.
   const std::vector<AudioEffectId> initialOn = initialOn_;
   const bool docked = GetDlgCtrlID() == int(kDockedPageId);
-  if (IsObjectPage() && s.project != nullptr) (void)RefreshProjectWindow(s.project, 3);
+  if (IsObjectPage() && s.project != nullptr) (void)RefreshProjectWindowOf(s.project, 3);
   {
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     for (CAudioFXPage*& p : s.pages)
@@ -805,8 +806,8 @@ ObjectSectionControls::Hooks& GetObjectSectionHooks() {
     ObjectSectionControls::Hooks h;
     h.backup = [] { return static_cast<const PlayListEntry*>(GetAudioFXRackState().backup); };
     h.bindObject = [](ProjektInfo* p, PlayListEntry* o) { ShowAudioFXPage(p, o, 1, 1, -1); };
-    h.refreshProjectWindow = [](ProjektInfo* p, int mode) { (void)RefreshProjectWindow(p, mode); };
-    h.centreSection = [](ProjektInfo* p, int64_t position, int, int) { (void)CenterSectionOnPosition(p, position); };
+    h.refreshProjectWindow = [](ProjektInfo* p, int mode) { (void)RefreshProjectWindowOf(p, mode); };
+    h.centreSection = [](ProjektInfo* p, int64_t position, int, int) { (void)CenterSectionsOn(p, position); };
     h.resetChain = [] { ResetPageChain(1); };
     h.playing = [] { return IsPlaybackRunning(); };
     h.nowMs = [] { return static_cast<uint32_t>(::GetTickCount()); };

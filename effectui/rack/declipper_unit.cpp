@@ -14,7 +14,7 @@
 #include "engine/project/project_io.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/msgbox.h"
-#include "shell/services/project_view.h"
+#include "engine/project/clip_level_mark.h"
 
 namespace rx {
 

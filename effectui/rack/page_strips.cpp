@@ -29,7 +29,8 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/project_view.h"
+#include "engine/project/clip_level_mark.h"
+#include "engine/project/project_shell.h"
 
 namespace rx {
 
@@ -438,7 +439,7 @@ bool CAudioFXPage::AreaFader(int id, int position) {
 
 void CAudioFXPage::TakeAreaRefresh() {
   if (transport_ && transport_->TakePendingRefresh()) {
-    if (ProjektInfo* project = GetAudioFXRackState().project) (void)RefreshProjectWindow(project, 1);
+    if (ProjektInfo* project = GetAudioFXRackState().project) (void)RefreshProjectWindowOf(project, 1);
   }
 }
 
@@ -461,7 +462,7 @@ void CAudioFXPage::ToggleEffect(CAudioEffect* effect, JN_UniButton* button, JN_F
   if (button != nullptr) button->SetCheck(off ? 0 : 1);
   SyncLinkedSwitch(effect, chain_);
   chainUntouched_ = false;
-  if (ObjectHasActiveEffects(project, object) != wasActive && project != nullptr) (void)RefreshProjectWindow(project, 1);
+  if (ObjectHasActiveEffects(project, object) != wasActive && project != nullptr) (void)RefreshProjectWindowOf(project, 1);
   MarkProjectChanged();
 }
 
@@ -481,7 +482,7 @@ bool CAudioFXPage::EnsureEffectOn(CAudioEffect* effect, JN_UniButton* button, JN
     }
   }
   SyncLinkedSwitch(effect, chain_);
-  if (ObjectHasActiveEffects(project, object) != wasActive && project != nullptr) (void)RefreshProjectWindow(project, 1);
+  if (ObjectHasActiveEffects(project, object) != wasActive && project != nullptr) (void)RefreshProjectWindowOf(project, 1);
   MarkProjectChanged();
   return switched;
 }
@@ -675,7 +676,7 @@ void CAudioFXPage::OnBypassAll() {
     }
   }
   UpdateAudioFXPage(this == s.pages[0] ? 1 : 0);
-  (void)RefreshProjectWindow(project, 1);
+  (void)RefreshProjectWindowOf(project, 1);
 }
 
 // ---- commands ---------------------------------------------------------------------------

@@ -20,7 +20,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/app/use_counts.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 

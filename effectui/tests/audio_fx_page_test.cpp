@@ -27,7 +27,7 @@
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
-#include "shell/services/project_view.h"
+#include "engine/project/clip_level_mark.h"
 
 namespace rx {
 namespace {

@@ -51,7 +51,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "effects/compute/distortion_curve.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace {
 

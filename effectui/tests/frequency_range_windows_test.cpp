@@ -49,7 +49,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace {
 

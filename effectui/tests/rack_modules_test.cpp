@@ -33,7 +33,7 @@
 #include "engine/tests/core_test_util.h"
 #include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
-#include "shell/services/project_view.h"
+#include "engine/project/clip_level_mark.h"
 
 namespace rx {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/project/objects.h"
 #include "engine/services/mix_state.h"
 #include "section_page_fixture.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 namespace {

@@ -36,7 +36,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace {
 

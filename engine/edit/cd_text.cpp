@@ -10,7 +10,7 @@
 #include "engine/core/lists.h"
 #include "engine/services/cd_markers.h"
 #include "platform/base/profile.h"
-#include "shell/settings/ini_access.h"
+#include "platform/base/profile_ini.h"
 
 namespace rx {
 

@@ -22,7 +22,6 @@
 #include "engine/storage/systembase.h"
 #include "engine/project/project_shell.h"
 #include "engine/project/ranges.h"
-#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -426,7 +425,7 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       // A source that did not halve (it was put back and told) would leave
       // its objects at twice the arrangement's new rate: the sources halved
       // before it go back with their steps, the objects with the frames.
-      for (auto it = halved.rbegin(); it != halved.rend(); ++it) UndoRangeStep(*it);
+      for (auto it = halved.rbegin(); it != halved.rend(); ++it) WaveUndoStep(*it);
       steps.Fail();
       return 0;
     }

@@ -9,7 +9,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

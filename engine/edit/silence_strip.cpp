@@ -10,7 +10,7 @@
 #include "engine/edit/range_walk.h"
 #include "engine/edit/silence_markers.h"
 #include "engine/recording/punch_markers.h"
-#include "shell/settings/ini_access.h"
+#include "platform/base/profile_ini.h"
 
 namespace rx {
 

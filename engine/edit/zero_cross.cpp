@@ -7,7 +7,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/storage/cursor.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

@@ -20,7 +20,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/project/ranges.h"
-#include "shell/services/import_dialogs.h"
+#include "engine/import/import_hooks.h"
 #include "engine/project/project_shell.h"
 
 namespace rx {
@@ -350,7 +350,7 @@ ProjektInfo* ConvertBitsCommand(ProjektInfo* project) {
   SampleInfo* first = GetProjektSample(project, 0);
   if (first == nullptr) return nullptr;
   const int target = g_convertDialog ? g_convertDialog(first->si_Bits)
-                                     : RunConvertBitsDialog(first->si_Bits);
+                                     : AskConvertBitsDialog(first->si_Bits);
   if (target < 0 || (target > 16 && target != 32) || target == 0) return nullptr;
   // Choosing the present resolution changes nothing and records nothing.
   if (target == first->si_Bits) return nullptr;
@@ -382,7 +382,7 @@ ProjektInfo* LinkMonoProjekts(ProjektInfo* current) {
     }
   }
   const bool chosen = g_linkDialog ? g_linkDialog(left, right)
-                                   : RunLinkProjectsDialog(left, right, g_importCommand);
+                                   : AskLinkProjectsDialog(left, right, g_importCommand);
   if (!chosen || left == nullptr || right == nullptr || !IsValidPhysicalPI(left) ||
       !IsValidPhysicalPI(right)) {
     return nullptr;

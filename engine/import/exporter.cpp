@@ -22,7 +22,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
-#include "shell/services/import_dialogs.h"
+#include "engine/import/import_hooks.h"
 
 namespace rx {
 namespace {
@@ -491,8 +491,8 @@ int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {
 }
 
 void SetExportFormatDialog(ExportFormatDialog dialog) { g_formatDialog = std::move(dialog); }
-int AskExport8Format() { return g_formatDialog ? g_formatDialog(8) : RunExportFormatDialog(8); }
-int AskExport16Format() { return g_formatDialog ? g_formatDialog(16) : RunExportFormatDialog(16); }
+int AskExport8Format() { return g_formatDialog ? g_formatDialog(8) : AskExportFormatDialog(8); }
+int AskExport16Format() { return g_formatDialog ? g_formatDialog(16) : AskExportFormatDialog(16); }
 
 int WriteDumpFile(const std::string& path, ProjektInfo* project, int32_t id) {
   FlushProjektPages(project);

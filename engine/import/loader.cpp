@@ -672,7 +672,7 @@ int RepairWaveHeaders(const std::string& projectPath, const projectfile::WavePro
     if (bits >= 8 && bits <= 32) choice.bits = bits;
     choice.channels = (header.U32(WaveProjectHeader::kFileFlags) & kSiStereo) ? 2 : 1;
     const bool ok = g_waveFormatDialog ? g_waveFormatDialog(GetPathFileName(file), choice)
-                                       : RunWaveFormatDialog(GetPathFileName(file), choice);
+                                       : AskWaveFormatDialog(GetPathFileName(file), choice);
     // Without a format from the user nothing is written: a guessed header
     // would turn the data into noise.
     if (!ok) return 0;

@@ -12,7 +12,7 @@
 #include "engine/core/records.h"
 #include "engine/projectfile/project_records.h"
 #include "engine/storage/mmiofile.h"
-#include "shell/services/import_dialogs.h"
+#include "engine/import/import_hooks.h"
 
 namespace rx {
 

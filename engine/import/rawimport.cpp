@@ -27,7 +27,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
-#include "shell/services/import_dialogs.h"
+#include "engine/import/import_hooks.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
 
@@ -116,7 +116,7 @@ void SetImportTargetFolder(const std::string& folder) { g_targetFolder = folder;
 
 int32_t AskImportFormat(int32_t* rate) {
   if (rate != nullptr) g_raw.rate = *rate;
-  const int32_t word = g_dialog ? g_dialog(g_raw) : RunImportFormatDialog(g_raw);
+  const int32_t word = g_dialog ? g_dialog(g_raw) : AskImportFormatDialog(g_raw);
   if (word < 0) return -1;
   if (g_raw.rate < 8000 || g_raw.rate > 1000000) g_raw.rate = 44100;
   if (g_raw.skipBytes < 0) g_raw.skipBytes = 0;

@@ -32,7 +32,7 @@
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

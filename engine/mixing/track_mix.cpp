@@ -37,7 +37,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
-#include "shell/services/view_options.h"
+#include "engine/project/view_options.h"
 
 namespace rx {
 

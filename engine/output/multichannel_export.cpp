@@ -31,7 +31,6 @@
 #include "platform/dvdaudio/discwave_bouncer.h"
 #include "engine/periphery/disc_project.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/video_program.h"
 
 namespace rx {
 
@@ -744,7 +743,7 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
     bool complete = false;
     result.discProject = WriteDiscProject(req, l, w, &complete);
     if (complete) {
-      result.videoProgramTold = OpenVideoOnDVD(result.discProject);
+      result.videoProgramTold = OpenVideoProgramWith(result.discProject);
     } else {
       platform::GetUserBridge().MessageBox(
           ResString(21516, "No audio file could be entered into the disc project file."), "", 0);

@@ -12,7 +12,7 @@
 #include "engine/services/effproc_playglobals.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

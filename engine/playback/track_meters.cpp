@@ -18,7 +18,7 @@
 #include "engine/recording/record_units.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/view_options.h"
+#include "engine/project/view_options.h"
 
 namespace rx {
 
@@ -145,7 +145,7 @@ void DrawPeakMeter(PeakMeter* m, ProjektInfo* project, HDC given) {
   for (int i = 0; i < kMeterSegments; ++i) {
     PeakMeterSegment& s = m->segments[i];
     const bool lit = MeterSegmentLit(m, i, running);
-    DrawMeterSegment(dc, s.left, s.top, s.right, s.bottom, lit ? s.litColour : s.unlitColour);
+    if (hooks.paintSegment) hooks.paintSegment(dc, s.left, s.top, s.right, s.bottom, lit ? s.litColour : s.unlitColour);
     s.state = (s.state & ~(kSegmentDrawnLit | kSegmentDrawnUnlit)) | (lit ? kSegmentDrawnLit : kSegmentDrawnUnlit);
   }
   if (given == nullptr && dc != nullptr && hooks.releaseDc) hooks.releaseDc(project, dc);

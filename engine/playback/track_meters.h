@@ -61,6 +61,10 @@ struct MeterPaintHooks {
   std::function<HDC(ProjektInfo*)> acquireDc;
   std::function<void(ProjektInfo*, HDC)> releaseDc;
   std::function<void(ProjektInfo*, PeakMeter*)> externalDrawer;
+  // Fills one segment's rectangle with its colour (a null context paints
+  // nothing); empty: nothing is painted.
+  std::function<void(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF colour)>
+      paintSegment;
 };
 MeterPaintHooks& GetMeterPaintHooks();
 // Paints a shown meter of a project window that shows meters: each segment

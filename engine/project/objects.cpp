@@ -23,7 +23,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
 #include "engine/edit/crossfade_presets.h"
-#include "shell/services/project_ratedialog.h"
+#include "engine/project/project_ratedialog.h"
 #include "engine/project/project_shell.h"
 #include "engine/project/ranges.h"
 #include "engine/core/runtime.h"

@@ -20,8 +20,13 @@ int QuickSaveHDProjekt(ProjektInfo* project) {
 }
 
 int RefreshProjectWindowOf(ProjektInfo* project, int flags) {
-  const auto& refresh = GetShellHooks().refreshProjectWindow;
-  return project != nullptr && refresh ? refresh(project, flags) : 0;
+  const ShellHooks& h = GetShellHooks();
+  if (project == nullptr) return 0;
+  if (h.refreshProjectWindow) return h.refreshProjectWindow(project, flags);
+  // Without the windows' code a project still tells the shell's repaint
+  // hook, as the windows' refresh does before it finds no window.
+  if (h.refreshWindow && (IsValidVip(project) || IsValidPhysicalPI(project))) h.refreshWindow(project, flags);
+  return 0;
 }
 
 bool CenterSectionsOn(ProjektInfo* project, int64_t position) {
@@ -35,6 +40,11 @@ void WidenVisibleTracksTo(ProjektInfo* project, int trackIndex) {
 
 void ForgetProjectInViews(ProjektInfo* project) {
   if (const auto& forget = GetShellHooks().forgetProjectInViews; project != nullptr && forget) forget(project);
+}
+
+int OpenVideoProgramWith(const std::string& discProject) {
+  const auto& open = GetShellHooks().openVideoProgram;
+  return open ? open(discProject) : -1;
 }
 
 NewProjectRequest* GlobalNewProjekt = nullptr;

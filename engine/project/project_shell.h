@@ -6,11 +6,13 @@
 // No Qt here: the engine includes this header.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace rx {
 
 struct ProjektInfo;
 struct NewProjectRequest;
+struct RangeInfo;
 
 struct ProjectSettings {
   bool undoVirtual = true;        // "Factors" "UndoFlags" bit 0
@@ -94,17 +96,31 @@ struct ShellHooks {
   std::function<void(ProjektInfo*, int trackIndex)> widenVisibleTracks;
   // Views and marker displays forget a project that goes away.
   std::function<void(ProjektInfo*)> forgetProjectInViews;
+  // The video program of the family, started if need be, loads the disc
+  // project: the number of copies told, -1 when none could be.
+  std::function<int(const std::string& discProject)> openVideoProgram;
+  // A new marked range: the window's lanes turn `before` into `after` at
+  // once (called before the project holds it); a cursor that only moved
+  // redraws its glyphs; the status line, time displays and video window
+  // tell the range. Without them ApplyRangeSelection tells the time
+  // displays and the read-ahead only, as a program without windows.
+  std::function<void(ProjektInfo*, const RangeInfo& before, const RangeInfo& after)> redrawRangeChange;
+  std::function<void(ProjektInfo*)> refreshPlayCursors;
+  std::function<void(ProjektInfo*, int notify)> updateRangeStatus;
 };
 ShellHooks& GetShellHooks();
 // Rewrites a changed hard-disk wave project's header through the installed
 // shell handler; 0 without one or for no project.
 int QuickSaveHDProjekt(ProjektInfo* project);
 // The window hooks above with the answers of a program without windows
-// where none is installed: nothing repainted, no pane moved.
+// where none is installed: nothing repainted (a known project's
+// refreshWindow is still told), no pane moved.
 int RefreshProjectWindowOf(ProjektInfo* project, int flags);
 bool CenterSectionsOn(ProjektInfo* project, int64_t position);
 void WidenVisibleTracksTo(ProjektInfo* project, int trackIndex);
 void ForgetProjectInViews(ProjektInfo* project);
+// The video program's hook; -1 (none told) where none is installed.
+int OpenVideoProgramWith(const std::string& discProject);
 
 int WaveUndoStep(ProjektInfo* project);
 int WaveRedoStep(ProjektInfo* project);

@@ -9,7 +9,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/marker_list.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 

@@ -16,7 +16,7 @@
 #include "platform/base/cpu.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
-#include "shell/services/storage_colourwave.h"
+#include "engine/storage/storage_hooks.h"
 
 namespace rx {
 
@@ -326,7 +326,7 @@ class OverviewFollower {
   OverviewFollower(SampleInfo* s, VPointer* vp, int64_t start)
       : s_(s), vp_(vp), unit_(OverviewUnit(s)), next_(start / unit_ * unit_) {}
   static bool Suits(const SampleInfo* s) {
-    return s->si_Peak != nullptr && !IsColourWaveformOn() && ((s->si_SkipChannels | s->si_Flags3) & 0x3000) == 0 &&
+    return s->si_Peak != nullptr && !ColourWaveformShown() && ((s->si_SkipChannels | s->si_Flags3) & 0x3000) == 0 &&
            s->si_Width <= 4;
   }
   // The values before `position` are exchanged: the whole units among them.
@@ -477,7 +477,7 @@ bool BothSuit(const SampleInfo* a, const SampleInfo* b) {
 // 3) or float (4, 5) values; 0 for none. Pairs only from a frame's first
 // value on both sides, as the lanes take alternate values as the channels.
 int PeakExchangeKind(const SampleInfo* a, int64_t aStart, const SampleInfo* b, int64_t bStart) {
-  if (IsColourWaveformOn()) return 0;
+  if (ColourWaveformShown()) return 0;
   if (BothSuit<int16_t, 1>(a, b)) return 2;
   if (BothSuit<float, 1>(a, b)) return 4;
   if (((aStart | bStart) & 1) != 0) return 0;
@@ -561,7 +561,7 @@ bool ExchangeValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart
 // page by page, nor for a sample that keeps one channel on writes.
 bool CanCarryOverviews(const SampleInfo* a, int64_t aStart, const SampleInfo* b, int64_t bStart,
                        int64_t count) {
-  if (a->si_Peak == nullptr || b->si_Peak == nullptr || IsColourWaveformOn()) return false;
+  if (a->si_Peak == nullptr || b->si_Peak == nullptr || ColourWaveformShown()) return false;
   if (((a->si_SkipChannels | a->si_Flags3 | b->si_SkipChannels | b->si_Flags3) & 0x3000) != 0) return false;
   const SampleInfo* pa = a->si_Peak;
   const SampleInfo* pb = b->si_Peak;
@@ -609,8 +609,8 @@ int SwapSampleValuesCounted(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_
       ok = RemakeOverviewUnit(a, aStart + whole * unit) && ok;
       ok = RemakeOverviewUnit(b, bStart + whole * unit) && ok;
     }
-    FreeColourData(a);
-    FreeColourData(b);
+    FreeSampleColours(a);
+    FreeSampleColours(b);
   }
   return ok ? 1 : 0;
 }

@@ -19,7 +19,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/storage_peak.h"
 #include "platform/base/cpu.h"
-#include "shell/services/storage_colourwave.h"
+#include "engine/storage/storage_hooks.h"
 
 namespace rx {
 
@@ -53,7 +53,7 @@ void FreeVPointerInternal(VPointer* vp) {
     FreeVPointerInternal(vp->vp_Overview);
     vp->vp_Overview = nullptr;
   }
-  if (ColourModes(vp) && IsColourWaveformOn()) FinishColourData(vp->vp_Sample);
+  if (ColourModes(vp) && ColourWaveformShown()) FinishSampleColours(vp->vp_Sample);
   if (Mapped(vp) && vp->vp_Block != nullptr) FreePage(vp);
   if (vp->vp_Sample != nullptr) {
     ListRemove(&vp->node, &vp->vp_Sample->si_PointerCount, kListIndexCursors);
@@ -343,7 +343,7 @@ VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32
   MapCurrent(vp, index);
   vp->vp_Quiet = quiet;
   ResetEscapeState();
-  if (ColourModes(vp) && IsColourWaveformOn()) PrepareColourData(sample);
+  if (ColourModes(vp) && ColourWaveformShown()) PrepareSampleColours(sample);
   return vp;
 }
 
@@ -546,12 +546,12 @@ int BuildSubSampleForPage(VPointer* vp, int keep) {
       r = WriteOverviewFromFloat(s, vp, pos, n, reinterpret_cast<const float*>(b->be_Memory), keep);
       break;
   }
-  if (IsColourWaveformOn()) {
+  if (ColourWaveformShown()) {
     // The page counts values; the feed counts frames.
     const int64_t ch = s->si_Channels == 2 ? 2 : 1;
-    FeedColourBlock(s, b->be_Memory, b->be_FirstSample / ch, n / ch);
+    FeedSampleColours(s, b->be_Memory, b->be_FirstSample / ch, n / ch);
   } else {
-    FreeColourData(s);
+    FreeSampleColours(s);
   }
   return r;
 }
@@ -597,11 +597,11 @@ void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count
       WriteOverviewFromFloat(sample, nullptr, pos, count, static_cast<const float*>(data), 0);
       break;
   }
-  if (IsColourWaveformOn()) {
+  if (ColourWaveformShown()) {
     const int64_t ch = sample->si_Channels == 2 ? 2 : 1;
-    FeedColourBlock(sample, data, firstIndex / ch, count / ch);
+    FeedSampleColours(sample, data, firstIndex / ch, count / ch);
   } else {
-    FreeColourData(sample);
+    FreeSampleColours(sample);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/core/requesters.h"
 #include "engine/core/runtime.h"
-#include "shell/services/storage_filedialog.h"
+#include "engine/storage/storage_hooks.h"
 
 namespace rx {
 
@@ -46,7 +46,7 @@ int ShowFileDialogPaths(int titleId, std::string& folder, std::string& fileName,
   req.initialName = fileName;
   req.filterIndex = g_filterIndex;
   if (titleId == kDeleteProjectsTitleId) req.okCaption = ResString(21363, "Delete");
-  const int ok = RunVelFileDialog(req);
+  const int ok = AskVelFileDialog(req);
   if (req.formatImport) {
     if (inOutFlags != nullptr) *inOutFlags = 0;
   } else if (ok && inOutFlags != nullptr) {

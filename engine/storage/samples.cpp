@@ -27,7 +27,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/storage/waveformat.h"
 #include "engine/storage/storage_reader.h"
-#include "shell/services/storage_colourwave.h"
+#include "engine/storage/storage_hooks.h"
 
 namespace rx {
 
@@ -894,7 +894,7 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags) {
     return;
   }
   // A later sample at the same address must not find this one's colours.
-  FreeColourData(sample);
+  FreeSampleColours(sample);
   if (IsDisk(sample)) {
     if (project == nullptr || !(sample->si_Flags2 & 0x20000)) {
       WriteAllPagesForSI(project, sample, 0);

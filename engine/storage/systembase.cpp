@@ -17,7 +17,7 @@
 #include "engine/storage/registered_program.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 

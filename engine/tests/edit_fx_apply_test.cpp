@@ -37,7 +37,7 @@
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/base/writefault.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace rx {
 namespace {

@@ -26,7 +26,7 @@
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/esc_bridge.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/testing/expect_failure.h"

@@ -10,7 +10,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace rx::edittest {
 

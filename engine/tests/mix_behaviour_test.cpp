@@ -42,7 +42,7 @@
 #include "engine/tests/bus_play_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
-#include "shell/services/view_options.h"
+#include "engine/project/view_options.h"
 
 namespace rx {
 namespace {

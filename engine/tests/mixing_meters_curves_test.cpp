@@ -20,7 +20,7 @@
 #include "engine/recording/record_units.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/view_options.h"
+#include "engine/project/view_options.h"
 
 namespace rx {
 namespace {

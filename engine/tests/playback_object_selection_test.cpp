@@ -16,7 +16,7 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/project_test_util.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 namespace {

@@ -31,7 +31,7 @@
 #include "shell/services/project_view.h"
 #include "shell/settings/program_settings.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/popup_builders.h"
 #include "platform/ui/dlg/resources.h"
 

@@ -1,9 +1,11 @@
 #include "shell/dialogs/browse_for_folder.h"
 
+#include "engine/edit/wave_undo.h"
 #include "engine/services/strings.h"
 #include "platform/ui/dlg/folderdialog.h"
 #include "platform/ui/win/app.h"
 #include "engine/storage/storage_diskspace.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 namespace {
@@ -52,5 +54,22 @@ bool BrowseForFolder(int titleId, std::string* folder, const char* extra, HWND o
   *folder = chosen;
   return true;
 }
+
+void InstallTempFolderChooser() {
+  SetTempFolderChooser([](int titleId, std::string* folder) {
+    if (!BrowseForFolder(titleId, folder, nullptr, nullptr)) return false;
+    Settings().TempFilePath = *folder;
+    return true;
+  });
+}
+
+namespace {
+// Every program and test that has the chooser has the undo copy ask it, as
+// when the undo called it itself.
+const bool kTempFolderChooserInstalled = [] {
+  InstallTempFolderChooser();
+  return true;
+}();
+}  // namespace
 
 }  // namespace rx

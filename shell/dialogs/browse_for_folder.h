@@ -17,4 +17,9 @@ inline constexpr int kTextFree = 1045;
 // cancelled.
 [[nodiscard]] bool BrowseForFolder(int titleId, std::string* folder, const char* extra, HWND owner);
 
+// Makes this chooser the one an undo copy without room asks for another
+// folder for the temporary files, the settings keeping the choice for the
+// next start (SetTempFolderChooser). Once at start; again does no harm.
+void InstallTempFolderChooser();
+
 }  // namespace rx

@@ -16,7 +16,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
 
 namespace rx {

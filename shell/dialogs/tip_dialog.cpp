@@ -25,7 +25,7 @@
 #include "shell/services/dialog_templates.h"
 #include "shell/services/recorder_window.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"

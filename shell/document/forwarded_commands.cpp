@@ -24,7 +24,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/dialogs/unbuilt_dialogs.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_requests.h"
 

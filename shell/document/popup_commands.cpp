@@ -20,7 +20,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/storage/systembase.h"
 #include "shell/services/project_view.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/markers.h"
 #include "shell/view/vel4_view.h"

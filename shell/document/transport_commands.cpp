@@ -21,7 +21,7 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/services/recorder_window.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 

@@ -37,7 +37,7 @@
 #include "shell/services/project_view.h"
 #include "engine/core/requesters.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "engine/edit/wave_edit_access.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"

@@ -42,7 +42,7 @@
 #include "shell/services/project_view.h"
 #include "engine/core/requesters.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/markers.h"
 
 namespace rx {

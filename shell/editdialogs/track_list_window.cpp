@@ -34,7 +34,7 @@
 #include "shell/services/dialog_templates.h"
 #include "shell/services/project_view.h"
 #include "engine/core/requesters.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "engine/core/time_texts.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/caption_status.h"

@@ -29,7 +29,7 @@
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/drop_files.h"

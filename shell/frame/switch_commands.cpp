@@ -15,7 +15,7 @@
 #include "shell/app/use_counts.h"
 #include "shell/services/dither_dialog.h"
 #include "shell/services/project_view.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
 
 namespace rx {

@@ -16,7 +16,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_table.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/undo/undo_dialogs.h"
 
 namespace rx {

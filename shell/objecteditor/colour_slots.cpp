@@ -22,7 +22,7 @@
 #include "shell/services/dialog_templates.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/popup_builders.h"
 

@@ -467,6 +467,24 @@ bool RunLinkProjectsDialog(ProjektInfo*& left, ProjektInfo*& right,
   return true;
 }
 
+void InstallImportDialogs() {
+  ImportHooks& hooks = GetImportHooks();
+  hooks.importFormat = &RunImportFormatDialog;
+  hooks.exportFormat = &RunExportFormatDialog;
+  hooks.convertBits = &RunConvertBitsDialog;
+  hooks.waveFormat = &RunWaveFormatDialog;
+  hooks.linkProjects = &RunLinkProjectsDialog;
+}
+
+namespace {
+// Every program and test that has these windows has the engine ask them,
+// as when the engine called them itself.
+const bool kImportDialogsInstalled = [] {
+  InstallImportDialogs();
+  return true;
+}();
+}  // namespace
+
 // ---- CCopyDlg -------------------------------------------------------------------------
 
 CCopyDlg::CCopyDlg() : CDialog() {}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/records.h"
+#include "engine/import/import_hooks.h"
 #include "engine/import/rawimport.h"
 
 namespace rx {
@@ -40,13 +41,8 @@ int RunExportFormatDialog(int bits);
 // cancelled or not shown.
 int RunConvertBitsDialog(int sourceBits);
 
-// CWaveFormat: the format written into a repaired wave header.
-struct WaveFormatChoice {
-  int32_t rate = 44100;
-  int32_t bits = 16;
-  int32_t channels = 2;
-};
-// True with the choice filled on OK.
+// CWaveFormat: the format written into a repaired wave header
+// (WaveFormatChoice). True with the choice filled on OK.
 bool RunWaveFormatDialog(const std::string& fileName, WaveFormatChoice& choice);
 
 // CLinkProjects: the left and right mono projects (preselected on entry).
@@ -57,5 +53,9 @@ bool RunLinkProjectsDialog(ProjektInfo*& left, ProjektInfo*& right,
 // The open wave projects that the join offers: one channel, not a view
 // part or clipboard (file flags 0x8 / 0x8000).
 std::vector<ProjektInfo*> LinkableMonoProjects();
+
+// Makes the Run functions above the ones the engine's import, export and
+// conversion ask (GetImportHooks). Once at start; again does no harm.
+void InstallImportDialogs();
 
 }  // namespace rx

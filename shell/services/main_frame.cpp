@@ -33,7 +33,7 @@
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/document_commands.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/frame/command_routing.h"
 #include "shell/frame/window_placement.h"
 #include "platform/ui/menu/cmdui.h"

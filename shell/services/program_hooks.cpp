@@ -57,6 +57,7 @@
 #include "shell/dialogs/destruct_effect_options.h"
 #include "shell/document/vel4_doc.h"
 #include "effects/compute/distortion_curve.h"
+#include "shell/services/import_dialogs.h"
 #include "shell/services/option_table.h"
 #include "engine/periphery/periph_cmsync.h"
 #include "shell/siblings/melodrom_edit.h"
@@ -65,12 +66,16 @@
 #include "shell/services/record_status_dialogs.h"
 #include "engine/core/runtime.h"
 #include "shell/services/track_cursor.h"
-#include "shell/services/wave_undo.h"
+#include "shell/services/video_program.h"
+#include "shell/services/view_options.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/view/arrangement_view_hooks.h"
 #include "effects/framework/rack_page.h"
 #include "shell/view/markers.h"
+#include "shell/dialogs/browse_for_folder.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/services/storage_filedialog.h"
 
 namespace rx {
 
@@ -137,6 +142,9 @@ bool StartEngine(const std::string& programIni) {
   InstallMelodromEdit();
   // Destructive edits of wave projects keep their range steps in the shell.
   InstallWaveRangeUndo();
+  // An undo copy without room asks for another folder for the temporary
+  // files; the settings keep the choice for the next start.
+  InstallTempFolderChooser();
   // A compaction leaves alone what saved, closed arrangements still play.
   InstallSavedArrangementCheck();
   // The editing commands ask their dialogs instead of taking the stored settings.
@@ -153,6 +161,11 @@ bool StartEngine(const std::string& programIni) {
   // formats of exports and recordings.
   InstallMultichannelBounce();
   InstallAudioExporters();
+  // The format dialogs of raw import, dump export, conversion, header
+  // repair and the join of two mono projects.
+  InstallImportDialogs();
+  // The DVD export tells the family's video program about its disc project.
+  InstallVideoProgram();
   // The surround panner of tracks and objects, before any track is made.
   InstallSurroundPanner();
   // The object renderer asks for option 65 and whether Shift is held.
@@ -164,6 +177,10 @@ bool StartEngine(const std::string& programIni) {
   };
   // Wave projects' files carry the colour waveform of their samples.
   InstallColourChunkHooks();
+  // The sample cursors feed the colour waveform as they write, and the
+  // engine's file questions open the program's file dialog.
+  InstallColourWaveformHooks();
+  InstallVelFileDialog();
   // A declipper measures its clipping level on the material of the project
   // the user works in.
   SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {
@@ -171,6 +188,8 @@ bool StartEngine(const std::string& programIni) {
   });
   // The effect dialogs' level routines draw their meter bars.
   InstallMeterBarPainter();
+  // The peak meters of the track headers paint their segments.
+  InstallMeterSegmentPainter();
   // The play cursor of the follow-up and the pre-load wait of the transport.
   InstallPlayCursorDrawing();
   InstallPreloadWait();

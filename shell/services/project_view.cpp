@@ -66,51 +66,6 @@ void RedrawRangeChange(ProjektInfo* project, const RangeInfo& before, const Rang
 
 }  // namespace
 
-void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify) {
-  if (project == nullptr) return;
-  const RangeInfo before = project->pi_RangeInfo;
-  const bool cursors = before.ri_Left == before.ri_Right && range.ri_Left == range.ri_Right;
-  const bool changed = !cursors && (before.ri_Left != range.ri_Left || before.ri_Right != range.ri_Right);
-  RedrawRangeChange(project, before, range);
-  project->pi_RangeInfo = range;
-  // A cursor moved to another place changes no ruler mark but its glyph;
-  // a new range is shown by the lanes at once and the whole window follows
-  // on the next paint (a drag's many moves paint it once).
-  if (changed) {
-    // Through the shell's hook where one is installed, so that a caller
-    // without a window still learns that the range needs painting.
-    if (auto& repaint = GetShellHooks().repaintRange) {
-      repaint(project);
-    } else {
-      (void)RefreshProjectWindow(project, 1);
-    }
-  } else {
-    RefreshPlayCursors(project, nullptr, -1);
-  }
-  // The status line and the time displays tell the new range, not the one
-  // the keys moved away from.
-  (void)UpdateRangeStatus(project, notify, 0, 0);
-  // Undo and Redo of an arrangement come back to the range marked last
-  // before the step, not to the one the step was taken with.
-  StoreViewInUndoSnapshot(project);
-}
-
-void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {
-  if (project == nullptr || project->pi_Length <= 0) return;
-  const int64_t length = project->pi_Length;
-  RangeInfo r = project->pi_RangeInfo;
-  start = std::clamp<int64_t>(start, 0, length);
-  if (end == kRangeCursorAtStart || end == -1) {
-    r.ri_Left = r.ri_Right = start;
-    ApplyRangeSelection(project, r, 1);
-    return;
-  }
-  r.ri_Left = start;
-  r.ri_Right = end > start ? std::min(end, length) : start;
-  ApplyRangeSelection(project, r, 1);
-  PushRangeHistory(project);
-}
-
 void SetFullChannelSpan(ProjektInfo* project, RangeInfo* range) {
   if (project == nullptr) return;
   RangeInfo* r = range != nullptr ? range : &project->pi_RangeInfo;
@@ -338,26 +293,6 @@ void RecallLastRange(ProjektInfo* project) {
 }
 
 namespace {
-ClipLevelMark g_clipLevelMark;
-}  // namespace
-
-void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t level) {
-  g_clipLevelMark = ClipLevelMark{project, level != 0 ? object : nullptr, std::clamp<int32_t>(level, 0, 32767)};
-  ProjektInfo* shown = project != nullptr ? project : GetMixerProjekt();
-  if (shown != nullptr) (void)RefreshProjectWindow(shown, 1);
-}
-
-const ClipLevelMark& GetClipLevelDisplay() { return g_clipLevelMark; }
-
-int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object) {
-  const ClipLevelMark& m = g_clipLevelMark;
-  if (m.level <= 0 || project == nullptr) return 0;
-  const ProjektInfo* marked = m.project != nullptr ? m.project : GetMixerProjekt();
-  if (marked != project) return 0;
-  return m.object == nullptr || m.object == object ? m.level : 0;
-}
-
-namespace {
 // The object the blink last drew and the state it gave it (-1 steady).
 struct EditorMarkBlink {
   const PlayListEntry* object = nullptr;
@@ -470,6 +405,9 @@ const bool kWindowHooksInstalled = [] {
   };
   hooks.widenVisibleTracks = &WidenVisibleTrackSpan;
   hooks.forgetProjectInViews = &ForgetProjektInViews;
+  hooks.redrawRangeChange = &RedrawRangeChange;
+  hooks.refreshPlayCursors = [](ProjektInfo* project) { RefreshPlayCursors(project, nullptr, -1); };
+  hooks.updateRangeStatus = [](ProjektInfo* project, int notify) { (void)UpdateRangeStatus(project, notify, 0, 0); };
   return true;
 }();
 

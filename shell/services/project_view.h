@@ -4,18 +4,11 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/project/clip_level_mark.h"
 #include "engine/project/ranges.h"
 
 namespace rx {
 
-// Replaces the project's marked range and has its window repaint it.
-void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);
-// The marked range becomes [start, end], both limited to the project's
-// length, and goes into the range history; an end not after the start
-// gives the cursor at start, which no history entry keeps. End -234 (or
-// -1) places the cursor at start as given.
-inline constexpr int64_t kRangeCursorAtStart = -234;
-void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end);
 // Entry 0 of the range history (kept by PushRangeHistory of the
 // transport's range code) becomes the range; the range it replaces, when a real one, takes
 // the first empty entry: used again and again it cycles through them.
@@ -73,23 +66,6 @@ void KeepCursorVisible(ProjektInfo* project, bool withMargin);
 // track-header column (nothing for a wave project), else the whole frame).
 // 0 for a project that is not open or has no window.
 int RefreshProjectWindow(ProjektInfo* project, int flags);
-// The waveform display's clipping-level mark (the declipper's level, shown
-// while its fader or knob moves): the level as a 16-bit sample value (0:
-// no mark) and the audio object to mark (null: none). The project's window,
-// or the mixer project's when none is given, is redrawn for it.
-// User-interface thread.
-struct ClipLevelMark {
-  ProjektInfo* project = nullptr;
-  PlayListEntry* object = nullptr;
-  int32_t level = 0;
-};
-void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t level);
-[[nodiscard]] const ClipLevelMark& GetClipLevelDisplay();
-// The mark's level (16-bit scale) for a lane of `project` showing `object`
-// (null: a wave project's own lane), 0 when the mark is off or is for
-// another project (the mixer project's when it names none) or another
-// object.
-[[nodiscard]] int32_t ClipLevelMarkFor(const ProjektInfo* project, const PlayListEntry* object);
 // The object-editor mark of an arrangement object (the object the object
 // page shows carries kObjectEditorMark in ple_State): the page's blink
 // lights it (state 1) or darkens it (0); -1 gives it its steady look, lit

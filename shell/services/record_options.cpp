@@ -16,7 +16,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_units.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "engine/core/time_texts.h"
 #include "shell/services/dialog_templates.h"
 

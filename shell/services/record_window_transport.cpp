@@ -28,7 +28,7 @@
 #include "shell/app/use_counts.h"
 #include "shell/services/auto_mixer.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/recorder_window.h"
 #include "engine/core/time_texts.h"
 

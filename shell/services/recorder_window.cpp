@@ -26,7 +26,7 @@
 #include "shell/services/input_device_list.h"
 #include "shell/services/record_options.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "engine/core/time_texts.h"
 #include "shell/services/dialog_templates.h"
 

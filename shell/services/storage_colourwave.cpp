@@ -20,6 +20,7 @@
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/storage_hooks.h"
 #include "engine/storage/systembase.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -28,7 +29,7 @@
 #include "shell/services/please_wait.h"
 #include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/view_draw.h"
 
@@ -511,6 +512,24 @@ void InstallColourChunkHooks() {
     (void)ReadColourChunk(project, reinterpret_cast<const uint8_t*>(body.data()), body.size());
   };
 }
+
+void InstallColourWaveformHooks() {
+  StorageHooks& h = GetStorageHooks();
+  h.isColourWaveformOn = &IsColourWaveformOn;
+  h.prepareColourData = &PrepareColourData;
+  h.feedColourBlock = &FeedColourBlock;
+  h.finishColourData = &FinishColourData;
+  h.freeColourData = &FreeColourData;
+}
+
+namespace {
+// Every program and test that has the colour waveform has the sample
+// cursors feed it, as when they called it themselves.
+const bool kColourWaveformInstalled = [] {
+  InstallColourWaveformHooks();
+  return true;
+}();
+}  // namespace
 
 uint32_t ColourOfColumn(const SampleColourData& d, int64_t position, int level) {
   if (d.framesPerColour <= 0 || d.colours.empty() || position < 0) return 0;

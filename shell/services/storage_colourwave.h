@@ -136,6 +136,9 @@ bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size);
 // At program start: the project files' save writes the colour chunks and
 // their load reads them.
 void InstallColourChunkHooks();
+// Makes the colour waveform above the one the engine's sample cursors feed
+// (GetStorageHooks). Once at start; again does no harm.
+void InstallColourWaveformHooks();
 // The colour of a column at `position` (frames of the sample; level 1 and
 // 2: the overview's positions), blended over the middle third of each
 // interval into the next colour.

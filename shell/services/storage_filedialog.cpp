@@ -154,21 +154,7 @@ bool WindowsAvailable() {
 
 int RunVelFileDialog(VelFileDialogRequest& request) {
   request.paths.clear();
-  if (!WindowsAvailable()) {
-    platform::FileDialogRequest q;
-    q.save = request.save;
-    q.multiSelect = request.multiSelect && !request.save;
-    q.title = request.title;
-    q.filter = request.filter;
-    q.initialFolder = request.initialFolder;
-    q.initialName = request.initialName;
-    q.filterIndex = request.filterIndex;
-    if (!platform::GetUserBridge().FileDialog(q) || q.paths.empty()) return 0;
-    request.filterIndex = q.filterIndex;
-    if (!q.multiSelect) q.paths.resize(1);
-    request.paths = std::move(q.paths);
-    return 1;
-  }
+  if (!WindowsAvailable()) return RunBridgeFileDialog(request);
   RegisterTemplates();
   CVelFileDialog dialog(request);
   if (dialog.DoModal() != IDOK || dialog.GetPathNames().empty()) return 0;
@@ -176,5 +162,16 @@ int RunVelFileDialog(VelFileDialogRequest& request) {
   request.filterIndex = dialog.m_ofn.nFilterIndex;
   return 1;
 }
+
+void InstallVelFileDialog() { GetStorageHooks().velFileDialog = &RunVelFileDialog; }
+
+namespace {
+// Every program and test that has the dialog has the engine ask it, as when
+// the engine called it itself.
+const bool kVelFileDialogInstalled = [] {
+  InstallVelFileDialog();
+  return true;
+}();
+}  // namespace
 
 }  // namespace rx

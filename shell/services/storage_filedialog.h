@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/storage_hooks.h"
+
 namespace rx {
 
 inline constexpr int kVelFileDialogTemplate = 2132;
@@ -16,23 +18,13 @@ inline constexpr int kVelFileDialogDumpTemplate = 2193;
 inline constexpr int kRecentDirCombo = 483;
 inline constexpr int kImportAsDumpCheck = 4057;
 
-struct VelFileDialogRequest {
-  bool save = false;
-  bool multiSelect = false;
-  bool formatImport = false;  // the media import dialog
-  bool dumpBox = false;       // shows "Import as dump"
-  bool importAsDump = false;  // in/out: the state of that box
-  std::string title;
-  std::string filter;  // "Name|*.ext|Other|*.a;*.b||"
-  std::string initialFolder;
-  std::string initialName;
-  std::string okCaption;      // empty: "OK"
-  unsigned filterIndex = 1;   // in/out
-  std::vector<std::string> paths;  // out: the chosen files
-};
 
 // 1 when the user chose (paths filled), 0 on Cancel or when no dialog can
 // be shown.
+// (VelFileDialogRequest, the engine's question.)
 int RunVelFileDialog(VelFileDialogRequest& request);
+// Makes RunVelFileDialog the dialog the engine's file questions ask
+// (GetStorageHooks). Once at start; again does no harm.
+void InstallVelFileDialog();
 
 }  // namespace rx

@@ -13,6 +13,7 @@
 #include "platform/base/userbridge.h"
 #include "shell/services/abort_window.h"
 #include "engine/periphery/periph_cmsync.h"
+#include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
 
 namespace rx {
@@ -92,5 +93,7 @@ int OpenVideoOnDVD(const std::string& discProject) {
   (void)AppendCrashLog(line, 0);
   return sent;
 }
+
+void InstallVideoProgram() { GetShellHooks().openVideoProgram = &OpenVideoOnDVD; }
 
 }  // namespace rx

@@ -17,5 +17,8 @@ inline constexpr int kVideoProgramWaitRounds = 10000;
 // told; -1 when no video program is configured or it could not be started
 // (the failure is reported).
 int OpenVideoOnDVD(const std::string& discProject);
+// Makes OpenVideoOnDVD the video program the engine's DVD export tells
+// (ShellHooks). Once at start.
+void InstallVideoProgram();
 
 }  // namespace rx

@@ -1,30 +1,9 @@
 #include "shell/services/view_options.h"
 
-#include "engine/core/records.h"
+#include "engine/playback/track_meters.h"
 #include "platform/ui/gdi/gdi.h"
 
 namespace rx {
-
-uint32_t* ViewOptionWords() {
-  constexpr uint32_t kStart = kViewTrackHeaders | kViewMeters | 0x1 | 0x2 | kViewCursorShapes | kViewDragStartTest;
-  static uint32_t words[kViewOptionSetCount] = {kStart, kStart, kStart, kStart, kStart, kStart, kStart, kStart};
-  return words;
-}
-
-uint32_t* ViewOptionWords2() {
-  static uint32_t words[kViewOptionSetCount] = {};
-  return words;
-}
-
-uint32_t ProjectViewOptions(const ProjektInfo* project) {
-  if (project == nullptr || project->pi_ViewOptionSet < 0 || project->pi_ViewOptionSet >= kViewOptionSetCount) return 0;
-  return ViewOptionWords()[project->pi_ViewOptionSet];
-}
-
-uint32_t ProjectViewOptions2(const ProjektInfo* project) {
-  if (project == nullptr || project->pi_ViewOptionSet < 0 || project->pi_ViewOptionSet >= kViewOptionSetCount) return 0;
-  return ViewOptionWords2()[project->pi_ViewOptionSet];
-}
 
 void DrawMeterSegment(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF colour) {
   if (dc == nullptr) return;
@@ -33,5 +12,16 @@ void DrawMeterSegment(HDC dc, int32_t left, int32_t top, int32_t right, int32_t 
   FillRect(dc, &r, brush);
   DeleteObject(brush);
 }
+
+void InstallMeterSegmentPainter() { GetMeterPaintHooks().paintSegment = &DrawMeterSegment; }
+
+namespace {
+// Every program and test that has the windows has the engine's meters
+// painted, as when the engine painted them itself.
+const bool kMeterSegmentPainterInstalled = [] {
+  InstallMeterSegmentPainter();
+  return true;
+}();
+}  // namespace
 
 }  // namespace rx

@@ -21,8 +21,8 @@
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/settings_flags.h"
-#include "shell/services/wave_undo.h"
+#include "engine/services/settings_flags.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {

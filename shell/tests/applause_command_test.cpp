@@ -25,7 +25,7 @@
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {

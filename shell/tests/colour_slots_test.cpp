@@ -25,7 +25,7 @@
 #include "platform/ui/testing/harness.h"
 #include "shell/objecteditor/colour_slots.h"
 #include "shell/objecteditor/default_arrangement.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/program_folder_files.h"

@@ -13,7 +13,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/tests/menu_dialog_fixture.h"
 
 namespace rx {

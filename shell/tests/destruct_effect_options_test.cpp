@@ -21,7 +21,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/dialogs/destruct_effect_options.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
 
 namespace rx {

@@ -25,7 +25,7 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/open_file.h"
 

@@ -7,7 +7,7 @@
 #include "engine/project/objects.h"
 #include "engine/tests/project_test_util.h"
 #include "shell/services/applause_command.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {

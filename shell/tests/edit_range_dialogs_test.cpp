@@ -39,7 +39,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/markers.h"
 #include "shell/view/vel4_view.h"
 

@@ -21,7 +21,7 @@
 #include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/services/record_options.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/tests/menu_dialog_fixture.h"
 #include "shell/view/markers.h"
 

@@ -60,7 +60,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/mouse_gesture.h"

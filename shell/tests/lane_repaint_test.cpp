@@ -20,7 +20,7 @@
 #include "engine/storage/cursor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/view_options.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/position_marks.h"
 #include "shell/view/project_window.h"

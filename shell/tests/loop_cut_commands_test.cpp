@@ -30,8 +30,8 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/loop_cut_commands.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/settings_flags.h"
-#include "shell/services/wave_undo.h"
+#include "engine/services/settings_flags.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/tests/project_frame_fixture.h"
 
 namespace rx {

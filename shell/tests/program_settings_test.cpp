@@ -21,8 +21,8 @@
 #include "platform/base/profile.h"
 #include "engine/edit/crossfade_presets.h"
 #include "shell/services/option_table.h"
-#include "shell/services/settings_flags.h"
-#include "shell/services/wave_undo.h"
+#include "engine/services/settings_flags.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 

@@ -36,7 +36,7 @@
 #include "engine/output/mixdown.h"
 #include "io/export/audio_exporters.h"
 #include "platform/base/userbridge.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "guikit/framework/skin_data.h"
 #include "shell/app/effect_section_wiring.h"
 #include "shell/app/start_steps.h"

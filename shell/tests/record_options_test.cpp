@@ -22,7 +22,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
 #include "shell/services/record_options.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "engine/core/time_texts.h"
 
 namespace rx {

@@ -34,12 +34,12 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/recorder_window.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 namespace {

@@ -39,7 +39,7 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/open_file.h"

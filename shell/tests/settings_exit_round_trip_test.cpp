@@ -24,8 +24,8 @@
 #include "platform/ui/testing/harness.h"
 #include "shell/services/option_table.h"
 #include "shell/services/program_hooks.h"
-#include "shell/services/settings_flags.h"
-#include "shell/services/wave_undo.h"
+#include "engine/services/settings_flags.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/settings/program_settings.h"
 
 namespace rx {

@@ -44,7 +44,7 @@
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {

@@ -16,7 +16,7 @@
 #include "engine/project/projects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"

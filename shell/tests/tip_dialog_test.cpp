@@ -40,7 +40,7 @@
 #include "platform/ui/win/shell.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/recorder_window.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/short_wav.h"

@@ -30,7 +30,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/tests/menu_dialog_fixture.h"
 
 namespace rx {

@@ -41,7 +41,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 namespace {

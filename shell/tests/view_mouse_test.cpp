@@ -53,7 +53,7 @@
 #include "engine/core/time_units.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/view/sample_drawing.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "engine/storage/cursor.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/track_order.h"

@@ -31,7 +31,7 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/document/track_fold_commands.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/arrangement_view_hooks.h"

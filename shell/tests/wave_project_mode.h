@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/periphery/waveview.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 namespace rx {
 

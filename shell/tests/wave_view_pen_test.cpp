@@ -46,7 +46,7 @@
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
 #include "shell/services/view_options.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"

@@ -19,7 +19,7 @@
 #include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 namespace rx {
 

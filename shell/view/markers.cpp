@@ -27,7 +27,7 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/play_project.h"
 #include "engine/recording/punch_markers.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/caption_status.h"
 #include "shell/editdialogs/input_dialogs.h"
 #include "engine/recording/record_names.h"
@@ -36,34 +36,11 @@
 namespace rx {
 namespace {
 
-constexpr uint32_t kCdBits = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
 constexpr int kDefineFieldUndoText = 512;  // "Define Field"
-
-bool KindOk(const ProjektInfo* p, const char* what) {
-  if (p != nullptr && (p->pi_Kind == kProjektWave || p->pi_Kind == kProjektVirtual)) return true;
-  (void)InternalFailure(what, "RANGVIEW", __LINE__);
-  return false;
-}
-
-bool IsFNumber(const char* name) { return name != nullptr && name[0] == 'F' && IsAllDigits(name + 1); }
 
 const char* NameOf(const MarkerListEntry* e) { return e->ml_Name != nullptr ? e->ml_Name : ""; }
 
 }  // namespace
-
-void CopyMarkerAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint32_t flags) {
-  if (target == nullptr || source == nullptr) return;
-  target->ml_TypeBits = source->ml_TypeBits;
-  if ((flags & 0x4000) == 0) {
-    target->ml_StartChannel = source->ml_StartChannel;
-    target->ml_EndChannel = source->ml_EndChannel;
-    target->ml_Flags = source->ml_Flags;
-    target->ml_Number = source->ml_Number;
-  }
-  target->ml_CueId = source->ml_CueId;
-  std::memcpy(target->ml_Isrc, source->ml_Isrc, sizeof target->ml_Isrc);
-  if (source->ml_CdExt != nullptr) (void)CopyMarkerCdText(target, source);
-}
 
 namespace {
 
@@ -78,69 +55,6 @@ std::vector<MarkerListEntry*> MarkersOf(ProjektInfo* project, int list) {
 }
 
 }  // namespace
-
-MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& r) {
-  if (!KindOk(project, "NewRangeEntry")) return nullptr;
-  if (r.mode != kMarkerRequestNew) {
-    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Ranges); e; e = ListNextAs(e)) {
-      if (e->ml_Position != r.start || e->ml_End != r.end) continue;
-      if (r.mode == kMarkerRequestRefuse) return nullptr;
-      if (r.mode == kMarkerRequestAutomatic) {
-        if ((e->ml_State & kRangeStateAutomatic) != 0) {
-          e->ml_State &= ~kRangeStateAutomatic;
-          if (r.name != nullptr) SetMarkerName(e, r.name);
-          return e;
-        }
-        if (IsFNumber(NameOf(e)) && IsFNumber(r.name)) {
-          e->ml_State &= ~kRangeStateAutomatic;
-          return e;
-        }
-      }
-      if ((r.mode == kMarkerRequestFind || r.mode == kMarkerRequestAutomatic) && r.name != nullptr &&
-          std::strcmp(NameOf(e), r.name) == 0) {
-        return e;
-      }
-    }
-  }
-  MarkerListEntry* e = CreateMarkerListEntry();
-  if (e == nullptr) return nullptr;
-  e->ml_Kind = kEntryRange;
-  e->ml_Position = r.start;
-  e->ml_End = r.end;
-  e->ml_EndChannel = r.boundA;
-  e->ml_StartChannel = r.boundB;
-  if (r.name != nullptr) SetMarkerName(e, r.name);
-  ListAddTail(&project->pi_Ranges, &e->node, &project->pi_RangeCount, kListIndexLists);
-  project->pi_CurrentRangeEntry = e;
-  return e;
-}
-
-MarkerListEntry* NewCursorEntry(ProjektInfo* project, const MarkerRequest& r, int list) {
-  if (!KindOk(project, "NewCursorEntry") || list < 0 || list > 1) return nullptr;
-  MarkerListEntry* m = nullptr;
-  if (r.mode == kMarkerRequestFind) {
-    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); e; e = ListNextAs(e)) {
-      if (e->ml_Position == r.start) {
-        m = e;
-        m->ml_TypeBits = 0;
-        m->ml_End = m->ml_Position;
-        break;
-      }
-    }
-  }
-  if (m == nullptr) {
-    m = CreateMarkerListEntry();
-    if (m == nullptr) return nullptr;
-    m->ml_Kind = kEntryMarker;
-    m->ml_Position = r.start;
-    m->ml_End = r.start;
-    InsertMarkerSorted(project, m, list);
-  }
-  SetMarkerName(m, "");
-  if (r.name != nullptr) SetMarkerName(m, r.name);
-  project->pi_CurrentMarker = m;
-  return m;
-}
 
 MarkerListEntry* FindMarkerByText(ProjektInfo* project, const char* text, bool prefixMode, bool includeCd) {
   if (project == nullptr || text == nullptr) return nullptr;
@@ -175,30 +89,6 @@ int NextFreeMarkerNumber(ProjektInfo* project) {
   int k = 1;
   while (FindMarkerByText(project, std::to_string(k).c_str(), true, false) != nullptr) ++k;
   return k;
-}
-
-void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end) {
-  if (source == nullptr || target == nullptr) return;
-  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&source->pi_Ranges); e; e = ListNextAs(e)) {
-    if (e->ml_Position < start || e->ml_End > end || std::strcmp(NameOf(e), "All") == 0) continue;
-    MarkerRequest r;
-    r.start = e->ml_Position - start;
-    r.end = e->ml_End - start;
-    r.boundA = e->ml_EndChannel;
-    r.boundB = e->ml_StartChannel;
-    r.name = NameOf(e);
-    MarkerListEntry* c = NewRangeEntry(target, r);
-    if (c == nullptr) continue;
-    c->ml_TypeBits = e->ml_TypeBits;
-    c->ml_Flags = e->ml_Flags;
-    c->ml_CueId = e->ml_CueId;
-    c->ml_OriginalTime = e->ml_OriginalTime;
-    // The original time counts samples at the project's own rate.
-    if (c->ml_OriginalTime > 0 && source->pi_Rate > 0 && target->pi_Rate > 0 && source->pi_Rate != target->pi_Rate) {
-      c->ml_OriginalTime = static_cast<int64_t>(static_cast<double>(c->ml_OriginalTime) * target->pi_Rate /
-                                                source->pi_Rate);
-    }
-  }
 }
 
 int64_t OriginalTimeOffset(int64_t position, int32_t rate, int* outClamped) {
@@ -267,42 +157,6 @@ int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerL
   if (outEntry != nullptr) *outEntry = nth;
   if (nth == nullptr || nth->ml_OriginalTime < 0) return -1;
   return OriginalTimeOffset(nth->ml_OriginalTime, project->pi_Rate, nullptr);
-}
-
-uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
-                     uint32_t flags, double ratio) {
-  if (source == nullptr || target == nullptr) return flags;
-  if ((flags & 0x40000) != 0 && ratio <= 0 && source->pi_Rate > 0 && target->pi_Rate > 0 &&
-      source->pi_Rate != target->pi_Rate) {
-    ratio = static_cast<double>(target->pi_Rate) / source->pi_Rate;
-  }
-  MarkerRequest r;
-  r.mode = (flags & 0x100000) != 0 ? kMarkerRequestFind : kMarkerRequestNew;
-  for (int list = 0; list < 2; ++list) {
-    for (MarkerListEntry* m : MarkersOf(source, list)) {
-      if (m->ml_Position < start || m->ml_Position >= end) continue;
-      const bool cd = (m->ml_TypeBits & kCdBits) != 0;
-      if ((!cd && (flags & 0x10) != 0) || (cd && (flags & 0x20) != 0)) continue;
-      // Positions of long projects stay exact: 64-bit offsets, a double ratio.
-      r.start = ratio > 0 ? static_cast<int64_t>(ratio * static_cast<double>(m->ml_Position - start)) + offset
-                          : m->ml_Position - start + offset;
-      r.end = r.start;
-      r.name = NameOf(m);
-      MarkerListEntry* c = NewCursorEntry(target, r, list);
-      if (c == nullptr) continue;
-      CopyMarkerAttributes(c, m, flags);
-      if ((flags & 0x80000) != 0) (void)MergeDuplicateMarker(target, c, list);
-    }
-  }
-  // A caller copying a whole set at once wants the target finished in one
-  // go: in order, its CD tracks renumbered, shown, and the manager's list
-  // in step.
-  if ((flags & kCopyMarkersFinish) != 0) {
-    SortMarkersAndNumberCdTracks(target);
-    RedrawRulers(target, 1, nullptr);
-    NotifyMarkersChanged(target, nullptr, 2);
-  }
-  return flags;
 }
 
 MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
@@ -755,5 +609,13 @@ int DeleteMarkersInsideRange(ProjektInfo* project) {
     (void)DeleteMarkersInRange(project, left, right, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
   });
 }
+
+namespace {
+// A finished marker copy redraws the target's rulers where it has a window.
+const bool kMarkerRulerRedrawInstalled = [] {
+  SetMarkerRulerRedraw([](ProjektInfo* project) { RedrawRulers(project, 1, nullptr); });
+  return true;
+}();
+}  // namespace
 
 }  // namespace rx

@@ -8,26 +8,10 @@
 #include <string>
 
 #include "engine/core/records.h"
+#include "engine/project/ranges.h"
 
 namespace rx {
 
-inline constexpr int kMarkerRequestFind = 0;     // reuse an entry of the same bounds (and name)
-inline constexpr int kMarkerRequestNew = 1;      // always a new entry
-inline constexpr int kMarkerRequestRefuse = 2;   // none when the bounds exist
-inline constexpr int kMarkerRequestAutomatic = 3;  // reuse an automatic entry
-inline constexpr uint32_t kRangeStateAutomatic = 0x100;
-
-struct MarkerRequest {
-  int64_t start = 0;
-  int64_t end = 0;
-  int32_t boundA = 0;
-  int32_t boundB = 0;
-  const char* name = nullptr;
-  int32_t mode = kMarkerRequestFind;
-};
-
-MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& request);
-MarkerListEntry* NewCursorEntry(ProjektInfo* project, const MarkerRequest& request, int list);
 // Markers of list 0 by name: exactly, or in prefix mode a name that begins
 // with the text and goes on with no digit ("1" finds "1 Intro", not "12").
 // CD markers match exactly unless includeCd.
@@ -36,8 +20,6 @@ MarkerListEntry* FindMarkerByText(ProjektInfo* project, const char* text, bool p
 MarkerListEntry* FindNumberedMarker(ProjektInfo* project, int n, int mode);
 // The smallest k >= 1 that no marker is named (as a prefix) by.
 [[nodiscard]] int NextFreeMarkerNumber(ProjektInfo* project);
-// Every range of the source inside [start, end] but "All", shifted by -start.
-void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end);
 // Where the original recording's time stands: the position less the time
 // display's origin (its milliseconds at `rate`, else its samples), not
 // below 0; *outClamped 1 when a position above 0 was held at 0. A negative
@@ -54,25 +36,12 @@ int64_t GetOriginalTimePosition(ProjektInfo* waveProject, ProjektInfo* otherProj
 // OriginalTimeOffset (-1 when it has none or there is no n-th); the number
 // of flagged ranges and the entry.
 int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerListEntry** outEntry);
-// The markers of both lists in [start, end) at ratio x (position - start) +
-// offset (ratio <= 0: 1); flags 0x10 skip plain markers, 0x20 CD markers,
-// 0x40000 ratio from the two rates, 0x100000 reuse a marker already at the
-// place, 0x80000 merge a copy into a like marker there, 0x8000 finish the
-// target (sorted, CD tracks numbered, rulers redrawn, the marker manager
-// told). A source may copy into itself: markers added by the copy are not
-// copied again. Returns flags.
-inline constexpr uint32_t kCopyMarkersFinish = 0x8000;
-uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
-                     uint32_t flags, double ratio);
 // CopyMarkers over [start, end] (end included) with flags | 0x9000.
 uint32_t CopyAllMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
                         uint32_t flags);
 // Both lists, positions times `ratio` (rounded); those in [start, end)
 // land at position - start, reusing a marker already there.
 void CopyMarkersScaled(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, double ratio);
-// Type bits, the CD texts and ISRC, and (unless flags bit 0x4000) the
-// bound words, flag word and number of `source` into `target`.
-void CopyMarkerAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint32_t flags);
 // List 0 by exact name; the marker itself when it is in list 0.
 MarkerListEntry* FindMarkerByName(ProjektInfo* project, const char* name);
 MarkerListEntry* FindMarkerInList(ProjektInfo* project, const MarkerListEntry* marker);

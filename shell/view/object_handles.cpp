@@ -11,7 +11,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/services/frame_handle_glyph.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/object_frames.h"

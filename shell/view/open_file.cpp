@@ -23,7 +23,7 @@
 #include "engine/storage/mmiofile.h"
 #include "engine/import/import_probes.h"
 #include "engine/core/runtime.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"

@@ -23,7 +23,7 @@
 #include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
 #include "engine/edit/wave_edit_access.h"
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"

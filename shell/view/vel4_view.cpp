@@ -40,7 +40,7 @@
 #include "shell/view/caption_status.h"
 #include "shell/view/load_commands.h"
 #include "shell/view/markers.h"
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"

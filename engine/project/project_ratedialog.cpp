@@ -1,4 +1,4 @@
-#include "shell/services/project_ratedialog.h"
+#include "engine/project/project_ratedialog.h"
 
 #include <string>
 

@@ -1,10 +1,11 @@
-#include "shell/services/wave_undo.h"
+#include "engine/edit/wave_undo.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,15 +33,18 @@
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "engine/project/project_shell.h"
-#include "shell/services/project_view.h"
+#include "engine/project/ranges.h"
 #include "engine/storage/storage_diskspace.h"
-#include "shell/dialogs/browse_for_folder.h"
 #include "engine/services/import_diskspace.h"
-#include "shell/settings/program_settings.h"
 
 namespace rx {
 
 namespace {
+
+TempFolderChooserFn& TempFolderChooser() {
+  static TempFolderChooserFn chooser;
+  return chooser;
+}
 
 constexpr int kTextCreateUndo = 176;      // "Create Undo-file"
 constexpr int kTextTempFolderTitle = 1101;  // "Path for temporary files..."
@@ -492,6 +496,8 @@ PlayListEntry* ListNewStep(ProjektInfo* p, ProjektInfo* u, const Geometry& g) {
 
 }  // namespace
 
+void SetTempFolderChooser(TempFolderChooserFn chooser) { TempFolderChooser() = std::move(chooser); }
+
 WaveUndoSettings& GetWaveUndoSettings() {
   static WaveUndoSettings settings;
   return settings;
@@ -586,13 +592,14 @@ bool CheckUndoFileRoom(const WaveRangeUndoRequest& r, NewProjectRequest& q) {
       return false;
     }
     std::string base = GetTempFilesSetting();
-    if (!BrowseForFolder(kTextTempFolderTitle, &base, nullptr, nullptr)) {
+    // The shell's folder dialog, which also keeps the choice for the next
+    // start as the folder settings would; none without windows.
+    const auto& choose = TempFolderChooser();
+    if (!choose || !choose(kTextTempFolderTitle, &base)) {
       ProcessRunFlag.store(0);
       return false;
     }
     SetTempFilesSetting(base);
-    // Kept for the next start too, as the folder settings would keep it.
-    Settings().TempFilePath = base;
     q.folder = GetTempFolder();
   }
 }

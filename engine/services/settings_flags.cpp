@@ -1,4 +1,4 @@
-#include "shell/services/settings_flags.h"
+#include "engine/services/settings_flags.h"
 
 #include <array>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include "engine/playback/transport.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
-#include "shell/settings/ini_access.h"
+#include "platform/base/profile_ini.h"
 
 namespace rx {
 namespace {

@@ -25,6 +25,14 @@ WaveUndoSettings& GetWaveUndoSettings();
 // The program's settings block reads and writes these keys and hands them
 // here at start; dialogs change this copy.
 
+// Where an undo copy finds no room and the user asks for another folder
+// for the temporary files: the shell's folder dialog (given the title's
+// text id and the folder to start in, true with the chosen folder, which it
+// keeps for the next start). Empty: the copy is cancelled, as where no
+// dialog can be shown. User-interface thread.
+using TempFolderChooserFn = std::function<bool(int titleId, std::string* folder)>;
+void SetTempFolderChooser(TempFolderChooserFn chooser);
+
 // Nonzero when undo is on for the processing function.
 [[nodiscard]] int IsUndoEnabledForFunction(const ProjektInfo* project, int functionId);
 // Name of an undo project: "<title>_MM_DD_YY_HH_MM_SS_mmm".
