@@ -37,7 +37,6 @@
 #include "platform/ui/win/messages.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
-#include "shell/view/caption_status.h"
 
 namespace rx {
 
@@ -210,7 +209,7 @@ void CAudioFXPage::MarkProjectChanged() {
   ProjektInfo* project = GetAudioFXRackState().project;
   if (project == nullptr || project->pi_ChangeCount != 0) return;
   project->pi_ChangeCount = 1;
-  UpdateProjectCaption(project);
+  if (auto caption = GetAudioFXPageAreaHooks().updateProjectCaption) caption(project);
   (void)RefreshProjectWindow(project, 0);
 }
 
