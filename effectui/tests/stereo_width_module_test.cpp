@@ -427,7 +427,9 @@ TEST_F(StereoWidthModuleTest, EveryPresetOfTheMenuShowsItsSwitchesFadersAndName)
       ++applied;
       shows("from the menu");
       const char* name = enhancer_->GetPresetDisplayNameAt(index);
-      if (name != nullptr && *name) EXPECT_EQ(m->PresetLabel().Text(), name);
+      if (name != nullptr && *name) {
+        EXPECT_EQ(m->PresetLabel().Text(), name);
+      }
     }
   }
   EXPECT_GT(applied, 2);

@@ -518,7 +518,9 @@ TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
     const std::string markup = std::string(alignment >= 0 ? "</TT_STATIC INI=\"PIC\">" : "") + text;
     EXPECT_TRUE(tip.ShowText(markup.c_str(), &at, 0));
     t::Pump();
-    if (alignment >= 0) EXPECT_EQ(tip.Tool(0)->statics.size(), 1u);
+    if (alignment >= 0) {
+      EXPECT_EQ(tip.Tool(0)->statics.size(), 1u);
+    }
     RECT c{};
     ::GetClientRect(tip.GetSafeHwnd(), &c);
     *w = c.right;

@@ -21,12 +21,16 @@ TEST(DocCommandTable, RowsAreSortedRangesThatShareNoIdAndEachIdFindsItsRow) {
     SCOPED_TRACE(testing::Message() << "row " << i << " id " << row.first);
     ASSERT_NE(row.prompt, nullptr);
     EXPECT_LE(row.first, row.last) << "a range runs upwards";
-    if (i > 0) EXPECT_LT(rows[i - 1].last, row.first) << "after the row before, sharing no id with it";
+    if (i > 0) {
+      EXPECT_LT(rows[i - 1].last, row.first) << "after the row before, sharing no id with it";
+    }
     // The ends and the middle of the range find this row.
     for (uint32_t id : {row.first, row.last, row.first + (row.last - row.first) / 2})
       EXPECT_EQ(FindDocCommand(id), &row) << id;
     // The ids just outside it are another row's or none.
-    if (row.first > 0) EXPECT_NE(FindDocCommand(row.first - 1), &row);
+    if (row.first > 0) {
+      EXPECT_NE(FindDocCommand(row.first - 1), &row);
+    }
     EXPECT_NE(FindDocCommand(row.last + 1), &row);
     if (i > 0 && rows[i - 1].last + 1 < row.first) {
       EXPECT_EQ(FindDocCommand(rows[i - 1].last + 1), nullptr) << "the gap before the row";
