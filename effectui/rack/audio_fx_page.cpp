@@ -38,6 +38,7 @@
 #include "engine/project/clip_level_mark.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
+#include "shell/view/caption_status.h"
 
 namespace rx {
 
@@ -210,7 +211,7 @@ void CAudioFXPage::MarkProjectChanged() {
   ProjektInfo* project = GetAudioFXRackState().project;
   if (project == nullptr || project->pi_ChangeCount != 0) return;
   project->pi_ChangeCount = 1;
-  if (auto caption = GetAudioFXPageAreaHooks().updateProjectCaption) caption(project);
+  UpdateProjectCaption(project);
   (void)RefreshProjectWindowOf(project, 0);
 }
 

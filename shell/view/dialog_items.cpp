@@ -1,4 +1,4 @@
-#include "guikit/framework/dialog_items.h"
+#include "shell/view/dialog_items.h"
 
 #include <algorithm>
 
