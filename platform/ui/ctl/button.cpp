@@ -290,8 +290,39 @@ bool InsideClient(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
+// A group box is drawn as a frame with its text, and the controls it holds
+// lie under it (a dialog's first control is its topmost). Its window takes
+// the shape of what it draws, so that what lies inside shows through it.
+void ShapeGroupBox(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(hwnd));
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, oldFont);
+  ReleaseDC(hwnd, dc);
+  constexpr int kEdge = 2;  // the etched edge's width
+  HRGN outline = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
+  if (rc.right - rc.left > 2 * kEdge && rc.bottom - rc.top > tm.tmHeight + kEdge) {
+    HRGN inside = CreateRectRgn(rc.left + kEdge, rc.top + tm.tmHeight, rc.right - kEdge, rc.bottom - kEdge);
+    CombineRgn(outline, outline, inside, RGN_DIFF);
+    DeleteObject(inside);
+  }
+  SetWindowRgn(hwnd, outline, TRUE);
+}
+
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_SETFONT:
+      if (TypeOf(hwnd) == BS_GROUPBOX) {
+        const LRESULT r = ControlDefProc(hwnd, msg, wParam, lParam);
+        ShapeGroupBox(hwnd);
+        return r;
+      }
+      break;
     case WM_NCDESTROY:
       Buttons().Drop(hwnd);
       break;

@@ -219,6 +219,46 @@ TEST_F(DialogTest, TemplateLabelsFitTheirStaticsAtEveryTemplateFont) {
   }
 }
 
+// A group box comes before the controls it frames, so it is the topmost of
+// them: what lies inside it shows through (its labels, radios and fields),
+// with the frame's own edge and text drawn, whatever the box's size or font.
+TEST_F(DialogTest, ControlsInsideAGroupBoxMadeBeforeThemShowThroughIt) {
+  struct Case {
+    const char* face;
+    int points;
+    short cx, cy;
+  } cases[] = {{"MS Sans Serif", 8, 120, 60}, {"Tahoma", 12, 180, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    DialogTemplate t;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.cx = static_cast<short>(c.cx + 20);
+    t.cy = static_cast<short>(c.cy + 20);
+    t.fontFace = c.face;
+    t.pointSize = c.points;
+    t.items.push_back({"Button", 0, "Group", 4, 4, c.cx, c.cy, BS_GROUPBOX | WS_VISIBLE});
+    t.items.push_back({"Static", 2001, "Inside", 10, 20, 40, 10, WS_VISIBLE});
+    t.items.push_back({"Button", 2002, "Radio", 10, 34, 40, 10, 0x9 | WS_VISIBLE});
+    Recorder& rec = NewRecorder();
+    HWND d = Modeless(t, &rec);
+    ASSERT_NE(d, nullptr);
+    const QImage shot = Snapshot(d);
+    SaveSnapshot(shot, std::string("group-") + c.face);
+    for (int id : {2001, 2002}) {
+      const RECT r = ChildRect(d, id);
+      EXPECT_FALSE(InkBox(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), RGB(0, 0, 0)).isEmpty())
+          << "control " << id << " is covered";
+    }
+    // The box's text still shows at its top left.
+    RECT box{};
+    GetWindowRect(GetWindow(d, GW_CHILD), &box);
+    POINT at{box.left, box.top};
+    ScreenToClient(d, &at);
+    EXPECT_FALSE(InkBox(shot, QRect(at.x + 8, at.y, 40, 14), RGB(0, 0, 0)).isEmpty()) << "no group text";
+    DestroyWindow(d);
+  }
+}
+
 TEST_F(DialogTest, TemplateItemsLandAtThePixelRectanglesOfThePinnedUnits) {
   Recorder& rec = NewRecorder();
   HWND d = Modeless(FormTemplate(), &rec);
