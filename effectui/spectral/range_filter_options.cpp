@@ -99,7 +99,7 @@ BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
   if (CWnd* time = GetDlgItem(kAnalysisTime))
     for (int s = 1; s <= 60; ++s) time->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(s).c_str()));
   if (CWnd* res = GetDlgItem(kResolution))
-    for (int n = 256; n <= 32768; n *= 2)
+    for (int n = 256; n <= 131072; n *= 2)
       res->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(n).c_str()));
   Show();
   // Mono material has one channel to analyse: the other choices go.
@@ -135,7 +135,7 @@ void CFFTFILTERSUBCLASS_GL::Show() {
   if (CWnd* time = GetDlgItem(kAnalysisTime)) time->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(s.Anal_Frames - 1));
   if (CWnd* res = GetDlgItem(kResolution)) {
     const int32_t index = OfflineFftSizeIndex(s.Resolution);
-    res->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index >= 0 && index < 8 ? index : 3));
+    res->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index >= 0 ? index : 3));
   }
   for (const auto& [id, v] : {std::pair<int, int>{kMaxRange, s.Max_Range}, {kMinRange, s.Min_Range},
                               {kThreshold, s.Threshold}})

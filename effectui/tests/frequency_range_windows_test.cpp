@@ -174,6 +174,9 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     int16_t thresholdValue = 0;
     int32_t allocated = 0;
     int16_t paneOpenAfter = 1;
+    int entries = 0;
+    std::vector<std::string> ends;
+    std::vector<int32_t> endSizes, endAllocated;
   } seen;
   Drive({}, [&](HWND dlg) {
     SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
@@ -194,6 +197,18 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     SendMessage(pane, WM_COMMAND, MAKEWPARAM(CFFTFILTERSUBCLASS_GL::kResolution, CBN_SELCHANGE),
                 reinterpret_cast<LPARAM>(res));
     seen.allocated = OfflineBuffers().allocatedSize;
+    // The list holds every size a run takes, the largest two among them.
+    seen.entries = static_cast<int>(SendMessage(res, CB_GETCOUNT, 0, 0));
+    for (int at : {0, 9}) {
+      char entry[16] = {};
+      SendMessage(res, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(entry));
+      seen.ends.push_back(entry);
+      SendMessage(res, CB_SETCURSEL, at, 0);
+      SendMessage(pane, WM_COMMAND, MAKEWPARAM(CFFTFILTERSUBCLASS_GL::kResolution, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(res));
+      seen.endSizes.push_back(OfflineSettings().Resolution);
+      seen.endAllocated.push_back(OfflineBuffers().allocatedSize);
+    }
     SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
     ui::testing::Pump();
     seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
@@ -206,6 +221,10 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.thresholdValue, 100);
   EXPECT_EQ(seen.minRange, "-200");
   EXPECT_EQ(seen.allocated, 4096);
+  EXPECT_EQ(seen.entries, 10);
+  EXPECT_EQ(seen.ends, (std::vector<std::string>{"256", "131072"}));
+  EXPECT_EQ(seen.endSizes, (std::vector<int32_t>{256, 131072}));
+  EXPECT_EQ(seen.endAllocated, (std::vector<int32_t>{256, 131072}));
   EXPECT_TRUE(seen.okAfter);
   EXPECT_EQ(seen.paneOpenAfter, 0);
 }
