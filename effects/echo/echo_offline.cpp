@@ -60,10 +60,7 @@ bool RunGroup(const Group& g, int64_t start, int64_t end, int64_t write, Offline
     const int64_t n = std::min(kEchoOfflineBlockFrames, frames - done);
     for (int64_t i = 0; i < n; ++i) {
       if (channels == 1) {
-        // A mono track runs as a pair of equal channels: the delay is set
-        // in frames of two values, and a single channel would hear it twice
-        // as long.
-        block[2 * i] = block[2 * i + 1] = ReadVPointerSample16(ra.vp);
+        block[i] = ReadVPointerSample16(ra.vp);
       } else if (interleaved) {
         block[2 * i] = ReadVPointerSample16(ra.vp);
         block[2 * i + 1] = ReadVPointerSample16(ra.vp);
@@ -72,10 +69,10 @@ bool RunGroup(const Group& g, int64_t start, int64_t end, int64_t write, Offline
         block[2 * i + 1] = ReadVPointerSample16(rb.vp);
       }
     }
-    ProcessEchoFloat(&o.echo, block.data(), static_cast<int32_t>(n), 2, &o.hall, 0);
+    ProcessEchoFloat(&o.echo, block.data(), static_cast<int32_t>(n), channels, &o.hall, channels == 1 ? 1 : 0);
     for (int64_t i = 0; i < n; ++i) {
       if (channels == 1) {
-        WriteVPointerSample16(wa.vp, block[2 * i]);
+        WriteVPointerSample16(wa.vp, block[i]);
       } else if (interleaved) {
         WriteVPointerSample16(wa.vp, block[2 * i]);
         WriteVPointerSample16(wa.vp, block[2 * i + 1]);
@@ -180,16 +177,12 @@ int EchoPreviewFill(rx::AudioOutUnit* unit, uint8_t* block, int bytes) {
   if (frames > 0) {
     Cursor in(t, at * channels, 0);
     if (in.vp) {
-      for (int64_t i = 0; i < frames; ++i) {
-        work[2 * i] = ReadVPointerSample16(in.vp);
-        work[2 * i + 1] = channels == 2 ? ReadVPointerSample16(in.vp) : work[2 * i];
-      }
+      for (int64_t i = 0; i < frames * channels; ++i) work[i] = ReadVPointerSample16(in.vp);
       OfflineEchoBlock& o = GetOfflineEcho();
-      ProcessEchoFloat(&o.echo, work.data(), static_cast<int32_t>(frames), 2, &o.hall, 0);
+      ProcessEchoFloat(&o.echo, work.data(), static_cast<int32_t>(frames), channels, &o.hall, channels == 1 ? 1 : 0);
       auto* out = reinterpret_cast<int16_t*>(block);
-      for (int64_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-          out[i * channels + c] = static_cast<int16_t>(std::clamp(work[2 * i + c], -32768.0f, 32767.0f));
+      for (int64_t i = 0; i < frames * channels; ++i)
+        out[i] = static_cast<int16_t>(std::clamp(work[i], -32768.0f, 32767.0f));
     }
   }
   unit->renderPosition += frames;

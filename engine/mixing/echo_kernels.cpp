@@ -66,7 +66,11 @@ bool PrepareRun(const EchoSettings* e, int32_t frames, int channels, int monoBlo
   r->samples = channels == 2 ? 2 * frames : frames;
   r->stride = channels == 2 || monoBlock ? 1 : 2;
   r->read = Wrap(e->readPos, r->ring);
-  r->write = Wrap(static_cast<int64_t>(r->read) + e->delaySamples - 2, r->ring);
+  // The delay length counts the values of stereo frames: one channel steps
+  // a value a frame, so it lags half as many values, or it would be heard
+  // twice as late as set (its taps already count frames).
+  const int32_t lag = channels == 2 ? e->delaySamples - 2 : e->delaySamples / 2 - 1;
+  r->write = Wrap(static_cast<int64_t>(r->read) + lag, r->ring);
   r->cross = (e->flags & kEchoCrossChannel) && channels == 2 ? 1 : 0;
   return true;
 }

@@ -172,24 +172,12 @@ bool RunPluginSlotObject(void* slot, T* block, int32_t frames, int channels, con
   return changed;
 }
 
-// The delay/reverb slot. Its delay ring counts interleaved stereo samples:
-// a one-channel block of a pair's half with room runs the delay modes on
-// both channels of a spread copy, so that its echo comes after the set
-// time, and takes the left channel back. The reverb (mode 4) steps its lines
-// once a frame either way and runs on the block as it is.
+// The delay/reverb slot, on the block as it is (a one-channel block is a
+// linked pair's half).
 template <class T>
-void RunTrackEcho(TrackMixSettings& tms, T* block, int32_t frames, int channels, const TrackFxBlock* context) {
-  auto run = [&](int n) {
-    if constexpr (sizeof(T) == sizeof(float)) ProcessEchoFloat(&tms.echo, block, frames, n, &tms.reverb, n == 1 ? 1 : 0);
-    else ProcessEcho16(&tms.echo, block, frames, n, &tms.reverb, n == 1 ? 1 : 0);
-  };
-  if (channels == 1 && tms.echo.mode != 4 && context != nullptr && context->side >= 0) {
-    SpreadOneChannel(block, frames, -1);
-    run(2);
-    TakeOneChannel(block, frames, 0);
-    return;
-  }
-  run(channels);
+void RunTrackEcho(TrackMixSettings& tms, T* block, int32_t frames, int channels) {
+  if constexpr (sizeof(T) == sizeof(float)) ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
+  else ProcessEcho16(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
 }
 
 // Runs the slots from the cursor on; with lanes (float only), stops on a
@@ -314,7 +302,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         // The echo ring is laid out in the engine's format.
         if (engineFormat && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
           settle();
-          RunTrackEcho(tms, block, frames, channels, context);
+          RunTrackEcho(tms, block, frames, channels);
           changed();
         }
         break;

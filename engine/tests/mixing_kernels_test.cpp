@@ -701,6 +701,27 @@ TEST(MixEchoKernels, PlainDelayWithoutDryIsTheDelayedSignalOnly) {
   EXPECT_EQ(c, d);
 }
 
+// The delay length counts stereo values: a one-channel block (a linked
+// half, a mono track run alone) hears its echo after the same number of
+// frames as a stereo block, in every delay mode and in any block size.
+TEST(MixEchoKernels, OneChannelEchoesAfterAsManyFramesAsStereo) {
+  for (const int mode : {0, 1, 2, 3}) {
+    for (const int blockFrames : {1, 7, 50}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", blocks of " << blockFrames);
+      EchoFixture<float> stereo(mode, 32767), mono(mode, 32767);
+      stereo.e.feedback = mono.e.feedback = 32767;
+      std::vector<float> s(2 * 100, 0.0f), m(100, 0.0f);
+      s[0] = s[1] = m[0] = 1.0f;
+      for (int at = 0; at < 100; at += blockFrames) {
+        const int n = std::min(blockFrames, 100 - at);
+        ProcessEchoFloat(&stereo.e, s.data() + 2 * at, n, 2, nullptr, 0);
+        ProcessEchoFloat(&mono.e, m.data() + at, n, 1, nullptr, 1);
+      }
+      for (int k = 0; k < 100; ++k) ASSERT_EQ(m[k], s[2 * k]) << "frame " << k;
+    }
+  }
+}
+
 TEST(MixEchoKernels, FeedbackEchoRepeatsAndNothingRunsWithoutABuffer) {
   EchoFixture<float> f(1, 32767);
   f.e.feedback = 16384;

@@ -1184,17 +1184,19 @@ TEST_F(MixProjectTest, ARightHalfWithoutItsPartnerHearsNothingOnTheLeft) {
   }
 }
 
-// The delay of a linked half's echo is the set time, as on a stereo track:
-// the delayed signal alone (mode 3) first sounds on the same frame.
-TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
+// The delay of a track's echo is the set time whatever its channels: the
+// delayed signal alone (mode 3) first sounds on the same frame from a
+// stereo track, a linked half and a one-channel track.
+TEST_F(MixProjectTest, EveryKindOfTrackEchoesAfterTheSetTime) {
   SetProgramProcessesInFloat(true);
-  int firstSound[2] = {-1, -1};
-  for (const bool pair : {false, true}) {
-    SCOPED_TRACE(pair ? "linked half" : "stereo track");
+  enum Kind { kStereo, kLinkedHalf, kMono };
+  for (const Kind kind : {kStereo, kLinkedHalf, kMono}) {
+    SCOPED_TRACE(kind == kStereo ? "stereo track" : kind == kLinkedHalf ? "linked half" : "one-channel track");
     ProjektInfo* src = Constant(8192);
     ProjektInfo* a = Arr(2);
-    if (pair) LinkPair(a, 0);
+    if (kind == kLinkedHalf) LinkPair(a, 0);
     SampleInfo* t = Track(a, 0);
+    if (kind == kMono) t->si_Channels = 1;
     AddObject(t, src, 0, 20000);
     EchoSettings& e = t->si_MixSettings.echo;
     e.flags |= kEchoOn;
@@ -1203,16 +1205,19 @@ TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
     e.feedback = 32767;
     Unit(a, 256);
     const std::vector<float> out = MixRange(a, 0, 256);
-    for (int k = 0; k < 256 && firstSound[pair] < 0; ++k) {
-      if (out[2 * k] != 0.0f) firstSound[pair] = k;
+    int firstSound = -1;
+    for (int k = 0; k < 256 && firstSound < 0; ++k) {
+      if (out[2 * k] != 0.0f) firstSound = k;
     }
-    EXPECT_EQ(out[2 * 255], 0.25f);
+    EXPECT_EQ(firstSound, 87);
+    EXPECT_NE(out[2 * 255], 0.0f);
+    if (kind != kMono) {
+      EXPECT_EQ(out[2 * 255], 0.25f);
+    }
     ReleaseUnitMix(&unit_);
     CloseProjekt(a, 0);
     CloseProjekt(src, 0);
   }
-  EXPECT_EQ(firstSound[0], 87);
-  EXPECT_EQ(firstSound[1], firstSound[0]);
   SetProgramProcessesInFloat(false);
 }
 
