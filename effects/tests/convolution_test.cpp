@@ -15,6 +15,7 @@
 #include "effects/convolution/convolution_settings.h"
 #include "effects/convolution/fft_convolver.h"
 #include "effects/convolution/room_sim_engine.h"
+#include "effects/tests/wave_layouts.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -96,46 +97,9 @@ class Convolution : public ::testing::Test {
   // mono tracks); channel c holds value(c, frame).
   template <class F>
   ProjektInfo* Make(int layout, int64_t frames, F value) {
-    NewProjectRequest r;
-    r.kind = kProjektWave;
-    r.length = frames;
-    r.bits = 32;
-    r.flags = kSiRam | (layout == 2 ? kSiStereo : kSiMono);
-    r.channels = layout == 3 ? 2 : 1;
-    r.name = "p" + std::to_string(++made_) + ".rap";
-    r.folder = Folder();
-    ProjektInfo* p = CreateProjekt(&r);
-    if (!p) return nullptr;
-    int track = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
-      const int ch = t->si_Channels == 2 ? 2 : 1;
-      VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
-      for (int64_t i = 0; i < frames; ++i)
-        for (int c = 0; c < ch; ++c) WriteVPointerSample(vp, value(track + c, i));
-      FreeVPointer(vp, __FILE__, __LINE__);
-    }
-    return p;
+    return wavetest::MakeLayout(Folder(), "p" + std::to_string(++made_) + ".rap", layout, frames, 32, wavetest::Units::kFloat, value);
   }
-  static std::vector<float> Channel(ProjektInfo* p, int c) {
-    int n = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-      const int ch = t->si_Channels == 2 ? 2 : 1;
-      if (c >= n + ch) {
-        n += ch;
-        continue;
-      }
-      std::vector<float> v(static_cast<size_t>(t->si_Size / ch));
-      VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
-      for (float& x : v)
-        for (int k = 0; k < ch; ++k) {
-          const float s = ReadVPointerSample(vp);
-          if (k == c - n) x = s;
-        }
-      FreeVPointer(vp, __FILE__, __LINE__);
-      return v;
-    }
-    return {};
-  }
+  static std::vector<float> Channel(ProjektInfo* p, int c) { return wavetest::LayoutChannel(p, c, wavetest::Units::kFloat); }
   static float Tone(int c, int64_t i) { return static_cast<float>((c ? -0.3 : 0.4) * std::sin(0.01 * (c + 1) * i)); }
 
   platform::ScriptedUserBridge bridge_;

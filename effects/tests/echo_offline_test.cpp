@@ -11,6 +11,7 @@
 
 #include "effects/echo/echo_offline.h"
 #include "effects/simple/mix_echo_buffers.h"
+#include "effects/tests/wave_layouts.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -61,46 +62,9 @@ class EchoRange : public ::testing::Test {
   }
   template <class F>
   ProjektInfo* Make(int layout, int64_t frames, F value) {
-    NewProjectRequest r;
-    r.kind = kProjektWave;
-    r.length = frames;
-    r.bits = 16;
-    r.flags = kSiRam | (layout == 2 ? kSiStereo : kSiMono);
-    r.channels = layout == 3 ? 2 : 1;
-    r.name = "o" + std::to_string(++made_) + ".rap";
-    r.folder = Folder();
-    ProjektInfo* p = CreateProjekt(&r);
-    if (!p) return nullptr;
-    int track = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
-      const int ch = t->si_Channels == 2 ? 2 : 1;
-      VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
-      for (int64_t i = 0; i < frames; ++i)
-        for (int c = 0; c < ch; ++c) WriteVPointerSample16(vp, value(track + c, i));
-      FreeVPointer(vp, __FILE__, __LINE__);
-    }
-    return p;
+    return wavetest::MakeLayout(Folder(), "o" + std::to_string(++made_) + ".rap", layout, frames, 16, wavetest::Units::kSixteenBit, value);
   }
-  static std::vector<float> Channel(ProjektInfo* p, int c) {
-    int n = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-      const int ch = t->si_Channels == 2 ? 2 : 1;
-      if (c >= n + ch) {
-        n += ch;
-        continue;
-      }
-      std::vector<float> v(static_cast<size_t>(t->si_Size / ch));
-      VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
-      for (float& x : v)
-        for (int k = 0; k < ch; ++k) {
-          const float s = ReadVPointerSample16(vp);
-          if (k == c - n) x = s;
-        }
-      FreeVPointer(vp, __FILE__, __LINE__);
-      return v;
-    }
-    return {};
-  }
+  static std::vector<float> Channel(ProjektInfo* p, int c) { return wavetest::LayoutChannel(p, c); }
   platform::ScriptedUserBridge bridge_;
   platform::UserBridge* previous_ = nullptr;
   int made_ = 0;

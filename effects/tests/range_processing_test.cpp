@@ -17,6 +17,7 @@
 #include "effects/resample/resample_projects.h"
 #include "effects/resample/resample_settings.h"
 #include "effects/tempo/dspc4_stretch.h"
+#include "effects/tests/wave_layouts.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -69,51 +70,15 @@ class RangeProcessing : public ::testing::Test {
   // A wave project of `layout` (1 mono, 2 interleaved stereo, 3 two mono
   // tracks) with a sine of hz on every channel (the second one inverted).
   ProjektInfo* Sine(int layout, int64_t frames, double hz, int bits = 16) {
-    NewProjectRequest r;
-    r.kind = kProjektWave;
-    r.length = frames;
-    r.rate = kRate;
-    r.bits = bits;
-    r.flags = kSiRam | (layout == 2 ? kSiStereo : kSiMono);
-    r.channels = layout == 3 ? 2 : 1;
-    r.name = "tone" + std::to_string(++made_) + ".rap";
-    r.folder = Folder();
-    ProjektInfo* p = CreateProjekt(&r);
-    if (!p) return nullptr;
-    int track = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
-      const int ch = t->si_Channels == 2 ? 2 : 1;
-      VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
-      for (int64_t i = 0; i < frames; ++i)
-        for (int c = 0; c < ch; ++c) {
-          const double s = ((c + track) % 2 ? -1 : 1) * 0.4 * std::sin(2 * M_PI * hz * static_cast<double>(i) / kRate);
-          WriteVPointerSample16(vp, static_cast<float>(std::round(s * 32767)));
-        }
-      FreeVPointer(vp, __FILE__, __LINE__);
-    }
-    return p;
+    return wavetest::MakeLayout(Folder(), "tone" + std::to_string(++made_) + ".rap", layout, frames, bits, wavetest::Units::kSixteenBit,
+                                [hz](int c, int64_t i) {
+                                  const double s = (c % 2 ? -1 : 1) * 0.4 * std::sin(2 * M_PI * hz * static_cast<double>(i) / kRate);
+                                  return std::round(s * 32767);
+                                },
+                                kRate);
   }
   // Channel `c` of every track, frame by frame (16-bit units).
-  static std::vector<float> Channel(ProjektInfo* p, int c) {
-    int n = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-      const int ch = t->si_Channels == 2 ? 2 : 1;
-      if (c >= n + ch) {
-        n += ch;
-        continue;
-      }
-      std::vector<float> v(static_cast<size_t>(t->si_Size / ch));
-      VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
-      for (float& x : v)
-        for (int k = 0; k < ch; ++k) {
-          const float s = ReadVPointerSample16(vp);
-          if (k == c - n) x = s;
-        }
-      FreeVPointer(vp, __FILE__, __LINE__);
-      return v;
-    }
-    return {};
-  }
+  static std::vector<float> Channel(ProjektInfo* p, int c) { return wavetest::LayoutChannel(p, c); }
   static double Frequency(const std::vector<float>& v, size_t from, size_t to) {
     int crossings = 0;
     long first = -1, last = -1;
