@@ -16,33 +16,15 @@
 #include "engine/project/overview.h"
 #include "engine/services/strings.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/vpointer_holder.h"
+#include "effects/convolution/stream_values.h"
 #include "engine/storage/progress.h"
 
 namespace rx::conv {
 
 namespace {
 
-// A cursor given back however the pass ends.
-struct Cursor {
-  VPointer* vp;
-  Cursor(SampleInfo* s, int64_t index, uint32_t mode) : vp(CreateVPointerAuto(s, index, mode, __FILE__, __LINE__, 1)) {}
-  ~Cursor() {
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-  }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-};
-
-// Float material meets the response in 16-bit units.
-float ScaleOf(const SampleInfo* s) { return s->si_Width == 4 ? 32768.0f : 1.0f; }
-
-float Read(VPointer* vp, int stride) {
-  const float v = ReadVPointerSample(vp);
-  for (int k = 1; k < stride; ++k) SkipVPointerSample(vp);
-  return v;
-}
-
-bool Stopped() { return ProcessRunFlag.load() == 0; }
+using Cursor = VPointerHolder;
 
 }  // namespace
 
@@ -78,8 +60,7 @@ int ConvolveSampleChannel(SampleInfo* stream, SampleInfo* writeStream, SampleInf
     conv.Block(count, dry);
     const float* y = conv.Out();
     for (int64_t i = 0; i < count; ++i) {
-      WriteVPointerSampleDithered(out.vp, y[i] * outScale);
-      for (int k = 1; k < streamStride; ++k) SkipVPointerSample(out.vp);
+      Write(out.vp, streamStride, y[i] * outScale);
     }
     if (CursorStopped(out.vp)) return 0;
     done += count;

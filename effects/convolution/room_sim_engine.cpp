@@ -14,6 +14,8 @@
 #include "engine/project/overview.h"
 #include "engine/services/strings.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/vpointer_holder.h"
+#include "effects/convolution/stream_values.h"
 #include "engine/storage/progress.h"
 
 RoomSimSettings& GetRoomSimSettings() {
@@ -25,30 +27,7 @@ namespace rx::conv {
 
 namespace {
 
-struct Cursor {
-  VPointer* vp;
-  Cursor(SampleInfo* s, int64_t index, uint32_t mode) : vp(CreateVPointerAuto(s, index, mode, __FILE__, __LINE__, 1)) {}
-  ~Cursor() {
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-  }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-};
-
-float ScaleOf(const SampleInfo* s) { return s->si_Width == 4 ? 32768.0f : 1.0f; }
-
-float Read(VPointer* vp, int stride) {
-  const float v = ReadVPointerSample(vp);
-  for (int k = 1; k < stride; ++k) SkipVPointerSample(vp);
-  return v;
-}
-
-void Write(VPointer* vp, int stride, float v) {
-  WriteVPointerSampleDithered(vp, v);
-  for (int k = 1; k < stride; ++k) SkipVPointerSample(vp);
-}
-
-bool Stopped() { return ProcessRunFlag.load() == 0; }
+using Cursor = VPointerHolder;
 
 int32_t HeldLength(const RoomSimSettings& s) { return std::clamp(s.length, 1, 100); }
 

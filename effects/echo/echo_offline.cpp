@@ -16,22 +16,14 @@
 #include "engine/project/project_shell.h"
 #include "engine/services/project_checks.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/vpointer_holder.h"
 #include "engine/storage/progress.h"
 
 namespace rx::echo {
 
 namespace {
 
-struct Cursor {
-  VPointer* vp;
-  Cursor(SampleInfo* s, int64_t index, uint32_t mode)
-      : vp(s ? CreateVPointerAuto(s, index, mode, __FILE__, __LINE__, 1) : nullptr) {}
-  ~Cursor() {
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-  }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-};
+using Cursor = VPointerHolder;
 
 int64_t Frames(const SampleInfo* s) { return s->si_Channels == 2 ? s->si_Size / 2 : s->si_Size; }
 

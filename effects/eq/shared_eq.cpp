@@ -14,23 +14,14 @@
 #include "engine/project/project_shell.h"
 #include "engine/services/project_checks.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/vpointer_holder.h"
 #include "engine/storage/progress.h"
 
 namespace rx::eq {
 
 namespace {
 
-struct Cursor {
-  VPointer* vp;
-  // No sample, no cursor (a preview writes into its buffer).
-  Cursor(SampleInfo* s, int64_t index, uint32_t mode)
-      : vp(s ? CreateVPointerAuto(s, index, mode, __FILE__, __LINE__, 1) : nullptr) {}
-  ~Cursor() {
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-  }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-};
+using Cursor = VPointerHolder;
 
 // One value of one channel through every band, with the tiny history
 // values flushed so that denormals stay out of the recurrences.

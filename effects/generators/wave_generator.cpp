@@ -12,6 +12,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/vpointer_holder.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 
@@ -24,15 +25,7 @@ namespace rx::gen {
 
 namespace {
 
-struct Cursor {
-  VPointer* vp;
-  Cursor(SampleInfo* s, uint32_t mode) : vp(CreateVPointerAuto(s, 0, mode, __FILE__, __LINE__, 1)) {}
-  ~Cursor() {
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-  }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-};
+using Cursor = VPointerHolder;
 
 // The runtime's classic generator: 0..32767, the same series every run.
 struct Noise {
@@ -61,7 +54,7 @@ int GenerateWaveform(ProjektInfo* project, SampleInfo* track, int32_t waveform, 
   const double A = isFloat ? 1.0 : 32767.0;
   const double S = isFloat ? 1.0 : 32768.0;
   const double G = std::pow(10.0, 0.05 * std::min(level, 0));
-  Cursor out(track, kCursorWrite);
+  Cursor out(track, 0, kCursorWrite);
   if (!out.vp) return 0;
   double c = 0.0;
   double sign = 1.0;

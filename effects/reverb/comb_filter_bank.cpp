@@ -17,6 +17,7 @@
 #include "engine/services/project_checks.h"
 #include "engine/services/strings.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/vpointer_holder.h"
 #include "engine/storage/progress.h"
 
 CombBankSettings& GetCombBankSettings() {
@@ -30,15 +31,7 @@ namespace {
 
 constexpr int32_t kLongestBase = 16000;
 
-struct Cursor {
-  VPointer* vp;
-  Cursor(SampleInfo* s, int64_t index, uint32_t mode) : vp(CreateVPointerAuto(s, index, mode, __FILE__, __LINE__, 1)) {}
-  ~Cursor() {
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-  }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-};
+using Cursor = VPointerHolder;
 
 // The bank's running state: the input history (the last L11 inputs) and a
 // line per filter, in one block.
