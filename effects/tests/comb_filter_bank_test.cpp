@@ -56,27 +56,15 @@ TEST(CombBankDesign, DelaysGainsAndRefusals) {
   }
 }
 
-class CombBank : public ::testing::Test {
+class CombBank : public wavetest::RangeRunTest {
  protected:
-  static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-combbank-" + std::to_string(::getpid()) + "/";
-    return folder;
-  }
+  CombBank() : RangeRunTest("combbank") {}
   void SetUp() override {
-    std::filesystem::create_directories(Folder());
-    ASSERT_EQ(InitSystemBase(), 1);
-    SetDitherSettings({0.0f, kDitherNone});
-    SetupDitherNoise();
-    ProcessRunFlag.store(1);
-    previous_ = platform::SetUserBridge(&bridge_);
+    RangeRunTest::SetUp();
     GetCombBankSettings() = CombBankSettings{};
   }
   void TearDown() override {
-    CloseAllProjekte(0);
-    FreeSystemBase();
-    platform::SetUserBridge(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    RangeRunTest::TearDown();
   }
   template <class F>
   ProjektInfo* Make(int layout, int64_t frames, F value, int bits = 16) {
@@ -88,8 +76,6 @@ class CombBank : public ::testing::Test {
       if (m.text.find(text) != std::string::npos) return true;
     return false;
   }
-  platform::ScriptedUserBridge bridge_;
-  platform::UserBridge* previous_ = nullptr;
   int made_ = 0;
 };
 

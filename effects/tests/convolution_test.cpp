@@ -65,19 +65,11 @@ TEST(FftConvolver, BlockLengthsAndTheFold) {
   }
 }
 
-class Convolution : public ::testing::Test {
+class Convolution : public wavetest::RangeRunTest {
  protected:
-  static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-convolution-" + std::to_string(::getpid()) + "/";
-    return folder;
-  }
+  Convolution() : RangeRunTest("convolution") {}
   void SetUp() override {
-    std::filesystem::create_directories(Folder());
-    ASSERT_EQ(InitSystemBase(), 1);
-    SetDitherSettings({0.0f, kDitherNone});
-    SetupDitherNoise();
-    ProcessRunFlag.store(1);
-    previous_ = platform::SetUserBridge(&bridge_);
+    RangeRunTest::SetUp();
     conv::InstallConvolutionProcessor();
     GetRoomSimSettings() = RoomSimSettings{};
     GetConvolutionSettings() = ConvolutionSettings{};
@@ -85,12 +77,7 @@ class Convolution : public ::testing::Test {
   }
   void TearDown() override {
     (void)SetFxDialogStep(kFxConvolution, nullptr);
-    CloseAllProjekte(0);
-    FreeSystemBase();
-    platform::SetUserBridge(previous_);
-    ProcessRunFlag.store(1);
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    RangeRunTest::TearDown();
   }
 
   // A float wave project of `layout` (1 mono, 2 interleaved stereo, 3 two
@@ -102,8 +89,6 @@ class Convolution : public ::testing::Test {
   static std::vector<float> Channel(ProjektInfo* p, int c) { return wavetest::LayoutChannel(p, c, wavetest::Units::kFloat); }
   static float Tone(int c, int64_t i) { return static_cast<float>((c ? -0.3 : 0.4) * std::sin(0.01 * (c + 1) * i)); }
 
-  platform::ScriptedUserBridge bridge_;
-  platform::UserBridge* previous_ = nullptr;
   int made_ = 0;
 };
 

@@ -36,37 +36,23 @@ TEST(EchoOffline, BlockCounts) {
   for (const Case& c : cases) EXPECT_EQ(echo::EchoOfflineBlockCount(c.frames), c.blocks) << c.frames;
 }
 
-class EchoRange : public ::testing::Test {
+class EchoRange : public wavetest::RangeRunTest {
  protected:
-  static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-echorange-" + std::to_string(::getpid()) + "/";
-    return folder;
-  }
+  EchoRange() : RangeRunTest("echorange") {}
   void SetUp() override {
-    std::filesystem::create_directories(Folder());
-    ASSERT_EQ(InitSystemBase(), 1);
-    SetDitherSettings({0.0f, kDitherNone});
-    SetupDitherNoise();
-    ProcessRunFlag.store(1);
-    previous_ = platform::SetUserBridge(&bridge_);
+    RangeRunTest::SetUp();
     echo::InstallEchoOfflineProcessor();
   }
   void TearDown() override {
     (void)SetFxDialogStep(kFxEcho, nullptr);
     echo::FreeOfflineEchoBuffers();
-    CloseAllProjekte(0);
-    FreeSystemBase();
-    platform::SetUserBridge(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    RangeRunTest::TearDown();
   }
   template <class F>
   ProjektInfo* Make(int layout, int64_t frames, F value) {
     return wavetest::MakeLayout(Folder(), "o" + std::to_string(++made_) + ".rap", layout, frames, 16, wavetest::Units::kSixteenBit, value);
   }
   static std::vector<float> Channel(ProjektInfo* p, int c) { return wavetest::LayoutChannel(p, c); }
-  platform::ScriptedUserBridge bridge_;
-  platform::UserBridge* previous_ = nullptr;
   int made_ = 0;
 };
 

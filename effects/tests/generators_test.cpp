@@ -11,6 +11,7 @@
 #include "effects/generators/smpte_generator.h"
 #include "effects/generators/smpte_ltc.h"
 #include "effects/generators/wave_generator.h"
+#include "effects/tests/wave_layouts.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
@@ -25,27 +26,14 @@ namespace {
 using namespace rx;
 using rx::gen::SmpteTime;
 
-class Generators : public ::testing::Test {
+class Generators : public wavetest::RangeRunTest {
  protected:
-  static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-generators-" + std::to_string(::getpid()) + "/";
-    return folder;
-  }
+  Generators() : RangeRunTest("generators") {}
   void SetUp() override {
-    std::filesystem::create_directories(Folder());
-    ASSERT_EQ(InitSystemBase(), 1);
-    SetDitherSettings({0.0f, kDitherNone});
-    SetupDitherNoise();
-    ProcessRunFlag.store(1);
-    previous_ = platform::SetUserBridge(&bridge_);
+    RangeRunTest::SetUp();
   }
   void TearDown() override {
-    CloseAllProjekte(0);
-    FreeSystemBase();
-    platform::SetUserBridge(previous_);
-    ProcessRunFlag.store(1);
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    RangeRunTest::TearDown();
   }
   static std::vector<float> Values(ProjektInfo* p) {
     SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
@@ -60,8 +48,6 @@ class Generators : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(Folder())) n += e.is_regular_file() ? 1 : 0;
     return n;
   }
-  platform::ScriptedUserBridge bridge_;
-  platform::UserBridge* previous_ = nullptr;
 };
 
 TEST_F(Generators, DefaultsMakeAUniqueStereoSineProject) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/eq/shared_eq.h"
+#include "effects/tests/wave_layouts.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -27,31 +28,18 @@ namespace {
 
 using namespace rx;
 
-class SharedEq : public ::testing::Test {
+class SharedEq : public wavetest::RangeRunTest {
  protected:
-  static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-sharedeq-" + std::to_string(::getpid()) + "/";
-    return folder;
-  }
+  SharedEq() : RangeRunTest("sharedeq") {}
   void SetUp() override {
-    std::filesystem::create_directories(Folder());
-    ASSERT_EQ(InitSystemBase(), 1);
-    SetDitherSettings({0.0f, kDitherNone});
-    SetupDitherNoise();
-    ProcessRunFlag.store(1);
-    previous_ = platform::SetUserBridge(&bridge_);
+    RangeRunTest::SetUp();
     eq::GetSharedEq() = eq::SharedEqState{};
     eq::GetSharedEq().block.volume = 1.0f;
     eq::InstallSharedEqRuns();
   }
   void TearDown() override {
     (void)SetFxDialogStep(kFxParametricEq, nullptr);
-    CloseAllProjekte(0);
-    FreeSystemBase();
-    platform::SetUserBridge(previous_);
-    ProcessRunFlag.store(1);
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    RangeRunTest::TearDown();
   }
   template <class F>
   ProjektInfo* Make(bool stereo, int64_t frames, F value) {
@@ -89,8 +77,6 @@ class SharedEq : public ::testing::Test {
     b.volume = volume;
     rx::dsp::DesignEqBlock(&b, 44100);
   }
-  platform::ScriptedUserBridge bridge_;
-  platform::UserBridge* previous_ = nullptr;
   int made_ = 0;
 };
 

@@ -1,17 +1,57 @@
 #pragma once
-// Wave projects in the three track layouts a range run meets, filled from a
-// function of (channel, frame), and one channel read back: the fixtures of
-// the range-run tests.
+// The fixtures of the range-run tests: a program base without windows
+// (no dither, the run flag up, a scripted user bridge, a folder of its own),
+// and wave projects in the three track layouts a range run meets, filled
+// from a function of (channel, frame), with one channel read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/project/projects.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
 
 namespace rx::wavetest {
+
+// Derived fixtures call SetUp and TearDown of this first and last.
+class RangeRunTest : public ::testing::Test {
+ protected:
+  // `name` names the fixture's folder below /tmp.
+  explicit RangeRunTest(const char* name)
+      : folder_("/tmp/rx-" + std::string(name) + "-" + std::to_string(::getpid()) + "/") {}
+  void SetUp() override {
+    std::filesystem::create_directories(folder_);
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
+    ProcessRunFlag.store(1);
+    previous_ = platform::SetUserBridge(&bridge_);
+  }
+  void TearDown() override {
+    CloseAllProjekte(0);
+    FreeSystemBase();
+    platform::SetUserBridge(previous_);
+    ProcessRunFlag.store(1);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  const std::string& Folder() const { return folder_; }
+
+  platform::ScriptedUserBridge bridge_;
+
+ private:
+  std::string folder_;
+  platform::UserBridge* previous_ = nullptr;
+};
 
 // The values a test writes and reads: 16-bit units (at any width, as the
 // cursors convert them) or the samples' own float values.
