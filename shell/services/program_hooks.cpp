@@ -71,6 +71,7 @@
 #include "engine/edit/wave_undo.h"
 #include "shell/view/arrangement_view_hooks.h"
 #include "effects/framework/rack_page.h"
+#include "effects/beats/beat_input_analysis.h"
 #include "shell/view/markers.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/settings/program_settings.h"
@@ -171,6 +172,9 @@ bool StartEngine(const std::string& programIni) {
   // The object renderer asks for option 65 and whether Shift is held.
   SetShellStateHooks({&GetOptionValue, [] { return GetAsyncKeyState(VK_SHIFT) < 0; }});
   InstallObjectTempoRecordHooks();
+  // The tempo engine's beat input runs the onset tracker, which fills its
+  // ring of beat positions.
+  InstallBeatInputAnalysis();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
