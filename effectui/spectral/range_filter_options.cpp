@@ -25,12 +25,14 @@ using P = CFFTFILTERSUBCLASS_GL;
 rx::ui::dlg::DialogTemplate PaneTemplate() {
   TemplateBuilder b("Advanced Settings", 272, 164);
   b.Frame("Analysis Parameters", 4, 2, 130, 112);
-  b.Label("Analysis Precision", 8, 12, 70);
-  b.Radios(80, 12, {{P::kPrecisionNormal, "Normal", 26}, {P::kPrecisionHigh, "High", 26}}, 0);
-  b.Label("Analysis Accuracy", 8, 24, 70);
-  b.Radios(80, 24, {{P::kAccuracyNoise, "Noise", 26}, {P::kAccuracyTones, "Tones", 26}}, 0);
-  b.Label("Channels", 8, 36, 40);
-  b.Radios(50, 36, {{P::kLeft, "Left ", 26}, {P::kRight, "Right ", 26}, {P::kBoth, "Both", 26}});
+  // The choices take the room their texts need inside the frame; the
+  // labels before them are only as wide as their own texts.
+  b.Label("Analysis Precision", 8, 12, 60);
+  b.Radios(68, 12, {{P::kPrecisionNormal, "Normal", 36}, {P::kPrecisionHigh, "High", 26}}, 0);
+  b.Label("Analysis Accuracy", 8, 24, 60);
+  b.Radios(68, 24, {{P::kAccuracyNoise, "Noise", 30}, {P::kAccuracyTones, "Tones", 32}}, 0);
+  b.Label("Channels", 8, 36, 36);
+  b.Radios(44, 36, {{P::kLeft, "Left ", 26}, {P::kRight, "Right ", 30}, {P::kBoth, "Both", 26}});
   b.Label("Analysis Time (s)", 8, 50, 70);
   b.Add("ComboBox", P::kAnalysisTime, "", 80, 48, 50, 100, CBS_DROPDOWNLIST | WS_TABSTOP);
   b.Label("max. Range (dB)", 8, 66, 70);
@@ -50,8 +52,8 @@ rx::ui::dlg::DialogTemplate PaneTemplate() {
   b.Label("Curve numbers", 142, 78, 50);
   b.Radios(194, 78, {{P::kCurves1, "1", 20}, {P::kCurves2, "2", 20}, {P::kCurves3, "3", 20}});
   b.Frame("Dynamic Filter Mode", 138, 96, 130, 34);
-  b.Radios(142, 108, {{P::kDirect, "Direct", 40}, {P::kCircleDirect, "Circle/Direct", 50}}, 0);
-  b.Radios(234, 108, {{P::kCircle, "Circle", 32}}, 2, 10, false);
+  b.Radios(142, 108, {{P::kDirect, "Direct", 34}, {P::kCircleDirect, "Circle/Direct", 54}}, 0);
+  b.Radios(232, 108, {{P::kCircle, "Circle", 34}}, 2, 10, false);
   b.Radios(142, 130, {{362, "Test", 30}, {379, "Test1", 30}});
   b.Radios(142, 130, {{400, "Test", 30}, {401, "Niedrig", 30}, {402, "Normal", 30}, {403, "Hoch", 30}});
   b.Radios(142, 118, {{378, "4", 20}}, 2, 10, false);

@@ -45,6 +45,7 @@
 #include "platform/base/writefault.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/testing/visibility.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -177,12 +178,16 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     int entries = 0;
     std::vector<std::string> ends;
     std::vector<int32_t> endSizes, endAllocated;
+    std::vector<std::string> clipped;
   } seen;
   Drive({}, [&](HWND dlg) {
     SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
     auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
     ASSERT_NE(d->pane(), nullptr);
     HWND pane = d->pane()->GetSafeHwnd();
+    ui::testing::Pump();
+    seen.clipped = ui::testing::ClippedChoiceTexts(dlg);
+    for (const std::string& c : ui::testing::ClippedChoiceTexts(pane)) seen.clipped.push_back("pane " + c);
     seen.okDuring = IsWindowEnabled(GetDlgItem(dlg, IDOK));
     char text[32] = {};
     SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), "150");
@@ -227,6 +232,8 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.endAllocated, (std::vector<int32_t>{256, 131072}));
   EXPECT_TRUE(seen.okAfter);
   EXPECT_EQ(seen.paneOpenAfter, 0);
+  // Every choice of the dialog and its pane reads whole.
+  EXPECT_EQ(seen.clipped, std::vector<std::string>{});
 }
 
 // Return in the pane's edit asks for its hidden, disabled default button:

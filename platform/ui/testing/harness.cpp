@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/messages.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::testing {
@@ -364,6 +367,49 @@ std::vector<HWND> ScreenDisagreements(HWND root) {
     if (!w || w->destroying || !w->widget) continue;
     if ((IsWindowVisible(h) != FALSE) != w->widget->isVisible()) found.push_back(h);
     todo.insert(todo.end(), w->children.begin(), w->children.end());
+  }
+  return found;
+}
+
+std::vector<std::string> ClippedChoiceTexts(HWND root) {
+  std::vector<std::string> found;
+  std::vector<HWND> todo{root};
+  while (!todo.empty()) {
+    const HWND h = todo.back();
+    todo.pop_back();
+    const rx::ui::win::WindowObj* w = rx::ui::win::Find(h);
+    if (!w || w->destroying) continue;
+    todo.insert(todo.end(), w->children.begin(), w->children.end());
+    char cls[32] = {};
+    GetClassName(h, cls, sizeof cls);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
+    const DWORD type = style & BS_TYPEMASK;
+    const bool choice = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                        type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+    if (h == root || std::string(cls) != "Button" || !choice || (style & BS_MULTILINE) || !IsWindowVisible(h)) continue;
+    char text[256] = {};
+    GetWindowText(h, text, sizeof text);
+    std::string shown;
+    for (const char* c = text; *c; ++c) {
+      if (*c == '&' && c[1] != '&') continue;
+      shown += *c;
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (shown.empty()) continue;
+    RECT rc{};
+    GetClientRect(h, &rc);
+    // The painter's box of 13 px and its gap of 4 before the text.
+    const int room = static_cast<int>(rc.right - rc.left) - 17;
+    HDC dc = GetDC(h);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(h, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    if (size.cx > room) {
+      found.push_back("id " + std::to_string(GetDlgCtrlID(h)) + " \"" + shown + "\": " + std::to_string(size.cx) +
+                      " px in " + std::to_string(room) + " px");
+    }
   }
   return found;
 }

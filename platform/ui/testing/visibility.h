@@ -1,6 +1,7 @@
 // What the window layer calls visible against what is on the screen.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/win/winapi.h"
@@ -10,5 +11,11 @@ namespace rx::ui::testing {
 // The windows under `root` (and itself) that IsWindowVisible calls visible
 // while nothing of them is on the screen, or the other way round.
 std::vector<HWND> ScreenDisagreements(HWND root);
+
+// The visible check boxes and radio buttons under `root` whose single-line
+// text is wider than the room beside their box, each as
+// "id <id> \"<text>\": <needed> px in <room> px". A clipped choice reads
+// as another word ("Norm", "Righ").
+std::vector<std::string> ClippedChoiceTexts(HWND root);
 
 }  // namespace rx::ui::testing
