@@ -133,10 +133,10 @@ DialogTemplate RecordWindowTemplate() {
   add("Button", 999, "Set CD track marker", 196, 200, 80, 12, kPush);
   add("ComboBox", 4245, "", 280, 200, 60, 60, kDropList);
   // Timed recording.
-  add("Button", 546, "active", 10, 216, 30, 10, kCheckBox);
+  add("Button", 546, "active", 10, 216, 31, 10, kCheckBox);
   add("Static", 5470, "Record length:", 42, 216, 50, 10, kLabel);
   add("Edit", 547, "", 94, 214, 60, 12, kEdit);
-  add("Button", 550, "active", 160, 216, 30, 10, kCheckBox);
+  add("Button", 550, "active", 160, 216, 31, 10, kCheckBox);
   add("Static", 5490, "Record start:", 192, 216, 50, 10, kLabel);
   add("Edit", 549, "", 244, 214, 50, 12, kEdit);
   // Levels.

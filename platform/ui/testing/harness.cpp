@@ -386,7 +386,11 @@ std::vector<std::string> ClippedChoiceTexts(HWND root) {
     const DWORD type = style & BS_TYPEMASK;
     const bool choice = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
                         type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
-    if (h == root || std::string(cls) != "Button" || !choice || (style & BS_MULTILINE) || !IsWindowVisible(h)) continue;
+    // A push-like toggle draws its text across the whole button, as a push
+    // button does.
+    if (h == root || std::string(cls) != "Button" || !choice || (style & (BS_MULTILINE | BS_PUSHLIKE)) ||
+        !IsWindowVisible(h))
+      continue;
     char text[256] = {};
     GetWindowText(h, text, sizeof text);
     std::string shown;
