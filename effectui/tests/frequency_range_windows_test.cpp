@@ -188,6 +188,7 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     ui::testing::Pump();
     seen.clipped = ui::testing::ClippedChoiceTexts(dlg);
     for (const std::string& c : ui::testing::ClippedChoiceTexts(pane)) seen.clipped.push_back("pane " + c);
+    for (const std::string& c : ui::testing::ClippedLabelTexts(pane)) seen.clipped.push_back("pane label " + c);
     seen.okDuring = IsWindowEnabled(GetDlgItem(dlg, IDOK));
     char text[32] = {};
     SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), "150");

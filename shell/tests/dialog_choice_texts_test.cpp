@@ -86,6 +86,8 @@ TEST_F(DialogChoiceTexts, EveryDialogOfTheMenusShowsItsChoicesWhole) {
           for (int i = 0; i < 3; ++i) ui::testing::Pump();
           for (const std::string& c : ui::testing::ClippedChoiceTexts(dlg))
             clipped.push_back(std::to_string(id) + " " + text + ": " + c);
+          for (const std::string& c : ui::testing::ClippedLabelTexts(dlg))
+            clipped.push_back(std::to_string(id) + " " + text + ": label " + c);
           SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
           if (IsWindow(dlg) && ui::win::IsInModalLoop(dlg)) ui::win::EndModalLoop(dlg, IDCANCEL);
         },

@@ -418,6 +418,47 @@ std::vector<std::string> ClippedChoiceTexts(HWND root) {
   return found;
 }
 
+std::vector<std::string> ClippedLabelTexts(HWND root) {
+  std::vector<std::string> found;
+  std::vector<HWND> todo{root};
+  while (!todo.empty()) {
+    const HWND h = todo.back();
+    todo.pop_back();
+    const rx::ui::win::WindowObj* w = rx::ui::win::Find(h);
+    if (!w || w->destroying) continue;
+    todo.insert(todo.end(), w->children.begin(), w->children.end());
+    char cls[32] = {};
+    GetClassName(h, cls, sizeof cls);
+    const DWORD type = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & SS_TYPEMASK;
+    const bool text = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+                      type == SS_LEFTNOWORDWRAP;
+    if (h == root || std::string(cls) != "Static" || !text || !IsWindowVisible(h)) continue;
+    char buffer[512] = {};
+    GetWindowText(h, buffer, sizeof buffer);
+    std::string shown;
+    for (const char* c = buffer; *c; ++c) {
+      if (*c == '&' && c[1] != '&') continue;
+      shown += *c;
+    }
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (shown.empty() || shown.find('\n') != std::string::npos) continue;
+    RECT rc{};
+    GetClientRect(h, &rc);
+    HDC dc = GetDC(h);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(h, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    const int width = static_cast<int>(rc.right - rc.left), height = static_cast<int>(rc.bottom - rc.top);
+    if (size.cx > width && height < 2 * size.cy) {
+      found.push_back("id " + std::to_string(GetDlgCtrlID(h)) + " \"" + shown + "\": " + std::to_string(size.cx) +
+                      " px in " + std::to_string(width) + " px");
+    }
+  }
+  return found;
+}
+
 // ---- Modal guard ----------------------------------------------------------------------------------
 
 namespace {

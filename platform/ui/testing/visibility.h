@@ -18,4 +18,8 @@ std::vector<HWND> ScreenDisagreements(HWND root);
 // as another word ("Norm", "Righ").
 std::vector<std::string> ClippedChoiceTexts(HWND root);
 
+// The visible text labels under `root` too narrow for their text and too
+// low for a second line, in the same form.
+std::vector<std::string> ClippedLabelTexts(HWND root);
+
 }  // namespace rx::ui::testing
