@@ -18,6 +18,7 @@
 #include "platform/ui/testing/visibility.h"
 #include "platform/ui/win/environment.h"
 #include "shell/menus/main_menu.h"
+#include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/program_hooks.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
@@ -71,11 +72,13 @@ TEST_F(DialogChoiceTexts, EveryDialogOfTheMenusShowsItsChoicesWhole) {
 
   std::vector<std::string> clipped;
   int opened = 0;
+  // Each command on a fresh wave project with a range, and on an
+  // arrangement, as a user has them.
+  for (const bool arrangement : {false, true})
   for (const auto& [id, text] : items) {
-    // Each command on a fresh wave project with a range, as a user has it.
     CloseAllProjekte(0);
     ui::testing::Pump();
-    ProjektInfo* p = Windowed(Wave("choices", 88200, 44100, 16, kSiRam, 2));
+    ProjektInfo* p = Windowed(arrangement ? NewVirtualProject() : Wave("choices", 88200, 44100, 16, kSiRam, 2));
     p->pi_RangeInfo.ri_Left = 10000;
     p->pi_RangeInfo.ri_Right = 50000;
     ui::testing::Pump();
@@ -96,7 +99,7 @@ TEST_F(DialogChoiceTexts, EveryDialogOfTheMenusShowsItsChoicesWhole) {
     EXPECT_EQ(guard.watchdogFired(), 0) << id << " " << text;
   }
   // The dialogs the program's start installs, and more as they come.
-  EXPECT_GE(opened, 41);
+  EXPECT_GE(opened, 76);
   std::string list;
   for (const std::string& c : clipped) list += "\n  " + c;
   EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped choices:" << list;
