@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "effects/framework/audio_parameter.h"
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/audio_fx_rack.h"
@@ -1064,12 +1065,20 @@ TEST_F(EffectSectionInFrame, TheObjectPageBlinksTheObjectsEditorMarkInItsLane) {
 namespace rx {
 namespace {
 
-// Every value of a chain, member by member and into its sub-chains.
+// Every value of a chain that its settings carry, member by member and into
+// its sub-chains. Meters (the declipper's levels and clip count) are left
+// out: the meter feed writes them whenever it runs, so a copy and its
+// source show different readings depending on when it last did.
 void ChainValuesInto(CAudioEffect* e, std::vector<float>* out) {
   if (e == nullptr) return;
   out->push_back(static_cast<float>(e->GetEffectId()));
   out->push_back(static_cast<float>(e->GetSwitchFlags() & 0x3u));
-  for (int p = 0; p < e->GetParameterCount(); ++p) out->push_back(e->GetParameterValueById(e->GetParameterId(p)));
+  for (int p = 0; p < e->GetParameterCount(); ++p) {
+    const int32_t id = e->GetParameterId(p);
+    const CAudioParameter* parameter = e->ParameterAt(e->FindParameterIndex(id));
+    if (parameter != nullptr && !parameter->IsStored()) continue;
+    out->push_back(e->GetParameterValueById(id));
+  }
   if (auto* chain = dynamic_cast<CAudioEffChain*>(e))
     for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i) ChainValuesInto(m, out);
 }
