@@ -38,7 +38,6 @@
 #include "engine/project/clip_level_mark.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
-#include "shell/view/caption_status.h"
 
 namespace rx {
 
@@ -211,7 +210,7 @@ void CAudioFXPage::MarkProjectChanged() {
   ProjektInfo* project = GetAudioFXRackState().project;
   if (project == nullptr || project->pi_ChangeCount != 0) return;
   project->pi_ChangeCount = 1;
-  UpdateProjectCaption(project);
+  if (auto caption = GetAudioFXPageAreaHooks().updateProjectCaption) caption(project);
   (void)RefreshProjectWindowOf(project, 0);
 }
 
