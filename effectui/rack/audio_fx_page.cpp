@@ -849,4 +849,16 @@ void ClearAudioFXObjectPage() {
 
 void SetAudioFXPageObject(PlayListEntry* object) { GetAudioFXRackState().object = object; }
 
+namespace {
+// The record pools reach the page through its hook, set as the page's code
+// is loaded: every program and test with the page has a freed object leave
+// it, and one without it has no page that could show one.
+const bool kPageHooksInstalled = [] {
+  GetRackPageHooks().objectGoing = [](PlayListEntry* object) {
+    if (GetAudioFXPageObject(0) == object) ClearAudioFXObjectPage();
+  };
+  return true;
+}();
+}  // namespace
+
 }  // namespace rx

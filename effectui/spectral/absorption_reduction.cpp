@@ -29,6 +29,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "effectui/services/effect_dialog_caption.h"
 
 namespace {
 
