@@ -21,6 +21,7 @@
 #include "effectui/rack/rack_commands.h"
 #include "effectui/rack/rack_popup_kind.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/mixing/object_render.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
@@ -179,6 +180,23 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
 }
 
 // The strips as a user works them: faders, preset menus and bypass-all.
+// The record pools tell the page of an object that goes away: deleted
+// from its track, the object the object page shows leaves it with its chain.
+TEST_F(AudioFXPageTest, AnObjectDeletedFromItsTrackLeavesTheObjectPage) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  ASSERT_EQ(GetAudioFXPageObject(0), object_);
+  ASSERT_NE(objectPage->Chain(), nullptr);
+  DeleteVipObject(p, ListFirstAs<SampleInfo>(&p->pi_Samples), object_);
+  object_ = nullptr;
+  EXPECT_EQ(GetAudioFXPageObject(0), nullptr);
+  EXPECT_EQ(GetAudioFXRackState().object, nullptr);
+  EXPECT_EQ(objectPage->Chain(), nullptr);
+}
+
 TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrappers) {
   ProjektInfo* p = Project();
   CAudioFXPage* page = ProjectPage(p);
