@@ -22,7 +22,7 @@ function(rx_add_library target)
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT cpp_srcs)
     # A folder whose first code has not arrived yet still makes a static
-    # library, so that libraries may name each other in cycles.
+    # library, so that the libraries above may already name it.
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
     if(NOT EXISTS ${placeholder})
       file(WRITE ${placeholder} "// empty until the folder has code\n")
@@ -32,9 +32,13 @@ function(rx_add_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
-  # The folder libraries call each other in cycles; two passes over the
-  # cycle do not always reach an object that only a late member pulls in.
-  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  # Only the engine and the effects call each other (one layer: the mix runs
+  # the chains, the effects read the project records), so only their pair
+  # is a cycle; two passes over it do not always reach an object that only a
+  # late member pulls in. Every other library's calls point down.
+  if(target STREQUAL "rx_engine" OR target STREQUAL "rx_effects")
+    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  endif()
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()

@@ -17,6 +17,16 @@ PlayListEntry* GetAudioFXPageObject(int check);
 // The shown object is going away: the object page lets go of it and of
 // its chain (nothing is restored or ended; the object's chains go with it).
 void ClearAudioFXObjectPage();
+// The record pools free an object: the object page lets go of it first
+// when it shows it. The page's code installs the hook as it is loaded;
+// empty, no page shows an object (a program without the effect section),
+// and nothing is told.
+struct RackPageHooks {
+  void (*objectGoing)(PlayListEntry* object) = nullptr;
+};
+RackPageHooks& GetRackPageHooks();
+// Tells the installed hook of a going object; nothing for no object.
+void TellRackPageObjectGoes(PlayListEntry* object);
 // Shows an object without binding its chain (tests, and callers that only
 // mark the object the editor refers to).
 void SetAudioFXPageObject(PlayListEntry* object);

@@ -41,6 +41,7 @@
 #include "platform/ui/dlg/ddx.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "effectui/services/effect_dialog_caption.h"
 
 namespace {
 

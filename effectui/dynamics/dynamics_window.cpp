@@ -16,6 +16,7 @@
 #include "platform/base/strings.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
+#include "effectui/services/effect_dialog_caption.h"
 
 using rx::ProjektInfo;
 namespace df = dialog_fields;

@@ -30,6 +30,7 @@
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
+#include "effectui/services/effect_dialog_caption.h"
 
 namespace df = dialog_fields;
 namespace ids = enhancer_ids;

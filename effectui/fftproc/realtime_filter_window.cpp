@@ -39,6 +39,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/clipboard.h"
 #include "platform/ui/win/messages.h"
+#include "effectui/services/effect_dialog_caption.h"
 
 namespace df = dialog_fields;
 namespace fp = fft_processor;

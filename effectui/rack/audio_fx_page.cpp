@@ -38,7 +38,6 @@
 #include "engine/project/clip_level_mark.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
-#include "shell/view/caption_status.h"
 
 namespace rx {
 
@@ -211,7 +210,7 @@ void CAudioFXPage::MarkProjectChanged() {
   ProjektInfo* project = GetAudioFXRackState().project;
   if (project == nullptr || project->pi_ChangeCount != 0) return;
   project->pi_ChangeCount = 1;
-  UpdateProjectCaption(project);
+  if (auto caption = GetAudioFXPageAreaHooks().updateProjectCaption) caption(project);
   (void)RefreshProjectWindowOf(project, 0);
 }
 
@@ -849,5 +848,17 @@ void ClearAudioFXObjectPage() {
 }
 
 void SetAudioFXPageObject(PlayListEntry* object) { GetAudioFXRackState().object = object; }
+
+namespace {
+// The record pools reach the page through its hook, set as the page's code
+// is loaded: every program and test with the page has a freed object leave
+// it, and one without it has no page that could show one.
+const bool kPageHooksInstalled = [] {
+  GetRackPageHooks().objectGoing = [](PlayListEntry* object) {
+    if (GetAudioFXPageObject(0) == object) ClearAudioFXObjectPage();
+  };
+  return true;
+}();
+}  // namespace
 
 }  // namespace rx

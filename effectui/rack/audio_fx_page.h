@@ -11,6 +11,7 @@
 // page borrows the effects of the bound chain: its effect pointers are
 // valid only while that chain stays bound.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,21 @@ struct AudioFXPageAreaHooks {
   void (*timer)(CAudioFXPage* page) = nullptr;
   // The object section's description text (the object's short form).
   std::string (*objectDescription)(ProjektInfo* project, PlayListEntry* object) = nullptr;
+
+  // What the pages ask of the program's project windows and menus, which
+  // the shell installs when it makes the effect section. Empty, each does
+  // what it does without a main window:
+  // A changed project's caption (with its modified mark) on its window;
+  // empty: no window shows it.
+  void (*updateProjectCaption)(ProjektInfo* project) = nullptr;
+  // Whether the program offers a command in its menus; empty: every one.
+  bool (*isCommandVisible)(uint32_t id) = nullptr;
+  // The kind of the popup list whose items the shared command ids
+  // (kRackPopupFirstId..kRackPopupLastId) now stand for (12 the cleaning,
+  // 13 the mastering settings files of the load/save menus), and setting
+  // it when a page shows such a list; empty: no list (0), and nothing set.
+  int (*popupCommandKind)() = nullptr;
+  void (*setPopupCommandKind)(int kind, int argument) = nullptr;
 };
 AudioFXPageAreaHooks& GetAudioFXPageAreaHooks();
 

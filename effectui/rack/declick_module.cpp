@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "effects/framework/control_scales.h"
-#include "effects/framework/preset_menus.h"
+#include "effectui/rack/preset_menus.h"
 #include "effects/services/project_chains.h"
 #include "effects/compute/module_value_laws.h"
 #include "engine/services/strings.h"

@@ -8,7 +8,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
-#include "effects/framework/preset_menus.h"
+#include "effectui/rack/preset_menus.h"
 #include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
 #include "effects/compute/module_value_laws.h"

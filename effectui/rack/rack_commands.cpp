@@ -1,9 +1,9 @@
 #include "effectui/rack/rack_commands.h"
 
 #include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/rack_popup_kind.h"
 #include "effectui/rack/rack_settings_file.h"
 #include "engine/services/unbuilt_commands.h"
-#include "shell/document/popup_commands.h"
 
 namespace rx {
 
@@ -21,11 +21,15 @@ int RunRackCommand(ProjektInfo*, int commandId) {
     case 33949: ResetPageChain(-1); return 1;
     default: break;
   }
-  // The items of a load/save menu's file list.
-  if (commandId >= int(kPopupCommandFirst) && commandId <= int(kPopupCommandLast) &&
-      (PopupCommandKind() == 12 || PopupCommandKind() == 13)) {
-    AudioFXFileMenuCommand(PopupCommandKind() - 12, commandId - int(kPopupCommandFirst));
-    return 1;
+  // The items of a load/save menu's file list, while that list is the
+  // last popup the program showed.
+  if (commandId >= kRackPopupFirstId && commandId <= kRackPopupLastId) {
+    auto popupKind = GetAudioFXPageAreaHooks().popupCommandKind;
+    const int kind = popupKind != nullptr ? popupKind() : 0;
+    if (kind == 12 || kind == 13) {
+      AudioFXFileMenuCommand(kind - 12, commandId - kRackPopupFirstId);
+      return 1;
+    }
   }
   return RefuseUnbuiltCommand("The effect rack's files and pages", commandId);
 }

@@ -8,7 +8,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
-#include "effects/framework/preset_menus.h"
+#include "effectui/rack/preset_menus.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/rack_skin.h"
 #include "engine/services/strings.h"

@@ -24,8 +24,6 @@
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
-#include "shell/document/popup_commands.h"
-#include "shell/menus/menu_commands.h"
 
 namespace rx {
 
@@ -357,13 +355,15 @@ void CAudioFXPage::ShowLoadSaveMenu(int family) {
                     {39690, "Open mastering effects rack...\tCtrl+A"},
                     {33947, "Save mastering effects settings..."},
                     {33946, "Load mastering effects settings..."}}};
+  const AudioFXPageAreaHooks& hooks = GetAudioFXPageAreaHooks();
   HMENU menu = ::CreatePopupMenu();
   for (const auto& item : items[family == 0 ? 0 : 1])
-    if (IsCommandVisible(item.id)) ::AppendMenu(menu, MF_STRING, item.id, item.text);
+    if (hooks.isCommandVisible == nullptr || hooks.isCommandVisible(item.id))
+      ::AppendMenu(menu, MF_STRING, item.id, item.text);
   ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   if (BuildPresetMenu(menu, f.pattern, nullptr, 0, 0, 1024, f.subFolder, nullptr) <= 0)
     (void)BuildPresetMenu(menu, f.pattern, nullptr, 0, 0, 1024, "", nullptr);
-  SetPopupCommandKind(f.kind);
+  if (hooks.setPopupCommandKind != nullptr) hooks.setPopupCommandKind(f.kind, 0);
   POINT at{};
   ::GetCursorPos(&at);
   const UINT button = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;

@@ -19,7 +19,6 @@
 #include "platform/ui/bridge/ui_thread.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
-#include "shell/app/use_counts.h"
 #include "engine/services/settings_flags.h"
 
 namespace rx {
@@ -203,16 +202,6 @@ AudioFXTransportHooks DefaultHooks() {
   h.contentEnd = [](ProjektInfo* p) { return GetVipEndPosition(p, 0); };
   h.nowMs = [] { return static_cast<uint32_t>(GetTickCount()); };
   h.videoWindowShown = [] { return !SettingsFlag(8, 0x20000); };
-  // The section buttons that open a task count as its use from the tab.
-  h.countUse = [](int controlId) {
-    switch (controlId) {
-      case 40700: CountUsage(UsageCounter::kImportFileOpenedFromTab); break;
-      case 40703: CountUsage(UsageCounter::kExportFileOpenedFromTab); break;
-      case 40704: CountUsage(UsageCounter::kCdBurnOpenedFromTab); break;
-      case 40687: CountUsage(UsageCounter::kExportToDvd); break;
-      default: break;
-    }
-  };
   return h;
 }
 

@@ -24,11 +24,12 @@
 #include "effects/framework/fill_context.h"
 #include "effectui/spectral/dialog_rows.h"
 #include "guikit/controls/inverted_scroll.h"
+#include "guikit/framework/dialog_items.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/view/dialog_items.h"
+#include "effectui/services/effect_dialog_caption.h"
 
 namespace {
 

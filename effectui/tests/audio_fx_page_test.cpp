@@ -19,7 +19,9 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/rack_commands.h"
+#include "effectui/rack/rack_popup_kind.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/mixing/object_render.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
@@ -178,6 +180,23 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
 }
 
 // The strips as a user works them: faders, preset menus and bypass-all.
+// The record pools tell the page of an object that goes away: deleted
+// from its track, the object the object page shows leaves it with its chain.
+TEST_F(AudioFXPageTest, AnObjectDeletedFromItsTrackLeavesTheObjectPage) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  ASSERT_EQ(GetAudioFXPageObject(0), object_);
+  ASSERT_NE(objectPage->Chain(), nullptr);
+  DeleteVipObject(p, ListFirstAs<SampleInfo>(&p->pi_Samples), object_);
+  object_ = nullptr;
+  EXPECT_EQ(GetAudioFXPageObject(0), nullptr);
+  EXPECT_EQ(GetAudioFXRackState().object, nullptr);
+  EXPECT_EQ(objectPage->Chain(), nullptr);
+}
+
 TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrappers) {
   ProjektInfo* p = Project();
   CAudioFXPage* page = ProjectPage(p);
@@ -466,6 +485,162 @@ TEST_F(AudioFXPageTest, TheEnlargedLayoutShowsTheAnalyserStripAtThePagesRightEdg
   }
   SetAudioFXPageEnlargedLayout(false);
   SetSkinFolder(kSkin);
+}
+
+
+// What the pages ask of the program's windows and menus goes through the
+// page hooks the shell installs. Uninstalled, each does what it does
+// without the program's windows: no caption, every command offered, no
+// popup list (so the shared ids are no load/save items). Installed, each is
+// called once per use with what the page has.
+class PageProgramHooks : public AudioFXPageTest {
+ protected:
+  void SetUp() override {
+    AudioFXPageTest::SetUp();
+    g_log = &log_;
+    GetAudioFXPageAreaHooks() = AudioFXPageAreaHooks{};
+  }
+  void TearDown() override {
+    GetAudioFXPageAreaHooks() = AudioFXPageAreaHooks{};
+    g_log = nullptr;
+    AudioFXPageTest::TearDown();
+  }
+  void Record() {
+    AudioFXPageAreaHooks& h = GetAudioFXPageAreaHooks();
+    h.updateProjectCaption = [](ProjektInfo* p) { g_log->push_back({"caption", reinterpret_cast<intptr_t>(p), 0}); };
+    h.isCommandVisible = [](uint32_t id) {
+      g_log->push_back({"visible", id, 0});
+      return id != g_hidden;
+    };
+    h.popupCommandKind = [] {
+      g_log->push_back({"kind?", 0, 0});
+      return g_kind;
+    };
+    h.setPopupCommandKind = [](int kind, int argument) { g_log->push_back({"kind=", kind, argument}); };
+  }
+  // The command ids of the load/save menu a click on the page's button
+  // `button` shows (closed again with Escape); the page owns the menu
+  // while no main window is there.
+  std::vector<UINT> LoadSaveMenu(CAudioFXPage* page, int button) {
+    g_items = {};
+    g_pageProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(page->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuReadingProc)));
+    {
+      ui::testing::ModalGuard guard([](HWND) { ui::testing::Key(VK_ESCAPE); });
+      page->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      ui::testing::Pump();
+    }
+    (void)::SetWindowLongPtr(page->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProc));
+    return g_items;
+  }
+  struct Call {
+    std::string what;
+    intptr_t a, b;
+    bool operator==(const Call&) const = default;
+  };
+  static LRESULT MenuReadingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITMENUPOPUP && g_items.empty()) {
+      HMENU menu = reinterpret_cast<HMENU>(wParam);
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) g_items.push_back(::GetMenuItemID(menu, i));
+    }
+    return ::CallWindowProc(g_pageProc, hwnd, msg, wParam, lParam);
+  }
+  static inline std::vector<Call>* g_log = nullptr;
+  static inline uint32_t g_hidden = 0;
+  static inline int g_kind = 0;
+  static inline std::vector<UINT> g_items;
+  static inline WNDPROC g_pageProc = nullptr;
+  std::vector<Call> log_;
+};
+
+TEST_F(PageProgramHooks, TheFirstChangeOfAProjectAsksForItsCaptionOnce) {
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed);
+    ProjektInfo* p = Project();
+    CAudioFXPage* page = ProjectPage(p);
+    ASSERT_NE(page, nullptr);
+    if (installed) Record();
+    log_.clear();
+    p->pi_ChangeCount = 0;
+    page->SendMessage(WM_FADER_MOVED, 40736, 180);
+    page->SendMessage(WM_FADER_MOVED, 40736, 120);
+    EXPECT_EQ(p->pi_ChangeCount, 1) << "marked changed by the first move";
+    const std::vector<Call> want = {{"caption", reinterpret_cast<intptr_t>(p), 0}};
+    EXPECT_EQ(log_, installed ? want : std::vector<Call>{}) << "only the first move changes the caption";
+    CloseAudioFXPage(0);
+    ui::testing::Pump();
+  }
+}
+
+TEST_F(PageProgramHooks, TheLoadSaveMenusAskWhichCommandsShowAndNameTheirFileList) {
+  struct Case {
+    const char* what;
+    int button;
+    bool installed;
+    uint32_t hidden;
+    std::vector<UINT> commands;  // the menu's command items before its file list
+    std::vector<Call> calls;
+  };
+  const Case cases[] = {
+      {"cleaning, uninstalled", 40635, false, 0, {33759, 39689, 33774, 33773}, {}},
+      {"mastering, uninstalled", 40636, false, 0, {33760, 39690, 33947, 33946}, {}},
+      {"cleaning, the rack hidden",
+       40635,
+       true,
+       39689,
+       {33759, 33774, 33773},
+       {{"visible", 33759, 0}, {"visible", 39689, 0}, {"visible", 33774, 0}, {"visible", 33773, 0}, {"kind=", 12, 0}}},
+      {"mastering, all shown",
+       40636,
+       true,
+       0,
+       {33760, 39690, 33947, 33946},
+       {{"visible", 33760, 0}, {"visible", 39690, 0}, {"visible", 33947, 0}, {"visible", 33946, 0}, {"kind=", 13, 0}}},
+  };
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetAudioFXPageAreaHooks() = AudioFXPageAreaHooks{};
+    if (c.installed) Record();
+    g_hidden = c.hidden;
+    log_.clear();
+    std::vector<UINT> items = LoadSaveMenu(page, c.button);
+    ASSERT_GT(items.size(), c.commands.size()) << "the commands, a separator and the file list";
+    EXPECT_EQ(std::vector<UINT>(items.begin(), items.begin() + std::ptrdiff_t(c.commands.size())), c.commands);
+    EXPECT_EQ(items[c.commands.size()], 0u) << "the separator";
+    EXPECT_EQ(log_, c.calls);
+  }
+}
+
+TEST_F(PageProgramHooks, TheSharedIdsAreLoadSaveItemsOnlyWhileTheProgramSaysSo) {
+  ProjektInfo* p = Project();
+  struct Case {
+    const char* what;
+    bool installed;
+    int kind;
+    int command;
+    int result;  // of RunRackCommand: 1 taken, 0 refused
+    std::vector<Call> calls;
+  };
+  const Case cases[] = {
+      {"uninstalled", false, 0, kRackPopupFirstId, 0, {}},
+      {"the cleaning files", true, 12, kRackPopupFirstId, 1, {{"kind?", 0, 0}}},
+      {"the mastering files", true, 13, kRackPopupLastId, 1, {{"kind?", 0, 0}}},
+      {"another list", true, 1, kRackPopupFirstId + 3, 0, {{"kind?", 0, 0}}},
+      {"past the shared ids", true, 12, kRackPopupLastId + 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetAudioFXPageAreaHooks() = AudioFXPageAreaHooks{};
+    if (c.installed) Record();
+    g_kind = c.kind;
+    log_.clear();
+    EXPECT_EQ(RunRackCommand(p, c.command), c.result);
+    EXPECT_EQ(log_, c.calls);
+  }
+  g_kind = 0;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "effects/framework/preset_menus.h"
+#include "effectui/rack/preset_menus.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/winapi.h"

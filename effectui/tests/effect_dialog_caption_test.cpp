@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "effectui/services/effect_dialog_caption.h"
 #include "engine/mixing/effect_slots.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"

@@ -265,7 +265,7 @@ void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
                               (flags & kClearPluginOption) ? 0x4000E : 14);
   }
   DeleteObjectAudioFX(object);
-  if (GetAudioFXPageObject(0) == object) ClearAudioFXObjectPage();
+  TellRackPageObjectGoes(object);
   if (object->ple_FilterGraph != nullptr) {
     DestroyFilterGraph(object->ple_FilterGraph, (flags & kClearPluginOption) ? 2 : 1);
     object->ple_FilterGraph = nullptr;

@@ -1075,14 +1075,9 @@ std::string CaptionWithContext(const std::string& caption, int kind, int number,
 
 }  // namespace
 
-void SetEffectDialogCaption(HWND dialog, int kind, int number, ::CAudioEffect* effect) {
-  if (dialog == nullptr) return;
-  char caption[512] = {};
-  (void)GetWindowText(dialog, caption, sizeof caption);
+std::string EffectDialogCaption(const std::string& caption, int kind, int number, ::CAudioEffect* effect) {
   const PlayListEntry* object = kind == 2 ? ObjectHoldingEffect(effect) : nullptr;
-  const std::string text =
-      CaptionWithContext(caption, kind, number, object != nullptr ? object->ple_Name : nullptr);
-  (void)SetWindowText(dialog, text.c_str());
+  return CaptionWithContext(caption, kind, number, object != nullptr ? object->ple_Name : nullptr);
 }
 
 }  // namespace rx

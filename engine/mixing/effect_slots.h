@@ -138,10 +138,11 @@ int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_
 int OpenMasterFxDialog(ProjektInfo* project, int slot, int trackIndex, uint32_t flags);
 int OpenMasterFxSlotFromWrapper(int slot, ProjektInfo* project);
 [[nodiscard]] bool IsTrackFxContext(const void* dialog, int kind);
-// Appends the context to the dialog's caption (" - Mixer Track 3"; kind 2
+// A dialog's caption with its context appended (" - Mixer Track 3"; kind 2
 // adds the name of the object whose chain holds `effect`, kind 6 replaces
 // the caption); a caption that already names its context is cut there
-// first. Nothing without a dialog. User-interface thread.
-void SetEffectDialogCaption(HWND dialog, int kind, int number, ::CAudioEffect* effect);
+// first. The dialog's window sets it (effectui/services/effect_dialog_caption.h).
+// User-interface thread.
+[[nodiscard]] std::string EffectDialogCaption(const std::string& caption, int kind, int number, ::CAudioEffect* effect);
 
 }  // namespace rx

@@ -26,6 +26,7 @@
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/esc_bridge.h"
+#include "engine/tests/pane_follow_hooks.h"
 #include "engine/edit/wave_undo.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
@@ -86,6 +87,8 @@ class RangeCommandTest : public edittest::RangeEditTest {
     history_ = true;
   }
   bool history_ = false;
+  // The project windows follow the results, as in the program.
+  panetest::ScopedPaneFollowHooks panes_;
   // Every track's values.
   std::vector<V> State(ProjektInfo* p) {
     std::vector<V> out;

@@ -39,6 +39,7 @@
 #include "engine/mixing/surround_setup.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/null_transport_util.h"
+#include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
@@ -155,6 +156,8 @@ class MixdownTest : public projecttest::ProjectTest {
   }
 
   fs::path folder_;
+  // The project windows follow the results, as in the program.
+  panetest::ScopedPaneFollowHooks panes_;
 };
 
 TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {

@@ -22,6 +22,7 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/output_fake_source.h"
+#include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
@@ -89,6 +90,8 @@ class Multichannel : public projecttest::ProjectTest {
   MultichannelRequest request_;
   MultichannelSettings settings_;
   static inline int counter_ = 0;
+  // The project windows follow the results, as in the program.
+  panetest::ScopedPaneFollowHooks panes_;
 };
 
 TEST_F(Multichannel, SixChannelsGiveSixNamedFilesAndTheDiscProjectStartsDiscwave) {

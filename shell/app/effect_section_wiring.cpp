@@ -25,6 +25,8 @@
 #include "engine/playback/cursor_preview.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/win/app.h"
+#include "shell/app/use_counts.h"
+#include "shell/document/popup_commands.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
@@ -32,6 +34,7 @@
 #include "shell/settings/program_settings.h"
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/popup_builders.h"
 #include "platform/ui/dlg/resources.h"
 
@@ -220,8 +223,26 @@ void WireEffectSection() {
     DrawObjectEditorMark(project, shown, state);
   };
 
+  // A changed project's caption, the commands the menus offer and the
+  // popup list the shared command ids stand for are the program's.
+  AudioFXPageAreaHooks& area = GetAudioFXPageAreaHooks();
+  area.updateProjectCaption = &UpdateProjectCaption;
+  area.isCommandVisible = &IsCommandVisible;
+  area.popupCommandKind = &PopupCommandKind;
+  area.setPopupCommandKind = &SetPopupCommandKind;
+
   AudioFXTransportHooks& transport = GetAudioFXTransportHooks();
   if (!transport.postCommand) transport.postCommand = [](UINT command) { PostToMain(command); };
+  // The section buttons that open a task count as its use from the tab.
+  transport.countUse = [](int controlId) {
+    switch (controlId) {
+      case 40700: CountUsage(UsageCounter::kImportFileOpenedFromTab); break;
+      case 40703: CountUsage(UsageCounter::kExportFileOpenedFromTab); break;
+      case 40704: CountUsage(UsageCounter::kCdBurnOpenedFromTab); break;
+      case 40687: CountUsage(UsageCounter::kExportToDvd); break;
+      default: break;
+    }
+  };
   // "TransportPlayLoopBtn": the short listen from the cursor.
   transport.playCursorPreview = [](ProjektInfo* project) {
     if (project != nullptr) (void)PlayCursorPreview(project);

@@ -1,8 +1,10 @@
 #pragma once
 // What the effect section window needs of the shell: the menu path and the
 // shortcut texts of its tooltips, the help-assistant actions, the object
-// page's help, and the main frame's heartbeat that feeds its meters, time
-// display, transport buttons and the rack's preset demonstration.
+// page's help, the project captions, the menus' commands and popup lists
+// of its pages, the usage counts of its buttons, and the main frame's
+// heartbeat that feeds its meters, time display, transport buttons and the
+// rack's preset demonstration.
 // User-interface thread only.
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/rack_commands.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_undo.h"
@@ -35,6 +36,17 @@ namespace rx {
 
 namespace {
 int g_kind = kPopupNone;
+
+// The effect section's load/save menus name their file lists as the popup
+// list, and the rack asks which list the shared ids stand for, from the
+// first command on: the document hands those ids to the rack whether or
+// not a section window was made.
+const bool g_rackAsksForTheList = [] {
+  AudioFXPageAreaHooks& hooks = GetAudioFXPageAreaHooks();
+  hooks.popupCommandKind = &PopupCommandKind;
+  hooks.setPopupCommandKind = &SetPopupCommandKind;
+  return true;
+}();
 constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
 int g_argument = 0;
 // The project the undo or redo list was built for, or null, with its

@@ -20,6 +20,7 @@
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/rack_module.h"
 #include "effectui/rack/effect_rack.h"
+#include "effectui/rack/rack_commands.h"
 #include "effects/simple/register_simple_effects.h"
 #include "engine/project/project_io.h"
 #include "effects/chains/chain_core.h"
@@ -51,12 +52,15 @@
 #include "shell/app/use_counts.h"
 #include "shell/frame/maximised_mode.h"
 #include "shell/settings/program_settings.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/project_window.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/document/doc_template.h"
+#include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "shell/services/main_frame.h"
@@ -551,6 +555,64 @@ TEST_F(EffectSectionInFrame, TheSectionButtonsCountTheirUseInTheStoredStatistics
     hooks.postCommand = nullptr;
     hooks.exportProject = nullptr;
   }
+}
+
+// The main window's proc while a test reads the items of the first popup
+// menu it is told about.
+std::vector<UINT>* g_menuItems = nullptr;
+WNDPROC g_mainProc = nullptr;
+LRESULT MenuReadingMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_INITMENUPOPUP && g_menuItems != nullptr && g_menuItems->empty()) {
+    HMENU menu = reinterpret_cast<HMENU>(wParam);
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) g_menuItems->push_back(::GetMenuItemID(menu, i));
+  }
+  return ::CallWindowProc(g_mainProc, hwnd, msg, wParam, lParam);
+}
+
+// The section's pages reach the program's windows and menus through the
+// hooks its start installs: the first change a page makes to the shown
+// project makes the caption of the project's window again;
+// a load/save menu leaves out the commands the user hid, and its file list
+// becomes the popup list the shared command ids stand for.
+TEST_F(EffectSectionInFrame, ThePagesReachTheProgramsCaptionsMenusAndPopupList) {
+  CAudioFXPage* page = Section(1);
+  ASSERT_NE(page, nullptr);
+  auto* window = static_cast<CWnd*>(project_->pi_Window);
+  ASSERT_NE(window, nullptr);
+  const auto caption = [window] {
+    char text[257] = {};
+    ::GetWindowText(window->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  // An arrangement's caption is its name alone: a stale text shows that
+  // the caption was made again.
+  project_->pi_ChangeCount = 0;
+  ::SetWindowText(window->m_hWnd, "stale");
+  page->SendMessage(WM_FADER_MOVED, 40736, 180);
+  ASSERT_EQ(project_->pi_ChangeCount, 1);
+  EXPECT_EQ(caption(), BuildWindowCaption(project_));
+
+  const std::vector<uint32_t> keptHidden = HiddenMenuCommands();
+  HiddenMenuCommands() = {39689};
+  SetPopupCommandKind(kPopupUndoList);
+  std::vector<UINT> items;
+  g_menuItems = &items;
+  g_mainProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuReadingMainProc)));
+  {
+    ut::ModalGuard guard([](HWND) { ut::Key(VK_ESCAPE); });
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(40635, BN_CLICKED), 0);
+    ut::Pump();
+  }
+  (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+  g_menuItems = nullptr;
+  HiddenMenuCommands() = keptHidden;
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_EQ(std::vector<UINT>(items.begin(), items.begin() + 4), (std::vector<UINT>{33759, 33774, 33773, 0}))
+      << "the hidden rack command is left out";
+  EXPECT_EQ(PopupCommandKind(), 12) << "the cleaning files are the last popup list";
+  EXPECT_EQ(RunRackCommand(project_, kPopupCommandFirst), 1) << "its first item is the rack's";
+  SetPopupCommandKind(kPopupNone);
 }
 
 // A start of the effect section after a test (or an earlier frame) left its

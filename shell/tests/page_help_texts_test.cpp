@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "section_page_fixture.h"
+#include "effectui/tests/section_page_fixture.h"
 #include "platform/base/strings.h"
 #include "shell/menus/shortcut_table.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "effects/framework/preset_menus.h"
+#include "effectui/rack/preset_menus.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
-#include "test_effects.h"
+#include "effects/tests/test_effects.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/services/main_window_message.h"
+#include "guikit/framework/main_window_message.h"
 
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"

@@ -1,4 +1,4 @@
-#include "shell/view/dialog_items.h"
+#include "guikit/framework/dialog_items.h"
 
 #include <algorithm>
 

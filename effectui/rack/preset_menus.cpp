@@ -1,4 +1,4 @@
-#include "effects/framework/preset_menus.h"
+#include "effectui/rack/preset_menus.h"
 
 #include <algorithm>
 #include <atomic>

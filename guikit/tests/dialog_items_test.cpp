@@ -1,7 +1,7 @@
 // The dialog item helpers on a real dialog: each reaches its control, and
 // a missing dialog or control (templates differ between the programs) is
 // quietly nothing.
-#include "shell/view/dialog_items.h"
+#include "guikit/framework/dialog_items.h"
 
 #include <cstring>
 #include <string>
