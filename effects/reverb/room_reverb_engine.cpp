@@ -77,6 +77,96 @@ inline void Push(ModulatedDelayLine& m, float v) {
 }
 inline float Biquad(ReverbBiquad& b, float x) { return static_cast<float>(b.Process(x)); }
 
+// --- The same steps a row (up to one block) at a time. A line read this way
+// must give only values written before the row (its delay at least the row's
+// length), so that its reads and its pushes need not alternate sample by
+// sample: the row then reads and writes whole runs of the ring, which the
+// compiler vectorises, and every value is the one the sample steps give.
+
+// The `n` values `delay` behind the write position, oldest first (delay >= n).
+inline void ReadBehind(const float* buffer, int32_t ring, int32_t write, int32_t delay, float* out, int32_t n) {
+  int32_t from = write - delay;
+  if (from < 0) from += ring;
+  const int32_t first = std::min(n, ring - from);
+  std::memcpy(out, buffer + from, sizeof(float) * static_cast<size_t>(first));
+  if (first < n) std::memcpy(out + first, buffer, sizeof(float) * static_cast<size_t>(n - first));
+}
+inline void PushRow(float* buffer, int32_t ring, int32_t& write, const float* in, int32_t n) {
+  const int32_t first = std::min(n, ring - write);
+  std::memcpy(buffer + write, in, sizeof(float) * static_cast<size_t>(first));
+  if (first < n) std::memcpy(buffer, in + first, sizeof(float) * static_cast<size_t>(n - first));
+  write += n;
+  if (write >= ring) write -= ring;
+}
+inline void ReadBehind(const ReverbDelayLine& l, float* out, int32_t n) {
+  ReadBehind(l.buffer, l.size + 1, l.write, l.delay, out, n);
+}
+inline void PushRow(ReverbDelayLine& l, const float* in, int32_t n) { PushRow(l.buffer, l.size + 1, l.write, in, n); }
+inline void PushRow(ModulatedDelayLine& m, const float* in, int32_t n) { PushRow(m.buffer, m.size + 1, m.write, in, n); }
+// A line fed forward by a known row, at any delay: what a read before each
+// push gives (the row's own values once the delay is inside it).
+inline void DelayRow(ReverbDelayLine& l, const float* in, float* out, int32_t n) {
+  const int32_t old = std::min(n, l.delay);
+  ReadBehind(l, out, old);
+  for (int32_t k = old; k < n; ++k) out[k] = in[k - l.delay];
+  PushRow(l, in, n);
+  l.last = out[n - 1];
+}
+// ReadThenWrite over a row, the delay at least the row.
+inline void ReadThenWriteRow(ReverbDelayLine& l, const float* in, float* out, int32_t n) {
+  ReadBehind(l, out, n);
+  PushRow(l, in, n);
+  l.last = out[n - 1];
+}
+// ReadInteger at each sample's write position.
+inline void ReadIntegerRow(const ModulatedDelayLine& m, float* out, int32_t n) {
+  const int32_t ring = m.size + 1;
+  int32_t w = m.write;
+  for (int32_t k = 0; k < n; ++k) {
+    float p = static_cast<float>(w) - m.target;
+    if (p < 0.0f) p += static_cast<float>(ring);
+    out[k] = m.buffer[std::clamp(static_cast<int32_t>(p), 0, m.size)];
+    if (++w > m.size) w = 0;
+  }
+}
+// ReadInterpolated at each sample's write position (its smoothing and its
+// interpolator's memory step per sample, as there).
+inline void ReadInterpolatedRow(ModulatedDelayLine& m, float* out, int32_t n) {
+  const int32_t ring = m.size + 1;
+  int32_t w = m.write;
+  for (int32_t k = 0; k < n; ++k) {
+    m.smoothed = (m.target + m.smoothed) * 0.5f;
+    float p = static_cast<float>(w) - m.smoothed;
+    if (p < 0.0f) p += static_cast<float>(ring);
+    m.position = p;
+    const int32_t i = std::clamp(static_cast<int32_t>(p), 0, m.size);
+    const float f = p - std::floor(p);
+    const int32_t j = i + 1 > m.size ? 0 : i + 1;
+    const float eta = f / (2.0f - f);
+    const float y = m.buffer[i] + eta * (m.buffer[j] - m.previous);
+    m.previous = y;
+    out[k] = y;
+    if (++w > m.size) w = 0;
+  }
+}
+// The farthest a modulated line reads back is at least its delay less one
+// (the truncation of a fractional delay and its rounding); the interpolator
+// reads one value nearer. Its delay over the row lies between the smoothed
+// value and the target.
+inline bool ReadsBeforeRow(const ModulatedDelayLine& m, int32_t n, bool interpolated) {
+  const float nearest = interpolated ? std::min(m.smoothed, m.target) : m.target;
+  return nearest >= static_cast<float>(n + (interpolated ? 3 : 2));
+}
+
+// Two sections, one per channel, over their rows in step: the left and the
+// right recursions are independent, so each one's latency hides the other's.
+inline void BiquadRows(ReverbBiquad& l, ReverbBiquad& r, float* a, float* b, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    a[k] = Biquad(l, a[k]);
+    b[k] = Biquad(r, b[k]);
+  }
+}
+
 }  // namespace
 
 RoomReverbEngine::RoomReverbEngine() {
@@ -418,32 +508,61 @@ void RoomReverbEngine::ProcessBlock(float* frames, int32_t n, const float perCal
   float* xl = rows_[X_L];
   float* xr = rows_[X_R];
   const bool lowShelf = p.kind != ROOM_NETWORK_PLATE;
-  for (int32_t k = 0; k < n; ++k) {
-    float a = ReadThenWrite(L.predelay, 0.5f * rows_[IN_L][k]);
-    float b = ReadThenWrite(R.predelay, 0.5f * rows_[IN_R][k]);
-    if (lowShelf) {
-      a = Biquad(L.inputLowShelf, a);
-      b = Biquad(R.inputLowShelf, b);
+  {
+    float half[2][kBlock];
+    for (int32_t k = 0; k < n; ++k) {
+      half[0][k] = 0.5f * rows_[IN_L][k];
+      half[1][k] = 0.5f * rows_[IN_R][k];
     }
-    xl[k] = Biquad(L.inputHighCut, a);
-    xr[k] = Biquad(R.inputHighCut, b);
+    DelayRow(L.predelay, half[0], xl, n);
+    DelayRow(R.predelay, half[1], xr, n);
+    if (lowShelf) BiquadRows(L.inputLowShelf, R.inputLowShelf, xl, xr, n);
+    BiquadRows(L.inputHighCut, R.inputHighCut, xl, xr, n);
   }
-  // 5. Early reflections (rooms and halls).
+  // 5. Early reflections (rooms and halls). A tap of t reads the value
+  // pushed t - 1 samples before: the row's own for the short ones, the
+  // ring's (read before the row overwrites any) for the others.
   if (p.kind == ROOM_NETWORK_HALL) {
     for (int c = 0; c < 2; ++c) {
       MultiTapLine& er = ch_[c].early;
       float* x = rows_[X_L + c];
+      const int32_t ring = er.size + 1;
+      float in[kBlock], sum[kBlock], tap[kBlock];
       for (int32_t k = 0; k < n; ++k) {
-        er.buffer[er.write] = 0.125f * x[k] + D;
-        if (++er.write > er.size) er.write = 0;
-        float sum = 0.0f;
-        for (int j = 0; j < 8; ++j) sum += p.tapGains[j] * er.buffer[Wrap(er.write - er.taps[j], er.size)];
-        x[k] = p.earlyGain * sum;
+        in[k] = 0.125f * x[k] + D;
+        sum[k] = 0.0f;
       }
+      for (int j = 0; j < 8; ++j) {
+        const int32_t back = er.taps[j] - 1;
+        const int32_t old = std::min(n, back);
+        ReadBehind(er.buffer, ring, er.write, back, tap, old);
+        for (int32_t k = old; k < n; ++k) tap[k] = in[k - back];
+        const float gain = p.tapGains[j];
+        for (int32_t k = 0; k < n; ++k) sum[k] += gain * tap[k];
+      }
+      PushRow(er.buffer, ring, er.write, in, n);
+      for (int32_t k = 0; k < n; ++k) x[k] = p.earlyGain * sum[k];
     }
   }
   // 7. Diffusion of the early part.
-  if (p.erDiffusionMax > 0.0f) {
+  bool diffusionRows = true;
+  for (int c = 0; c < 2; ++c)
+    for (const ReverbDelayLine& d : ch_[c].diffusion) diffusionRows = diffusionRows && d.delay >= n;
+  if (p.erDiffusionMax > 0.0f && diffusionRows) {
+    const float erDiff = perCall[1], erIn = perCall[2];
+    for (int c = 0; c < 2; ++c) {
+      float* x = rows_[X_L + c];
+      float h[kBlock], v[kBlock], push[kBlock];
+      for (int32_t k = 0; k < n; ++k) h[k] = 0.25f * x[k] + D;
+      for (ReverbDelayLine& dl : ch_[c].diffusion) {
+        ReadBehind(dl, v, n);
+        for (int32_t k = 0; k < n; ++k) push[k] = h[k] + dl.g * v[k];
+        PushRow(dl, push, n);
+        for (int32_t k = 0; k < n; ++k) h[k] = v[k] - h[k];
+      }
+      for (int32_t k = 0; k < n; ++k) x[k] = erDiff * h[k] + erIn * erIn * x[k];
+    }
+  } else if (p.erDiffusionMax > 0.0f) {
     const float erDiff = perCall[1], erIn = perCall[2];
     for (int32_t k = 0; k < n; ++k) {
       const float v0 = xl[k], w0 = xr[k];
@@ -499,12 +618,14 @@ void RoomReverbEngine::ProcessBlock(float* frames, int32_t n, const float perCal
     }
   // 9. The tail.
   const float e = perCall[4];
-  if (p.kind == ROOM_NETWORK_HALL)
-    HallTail(n, e);
-  else if (p.kind == ROOM_NETWORK_PLATE)
-    PlateTail(n, e);
-  else
+  if (p.kind == ROOM_NETWORK_SPRING)
     SpringTail(n, e);
+  else if (TailReadsBeforeRow(n))
+    TailRows(n, e, p.kind == ROOM_NETWORK_PLATE);
+  else if (p.kind == ROOM_NETWORK_HALL)
+    HallTail(n, e);
+  else
+    PlateTail(n, e);
   // 10, 11. Mix and out.
   const float wid = perCall[5], dry = perCall[6], wet = perCall[7];
   for (int32_t k = 0; k < n; ++k) {
@@ -703,6 +824,205 @@ void RoomReverbEngine::SpringTail(int32_t n, float e) {
     yl[k] = Saturate(yl[k] * p.springDriveOut, saturation_[0]);
     yr[k] = Saturate(yr[k] * p.springDriveOut, saturation_[1]);
   }
+}
+
+}  // namespace rx::reverb
+
+namespace rx::reverb {
+
+bool RoomReverbEngine::TailReadsBeforeRow(int32_t n) const {
+  const bool plate = preset_.kind == ROOM_NETWORK_PLATE;
+  for (const Channel& k : ch_) {
+    for (const ReverbDelayLine& t : k.tail)
+      if (t.delay < n) return false;
+    for (int i = 0; i < 4; ++i)
+      if (!ReadsBeforeRow(k.modulated[i], n, plate && i % 2 == 0)) return false;
+  }
+  return true;
+}
+
+// The hall's and the plate's tails (HallTail, PlateTail) a stage at a time
+// over the row: each stage reads only what earlier rows wrote.
+void RoomReverbEngine::TailRows(int32_t n, float e, bool plate) {
+  Channel& L = ch_[0];
+  Channel& R = ch_[1];
+  const float* c = preset_.outputCoefficients;
+  const float G = decayGain_, D = offset_;
+  const float* xl = rows_[2];
+  const float* xr = rows_[3];
+  float* sumL = rows_[4];
+  float* sumR = rows_[5];
+  float fL[kBlock], fR[kBlock], mL[kBlock], mR[kBlock], uL[kBlock], uR[kBlock], aL[kBlock], aR[kBlock];
+  float gL[kBlock], gR[kBlock];
+  ReadBehind(R.tail[3], fL, n);
+  ReadBehind(L.tail[3], fR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] = c[0] * fL[k];
+    sumR[k] = c[0] * fR[k];
+  }
+  // The first all-pass; the plate crosses the channels in it.
+  if (plate) {
+    ReadInterpolatedRow(L.modulated[0], mL, n);
+    ReadInterpolatedRow(R.modulated[0], mR, n);
+    for (int32_t k = 0; k < n; ++k) {
+      uL[k] = xl[k] + fL[k] + e * mR[k];
+      uR[k] = xr[k] + fR[k] + e * mL[k];
+    }
+    PushRow(L.modulated[0], uL, n);
+    PushRow(R.modulated[0], uR, n);
+    for (int32_t k = 0; k < n; ++k) {
+      sumL[k] += c[1] * (mR[k] - e * uL[k]);
+      sumR[k] += c[1] * (mL[k] - e * uR[k]);
+      aL[k] = mL[k] - e * uR[k];
+      aR[k] = mR[k] - e * uL[k];
+    }
+    ReadThenWriteRow(L.tail[0], aL, gL, n);
+    ReadThenWriteRow(R.tail[0], aR, gR, n);
+  } else {
+    ReadIntegerRow(L.modulated[0], mL, n);
+    ReadIntegerRow(R.modulated[0], mR, n);
+    for (int32_t k = 0; k < n; ++k) {
+      uL[k] = xl[k] + fL[k] + e * mL[k];
+      uR[k] = xr[k] + fR[k] + e * mR[k];
+    }
+    PushRow(L.modulated[0], uL, n);
+    PushRow(R.modulated[0], uR, n);
+    for (int32_t k = 0; k < n; ++k) {
+      aL[k] = mL[k] - e * uL[k];
+      aR[k] = mR[k] - e * uR[k];
+      sumL[k] += c[1] * aL[k];
+      sumR[k] += c[1] * aR[k];
+    }
+    // The hall feeds each channel's first tail line from the other's.
+    ReadThenWriteRow(L.tail[0], aR, gL, n);
+    ReadThenWriteRow(R.tail[0], aL, gR, n);
+  }
+  float* hL = fL;  // the rows' earlier values are spent
+  float* hR = fR;
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] += c[2] * gL[k];
+    sumR[k] += c[2] * gR[k];
+    hL[k] = gL[k];
+    hR[k] = gR[k];
+  }
+  if (plate) BiquadRows(L.inputLowShelf, R.inputLowShelf, hL, hR, n);
+  BiquadRows(L.tailHighShelf, R.tailHighShelf, hL, hR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    hL[k] = G * hL[k];
+    hR[k] = G * hR[k];
+  }
+  // The second all-pass (crossed in the plate), the second tail line.
+  float* wL = mL;
+  float* wR = mR;
+  float* vL = uL;
+  float* vR = uR;
+  float* bL = aL;
+  float* bR = aR;
+  ReadIntegerRow(L.modulated[1], wL, n);
+  ReadIntegerRow(R.modulated[1], wR, n);
+  if (plate) {
+    for (int32_t k = 0; k < n; ++k) {
+      vL[k] = hL[k] - e * wR[k];
+      vR[k] = hR[k] - e * wL[k];
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      bL[k] = wR[k] + e * vL[k];
+      bR[k] = wL[k] + e * vR[k];
+    }
+  } else {
+    for (int32_t k = 0; k < n; ++k) {
+      vL[k] = hL[k] - e * wL[k];
+      vR[k] = hR[k] - e * wR[k];
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      bL[k] = wL[k] + e * vL[k];
+      bR[k] = wR[k] + e * vR[k];
+    }
+  }
+  PushRow(L.modulated[1], vL, n);
+  PushRow(R.modulated[1], vR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] += c[3] * bL[k];
+    sumR[k] += c[3] * bR[k];
+  }
+  ReadThenWriteRow(L.tail[1], bL, gL, n);
+  ReadThenWriteRow(R.tail[1], bR, gR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] += c[4] * gL[k];
+    sumR[k] += c[4] * gR[k];
+    hL[k] = G * gL[k] + xl[k];
+    hR[k] = G * gR[k] + xr[k];
+  }
+  // The third all-pass (interpolated and crossed in the plate), the third line.
+  float* qL = uL;
+  float* qR = uR;
+  float* dL = aL;
+  float* dR = aR;
+  if (plate) {
+    ReadInterpolatedRow(L.modulated[2], wL, n);
+    ReadInterpolatedRow(R.modulated[2], wR, n);
+    for (int32_t k = 0; k < n; ++k) {
+      qL[k] = hL[k] + e * wR[k];
+      qR[k] = hR[k] + e * wL[k];
+      dL[k] = wR[k] - e * qL[k];
+      dR[k] = wL[k] - e * qR[k];
+    }
+  } else {
+    ReadIntegerRow(L.modulated[2], wL, n);
+    ReadIntegerRow(R.modulated[2], wR, n);
+    for (int32_t k = 0; k < n; ++k) {
+      qL[k] = hL[k] + e * wL[k];
+      qR[k] = hR[k] + e * wR[k];
+      dL[k] = wL[k] - e * qL[k];
+      dR[k] = wR[k] - e * qR[k];
+    }
+  }
+  PushRow(L.modulated[2], qL, n);
+  PushRow(R.modulated[2], qR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] += c[5] * dL[k];
+    sumR[k] += c[5] * dR[k];
+  }
+  ReadThenWriteRow(L.tail[2], dL, gL, n);
+  ReadThenWriteRow(R.tail[2], dR, gR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] += c[6] * gL[k];
+    sumR[k] += c[6] * gR[k];
+    hL[k] = G * gL[k];
+    hR[k] = G * gR[k];
+  }
+  // The fourth all-pass (crossed in the plate) into the last tail line.
+  float* zL = uL;
+  float* zR = uR;
+  float* oL = aL;
+  float* oR = aR;
+  ReadIntegerRow(L.modulated[3], wL, n);
+  ReadIntegerRow(R.modulated[3], wR, n);
+  if (plate) {
+    for (int32_t k = 0; k < n; ++k) {
+      zL[k] = hL[k] - e * wR[k];
+      zR[k] = hR[k] - e * wL[k];
+      oL[k] = wR[k] + e * zL[k];
+      oR[k] = wL[k] + e * zR[k];
+    }
+  } else {
+    for (int32_t k = 0; k < n; ++k) {
+      zL[k] = hL[k] - e * wL[k];
+      zR[k] = hR[k] - e * wR[k];
+      oL[k] = wL[k] + e * zL[k];
+      oR[k] = wR[k] + e * zR[k];
+    }
+  }
+  PushRow(L.modulated[3], zL, n);
+  PushRow(R.modulated[3], zR, n);
+  for (int32_t k = 0; k < n; ++k) {
+    sumL[k] += c[7] * oL[k];
+    sumR[k] += c[7] * oR[k];
+    gL[k] = G * oL[k] + D;
+    gR[k] = G * oR[k] + D;
+  }
+  PushRow(L.tail[3], gL, n);
+  PushRow(R.tail[3], gR, n);
 }
 
 }  // namespace rx::reverb

@@ -163,6 +163,10 @@ class RoomReverbEngine {
   void HallTail(int32_t n, float e);
   void PlateTail(int32_t n, float e);
   void SpringTail(int32_t n, float e);
+  // The tail a stage at a time over the row, when no line of it reads
+  // within the row (else the sample steps above).
+  bool TailReadsBeforeRow(int32_t n) const;
+  void TailRows(int32_t n, float e, bool plate);
 
   float target_[kParameters] = {};
   float current_[kParameters] = {};
