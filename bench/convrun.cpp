@@ -5,7 +5,8 @@
 // adds ffmpeg's afir on the same files in the same run.
 //
 //   convrun write <dir>     the input and the three responses as WAV files
-//   convrun ours <seconds>  min and median of three runs, x real time, error
+//   convrun ours <seconds>  the first run (it plans), then min and median of
+//                           three more runs, x real time, error
 //   convrun fftw <seconds>  the plain FFTW overlap-add, planned by measuring
 //   convrun fftwe <seconds> the same planned by estimate, as our FFT layer plans
 #include <fftw3.h>
@@ -55,9 +56,9 @@ std::vector<float> Response(double seconds, int channel) {
   return h;
 }
 
-std::vector<float> Ours(const std::vector<float>& x, const std::vector<float>& h) {
-  rx::conv::FftConvolver c;
-  if (!c.Allocate(static_cast<int64_t>(h.size()), false)) return {};
+// One channel through a convolver made for the response's length, as the
+// range run passes every channel through the one it made.
+std::vector<float> Ours(rx::conv::FftConvolver& c, const std::vector<float>& x, const std::vector<float>& h) {
   c.SetResponse(h.data(), static_cast<int64_t>(h.size()));
   c.Restart();
   const int64_t n = c.BlockLength();
@@ -178,9 +179,17 @@ int main(int argc, char** argv) {
   std::vector<float> y[2];
   bench::Times t{};
   if (mode == "ours") {
-    t = bench::MeasureMs([&] {
-      for (int c = 0; c < 2; ++c) y[c] = Ours(x[c], h[c]);
-    }, 3);
+    // Each run makes its convolver (buffers and transforms) inside the
+    // timing; the plain overlap-add plans before it. The first run of a
+    // size in the process also measures its plans: shown on its own.
+    auto run = [&] {
+      rx::conv::FftConvolver conv;
+      if (!conv.Allocate(static_cast<int64_t>(h[0].size()), false)) return;
+      for (int c = 0; c < 2; ++c) y[c] = Ours(conv, x[c], h[c]);
+    };
+    const bench::Times first = bench::MeasureMs(run, 1);
+    std::printf("ours %4.1f s response: first run with its planning %8.1f ms\n", seconds, first.min);
+    t = bench::MeasureMs(run, 3);
   } else {
     const int64_t n = rx::conv::ConvolutionBlockLength(static_cast<int64_t>(h[0].size()));
     PlainOla<float, fftwf_plan, fftwf_complex> p{n, fftwf_alloc_real(2 * n), fftwf_alloc_complex(n + 1),

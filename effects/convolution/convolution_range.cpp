@@ -28,17 +28,18 @@ using Cursor = VPointerHolder;
 
 }  // namespace
 
-int ConvolveSampleChannel(SampleInfo* stream, SampleInfo* writeStream, SampleInfo* responseStream, int64_t startFrame,
-                          int64_t frames, int64_t writeFrame, int64_t taps, int pass, int passes, int responseStride,
-                          int streamStride, int responseOffset, int streamOffset, int gainDb, int drySharePercent) {
-  (void)pass;
-  (void)passes;
+namespace {
+
+// One channel through a convolver made for the taps (and the dry share):
+// the passes of a range share one, so that its transforms are planned and
+// its buffers made once.
+int ConvolveChannelWith(FftConvolver& conv, SampleInfo* stream, SampleInfo* writeStream, SampleInfo* responseStream,
+                        int64_t startFrame, int64_t frames, int64_t writeFrame, int64_t taps, int responseStride,
+                        int streamStride, int responseOffset, int streamOffset, int gainDb, int drySharePercent) {
   if (!stream || !writeStream || !responseStream || frames <= 0 || taps <= 0) return 0;
   taps = std::min(taps, kMaxConvolutionTaps);
   const float g = std::pow(10.0f, static_cast<float>(gainDb) * 0.05f);
   const float dry = static_cast<float>(drySharePercent) * 0.01f;
-  FftConvolver conv;
-  if (!conv.Allocate(taps, drySharePercent != 0)) return 0;
   const int64_t n = conv.BlockLength();
   {
     Cursor r(responseStream, responseOffset, 0);
@@ -68,6 +69,20 @@ int ConvolveSampleChannel(SampleInfo* stream, SampleInfo* writeStream, SampleInf
   return 1;
 }
 
+}  // namespace
+
+int ConvolveSampleChannel(SampleInfo* stream, SampleInfo* writeStream, SampleInfo* responseStream, int64_t startFrame,
+                          int64_t frames, int64_t writeFrame, int64_t taps, int pass, int passes, int responseStride,
+                          int streamStride, int responseOffset, int streamOffset, int gainDb, int drySharePercent) {
+  (void)pass;
+  (void)passes;
+  if (!stream || !writeStream || !responseStream || frames <= 0 || taps <= 0) return 0;
+  FftConvolver conv;
+  if (!conv.Allocate(std::min(taps, kMaxConvolutionTaps), drySharePercent != 0)) return 0;
+  return ConvolveChannelWith(conv, stream, writeStream, responseStream, startFrame, frames, writeFrame, taps,
+                             responseStride, streamStride, responseOffset, streamOffset, gainDb, drySharePercent);
+}
+
 int ApplyConvolution(ProjektInfo* project, ProjektInfo* response, int64_t start, int64_t end,
                      ProjektInfo* destination, int64_t write) {
   if (!project || !response || end <= start) return 0;
@@ -86,22 +101,20 @@ int ApplyConvolution(ProjektInfo* project, ProjektInfo* response, int64_t start,
     taps = kMaxConvolutionTaps;
   }
   // Memory is checked before anything is written, so that a run that cannot
-  // be done leaves the range (and the undo) as they were.
-  {
-    FftConvolver probe;
-    if (!probe.Allocate(taps, GetConvolutionSettings().dryShare != 0)) {
-      const std::string text = "Not enough memory to fold with an impulse response of " + std::to_string(taps) +
-                               " samples. Nothing was changed.";
-      (void)ShowMessageText(LoadResString(kConvolutionNoMemoryTextId, text.c_str()), 0);
-      return 0;
-    }
-  }
+  // be done leaves the range (and the undo) as they were; the convolver made
+  // for the check runs every pass.
   const ConvolutionSettings& s = GetConvolutionSettings();
+  FftConvolver conv;
+  if (!conv.Allocate(taps, s.dryShare != 0)) {
+    const std::string text = "Not enough memory to fold with an impulse response of " + std::to_string(taps) +
+                             " samples. Nothing was changed.";
+    (void)ShowMessageText(LoadResString(kConvolutionNoMemoryTextId, text.c_str()), 0);
+    return 0;
+  }
   for (size_t i = 0; i < passes.size(); ++i) {
     const ChannelPass& p = passes[i];
-    if (!ConvolveSampleChannel(p.stream, p.writeStream, p.response, start, frames, write, taps, static_cast<int>(i),
-                               static_cast<int>(passes.size()), p.responseStride, p.streamStride, p.responseOffset,
-                               p.streamOffset, s.gain, s.dryShare))
+    if (!ConvolveChannelWith(conv, p.stream, p.writeStream, p.response, start, frames, write, taps, p.responseStride,
+                             p.streamStride, p.responseOffset, p.streamOffset, s.gain, s.dryShare))
       return 0;
     if (Stopped()) break;
   }

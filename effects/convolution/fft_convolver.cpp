@@ -1,15 +1,12 @@
 #include "effects/convolution/fft_convolver.h"
 
 #include <algorithm>
-#include <new>
 
 namespace rx::conv {
 
-namespace {
-std::unique_ptr<float[]> Floats(int64_t n) {
-  return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<size_t>(n)]());
+FftConvolver::Floats FftConvolver::Aligned(int64_t n) {
+  return Floats(static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n))));
 }
-}  // namespace
 
 int64_t ConvolutionBlockLength(int64_t taps) {
   taps = std::min(taps, kMaxConvolutionTaps);
@@ -28,28 +25,39 @@ bool FftConvolver::Allocate(int64_t taps, bool keepDry) {
   n_ = ConvolutionBlockLength(taps);
   int order = 0;
   while ((int64_t{1} << order) < 2 * n_) ++order;
-  response_ = Floats(2 * n_ + 4);
-  work_ = Floats(2 * n_ + 4);
-  overlap_ = Floats(n_ + 4);
-  out_ = Floats(n_ + 4);
-  dry_ = keepDry ? Floats(n_ + 4) : nullptr;
-  const bool made = response_ && work_ && overlap_ && out_ && (dry_ || !keepDry) &&
-                    rx::dsp::RealFFTSpecCreate(&spec_, order, true) == 0 && spec_;
+  response_ = Aligned(2 * n_ + 4);
+  work_ = Aligned(2 * n_ + 4);
+  product_ = Aligned(2 * n_ + 4);
+  overlap_ = Aligned(n_ + 4);
+  dry_ = keepDry ? Aligned(n_ + 4) : nullptr;
+  // The inverse is left unscaled: its 1 / 2N goes into the response with
+  // the fold's own scale, so that no pass over the block scales.
+  bool made = response_ && work_ && product_ && overlap_ && (dry_ || !keepDry);
+  if (made) {
+    made = rx::dsp::RealFFTSpecCreate(&spec_, order, false) == 0 && spec_;
+  }
   if (!made) {
     if (spec_) rx::dsp::RealFFTSpecFree(spec_);
     spec_ = nullptr;
-    response_.reset(), work_.reset(), overlap_.reset(), out_.reset(), dry_.reset();
+    response_.reset(), work_.reset(), product_.reset(), overlap_.reset(), dry_.reset();
     n_ = 0;
+    return false;
   }
-  return made;
+  std::fill(response_.get(), response_.get() + 2 * n_ + 4, 0.0f);
+  std::fill(work_.get(), work_.get() + 2 * n_ + 4, 0.0f);
+  std::fill(overlap_.get(), overlap_.get() + n_ + 4, 0.0f);
+  return true;
 }
 
 void FftConvolver::SetResponse(const float* response, int64_t taps) {
   if (!spec_) return;
   taps = std::min(taps, n_);
-  std::copy(response, response + taps, response_.get());
-  std::fill(response_.get() + taps, response_.get() + 2 * n_ + 2, 0.0f);
-  rx::dsp::RealFFTForwardCCS(spec_, response_.get());
+  float* h = response_.get();
+  std::copy(response, response + taps, h);
+  std::fill(h + taps, h + 2 * n_ + 2, 0.0f);
+  rx::dsp::RealFFTForwardCCS(spec_, h);
+  const float scale = kConvolutionScale / static_cast<float>(2 * n_);
+  for (int64_t i = 0; i < 2 * n_ + 2; ++i) h[i] *= scale;
 }
 
 void FftConvolver::WeightResponse(const float* weights) {
@@ -67,22 +75,22 @@ void FftConvolver::Restart() {
 void FftConvolver::Block(int64_t count, float dry) {
   if (!spec_) return;
   count = std::clamp<int64_t>(count, 0, n_);
-  float* w = work_.get();
+  float* __restrict w = work_.get();
   if (dry_) std::copy(w, w + count, dry_.get());
   std::fill(w + count, w + 2 * n_ + 2, 0.0f);
   rx::dsp::RealFFTForwardCCS(spec_, w);
-  const float* h = response_.get();
+  const float* __restrict h = response_.get();
+  float* __restrict p = product_.get();
   for (int64_t k = 0; k <= n_; ++k) {
     const float a = w[2 * k], b = w[2 * k + 1], c = h[2 * k], d = h[2 * k + 1];
-    w[2 * k] = (a * c - b * d) * kConvolutionScale;
-    w[2 * k + 1] = (a * d + b * c) * kConvolutionScale;
+    p[2 * k] = a * c - b * d;
+    p[2 * k + 1] = a * d + b * c;
   }
-  rx::dsp::RealFFTInverseCCS(spec_, w);
-  float* o = out_.get();
-  float* ov = overlap_.get();
-  for (int64_t i = 0; i < n_; ++i) o[i] = ov[i] + w[i];
+  rx::dsp::RealFFTInverseCCSTo(spec_, p, w);
+  float* __restrict ov = overlap_.get();
+  for (int64_t i = 0; i < n_; ++i) w[i] += ov[i];
   if (dry_)
-    for (int64_t i = 0; i < count; ++i) o[i] += dry * dry_[i];
+    for (int64_t i = 0; i < count; ++i) w[i] += dry * dry_[i];
   std::copy(w + n_, w + 2 * n_, ov);
 }
 

@@ -4,7 +4,9 @@
 // is the folded signal times 2e-6 (the scale the range runs keep: a
 // response in 16-bit units then leaves material at its level).
 //
-// Not on the audio thread: Prepare allocates; Block does not.
+// Not on the audio thread: Allocate plans and allocates; Block does neither.
+#include <fftw3.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -41,15 +43,22 @@ class FftConvolver {
   int64_t BlockLength() const { return n_; }
   // The block's input: fill In()[0..count) then run Block(count); the
   // output is Out()[0..count) (the previous blocks' overlap added, plus
-  // dry x the input when a dry copy is kept).
+  // dry x the input when a dry copy is kept), valid until the next In() is
+  // filled (they share the buffer).
   float* In() { return work_.get(); }
   void Block(int64_t count, float dry);
-  const float* Out() const { return out_.get(); }
+  const float* Out() const { return work_.get(); }
 
  private:
+  struct FftwFree {
+    void operator()(float* p) const { fftwf_free(p); }
+  };
+  using Floats = std::unique_ptr<float[], FftwFree>;
+  static Floats Aligned(int64_t n);
   int64_t n_ = 0;
   rx::dsp::RealFFTSpec* spec_ = nullptr;
-  std::unique_ptr<float[]> response_, work_, overlap_, out_, dry_;
+  // SIMD-aligned, so that the transforms run on them without copies.
+  Floats response_, work_, product_, overlap_, dry_;
 };
 
 }  // namespace rx::conv

@@ -249,6 +249,20 @@ int RealFFTInverseCCS(const RealFFTSpec* spec, float* data) {
   return kStsOk;
 }
 
+int RealFFTInverseCCSTo(const RealFFTSpec* spec, float* spectrum, float* out) {
+  if (spec == nullptr || spectrum == nullptr || out == nullptr) return kStsNullPtrErr;
+  if (!Aligned(spectrum) || !Aligned(out) || spectrum == out) {
+    if (spectrum != out) std::memcpy(out, spectrum, sizeof(float) * static_cast<size_t>(spec->size + 2));
+    return RealFFTInverseCCS(spec, out);
+  }
+  const int n = spec->size;
+  fftwf_execute_dft_c2r(spec->plans->inverseFromScratch, reinterpret_cast<fftwf_complex*>(spectrum), out);
+  const float scale = spec->inverseScale;
+  if (scale != 1.0f)
+    for (int i = 0; i < n; ++i) out[i] *= scale;
+  return kStsOk;
+}
+
 bool ImportFFTWisdom(const char* text, size_t size) {
   if (text == nullptr || size == 0 || size > kMaxFFTWisdomBytes) return false;
   const std::string copy(text, size);  // FFTW reads up to a terminating NUL

@@ -50,6 +50,13 @@ inline constexpr size_t kMaxFFTWisdomBytes = 1 << 20;
 int RealFFTForwardCCS(const RealFFTSpec* spec, float* data);
 int RealFFTInverseCCS(const RealFFTSpec* spec, float* data);
 
+// The inverse from `spectrum` (N + 2 floats, overwritten) into `out` (room
+// for N + 2 floats; the first N get the values, scaled as the spec says),
+// without the copy of an in-place inverse when both are SIMD-aligned and
+// apart; otherwise as RealFFTInverseCCS on a copy in `out`.
+// kStsNullPtrErr without a spec or either buffer.
+int RealFFTInverseCCSTo(const RealFFTSpec* spec, float* spectrum, float* out);
+
 int RealFFTSpecOrder(const RealFFTSpec* spec);  // -1 for null
 int RealFFTSpecSize(const RealFFTSpec* spec);   // 0 for null
 

@@ -238,4 +238,41 @@ TEST(FFTPlanCache, ThreadsOnOneSpecWithUnalignedBuffersGetTheSameBits) {
   EXPECT_EQ(rx::dsp::RealFFTSpecFree(s), rx::dsp::kStsOk);
 }
 
+// The inverse into a buffer of its own gives the in-place inverse's values:
+// the same bits when both buffers are aligned and apart, and through the
+// in-place path for an unaligned buffer or one buffer for both.
+TEST(FFTPlanCache, TheInverseIntoAnotherBufferGivesTheInPlaceValues) {
+  struct Case {
+    int order;
+    bool scaled;
+    size_t spectrumOffset, outOffset;  // floats from alignment
+    bool same;                          // one buffer for both
+  } cases[] = {{1, true, 0, 0, false}, {6, false, 0, 0, false}, {12, true, 0, 0, false},
+               {12, true, 1, 0, false}, {12, false, 0, 3, false}, {9, true, 0, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "order " << c.order << " offsets " << c.spectrumOffset << "/" << c.outOffset
+                                    << (c.same ? " same" : ""));
+    RealFFTSpec* s = nullptr;
+    ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&s, c.order, c.scaled), rx::dsp::kStsOk);
+    const int n = 1 << c.order;
+    std::vector<float> spectrum = Signal(n, c.order);
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(s, spectrum.data()), rx::dsp::kStsOk);
+    std::vector<float> want = spectrum;
+    ASSERT_EQ(rx::dsp::RealFFTInverseCCS(s, want.data()), rx::dsp::kStsOk);
+    float* a = fftwf_alloc_real(static_cast<size_t>(n + 2 + 4));
+    float* b = fftwf_alloc_real(static_cast<size_t>(n + 2 + 4));
+    float* from = a + c.spectrumOffset;
+    float* to = c.same ? from : b + c.outOffset;
+    std::copy(spectrum.begin(), spectrum.end(), from);
+    ASSERT_EQ(rx::dsp::RealFFTInverseCCSTo(s, from, to), rx::dsp::kStsOk);
+    EXPECT_EQ(std::vector<float>(to, to + n), std::vector<float>(want.begin(), want.begin() + n));
+    EXPECT_EQ(rx::dsp::RealFFTInverseCCSTo(s, nullptr, to), rx::dsp::kStsNullPtrErr);
+    EXPECT_EQ(rx::dsp::RealFFTInverseCCSTo(s, from, nullptr), rx::dsp::kStsNullPtrErr);
+    EXPECT_EQ(rx::dsp::RealFFTInverseCCSTo(nullptr, from, to), rx::dsp::kStsNullPtrErr);
+    fftwf_free(a);
+    fftwf_free(b);
+    EXPECT_EQ(rx::dsp::RealFFTSpecFree(s), rx::dsp::kStsOk);
+  }
+}
+
 }  // namespace
