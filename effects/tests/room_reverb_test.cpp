@@ -324,6 +324,55 @@ TEST(ReverbSignalFlow, EveryKindDecaysWhateverTheBlocks) {
   }
 }
 
+// Halls and plates step a row of lines at a time where every delay of the
+// tail reaches past the block, and sample by sample where one does not (the
+// smallest sizes): both give the values the sample steps alone gave, pinned
+// here from them, also across a change of the predelay while playing (at
+// frame 10000) and blocks cut at 333 frames. Two impulses, at 0 and 5000.
+TEST(ReverbSignalFlow, RowStepsGiveTheSampleStepsValues) {
+  struct Pin {
+    int32_t preset;
+    float firstReflectionMs, predelay;
+    int block;
+    double energy;
+    float at[4];  // left at 3000, right at 8000, left at 12000, right at 19000
+  } pins[] = {
+      {1, 0, 0, 64, 0.130857962, {0.00119878724, 0.000317923143, -2.89733876e-10, 1.45255852e-08}},
+      {1, 50, 1, 333, 0.1185598395, {0.00123699196, 0.00170399598, 8.03535516e-10, -8.70839678e-10}},
+      {3, 0, 0.2, 64, 0.1324037501, {9.44097847e-05, 0.000459276111, -8.01914424e-10, -7.9239129e-07}},
+      {4, 50, 1, 333, 0.05451610528, {-5.393197e-10, 2.29395628e-05, -4.38528377e-06, 1.98546059e-05}},
+      {5, 0, 0, 64, 0.0652840473, {0.000808059238, 0.000349623675, 9.19226011e-07, -7.83058027e-08}},
+      {5, 50, 0.5, 333, 0.06242903847, {0.00230066595, 0.00184440019, 1.13136522e-09, -1.64228773e-08}},
+      {6, 0, 1, 333, 0.0856687715, {-0.000259806868, 0.000627081317, 8.80707717e-07, -4.68942076e-08}},
+      {6, 30, 0, 64, 0.09062446186, {0.00270082615, -0.0001755056, 4.80618951e-07, 2.88357995e-07}},
+  };
+  const int frames = 20000;
+  for (const Pin& pin : pins) {
+    SCOPED_TRACE(testing::Message() << "preset " << pin.preset << " size " << pin.firstReflectionMs << " block "
+                                    << pin.block);
+    ReverbEffectParams p = Settings(pin.preset);
+    p.firstReflectionMs = pin.firstReflectionMs;
+    p.reverbTimeMs = 2000;
+    p.predelay = pin.predelay;
+    RoomReverbEngine e;
+    Prepare(e, p);
+    std::vector<float> io(2 * frames, 0.0f);
+    io[0] = 0.5f;
+    io[1] = -0.25f;
+    io[2 * 5000] = 0.3f;
+    for (int at = 0; at < frames; at += pin.block) {
+      if (at >= 10000 && at < 10000 + pin.block) {
+        p.predelay = pin.predelay > 0.5f ? 0.1f : 0.9f;
+        e.ApplyEffectParams(p, 44100);
+      }
+      ASSERT_TRUE(e.Process(io.data() + 2 * at, 8 * std::min(pin.block, frames - at), true, true));
+    }
+    EXPECT_NEAR(Energy(io, 0, frames), pin.energy, 1e-6 * pin.energy);
+    const float at[4] = {io[2 * 3000], io[2 * 8000 + 1], io[2 * 12000], io[2 * 19000 + 1]};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(at[i], pin.at[i], 1e-9f + 1e-5f * std::fabs(pin.at[i])) << i;
+  }
+}
+
 // The reverb effect in a track's chain at the play-buffer size: each kind's
 // impulse response as pinned (energy and four samples), no allocation in
 // any block, and play again restarts the tail from silence. The first wet
