@@ -180,6 +180,8 @@ BOOL CEcho::OnInitDialog() {
     hall_ = &o.hall;
     // Nothing of an earlier run's buffers is taken over.
     rx::FreeEchoBuffers(echo_, hall_);
+    openingEcho_ = *echo_;
+    openingHall_ = *hall_;
   }
   ev::LoadFromRecords(&v_, echo_, hall_);
   ++busy_;
@@ -571,6 +573,9 @@ void CEcho::OnCancel() {
     StopPreview();
     (void)rx::StopPlayback(0x1);
     rx::echo::FreeOfflineEchoBuffers();
+    // The next opening shows what this one found, not the cancelled edit.
+    if (echo_ != nullptr) *echo_ = openingEcho_;
+    if (hall_ != nullptr) *hall_ = openingHall_;
   }
   EndDialog(IDCANCEL);
 }

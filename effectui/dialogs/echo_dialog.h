@@ -101,6 +101,9 @@ class CEcho : public rx::CBeautyDialog {
   rx::SampleInfo* track_;
   int trackNumber_;
   echo_dialog::EchoValues v_;
+  // Offline: the records as the dialog found them (without buffers).
+  rx::EchoSettings openingEcho_{};
+  rx::ReverbState openingHall_{};
   bool createCopy_ = false, crossfade_ = false;
   int busy_ = 0;
   bool previewing_ = false;
@@ -110,7 +113,7 @@ class CEcho : public rx::CBeautyDialog {
 };
 
 // The echo step of the destructive processing: the dialog on the offline
-// records in offline mode; 1 after OK (the create-copy choice written back
+// records in offline mode (Cancel leaves them as they were); 1 after OK (the create-copy choice written back
 // into the program's options), else 0.
 int RunEchoDialogModal(rx::ProjektInfo* project);
 
