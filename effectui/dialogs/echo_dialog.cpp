@@ -751,6 +751,8 @@ int RunTrackEchoEditor(rx::ProjektInfo* project, rx::SampleInfo* track) {
 }
 
 void InstallEchoDialogs() {
+  // The run and the preview fill the dialog's OK and Play hand over to.
+  rx::echo::InstallEchoOfflineProcessor();
   rx::GetEffectSlotHooks().openEcho = &RunTrackEchoEditor;
   (void)rx::SetFxDialogStep(rx::kFxEcho, [](rx::ProjektInfo* project, int, int) {
     rx::FxDialogAnswer a;

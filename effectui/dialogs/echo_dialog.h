@@ -122,7 +122,8 @@ int RunEchoDialogModal(rx::ProjektInfo* project);
 // for it); OK keeps the edit. 1 when the dialog ran.
 int RunTrackEchoEditor(rx::ProjektInfo* project, rx::SampleInfo* track);
 
-// Installs the dialog as the echo's destructive dialog step and as the
-// opener of the tracks' echo slot; Remove takes both back.
+// Installs the dialog as the echo's destructive dialog step (with the
+// range run and preview fill it hands over to) and as the opener of the
+// tracks' echo slot; Remove takes the dialog back.
 void InstallEchoDialogs();
 void RemoveEchoDialogs();
