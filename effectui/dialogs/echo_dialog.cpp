@@ -60,7 +60,7 @@ rx::ui::dlg::DialogTemplate EchoTemplate() {
     return Item("Button", id, text, x, y, cx, cy, BS_GROUPBOX);
   };
   t.items = {
-      Item("Static", I::kGraph, "", kGraphX, kGraphY, kGraphCx, kGraphCy, 0),
+      Item("Static", I::kGraph, "", kGraphX, kGraphY, kGraphCx, kGraphCy, SS_BITMAP),
       // The modes beside the graph.
       RateButton(I::kMode1, kModeNames[0], 328, 20, 120), RateButton(I::kMode2, kModeNames[1], 328, 37, 120),
       RateButton(I::kMode3, kModeNames[2], 328, 54, 120), RateButton(I::kMode4, kModeNames[3], 328, 71, 120),
@@ -145,7 +145,9 @@ CEcho::CEcho(rx::ProjektInfo* project, rx::EchoSettings* echo, rx::ReverbState* 
   presets_ = std::make_unique<EffectPresetList>(format, &presetState_, std::move(hooks));
 }
 
-CEcho::~CEcho() = default;
+CEcho::~CEcho() {
+  if (graph_ != nullptr) ::DeleteObject(graph_);
+}
 
 bool CEcho::Linked() const { return echo_ != nullptr && (echo_->flags & rx::kEchoDryLinked) != 0; }
 
@@ -537,11 +539,6 @@ LRESULT CEcho::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnFader(id, df::FaderPositionOf(bar));
     return 0;
   }
-  if (msg == WM_PAINT) {
-    const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
-    RedrawGraph();
-    return r;
-  }
   if (msg == WM_DESTROY) SavePlacement();
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
@@ -582,23 +579,28 @@ void CEcho::OnCancel() {
 
 void CEcho::RedrawGraph() {
   HWND d = GetSafeHwnd();
-  if (d == nullptr || ::GetDlgItem(d, kGraph) == nullptr) return;
-  HDC dc = ::GetDC(d);
-  if (dc == nullptr) return;
+  HWND place = d != nullptr ? ::GetDlgItem(d, kGraph) : nullptr;
+  if (place == nullptr) return;
+  HDC screen = ::GetDC(d);
+  if (screen == nullptr) return;
+  if (graph_ == nullptr) {
+    graph_ = ::CreateCompatibleBitmap(screen, kGraphWidth, kGraphHeight);
+    ::SetWindowPos(place, nullptr, 0, 0, kGraphWidth, kGraphHeight, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  HDC dc = ::CreateCompatibleDC(screen);
+  HGDIOBJ old = ::SelectObject(dc, graph_);
   PaintGraph(dc);
-  ::ReleaseDC(d, dc);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::ReleaseDC(d, screen);
+  // The picture control shows the graph on every paint of its own.
+  ::SendMessage(place, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(graph_));
 }
 
-void CEcho::PaintGraph(HDC target) {
-  const RECT g = GraphRect();
-  const int W = g.right - g.left, H = g.bottom - g.top;
-  if (W <= 0 || H <= 0) return;
-  ::ShowWindow(::GetDlgItem(GetSafeHwnd(), kGraph), SW_HIDE);
+void CEcho::PaintGraph(HDC dc) {
+  const int W = kGraphWidth, H = kGraphHeight;
   ++graphDraws_;
-  HDC dc = ::CreateCompatibleDC(target);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(target, W, H);
-  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
-  // Drawn in the graph's own coordinates, then copied in one go.
+  // Drawn in the graph's own coordinates: the plot box, ten seconds across.
   const int x0 = 32, x1 = W - 32, y0 = 22, yb = H - 8;
   const int G = (yb - y0) / 2;
   const double pps = (x1 - x0) / 10.0;
@@ -684,10 +686,6 @@ void CEcho::PaintGraph(HDC target) {
     drawGrid();
   }
   ::SelectObject(dc, oldFont);
-  ::BitBlt(target, g.left, g.top, W, H, dc, 0, 0, SRCCOPY);
-  ::SelectObject(dc, oldBitmap);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
 }
 
 void CEcho::SavePlacement() {

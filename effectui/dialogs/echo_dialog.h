@@ -59,8 +59,10 @@ class CEcho : public rx::CBeautyDialog {
   // Tests: what the dialog did.
   [[nodiscard]] int previewStarts() const { return previewStarts_; }
   [[nodiscard]] int graphDraws() const { return graphDraws_; }
-  // The graph's place in the client area.
+  // The graph's place in the client area, and its picture (null before
+  // the first drawing).
   [[nodiscard]] RECT GraphRect() const;
+  [[nodiscard]] HBITMAP graphPicture() const { return graph_; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -89,6 +91,7 @@ class CEcho : public rx::CBeautyDialog {
   void StopPreview();
   void LoadPreset(const std::string& path);
   void ShowPresets();
+  // The graph into its picture, which control 848 shows.
   void PaintGraph(HDC dc);
   void RedrawGraph();
   void SavePlacement();
@@ -108,6 +111,7 @@ class CEcho : public rx::CBeautyDialog {
   int busy_ = 0;
   bool previewing_ = false;
   int previewStarts_ = 0, graphDraws_ = 0;
+  HBITMAP graph_ = nullptr;
   PresetListState presetState_;
   std::unique_ptr<EffectPresetList> presets_;
 };

@@ -400,6 +400,37 @@ TEST_F(EchoDialog, SaveWritesTheKeysAndTheListLoadsAnOldPreset) {
   EXPECT_TRUE(chosen);
 }
 
+// The graph: the plot box in its dark blue, the echo lines in red where
+// the delay puts them (10 s across the box, so 500 ms lie a twentieth in).
+TEST_F(EchoDialog, TheGraphShowsTheEchoesAtTheDelay) {
+  ProjektInfo* w = ClickWave("graph");
+  int plot = 0, redAtDelay = 0, redBefore = 0, draws = 0;
+  Drive([&](HWND d) {
+    Type(d, CEcho::kTempo, "120");
+    ui::testing::Pump();
+    auto* dialog = static_cast<CEcho*>(CWnd::FromHandle(d));
+    draws = dialog->graphDraws();
+    const int x0 = 32, x1 = CEcho::kGraphWidth - 32, yb = CEcho::kGraphHeight - 8;
+    const int atDelay = x0 + static_cast<int>((x1 - x0) / 10.0 * 0.5);
+    ASSERT_NE(dialog->graphPicture(), nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dialog->graphPicture());
+    for (int x = x0 + 2; x < x1; x += 3)
+      if (GetPixel(dc, x, 30) == RGB(0x15, 0x1D, 0x32)) ++plot;
+    for (int y = yb - 20; y < yb; ++y) {
+      if (GetPixel(dc, atDelay, y) == RGB(0xFF, 0x17, 0x17)) ++redAtDelay;
+      if (GetPixel(dc, atDelay - 5, y) == RGB(0xFF, 0x17, 0x17)) ++redBefore;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  EXPECT_GT(draws, 0);
+  EXPECT_GT(plot, 100);
+  EXPECT_GE(redAtDelay, 18);
+  EXPECT_EQ(redBefore, 0);
+}
+
 // Without its pictures the dialog tells where they were looked for and
 // does not open.
 TEST_F(EchoDialog, MissingPicturesAreReportedAndNoDialogOpens) {

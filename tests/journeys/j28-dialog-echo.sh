@@ -10,7 +10,7 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/burst.wav
-sox -n -r 44100 -c 2 -b 16 "$src" synth 0.02 sine 1000 vol 0.5 pad 0 2.98
+sox -n -r 44100 -c 2 -b 16 "$src" synth 0.15 sine 1000 vol 0.8 pad 0 1.45
 d_open "$src"
 d_mark 0 1
 d_menu p e o
@@ -21,21 +21,25 @@ j_grab dialog
 # The plot box of the graph in its dark blue, the echo lines in red.
 [ "$(j_count dialog $((dx + 60)) $((dy + 40)) 380 120 21,29,50)" -gt 20000 ] ||
   j_fail "no graph shows in the dialog's top left"
-[ "$(j_count dialog $((dx + 40)) $((dy + 30)) 420 150 255,23,23)" -gt 50 ] ||
-  j_fail "the graph shows no echo lines"
-# The tempo: 120 BPM is 500 ms.
-d_field "$J_TEMPO_X" "$J_TEMPO_Y" 120
+# The echo lines in red: at 250 ms (the delay it opens with) the first one,
+# 0.25 s in on the ten seconds across the plot box (x 47 to 440).
+red_at() { j_count "$1" $((dx + $2 - 3)) $((dy + 160)) 7 31 255,23,23; }
+[ "$(red_at dialog 56)" -gt 10 ] || j_fail "the graph shows no echo at 250 ms"
+# The tempo field: 120 BPM is 500 ms, and the graph follows.
+d_field 107 272 120
 sleep 0.5
 j_grab tempo
-d_click "$J_OK_X" "$J_OK_Y"
+[ "$(red_at tempo 56)" -eq 0 ] || j_fail "after 120 BPM the graph still shows an echo at 250 ms"
+[ "$(red_at tempo 66)" -gt 10 ] || j_fail "after 120 BPM the graph shows no echo at 500 ms"
+d_click 515 433
 j_wait_no_window '^Echo / Delay / Reverb' || j_fail "OK did not close the echo dialog"
 out=$J_FILES/echoed.wav
 d_export "$out"
 [ "$(j_frames "$out")" = "$(j_frames "$src")" ] || j_fail "the length changed"
-burst=$(d_peak_db "$out" 0 0.02)
-gap=$(d_peak_db "$out" 0.05 0.45)
-first=$(d_peak_db "$out" 0.49 0.53)
-second=$(d_peak_db "$out" 0.99 1.03)
+burst=$(d_peak_db "$out" 0 0.15)
+gap=$(d_peak_db "$out" 0.17 0.48)
+first=$(d_peak_db "$out" 0.49 0.66)
+second=$(d_peak_db "$out" 0.99 1.16)
 j_note "burst $burst dB, gap $gap dB, echoes $first and $second dB"
 j_near "$(d_sub "$first" "$burst")" -10.46 0.3 || j_fail "the first echo is $(d_sub "$first" "$burst") dB from the burst"
 j_near "$(d_sub "$second" "$first")" -10.46 0.5 || j_fail "the second echo is $(d_sub "$second" "$first") dB from the first"
