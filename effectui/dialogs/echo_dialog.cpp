@@ -225,7 +225,8 @@ void CEcho::InitEchoHall() {
 void CEcho::ApplyToRecords() {
   if (echo_ == nullptr) return;
   ev::ApplyToEcho(v_, echo_);
-  if (IsDlgButtonChecked(GetSafeHwnd(), kTime) == BST_CHECKED) echo_->flags |= kEchoTimeUnitSamples;
+  // The time field counts samples.
+  echo_->flags |= kEchoTimeUnitSamples;
   InitEchoHall();
   // The buffers follow where something plays through them: the track's
   // echo always, the offline records while the preview runs.
@@ -411,17 +412,23 @@ void CEcho::OnMode(int mode) {
 
 void CEcho::StopPreview() {
   if (!previewing_) return;
-  (void)rx::StopPlayback(0x1);
+  // The preview's state goes with it, so that the next Play starts at once.
+  if (rx::PreviewPlayState() != 0) {
+    rx::StopPlaybackUnits(1);
+    rx::PreviewPlayState() = 0;
+  }
   previewing_ = false;
   SetDlgItemText(GetSafeHwnd(), kPreview, "&Play");
 }
 
 void CEcho::OnPreview() {
   if (!offline_) return;
-  if (previewing_ || rx::StopPreviewIfPlaying(project_, rx::echo::kEchoPreviewMode) == 0) {
+  if (previewing_) {
     StopPreview();
     return;
   }
+  // Play stops whatever plays; only when nothing did, the preview starts.
+  if (rx::StopPreviewIfPlaying(project_, rx::echo::kEchoPreviewMode) == 0) return;
   ApplyToRecords();
   if (!rx::echo::BeginEchoPreview(project_)) return;
   if (rx::StartPreviewPlay(project_, this, rx::echo::kEchoPreviewMode, -1) == 0) {

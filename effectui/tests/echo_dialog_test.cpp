@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "effects/echo/echo_offline.h"
@@ -27,6 +29,7 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/echo_kernels.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
@@ -262,12 +265,15 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     // Frames after the click, 0: not checked. The echo lands at the sample
     // position the dialog's time field shows: delay x rate - 1.
     int64_t echoAt;
+    bool preview = false;  // played and stopped before OK
   };
   const Case cases[] = {
       {"1 Delay at 240 BPM", CEcho::kMode1, "240", 11024},
       {"Feedback at 600 BPM", CEcho::kMode2, "600", 4409},
+      {"Feedback at 600 BPM after a preview", CEcho::kMode2, "600", 4409, true},
       {"Multi Tap at 300 BPM", CEcho::kMode3, "300", 0},
       {"Hall", CEcho::kMode5, nullptr, 0},
+      {"Hall after a preview", CEcho::kMode5, nullptr, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,13 +283,28 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(Values(w), original) << "Cancel changed the file";
 
+    int starts = -1;
+    std::vector<int16_t> whilePreviewing;
     Drive([&](HWND d) {
       Click(d, c.modeButton);
       if (c.tempo != nullptr) Type(d, CEcho::kTempo, c.tempo);
+      if (c.preview) {
+        Click(d, CEcho::kPreview);
+        for (int i = 0; i < 10; ++i) ui::testing::Pump();
+        whilePreviewing = Values(w);
+        EXPECT_EQ(Text(d, CEcho::kPreview), "&Stop");
+        Click(d, CEcho::kPreview);
+        EXPECT_EQ(Text(d, CEcho::kPreview), "&Play");
+      }
+      starts = static_cast<CEcho*>(CWnd::FromHandle(d))->previewStarts();
       Click(d, IDOK);
     });
     ASSERT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 1);
     EXPECT_TRUE(opened_);
+    EXPECT_EQ(starts, c.preview ? 1 : 0);
+    if (c.preview) {
+      EXPECT_EQ(whilePreviewing, original) << "the preview wrote into the file";
+    }
     const std::vector<int16_t> echoed = Values(w);
     // The engine on a copy, with the records the dialog left.
     ProjektInfo* copy = ClickWave("engine");
@@ -371,7 +392,7 @@ TEST_F(EchoDialog, SaveWritesTheKeysAndTheListLoadsAnOldPreset) {
   std::ifstream in(saved, std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   for (const char* line : {"[ECHO]", "Delay=1500.00", "Feedback=4", "Decay=30", "DryMix=100", "WetMix=100",
-                           "Flags=0", "ReverbDelay=25", "ReverbCutOff=0.75"})
+                           "Flags=256", "ReverbDelay=25", "ReverbCutOff=0.75"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
 
   const std::string old = PresetFile("echo-test-old");
@@ -489,6 +510,38 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
     EXPECT_EQ(tms->echo.mode, before.mode);
     EXPECT_EQ(tms->echo.delaySamples, EchoDelayLength(44100, c.delay));
   }
+}
+
+// The delay fader moved while the track plays: each move makes the delay
+// line again for the new length, and the mix's blocks running meanwhile
+// must never see a line that is going away (a sanitizer run shows it).
+TEST_F(EchoDialog, MovingTheDelayWhileTheTrackPlaysIsSafe) {
+  ProjektInfo* a = Arrangement("playing", 1);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 0);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread mix;
+  Drive([&](HWND d) {
+    Click(d, CEcho::kMode2);
+    mix = std::thread([&] {
+      std::vector<float> block(2 * 512, 1000.0f);
+      while (!stop.load()) {
+        ProcessEchoFloat(&tms->echo, block.data(), 512, 2, &tms->reverb, 0);
+        ++blocks;
+      }
+    });
+    for (int i = 0; i < 300; ++i) Slide(d, CEcho::kDelayFader, 1 + (i * 37) % 1999);
+    stop.store(true);
+    mix.join();
+    Click(d, IDOK);
+  });
+  OpenTrackFxDialog(a, track, 39, 0, nullptr);
+  EXPECT_TRUE(opened_);
+  EXPECT_GT(blocks.load(), 0);
+  EXPECT_EQ(tms->echo.delaySamples, EchoDelayLength(44100, tms->echo.delayMs));
 }
 
 }  // namespace
