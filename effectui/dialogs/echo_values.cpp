@@ -34,6 +34,13 @@ long Whole(const std::string& path, const char* key, const char* def) {
 
 int Percent(long v) { return static_cast<int>(std::clamp<long>(v, 0, 100)); }
 
+// A value brought into [lo, hi]; one that is no number at all reads as lo.
+float Within(double v, float lo, float hi) {
+  if (!(v >= lo)) return lo;
+  if (!(v <= hi)) return hi;
+  return static_cast<float>(v);
+}
+
 }  // namespace
 
 int32_t PercentToQ15(double percent) { return static_cast<int32_t>(percent * 32767.0 * 0.01 + 0.5); }
@@ -92,7 +99,7 @@ void SetDry(EchoValues* v, int percent, bool linked) {
 EchoPreset ReadEchoPreset(const std::string& path) {
   EchoPreset p;
   EchoValues& v = p.values;
-  v.delayMs = static_cast<float>(Real(path, "Delay", "250"));
+  const double delay = Real(path, "Delay", "250");
   v.mode = static_cast<int>(std::clamp<long>(Whole(path, "Feedback", "1"), kModeDelay, kModeHall));
   v.feedbackPercent = Percent(Whole(path, "Decay", "0"));
   v.dryPercent = Percent(Whole(path, "DryMix", "0"));
@@ -119,16 +126,15 @@ EchoPreset ReadEchoPreset(const std::string& path) {
     p.flags = static_cast<uint32_t>(std::strtoul(flags.c_str(), nullptr, 10));
   }
   if (v.mode == kModeHall) {
-    p.roomSizeMs = std::clamp(static_cast<float>(Real(path, "ReverbDelay", "20")), kRoomSizeMin, kRoomSizeMax);
-    p.cutOff = std::clamp(static_cast<float>(Real(path, "ReverbCutOff", "0.75")), 0.01f, 1.0f);
+    p.roomSizeMs = Within(Real(path, "ReverbDelay", "20"), kRoomSizeMin, kRoomSizeMax);
+    p.cutOff = Within(Real(path, "ReverbCutOff", "0.75"), 0.01f, 1.0f);
     v.roomSizeOffset = p.roomSizeMs - kRoomSizeMin;
     v.cutOffPercent = p.cutOff * 100.0f;
-    v.delayMs = std::clamp(v.delayMs, 1.0f, static_cast<float>(kHallDelayMax));
+    v.delayMs = Within(delay, 1.0f, static_cast<float>(kHallDelayMax));
   } else {
     // A negative or unreadable delay is no delay; outside the hall the
     // delay fader ends at 2000 ms.
-    if (!(v.delayMs >= 0.0f)) v.delayMs = 0.0f;
-    v.delayMs = std::min(v.delayMs, static_cast<float>(kDelayMax));
+    v.delayMs = Within(delay, 0.0f, static_cast<float>(kDelayMax));
   }
   return p;
 }

@@ -349,6 +349,8 @@ TEST_F(EchoDialog, PresetsAreReadWithinTheirRanges) {
        "Delay=20000\nFeedback=4\nDecay=30\nDryMix=50\nWetMix=50\nFlags=8\nReverbDelay=99\nReverbCutOff=0\n", 4, 30,
        50, 50, 10000.0f, 8, 50.0f, 0.01f},
       {"text that is no number", "Delay=abc\nFeedback=x\nDecay=y\nDryMix=z\nWetMix=10\n", 0, 0, 10, 0, 0.0f, 0},
+      {"a hall of no numbers", "Delay=nan\nFeedback=4\nDecay=30\nDryMix=50\nWetMix=50\nReverbDelay=inf\nReverbCutOff=nan\n",
+       4, 30, 50, 50, 1.0f, 0, 50.0f, 0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
