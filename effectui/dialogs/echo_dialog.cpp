@@ -70,7 +70,7 @@ rx::ui::dlg::DialogTemplate EchoTemplate() {
       Label(I::kStaticBpm, "BPM", 48, 136, 40), EditBox(I::kTempo, 48, 148, 44),
       Label(4366, "Samples", 48, 170, 40), EditBox(I::kTime, 48, 182, 44),
       // Feedback or room size, and the hall's colour.
-      Label(I::kStaticHall, "Decay [%]", 110, 118, 70), fader(I::kSizeFader, 118), field(I::kSizeField, 110, 34),
+      Label(I::kStaticHall, "Decay [%]", 110, 118, 60), fader(I::kSizeFader, 118), field(I::kSizeField, 110, 34),
       Label(I::kMarkBig, "big", 140, kFaderTop, 20), Label(I::kMarkSmall, "small", 140, kFaderTop + kFaderCy - 10, 24),
       Label(4367, "Colour", 174, 118, 40), fader(I::kColourFader, 178), field(I::kColourField, 170, 34),
       Label(I::kMarkBright, "bright", 200, kFaderTop, 26),

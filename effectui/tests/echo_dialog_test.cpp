@@ -38,6 +38,8 @@
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
+#include "platform/base/profile.h"
+#include "platform/base/profile_ini.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -81,6 +83,8 @@ class EchoDialog : public projecttest::ProjectTest {
     echo::FreeOfflineEchoBuffers();
     RemoveEchoDialogs();
     for (const std::string& f : presetFiles_) std::filesystem::remove(f);
+    for (const char* key : {"EchoDlgLeftEdge", "EchoDlgTopEdge"})
+      (void)platform::DeleteProfileKey(ProgramIniPath(), "Windows", key);
     SetBitmapsFolder("");
     ProjectTest::TearDown();
     RemoveWaveRangeUndo();
@@ -452,6 +456,38 @@ TEST_F(EchoDialog, TheGraphShowsTheEchoesAtTheDelay) {
   EXPECT_GT(plot, 100);
   EXPECT_GE(redAtDelay, 18);
   EXPECT_EQ(redBefore, 0);
+}
+
+// The dialog opens where it was closed last ("EchoDlg" of the program
+// ini), unless that place would put its title strip off the screen.
+TEST_F(EchoDialog, TheDialogOpensWhereItWasClosedIfThatIsOnScreen) {
+  ProjektInfo* w = ClickWave("placed");
+  const std::string ini = ProgramIniPath();
+  auto opened = [&] {
+    RECT r{};
+    Drive([&](HWND d) { GetWindowRect(d, &r); });
+    EXPECT_EQ(RunEchoDialogModal(w), 0);
+    return r;
+  };
+  Drive([&](HWND d) { SetWindowPos(d, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Windows", "EchoDlgLeftEdge", -1), 100);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Windows", "EchoDlgTopEdge", -1), 120);
+  RECT r = opened();
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 120);
+  struct Case {
+    int left, top;
+  } offScreen[] = {{-5000, 100}, {100, -400}, {20000, 100}, {100, 20000}};
+  for (const Case& c : offScreen) {
+    SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
+    ASSERT_TRUE(platform::WriteProfileInt(ini, "Windows", "EchoDlgLeftEdge", c.left));
+    ASSERT_TRUE(platform::WriteProfileInt(ini, "Windows", "EchoDlgTopEdge", c.top));
+    r = opened();
+    EXPECT_NE(r.left, c.left);
+    EXPECT_GE(r.top, 0);
+    EXPECT_GE(r.left, 0);
+  }
 }
 
 // Without its pictures the dialog tells where they were looked for and

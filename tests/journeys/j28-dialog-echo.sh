@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Process > Effects > Echo / Delay on a whole file of a short 1 kHz burst
 # then silence: the dialog shows its graph (the echo pattern in red over
-# the dark plot box) and its mode buttons; the tempo typed as 120 BPM sets
+# the dark plot box), Hall shows the decay area and Feedback the lines
+# again; the tempo typed as 120 BPM sets
 # the delay to 500 ms, and OK echoes the file: a burst 30 % as loud (the
 # feedback) half a second after the first, silence between them, then a
 # second echo 30 % of that; Undo brings back the file's samples.
@@ -25,6 +26,18 @@ j_grab dialog
 # 0.25 s in on the ten seconds across the plot box (x 47 to 440).
 red_at() { j_count "$1" $((dx + $2 - 3)) $((dy + 160)) 7 31 255,23,23; }
 [ "$(red_at dialog 56)" -gt 10 ] || j_fail "the graph shows no echo at 250 ms"
+# Hall: the graph shows the reverb's decay as a red area over the plot
+# box; back to Feedback the single lines come back.
+d_click 584 176
+sleep 0.5
+j_grab hall
+[ "$(j_count hall $((dx + 48)) $((dy + 60)) 150 120 255,23,23)" -gt 800 ] ||
+  j_fail "the hall shows no decay area in the graph"
+d_click 584 93
+sleep 0.5
+j_grab feedback
+[ "$(j_count feedback $((dx + 48)) $((dy + 60)) 150 120 255,23,23)" -lt 200 ] ||
+  j_fail "back in Feedback the graph still shows the hall"
 # The tempo field: 120 BPM is 500 ms, and the graph follows.
 d_field 107 272 120
 sleep 0.5
