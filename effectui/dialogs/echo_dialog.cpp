@@ -174,7 +174,8 @@ BOOL CEcho::OnInitDialog() {
     return FALSE;
   }
   SetWindowText(kCaption);
-  if (!offline_) rx::SetEffectDialogCaption(d, 3, trackNumber_ + 1, nullptr);
+  // The caption names where the echo works: the range, or the mixer track.
+  rx::SetEffectDialogCaption(d, offline_ ? 1 : 3, trackNumber_, nullptr);
   rx::ProcessRunFlag.store(1);
   if (offline_) {
     rx::echo::OfflineEchoBlock& o = rx::echo::GetOfflineEcho();

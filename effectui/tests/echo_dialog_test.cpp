@@ -140,6 +140,11 @@ void Slide(HWND d, int id, int position) {
   SendMessage(d, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
 }
 std::string Text(HWND d, int id) { return GetDlgItemString(d, id); }
+std::string GetWindowString(HWND d) {
+  char text[256] = {};
+  GetWindowText(d, text, sizeof text);
+  return text;
+}
 int FaderMax(HWND d, int id) { return static_cast<int>(SendDlgItemMessage(d, id, TBM_GETRANGEMAX, 0, 0)); }
 const ev::EchoValues& Shown(HWND d) { return static_cast<CEcho*>(CWnd::FromHandle(d))->values(); }
 
@@ -244,12 +249,15 @@ TEST_F(EchoDialog, FieldsAndFadersFollowTheModesRules) {
     SCOPED_TRACE(c.name);
     ProjektInfo* w = ClickWave(c.name);
     const echo::OfflineEchoBlock before = echo::GetOfflineEcho();
+    std::string caption;
     Drive([&](HWND d) {
+      caption = GetWindowString(d);
       c.act(d);
       c.check(d);
     });
     EXPECT_EQ(RunEchoDialogModal(w), 0);
     EXPECT_TRUE(opened_);
+    EXPECT_EQ(caption, "Echo / Delay / Reverb - destructive");
     // Cancel leaves the offline records as they were.
     EXPECT_EQ(echo::GetOfflineEcho().echo.delayMs, before.echo.delayMs);
     EXPECT_EQ(echo::GetOfflineEcho().echo.mode, before.echo.mode);
@@ -526,6 +534,7 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
     bool editing = false;
     Drive([&](HWND d) {
       editing = (tms->echo.flags & 0x1) != 0;
+      EXPECT_EQ(GetWindowString(d), "Echo / Delay / Reverb - Mixer Track 1");
       EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, CEcho::kCreateCopy)));
       char first[128] = {};
       SendDlgItemMessage(d, CEcho::kPresetList, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
