@@ -423,7 +423,11 @@ void CEcho::StopPreview() {
 }
 
 void CEcho::OnPreview() {
-  if (!offline_) return;
+  // On a track the echo is heard in the mix: Play is the transport's.
+  if (!offline_) {
+    rx::MySpace(project_);
+    return;
+  }
   if (previewing_) {
     StopPreview();
     return;
