@@ -36,6 +36,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/mix_records.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
 #include "platform/base/profile.h"
@@ -333,6 +334,32 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     CloseProjekt(copy, 0);
     CloseProjekt(w, 0);
   }
+}
+
+// An arrangement's selected object is echoed too: it then plays the echo
+// of its part of the wave, at the delay set.
+TEST_F(EchoDialog, AnArrangementsSelectedObjectIsEchoed) {
+  ProjektInfo* w = ClickWave("objectsource");
+  const std::vector<int16_t> original = Values(w);
+  ProjektInfo* a = Arrangement("objects", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(a, w, 0, 0, 0, kFrames);
+  ASSERT_NE(o, nullptr);
+  SetActiveProject(a);
+  Drive([&](HWND d) {
+    Click(d, CEcho::kMode1);
+    Type(d, CEcho::kTempo, "600");
+    Click(d, IDOK);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(a, kFxEcho, 0, 0, 0, nullptr), 1);
+  EXPECT_TRUE(opened_);
+  ASSERT_NE(o->ple_PI, nullptr);
+  std::vector<int16_t> played(kFrames);
+  ASSERT_TRUE(ReadSampleValues(GetProjektSample(o->ple_PI, 0), o->ple_SourceOffset, played.data(), kFrames * 2));
+  EXPECT_EQ(played[kClickAt], 10000);
+  EXPECT_NEAR(played[kClickAt + 4409], 3000, 2) << "the object plays no echo at the delay";
+  // A wave of its own for the object leaves its source as it was.
+  if (o->ple_PI != w) EXPECT_EQ(Values(w), original) << "the source wave was changed";
 }
 
 // Preset files: missing keys take their defaults, the older format without
