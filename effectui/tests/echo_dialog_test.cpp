@@ -359,7 +359,9 @@ TEST_F(EchoDialog, AnArrangementsSelectedObjectIsEchoed) {
   EXPECT_EQ(played[kClickAt], 10000);
   EXPECT_NEAR(played[kClickAt + 4409], 3000, 2) << "the object plays no echo at the delay";
   // A wave of its own for the object leaves its source as it was.
-  if (o->ple_PI != w) EXPECT_EQ(Values(w), original) << "the source wave was changed";
+  if (o->ple_PI != w) {
+    EXPECT_EQ(Values(w), original) << "the source wave was changed";
+  }
 }
 
 // Preset files: missing keys take their defaults, the older format without
