@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Process > Effects > Echo / Delay on a whole file of a short 1 kHz burst
-# then silence: the dialog shows its graph (the echo pattern in red over
-# the dark plot box), Hall shows the decay area and Feedback the lines
-# again; the tempo typed as 120 BPM sets
-# the delay to 500 ms, and OK echoes the file: a burst 30 % as loud (the
-# feedback) half a second after the first, silence between them, then a
-# second echo 30 % of that; Undo brings back the file's samples.
+# A file of a short 1 kHz burst then silence, opened through File > Open,
+# then Process > Effects > Echo / Delay on the whole of it: the dialog
+# shows its graph (the echo pattern in red over the dark plot box), Hall
+# shows the decay area and Feedback the lines again; the tempo typed as
+# 120 BPM sets the delay to 500 ms and moves the graph's echo there, and
+# OK echoes the file: a burst 30 % as loud (the feedback) half a second
+# after the first, silence between them, then a second echo 30 % of that;
+# Undo brings back the file's samples.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 src=$J_FILES/burst.wav
 sox -n -r 44100 -c 2 -b 16 "$src" synth 0.15 sine 1000 vol 0.8 pad 0 1.45
-d_open "$src"
+# File > Open with the mouse.
+j_start
+j_click 37 38
+j_click 44 99
+j_file_dialog '^Load Audio file' "$src" || j_fail "File > Open showed no open dialog"
+j_wait_pixels opened 8 128 740 230 "$J_WAVE_RGB" 5000 || j_fail "the file shows no waveform"
 d_mark 0 1
 d_menu p e o
 d_dialog '^Echo / Delay / Reverb'
