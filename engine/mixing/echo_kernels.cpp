@@ -79,14 +79,20 @@ bool PrepareRun(const EchoSettings* e, int32_t frames, int channels, int monoBlo
 
 void ProcessEchoFloat(EchoSettings* echo, float* block, int32_t frames, int channels, ReverbState* reverb,
                       int monoBlock) {
-  EchoRun r;
-  if (!block || !PrepareRun(echo, frames, channels, monoBlock, 4, &r)) return;
+  if (!block || !echo) return;
   if (echo->mode == 4) {
+    EchoRun r;
+    if (!PrepareRun(echo, frames, channels, monoBlock, 4, &r)) return;
     if (echo->wet != 0 || echo->dry != 32767)
       ProcessReverbFloat(reverb, echo->wet, block, r.samples, channels, monoBlock,
                          (echo->flags & kEchoDryLinked) ? -1 : echo->dry);
     return;
   }
+  // The line is taken under the lock its set-up swaps it under, so a
+  // delay changed while the block runs never frees it under the loop.
+  std::lock_guard<std::mutex> lock(EchoLock());
+  EchoRun r;
+  if (!PrepareRun(echo, frames, channels, monoBlock, 4, &r)) return;
   auto* buf = static_cast<float*>(echo->buffer);
   const float wet = echo->wet / 32767.0f, fb = echo->feedback / 32767.0f;
   const float dry = ((echo->flags & kEchoDryLinked) ? 32767 - echo->wet : echo->dry) / 32767.0f;
@@ -129,14 +135,20 @@ void ProcessEchoFloat(EchoSettings* echo, float* block, int32_t frames, int chan
 
 void ProcessEcho16(EchoSettings* echo, int16_t* block, int32_t frames, int channels, ReverbState* reverb,
                    int monoBlock) {
-  EchoRun r;
-  if (!block || !PrepareRun(echo, frames, channels, monoBlock, 2, &r)) return;
+  if (!block || !echo) return;
   if (echo->mode == 4) {
+    EchoRun r;
+    if (!PrepareRun(echo, frames, channels, monoBlock, 2, &r)) return;
     if (echo->wet != 0 || echo->dry != 32767)
       ProcessReverb16(reverb, echo->wet, block, r.samples, channels, monoBlock,
                       (echo->flags & kEchoDryLinked) ? -1 : echo->dry);
     return;
   }
+  // The line is taken under the lock its set-up swaps it under, so a
+  // delay changed while the block runs never frees it under the loop.
+  std::lock_guard<std::mutex> lock(EchoLock());
+  EchoRun r;
+  if (!PrepareRun(echo, frames, channels, monoBlock, 2, &r)) return;
   auto* buf = static_cast<int16_t*>(echo->buffer);
   const int32_t wet = echo->wet, fb = echo->feedback;
   const int32_t dry = (echo->flags & kEchoDryLinked) ? 32767 - echo->wet : echo->dry;

@@ -2,9 +2,9 @@
 // The delay/reverb slot of a track, the master or an object: a delay line in
 // five modes, mode 4 a reverb of twelve combs and four all-passes.
 //
-// Mixing thread: no allocation. The reverb runs under the echo lock, which
-// the buffer set-up and release share, so that a buffer never changes size
-// or goes away during a block.
+// Mixing thread: no allocation. The delay line and the reverb run under the
+// echo lock, which the buffer set-up and release share, so that a buffer
+// never changes size or goes away during a block.
 #include <cstdint>
 #include <mutex>
 

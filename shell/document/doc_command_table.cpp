@@ -99,7 +99,7 @@ constexpr DocCommandRow kRows[] = {
     {32915, 32915, "The Active project becomes one track", Rule::kSpecial, Area::kNone},
     {32916, 32916, "The Active project becomes two tracks", Rule::kSpecial, Area::kNone},
     {32918, 32918, "Executes Resampling, Timestretching or Pitchshifting.", Rule::kProcessable, Area::kNone},
-    {32919, 32919, "An echo is added to the object", Rule::kProcessable, Area::kEffectDialogs},
+    {32919, 32919, "An echo is added to the object", Rule::kProcessable, Area::kNone},
     {32920, 32920, "A hall effect is added to the object", Rule::kWaveEditable, Area::kNone},
     {32921, 32921, "Opens the Cross-fade-Editor (VIP) / produces Cross-fade (Wave-projects) \nCross-fade-Editor", Rule::kSpecial, Area::kObjectEditor},
     {32922, 32922, "The Field is getting mixed with the contents of the clip", Rule::kWaveEditable, Area::kNone},

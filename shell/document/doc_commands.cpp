@@ -816,6 +816,8 @@ constexpr OwnCommand kOwn[] = {
        CountUsage(UsageCounter::kTimeStretchPitch);
        return ApplyEffectDestructive(p, kFxChain, 0, kFxResampleChainId, 0, nullptr);
      }},
+    // The echo: its dialog opens on the marked range, OK echoes it with undo.
+    {32919, 32919, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxEcho); }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
     {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
     {32929, 32929, [](ProjektInfo* p, uint32_t id) {

@@ -21,6 +21,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/controls/list_combo_dialogs.h"
+#include "effectui/dialogs/echo_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
@@ -216,6 +217,8 @@ bool StartEngine(const std::string& programIni) {
   InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.
   InstallDynamicsDialogs();
+  // The echo of a range and of a track's echo slot.
+  InstallEchoDialogs();
   InstallFftProcessorDialog();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();

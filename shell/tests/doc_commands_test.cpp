@@ -5095,7 +5095,7 @@ TEST_F(DocCommandsTest, ServedCommandsReachTheirServiceFromTheProjectWindow) {
   ASSERT_NE(edittest::PlaceObject(vip, w, 0, 0, 0, 4000, true), nullptr);
   EXPECT_TRUE(Enabled(42343));
 
-  for (uint32_t id : {32919u, 36790u, 39825u, 42332u}) {
+  for (uint32_t id : {36790u, 39825u, 42332u}) {
     SCOPED_TRACE(id);
     const ProjectState before = State(vip);
     const size_t messages = Messages().size();

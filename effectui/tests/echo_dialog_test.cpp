@@ -1,0 +1,623 @@
+// The echo dialog driven as a user drives it: the destructive echo of a
+// wave project's range opens it on the offline records, its fields and
+// faders keep delay, tempo, feedback and levels together by the mode's
+// rules, OK echoes the range as the engine does with one undo step, Cancel
+// changes nothing; presets are read within their ranges; a track's echo
+// slot opens it on the track's echo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "effects/echo/echo_offline.h"
+#include "effects/simple/mix_echo_buffers.h"
+#include "effectui/dialogs/echo_dialog.h"
+#include "effectui/dialogs/echo_values.h"
+#include "effectui/dynamics/dialog_fields.h"
+#include "effectui/services/effect_preset_list.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/wave_undo.h"
+#include "engine/import/sampledata.h"
+#include "engine/mixing/echo_kernels.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
+#include "engine/services/mix_records.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "guikit/skin/skin_pictures.h"
+#include "platform/base/profile.h"
+#include "platform/base/profile_ini.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+namespace df = dialog_fields;
+namespace ev = echo_dialog;
+
+constexpr int64_t kFrames = 40000;
+constexpr int64_t kClickAt = 2000;
+
+class EchoDialog : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    SetBitmapsFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    InstallWaveRangeUndo();
+    echo::InstallEchoOfflineProcessor();
+    InstallEchoDialogs();
+    echo::OfflineEchoBlock& o = echo::GetOfflineEcho();
+    FreeEchoBuffers(&o.echo, &o.hall);
+    o.echo = DefaultEchoSettings();
+    InitReverbState(&o.hall);
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    (void)StopPlayback(0x1);
+    echo::FreeOfflineEchoBuffers();
+    RemoveEchoDialogs();
+    for (const std::string& f : presetFiles_) std::filesystem::remove(f);
+    for (const char* key : {"EchoDlgLeftEdge", "EchoDlgTopEdge"})
+      (void)platform::DeleteProfileKey(ProgramIniPath(), "Windows", key);
+    SetBitmapsFolder("");
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+  }
+
+  // A mono wave with one click (10000) at kClickAt, the whole file marked.
+  ProjektInfo* ClickWave(const char* name) {
+    ProjektInfo* w = Wave(name, kFrames);
+    EXPECT_NE(w, nullptr);
+    std::vector<int16_t> v(kFrames, 0);
+    v[kClickAt] = 10000;
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = kFrames;
+    return w;
+  }
+  std::vector<int16_t> Values(ProjektInfo* w) {
+    std::vector<int16_t> v(kFrames);
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
+    return v;
+  }
+  // The next modal dialog runs `act`, then ends with Cancel unless `act`
+  // closed it.
+  void Drive(std::function<void(HWND)> act) {
+    opened_ = false;
+    guard_ = std::make_unique<ui::testing::ModalGuard>(
+        [this, act](HWND dlg) {
+          opened_ = true;
+          act(dlg);
+          if (IsWindow(dlg) && ui::win::IsInModalLoop(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+  }
+  std::string PresetFile(const std::string& title) {
+    const std::string path = EffectPresetList::Folder() + title + ".ech";
+    std::filesystem::create_directories(EffectPresetList::Folder());
+    presetFiles_.push_back(path);
+    return path;
+  }
+
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  bool opened_ = false;
+  std::vector<std::string> presetFiles_;
+};
+
+void Click(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id))); }
+void Type(HWND d, int id, const char* text) {
+  SetDlgItemText(d, id, text);
+  SendMessage(d, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+}
+void Slide(HWND d, int id, int position) {
+  df::SetFader(d, id, position);
+  SendMessage(d, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+}
+std::string Text(HWND d, int id) { return GetDlgItemString(d, id); }
+std::string GetWindowString(HWND d) {
+  char text[256] = {};
+  GetWindowText(d, text, sizeof text);
+  return text;
+}
+int FaderMax(HWND d, int id) { return static_cast<int>(SendDlgItemMessage(d, id, TBM_GETRANGEMAX, 0, 0)); }
+const ev::EchoValues& Shown(HWND d) { return static_cast<CEcho*>(CWnd::FromHandle(d))->values(); }
+
+// What a user sets and what the dialog then shows.
+TEST_F(EchoDialog, FieldsAndFadersFollowTheModesRules) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    std::function<void(HWND)> check;
+  };
+  const Case cases[] = {
+      {"120 BPM gives 500 ms",
+       [](HWND d) { Type(d, CEcho::kTempo, "120"); },
+       [](HWND d) {
+         EXPECT_FLOAT_EQ(Shown(d).delayMs, 500.0f);
+         EXPECT_EQ(df::FaderPosition(d, CEcho::kDelayFader), 500);
+         EXPECT_EQ(Text(d, CEcho::kTempo), "120.00");
+         EXPECT_EQ(Text(d, CEcho::kTime), "22049");
+       }},
+      {"250 ms shows 240.00", [](HWND) {}, [](HWND d) { EXPECT_EQ(Text(d, CEcho::kTempo), "240.00"); }},
+      {"the delay fader moves the tempo",
+       [](HWND d) { Slide(d, CEcho::kDelayFader, 1000); },
+       [](HWND d) {
+         EXPECT_FLOAT_EQ(Shown(d).delayMs, 1000.0f);
+         EXPECT_EQ(Text(d, CEcho::kTempo), "60.00");
+       }},
+      {"a sample position sets the delay",
+       [](HWND d) { Type(d, CEcho::kTime, "4409"); },
+       [](HWND d) {
+         EXPECT_FLOAT_EQ(Shown(d).delayMs, 100.0f);
+         EXPECT_EQ(Text(d, CEcho::kTempo), "600.00");
+       }},
+      {"Hall: feedback 30 %, the fader on the reverb time",
+       [](HWND d) { Click(d, CEcho::kMode5); },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).mode, ev::kModeHall);
+         EXPECT_EQ(Shown(d).feedbackPercent, 30);
+         EXPECT_FLOAT_EQ(Shown(d).delayMs, 1500.0f);
+         EXPECT_EQ(FaderMax(d, CEcho::kDelayFader), 10000);
+         EXPECT_EQ(df::FaderPosition(d, CEcho::kDelayFader), 1500);
+         EXPECT_EQ(IsDlgButtonChecked(d, CEcho::kMode5), BST_CHECKED);
+         EXPECT_EQ(IsDlgButtonChecked(d, CEcho::kMode2), BST_UNCHECKED);
+         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, CEcho::kColourField)));
+         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, CEcho::kPingPong)));
+       }},
+      {"back from the hall caps the delay at 2000",
+       [](HWND d) {
+         Click(d, CEcho::kMode5);
+         Slide(d, CEcho::kDelayFader, 6000);
+         Click(d, CEcho::kMode2);
+       },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).mode, ev::kModeFeedback);
+         EXPECT_FLOAT_EQ(Shown(d).delayMs, 2000.0f);
+         EXPECT_EQ(FaderMax(d, CEcho::kDelayFader), 2000);
+         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, CEcho::kColourField)));
+       }},
+      {"Track Delay sets the feedback to 100 %",
+       [](HWND d) { Click(d, CEcho::kMode4); },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).feedbackPercent, 100);
+         EXPECT_EQ(Text(d, CEcho::kSizeField), "100");
+       }},
+      {"linked, wet 70 moves dry to 30",
+       [](HWND d) {
+         CheckDlgButton(d, CEcho::kLink, BST_CHECKED);
+         Click(d, CEcho::kLink);
+         Slide(d, CEcho::kWetFader, 70);
+       },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).dryPercent, 30);
+         EXPECT_EQ(df::FaderPosition(d, CEcho::kDryFader), 30);
+         EXPECT_EQ(Text(d, CEcho::kDryField), "30");
+       }},
+      {"unlinked, wet 70 leaves dry",
+       [](HWND d) { Slide(d, CEcho::kWetFader, 70); },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).wetPercent, 70);
+         EXPECT_EQ(Shown(d).dryPercent, 100);
+       }},
+      {"room size 25 in the hall puts its fader at 15",
+       [](HWND d) {
+         Click(d, CEcho::kMode5);
+         Type(d, CEcho::kSizeField, "25");
+       },
+       [](HWND d) {
+         EXPECT_FLOAT_EQ(Shown(d).roomSizeOffset, 15.0f);
+         EXPECT_EQ(df::FaderPosition(d, CEcho::kSizeFader), 15);
+         EXPECT_FLOAT_EQ(echo::GetOfflineEcho().hall.roomSize, 25.0f);
+       }},
+      {"a colour outside 0.01..1 is brought in",
+       [](HWND d) {
+         Click(d, CEcho::kMode5);
+         Type(d, CEcho::kColourField, "3");
+       },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CEcho::kColourField), "1.00");
+         EXPECT_EQ(df::FaderPosition(d, CEcho::kColourFader), 100);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* w = ClickWave(c.name);
+    const echo::OfflineEchoBlock before = echo::GetOfflineEcho();
+    std::string caption;
+    Drive([&](HWND d) {
+      caption = GetWindowString(d);
+      c.act(d);
+      c.check(d);
+    });
+    EXPECT_EQ(RunEchoDialogModal(w), 0);
+    EXPECT_TRUE(opened_);
+    EXPECT_EQ(caption, "Echo / Delay / Reverb - destructive");
+    // Cancel leaves the offline records as they were.
+    EXPECT_EQ(echo::GetOfflineEcho().echo.delayMs, before.echo.delayMs);
+    EXPECT_EQ(echo::GetOfflineEcho().echo.mode, before.echo.mode);
+    EXPECT_EQ(echo::GetOfflineEcho().echo.wet, before.echo.wet);
+    EXPECT_EQ(echo::GetOfflineEcho().hall.roomSize, before.hall.roomSize);
+    CloseProjekt(w, 0);
+  }
+}
+
+// OK echoes the marked range as the engine does with the dialog's values,
+// the echo at the delay set; Undo gives the file back; Cancel leaves it.
+TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
+  struct Case {
+    const char* name;
+    int modeButton;
+    const char* tempo;
+    // Frames after the click, 0: not checked. The echo lands at the sample
+    // position the dialog's time field shows: delay x rate - 1.
+    int64_t echoAt;
+    bool preview = false;  // played and stopped before OK
+  };
+  const Case cases[] = {
+      {"1 Delay at 240 BPM", CEcho::kMode1, "240", 11024},
+      {"Feedback at 600 BPM", CEcho::kMode2, "600", 4409},
+      {"Feedback at 600 BPM after a preview", CEcho::kMode2, "600", 4409, true},
+      {"Multi Tap at 300 BPM", CEcho::kMode3, "300", 0},
+      {"Hall", CEcho::kMode5, nullptr, 0},
+      {"Hall after a preview", CEcho::kMode5, nullptr, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* w = ClickWave("echoed");
+    const std::vector<int16_t> original = Values(w);
+    Drive([&](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(Values(w), original) << "Cancel changed the file";
+
+    int starts = -1;
+    std::vector<int16_t> whilePreviewing;
+    Drive([&](HWND d) {
+      Click(d, c.modeButton);
+      if (c.tempo != nullptr) Type(d, CEcho::kTempo, c.tempo);
+      if (c.preview) {
+        Click(d, CEcho::kPreview);
+        for (int i = 0; i < 10; ++i) ui::testing::Pump();
+        whilePreviewing = Values(w);
+        EXPECT_EQ(Text(d, CEcho::kPreview), "&Stop");
+        Click(d, CEcho::kPreview);
+        EXPECT_EQ(Text(d, CEcho::kPreview), "&Play");
+      }
+      starts = static_cast<CEcho*>(CWnd::FromHandle(d))->previewStarts();
+      Click(d, IDOK);
+    });
+    ASSERT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 1);
+    EXPECT_TRUE(opened_);
+    EXPECT_EQ(starts, c.preview ? 1 : 0);
+    if (c.preview) {
+      EXPECT_EQ(whilePreviewing, original) << "the preview wrote into the file";
+    }
+    const std::vector<int16_t> echoed = Values(w);
+    // The engine on a copy, with the records the dialog left.
+    ProjektInfo* copy = ClickWave("engine");
+    ASSERT_EQ(echo::ApplyEchoOffline(copy, copy, 0, kFrames, 0), 1);
+    EXPECT_EQ(echoed, Values(copy)) << "the range differs from the engine's result";
+    EXPECT_NE(echoed, original);
+    if (c.echoAt > 0) {
+      // The feedback of 30 %: the first echo at 3000 of the click's 10000.
+      EXPECT_NEAR(echoed[kClickAt + c.echoAt], 3000, 2) << "no echo at the delay";
+      for (int64_t i = kClickAt + 1; i < kClickAt + c.echoAt; ++i) ASSERT_EQ(echoed[i], 0) << i;
+    }
+    ASSERT_EQ(UndoRangeStep(w), 1);
+    EXPECT_EQ(Values(w), original) << "undo";
+    CloseProjekt(copy, 0);
+    CloseProjekt(w, 0);
+  }
+}
+
+// An arrangement's selected object is echoed too: it then plays the echo
+// of its part of the wave, at the delay set.
+TEST_F(EchoDialog, AnArrangementsSelectedObjectIsEchoed) {
+  ProjektInfo* w = ClickWave("objectsource");
+  const std::vector<int16_t> original = Values(w);
+  ProjektInfo* a = Arrangement("objects", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(a, w, 0, 0, 0, kFrames);
+  ASSERT_NE(o, nullptr);
+  SetActiveProject(a);
+  Drive([&](HWND d) {
+    Click(d, CEcho::kMode1);
+    Type(d, CEcho::kTempo, "600");
+    Click(d, IDOK);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(a, kFxEcho, 0, 0, 0, nullptr), 1);
+  EXPECT_TRUE(opened_);
+  ASSERT_NE(o->ple_PI, nullptr);
+  std::vector<int16_t> played(kFrames);
+  ASSERT_TRUE(ReadSampleValues(GetProjektSample(o->ple_PI, 0), o->ple_SourceOffset, played.data(), kFrames * 2));
+  EXPECT_EQ(played[kClickAt], 10000);
+  EXPECT_NEAR(played[kClickAt + 4409], 3000, 2) << "the object plays no echo at the delay";
+  // A wave of its own for the object leaves its source as it was.
+  if (o->ple_PI != w) {
+    EXPECT_EQ(Values(w), original) << "the source wave was changed";
+  }
+}
+
+// Preset files: missing keys take their defaults, the older format without
+// "WetMix" is converted, values out of range are brought in, and the file
+// stays as it was.
+TEST_F(EchoDialog, PresetsAreReadWithinTheirRanges) {
+  struct Case {
+    const char* name;
+    const char* body;
+    int mode, feedback, wet, dry;
+    float delay;
+    uint32_t flags;
+    float roomSize = 20.0f, cutOff = 0.75f;
+  };
+  const Case cases[] = {
+      {"empty", "", 1, 0, 100, 100, 250.0f, 0},
+      {"old Track Delay", "Delay=300\nFeedback=3\nDecay=100\nDryMix=80\n", 1, 100, 100, 0, 300.0f, 0},
+      {"old hall", "Delay=2500\nFeedback=4\nDecay=40\nDryMix=0\n", 4, 40, 40, 60, 2500.0f, kEchoDryLinked},
+      {"old delay", "Delay=100\nFeedback=0\nDecay=50\nDryMix=0\n", 0, 50, 100, 100, 100.0f, 0},
+      {"negative delay", "Delay=-50\nFeedback=1\nDecay=20\nDryMix=90\nWetMix=80\nFlags=2\n", 1, 20, 80, 90, 0.0f, 2},
+      {"delay above 2000", "Delay=5000\nFeedback=2\nDecay=20\nDryMix=90\nWetMix=80\nFlags=0\n", 2, 20, 80, 90,
+       2000.0f, 0},
+      {"levels above 100", "Delay=100\nFeedback=9\nDecay=150\nDryMix=300\nWetMix=300\nFlags=0\n", 4, 100, 100, 100,
+       100.0f, 0},
+      {"a hall out of range",
+       "Delay=20000\nFeedback=4\nDecay=30\nDryMix=50\nWetMix=50\nFlags=8\nReverbDelay=99\nReverbCutOff=0\n", 4, 30,
+       50, 50, 10000.0f, 8, 50.0f, 0.01f},
+      {"text that is no number", "Delay=abc\nFeedback=x\nDecay=y\nDryMix=z\nWetMix=10\n", 0, 0, 10, 0, 0.0f, 0},
+      {"a hall of no numbers", "Delay=nan\nFeedback=4\nDecay=30\nDryMix=50\nWetMix=50\nReverbDelay=inf\nReverbCutOff=nan\n",
+       4, 30, 50, 50, 1.0f, 0, 50.0f, 0.01f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PresetFile("echo-test-read");
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << "[ECHO]\n" << c.body;
+    }
+    const std::string bytes = [&] {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const ev::EchoPreset p = ev::ReadEchoPreset(path);
+    EXPECT_EQ(p.values.mode, c.mode);
+    EXPECT_EQ(p.values.feedbackPercent, c.feedback);
+    EXPECT_EQ(p.values.wetPercent, c.wet);
+    EXPECT_EQ(p.values.dryPercent, c.dry);
+    EXPECT_FLOAT_EQ(p.values.delayMs, c.delay);
+    EXPECT_EQ(p.flags, c.flags);
+    if (c.mode == ev::kModeHall) {
+      EXPECT_FLOAT_EQ(p.roomSizeMs, c.roomSize);
+      EXPECT_FLOAT_EQ(p.cutOff, c.cutOff);
+    }
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the file was changed";
+  }
+}
+
+// Through the dialog: Save writes the keys as the files have them, and a
+// preset of the older format chosen from the list shows converted.
+TEST_F(EchoDialog, SaveWritesTheKeysAndTheListLoadsAnOldPreset) {
+  ProjektInfo* w = ClickWave("presets");
+  const std::string saved = PresetFile("echo-test-saved");
+  bridge_->bridge.QueueFileDialogAnswer({saved});
+  Drive([&](HWND d) {
+    Click(d, CEcho::kMode5);
+    Type(d, CEcho::kSizeField, "25");
+    Click(d, CEcho::kSave);
+  });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  std::ifstream in(saved, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  for (const char* line : {"[ECHO]", "Delay=1500.00", "Feedback=4", "Decay=30", "DryMix=100", "WetMix=100",
+                           "Flags=256", "ReverbDelay=25", "ReverbCutOff=0.75"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " missing in\n" << text;
+
+  const std::string old = PresetFile("echo-test-old");
+  {
+    std::ofstream out(old, std::ios::binary | std::ios::trunc);
+    out << "[ECHO]\nDelay=300\nFeedback=3\nDecay=60\nDryMix=80\n";
+  }
+  bool chosen = false;
+  Drive([&](HWND d) {
+    HWND list = GetDlgItem(d, CEcho::kPresetList);
+    const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                   reinterpret_cast<LPARAM>("echo-test-old"));
+    ASSERT_GT(at, 0);
+    char first[128] = {};
+    SendMessage(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "Not saved parameters (Offline Editing)");
+    SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessage(d, WM_COMMAND, MAKEWPARAM(CEcho::kPresetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    chosen = true;
+    EXPECT_EQ(IsDlgButtonChecked(d, CEcho::kMode2), BST_CHECKED);
+    EXPECT_EQ(Text(d, CEcho::kWetField), "100");
+    EXPECT_EQ(Text(d, CEcho::kDryField), "0");
+    EXPECT_EQ(Text(d, CEcho::kTempo), "200.00");
+  });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  EXPECT_TRUE(chosen);
+}
+
+// The graph: the plot box in its dark blue, the echo lines in red where
+// the delay puts them (10 s across the box, so 500 ms lie a twentieth in).
+TEST_F(EchoDialog, TheGraphShowsTheEchoesAtTheDelay) {
+  ProjektInfo* w = ClickWave("graph");
+  int plot = 0, redAtDelay = 0, redBefore = 0, draws = 0;
+  Drive([&](HWND d) {
+    Type(d, CEcho::kTempo, "120");
+    ui::testing::Pump();
+    auto* dialog = static_cast<CEcho*>(CWnd::FromHandle(d));
+    draws = dialog->graphDraws();
+    const int x0 = 32, x1 = CEcho::kGraphWidth - 32, yb = CEcho::kGraphHeight - 8;
+    const int atDelay = x0 + static_cast<int>((x1 - x0) / 10.0 * 0.5);
+    ASSERT_NE(dialog->graphPicture(), nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dialog->graphPicture());
+    for (int x = x0 + 2; x < x1; x += 3)
+      if (GetPixel(dc, x, 30) == RGB(0x15, 0x1D, 0x32)) ++plot;
+    for (int y = yb - 20; y < yb; ++y) {
+      if (GetPixel(dc, atDelay, y) == RGB(0xFF, 0x17, 0x17)) ++redAtDelay;
+      if (GetPixel(dc, atDelay - 5, y) == RGB(0xFF, 0x17, 0x17)) ++redBefore;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  EXPECT_GT(draws, 0);
+  EXPECT_GT(plot, 100);
+  EXPECT_GE(redAtDelay, 18);
+  EXPECT_EQ(redBefore, 0);
+}
+
+// The dialog opens where it was closed last ("EchoDlg" of the program
+// ini), unless that place would put its title strip off the screen.
+TEST_F(EchoDialog, TheDialogOpensWhereItWasClosedIfThatIsOnScreen) {
+  ProjektInfo* w = ClickWave("placed");
+  const std::string ini = ProgramIniPath();
+  auto opened = [&] {
+    RECT r{};
+    Drive([&](HWND d) { GetWindowRect(d, &r); });
+    EXPECT_EQ(RunEchoDialogModal(w), 0);
+    return r;
+  };
+  Drive([&](HWND d) { SetWindowPos(d, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Windows", "EchoDlgLeftEdge", -1), 100);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Windows", "EchoDlgTopEdge", -1), 120);
+  RECT r = opened();
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 120);
+  struct Case {
+    int left, top;
+  } offScreen[] = {{-5000, 100}, {100, -400}, {20000, 100}, {100, 20000}};
+  for (const Case& c : offScreen) {
+    SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
+    ASSERT_TRUE(platform::WriteProfileInt(ini, "Windows", "EchoDlgLeftEdge", c.left));
+    ASSERT_TRUE(platform::WriteProfileInt(ini, "Windows", "EchoDlgTopEdge", c.top));
+    r = opened();
+    EXPECT_NE(r.left, c.left);
+    EXPECT_GE(r.top, 0);
+    EXPECT_GE(r.left, 0);
+  }
+}
+
+// Without its pictures the dialog tells where they were looked for and
+// does not open.
+TEST_F(EchoDialog, MissingPicturesAreReportedAndNoDialogOpens) {
+  ProjektInfo* w = ClickWave("nopictures");
+  const std::string empty = Folder() + "no-pictures/";
+  std::filesystem::create_directories(empty);
+  SetBitmapsFolder(empty);
+  const std::vector<int16_t> original = Values(w);
+  Drive([](HWND) {});
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), std::string("Dialog graphics missing in: ") + GetBitmapsFolder());
+  EXPECT_EQ(Values(w), original);
+}
+
+// A track's echo slot opens the dialog on the track's echo: OK keeps the
+// edit with its delay line made for it, Cancel gives the echo back.
+TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
+  ProjektInfo* a = Arrangement("mix", 1);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 0);
+  ASSERT_NE(track, nullptr);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  const EchoSettings before = tms->echo;
+  struct Case {
+    const char* name;
+    int closeWith;
+    float delay;
+  };
+  const Case cases[] = {{"Cancel", IDCANCEL, before.delayMs}, {"OK", IDOK, 500.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool editing = false;
+    Drive([&](HWND d) {
+      editing = (tms->echo.flags & 0x1) != 0;
+      EXPECT_EQ(GetWindowString(d), "Echo / Delay / Reverb - Mixer Track 1");
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, CEcho::kCreateCopy)));
+      char first[128] = {};
+      SendDlgItemMessage(d, CEcho::kPresetList, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+      EXPECT_STREQ(first, "Parameters of the Mixer or of the object-Editor");
+      Type(d, CEcho::kTempo, "120");
+      EXPECT_FLOAT_EQ(tms->echo.delayMs, 500.0f) << "the edit is heard at once";
+      Click(d, c.closeWith);
+    });
+    OpenTrackFxDialog(a, track, 39, 0, nullptr);
+    EXPECT_TRUE(opened_);
+    EXPECT_TRUE(editing);
+    EXPECT_EQ(tms->echo.flags & 0x1, 0u);
+    // The settings mark of an edit that was kept; Cancel gives the flags back too.
+    if (c.closeWith == IDOK) {
+      EXPECT_NE(tms->echo.flags & 0x40, 0u);
+    } else {
+      EXPECT_EQ(tms->echo.flags, before.flags);
+    }
+    EXPECT_FLOAT_EQ(tms->echo.delayMs, c.delay);
+    EXPECT_EQ(tms->echo.mode, before.mode);
+    EXPECT_EQ(tms->echo.delaySamples, EchoDelayLength(44100, c.delay));
+  }
+}
+
+// The delay fader moved while the track plays: each move makes the delay
+// line again for the new length, and the mix's blocks running meanwhile
+// must never see a line that is going away (a sanitizer run shows it).
+TEST_F(EchoDialog, MovingTheDelayWhileTheTrackPlaysIsSafe) {
+  ProjektInfo* a = Arrangement("playing", 1);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 0);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread mix;
+  Drive([&](HWND d) {
+    Click(d, CEcho::kMode2);
+    mix = std::thread([&] {
+      std::vector<float> block(2 * 512, 1000.0f);
+      while (!stop.load()) {
+        ProcessEchoFloat(&tms->echo, block.data(), 512, 2, &tms->reverb, 0);
+        ++blocks;
+      }
+    });
+    for (int i = 0; i < 300; ++i) Slide(d, CEcho::kDelayFader, 1 + (i * 37) % 1999);
+    stop.store(true);
+    mix.join();
+    Click(d, IDOK);
+  });
+  OpenTrackFxDialog(a, track, 39, 0, nullptr);
+  EXPECT_TRUE(opened_);
+  EXPECT_GT(blocks.load(), 0);
+  EXPECT_EQ(tms->echo.delaySamples, EchoDelayLength(44100, tms->echo.delayMs));
+}
+
+}  // namespace
