@@ -325,7 +325,7 @@ MenuResourceItem ProcessMenu() {
             C(33310, "New project with another sample rate..."), C(1563, "Sample rate into a new project..."),
             C(39871, "Tempo wizard..."), S(),
             P("&Effects",
-              {C(32998, "&Equalizer..."), C(1562, "Graphic equalizer..."), C(33053, "Dynami&cs..."),
+              {C(32998, "&Equalizer..."), C(1562, "Comb filter &bank..."), C(33053, "Dynami&cs..."),
                C(33365, "Bandora..."), C(32919, "Ech&o / Delay"),
                C(33277, "Acoustics &simulator..."), C(33276, "Convolution..."), C(33867, "Amp simulation..."),
                C(33323, "Stereo Enhancer..."), C(32920, "Hall"), C(33368, "DirectX plug-Ins..."),

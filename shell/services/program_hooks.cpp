@@ -21,6 +21,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/controls/list_combo_dialogs.h"
+#include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
@@ -212,6 +213,8 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
+  // The convolution chooses its impulse response in its dialog.
+  InstallConvolutionDialog();
   // A message box about to appear takes the busy box away first.
   InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.
