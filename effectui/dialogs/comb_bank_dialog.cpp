@@ -1,5 +1,6 @@
 #include "effectui/dialogs/comb_bank_dialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,11 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
+#include "engine/edit/range_backup.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/periphery/waveview.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/services/project_checks.h"
 #include "engine/services/strings.h"
@@ -26,25 +31,86 @@ namespace df = dialog_fields;
 namespace {
 
 constexpr int kLongestBase = 16000;
+constexpr rx::ArrStepText kStepCombBank{1562, "Comb filter bank"};
+constexpr const char* kBankFailedText = "The filter bank could not run. The project was left as it was.";
 bool g_opened = false;
+
+bool IsWaveView(const ProjektInfo* p) { return p->pi_Kind == rx::kProjektVirtual && (p->pi_Flags & rx::kPiWaveView) != 0; }
+
+// The wave a view shows: the source of its first track's first object.
+ProjektInfo* ViewSource(ProjektInfo* view) {
+  const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&view->pi_Samples);
+  for (rx::PlayListEntry* o = first ? rx::ListFirstAs<rx::PlayListEntry>(&first->si_Objects) : nullptr; o;
+       o = rx::ListNextAs(o))
+    if (o->ple_Kind == rx::kEntryObject) return o->ple_PI;
+  return nullptr;
+}
+
+// A view of one file: its marked range is rendered into a wave of its own
+// (the file it shows keeps its samples, as do the older states of the
+// history) and filtered there, inside the view's undo step. The render
+// starts as many frames before the range as the longest filter delays, so
+// that the filters hear what precedes the range as they do in a wave
+// project; those frames are copied unchanged.
+int RunBankOverView(ProjektInfo* view) {
+  CombBankSettings s = GetCombBankSettings();
+  rx::comb::CombBankDesign design;
+  std::string why;
+  if (!rx::comb::DesignCombBank(s, &design, &why)) {
+    (void)rx::ShowMessageText(why.c_str(), 0);
+    return 0;
+  }
+  int64_t left = std::min(view->pi_RangeInfo.ri_Left, view->pi_RangeInfo.ri_Right);
+  const int64_t right = std::max(view->pi_RangeInfo.ri_Left, view->pi_RangeInfo.ri_Right);
+  left = std::max<int64_t>(0, left);
+  const int64_t preRoll = std::min<int64_t>(left, design.lengths[rx::comb::kCombFilters - 1]);
+  rx::ArrangementEditStep step;
+  if (!step.Begin(view)) return 0;
+  rx::periphery::RenderedRange r;
+  constexpr uint32_t kOwnRender = rx::periphery::kRenderWriteProtected | rx::periphery::kRenderAlways;
+  if (!rx::periphery::RenderRangeToNewWave(view, kOwnRender, &r, left - preRoll, right) || r.source == nullptr ||
+      r.end - r.start <= preRoll) {
+    step.Fail(nullptr);
+    return 0;
+  }
+  rx::ProcessRunFlag.store(1);
+  for (rx::SampleInfo* t = rx::ListFirstAs<rx::SampleInfo>(&r.source->pi_Samples); t; t = rx::ListNextAs(t)) {
+    const int channels = t->si_Channels == 2 ? 2 : 1;
+    for (int c = 0; c < channels && rx::ProcessRunFlag.load(); ++c) {
+      if (!rx::comb::RunCombFilterBank(t, r.start + preRoll, r.end, c, channels, s)) {
+        step.Fail(kBankFailedText);
+        return 0;
+      }
+    }
+  }
+  rx::ProcessRunFlag.store(1);
+  // A play beside the edit streams the render from its file.
+  if (!rx::WriteProjektPages(r.source)) {
+    step.Fail(kBankFailedText);
+    return 0;
+  }
+  ++view->pi_ChangeCount;
+  rx::RedrawArrangement(view);
+  return step.Commit(kStepCombBank) ? 1 : 0;
+}
 
 rx::ui::dlg::DialogTemplate CombBankTemplate() {
   using namespace resample_dialog;
   using I = CDSP7;
-  rx::ui::dlg::DialogTemplate t = Frame("Comb Filter Bank", 236, 128);
+  rx::ui::dlg::DialogTemplate t = Frame("Comb Filter Bank", 236, 134);
   t.items = {
       Radio(I::kComb, "Comb filters", 14, 16, 100, true),
       Radio(I::kAllPass, "All-pass filters", 14, 30, 100, false),
       Radio(I::kNoFilter, "No filtering (dry)", 14, 44, 100, false),
-      Label(1000, "Base length (samples, 1..16000)", 14, 66, 110), EditBox(I::kBaseLength, 128, 66, 40),
-      Label(1001, "Feedback coefficient (-1..1)", 14, 82, 110), EditBox(I::kCoefficient, 128, 82, 40),
-      Label(1002, "Filters from (0..11)", 14, 98, 110), EditBox(I::kFirst, 128, 98, 40),
-      Label(1003, "up to, not including (1..12)", 14, 112, 110), EditBox(I::kLast, 128, 112, 40),
+      Label(1000, "Base length (samples, 1..16000)", 14, 72, 110), EditBox(I::kBaseLength, 128, 72, 36),
+      Label(1001, "Feedback coefficient (-1..1)", 14, 88, 110), EditBox(I::kCoefficient, 128, 88, 36),
+      Label(1002, "Filters from (0..11)", 14, 104, 110), EditBox(I::kFirst, 128, 104, 36),
+      Label(1003, "Filters to (1..12, exclusive)", 14, 118, 110), EditBox(I::kLast, 128, 118, 36),
       PushButton(I::kPreview, "&Preview", 176, 8, 54), DefaultButton(IDOK, "&OK", 176, 26, 54),
       PushButton(IDCANCEL, "&Cancel", 176, 42, 54),
       // Last, so that the frames stay behind what they surround.
       Item("Button", 1004, "Filter kind", 6, 4, 164, 54, BS_GROUPBOX),
-      Item("Button", 1005, "Bank", 6, 56, 164, 70, BS_GROUPBOX),
+      Item("Button", 1005, "Bank", 6, 60, 164, 72, BS_GROUPBOX),
   };
   return t;
 }
@@ -238,11 +304,21 @@ void CDSP7::OnCancel() {
 }
 
 int OpenCombFilterBankDialog(ProjektInfo* project) {
-  if (project == nullptr || project->pi_Kind != rx::kProjektWave) {
+  const bool view = project != nullptr && IsWaveView(project);
+  if (project == nullptr || (project->pi_Kind != rx::kProjektWave && !view)) {
     (void)rx::ShowMessageText("This operation is only possible with Wave projects!", 0);
     return 0;
   }
-  if (!rx::AskProjektWritable(project, 1, 1) || !rx::Require16Bit(project)) return 0;
+  if (view) {
+    ProjektInfo* source = ViewSource(project);
+    if (source == nullptr) {
+      rx::ShowNeedsRangeMessage();
+      return 0;
+    }
+    if (!rx::Require16Bit(source)) return 0;
+  } else if (!rx::AskProjektWritable(project, 1, 1) || !rx::Require16Bit(project)) {
+    return 0;
+  }
   if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
     rx::ShowNeedsRangeMessage();
     return 0;
@@ -254,5 +330,5 @@ int OpenCombFilterBankDialog(ProjektInfo* project) {
     GetCombBankSettings() = wasOpened ? kept : CombBankSettings{};
     return 0;
   }
-  return rx::comb::ApplyCombFilterBank(project);
+  return view ? RunBankOverView(project) : rx::comb::ApplyCombFilterBank(project);
 }

@@ -55,8 +55,9 @@ class CDSP7 : public rx::CBeautyDialog {
   int previews_ = 0;
 };
 
-// Command 1562: on a writable wave project of more than 8 bits with a
-// marked range, the dialog; after OK the bank runs over the range with an
-// undo step. 1 processed, 0 refused, cancelled or failed (the settings then
-// as they were before the dialog).
+// Command 1562: on a writable wave project of more than 8 bits, or the
+// view of one such file, with a marked range, the dialog; after OK the
+// bank runs over the range with an undo step (in a view, the view's step
+// over a render of the range). 1 processed, 0 refused, cancelled or failed
+// (the settings then as they were before the dialog).
 int OpenCombFilterBankDialog(rx::ProjektInfo* project);
