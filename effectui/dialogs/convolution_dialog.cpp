@@ -98,47 +98,56 @@ ProjektInfo* OpenWaveNamed(const std::string& name) {
   return nullptr;
 }
 
+// The wave a view shows: the source of its first track's first object.
+ProjektInfo* ViewSource(ProjektInfo* view) {
+  const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&view->pi_Samples);
+  for (rx::PlayListEntry* o = first ? rx::ListFirstAs<rx::PlayListEntry>(&first->si_Objects) : nullptr; o;
+       o = rx::ListNextAs(o))
+    if (o->ple_Kind == rx::kEntryObject) return o->ple_PI;
+  return nullptr;
+}
+
 rx::ui::dlg::DialogTemplate ConvolutionTemplate() {
   using namespace resample_dialog;
   using I = CDSP3;
-  rx::ui::dlg::DialogTemplate t = Frame("Convolution", 296, 192);
+  rx::ui::dlg::DialogTemplate t = Frame("Convolution", 332, 192);
   constexpr DWORD vfader = TBS_VERT | TBS_NOTICKS | WS_TABSTOP;
   auto hidden = [](rx::ui::dlg::DialogItem i) {
     i.style &= ~WS_VISIBLE;
     return i;
   };
   auto preset = [](int id, const char* text, short y) {
-    return Item("Button", id, text, 150, y, 70, 13, BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+    return Item("Button", id, text, 168, y, 76, 13, BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
   };
   t.items = {
-      Label(1000, "Impulse response (an open wave project):", 12, 12, 200), ListBox(I::kResponseList, 12, 24, 208),
-      Label(1001, "Gain (dB)", 14, 58, 50), Label(1002, "Dry share (%)", 74, 58, 60),
-      Item("msctls_trackbar32", I::kGainFader, "", 24, 72, 20, 74, vfader),
-      Item("msctls_trackbar32", I::kDryFader, "", 88, 72, 20, 74, vfader),
-      EditBox(I::kGainEdit, 16, 150, 36), EditBox(I::kDryEdit, 80, 150, 36),
-      Label(1003, "Room presets", 150, 58, 70),
+      Label(1000, "One of the open wave projects:", 12, 12, 200), ListBox(I::kResponseList, 12, 24, 238),
+      Label(1001, "Gain (dB)", 18, 58, 50), Label(1002, "Dry share (%)", 86, 58, 60),
+      Item("msctls_trackbar32", I::kGainFader, "", 28, 72, 20, 74, vfader),
+      Item("msctls_trackbar32", I::kDryFader, "", 100, 72, 20, 74, vfader),
+      EditBox(I::kGainEdit, 20, 150, 36), EditBox(I::kDryEdit, 92, 150, 36),
+      Label(1003, "Room presets", 168, 58, 76),
       preset(I::kPresetButtons[0], "Small room", 72), preset(I::kPresetButtons[1], "Corridor", 86),
       preset(I::kPresetButtons[2], "Wet only", 100), preset(I::kPresetButtons[3], "Half and half", 114),
       preset(I::kPresetButtons[4], "Distant", 128), preset(I::kPresetButtons[5], "Large room", 142),
-      Label(1004, "Presets", 8, 176, 30), ListBox(I::kPresetList, 40, 174, 110),
-      PushButton(I::kLoad, "&Load", 154, 174, 40), PushButton(I::kSave, "&Save", 198, 174, 40),
-      PushButton(I::kDelete, "Delete", 242, 174, 46),
-      PushButton(I::kPreview, "&Preview", 232, 8, 56), DefaultButton(IDOK, "&OK", 232, 26, 56),
-      PushButton(IDCANCEL, "&Cancel", 232, 42, 56), PushButton(I::kHelp, "&Help", 232, 58, 56),
-      CheckBox(I::kCreateCopy, "Create copy", 232, 80, 56), hidden(CheckBox(I::kCrossfade, "Crossfade", 232, 94, 56)),
+      Label(1004, "Presets", 8, 176, 30), ListBox(I::kPresetList, 40, 174, 170),
+      PushButton(I::kLoad, "&Load", 216, 174, 34), PushButton(I::kSave, "&Save", 254, 174, 34),
+      PushButton(I::kDelete, "Delete", 292, 174, 34),
+      PushButton(I::kPreview, "&Preview", 266, 8, 60), DefaultButton(IDOK, "&OK", 266, 26, 60),
+      PushButton(IDCANCEL, "&Cancel", 266, 42, 60), PushButton(I::kHelp, "&Help", 266, 58, 60),
+      CheckBox(I::kCreateCopy, "Create copy", 266, 80, 60), hidden(CheckBox(I::kCrossfade, "Crossfade", 266, 94, 60)),
       // The room values the presets carry: served, never shown (they do not
       // change the fold).
-      hidden(EditBox(I::kRoom0Edit, 232, 110, 20)), hidden(EditBox(I::kRoom1Edit, 232, 110, 20)),
-      hidden(EditBox(I::kRoom2Edit, 232, 110, 20)), hidden(EditBox(I::kRoom3Edit, 232, 110, 20)),
-      hidden(EditBox(I::kRoom4Edit, 232, 110, 20)),
-      hidden(Item("ScrollBar", I::kRoom0Bar, "", 232, 110, 8, 40, SBS_VERT)),
-      hidden(Item("ScrollBar", I::kRoom1Bar, "", 232, 110, 8, 40, SBS_VERT)),
-      hidden(Item("ScrollBar", I::kRoom2Bar, "", 232, 110, 8, 40, SBS_VERT)),
-      hidden(Item("ScrollBar", I::kRoom3Bar, "", 232, 110, 8, 40, SBS_VERT)),
-      hidden(Item("ScrollBar", I::kRoom4Bar, "", 232, 110, 8, 40, SBS_VERT)),
+      hidden(EditBox(I::kRoom0Edit, 266, 110, 20)), hidden(EditBox(I::kRoom1Edit, 266, 110, 20)),
+      hidden(EditBox(I::kRoom2Edit, 266, 110, 20)), hidden(EditBox(I::kRoom3Edit, 266, 110, 20)),
+      hidden(EditBox(I::kRoom4Edit, 266, 110, 20)),
+      hidden(Item("ScrollBar", I::kRoom0Bar, "", 266, 110, 8, 40, SBS_VERT)),
+      hidden(Item("ScrollBar", I::kRoom1Bar, "", 266, 110, 8, 40, SBS_VERT)),
+      hidden(Item("ScrollBar", I::kRoom2Bar, "", 266, 110, 8, 40, SBS_VERT)),
+      hidden(Item("ScrollBar", I::kRoom3Bar, "", 266, 110, 8, 40, SBS_VERT)),
+      hidden(Item("ScrollBar", I::kRoom4Bar, "", 266, 110, 8, 40, SBS_VERT)),
       // Last, so that the frames stay behind what they surround.
-      Item("Button", I::kResponseFrame, "Impulse response", 4, 2, 222, 40, BS_GROUPBOX),
-      Item("Button", I::kLevelFrame, "Level", 4, 46, 222, 122, BS_GROUPBOX),
+      Item("Button", I::kResponseFrame, "Impulse response", 4, 2, 254, 40, BS_GROUPBOX),
+      Item("Button", I::kLevelFrame, "Level", 4, 46, 254, 122, BS_GROUPBOX),
   };
   return t;
 }
@@ -218,12 +227,17 @@ void CDSP3::FillResponseList() {
   ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
   ConvolutionSettings& s = GetConvolutionSettings();
   std::vector<std::string> names;
+  // The view of a file offers every other file but its own.
+  ProjektInfo* own = project_;
+  if (project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & rx::kPiWaveView) != 0)
+    own = ViewSource(project_);
   ProjektInfo* remembered = OpenWaveNamed(s.impulseName);
-  if (remembered == project_) remembered = nullptr;
+  if (remembered == project_ || remembered == own) remembered = nullptr;
   names.emplace_back(remembered != nullptr ? remembered->pi_Name : kBlank);
   if (rx::SysBase != nullptr) {
     for (ProjektInfo* q = rx::ListFirstAs<ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q)) {
-      if (q->pi_Kind != rx::kProjektWave || q == project_ || q == remembered || StartsWithPreview(q->pi_Name)) continue;
+      if (q->pi_Kind != rx::kProjektWave || q == project_ || q == own || q == remembered || StartsWithPreview(q->pi_Name))
+        continue;
       names.emplace_back(q->pi_Name);
     }
   }

@@ -327,7 +327,7 @@ MenuResourceItem ProcessMenu() {
             P("&Effects",
               {C(32998, "&Equalizer..."), C(1562, "Comb filter &bank..."), C(33053, "Dynami&cs..."),
                C(33365, "Bandora..."), C(32919, "Ech&o / Delay"),
-               C(33277, "Acoustics &simulator..."), C(33276, "Convolution..."), C(33867, "Amp simulation..."),
+               C(33277, "Acoustics &simulator..."), C(33276, "Con&volution..."), C(33867, "Amp simulation..."),
                C(33323, "Stereo Enhancer..."), C(32920, "Hall"), C(33368, "DirectX plug-Ins..."),
                C(33172, "Apply all real-time effects")}),
             P("&Bits and samples",

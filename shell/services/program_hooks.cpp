@@ -20,6 +20,7 @@
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effects/eq/sound_range_runs.h"
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
@@ -213,7 +214,10 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
-  // The convolution chooses its impulse response in its dialog.
+  // The equaliser, echo, convolution and room simulation range runs, and
+  // the comb filter bank's preview fill; the convolution chooses its
+  // impulse response in its dialog.
+  InstallSoundRangeRuns();
   InstallConvolutionDialog();
   // A message box about to appear takes the busy box away first.
   InstallPleaseWaitCloser();
