@@ -448,6 +448,8 @@ BOOL CDSP3::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CDSP3::OnOK() {
   if (!ValidateEdits()) return;
+  // A preview still playing ends before the range is processed.
+  if (previews_ > 0) (void)rx::StopForEffectPreview();
   // The values typed last count even when OK is pressed from within an edit.
   for (int id : {static_cast<int>(kGainEdit), static_cast<int>(kDryEdit)}) EditChanged(id);
   HWND d = GetSafeHwnd();
@@ -461,6 +463,7 @@ void CDSP3::OnCancel() {
   const int at = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kResponseList, CB_GETCURSEL, 0, 0));
   GetConvolutionSettings().lastResponse = std::max(0, at);
   response_ = nullptr;
+  if (previews_ > 0) (void)rx::StopForEffectPreview();
   rx::CBeautyDialog::OnCancel();
 }
 

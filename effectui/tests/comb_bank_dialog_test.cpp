@@ -17,6 +17,8 @@
 #include "effects/tests/wave_layouts.h"
 #include "effectui/services/effect_dialog_commands.h"
 #include "engine/edit/wave_undo.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/tests/null_transport_util.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -240,6 +242,41 @@ TEST_F(CombBankDialog, TheCommandRefusesBeforeTheDialog) {
   bridge_.ClearQuestions();
   EXPECT_EQ(OpenCombFilterBankDialog(nullptr), 0);
   EXPECT_EQ(Told("only possible with Wave projects"), 1u);
+}
+
+// Preview plays the project through the bank's preview fill and a second
+// press stops it; a field the bank cannot hold is refused before anything
+// plays; closing the dialog stops the preview.
+TEST_F(CombBankDialog, PreviewPlaysAndStops) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* p = Noise("p.rap");
+  ASSERT_NE(p, nullptr);
+  p->pi_RangeInfo.ri_Left = 100;
+  p->pi_RangeInfo.ri_Right = 4000;
+  bool refusedPlayed = true, played = false, stopped = false, playedAgain = false;
+  Drive([&](HWND dlg) {
+    Type(dlg, I::kBaseLength, "0");
+    Click(dlg, I::kPreview);
+    refusedPlayed = Playback().playing.load() != 0;
+    Type(dlg, I::kBaseLength, "120");
+    Click(dlg, I::kPreview);
+    played = Playback().playing.load() != 0;
+    Click(dlg, I::kPreview);
+    stopped = Playback().playing.load() == 0;
+    Click(dlg, I::kPreview);
+    playedAgain = Playback().playing.load() != 0;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(p, 1562), 0);
+  guard_.reset();
+  EXPECT_FALSE(refusedPlayed);
+  EXPECT_EQ(Told("base length"), 1u);
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(playedAgain);
+  EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog";
+  transport.TearDown();
 }
 
 }  // namespace

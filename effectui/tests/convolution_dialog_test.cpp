@@ -26,6 +26,10 @@
 #include "effectui/services/effect_dialog_commands.h"
 #include "effectui/services/effect_preset_list.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/project/tempprojects.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/edit/wave_undo.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -420,6 +424,53 @@ TEST_F(ConvolutionDialog, CreateCopyKeepsItsOptionBit) {
     EXPECT_EQ((GetFxOptionWords().undoFunctionFlags & 0x8000u) != 0, on);
     EXPECT_EQ((GetWaveUndoSettings().undoFunctionFlags & 0x8000u) != 0, on);
   }
+}
+
+// Preview plays the range folded with the chosen response (the preview
+// project holds exactly what the engine makes of it) and changes nothing
+// in the project; on the blank response it says so and plays nothing; the
+// preview stops when the dialog closes.
+TEST_F(ConvolutionDialog, PreviewPlaysTheFoldedRange) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* p = Tone("tone.rap");
+  ProjektInfo* twin = Tone("twin.rap");
+  ProjektInfo* r = Response("resp.rap");
+  ASSERT_TRUE(p && twin && r);
+  p->pi_RangeInfo.ri_Left = 4000;
+  p->pi_RangeInfo.ri_Right = 12000;
+  const std::vector<float> before = Both(p);
+  bool blankPlayed = true, played = false;
+  size_t blankTold = 0;
+  std::vector<float> previewed;
+  Drive([&](HWND dlg) {
+    Choose(dlg, " ");
+    Click(dlg, I::kPreview);
+    blankPlayed = Playback().playing.load() != 0;
+    blankTold = Told("No impulse response chosen!");
+    Choose(dlg, r->pi_Name);
+    Type(dlg, I::kGainEdit, "-6");
+    Type(dlg, I::kDryEdit, "30");
+    Click(dlg, I::kPreview);
+    played = Playback().playing.load() != 0;
+    if (ProjektInfo* preview = GetPreviewProjekt()) previewed = Both(preview);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunConvolutionDialog(p), nullptr);
+  guard_.reset();
+  EXPECT_FALSE(blankPlayed);
+  EXPECT_EQ(blankTold, 1u);
+  EXPECT_TRUE(played);
+  EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog";
+  EXPECT_EQ(Both(p), before);
+  GetConvolutionSettings().gain = -6;
+  GetConvolutionSettings().dryShare = 30;
+  ASSERT_EQ(conv::ApplyConvolution(twin, r, 4000, 12000), 1);
+  const std::vector<float> folded = Both(twin);
+  std::vector<float> expected(folded.begin() + 4000, folded.begin() + 12000);
+  expected.insert(expected.end(), folded.begin() + 20000 + 4000, folded.begin() + 20000 + 12000);
+  EXPECT_EQ(previewed, expected);
+  transport.TearDown();
 }
 
 }  // namespace
