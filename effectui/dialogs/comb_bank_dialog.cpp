@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "effectui/dialogs/view_span.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "engine/core/failure.h"
@@ -34,17 +35,6 @@ constexpr int kLongestBase = 16000;
 constexpr rx::ArrStepText kStepCombBank{1562, "Comb filter bank"};
 constexpr const char* kBankFailedText = "The filter bank could not run. The project was left as it was.";
 bool g_opened = false;
-
-bool IsWaveView(const ProjektInfo* p) { return p->pi_Kind == rx::kProjektVirtual && (p->pi_Flags & rx::kPiWaveView) != 0; }
-
-// The wave a view shows: the source of its first track's first object.
-ProjektInfo* ViewSource(ProjektInfo* view) {
-  const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&view->pi_Samples);
-  for (rx::PlayListEntry* o = first ? rx::ListFirstAs<rx::PlayListEntry>(&first->si_Objects) : nullptr; o;
-       o = rx::ListNextAs(o))
-    if (o->ple_Kind == rx::kEntryObject) return o->ple_PI;
-  return nullptr;
-}
 
 // A view of one file: its marked range is rendered into a wave of its own
 // (the file it shows keeps its samples, as do the older states of the
@@ -226,19 +216,24 @@ bool CDSP7::Validate() {
 
 void CDSP7::Preview() {
   if (project_ == nullptr || !Validate()) return;
-  if (!rx::StopPreviewIfPlaying(project_, rx::comb::kCombPreviewKind)) {
-    // The press stopped a preview that played.
+  // A view plays the wave under its range through the bank.
+  const int started = PreviewOnWave(project_, [this](ProjektInfo* wave) {
+    if (!rx::StopPreviewIfPlaying(wave, rx::comb::kCombPreviewKind)) {
+      // The press stopped a preview that played.
+      StopPreview();
+      return 0;
+    }
     StopPreview();
-    return;
-  }
-  StopPreview();
-  if (!rx::comb::BeginCombBankPreview()) {
-    (void)rx::ShowMessageText("The filter bank's preview could not be prepared.", 0);
-    return;
-  }
-  const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&project_->pi_Samples);
-  const int channels = first != nullptr && first->si_Channels == 2 ? 2 : 1;
-  previewing_ = rx::StartPreviewPlay(project_, this, rx::comb::kCombPreviewKind, channels) != 0;
+    if (!rx::comb::BeginCombBankPreview()) {
+      (void)rx::ShowMessageText("The filter bank's preview could not be prepared.", 0);
+      return 0;
+    }
+    // The fill writes the wave's own channels.
+    const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&wave->pi_Samples);
+    const int channels = first != nullptr && first->si_Channels == 2 ? 2 : 1;
+    return rx::StartPreviewPlay(wave, this, rx::comb::kCombPreviewKind, channels);
+  });
+  previewing_ = started != 0;
   if (previewing_) ++previews_;
   else rx::comb::EndCombBankPreview();
 }
@@ -304,13 +299,13 @@ void CDSP7::OnCancel() {
 }
 
 int OpenCombFilterBankDialog(ProjektInfo* project) {
-  const bool view = project != nullptr && IsWaveView(project);
+  const bool view = project != nullptr && IsFileView(project);
   if (project == nullptr || (project->pi_Kind != rx::kProjektWave && !view)) {
     (void)rx::ShowMessageText("This operation is only possible with Wave projects!", 0);
     return 0;
   }
   if (view) {
-    ProjektInfo* source = ViewSource(project);
+    ProjektInfo* source = FileViewSpan(project);
     if (source == nullptr) {
       rx::ShowNeedsRangeMessage();
       return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effectui/dialogs/view_span.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "engine/core/failure.h"
@@ -95,15 +96,6 @@ ProjektInfo* OpenWaveNamed(const std::string& name) {
   if (name.empty() || name == kBlank || rx::SysBase == nullptr) return nullptr;
   for (ProjektInfo* q = rx::ListFirstAs<ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q))
     if (q->pi_Kind == rx::kProjektWave && name == q->pi_Name) return q;
-  return nullptr;
-}
-
-// The wave a view shows: the source of its first track's first object.
-ProjektInfo* ViewSource(ProjektInfo* view) {
-  const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&view->pi_Samples);
-  for (rx::PlayListEntry* o = first ? rx::ListFirstAs<rx::PlayListEntry>(&first->si_Objects) : nullptr; o;
-       o = rx::ListNextAs(o))
-    if (o->ple_Kind == rx::kEntryObject) return o->ple_PI;
   return nullptr;
 }
 
@@ -228,9 +220,7 @@ void CDSP3::FillResponseList() {
   ConvolutionSettings& s = GetConvolutionSettings();
   std::vector<std::string> names;
   // The view of a file offers every other file but its own.
-  ProjektInfo* own = project_;
-  if (project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & rx::kPiWaveView) != 0)
-    own = ViewSource(project_);
+  ProjektInfo* own = IsFileView(project_) ? FileViewSpan(project_) : project_;
   ProjektInfo* remembered = OpenWaveNamed(s.impulseName);
   if (remembered == project_ || remembered == own) remembered = nullptr;
   names.emplace_back(remembered != nullptr ? remembered->pi_Name : kBlank);
@@ -370,7 +360,8 @@ void CDSP3::Preview() {
   ProjektInfo* r = ChosenResponse();
   if (r == nullptr) return;
   ++previews_;
-  (void)rx::StartEffectPreview(project_, rx::kFxConvolution, r);
+  // A view previews the wave under its range.
+  (void)PreviewOnWave(project_, [r](ProjektInfo* wave) { return rx::StartEffectPreview(wave, rx::kFxConvolution, r); });
 }
 
 LRESULT CDSP3::OnCtlColor(UINT msg, HDC dc, HWND) {
