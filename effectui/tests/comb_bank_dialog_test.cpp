@@ -17,6 +17,8 @@
 #include "effects/tests/wave_layouts.h"
 #include "effectui/services/effect_dialog_commands.h"
 #include "engine/edit/wave_undo.h"
+#include "engine/periphery/waveview.h"
+#include "engine/tests/edit_test_util.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/null_transport_util.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -277,6 +279,74 @@ TEST_F(CombBankDialog, PreviewPlaysAndStops) {
   EXPECT_TRUE(playedAgain);
   EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog";
   transport.TearDown();
+}
+
+// The view of a file (the way a file opens): OK filters its marked range
+// through a render of its own, with the same samples as the bank makes in
+// the wave project itself (the frames before the range feed the filters
+// there too), and the file the view shows keeps its samples.
+class CombBankInAView : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    EditTest::SetUp();
+    RegisterStandardControls();
+    GetCombBankSettings() = CombBankSettings{};
+  }
+  void TearDown() override {
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    EditTest::TearDown();
+  }
+  // The view's first track as it plays, value by value (interleaved), read
+  // through its objects.
+  static std::vector<float> Played(ProjektInfo* view, int64_t frames) {
+    std::vector<float> out;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    for (int64_t t = 0; t < frames; ++t) {
+      PlayListEntry* at = nullptr;
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o))
+        if (o->ple_Kind == kEntryObject && o->ple_StartZeit <= t && t < o->ple_EndZeit) at = o;
+      if (at == nullptr) return {};
+      const int channels = at->ple_SI->si_Channels == 2 ? 2 : 1;
+      VPointer* vp = CreateVPointerAuto(at->ple_SI, (t - at->ple_StartZeit + at->ple_SourceOffset) * channels, 0,
+                                        __FILE__, __LINE__, 0);
+      for (int c = 0; c < channels; ++c) out.push_back(ReadVPointerSample16(vp));
+      FreeVPointer(vp, __FILE__, __LINE__);
+    }
+    return out;
+  }
+};
+
+TEST_F(CombBankInAView, TheRangeOfAViewIsFilteredAsInTheWave) {
+  ProjektInfo* wave = Ramp("viewed.wav", 8000, true, true);
+  ProjektInfo* twin = Ramp("twin.wav", 8000, true, true);
+  ASSERT_TRUE(wave && twin);
+  const std::vector<int16_t> file = Values(wave);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  view->pi_RangeInfo.ri_Left = 3000;
+  view->pi_RangeInfo.ri_Right = 6000;
+  const int steps = view->pi_UndoCount;
+  ui::testing::ModalGuard ok([](HWND dlg) {
+    SetDlgItemText(dlg, I::kBaseLength, "150");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kBaseLength, EN_CHANGE), 0);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  }, 5000);
+  ASSERT_EQ(RunEffectDialogCommand(view, 1562), 1);
+  EXPECT_GT(view->pi_UndoCount, steps);
+  GetCombBankSettings().baseLength = 150;
+  twin->pi_RangeInfo.ri_Left = 3000;
+  twin->pi_RangeInfo.ri_Right = 6000;
+  ASSERT_EQ(comb::ApplyCombFilterBank(twin), 1);
+  const std::vector<int16_t> expected16 = Values(twin);
+  const std::vector<float> expected(expected16.begin(), expected16.end());
+  const std::vector<float> played = Played(view, 8000);
+  ASSERT_EQ(played.size(), expected.size());
+  EXPECT_EQ(played, expected);
+  EXPECT_NE(expected16, file);
+  EXPECT_EQ(Values(wave), file);
 }
 
 }  // namespace
