@@ -39,6 +39,13 @@ d_field 168 275 20
 sleep 0.3
 j_grab typed
 [ "$(j_count typed $((dx + 30)) $((dy + 64)) 200 14 0,0,0)" -gt 20 ] || j_fail "no response shows as chosen"
+# Preview folds the start of the range into the preview and plays it; the
+# dialog stays open and nothing asks anything.
+d_click 447 45
+sleep 2
+j_grab preview
+j_wait_window '^Convolution' || j_fail "Preview closed the dialog"
+[ "$(j_popup_count)" = 0 ] || j_fail "Preview brought up a message (windows: $(j_windows))"
 d_click 447 74
 j_wait_no_window '^Convolution' || j_fail "OK did not close the convolution"
 j_grab result

@@ -34,6 +34,15 @@ d_field 220 199 0
 d_field 220 224 1
 sleep 0.3
 j_grab typed
+# Preview plays the file through the bank; the dialog stays open and
+# nothing asks anything; a second press stops it.
+d_click 295 46
+sleep 2
+j_grab preview
+j_wait_window '^Comb Filter Bank' || j_fail "Preview closed the dialog"
+[ "$(j_popup_count)" = 0 ] || j_fail "Preview brought up a message (windows: $(j_windows))"
+d_click 295 46
+sleep 0.5
 d_click 295 73
 j_wait_no_window '^Comb Filter Bank' || j_fail "OK did not close the comb filter bank"
 j_grab result
