@@ -10,6 +10,7 @@
 #include "effectui/dialogs/echo_graph.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
+#include "effectui/services/effect_dialog_caption.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"

@@ -1,9 +1,19 @@
 #include "effectui/services/effect_dialog_commands.h"
 
+#include "effectui/dialogs/comb_bank_dialog.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/services/unbuilt_commands.h"
 
 namespace rx {
 
-int RunEffectDialogCommand(ProjektInfo*, int commandId) { return RefuseUnbuiltCommand("The effect dialog of this command", commandId); }
+int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
+  switch (commandId) {
+    // The convolution's dialog is the destructive apply's dialog step.
+    case 33276: return ApplyEffectDestructive(project, kFxConvolution, 0, commandId, 0, nullptr);
+    case 1562: return OpenCombFilterBankDialog(project);
+    default: return RefuseUnbuiltCommand("The effect dialog of this command", commandId);
+  }
+}
 
 }  // namespace rx

@@ -5,9 +5,10 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Runs the project window's command `commandId` of this area. This version
-// has none of its operations yet: the user is told so and nothing changes;
-// the answer is 0.
+// Runs the project window's command `commandId` of this area: 33276 the
+// convolution and 1562 the comb filter bank over the marked range (1 when
+// processed). A command whose dialog this version does not have yet tells
+// the user so and changes nothing; the answer is 0.
 int RunEffectDialogCommand(ProjektInfo* project, int commandId);
 
 }  // namespace rx

@@ -20,7 +20,9 @@
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effects/eq/sound_range_runs.h"
 #include "effectui/controls/list_combo_dialogs.h"
+#include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
@@ -213,6 +215,11 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
+  // The equaliser, echo, convolution and room simulation range runs, and
+  // the comb filter bank's preview fill; the convolution chooses its
+  // impulse response in its dialog.
+  InstallSoundRangeRuns();
+  InstallConvolutionDialog();
   // A message box about to appear takes the busy box away first.
   InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.

@@ -5,6 +5,10 @@
 // redoes each edit byte for byte, also from the toolbar's step lists.
 // Before any Qt header: the engine's records use names Qt defines as macros.
 #include "effectui/denoise/region_cleaning_dialog.h"
+#include "effectui/dialogs/comb_bank_dialog.h"
+#include "effectui/dialogs/convolution_dialog.h"
+#include "effects/convolution/convolution_range.h"
+#include "effects/reverb/comb_filter_bank.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effects/framework/effdlg_registry.h"
 #include "effects/resample/resample_effect.h"
@@ -16,6 +20,8 @@
 #include "engine/edit/compaction.h"
 #include "engine/edit/range_kernels.h"
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +180,9 @@ bool IsBuiltRackCommand(uint32_t id) {
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
 bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
+// Convolution and the comb filter bank open their dialogs (or refuse what
+// they cannot work on with a message of their own).
+bool IsBuiltEffectDialogCommand(uint32_t id) { return id == 33276 || id == 1562; }
 
 class QuietView : public CView {
   DECLARE_DYNCREATE(QuietView)
@@ -342,12 +351,20 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (enabled && row.area == DocArea::kNone && row.rule != DocRule::kNoAction) continue;
         const ProjectState before = State(p);
         const size_t messages = Messages().size();
-        Send(id);
+        if (enabled && IsBuiltEffectDialogCommand(id)) {
+          // The dialog a user leaves with Cancel changes nothing.
+          ui::testing::ModalGuard cancel([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); }, 5000);
+          Send(id);
+          EXPECT_EQ(cancel.watchdogFired(), 0);
+        } else {
+          Send(id);
+        }
         EXPECT_EQ(State(p), before);
         if (!enabled) {
           ++disabledSeen;
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
-        } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id)) {
+        } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id) &&
+                   !IsBuiltEffectDialogCommand(id)) {
           ++refusedSeen;
           ASSERT_EQ(Messages().size(), messages + 1);
           EXPECT_NE(Messages().back().find("is not part of this version yet. Nothing was changed."),
@@ -371,6 +388,66 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
   // The walk sent the language commands too: the program's own texts come
   // back for the tests after it.
   EXPECT_TRUE(SwitchLanguageLibrary(false));
+}
+
+// Process > Effects: Convolution... and Comb filter bank... reach their
+// dialogs from the window's command; OK processes the marked range as the
+// engines do and Undo gives the samples back.
+TEST_F(DocCommandsTest, ConvolutionAndCombBankProcessTheRangeFromTheirDialogs) {
+  conv::InstallConvolutionProcessor();
+  InstallConvolutionDialog();
+  GetConvolutionSettings() = ConvolutionSettings{};
+  GetCombBankSettings() = CombBankSettings{};
+  ProjektInfo* response = Windowed(Ramp("response", 40));
+  // A twin of the same ramp for each engine's own run.
+  ProjektInfo* twin = nullptr;
+  ProjektInfo* wave = Windowed(Ramp("folded", 3000, true));
+  struct Case {
+    uint32_t id;
+    std::function<void(HWND)> ok;
+    std::function<int()> engine;
+  } cases[] = {
+      {33276,
+       [&](HWND dlg) {
+         const int n = static_cast<int>(SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_GETCOUNT, 0, 0));
+         for (int i = 0; i < n; ++i) {
+           char text[300] = {};
+           SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+           if (std::string(text) == response->pi_Name) SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_SETCURSEL, i, 0);
+         }
+         SetDlgItemText(dlg, CDSP3::kGainEdit, "-40");
+         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP3::kGainEdit, EN_CHANGE), 0);
+         SendMessage(dlg, WM_COMMAND, IDOK, 0);
+       },
+       [&] { return conv::ApplyConvolution(twin, response, 1000, 1400); }},
+      {1562, [](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); },
+       [&] {
+         Range(twin, 1000, 1400);
+         return comb::ApplyCombFilterBank(twin);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    twin = Ramp(("twin" + std::to_string(++n)).c_str(), 3000, true);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+    Range(wave, 1000, 1400);
+    const std::vector<int16_t> before = Values(wave);
+    ASSERT_EQ(Values(twin), before);
+    ASSERT_TRUE(Enabled(c.id));
+    {
+      ui::testing::ModalGuard ok(c.ok, 5000);
+      Send(c.id);
+      EXPECT_EQ(ok.loopsStarted(), 1);
+    }
+    ASSERT_EQ(c.engine(), 1);
+    const std::vector<int16_t> after = Values(wave);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Values(twin));
+    Send(32968);
+    EXPECT_EQ(Values(wave), before);
+  }
+  RemoveConvolutionDialog();
 }
 
 // Items this program never offers stay disabled whatever the rules say;
