@@ -17,19 +17,24 @@ namespace {
 // 0..29, the right ones 37..43 and 2..17, so the two sides do not ring alike.
 constexpr int kCombPrimes[12] = {0, 5, 11, 13, 23, 29, 37, 43, 2, 3, 7, 17};
 
-void ReleaseRing(EchoSettings* echo) {
-  delete[] static_cast<uint8_t*>(echo->buffer);
+// Both detach their memory under the echo lock and hand it back for the
+// caller to free after the lock: a block that tries the lock meanwhile is
+// kept out only for the pointer swap.
+uint8_t* DetachRing(EchoSettings* echo) {
+  auto* old = static_cast<uint8_t*>(echo->buffer);
   echo->buffer = nullptr;
   echo->bufferBytes = 0;
   echo->readPos = 0;
+  return old;
 }
 
-void ReleaseHall(ReverbState* reverb) {
-  delete[] reverb->buffer;
+float* DetachHall(ReverbState* reverb) {
+  float* old = reverb->buffer;
   reverb->buffer = nullptr;
   reverb->bufferLength = 0;
   std::fill(std::begin(reverb->lowPass), std::end(reverb->lowPass), 0.0f);
   std::fill(std::begin(reverb->positions), std::end(reverb->positions), 0);
+  return old;
 }
 
 }  // namespace
@@ -85,15 +90,19 @@ int SetupEchoBuffers(ProjektInfo* project, EchoSettings* echo, ReverbState* reve
     // same size keeps the running ring (and its position).
     if (bytes != echo->bufferBytes || !echo->buffer) {
       uint8_t* ring = bytes > 0 ? new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]() : nullptr;
-      std::lock_guard<std::mutex> lock(EchoLock());
-      ReleaseRing(echo);
-      if (ring) {
-        echo->buffer = ring;
-        echo->bufferBytes = static_cast<int32_t>(bytes);
-      } else if (bytes > 0) {
-        echo->feedback = 0;
-        result = 0;
+      uint8_t* old = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(EchoLock());
+        old = DetachRing(echo);
+        if (ring) {
+          echo->buffer = ring;
+          echo->bufferBytes = static_cast<int32_t>(bytes);
+        } else if (bytes > 0) {
+          echo->feedback = 0;
+          result = 0;
+        }
       }
+      delete[] old;
     }
   }
   if (reverb) {
@@ -105,27 +114,37 @@ int SetupEchoBuffers(ProjektInfo* project, EchoSettings* echo, ReverbState* reve
     int64_t total = 0;
     for (int32_t len : lengths) total += len;
     float* lines = total > 0 ? new (std::nothrow) float[static_cast<size_t>(total)]() : nullptr;
-    std::lock_guard<std::mutex> lock(EchoLock());
-    ReleaseHall(reverb);
-    std::copy(lengths, lengths + 16, reverb->lengths);
-    std::copy(gains, gains + 12, reverb->combFeedback);
-    reverb->allPassGain = static_cast<float>(1.0 / std::sqrt(2.0));
-    reverb->crossMix = 0.8f;
-    if (reverb->damping <= 0.0f || reverb->damping > 1.0f) reverb->damping = 0.75f;
-    if (lines) {
-      reverb->buffer = lines;
-      reverb->bufferLength = static_cast<int32_t>(total);
-    } else if (total > 0) {
-      result = 0;
+    float* old = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(EchoLock());
+      old = DetachHall(reverb);
+      std::copy(lengths, lengths + 16, reverb->lengths);
+      std::copy(gains, gains + 12, reverb->combFeedback);
+      reverb->allPassGain = static_cast<float>(1.0 / std::sqrt(2.0));
+      reverb->crossMix = 0.8f;
+      if (reverb->damping <= 0.0f || reverb->damping > 1.0f) reverb->damping = 0.75f;
+      if (lines) {
+        reverb->buffer = lines;
+        reverb->bufferLength = static_cast<int32_t>(total);
+      } else if (total > 0) {
+        result = 0;
+      }
     }
+    delete[] old;
   }
   return result;
 }
 
 void FreeEchoBuffers(EchoSettings* echo, ReverbState* reverb) {
-  std::lock_guard<std::mutex> lock(EchoLock());
-  if (echo) ReleaseRing(echo);
-  if (reverb) ReleaseHall(reverb);
+  uint8_t* ring = nullptr;
+  float* hall = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(EchoLock());
+    if (echo) ring = DetachRing(echo);
+    if (reverb) hall = DetachHall(reverb);
+  }
+  delete[] ring;
+  delete[] hall;
 }
 
 }  // namespace rx

@@ -88,9 +88,12 @@ void ProcessEchoFloat(EchoSettings* echo, float* block, int32_t frames, int chan
                          (echo->flags & kEchoDryLinked) ? -1 : echo->dry);
     return;
   }
-  // The line is taken under the lock its set-up swaps it under, so a
-  // delay changed while the block runs never frees it under the loop.
-  std::lock_guard<std::mutex> lock(EchoLock());
+  // The line is read under the lock its set-up swaps it under, so a delay
+  // changed while the block runs never frees it under the loop. The block
+  // only tries the lock: while a set-up holds it (a pointer swap) the block
+  // passes as it came.
+  std::unique_lock<std::mutex> lock(EchoLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return;
   EchoRun r;
   if (!PrepareRun(echo, frames, channels, monoBlock, 4, &r)) return;
   auto* buf = static_cast<float*>(echo->buffer);
@@ -144,9 +147,12 @@ void ProcessEcho16(EchoSettings* echo, int16_t* block, int32_t frames, int chann
                       (echo->flags & kEchoDryLinked) ? -1 : echo->dry);
     return;
   }
-  // The line is taken under the lock its set-up swaps it under, so a
-  // delay changed while the block runs never frees it under the loop.
-  std::lock_guard<std::mutex> lock(EchoLock());
+  // The line is read under the lock its set-up swaps it under, so a delay
+  // changed while the block runs never frees it under the loop. The block
+  // only tries the lock: while a set-up holds it (a pointer swap) the block
+  // passes as it came.
+  std::unique_lock<std::mutex> lock(EchoLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return;
   EchoRun r;
   if (!PrepareRun(echo, frames, channels, monoBlock, 2, &r)) return;
   auto* buf = static_cast<int16_t*>(echo->buffer);
@@ -257,7 +263,9 @@ template <class T>
 void RunReverb(ReverbState* rv, int32_t wetWord, T* block, int32_t samples, int channels, int monoBlock,
                int32_t dryWord) {
   if (!rv || !rv->buffer || rv->bufferLength <= 0 || !block || samples <= 0) return;
-  std::lock_guard<std::mutex> lock(EchoLock());
+  // As the echo's line: a block that finds the hall being set up passes.
+  std::unique_lock<std::mutex> lock(EchoLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return;
   const Lines lines = LayLines(rv);
   if (!lines.valid) return;
   ClearIfSilent(rv);
