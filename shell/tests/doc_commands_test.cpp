@@ -174,6 +174,9 @@ bool IsBuiltRackCommand(uint32_t id) {
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
 bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
+// The wave and SMPTE generators open their dialog: Break there makes
+// nothing and says nothing.
+bool IsBuiltGeneratorCommand(uint32_t id) { return id == 33279 || id == 33636; }
 
 class QuietView : public CView {
   DECLARE_DYNCREATE(QuietView)
@@ -342,11 +345,19 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (enabled && row.area == DocArea::kNone && row.rule != DocRule::kNoAction) continue;
         const ProjectState before = State(p);
         const size_t messages = Messages().size();
-        Send(id);
+        if (enabled && IsBuiltGeneratorCommand(id)) {
+          ui::testing::ModalGuard guard([](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); }, 5000);
+          Send(id);
+          EXPECT_EQ(guard.loopsStarted(), 1);
+        } else {
+          Send(id);
+        }
         EXPECT_EQ(State(p), before);
         if (!enabled) {
           ++disabledSeen;
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
+        } else if (IsBuiltGeneratorCommand(id)) {
+          EXPECT_EQ(Messages().size(), messages) << "Break in a generator says nothing";
         } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id)) {
           ++refusedSeen;
           ASSERT_EQ(Messages().size(), messages + 1);
