@@ -26,8 +26,6 @@ inline constexpr const char* kOverwriteText = "The project\n%s\nalready exists!\
 inline constexpr int kOverwriteButtonId = 333, kCancelButtonId = 21368;
 inline constexpr const char* kInUseText =
     "The file\n%s\nbelongs to an open project and cannot be written over.\nPlease choose another name.";
-inline constexpr int kProgressTextId = 17;
-inline constexpr const char* kProgressText = "At creating a Wave shape Wave Project...";
 inline constexpr int kInsertUndoTextId = 542;        // "Creating new object by Drag & Drop"
 inline constexpr int kRamFolderKind = 32, kDiskFolderKind = 24;
 inline constexpr uint32_t kGeneratedObjectColour = 0xC0C0C0, kGeneratedObjectFlags = 0x804000;
