@@ -478,6 +478,71 @@ TEST_F(GeneratorDialogs, TheActiveWaveProjectsFormatIsTakenOver) {
   EXPECT_EQ(made->pi_Length, 4410);
 }
 
+// What OK took comes back at the next opening, in every control; the
+// SMPTE dialog's too. From an arrangement the SMPTE dialog starts at the
+// rate of the project that plays or is active.
+TEST_F(GeneratorDialogs, TheSettingsOfOkComeBackAtTheNextOpening) {
+  Drive([&](HWND dlg) {
+    Click(dlg, G::kSawUp);
+    Click(dlg, G::kMono);
+    Click(dlg, G::kRam);
+    Click(dlg, G::kFloat);
+    Click(dlg, G::k96000);
+    SetDlgItemText(dlg, G::kFrequency, "440.25");
+    SetDlgItemText(dlg, G::kLevel, "-18");
+    Type(dlg, G::kLengthSamples, "96000");
+    Click(dlg, IDOK);
+  });
+  {
+    CGenerator first(nullptr);
+    ASSERT_EQ(first.DoModal(), IDOK);
+  }
+  std::vector<std::string> texts;
+  std::vector<bool> checks;
+  Drive([&](HWND dlg) {
+    for (int id : {G::kFrequency, G::kLevel, G::kLengthSamples, G::kLengthMs, G::kLengthSmpte, G::kRateCombo})
+      texts.push_back(Text(dlg, id));
+    for (int id : {G::kSawUp, G::kMono, G::kRam, G::kFloat, G::k96000, G::kSine, G::kStereo, G::kHardDisk,
+                   G::k16Bit, G::k44100})
+      checks.push_back(Checked(dlg, id));
+    Click(dlg, IDCANCEL);
+  });
+  {
+    CGenerator second(nullptr);
+    ASSERT_EQ(second.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"440.2", "-18", "96.000", "1.000", "00:00:01:00", "96000"}));
+  EXPECT_EQ(checks, (std::vector<bool>{true, true, true, true, true, false, false, false, false, false}));
+
+  Drive([&](HWND dlg) {
+    Click(dlg, S::k2997Drop);
+    Type(dlg, S::kHours, "2");
+    Type(dlg, S::kLengthMs, "3000");
+    Click(dlg, IDOK);
+  });
+  {
+    CGeneratorSMPTE first(nullptr);
+    ASSERT_EQ(first.DoModal(), IDOK);
+  }
+  ProjektInfo* arrangement = Arrangement("mix", 2, 44100, 1000);
+  ProjektInfo* playing = Wave("active.rap", 100, 32000);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(playing, nullptr);
+  SetActiveProject(playing);
+  texts.clear();
+  bool dropChecked = false;
+  Drive([&](HWND dlg) {
+    for (int id : {S::kHours, S::kMinutes, S::kRate, S::kLengthSamples, S::kLengthSmpte}) texts.push_back(Text(dlg, id));
+    dropChecked = Checked(dlg, S::k2997Drop) && !Checked(dlg, S::k25);
+    Click(dlg, IDCANCEL);
+  });
+  CGeneratorSMPTE second(arrangement);
+  ASSERT_EQ(second.DoModal(), IDCANCEL);
+  // 3 s at 44.1 kHz are 132300 samples; at 32 kHz they last 4.134 s.
+  EXPECT_EQ(texts, (std::vector<std::string>{"02", "00", "32000", "132.300", "00:00:04:04"}));
+  EXPECT_TRUE(dropChecked);
+}
+
 // The SMPTE dialog's start time is held to a time code of its frame rate:
 // hours, minutes, seconds and frames within their counts, and no frames 0
 // and 1 where a drop-frame count skips them.
