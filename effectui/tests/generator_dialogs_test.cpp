@@ -24,6 +24,8 @@
 #include "engine/core/lists.h"
 #include "engine/playback/dither.h"
 #include "engine/project/project_io.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
@@ -68,6 +70,7 @@ class GeneratorDialogs : public projecttest::ProjectTest {
   }
   void TearDown() override {
     guard_.reset();
+    GetShellHooks().newProjectWindow = nullptr;
     ui::dlg::SetDataExchangeReporter(nullptr);
     ui::testing::DestroyAllWindows();
     ui::testing::Pump();
@@ -351,6 +354,30 @@ TEST_F(GeneratorDialogs, BreakAndACancelledFileLeaveNothing) {
   guard_.reset();
   EXPECT_EQ(OpenWaves(), waves);
   EXPECT_EQ(Files(Folder()), files);
+}
+
+// The user stops the generation (Esc) as soon as the project is made: the
+// project goes with its files, for either generator.
+TEST_F(GeneratorDialogs, AStoppedGenerationLeavesNeitherProjectNorFile) {
+  GetShellHooks().newProjectWindow = [](NewProjectRequest* r) {
+    ProjektInfo* made = CreateProjekt(r);
+    ProcessRunFlag.store(0);
+    return made;
+  };
+  const int waves = OpenWaves();
+  for (bool smpte : {false, true}) {
+    SCOPED_TRACE(smpte ? "smpte" : "wave");
+    const std::string path = Folder() + (smpte ? "stopped-code.wav" : "stopped-tone.wav");
+    Drive([&](HWND dlg) { Click(dlg, IDOK); });
+    AnswerFile(path);
+    EXPECT_EQ(smpte ? ::GenerateSmpteProject(nullptr) : ::GenerateWaveProject(nullptr), nullptr);
+    guard_.reset();
+    EXPECT_EQ(OpenWaves(), waves);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + (smpte ? "stopped-code.HDP" : "stopped-tone.HDP")));
+    // The command gives the run flag back for the next operation.
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+  }
 }
 
 // A file that exists is written over only when the user says so (Cancel
