@@ -1,6 +1,8 @@
 #include "effectui/services/effect_dialog_commands.h"
 
 #include "effectui/dialogs/comb_bank_dialog.h"
+#include "effectui/dialogs/generator_command.h"
+#include "effectui/dialogs/smpte_command.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/services/unbuilt_commands.h"
@@ -12,8 +14,11 @@ int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
     // The convolution's dialog is the destructive apply's dialog step.
     case 33276: return ApplyEffectDestructive(project, kFxConvolution, 0, commandId, 0, nullptr);
     case 1562: return OpenCombFilterBankDialog(project);
-    default: return RefuseUnbuiltCommand("The effect dialog of this command", commandId);
+    case 33279: return ::GenerateWaveProject(project) != nullptr ? 1 : 0;
+    case 33636: return ::GenerateSmpteProject(project) != nullptr ? 1 : 0;
+    default: break;
   }
+  return RefuseUnbuiltCommand("The effect dialog of this command", commandId);
 }
 
 }  // namespace rx

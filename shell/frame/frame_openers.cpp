@@ -3,6 +3,8 @@
 #include <string>
 
 #include "effects/services/project_chains.h"
+#include "effectui/dialogs/generator_command.h"
+#include "effectui/dialogs/smpte_command.h"
 #include "engine/core/failure.h"
 #include "engine/periphery/edl_project.h"
 #include "engine/periphery/folders.h"
@@ -50,7 +52,7 @@ enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
   kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kEdlImport,
   kEdlConvert, kMasterChain, kAutoUpdate, kWebPage, kSynthPage, kAppHelp, kSaveSession, kLoadSession, kDefaultColours,
-  kViewFont, kTimeDisplayFont, kTipOfTheDay, kColourSetup, kOpenMedia, kRefuse,
+  kViewFont, kTimeDisplayFont, kTipOfTheDay, kColourSetup, kOpenMedia, kWaveGenerator, kSmpteGenerator, kRefuse,
 };
 
 struct Row {
@@ -94,7 +96,8 @@ constexpr Row kRows[] = {
     {33504, Act::kEdlImport},
     {42298, Act::kEdlConvert},
     {33975, Act::kRefuse, "Batch processing"},
-    {33279, Act::kRefuse, "The waveform generator"},
+    {33279, Act::kWaveGenerator},
+    {33636, Act::kSmpteGenerator},
     {33060, Act::kRefuse, "The synchronisation settings"},
     {33228, Act::kRefuse, "The pre-roll dialog"},
     {kCmdLoadAudioFile, Act::kOpenMedia},
@@ -268,6 +271,9 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kTipOfTheDay: ShowTipOfTheDay(); break;
     case Act::kColourSetup: ShowColorSetup(); break;
     case Act::kOpenMedia: (void)ImportMediaFiles(GetActiveProject()); break;
+    // Without a project window the generators make a project of their own.
+    case Act::kWaveGenerator: (void)::GenerateWaveProject(nullptr); break;
+    case Act::kSmpteGenerator: (void)::GenerateSmpteProject(nullptr); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

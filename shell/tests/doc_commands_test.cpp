@@ -183,6 +183,9 @@ bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || 
 // Convolution and the comb filter bank open their dialogs (or refuse what
 // they cannot work on with a message of their own).
 bool IsBuiltEffectDialogCommand(uint32_t id) { return id == 33276 || id == 1562; }
+// The wave and SMPTE generators open their dialog: Break there makes
+// nothing and says nothing.
+bool IsBuiltGeneratorCommand(uint32_t id) { return id == 33279 || id == 33636; }
 
 class QuietView : public CView {
   DECLARE_DYNCREATE(QuietView)
@@ -356,6 +359,10 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
           ui::testing::ModalGuard cancel([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); }, 5000);
           Send(id);
           EXPECT_EQ(cancel.watchdogFired(), 0);
+        } else if (enabled && IsBuiltGeneratorCommand(id)) {
+          ui::testing::ModalGuard guard([](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); }, 5000);
+          Send(id);
+          EXPECT_EQ(guard.loopsStarted(), 1);
         } else {
           Send(id);
         }
@@ -363,6 +370,8 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (!enabled) {
           ++disabledSeen;
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
+        } else if (IsBuiltGeneratorCommand(id)) {
+          EXPECT_EQ(Messages().size(), messages) << "Break in a generator says nothing";
         } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id) &&
                    !IsBuiltEffectDialogCommand(id)) {
           ++refusedSeen;
