@@ -48,12 +48,16 @@ class DialogChoiceTexts : public ProjectFrameTest {
     setenv("RX_AUDIO", "null", 1);
     ini_ = "/tmp/rx-choice-texts-" + std::to_string(getpid()) + ".ini";
     std::ofstream(ini_) << "[Factors]\n";
+    // The program's start makes the system base its own way.
+    FreeSystemBase();
     started_ = StartEngine(ini_);
   }
   void TearDown() override {
     CloseAllProjekte(0);
     ui::testing::Pump();
     if (started_) (void)StopEngine(ini_);
+    // The fixture's own end frees a base of its own.
+    if (SysBase == nullptr) (void)InitSystemBase();
     std::remove(ini_.c_str());
     unsetenv("RX_AUDIO");
     ProjectFrameTest::TearDown();
