@@ -60,6 +60,21 @@ bool RemoveUnheld(const std::string& path) {
 
 // ---- marks of files made for a view's edits ------------------------------------
 
+// Folder (with its "/") and name of a path: only "/" separates here, as a
+// name on this system may hold any other byte.
+void SplitAtSlash(const std::string& path, std::string* folder, std::string* name) {
+  const size_t slash = path.rfind('/');
+  *folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name's extension with its dot ("" when it has none; a leading dot
+// starts no extension).
+std::string DotExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
 constexpr const char* kMarkTail = ".rxview";
 constexpr const char* kMarkHead = "rxview 1\n";
 
@@ -116,7 +131,7 @@ MarkText ReadMark(const std::string& path, std::string* viewed) {
   const std::string head = kMarkHead;
   if (n == sizeof buf || text.compare(0, head.size(), head) != 0 || text.back() != '\n') return MarkText::kForeign;
   *viewed = text.substr(head.size(), text.size() - head.size() - 1);
-  if (viewed->empty() || viewed->find('\n') != std::string::npos) return MarkText::kForeign;
+  if (viewed->empty() || viewed->find_first_of(std::string("\n\0", 2)) != std::string::npos) return MarkText::kForeign;
   return MarkText::kMarked;
 }
 
@@ -125,8 +140,8 @@ MarkText ReadMark(const std::string& path, std::string* viewed) {
 // in the folder that mirrors its folder.
 std::vector<std::string> MadeFamily(const std::string& made) {
   std::string folder, name;
-  SplitPathFolderAndFile(made, &folder, &name);
-  const std::string ext = GetPathExtension(name);
+  SplitAtSlash(made, &folder, &name);
+  const std::string ext = DotExtension(name);
   const std::string title = name.substr(0, name.size() - ext.size());
   std::vector<std::string> out;
   if (title.empty()) return out;
@@ -136,7 +151,7 @@ std::vector<std::string> MadeFamily(const std::string& made) {
   for (const std::string& dir : folders) {
     const std::string prefix = dir.empty() ? std::string("./") : dir;
     for (const std::string& other : FolderNames(dir)) {
-      const std::string otherExt = GetPathExtension(other);
+      const std::string otherExt = DotExtension(other);
       if (other.size() - otherExt.size() != title.size() || other.compare(0, title.size(), title) != 0) continue;
       if (!IsSideExtension(otherExt, ext) || !IsRegular(prefix + other)) continue;
       const std::string path = prefix + other;
@@ -157,7 +172,13 @@ int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, c
         entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
       continue;
     const std::string mark = folder + entry;
-    const std::string made = folder + entry.substr(1, entry.size() - 1 - tail.size());
+    const std::string madeName = entry.substr(1, entry.size() - 1 - tail.size());
+    const std::string made = folder + madeName;
+    // A file made for the view's edits is named after the file it edits
+    // ("song_FX.wav", "song_FX001.wav", "song_1.wav" in the mirror folder):
+    // the viewed file and its own side files are never among them.
+    const std::string madeTitle = madeName.substr(0, madeName.size() - DotExtension(madeName).size());
+    if (madeTitle.size() <= title.size() + 1 || madeTitle.compare(0, title.size() + 1, title + "_") != 0) continue;
     if (!IsRegular(mark)) continue;
     std::string named;
     const MarkText said = ReadMark(mark, &named);
@@ -165,14 +186,14 @@ int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, c
     const std::vector<std::string> family = MadeFamily(made);
     if (said == MarkText::kEmpty) {
       // A kill right after the mark was made, before its text and before
-      // the made file: only a mark of this file's name goes, alone.
-      if (!family.empty() || GetPathFileName(made).rfind(title + "_FX", 0) != 0) continue;
+      // the made file: such a mark goes alone.
+      if (!family.empty()) continue;
     } else if (!SameFile(named, viewed)) {
       continue;
     }
     if (platform::IsFileHeld(mark)) continue;
     bool held = false;
-    for (const std::string& f : family) held = held || platform::IsFileHeld(f);
+    for (const std::string& f : family) held = held || platform::IsFileHeld(f) || SameFile(f, viewed);
     if (held) continue;
     bool gone = true;
     for (const std::string& f : family) {
@@ -191,12 +212,12 @@ int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, c
 
 std::string ViewEditsMarkPath(const std::string& made) {
   std::string folder, name;
-  SplitPathFolderAndFile(Normal(made), &folder, &name);
+  SplitAtSlash(Normal(made), &folder, &name);
   return folder + "." + name + kMarkTail;
 }
 
 bool MarkMadeForViewEdits(const std::string& made, const std::string& viewed) {
-  if (made.empty() || viewed.empty() || viewed.find('\n') != std::string::npos) return false;
+  if (made.empty() || viewed.empty() || viewed.find_first_of(std::string("\n\0", 2)) != std::string::npos) return false;
   const std::string key = Normal(made);
   Marks& marks = HeldMarks();
   std::lock_guard<std::mutex> g(marks.mutex);
