@@ -166,6 +166,7 @@ std::vector<std::string> MadeFamily(const std::string& made) {
 int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, const std::string& title) {
   if (folder.empty()) return 0;
   const std::string tail = kMarkTail;
+  const std::string base = title.substr(0, std::min(title.size(), title.find("_FX")));
   int removed = 0;
   for (const std::string& entry : FolderNames(folder)) {
     if (entry.size() <= tail.size() + 1 || entry[0] != '.' ||
@@ -174,11 +175,15 @@ int RemoveMarkedFamilies(const std::string& folder, const std::string& viewed, c
     const std::string mark = folder + entry;
     const std::string madeName = entry.substr(1, entry.size() - 1 - tail.size());
     const std::string made = folder + madeName;
-    // A file made for the view's edits is named after the file it edits
-    // ("song_FX.wav", "song_FX001.wav", "song_1.wav" in the mirror folder):
-    // the viewed file and its own side files are never among them.
+    // A file made for the view's edits is named after the file it edits,
+    // without an effect suffix that file has ("song_FX.wav",
+    // "song_FX001.wav", "song_1.wav" in the mirror folder, also for a view
+    // of "song_FX.wav"): the viewed file and its own side files are never
+    // among them.
     const std::string madeTitle = madeName.substr(0, madeName.size() - DotExtension(madeName).size());
-    if (madeTitle.size() <= title.size() + 1 || madeTitle.compare(0, title.size() + 1, title + "_") != 0) continue;
+    if (madeTitle == title || madeTitle.size() <= base.size() + 1 ||
+        madeTitle.compare(0, base.size() + 1, base + "_") != 0)
+      continue;
     if (!IsRegular(mark)) continue;
     std::string named;
     const MarkText said = ReadMark(mark, &named);

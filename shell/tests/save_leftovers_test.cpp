@@ -164,7 +164,7 @@ TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingE
     const char* viewed;  // the file whose view made it
   };
   const std::vector<Made> killed = {{"song_FX.wav", "song.wav"}, {"song_FX001.wav", "song.wav"}};
-  const std::vector<Made> others = {{"song_FX002.wav", "other.wav"}};
+  const std::vector<Made> others = {{"song_FX002.wav", "other.wav"}, {"song_FX006.wav", "song_FX.wav"}};
   // A run marks each file as it does before making it, writes the family
   // and is killed.
   const auto killedRun = [&](const std::vector<Made>& files) {
@@ -190,7 +190,8 @@ TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingE
   for (const std::string& n : users) Put(n);  // the last: a user's file of the mark's form, not of its text
   std::vector<std::string> stay = users;
   stay.insert(stay.end(), {"song_FX002.wav", "song_FX002.H0", "song_FX002.HDP", "song_FX002.W01",
-                           ".song_FX002.wav.rxview"});
+                           ".song_FX002.wav.rxview", "song_FX006.wav", "song_FX006.H0", "song_FX006.HDP",
+                           "song_FX006.W01", ".song_FX006.wav.rxview"});
   // Another running program still edits its view: its mark and file are held.
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -225,6 +226,11 @@ TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingE
   EXPECT_FALSE(fs::exists(dir_ + "song_FX005.wav"));
   EXPECT_FALSE(fs::exists(dir_ + ".song_FX005.wav.rxview"));
   EXPECT_TRUE(fs::exists(dir_ + ".song_FX002.wav.rxview"));
+  // The family a view of an effect file made goes with an open of that file.
+  EXPECT_EQ(periphery::RemoveKilledSaveLeftovers(dir_ + "song_FX.wav"), 5);
+  EXPECT_FALSE(fs::exists(dir_ + "song_FX006.wav"));
+  EXPECT_FALSE(fs::exists(dir_ + ".song_FX006.wav.rxview"));
+  EXPECT_TRUE(fs::exists(dir_ + "song_FX002.wav"));
 }
 
 }  // namespace
