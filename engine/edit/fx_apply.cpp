@@ -546,9 +546,9 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
     ShowCannotOpenProjektMessage();
     return 0;
   }
-  // A file made for a wave view's unsaved edits is marked before it exists,
-  // so that one a kill leaves behind is known for the view's and goes at
-  // the next open of the viewed file.
+  // A file made for a wave view's unsaved edits is marked before it exists:
+  // one a kill leaves behind is then told from a user's file of its name
+  // and goes at the next open of the viewed file.
   if (waveView) (void)periphery::MarkMadeForViewEdits(path, arrangement);
   ProjektInfo* file = MakeFxProject(source, path, p, bits);
   if (file == nullptr) {
