@@ -30,6 +30,7 @@
 #include "engine/edit/room_sim.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
@@ -545,10 +546,15 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
     ShowCannotOpenProjektMessage();
     return 0;
   }
+  // A file made for a wave view's unsaved edits is marked before it exists:
+  // one a kill leaves behind is then told from a user's file of its name
+  // and goes at the next open of the viewed file.
+  if (waveView) (void)periphery::MarkMadeForViewEdits(path, arrangement);
   ProjektInfo* file = MakeFxProject(source, path, p, bits);
   if (file == nullptr) {
     // A creation that failed half way may have left the file it began.
     ::unlink(path.c_str());
+    periphery::UnmarkMadeForViewEditsIfGone(path);
     ShowCannotOpenProjektMessage();
     return 0;
   }
@@ -580,6 +586,7 @@ void PutBack(std::vector<Made>& made) {
       DeleteProjekt(it->project);
       DeleteWaveProjectFiles(it->path, 0);
       ::unlink(it->path.c_str());
+      periphery::UnmarkMadeForViewEditsIfGone(it->path);
     }
     if (it->grown != nullptr) {
       RestoreSampleSizes(it->grown, it->oldLength);

@@ -21,6 +21,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
@@ -190,12 +191,14 @@ int SimulateOnObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothP
   if (!step.Begin(vip)) return 0;
   // A file made here goes once the objects no longer play from it.
   ProjektInfo* madeFx = nullptr;
-  const auto fail = [&step, &madeFx] {
+  std::string madePath;
+  const auto fail = [&step, &madeFx, &madePath] {
     step.Fail(nullptr);
     if (madeFx != nullptr) {
       MarkProjektFilesTemporary(madeFx);
       CloseProjekt(madeFx, 1);
     }
+    periphery::UnmarkMadeForViewEditsIfGone(madePath);
     ProcessRunFlag.store(1);
     return 0;
   };
@@ -228,6 +231,9 @@ int SimulateOnObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothP
       if (!SetProjektLength(fx, write + (b - a))) return fail();
       step.OnRollBack([fx, write] { (void)SetProjektLength(fx, write); });
     } else {
+      // Made for a wave view's unsaved edits: marked before it exists.
+      (void)periphery::MarkMadeForViewEdits(path, vip);
+      madePath = path;
       fx = NewWaveLike(src, path, b - a);
       if (fx == nullptr) return fail();
       madeFx = fx;
@@ -323,6 +329,7 @@ bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, 
       }
       // The object plays the stereo file inside the simulation's step: a
       // failure puts it back on its file, and the stereo file goes.
+      (void)periphery::MarkMadeForViewEdits(path, project);
       ProjektInfo* stereo = nullptr;
       const int done = SimulateOnObject(project, settings, bothPasses, chain, [&](PlayListEntry* object) {
         if (!ConvertMonoToStereoProjekt(object->ple_PI, start, end, 0, &stereo, path.c_str())) return false;
@@ -333,6 +340,7 @@ bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, 
         MarkProjektFilesTemporary(stereo);
         CloseProjekt(stereo, 1);
       }
+      if (done != 1) periphery::UnmarkMadeForViewEditsIfGone(path);
       return done == 1;
     }
     if (!ConvertMonoToStereoProjekt(project, 0, 0, 0, nullptr, nullptr)) return false;

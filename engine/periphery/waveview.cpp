@@ -15,6 +15,7 @@
 #include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
 #include "engine/output/object_mixdown.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
@@ -232,9 +233,16 @@ void ReleaseEditSources(ProjektInfo* view, const ProjektInfo* wave) {
     if (!IsValidPhysicalPI(s)) continue;
     const std::string file = GetProjektFileName(s);
     const std::vector<std::string> made = IsMadeForEdits(file) ? FamilyFiles(file) : std::vector<std::string>{};
-    if (!CloseUnused(s)) continue;
+    if (!CloseUnused(s)) {
+      // Another arrangement plays it on: kept on purpose, no longer the
+      // view's. One only still read keeps its mark and goes at the next
+      // open after the run.
+      if (UsedByAnyArrangement(s)) UnmarkMadeForViewEdits(file);
+      continue;
+    }
     DeleteWaveFiles(file, 0);
     for (const std::string& f : made) (void)platform::DeleteFile(f);
+    UnmarkMadeForViewEditsIfGone(file);
   }
 }
 
@@ -649,6 +657,13 @@ int StoreViewVip(ProjektInfo* view) {
   const int result = save ? save(view) : 0;
   SetText(view->pi_Folder, sizeof view->pi_Folder, folder);
   SetText(view->pi_Name, sizeof view->pi_Name, name);
+  // The stored arrangement plays the files made for the edits: they are
+  // kept results from now on.
+  if (result != 0) {
+    for (const ProjektInfo* s : EditSources(view, GetLinkedWaveProjekt(view))) {
+      UnmarkMadeForViewEdits(GetProjektFileName(s));
+    }
+  }
   return result;
 }
 

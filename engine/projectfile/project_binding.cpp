@@ -26,6 +26,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/import/exporter.h"
 #include "engine/mixing/mix_chains.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
@@ -1505,6 +1506,9 @@ int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, 
     ShowText("Error occurred while writing data!", interactive);
     return 0;
   }
+  // Files made for a view's unsaved edits that the saved arrangement plays
+  // are the user's from now on.
+  periphery::KeepViewEditsPlayedBy(p);
   p->pi_HasFile = 1;
   return 1;
 }
@@ -1624,6 +1628,7 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
     ShowText("Error occurred while writing data!", interactive);
     return nullptr;
   }
+  periphery::KeepViewEditsPlayedBy(p);
   carry->path = target;
   p->pi_HasFile = 1;
   return p;

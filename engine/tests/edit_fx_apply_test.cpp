@@ -28,7 +28,9 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/import/sampledata.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/periphery/waveview.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/overview.h"
 #include "engine/project/undo.h"
@@ -629,6 +631,77 @@ TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromAFileOfItsOwn)
   EXPECT_EQ(objects[0]->ple_SourceEnd, 1000);
   EXPECT_EQ(objects[2]->ple_PI, wave);
   EXPECT_EQ(objects[2]->ple_SourceOffset, 2500);
+}
+
+// The file a wave view's edit made carries a mark while only the view's
+// unsaved edits play it, so that a kill leaves it to the next open of the
+// viewed file. Kept on purpose, by an arrangement that goes on playing it or
+// one that was saved with it, it loses the mark and stays through the next
+// open; played by nothing, it goes with the view and so does the mark.
+TEST_F(FxApplyTest, AViewsEffectFileIsMarkedUntilItGoesOrAnArrangementKeepsIt) {
+  struct Case {
+    const char* what;
+    bool played;  // an arrangement plays the effect file too
+    int saved;    // and is saved: 1 by Save, 2 by Save as
+    bool kept;    // the effect file outlives the view
+  };
+  const Case cases[] = {
+      {"played by nothing", false, 0, false},
+      {"played by another arrangement", true, 0, true},
+      {"played by an arrangement saved", true, 1, true},
+      {"played by an arrangement saved as", true, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* wave = DiskWave("view.wav", 6000);
+    const std::string viewed = GetProjektFileName(wave);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    view->pi_RangeInfo.ri_Left = 1000;
+    view->pi_RangeInfo.ri_Right = 2500;
+    ASSERT_EQ(ApplyEffectDestructive(view, kFxReverse, 0, 0, 0, nullptr), 1);
+    const std::string made = dir_ + "view_FX.wav", mark = dir_ + ".view_FX.wav.rxview";
+    ASSERT_TRUE(fs::exists(made));
+    ASSERT_TRUE(fs::exists(mark));
+    EXPECT_TRUE(periphery::IsMarkedMadeForViewEdits(made));
+    ProjektInfo* fx = nullptr;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects); o;
+         o = ListNextAs(o))
+      if (o->ple_PI != wave) fx = o->ple_PI;
+    ASSERT_NE(fx, nullptr);
+    ProjektInfo* arr = nullptr;
+    if (c.played) {
+      arr = Arr();
+      AddObject(arr, fx, 0, 1500, 0);
+    }
+    if (c.saved != 0) {
+      // The program writes a new file's header when it makes it: the file
+      // counts as one of its own.
+      fx->pi_HasFile = 1;
+      if (c.saved == 1) {
+        ASSERT_EQ(projectfile::SaveVipProjekt(arr, false, 0), arr);
+      } else {
+        ASSERT_EQ(projectfile::WriteProjektFile(arr, dir_ + "arr/kept.VIP", false, 0, nullptr), 1);
+      }
+      // Saved with it: a kill from here on leaves the file to the user.
+      EXPECT_FALSE(fs::exists(mark));
+      (void)periphery::RemoveKilledSaveLeftovers(viewed);
+      EXPECT_TRUE(fs::exists(made));
+    }
+    ASSERT_EQ(CloseProjekt(view, 0), 1);
+    EXPECT_EQ(fs::exists(made), c.kept);
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_FALSE(periphery::IsMarkedMadeForViewEdits(made));
+    (void)periphery::RemoveKilledSaveLeftovers(viewed);
+    EXPECT_EQ(fs::exists(made), c.kept);
+    if (arr != nullptr) DeleteProjekt(arr);
+    if (IsValidPhysicalPI(fx)) {
+      DeleteProjekt(fx);
+    }
+    if (IsValidPhysicalPI(wave)) DeleteProjekt(wave);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ + "arr");
+  }
 }
 
 }  // namespace

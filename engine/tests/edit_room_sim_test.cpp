@@ -16,11 +16,13 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/room_sim.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
 #include "engine/tests/edit_object_util.h"
@@ -228,6 +230,16 @@ TEST_F(RoomSimTest, AWaveViewsMonoFileBecomesStereoBesideAnFxFileOfAnotherRun) {
   std::ifstream in(kept, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another run's audio");
   EXPECT_EQ(edittest::TrackObjects(view, 0).at(0)->ple_SI->si_Channels, 2);
+  // The stereo file is the view's, marked for a kill to leave to the next
+  // open; the other run's file has no mark.
+  const std::string stereo = GetProjektFileName(edittest::TrackObjects(view, 0).at(0)->ple_PI);
+  EXPECT_TRUE(periphery::IsMarkedMadeForViewEdits(stereo)) << stereo;
+  EXPECT_TRUE(std::filesystem::exists(periphery::ViewEditsMarkPath(stereo)));
+  EXPECT_FALSE(std::filesystem::exists(periphery::ViewEditsMarkPath(kept)));
+  // Once the view is closed the stereo file never stays without its mark:
+  // what this run cannot delete goes at an open after the run.
+  ASSERT_EQ(CloseProjekt(view, 0), 1);
+  EXPECT_EQ(std::filesystem::exists(periphery::ViewEditsMarkPath(stereo)), std::filesystem::exists(stereo));
 }
 
 // A pass failing after a wave view's mono file was made stereo puts the

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,8 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/edit/marker_list.h"
 #include "engine/import/loader.h"
 #include "engine/periphery/save_leftovers.h"
@@ -36,6 +39,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "shell/document/vel4_doc.h"
 #include "engine/project/project_shell.h"
+#include "platform/base/files.h"
 
 namespace rx {
 namespace {
@@ -362,6 +366,173 @@ TEST_F(MarkerSaveSafety, AViewSaveOnAFullDiskAtFiveLevelsLeavesTheFileOrTheNewOn
       EXPECT_EQ(WEXITSTATUS(status), 11);
     }
   }
+}
+
+// A view whose range an effect reverses plays the result from a file made
+// for it ("song_FX001.wav" here, as the user keeps a "song_FX.wav"). A kill
+// at any moment of the apply or of the save after it leaves, once the file
+// is opened again, the folder as it was: the file old or saved whole, the
+// user's effect files byte for byte, the made files and their marks gone,
+// and the marked file another running program holds still there.
+class ViewEditsKillSafety : public MarkerSaveSafety {
+ protected:
+  void MakeFiles(const std::string& folder) {
+    fs::create_directories(folder);
+    folder_ = folder;
+    path_ = folder + "song.wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + path_ + "' synth 10 sine 440 sine 660").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + folder + "song_FX.wav' synth 1 sine 220").c_str()), 0);
+    Put(folder + "song_FX.H0", "the user's overview");
+    audio_ = Audio(path_);
+    userFx_ = Audio(folder + "song_FX.wav");
+    // A first open makes the file's own overview and header.
+    ASSERT_EQ(EditInChild(nullptr, nullptr, kOpen), 0);
+  }
+
+  enum Steps { kOpen, kApply, kApplyAndSave, kApplyAndClose };
+  // In a child, as a start of the program: opens the file as a view,
+  // reverses 2 s to 8 s of it and saves or closes it. One byte goes into
+  // `ready` right before the apply; the exit code is 0 when all went well.
+  int EditInChild(const std::function<void(pid_t)>& stop, int ready[2], Steps steps) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(Edit(ready, steps));
+    if (stop) stop(pid);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  int Edit(int ready[2], Steps steps) {
+    std::string path = path_;
+    ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+    ProjektInfo* view = wave != nullptr ? periphery::BuildVipFromWaveProjekt(wave, false) : nullptr;
+    if (view == nullptr) return 3;
+    if (steps == kOpen) return 0;
+    view->pi_RangeInfo.ri_Left = 2 * 44100;
+    view->pi_RangeInfo.ri_Right = 8 * 44100;
+    if (ready != nullptr) {
+      const char c = 'r';
+      (void)!::write(ready[1], &c, 1);
+    }
+    if (ApplyEffectDestructive(view, kFxReverse, 0, 0, 0, nullptr) != 1) return 4;
+    if (!platform::FileExists(folder_ + "song_FX001.wav") || !platform::FileExists(folder_ + ".song_FX001.wav.rxview"))
+      return 5;
+    if (steps == kApplyAndSave) return SaveProjekt(view, 0, 0, 0) == 1 ? 0 : 6;
+    if (steps == kApplyAndClose) return CloseProjekt(view, 0) == 1 ? 0 : 7;
+    return 0;
+  }
+
+  // The folder's names, without the file's own overview and header: a save
+  // replaces them, and an open makes them again.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder_)) {
+      const std::string name = e.path().filename().string();
+      if (name != "song.H0" && name != "song.HDP") out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string userFx_;
+};
+
+TEST_F(ViewEditsKillSafety, AKillDuringTheEffectOrTheSaveLeavesNoFileOfTheEditsAfterTheNextOpen) {
+  MakeFiles(Folder() + "viewfx/");
+  if (HasFatalFailure()) return;
+  const Snapshot old = Take(folder_);
+  const std::vector<std::string> oldNames = Names();
+
+  // A saved edit and a closed one leave no made file and no mark; the save
+  // changes the file's sound and nothing else of the folder.
+  for (const Steps steps : {kApplyAndClose, kApplyAndSave}) {
+    SCOPED_TRACE(steps == kApplyAndSave ? "saved" : "closed");
+    Restore(folder_, old);
+    ASSERT_EQ(EditInChild(nullptr, nullptr, steps), 0);
+    EXPECT_EQ(Names(), oldNames);
+    EXPECT_EQ(Audio(folder_ + "song_FX.wav"), userFx_);
+  }
+  const std::string saved = Audio(path_);
+  ASSERT_NE(saved, audio_);
+  ASSERT_EQ(saved.rfind("unreadable", 0), std::string::npos);
+
+  // Another running program edits a view of the old file too: its made
+  // file and mark are held.
+  Restore(folder_, old);
+  int holding[2];
+  ASSERT_EQ(::pipe(holding), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    if (!periphery::MarkMadeForViewEdits(folder_ + "song_FX002.wav", path_)) ::_exit(3);
+    std::ofstream held(folder_ + "song_FX002.wav");
+    held << "being written";
+    held.flush();
+    (void)!::write(holding[1], "x", 1);
+    for (;;) ::pause();
+  }
+  // Ends the other program however the test ends.
+  struct Ender {
+    pid_t pid;
+    ~Ender() {
+      if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+    }
+  } ender{holder};
+  char c;
+  ASSERT_EQ(::read(holding[0], &c, 1), 1);
+  const std::vector<std::string> heldNames = {".song_FX002.wav.rxview", "song_FX002.wav"};
+  // Each trial starts from the folder as it is now, the held files in it.
+  const Snapshot start = Take(folder_);
+
+  // How long the apply and the save take from the moment the child is ready.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::chrono::steady_clock::time_point t0;
+  const auto waitReady = [&](pid_t) {
+    (void)!::read(ready[0], &c, 1);
+    t0 = std::chrono::steady_clock::now();
+  };
+  Restore(folder_, start);
+  ASSERT_EQ(EditInChild(waitReady, ready, kApplyAndSave), 0);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(Audio(path_), saved);
+
+  std::mt19937 random(815);
+  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+  const int trials = Trials(16);
+  int olds = 0, news = 0, marked = 0, cleared = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    Restore(folder_, start);
+    const int64_t at = moment(random);
+    EditInChild([&](pid_t pid) {
+      waitReady(pid);
+      ::usleep(static_cast<useconds_t>(at));
+      ::kill(pid, SIGKILL);
+    }, ready, kApplyAndSave);
+    SCOPED_TRACE(testing::Message() << "killed " << at << " us into the apply");
+    if (fs::exists(folder_ + ".song_FX001.wav.rxview")) ++marked;
+    cleared += periphery::RemoveKilledSaveLeftovers(path_);
+    std::vector<std::string> want = oldNames;
+    want.insert(want.end(), heldNames.begin(), heldNames.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Names(), want);
+    const std::string audio = Audio(path_);
+    ASSERT_TRUE(audio == audio_ || audio == saved) << audio;
+    (audio == audio_ ? olds : news)++;
+    EXPECT_EQ(Bytes(folder_ + "song_FX.wav"), old.at("song_FX.wav"));
+    EXPECT_EQ(Bytes(folder_ + "song_FX.H0"), old.at("song_FX.H0"));
+    EXPECT_EQ(Audio(folder_ + "song_FX.wav"), userFx_);
+  }
+  std::printf("%d kills over %lld us: file old %d, saved %d; %d left a marked effect file; %d files cleared\n",
+              trials, static_cast<long long>(took), olds, news, marked, cleared);
+  EXPECT_GT(marked, 0) << "no kill landed while the effect's file existed";
+
+  // Once the other program has ended, its made file goes at the next open.
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ender.pid = 0;
+  (void)periphery::RemoveKilledSaveLeftovers(path_);
+  EXPECT_EQ(Names(), oldNames);
+  for (int fd : {ready[0], ready[1], holding[0], holding[1]}) ::close(fd);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/periphery/save_leftovers.h"
 #include "engine/project/projects.h"
 #include "engine/services/periph_wavemarkers.h"
 #include "engine/storage/systembase.h"
@@ -149,6 +150,87 @@ TEST_F(SaveLeftovers, TheOpenRemovesOnlyTheWorkFilesNobodyHolds) {
   EXPECT_FALSE(fs::exists(dir_ + "song_FX_3.wav"));
   EXPECT_FALSE(fs::exists(dir_ + "song.VIP.rxtmp-Held01"));
   EXPECT_TRUE(fs::exists(dir_ + "song_FX_final.wav"));
+}
+
+// Files made for the unsaved edits of a view of the file, left by a run that
+// was killed, carry their mark; the open removes each marked family nobody
+// holds, its mark last. An effect file of the same kind of name without a
+// mark, one marked for another file's view, one another running program
+// holds and a file that only looks like a mark stay.
+TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingElse) {
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + dir_ + "song.wav synth 1 sine 440").c_str()), 0);
+  struct Made {
+    const char* made;    // the made file, its side files beside it
+    const char* viewed;  // the file whose view made it
+  };
+  const std::vector<Made> killed = {{"song_FX.wav", "song.wav"}, {"song_FX001.wav", "song.wav"}};
+  const std::vector<Made> others = {{"song_FX002.wav", "other.wav"}, {"song_FX006.wav", "song_FX.wav"}};
+  // A run marks each file as it does before making it, writes the family
+  // and is killed.
+  const auto killedRun = [&](const std::vector<Made>& files) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const Made& m : files) {
+        if (!periphery::MarkMadeForViewEdits(dir_ + m.made, dir_ + m.viewed)) ::_exit(3);
+        const std::string title = std::string(m.made).substr(0, std::string(m.made).size() - 4);
+        for (const char* ext : {".wav", ".H0", ".HDP", ".W01"}) std::ofstream(dir_ + title + ext) << "made";
+      }
+      ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  };
+  killedRun(killed);
+  killedRun(others);
+  // A kill that came between the mark and its text leaves an empty mark.
+  std::ofstream(dir_ + ".song_FX003.wav.rxview").flush();
+  const std::vector<std::string> users = {"song_FX004.wav", "song_FX004.H0", "song_FX004.HDP", "song_FX_final.wav",
+                                          ".song_FX_final.wav.rxview"};
+  for (const std::string& n : users) Put(n);  // the last: a user's file of the mark's form, not of its text
+  std::vector<std::string> stay = users;
+  stay.insert(stay.end(), {"song_FX002.wav", "song_FX002.H0", "song_FX002.HDP", "song_FX002.W01",
+                           ".song_FX002.wav.rxview", "song_FX006.wav", "song_FX006.H0", "song_FX006.HDP",
+                           "song_FX006.W01", ".song_FX006.wav.rxview"});
+  // Another running program still edits its view: its mark and file are held.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    if (!periphery::MarkMadeForViewEdits(dir_ + "song_FX005.wav", dir_ + "song.wav")) ::_exit(3);
+    std::ofstream held(dir_ + "song_FX005.wav");
+    held << "being written";
+    held.flush();
+    (void)!::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  holders_.push_back(holder);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_NE(Open("song.wav"), nullptr);
+  std::vector<std::string> want = stay;
+  want.insert(want.end(), {"song.wav", "song_FX005.wav", ".song_FX005.wav.rxview"});
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(), want);
+  // Once the other program has ended, its files go at the next open too.
+  for (const pid_t pid : holders_) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  holders_.clear();
+  CloseAllProjekte(0);
+  ut::Pump();
+  Open("song.wav");
+  EXPECT_FALSE(fs::exists(dir_ + "song_FX005.wav"));
+  EXPECT_FALSE(fs::exists(dir_ + ".song_FX005.wav.rxview"));
+  EXPECT_TRUE(fs::exists(dir_ + ".song_FX002.wav.rxview"));
+  // The family a view of an effect file made goes with an open of that file.
+  EXPECT_EQ(periphery::RemoveKilledSaveLeftovers(dir_ + "song_FX.wav"), 5);
+  EXPECT_FALSE(fs::exists(dir_ + "song_FX006.wav"));
+  EXPECT_FALSE(fs::exists(dir_ + ".song_FX006.wav.rxview"));
+  EXPECT_TRUE(fs::exists(dir_ + "song_FX002.wav"));
 }
 
 }  // namespace
