@@ -322,6 +322,9 @@ int RemoveKilledSaveLeftovers(const std::string& path) {
   // The project work files of the file and of the work files beside it.
   removed += platform::RemoveUnheldTemporaries(folder, title + ".");
   for (const std::string& t : leftTitles) removed += platform::RemoveUnheldTemporaries(folder, t + ".");
+  // The work files of the effect files made for this file's edits (the test
+  // that such a file can be made): only names of our own work files match.
+  if (wave) removed += platform::RemoveUnheldTemporaries(folder, title + "_FX");
   // The files made for the unsaved edits of a view of this file, beside it
   // or in the folder that mirrors its folder.
   if (wave) {

@@ -14,6 +14,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
 
 namespace rx {
@@ -295,7 +296,10 @@ void AppendFxSuffix(std::string& name, int number, int effectId) {
 
 namespace {
 
-// True when the file can be made there (a file created by the test goes again).
+// True when the file can be made there. A new file is tried as a work file
+// of ours beside it, never under its own name: a program killed between the
+// test's create and delete would leave an empty file the user takes for a
+// result, where a work file is removed by the next open.
 bool CanMakeFile(const std::string& path) {
   if (FileExists(path)) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -303,10 +307,9 @@ bool CanMakeFile(const std::string& path) {
     ::close(fd);
     return true;
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(path.c_str());
+  const std::string probe = platform::CreateTemporarySibling(path);
+  if (probe.empty()) return false;
+  ::unlink(probe.c_str());
   return true;
 }
 
