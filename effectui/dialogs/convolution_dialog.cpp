@@ -20,6 +20,8 @@
 #include "engine/edit/fx_preview.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
@@ -214,6 +216,23 @@ BOOL CDSP3::OnInitDialog() {
   return TRUE;
 }
 
+// What the processed project plays or shows: its own file and the results
+// of its earlier edits are no response for it.
+bool CDSP3::IsPartOfProcessed(const ProjektInfo* q) const {
+  if (project_ == nullptr || project_->pi_Kind != rx::kProjektVirtual) return false;
+  return rx::periphery::GetLinkedWaveProjekt(project_) == q || rx::IsProjektUsedByVip(project_, q) != 0;
+}
+
+// A project a file's view made for its edits (an effect or render result it
+// plays in place of part of its file): the program's work, not a file the
+// user opened.
+bool CDSP3::IsViewEditResult(const ProjektInfo* q) {
+  for (ProjektInfo* a = rx::ListFirstAs<ProjektInfo>(&rx::SysBase->sb_PLProjekts); a; a = rx::ListNextAs(a)) {
+    if (IsFileView(a) && rx::periphery::GetLinkedWaveProjekt(a) != q && rx::IsProjektUsedByVip(a, q) != 0) return true;
+  }
+  return false;
+}
+
 void CDSP3::FillResponseList() {
   HWND combo = ::GetDlgItem(GetSafeHwnd(), kResponseList);
   if (combo == nullptr) return;
@@ -227,7 +246,8 @@ void CDSP3::FillResponseList() {
   names.emplace_back(remembered != nullptr ? remembered->pi_Name : kBlank);
   if (rx::SysBase != nullptr) {
     for (ProjektInfo* q = rx::ListFirstAs<ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q)) {
-      if (q->pi_Kind != rx::kProjektWave || q == project_ || q == own || q == remembered || StartsWithPreview(q->pi_Name))
+      if (q->pi_Kind != rx::kProjektWave || q == project_ || q == own || q == remembered ||
+          StartsWithPreview(q->pi_Name) || IsPartOfProcessed(q) || IsViewEditResult(q))
         continue;
       names.emplace_back(q->pi_Name);
     }

@@ -54,6 +54,8 @@ class CDSP3 : public rx::CBeautyDialog {
  private:
   LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
   void FillResponseList();
+  bool IsPartOfProcessed(const rx::ProjektInfo* q) const;
+  static bool IsViewEditResult(const rx::ProjektInfo* q);
   // The selected response, looked up and remembered; null (and message 210
   // said) for the blank entry or a project that is gone.
   rx::ProjektInfo* ChosenResponse();

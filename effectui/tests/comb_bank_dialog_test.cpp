@@ -15,9 +15,11 @@
 
 #include "effects/reverb/comb_filter_bank.h"
 #include "effects/tests/wave_layouts.h"
+#include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/services/effect_dialog_commands.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/periphery/waveview.h"
+#include "engine/project/tempprojects.h"
 #include "engine/tests/edit_test_util.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/null_transport_util.h"
@@ -347,6 +349,40 @@ TEST_F(CombBankInAView, TheRangeOfAViewIsFilteredAsInTheWave) {
   EXPECT_EQ(played, expected);
   EXPECT_NE(expected16, file);
   EXPECT_EQ(Values(wave), file);
+}
+
+// After an edit in a file's view, the convolution offers the other files
+// the user has open, not the viewed file nor the project the edit made
+// (folding a file with a copy of itself).
+TEST_F(CombBankInAView, TheConvolutionOffersNeitherTheViewedFileNorItsEditResults) {
+  ProjektInfo* wave = Ramp("viewed.wav", 8000, true, true);
+  ProjektInfo* other = Ramp("other.wav", 8000, true, true);
+  ASSERT_TRUE(wave && other);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  view->pi_RangeInfo.ri_Left = 3000;
+  view->pi_RangeInfo.ri_Right = 6000;
+  {
+    ui::testing::ModalGuard ok([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); }, 5000);
+    ASSERT_EQ(RunEffectDialogCommand(view, 1562), 1);
+  }
+  // The view now plays a project of the edit beside its file.
+  int played = 0;
+  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q))
+    if (q != wave && IsProjektUsedByVip(view, q)) ++played;
+  ASSERT_GE(played, 1);
+  std::vector<std::string> offered;
+  ui::testing::ModalGuard look([&](HWND dlg) {
+    const int n = static_cast<int>(SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[300] = {};
+      SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      offered.emplace_back(text);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  }, 5000);
+  EXPECT_EQ(RunConvolutionDialog(view), nullptr);
+  EXPECT_EQ(offered, (std::vector<std::string>{" ", other->pi_Name}));
 }
 
 }  // namespace
