@@ -598,10 +598,14 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // when it holds them already), and the old header and overviews go right
   // before the rename: a kill at any moment leaves the old sound with the
   // old markers or the new sound with the new ones, never none and never
-  // both sets. A file too large for the chunks gets its markers through its
-  // header after the open below.
+  // both sets. A file too large for the chunks, or read through a decoder,
+  // gets its markers through its header after the open below.
   bool markersGoFirst = false;
-  if (overwrite) {
+  std::string file;
+  int64_t dataBytes = 0;
+  // Only a file whose markers the program keeps in the file itself: one it
+  // reads through a decoder keeps them in its header alone.
+  if (overwrite && MarkerFileOf(wave, &file, &dataBytes) && file == path) {
     errno = 0;
     WaveMarkerWrite carried;
     {
@@ -615,10 +619,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
       return 0;
     }
     markersGoFirst = carried == WaveMarkerWrite::kWritten;
-    std::string file;
-    int64_t dataBytes = 0;
-    if (markersGoFirst && MarkerFileOf(wave, &file, &dataBytes) && file == path &&
-        !WaveFileHoldsMarkersOf(wave, file)) {
+    if (markersGoFirst && !WaveFileHoldsMarkersOf(wave, file)) {
       errno = 0;
       if (WriteWaveMarkerChunksToFile(wave, file, dataBytes) == WaveMarkerWrite::kIoError) {
         const int why = errno;
