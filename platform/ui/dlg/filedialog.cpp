@@ -1,5 +1,8 @@
 #include "platform/ui/dlg/filedialog.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstring>
+#include <functional>
 
 #include "platform/ui/bridge/dialog_layout.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
@@ -37,6 +41,57 @@ int CopyOut(const std::string& s, WPARAM size, LPARAM buffer) {
   return static_cast<int>(s.size());
 }
 
+// The hosted widget hands an accepted choice to its host instead of closing:
+// the host may still ask about it or refuse it, and a widget that hid
+// itself would leave the dialog drawn empty behind the question.
+class HostedFileWidget : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  std::function<void()> onAccept;
+
+ protected:
+  void done(int result) override {
+    if (result == QDialog::Accepted && onAccept) {
+      onAccept();
+      return;
+    }
+    QFileDialog::done(result);
+  }
+};
+
+// Swallows the input meant for a widget and its children while it lasts: a
+// disabled Qt widget passes what it ignores on to its parent, the host
+// window of the layer, whose dialog manager would take Return for OK.
+class InputBlock : public QObject {
+ public:
+  explicit InputBlock(QWidget* blocked) : blocked_(blocked) { qApp->installEventFilter(this); }
+  ~InputBlock() override { qApp->removeEventFilter(this); }
+  InputBlock(const InputBlock&) = delete;
+  InputBlock& operator=(const InputBlock&) = delete;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu: {
+        auto* w = qobject_cast<QWidget*>(target);
+        return w && blocked_ && (w == blocked_ || blocked_->isAncestorOf(w));
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QPointer<QWidget> blocked_;
+};
+
 }  // namespace
 
 struct CFileDialog::Host {
@@ -44,6 +99,7 @@ struct CFileDialog::Host {
   HWND hwnd = nullptr;
   QPointer<QFileDialog> widget;
   std::string folder;
+  bool asking = false;  // the replace question is up
 
   void Notify(UINT code, const char* file = nullptr) {
     if (!dialog->m_hWnd) return;
@@ -76,8 +132,9 @@ struct CFileDialog::Host {
         QFileInfo::exists(QString::fromStdString(paths[0]))) {
       const std::string text = QFileInfo(QString::fromStdString(paths[0])).fileName().toStdString() +
                                " already exists.\nDo you want to replace it?";
-      if (rx::ui::dlg::LayerMessageBox(hwnd, text, dialog->m_ofn.title, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-        Reopen();
+      if (!AskReplace(text)) {
+        // Back to the name field with the name kept, for another try.
+        FocusName();
         return;
       }
     }
@@ -93,6 +150,27 @@ struct CFileDialog::Host {
       return;
     }
     ::EndDialog(hwnd, IDOK);
+  }
+
+  // The replace question, modal over the file widget: the widget takes no
+  // input while it is up (the question is one window of the layer, the
+  // widget a Qt child the layer's modal loop does not hold back), and the
+  // name field's completion list goes first, as it would take the keys
+  // and clicks meant for the question.
+  bool AskReplace(const std::string& text) {
+    if (asking) return false;
+    asking = true;
+    for (QCompleter* c : widget->findChildren<QCompleter*>())
+      if (c->popup() && c->popup()->isVisible()) c->popup()->hide();
+    int answer = 0;
+    {
+      InputBlock block(widget.data());
+      widget->setEnabled(false);
+      answer = rx::ui::dlg::LayerMessageBox(hwnd, text, dialog->m_ofn.title, MB_YESNO | MB_ICONEXCLAMATION);
+      if (widget) widget->setEnabled(true);
+    }
+    asking = false;
+    return answer == IDYES;
   }
 
   void Reopen() {
@@ -122,7 +200,7 @@ struct CFileDialog::Host {
   void Build() {
     rx::ui::win::WindowObj* w = rx::ui::win::Find(hwnd);
     if (!w || !w->widget) return;
-    auto* fd = new QFileDialog(w->widget);
+    auto* fd = new HostedFileWidget(w->widget);
     fd->setWindowFlags(Qt::Widget);
     fd->setOption(QFileDialog::DontUseNativeDialog, true);
     fd->setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -150,7 +228,7 @@ struct CFileDialog::Host {
     QObject::connect(fd, &QFileDialog::directoryEntered, fd, [this](const QString& p) { FolderShown(p); });
     QObject::connect(fd, &QFileDialog::currentChanged, fd, [this](const QString&) { Notify(CDN_SELCHANGE); });
     QObject::connect(fd, &QFileDialog::filterSelected, fd, [this](const QString&) { Notify(CDN_TYPECHANGE); });
-    QObject::connect(fd, &QFileDialog::accepted, fd, [this] { Accepted(); });
+    fd->onAccept = [this] { Accepted(); };
     QObject::connect(fd, &QFileDialog::rejected, fd, [this] { ::EndDialog(hwnd, IDCANCEL); });
     widget = fd;
     fd->show();

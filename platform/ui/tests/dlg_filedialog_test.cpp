@@ -1,7 +1,12 @@
 // The file dialog and the folder chooser: answered without a window, and as
 // layer dialogs hosting the file widget (with an appended template).
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <optional>
 #include <string>
@@ -170,6 +175,114 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
       EXPECT_EQ(dlg.GetPathName(), "");
     }
   }
+}
+
+// The name field of the hosted file widget, and keys typed into it as the
+// desktop delivers them (to the Qt widget with the focus, not to a window of
+// the layer).
+QLineEdit* NameField() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QLatin1String("fileNameEdit") && w->isVisible()) return qobject_cast<QLineEdit*>(w);
+  return nullptr;
+}
+
+void TypeInto(QWidget* target, Qt::Key key, const QString& text = {}) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &up);
+  Pump();
+}
+
+void TypeName(QLineEdit* field, const QString& name) {
+  field->selectAll();
+  TypeInto(field, Qt::Key_Delete);
+  for (QChar c : name) TypeInto(field, Qt::Key_unknown, QString(c));
+}
+
+bool CompletionListShown(QWidget* field) {
+  for (QCompleter* c : field->window()->findChildren<QCompleter*>())
+    if (c->popup() && c->popup()->isVisible()) return true;
+  return false;
+}
+
+// Typing an existing name and pressing Return asks once, over a file
+// dialog that stays drawn and takes no input meanwhile; No (button or Esc)
+// goes back with the name kept, Yes ends with the path.
+TEST_F(FileDialogTest, TheReplaceQuestionIsAskedOnceAndNoKeepsTheName) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString existing = QDir::cleanPath(root.path()) + "/mix.wav";
+  {
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF");
+  }
+  enum class Answer { kNoButton, kEsc, kYesReturn };
+  const Answer answers[] = {Answer::kNoButton, Answer::kEsc, Answer::kYesReturn};
+
+  CFileDialog dlg(FALSE, "wav", nullptr, OFN_OVERWRITEPROMPT, "Wave files|*.wav||");
+  dlg.m_ofn.initialDir = root.path().toStdString();
+  HWND fileWindow = nullptr;
+  int questions = 0;
+  int stacked = 0;  // questions opened while another was up
+  bool inQuestion = false;
+  std::vector<bool> fieldShownBehind, fieldTookInput, listShownOverQuestion;
+  std::vector<std::string> namesAfterNo;
+  OnModalLoop([&](HWND h) {
+    if (fileWindow == nullptr) {
+      fileWindow = h;
+      QLineEdit* field = NameField();
+      ASSERT_NE(field, nullptr);
+      TypeName(field, QStringLiteral("mi"));
+      TypeName(field, QStringLiteral("mix"));
+      for (size_t i = 0; i < std::size(answers) && IsWindow(h); ++i) {
+        TypeInto(field, Qt::Key_Return, QStringLiteral("\r"));
+        if (answers[i] != Answer::kYesReturn) namesAfterNo.push_back(field->text().toStdString());
+      }
+      if (IsWindow(h) && IsWindowVisible(h)) SendMessage(h, CDM_RX_PRESS, IDCANCEL, 0);
+      return;
+    }
+    if (inQuestion) {
+      ++stacked;
+      EndDialog(h, IDNO);
+      return;
+    }
+    inQuestion = true;
+    const size_t index = static_cast<size_t>(questions++);
+    QLineEdit* field = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == QLatin1String("fileNameEdit")) field = qobject_cast<QLineEdit*>(w);
+    fieldShownBehind.push_back(field && field->isVisible());
+    listShownOverQuestion.push_back(field && CompletionListShown(field));
+    // Further presses and typing meant for the question land on the file
+    // widget: they neither ask again nor change the name.
+    if (field) {
+      const QString before = field->text();
+      TypeInto(field, Qt::Key_Return, QStringLiteral("\r"));
+      TypeInto(field, Qt::Key_unknown, QStringLiteral("z"));
+      fieldTookInput.push_back(field->text() != before);
+    }
+    switch (index < std::size(answers) ? answers[index] : Answer::kEsc) {
+      case Answer::kNoButton: {
+        HWND no = GetDlgItem(h, IDNO);
+        ASSERT_NE(no, nullptr);
+        Click(no, POINT{4, 4});
+        break;
+      }
+      case Answer::kEsc: Key(VK_ESCAPE); break;
+      case Answer::kYesReturn: Key(VK_RETURN); break;
+    }
+    inQuestion = false;
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(questions, 3);
+  EXPECT_EQ(stacked, 0);
+  EXPECT_EQ(fieldShownBehind, std::vector<bool>(3, true));
+  EXPECT_EQ(fieldTookInput, std::vector<bool>(3, false));
+  EXPECT_EQ(listShownOverQuestion, std::vector<bool>(3, false));
+  EXPECT_EQ(namesAfterNo, (std::vector<std::string>{"mix", "mix"}));
+  EXPECT_EQ(dlg.GetPathName(), existing.toStdString());
 }
 
 TEST_F(FileDialogTest, CancelEndsWithoutAPath) {
