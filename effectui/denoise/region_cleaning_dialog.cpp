@@ -7,8 +7,8 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
-#include "effectui/spectral/spectral_range_dialog.h"
-#include "effectui/spectral/dialog_rows.h"
+#include "effectui/fftfilter/frequency_range_dialog.h"
+#include "effectui/fftfilter/dialog_rows.h"
 #include "engine/core/lists.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/edit/edit_notify.h"

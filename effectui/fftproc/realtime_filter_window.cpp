@@ -20,7 +20,7 @@
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/services/engine_dialogs.h"
-#include "effectui/spectral/absorption_reduction.h"
+#include "effectui/fftfilter/absorption_reduction.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"

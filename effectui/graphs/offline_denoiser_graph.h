@@ -7,7 +7,7 @@
 //
 // Threads: the user-interface thread only.
 #include "effectui/graphs/filter_graph.h"
-#include "effectui/spectral/graph_scale_level.h"
+#include "effectui/fftfilter/graph_scale_level.h"
 
 // The program-wide graph: the mapping, the layout and its drawing objects.
 struct OfflineDenoiserGraphState {

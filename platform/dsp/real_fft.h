@@ -51,7 +51,7 @@ int RealFFTForwardCCS(const RealFFTSpec* spec, float* data);
 int RealFFTInverseCCS(const RealFFTSpec* spec, float* data);
 
 // The inverse from `spectrum` (N + 2 floats, overwritten) into `out` (room
-// for N + 2 floats; the first N get the values, scaled as the spec says),
+// for N + 2 floats; the first N get the values, scaled as the transform was made),
 // without the copy of an in-place inverse when both are SIMD-aligned and
 // apart; otherwise as RealFFTInverseCCS on a copy in `out`.
 // kStsNullPtrErr without a spec or either buffer.

@@ -33,7 +33,7 @@
 #include "effectui/services/meter_bars.h"
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
-#include "effectui/spectral/spectral_start.h"
+#include "effectui/fftfilter/fft_dialogs_start.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/fx_options.h"

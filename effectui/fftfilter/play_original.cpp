@@ -1,4 +1,4 @@
-#include "effectui/spectral/play_original.h"
+#include "effectui/fftfilter/play_original.h"
 
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/playback_globals.h"

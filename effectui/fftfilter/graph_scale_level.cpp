@@ -1,4 +1,4 @@
-#include "effectui/spectral/graph_scale_level.h"
+#include "effectui/fftfilter/graph_scale_level.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "effectui/spectral/range_filter_options.h"
+#include "effectui/fftfilter/range_filter_options.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/shaped_curves_editor.h"
-#include "effectui/spectral/spectral_range_dialog.h"
-#include "effectui/spectral/dialog_rows.h"
+#include "effectui/fftfilter/shaped_curves_editor.h"
+#include "effectui/fftfilter/frequency_range_dialog.h"
+#include "effectui/fftfilter/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/playback_globals.h"

@@ -4,7 +4,7 @@
 // dehissing, .deh presets; preview, real-time test, and OK dehisses the
 // range through the destructive processing (with undo).
 // User-interface thread.
-#include "effectui/spectral/spectral_range_dialog.h"
+#include "effectui/fftfilter/frequency_range_dialog.h"
 #include "platform/ui/ctl/afxctl.h"
 
 // The list of .dhf filter presets keeps its own entries: "not saved"

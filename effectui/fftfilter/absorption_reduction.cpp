@@ -1,4 +1,4 @@
-#include "effectui/spectral/absorption_reduction.h"
+#include "effectui/fftfilter/absorption_reduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/graphs/offline_graph.h"
-#include "effectui/spectral/graph_scale_level.h"
+#include "effectui/fftfilter/graph_scale_level.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "engine/mixing/effect_slots.h"
@@ -22,7 +22,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/storage/progress.h"
 #include "effects/framework/fill_context.h"
-#include "effectui/spectral/dialog_rows.h"
+#include "effectui/fftfilter/dialog_rows.h"
 #include "guikit/controls/inverted_scroll.h"
 #include "guikit/framework/dialog_items.h"
 #include "platform/base/userbridge.h"

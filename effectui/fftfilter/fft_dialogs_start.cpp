@@ -1,8 +1,8 @@
-#include "effectui/spectral/spectral_start.h"
+#include "effectui/fftfilter/fft_dialogs_start.h"
 
 #include "effects/dsp/offline_fft_entries.h"
-#include "effectui/spectral/absorption_reduction.h"
-#include "effectui/spectral/shaped_curves_editor.h"
+#include "effectui/fftfilter/absorption_reduction.h"
+#include "effectui/fftfilter/shaped_curves_editor.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/core/failure.h"

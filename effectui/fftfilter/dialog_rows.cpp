@@ -1,4 +1,4 @@
-#include "effectui/spectral/dialog_rows.h"
+#include "effectui/fftfilter/dialog_rows.h"
 
 #include <utility>
 

@@ -6,8 +6,8 @@
 // destructive processing (with undo). User-interface thread.
 #include <memory>
 
-#include "effectui/spectral/range_filter_options.h"
-#include "effectui/spectral/spectral_range_dialog.h"
+#include "effectui/fftfilter/range_filter_options.h"
+#include "effectui/fftfilter/frequency_range_dialog.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
  public:

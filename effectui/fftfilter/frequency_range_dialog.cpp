@@ -1,4 +1,4 @@
-#include "effectui/spectral/spectral_range_dialog.h"
+#include "effectui/fftfilter/frequency_range_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "engine/import/sampledata.h"
-#include "effectui/spectral/play_original.h"
+#include "effectui/fftfilter/play_original.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"

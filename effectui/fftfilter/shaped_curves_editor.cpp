@@ -1,4 +1,4 @@
-#include "effectui/spectral/shaped_curves_editor.h"
+#include "effectui/fftfilter/shaped_curves_editor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/spectral/graph_scale_level.h"
-#include "effectui/spectral/dialog_rows.h"
+#include "effectui/fftfilter/graph_scale_level.h"
+#include "effectui/fftfilter/dialog_rows.h"
 #include "engine/core/failure.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
