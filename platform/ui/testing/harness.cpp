@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 #include "platform/ui/ctl/control_constants.h"
@@ -371,7 +372,37 @@ std::vector<HWND> ScreenDisagreements(HWND root) {
   return found;
 }
 
-std::vector<std::string> ClippedChoiceTexts(HWND root) {
+namespace {
+
+// The text of a control as it is drawn: "&" marks gone, trailing blanks cut.
+std::string ShownText(HWND h) {
+  char buffer[512] = {};
+  GetWindowText(h, buffer, sizeof buffer);
+  std::string shown;
+  for (const char* c = buffer; *c; ++c) {
+    if (*c == '&' && c[1] != '&') continue;
+    shown += *c;
+  }
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown;
+}
+
+// The size of `text` in the control's own font.
+SIZE TextSize(HWND h, const std::string& text) {
+  HDC dc = GetDC(h);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(h, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return size;
+}
+
+// Walks the visible windows of class `cls` under `root` and lists those
+// whose text `fits` says does not fit (given the text's size and the client
+// size), as "id <id> \"<text>\": <needed> px in <room> px".
+std::vector<std::string> ClippedTexts(HWND root, const char* cls,
+                                      const std::function<int(HWND, DWORD style, SIZE text, SIZE client)>& room) {
   std::vector<std::string> found;
   std::vector<HWND> todo{root};
   while (!todo.empty()) {
@@ -380,83 +411,48 @@ std::vector<std::string> ClippedChoiceTexts(HWND root) {
     const rx::ui::win::WindowObj* w = rx::ui::win::Find(h);
     if (!w || w->destroying) continue;
     todo.insert(todo.end(), w->children.begin(), w->children.end());
-    char cls[32] = {};
-    GetClassName(h, cls, sizeof cls);
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
-    const DWORD type = style & BS_TYPEMASK;
-    const bool choice = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
-                        type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
-    // A push-like toggle draws its text across the whole button, as a push
-    // button does.
-    if (h == root || std::string(cls) != "Button" || !choice || (style & (BS_MULTILINE | BS_PUSHLIKE)) ||
-        !IsWindowVisible(h))
-      continue;
-    char text[256] = {};
-    GetWindowText(h, text, sizeof text);
-    std::string shown;
-    for (const char* c = text; *c; ++c) {
-      if (*c == '&' && c[1] != '&') continue;
-      shown += *c;
-    }
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    if (shown.empty()) continue;
+    char name[32] = {};
+    GetClassName(h, name, sizeof name);
+    if (h == root || std::string(name) != cls || !IsWindowVisible(h)) continue;
+    const std::string shown = ShownText(h);
+    if (shown.empty() || shown.find('\n') != std::string::npos) continue;
     RECT rc{};
     GetClientRect(h, &rc);
-    // The painter's box of 13 px and its gap of 4 before the text.
-    const int room = static_cast<int>(rc.right - rc.left) - 17;
-    HDC dc = GetDC(h);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(h, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    if (size.cx > room) {
+    const SIZE client{rc.right - rc.left, rc.bottom - rc.top};
+    const SIZE size = TextSize(h, shown);
+    const int space = room(h, static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)), size, client);
+    if (space >= 0 && size.cx > space) {
       found.push_back("id " + std::to_string(GetDlgCtrlID(h)) + " \"" + shown + "\": " + std::to_string(size.cx) +
-                      " px in " + std::to_string(room) + " px");
+                      " px in " + std::to_string(space) + " px");
     }
   }
   return found;
 }
 
+}  // namespace
+
+std::vector<std::string> ClippedChoiceTexts(HWND root) {
+  return ClippedTexts(root, "Button", [](HWND, DWORD style, SIZE, SIZE client) {
+    const DWORD type = style & BS_TYPEMASK;
+    const bool choice = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                        type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+    // A push-like toggle draws its text across the whole button, as a push
+    // button does; a multi-line one wraps.
+    if (!choice || (style & (BS_MULTILINE | BS_PUSHLIKE))) return -1;
+    // The painter's box of 13 px and its gap of 4 before the text.
+    return static_cast<int>(client.cx) - 17;
+  });
+}
+
 std::vector<std::string> ClippedLabelTexts(HWND root) {
-  std::vector<std::string> found;
-  std::vector<HWND> todo{root};
-  while (!todo.empty()) {
-    const HWND h = todo.back();
-    todo.pop_back();
-    const rx::ui::win::WindowObj* w = rx::ui::win::Find(h);
-    if (!w || w->destroying) continue;
-    todo.insert(todo.end(), w->children.begin(), w->children.end());
-    char cls[32] = {};
-    GetClassName(h, cls, sizeof cls);
-    const DWORD type = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & SS_TYPEMASK;
-    const bool text = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
-                      type == SS_LEFTNOWORDWRAP;
-    if (h == root || std::string(cls) != "Static" || !text || !IsWindowVisible(h)) continue;
-    char buffer[512] = {};
-    GetWindowText(h, buffer, sizeof buffer);
-    std::string shown;
-    for (const char* c = buffer; *c; ++c) {
-      if (*c == '&' && c[1] != '&') continue;
-      shown += *c;
-    }
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    if (shown.empty() || shown.find('\n') != std::string::npos) continue;
-    RECT rc{};
-    GetClientRect(h, &rc);
-    HDC dc = GetDC(h);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(h, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-    const int width = static_cast<int>(rc.right - rc.left), height = static_cast<int>(rc.bottom - rc.top);
-    if (size.cx > width && height < 2 * size.cy) {
-      found.push_back("id " + std::to_string(GetDlgCtrlID(h)) + " \"" + shown + "\": " + std::to_string(size.cx) +
-                      " px in " + std::to_string(width) + " px");
-    }
-  }
-  return found;
+  return ClippedTexts(root, "Static", [](HWND, DWORD style, SIZE text, SIZE client) {
+    const DWORD type = style & SS_TYPEMASK;
+    const bool label = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+                       type == SS_LEFTNOWORDWRAP;
+    // A label high enough for a second line wraps its text there.
+    if (!label || client.cy >= 2 * text.cy) return -1;
+    return static_cast<int>(client.cx);
+  });
 }
 
 // ---- Modal guard ----------------------------------------------------------------------------------
