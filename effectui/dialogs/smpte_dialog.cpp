@@ -8,6 +8,7 @@
 
 #include "effects/generators/smpte_ltc.h"
 #include "effectui/dialogs/generator_lengths.h"
+#include "effectui/dialogs/generator_template_lines.h"
 #include "engine/core/records.h"
 #include "engine/playback/play_project.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -34,24 +35,7 @@ constexpr struct {
 constexpr int kStartIds[4] = {S::kHours, S::kMinutes, S::kSeconds, S::kFrames};
 constexpr size_t kTypedChars = 9;
 
-rx::ui::dlg::DialogItem Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
-  return rx::MakeDialogItem(cls, id, text, x, y, cx, cy, style);
-}
-rx::ui::dlg::DialogItem Label(const char* text, int x, int y, int cx) {
-  return Item("Static", -1, text, x, y + 2, cx, 9, 0);
-}
-rx::ui::dlg::DialogItem Group(const char* text, int x, int y, int cx, int cy) {
-  return Item("Button", -1, text, x, y, cx, cy, BS_GROUPBOX);
-}
-rx::ui::dlg::DialogItem Edit(int id, int x, int y, int cx) {
-  return Item("Edit", id, "", x, y, cx, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
-}
-rx::ui::dlg::DialogItem Radio(int id, const char* text, int x, int y, int cx, bool first) {
-  return Item("Button", id, text, x, y, cx, 10, BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0u));
-}
-rx::ui::dlg::DialogItem Push(int id, const char* text, int x, int y, DWORD style = BS_PUSHBUTTON) {
-  return Item("Button", id, text, x, y, 50, 14, style | WS_TABSTOP);
-}
+using namespace generator_lines;
 
 rx::ui::dlg::DialogTemplate SmpteTemplate() {
   rx::ui::dlg::DialogTemplate t;
