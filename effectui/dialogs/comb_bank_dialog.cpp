@@ -247,22 +247,7 @@ void CDSP7::StopPreview() {
 }
 
 LRESULT CDSP7::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX) {
-    const rx::DialogColours& c = rx::GetDialogColours();
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    if (msg == WM_CTLCOLOREDIT) {
-      SetBkColor(dc, c.editBackground);
-      return reinterpret_cast<LRESULT>(c.editBrush);
-    }
-    SetBkColor(dc, c.background);
-    return reinterpret_cast<LRESULT>(c.backgroundBrush);
-  }
-  if (msg == WM_ERASEBKGND) {
-    RECT client{};
-    GetClientRect(&client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, rx::GetDialogColours().backgroundBrush);
-    return TRUE;
-  }
+  if (LRESULT face = 0; rx::PlainDialogFace(GetSafeHwnd(), msg, wParam, lParam, {}, face)) return face;
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 

@@ -385,25 +385,8 @@ void CDSP3::Preview() {
   (void)PreviewOnWave(project_, [r](ProjektInfo* wave) { return rx::StartEffectPreview(wave, rx::kFxConvolution, r); });
 }
 
-LRESULT CDSP3::OnCtlColor(UINT msg, HDC dc, HWND) {
-  const rx::DialogColours& c = rx::GetDialogColours();
-  if (msg == WM_CTLCOLOREDIT) {
-    SetBkColor(dc, c.editBackground);
-    return reinterpret_cast<LRESULT>(c.editBrush);
-  }
-  SetBkColor(dc, c.background);
-  return reinterpret_cast<LRESULT>(c.backgroundBrush);
-}
-
 LRESULT CDSP3::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
-    return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-  if (msg == WM_ERASEBKGND) {
-    RECT client{};
-    GetClientRect(&client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, rx::GetDialogColours().backgroundBrush);
-    return TRUE;
-  }
+  if (LRESULT face = 0; rx::PlainDialogFace(GetSafeHwnd(), msg, wParam, lParam, {}, face)) return face;
   if (initialised_ && msg == WM_VSCROLL && lParam != 0) {
     HWND bar = reinterpret_cast<HWND>(lParam);
     const int id = ::GetDlgCtrlID(bar);

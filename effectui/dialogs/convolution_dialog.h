@@ -52,7 +52,6 @@ class CDSP3 : public rx::CBeautyDialog {
   void OnCancel() override;
 
  private:
-  LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
   void FillResponseList();
   bool IsPartOfProcessed(const rx::ProjektInfo* q) const;
   static bool IsViewEditResult(const rx::ProjektInfo* q);

@@ -204,32 +204,10 @@ void CDeclip::Preview() {
   g_previewValid = true;
 }
 
-LRESULT CDeclip::OnCtlColor(UINT msg, HDC dc, HWND control) {
-  const rx::DialogColours& c = rx::GetDialogColours();
-  if (msg == WM_CTLCOLOREDIT) {
-    SetBkColor(dc, c.editBackground);
-    return reinterpret_cast<LRESULT>(c.editBrush);
-  }
-  const int id = control != nullptr ? ::GetDlgCtrlID(control) : 0;
-  if (id == kModeCaption || id == kCaption) {
-    SetTextColor(dc, c.captionText);
-    SetBkColor(dc, c.captionBackground);
-    return reinterpret_cast<LRESULT>(c.captionBrush);
-  }
-  SetBkColor(dc, c.background);
-  return reinterpret_cast<LRESULT>(c.backgroundBrush);
-}
-
 LRESULT CDeclip::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
-    return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-  if (msg == WM_ERASEBKGND) {
-    // The face under the controls in the same grey as their backgrounds.
-    RECT client{};
-    GetClientRect(&client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, rx::GetDialogColours().backgroundBrush);
-    return TRUE;
-  }
+  // The face under the controls in the same grey as their backgrounds.
+  static constexpr int kCaptions[] = {kModeCaption, kCaption};
+  if (LRESULT face = 0; rx::PlainDialogFace(GetSafeHwnd(), msg, wParam, lParam, kCaptions, face)) return face;
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 

@@ -45,7 +45,6 @@ class CDeclip : public rx::CBeautyDialog {
  private:
   // The controls' colours: list boxes their own, edits the edit colours,
   // the two captions white on grey, the rest the dialog face.
-  LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
   // The writer of this dialog's preset files: its keys into the work file
   // of `write`; false when a key could not be written.
   bool WritePresetFile(PresetWrite& write) const;

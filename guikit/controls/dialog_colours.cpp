@@ -60,4 +60,21 @@ HBRUSH PlainControlColours(HDC dc, HWND dialog, HWND control, std::span<const in
   return c.backgroundBrush;
 }
 
+bool PlainDialogFace(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, std::span<const int> captions,
+                     LRESULT& result) {
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX) {
+    result = reinterpret_cast<LRESULT>(
+        PlainControlColours(reinterpret_cast<HDC>(wParam), dialog, reinterpret_cast<HWND>(lParam), captions));
+    return true;
+  }
+  if (msg == WM_ERASEBKGND) {
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    ::FillRect(reinterpret_cast<HDC>(wParam), &client, GetDialogColours().backgroundBrush);
+    result = TRUE;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace rx

@@ -31,4 +31,11 @@ void SetDialogColours(COLORREF background, COLORREF captionText, COLORREF captio
 // every other control on the dialog face. The brush to paint with.
 HBRUSH PlainControlColours(HDC dc, HWND dialog, HWND control, std::span<const int> captions);
 
+// The plain face of a dialog's window procedure: answers WM_CTLCOLOR* (list
+// boxes keep their own) as `PlainControlColours` does and fills the client
+// area on WM_ERASEBKGND. True, with the answer in `result`, when it took
+// the message.
+bool PlainDialogFace(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, std::span<const int> captions,
+                     LRESULT& result);
+
 }  // namespace rx
