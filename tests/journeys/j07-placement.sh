@@ -5,8 +5,10 @@
 # opens it where it was left. A window dragged above the screen's top,
 # and placements in the ini that lie off the screen (a user's settings
 # from a bigger screen), open with the caption and the menu bar on the
-# screen.
+# screen. A dialog opened from the menu (the FFT filter) comes up centred
+# over the program's window, maximised or moved.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 INI=$RESTORIX_HOME/restorix.ini
@@ -61,4 +63,27 @@ done <<'CASES'
 -2500 -1800 -1490 -1100 above-and-left
 -200 -300 2400 1700 larger-than-the-screen
 CASES
+
+# A dialog opens over the window it came from, wherever that window is.
+rm -rf "${RESTORIX_HOME:?}"/*
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/tone.wav" synth 5 sine 440 vol 0.5
+d_open "$J_FILES/tone.wav"
+centred() {
+  local what=$1 mx my mw mh dx dy dw dh
+  read -r mx my mw mh < <(rect)
+  d_menu r f
+  d_dialog '^FFT Filter'
+  read -r dx dy dw dh <<<"$D_RECT"
+  j_grab "dialog-$what"
+  j_near "$((dx + dw / 2))" "$((mx + mw / 2))" 2 && j_near "$((dy + dh / 2))" "$((my + mh / 2))" 2 ||
+    j_fail "$what: the dialog at $D_RECT is not centred over the window at $mx $my $mw $mh"
+  j_key Escape
+  j_wait_no_window '^FFT Filter' || j_fail "$what: Escape left the dialog open"
+}
+centred maximised
+xdotool mousemove 700 10 click --repeat 2 --delay 80 1
+sleep 0.5
+read -r x y w h < <(rect)
+j_drag $((x + 400)) $((y + 10)) $((x + 300)) $((y + 60))
+centred moved
 j_pass

@@ -70,7 +70,9 @@ INT_PTR CDialog::DoModal() {
   if (owner) owner = GetAncestor(owner, GA_ROOT);
   DialogTemplate hidden = *tmpl;
   hidden.style &= ~WS_VISIBLE;
+  m_centreAfterInit = (hidden.style & WS_CHILD) == 0;
   HWND hwnd = CreateFromTemplate(hidden, owner, init, false);
+  m_centreAfterInit = false;
   if (!hwnd) return -1;
   m_inModalLoop = true;
   const INT_PTR result = rx::ui::dlg::RunModalDialog(hwnd);
@@ -108,7 +110,17 @@ void CDialog::EndDialog(int result) {
 LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     // The framework's initialisation: data goes into the controls first.
-    return OnInitDialog();
+    RECT before{};
+    (void)::GetWindowRect(m_hWnd, &before);
+    const BOOL result = OnInitDialog();
+    // A modal dialog that did not place itself (a stored position, its own
+    // centring) appears over the window it was opened from, not where its
+    // template's origin happens to fall.
+    RECT after{};
+    if (m_centreAfterInit && ::IsWindow(m_hWnd) && ::GetWindowRect(m_hWnd, &after) &&
+        after.left == before.left && after.top == before.top)
+      CenterWindow();
+    return result;
   }
   return CWnd::WindowProc(msg, wParam, lParam);
 }

@@ -63,4 +63,7 @@ class CDialog : public CWnd {
   rx::ui::dlg::DialogInitData m_indirectInit;
   bool m_hasIndirect = false;
   bool m_hasIndirectInit = false;
+  // Set while a modal run creates the dialog: one that does not place
+  // itself while it initialises is centred over its owner.
+  bool m_centreAfterInit = false;
 };

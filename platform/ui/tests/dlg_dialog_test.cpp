@@ -949,6 +949,78 @@ TEST_F(DialogTest, CDialogModelessCreateAndNextDlgCtrl) {
   EXPECT_FALSE(IsWindowVisible(dlg.GetSafeHwnd()));
 }
 
+// A modal dialog that does not place itself while it initialises appears
+// centred over the window it was opened from; one that places itself (a
+// stored position) stays there; a modeless one keeps its template place.
+class PlacedDialog : public CDialog {
+ public:
+  bool moveTo = false;
+  POINT target{};
+  RECT seen{};
+
+ protected:
+  BOOL OnInitDialog() override {
+    if (moveTo) SetWindowPos(nullptr, target.x, target.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return CDialog::OnInitDialog();
+  }
+};
+
+LRESULT PlainOwnerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
+
+TEST_F(DialogTest, AModalDialogThatDoesNotPlaceItselfIsCentredOverItsOwner) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainOwnerProc;
+  wc.lpszClassName = "PlacementOwner";
+  RegisterClass(&wc);
+  HWND ownerWindow = CreateWindowEx(0, "PlacementOwner", "owner", WS_POPUP | WS_VISIBLE, 100, 80, 600, 400,
+                                    nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(ownerWindow, nullptr);
+  CWnd* owner = CWnd::FromHandle(ownerWindow);
+  DialogTemplate t = FormTemplate();
+  t.x = 5;
+  t.y = 7;
+  struct Case {
+    const char* what;
+    bool modal;
+    bool moves;
+  } cases[] = {{"modal, unplaced", true, false}, {"modal, placing itself", true, true},
+               {"modeless, unplaced", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlacedDialog dlg;
+    dlg.moveTo = c.moves;
+    dlg.target = POINT{11, 13};
+    RECT r{};
+    if (c.modal) {
+      dlg.InitModalIndirect(t, owner);
+      OnModalLoop([&](HWND h) {
+        GetWindowRect(h, &r);
+        Key(VK_ESCAPE);
+      });
+      EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    } else {
+      ASSERT_TRUE(dlg.CreateIndirect(t, owner));
+      GetWindowRect(dlg.GetSafeHwnd(), &r);
+    }
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ASSERT_GT(w, 0);
+    if (c.moves) {
+      EXPECT_EQ(r.left, 11);
+      EXPECT_EQ(r.top, 13);
+    } else if (c.modal) {
+      EXPECT_EQ(r.left, 100 + 300 - w / 2);
+      EXPECT_EQ(r.top, 80 + 200 - h / 2);
+    } else {
+      // Template places count from the owner's client origin.
+      POINT origin{0, 0};
+      ClientToScreen(ownerWindow, &origin);
+      const SIZE units = rx::ui::dlg::BaseUnitsFor(t.fontFace, t.pointSize);
+      EXPECT_EQ(r.left, origin.x + rx::ui::dlg::DialogUnitsToPixels(RECT{5, 7, 5, 7}, units).left);
+    }
+  }
+  DestroyWindow(ownerWindow);
+}
+
 // ---- Message boxes and requesters as layer dialogs -----------------------------------
 
 TEST_F(DialogTest, MessageBoxIsALayerDialogWithTheFlagsButtons) {
