@@ -31,6 +31,9 @@ j_pass() { echo "PASS $J_NAME${1:+: $1}"; exit 0; }
 j_fail() {
   j_grab "failed" 2>/dev/null || true
   echo "FAIL $J_NAME: $*"
+  # Kept beside the grabs across runs: a series of runs overwrites the grabs,
+  # and a failure seen once under load must still be readable afterwards.
+  echo "$(date -u +%FT%TZ) FAIL $J_NAME: $*" >>"$(dirname "$J_GRABS")/failures.log" 2>/dev/null || true
   exit 1
 }
 j_note() { echo "  $J_NAME: $*" >&2; }
