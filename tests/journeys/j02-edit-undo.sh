@@ -33,10 +33,9 @@ step() {
   local name=$1
   shift
   "$@"
-  j_grab "$name"
   local d
-  d=$(j_differs "$last" $LANE "$name")
-  [ "$d" -gt 2000 ] || j_fail "after $name the lane looks as before ($d pixels differ)"
+  # shellcheck disable=SC2086
+  d=$(j_wait_differs "$last" $LANE "$name" more 2000) || j_fail "after $name the lane looks as before ($d pixels differ)"
   [ "$(j_md5 "$src")" = "$sum" ] || j_fail "the source WAV changed on the disk after $name, before any Save"
   last=$name
 }
@@ -57,9 +56,8 @@ j_wait_no_window '^Fade-In/Out' || j_fail "OK did not close the fade dialog"
 j_move 700 200
 step deleted j_key Delete
 j_key ctrl+z ctrl+z ctrl+z
-j_grab undone
-d=$(j_differs marked $LANE undone)
-[ "$d" -lt 50 ] || j_fail "after three Undos the lane differs from the marked original in $d pixels"
+# shellcheck disable=SC2086
+d=$(j_wait_differs marked $LANE undone less 50) || j_fail "after three Undos the lane differs from the marked original in $d pixels"
 [ "$(j_md5 "$src")" = "$sum" ] || j_fail "the source WAV changed on the disk after the Undos, before any Save"
 # What the view holds after the Undos, written by K: the file's samples.
 j_key k

@@ -189,6 +189,21 @@ j_wait_pixels() {
   return 1
 }
 
+# Grabs until the rectangle differs from an earlier grab in more than
+# `least` pixels ("more") or in fewer ("less"): a loaded machine redraws
+# late. Prints the last count; true when it got there within the wait.
+j_wait_differs() {
+  local before=$1 x=$2 y=$3 w=$4 h=$5 grab=$6 way=$7 least=$8 limit=${9:-$J_WAIT} i d=0
+  for i in $(seq $((limit * 2))); do
+    j_grab "$grab"
+    d=$(j_differs "$before" "$x" "$y" "$w" "$h" "$grab")
+    if [ "$way" = more ]; then [ "$d" -gt "$least" ] && break; else [ "$d" -lt "$least" ] && break; fi
+    sleep 0.5
+  done
+  echo "$d"
+  if [ "$way" = more ]; then [ "$d" -gt "$least" ]; else [ "$d" -lt "$least" ]; fi
+}
+
 # Files, read with outside tools.
 j_md5() { md5sum "$1" | awk '{print $1}'; }
 j_frames() { soxi -s "$1"; }
