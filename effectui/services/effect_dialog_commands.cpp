@@ -13,6 +13,7 @@ int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
   switch (commandId) {
     // The convolution's dialog is the destructive apply's dialog step.
     case 33276: return ApplyEffectDestructive(project, kFxConvolution, 0, commandId, 0, nullptr);
+    case 33277: return ApplyEffectDestructive(project, kFxRoomSim, 0, commandId, 0, nullptr);
     case 1562: return OpenCombFilterBankDialog(project);
     case 33279: return ::GenerateWaveProject(project) != nullptr ? 1 : 0;
     case 33636: return ::GenerateSmpteProject(project) != nullptr ? 1 : 0;
