@@ -32,10 +32,12 @@ RoomSimSettings Measured(const RoomSimSettings& s, const ProjektInfo* response) 
   return m;
 }
 
-std::string TimeText(double seconds) {
+// Hundredths of a second; thousandths where the divisions lie closer than
+// a hundredth apart, so that no two of them read alike.
+std::string TimeText(double seconds, bool fine = false) {
   char text[32];
   if (seconds >= 1000.0) std::snprintf(text, sizeof text, "%d", static_cast<int>(seconds));
-  else std::snprintf(text, sizeof text, "%#.2f", seconds);
+  else std::snprintf(text, sizeof text, fine ? "%#.3f" : "%#.2f", seconds);
   return text;
 }
 
@@ -215,7 +217,7 @@ void DrawRoomSimGraph(HDC dc, ProjektInfo* response, const RoomSimSettings& sett
     const double duration = static_cast<double>(points) / rate;
     for (int d = 0; d < kTimeDivisions; ++d) {
       const int lx = d == 0 ? r.left : r.left / 2 + d * width / kTimeDivisions + 10;
-      Text(dc, lx, r.top - 16, TimeText(duration * d / kTimeDivisions));
+      Text(dc, lx, r.top - 16, TimeText(duration * d / kTimeDivisions, duration / kTimeDivisions < 0.01));
     }
   }
   ::SelectObject(dc, oldPen);
