@@ -146,10 +146,14 @@ ProjektInfo* OpenResponseFile(const std::string& path, bool report, bool* loaded
 std::string Title(const std::string& path) { return fs::path(path).stem().string(); }
 
 bool InPresetFolder(const std::string& path) {
-  std::error_code ec;
-  const fs::path folder = fs::weakly_canonical(roomsim::PresetFolder(), ec);
-  const fs::path parent = fs::weakly_canonical(fs::path(path).parent_path(), ec);
-  return !folder.empty() && (parent == folder || parent / "" == folder || parent == folder.parent_path());
+  auto plain = [](const fs::path& p) {
+    std::error_code ec;
+    std::string s = fs::weakly_canonical(p, ec).string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  };
+  const std::string folder = plain(roomsim::PresetFolder());
+  return !folder.empty() && plain(fs::path(path).parent_path()) == folder;
 }
 
 rx::ui::dlg::DialogTemplate RoomSimTemplate() {

@@ -26,6 +26,7 @@
 #include "effectui/dialogs/roomsim_graph.h"
 #include "effectui/dialogs/roomsim_presets.h"
 #include "effectui/services/effect_dialog_commands.h"
+#include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_preview.h"
@@ -313,6 +314,44 @@ TEST_F(RoomSimDialog, SurroundBoxesOnlyForASurroundResponseOfAnArrangement) {
   }
 }
 
+// OK hands the destructive run the surround choice: the surround
+// simulation only when its box is on and the response is a surround one of
+// an arrangement, the front pass with the front box.
+TEST_F(RoomSimDialog, OkHandsTheSurroundChoiceToTheRun) {
+  ProjektInfo* arrangement = Arrangement("mix.VIP");
+  ProjektInfo* front = Response("hall_FRONTSURROUND.rap");
+  ProjektInfo* plain = Response("plain.rap");
+  ASSERT_TRUE(arrangement && front && plain);
+  FxDialogStep step = SetFxDialogStep(kFxRoomSim, nullptr);
+  ASSERT_TRUE(step);
+  const struct {
+    ProjektInfo* response;
+    bool surroundBox, frontBox;
+    bool surround, bothPasses;
+  } cases[] = {{front, true, true, true, true},
+               {front, true, false, true, false},
+               {front, false, true, false, true},
+               {plain, true, true, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.response->pi_Name << " surround " << c.surroundBox << " front " << c.frontBox);
+    Drive([&](HWND dlg) {
+      Choose(dlg, I::kResponseList, c.response->pi_Name);
+      CheckDlgButton(dlg, I::kSurroundReverb, c.surroundBox ? BST_CHECKED : BST_UNCHECKED);
+      Click(dlg, I::kSurroundReverb);
+      CheckDlgButton(dlg, I::kFrontReverb, c.frontBox ? BST_CHECKED : BST_UNCHECKED);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    const FxDialogAnswer a = step(arrangement, kFxRoomSim, 33277);
+    guard_.reset();
+    ASSERT_TRUE(a.ok);
+    ASSERT_NE(a.settings, nullptr);
+    EXPECT_EQ(static_cast<SurroundRoomSettings*>(a.settings)->impulse, c.response);
+    EXPECT_EQ(a.surround, c.surround);
+    EXPECT_EQ(a.bothPasses, c.bothPasses);
+  }
+  (void)SetFxDialogStep(kFxRoomSim, step);
+}
+
 // Preview processes the range's start into the preview copy as the engine
 // does; pressed again without a change it plays that copy again (a press
 // while it plays stops it) and processes nothing; a changed value
@@ -344,6 +383,7 @@ TEST_F(RoomSimDialog, PreviewIsProcessedOnceWhileNothingChanges) {
   std::vector<float> previewed;
   size_t blankTold = 0;
   bool blankPlayed = true;
+  std::vector<std::string> refused;
   Drive([&](HWND dlg) {
     Choose(dlg, I::kResponseList, r->pi_Name);
     for (const Step& s : steps) {
@@ -354,6 +394,12 @@ TEST_F(RoomSimDialog, PreviewIsProcessedOnceWhileNothingChanges) {
         if (ProjektInfo* preview = GetPreviewProjekt()) previewed = Both(preview);
       }
     }
+    // A value that is no number: the values of the last run come back and
+    // nothing is processed.
+    Type(dlg, I::kLengthEdit, "70");
+    Type(dlg, I::kDryEdit, "5x");
+    Click(dlg, I::kPreview);
+    refused = {Text(dlg, I::kLengthEdit), Text(dlg, I::kDryEdit), std::to_string(runs)};
     // The blank response entry.
     SendDlgItemMessage(dlg, I::kResponseList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     Type(dlg, I::kGainEdit, "-7");
@@ -370,6 +416,8 @@ TEST_F(RoomSimDialog, PreviewIsProcessedOnceWhileNothingChanges) {
     EXPECT_EQ(seen[i].second, steps[i].playing) << "press " << i;
   }
   EXPECT_EQ(runs, 2);
+  EXPECT_EQ(refused, (std::vector<std::string>{"100", "50", "2"}));
+  EXPECT_EQ(Told("Please enter a whole number between 0 and 100."), 1u);
   EXPECT_FALSE(blankPlayed);
   EXPECT_EQ(blankTold, 1u);
   EXPECT_EQ(Both(p), before);
@@ -520,6 +568,51 @@ TEST_F(RoomSimDialog, PresetsAreSavedWithEveryKeyAndListed) {
   EXPECT_EQ(room, "Hall");
   EXPECT_EQ(parameter, "Dark");
   EXPECT_TRUE(deleteRoom);
+}
+
+// Delete asks, removes the file and its entry and loads the entry before
+// it; a preset saved outside the folder is listed as from another folder
+// (no delete) and is read from its own path when chosen again.
+TEST_F(RoomSimDialog, DeleteAndPresetsFromAnotherFolder) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ProjektInfo* r = Response("rev_hall.rap");
+  ASSERT_TRUE(p && r);
+  std::ofstream(folder_ + "A.rsp") << "[Reverb]\r\nlenght=20\r\n";
+  std::ofstream(folder_ + "B.rsp") << "[Reverb]\r\nlenght=30\r\n";
+  const std::string far = home_ + "/far.rsp";
+  bridge_.QueueRequesterAnswer(0);
+  bridge_.QueueFileDialogAnswer({far});
+  std::vector<std::string> afterDelete, afterSave;
+  std::string chosenAfterDelete, lengthAfterDelete, lengthFar;
+  bool deleteAfterSave = true;
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kParameterPresets, "B");
+    Click(dlg, I::kDeleteParameters);
+    afterDelete = Entries(dlg, I::kParameterPresets);
+    chosenAfterDelete = Chosen(dlg, I::kParameterPresets);
+    lengthAfterDelete = Text(dlg, I::kLengthEdit);
+    Type(dlg, I::kLengthEdit, "66");
+    Click(dlg, I::kSaveParameters);
+    afterSave = Entries(dlg, I::kParameterPresets);
+    deleteAfterSave = IsWindowEnabled(GetDlgItem(dlg, I::kDeleteParameters));
+    Type(dlg, I::kLengthEdit, "12");
+    Choose(dlg, I::kParameterPresets, "A");
+    Choose(dlg, I::kParameterPresets, "Pre-set from another Index - not from");
+    lengthFar = Text(dlg, I::kLengthEdit);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "B.rsp"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "A.rsp"));
+  EXPECT_EQ(afterDelete, (std::vector<std::string>{"Not saved parameters", "A"}));
+  EXPECT_EQ(chosenAfterDelete, "A");
+  EXPECT_EQ(lengthAfterDelete, "20");
+  EXPECT_EQ(afterSave,
+            (std::vector<std::string>{"Not saved parameters", "A", "Pre-set from another Index - not from"}));
+  EXPECT_FALSE(deleteAfterSave);
+  EXPECT_EQ(platform::GetProfileInt(far, "Reverb", "lenght", 0), 66);
+  EXPECT_EQ(lengthFar, "66");
 }
 
 // A preset read takes only the five room parameters, each held within its
