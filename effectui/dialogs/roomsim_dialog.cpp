@@ -427,7 +427,10 @@ void CDSP5_GL::FillResponseList() {
     ::SendDlgItemMessage(d, kResponseList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kBlank));
   }
   ::SendDlgItemMessage(d, kResponseList, CB_SETCURSEL, 0, 0);
-  st.responseAtOk = responses_.front();
+  // "Not saved parameters" brings back the response of the last OK while
+  // it is still open; else the first of the list.
+  if (std::find(responses_.begin(), responses_.end(), st.responseAtOk) == responses_.end())
+    st.responseAtOk = responses_.front();
 }
 
 ProjektInfo* CDSP5_GL::ChosenResponse() {

@@ -659,7 +659,9 @@ TEST_F(RoomSimDialog, ARoomPresetBringsItsResponseAndNotSavedBringsTheLastOk) {
   ProjektInfo* p = Tone("tone.rap", 2000);
   ProjektInfo* a = Response("rev_a.rap");
   ProjektInfo* b = Response("rev_b.rap");
-  ASSERT_TRUE(p && a && b);
+  // The standard response stands first in the list at every opening.
+  ProjektInfo* standard = Response(roomsim::kStandardResponse, 3000, folder_);
+  ASSERT_TRUE(p && a && b && standard);
   std::ofstream(folder_ + "Cellar.rms") << "[Reverb]\r\ndb=9\r\ndiffusdamp=35\r\nlenght=45\r\nImpulseResponseFile="
                                         << Folder() << "rev_b.rap\r\n";
   std::string response, length, gain;
@@ -677,10 +679,11 @@ TEST_F(RoomSimDialog, ARoomPresetBringsItsResponseAndNotSavedBringsTheLastOk) {
   EXPECT_EQ(length, "45");
   EXPECT_EQ(gain, "0") << "a preset leaves the gain";
   // Another room, then the values of that OK back.
-  std::string room, afterCellar, back, backResponse;
+  std::string room, opening, afterCellar, back, backResponse;
   GetRoomSimSettings().length = 77;
   Drive([&](HWND dlg) {
     room = Chosen(dlg, I::kRoomTypes);
+    opening = Chosen(dlg, I::kResponseList);
     Choose(dlg, I::kResponseList, "rev_a.rap");
     Choose(dlg, I::kRoomTypes, "Cellar");
     afterCellar = Chosen(dlg, I::kResponseList);
@@ -692,6 +695,7 @@ TEST_F(RoomSimDialog, ARoomPresetBringsItsResponseAndNotSavedBringsTheLastOk) {
   EXPECT_EQ(RunRoomSimDialog(p), nullptr);
   guard_.reset();
   EXPECT_EQ(room, "Not saved parameters");
+  EXPECT_EQ(opening, roomsim::kStandardResponse);
   EXPECT_EQ(afterCellar, "rev_b.rap");
   EXPECT_EQ(back, "-3/45");
   EXPECT_EQ(backResponse, "rev_b.rap");
