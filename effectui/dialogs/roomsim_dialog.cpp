@@ -944,7 +944,8 @@ BOOL CDSP5_GL::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CDSP5_GL::OnOK() {
   if (!ValidateEdits()) return;
-  if (last_ == Action::kPreview) (void)rx::StopForEffectPreview();
+  // What the dialog plays ends with it: the responses it loaded close.
+  if (last_ != Action::kNone) (void)rx::StopForEffectPreview();
   // The values typed last count even when OK is pressed from within an edit.
   for (int id : {static_cast<int>(kGainEdit), static_cast<int>(kDryEdit)}) EditChanged(id);
   HWND d = GetSafeHwnd();
@@ -973,7 +974,7 @@ void CDSP5_GL::OnOK() {
 void CDSP5_GL::OnCancel() {
   GetRoomSimDialogState().responseIndex = std::max(0, Selected(kResponseList));
   response_ = nullptr;
-  if (last_ == Action::kPreview) (void)rx::StopForEffectPreview();
+  if (last_ != Action::kNone) (void)rx::StopForEffectPreview();
   roomsim::FreeRoomSimGraph();
   rx::CBeautyDialog::OnCancel();
 }

@@ -33,6 +33,7 @@
 #include "engine/edit/wave_undo.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
 #include "platform/base/profile.h"
@@ -429,6 +430,69 @@ TEST_F(RoomSimDialog, PreviewIsProcessedOnceWhileNothingChanges) {
   expected.insert(expected.end(), folded.begin() + 20000 + 4000, folded.begin() + 20000 + 12000);
   EXPECT_EQ(previewed, expected);
   (void)SetFxProcessor(kFxRoomSim, original);
+  transport.TearDown();
+}
+
+// Play response plays the response chosen, Play original the processed
+// project; each press of another of the listening buttons starts afresh,
+// a second press of the same one stops.
+TEST_F(RoomSimDialog, TheListeningButtonsPlayTheResponseAndTheOriginal) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* p = Tone("tone.rap");
+  ProjektInfo* r = Response("rev_room.rap");
+  ASSERT_TRUE(p && r);
+  p->pi_RangeInfo.ri_Left = 100;
+  p->pi_RangeInfo.ri_Right = 5000;
+  const struct {
+    int button;
+    ProjektInfo* plays;  // null: nothing plays
+  } presses[] = {{I::kPlayResponse, r}, {I::kPlayOriginal, p}, {I::kPlayOriginal, nullptr}, {I::kPlayResponse, r}};
+  std::vector<ProjektInfo*> seen;
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kResponseList, r->pi_Name);
+    for (const auto& press : presses) {
+      Click(dlg, press.button);
+      seen.push_back(Playback().playing.load() != 0 ? Playback().playProject.load() : nullptr);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  ASSERT_EQ(seen.size(), std::size(presses));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], presses[i].plays) << "press " << i;
+  EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog";
+  // The standard response the dialog loads is played and then closed with
+  // the dialog: the play ends first.
+  const std::string standard = folder_ + roomsim::kStandardResponse;
+  {
+    ProjektInfo* made = Response(roomsim::kStandardResponse, 3000, folder_);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(projectfile::SaveProjektFile(made, false), 1);
+    CloseProjekt(made, 0);
+    ASSERT_TRUE(std::filesystem::exists(standard));
+    ASSERT_EQ(FindProjekt(nullptr, 1, 0, standard.c_str()), nullptr);
+  }
+  for (int closing : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(closing == IDOK ? "OK" : "Cancel");
+    bool played = false;
+    std::vector<std::string> listed;
+    Drive([&](HWND dlg) {
+      listed = Entries(dlg, I::kResponseList);
+      Choose(dlg, I::kResponseList, roomsim::kStandardResponse);
+      Click(dlg, I::kPlayResponse);
+      played = Playback().playing.load() != 0;
+      if (closing == IDOK) Choose(dlg, I::kResponseList, r->pi_Name);
+      SendMessage(dlg, WM_COMMAND, closing, 0);
+    });
+    EXPECT_EQ(RunRoomSimDialog(p), closing == IDOK ? r : nullptr);
+    guard_.reset();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed[0], roomsim::kStandardResponse) << "the standard response stands first";
+    EXPECT_TRUE(played);
+    EXPECT_EQ(Playback().playing.load(), 0);
+    EXPECT_EQ(FindProjekt(nullptr, 1, 0, standard.c_str()), nullptr) << "the loaded response stayed open";
+  }
   transport.TearDown();
 }
 
