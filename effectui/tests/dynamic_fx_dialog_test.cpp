@@ -13,6 +13,8 @@
 #include "engine/playback/object_positions.h"
 #include "engine/project/project_io.h"
 #include "engine/services/automation_store.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -135,6 +137,23 @@ TEST_F(LaneList, TheCommandWhileOpenGivesAFreshWindowForTheSelectedObject) {
   SendMessage(fresh->GetSafeHwnd(), WM_COMMAND, CDynamicFXDlg::kCloseCommand, 0);
   EXPECT_EQ(OpenLaneListWindow(), nullptr);
   EXPECT_EQ(arrangement_->pi_ChangeCount, changes + 2);
+}
+
+// Space in the list plays the mixer's project and stops it again, as it
+// does everywhere in the program; the list does not take it as a press.
+TEST_F(LaneList, SpacePlaysAndStopsTheMixersProject) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  Select(first_, true);
+  CDynamicFXDlg* w = OpenAutomationLaneList(first_);
+  ASSERT_NE(w, nullptr);
+  HWND list = w->list().GetSafeHwnd();
+  SendMessage(list, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_NE(Playback().playing.load(), 0);
+  EXPECT_EQ(Playback().playProject.load(), arrangement_);
+  SendMessage(list, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  transport.TearDown();
 }
 
 // Without a selected object, a project in the mixer or a main window the
