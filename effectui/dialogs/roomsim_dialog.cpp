@@ -35,6 +35,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "guikit/controls/dialog_colours.h"
+#include "guikit/framework/main_window_message.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
@@ -937,7 +938,10 @@ BOOL CDSP5_GL::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kLoadRoom: case kSaveRoom: case kLoadParameters: case kSaveParameters: PresetFileCommand(id); return TRUE;
     case kDeleteRoom: case kDeleteParameters: DeletePreset(id); return TRUE;
     case kLoadResponse: (void)LoadResponseFile(); return TRUE;
-    case kHelp: return TRUE;
+    case kHelp:
+      // The main window opens the help.
+      (void)rx::SendMainWindowMessage(WM_COMMAND, kHelp, 0);
+      return TRUE;
     default: return rx::CBeautyDialog::OnCommand(wParam, lParam);
   }
 }

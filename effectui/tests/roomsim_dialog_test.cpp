@@ -41,6 +41,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -494,6 +495,34 @@ TEST_F(RoomSimDialog, TheListeningButtonsPlayTheResponseAndTheOriginal) {
     EXPECT_EQ(FindProjekt(nullptr, 1, 0, standard.c_str()), nullptr) << "the loaded response stayed open";
   }
   transport.TearDown();
+}
+
+// Help asks the main window for the help and leaves the dialog open.
+TEST_F(RoomSimDialog, HelpAsksTheMainWindowForTheHelp) {
+  struct Main : CWnd {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg == WM_COMMAND) commands.push_back(static_cast<int>(LOWORD(wParam)));
+      return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    std::vector<int> commands;
+  } main;
+  CWinApp app("restorix-roomsim-help-test");
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ASSERT_NE(p, nullptr);
+  bool open = false;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kHelp);
+    open = IsWindowVisible(dlg);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  app.m_pMainWnd = nullptr;
+  EXPECT_TRUE(open);
+  EXPECT_EQ(main.commands, std::vector<int>{57670});
+  main.DestroyWindow();
 }
 
 // The level labels of the two scales on a plot 168 pixels high.
