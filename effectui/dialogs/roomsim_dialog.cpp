@@ -157,6 +157,20 @@ bool InPresetFolder(const std::string& path) {
   return !folder.empty() && plain(fs::path(path).parent_path()) == folder;
 }
 
+// The first opening after program start: the room of preset 5 (the
+// response unchanged) with the standard response.
+void PrepareFirstOpening() {
+  RoomSimDialogState& st = GetRoomSimDialogState();
+  if (st.opened) return;
+  S() = RoomSimSettings{};
+  st.presetNumber = 5;
+  st.responseIndex = 0;
+  st.surroundReverb = false;
+  st.atOk = roomsim::ValuesOf(S());
+  roomsim::ForgetGraphInputs();
+  st.opened = true;
+}
+
 rx::ui::dlg::DialogTemplate RoomSimTemplate() {
   using namespace resample_dialog;
   using I = CDSP5_GL;
@@ -264,18 +278,8 @@ BOOL CDSP5_GL::OnInitDialog() {
   HWND d = GetSafeHwnd();
   rx::SetEffectDialogCaption(d, kDestructiveContext, -1, nullptr);
   rx::ProcessRunFlag.store(1);
+  PrepareFirstOpening();
   RoomSimDialogState& st = GetRoomSimDialogState();
-  if (!st.opened) {
-    // The first opening after program start: the room of preset 5 (the
-    // response unchanged) with the standard response.
-    S() = RoomSimSettings{};
-    st.presetNumber = 5;
-    st.responseIndex = 0;
-    st.surroundReverb = false;
-    st.atOk = roomsim::ValuesOf(S());
-    roomsim::ForgetGraphInputs();
-    st.opened = true;
-  }
   st.surroundAvailable = false;
   df::SetupFader(d, kDryFader, 100);
   df::SetupFader(d, kGainFader, 60);
@@ -984,8 +988,10 @@ void CDSP5_GL::OnCancel() {
 }
 
 ProjektInfo* RunRoomSimDialog(ProjektInfo* project) {
+  PrepareFirstOpening();
   const RoomSimSettings kept = S();
   const RoomSimDialogState keptState = GetRoomSimDialogState();
+  const roomsim::PresetMemory keptPresets = roomsim::GetPresetMemory();
   CDSP5_GL dialog(project);
   rx::FxOptionWords& words = rx::GetFxOptionWords();
   dialog.createCopy = (words.undoFunctionFlags & kOptionBit) != 0;
@@ -997,13 +1003,16 @@ ProjektInfo* RunRoomSimDialog(ProjektInfo* project) {
     if (q != chosen && rx::FindProjekt(q->pi_Name, 1, 0, nullptr) == q) (void)rx::CloseProjekt(q, 1);
   if (answer != IDOK) {
     // Cancel: what the user set goes back; the response list keeps its place.
+    // The file dialogs keep the folders the user went to.
     RoomSimDialogState& st = GetRoomSimDialogState();
     const int index = st.responseIndex;
-    if (keptState.opened) {
-      S() = kept;
-      st = keptState;
-    }
+    S() = kept;
+    st = keptState;
     st.responseIndex = index;
+    roomsim::PresetMemory& m = roomsim::GetPresetMemory();
+    roomsim::PresetMemory back = keptPresets;
+    std::copy(std::begin(m.folders), std::end(m.folders), std::begin(back.folders));
+    m = back;
     return nullptr;
   }
   if (chosen == nullptr) return nullptr;

@@ -279,6 +279,59 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
   EXPECT_EQ(CanUndoRangeStep(p), 0);
 }
 
+// Cancel, at the first opening and after an OK, leaves the values and the
+// preset lists as they were before the dialog: a room chosen and values
+// typed are not there at the next opening.
+TEST_F(RoomSimDialog, CancelLeavesTheValuesAndThePresetChoice) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ProjektInfo* r = Response("rev_hall.rap");
+  ASSERT_TRUE(p && r);
+  std::ofstream(folder_ + "Cellar.rms") << "[Reverb]\r\nlenght=45\r\nfrefl=20\r\n";
+  struct Seen {
+    std::string gain, length, reflections, room;
+  };
+  auto look = [](HWND dlg) {
+    return Seen{Text(dlg, I::kGainEdit), Text(dlg, I::kLengthEdit), Text(dlg, I::kReflectionsEdit),
+                Chosen(dlg, I::kRoomTypes)};
+  };
+  auto change = [](HWND dlg) {
+    Choose(dlg, I::kRoomTypes, "Cellar");
+    Type(dlg, I::kGainEdit, "-20");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  };
+  std::vector<Seen> seen;
+  Drive(change);  // the first opening
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  Drive([&](HWND dlg) {
+    seen.push_back(look(dlg));
+    Type(dlg, I::kGainEdit, "3");
+    Type(dlg, I::kLengthEdit, "80");
+    Choose(dlg, I::kResponseList, r->pi_Name);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), r);
+  guard_.reset();
+  Drive(change);  // after an OK
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  Drive([&](HWND dlg) {
+    seen.push_back(look(dlg));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].gain, "0");
+  EXPECT_EQ(seen[0].length, "100");
+  EXPECT_EQ(seen[0].reflections, "100");
+  EXPECT_EQ(seen[0].room, "Not saved parameters");
+  EXPECT_EQ(seen[1].gain, "3");
+  EXPECT_EQ(seen[1].length, "80");
+  EXPECT_EQ(seen[1].reflections, "100");
+  EXPECT_EQ(seen[1].room, "Not saved parameters");
+}
+
 // A response is named surround by its file title's end in any case; the
 // boxes are offered only when such a response meets an arrangement.
 TEST_F(RoomSimDialog, SurroundBoxesOnlyForASurroundResponseOfAnArrangement) {
