@@ -23,6 +23,7 @@
 #include "effects/eq/sound_range_runs.h"
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dialogs/convolution_dialog.h"
+#include "effectui/dialogs/roomsim_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
@@ -220,6 +221,7 @@ bool StartEngine(const std::string& programIni) {
   // impulse response in its dialog.
   InstallSoundRangeRuns();
   InstallConvolutionDialog();
+  InstallRoomSimDialog();
   // A message box about to appear takes the busy box away first.
   InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.

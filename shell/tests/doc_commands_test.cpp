@@ -7,6 +7,8 @@
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/dialogs/comb_bank_dialog.h"
 #include "effectui/dialogs/convolution_dialog.h"
+#include "effectui/dialogs/roomsim_dialog.h"
+#include "effects/convolution/room_sim_engine.h"
 #include "effects/convolution/convolution_range.h"
 #include "effects/reverb/comb_filter_bank.h"
 #include "effectui/resample/stretch_dialog.h"
@@ -182,7 +184,7 @@ bool IsBuiltRackCommand(uint32_t id) {
 bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
 // Convolution and the comb filter bank open their dialogs (or refuse what
 // they cannot work on with a message of their own).
-bool IsBuiltEffectDialogCommand(uint32_t id) { return id == 33276 || id == 1562; }
+bool IsBuiltEffectDialogCommand(uint32_t id) { return id == 33276 || id == 33277 || id == 1562 || id == 33054; }
 // The wave and SMPTE generators open their dialog: Break there makes
 // nothing and says nothing.
 bool IsBuiltGeneratorCommand(uint32_t id) { return id == 33279 || id == 33636; }
@@ -457,6 +459,48 @@ TEST_F(DocCommandsTest, ConvolutionAndCombBankProcessTheRangeFromTheirDialogs) {
     EXPECT_EQ(Values(wave), before);
   }
   RemoveConvolutionDialog();
+}
+
+// Process > Effects > Acoustics simulator... reaches its dialog from the
+// window's command; OK folds the marked range as the engine does and Undo
+// gives the samples back.
+TEST_F(DocCommandsTest, TheAcousticsSimulatorProcessesTheRangeFromItsDialog) {
+  conv::InstallRoomSimProcessor();
+  InstallRoomSimDialog();
+  GetRoomSimSettings() = RoomSimSettings{};
+  ProjektInfo* response = Windowed(Ramp("response", 40));
+  ProjektInfo* twin = Ramp("twin", 3000, true);
+  ProjektInfo* wave = Windowed(Ramp("folded", 3000, true));
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  Range(wave, 1000, 1400);
+  const std::vector<int16_t> before = Values(wave);
+  ASSERT_EQ(Values(twin), before);
+  ASSERT_TRUE(Enabled(33277));
+  {
+    ui::testing::ModalGuard ok(
+        [&](HWND dlg) {
+          const int n = static_cast<int>(SendDlgItemMessage(dlg, CDSP5_GL::kResponseList, CB_GETCOUNT, 0, 0));
+          for (int i = 0; i < n; ++i) {
+            char text[300] = {};
+            SendDlgItemMessage(dlg, CDSP5_GL::kResponseList, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            if (std::string(text) == response->pi_Name)
+              SendDlgItemMessage(dlg, CDSP5_GL::kResponseList, CB_SETCURSEL, i, 0);
+          }
+          SetDlgItemText(dlg, CDSP5_GL::kGainEdit, "-30");
+          SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP5_GL::kGainEdit, EN_CHANGE), 0);
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        5000);
+    Send(33277);
+    EXPECT_EQ(ok.loopsStarted(), 1);
+  }
+  ASSERT_EQ(conv::ApplyRoomSimulation(twin, response, 1000, 1400), 1);
+  const std::vector<int16_t> after = Values(wave);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, Values(twin));
+  Send(32968);
+  EXPECT_EQ(Values(wave), before);
+  RemoveRoomSimDialog();
 }
 
 // Items this program never offers stay disabled whatever the rules say;
