@@ -65,11 +65,19 @@ save_windows() { j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l
 # Waits until that many are mapped (the dialog alone: 1; with one question: 2).
 wait_save_windows() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq $((J_WAIT * 5))); do
     [ "$(save_windows)" = "$1" ] && return 0
     sleep 0.2
   done
   return 1
+}
+# Return in the file dialog once the question has gone: a loaded machine
+# hands the focus back to the dialog some time after the question unmaps,
+# and a key before that reaches no window.
+return_in_dialog() {
+  j_move $((dx + dw / 2)) $((dy + 150))
+  sleep 1
+  j_key Return
 }
 # One question, alone: no completion list or second question over it, the
 # file dialog behind drawn (its folder row, places and labels left of the
@@ -104,16 +112,14 @@ wait_save_windows 1 || j_fail "Esc on the replace question did not go back to th
 
 # Return again: the name is kept, the same question once more; its No
 # button with the mouse.
-j_move $((dx + dw / 2)) $((dy + 150))
-j_key Return
+return_in_dialog
 check_question replace-asked-again
 j_click $((qx + qw * 68 / 100)) $((qy + qh - 27))
 wait_save_windows 1 || j_fail "the No button did not go back to the file dialog ($(j_windows))"
 [ "$(j_md5 "$other")" = "$other_md5" ] || j_fail "No (the mouse) to the replace question wrote the file"
 
 # Yes: the project is written there.
-j_move $((dx + dw / 2)) $((dy + 150))
-j_key Return
+return_in_dialog
 check_question replace-asked-yes
 j_move $((qx + qw / 2)) $((qy + qh / 2))
 j_key Return
