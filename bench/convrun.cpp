@@ -61,7 +61,7 @@ std::vector<float> Response(double seconds, int channel) {
 std::vector<float> Ours(rx::conv::FftConvolver& c, const std::vector<float>& x, const std::vector<float>& h) {
   c.SetResponse(h.data(), static_cast<int64_t>(h.size()));
   c.Restart();
-  const int64_t n = c.BlockLength();
+  const int64_t n = c.InputLength();
   std::vector<float> y(x.size());
   for (int64_t at = 0; at < static_cast<int64_t>(x.size()); at += n) {
     const int64_t k = std::min<int64_t>(n, static_cast<int64_t>(x.size()) - at);
