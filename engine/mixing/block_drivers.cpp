@@ -362,7 +362,8 @@ int MixReverseBlock(AudioOutUnit* unit, MixJob* job, float* mix, float* track, f
 
 int MixMasterStage(AudioOutUnit* unit, MixJob* job, float* buffer, float* secondBuffer, int32_t frames,
                    int outputIndex) {
-  PlayLock lock(1);
+  // No chain is run or read here (the mono sum and the meters read the
+  // master's own words), so no PlayLock: the block never waits for an edit.
   MasterMixState* master = MasterOf(unit);
   if (job == nullptr || job->project == nullptr || master == nullptr) return 0;
   auto silent = [&] {
@@ -599,8 +600,11 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   if (project == nullptr || unit->mixBuffer == nullptr) return 0;
   // Once for the buffer, before any effect's own lock or a list lock: the
   // chain edits take PlayLock first too, so every later request here is a
-  // recursion, never a wait that could close a cycle or give up.
-  PlayLock chains(1);
+  // recursion, never a wait that could close a cycle or give up. Only
+  // tried: while an edit holds it, each place that runs chains tries it
+  // again and passes its chains by when it is still held, so the buffer is
+  // mixed without waiting.
+  PlayLock chains(1, LockWait::kNever);
   MasterMixState* master = MasterOf(unit);
   MixJob job;
   job.position = unit->renderPosition;

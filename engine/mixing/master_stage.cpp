@@ -123,10 +123,13 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   source.kind = 0;
   source.data = &args;
   source.dataLength = sizeof args;
-  CAudioEffect* stage = ChooseStageEffect(unit, job);
-  // The mix never waits for the stage: while another thread holds it (a
-  // change that shuts its blocks out) the buffer is mixed past it, as
-  // without a stage, and the next buffer finds it again.
+  // The mix never waits for the stage: while another thread holds PlayLock
+  // (a chain edit) or the stage itself (a change that shuts its blocks
+  // out) the buffer is mixed past it, as without a stage, and the next
+  // buffer finds it again. PlayLock is held for the whole stage, its
+  // start-up included, so no edit changes the chain under it.
+  const PlayLock play(1, LockWait::kNever);
+  CAudioEffect* stage = play.Held() ? ChooseStageEffect(unit, job) : nullptr;
   std::optional<EffectTryLockScope> effectLock;
   if (stage) {
     effectLock.emplace(stage);
@@ -142,7 +145,6 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
       }
     }
     {
-      PlayLock play(1);
       if (!stage->HasFlag(EFFECT_GLOBAL_PLAYING)) {
         const TAFXStreamInfo info = OfflineStream(unit, job->project);
         if (stage->GlobalPlayStart(&info) < 0) {

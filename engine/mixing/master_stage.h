@@ -5,8 +5,9 @@
 // the project frames it needs through a fill callback, so that a play speed
 // other than 1 consumes more or fewer frames than the buffer holds.
 //
-// Mixing thread. The stage's start-up holds PlayLock; the stage effect's own
-// lock is held around the whole stage.
+// Mixing thread. PlayLock and the stage effect's own lock are only tried,
+// and held around the whole stage; a buffer that gets either not is mixed
+// past the stage.
 #include <cstdint>
 
 struct TAFXFillContext;
