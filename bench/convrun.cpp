@@ -9,6 +9,9 @@
 //                           three more runs, x real time, error
 //   convrun fftw <seconds>  the plain FFTW overlap-add, planned by measuring
 //   convrun fftwe <seconds> the same planned by estimate, as our FFT layer plans
+//   convrun fftwl <seconds> the plain one, planned by measuring, with blocks as
+//                           long as ours (2N - taps + 1 values, the same
+//                           transforms): the same work as ours
 #include <fftw3.h>
 #include <sys/resource.h>
 
@@ -76,6 +79,7 @@ std::vector<float> Ours(rx::conv::FftConvolver& c, const std::vector<float>& x, 
 template <class R, class Plan, class C>
 struct PlainOla {
   int64_t n;
+  int64_t block;  // input values a block: n, or what fits beside the taps
   R* buf;
   C* spec;
   C* hspec;
@@ -87,10 +91,11 @@ std::vector<float> Fftw(const std::vector<float>& x, const std::vector<float>& h
   std::fill(p.buf, p.buf + m, 0.0f);
   std::copy(h.begin(), h.end(), p.buf);
   fftwf_execute_dft_r2c(p.fwd, p.buf, p.hspec);
-  std::vector<float> y(x.size()), overlap(n, 0.0f);
+  std::vector<float> y(x.size()), overlap(m, 0.0f);
   const float scale = 1.9999999949504854e-06f / static_cast<float>(m);
-  for (int64_t at = 0; at < static_cast<int64_t>(x.size()); at += n) {
-    const int64_t k = std::min<int64_t>(n, static_cast<int64_t>(x.size()) - at);
+  const int64_t carried = static_cast<int64_t>(h.size()) - 1;
+  for (int64_t at = 0; at < static_cast<int64_t>(x.size()); at += p.block) {
+    const int64_t k = std::min<int64_t>(p.block, static_cast<int64_t>(x.size()) - at);
     std::copy(x.begin() + at, x.begin() + at + k, p.buf);
     std::fill(p.buf + k, p.buf + m, 0.0f);
     fftwf_execute_dft_r2c(p.fwd, p.buf, p.spec);
@@ -100,8 +105,9 @@ std::vector<float> Fftw(const std::vector<float>& x, const std::vector<float>& h
       p.spec[b][1] = (a * d + bb * c) * scale;
     }
     fftwf_execute_dft_c2r(p.inv, p.spec, p.buf);
-    for (int64_t i = 0; i < k; ++i) y[at + i] = overlap[i] + p.buf[i];
-    std::copy(p.buf + n, p.buf + m, overlap.begin());
+    for (int64_t i = 0; i < carried; ++i) p.buf[i] += overlap[i];
+    std::copy(p.buf, p.buf + k, y.begin() + at);
+    std::copy(p.buf + k, p.buf + k + carried, overlap.begin());
   }
   return y;
 }
@@ -192,7 +198,8 @@ int main(int argc, char** argv) {
     t = bench::MeasureMs(run, 3);
   } else {
     const int64_t n = rx::conv::ConvolutionBlockLength(static_cast<int64_t>(h[0].size()));
-    PlainOla<float, fftwf_plan, fftwf_complex> p{n, fftwf_alloc_real(2 * n), fftwf_alloc_complex(n + 1),
+    const int64_t block = mode == "fftwl" ? rx::conv::ConvolutionInputLength(static_cast<int64_t>(h[0].size())) : n;
+    PlainOla<float, fftwf_plan, fftwf_complex> p{n, block, fftwf_alloc_real(2 * n), fftwf_alloc_complex(n + 1),
                                                  fftwf_alloc_complex(n + 1), nullptr, nullptr};
     const unsigned flags = mode == "fftwe" ? FFTW_ESTIMATE : FFTW_MEASURE;
     p.fwd = fftwf_plan_dft_r2c_1d(static_cast<int>(2 * n), p.buf, p.spec, flags);
