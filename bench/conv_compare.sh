@@ -5,7 +5,9 @@
 # plans), one planned by measuring with blocks as long as ours (the same
 # work), and against ffmpeg's afir on the same files, in one run.
 # Min of three for each, x real time, peak RSS; the error of ours and of
-# the plain overlap-add against the same fold in double precision.
+# the plain overlap-add against the same fold in double precision. Ours
+# shows its first run (estimated plans) on its own, and the time its size
+# took to be measured in the background before the timed runs.
 #   bench/conv_compare.sh [build-dir]
 set -euo pipefail
 build=${1:-build}

@@ -15,6 +15,7 @@
 #include <fftw3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -24,6 +25,7 @@
 
 #include "bench/bench_common.h"
 #include "effects/convolution/fft_convolver.h"
+#include "platform/dsp/fft_measuring.h"
 
 namespace {
 
@@ -187,14 +189,27 @@ int main(int argc, char** argv) {
   if (mode == "ours") {
     // Each run makes its convolver (buffers and transforms) inside the
     // timing; the plain overlap-add plans before it. The first run of a
-    // size in the process also measures its plans: shown on its own.
+    // size on a machine transforms with estimated plans and asks for the
+    // size to be measured in the background (as in the program, where the
+    // measured plans are kept between starts): shown on its own, and the
+    // runs timed then take the measured plans.
+    bool measured = false;
     auto run = [&] {
       rx::conv::FftConvolver conv;
       if (!conv.Allocate(static_cast<int64_t>(h[0].size()), false)) return;
+      measured = conv.Measured();
       for (int c = 0; c < 2; ++c) y[c] = Ours(conv, x[c], h[c]);
     };
     const bench::Times first = bench::MeasureMs(run, 1);
-    std::printf("ours %4.1f s response: first run with its planning %8.1f ms\n", seconds, first.min);
+    std::printf("ours %4.1f s response: first run %8.1f ms (%s plans)\n", seconds, first.min,
+                measured ? "measured" : "estimated");
+    int order = 0;
+    while ((int64_t{1} << order) < 2 * rx::conv::ConvolutionBlockLength(static_cast<int64_t>(h[0].size()))) ++order;
+    const auto waitStart = std::chrono::steady_clock::now();
+    const bool known = rx::dsp::AwaitMeasuredFFTPlans(order, 600000);
+    std::printf("ours %4.1f s response: measured in the background after %8.1f ms%s\n", seconds,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waitStart).count(),
+                known ? "" : " (measuring failed: estimated plans)");
     t = bench::MeasureMs(run, 3);
   } else {
     const int64_t n = rx::conv::ConvolutionBlockLength(static_cast<int64_t>(h[0].size()));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dsp/fft_measuring.h"
+
 namespace rx::conv {
 
 FftConvolver::Floats FftConvolver::Aligned(int64_t n) {
@@ -41,7 +43,11 @@ bool FftConvolver::Allocate(int64_t taps, bool keepDry) {
   // the fold's own scale, so that no pass over the block scales.
   bool made = response_ && work_ && product_ && overlap_ && (dry_ || !keepDry);
   if (made) {
-    made = rx::dsp::RealFFTSpecCreate(&spec_, order, false) == 0 && spec_;
+    const bool measured = order >= kMeasuredConvolutionOrder;
+    const int st = measured ? rx::dsp::RealFFTSpecCreateMeasured(&spec_, order, false)
+                            : rx::dsp::RealFFTSpecCreate(&spec_, order, false);
+    made = st == 0 && spec_;
+    if (made && measured && !rx::dsp::RealFFTSpecMeasured(spec_)) rx::dsp::RequestMeasuredFFTPlans(order);
   }
   if (!made) {
     if (spec_) rx::dsp::RealFFTSpecFree(spec_);

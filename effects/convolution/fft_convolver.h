@@ -22,6 +22,14 @@ namespace rx::conv {
 inline constexpr int64_t kMaxConvolutionTaps = int64_t{1} << (rx::dsp::kMaxFFTOrder - 1);
 inline constexpr float kConvolutionScale = 1.9999999949504854e-06f;
 
+// Transforms of at least 2^kMeasuredConvolutionOrder points take measured
+// plans once measuring has found them (folds that long run long enough for
+// faster transforms to matter). The first convolver of such a size on a
+// machine transforms with estimated plans and asks for the size to be
+// measured in the background; the later ones take the measured plans
+// (kept between starts too). No convolver waits for the measuring.
+inline constexpr int kMeasuredConvolutionOrder = 14;
+
 // The smallest power of two that holds the taps, at least 2: half the
 // transform.
 int64_t ConvolutionBlockLength(int64_t taps);
@@ -49,6 +57,8 @@ class FftConvolver {
   void Restart();
   // Half the transform (N).
   int64_t BlockLength() const { return n_; }
+  // True when the transforms run on measured plans.
+  bool Measured() const { return rx::dsp::RealFFTSpecMeasured(spec_); }
   // The most input values a block takes (2N - taps + 1).
   int64_t InputLength() const { return inputLength_; }
   // The block's input: fill In()[0..count) (count <= InputLength()) then
