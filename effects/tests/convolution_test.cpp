@@ -16,6 +16,7 @@
 #include "effects/convolution/fft_convolver.h"
 #include "effects/convolution/room_sim_engine.h"
 #include "effects/tests/wave_layouts.h"
+#include "platform/dsp/fft_measuring.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -79,6 +80,41 @@ TEST(FftConvolver, BlockLengthsAndTheFold) {
       for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], ref[i], 1e-5 * peak) << i;
     }
   }
+}
+
+// A long fold's first convolver of its size transforms with estimated
+// plans at once and has the size measured in the background; the next one
+// takes the measured plans, and both fold alike to the last value.
+TEST(FftConvolver, ALongFoldTakesMeasuredPlansOnceTheyAreFound) {
+  constexpr int kTaps = 5000;  // transforms of 2^14 points
+  std::vector<float> h(kTaps), x(30000);
+  for (int i = 0; i < kTaps; ++i) h[i] = std::cos(0.37 * i) * std::exp(-0.001 * i) * 1000.0;
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.05 * i) * 10000.0);
+  auto fold = [&](conv::FftConvolver& f) {
+    f.SetResponse(h.data(), kTaps);
+    std::vector<float> y;
+    for (size_t at = 0; at < x.size();) {
+      const int64_t n = std::min<int64_t>(f.InputLength(), x.size() - at);
+      std::copy(x.begin() + at, x.begin() + at + n, f.In());
+      f.Block(n, 0.0f);
+      y.insert(y.end(), f.Out(), f.Out() + n);
+      at += n;
+    }
+    return y;
+  };
+  conv::FftConvolver first;
+  ASSERT_TRUE(first.Allocate(kTaps, false));
+  EXPECT_FALSE(first.Measured());
+  const std::vector<float> estimated = fold(first);
+  ASSERT_TRUE(rx::dsp::AwaitMeasuredFFTPlans(conv::kMeasuredConvolutionOrder, 120000));
+  conv::FftConvolver next;
+  ASSERT_TRUE(next.Allocate(kTaps, false));
+  EXPECT_TRUE(next.Measured());
+  const std::vector<float> measured = fold(next);
+  double peak = 0;
+  for (float v : estimated) peak = std::max(peak, std::fabs(double(v)));
+  ASSERT_GT(peak, 0.0);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(measured[i], estimated[i], 1e-5 * peak) << i;
 }
 
 class Convolution : public wavetest::RangeRunTest {
