@@ -139,6 +139,8 @@ int PrepareUnitMix(AudioOutUnit* unit) {
   unit->mixMaster = master;
   UseMasterSection(master);
   PrepareArrangementMix(unit->project, frames);
+  // The stage takes the speed now and at each change, never in a buffer.
+  PrepareMasterStage(unit, GetUnitSpeed(unit));
   return 1;
 }
 
@@ -153,6 +155,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
   if (unit->mixLaneBuffers != nullptr) MyGlobalFreeMemPtr(unit->mixLaneBuffers, kMixLaneTracks * bytes, mem::kOutputMix);
   unit->mixLaneBuffers = nullptr;
   ReleaseScratchBuffer(&unit->mixScratch);
+  LeaveMasterStage(unit);
   ReleaseMasterStageEffect(unit);
   if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
     StopProjectMixChains(unit->project);

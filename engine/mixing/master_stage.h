@@ -33,4 +33,17 @@ int MasterStageFill(TAFXFillContext* context);
 // it made one.
 void ReleaseMasterStageEffect(AudioOutUnit* unit);
 
+// User-interface thread: the play speed reaches the stages here, never in a
+// buffer. The unit's stage takes the factor |speed|: the master chain's
+// resample member, switched on for a speed other than 1, or else the
+// unit's own container, made here (and handed to the buffers) at the first
+// speed other than 1. PrepareMasterStage is run as play is prepared (it
+// also enters the unit in the list the speed changes reach);
+// SetMasterStageSpeeds for every prepared unit whenever the speed is set
+// (installed as the play speed's listener); LeaveMasterStage as the unit's
+// mix is released.
+void PrepareMasterStage(AudioOutUnit* unit, double speed);
+void SetMasterStageSpeeds(double speed);
+void LeaveMasterStage(AudioOutUnit* unit);
+
 }  // namespace rx

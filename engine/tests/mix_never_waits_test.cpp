@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "effects/chains/chain_core.h"
+#include "effects/framework/effect_factory.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_options.h"
+#include "engine/playback/play_speed.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
@@ -152,6 +155,54 @@ TEST_F(MixNeverWaits, ABufferWhileAnEditHoldsPlayLockPassesTheEffectsByWithoutWa
     // Let go: the effects are heard again.
     ASSERT_EQ(MixOneBuffer().result, 1);
     ExpectLevel(frames, 0.25f);
+  }
+}
+
+// Varispeed: the unit's own resample container is made and given its
+// factor where the speed is set (play start, a change from the transport's
+// thread), never in a buffer; every buffer, the first one included, then
+// runs without an allocation, a free or a wait, at every buffer size.
+TEST_F(MixNeverWaits, AVarispeedBufferNeverMakesTheStageNorSetsItsFactor) {
+  FactoryBindingsGuard bindings;
+  RegisterAudioEffectConstructor(kResampleContainer, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    auto* e = new CountingEffect(0, 0x3, s);
+    e->SetId(kResampleContainer);
+    return e;
+  });
+  ProjektInfo* a = Build();
+  // The disk cache makes its own state at the first buffer of the run (not
+  // what this test looks at): one buffer at speed 1 before.
+  Unit(a, 256);
+  ASSERT_EQ(MixMultitrackBuffer(&unit_, -1, 1), 1);
+  ReleaseUnitMix(&unit_);
+  for (const int frames : {1, 441, kPlayBufferFrames[0], 16384}) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a buffer");
+    SetPlaySpeed(2.0);
+    Unit(a, frames);
+    auto* container = static_cast<CAudioEffect*>(unit_.beatMarkerEffect);
+    ASSERT_NE(container, nullptr) << "made as play was prepared";
+    EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 2.0f);
+    BufferCost first = MixOneBuffer();
+    EXPECT_EQ(first.result, 1);
+    EXPECT_EQ(first.allocations, 0u);
+    EXPECT_EQ(first.frees, 0u);
+    EXPECT_EQ(first.waits, 0u);
+    // A change from another thread reaches the stage there, before any
+    // buffer; the buffers after it stay clean.
+    std::thread transport([] { SetPlaySpeed(1.5); });
+    transport.join();
+    EXPECT_EQ(unit_.beatMarkerEffect, container);
+    EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 1.5f);
+    for (int k = 0; k < 3; ++k) {
+      const BufferCost c = MixOneBuffer();
+      EXPECT_EQ(c.result, 1);
+      EXPECT_EQ(c.allocations, 0u);
+      EXPECT_EQ(c.frees, 0u);
+      EXPECT_EQ(c.waits, 0u);
+    }
+    ReleaseUnitMix(&unit_);
+    EXPECT_EQ(unit_.beatMarkerEffect, nullptr);
+    SetPlaySpeed(1.0);
   }
 }
 
