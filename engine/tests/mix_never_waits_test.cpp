@@ -13,6 +13,8 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/services/chain_edit_copies.h"
+#include "effects/simple/register_simple_effects.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/locks.h"
@@ -26,6 +28,7 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "platform/base/realtime_watch.h"
+#include "platform/dsp/eq_design.h"
 #include "platform/testing/realtime_scope.h"
 
 namespace rx {
@@ -87,14 +90,17 @@ class MixNeverWaits : public projecttest::UnitMixTest {
     return a;
   }
 
-  BufferCost MixOneBuffer() {
+  // The allocations of this thread, and with `everyThread` those of the
+  // effects' typed allocators too, which count for every thread (no other
+  // thread may allocate meanwhile then).
+  BufferCost MixOneBuffer(bool everyThread = true) {
     BufferCost cost;
     DspAllocProbe probe;
     const uint64_t waits = rx::platform::ThreadLockWaits();
     {
       rx::testing::RealtimeScope rt;
       cost.result = MixMultitrackBuffer(&unit_, -1, 1);
-      cost.allocations = rt.Allocations() + probe.Allocations();
+      cost.allocations = rt.Allocations() + (everyThread ? probe.Allocations() : 0);
       cost.frees = rt.Frees();
     }
     cost.waits = rx::platform::ThreadLockWaits() - waits;
@@ -203,6 +209,94 @@ TEST_F(MixNeverWaits, AVarispeedBufferNeverMakesTheStageNorSetsItsFactor) {
     ReleaseUnitMix(&unit_);
     EXPECT_EQ(unit_.beatMarkerEffect, nullptr);
     SetPlaySpeed(1.0);
+  }
+}
+
+// The user-interface thread edits a playing arrangement as the mixer and
+// the rack do, again and again: it turns controls of a track's insert
+// member and of the master chain's member, switches the master chain off
+// and on under PlayLock (the rack's bypass of everything), and redesigns a
+// track's equaliser under PlayLock. Buffers of every size from one frame to
+// the largest run meanwhile: none waits, allocates or frees, and none
+// fails.
+TEST_F(MixNeverWaits, EditsWhilePlayingNeverMakeABufferWaitAllocateOrFree) {
+  ProjektInfo* a = Build();
+  CAudioEffChain* masterChain = HalfGainChain();
+  ASSERT_NE(masterChain, nullptr);
+  // A program effect behind each gain (an echo, a compressor), whose edit
+  // copies the editors open.
+  FactoryBindingsGuard bindings;
+  RegisterSimpleEffects();
+  const AudioEffectId kinds[2] = {45, 81};
+  CAudioEffChain* edited[2] = {insert_, masterChain};
+  for (int c = 0; c < 2; ++c) {
+    CAudioEffect* member = CreateAudioEffect(kinds[c], nullptr, 0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_GE(edited[c]->AppendEffect(member), 0);
+  }
+  GetMasterMixState(a, 0, 0)->masterChain = masterChain;  // the master holds the reference
+  SampleInfo* eqTrack = GetTrackByIndex(a, 1);
+  eqTrack->si_MixSettings.flags &= ~0x400000u;  // the equaliser on
+  // The disk cache makes its own state at the first buffer of the run.
+  Unit(a, 256);
+  ASSERT_EQ(MixMultitrackBuffer(&unit_, -1, 1), 1);
+  for (const int frames : {1, 441, kPlayBufferFrames[0], 16384}) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a buffer");
+    Unit(a, frames);
+    ASSERT_EQ(MixOneBuffer().result, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0}, failures{0};
+    std::thread ui([&] {
+      CAudioEffect* members[2] = {insert_->MemberAt(1), masterChain->MemberAt(1)};
+      for (int k = 0; !stop.load(); ++k) {
+        switch (k % 4) {
+          case 0:
+          case 1: {
+            CAudioEffect* m = members[k % 2];
+            float lo = 0, hi = 1, def = 0;
+            if (!m->GetParameterRange(0, &lo, &hi, &def)) {
+              ++failures;
+              return;
+            }
+            m->SetParameterValue(0, lo + (hi - lo) * static_cast<float>(k % 5) / 5.0f);
+            break;
+          }
+          case 2: {
+            PlayLock lock(1);
+            ChannelEq& eq = eqTrack->si_MixSettings.eq;
+            eq.bands[0].gain = static_cast<float>(k % 7);
+            dsp::DesignEQBands(eq.bands, eq.sections, 4, 44100);
+            break;
+          }
+          default: {
+            PlayLock lock(1);
+            if (k % 8 == 3) (void)masterChain->SetOn(false, 0, true);
+            else (void)masterChain->RestoreOnState();
+            break;
+          }
+        }
+        ++edits;
+      }
+    });
+    uint64_t waits = 0, allocations = 0, frees = 0;
+    int failed = 0, buffers = 0;
+    while ((edits.load() < 60 || buffers < 20) && failures.load() == 0 && buffers < 200000) {
+      const BufferCost c = MixOneBuffer(false);  // the other thread allocates as it edits
+      if (c.result != 1) ++failed;
+      waits += c.waits;
+      allocations += c.allocations;
+      frees += c.frees;
+      ++buffers;
+      if (unit_.endState.load() != 0) Unit(a, frames);  // at the end: from the start again
+    }
+    stop = true;
+    ui.join();
+    EXPECT_GE(edits.load(), 60);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
   }
 }
 
