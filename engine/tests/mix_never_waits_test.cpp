@@ -13,6 +13,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/dsp_alloc_probe.h"
@@ -24,6 +25,8 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_options.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
+#include "engine/storage/systembase.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
@@ -298,6 +301,54 @@ TEST_F(MixNeverWaits, EditsWhilePlayingNeverMakeABufferWaitAllocateOrFree) {
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(frees, 0u);
   }
+}
+
+// The display reads the meter queue under its list lock (as the follow and
+// the transport do) while buffers are mixed with every meter on: no buffer
+// waits for it; the events of those buffers are left out, and the next
+// buffer after the reading posts its events again.
+TEST_F(MixNeverWaits, ABufferWhileTheDisplayReadsTheMeterQueueNeverWaits) {
+  SetProgramProcessesInFloat(true);
+  ProjektInfo* a = Build();
+  for (int i = 0; i < 2; ++i) {
+    TrackMixExtension* e = GetTrackMixExtension(GetTrackByIndex(a, i), 1);
+    ASSERT_NE(e, nullptr);
+    e->meterHold = 1;
+    e->flags |= 0x2;
+  }
+  for (const int frames : {1, 441, kPlayBufferFrames[0], 16384}) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a buffer");
+    Unit(a, frames);
+    ClearPositionRecords();
+    ASSERT_EQ(MixMultitrackBuffer(&unit_, 0, 1), 1);
+    ASSERT_GT(SysBase->sb_OutputEventCount, 0);
+    std::atomic<bool> held{false}, done{false};
+    std::thread display([&] {
+      ListAccess access(1, kListIndexPeakPools);
+      held = true;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (!done.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int32_t queued = SysBase->sb_OutputEventCount;
+    const uint64_t waits = rx::platform::ThreadLockWaits();
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(MixMultitrackBuffer(&unit_, 0, 1), 1);
+    const uint64_t waited = rx::platform::ThreadLockWaits() - waits;
+    const bool stillHeld = !done.load();
+    const int32_t queuedMeanwhile = SysBase->sb_OutputEventCount;
+    done = true;
+    display.join();
+    EXPECT_EQ(waited, 0u);
+    if (stillHeld) {
+      EXPECT_EQ(queuedMeanwhile, queued);
+    }
+    ASSERT_EQ(MixMultitrackBuffer(&unit_, 0, 1), 1);
+    EXPECT_GT(SysBase->sb_OutputEventCount, queuedMeanwhile);
+    ReleaseUnitMix(&unit_);
+  }
+  ClearPositionRecords();
+  SetProgramProcessesInFloat(false);
 }
 
 }  // namespace
