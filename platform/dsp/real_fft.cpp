@@ -314,6 +314,7 @@ bool MeasureFFTPlansApart(int order) {
   if (order < 0 || order > kMaxFFTOrder) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t parent = getpid();
   pid_t child = -1;
   {
     // Forked under the planner lock, so that no other thread of this
@@ -325,6 +326,7 @@ bool MeasureFFTPlansApart(int order) {
       // over and ends without running the program's exit code.
       close(fds[0]);
       (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);  // this process ended before the line above
       (void)setpriority(PRIO_PROCESS, 0, 10);
       const std::string found = MeasureInThisProcess(order);
       const bool sent = !found.empty() && WriteAll(fds[1], found.data(), found.size());
