@@ -62,7 +62,7 @@ CAudioEffect* OwnContainer(AudioOutUnit* unit) {
 // The stage effect of this buffer: the master chain, else the unit's own
 // container (made on the user-interface thread at the first speed other
 // than 1; without one the buffer passes the stage by).
-CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
+CAudioEffect* ChooseStageEffect(AudioOutUnit* unit) {
   auto* master = static_cast<MasterMixState*>(unit->mixMaster);
   CAudioEffect* container = OwnContainer(unit);
   // With one unit per output pair the master chain is the default output's:
@@ -76,12 +76,12 @@ CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
     }
     return master->masterChain;
   }
-  (void)job;
   return container;
 }
 
-// The units prepared for play, which the speed changes reach. User-
-// interface thread only; the buffers never read it.
+// The units prepared for play, which the speed changes reach; its lock is
+// held around every change of a unit's stage speed. Never read by the
+// buffers.
 std::mutex& StageUnitsLock() {
   static std::mutex lock;
   return lock;
@@ -125,11 +125,11 @@ void PrepareMasterStage(AudioOutUnit* unit, double speed) {
     return true;
   }();
   (void)listening;
-  {
-    std::lock_guard<std::mutex> lock(StageUnitsLock());
-    std::vector<AudioOutUnit*>& units = StageUnits();
-    if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
-  }
+  // Under the list's lock, as every speed change: a change from another
+  // thread meanwhile never makes a second container.
+  std::lock_guard<std::mutex> lock(StageUnitsLock());
+  std::vector<AudioOutUnit*>& units = StageUnits();
+  if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
   SetStageSpeed(unit, speed);
 }
 
@@ -194,7 +194,7 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   // buffer finds it again. PlayLock is held for the whole stage, its
   // start-up included, so no edit changes the chain under it.
   const PlayLock play(1, LockWait::kNever);
-  CAudioEffect* stage = play.Held() ? ChooseStageEffect(unit, job) : nullptr;
+  CAudioEffect* stage = play.Held() ? ChooseStageEffect(unit) : nullptr;
   std::optional<EffectTryLockScope> effectLock;
   if (stage) {
     effectLock.emplace(stage);
