@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Convolution of 60 s of 44.1 kHz stereo with 0.5, 2 and 10 s impulse
 # responses: the program's overlap-add against a plain FFTW overlap-add of
-# the same block size (planned by measuring, and by estimate as our FFT
-# layer plans) and against ffmpeg's afir on the same files, in one run.
+# N values a block (planned by measuring, and by estimate as our FFT layer
+# plans), one planned by measuring with blocks as long as ours (the same
+# work), and against ffmpeg's afir on the same files, in one run.
 # Min of three for each, x real time, peak RSS; the error of ours and of
-# the plain overlap-add against the same fold in double precision.
+# the plain overlap-add against the same fold in double precision. Ours
+# shows its first run (estimated plans) on its own, and the time its size
+# took to be measured in the background before the timed runs.
 #   bench/conv_compare.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
@@ -14,7 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$run" write "$work"
 for s in 0.5 2 10; do
-  for mode in ours fftw fftwe; do "$run" "$mode" "$s"; done
+  for mode in ours fftw fftwe fftwl; do "$run" "$mode" "$s"; done
   ir=$work/conv_ir_$(awk -v s="$s" 'BEGIN{printf "%d", s*10}').wav
   if command -v ffmpeg >/dev/null; then
     best=""; rss=0

@@ -9,9 +9,13 @@
 //                           three more runs, x real time, error
 //   convrun fftw <seconds>  the plain FFTW overlap-add, planned by measuring
 //   convrun fftwe <seconds> the same planned by estimate, as our FFT layer plans
+//   convrun fftwl <seconds> the plain one, planned by measuring, with blocks as
+//                           long as ours (2N - taps + 1 values, the same
+//                           transforms): the same work as ours
 #include <fftw3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -21,6 +25,7 @@
 
 #include "bench/bench_common.h"
 #include "effects/convolution/fft_convolver.h"
+#include "platform/dsp/fft_measuring.h"
 
 namespace {
 
@@ -61,7 +66,7 @@ std::vector<float> Response(double seconds, int channel) {
 std::vector<float> Ours(rx::conv::FftConvolver& c, const std::vector<float>& x, const std::vector<float>& h) {
   c.SetResponse(h.data(), static_cast<int64_t>(h.size()));
   c.Restart();
-  const int64_t n = c.BlockLength();
+  const int64_t n = c.InputLength();
   std::vector<float> y(x.size());
   for (int64_t at = 0; at < static_cast<int64_t>(x.size()); at += n) {
     const int64_t k = std::min<int64_t>(n, static_cast<int64_t>(x.size()) - at);
@@ -76,6 +81,7 @@ std::vector<float> Ours(rx::conv::FftConvolver& c, const std::vector<float>& x, 
 template <class R, class Plan, class C>
 struct PlainOla {
   int64_t n;
+  int64_t block;  // input values a block: n, or what fits beside the taps
   R* buf;
   C* spec;
   C* hspec;
@@ -87,10 +93,11 @@ std::vector<float> Fftw(const std::vector<float>& x, const std::vector<float>& h
   std::fill(p.buf, p.buf + m, 0.0f);
   std::copy(h.begin(), h.end(), p.buf);
   fftwf_execute_dft_r2c(p.fwd, p.buf, p.hspec);
-  std::vector<float> y(x.size()), overlap(n, 0.0f);
+  std::vector<float> y(x.size()), overlap(m, 0.0f);
   const float scale = 1.9999999949504854e-06f / static_cast<float>(m);
-  for (int64_t at = 0; at < static_cast<int64_t>(x.size()); at += n) {
-    const int64_t k = std::min<int64_t>(n, static_cast<int64_t>(x.size()) - at);
+  const int64_t carried = static_cast<int64_t>(h.size()) - 1;
+  for (int64_t at = 0; at < static_cast<int64_t>(x.size()); at += p.block) {
+    const int64_t k = std::min<int64_t>(p.block, static_cast<int64_t>(x.size()) - at);
     std::copy(x.begin() + at, x.begin() + at + k, p.buf);
     std::fill(p.buf + k, p.buf + m, 0.0f);
     fftwf_execute_dft_r2c(p.fwd, p.buf, p.spec);
@@ -100,8 +107,9 @@ std::vector<float> Fftw(const std::vector<float>& x, const std::vector<float>& h
       p.spec[b][1] = (a * d + bb * c) * scale;
     }
     fftwf_execute_dft_c2r(p.inv, p.spec, p.buf);
-    for (int64_t i = 0; i < k; ++i) y[at + i] = overlap[i] + p.buf[i];
-    std::copy(p.buf + n, p.buf + m, overlap.begin());
+    for (int64_t i = 0; i < carried; ++i) p.buf[i] += overlap[i];
+    std::copy(p.buf, p.buf + k, y.begin() + at);
+    std::copy(p.buf + k, p.buf + k + carried, overlap.begin());
   }
   return y;
 }
@@ -181,18 +189,32 @@ int main(int argc, char** argv) {
   if (mode == "ours") {
     // Each run makes its convolver (buffers and transforms) inside the
     // timing; the plain overlap-add plans before it. The first run of a
-    // size in the process also measures its plans: shown on its own.
+    // size on a machine transforms with estimated plans and asks for the
+    // size to be measured in the background (as in the program, where the
+    // measured plans are kept between starts): shown on its own, and the
+    // runs timed then take the measured plans.
+    bool measured = false;
     auto run = [&] {
       rx::conv::FftConvolver conv;
       if (!conv.Allocate(static_cast<int64_t>(h[0].size()), false)) return;
+      measured = conv.Measured();
       for (int c = 0; c < 2; ++c) y[c] = Ours(conv, x[c], h[c]);
     };
     const bench::Times first = bench::MeasureMs(run, 1);
-    std::printf("ours %4.1f s response: first run with its planning %8.1f ms\n", seconds, first.min);
+    std::printf("ours %4.1f s response: first run %8.1f ms (%s plans)\n", seconds, first.min,
+                measured ? "measured" : "estimated");
+    int order = 0;
+    while ((int64_t{1} << order) < 2 * rx::conv::ConvolutionBlockLength(static_cast<int64_t>(h[0].size()))) ++order;
+    const auto waitStart = std::chrono::steady_clock::now();
+    const bool known = rx::dsp::AwaitMeasuredFFTPlans(order, 600000);
+    std::printf("ours %4.1f s response: measured in the background after %8.1f ms%s\n", seconds,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waitStart).count(),
+                known ? "" : " (measuring failed: estimated plans)");
     t = bench::MeasureMs(run, 3);
   } else {
     const int64_t n = rx::conv::ConvolutionBlockLength(static_cast<int64_t>(h[0].size()));
-    PlainOla<float, fftwf_plan, fftwf_complex> p{n, fftwf_alloc_real(2 * n), fftwf_alloc_complex(n + 1),
+    const int64_t block = mode == "fftwl" ? rx::conv::ConvolutionInputLength(static_cast<int64_t>(h[0].size())) : n;
+    PlainOla<float, fftwf_plan, fftwf_complex> p{n, block, fftwf_alloc_real(2 * n), fftwf_alloc_complex(n + 1),
                                                  fftwf_alloc_complex(n + 1), nullptr, nullptr};
     const unsigned flags = mode == "fftwe" ? FFTW_ESTIMATE : FFTW_MEASURE;
     p.fwd = fftwf_plan_dft_r2c_1d(static_cast<int>(2 * n), p.buf, p.spec, flags);

@@ -40,7 +40,7 @@ int ConvolveChannelWith(FftConvolver& conv, SampleInfo* stream, SampleInfo* writ
   taps = std::min(taps, kMaxConvolutionTaps);
   const float g = std::pow(10.0f, static_cast<float>(gainDb) * 0.05f);
   const float dry = static_cast<float>(drySharePercent) * 0.01f;
-  const int64_t n = conv.BlockLength();
+  const int64_t n = conv.InputLength();
   {
     Cursor r(responseStream, responseOffset, 0);
     if (!r.vp) return 0;

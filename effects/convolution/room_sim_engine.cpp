@@ -81,6 +81,7 @@ int RoomSimConvolveChannel(SampleInfo* stream, SampleInfo* writeStream, SampleIn
   // The dry copy is kept here at the full rate, not in the convolver.
   if (!conv.Allocate(taps, false)) return 0;
   const int64_t n = conv.BlockLength();
+  const int64_t block = conv.InputLength();
   {
     Cursor r(responseStream, responseOffset, 0);
     if (!r.vp) return 0;
@@ -103,7 +104,7 @@ int RoomSimConvolveChannel(SampleInfo* stream, SampleInfo* writeStream, SampleIn
   Cursor out(writeStream, writeFrame * streamStride + streamOffset, kCursorWrite);
   if (!in.vp || !out.vp) return 0;
   const float inScale = ScaleOf(stream), outScale = 1.0f / ScaleOf(writeStream);
-  std::vector<float> dryCopy(static_cast<size_t>(high ? n : 2 * n));
+  std::vector<float> dryCopy(static_cast<size_t>(high ? block : 2 * block));
   conv.Restart();
   float lastWet = 0.0f;
   for (int64_t done = 0; done < frames && !Stopped();) {
@@ -111,10 +112,10 @@ int RoomSimConvolveChannel(SampleInfo* stream, SampleInfo* writeStream, SampleIn
     int64_t count;  // full-rate frames of this block
     int64_t values;  // values the convolver runs
     if (high) {
-      count = values = std::min(n, frames - done);
+      count = values = std::min(block, frames - done);
       for (int64_t i = 0; i < count; ++i) dryCopy[i] = x[i] = Read(in.vp, streamStride) * inScale;
     } else {
-      count = std::min(2 * n, frames - done);
+      count = std::min(2 * block, frames - done);
       values = (count + 1) / 2;
       for (int64_t j = 0; j < values; ++j) {
         const float a = Read(in.vp, streamStride) * inScale;

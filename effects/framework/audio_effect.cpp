@@ -607,12 +607,12 @@ int CAudioEffect::CommitEditCopy() {
 }
 
 CAudioEffect* CAudioEffect::CancelEditCopy(CAudioEffect** holder) {
-  EditCopyRecord* record;
-  {
-    EffectLockScope lock(this, 16);
-    record = editRecord_;
-    editRecord_ = nullptr;
-  }
+  // The record is the settings side's own (no block reads it), taken as
+  // CommitEditCopy takes it: without the effect's lock, which a playing
+  // copy's blocks try, so that they are never shut out (and the copy heard
+  // dry) for a pointer swap.
+  EditCopyRecord* record = editRecord_;
+  editRecord_ = nullptr;
   if (!record) return nullptr;
   CAudioEffect* untouched = record->untouched;
   CAudioEffect** target = holder ? holder : record->holder;
@@ -625,7 +625,6 @@ CAudioEffect* CAudioEffect::CancelEditCopy(CAudioEffect** holder) {
       // The chain still plays the copy: it keeps its record, and nothing it
       // or the chain uses is freed.
       --untouched->refCount_;
-      EffectLockScope lock(this, 16);
       editRecord_ = record;
       return nullptr;
     }

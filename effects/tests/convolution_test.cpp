@@ -16,6 +16,7 @@
 #include "effects/convolution/fft_convolver.h"
 #include "effects/convolution/room_sim_engine.h"
 #include "effects/tests/wave_layouts.h"
+#include "platform/dsp/fft_measuring.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
@@ -37,32 +38,83 @@ TEST(FftConvolver, BlockLengthsAndTheFold) {
     int64_t taps, block;
   } cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {1024, 1024}, {1025, 2048}, {int64_t{1} << 30, int64_t{1} << 23}};
   for (const Case& c : cases) EXPECT_EQ(conv::ConvolutionBlockLength(c.taps), c.block) << c.taps;
-  // Blocks of any length against the direct sum in doubles, to the last value.
-  for (int taps : {1, 3, 100, 257}) {
-    SCOPED_TRACE(taps);
-    std::vector<float> h(taps), x(3000);
-    for (int i = 0; i < taps; ++i) h[i] = std::cos(0.37 * i) * std::exp(-0.01 * i) * 1000.0;
-    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.05 * i) * 10000.0);
-    conv::FftConvolver f;
-    ASSERT_TRUE(f.Allocate(taps, false));
-    f.SetResponse(h.data(), taps);
+  // A block takes what fits in the transform of 2N beside the response.
+  struct Input {
+    int64_t taps, values;
+  } inputs[] = {{1, 4}, {2, 3}, {3, 6}, {1024, 1025}, {1025, 3072}, {22050, 43487}, {441000, 607577}};
+  for (const Input& c : inputs) EXPECT_EQ(conv::ConvolutionInputLength(c.taps), c.values) << c.taps;
+  // Blocks of any length against the direct sum in doubles, to the last
+  // value: half transforms, whole input blocks, and lengths that change
+  // from block to block (the carried overlap then starts at a new place).
+  enum Blocks { kHalf, kWhole, kChanging };
+  for (int taps : {1, 3, 100, 257, 1024, 1500}) {
+    for (Blocks blocks : {kHalf, kWhole, kChanging}) {
+      SCOPED_TRACE(testing::Message() << taps << " taps, blocks " << blocks);
+      std::vector<float> h(taps), x(7000);
+      for (int i = 0; i < taps; ++i) h[i] = std::cos(0.37 * i) * std::exp(-0.01 * i) * 1000.0;
+      for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.05 * i) * 10000.0);
+      conv::FftConvolver f;
+      ASSERT_TRUE(f.Allocate(taps, false));
+      ASSERT_EQ(f.InputLength(), conv::ConvolutionInputLength(taps));
+      f.SetResponse(h.data(), taps);
+      std::vector<float> y;
+      const int64_t changing[] = {1, f.InputLength(), 5, f.InputLength() - 1, 2, f.InputLength() / 3};
+      for (size_t at = 0, b = 0; at < x.size(); ++b) {
+        const int64_t want = blocks == kHalf    ? f.BlockLength()
+                             : blocks == kWhole ? f.InputLength()
+                                                : changing[b % std::size(changing)];
+        const int64_t n = std::min<int64_t>(std::clamp<int64_t>(want, 1, f.InputLength()), x.size() - at);
+        std::copy(x.begin() + at, x.begin() + at + n, f.In());
+        f.Block(n, 0.0f);
+        y.insert(y.end(), f.Out(), f.Out() + n);
+        at += n;
+      }
+      double peak = 0;
+      std::vector<double> ref(x.size());
+      for (size_t i = 0; i < x.size(); ++i) {
+        double s = 0;
+        for (int k = 0; k < taps && k <= static_cast<int>(i); ++k) s += double(x[i - k]) * h[k];
+        ref[i] = s * 2e-6;
+        peak = std::max(peak, std::fabs(ref[i]));
+      }
+      for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], ref[i], 1e-5 * peak) << i;
+    }
+  }
+}
+
+// A long fold's first convolver of its size transforms with estimated
+// plans at once and has the size measured in the background; the next one
+// takes the measured plans, and both fold alike to the last value.
+TEST(FftConvolver, ALongFoldTakesMeasuredPlansOnceTheyAreFound) {
+  constexpr int kTaps = 5000;  // transforms of 2^14 points
+  std::vector<float> h(kTaps), x(30000);
+  for (int i = 0; i < kTaps; ++i) h[i] = std::cos(0.37 * i) * std::exp(-0.001 * i) * 1000.0;
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.05 * i) * 10000.0);
+  auto fold = [&](conv::FftConvolver& f) {
+    f.SetResponse(h.data(), kTaps);
     std::vector<float> y;
-    for (size_t at = 0; at < x.size(); at += f.BlockLength()) {
-      const int64_t n = std::min<int64_t>(f.BlockLength(), x.size() - at);
+    for (size_t at = 0; at < x.size();) {
+      const int64_t n = std::min<int64_t>(f.InputLength(), x.size() - at);
       std::copy(x.begin() + at, x.begin() + at + n, f.In());
       f.Block(n, 0.0f);
       y.insert(y.end(), f.Out(), f.Out() + n);
+      at += n;
     }
-    double peak = 0;
-    std::vector<double> ref(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
-      double s = 0;
-      for (int k = 0; k < taps && k <= static_cast<int>(i); ++k) s += double(x[i - k]) * h[k];
-      ref[i] = s * 2e-6;
-      peak = std::max(peak, std::fabs(ref[i]));
-    }
-    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], ref[i], 1e-5 * peak) << i;
-  }
+    return y;
+  };
+  conv::FftConvolver first;
+  ASSERT_TRUE(first.Allocate(kTaps, false));
+  EXPECT_FALSE(first.Measured());
+  const std::vector<float> estimated = fold(first);
+  ASSERT_TRUE(rx::dsp::AwaitMeasuredFFTPlans(conv::kMeasuredConvolutionOrder, 120000));
+  conv::FftConvolver next;
+  ASSERT_TRUE(next.Allocate(kTaps, false));
+  EXPECT_TRUE(next.Measured());
+  const std::vector<float> measured = fold(next);
+  double peak = 0;
+  for (float v : estimated) peak = std::max(peak, std::fabs(double(v)));
+  ASSERT_GT(peak, 0.0);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(measured[i], estimated[i], 1e-5 * peak) << i;
 }
 
 class Convolution : public wavetest::RangeRunTest {

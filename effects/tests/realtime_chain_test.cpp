@@ -1648,4 +1648,45 @@ TEST_F(RealtimeChain, EditCopiesOpenedInPlayNeverMakeABlockWaitAllocateOrFree) {
   }
 }
 
+// Reverting an edit copy while its blocks hold it (a block running the copy
+// holds its lock) takes nothing the blocks hold: the revert never waits for
+// them, and they are never shut out (the copy heard dry) by the revert.
+TEST_F(RealtimeChain, ARevertedEditCopyNeverWaitsForTheCopysBlocks) {
+  for (int32_t frames : {1, 441, GetPlayBufferSize(), 16384}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* gain = new GainEffect(0.5f);
+    PlayingChain play(gain);
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffect* copy = rx::effects::BeginMemberEditCopy(gain, play.Chain());
+    ASSERT_NE(copy, nullptr);
+    {
+      std::vector<float> io = NoisyMusic(std::max(4 * frames, 4096), 21);
+      RunEveryBlockClean(&play, &io, frames, "the copy plays");
+    }
+    copy->AddReference();  // the holder's, so that the copy outlives the revert
+    std::atomic<bool> held{false}, done{false};
+    std::thread block([&] {
+      EffectLockScope lock(copy, 0);
+      held = true;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (!done.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t waits = rx::platform::ThreadLockWaits();
+    CAudioEffect* back = copy->CancelEditCopy(nullptr);
+    const uint64_t waited = rx::platform::ThreadLockWaits() - waits;
+    const bool stillHeld = !done.load();
+    done = true;
+    block.join();
+    EXPECT_EQ(back, gain);
+    EXPECT_EQ(waited, 0u);
+    EXPECT_TRUE(stillHeld) << "the revert waited for the block to let go";
+    copy->Release();
+    ExpectScaledBlocks(&play, frames, 0.5f, "reverted");
+    EXPECT_EQ(play.PassedBy(), 0);
+    EXPECT_EQ(play.Chain()->GetMemberCount(), 1);
+  }
+}
+
 }  // namespace

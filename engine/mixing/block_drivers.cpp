@@ -139,6 +139,8 @@ int PrepareUnitMix(AudioOutUnit* unit) {
   unit->mixMaster = master;
   UseMasterSection(master);
   PrepareArrangementMix(unit->project, frames);
+  // The stage takes the speed now and at each change, never in a buffer.
+  PrepareMasterStage(unit, GetUnitSpeed(unit));
   return 1;
 }
 
@@ -153,6 +155,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
   if (unit->mixLaneBuffers != nullptr) MyGlobalFreeMemPtr(unit->mixLaneBuffers, kMixLaneTracks * bytes, mem::kOutputMix);
   unit->mixLaneBuffers = nullptr;
   ReleaseScratchBuffer(&unit->mixScratch);
+  LeaveMasterStage(unit);
   ReleaseMasterStageEffect(unit);
   if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
     StopProjectMixChains(unit->project);
@@ -362,7 +365,8 @@ int MixReverseBlock(AudioOutUnit* unit, MixJob* job, float* mix, float* track, f
 
 int MixMasterStage(AudioOutUnit* unit, MixJob* job, float* buffer, float* secondBuffer, int32_t frames,
                    int outputIndex) {
-  PlayLock lock(1);
+  // No chain is run or read here (the mono sum and the meters read the
+  // master's own words), so no PlayLock: the block never waits for an edit.
   MasterMixState* master = MasterOf(unit);
   if (job == nullptr || job->project == nullptr || master == nullptr) return 0;
   auto silent = [&] {
@@ -599,8 +603,11 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   if (project == nullptr || unit->mixBuffer == nullptr) return 0;
   // Once for the buffer, before any effect's own lock or a list lock: the
   // chain edits take PlayLock first too, so every later request here is a
-  // recursion, never a wait that could close a cycle or give up.
-  PlayLock chains(1);
+  // recursion, never a wait that could close a cycle or give up. Only
+  // tried: while an edit holds it, each place that runs chains tries it
+  // again and passes its chains by when it is still held, so the buffer is
+  // mixed without waiting.
+  PlayLock chains(1, LockWait::kNever);
   MasterMixState* master = MasterOf(unit);
   MixJob job;
   job.position = unit->renderPosition;

@@ -1,9 +1,12 @@
 #include "engine/mixing/master_stage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/effect_factory.h"
@@ -14,6 +17,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
 #include "engine/services/mix_state.h"
 
 namespace rx {
@@ -50,11 +54,17 @@ TAFXStreamInfo OfflineStream(const AudioOutUnit* unit, const ProjektInfo* projec
 
 bool SpeedIsOne(double speed) { return std::fabs(speed - 1.0) < 0.000001; }
 
+// The unit's own container as the user-interface thread handed it over.
+CAudioEffect* OwnContainer(AudioOutUnit* unit) {
+  return static_cast<CAudioEffect*>(std::atomic_ref<void*>(unit->beatMarkerEffect).load(std::memory_order_acquire));
+}
+
 // The stage effect of this buffer: the master chain, else the unit's own
-// container (made at the first buffer whose speed is not 1).
-CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
+// container (made on the user-interface thread at the first speed other
+// than 1; without one the buffer passes the stage by).
+CAudioEffect* ChooseStageEffect(AudioOutUnit* unit) {
   auto* master = static_cast<MasterMixState*>(unit->mixMaster);
-  auto* container = static_cast<CAudioEffect*>(unit->beatMarkerEffect);
+  CAudioEffect* container = OwnContainer(unit);
   // With one unit per output pair the master chain is the default output's:
   // a second unit running it too would feed it two streams in turns, and
   // every effect in it would carry one pair's history into the other's.
@@ -66,23 +76,78 @@ CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
     }
     return master->masterChain;
   }
-  if (!container && !SpeedIsOne(job->speed)) {
-    const TAFXStreamInfo info = OfflineStream(unit, job->project);
-    container = CreateAudioEffect(kResampleContainer, &info, 0);
-    if (!container) return nullptr;
-    container->SetOn(true, 0, false);
-    container->GlobalPlayStart(&info);
-    unit->beatMarkerEffect = container;
-  }
   return container;
+}
+
+// The units prepared for play, which the speed changes reach; its lock is
+// held around every change of a unit's stage speed. Never read by the
+// buffers.
+std::mutex& StageUnitsLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<AudioOutUnit*>& StageUnits() {
+  static auto* units = new std::vector<AudioOutUnit*>;
+  return *units;
+}
+
+void SetStageSpeed(AudioOutUnit* unit, double speed) {
+  if (!unit || !unit->project) return;
+  const auto* master = static_cast<MasterMixState*>(unit->mixMaster);
+  CAudioEffect* stage = nullptr;
+  if (master && master->masterChain && UnitPlaysMasterOutput(unit)) {
+    stage = master->masterChain;
+  } else {
+    stage = OwnContainer(unit);
+    if (!stage && !SpeedIsOne(speed)) {
+      const TAFXStreamInfo info = OfflineStream(unit, unit->project);
+      stage = CreateAudioEffect(kResampleContainer, &info, 0);
+      if (!stage) return;  // the buffers pass the stage by
+      stage->SetOn(true, 0, false);
+      stage->GlobalPlayStart(&info);
+      std::atomic_ref<void*>(unit->beatMarkerEffect).store(stage, std::memory_order_release);
+    }
+  }
+  if (!stage) return;
+  MemberLockScope members(stage);
+  if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {
+    if (!resample->IsOn() && !SpeedIsOne(speed)) resample->SetOn(true, 0, false);
+    resample->SetParameterValueById(0, static_cast<float>(std::fabs(speed)), true, false);
+  }
 }
 
 }  // namespace
 
+void PrepareMasterStage(AudioOutUnit* unit, double speed) {
+  if (!unit) return;
+  static const bool listening = [] {
+    SetPlaySpeedListener(SetMasterStageSpeeds);
+    return true;
+  }();
+  (void)listening;
+  // Under the list's lock, as every speed change: a change from another
+  // thread meanwhile never makes a second container.
+  std::lock_guard<std::mutex> lock(StageUnitsLock());
+  std::vector<AudioOutUnit*>& units = StageUnits();
+  if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+  SetStageSpeed(unit, speed);
+}
+
+void SetMasterStageSpeeds(double speed) {
+  std::lock_guard<std::mutex> lock(StageUnitsLock());
+  for (AudioOutUnit* unit : StageUnits()) SetStageSpeed(unit, speed);
+}
+
+void LeaveMasterStage(AudioOutUnit* unit) {
+  std::lock_guard<std::mutex> lock(StageUnitsLock());
+  std::vector<AudioOutUnit*>& units = StageUnits();
+  units.erase(std::remove(units.begin(), units.end(), unit), units.end());
+}
+
 void ReleaseMasterStageEffect(AudioOutUnit* unit) {
-  auto* container = unit ? static_cast<CAudioEffect*>(unit->beatMarkerEffect) : nullptr;
+  auto* container = unit ? OwnContainer(unit) : nullptr;
   if (!container) return;
-  unit->beatMarkerEffect = nullptr;
+  std::atomic_ref<void*>(unit->beatMarkerEffect).store(nullptr, std::memory_order_release);
   if (container->HasFlag(EFFECT_LOCAL_PLAYING)) container->LocalPlayStop();
   if (container->HasFlag(EFFECT_GLOBAL_PLAYING)) container->GlobalPlayStop();
   container->Release();
@@ -123,10 +188,13 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   source.kind = 0;
   source.data = &args;
   source.dataLength = sizeof args;
-  CAudioEffect* stage = ChooseStageEffect(unit, job);
-  // The mix never waits for the stage: while another thread holds it (a
-  // change that shuts its blocks out) the buffer is mixed past it, as
-  // without a stage, and the next buffer finds it again.
+  // The mix never waits for the stage: while another thread holds PlayLock
+  // (a chain edit) or the stage itself (a change that shuts its blocks
+  // out) the buffer is mixed past it, as without a stage, and the next
+  // buffer finds it again. PlayLock is held for the whole stage, its
+  // start-up included, so no edit changes the chain under it.
+  const PlayLock play(1, LockWait::kNever);
+  CAudioEffect* stage = play.Held() ? ChooseStageEffect(unit) : nullptr;
   std::optional<EffectTryLockScope> effectLock;
   if (stage) {
     effectLock.emplace(stage);
@@ -135,14 +203,6 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   int result = 1;
   if (stage) {
     {
-      MemberLockScope members(stage);
-      if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {
-        if (!resample->IsOn() && !SpeedIsOne(job->speed)) resample->SetOn(true, 0, false);
-        resample->SetParameterValueById(0, static_cast<float>(std::fabs(job->speed)), true, false);
-      }
-    }
-    {
-      PlayLock play(1);
       if (!stage->HasFlag(EFFECT_GLOBAL_PLAYING)) {
         const TAFXStreamInfo info = OfflineStream(unit, job->project);
         if (stage->GlobalPlayStart(&info) < 0) {

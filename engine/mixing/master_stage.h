@@ -5,8 +5,9 @@
 // the project frames it needs through a fill callback, so that a play speed
 // other than 1 consumes more or fewer frames than the buffer holds.
 //
-// Mixing thread. The stage's start-up holds PlayLock; the stage effect's own
-// lock is held around the whole stage.
+// Mixing thread. PlayLock and the stage effect's own lock are only tried,
+// and held around the whole stage; a buffer that gets either not is mixed
+// past the stage.
 #include <cstdint>
 
 struct TAFXFillContext;
@@ -31,5 +32,18 @@ int MasterStageFill(TAFXFillContext* context);
 // Not on the audio thread: stops and releases the unit's own container, when
 // it made one.
 void ReleaseMasterStageEffect(AudioOutUnit* unit);
+
+// User-interface thread: the play speed reaches the stages here, never in a
+// buffer. The unit's stage takes the factor |speed|: the master chain's
+// resample member, switched on for a speed other than 1, or else the
+// unit's own container, made here (and handed to the buffers) at the first
+// speed other than 1. PrepareMasterStage is run as play is prepared (it
+// also enters the unit in the list the speed changes reach);
+// SetMasterStageSpeeds for every prepared unit whenever the speed is set
+// (installed as the play speed's listener); LeaveMasterStage as the unit's
+// mix is released.
+void PrepareMasterStage(AudioOutUnit* unit, double speed);
+void SetMasterStageSpeeds(double speed);
+void LeaveMasterStage(AudioOutUnit* unit);
 
 }  // namespace rx

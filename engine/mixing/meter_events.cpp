@@ -80,7 +80,11 @@ int ReserveMeterEvents() {
 PeakPositionListEntry* PostMeterEvent(AudioOutUnit*, int64_t time, int32_t peakLeft, int32_t peakRight, int32_t track,
                                       double energyLeft, double energyRight, int32_t frames) {
   if (!SysBase) return nullptr;
-  ListLockScope lock(kListIndexPeakPools);
+  // Only tried: the mixing thread never waits for the display reading the
+  // queue. An event that finds it held is left out (the meters miss that
+  // piece of one block, the sound nothing).
+  ListAccess lock(1, kListIndexPeakPools, LockWait::kNever);
+  if (!lock.Held()) return nullptr;
   // The queue keeps the newest 15000 events: a display that stopped
   // reading must not make it grow.
   if (CounterRead(&SysBase->sb_OutputEventCount) >= kMeterEventLimit) {

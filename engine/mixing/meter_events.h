@@ -31,8 +31,9 @@ void WriteMeterEvent(PeakPositionListEntry* entry, const MeterEventFields& field
 // without the mixing thread ever allocating. 1, or 0 when memory ran out.
 int ReserveMeterEvents();
 
-// Mixing thread. Takes ListAccess 5 for its run; null when the pool gives
-// no entry. Drops the oldest event once more than 15000 are queued.
+// Mixing thread. Tries ListAccess 5 for its run, never waits for it: null
+// when another thread holds it (the event is left out) or the pool gives no
+// entry. Drops the oldest event once more than 15000 are queued.
 PeakPositionListEntry* PostMeterEvent(AudioOutUnit* unit, int64_t time, int32_t peakLeft, int32_t peakRight,
                                       int32_t track, double energyLeft, double energyRight, int32_t frames);
 // Splits frames frames of the block (engine format) from frame offset into

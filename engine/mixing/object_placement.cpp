@@ -102,9 +102,10 @@ void PlaceFloat(const PlayListEntry* o, float* block, int32_t frames) {
 }
 
 template <class T, class Place>
-void RunOrder(PlayListEntry* object, T* block, int32_t frames, int channels, const uint8_t* order, Place place) {
+void RunOrder(PlayListEntry* object, T* block, int32_t frames, int channels, const uint8_t* order, Place place,
+              bool plugins) {
   for (int i = 0; i < kOrderMax && order[i] != 0 && order[i] != kOrderEnd; ++i) {
-    if (order[i] == kOrderPlugins) RunObjectPlugins(object, block, frames, channels);
+    if (order[i] == kOrderPlugins && plugins) RunObjectPlugins(object, block, frames, channels);
     if (order[i] == kOrderPlacement && channels == 2) place(object, block, frames);
   }
 }
@@ -113,16 +114,18 @@ void RunOrder(PlayListEntry* object, T* block, int32_t frames, int channels, con
 
 void ProcessObjectFx16(PlayListEntry* object, int16_t* block, int32_t frames, int channels, const uint8_t* order) {
   if (!order || !object || !block || frames <= 0) return;
-  PlayLock lock(1);
-  RunOrder(object, block, frames, channels, order, Place16);
+  // Tried only: while a chain edit holds it the plugins are passed by for
+  // the block; the placement is the object's own and always runs.
+  PlayLock lock(1, LockWait::kNever);
+  RunOrder(object, block, frames, channels, order, Place16, lock.Held());
 }
 
 void ProcessObjectFxFloat(PlayListEntry* object, float* block, int32_t frames, int channels, const uint8_t* order,
                           int64_t) {
   if (!order || !object || !block || frames <= 0) return;
-  PlayLock lock(1);
+  PlayLock lock(1, LockWait::kNever);  // as above
   CleanFloatBlock(block, frames * channels, 1);
-  RunOrder(object, block, frames, channels, order, PlaceFloat);
+  RunOrder(object, block, frames, channels, order, PlaceFloat, lock.Held());
 }
 
 double PlacementGainLeft(double x) { return x >= 0.0 ? 0.6 * (1.0 - x) : 0.6 - 0.4 * x; }

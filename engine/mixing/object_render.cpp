@@ -232,17 +232,22 @@ void MonoToStereo16(int16_t* buffer, int64_t frames) {
 
 namespace {
 
-// The object's first chain when it has members to run; read under PlayLock,
-// which guards chain changes against the mix.
-CAudioEffChain* SoundingChain(PlayListEntry* object) {
-  PlayLock lock(1);
+// The object's first chain when it has members to run; read and run under
+// `chains`, PlayLock (which guards chain changes against the mix), held by
+// the caller for as long as it runs the chain. The lock is only tried:
+// while an edit holds it the chain is passed by and the object heard as it
+// comes.
+CAudioEffChain* SoundingChain(PlayListEntry* object, const PlayLock& chains) {
+  if (!chains.Held()) return nullptr;
   if (object->ple_Effects == nullptr || object->ple_EffectCount <= 0) return nullptr;
   auto* chain = dynamic_cast<CAudioEffChain*>(object->ple_Effects[0]);
   return chain != nullptr && chain->GetMemberCount() > 0 ? chain : nullptr;
 }
 
 void StopObjectChainsLocal(PlayListEntry* object) {
-  PlayLock lock(1);
+  // Tried only: a chain an edit holds now is stopped at a later pass.
+  PlayLock lock(1, LockWait::kNever);
+  if (!lock.Held()) return;
   for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
     CAudioEffect* chain = object->ple_Effects[i];
     if (chain != nullptr && chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
@@ -297,7 +302,8 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   float* base = buffer + 2 * static_cast<int64_t>(bufferOffset);
   const int64_t start = object->ple_StartZeit;
   const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
-  CAudioEffChain* chain = SoundingChain(object);
+  const PlayLock chains(1, LockWait::kNever);
+  CAudioEffChain* chain = SoundingChain(object, chains);
   const bool looped = (object->ple_Flags & kObjectLoop) != 0 && loopLength > 0;
   // What a read leaves out (the source's end, a failed read) stays silent. A
   // plain read from memory writes every value it covers or fails: only the

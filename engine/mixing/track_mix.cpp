@@ -705,7 +705,12 @@ void MixLaneRun(const BlockScope& b, TrackPass* run, int count) {
     return at;
   };
   {
-    PlayLock lock(1);
+    // Tried only: while an edit holds it (a chain change, an equaliser or
+    // dynamics design) the slots that change the sound are passed by for
+    // this block, as in reverse play; level, pan and sends still run.
+    PlayLock lock(1, LockWait::kNever);
+    if (!lock.Held())
+      for (int k = 0; k < count; ++k) run[k].block.bypass = 1;
     LaneSlot at[kMixLaneTracks];
     for (int k = 0; k < count; ++k) at[k] = RunsSlots(run[k]) ? resume(run[k]) : LaneSlot::kNone;
     for (;;) {
@@ -838,7 +843,11 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     // The objects are rendered: their scratch serves the slots of a pair's half.
     p.block.sideScratch = floatTemp;
     if (!p.skipFx) {
-      PlayLock lock(1);
+      // Tried only: while an edit holds it (a chain change, an equaliser
+      // or dynamics design) the slots that change the sound are passed by
+      // for this block, as in reverse play; level, pan and sends still run.
+      PlayLock lock(1, LockWait::kNever);
+      if (!lock.Held()) p.block.bypass = 1;
       ProcessTrackFx(project, i, p.channels, t, &p.block);
     }
     MixTrackBack(b, p);

@@ -214,11 +214,22 @@ PlaySpeedControl& Control() {
 }  // namespace
 
 double GetPlaySpeed() { return Control().Current(); }
+namespace {
+std::atomic<PlaySpeedListener> g_speedListener{nullptr};
+
+int SetAndTell(double speed) {
+  const int result = Control().Set(speed);
+  if (PlaySpeedListener listener = g_speedListener.load()) listener(speed);
+  return result;
+}
+}  // namespace
+
+void SetPlaySpeedListener(PlaySpeedListener listener) { g_speedListener.store(listener); }
 int SetPlaySpeed(double speed) {
   // Faster than the read buffers allow would read past them.
-  return Control().Set(std::clamp(speed, -static_cast<double>(kMaxPlaySpeed), static_cast<double>(kMaxPlaySpeed)));
+  return SetAndTell(std::clamp(speed, -static_cast<double>(kMaxPlaySpeed), static_cast<double>(kMaxPlaySpeed)));
 }
-int ReversePlaySpeed() { return Control().Set(-Control().Current()); }
+int ReversePlaySpeed() { return SetAndTell(-Control().Current()); }
 int RegisterSpeedUnit(AudioOutUnit* unit) { return Control().Register(unit); }
 int UnregisterSpeedUnit(AudioOutUnit* unit) { return Control().Unregister(unit); }
 double GetUnitSpeed(const AudioOutUnit* unit) { return Control().UnitSpeed(unit); }

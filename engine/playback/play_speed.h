@@ -22,6 +22,11 @@ inline constexpr int kMaxPlaySpeed = 4;
 int SetPlaySpeed(double speed);
 // SetPlaySpeed of minus the current speed.
 int ReversePlaySpeed();
+// Called on this thread with the speed set (after the limit) by each
+// SetPlaySpeed and ReversePlaySpeed; installed by the mix, which hands the
+// speed to its stages here rather than in a buffer. Null: none.
+using PlaySpeedListener = void (*)(double speed);
+void SetPlaySpeedListener(PlaySpeedListener listener);
 // Unit open and close. Register gives nonzero on success (a unit already
 // registered keeps its entry); unregister TRUE when an entry went. When the
 // last entry goes, the target holds at once.

@@ -3471,8 +3471,8 @@ TEST_F(BlockDrivers, EmptyLoopWindowEndsTheBuffer) {
 }
 
 // The master stage: at speed 1 without a master chain the frames come
-// straight from the block drivers; another speed makes the unit's own
-// container once and then only sets its factor.
+// straight from the block drivers; another speed, as it is set, makes the
+// unit's own container once and then only sets its factor.
 TEST_F(BlockDrivers, MasterStageFillsDirectlyOrThroughTheContainer) {
   ProjektInfo* a = Ramp(1000);
   AudioOutUnit& u = Unit(a, 256);
@@ -3492,6 +3492,7 @@ TEST_F(BlockDrivers, MasterStageFillsDirectlyOrThroughTheContainer) {
     return e;
   });
   job.speed = 2.0;
+  SetPlaySpeed(2.0);
   ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 356, 256, 0, -1), 1);
   auto* container = static_cast<CAudioEffect*>(u.beatMarkerEffect);
   ASSERT_NE(container, nullptr);
@@ -3499,11 +3500,13 @@ TEST_F(BlockDrivers, MasterStageFillsDirectlyOrThroughTheContainer) {
   EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 2.0f);
   EXPECT_TRUE(container->HasFlag(EFFECT_LOCAL_PLAYING));
   job.speed = -1.5;
+  SetPlaySpeed(-1.5);
   ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 356, 256, 0, -1), 1);
   EXPECT_EQ(u.beatMarkerEffect, container);
   EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 1.5f);
   ReleaseMasterStageEffect(&u);
   EXPECT_EQ(u.beatMarkerEffect, nullptr);
+  SetPlaySpeed(1.0);
 }
 
 // A stage another thread holds (a change that shuts its blocks out) is
@@ -3523,6 +3526,7 @@ TEST_F(BlockDrivers, AMasterStageHeldElsewhereIsPassedByWithoutWaiting) {
   job.project = a;
   job.position = 100;
   job.speed = 2.0;
+  SetPlaySpeed(2.0);
   ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 100, 256, 0, -1), 1);
   auto* container = static_cast<CAudioEffect*>(u.beatMarkerEffect);
   ASSERT_NE(container, nullptr);
@@ -3547,6 +3551,7 @@ TEST_F(BlockDrivers, AMasterStageHeldElsewhereIsPassedByWithoutWaiting) {
   ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), job.position, 256, 0, -1), 1);
   EXPECT_TRUE(container->HasFlag(EFFECT_LOCAL_PLAYING));
   ReleaseMasterStageEffect(&u);
+  SetPlaySpeed(1.0);
 }
 
 TEST_F(BlockDrivers, NoSpeedIsSilent) {

@@ -3,9 +3,9 @@
 // tracks with new objects, appended tracks and deleted tracks that move the
 // routes into a submix bus. Every buffer must hold the bus's submix, so no
 // block may mix a list whose routes still point at the old places; records
-// made during play are ready before a block sees them; and the refill waits
-// for an effect-chain edit's PlayLock instead of giving up or waiting for
-// ever.
+// made during play are ready before a block sees them; and the refill never
+// waits for an effect-chain edit's PlayLock: it mixes on past the chains
+// meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -176,10 +176,12 @@ TEST_F(TrackEditThreads, RoutedTracksDeletedKeepTheBusHeard) {
 }
 
 // An effect-chain edit holds PlayLock for several times as long as a lock
-// request polls. The refill, which takes PlayLock inside its buffer's
-// PlayBufferLock, waits for it: no buffer runs its effects unguarded, no
-// dead lock is counted (a give-up would also report an internal failure).
-TEST_F(TrackEditThreads, TheRefillWaitsForAChainEditsPlayLock) {
+// request polls. The refill, which tries PlayLock inside its buffer's
+// PlayBufferLock, never waits for it: buffer after buffer is mixed
+// meanwhile, past the chains (no buffer runs its effects unguarded), at the
+// right level; no dead lock is counted (a give-up would also report an
+// internal failure).
+TEST_F(TrackEditThreads, TheRefillNeverWaitsForAChainEditsPlayLock) {
   ProjektInfo* a = QuietThroughBusSix();
   AudioOutUnit& u = Play(a, 256, 0);
   const DeadLockCounters before = GetDeadLockCounters();
@@ -195,7 +197,7 @@ TEST_F(TrackEditThreads, TheRefillWaitsForAChainEditsPlayLock) {
   }
   mixer->AwaitBuffer();
   mixer->Stop();
-  EXPECT_LE(during, 1);  // at most the buffer under way when the edit began
+  EXPECT_GE(during, 2);  // the buffers went on while the edit held the lock
   EXPECT_EQ(GetDeadLockCounters().playLock, before.playLock);
   EXPECT_EQ(mixer->Failures(), 0);
   EXPECT_EQ(wrong_.load(), 0);

@@ -5,6 +5,17 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/dsp/dsp_status.h"
 
@@ -15,6 +26,7 @@ namespace rx::dsp {
 // threads at once). Only the planner's calls need its lock.
 struct RealFFTPlans {
   int order = 0;
+  bool measured = false;
   int users = 0;  // specs holding these plans; guarded by the planner lock
   // FFTW plans are tied to the alignment of the arrays they were made for.
   // There are plans for SIMD-aligned arrays only: a caller's buffer that is
@@ -58,6 +70,15 @@ constexpr int kKeptPlanOrder = 16;
 // Estimated, not measured: a measured plan may differ from run to run and
 // from machine to machine, and so would the bits of every transform.
 constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+// The measured sets' plans (see RealFFTSpecCreateMeasured): made in the
+// program only from what measuring found before (which costs milliseconds),
+// never measured here; measuring runs in a process of its own
+// (MeasureFFTPlansApart). Kept for the run up to this order.
+constexpr unsigned kMeasuringFlags = FFTW_MEASURE | FFTW_DESTROY_INPUT;
+constexpr unsigned kMeasuredPlanFlags = kMeasuringFlags | FFTW_WISDOM_ONLY;
+constexpr int kKeptMeasuredPlanOrder = 21;
+
+unsigned FlagsOf(const RealFFTPlans* p) { return p->measured ? kMeasuredPlanFlags : kPlanFlags; }
 
 std::mutex& PlannerMutex() {
   static std::mutex m;
@@ -66,10 +87,51 @@ std::mutex& PlannerMutex() {
 
 // Guarded by the planner lock. Left in place at exit: a spec freed during
 // static destruction still finds it.
-RealFFTPlans** PlanCache() {
+RealFFTPlans** PlanCache(bool measured) {
   static auto* cache = new RealFFTPlans*[kMaxFFTOrder + 1]();
-  return cache;
+  static auto* measuredCache = new RealFFTPlans*[kMaxFFTOrder + 1]();
+  return measured ? measuredCache : cache;
 }
+
+// What measuring found, kept apart from the planner's other results: FFTW
+// lets an estimating planner take what measuring found for the same size,
+// which would change the bits of the estimated transforms made afterwards.
+// Guarded by the planner lock.
+std::string& MeasuredWisdom() {
+  static auto* text = new std::string;
+  return *text;
+}
+
+std::string ExportWisdomText() {
+  std::string out;
+  char* text = fftwf_export_wisdom_to_string();
+  if (text != nullptr) {
+    out = text;
+    free(text);  // FFTW hands it over from malloc
+  }
+  return out;
+}
+
+// Under the planner lock, around measuring: the planner knows only what
+// measuring found before; afterwards what it found joins that, and the
+// planner's other results are as they were.
+class MeasuredPlanning {
+ public:
+  MeasuredPlanning() : before_(ExportWisdomText()) {
+    fftwf_forget_wisdom();
+    if (!MeasuredWisdom().empty()) (void)fftwf_import_wisdom_from_string(MeasuredWisdom().c_str());
+  }
+  ~MeasuredPlanning() {
+    MeasuredWisdom() = ExportWisdomText();
+    fftwf_forget_wisdom();
+    if (!before_.empty()) (void)fftwf_import_wisdom_from_string(before_.c_str());
+  }
+  MeasuredPlanning(const MeasuredPlanning&) = delete;
+  MeasuredPlanning& operator=(const MeasuredPlanning&) = delete;
+
+ private:
+  std::string before_;
+};
 
 void DestroyPlans(RealFFTPlans* p) {
   for (fftwf_plan* plan : {&p->forward, &p->inverse, &p->inverseFromScratch}) {
@@ -78,23 +140,38 @@ void DestroyPlans(RealFFTPlans* p) {
   }
 }
 
-// Under the planner lock: the plans of 2^order points, made on first use.
-RealFFTPlans* PlansOfOrder(int order) {
-  RealFFTPlans*& cached = PlanCache()[order];
-  if (cached != nullptr) return cached;
-  auto* p = new (std::nothrow) RealFFTPlans;
-  if (p == nullptr) return nullptr;
-  p->order = order;
-  const int n = 1 << order;
+// Under the planner lock: the two plans every transform set of 2^order
+// points runs, with `flags`, on arrays laid out as the sets' are (FFTW's
+// results hold for that layout only, so measuring plans the same).
+void MakePlans(RealFFTPlans* p, unsigned flags) {
+  const int n = 1 << p->order;
   auto* buffer = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
   auto* scratch = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
   if (buffer != nullptr && scratch != nullptr) {
     auto* c = reinterpret_cast<fftwf_complex*>(buffer);
-    p->forward = fftwf_plan_dft_r2c_1d(n, buffer, c, kPlanFlags);
-    p->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(scratch), buffer, kPlanFlags);
+    p->forward = fftwf_plan_dft_r2c_1d(n, buffer, c, flags);
+    p->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(scratch), buffer, flags);
   }
   if (buffer != nullptr) fftwf_free(buffer);
   if (scratch != nullptr) fftwf_free(scratch);
+}
+
+// Under the planner lock: the plans of 2^order points, made on first use.
+// Measured ones only from what measuring found: null when it knows nothing
+// of the size (nothing is kept then, so a later call finds what measuring
+// found meanwhile).
+RealFFTPlans* PlansOfOrder(int order, bool measured) {
+  RealFFTPlans*& cached = PlanCache(measured)[order];
+  if (cached != nullptr) return cached;
+  auto* p = new (std::nothrow) RealFFTPlans;
+  if (p == nullptr) return nullptr;
+  p->order = order;
+  p->measured = measured;
+  {
+    std::optional<MeasuredPlanning> hidden;
+    if (measured) hidden.emplace();
+    MakePlans(p, FlagsOf(p));
+  }
   if (p->forward == nullptr || p->inverseFromScratch == nullptr) {
     DestroyPlans(p);
     delete p;
@@ -107,8 +184,8 @@ RealFFTPlans* PlansOfOrder(int order) {
 // Under the planner lock.
 void ReleasePlans(const RealFFTPlans* plans) {
   auto* p = const_cast<RealFFTPlans*>(plans);
-  if (p == nullptr || --p->users > 0 || p->order <= kKeptPlanOrder) return;
-  PlanCache()[p->order] = nullptr;
+  if (p == nullptr || --p->users > 0 || p->order <= (p->measured ? kKeptMeasuredPlanOrder : kKeptPlanOrder)) return;
+  PlanCache(p->measured)[p->order] = nullptr;
   DestroyPlans(p);
   delete p;
 }
@@ -146,7 +223,9 @@ struct OwnScratch {
 
 }  // namespace
 
-int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
+namespace {
+
+int CreateSpec(RealFFTSpec** spec, int order, bool scaleInverse, bool measured) {
   if (spec == nullptr) return kStsNullPtrErr;
   *spec = nullptr;
   if (order < 0 || order > kMaxFFTOrder) return kStsFftOrderErr;
@@ -161,7 +240,9 @@ int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
   if (s->scratch != nullptr) {
     s->scratchOut = s->scratch + ScratchHalf(s->size);
     std::lock_guard<std::mutex> lock(PlannerMutex());
-    RealFFTPlans* plans = PlansOfOrder(order);
+    RealFFTPlans* plans = PlansOfOrder(order, measured);
+    // A size measuring knows nothing of yet transforms with estimated plans.
+    if (plans == nullptr && measured) plans = PlansOfOrder(order, false);
     if (plans != nullptr) ++plans->users;
     s->plans = plans;
   }
@@ -172,6 +253,106 @@ int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
   }
   *spec = s;
   return kStsOk;
+}
+
+}  // namespace
+
+int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
+  return CreateSpec(spec, order, scaleInverse, false);
+}
+
+int RealFFTSpecCreateMeasured(RealFFTSpec** spec, int order, bool scaleInverse) {
+  return CreateSpec(spec, order, scaleInverse, true);
+}
+
+bool RealFFTSpecMeasured(const RealFFTSpec* spec) {
+  return spec != nullptr && spec->plans != nullptr && spec->plans->measured;
+}
+
+bool MeasuredFFTPlansKnown(int order) {
+  if (order < 0 || order > kMaxFFTOrder) return false;
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  RealFFTPlans* p = PlansOfOrder(order, true);
+  if (p == nullptr) return false;
+  ++p->users;  // released at once: only looked at
+  ReleasePlans(p);
+  return true;
+}
+
+namespace {
+
+// In the measuring process: what measuring the sets' two plans of 2^order
+// points finds, joined to what was found before, as wisdom text.
+std::string MeasureInThisProcess(int order) {
+  RealFFTPlans p;
+  p.order = order;
+  p.measured = true;
+  std::string found;
+  {
+    MeasuredPlanning planning;  // knows what measuring found before
+    MakePlans(&p, kMeasuringFlags);
+  }
+  if (p.forward != nullptr && p.inverseFromScratch != nullptr) found = MeasuredWisdom();
+  DestroyPlans(&p);
+  return found;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MeasureFFTPlansApart(int order) {
+  if (order < 0 || order > kMaxFFTOrder) return false;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t parent = getpid();
+  pid_t child = -1;
+  {
+    // Forked under the planner lock, so that no other thread of this
+    // process is inside FFTW then: the child's copy of the planner is whole.
+    std::lock_guard<std::mutex> lock(PlannerMutex());
+    child = fork();
+    if (child == 0) {
+      // The child: only this thread exists. It measures, hands the text
+      // over and ends without running the program's exit code.
+      close(fds[0]);
+      (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);  // this process ended before the line above
+      (void)setpriority(PRIO_PROCESS, 0, 10);
+      const std::string found = MeasureInThisProcess(order);
+      const bool sent = !found.empty() && WriteAll(fds[1], found.data(), found.size());
+      _exit(sent ? 0 : 1);
+    }
+  }
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    return false;
+  }
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxFFTWisdomBytes) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return false;
+  return ImportMeasuredFFTWisdom(text.data(), text.size()) && MeasuredFFTPlansKnown(order);
 }
 
 int RealFFTSpecFree(RealFFTSpec* spec) {
@@ -263,6 +444,25 @@ int RealFFTInverseCCSTo(const RealFFTSpec* spec, float* spectrum, float* out) {
   return kStsOk;
 }
 
+bool ImportMeasuredFFTWisdom(const char* text, size_t size) {
+  if (text == nullptr || size == 0 || size > kMaxFFTWisdomBytes) return false;
+  const std::string copy(text, size);
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  const std::string kept = MeasuredWisdom();
+  bool taken = false;
+  {
+    MeasuredPlanning planning;
+    taken = fftwf_import_wisdom_from_string(copy.c_str()) != 0;
+  }
+  if (!taken) MeasuredWisdom() = kept;
+  return taken;
+}
+
+std::string ExportMeasuredFFTWisdom() {
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  return MeasuredWisdom();
+}
+
 bool ImportFFTWisdom(const char* text, size_t size) {
   if (text == nullptr || size == 0 || size > kMaxFFTWisdomBytes) return false;
   const std::string copy(text, size);  // FFTW reads up to a terminating NUL
@@ -291,6 +491,8 @@ fftwf_plan RealFFTSpecPlan(const RealFFTSpec* spec, bool inverse) {
     const int n = 1 << p->order;
     auto* buffer = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
     if (buffer == nullptr) return nullptr;
+    // Estimated for either kind: measuring finds only the two plans the
+    // transforms run.
     p->inverse = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(buffer), buffer, kPlanFlags);
     fftwf_free(buffer);
   }

@@ -26,8 +26,31 @@ struct RealFFTSpec;
 // run. kStsFftOrderErr for an order outside 0..kMaxFFTOrder,
 // kStsMemAllocErr when FFTW cannot plan; *spec is null then.
 [[nodiscard]] int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse);
+// The same with plans FFTW measured on this machine, when measuring has
+// found them (MeasureFFTPlansApart, or the measured wisdom below, kept
+// between starts): faster for large sizes, and the bits may differ from
+// machine to machine. It never measures, so it takes no longer than the
+// estimated kind; a size measuring knows nothing of yet gets the estimated
+// plans (RealFFTSpecMeasured tells which). For long-lived transform sets
+// that run many transforms (a long convolution). Measured plans are kept
+// for the run up to 2^21 points. What measuring finds is kept apart: the
+// estimated sets never take it, so their bits stay as planned.
+[[nodiscard]] int RealFFTSpecCreateMeasured(RealFFTSpec** spec, int order, bool scaleInverse);
 // kStsNullPtrErr for null, else frees the plans.
 int RealFFTSpecFree(RealFFTSpec* spec);
+// True when the spec transforms with measured plans.
+[[nodiscard]] bool RealFFTSpecMeasured(const RealFFTSpec* spec);
+// True when measuring has found the plans of 2^order points.
+[[nodiscard]] bool MeasuredFFTPlansKnown(int order);
+// Measures the plans of 2^order points in a process of its own (a copy of
+// this one that runs nothing but FFTW, at a low priority, and ends with
+// this one), so that the program's planner stays free: other threads plan
+// meanwhile as ever, and no planning ever waits for the measuring. Takes
+// from a fraction of a second to many seconds: never on the UI or audio
+// thread (see RequestMeasuredFFTPlans in shared_fft.h). What it finds
+// joins the measured wisdom. False when it could not measure (no process,
+// FFTW refused): nothing changes then.
+[[nodiscard]] bool MeasureFFTPlansApart(int order);
 
 // The planner's results, kept between runs so that a start need not plan
 // again ("wisdom" text). Import answers false for text FFTW refuses (or
@@ -37,6 +60,11 @@ int RealFFTSpecFree(RealFFTSpec* spec);
 inline constexpr size_t kMaxFFTWisdomBytes = 1 << 20;
 [[nodiscard]] bool ImportFFTWisdom(const char* text, size_t size);
 [[nodiscard]] std::string ExportFFTWisdom();
+// The same for what measuring found (the measured sets' own): kept between
+// runs, a size is measured once on a machine. Import adds to what is known;
+// text FFTW refuses changes nothing.
+[[nodiscard]] bool ImportMeasuredFFTWisdom(const char* text, size_t size);
+[[nodiscard]] std::string ExportMeasuredFFTWisdom();
 
 // --- Any thread, also several at once on one spec (FFTW executes a plan on
 // new arrays concurrently). Any float buffer: one that is not SIMD-aligned
@@ -53,8 +81,7 @@ int RealFFTInverseCCS(const RealFFTSpec* spec, float* data);
 // The inverse from `spectrum` (N + 2 floats, overwritten) into `out` (room
 // for N + 2 floats; the first N get the values, scaled as the transform was made),
 // without the copy of an in-place inverse when both are SIMD-aligned and
-// apart; otherwise as RealFFTInverseCCS on a copy in `out`.
-// kStsNullPtrErr without a spec or either buffer.
+// apart; otherwise as RealFFTInverseCCS on a copy in `out`. kStsNullPtrErr without a spec or either buffer.
 int RealFFTInverseCCSTo(const RealFFTSpec* spec, float* spectrum, float* out);
 
 int RealFFTSpecOrder(const RealFFTSpec* spec);  // -1 for null

@@ -98,6 +98,10 @@ namespace {
 bool g_wisdomRead = false;
 bool g_wisdomTaken = false;
 std::string g_knownWisdom;
+std::string g_knownMeasuredWisdom;
+
+// What measuring found goes to a file of its own beside the other.
+std::string MeasuredWisdomFile() { return g_wisdomFile + ".measured"; }
 
 void ReadKeptWisdomLocked() {
   if (g_wisdomRead) return;
@@ -106,6 +110,8 @@ void ReadKeptWisdomLocked() {
   g_knownWisdom = ReadWisdom(g_wisdomFile);
   g_wisdomTaken = rx::dsp::ImportFFTWisdom(g_knownWisdom.data(), g_knownWisdom.size());
   if (!g_wisdomTaken) g_knownWisdom.clear();
+  const std::string measured = ReadWisdom(MeasuredWisdomFile());
+  if (rx::dsp::ImportMeasuredFFTWisdom(measured.data(), measured.size())) g_knownMeasuredWisdom = measured;
 }
 
 }  // namespace
@@ -114,6 +120,16 @@ bool StartSharedFFTPlanning() {
   std::lock_guard<std::mutex> guard(g_initLock);
   ReadKeptWisdomLocked();
   return g_wisdomTaken;
+}
+
+void KeepMeasuredFFTWisdom() {
+  std::lock_guard<std::mutex> guard(g_initLock);
+  ReadKeptWisdomLocked();
+  if (g_wisdomFile.empty()) return;
+  const std::string now = rx::dsp::ExportMeasuredFFTWisdom();
+  if (now.empty() || HoldsEveryEntry(g_knownMeasuredWisdom, now)) return;
+  WriteWisdom(MeasuredWisdomFile(), now);
+  g_knownMeasuredWisdom = now;
 }
 
 int InitSharedFFTSpecs(int maxOrder) {

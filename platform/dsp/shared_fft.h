@@ -26,6 +26,12 @@ void SetFFTWisdomFile(const std::string& path);
 // damaged or foreign: the plannings only take longer).
 bool StartSharedFFTPlanning();
 
+// Not on the audio thread, after measuring found plans
+// (MeasureFFTPlansApart): writes what measuring found to the file's
+// neighbour "<file>.measured" when the file lacks any of it, so that the
+// next starts take it (the first reading, as above, reads both files).
+void KeepMeasuredFFTWisdom();
+
 // Not on the audio thread: where an engine, stretch or dialog is prepared,
 // or before a first transform anywhere else. Makes both sets of the orders
 // up to maxOrder that are not made yet, under the planning lock; a call
