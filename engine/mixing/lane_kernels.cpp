@@ -20,6 +20,8 @@ bool WideVectors() {
 
 void AllowWideLaneLoops(bool allowed) { g_wideAllowed.store(allowed); }
 
+bool WideLaneLoopsInUse() { return WideVectors(); }
+
 void ShelfFactors(const float* w, bool high, float* r, float* t) {
   const float a = w[1], k = w[2];
   if (high) {
