@@ -11,11 +11,12 @@ namespace rx::lanes {
 namespace {
 std::atomic<bool> g_wideAllowed{true};
 
-// The wide build is taken where the processor runs it.
-bool WideVectors() {
-  static const bool wide = platform::GetCpuInfo().avx2;
-  return wide && g_wideAllowed.load(std::memory_order_relaxed);
-}
+// The wide build is taken where the processor runs it. The processor is
+// asked when the program loads, not by the first block on the mixing
+// thread: its detection builds texts.
+const bool g_wideProcessor = platform::GetCpuInfo().avx2;
+
+bool WideVectors() { return g_wideProcessor && g_wideAllowed.load(std::memory_order_relaxed); }
 }  // namespace
 
 void AllowWideLaneLoops(bool allowed) { g_wideAllowed.store(allowed); }
