@@ -186,7 +186,7 @@ void ConvertInPlace(float* buffer, int64_t count, bool unsignedBytes) {
       for (int64_t k = 0; k < kRun; ++k) values[k] = SourceValue(kWidth, raw, k, unsignedBytes);
       std::memcpy(buffer + (i - kRun), values, sizeof values);
     }
-    for (--i; i >= 0; --i) buffer[i] = SourceValue(kWidth, stored, i, unsignedBytes);
+    for (int64_t k = i - 1; k >= 0; --k) buffer[k] = SourceValue(kWidth, stored, k, unsignedBytes);
   }
 }
 }  // namespace
