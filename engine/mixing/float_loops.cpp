@@ -25,6 +25,10 @@ void ScaleChannel(float* d, int count, int first, float f) {
   if (lanes::WideLaneLoopsInUse()) ScaleChannelWide(d, count, first, f);
   else ScaleChannelLoop(d, count, first, f);
 }
+void GainFrames(float* d, const float* g, int64_t frames) {
+  if (lanes::WideLaneLoopsInUse()) GainFramesWide(d, g, frames);
+  else GainFramesLoop(d, g, frames);
+}
 void Widen16(float* d, const uint8_t* s, int64_t n) {
   if (lanes::WideLaneLoopsInUse()) Widen16Wide(d, s, n);
   else Widen16Loop(d, s, n);

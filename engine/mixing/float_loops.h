@@ -22,6 +22,9 @@ void Pan(float* d, const float* s, int count, float left, float right);
 void PanAdd(float* d, const float* s, int count, float left, float right);
 // Every second value of d from `first` (0 or 1) on, below count, times f.
 void ScaleChannel(float* d, int count, int first, float f);
+// Interleaved stereo frames through their gains: d[2k] and d[2k + 1] times
+// g[k] for k < frames (g must not overlap d).
+void GainFrames(float* d, const float* g, int64_t frames);
 // n little-endian 16-bit values at s (any alignment) to value / 32768.
 void Widen16(float* d, const uint8_t* s, int64_t n);
 
@@ -32,6 +35,7 @@ void ScaleAddWide(float* d, const float* s, int64_t n, float gain);
 void PanWide(float* d, const float* s, int count, float left, float right);
 void PanAddWide(float* d, const float* s, int count, float left, float right);
 void ScaleChannelWide(float* d, int count, int first, float f);
+void GainFramesWide(float* d, const float* g, int64_t frames);
 void Widen16Wide(float* d, const uint8_t* s, int64_t n);
 
 }  // namespace rx::floatloops

@@ -14,6 +14,7 @@ void PanAddWide(float* d, const float* s, int count, float left, float right) {
   PanAddLoop(d, s, count, left, right);
 }
 void ScaleChannelWide(float* d, int count, int first, float f) { ScaleChannelLoop(d, count, first, f); }
+void GainFramesWide(float* d, const float* g, int64_t frames) { GainFramesLoop(d, g, frames); }
 void Widen16Wide(float* d, const uint8_t* s, int64_t n) { Widen16Loop(d, s, n); }
 
 }  // namespace rx::floatloops

@@ -29,6 +29,12 @@ inline void PanAddLoop(float* d, const float* s, int count, float left, float ri
 inline void ScaleChannelLoop(float* d, int count, int first, float f) {
   for (int i = first; i < count; i += 2) d[i] *= f;
 }
+inline void GainFramesLoop(float* d, const float* __restrict g, int64_t frames) {
+  for (int64_t i = 0; i < frames; ++i) {
+    d[2 * i] *= g[i];
+    d[2 * i + 1] *= g[i];
+  }
+}
 inline void Widen16Loop(float* d, const uint8_t* s, int64_t n) {
   for (int64_t i = 0; i < n; ++i) {
     int16_t x;

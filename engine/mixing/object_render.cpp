@@ -101,10 +101,7 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
   const int64_t held = std::min(frames, c->frames);
   const float* __restrict g = c->gains;
   if (per == 2) {
-    for (int64_t i = 0; i < held; ++i) {
-      at[2 * i] *= g[i];
-      at[2 * i + 1] *= g[i];
-    }
+    floatloops::GainFrames(at, g, held);
   } else {
     for (int64_t i = 0; i < held; ++i) at[i] *= g[i];
   }

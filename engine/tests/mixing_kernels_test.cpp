@@ -1097,6 +1097,18 @@ TEST(MixFloatLoops, EveryBuildGivesThePlainLoopsBits) {
           ExpectSameBits(got, want, first == 0 ? "ScaleChannel left" : "ScaleChannel right");
         }
       }
+      {
+        std::vector<float> d0(2 * static_cast<size_t>(n)), g(static_cast<size_t>(n));
+        for (int i = 0; i < 2 * n; ++i) d0[static_cast<size_t>(i)] = Awkward(i);
+        for (int i = 0; i < n; ++i) g[static_cast<size_t>(i)] = Awkward(3 * i + 2);
+        std::vector<float> want(d0), got(d0);
+        for (int i = 0; i < n; ++i) {
+          want[2 * static_cast<size_t>(i)] *= g[static_cast<size_t>(i)];
+          want[2 * static_cast<size_t>(i) + 1] *= g[static_cast<size_t>(i)];
+        }
+        floatloops::GainFrames(got.data(), g.data(), n);
+        ExpectSameBits(got, want, "GainFrames");
+      }
       // 16-bit values at an odd address, as a block's bytes may lie.
       std::vector<uint8_t> bytes(2 * static_cast<size_t>(n) + 1);
       std::vector<float> want(static_cast<size_t>(n)), got(static_cast<size_t>(n), 99.0f);
