@@ -390,8 +390,9 @@ double MultiplyAddPeak() {
 }
 
 // G multiply-adds per second of the converter's own paired inner products
-// (PolyphaseDotPair, the run the 44.1 -> 48 kHz quality-5 blocks use most:
-// two rows 8 inputs apart, each over two outputs of both channels) on the
+// (PolyphaseDotPair, the runs the 44.1 -> 48 kHz quality-5 blocks use: two
+// rows 8 inputs apart, each over two outputs of both channels (outputs
+// 4 windows), or three (6, the most a pair holds on this path)) on the
 // path in use. With rows 2 the rows stay in the first-level cache, so this
 // is what the inner products give with nothing else to do; with rows 160
 // they come in turn from a design's whole table, as in a block. The
@@ -399,24 +400,29 @@ double MultiplyAddPeak() {
 // channels' runs a block's run apart (1024 + 512 + 32 values), not a
 // multiple of 4 KB: windows whole pages apart would share the first-level
 // cache's sets and measure the conflicts, not the kernel.
-double PairedRate(int rows) {
+double PairedRate(int rows, int windowCount) {
   constexpr int kTaps = 1024, kCalls = 20000, kRun = 1024 + 512 + 32;
   std::vector<float> table(static_cast<size_t>(rows) * kTaps), history(2 * kRun);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
   for (size_t i = 0; i < history.size(); ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
-  const float* windows[4] = {history.data() + 3, history.data() + kRun + 3, history.data() + 150,
-                             history.data() + kRun + 150};
-  float ya[4], yb[4];
+  const float* windows[6] = {history.data() + 3,   history.data() + kRun + 3,   history.data() + 150,
+                             history.data() + kRun + 150, history.data() + 297, history.data() + kRun + 297};
+  float ya[6], yb[6];
   volatile float sink = 0;
+  const int calls = kCalls * 4 / windowCount;
   const auto start = std::chrono::steady_clock::now();
-  for (int c = 0; c < kCalls; ++c) {
+  for (int c = 0; c < calls; ++c) {
     const float* a = table.data() + static_cast<size_t>((2 * c) % rows) * kTaps;
     const float* b = table.data() + static_cast<size_t>((2 * c + 1) % rows) * kTaps;
-    PolyphaseDotPair(a, b, 1, windows, 4, kTaps, ya, yb);
-    sink = sink + ya[0] + yb[3];
+    // The next call's rows fetched while this one runs, as the converter's
+    // runs fetch theirs.
+    const float* nextA = table.data() + static_cast<size_t>((2 * c + 2) % rows) * kTaps;
+    const float* nextB = table.data() + static_cast<size_t>((2 * c + 3) % rows) * kTaps;
+    PolyphaseDotPair(a, b, 1, windows, windowCount, kTaps, ya, yb, nextA, nextB);
+    sink = sink + ya[0] + yb[windowCount - 1];
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return 2.0 * 4 * kTaps * kCalls / seconds * 1e-9;
+  return 2.0 * windowCount * kTaps * calls / seconds * 1e-9;
 }
 
 Signal SpeedInput(int inRate) {
@@ -442,7 +448,8 @@ double LoadAverage() {
 }
 
 struct Ceilings {
-  std::vector<double> peaks, cachedPairs, tablePairs;  // G/s per round
+  std::vector<double> peaks, cachedPairs, tablePairs;  // G/s per round, pairs of 4 windows
+  std::vector<double> cachedPairs6, tablePairs6;       // pairs of 6 windows
 };
 
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
@@ -452,8 +459,10 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
   std::vector<std::vector<double>> t(list.size());
   for (int round = 0; round < 5; ++round) {
     ceilings->peaks.push_back(MultiplyAddPeak());
-    ceilings->cachedPairs.push_back(PairedRate(2));
-    ceilings->tablePairs.push_back(PairedRate(160));
+    ceilings->cachedPairs.push_back(PairedRate(2, 4));
+    ceilings->tablePairs.push_back(PairedRate(160, 4));
+    ceilings->cachedPairs6.push_back(PairedRate(2, 6));
+    ceilings->tablePairs6.push_back(PairedRate(160, 6));
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
@@ -695,6 +704,21 @@ int main(int argc, char** argv) {
     std::printf("the converter's paired inner products alone (%s): max %.1f G/s on rows in the first-level cache, "
                 "%.1f G/s on a whole design's rows in turn\n",
                 PolyphaseDotPathName(PolyphaseDotPathInUse()), cachedPairs, tablePairs);
+    // The widest pair is the most any run of the converter can give with
+    // its sums in their order: a bound on the whole converter's share.
+    const double cachedPairs6 = *std::max_element(ceilings.cachedPairs6.begin(), ceilings.cachedPairs6.end());
+    const double tablePairs6 = *std::max_element(ceilings.tablePairs6.begin(), ceilings.tablePairs6.end());
+    std::printf("  the same over 6 windows (the widest pair): max %.1f G/s cached, %.1f G/s on a design's rows\n",
+                cachedPairs6, tablePairs6);
+    if (peak > 0) {
+      std::printf("  share of the peak: pairs of 4 windows %.0f %% / %.0f %%, of 6 windows %.0f %% / %.0f %%",
+                  100 * cachedPairs / peak, 100 * tablePairs / peak, 100 * cachedPairs6 / peak, 100 * tablePairs6 / peak);
+      for (size_t o = 0; o < ours.size(); ++o)
+        if (ours[o].name == std::string("polyphase q5 ") + PolyphaseDotPathName(PolyphaseDotPathInUse()) &&
+            speeds[o].minSeconds > 0)
+          std::printf("; the converter %.0f %%", 100 * multiplyAdds * 1e-9 / speeds[o].minSeconds / peak);
+      std::printf("\n");
+    }
     if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0) {
       const double asked = multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds);
       std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s", matched.c_str(), asked);

@@ -11,14 +11,17 @@ namespace rx::lanes {
 namespace {
 std::atomic<bool> g_wideAllowed{true};
 
-// The wide build is taken where the processor runs it.
-bool WideVectors() {
-  static const bool wide = platform::GetCpuInfo().avx2;
-  return wide && g_wideAllowed.load(std::memory_order_relaxed);
-}
+// The wide build is taken where the processor runs it. The processor is
+// asked when the program loads, not by the first block on the mixing
+// thread: its detection builds texts.
+const bool g_wideProcessor = platform::GetCpuInfo().avx2;
+
+bool WideVectors() { return g_wideProcessor && g_wideAllowed.load(std::memory_order_relaxed); }
 }  // namespace
 
 void AllowWideLaneLoops(bool allowed) { g_wideAllowed.store(allowed); }
+
+bool WideLaneLoopsInUse() { return WideVectors(); }
 
 void ShelfFactors(const float* w, bool high, float* r, float* t) {
   const float a = w[1], k = w[2];

@@ -85,6 +85,8 @@ void RunDynamicsLaneSegment(DynamicsLaneSegment* segment);
 // Any thread: false makes the loops run their default build even where
 // the processor has the wide one (tests check that both give the same).
 void AllowWideLaneLoops(bool allowed);
+// Whether the wide builds run (the processor has them and they are allowed).
+[[nodiscard]] bool WideLaneLoopsInUse();
 
 // The same loops built for processors with 256-bit vectors; called only
 // when the processor has them.

@@ -478,13 +478,15 @@ struct TrackRamp {
 // goes out as it comes; the cleaner's rule, which nothing here reads back,
 // follows over the samples only where one needs it.
 // With kStraight the gains are made as the samples come (gain unused):
-// each product and sum is exact, so their order does not matter.
+// each product and sum is exact, so their order does not matter, and each
+// vector of gains is the one before plus 8 delta (every gain of the run,
+// and that step, exact).
 template <bool kCleanInput, bool kCleanOutput, bool kClamp, bool kStraight>
 void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
   F peak = r->peak;
   const F lo = r->lo, hi = r->hi;
-  const F base = SplatTo<F>(r->base), delta = SplatTo<F>(r->delta);
-  F j = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+  const F eight = SplatTo<F>(8.0f * r->delta);
+  F straight = F{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f} * SplatTo<F>(r->delta) + SplatTo<F>(r->base);
   Stretch out;
   for (int64_t k = 0; k < n; k += 8) {
     I ignored;
@@ -492,8 +494,8 @@ void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
     if constexpr (kCleanInput) v = Clean(v, &ignored);
     F g;
     if constexpr (kStraight) {
-      g = j * delta + base;
-      j += SplatTo<F>(8.0f);
+      g = straight;
+      straight += eight;
     } else {
       g = Load(gain + k);
     }

@@ -12,6 +12,7 @@
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/float_loops.h"
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
@@ -100,10 +101,7 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
   const int64_t held = std::min(frames, c->frames);
   const float* __restrict g = c->gains;
   if (per == 2) {
-    for (int64_t i = 0; i < held; ++i) {
-      at[2 * i] *= g[i];
-      at[2 * i + 1] *= g[i];
-    }
+    floatloops::GainFrames(at, g, held);
   } else {
     for (int64_t i = 0; i < held; ++i) at[i] *= g[i];
   }
@@ -161,6 +159,33 @@ template <int kWidth>
 void ConvertApart(float* buffer, const uint8_t* src, int64_t count, bool unsignedBytes) {
   for (int64_t i = 0; i < count; ++i) buffer[i] = SourceValue(kWidth, src, i, unsignedBytes);
 }
+
+// Stored values read into the front of the buffer, widened where they lie:
+// from the end backwards, kRun values at a time, each run's stored bytes
+// copied out before its floats go in. The floats of values j.. begin at
+// byte 4 j, past the stored bytes of every value before j (which end at
+// byte kWidth j), so no run overwrites a value still to convert; the values
+// of a run are converted together, which the compiler turns into vector
+// code (one value at a time backwards it cannot, the stores overlapping
+// the loads). Floats stay as they are.
+template <int kWidth>
+void ConvertInPlace(float* buffer, int64_t count, bool unsignedBytes) {
+  if constexpr (kWidth == 4) {
+    (void)buffer, (void)count, (void)unsignedBytes;
+  } else {
+    constexpr int64_t kRun = 16;
+    const auto* stored = reinterpret_cast<const uint8_t*>(buffer);
+    int64_t i = count;
+    for (; i >= kRun; i -= kRun) {
+      uint8_t raw[kRun * kWidth];
+      std::memcpy(raw, stored + (i - kRun) * kWidth, sizeof raw);
+      float values[kRun];
+      for (int64_t k = 0; k < kRun; ++k) values[k] = SourceValue(kWidth, raw, k, unsignedBytes);
+      std::memcpy(buffer + (i - kRun), values, sizeof values);
+    }
+    for (int64_t k = i - 1; k >= 0; --k) buffer[k] = SourceValue(kWidth, stored, k, unsignedBytes);
+  }
+}
 }  // namespace
 
 void ConvertSourceSamples(int width, float* buffer, const void* source, int64_t count, bool unsignedBytes) {
@@ -169,8 +194,15 @@ void ConvertSourceSamples(int width, float* buffer, const void* source, int64_t 
   if (count > 0 && (src + count * width <= out || out + count * 4 <= src)) {
     switch (width) {
       case 1: ConvertApart<1>(buffer, src, count, unsignedBytes); return;
-      case 2: ConvertApart<2>(buffer, src, count, unsignedBytes); return;
+      case 2: floatloops::Widen16(buffer, src, count); return;
       default: ConvertApart<4>(buffer, src, count, unsignedBytes); return;
+    }
+  }
+  if (count > 0 && src == out) {
+    switch (width) {
+      case 1: ConvertInPlace<1>(buffer, count, unsignedBytes); return;
+      case 2: ConvertInPlace<2>(buffer, count, unsignedBytes); return;
+      default: ConvertInPlace<4>(buffer, count, unsignedBytes); return;
     }
   }
   // From the end backwards, so that a source lying inside the buffer (read

@@ -13,6 +13,7 @@
 #include "engine/core/memory.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/float_loops.h"
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/mix_chains.h"
@@ -152,10 +153,10 @@ void MixBuffer(float* dst, const float* src, int offset, int frames, int /*ignor
       std::memmove(d, s, sizeof(float) * n);
       return;
     }
-    for (int i = 0; i < n; ++i) d[i] = s[i] * gain;
+    floatloops::Scale(d, s, n, gain);
     return;
   }
-  for (int i = 0; i < n; ++i) d[i] += s[i] * gain;
+  floatloops::ScaleAdd(d, s, n, gain);
 }
 
 // ---- track tests -----------------------------------------------------------------------------

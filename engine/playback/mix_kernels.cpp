@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/mixing/float_loops.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -391,23 +393,12 @@ void MixStereoFloat(const float* source, float* destination, int count, int pan,
   if (source == destination) {
     // In place only the attenuated channel changes.
     if (pan == 0) return;
-    const int c = pan > 0 ? 0 : 1;
-    const float f = pan > 0 ? left : right;
-    for (int i = c; i < count; i += 2) destination[i] *= f;
+    floatloops::ScaleChannel(destination, count, pan > 0 ? 0 : 1, pan > 0 ? left : right);
     return;
   }
   // One loop for each case, so that neither tests it per sample.
-  if (replace) {
-    for (int i = 0; i + 1 < count; i += 2) {
-      destination[i] = source[i] * left;
-      destination[i + 1] = source[i + 1] * right;
-    }
-    return;
-  }
-  for (int i = 0; i + 1 < count; i += 2) {
-    destination[i] += source[i] * left;
-    destination[i + 1] += source[i + 1] * right;
-  }
+  if (replace) floatloops::Pan(destination, source, count, left, right);
+  else floatloops::PanAdd(destination, source, count, left, right);
 }
 
 void MixMonoFloat(const float* source, float* destination, int count, int pan) {

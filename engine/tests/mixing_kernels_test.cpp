@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -22,7 +23,9 @@
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
 #include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/float_loops.h"
 #include "engine/mixing/lane_kernels.h"
+#include "engine/mixing/object_render.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/mix_kernels.h"
 #include "platform/dsp/eq_design.h"
@@ -967,6 +970,156 @@ TEST_F(MixDynamics, HazardOnOneChannelMidBlockStaysOnItsChannel) {
         EXPECT_TRUE(SameSamples(a[t], b[t]));
         EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(DynamicsSettings)), 0);
       }
+    }
+  }
+  lanes::AllowWideLaneLoops(true);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Stored 8-bit (unsigned, 128 the zero), 16-bit and float values widened
+// into a float buffer: read into the buffer's front and widened where they
+// lie (the disk path), and from a copy apart (the memory path). Lengths
+// around the runs the in-place loop takes, the extremes of each width.
+TEST(MixSourceSamples, WidenInPlaceAndApartGiveTheStoredValues) {
+  struct Case {
+    int width;
+    int64_t count;
+  };
+  const Case cases[] = {{1, 1}, {1, 15}, {1, 16}, {1, 17}, {1, 1029}, {2, 1}, {2, 2},  {2, 15},  {2, 16},
+                        {2, 17}, {2, 33}, {2, 1024}, {2, 1029}, {4, 1}, {4, 17}, {4, 1029}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.width) + ", " + std::to_string(c.count) + " values");
+    std::vector<uint8_t> stored(static_cast<size_t>(c.count) * c.width);
+    std::vector<float> expected(static_cast<size_t>(c.count));
+    for (int64_t i = 0; i < c.count; ++i) {
+      const uint32_t r = static_cast<uint32_t>(i) * 2654435761u;
+      if (c.width == 1) {
+        const uint8_t b = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : static_cast<uint8_t>(r >> 24);
+        stored[static_cast<size_t>(i)] = b;
+        expected[static_cast<size_t>(i)] = (static_cast<float>(b) - 128.0f) / 128.0f;
+      } else if (c.width == 2) {
+        const int16_t s = i % 5 == 0 ? int16_t{-32768} : i % 5 == 1 ? int16_t{32767} : static_cast<int16_t>(r >> 16);
+        std::memcpy(&stored[2 * static_cast<size_t>(i)], &s, 2);
+        expected[static_cast<size_t>(i)] = static_cast<float>(s) / 32768.0f;
+      } else {
+        const float f = i % 3 == 0 ? -0.0f : static_cast<float>(static_cast<int32_t>(r)) * 0x1p-31f;
+        std::memcpy(&stored[4 * static_cast<size_t>(i)], &f, 4);
+        expected[static_cast<size_t>(i)] = f;
+      }
+    }
+    // In place: the buffer's front holds the stored bytes, the rest garbage.
+    std::vector<float> inPlace(static_cast<size_t>(c.count), 12345.0f);
+    std::memcpy(inPlace.data(), stored.data(), stored.size());
+    ConvertSourceSamples(c.width, inPlace.data(), inPlace.data(), c.count, true);
+    std::vector<float> apart(static_cast<size_t>(c.count), 12345.0f);
+    ConvertSourceSamples(c.width, apart.data(), stored.data(), c.count, true);
+    for (int64_t i = 0; i < c.count; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      ASSERT_EQ(std::bit_cast<uint32_t>(inPlace[k]), std::bit_cast<uint32_t>(expected[k])) << "in place, value " << i;
+      ASSERT_EQ(std::bit_cast<uint32_t>(apart[k]), std::bit_cast<uint32_t>(expected[k])) << "apart, value " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Values a block may hold: ordinary ones, both zeros, denormals, the
+// largest finite ones, infinities, NaN.
+float Awkward(int64_t i) {
+  static const float kSpecial[] = {0.0f, -0.0f, 1e-40f, -3e-45f, 3.4028235e38f, -3.4028235e38f,
+                                   std::numeric_limits<float>::infinity(),
+                                   -std::numeric_limits<float>::infinity(),
+                                   std::numeric_limits<float>::quiet_NaN(), 1.0f, -1.0f};
+  constexpr int64_t kCount = sizeof kSpecial / sizeof kSpecial[0];
+  if (i % 7 == 3) return kSpecial[(i / 7) % kCount];
+  return static_cast<float>(std::sin(0.37 * static_cast<double>(i)) * (1.0 + static_cast<double>(i % 13)));
+}
+
+void ExpectSameBits(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << what << ", value " << i;
+}
+
+// The plain float loops of the mix, in the default build and the wide one,
+// against the one-value-at-a-time arithmetic they stand for: same bits for
+// every length (vector bodies and their tails), gain and value.
+TEST(MixFloatLoops, EveryBuildGivesThePlainLoopsBits) {
+  const int counts[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 2048, 2051};
+  const float gains[] = {1.0f, 0.7071f, -1.0f, 0.0f, 3.0e-39f, 1.5e38f};
+  for (const bool wide : {false, true}) {
+    lanes::AllowWideLaneLoops(wide);
+    for (const int n : counts) {
+      for (const float gain : gains) {
+        SCOPED_TRACE(std::string(wide ? "wide" : "default") + ", " + std::to_string(n) + " values, gain " +
+                     std::to_string(gain));
+        std::vector<float> s(static_cast<size_t>(n)), d0(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+          s[static_cast<size_t>(i)] = Awkward(i);
+          d0[static_cast<size_t>(i)] = Awkward(5 * i + 1);
+        }
+        const float right = gain * 0.5f;
+        std::vector<float> want(d0), got(d0);
+        for (int i = 0; i < n; ++i) want[static_cast<size_t>(i)] = s[static_cast<size_t>(i)] * gain;
+        floatloops::Scale(got.data(), s.data(), n, gain);
+        ExpectSameBits(got, want, "Scale");
+        want = d0, got = d0;
+        for (int i = 0; i < n; ++i) want[static_cast<size_t>(i)] += s[static_cast<size_t>(i)] * gain;
+        floatloops::ScaleAdd(got.data(), s.data(), n, gain);
+        ExpectSameBits(got, want, "ScaleAdd");
+        want = d0, got = d0;
+        for (int i = 0; i + 1 < n; i += 2) {
+          want[static_cast<size_t>(i)] = s[static_cast<size_t>(i)] * gain;
+          want[static_cast<size_t>(i) + 1] = s[static_cast<size_t>(i) + 1] * right;
+        }
+        floatloops::Pan(got.data(), s.data(), n, gain, right);
+        ExpectSameBits(got, want, "Pan");
+        want = d0, got = d0;
+        for (int i = 0; i + 1 < n; i += 2) {
+          want[static_cast<size_t>(i)] += s[static_cast<size_t>(i)] * gain;
+          want[static_cast<size_t>(i) + 1] += s[static_cast<size_t>(i) + 1] * right;
+        }
+        floatloops::PanAdd(got.data(), s.data(), n, gain, right);
+        ExpectSameBits(got, want, "PanAdd");
+        for (const int first : {0, 1}) {
+          want = d0, got = d0;
+          for (int i = first; i < n; i += 2) want[static_cast<size_t>(i)] *= gain;
+          floatloops::ScaleChannel(got.data(), n, first, gain);
+          ExpectSameBits(got, want, first == 0 ? "ScaleChannel left" : "ScaleChannel right");
+        }
+      }
+      {
+        std::vector<float> d0(2 * static_cast<size_t>(n)), g(static_cast<size_t>(n));
+        for (int i = 0; i < 2 * n; ++i) d0[static_cast<size_t>(i)] = Awkward(i);
+        for (int i = 0; i < n; ++i) g[static_cast<size_t>(i)] = Awkward(3 * i + 2);
+        std::vector<float> want(d0), got(d0);
+        for (int i = 0; i < n; ++i) {
+          want[2 * static_cast<size_t>(i)] *= g[static_cast<size_t>(i)];
+          want[2 * static_cast<size_t>(i) + 1] *= g[static_cast<size_t>(i)];
+        }
+        floatloops::GainFrames(got.data(), g.data(), n);
+        ExpectSameBits(got, want, "GainFrames");
+      }
+      // 16-bit values at an odd address, as a block's bytes may lie.
+      std::vector<uint8_t> bytes(2 * static_cast<size_t>(n) + 1);
+      std::vector<float> want(static_cast<size_t>(n)), got(static_cast<size_t>(n), 99.0f);
+      for (int i = 0; i < n; ++i) {
+        const int16_t x = i % 4 == 0 ? int16_t{-32768} : i % 4 == 1 ? int16_t{32767}
+                                                                  : static_cast<int16_t>(i * 7919);
+        std::memcpy(&bytes[1 + 2 * static_cast<size_t>(i)], &x, 2);
+        want[static_cast<size_t>(i)] = static_cast<float>(x) / 32768.0f;
+      }
+      floatloops::Widen16(got.data(), bytes.data() + 1, n);
+      ExpectSameBits(got, want, "Widen16");
     }
   }
   lanes::AllowWideLaneLoops(true);
