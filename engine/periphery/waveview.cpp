@@ -248,18 +248,81 @@ void ReleaseEditSources(ProjektInfo* view, const ProjektInfo* wave) {
 
 // The overview and project files of the wave files at `paths` (not the
 // samples themselves).
-std::vector<std::string> SideFiles(std::initializer_list<std::string> paths) {
-  std::vector<std::string> out;
+std::vector<WaveFamilyFile> SideFiles(std::initializer_list<std::string> paths) {
+  std::vector<WaveFamilyFile> out;
   for (const std::string& path : paths) {
     std::vector<WaveFamilyFile> family;
     if (!ListWaveFileFamily(path, &family)) continue;
     for (const WaveFamilyFile& f : family) {
       if ((f.role == WaveFamilyFile::kPeak || f.role == WaveFamilyFile::kProject) && platform::FileExists(f.path))
-        out.push_back(f.path);
+        out.push_back(f);
     }
   }
   return out;
 }
+
+// The WAVE file a wave project plays in place and the bytes of its data
+// chunk: the file its markers can be written into. False for anything else
+// (samples decoded by a reader, split or separate channel files, RAM).
+bool MarkerFileOf(const ProjektInfo* wave, std::string* file, int64_t* dataBytes) {
+  const SampleInfo* track = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
+      track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
+      track->si_Extension->sfi_Reader != nullptr) {
+    return false;
+  }
+  *file = track->si_Extension->sfi_Name;
+  const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
+  *dataBytes = width * track->si_Size;
+  return true;
+}
+
+// While it lives, the wave project holds the view's markers, ranges and
+// marked range in place of its own, so that the chunks it builds for the
+// view's rendered file carry them beside its own texts, tempo and loops.
+// Its own come back however the write ends.
+class ViewMarkersLent {
+ public:
+  ViewMarkersLent(ProjektInfo* wave, const ProjektInfo* view) : wave_(wave) {
+    for (int i = 0; i < 3; ++i) ListInit(&kept_[i], &counts_[i]);
+    for (int i = 0; i < 2; ++i) {
+      ListMoveAll(&wave->pi_Markers[i], &wave->pi_MarkerCount[i], &kept_[i], &counts_[i], kListIndexLists);
+    }
+    ListMoveAll(&wave->pi_Ranges, &wave->pi_RangeCount, &kept_[2], &counts_[2], kListIndexLists);
+    range_ = wave->pi_RangeInfo;
+    current_ = wave->pi_CurrentRangeEntry;
+    if (wave->pi_SampleLoops != nullptr && wave->pi_SampleLoopBytes > 0) {
+      loops_.assign(wave->pi_SampleLoops, wave->pi_SampleLoops + wave->pi_SampleLoopBytes);
+    }
+    wave->pi_CurrentRangeEntry = nullptr;
+    ReplaceMarkers(view, wave);
+    wave->pi_RangeInfo = view->pi_RangeInfo;
+  }
+  ~ViewMarkersLent() {
+    for (int i = 0; i < 2; ++i) {
+      FreePlayList(&wave_->pi_Markers[i], &wave_->pi_MarkerCount[i], 0);
+      ListMoveAll(&kept_[i], &counts_[i], &wave_->pi_Markers[i], &wave_->pi_MarkerCount[i], kListIndexLists);
+    }
+    FreePlayList(&wave_->pi_Ranges, &wave_->pi_RangeCount, 0);
+    ListMoveAll(&kept_[2], &counts_[2], &wave_->pi_Ranges, &wave_->pi_RangeCount, kListIndexLists);
+    wave_->pi_RangeInfo = range_;
+    wave_->pi_CurrentRangeEntry = current_;
+    if (!loops_.empty() && wave_->pi_SampleLoops != nullptr &&
+        wave_->pi_SampleLoopBytes == static_cast<int64_t>(loops_.size())) {
+      std::memcpy(wave_->pi_SampleLoops, loops_.data(), loops_.size());
+    }
+  }
+  ViewMarkersLent(const ViewMarkersLent&) = delete;
+  ViewMarkersLent& operator=(const ViewMarkersLent&) = delete;
+
+ private:
+  ProjektInfo* wave_;
+  ListHeader kept_[3];
+  int32_t counts_[3] = {};
+  RangeInfo range_{};
+  MarkerListEntry* current_ = nullptr;
+  std::vector<uint8_t> loops_;
+};
 
 // The message of a save that could not write its file, with the system's
 // reason when it is known ("No space left on device").
@@ -528,6 +591,45 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     return 0;
   }
 
+  // An open reads the markers of the WAVE file together with those of the
+  // header beside it, and the header and overviews beside the file describe
+  // the old sound. So the rendered file carries the view's markers before it
+  // takes the file's name, the old file carries its own (nothing is written
+  // when it holds them already), and the old header and overviews go right
+  // before the rename: a kill at any moment leaves the old sound with the
+  // old markers or the new sound with the new ones, never none and never
+  // both sets. A file too large for the chunks, or read through a decoder,
+  // gets its markers through its header after the open below.
+  bool markersGoFirst = false;
+  std::string file;
+  int64_t dataBytes = 0;
+  // Only a file whose markers the program keeps in the file itself: one it
+  // reads through a decoder keeps them in its header alone.
+  if (overwrite && MarkerFileOf(wave, &file, &dataBytes) && file == path) {
+    errno = 0;
+    WaveMarkerWrite carried;
+    {
+      const ViewMarkersLent lent(wave, view);
+      carried = WriteWaveMarkerChunksToFile(wave, rendered, -1);
+    }
+    if (carried == WaveMarkerWrite::kIoError) {
+      const int why = errno;
+      (void)platform::DeleteFile(rendered);
+      ShowCannotWrite(path, why);
+      return 0;
+    }
+    markersGoFirst = carried == WaveMarkerWrite::kWritten;
+    if (markersGoFirst && !WaveFileHoldsMarkersOf(wave, file)) {
+      errno = 0;
+      if (WriteWaveMarkerChunksToFile(wave, file, dataBytes) == WaveMarkerWrite::kIoError) {
+        const int why = errno;
+        (void)platform::DeleteFile(rendered);
+        ShowCannotWrite(path, why);
+        return 0;
+      }
+    }
+  }
+
   // The rendered file takes the file's place before the view lets go of
   // anything: a folder that refuses the rename (a sticky folder, a file of
   // another user) changes nothing. The open project goes on reading its
@@ -537,10 +639,20 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     // The overview and header files beside the file and beside the rendered
     // copy describe other data than the file holds after the rename: both
     // go, and the file is opened afresh.
-    stale = SideFiles({path, rendered});
+    std::vector<std::pair<std::string, std::string>> headers;  // path, bytes, for a refused rename
+    for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
+      stale.push_back(f.path);
+      if (!markersGoFirst) continue;
+      std::string bytes;
+      if (f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
+        headers.emplace_back(f.path, std::move(bytes));
+      }
+      (void)platform::DeleteFile(f.path);
+    }
     errno = 0;
     if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
       const int why = errno;
+      for (const auto& [header, bytes] : headers) (void)platform::WriteFileAtomically(header, bytes);
       (void)platform::DeleteFile(rendered);
       ShowCannotWrite(path, why);
       return 0;
@@ -551,9 +663,12 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
   DeleteRenderFiles(wave);
   if (overwrite) {
-    wave->pi_Flags &= ~(kPiWaveView | kPiNoWrite);
+    // The project still describes the old sound: closing it must not write
+    // its header beside the new file (its read-only mark stops that).
+    wave->pi_Flags = (wave->pi_Flags & ~(kPiWaveView | kPiNoWrite)) | kPiReadOnlyData;
     if (!CloseUnused(wave)) {
       // Still open: the view keeps showing the project it had.
+      wave->pi_Flags &= ~kPiNoWrite;
       Link(view, wave);
       PlaceWave(view, wave);
       ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
@@ -610,14 +725,12 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
   // see them. Only a RIFF "WAVE" file that still holds exactly the data the
   // project has open is touched (anything else is left alone); its audio
   // data stays as it is.
-  SampleInfo* track = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-  if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
-      track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
-      track->si_Extension->sfi_Reader != nullptr) {
+  std::string file;
+  int64_t dataBytes = 0;
+  if (!MarkerFileOf(wave, &file, &dataBytes)) {
     QuickSaveHDProjekt(wave);
     return true;
   }
-  const std::string file = track->si_Extension->sfi_Name;
   // An open reads the markers of the project file and of the WAVE file
   // together. The project file goes first and says that it alone holds
   // them, so that a kill or a full disk between the two writes opens as
@@ -629,8 +742,7 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
     ShowMessageText(("The markers cannot be written into the project of the file\n" + file).c_str(), 0x30);
     return false;
   }
-  const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
-  const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, width * track->si_Size);
+  const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, dataBytes);
   if (written == WaveMarkerWrite::kIoError) {
     ShowMessageText(("The markers cannot be written into the file\n" + file).c_str(), 0x30);
     return false;

@@ -535,5 +535,94 @@ TEST_F(ViewEditsKillSafety, AKillDuringTheEffectOrTheSaveLeavesNoFileOfTheEditsA
   for (int fd : {ready[0], ready[1], holding[0], holding[1]}) ::close(fd);
 }
 
+
+// The view's sound and its markers both change before the save: the save
+// renders the view into a file beside the file and moves it over the file,
+// where a header and overviews describing the old sound stand. A kill at any
+// moment leaves a file ffmpeg and sox read whole, and the next open finds the
+// old sound with the old markers or the new sound with the new ones: never
+// no markers, never the old ones on the new sound, never both sets.
+TEST_F(ViewEditsKillSafety, AKillDuringTheSaveOfAChangedViewKeepsItsSoundAndItsMarkersTogether) {
+  MakeFiles(Folder() + "viewmarkers/");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(SaveInChild("old", kOldMarkers, nullptr), 0);
+  ASSERT_EQ(Opened(), "O");
+  ASSERT_EQ(Audio(path_), audio_);
+  const Snapshot old = Take(folder_);
+
+  // In a child: the view reverses 2 s to 8 s, its markers become the new
+  // set, and it is saved; the byte in `ready` goes right before the save.
+  const auto editAndSave = [&](const std::function<void(pid_t)>& stop, int ready[2]) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::string path = path_;
+      ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+      ProjektInfo* view = wave != nullptr ? periphery::BuildVipFromWaveProjekt(wave, false) : nullptr;
+      if (view == nullptr || view->pi_MarkerCount[0] != kOldMarkers) ::_exit(3);
+      view->pi_RangeInfo.ri_Left = 2 * 44100;
+      view->pi_RangeInfo.ri_Right = 8 * 44100;
+      if (ApplyEffectDestructive(view, kFxReverse, 0, 0, 0, nullptr) != 1) ::_exit(4);
+      const int64_t length = view->pi_Length;
+      while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0])) DeleteMarker(view, m, 0);
+      for (int i = 0; i < kNewMarkers; ++i) {
+        MarkerListEntry* m = CreateMarkerListEntry();
+        m->ml_Position = m->ml_End = 5 + static_cast<int64_t>(i) * (length / kNewMarkers);
+        SetMarkerName(m, ("new " + std::to_string(i)).c_str());
+        ListAddTail(&view->pi_Markers[0], &m->node, &view->pi_MarkerCount[0], 0);
+      }
+      if (ready != nullptr) (void)!::write(ready[1], "r", 1);
+      ::_exit(SaveProjekt(view, 0, 0, 0) == 1 ? 0 : 1);
+    }
+    if (stop) stop(pid);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  };
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::chrono::steady_clock::time_point t0;
+  const auto waitReady = [&](pid_t) {
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    t0 = std::chrono::steady_clock::now();
+  };
+  ASSERT_EQ(editAndSave(waitReady, ready), 0);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const std::string saved = Audio(path_);
+  ASSERT_NE(saved, audio_);
+  ASSERT_EQ(saved.rfind("unreadable", 0), std::string::npos);
+  ASSERT_EQ(Opened(), "N");
+
+  std::mt19937 random(2718);
+  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+  const int trials = Trials(16);
+  int olds = 0, news = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    Restore(folder_, old);
+    const int64_t at = moment(random);
+    editAndSave([&](pid_t pid) {
+      waitReady(pid);
+      ::usleep(static_cast<useconds_t>(at));
+      ::kill(pid, SIGKILL);
+    }, ready);
+    SCOPED_TRACE(testing::Message() << "killed " << at << " us into the save");
+    const std::string audio = Audio(path_);
+    ASSERT_TRUE(audio == audio_ || audio == saved) << audio;
+    const std::string want = audio == audio_ ? "O" : "N";
+    (audio == audio_ ? olds : news)++;
+    ASSERT_EQ(Opened(), want);
+    // The open that clears what the kill left finds the same.
+    (void)periphery::RemoveKilledSaveLeftovers(path_);
+    ASSERT_EQ(Audio(path_), audio);
+    ASSERT_EQ(Opened(), want);
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  std::printf("%d kills over %lld us: old sound and markers %d, new sound and markers %d\n", trials,
+              static_cast<long long>(took), olds, news);
+}
+
 }  // namespace
 }  // namespace rx
