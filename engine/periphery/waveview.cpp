@@ -27,6 +27,7 @@
 #include "engine/services/periph_wavemarkers.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -259,6 +260,18 @@ std::vector<WaveFamilyFile> SideFiles(std::initializer_list<std::string> paths) 
     }
   }
   return out;
+}
+
+// Opens the overview files the wave project holds for writing, through the
+// names they have now (see MmioOpenForWritingNow).
+void KeepOverviewHandlesWritable(ProjektInfo* wave) {
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples); s; s = ListNextAs(s)) {
+    for (SampleInfo* level = s->si_Peak; level != nullptr; level = level->si_Peak) {
+      if ((level->si_Flags & kSiDisk) && level->si_Extension != nullptr) {
+        (void)MmioOpenForWritingNow(level->si_Extension->sfi_Handle);
+      }
+    }
+  }
 }
 
 // The WAVE file a wave project plays in place and the bytes of its data
@@ -640,6 +653,13 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     // copy describe other data than the file holds after the rename: both
     // go, and the file is opened afresh.
     std::vector<std::pair<std::string, std::string>> headers;  // path, bytes, for a refused rename
+    // The wave project's overviews go while it still holds them, and their
+    // blocks in the page cache are written when it closes (a build that
+    // came after the open, the worker's too). Their handles read until a
+    // first write opens the file for writing again by its name, which is
+    // gone by then (or, after the open below, another file's): opened for
+    // writing now, they write into the files they hold to the end.
+    if (markersGoFirst) KeepOverviewHandlesWritable(wave);
     for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
       stale.push_back(f.path);
       if (!markersGoFirst) continue;

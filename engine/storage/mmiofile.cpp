@@ -269,6 +269,8 @@ bool MmioTruncate(MmioHandle handle, int64_t length) {
          ::ftruncate(handle->fd, static_cast<off_t>(length)) == 0;
 }
 
+bool MmioOpenForWritingNow(MmioHandle handle) { return handle != nullptr && ReadyToWrite(handle); }
+
 bool MmioUntouched(MmioHandle handle) {
   return handle != nullptr && handle->writeOnDemand.load(std::memory_order_acquire);
 }

@@ -51,6 +51,12 @@ bool MmioWritable(MmioHandle handle);
 // True for a kMmioWriteOnDemand handle that has not written (nor changed the
 // length of) its file: the file is as the handle found it.
 bool MmioUntouched(MmioHandle handle);
+// Opens a kMmioWriteOnDemand handle for writing now, through the name it
+// was opened by, without changing the file. Before that name goes (the file
+// deleted, or replaced by another one) while the handle stays open: its
+// later writes go into the file it holds, never fail for a name that is gone
+// nor land in the file that took the name. True when the handle may write.
+bool MmioOpenForWritingNow(MmioHandle handle);
 // Puts what was written to the file on the disk; false when the disk
 // reports that it could not keep it.
 bool MmioSync(MmioHandle handle);
