@@ -262,6 +262,14 @@ std::vector<WaveFamilyFile> SideFiles(std::initializer_list<std::string> paths) 
   return out;
 }
 
+// A save over the file that stops before the rename: the rendered copy
+// goes with the overview and header its open made beside it, so that the
+// folder holds what it held before the save.
+void DropRendered(const std::string& rendered) {
+  for (const WaveFamilyFile& f : SideFiles({rendered})) (void)platform::DeleteFile(f.path);
+  (void)platform::DeleteFile(rendered);
+}
+
 // Opens the overview files the wave project holds for writing, through the
 // names they have now (see MmioOpenForWritingNow).
 void KeepOverviewHandlesWritable(ProjektInfo* wave) {
@@ -599,7 +607,11 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // A save that fails leaves the file as it was and the view with its edits,
   // its history and its change mark: the user can free room and save again.
   if (!ok) {
-    (void)platform::DeleteFile(rendered);
+    if (overwrite) {
+      DropRendered(rendered);
+    } else {
+      (void)platform::DeleteFile(rendered);
+    }
     ShowCannotWrite(path, error);
     return 0;
   }
@@ -627,7 +639,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     }
     if (carried == WaveMarkerWrite::kIoError) {
       const int why = errno;
-      (void)platform::DeleteFile(rendered);
+      DropRendered(rendered);
       ShowCannotWrite(path, why);
       return 0;
     }
@@ -636,7 +648,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
       errno = 0;
       if (WriteWaveMarkerChunksToFile(wave, file, dataBytes) == WaveMarkerWrite::kIoError) {
         const int why = errno;
-        (void)platform::DeleteFile(rendered);
+        DropRendered(rendered);
         ShowCannotWrite(path, why);
         return 0;
       }

@@ -62,8 +62,8 @@ bool MmioOpenForWritingNow(MmioHandle handle);
 bool MmioSync(MmioHandle handle);
 // Grows the file to `length` bytes and takes the room for the growth from
 // the disk now, so that later writes inside that length cannot find the disk
-// full. False when the disk has no room (the file keeps its old length) or
-// the handle is not writable.
+// full. False when the disk has no room (the file keeps its old length and
+// errno says why) or the handle is not writable.
 [[nodiscard]] bool MmioReserveLength(MmioHandle handle, int64_t length);
 // Cuts the file (or zero-extends it) to `length` bytes; false on failure.
 [[nodiscard]] bool MmioTruncate(MmioHandle handle, int64_t length);
