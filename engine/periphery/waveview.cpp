@@ -599,7 +599,12 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   }
   MixdownFormat format;
   if (!FormatOf(wave, &format)) return 0;
-  const std::string rendered = overwrite ? Title(path) + "~" + Ext(path) : path;
+  // Save As onto a file that is there renders beside it as well, and the
+  // rendered file takes its place only when whole: a save that fails (a
+  // full disk) leaves the file the user meant to replace as it was.
+  const bool replaces = !overwrite && platform::FileExists(path);
+  const bool beside = overwrite || replaces;
+  const std::string rendered = beside ? Title(path) + "~" + Ext(path) : path;
   ProcessRunFlag.store(1);
   int error = 0;
   const bool ok = MixdownRangeToWaveFile(view, 0, view->pi_Length, rendered, format, &error);
@@ -607,7 +612,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // A save that fails leaves the file as it was and the view with its edits,
   // its history and its change mark: the user can free room and save again.
   if (!ok) {
-    if (overwrite) {
+    if (beside) {
       DropRendered(rendered);
     } else {
       (void)platform::DeleteFile(rendered);
@@ -660,7 +665,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // another user) changes nothing. The open project goes on reading its
   // data through the handles it holds until it is closed below.
   std::vector<std::string> stale;
-  if (overwrite) {
+  if (beside) {
     // The overview and header files beside the file and beside the rendered
     // copy describe other data than the file holds after the rename: both
     // go, and the file is opened afresh.
@@ -672,9 +677,12 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     // gone by then (or, after the open below, another file's): opened for
     // writing now, they write into the files they hold to the end.
     if (markersGoFirst) KeepOverviewHandlesWritable(wave);
+    // The header and overviews of a file Save As replaces describe another
+    // sound and carry other markers: they go before the rename as well.
+    const bool sidesFirst = markersGoFirst || replaces;
     for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
       stale.push_back(f.path);
-      if (!markersGoFirst) continue;
+      if (!sidesFirst) continue;
       std::string bytes;
       if (f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
         headers.emplace_back(f.path, std::move(bytes));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -26,6 +27,7 @@
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -368,6 +370,61 @@ TEST_F(WaveViewCommands, EverySaveWritesTheFileTheViewNamesWhateverSavedBefore) 
     }
     EXPECT_TRUE(Bytes(overview) == kept) << "the overview beside the saved file is not that of its sound";
   }
+}
+
+// Save As onto a file that is there, the disk full (or refusing the first
+// write of the render): the save fails and says so, and the file the user
+// meant to replace stays byte for byte, with nothing of the save beside it;
+// the view keeps its edit and its name. Once the disk takes writes again
+// the same Save As writes the view's sound there.
+TEST_F(WaveViewCommands, ASaveAsOntoAFileThatFailsLeavesThatFileAsItWas) {
+  ProjektInfo* view = OpenTone("take.wav");
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  const std::string take = dir_ + "take.wav", other = dir_ + "other.wav";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 " + other + " synth 2 sine 440 vol 0.3").c_str()), 0);
+  const std::string before = Bytes(other);
+  view->pi_RangeInfo.ri_Left = 1000;
+  view->pi_RangeInfo.ri_Right = 3000;
+  Send(kCmdDelete);
+  const int64_t length = view->pi_Length;
+  const struct {
+    const char* name;
+    bool wholeFolder;  // the folder full, else one refused write
+  } cases[] = {{"the folder full", true}, {"the render's first write refused", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({other});
+    bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite
+    {
+      std::unique_ptr<platform::ScopedFullFolder> full;
+      std::unique_ptr<platform::ScopedWriteFault> refused;
+      if (c.wholeFolder) {
+        full = std::make_unique<platform::ScopedFullFolder>(dir_);
+      } else {
+        refused = std::make_unique<platform::ScopedWriteFault>(0);
+      }
+      Send(ID_FILE_SAVE_AS);
+    }
+    EXPECT_TRUE(Bytes(other) == before) << "the failed Save As changed the file it was to replace";
+    bool told = false;
+    for (const std::string& m : Told()) told = told || m.find("cannot be written") != std::string::npos;
+    EXPECT_TRUE(told) << "the failed Save As said nothing";
+    EXPECT_EQ(GetProjektFileName(view), take);
+    EXPECT_EQ(view->pi_Length, length);
+    EXPECT_NE(view->pi_ChangeCount, 0);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir_ + "other.H0"));
+  }
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({other});
+  bridge_->bridge.QueueRequesterAnswer(0);
+  Send(ID_FILE_SAVE_AS);
+  EXPECT_EQ(GetProjektFileName(view), other);
+  EXPECT_EQ(SoxFrames(other), length);
+  EXPECT_EQ(static_cast<int64_t>(SoxSamples(other).size()), length * 4);
+  EXPECT_EQ(LeftOver(), std::vector<std::string>{});
 }
 
 }  // namespace
