@@ -345,6 +345,12 @@ TEST_F(WaveViewCommands, EverySaveWritesTheFileTheViewNamesWhateverSavedBefore) 
         EXPECT_TRUE(Bytes(away) == awayBytes) << "Save As wrote into the file it came from";
       }
       EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+      // The header and the overview beside the file are written, the
+      // overview with an entry per channel for every 128 frames begun.
+      const std::string stem = target.substr(0, target.size() - 4);
+      EXPECT_TRUE(fs::exists(stem + ".HDP"));
+      EXPECT_EQ(fs::exists(stem + ".H0") ? static_cast<int64_t>(fs::file_size(stem + ".H0")) : -1,
+                (length + 127) / 128 * 2 * 2);
     }
     // The file opens again with the sound the last save wrote, and the
     // overview beside it is the one an open without it builds of that sound.
