@@ -14,6 +14,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
+#include "engine/output/mixdown.h"
 #include "engine/output/object_mixdown.h"
 #include "engine/periphery/save_leftovers.h"
 #include "engine/playback/transport.h"
@@ -601,8 +602,10 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (!FormatOf(wave, &format)) return 0;
   // Save As onto a file that is there renders beside it as well, and the
   // rendered file takes its place only when whole: a save that fails (a
-  // full disk) leaves the file the user meant to replace as it was.
-  const bool replaces = !overwrite && platform::FileExists(path);
+  // full disk) leaves the file the user meant to replace as it was. (One
+  // that an open project reads is left to the render, which asks for
+  // another name.)
+  const bool replaces = !overwrite && platform::FileExists(path) && !IsNameUsedByOpenProject(path);
   const bool beside = overwrite || replaces;
   const std::string rendered = beside ? Title(path) + "~" + Ext(path) : path;
   ProcessRunFlag.store(1);
@@ -680,11 +683,15 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     // The header and overviews of a file Save As replaces describe another
     // sound and carry other markers: they go before the rename as well.
     const bool sidesFirst = markersGoFirst || replaces;
+    const std::vector<WaveFamilyFile> own = SideFiles({path});
     for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
       stale.push_back(f.path);
       if (!sidesFirst) continue;
+      // Only the file's own header comes back after a refused rename.
+      const bool ofFile =
+          std::any_of(own.begin(), own.end(), [&](const WaveFamilyFile& o) { return o.path == f.path; });
       std::string bytes;
-      if (f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
+      if (ofFile && f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
         headers.emplace_back(f.path, std::move(bytes));
       }
       (void)platform::DeleteFile(f.path);
