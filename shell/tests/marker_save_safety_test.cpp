@@ -434,7 +434,6 @@ class ViewEditsKillSafety : public MarkerSaveSafety {
     return out;
   }
 
-
   // In a child: the view reverses 2 s to 8 s, its markers become the new
   // set, and it is saved; the byte in `ready` goes right before the save,
   // and `beforeSave` runs right before it. The exit code: 0 saved, else
