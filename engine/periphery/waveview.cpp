@@ -588,6 +588,12 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     ShowMessageText("Compressed audio files cannot be saved this way !", 0x30);
     return 0;
   }
+  // A file the user made read-only is not replaced by Save As either (a
+  // rename over it would go through).
+  if (!overwrite && platform::FileExists(path) && platform::IsReadOnly(path)) {
+    ShowCannotWrite(path, EACCES);
+    return 0;
+  }
   if (overwrite) {
     // The wave project is closed and opened again on its new data; another
     // arrangement playing from it would lose its source.

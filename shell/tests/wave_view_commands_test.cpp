@@ -379,8 +379,9 @@ TEST_F(WaveViewCommands, EverySaveWritesTheFileTheViewNamesWhateverSavedBefore) 
 }
 
 // Save As onto a file that is there, the disk full (or refusing the first
-// write of the render): the save fails and says so, and the file the user
-// meant to replace stays byte for byte, with nothing of the save beside it;
+// write of the render), or the file read-only: the save fails and says so,
+// and the file the user meant to replace stays byte for byte (and
+// read-only), with nothing of the save beside it;
 // the view keeps its edit and its name. Once the disk takes writes again
 // the same Save As writes the view's sound there.
 TEST_F(WaveViewCommands, ASaveAsOntoAFileThatFailsLeavesThatFileAsItWas) {
@@ -394,10 +395,13 @@ TEST_F(WaveViewCommands, ASaveAsOntoAFileThatFailsLeavesThatFileAsItWas) {
   view->pi_RangeInfo.ri_Right = 3000;
   Send(kCmdDelete);
   const int64_t length = view->pi_Length;
+  enum Refusal { kFolderFull, kFirstWriteRefused, kFileReadOnly };
   const struct {
     const char* name;
-    bool wholeFolder;  // the folder full, else one refused write
-  } cases[] = {{"the folder full", true}, {"the render's first write refused", false}};
+    Refusal refusal;
+  } cases[] = {{"the folder full", kFolderFull},
+               {"the render's first write refused", kFirstWriteRefused},
+               {"the file read-only", kFileReadOnly}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bridge_->bridge.ClearQuestions();
@@ -406,13 +410,14 @@ TEST_F(WaveViewCommands, ASaveAsOntoAFileThatFailsLeavesThatFileAsItWas) {
     {
       std::unique_ptr<platform::ScopedFullFolder> full;
       std::unique_ptr<platform::ScopedWriteFault> refused;
-      if (c.wholeFolder) {
-        full = std::make_unique<platform::ScopedFullFolder>(dir_);
-      } else {
-        refused = std::make_unique<platform::ScopedWriteFault>(0);
-      }
+      if (c.refusal == kFolderFull) full = std::make_unique<platform::ScopedFullFolder>(dir_);
+      if (c.refusal == kFirstWriteRefused) refused = std::make_unique<platform::ScopedWriteFault>(0);
+      if (c.refusal == kFileReadOnly) fs::permissions(other, fs::perms::owner_write, fs::perm_options::remove);
       Send(ID_FILE_SAVE_AS);
     }
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(c.refusal == kFileReadOnly, (fs::status(other).permissions() & fs::perms::owner_write) == fs::perms::none);
+    fs::permissions(other, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_TRUE(Bytes(other) == before) << "the failed Save As changed the file it was to replace";
     bool told = false;
     for (const std::string& m : Told()) told = told || m.find("cannot be written") != std::string::npos;
