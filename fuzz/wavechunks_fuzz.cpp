@@ -1,8 +1,9 @@
 // Any bytes as a WAVE file whose metadata chunks are merged into a wave
 // project ("cue ", LIST "adtl" and "INFO", "smpl", "tuno", "chrp"), then
-// written back into the same file behind its data and read once more, so
-// that what a damaged file left in the project goes through the writers too
-// (also chunk by chunk into an open file).
+// compared with the chunks a write would make, written back into the same
+// file behind its data and read once more, so that what a damaged file left
+// in the project goes through the writers too (also chunk by chunk into an
+// open file).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)WriteWaveMarkerChunks(project, out, nullptr, true);
       MyClose(out);
     }
+    // Whether the file holds those chunks already (a save asks it before
+    // it writes them), then the write itself.
+    (void)WaveFileHoldsMarkersOf(project, path);
     (void)WriteWaveMarkerChunksToFile(project, path, -1);
     (void)ReadWaveMarkerChunks(project, path);
   }

@@ -14,6 +14,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
+#include "engine/output/mixdown.h"
 #include "engine/output/object_mixdown.h"
 #include "engine/periphery/save_leftovers.h"
 #include "engine/playback/transport.h"
@@ -27,6 +28,7 @@
 #include "engine/services/periph_wavemarkers.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -248,18 +250,101 @@ void ReleaseEditSources(ProjektInfo* view, const ProjektInfo* wave) {
 
 // The overview and project files of the wave files at `paths` (not the
 // samples themselves).
-std::vector<std::string> SideFiles(std::initializer_list<std::string> paths) {
-  std::vector<std::string> out;
+std::vector<WaveFamilyFile> SideFiles(std::initializer_list<std::string> paths) {
+  std::vector<WaveFamilyFile> out;
   for (const std::string& path : paths) {
     std::vector<WaveFamilyFile> family;
     if (!ListWaveFileFamily(path, &family)) continue;
     for (const WaveFamilyFile& f : family) {
       if ((f.role == WaveFamilyFile::kPeak || f.role == WaveFamilyFile::kProject) && platform::FileExists(f.path))
-        out.push_back(f.path);
+        out.push_back(f);
     }
   }
   return out;
 }
+
+// A save over the file that stops before the rename: the rendered copy
+// goes with the overview and header its open made beside it, so that the
+// folder holds what it held before the save.
+void DropRendered(const std::string& rendered) {
+  for (const WaveFamilyFile& f : SideFiles({rendered})) (void)platform::DeleteFile(f.path);
+  (void)platform::DeleteFile(rendered);
+}
+
+// Opens the overview files the wave project holds for writing, through the
+// names they have now (see MmioOpenForWritingNow).
+void KeepOverviewHandlesWritable(ProjektInfo* wave) {
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples); s; s = ListNextAs(s)) {
+    for (SampleInfo* level = s->si_Peak; level != nullptr; level = level->si_Peak) {
+      if ((level->si_Flags & kSiDisk) && level->si_Extension != nullptr) {
+        (void)MmioOpenForWritingNow(level->si_Extension->sfi_Handle);
+      }
+    }
+  }
+}
+
+// The WAVE file a wave project plays in place and the bytes of its data
+// chunk: the file its markers can be written into. False for anything else
+// (samples decoded by a reader, split or separate channel files, RAM).
+bool MarkerFileOf(const ProjektInfo* wave, std::string* file, int64_t* dataBytes) {
+  const SampleInfo* track = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
+      track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
+      track->si_Extension->sfi_Reader != nullptr) {
+    return false;
+  }
+  *file = track->si_Extension->sfi_Name;
+  const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
+  *dataBytes = width * track->si_Size;
+  return true;
+}
+
+// While it lives, the wave project holds the view's markers, ranges and
+// marked range in place of its own, so that the chunks it builds for the
+// view's rendered file carry them beside its own texts, tempo and loops.
+// Its own come back however the write ends.
+class ViewMarkersLent {
+ public:
+  ViewMarkersLent(ProjektInfo* wave, const ProjektInfo* view) : wave_(wave) {
+    for (int i = 0; i < 3; ++i) ListInit(&kept_[i], &counts_[i]);
+    for (int i = 0; i < 2; ++i) {
+      ListMoveAll(&wave->pi_Markers[i], &wave->pi_MarkerCount[i], &kept_[i], &counts_[i], kListIndexLists);
+    }
+    ListMoveAll(&wave->pi_Ranges, &wave->pi_RangeCount, &kept_[2], &counts_[2], kListIndexLists);
+    range_ = wave->pi_RangeInfo;
+    current_ = wave->pi_CurrentRangeEntry;
+    if (wave->pi_SampleLoops != nullptr && wave->pi_SampleLoopBytes > 0) {
+      loops_.assign(wave->pi_SampleLoops, wave->pi_SampleLoops + wave->pi_SampleLoopBytes);
+    }
+    wave->pi_CurrentRangeEntry = nullptr;
+    ReplaceMarkers(view, wave);
+    wave->pi_RangeInfo = view->pi_RangeInfo;
+  }
+  ~ViewMarkersLent() {
+    for (int i = 0; i < 2; ++i) {
+      FreePlayList(&wave_->pi_Markers[i], &wave_->pi_MarkerCount[i], 0);
+      ListMoveAll(&kept_[i], &counts_[i], &wave_->pi_Markers[i], &wave_->pi_MarkerCount[i], kListIndexLists);
+    }
+    FreePlayList(&wave_->pi_Ranges, &wave_->pi_RangeCount, 0);
+    ListMoveAll(&kept_[2], &counts_[2], &wave_->pi_Ranges, &wave_->pi_RangeCount, kListIndexLists);
+    wave_->pi_RangeInfo = range_;
+    wave_->pi_CurrentRangeEntry = current_;
+    if (!loops_.empty() && wave_->pi_SampleLoops != nullptr &&
+        wave_->pi_SampleLoopBytes == static_cast<int64_t>(loops_.size())) {
+      std::memcpy(wave_->pi_SampleLoops, loops_.data(), loops_.size());
+    }
+  }
+  ViewMarkersLent(const ViewMarkersLent&) = delete;
+  ViewMarkersLent& operator=(const ViewMarkersLent&) = delete;
+
+ private:
+  ProjektInfo* wave_;
+  ListHeader kept_[3];
+  int32_t counts_[3] = {};
+  RangeInfo range_{};
+  MarkerListEntry* current_ = nullptr;
+  std::vector<uint8_t> loops_;
+};
 
 // The message of a save that could not write its file, with the system's
 // reason when it is known ("No space left on device").
@@ -503,6 +588,12 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     ShowMessageText("Compressed audio files cannot be saved this way !", 0x30);
     return 0;
   }
+  // A file the user made read-only is not replaced by Save As either (a
+  // rename over it would go through).
+  if (!overwrite && platform::FileExists(path) && platform::IsReadOnly(path)) {
+    ShowCannotWrite(path, EACCES);
+    return 0;
+  }
   if (overwrite) {
     // The wave project is closed and opened again on its new data; another
     // arrangement playing from it would lose its source.
@@ -515,7 +606,14 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   }
   MixdownFormat format;
   if (!FormatOf(wave, &format)) return 0;
-  const std::string rendered = overwrite ? Title(path) + "~" + Ext(path) : path;
+  // Save As onto a file that is there renders beside it as well, and the
+  // rendered file takes its place only when whole: a save that fails (a
+  // full disk) leaves the file the user meant to replace as it was. (One
+  // that an open project reads is left to the render, which asks for
+  // another name.)
+  const bool replaces = !overwrite && platform::FileExists(path) && !IsNameUsedByOpenProject(path);
+  const bool beside = overwrite || replaces;
+  const std::string rendered = beside ? Title(path) + "~" + Ext(path) : path;
   ProcessRunFlag.store(1);
   int error = 0;
   const bool ok = MixdownRangeToWaveFile(view, 0, view->pi_Length, rendered, format, &error);
@@ -523,9 +621,52 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // A save that fails leaves the file as it was and the view with its edits,
   // its history and its change mark: the user can free room and save again.
   if (!ok) {
-    (void)platform::DeleteFile(rendered);
+    if (beside) {
+      DropRendered(rendered);
+    } else {
+      (void)platform::DeleteFile(rendered);
+    }
     ShowCannotWrite(path, error);
     return 0;
+  }
+
+  // An open reads the markers of the WAVE file together with those of the
+  // header beside it, and the header and overviews beside the file describe
+  // the old sound. So the rendered file carries the view's markers before it
+  // takes the file's name, the old file carries its own (nothing is written
+  // when it holds them already), and the old header and overviews go right
+  // before the rename: a kill at any moment leaves the old sound with the
+  // old markers or the new sound with the new ones, never none and never
+  // both sets. A file too large for the chunks, or read through a decoder,
+  // gets its markers through its header after the open below.
+  bool markersGoFirst = false;
+  std::string file;
+  int64_t dataBytes = 0;
+  // Only a file whose markers the program keeps in the file itself: one it
+  // reads through a decoder keeps them in its header alone.
+  if (overwrite && MarkerFileOf(wave, &file, &dataBytes) && file == path) {
+    errno = 0;
+    WaveMarkerWrite carried;
+    {
+      const ViewMarkersLent lent(wave, view);
+      carried = WriteWaveMarkerChunksToFile(wave, rendered, -1);
+    }
+    if (carried == WaveMarkerWrite::kIoError) {
+      const int why = errno;
+      DropRendered(rendered);
+      ShowCannotWrite(path, why);
+      return 0;
+    }
+    markersGoFirst = carried == WaveMarkerWrite::kWritten;
+    if (markersGoFirst && !WaveFileHoldsMarkersOf(wave, file)) {
+      errno = 0;
+      if (WriteWaveMarkerChunksToFile(wave, file, dataBytes) == WaveMarkerWrite::kIoError) {
+        const int why = errno;
+        DropRendered(rendered);
+        ShowCannotWrite(path, why);
+        return 0;
+      }
+    }
   }
 
   // The rendered file takes the file's place before the view lets go of
@@ -533,14 +674,38 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   // another user) changes nothing. The open project goes on reading its
   // data through the handles it holds until it is closed below.
   std::vector<std::string> stale;
-  if (overwrite) {
+  if (beside) {
     // The overview and header files beside the file and beside the rendered
     // copy describe other data than the file holds after the rename: both
     // go, and the file is opened afresh.
-    stale = SideFiles({path, rendered});
+    std::vector<std::pair<std::string, std::string>> headers;  // path, bytes, for a refused rename
+    // The wave project's overviews go while it still holds them, and their
+    // blocks in the page cache are written when it closes (a build that
+    // came after the open, the worker's too). Their handles read until a
+    // first write opens the file for writing again by its name, which is
+    // gone by then (or, after the open below, another file's): opened for
+    // writing now, they write into the files they hold to the end.
+    if (markersGoFirst) KeepOverviewHandlesWritable(wave);
+    // The header and overviews of a file Save As replaces describe another
+    // sound and carry other markers: they go before the rename as well.
+    const bool sidesFirst = markersGoFirst || replaces;
+    const std::vector<WaveFamilyFile> own = SideFiles({path});
+    for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
+      stale.push_back(f.path);
+      if (!sidesFirst) continue;
+      // Only the file's own header comes back after a refused rename.
+      const bool ofFile =
+          std::any_of(own.begin(), own.end(), [&](const WaveFamilyFile& o) { return o.path == f.path; });
+      std::string bytes;
+      if (ofFile && f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
+        headers.emplace_back(f.path, std::move(bytes));
+      }
+      (void)platform::DeleteFile(f.path);
+    }
     errno = 0;
     if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
       const int why = errno;
+      for (const auto& [header, bytes] : headers) (void)platform::WriteFileAtomically(header, bytes);
       (void)platform::DeleteFile(rendered);
       ShowCannotWrite(path, why);
       return 0;
@@ -551,9 +716,12 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
   DeleteRenderFiles(wave);
   if (overwrite) {
-    wave->pi_Flags &= ~(kPiWaveView | kPiNoWrite);
+    // The project still describes the old sound: closing it must not write
+    // its header beside the new file (its read-only mark stops that).
+    wave->pi_Flags = (wave->pi_Flags & ~(kPiWaveView | kPiNoWrite)) | kPiReadOnlyData;
     if (!CloseUnused(wave)) {
       // Still open: the view keeps showing the project it had.
+      wave->pi_Flags &= ~kPiNoWrite;
       Link(view, wave);
       PlaceWave(view, wave);
       ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
@@ -610,14 +778,12 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
   // see them. Only a RIFF "WAVE" file that still holds exactly the data the
   // project has open is touched (anything else is left alone); its audio
   // data stays as it is.
-  SampleInfo* track = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-  if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
-      track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
-      track->si_Extension->sfi_Reader != nullptr) {
+  std::string file;
+  int64_t dataBytes = 0;
+  if (!MarkerFileOf(wave, &file, &dataBytes)) {
     QuickSaveHDProjekt(wave);
     return true;
   }
-  const std::string file = track->si_Extension->sfi_Name;
   // An open reads the markers of the project file and of the WAVE file
   // together. The project file goes first and says that it alone holds
   // them, so that a kill or a full disk between the two writes opens as
@@ -629,8 +795,7 @@ bool WriteBackViewMetadata(ProjektInfo* view) {
     ShowMessageText(("The markers cannot be written into the project of the file\n" + file).c_str(), 0x30);
     return false;
   }
-  const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
-  const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, width * track->si_Size);
+  const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, dataBytes);
   if (written == WaveMarkerWrite::kIoError) {
     ShowMessageText(("The markers cannot be written into the file\n" + file).c_str(), 0x30);
     return false;

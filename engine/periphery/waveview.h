@@ -42,8 +42,11 @@ int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out);
 bool ViewPlaysItsWaveWhole(const ProjektInfo* view);
 
 // Renders the view into `target` (null: the wave file itself, through a
-// temporary file "name~.ext" renamed over it). 1 saved; with copyOnly only
-// the rendered file is made and the view stays as it is.
+// temporary file "name~.ext" that gets the view's markers and is renamed
+// over it once the old header and overviews are gone, so that a kill at any
+// moment opens the old sound with the old markers or the new sound with the
+// new ones). 1 saved; with copyOnly only the rendered file is made and the
+// view stays as it is. User-interface thread.
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly);
 // True when SaveWaveView can write the view in its file's own form: a view
 // of a PCM wave file (not of audio decoded from a compressed file).

@@ -153,6 +153,20 @@ WaveMarkerWrite CommitBehindData(MmioHandle h, const Plan& plan) {
   return WaveMarkerWrite::kWritten;
 }
 
+// The file ends with exactly the chunks to be written right behind its
+// data (a save of the same set, or one whose file was made with them): it
+// is left as it is, without a write or a change of its time.
+bool HoldsTailAlready(MmioHandle h, const Plan& plan) {
+  const int64_t n = static_cast<int64_t>(plan.tail.size());
+  if (plan.length != plan.dataEnd + n || static_cast<int64_t>(plan.formSize) != plan.length - 8) return false;
+  if (plan.dataSize & 1) {
+    uint8_t pad = 1;
+    if (MmioReadAt(h, &pad, 1, plan.dataBody + plan.dataSize) != 1 || pad != 0) return false;
+  }
+  std::vector<uint8_t> held(plan.tail.size());
+  return n == 0 || (MmioReadAt(h, held.data(), n, plan.dataEnd) == n && held == plan.tail);
+}
+
 // Marker chunks in front of the data are blanked where they stand, which no
 // sequence of small writes can make safe: the file is written anew beside
 // itself and moved over the old one. This happens once, for a file this
@@ -186,7 +200,59 @@ WaveMarkerWrite RewriteThroughCopy(MmioHandle source, const std::string& path, c
   return WaveMarkerWrite::kWritten;
 }
 
+// The bodies of the "cue " chunk and of the LIST "adtl" chunk among the
+// chunks of `bytes` (a run of whole chunks), empty where there is none.
+void MarkerChunkBodies(const std::vector<uint8_t>& bytes, std::string* cue, std::string* adtl) {
+  for (size_t pos = 0; pos + 8 <= bytes.size();) {
+    const uint32_t size = Le32(bytes.data() + pos + 4);
+    if (size > bytes.size() - pos - 8) break;
+    const char* body = reinterpret_cast<const char*>(bytes.data() + pos + 8);
+    if (std::memcmp(bytes.data() + pos, "cue ", 4) == 0 && cue->empty()) cue->assign(body, size);
+    if (std::memcmp(bytes.data() + pos, "LIST", 4) == 0 && size >= 4 && std::memcmp(body, "adtl", 4) == 0 &&
+        adtl->empty()) {
+      adtl->assign(body, size);
+    }
+    pos += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+}
+
 }  // namespace
+
+bool WaveFileHoldsMarkersOf(ProjektInfo* project, const std::string& path) {
+  Closer file{MyOpen(path, kMmioRead, false)};
+  MmioHandle h = file.h;
+  if (h == nullptr) return false;
+  const int64_t length = MmioLength(h);
+  uint8_t form[12];
+  if (MmioReadAt(h, form, 12, 0) != 12 || std::memcmp(form, "RIFF", 4) != 0 || std::memcmp(form + 8, "WAVE", 4) != 0) {
+    return false;
+  }
+  // The file's chunks other than the audio data, in their order.
+  std::vector<uint8_t> held;
+  int64_t dataEnd = -1;
+  for (int64_t pos = 12; pos + 8 <= length;) {
+    uint8_t hdr[8];
+    if (MmioReadAt(h, hdr, 8, pos) != 8) return false;
+    const uint32_t size = Le32(hdr + 4);
+    const int64_t next = pos + 8 + static_cast<int64_t>(size) + (size & 1);
+    if (pos + 8 + static_cast<int64_t>(size) > length) break;
+    if (std::memcmp(hdr, "data", 4) == 0) {
+      dataEnd = next;
+    } else if (std::memcmp(hdr, "cue ", 4) == 0 || std::memcmp(hdr, "LIST", 4) == 0) {
+      const size_t at = held.size();
+      held.resize(at + 8 + size);
+      std::memcpy(held.data() + at, hdr, 8);
+      if (MmioReadAt(h, held.data() + at + 8, size, pos + 8) != size) return false;
+      if (size & 1) held.push_back(0);
+    }
+    pos = next;
+  }
+  if (dataEnd < 0) return false;
+  std::string heldCue, heldAdtl, wantCue, wantAdtl;
+  MarkerChunkBodies(held, &heldCue, &heldAdtl);
+  MarkerChunkBodies(BuildWaveMetadataChunks(project, true, dataEnd), &wantCue, &wantAdtl);
+  return heldCue == wantCue && heldAdtl == wantAdtl;
+}
 
 WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::string& path,
                                             int64_t expectedDataBytes) {
@@ -253,6 +319,7 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::str
     return WaveMarkerWrite::kTooLarge;  // nothing the file holds is dropped
   }
   if (!plan.blank.empty()) return RewriteThroughCopy(h, path, plan);
+  if (HoldsTailAlready(h, plan)) return WaveMarkerWrite::kWritten;
   return CommitBehindData(h, plan);
 }
 

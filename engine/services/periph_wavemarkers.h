@@ -28,4 +28,9 @@ enum class WaveMarkerWrite {
 WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::string& path,
                                             int64_t expectedDataBytes);
 
+// Whether the file's "cue " and LIST "adtl" chunks are those a write of the
+// project's markers and ranges would make: an open of the file alone then
+// finds them. Only reads. Not on the audio thread.
+[[nodiscard]] bool WaveFileHoldsMarkersOf(ProjektInfo* project, const std::string& path);
+
 }  // namespace rx

@@ -256,11 +256,15 @@ bool MmioReserveLength(MmioHandle handle, int64_t length) {
   if (length <= old) return true;
   if (!ReadyToWrite(handle)) return false;
   // A folder a test made full refuses the room as a full disk would.
-  const bool full = platform::IsInFullFolder(handle->name) ||
-                    ::posix_fallocate(handle->fd, static_cast<off_t>(old), static_cast<off_t>(length - old)) != 0;
-  if (!full) return true;
+  const int refused = platform::IsInFullFolder(handle->name)
+                          ? ENOSPC
+                          : ::posix_fallocate(handle->fd, static_cast<off_t>(old), static_cast<off_t>(length - old));
+  if (refused == 0) return true;
   // A refused reservation may have grown the file part of the way.
   if (MmioLength(handle) != old) (void)::ftruncate(handle->fd, static_cast<off_t>(old));
+  // The reason goes where a failed write leaves its own (posix_fallocate
+  // returns it instead), so that the caller can tell the user why.
+  errno = refused;
   return false;
 }
 
@@ -268,6 +272,8 @@ bool MmioTruncate(MmioHandle handle, int64_t length) {
   return handle != nullptr && length >= 0 && ReadyToWrite(handle) &&
          ::ftruncate(handle->fd, static_cast<off_t>(length)) == 0;
 }
+
+bool MmioOpenForWritingNow(MmioHandle handle) { return handle != nullptr && ReadyToWrite(handle); }
 
 bool MmioUntouched(MmioHandle handle) {
   return handle != nullptr && handle->writeOnDemand.load(std::memory_order_acquire);

@@ -51,13 +51,19 @@ bool MmioWritable(MmioHandle handle);
 // True for a kMmioWriteOnDemand handle that has not written (nor changed the
 // length of) its file: the file is as the handle found it.
 bool MmioUntouched(MmioHandle handle);
+// Opens a kMmioWriteOnDemand handle for writing now, through the name it
+// was opened by, without changing the file. Before that name goes (the file
+// deleted, or replaced by another one) while the handle stays open: its
+// later writes go into the file it holds, never fail for a name that is gone
+// nor land in the file that took the name. True when the handle may write.
+bool MmioOpenForWritingNow(MmioHandle handle);
 // Puts what was written to the file on the disk; false when the disk
 // reports that it could not keep it.
 bool MmioSync(MmioHandle handle);
 // Grows the file to `length` bytes and takes the room for the growth from
 // the disk now, so that later writes inside that length cannot find the disk
-// full. False when the disk has no room (the file keeps its old length) or
-// the handle is not writable.
+// full. False when the disk has no room (the file keeps its old length and
+// errno says why) or the handle is not writable.
 [[nodiscard]] bool MmioReserveLength(MmioHandle handle, int64_t length);
 // Cuts the file (or zero-extends it) to `length` bytes; false on failure.
 [[nodiscard]] bool MmioTruncate(MmioHandle handle, int64_t length);

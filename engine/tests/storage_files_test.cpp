@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -236,6 +238,69 @@ TEST_F(FilesTest, SetFileLengthGrowsInSteps) {
   EXPECT_EQ(SetFileLength(&h, 20 * 1024 * 1024, 0, path, true), 20 * 1024 * 1024);
   EXPECT_EQ(SetFileLength(&h, 10, 0, path, true), 10);
   EXPECT_EQ(GetFileSize64(path), 10);
+  MyClose(h);
+}
+
+// A handle that reads until its first write opens the file for writing
+// again through its name. When that name goes (deleted, or another file
+// moved over it) while the handle stays open, the first write fails, or
+// lands in the other file; a handle opened for writing while the name still
+// stood writes into its own file to the end, and leaves the other file be.
+TEST_F(FilesTest, AHandleOpenedForWritingBeforeItsNameGoesWritesIntoItsOwnFile) {
+  const struct {
+    const char* name;
+    bool openedFirst, replaced;
+  } cases[] = {
+      {"deleted, opened for writing before", true, false},
+      {"replaced, opened for writing before", true, true},
+      {"deleted, left to open on the first write", false, false},
+      {"replaced, left to open on the first write", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "side.H0", other = dir_ + "other.H0";
+    WriteFile(path, "old!");
+    MmioHandle h = MyOpen(path, kMmioReadWrite | kMmioWriteOnDemand, false);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(MmioUntouched(h));
+    if (c.openedFirst) {
+      EXPECT_TRUE(MmioOpenForWritingNow(h));
+      EXPECT_EQ(ReadBytes(path, 0, 4), std::vector<uint8_t>({'o', 'l', 'd', '!'})) << "the open changed the file";
+    }
+    if (c.replaced) {
+      WriteFile(other, "new!");
+      ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+    const bool wrote = MmioWriteAt(h, "NEW!", 4, 0) == 4;
+    char back[4] = {};
+    const bool read = MmioReadAt(h, back, 4, 0) == 4;
+    EXPECT_EQ(wrote && read && std::memcmp(back, "NEW!", 4) == 0, c.openedFirst || c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(ReadBytes(path, 0, 4) == std::vector<uint8_t>({'n', 'e', 'w', '!'}), c.openedFirst)
+          << "the write went into the file that took the name";
+    }
+    MyClose(h);
+    ::unlink(path.c_str());
+  }
+}
+
+// A reservation the disk refuses says why, as a failed write does.
+TEST_F(FilesTest, ARefusedReservationLeavesTheReasonAndTheLength) {
+  const std::string path = dir_ + "room.bin";
+  WriteFile(path, "abc");
+  MmioHandle h = MyOpen(path, kMmioReadWrite, false);
+  ASSERT_NE(h, nullptr);
+  {
+    platform::ScopedFullFolder full(dir_);
+    errno = 0;
+    EXPECT_FALSE(MmioReserveLength(h, 1 << 20));
+    EXPECT_EQ(errno, ENOSPC);
+  }
+  EXPECT_EQ(GetFileSize64(path), 3);
+  EXPECT_TRUE(MmioReserveLength(h, 1 << 20));
+  EXPECT_EQ(GetFileSize64(path), 1 << 20);
   MyClose(h);
 }
 

@@ -7,8 +7,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -206,6 +208,55 @@ TEST_F(WaveMarkerSafety, AWholeWriteLeavesTheNewSetAndNoRemains) {
   Put(path, newPlain_);
   ASSERT_EQ(WriteWaveMarkerChunksToFile(newSet_, path, kDataBytes), WaveMarkerWrite::kWritten);
   EXPECT_TRUE(Bytes(path) == newPlain_);
+}
+
+// A file that holds the set already is said to hold it and is not written
+// again (its time stays, so a save that finds nothing to do touches
+// nothing); one that holds another set, or the same set with more behind
+// it, is not, and a write makes it the set alone.
+TEST_F(WaveMarkerSafety, AFileHoldingTheSetAlreadyIsLeftAsItIs) {
+  const std::string path = dir_ + "held.wav";
+  const auto mtime = [&] {
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  };
+  const auto age = [&] {
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+  };
+  // Behind the set: a chunk of another program, which a write keeps, and a
+  // piece cut short, which a write drops.
+  std::vector<char> withChunk = oldPlain_, cutShort = oldPlain_;
+  const std::string chunk("ABCD\4\0\0\0abcd", 12);
+  withChunk.insert(withChunk.end(), chunk.begin(), chunk.end());
+  cutShort.insert(cutShort.end(), chunk.begin(), chunk.begin() + 6);
+  const uint32_t form = static_cast<uint32_t>(withChunk.size() - 8);
+  for (int i = 0; i < 4; ++i) withChunk[4 + i] = static_cast<char>(form >> (8 * i));
+  const struct {
+    const char* name;
+    std::vector<char> bytes;
+    ProjektInfo* set;
+    bool holds, untouched;
+  } cases[] = {
+      {"the old file, the old set", oldPlain_, oldSet_, true, true},
+      {"the new file, the new set", newPlain_, newSet_, true, true},
+      {"the old file, the new set", oldPlain_, newSet_, false, false},
+      {"the foreign file, the old set", oldForeign_, oldSet_, false, false},
+      {"another program's chunk behind, the old set", withChunk, oldSet_, true, true},
+      {"a piece cut short behind, the old set", cutShort, oldSet_, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(path, c.bytes);
+    EXPECT_EQ(WaveFileHoldsMarkersOf(c.set, path), c.holds);
+    age();
+    const int64_t before = mtime();
+    ASSERT_EQ(WriteWaveMarkerChunksToFile(c.set, path, kDataBytes), WaveMarkerWrite::kWritten);
+    EXPECT_EQ(Bytes(path) == c.bytes && mtime() == before, c.untouched);
+    EXPECT_TRUE(WaveFileHoldsMarkersOf(c.set, path));
+    EXPECT_EQ(Generation(path), c.set == oldSet_ ? 'O' : 'N');
+  }
 }
 
 // Kills at 100 moments spread over the time a write takes for the file

@@ -40,6 +40,7 @@
 #include "shell/document/vel4_doc.h"
 #include "engine/project/project_shell.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -433,6 +434,57 @@ class ViewEditsKillSafety : public MarkerSaveSafety {
     return out;
   }
 
+  // In a child: the view reverses 2 s to 8 s, its markers become the new
+  // set, and it is saved; the byte in `ready` goes right before the save,
+  // and `beforeSave` runs right before it. The exit code: 0 saved, else
+  // kFailed with kToldWhy when the messages named the file and the reason,
+  // kTold when there was any message, kFaultHit when a write fault armed by
+  // `beforeSave` made a write fail; 64 and more when the edit failed.
+  static constexpr int kFailed = 1, kToldWhy = 2, kTold = 4, kFaultHit = 8;
+  int ChangeAndSaveInChild(const std::function<void(pid_t)>& stop, int ready[2],
+                           const std::function<void()>& beforeSave = {}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::string path = path_;
+      ProjektInfo* wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+      ProjektInfo* view = wave != nullptr ? periphery::BuildVipFromWaveProjekt(wave, false) : nullptr;
+      if (view == nullptr || view->pi_MarkerCount[0] != kOldMarkers) ::_exit(64);
+      view->pi_RangeInfo.ri_Left = 2 * 44100;
+      view->pi_RangeInfo.ri_Right = 8 * 44100;
+      if (ApplyEffectDestructive(view, kFxReverse, 0, 0, 0, nullptr) != 1) ::_exit(65);
+      const int64_t length = view->pi_Length;
+      while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0])) DeleteMarker(view, m, 0);
+      for (int i = 0; i < kNewMarkers; ++i) {
+        MarkerListEntry* m = CreateMarkerListEntry();
+        m->ml_Position = m->ml_End = 5 + static_cast<int64_t>(i) * (length / kNewMarkers);
+        SetMarkerName(m, ("new " + std::to_string(i)).c_str());
+        ListAddTail(&view->pi_Markers[0], &m->node, &view->pi_MarkerCount[0], 0);
+      }
+      if (ready != nullptr) (void)!::write(ready[1], "r", 1);
+      const size_t before = Messages().size();
+      if (beforeSave) beforeSave();
+      const bool saved = SaveProjekt(view, 0, 0, 0) == 1;
+      const bool hit = platform::WriteFaultsHit() > 0;
+      platform::ClearWriteFault();
+      int result = (saved ? 0 : kFailed) | (hit ? kFaultHit : 0);
+      // The reason: the system's, or the free room the save found too small.
+      const std::vector<std::string> told = Messages();
+      bool named = false, why = false;
+      for (size_t i = before; i < told.size(); ++i) {
+        if (!saved) std::fprintf(stderr, "told: %s\n", told[i].c_str());
+        result |= kTold;
+        named = named || told[i].find(path_) != std::string::npos;
+        why = why || told[i].find("No space left on device") != std::string::npos ||
+              told[i].find(" free, but the new project") != std::string::npos;
+      }
+      ::_exit(result | (named && why ? kToldWhy : 0));
+    }
+    if (stop) stop(pid);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
   std::string userFx_;
 };
 
@@ -533,6 +585,182 @@ TEST_F(ViewEditsKillSafety, AKillDuringTheEffectOrTheSaveLeavesNoFileOfTheEditsA
   (void)periphery::RemoveKilledSaveLeftovers(path_);
   EXPECT_EQ(Names(), oldNames);
   for (int fd : {ready[0], ready[1], holding[0], holding[1]}) ::close(fd);
+}
+
+
+// The view's sound and its markers both change before the save: the save
+// renders the view into a file beside the file and moves it over the file,
+// where a header and overviews describing the old sound stand. A kill at any
+// moment leaves a file ffmpeg and sox read whole, and the next open finds the
+// old sound with the old markers or the new sound with the new ones: never
+// no markers, never the old ones on the new sound, never both sets.
+TEST_F(ViewEditsKillSafety, AKillDuringTheSaveOfAChangedViewKeepsItsSoundAndItsMarkersTogether) {
+  MakeFiles(Folder() + "viewmarkers/");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(SaveInChild("old", kOldMarkers, nullptr), 0);
+  ASSERT_EQ(Opened(), "O");
+  ASSERT_EQ(Audio(path_), audio_);
+  const Snapshot old = Take(folder_);
+
+  const auto editAndSave = [&](const std::function<void(pid_t)>& stop, int ready[2]) {
+    return ChangeAndSaveInChild(stop, ready);
+  };
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::chrono::steady_clock::time_point t0;
+  const auto waitReady = [&](pid_t) {
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    t0 = std::chrono::steady_clock::now();
+  };
+  ASSERT_EQ(editAndSave(waitReady, ready), 0);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const std::string saved = Audio(path_);
+  ASSERT_NE(saved, audio_);
+  ASSERT_EQ(saved.rfind("unreadable", 0), std::string::npos);
+  ASSERT_EQ(Opened(), "N");
+
+  std::mt19937 random(2718);
+  std::uniform_int_distribution<int64_t> moment(0, took * 12 / 10);
+  const int trials = Trials(16);
+  int olds = 0, news = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    Restore(folder_, old);
+    const int64_t at = moment(random);
+    editAndSave([&](pid_t pid) {
+      waitReady(pid);
+      ::usleep(static_cast<useconds_t>(at));
+      ::kill(pid, SIGKILL);
+    }, ready);
+    SCOPED_TRACE(testing::Message() << "killed " << at << " us into the save");
+    const std::string audio = Audio(path_);
+    ASSERT_TRUE(audio == audio_ || audio == saved) << audio;
+    const std::string want = audio == audio_ ? "O" : "N";
+    (audio == audio_ ? olds : news)++;
+    ASSERT_EQ(Opened(), want);
+    // The open that clears what the kill left finds the same.
+    (void)periphery::RemoveKilledSaveLeftovers(path_);
+    ASSERT_EQ(Audio(path_), audio);
+    ASSERT_EQ(Opened(), want);
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  std::printf("%d kills over %lld us: old sound and markers %d, new sound and markers %d\n", trials,
+              static_cast<long long>(took), olds, news);
+}
+
+// A full disk, a real one (a small tmpfs), during the save of a changed
+// view, with ten amounts of room left, from none to enough: a save that
+// fails says which file it could not write and why, and leaves the file
+// byte for byte (its old sound and its old markers) with nothing of the
+// save beside it; one that succeeds leaves the new sound with the new
+// markers.
+TEST_F(ViewEditsKillSafety, AFullDiskDuringTheSaveOfAChangedViewFailsItAndKeepsTheOldSoundAndMarkers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string mount = Folder() + "viewsmall/";
+  fs::create_directories(mount);
+  // The rendered file: the sound's 1764704 bytes and the markers behind it.
+  constexpr int64_t kRender = 1764704 + 89628;
+  for (const int64_t room : {int64_t{0}, int64_t{65536}, int64_t{1000000}, kRender - 8192, kRender + 8192,
+                             kRender + 65536, kRender + 131072, kRender + 262144, kRender + 524288,
+                             kRender + 2000000}) {
+    SCOPED_TRACE(room);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=10m") != 0) {
+        ::_exit(77);
+      }
+      MakeFiles(mount);
+      if (HasFatalFailure() || SaveInChild("old", kOldMarkers, nullptr) != 0 || Opened() != "O") ::_exit(2);
+      const Snapshot before = Take(mount);
+      const int result = ChangeAndSaveInChild(nullptr, nullptr, [&] {
+        struct statvfs vfs{};
+        ::statvfs(mount.c_str(), &vfs);
+        const int64_t free = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+        Put(mount + "filler", std::string(static_cast<size_t>(std::max<int64_t>(free - room, 0)), 'f'));
+      });
+      fs::remove(mount + "filler");
+      const std::string audio = Audio(path_), opened = Opened();
+      const Snapshot after = Take(mount);
+      const bool same = after.count("song.wav") != 0 && after.at("song.wav") == before.at("song.wav");
+      std::string beside;
+      for (const auto& [name, bytes] : after) {
+        if (before.count(name) == 0 && name.rfind("song_FX001", 0) != 0 && name != ".song_FX001.wav.rxview") {
+          beside += " " + name;
+        }
+      }
+      std::fprintf(stderr, "room %lld: view save %s (%d), file %s, audio %s, the program opens %s, new files:%s\n",
+                   static_cast<long long>(room), result == 0 ? "succeeded" : "failed", result,
+                   same ? "unchanged" : "rewritten", audio == audio_ ? "the old" : "another", opened.c_str(),
+                   beside.empty() ? " none" : beside.c_str());
+      if (result == (kFailed | kTold | kToldWhy) && same && opened == "O" && beside.empty()) ::_exit(10);
+      if (result == 0 && audio != audio_ && audio.rfind("unreadable", 0) != 0 && opened == "N") ::_exit(11);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_TRUE(WEXITSTATUS(status) == 10 || WEXITSTATUS(status) == 11) << "exit " << WEXITSTATUS(status);
+    if (room == 0) {
+      EXPECT_EQ(WEXITSTATUS(status), 10);
+    }
+    if (room >= kRender + 2000000) {
+      EXPECT_EQ(WEXITSTATUS(status), 11);
+    }
+  }
+}
+
+// One write of the save of a changed view fails (the disk refuses it once,
+// then takes writes again), for every write the save makes. A save that
+// fails before the file is replaced says which file and why and leaves it
+// byte for byte (the old sound and the old markers) with nothing of the
+// save beside it; any other ends with the new sound and the new markers,
+// and says so when it could not write all the rest.
+TEST_F(ViewEditsKillSafety, AWriteRefusedAtAnyPointOfTheSaveOfAChangedViewLeavesTheOldOrTheNewFileWhole) {
+  MakeFiles(Folder() + "viewrefused/");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(SaveInChild("old", kOldMarkers, nullptr), 0);
+  ASSERT_EQ(Opened(), "O");
+  const Snapshot old = Take(folder_);
+  ASSERT_EQ(ChangeAndSaveInChild(nullptr, nullptr), 0);
+  const std::string saved = Audio(path_);
+  ASSERT_NE(saved, audio_);
+  ASSERT_EQ(Opened(), "N");
+
+  int writes = 0, kept = 0;
+  for (;; ++writes) {
+    ASSERT_LT(writes, 10000) << "the save never ended without a refused write";
+    Restore(folder_, old);
+    const int result = ChangeAndSaveInChild(nullptr, nullptr, [&] { platform::ArmWriteFaultOnce(writes); });
+    ASSERT_LT(result, 64) << "the edit failed";
+    if (!(result & kFaultHit)) {
+      EXPECT_EQ(result, 0) << "a save whose writes all went through failed";
+      break;
+    }
+    SCOPED_TRACE(testing::Message() << "write " << writes << " refused");
+    const std::string audio = Audio(path_);
+    if (audio == audio_) {
+      ++kept;
+      EXPECT_EQ(result, kFailed | kTold | kToldWhy | kFaultHit) << "a save that kept the old file did not fail so";
+      EXPECT_TRUE(Bytes(path_) == old.at("song.wav")) << "the failed save changed the file";
+      EXPECT_EQ(Opened(), "O");
+      for (const char* name : {"song~.wav", "song~.H0", "song~.HDP"}) {
+        EXPECT_FALSE(platform::FileExists(folder_ + name)) << name;
+      }
+    } else {
+      EXPECT_EQ(audio, saved);
+      EXPECT_EQ(Opened(), "N");
+      if (result & kFailed) {
+        EXPECT_TRUE(result & kTold) << "the save failed without a word";
+      }
+    }
+  }
+  EXPECT_GT(kept, 0);
+  std::printf("a save makes %d writes; %d refused ones kept the old file\n", writes, kept);
 }
 
 }  // namespace

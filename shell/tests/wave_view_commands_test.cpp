@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -26,6 +27,7 @@
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -81,15 +83,23 @@ class WaveViewCommands : public ProjectFrameTest {
     for (const auto& q : bridge_->bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kRequester;
     return n;
   }
+  // The messages and questions shown so far (not the file dialogs).
+  std::vector<std::string> Told() {
+    std::vector<std::string> out;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.kind != platform::ScriptedUserBridge::Asked::kFileDialog) out.push_back(q.text);
+    }
+    return out;
+  }
   std::string Caption(const ProjektInfo* p) {
     char text[257] = {};
     ::GetWindowText(static_cast<CWnd*>(p->pi_Window)->m_hWnd, text, 256);
     return text;
   }
   // Files beside the opened ones that no save should leave behind.
-  std::vector<std::string> LeftOver() {
+  std::vector<std::string> LeftOver(const std::string& folder = {}) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) {
+    for (const auto& e : fs::directory_iterator(dir_ + folder)) {
       const std::string name = e.path().filename().string();
       if (name.find('~') != std::string::npos || name.find("_FX") != std::string::npos) out.push_back(name);
     }
@@ -274,6 +284,158 @@ TEST_F(WaveViewCommands, TheWholeFileShowsAtOpenAndAfterAnEditAndItsUndo) {
     CloseAllProjekte(0);
     ui::testing::Pump();
   }
+}
+
+// What sox decodes of a file: its bytes of 16-bit stereo samples, empty
+// when it reads none.
+std::string SoxSamples(const std::string& path) {
+  FILE* p = ::popen(("sox '" + path + "' -t raw -b 16 -e signed - 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return {};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return ::pclose(p) == 0 ? out : std::string();
+}
+
+// Saves one after another, each after a cut: every one writes the view's
+// sound into the file the view names, with nothing refused on the way (the
+// overviews and the header beside it among them), whatever the save before
+// it was. After Save As the view stands on the new file, whose project the
+// save opened afresh; the next Save replaces that file in its turn.
+TEST_F(WaveViewCommands, EverySaveWritesTheFileTheViewNamesWhateverSavedBefore) {
+  const struct {
+    const char* name;
+    std::vector<const char*> steps;  // the name Save As is given, null for Save
+  } cases[] = {
+      {"Save As, then Save", {"copy.wav", nullptr}},
+      {"Save, then Save", {nullptr, nullptr}},
+      {"Save, Save As, Save, Save", {nullptr, "copy.wav", nullptr, nullptr}},
+      {"Save As, then Save As onto another name, then Save", {"copy.wav", "other.wav", nullptr}},
+  };
+  int folder = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = "seq" + std::to_string(folder++) + "/";
+    fs::create_directories(dir_ + sub);
+    ProjektInfo* view = OpenTone(sub + "take.wav");
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    std::string target = dir_ + sub + "take.wav";
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "save " << i + 1);
+      view->pi_RangeInfo.ri_Left = 1000;
+      view->pi_RangeInfo.ri_Right = 3000 + 1000 * static_cast<int64_t>(i);
+      Send(kCmdDelete);
+      const int64_t length = view->pi_Length;
+      bridge_->bridge.ClearQuestions();
+      const std::string away = target, awayBytes = Bytes(away);
+      if (c.steps[i] != nullptr) {
+        target = dir_ + sub + c.steps[i];
+        bridge_->bridge.QueueFileDialogAnswer({target});
+        Send(ID_FILE_SAVE_AS);
+      } else {
+        Send(ID_FILE_SAVE);
+      }
+      EXPECT_EQ(Told(), std::vector<std::string>{});
+      EXPECT_EQ(view->pi_ChangeCount, 0);
+      EXPECT_EQ(GetProjektFileName(view), target);
+      EXPECT_EQ(SoxFrames(target), length);
+      EXPECT_EQ(static_cast<int64_t>(SoxSamples(target).size()), length * 4);
+      if (away != target) {
+        EXPECT_TRUE(Bytes(away) == awayBytes) << "Save As wrote into the file it came from";
+      }
+      EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+      // The header and the overview beside the file are written, the
+      // overview with an entry per channel for every 128 frames begun.
+      const std::string stem = target.substr(0, target.size() - 4);
+      EXPECT_TRUE(fs::exists(stem + ".HDP"));
+      EXPECT_EQ(fs::exists(stem + ".H0") ? static_cast<int64_t>(fs::file_size(stem + ".H0")) : -1,
+                (length + 127) / 128 * 2 * 2);
+    }
+    // The file opens again with the sound the last save wrote, and the
+    // overview beside it is the one an open without it builds of that sound.
+    const int64_t length = view->pi_Length;
+    const std::string sound = SoxSamples(target);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    const std::string overview = target.substr(0, target.size() - 4) + ".H0";
+    const std::string kept = Bytes(overview);
+    EXPECT_FALSE(kept.empty());
+    bridge_->bridge.ClearQuestions();
+    for (const bool built : {false, true}) {
+      SCOPED_TRACE(built ? "the overview built anew" : "the overview the saves left");
+      if (built) fs::remove(overview);
+      ProjektInfo* again = OpenFileByType(target, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+      ui::testing::Pump();
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(again->pi_Length, length);
+      CloseAllProjekte(0);
+      ui::testing::Pump();
+      EXPECT_EQ(Told(), std::vector<std::string>{});
+      EXPECT_TRUE(SoxSamples(target) == sound);
+    }
+    EXPECT_TRUE(Bytes(overview) == kept) << "the overview beside the saved file is not that of its sound";
+  }
+}
+
+// Save As onto a file that is there, the disk full (or refusing the first
+// write of the render), or the file read-only: the save fails and says so,
+// and the file the user meant to replace stays byte for byte (and
+// read-only), with nothing of the save beside it;
+// the view keeps its edit and its name. Once the disk takes writes again
+// the same Save As writes the view's sound there.
+TEST_F(WaveViewCommands, ASaveAsOntoAFileThatFailsLeavesThatFileAsItWas) {
+  ProjektInfo* view = OpenTone("take.wav");
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  const std::string take = dir_ + "take.wav", other = dir_ + "other.wav";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 " + other + " synth 2 sine 440 vol 0.3").c_str()), 0);
+  const std::string before = Bytes(other);
+  view->pi_RangeInfo.ri_Left = 1000;
+  view->pi_RangeInfo.ri_Right = 3000;
+  Send(kCmdDelete);
+  const int64_t length = view->pi_Length;
+  enum Refusal { kFolderFull, kFirstWriteRefused, kFileReadOnly };
+  const struct {
+    const char* name;
+    Refusal refusal;
+  } cases[] = {{"the folder full", kFolderFull},
+               {"the render's first write refused", kFirstWriteRefused},
+               {"the file read-only", kFileReadOnly}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({other});
+    bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite
+    {
+      std::unique_ptr<platform::ScopedFullFolder> full;
+      std::unique_ptr<platform::ScopedWriteFault> refused;
+      if (c.refusal == kFolderFull) full = std::make_unique<platform::ScopedFullFolder>(dir_);
+      if (c.refusal == kFirstWriteRefused) refused = std::make_unique<platform::ScopedWriteFault>(0);
+      if (c.refusal == kFileReadOnly) fs::permissions(other, fs::perms::owner_write, fs::perm_options::remove);
+      Send(ID_FILE_SAVE_AS);
+    }
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(c.refusal == kFileReadOnly, (fs::status(other).permissions() & fs::perms::owner_write) == fs::perms::none);
+    fs::permissions(other, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(Bytes(other) == before) << "the failed Save As changed the file it was to replace";
+    bool told = false;
+    for (const std::string& m : Told()) told = told || m.find("cannot be written") != std::string::npos;
+    EXPECT_TRUE(told) << "the failed Save As said nothing";
+    EXPECT_EQ(GetProjektFileName(view), take);
+    EXPECT_EQ(view->pi_Length, length);
+    EXPECT_NE(view->pi_ChangeCount, 0);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir_ + "other.H0"));
+  }
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({other});
+  bridge_->bridge.QueueRequesterAnswer(0);
+  Send(ID_FILE_SAVE_AS);
+  EXPECT_EQ(GetProjektFileName(view), other);
+  EXPECT_EQ(SoxFrames(other), length);
+  EXPECT_EQ(static_cast<int64_t>(SoxSamples(other).size()), length * 4);
+  EXPECT_EQ(LeftOver(), std::vector<std::string>{});
 }
 
 }  // namespace
