@@ -27,6 +27,13 @@ j_cleanup() {
 }
 trap j_cleanup EXIT
 
+# The threads' stacks of a program that did not come up, kept beside the
+# grabs (a start that hangs once in many runs must be readable afterwards).
+j_stacks() {
+  [ -n "$J_PID" ] && kill -0 "$J_PID" 2>/dev/null || { echo "the program is gone ($(tail -5 "$J_GRABS/program.log" 2>/dev/null))" >&2; return 0; }
+  command -v gdb >/dev/null || return 0
+  timeout 60 gdb -p "$J_PID" -batch -ex "thread apply all bt" >"$(dirname "$J_GRABS")/stacks-$J_NAME-$(date -u +%H%M%S).txt" 2>&1 || true
+}
 j_pass() { echo "PASS $J_NAME${1:+: $1}"; exit 0; }
 j_fail() {
   j_grab "failed" 2>/dev/null || true
@@ -80,7 +87,7 @@ j_fresh_home() {
 j_start() {
   "$J_PROGRAM" "$@" >"$J_GRABS/program.log" 2>&1 &
   J_PID=$!
-  j_wait_window '^restorix' || j_fail "no main window"
+  j_wait_window '^restorix' || { j_stacks; j_fail "no main window"; }
   J_STARTED_AT=$(date +%s.%N)
   sleep 0.5
 }
