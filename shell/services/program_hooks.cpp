@@ -24,6 +24,7 @@
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
+#include "effectui/dialogs/eq_curve_paint.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
@@ -226,6 +227,8 @@ bool StartEngine(const std::string& programIni) {
   InstallDynamicsDialogs();
   // The echo of a range and of a track's echo slot.
   InstallEchoDialogs();
+  // The equalisers' response curves on screen.
+  InstallEqCurvePainter();
   InstallFftProcessorDialog();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();
