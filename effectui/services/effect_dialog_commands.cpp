@@ -14,6 +14,8 @@ int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
     // The convolution's dialog is the destructive apply's dialog step.
     case 33276: return ApplyEffectDestructive(project, kFxConvolution, 0, commandId, 0, nullptr);
     case 1562: return OpenCombFilterBankDialog(project);
+    // The parametric equaliser's dialog is its apply's dialog step.
+    case 32998: return ApplyEffectDestructive(project, kFxParametricEq, 0, 0, 0, nullptr);
     case 33279: return ::GenerateWaveProject(project) != nullptr ? 1 : 0;
     case 33636: return ::GenerateSmpteProject(project) != nullptr ? 1 : 0;
     default: break;
