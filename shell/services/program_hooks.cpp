@@ -25,6 +25,7 @@
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
 #include "effectui/dialogs/eq_curve_paint.h"
+#include "effectui/dialogs/grapheq_dialog.h"
 #include "effectui/dialogs/paraeq_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
