@@ -8,6 +8,7 @@
 #include "effects/eq/eq_curve.h"
 #include "effects/eq/shared_eq.h"
 #include "effectui/dialogs/eq_curve_paint.h"
+#include "effectui/dialogs/paraeq_dialog.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effect_dialog_caption.h"
@@ -145,6 +146,8 @@ BOOL CGraphEQ::OnInitDialog() {
   presets_->Show(false);
   s.changed = false;
   df::ShowPresetList(d, kPresetList, kDelete, *presets_);
+  // The meter control only gives the bars their place.
+  if (HWND meter = ::GetDlgItem(d, kMeter)) ::ShowWindow(meter, SW_HIDE);
   MeterRecord(0) = ::MeterBar{};
   MeterRecord(1) = ::MeterBar{};
   CenterWindow();
@@ -255,9 +258,10 @@ void CGraphEQ::OnTest() {
     StopPreview();
     return;
   }
-  if (rx::StopPreviewIfPlaying(project_, rx::eq::kGraphicPreviewMode) == 0) return;
+  rx::ProjektInfo* wave = EqPreviewWave(project_);
+  if (wave == nullptr || rx::StopPreviewIfPlaying(wave, rx::eq::kGraphicPreviewMode) == 0) return;
   Redesign();
-  if (rx::StartPreviewPlay(project_, this, rx::eq::kGraphicPreviewMode, -1) == 0) return;
+  if (rx::StartPreviewPlay(wave, this, rx::eq::kGraphicPreviewMode, -1) == 0) return;
   previewing_ = true;
   ++previewStarts_;
 }
@@ -276,8 +280,11 @@ void CGraphEQ::PaintMeters() {
   ::GetWindowRect(meter, &r);
   POINT at{r.left, r.top};
   ::ScreenToClient(d, &at);
-  MeterRecord(0) = ::MeterBar{at.x, at.y, -100.0f, 8, r.bottom - r.top};
-  MeterRecord(1) = ::MeterBar{at.x + (r.right - r.left) + 8, at.y, -100.0f, 8, r.bottom - r.top};
+  // Both bars stand on the control's bottom edge (a bar's place is its
+  // bottom right corner).
+  const int h = r.bottom - r.top;
+  MeterRecord(0) = ::MeterBar{at.x + 9, at.y + h, -100.0f, 8, h};
+  MeterRecord(1) = ::MeterBar{at.x + (r.right - r.left) + 17, at.y + h, -100.0f, 8, h};
   DrawPeakMeterBar(d, &MeterRecord(0), -100.0f, 0, 1);
   DrawPeakMeterBar(d, &MeterRecord(1), -100.0f, 0, 1);
 }

@@ -16,6 +16,7 @@
 #include "effectui/services/effect_dialog_caption.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/core/failure.h"
+#include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
@@ -24,6 +25,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/kernel_records.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
 #include "engine/services/mix_records.h"
@@ -75,7 +77,7 @@ rx::ui::dlg::DialogTemplate ParaEqTemplate() {
       // The level meter and the volume beside the curve.
       Item("Static", I::kMeter, "", 362, 14, 12, 110, 0),
       Label(4266, "dB", 400, 4, 20),
-      Item("msctls_trackbar32", I::kVolumeFader, "", 404, 14, 18, 110, vfader),
+      Item("msctls_trackbar32", I::kVolumeFader, "", 410, 14, 18, 110, vfader),
       EditBox(I::kVolume, 390, 128, 50),
       // The four bands.
       Label(4268, "Hz", 6, 152, 30), Label(4300, "Q", 6, 166, 30), Label(4301, "dB", 6, 180, 30),
@@ -88,36 +90,36 @@ rx::ui::dlg::DialogTemplate ParaEqTemplate() {
     t.items.push_back(EditBox(I::kQualityIds[b], x + 4, 166, 44));
     t.items.push_back(EditBox(I::kGainIds[b], x + 4, 180, 44));
     t.items.push_back(Item("msctls_trackbar32", I::kFaderIds[b], "", x, 196, 80, 14, hfader));
-    t.items.push_back(group(frames[b], names[b], x - 2, 142, 84, 88));
+    t.items.push_back(group(frames[b], names[b], x - 2, 142, 84, 96));
   }
   // Band 1's and band 3's types.
   t.items.push_back(Radio(I::kLowPeak, "Peak", 52, 212, 28, true));
   t.items.push_back(Radio(I::kLowShelf, "Shelf", 52, 222, 28, false));
   t.items.push_back(Radio(I::kHighPass, "HP", 82, 212, 24, false));
-  t.items.push_back(PushButton(I::kLowType, "1", 82, 221, 16));
+  t.items.push_back(PushButton(I::kLowType, "1", 84, 222, 16));
   t.items.push_back(Radio(I::kHighPeak, "Peak", 224, 212, 28, true));
   t.items.push_back(Radio(I::kHighShelf, "Shelf", 224, 222, 28, false));
   t.items.push_back(Radio(I::kLowPass, "LP", 254, 212, 24, false));
-  t.items.push_back(PushButton(I::kHighType, "2", 254, 221, 16));
+  t.items.push_back(PushButton(I::kHighType, "2", 256, 222, 16));
   // The faders' modes.
   t.items.push_back(RateButton(I::kModeFrequency, "Freq", 380, 150, 40));
   t.items.push_back(RateButton(I::kModeQuality, "Q", 380, 166, 40));
   t.items.push_back(RateButton(I::kModeGain, "Gain", 380, 182, 40));
   t.items.push_back(group(I::kFaderGroup, "Faders", 374, 142, 90, 60));
   // Setups, presets, options.
-  t.items.push_back(RateButton(I::kSetup1, "1", 380, 208, 24));
-  t.items.push_back(RateButton(I::kSetup2, "2", 408, 208, 24));
-  t.items.push_back(RateButton(I::kSetup3, "3", 436, 208, 24));
-  t.items.push_back(Label(4270, "Preset", 6, 238, 30));
-  t.items.push_back(ListBox(I::kPresetList, 38, 236, 150));
-  t.items.push_back(PushButton(I::kLoad, "&Load", 192, 236, 34));
-  t.items.push_back(PushButton(I::kSave, "&Save", 228, 236, 34));
-  t.items.push_back(PushButton(I::kDelete, "Delete", 264, 236, 34));
-  t.items.push_back(AutoCheck(I::kBypass, "Bypass", 306, 238, 44));
-  t.items.push_back(CheckBox(I::kUndo, "Create copy", 352, 238, 60));
-  t.items.push_back(CheckBox(I::kCrossfade, "Crossfade", 352, 250, 60));
-  t.items.push_back(PushButton(I::kDestructOptions, "Options...", 414, 236, 50));
-  t.items.push_back(PushButton(I::kReset, "Reset", 306, 254, 40));
+  t.items.push_back(RateButton(I::kSetup1, "Setup 1", 374, 206, 28));
+  t.items.push_back(RateButton(I::kSetup2, "Setup 2", 405, 206, 28));
+  t.items.push_back(RateButton(I::kSetup3, "Setup 3", 436, 206, 28));
+  t.items.push_back(Label(4270, "Preset", 6, 246, 30));
+  t.items.push_back(ListBox(I::kPresetList, 34, 244, 150));
+  t.items.push_back(PushButton(I::kLoad, "&Load", 188, 244, 34));
+  t.items.push_back(PushButton(I::kSave, "&Save", 224, 244, 34));
+  t.items.push_back(PushButton(I::kDelete, "Delete", 260, 244, 34));
+  t.items.push_back(AutoCheck(I::kBypass, "Bypass", 300, 246, 40));
+  t.items.push_back(CheckBox(I::kUndo, "Create copy", 342, 246, 60));
+  t.items.push_back(CheckBox(I::kCrossfade, "Crossfade", 342, 258, 60));
+  t.items.push_back(PushButton(I::kDestructOptions, "Options...", 410, 244, 54));
+  t.items.push_back(PushButton(I::kReset, "Reset", 424, 222, 40));
   t.items.push_back(PushButton(I::kResetPeak, "Peak", 362, 128, 24));
   // The dialog's buttons.
   t.items.push_back(PushButton(I::kTest, "&Play", 6, 278, 44));
@@ -125,7 +127,7 @@ rx::ui::dlg::DialogTemplate ParaEqTemplate() {
   t.items.push_back(DefaultButton(IDOK, "&OK", 324, 278, 44));
   t.items.push_back(PushButton(IDCANCEL, "&Cancel", 372, 278, 44));
   t.items.push_back(PushButton(I::kHelp, "&Help", 420, 278, 44));
-  t.items.push_back(Item("Static", 850, "", 2, 232, 300, 22, 0));
+  t.items.push_back(Item("Static", 850, "", 2, 240, 300, 22, 0));
   return t;
 }
 
@@ -285,6 +287,8 @@ BOOL CParaEQ::OnInitDialog() {
   } else {
     Check(d, kBypass, rx::eq::GetSharedEq().bypass);
   }
+  // The meter control only gives the bars their place.
+  if (HWND meter = ::GetDlgItem(d, kMeter)) ::ShowWindow(meter, SW_HIDE);
   MeterRecord(0) = ::MeterBar{};
   MeterRecord(1) = ::MeterBar{};
   RestorePlacement();
@@ -572,10 +576,11 @@ void CParaEQ::OnPlay() {
   }
   rx::eq::SharedEqState& shared = rx::eq::GetSharedEq();
   for (int i = 0; i < 5; ++i) std::fill(shared.block.sections[i].w + 6, shared.block.sections[i].w + 14, 0.0f);
-  if (rx::StopPreviewIfPlaying(project_, rx::eq::kParametricPreviewMode) == 0) return;
+  rx::ProjektInfo* wave = EqPreviewWave(project_);
+  if (wave == nullptr || rx::StopPreviewIfPlaying(wave, rx::eq::kParametricPreviewMode) == 0) return;
   Refresh();
   ApplyAndDraw(nullptr);
-  if (rx::StartPreviewPlay(project_, this, rx::eq::kParametricPreviewMode, -1) == 0) return;
+  if (rx::StartPreviewPlay(wave, this, rx::eq::kParametricPreviewMode, -1) == 0) return;
   previewing_ = true;
   ++previewStarts_;
   SetDlgItemText(GetSafeHwnd(), kTest, "&Stop");
@@ -613,8 +618,12 @@ void CParaEQ::PaintMeters() {
   const int h = r.bottom - r.top;
   ::MeterBar& in = MeterRecord(0);
   ::MeterBar& out = MeterRecord(1);
-  in = ::MeterBar{at.x, at.y, -100.0f, 8, h};
-  out = ::MeterBar{at.x + (r.right - r.left) + 8, at.y, -100.0f, 8, h};
+  // Both bars stand on the control's bottom edge.
+  // Both bars stand on the control's bottom edge (a bar's place is its
+  // bottom right corner): the input at its left edge, the output 8 pixels
+  // right of its right edge.
+  in = ::MeterBar{at.x + 9, at.y + h, -100.0f, 8, h};
+  out = ::MeterBar{at.x + (r.right - r.left) + 17, at.y + h, -100.0f, 8, h};
   DrawPeakMeterBar(d, &in, -100.0f, 0, 1);
   DrawPeakMeterBar(d, &out, -100.0f, 0, 1);
 }
@@ -780,6 +789,25 @@ void CParaEQ::RestorePlacement() {
 }
 
 // ---- openers ------------------------------------------------------------------------------
+
+rx::ProjektInfo* EqPreviewWave(rx::ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind == rx::kProjektWave) return project;
+  rx::PlayListEntry* first = nullptr;
+  rx::PlayListEntry* chosen = nullptr;
+  for (rx::SampleInfo* t = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); t && !chosen; t = rx::ListNextAs(t))
+    for (rx::PlayListEntry* o = rx::ListFirstAs<rx::PlayListEntry>(&t->si_Objects); o; o = rx::ListNextAs(o)) {
+      if (o->ple_PI == nullptr || o->ple_PI->pi_Kind != rx::kProjektWave) continue;
+      if (first == nullptr) first = o;
+      if (o->ple_Flags & rx::kObjectSelected) {
+        chosen = o;
+        break;
+      }
+    }
+  if (chosen == nullptr) chosen = first;
+  if (chosen == nullptr) return nullptr;
+  rx::SetPreviewRangeFromObject(chosen->ple_PI, chosen, project);
+  return chosen->ple_PI;
+}
 
 int RunParaEqDialogOffline(rx::ProjektInfo* project) {
   CParaEQ dialog(project, CParaEQ::kOffline);

@@ -328,6 +328,17 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          SendMessage(d, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(d, CParaEQ::kVolumeFader)));
        },
        [](HWND d) { EXPECT_EQ(Text(d, CParaEQ::kVolume), "6.0 dB"); }},
+      {"Play starts the preview, a second click stops it", true,
+       [](HWND d) {
+         Click(d, CParaEQ::kTest);
+         for (int i = 0; i < 5; ++i) ui::testing::Pump();
+         EXPECT_EQ(Text(d, CParaEQ::kTest), "&Stop");
+         Click(d, CParaEQ::kTest);
+       },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CParaEQ::kTest), "&Play");
+         EXPECT_EQ(Dialog(d)->previewStarts(), 1);
+       }},
       {"the curve is drawn into the field", true, [](HWND) { ui::testing::Pump(); },
        [](HWND d) {
          UpdateWindow(Dialog(d)->pointField()->GetSafeHwnd());

@@ -229,8 +229,11 @@ bool StartEngine(const std::string& programIni) {
   InstallDynamicsDialogs();
   // The echo of a range and of a track's echo slot.
   InstallEchoDialogs();
-  // The equalisers' response curves on screen.
+  // The equalisers' response curves on screen; the parametric equaliser
+  // of a range and of the EQ slots, the graphic one of a range.
   InstallEqCurvePainter();
+  InstallParaEqDialogs();
+  InstallGraphEqDialog();
   InstallFftProcessorDialog();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();
