@@ -144,6 +144,7 @@ bool ComputeEqCurve(rx::dsp::EqDesignBlock* block, int sampleRate, float* sumDb)
   std::unique_ptr<float[]> work = Take(kCurveFftLength + 10);
   std::unique_ptr<float[]> sum = Take(kCurveFftLength + 10);
   if (!work || !sum) return false;
+  std::fill(sum.get(), sum.get() + kCurveBins, 1.0f);
   const EqCurveHooks& hooks = GetEqCurveHooks();
   const bool plain = hooks.plainTransform ? hooks.plainTransform() != 0 : true;
   const int count = std::clamp(block->count, 0, 5);
@@ -156,10 +157,14 @@ bool ComputeEqCurve(rx::dsp::EqDesignBlock* block, int sampleRate, float* sumDb)
     const int32_t type = block->types[i];
     rx::dsp::EqFilterSection s = unit.sections[i];
     float* w = work.get();
-    for (int n = 0; n < kCurveFftLength; ++n) {
-      w[n] = rx::dsp::RunEqSection(s, type, 0, n == 0 ? kImpulse : 0.0f);
-      for (int h = 6; h < 14; ++h)
-        if (std::fabs(s.w[h]) < 1e-30f) s.w[h] = 0.0f;
+    w[0] = rx::dsp::RunEqSection(s, type, 0, kImpulse);
+    for (int n = 1; n < kCurveFftLength; ++n) {
+      w[n] = rx::dsp::RunEqSection(s, type, 0, 0.0f);
+      // The decaying history is flushed before it turns denormal (every
+      // 16 samples is soon enough: it falls by far less than 1e-8 in 16).
+      if ((n & 15) == 0)
+        for (int h = 6; h < 14; ++h)
+          if (std::fabs(s.w[h]) < 1e-30f) s.w[h] = 0.0f;
     }
     w[kCurveFftLength] = w[kCurveFftLength + 1] = 0.0f;
     if (!(plain ? SpectrumMagnitudePlain(w, kCurveFftLength) : SpectrumMagnitude(w, kCurveFftLength))) return false;
@@ -167,12 +172,21 @@ bool ComputeEqCurve(rx::dsp::EqDesignBlock* block, int sampleRate, float* sumDb)
     if (IsPeak(type)) Z = block->records[i].frequency < sampleRate * 0.125f ? w[kCurveValues - 1] : w[0];
     if (!(Z > 0.0f) || !std::isfinite(Z)) Z = kPlainLevel;
     const float n = kImpulse / (Z * kCurveFftLength);
-    for (int k = 0; k < kCurveBins; ++k) w[k] *= n;
-    ConvertToDecibels(w, kCurveBins, kReference, kFloor);
-    for (int k = 0; k < kCurveBins; ++k) sum[k] += w[k];
+    // The bands' levels in dB add: their ratios (each raised to the floor
+    // first, as ConvertToDecibels does) multiply, and one logarithm per bin
+    // is taken at the end. Five ratios of 0.004 and more stay far from
+    // the float range's ends.
+    for (int k = 0; k < kCurveBins; ++k) {
+      float v = w[k] * n;
+      if (!(v >= kFloor)) v = kFloor;
+      sum[k] *= v / kReference;
+    }
     if (type != rx::dsp::EQ_LOW_PASS && type != rx::dsp::EQ_HIGH_PASS) block->records[i].inputScale = n;
   }
-  std::copy(sum.get(), sum.get() + kCurveBins, sumDb);
+  for (int k = 0; k < kCurveBins; ++k) {
+    const float r = sum[k];
+    sumDb[k] = r > 0.0f && std::isfinite(r) ? 20.0f * std::log10(r) : 0.0f;
+  }
   return true;
 }
 

@@ -67,34 +67,35 @@ class WindowDc {
 };
 
 // Each drawn column's bar from the middle to its level, in the curve's
-// colour, blended over what lies there at the drawing's alpha.
+// colour, blended over what lies there at the drawing's alpha. The bars
+// are blended one by one from a column of the colour: only their own
+// pixels are touched.
 void PaintFill(HDC dc, const eq::EqCurveDrawing& d) {
   QVAlphaBlendFn blend = QVGUIUtils().GetAlphaBlend();
-  const int w = d.right - d.left, h = d.bottom - d.top;
-  if (blend == nullptr || w <= 0 || h <= 0) return;
+  const int h = d.bottom - d.top + 1;
+  if (blend == nullptr || h <= 0) return;
   HDC mem = ::CreateCompatibleDC(dc);
-  HBITMAP picture = ::CreateCompatibleBitmap(dc, w, h);
-  if (mem == nullptr || picture == nullptr) {
-    if (picture) ::DeleteObject(picture);
+  HBITMAP colour = mem != nullptr ? ::CreateCompatibleBitmap(dc, 1, h) : nullptr;
+  if (mem == nullptr || colour == nullptr) {
+    if (colour) ::DeleteObject(colour);
     if (mem) ::DeleteDC(mem);
     return;
   }
-  HGDIOBJ old = ::SelectObject(mem, picture);
-  ::BitBlt(mem, 0, 0, w, h, dc, d.left, d.top, SRCCOPY);
+  HGDIOBJ old = ::SelectObject(mem, colour);
   HBRUSH brush = ::CreateSolidBrush(d.curveColour);
-  const int middle = (d.top + d.bottom) / 2 - d.top;
-  for (int j = 0; j < d.columnCount; ++j) {
-    if (!d.columnDrawn[j]) continue;
-    const int y = d.columnY[j] - d.top;
-    RECT bar{j, std::min(middle, y), j + 1, std::max(middle, y) + 1};
-    ::FillRect(mem, &bar, brush);
-  }
+  const RECT all{0, 0, 1, h};
+  ::FillRect(mem, &all, brush);
   ::DeleteObject(brush);
   BLENDFUNCTION f{};
   f.SourceConstantAlpha = static_cast<BYTE>(d.alpha);
-  blend(dc, d.left, d.top, w, h, mem, 0, 0, w, h, f);
+  const int middle = (d.top + d.bottom) / 2;
+  for (int j = 0; j < d.columnCount; ++j) {
+    if (!d.columnDrawn[j]) continue;
+    const int y0 = std::min<int>(middle, d.columnY[j]), y1 = std::max<int>(middle, d.columnY[j]) + 1;
+    blend(dc, d.left + j, y0, 1, y1 - y0, mem, 0, 0, 1, y1 - y0, f);
+  }
   ::SelectObject(mem, old);
-  ::DeleteObject(picture);
+  ::DeleteObject(colour);
   ::DeleteDC(mem);
 }
 

@@ -158,7 +158,11 @@ TEST_F(GraphEqDialog, TypedValuesAndTheBlock) {
          EXPECT_EQ(Text(d, CGraphEQ::kGainIds[0]), "10.0");
          EXPECT_EQ(Dialog(d)->Thumb(CGraphEQ::kBarIds[0]), 10);
        }},
-      {"the curve is drawn", [](HWND d) { Click(d, CGraphEQ::kFilter); },
+      {"the curve is drawn",
+       [](HWND d) {
+         Type(d, CGraphEQ::kGainIds[2], "9");
+         Click(d, CGraphEQ::kFilter);
+       },
        [](HWND d) { EXPECT_GT(Dialog(d)->curveDraws(), 0); }},
   };
   for (const Case& c : cases) {
