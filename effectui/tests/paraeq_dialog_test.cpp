@@ -36,6 +36,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/point_plane.h"
 #include "guikit/skin/skin_pictures.h"
@@ -407,6 +408,39 @@ TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
   ASSERT_EQ(UndoRangeStep(w), 1);
   EXPECT_EQ(Values(w), original);
   CloseProjekt(copy, 0);
+  CloseProjekt(w, 0);
+}
+
+// On an arrangement (and a wave's view, whose object is not selected) the
+// preview plays the object's wave: before, Play found no selected object
+// and neither stopped anything nor started.
+TEST_F(ParaEqDialog, PreviewPlaysTheWaveOfAnArrangementsObject) {
+  ProjektInfo* w = SineWave("source");
+  ProjektInfo* a = Arrangement("arranged", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  for (bool selected : {true, false}) {
+    SCOPED_TRACE(selected ? "selected" : "not selected");
+    PlayListEntry* o = edittest::PlaceObject(a, w, 0, selected ? 0 : kFrames, 0, kFrames, selected);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(EqPreviewWave(a), w);
+    SetActiveProject(a);
+    std::string during;
+    int starts = 0;
+    Drive([&](HWND d) {
+      Type(d, CParaEQ::kGainIds[1], "6");
+      Click(d, CParaEQ::kTest);
+      during = Text(d, CParaEQ::kTest);
+      Click(d, CParaEQ::kTest);
+      starts = Dialog(d)->previewStarts();
+    });
+    EXPECT_EQ(RunParaEqDialogOffline(a), 0);
+    EXPECT_EQ(during, "&Stop");
+    EXPECT_EQ(starts, 1);
+    if (selected) o->ple_Flags &= ~kObjectSelected;
+  }
+  EXPECT_EQ(EqPreviewWave(w), w);
+  EXPECT_EQ(EqPreviewWave(nullptr), nullptr);
+  CloseProjekt(a, 0);
   CloseProjekt(w, 0);
 }
 
