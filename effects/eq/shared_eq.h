@@ -19,6 +19,9 @@ struct AudioOutUnit;
 namespace rx::eq {
 
 struct SharedEqState {
+  // Unity volume until a dialog designs the block: a run without a dialog
+  // passes the range as it is.
+  SharedEqState() { block.volume = 1.0f; }
   rx::dsp::EqDesignBlock block{};
   bool bypass = false;        // the preview passes its input unchanged (volume ignored)
   bool pendingReset = false;  // a band changed its type: the histories start again
