@@ -172,3 +172,18 @@ TEST_F(SharedEq, DestructiveRunFiltersTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block no dialog designed yet passes a run's range as it is (its volume
+// word was 0, which silenced the range).
+TEST_F(SharedEq, AnUndesignedBlockPassesTheRange) {
+  eq::GetSharedEq() = eq::SharedEqState{};
+  ProjektInfo* p = Make(false, 5000, Tone);
+  ASSERT_NE(p, nullptr);
+  const std::vector<float> before = Values(p);
+  ASSERT_EQ(eq::ApplySharedEqToProject(p, p, 0, 5000, 0), 1);
+  EXPECT_EQ(Values(p), before);
+}
+
+}  // namespace
