@@ -5,7 +5,10 @@
 # preset "Mid boost" (band 2: +9 dB at 1 kHz) chosen in its list lifts the
 # curve around 1 kHz; Play starts the preview and Stop ends it; OK filters
 # the file: the 1 kHz tone 9 dB louder, the 5 kHz one about as it was;
-# Undo brings back the file's samples.
+# Undo brings back the file's samples. Then in a new arrangement Window >
+# Track effects > Track EQ... opens the same dialog on the first track's
+# EQ: +6 dB typed for band 2 shows at once in the curve, and after OK the
+# dialog opened again shows the track's EQ with it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -60,5 +63,32 @@ j_note "1 kHz $low_before -> $low_after dB, 5 kHz $high_before -> $high_after dB
 j_near "$(d_sub "$low_after" "$low_before")" 9 1 || j_fail "the 1 kHz tone changed by $(d_sub "$low_after" "$low_before") dB, not 9"
 j_near "$(d_sub "$high_after" "$high_before")" 0 1 || j_fail "the 5 kHz tone changed by $(d_sub "$high_after" "$high_before") dB"
 d_undo_check "$src"
+# File > New project makes an arrangement of two tracks.
+j_open_menu f
+j_key n
+j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
+track_eq() {
+  j_open_menu w
+  j_click 659 285
+  sleep 0.5
+  j_click 850 287
+  d_dialog '^Parametric Equalizer - Mixer Track 1'
+  read -r dx dy dw dh <<<"$D_RECT"
+}
+track_eq
+j_grab track
+[ "$(red track 40 136 440 10)" -gt 300 ] || j_fail "the track's EQ shows no flat curve"
+[ "$(red track 228 80 40 40)" -eq 0 ] || j_fail "the track's flat EQ shows a boost at 1 kHz"
+d_field 216 323 6
+sleep 0.5
+j_grab track_boost
+[ "$(red track_boost 228 90 40 40)" -gt 5 ] || j_fail "+6 dB on band 2 shows no boost in the track's curve"
+d_click 523 484
+j_wait_no_window '^Parametric Equalizer' || j_fail "OK did not close the track's EQ"
+track_eq
+j_grab track_again
+[ "$(red track_again 228 90 40 40)" -gt 5 ] || j_fail "the track's EQ did not keep the boost after OK"
+d_click 523 484
+j_wait_no_window '^Parametric Equalizer' || j_fail "OK did not close the track's EQ"
 j_note "took ${SECONDS} s"
 j_pass
