@@ -444,6 +444,31 @@ TEST_F(ParaEqDialog, PreviewPlaysTheWaveOfAnArrangementsObject) {
   CloseProjekt(w, 0);
 }
 
+// The setup chosen last is the one a new opening shows pressed and loads;
+// the values shown go into it at every close.
+TEST_F(ParaEqDialog, TheCurrentSetupOutlivesTheDialog) {
+  ProjektInfo* w = SineWave("setups");
+  Drive([](HWND d) {
+    Click(d, CParaEQ::kSetup3);
+    Type(d, CParaEQ::kGainIds[3], "-4.5");
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_EQ(paraeq::GetShared().currentSetup, 2);
+  EXPECT_FLOAT_EQ(paraeq::GetShared().setups[2].gain[3], -4.5f);
+  int pressed[3] = {};
+  std::string gain;
+  Drive([&](HWND d) {
+    for (int i = 0; i < 3; ++i) pressed[i] = IsDlgButtonChecked(d, CParaEQ::kSetup1 + i);
+    gain = Text(d, CParaEQ::kGainIds[3]);
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_EQ(pressed[0], BST_UNCHECKED);
+  EXPECT_EQ(pressed[1], BST_UNCHECKED);
+  EXPECT_EQ(pressed[2], BST_CHECKED);
+  EXPECT_EQ(gain, "-4.5");
+  CloseProjekt(w, 0);
+}
+
 TEST_F(ParaEqDialog, MissingStylePicturesCancelBeforeAnyControl) {
   ProjektInfo* w = SineWave("bare");
   SetBitmapsFolder("/nonexistent-skin/");
