@@ -264,6 +264,8 @@ void CGraphEQ::OnTest() {
   if (rx::StartPreviewPlay(wave, this, rx::eq::kGraphicPreviewMode, -1) == 0) return;
   previewing_ = true;
   ++previewStarts_;
+  // The preview's levels reach the meter while it plays.
+  ::SetTimer(GetSafeHwnd(), kMeterTimer, kMeterPeriodMs, nullptr);
 }
 
 void CGraphEQ::LoadPreset(const std::string& path) {
@@ -287,6 +289,22 @@ void CGraphEQ::PaintMeters() {
   MeterRecord(1) = ::MeterBar{at.x + (r.right - r.left) + 17, at.y + h, -100.0f, 8, h};
   DrawPeakMeterBar(d, &MeterRecord(0), -100.0f, 0, 1);
   DrawPeakMeterBar(d, &MeterRecord(1), -100.0f, 0, 1);
+}
+
+void CGraphEQ::ShowPreviewLevels() {
+  HWND d = GetSafeHwnd();
+  if (!previewing_ || rx::PreviewPlayState() == 0) {
+    ::KillTimer(d, kMeterTimer);
+    return;
+  }
+  float in = -100.0f, out = -100.0f;
+  rx::eq::TakePreviewPeaks(&in, &out);
+  // No block since the last tick: the bars stay as they are.
+  if (in <= -100.0f && out <= -100.0f) return;
+  levels_[0] = in;
+  levels_[1] = out;
+  for (int c = 0; c < 2; ++c)
+    if (MeterRecord(c).x != 0) DrawPeakMeterBar(d, &MeterRecord(c), levels_[c], 0, 1);
 }
 
 BOOL CGraphEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -343,6 +361,10 @@ LRESULT CGraphEQ::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if ((msg == WM_VSCROLL || msg == WM_HSCROLL) && lParam != 0) {
     if (busy_ > 0) return 0;
     OnScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kMeterTimer) {
+    ShowPreviewLevels();
     return 0;
   }
   if (msg == WM_PAINT) {

@@ -22,7 +22,9 @@ class CGraphEQ : public rx::CBeautyDialog {
     kLoad = 190, kSave = 191, kPresetList = 503, kDelete = 194, kReset = 236,
     kFft = 1016, kFft3d = 1017, kScalePlace = 2417, kMeter = 4271, kPicture = 4025,
     kHelp = 57670,
+    kMeterTimer = 11,
   };
+  static constexpr int kMeterPeriodMs = 50;
   static constexpr int kGainIds[5] = {1011, 1000, 1001, 1002, 1005};
   static constexpr int kBarIds[5] = {254, 255, 256, 257, 258};
   static constexpr int kFrequencyIds[5] = {302, 303, 304, 305, 306};
@@ -37,6 +39,8 @@ class CGraphEQ : public rx::CBeautyDialog {
   void SetCreateCopy(bool on) { createCopy_ = on; }
   // Tests: what the dialog did.
   [[nodiscard]] int previewStarts() const { return previewStarts_; }
+  // The input and output levels (dB) the meter showed last.
+  [[nodiscard]] float meterLevel(int channel) const { return levels_[channel]; }
   [[nodiscard]] int curveDraws() const { return curveDraws_; }
   // The thumb position of a scroll bar (0 at the top).
   [[nodiscard]] int Thumb(int id) const;
@@ -58,6 +62,7 @@ class CGraphEQ : public rx::CBeautyDialog {
   void OnTest();
   void LoadPreset(const std::string& path);
   void PaintMeters();
+  void ShowPreviewLevels();
   void StopPreview();
 
   rx::ProjektInfo* project_;
@@ -66,6 +71,7 @@ class CGraphEQ : public rx::CBeautyDialog {
   int busy_ = 0;
   bool previewing_ = false;
   int previewStarts_ = 0, curveDraws_ = 0;
+  float levels_[2] = {-100.0f, -100.0f};
   HBITMAP curve_ = nullptr;
   std::unique_ptr<CScrollBar[]> bars_;
   std::unique_ptr<EffectPresetList> presets_;

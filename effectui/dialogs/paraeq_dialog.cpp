@@ -583,6 +583,8 @@ void CParaEQ::OnPlay() {
   if (rx::StartPreviewPlay(wave, this, rx::eq::kParametricPreviewMode, -1) == 0) return;
   previewing_ = true;
   ++previewStarts_;
+  // The preview's levels reach the meter while it plays.
+  ::SetTimer(GetSafeHwnd(), kMeterTimer, kMeterPeriodMs, nullptr);
   SetDlgItemText(GetSafeHwnd(), kTest, "&Stop");
 }
 
@@ -626,6 +628,22 @@ void CParaEQ::PaintMeters() {
   out = ::MeterBar{at.x + (r.right - r.left) + 17, at.y + h, -100.0f, 8, h};
   DrawPeakMeterBar(d, &in, -100.0f, 0, 1);
   DrawPeakMeterBar(d, &out, -100.0f, 0, 1);
+}
+
+void CParaEQ::ShowPreviewLevels() {
+  HWND d = GetSafeHwnd();
+  if (!previewing_ || rx::PreviewPlayState() == 0) {
+    ::KillTimer(d, kMeterTimer);
+    return;
+  }
+  float in = -100.0f, out = -100.0f;
+  rx::eq::TakePreviewPeaks(&in, &out);
+  // No block since the last tick: the bars stay as they are.
+  if (in <= -100.0f && out <= -100.0f) return;
+  levels_[0] = in;
+  levels_[1] = out;
+  for (int c = 0; c < 2; ++c)
+    if (MeterRecord(c).x != 0) DrawPeakMeterBar(d, &MeterRecord(c), levels_[c], 0, 1);
 }
 
 BOOL CParaEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -708,6 +726,10 @@ LRESULT CParaEQ::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (updating_ > 0) return 0;
     HWND bar = reinterpret_cast<HWND>(lParam);
     OnFader(::GetDlgCtrlID(bar), df::FaderPositionOf(bar));
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kMeterTimer) {
+    ShowPreviewLevels();
     return 0;
   }
   if (msg == WM_PAINT) {

@@ -38,7 +38,9 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
     kHighPeak = 772, kHighShelf = 773, kLowPass = 774, kHighType = 597,
     kTest = 189, kTestSolo = 192, kBypass = 310, kReset = 2280, kResetPeak = 236,
     kHelp = 57670,
+    kMeterTimer = 11,
   };
+  static constexpr int kMeterPeriodMs = 50;
   // Per band: frequency, quality, gain edits and the combined fader.
   static constexpr int kFrequencyIds[4] = {1000, 1003, 1006, 1013};
   static constexpr int kQualityIds[4] = {1001, 1004, 1007, 1014};
@@ -71,6 +73,8 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   }
   // Tests: what the dialog did.
   [[nodiscard]] int previewStarts() const { return previewStarts_; }
+  // The input and output levels (dB) the meter showed last.
+  [[nodiscard]] float meterLevel(int channel) const { return levels_[channel]; }
   [[nodiscard]] int curveDraws() const { return curveDraws_; }
   [[nodiscard]] rx::CQV_PointField* pointField() const { return field_.get(); }
 
@@ -106,6 +110,7 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   void SavePlacement();
   void RestorePlacement();
   void PaintMeters();
+  void ShowPreviewLevels();
 
   rx::ProjektInfo* project_;
   int context_;
@@ -120,6 +125,7 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   int updating_ = 0;
   bool previewing_ = false;
   int previewStarts_ = 0, curveDraws_ = 0;
+  float levels_[2] = {-100.0f, -100.0f};
   std::unique_ptr<rx::CQV_PointField> field_;
   std::unique_ptr<EffectPresetList> presets_;
 };

@@ -334,6 +334,13 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          Click(d, CParaEQ::kTest);
          for (int i = 0; i < 5; ++i) ui::testing::Pump();
          EXPECT_EQ(Text(d, CParaEQ::kTest), "&Stop");
+         // The meter shows what the preview's blocks left.
+         (void)eq::TakePreviewPeaks(nullptr, nullptr);
+         eq::GetSharedEq().inputPeak = 0.5f;
+         eq::GetSharedEq().outputPeak = 0.25f;
+         ui::testing::Advance(CParaEQ::kMeterPeriodMs + 10);
+         EXPECT_NEAR(Dialog(d)->meterLevel(0), -6.02f, 0.01f);
+         EXPECT_NEAR(Dialog(d)->meterLevel(1), -12.04f, 0.01f);
          Click(d, CParaEQ::kTest);
        },
        [](HWND d) {
