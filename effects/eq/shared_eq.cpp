@@ -1,6 +1,7 @@
 #include "effects/eq/shared_eq.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -38,11 +39,29 @@ float RunBands(rx::dsp::EqDesignBlock& b, int channel, float x) {
 
 int64_t Frames(const SampleInfo* s) { return s->si_Channels == 2 ? s->si_Size / 2 : s->si_Size; }
 
+// Raises a peak word another thread takes: no lock, no wait.
+void RaisePeak(float& word, float value) {
+  std::atomic_ref<float> peak(word);
+  float seen = peak.load(std::memory_order_relaxed);
+  while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
+
+float Db(float peak) { return peak >= 1e-5f ? 20.0f * std::log10(peak) : -100.0f; }
+
 }  // namespace
 
 SharedEqState& GetSharedEq() {
   static SharedEqState state;
   return state;
+}
+
+void TakePreviewPeaks(float* inputDb, float* outputDb) {
+  SharedEqState& st = GetSharedEq();
+  const float in = std::atomic_ref<float>(st.inputPeak).exchange(0.0f, std::memory_order_relaxed);
+  const float out = std::atomic_ref<float>(st.outputPeak).exchange(0.0f, std::memory_order_relaxed);
+  if (inputDb) *inputDb = Db(in);
+  if (outputDb) *outputDb = Db(out);
 }
 
 int64_t ProcessSharedEq(SampleInfo* source, SampleInfo* destination, int64_t start, int64_t end, int64_t dstStart,
@@ -67,18 +86,27 @@ int64_t ProcessSharedEq(SampleInfo* source, SampleInfo* destination, int64_t sta
   if (!play && !out.vp) return 0;
   const bool pass = st.bypass || (b.count == 0 && h == (isFloat && play ? 32768.0f : 1.0f));
   int64_t done = 0;
+  float inPeak = 0.0f, outPeak = 0.0f;
   for (int64_t f = 0; f < frames; ++f) {
     if (!play && (f & 4095) == 0 && ProcessRunFlag.load() == 0) break;
     for (int c = 0; c < channels; ++c) {
       const float x = ReadVPointerSample(in.vp);
       const float y = h * (pass ? x : RunBands(b, c, x));
       if (play) {
-        play[done] = static_cast<int16_t>(std::clamp(y, lo, hi));
+        const int16_t v = static_cast<int16_t>(std::clamp(y, lo, hi));
+        play[done] = v;
+        inPeak = std::max(inPeak, std::fabs(x));
+        outPeak = std::max(outPeak, std::fabs(static_cast<float>(v)));
       } else {
         WriteVPointerSampleDithered(out.vp, y);
       }
       ++done;
     }
+  }
+  if (play) {
+    // The meters read full scale as 1.
+    RaisePeak(st.inputPeak, isFloat ? inPeak : inPeak / 32768.0f);
+    RaisePeak(st.outputPeak, outPeak / 32767.0f);
   }
   return done;
 }

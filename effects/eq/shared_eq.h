@@ -19,11 +19,21 @@ struct AudioOutUnit;
 namespace rx::eq {
 
 struct SharedEqState {
+  // Unity volume until a dialog designs the block: a run without a dialog
+  // passes the range as it is.
+  SharedEqState() { block.volume = 1.0f; }
   rx::dsp::EqDesignBlock block{};
   bool bypass = false;        // the preview passes its input unchanged (volume ignored)
   bool pendingReset = false;  // a band changed its type: the histories start again
+  // The largest input and output magnitudes (full scale 1) of the preview
+  // blocks since the dialog last took them. The playback thread raises
+  // them, the dialog takes them; both through TakePreviewPeaks' atomics.
+  float inputPeak = 0.0f, outputPeak = 0.0f;
 };
 SharedEqState& GetSharedEq();
+// User-interface thread: the preview's peaks since the last call, in dB
+// (-100 for none), and both set back.
+void TakePreviewPeaks(float* inputDb, float* outputDb);
 
 inline constexpr int kParametricPreviewMode = 3;
 inline constexpr int kGraphicPreviewMode = 5;

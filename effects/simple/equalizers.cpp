@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 
+#include "effects/eq/eq_curve.h"
 #include "effects/framework/sample_fifo.h"
 #include "engine/services/eq_kernels.h"
 
@@ -64,31 +64,6 @@ constexpr GraphicPreset kGraphicPresets[15] = {
 
 constexpr float kGraphicFrequencies[10] = {60, 170, 310, 600, 800, 1000, 3000, 6000, 12000, 16000};
 
-// The response of one designed section at a normalised angular frequency,
-// from the section's own recurrence.
-std::complex<double> SectionResponse(const EqFilterSection& s, int32_t type, double w) {
-  const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
-  double c[6];
-  for (int i = 0; i < 6; ++i) c[i] = s.w[i];
-  switch (type) {
-    case rx::dsp::EQ_LOW_PASS:
-    case rx::dsp::EQ_HIGH_PASS:
-      return (c[0] + c[1] * z1 + c[2] * z2) / (1.0 + c[4] * z1 + c[5] * z2);
-    case rx::dsp::EQ_HIGH_SHELF: {
-      const double a = c[1], h0 = c[2];
-      return c[0] * ((1.0 + h0 * (1.0 - a) / 2.0) + (a + (a - 1.0) * h0 / 2.0) * z1) / (1.0 + a * z1);
-    }
-    case rx::dsp::EQ_LOW_SHELF: {
-      const double a = c[1], e = (a + 1.0) * c[2] / 2.0;
-      return c[0] * ((e + 1.0) + (e + a) * z1) / (1.0 + a * z1);
-    }
-    default: {
-      const std::complex<double> A = (c[2] + c[3] * z1 + z2) / (1.0 + c[3] * z1 + c[2] * z2);
-      return c[0] * ((1.0 - A) * c[5] + (1.0 + A) * c[4]);
-    }
-  }
-}
-
 }  // namespace
 
 float BlockPeakDb(const uint8_t* block, int32_t bytes, bool isFloat) {
@@ -103,22 +78,6 @@ float BlockPeakDb(const uint8_t* block, int32_t bytes, bool isFloat) {
     peak = static_cast<float>(m) / 32767.0f;
   }
   return peak >= 1e-6f ? 20.0f * std::log10(peak) : -100.0f;
-}
-
-void ComputeEQResponse(const EqFilterSection* sections, const EqBandParams* bands, int count, float volumeDb,
-                       int sampleRate, EqResponse* out) {
-  if (!out || sampleRate <= 0) return;
-  const double nyquist = sampleRate / 2.0;
-  for (int i = 0; i < EqResponse::kPoints; ++i) {
-    const double f = 10.0 * std::pow(nyquist / 10.0, i / double(EqResponse::kPoints - 1));
-    std::complex<double> h = 1.0;
-    for (int b = 0; b < count; ++b) {
-      const bool runs = bands[b].type == 4 || bands[b].type == 5 || bands[b].gain != 0.0f;
-      if (runs) h *= SectionResponse(sections[b], bands[b].type, 2.0 * M_PI * f / sampleRate);
-    }
-    out->frequency[i] = static_cast<float>(f);
-    out->gainDb[i] = static_cast<float>(20.0 * std::log10(std::max(std::abs(h), 1e-12)) + volumeDb);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -210,12 +169,24 @@ int CParamEQ::OnLocalPlayStop() {
 int CParamEQ::GetEngineObject(int command, void** record) {
   if (command != 1) return -10;
   if (!record || !*record) return -1;
-  // Designed here, apart from what the blocks run.
-  EqBandParams bands[kBands] = {};
-  EqFilterSection sections[1][kBands] = {};
-  DesignBands(true, bands, sections, 1);
-  const int32_t rate = RateOf(this);
-  ComputeEQResponse(sections[0], bands, kBands, GetParameterValueById(0), rate, static_cast<EqResponse*>(*record));
+  // A block of its own from the bands as they stand, apart from what the
+  // blocks run; bands that are not heard take no part, as in the dialogs.
+  rx::dsp::EqDesignBlock block{};
+  for (int b = 0; b < kBands; ++b) {
+    const int32_t base = kParamBandBase[b];
+    const EqBandParams p{GetParameterValueById(base), GetParameterValueById(base + 1),
+                         GetParameterValueById(base + 2), static_cast<int32_t>(GetParameterValueById(base + 3))};
+    if (p.gain == 0.0f && p.type != rx::dsp::EQ_LOW_PASS && p.type != rx::dsp::EQ_HIGH_PASS) continue;
+    rx::dsp::EqDesignRecord& r = block.records[block.count];
+    r.frequency = p.frequency;
+    r.gain = p.gain;
+    r.bandwidth = rx::dsp::EqBandwidth(p.gain, p.frequency, p.quality);
+    block.types[block.count++] = p.type;
+  }
+  const float volume = GetParameterValueById(0);
+  block.volume = std::pow(10.0f, volume / 20.0f);
+  block.displayLevel = volume;
+  rx::eq::DesignEqBlock(&block, nullptr, RateOf(this), nullptr, static_cast<rx::eq::EqCurveView*>(*record));
   return 0;
 }
 

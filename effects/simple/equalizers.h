@@ -22,7 +22,8 @@ class CParamEQ : public CAudioEffect {
   bool IsActive() override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
-  // Command 1: the response curve into `record` (an EqResponse, 256 points).
+  // Command 1: the response curve drawn into `record` (an rx::eq::EqCurveView;
+  // one without a window only designs).
   int GetEngineObject(int command, void** record) override;
   int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
 
@@ -77,14 +78,3 @@ class CGraphicEQ : public CAudioEffect {
   rx::dsp::EqFilterSection sections_[kBands] = {};
   uint32_t restarts_ = 0;
 };
-
-// The response of equaliser bands as the dialogs draw it: the gain in dB
-// at `points` frequencies spaced logarithmically from 10 Hz to half the rate.
-struct EqResponse {
-  static constexpr int kPoints = 256;
-  float frequency[kPoints];
-  float gainDb[kPoints];
-};
-// Computes the response of the designed sections of `bands` and the volume.
-void ComputeEQResponse(const rx::dsp::EqFilterSection* sections, const rx::dsp::EqBandParams* bands, int count,
-                       float volumeDb, int sampleRate, EqResponse* out);

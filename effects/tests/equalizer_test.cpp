@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/eq/eq_curve.h"
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
 #include "effects/tests/test_effects.h"
@@ -215,14 +216,27 @@ TEST(ParamEQ, ActivityMetersAndBands) {
   eq.SetParameterValueById(31, 1000.0f);
   eq.SetParameterValueById(32, 2.0f);
   EXPECT_NEAR(SineGainDb(eq, 1000), 6.0, 0.5);
-  EqResponse curve;
-  void* record = &curve;
+  // The graph command draws the same boost into the rack's curve view.
+  const rx::eq::EqCurveHooks saved = rx::eq::GetEqCurveHooks();
+  static std::vector<float> drawn;
+  rx::eq::GetEqCurveHooks().clientSize = [](void*, int* w, int* h) {
+    *w = 698;
+    *h = 180;
+    return true;
+  };
+  rx::eq::GetEqCurveHooks().paint = [](const rx::eq::EqCurveDrawing& d, void*, void*, void*) {
+    drawn.assign(d.values, d.values + d.valueCount);
+  };
+  int window = 0;
+  rx::eq::EqCurveView view;
+  view.window = &window;
+  void* record = &view;
   ASSERT_EQ(eq.GetEngineObject(1, &record), 0);
   EXPECT_EQ(eq.GetEngineObject(2, &record), -10);
-  int nearest = 0;
-  for (int i = 0; i < EqResponse::kPoints; ++i)
-    if (std::fabs(curve.frequency[i] - 1000.0f) < std::fabs(curve.frequency[nearest] - 1000.0f)) nearest = i;
-  EXPECT_NEAR(curve.gainDb[nearest], 6.0f, 0.7f);
+  rx::eq::GetEqCurveHooks() = saved;
+  ASSERT_EQ(drawn.size(), static_cast<size_t>(rx::eq::kCurveValues));
+  const int bin = static_cast<int>(std::lround(1000.0 * rx::eq::kCurveFftLength / view.sampleRate));
+  EXPECT_NEAR(drawn[bin], 6.0f, 0.7f);
 }
 
 TEST(GraphicEQ, ScaleAndActivity) {

@@ -172,3 +172,54 @@ TEST_F(SharedEq, DestructiveRunFiltersTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block no dialog designed yet passes a run's range as it is (its volume
+// word was 0, which silenced the range).
+TEST_F(SharedEq, AnUndesignedBlockPassesTheRange) {
+  eq::GetSharedEq() = eq::SharedEqState{};
+  ProjektInfo* p = Make(false, 5000, Tone);
+  ASSERT_NE(p, nullptr);
+  const std::vector<float> before = Values(p);
+  ASSERT_EQ(eq::ApplySharedEqToProject(p, p, 0, 5000, 0), 1);
+  EXPECT_EQ(Values(p), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The preview's blocks leave their largest input and output for the meter;
+// taking them sets them back.
+TEST_F(SharedEq, PreviewBlocksLeaveTheirPeaksForTheMeter) {
+  ProjektInfo* p = Make(false, 5000, Tone);
+  ASSERT_NE(p, nullptr);
+  float in = 0, out = 0;
+  eq::TakePreviewPeaks(&in, &out);
+  struct Case {
+    bool bypass;
+    float volume;
+    float inDb, outDb;
+  };
+  // The tone's 20000 of 32768 is -4.29 dB; +6 dB clips at 32767.
+  for (const Case& c : {Case{true, 2.0f, -4.29f, -4.29f}, Case{false, 0.5f, -4.29f, -10.31f},
+                        Case{false, 2.0f, -4.29f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "bypass " << c.bypass << " volume " << c.volume);
+    eq::GetSharedEq().bypass = c.bypass;
+    eq::GetSharedEq().block.count = 0;
+    eq::GetSharedEq().block.volume = c.volume;
+    AudioOutUnit unit;
+    unit.project = p;
+    std::vector<uint8_t> buffer(4096);
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(eq::PreviewEqBlock(&unit, buffer.data(), 4096), 1);
+    eq::TakePreviewPeaks(&in, &out);
+    EXPECT_NEAR(in, c.inDb, 0.02f);
+    EXPECT_NEAR(out, c.outDb, 0.02f);
+    eq::TakePreviewPeaks(&in, &out);
+    EXPECT_FLOAT_EQ(in, -100.0f);
+    EXPECT_FLOAT_EQ(out, -100.0f);
+  }
+}
+
+}  // namespace

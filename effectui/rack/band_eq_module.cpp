@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "effects/eq/eq_curve.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/rack_support.h"
 #include "effects/simple/equalizers.h"
@@ -508,25 +509,19 @@ void CParEQModule::UpdateMeters() {
 
 void CParEQModule::PaintBackground(CWnd*, HDC dc) {
   if (!effect_ || !dc || !field_ || !field_->GetSafeHwnd()) return;
-  EqResponse response;
-  void* record = &response;
-  if (effect_->GetEngineObject(1, &record) < 0) return;
-  // The response as a line over the field, through the band points' laws.
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 128));
-  HGDIOBJ old = SelectObject(dc, pen);
-  RECT r{};
-  field_->GetClientRect(&r);
-  const double volume = 0.0;
-  for (int i = 0; i < EqResponse::kPoints; ++i) {
-    const double x = ParEQPointX(scale_, response.frequency[i]) * (r.right - r.left) / std::max<double>(1, scale_.width);
-    const double y = r.bottom - ParEQPointY(scale_, response.gainDb[i], volume) * (r.bottom - r.top) / 400.0;
-    if (i == 0)
-      MoveToEx(dc, static_cast<int>(x), static_cast<int>(y), nullptr);
-    else
-      LineTo(dc, static_cast<int>(x), static_cast<int>(y));
-  }
-  SelectObject(dc, old);
-  DeleteObject(pen);
+  // The effect draws its curve into the field's picture, on the axes of
+  // the band points.
+  rx::eq::EqCurveView view;
+  view.lowestHz = scale_.minFrequency;
+  view.highestHz = scale_.halfRate;
+  view.lowerDb = scale_.lowestGain;
+  view.upperDb = scale_.highestGain;
+  view.xScale = scale_.xScale;
+  view.frequencyFactor = scale_.binsPerHertz;
+  view.paintDc = dc;
+  view.window = field_->GetSafeHwnd();
+  void* record = &view;
+  (void)effect_->GetEngineObject(1, &record);
 }
 
 void CParEQModule::OnPointChanged(int, int, int index) {

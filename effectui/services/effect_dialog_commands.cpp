@@ -19,6 +19,8 @@ int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
     case 1562: return OpenCombFilterBankDialog(project);
     // The lane list of the first selected object; without one, nothing.
     case 33054: return OpenAutomationLaneList(FindSelectedObject(project)) != nullptr ? 1 : 0;
+    // The parametric equaliser's dialog is its apply's dialog step.
+    case 32998: return ApplyEffectDestructive(project, kFxParametricEq, 0, 0, 0, nullptr);
     case 33279: return ::GenerateWaveProject(project) != nullptr ? 1 : 0;
     case 33636: return ::GenerateSmpteProject(project) != nullptr ? 1 : 0;
     default: break;

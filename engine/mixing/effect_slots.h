@@ -103,6 +103,7 @@ struct EffectSlotHooks {
   void (*recordUsageEvent)(const char* name) = nullptr;
   int (*openTrackEq)(ProjektInfo* project, SampleInfo* track) = nullptr;
   int (*openMasterEq)(ProjektInfo* project) = nullptr;
+  int (*openObjectEq)(ProjektInfo* project, PlayListEntry* object) = nullptr;
   int (*openDynamics)(ProjektInfo* project, SampleInfo* track) = nullptr;
   int (*openEcho)(ProjektInfo* project, SampleInfo* track) = nullptr;
   // mode 3 track, 4 master; track -1 for the master.

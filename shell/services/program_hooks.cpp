@@ -25,6 +25,9 @@
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/roomsim_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
+#include "effectui/dialogs/eq_curve_paint.h"
+#include "effectui/dialogs/grapheq_dialog.h"
+#include "effectui/dialogs/paraeq_dialog.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
@@ -228,6 +231,11 @@ bool StartEngine(const std::string& programIni) {
   InstallDynamicsDialogs();
   // The echo of a range and of a track's echo slot.
   InstallEchoDialogs();
+  // The equalisers' response curves on screen; the parametric equaliser
+  // of a range and of the EQ slots, the graphic one of a range.
+  InstallEqCurvePainter();
+  InstallParaEqDialogs();
+  InstallGraphEqDialog();
   InstallFftProcessorDialog();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();

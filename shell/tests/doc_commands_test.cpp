@@ -182,9 +182,12 @@ bool IsBuiltRackCommand(uint32_t id) {
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
 bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
-// Convolution and the comb filter bank open their dialogs (or refuse what
-// they cannot work on with a message of their own).
-bool IsBuiltEffectDialogCommand(uint32_t id) { return id == 33276 || id == 33277 || id == 1562 || id == 33054; }
+// Convolution, the acoustics simulator, the comb filter bank, the lane list
+// and the parametric equaliser open their dialogs (or refuse what they
+// cannot work on with a message of their own).
+bool IsBuiltEffectDialogCommand(uint32_t id) {
+  return id == 33276 || id == 33277 || id == 1562 || id == 33054 || id == 32998;
+}
 // The wave and SMPTE generators open their dialog: Break there makes
 // nothing and says nothing.
 bool IsBuiltGeneratorCommand(uint32_t id) { return id == 33279 || id == 33636; }

@@ -1,0 +1,318 @@
+// The five-band graphic equaliser dialog as a user drives it: typed values
+// held at their limits with the scroll bars following, the shared block
+// holding the bands that are heard, OK filtering the range as the block
+// does (a volume alone counts), ".geq" presets read within the limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/eq/shared_eq.h"
+#include "effectui/dialogs/eq_curve_paint.h"
+#include "effectui/dialogs/grapheq_dialog.h"
+#include "effectui/dialogs/grapheq_values.h"
+#include "effectui/services/effect_preset_list.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
+#include "engine/edit/wave_undo.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/transport.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/project_test_util.h"
+#include "guikit/skin/skin_pictures.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+
+constexpr int64_t kFrames = 44100;
+
+class GraphEqDialog : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    InstallWaveRangeUndo();
+    eq::InstallSharedEqRuns();
+    InstallEqCurvePainter();
+    InstallGraphEqDialog();
+    grapheq::GetShared() = grapheq::Shared{};
+    eq::GetSharedEq() = eq::SharedEqState{};
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    (void)StopPlayback(0x1);
+    RemoveGraphEqDialog();
+    for (const std::string& f : presetFiles_) std::filesystem::remove(f);
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+  }
+  ProjektInfo* SineWave(const char* name) {
+    ProjektInfo* w = Wave(name, kFrames);
+    EXPECT_NE(w, nullptr);
+    std::vector<int16_t> v(kFrames);
+    for (int64_t i = 0; i < kFrames; ++i) v[i] = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0));
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = kFrames;
+    return w;
+  }
+  std::vector<int16_t> Values(ProjektInfo* w) {
+    std::vector<int16_t> v(kFrames);
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
+    return v;
+  }
+  void Drive(std::function<void(HWND)> act) {
+    opened_ = false;
+    guard_ = std::make_unique<ui::testing::ModalGuard>(
+        [this, act](HWND dlg) {
+          opened_ = true;
+          act(dlg);
+          if (IsWindow(dlg) && ui::win::IsInModalLoop(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+  }
+  std::string PresetFile(const std::string& title) {
+    const std::string path = EffectPresetList::Folder() + title + ".geq";
+    std::filesystem::create_directories(EffectPresetList::Folder());
+    presetFiles_.push_back(path);
+    return path;
+  }
+
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  bool opened_ = false;
+  std::vector<std::string> presetFiles_;
+};
+
+void Click(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id))); }
+void Type(HWND d, int id, const char* text) {
+  SetDlgItemText(d, id, text);
+  SendMessage(d, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+}
+std::string Text(HWND d, int id) { return GetDlgItemString(d, id); }
+CGraphEQ* Dialog(HWND d) { return static_cast<CGraphEQ*>(CWnd::FromHandle(d)); }
+
+TEST_F(GraphEqDialog, TypedValuesAndTheBlock) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    std::function<void(HWND)> check;
+  };
+  const Case cases[] = {
+      {"gain 30 gives 20.0 with the thumb at the top",
+       [](HWND d) { Type(d, CGraphEQ::kGainIds[2], "30"); },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CGraphEQ::kGainIds[2]), "20.0");
+         EXPECT_EQ(Dialog(d)->Thumb(CGraphEQ::kBarIds[2]), 0);
+       }},
+      {"frequency 5 gives 10", [](HWND d) { Type(d, CGraphEQ::kFrequencyIds[0], "5"); },
+       [](HWND d) { EXPECT_EQ(Text(d, CGraphEQ::kFrequencyIds[0]), "10.0"); }},
+      {"frequency 30000 gives 25000", [](HWND d) { Type(d, CGraphEQ::kFrequencyIds[4], "30000"); },
+       [](HWND d) { EXPECT_EQ(Text(d, CGraphEQ::kFrequencyIds[4]), "25000.0"); }},
+      {"quality 0 gives 0.1", [](HWND d) { Type(d, CGraphEQ::kQualityIds[3], "0"); },
+       [](HWND d) { EXPECT_EQ(Text(d, CGraphEQ::kQualityIds[3]), "0.10"); }},
+      {"volume -25 gives -20 at the bottom",
+       [](HWND d) { Type(d, CGraphEQ::kVolume, "-25"); },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CGraphEQ::kVolume), "-20");
+         EXPECT_EQ(Dialog(d)->Thumb(CGraphEQ::kVolumeBar), 40);
+       }},
+      {"bands 2 and 4 at 3 dB: a block of two",
+       [](HWND d) {
+         Type(d, CGraphEQ::kGainIds[1], "3");
+         Type(d, CGraphEQ::kGainIds[3], "3");
+       },
+       [](HWND) {
+         const rx::dsp::EqDesignBlock& b = eq::GetSharedEq().block;
+         ASSERT_EQ(b.count, 2);
+         EXPECT_FLOAT_EQ(b.records[0].frequency, 300.0f);
+         EXPECT_FLOAT_EQ(b.records[1].frequency, 3000.0f);
+         EXPECT_FLOAT_EQ(b.records[0].bandwidth, 300.0f);
+         EXPECT_EQ(b.types[0], rx::dsp::EQ_PEAK);
+       }},
+      {"a scroll bar moves its gain",
+       [](HWND d) {
+         SendMessage(d, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), reinterpret_cast<LPARAM>(GetDlgItem(d, CGraphEQ::kBarIds[0])));
+       },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CGraphEQ::kGainIds[0]), "10.0");
+         EXPECT_EQ(Dialog(d)->Thumb(CGraphEQ::kBarIds[0]), 10);
+       }},
+      {"the curve is drawn",
+       [](HWND d) {
+         Type(d, CGraphEQ::kGainIds[2], "9");
+         Click(d, CGraphEQ::kFilter);
+       },
+       [](HWND d) { EXPECT_GT(Dialog(d)->curveDraws(), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* w = SineWave(c.name);
+    Drive([&](HWND d) {
+      c.act(d);
+      c.check(d);
+    });
+    EXPECT_EQ(OpenGraphicEqDialog(w), 0);
+    EXPECT_TRUE(opened_);
+    CloseProjekt(w, 0);
+  }
+}
+
+double RmsOf(const std::vector<int16_t>& v) {
+  double s = 0;
+  for (size_t i = 4410; i < v.size(); ++i) s += double(v[i]) * v[i];
+  return std::sqrt(s / (v.size() - 4410));
+}
+
+TEST_F(GraphEqDialog, OkFiltersTheRangeAndTheVolumeCounts) {
+  ProjektInfo* w = SineWave("graphed");
+  const std::vector<int16_t> original = Values(w);
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    int result;
+    double gainDb;  // of the 1 kHz sine
+  };
+  const Case cases[] = {
+      {"all at 0 dB: as Cancel", [](HWND) {}, 0, 0.0},
+      {"only the volume: filtered", [](HWND d) { Type(d, CGraphEQ::kVolume, "-6"); }, 1, -6.0},
+      {"+6 dB at 1 kHz", [](HWND d) { Type(d, CGraphEQ::kGainIds[2], "6"); }, 1, 6.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive([&](HWND d) {
+      Type(d, CGraphEQ::kVolume, "0");
+      for (int id : CGraphEQ::kGainIds) Type(d, id, "0");
+      c.act(d);
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxGraphicEq, 0, 0, 0, nullptr), c.result);
+    EXPECT_TRUE(opened_);
+    const std::vector<int16_t> after = Values(w);
+    EXPECT_NEAR(20.0 * std::log10(RmsOf(after) / RmsOf(original)), c.gainDb, 0.6);
+    if (c.result == 1) {
+      // The engine on a copy with the block the dialog left gives the same.
+      ProjektInfo* copy = SineWave("engine");
+      ASSERT_EQ(eq::ApplySharedEqToProject(copy, copy, 0, kFrames, 0), 1);
+      EXPECT_EQ(Values(copy), after);
+      CloseProjekt(copy, 0);
+      ASSERT_EQ(UndoRangeStep(w), 1);
+      EXPECT_EQ(Values(w), original);
+    }
+  }
+  // The last confirmed settings are updated even by an OK that acts as Cancel.
+  EXPECT_FLOAT_EQ(grapheq::GetShared().confirmed.gain[2], 6.0f);
+  CloseProjekt(w, 0);
+}
+
+TEST_F(GraphEqDialog, PresetsWithinTheLimits) {
+  std::filesystem::create_directories(EffectPresetList::Folder());
+  for (const auto& e : std::filesystem::directory_iterator(EffectPresetList::Folder()))
+    ASSERT_NE(e.path().extension(), ".geq") << "a preset file is left from elsewhere: " << e.path();
+  ProjektInfo* w = SineWave("presets");
+  // No ".geq": the dialog's own defaults, not the last confirmed ones.
+  grapheq::GetShared().confirmedMade = true;
+  grapheq::GetShared().confirmed.gain[0] = 7.0f;
+  std::string shown;
+  Drive([&](HWND d) { shown = Text(d, CGraphEQ::kGainIds[0]); });
+  EXPECT_EQ(OpenGraphicEqDialog(w), 0);
+  EXPECT_EQ(shown, "0.0");
+  struct Case {
+    const char* name;
+    const char* body;
+    std::function<void(HWND)> check;
+  };
+  const Case cases[] = {
+      {"Level_1 12", "[Graf-EQ]\nLevel_1=12\n",
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CGraphEQ::kGainIds[0]), "12.0");
+         EXPECT_EQ(Dialog(d)->Thumb(CGraphEQ::kBarIds[0]), 8);
+         EXPECT_EQ(Text(d, CGraphEQ::kFrequencyIds[1]), "300.0");
+       }},
+      {"values no edit gives", "[Graf-EQ]\nQ_2=0\nFreq_3=-40\nLevel_4=-99\nVolume=50\n",
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CGraphEQ::kQualityIds[1]), "0.10");
+         EXPECT_EQ(Text(d, CGraphEQ::kFrequencyIds[2]), "10.0");
+         EXPECT_EQ(Text(d, CGraphEQ::kGainIds[3]), "-20.0");
+         EXPECT_EQ(Text(d, CGraphEQ::kVolume), "20");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PresetFile("graf");
+    { std::ofstream(path) << c.body; }
+    Drive([&](HWND d) {
+      HWND list = GetDlgItem(d, CGraphEQ::kPresetList);
+      const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("graf"));
+      ASSERT_GE(at, 0);
+      SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(CGraphEQ::kPresetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      c.check(d);
+    });
+    EXPECT_EQ(OpenGraphicEqDialog(w), 0);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.body)
+        << "the file is not changed";
+    std::filesystem::remove(path);
+  }
+  // Saved: the keys band by band, the volume last as a whole number.
+  const std::string saved = PresetFile("Saved");
+  Drive([&](HWND d) {
+    Type(d, CGraphEQ::kGainIds[4], "-2.5");
+    Type(d, CGraphEQ::kVolume, "3");
+    bridge_->bridge.QueueFileDialogAnswer({EffectPresetList::Folder() + "Saved"});
+    Click(d, CGraphEQ::kSave);
+  });
+  EXPECT_EQ(OpenGraphicEqDialog(w), 0);
+  EXPECT_EQ(platform::GetProfileString(saved, "Graf-EQ", "Level_5", ""), "-2.500000");
+  EXPECT_EQ(platform::GetProfileString(saved, "Graf-EQ", "Freq_1", ""), "100.000000");
+  EXPECT_EQ(platform::GetProfileString(saved, "Graf-EQ", "Volume", ""), "3");
+  std::ifstream in(saved);
+  std::vector<std::string> keys;
+  for (std::string line; std::getline(in, line);)
+    if (line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+  ASSERT_EQ(keys.size(), 16u);
+  EXPECT_EQ(keys[0], "Freq_1");
+  EXPECT_EQ(keys[2], "Level_1");
+  EXPECT_EQ(keys[15], "Volume");
+  CloseProjekt(w, 0);
+}
+
+TEST_F(GraphEqDialog, CreateCopyGoesBackIntoTheOptions) {
+  ProjektInfo* w = SineWave("copy");
+  const uint32_t before = EffectUndoOptionBits();
+  EffectUndoOptionBits() &= ~0x4u;
+  Drive([](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, CGraphEQ::kCreateCopy), BST_UNCHECKED);
+    CheckDlgButton(d, CGraphEQ::kCreateCopy, BST_CHECKED);
+    Click(d, CGraphEQ::kCreateCopy);
+    Type(d, CGraphEQ::kGainIds[0], "2");
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(OpenGraphicEqDialog(w), 1);
+  EXPECT_NE(EffectUndoOptionBits() & 0x4u, 0u);
+  EffectUndoOptionBits() = before;
+  CloseProjekt(w, 0);
+}
+
+}  // namespace

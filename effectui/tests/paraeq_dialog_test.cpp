@@ -1,0 +1,707 @@
+// The parametric equaliser dialog as a user drives it: the destructive EQ of
+// a wave project's range opens it on the offline values, its fields, faders
+// and points keep the bands within their ranges, OK filters the range as the
+// shared block does with one undo step, an OK with nothing to do is a
+// Cancel; ".peq" presets are read within the ranges; the EQ slots of a track
+// and of the master open it on their records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/eq/eq_curve.h"
+#include "effects/eq/shared_eq.h"
+#include "effectui/dialogs/eq_curve_paint.h"
+#include "effectui/dialogs/paraeq_dialog.h"
+#include "effectui/dialogs/paraeq_values.h"
+#include "effectui/dynamics/dialog_fields.h"
+#include "effectui/services/effect_preset_list.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/wave_undo.h"
+#include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/kernel_records.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
+#include "engine/services/mix_records.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/settings_flags.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "guikit/controls/point_plane.h"
+#include "guikit/skin/skin_pictures.h"
+#include "platform/base/profile.h"
+#include "platform/base/profile_ini.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+namespace df = dialog_fields;
+
+constexpr int64_t kFrames = 44100;
+
+class ParaEqDialog : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    SetBitmapsFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    InstallWaveRangeUndo();
+    eq::InstallSharedEqRuns();
+    InstallEqCurvePainter();
+    InstallParaEqDialogs();
+    paraeq::GetShared() = paraeq::Shared{};
+    eq::GetSharedEq() = eq::SharedEqState{};
+    ProcessRunFlag.store(1);
+    RemoveBandSections();
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    (void)StopPlayback(0x1);
+    RemoveParaEqDialogs();
+    for (const std::string& f : presetFiles_) std::filesystem::remove(f);
+    for (const char* key : {"ParaEQLeftEdge", "ParaEQTopEdge"})
+      (void)platform::DeleteProfileKey(ProgramIniPath(), "Windows", key);
+    RemoveBandSections();
+    SetBitmapsFolder("");
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+  }
+  static void RemoveBandSections() {
+    for (int n = 1; n <= 4; ++n)
+      for (const char* key : {"dB", "f", "q", "Flags"})
+        (void)platform::DeleteProfileKey(ProgramIniPath(), "ParamEQ_Band" + std::to_string(n), key);
+  }
+
+  // A mono 1 kHz sine at -12 dBFS, the whole file marked.
+  ProjektInfo* SineWave(const char* name, double hz = 1000.0) {
+    ProjektInfo* w = Wave(name, kFrames);
+    EXPECT_NE(w, nullptr);
+    std::vector<int16_t> v(kFrames);
+    for (int64_t i = 0; i < kFrames; ++i) v[i] = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * hz * i / 44100.0));
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = kFrames;
+    return w;
+  }
+  std::vector<int16_t> Values(ProjektInfo* w) {
+    std::vector<int16_t> v(kFrames);
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
+    return v;
+  }
+  void Drive(std::function<void(HWND)> act) {
+    opened_ = false;
+    guard_ = std::make_unique<ui::testing::ModalGuard>(
+        [this, act](HWND dlg) {
+          opened_ = true;
+          act(dlg);
+          if (IsWindow(dlg) && ui::win::IsInModalLoop(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+  }
+  std::string PresetFile(const std::string& title) {
+    const std::string path = EffectPresetList::Folder() + title + ".peq";
+    std::filesystem::create_directories(EffectPresetList::Folder());
+    presetFiles_.push_back(path);
+    return path;
+  }
+
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  bool opened_ = false;
+  std::vector<std::string> presetFiles_;
+};
+
+void Click(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id))); }
+void Type(HWND d, int id, const char* text) {
+  SetDlgItemText(d, id, text);
+  SendMessage(d, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+}
+std::string Text(HWND d, int id) { return GetDlgItemString(d, id); }
+CParaEQ* Dialog(HWND d) { return static_cast<CParaEQ*>(CWnd::FromHandle(d)); }
+const paraeq::Values& Shown(HWND d) { return Dialog(d)->values(); }
+bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != FALSE; }
+// The user drags point `index` to (x, y) of the field's value scale.
+void Drag(HWND d, int index, double x, double y) {
+  CQV_PointField* field = Dialog(d)->pointField();
+  ASSERT_NE(field, nullptr);
+  const double pos[2] = {x, y};
+  field->SetPointPos(index, pos);
+  Dialog(d)->OnPointChanged(0, 0, index);
+}
+
+// The laws of the values, without a window.
+TEST(ParaEqValues, FadersPointsAndSlots) {
+  EXPECT_EQ(paraeq::FrequencyToPosition(1000, 44100), 470);
+  EXPECT_EQ(paraeq::FrequencyToPosition(30000, 44100), paraeq::FrequencyPositionTop(44100));
+  EXPECT_EQ(paraeq::FrequencyPositionTop(44100), 786);
+  EXPECT_EQ(paraeq::FrequencyPositionTop(0), 800);
+  EXPECT_NEAR(paraeq::PositionToFrequency(470), 1000.0f, 10.0f);
+  EXPECT_EQ(paraeq::QualityToPosition(1.0f), 100);
+  EXPECT_EQ(paraeq::QualityToPosition(10.0f), 200);
+  EXPECT_EQ(paraeq::QualityToPosition(0.01f), 0);
+  EXPECT_FLOAT_EQ(paraeq::PositionToQuality(200), 10.0f);
+  // Band 1 steps by whole dB, the others by tenths.
+  EXPECT_EQ(paraeq::GainToPosition(6.5f, 0), 260);
+  EXPECT_EQ(paraeq::GainToPosition(6.5f, 1), 265);
+  EXPECT_EQ(paraeq::GainToPosition(30.0f, 2), 400);
+  EXPECT_FLOAT_EQ(paraeq::PositionToGain(265), 6.5f);
+  // Setups keep whole hertz and whole dB.
+  paraeq::Values v = paraeq::DefaultValues();
+  v.bands[1].frequency = 1234.7f;
+  v.volume = -3.6f;
+  const paraeq::Values back = paraeq::FromSlot(paraeq::ToSlot(v));
+  EXPECT_FLOAT_EQ(back.bands[1].frequency, 1234.0f);
+  EXPECT_FLOAT_EQ(back.volume, -3.0f);
+  EXPECT_EQ(back.bands[0].type, rx::dsp::EQ_LOW_SHELF);
+}
+
+TEST(ParaEqValues, PointsMapTheBandAlone) {
+  struct Case {
+    const char* what;
+    double x, y;
+    int rate;
+    float frequency, gain;
+  };
+  const Case cases[] = {
+      {"the right edge", 515, 200, 44100, 20380.0f, 0.0f},
+      {"past half the rate", 600, 200, 44100, 22050.0f, 0.0f},
+      {"past the left edge", 0, 200, 44100, 10.0f, 0.0f},
+      {"no project", 600, 200, 0, 22000.0f, 0.0f},
+      {"top", 300, 400, 44100, -1.0f, 20.0f},
+      {"bottom", 300, 0, 44100, -1.0f, -20.0f},
+  };
+  for (const Case& c : cases) {
+    paraeq::Band b{0, 1000, 1, 0};
+    paraeq::BandFromPoint(c.x, c.y, paraeq::PointValue(2.0f), c.rate, CParaEQ::kPlotLeft, &b);
+    if (c.frequency > 0) {
+      EXPECT_FLOAT_EQ(b.frequency, c.frequency) << c.what;
+    }
+    EXPECT_NEAR(b.gain, c.gain, 1e-4f) << c.what;
+    EXPECT_NEAR(b.quality, 2.0f, 0.01f) << c.what;
+  }
+  // The point of a gain of 10 stands where a gain of 10 is read back,
+  // whatever the volume: the volume moves the curve, not the band.
+  paraeq::Band b{10.0f, 1000, 1, 0};
+  paraeq::BandFromPoint(paraeq::PointX(1000, 44100, CParaEQ::kPlotLeft), paraeq::PointY(10.0f),
+                        paraeq::PointValue(1.0f), 44100, CParaEQ::kPlotLeft, &b);
+  EXPECT_NEAR(b.gain, 10.0f, 1e-4f);
+  EXPECT_NEAR(b.frequency, 1000.0f, 20.0f);
+}
+
+TEST(ParaEqValues, TheBlockTakesTheBandsHeard) {
+  struct Case {
+    const char* what;
+    paraeq::Band low;
+    int count;
+    bool nothing;
+  };
+  const Case cases[] = {
+      {"a high pass at 0 dB filters", {0, 80, 1, rx::dsp::EQ_HIGH_PASS}, 1, false},
+      {"a peak at 0 dB does not", {0, 80, 1, rx::dsp::EQ_PEAK}, 0, true},
+      {"a shelf of -3 dB does", {-3, 80, 1, rx::dsp::EQ_LOW_SHELF}, 1, false},
+  };
+  for (const Case& c : cases) {
+    paraeq::Values v = paraeq::DefaultValues();
+    v.bands[0] = c.low;
+    rx::dsp::EqDesignBlock b{};
+    paraeq::FillBlock(v, &b);
+    EXPECT_EQ(b.count, c.count) << c.what;
+    EXPECT_EQ(paraeq::NothingToProcess(v), c.nothing) << c.what;
+  }
+  paraeq::Values v = paraeq::DefaultValues();
+  v.bands[2].gain = -6.0f;
+  v.bands[2].frequency = 1234.7f;
+  v.bands[2].quality = 2.0f;
+  v.volume = 6.0f;
+  rx::dsp::EqDesignBlock b{};
+  paraeq::FillBlock(v, &b);
+  ASSERT_EQ(b.count, 1);
+  EXPECT_FLOAT_EQ(b.records[0].frequency, 1234.0f) << "the frequency as a whole number";
+  EXPECT_FLOAT_EQ(b.records[0].bandwidth, 1234.0f) << "doubled for a cut";
+  EXPECT_NEAR(b.volume, 1.9953f, 1e-3f);
+  EXPECT_FLOAT_EQ(b.displayLevel, 6.0f);
+  EXPECT_FALSE(paraeq::NothingToProcess(paraeq::Values{paraeq::DefaultValues().bands[0], {}, {}, {}, 0.5f}));
+}
+
+TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
+  struct Case {
+    const char* name;
+    bool project;
+    std::function<void(HWND)> act;
+    std::function<void(HWND)> check;
+  };
+  const Case cases[] = {
+      {"30000 Hz typed gives half the rate", true,
+       [](HWND d) { Type(d, CParaEQ::kFrequencyIds[1], "30000"); },
+       [](HWND d) { EXPECT_EQ(Text(d, CParaEQ::kFrequencyIds[1]), "22050.0"); }},
+      {"without a project 22000", false,
+       [](HWND d) { Type(d, CParaEQ::kFrequencyIds[1], "30000"); },
+       [](HWND d) { EXPECT_EQ(Text(d, CParaEQ::kFrequencyIds[1]), "22000.0"); }},
+      {"quality and gain kept in range", true,
+       [](HWND d) {
+         Type(d, CParaEQ::kQualityIds[3], "0");
+         Type(d, CParaEQ::kGainIds[3], "-45");
+       },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CParaEQ::kQualityIds[3]), "0.10");
+         EXPECT_EQ(Text(d, CParaEQ::kGainIds[3]), "-20.0");
+       }},
+      {"band 1 high pass: no quality, no gain", true,
+       [](HWND d) { Click(d, CParaEQ::kHighPass); },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).bands[0].type, rx::dsp::EQ_HIGH_PASS);
+         EXPECT_FALSE(Enabled(d, CParaEQ::kQualityIds[0]));
+         EXPECT_FALSE(Enabled(d, CParaEQ::kGainIds[0]));
+         EXPECT_FALSE(Enabled(d, CParaEQ::kFaderIds[0])) << "the gain fader";
+         EXPECT_EQ(Text(d, CParaEQ::kLowType), "5");
+         EXPECT_TRUE(eq::GetSharedEq().pendingReset);
+       }},
+      {"band 3 low shelf back to peak", true,
+       [](HWND d) {
+         Click(d, CParaEQ::kHighShelf);
+         Click(d, CParaEQ::kHighPeak);
+       },
+       [](HWND d) {
+         EXPECT_EQ(Shown(d).bands[2].type, rx::dsp::EQ_PEAK);
+         EXPECT_TRUE(Enabled(d, CParaEQ::kQualityIds[2]));
+       }},
+      {"a point at the right edge and past the left edge", true,
+       [](HWND d) {
+         Drag(d, 1, 600, 260);
+         Drag(d, 3, 0, 200);
+       },
+       [](HWND d) {
+         // The field's right edge is bin 2038 of 10 Hz; a value past half
+         // the rate is held at it (the table above).
+         EXPECT_FLOAT_EQ(Shown(d).bands[1].frequency, 20380.0f);
+         EXPECT_NEAR(Shown(d).bands[1].gain, 6.0f, 1e-4f);
+         EXPECT_FLOAT_EQ(Shown(d).bands[3].frequency, 10.0f);
+       }},
+      {"volume 15 and gain 10: the point keeps the gain", true,
+       [](HWND d) {
+         Type(d, CParaEQ::kVolume, "15");
+         Type(d, CParaEQ::kGainIds[1], "10");
+         double pos[2] = {};
+         Dialog(d)->pointField()->GetPointPos(1, pos);
+         Drag(d, 1, pos[0], pos[1]);
+       },
+       [](HWND d) {
+         EXPECT_NEAR(Shown(d).bands[1].gain, 10.0f, 1e-4f);
+         EXPECT_EQ(Text(d, CParaEQ::kVolume), "15.0 dB");
+       }},
+      {"setups keep whole hertz", true,
+       [](HWND d) {
+         Type(d, CParaEQ::kFrequencyIds[1], "1234.7");
+         Click(d, CParaEQ::kSetup2);
+         Type(d, CParaEQ::kFrequencyIds[1], "300");
+         Click(d, CParaEQ::kSetup1);
+       },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CParaEQ::kFrequencyIds[1]), "1234.0");
+         EXPECT_EQ(IsDlgButtonChecked(d, CParaEQ::kSetup1), BST_CHECKED);
+         EXPECT_EQ(paraeq::GetShared().setups[1].frequency[1], 300);
+       }},
+      {"the volume fader", true,
+       [](HWND d) {
+         df::SetFader(d, CParaEQ::kVolumeFader, 78);
+         SendMessage(d, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(d, CParaEQ::kVolumeFader)));
+       },
+       [](HWND d) { EXPECT_EQ(Text(d, CParaEQ::kVolume), "6.0 dB"); }},
+      {"Play starts the preview, a second click stops it", true,
+       [](HWND d) {
+         Click(d, CParaEQ::kTest);
+         for (int i = 0; i < 5; ++i) ui::testing::Pump();
+         EXPECT_EQ(Text(d, CParaEQ::kTest), "&Stop");
+         // The meter shows what the preview's blocks left.
+         (void)eq::TakePreviewPeaks(nullptr, nullptr);
+         eq::GetSharedEq().inputPeak = 0.5f;
+         eq::GetSharedEq().outputPeak = 0.25f;
+         ui::testing::Advance(CParaEQ::kMeterPeriodMs + 10);
+         EXPECT_NEAR(Dialog(d)->meterLevel(0), -6.02f, 0.01f);
+         EXPECT_NEAR(Dialog(d)->meterLevel(1), -12.04f, 0.01f);
+         Click(d, CParaEQ::kTest);
+       },
+       [](HWND d) {
+         EXPECT_EQ(Text(d, CParaEQ::kTest), "&Play");
+         EXPECT_EQ(Dialog(d)->previewStarts(), 1);
+       }},
+      {"the curve is drawn into the field", true, [](HWND) { ui::testing::Pump(); },
+       [](HWND d) {
+         UpdateWindow(Dialog(d)->pointField()->GetSafeHwnd());
+         EXPECT_GT(Dialog(d)->curveDraws(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paraeq::GetShared() = paraeq::Shared{};
+    ProjektInfo* w = c.project ? SineWave(c.name) : nullptr;
+    Drive([&](HWND d) {
+      c.act(d);
+      c.check(d);
+    });
+    EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+    EXPECT_TRUE(opened_);
+    if (w) CloseProjekt(w, 0);
+  }
+}
+
+double RmsOf(const std::vector<int16_t>& v) {
+  double s = 0;
+  for (size_t i = 4410; i < v.size(); ++i) s += double(v[i]) * v[i];
+  return std::sqrt(s / (v.size() - 4410));
+}
+
+// OK filters the range as the shared block does; an OK with nothing to do
+// is a Cancel; a gain beyond -30..30 at OK is refused; Undo gives the file back.
+TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
+  ProjektInfo* w = SineWave("filtered");
+  const std::vector<int16_t> original = Values(w);
+  // Everything at 0 dB: nothing to process.
+  Drive([](HWND d) { Click(d, IDOK); });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+  EXPECT_TRUE(opened_);
+  EXPECT_EQ(Values(w), original);
+  // A gain typed beyond the data exchange's range keeps the dialog open.
+  bool stillOpen = false;
+  Drive([&](HWND d) {
+    SetDlgItemText(d, CParaEQ::kGainIds[1], "31");
+    Click(d, IDOK);
+    stillOpen = IsWindow(d) && ui::win::IsInModalLoop(d);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+  EXPECT_TRUE(stillOpen);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Please enter a number between -30 and 30.");
+  // +6 dB at 1 kHz: the sine comes out about twice as loud.
+  Drive([](HWND d) {
+    Type(d, CParaEQ::kFrequencyIds[1], "1000");
+    Type(d, CParaEQ::kQualityIds[1], "1");
+    Type(d, CParaEQ::kGainIds[1], "6");
+    Click(d, IDOK);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 1);
+  const std::vector<int16_t> filtered = Values(w);
+  EXPECT_NEAR(20.0 * std::log10(RmsOf(filtered) / RmsOf(original)), 6.0, 0.6);
+  // The bands are kept in the program ini for the next opening.
+  EXPECT_EQ(platform::GetProfileString(ProgramIniPath(), "ParamEQ_Band2", "dB", ""), "6.000000");
+  EXPECT_EQ(paraeq::GetShared().offline.gain[1], 6.0f);
+  // The engine on a copy with the block the dialog left gives the same.
+  ProjektInfo* copy = SineWave("engine");
+  ASSERT_EQ(eq::ApplySharedEqToProject(copy, copy, 0, kFrames, 0), 1);
+  EXPECT_EQ(Values(copy), filtered);
+  ASSERT_EQ(UndoRangeStep(w), 1);
+  EXPECT_EQ(Values(w), original);
+  CloseProjekt(copy, 0);
+  CloseProjekt(w, 0);
+}
+
+// On an arrangement (and a wave's view, whose object is not selected) the
+// preview plays the object's wave: before, Play found no selected object
+// and neither stopped anything nor started.
+TEST_F(ParaEqDialog, PreviewPlaysTheWaveOfAnArrangementsObject) {
+  ProjektInfo* w = SineWave("source");
+  ProjektInfo* a = Arrangement("arranged", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  for (bool selected : {true, false}) {
+    SCOPED_TRACE(selected ? "selected" : "not selected");
+    PlayListEntry* o = edittest::PlaceObject(a, w, 0, selected ? 0 : kFrames, 0, kFrames, selected);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(EqPreviewWave(a), w);
+    SetActiveProject(a);
+    std::string during;
+    int starts = 0;
+    Drive([&](HWND d) {
+      Type(d, CParaEQ::kGainIds[1], "6");
+      Click(d, CParaEQ::kTest);
+      during = Text(d, CParaEQ::kTest);
+      Click(d, CParaEQ::kTest);
+      starts = Dialog(d)->previewStarts();
+    });
+    EXPECT_EQ(RunParaEqDialogOffline(a), 0);
+    EXPECT_EQ(during, "&Stop");
+    EXPECT_EQ(starts, 1);
+    if (selected) o->ple_Flags &= ~kObjectSelected;
+  }
+  EXPECT_EQ(EqPreviewWave(w), w);
+  EXPECT_EQ(EqPreviewWave(nullptr), nullptr);
+  CloseProjekt(a, 0);
+  CloseProjekt(w, 0);
+}
+
+// The setup chosen last is the one a new opening shows pressed and loads;
+// the values shown go into it at every close.
+TEST_F(ParaEqDialog, TheCurrentSetupOutlivesTheDialog) {
+  ProjektInfo* w = SineWave("setups");
+  Drive([](HWND d) {
+    Click(d, CParaEQ::kSetup3);
+    Type(d, CParaEQ::kGainIds[3], "-4.5");
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_EQ(paraeq::GetShared().currentSetup, 2);
+  EXPECT_FLOAT_EQ(paraeq::GetShared().setups[2].gain[3], -4.5f);
+  int pressed[3] = {};
+  std::string gain;
+  Drive([&](HWND d) {
+    for (int i = 0; i < 3; ++i) pressed[i] = IsDlgButtonChecked(d, CParaEQ::kSetup1 + i);
+    gain = Text(d, CParaEQ::kGainIds[3]);
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_EQ(pressed[0], BST_UNCHECKED);
+  EXPECT_EQ(pressed[1], BST_UNCHECKED);
+  EXPECT_EQ(pressed[2], BST_CHECKED);
+  EXPECT_EQ(gain, "-4.5");
+  CloseProjekt(w, 0);
+}
+
+TEST_F(ParaEqDialog, MissingStylePicturesCancelBeforeAnyControl) {
+  ProjektInfo* w = SineWave("bare");
+  SetBitmapsFolder("/nonexistent-skin/");
+  bool field = true;
+  Drive([&](HWND d) { field = GetDlgItem(d, CParaEQ::kPicture) != nullptr; });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_FALSE(field && opened_);
+  CloseProjekt(w, 0);
+}
+
+TEST_F(ParaEqDialog, PresetsAreReadWithinTheRanges) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::function<void(const paraeq::Values&)> check;
+  };
+  const Case cases[] = {
+      {"only Freq_2", "[Para-EQ]\nFreq_2=2500\n",
+       [](const paraeq::Values& v) {
+         const float f[4] = {100, 2500, 10000, 5000};
+         for (int b = 0; b < 4; ++b) {
+           EXPECT_FLOAT_EQ(v.bands[b].frequency, f[b]);
+           EXPECT_FLOAT_EQ(v.bands[b].gain, 0.0f);
+           EXPECT_FLOAT_EQ(v.bands[b].quality, 1.0f);
+           EXPECT_EQ(v.bands[b].type, 0);
+         }
+         EXPECT_FLOAT_EQ(v.volume, 0.0f);
+       }},
+      {"values no control gives",
+       "[Para-EQ]\nFreq_1=-5\nQ_1=0\nFunction_1=9\nFreq_3=30000\nFunction_3=4\nLevel_4=99\nQ_4=50\nVolume=-40\n",
+       [](const paraeq::Values& v) {
+         EXPECT_FLOAT_EQ(v.bands[0].frequency, 1.0f);
+         EXPECT_FLOAT_EQ(v.bands[0].quality, 0.1f);
+         EXPECT_EQ(v.bands[0].type, 0);
+         EXPECT_FLOAT_EQ(v.bands[2].frequency, 22050.0f) << "a low pass above half the rate";
+         EXPECT_EQ(v.bands[2].type, rx::dsp::EQ_LOW_PASS);
+         EXPECT_FLOAT_EQ(v.bands[3].gain, 20.0f);
+         EXPECT_FLOAT_EQ(v.bands[3].quality, 10.0f);
+         EXPECT_FLOAT_EQ(v.volume, -20.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PresetFile(c.name);
+    { std::ofstream(path) << c.body; }
+    std::ifstream in(path);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    c.check(paraeq::ReadPreset(path, 44100));
+    std::ifstream again(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before)
+        << "the file is not changed";
+  }
+}
+
+TEST_F(ParaEqDialog, PresetsSavedListedAndChosen) {
+  std::filesystem::create_directories(EffectPresetList::Folder());
+  for (const auto& e : std::filesystem::directory_iterator(EffectPresetList::Folder()))
+    ASSERT_NE(e.path().extension(), ".peq") << "a preset file is left from elsewhere: " << e.path();
+  ProjektInfo* w = SineWave("presets");
+  // No files: the special entries only, Delete disabled.
+  int entries = -1;
+  bool deleteOn = true;
+  Drive([&](HWND d) {
+    entries = static_cast<int>(SendDlgItemMessage(d, CParaEQ::kPresetList, CB_GETCOUNT, 0, 0));
+    deleteOn = Enabled(d, CParaEQ::kDelete);
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_EQ(entries, 1);
+  EXPECT_FALSE(deleteOn);
+  // Saved as Bright in the preset folder: written, listed and selected.
+  const std::string bright = PresetFile("Bright");
+  const std::string away = std::filesystem::temp_directory_path().string() + "/rx_paraeq_away.peq";
+  presetFiles_.push_back(away);
+  std::string selected, selectedAway;
+  Drive([&](HWND d) {
+    Type(d, CParaEQ::kGainIds[1], "4.5");
+    Type(d, CParaEQ::kVolume, "-3.6");
+    bridge_->bridge.QueueFileDialogAnswer({EffectPresetList::Folder() + "Bright"});
+    Click(d, CParaEQ::kSave);
+    selected = Text(d, CParaEQ::kPresetList);
+    deleteOn = Enabled(d, CParaEQ::kDelete);
+    bridge_->bridge.QueueFileDialogAnswer({away});
+    Click(d, CParaEQ::kSave);
+    selectedAway = Text(d, CParaEQ::kPresetList);
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  EXPECT_EQ(selected, "Bright");
+  EXPECT_TRUE(deleteOn);
+  EXPECT_EQ(selectedAway, "Pre-set from another Index - not from");
+  ASSERT_TRUE(std::filesystem::exists(bright));
+  EXPECT_EQ(platform::GetProfileString(bright, "Para-EQ", "Volume", ""), "-4");
+  EXPECT_EQ(platform::GetProfileString(bright, "Para-EQ", "Level_2", ""), "4.500000");
+  EXPECT_EQ(platform::GetProfileString(bright, "Para-EQ", "Q_1", ""), "1.000000");
+  EXPECT_EQ(platform::GetProfileString(bright, "Para-EQ", "Freq_3", ""), "10000.000000");
+  EXPECT_EQ(platform::GetProfileString(bright, "Para-EQ", "Function_1", ""), "1");
+  // The keys in their order.
+  std::ifstream in(bright);
+  std::vector<std::string> keys;
+  for (std::string line; std::getline(in, line);)
+    if (line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+  ASSERT_EQ(keys.size(), 17u);
+  EXPECT_EQ(keys[0], "Freq_1");
+  EXPECT_EQ(keys[3], "Function_1");
+  EXPECT_EQ(keys[4], "Freq_2");
+  EXPECT_EQ(keys[16], "Volume");
+  CloseProjekt(w, 0);
+}
+
+// The EQ slots open the dialog on their records: every change is designed
+// into the record at once; Cancel gives the record back.
+TEST_F(ParaEqDialog, TrackAndMasterSlotsEditTheirRecords) {
+  ProjektInfo* a = Arrangement("mixed", 1);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 0);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  const ChannelEq before = tms->eq;
+  struct Case {
+    const char* name;
+    int closeWith;
+    float gain;
+  };
+  for (const Case& c : {Case{"Cancel", IDCANCEL, before.bands[1].gain}, Case{"OK", IDOK, 5.0f}}) {
+    SCOPED_TRACE(c.name);
+    std::string caption, first;
+    float live = 0.0f, scale = 0.0f;
+    Drive([&](HWND d) {
+      char text[128] = {};
+      GetWindowText(d, text, sizeof text);
+      caption = text;
+      SendDlgItemMessage(d, CParaEQ::kPresetList, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+      first = text;
+      Type(d, CParaEQ::kGainIds[1], "5");
+      UpdateWindow(Dialog(d)->pointField()->GetSafeHwnd());
+      ui::testing::Pump();
+      live = tms->eq.bands[1].gain;
+      scale = tms->eq.sections[1].w[0];
+      Click(d, c.closeWith);
+    });
+    OpenTrackFxDialog(a, track, 2, 0, nullptr);
+    EXPECT_TRUE(opened_);
+    EXPECT_EQ(caption, "Parametric Equalizer - Mixer Track 1");
+    EXPECT_EQ(first, CParaEQ::kTargetEntry);
+    EXPECT_FLOAT_EQ(live, 5.0f) << "the edit is heard at once";
+    EXPECT_NE(scale, before.sections[1].w[0]) << "and designed";
+    EXPECT_FLOAT_EQ(tms->eq.bands[1].gain, c.gain);
+    uint32_t flags = 0;
+    std::memcpy(&flags, &tms->eq.sections[0].w[14], 4);
+    EXPECT_EQ(flags & 0x1u, 0u) << "the editing mark goes with the dialog";
+  }
+  MasterMixState* master = GetMasterMixState(a, true);
+  ASSERT_NE(master, nullptr);
+  Drive([&](HWND d) {
+    Type(d, CParaEQ::kGainIds[3], "-7");
+    UpdateWindow(Dialog(d)->pointField()->GetSafeHwnd());
+    Click(d, IDOK);
+  });
+  OpenMasterFxDialog(a, 2, -1, 0);
+  EXPECT_TRUE(opened_);
+  EXPECT_FLOAT_EQ(EqBandFromRecord(master->eq[3]).gain, -7.0f);
+  CloseProjekt(a, 0);
+}
+
+TEST_F(ParaEqDialog, StoredPositionAndPlotArea) {
+  ProjektInfo* w = SineWave("placed");
+  RECT area{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  struct Case {
+    const char* name;
+    int x, y;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"x 0 stays", 0, 0x8000 + 100, false},
+      {"y 0 stays", 0x8000 + 100, 0, false},
+      {"inside the work area", 0x8000 + 120, 0x8000 + 90, true},
+      {"title strip below the work area", 0x8000 + 100, 0x8000 + static_cast<int>(area.bottom) - 10, false},
+      {"title strip left of the work area", 0x8000 - 5000, 0x8000 + 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT was{}, now{};
+    bool moved = false;
+    eq::EqPlotArea own, dialogDc;
+    RECT picture{};
+    Drive([&](HWND d) {
+      GetWindowRect(d, &was);
+      moved = MoveDialogToStoredPosition(d, c.x, c.y);
+      GetWindowRect(d, &now);
+      ASSERT_TRUE(GetEqPlotArea(d, &own, true));
+      ASSERT_TRUE(GetEqPlotArea(d, &dialogDc, false));
+      GetWindowRect(GetDlgItem(d, CParaEQ::kPicture), &picture);
+      POINT at{picture.left, picture.top};
+      ScreenToClient(d, &at);
+      OffsetRect(&picture, at.x - picture.left, at.y - picture.top);
+    });
+    EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+    EXPECT_EQ(moved, c.moves);
+    if (c.moves) {
+      EXPECT_EQ(now.left, 120);
+      EXPECT_EQ(now.top, 90);
+    } else {
+      EXPECT_EQ(now.left, was.left);
+      EXPECT_EQ(now.top, was.top);
+    }
+    EXPECT_EQ(own.left, 10);
+    EXPECT_EQ(own.top, 0);
+    EXPECT_EQ(own.right, CParaEQ::kFieldWidth);
+    EXPECT_EQ(own.bottom, CParaEQ::kFieldHeight);
+    EXPECT_EQ(dialogDc.left, picture.left + 40);
+    EXPECT_EQ(dialogDc.top, picture.top + 10);
+    EXPECT_EQ(dialogDc.right, picture.right);
+  }
+  // Without the picture control: 40..540 above the bottom 20.
+  HWND bare = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(bare, nullptr);
+  eq::EqPlotArea a;
+  ASSERT_TRUE(GetEqPlotArea(bare, &a, false));
+  RECT client{};
+  GetClientRect(bare, &client);
+  EXPECT_EQ(a.left, 50);
+  EXPECT_EQ(a.right, 540);
+  EXPECT_EQ(a.top, client.bottom - 210);
+  EXPECT_EQ(a.bottom, client.bottom - 20);
+  DestroyWindow(bare);
+  CloseProjekt(w, 0);
+}
+
+}  // namespace
