@@ -3,6 +3,7 @@
 #include "effectui/dialogs/comb_bank_dialog.h"
 #include "effectui/dialogs/generator_command.h"
 #include "effectui/dialogs/smpte_command.h"
+#include "effectui/beatwizard/tempo_wizard.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/services/unbuilt_commands.h"
@@ -16,6 +17,7 @@ int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
     case 1562: return OpenCombFilterBankDialog(project);
     case 33279: return ::GenerateWaveProject(project) != nullptr ? 1 : 0;
     case 33636: return ::GenerateSmpteProject(project) != nullptr ? 1 : 0;
+    case 39871: return RunTempoWizardCommand(project);
     default: break;
   }
   return RefuseUnbuiltCommand("The effect dialog of this command", commandId);

@@ -21,6 +21,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/eq/sound_range_runs.h"
+#include "effects/beats/beat_input_analysis.h"
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
@@ -219,6 +220,7 @@ bool StartEngine(const std::string& programIni) {
   // the comb filter bank's preview fill; the convolution chooses its
   // impulse response in its dialog.
   InstallSoundRangeRuns();
+  InstallBeatInputAnalysis();
   InstallConvolutionDialog();
   // A message box about to appear takes the busy box away first.
   InstallPleaseWaitCloser();

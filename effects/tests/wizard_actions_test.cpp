@@ -1,0 +1,150 @@
+// The wizard's actions and their rules: the bar grid an object snaps to,
+// the names of the remix pieces, when a tempo ratio needs the user's word,
+// the file tempo and the "Bar"/"Quar" markers the apply writes.
+#include "effects/beats/wizard_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effects/beats/beat_info.h"
+#include "effects/beats/beat_markers.h"
+#include "effects/beats/beat_wizard_state.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/wave_chunks.h"
+#include "engine/recording/punch_markers.h"
+#include "test_effects.h"
+
+namespace {
+
+TEST(WizardActions, SnapToBarGridTakesTheNearerLine) {
+  struct Case {
+    int64_t length, position;
+    double tempo;
+    int64_t offset, line;
+  } cases[] = {
+      {10'000'000, 100000, 120, -11800, 88200},  // bars of 88200 at 120 BPM
+      {10'000'000, 88200, 120, 0, 88200},        // on a line
+      {10'000'000, 132300, 120, -44100, 88200},  // a tie keeps the earlier
+      {10'000'000, 150000, 120, 26400, 176400},
+      {100000, 150000, 120, -61800, 88200},      // the line beyond the arrangement's end is not there
+      {50000, 150000, 120, 0, 150000},           // no line within a bar
+      {10'000'000, 100000, 0, 0, 100000},        // no tempo
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    int64_t line = -1;
+    double bar = 0;
+    EXPECT_EQ(rx::SnapToBarGrid(c.length, c.position, c.tempo, 4, 44100, &line, &bar), c.offset);
+    EXPECT_EQ(line, c.line);
+    if (c.tempo > 0) EXPECT_DOUBLE_EQ(bar, 4 * 44100 * 60 / c.tempo);
+  }
+}
+
+TEST(WizardActions, PieceNamesKeepTheirNumberWithinTheNameLimit) {
+  const std::string long125(125, 'x');
+  struct Case {
+    std::string name;
+    int count;
+    std::string want;
+  } cases[] = {
+      {"Drums", 12, "Drums R012"},
+      {"Drums", 1, "Drums R001"},
+      {"Drums", 1234, "Drums R1234"},
+      {long125, 3, std::string(122, 'x') + " R003"},
+      {"", 7, " R007"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    const std::string got = rx::RemixPieceName(c.name, c.count);
+    EXPECT_EQ(got, c.want);
+    if (c.count < 1000) EXPECT_LE(got.size(), 127u);
+  }
+}
+
+TEST(WizardActions, OnlyARatioBeyondHalfOrDoubleAsks) {
+  struct Case {
+    double file, arrangement;
+    bool asks;
+  } cases[] = {
+      {50, 120, true}, {60, 120, false}, {240, 120, false}, {241, 120, true}, {50, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(rx::RemixTempoNeedsQuestion(c.file, c.arrangement), c.asks);
+  }
+}
+
+class WizardApply : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int l = 0; l < 2; ++l) rx::ListInit(&wave_.pi_Markers[l], &wave_.pi_MarkerCount[l]);
+    rx::ListInit(&wave_.pi_Samples, &wave_.pi_Mode);
+    wave_.pi_Length = 44100 * 20;
+    wave_.pi_Rate = 44100;
+    auto& s = rx::GetBeatWizardState();
+    s.Reset();
+    s.project = &wave_;
+  }
+  void TearDown() override {
+    auto& s = rx::GetBeatWizardState();
+    s.Reset();
+    s.project = nullptr;
+    for (int l = 0; l < 2; ++l) rx::FreePlayList(&wave_.pi_Markers[l], &wave_.pi_MarkerCount[l], 0);
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&wave_.pi_Markers[0]); m; m = rx::ListNextAs(m))
+      out.push_back(std::string(m->ml_Name ? m->ml_Name : "") + "@" + std::to_string(m->ml_Position));
+    return out;
+  }
+  ActiveRecordPools pools_;
+  rx::ProjektInfo wave_{};
+};
+
+// The file information: a valid tempo goes into the wave's tempo record,
+// an invalid one leaves it; the check boxes "Bar" and "Quar" make named
+// markers of the grid's bar starts and quarters, replacing earlier ones.
+TEST_F(WizardApply, FileInformationStoresTheTempoAndTheChosenMarkers) {
+  struct Case {
+    double tempo;
+    uint32_t options;
+    double storedTempo;
+    std::vector<std::string> markers;
+  } cases[] = {
+      {120, rx::kWizardInfoOnly, 120, {}},
+      {241, rx::kWizardInfoOnly, 0, {}},
+      {1.5, rx::kWizardInfoOnly, 0, {}},
+      {100, rx::kWizardInfoOnly | rx::kWizardBarMarkers, 100, {"Bar@1000", "Bar@89200"}},
+      {100,
+       rx::kWizardInfoOnly | rx::kWizardBarMarkers | rx::kWizardQuarterMarkers,
+       100,
+       {"Bar@1000", "Quar@1000", "Quar@23050", "Quar@45100", "Quar@67150", "Bar@89200", "Quar@89200"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::memset(wave_.pi_LoopInfo, 0, sizeof wave_.pi_LoopInfo);
+    for (int l = 0; l < 2; ++l) {
+      rx::FreePlayList(&wave_.pi_Markers[l], &wave_.pi_MarkerCount[l], 0);
+      rx::ListInit(&wave_.pi_Markers[l], &wave_.pi_MarkerCount[l]);
+    }
+    // An old "Bar" marker the apply replaces.
+    if (c.options & rx::kWizardBarMarkers) ASSERT_NE(rx::NewCursorEntry(&wave_, 5, "Bar", 0), nullptr);
+    for (int i = 0; i < 5; ++i) {
+      const int64_t at = 1000 + i * 22050;
+      ASSERT_TRUE(AddBeatGridMarker(&wave_, at, i % 4 == 0 ? rx::kBeatInfoBarStart | rx::kBeatInfoQuarter
+                                                          : rx::kBeatInfoQuarter));
+    }
+    auto& s = rx::GetBeatWizardState();
+    s.options = c.options;
+    s.fileTempo = c.tempo;
+    EXPECT_TRUE(rx::RunWizardActions(nullptr, nullptr));
+    EXPECT_DOUBLE_EQ(rx::GetLoopInfoValue(wave_.pi_LoopInfo, 0), c.storedTempo);
+    EXPECT_EQ(Names(), c.markers);
+  }
+}
+
+}  // namespace
