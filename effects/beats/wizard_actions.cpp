@@ -140,7 +140,8 @@ int WriteGridNamedMarkers(ProjektInfo* wave, uint32_t options) {
   const struct {
     uint32_t option, kind;
     const char* name;
-  } kinds[] = {{kWizardBarMarkers, kBeatInfoBarStart, "Bar"}, {kWizardQuarterMarkers, kBeatInfoQuarter, "Quar"}};
+  } kinds[] = {// every beat is a quarter, the first of a bar too
+               {kWizardBarMarkers, kBeatInfoBarStart, "Bar"}, {kWizardQuarterMarkers, kBeatInfoBarStart | kBeatInfoQuarter, "Quar"}};
   for (const auto& k : kinds) {
     if ((options & k.option) == 0) continue;
     DeleteNamed(wave, k.name);

@@ -84,7 +84,7 @@ dlg::DialogTemplate WizardTemplate() {
   t.cx = 400;
   t.cy = 332;
   t.items = {
-      MakeDialogItem("Static", D::kGroupPhase, "", 8, 4, 240, 12, kText),
+      MakeDialogItem("Static", D::kGroupPhase, "", 8, 4, 240, 12, kText | SS_NOPREFIX),
       MakeDialogItem("Static", D::kStaticGroup1, "Tempo:", 252, 4, 40, 12, kText),
       MakeDialogItem("Static", D::kDetectBpm, "", 294, 4, 98, 12, kText | SS_CENTER),
       MakeDialogItem("Static", D::kImage, "", 8, 28, 384, 72, kText | SS_OWNERDRAW),
@@ -96,11 +96,11 @@ dlg::DialogTemplate WizardTemplate() {
       MakeDialogItem("Button", D::kMute, "Mute", 274, 104, 40, 14, kCheck),
       MakeDialogItem(kTrackbarClass, D::kMetroVolume, "", 316, 104, 62, 14, kText),
       MakeDialogItem("Static", D::kMetronome, "", 382, 106, 10, 10, kText),
-      MakeDialogItem("Static", D::kStatus, "", 8, 122, 384, 10, kText),
+      MakeDialogItem("Static", D::kStatus, "", 8, 122, 384, 10, kText | SS_NOPREFIX),
       MakeDialogItem("Static", D::kSeparator, "", 8, 134, 384, 1, kText | SS_ETCHEDHORZ),
       MakeDialogItem("Static", D::kPlaceholder, "", 8, 138, 250, 108, 0),
       MakeDialogItem("Static", D::kPlaceholder2, "", 8, 138, 250, 108, 0),
-      MakeDialogItem("Static", D::kHintsForPhase, "", 264, 140, 128, 66, kText),
+      MakeDialogItem("Static", D::kHintsForPhase, "", 264, 140, 128, 66, kText | SS_NOPREFIX),
       MakeDialogItem("Button", D::kCreateRemix, "Split object", 264, 140, 128, 14, BS_CHECKBOX | BS_PUSHLIKE | kText),
       MakeDialogItem("Button", D::kAdaptTempo, "Adapt speed", 264, 158, 128, 14, BS_CHECKBOX | BS_PUSHLIKE | kText),
       MakeDialogItem("Button", D::kInfoOnly, "File information only", 264, 176, 128, 14,
@@ -114,7 +114,7 @@ dlg::DialogTemplate WizardTemplate() {
       MakeDialogItem("Button", D::kNextOk, "Next >>", 264, 252, 60, 14, kButton),
       MakeDialogItem("Button", D::kCancel, "Cancel", 330, 252, 60, 14, kButton),
       MakeDialogItem("Button", D::kHintsFrame, "Tips", 8, 272, 384, 56, BS_GROUPBOX | kText),
-      MakeDialogItem("Static", D::kHints, "", 14, 284, 320, 40, kText),
+      MakeDialogItem("Static", D::kHints, "", 14, 284, 320, 40, kText | SS_NOPREFIX),
       MakeDialogItem("Button", D::kHideHints, "Hide", 338, 284, 50, 12, kCheck),
       MakeDialogItem("Static", 5078, "", 0, 0, 0, 0, 0),
       MakeDialogItem("Static", 4282, "", 0, 0, 0, 0, 0),
@@ -150,10 +150,10 @@ void RegisterPages() {
               PageTemplate({
                   MakeDialogItem("Static", CDBWPhase2::kTempo, "Tempo (BPM):", 4, 6, 60, 10, kText),
                   MakeDialogItem("ComboBox", CDBWPhase2::kSpeed, "", 66, 4, 80, 100,
-                                 CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE),
+                                 CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE),
                   MakeDialogItem("Static", CDBWPhase2::kCorrection, "Sequence:", 4, 24, 60, 10, kText),
                   MakeDialogItem("ComboBox", CDBWPhase2::kOnOffBeat, "", 66, 22, 80, 100,
-                                 CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE),
+                                 CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE),
                   MakeDialogItem("Button", CDBWPhase2::kMul2, "x 2", 152, 4, 40, 14, kButton),
                   MakeDialogItem("Button", CDBWPhase2::kDiv2, "/ 2", 196, 4, 40, 14, kButton),
                   MakeDialogItem("Static", CDBWPhase2::kStatus, "", 4, 42, 240, 12, kText),
@@ -170,7 +170,7 @@ void RegisterPages() {
   bar.push_back(MakeDialogItem("Button", CDBWPhase4::kTap, "Tap bar start", 4, 36, 70, 14, kButton));
   bar.push_back(MakeDialogItem("Static", CDBWPhase4::kMetreLabel, "Metre:", 4, 60, 40, 10, kText));
   bar.push_back(MakeDialogItem("ComboBox", CDBWPhase4::kMetre, "", 46, 58, 60, 60,
-                               CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE));
+                               CBS_DROPDOWNLIST | WS_TABSTOP | WS_VISIBLE));
   m.AddDialog(CDlgBPMWizzard::kPage4, PageTemplate(bar));
   m.AddDialog(CDlgBPMWizzard::kPage5,
               PageTemplate({
@@ -339,6 +339,8 @@ void CDlgBPMWizzard::RefreshWizardControls() {
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on ? TRUE : FALSE);
   };
   const bool actions = phase == 4;
+  // The bars show from the bar start on.
+  s.showBars = phase >= 2 && phase <= 4;
   const bool analysedLocked = s.analysed && s.IsOptionSet(rx::kWizardStatusLocked);
   for (int id : {kCreateRemix, kAdaptTempo, kInfoOnly}) {
     show(id, actions);

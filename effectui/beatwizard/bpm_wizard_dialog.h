@@ -107,6 +107,7 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   void RedrawWizardDisplay();
   // The key handling the pages offer their keys to first: true consumed.
   bool HandleWizardKey(const MSG* msg);
+  BOOL PreTranslateMessage(MSG* msg) override;
   [[nodiscard]] bool Playing() const { return playing_; }
   void ToggleWizardPlay();
   bool RunWizardAnalysis();
@@ -126,7 +127,6 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   TStackedPageBeauty* CreatePage(UINT pageId) override;
   void OnPageShown(UINT pageId, BOOL shown) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   void OnOK() override {}
   void OnCancel() override { CancelHandling(); }
 

@@ -1,0 +1,398 @@
+// The tempo and bar wizard as the menu's command opens it on a view of a
+// wave: the refusals before any dialog, the length limits, the markers and
+// the range it leaves behind; a run through its pages on a 120 BPM click
+// track (analysis, Esc, taps with a clock of the test's own, the settings
+// of the actions, Apply) with the markers and the tempo it writes and the
+// Undo that takes them back; the beat grid's hits and drags.
+#include "effectui/beatwizard/tempo_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/beats/beat_info.h"
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_wizard_state.h"
+#include "effects/beats/wizard_actions.h"
+#include "effects/tests/wave_layouts.h"
+#include "effectui/beatwizard/beat_grid.h"
+#include "effectui/beatwizard/bpm_wizard_dialog.h"
+#include "effectui/beatwizard/bpm_wizard_pages.h"
+#include "effectui/services/effect_dialog_commands.h"
+#include "engine/core/lists.h"
+#include "engine/edit/wave_chunks.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/undo.h"
+#include "engine/recording/punch_markers.h"
+#include "guikit/framework/skin_data.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+using D = CDlgBPMWizzard;
+
+int64_t g_now = 0;
+int64_t TestClock() { return g_now; }
+
+class TempoWizard : public wavetest::RangeRunTest {
+ protected:
+  TempoWizard() : RangeRunTest("tempowizard") {}
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    RangeRunTest::SetUp();
+    RegisterStandardControls();
+    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetWizardClock(&TestClock);
+    g_now = 0;
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    SetWizardClock(nullptr);
+    SetSkinFolder("");
+    RangeRunTest::TearDown();
+  }
+  // A click of 40 samples every `period` samples, mono 16 bit.
+  ProjektInfo* Clicks(const std::string& name, int64_t frames, int32_t rate, int64_t period) {
+    return wavetest::MakeLayout(Folder(), name, 1, frames, 16, wavetest::Units::kSixteenBit,
+                                [period](int, int64_t i) {
+                                  const int64_t k = i % period;
+                                  return k < 40 ? 20000.0 * (1.0 - k / 40.0) : 0.0;
+                                },
+                                rate);
+  }
+  static std::vector<std::string> Markers(const ProjektInfo* p) {
+    std::vector<std::string> out;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+      out.push_back(m->ml_Name ? m->ml_Name : "");
+    return out;
+  }
+  static std::vector<int64_t> Named(const ProjektInfo* p, const std::string& name) {
+    std::vector<int64_t> out;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+      if (m->ml_Name && name == m->ml_Name) out.push_back(m->ml_Position);
+    return out;
+  }
+  size_t Told(const std::string& text) const {
+    size_t n = 0;
+    for (const auto& q : bridge_.Questions())
+      if (q.text.find(text) != std::string::npos) ++n;
+    return n;
+  }
+  static D* Wizard(HWND dlg) { return dynamic_cast<D*>(CWnd::FromHandle(dlg)); }
+  static void Click(HWND dlg, int id) {
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static bool Visible(HWND w) { return w != nullptr && IsWindowVisible(w); }
+  static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
+  static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
+  static BOOL Key(D* w, UINT message, WPARAM key) {
+    MSG m{};
+    m.hwnd = w->GetSafeHwnd();
+    m.message = message;
+    m.wParam = key;
+    return w->PreTranslateMessage(&m);
+  }
+  // The child of the shown page with the id.
+  static HWND PageItem(D* w, int id) {
+    StackedPageEntry* e = w->GetActivePage();
+    return e && e->page ? GetDlgItem(e->page->GetSafeHwnd(), id) : nullptr;
+  }
+  void Drive(std::function<void(HWND)> act) { guard_ = std::make_unique<ui::testing::ModalGuard>(act, 20000); }
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+};
+
+// The command refuses what the wizard cannot work on before any dialog
+// opens, with the user told why; from 15 s to 10 min the dialog opens.
+// Whatever happened, the markers the command made go again, the range
+// comes back, and the project keeps bars:beats:ticks with snapping off.
+TEST_F(TempoWizard, TheCommandRefusesAndLeavesTheProjectAsItWas) {
+  struct Case {
+    const char* what;
+    bool shownIsWave;
+    int64_t seconds;
+    const char* told;  // null: the dialog opens
+  } cases[] = {
+      {"a wave project itself", true, 20, "No objects selected!"},
+      {"14 s", false, 14, "File length is out of handled range of 15 seconds to 10 minutes."},
+      {"15 s", false, 15, nullptr},
+      {"600 s", false, 600, nullptr},
+      {"601 s", false, 601, "File length is out of handled range of 15 seconds to 10 minutes."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_.ClearQuestions();
+    // A low rate keeps ten minutes small.
+    ProjektInfo* wave = Clicks("w" + std::to_string(++n) + ".rap", c.seconds * 2000, 2000, 1000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = c.shownIsWave ? wave : periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    wave->pi_RangeInfo.ri_Left = 300;
+    wave->pi_RangeInfo.ri_Right = 900;
+    wave->pi_SnapFlags = 1;
+    int loops = 0;
+    bool sawStart = false;
+    Drive([&](HWND dlg) {
+      ++loops;
+      D* w = Wizard(dlg);
+      ASSERT_NE(w, nullptr);
+      // No start before "S" of the whole object: the start page comes first.
+      sawStart = w->GetWizardPhase() == 5 && Named(wave, "S") == std::vector<int64_t>{0} &&
+                 Named(wave, "E") == std::vector<int64_t>{wave->pi_Length};
+      Click(dlg, D::kCancel);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+    guard_.reset();
+    EXPECT_EQ(loops, c.told ? 0 : 1);
+    EXPECT_EQ(sawStart, c.told == nullptr);
+    if (c.told) {
+      EXPECT_EQ(Told(c.told), 1u);
+    } else {
+      EXPECT_TRUE(bridge_.Questions().empty());
+    }
+    if (!c.shownIsWave) {
+      EXPECT_TRUE(Markers(wave).empty());
+      EXPECT_TRUE(Markers(view).empty());
+      EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 300);
+      EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 900);
+      EXPECT_EQ(wave->pi_TimeUnit, 6);
+      EXPECT_EQ(wave->pi_SnapFlags & 1u, 0u);
+    }
+  }
+}
+
+// Through the pages on 20 s of clicks at 120 BPM: the analysis finds
+// 120, Esc while playing only stops, Esc and Cancel's key while stopped do
+// not close, taps half a second apart keep 120; the manipulations page
+// shows the settings of the chosen action; Apply with "Bar" and "Quar"
+// writes those markers on the beats and the file tempo, and Undo of the
+// view takes the markers back.
+TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
+  ProjektInfo* wave = Clicks("clicks.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  const std::vector<std::string> before = Markers(view);
+  std::vector<std::string> steps;
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    EXPECT_EQ(w->GetWizardPhase(), 5);
+    EXPECT_FALSE(Enabled(dlg, D::kBack));
+    // Ctrl+Left narrows the section by a fifth, to no less than 1000
+    // samples; Ctrl+Right widens it by a fifth.
+    const int64_t shown = s.windowLength;
+    const struct {
+      int64_t from;
+      bool in;
+      int64_t to;
+    } zooms[] = {{1100, true, 1000}, {5000, true, 4000}, {5000, false, 6000}, {800000, false, 20 * 44100}};
+    for (const auto& z : zooms) {
+      s.windowLength = z.from;
+      w->ZoomSection(z.in);
+      EXPECT_EQ(s.windowLength, z.to) << z.from;
+    }
+    s.windowLength = shown;
+    w->ZoomSection(true);
+    w->ZoomSection(false);
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();  // the analysis page starts the analysis and the play
+    EXPECT_EQ(w->GetWizardPhase(), 0);
+    EXPECT_TRUE(s.analysed);
+    EXPECT_TRUE(w->Playing());
+    EXPECT_NEAR(std::atof(Text(dlg, D::kDetectBpm).c_str()), 120.0, 0.5) << Text(dlg, D::kDetectBpm);
+    EXPECT_TRUE(Enabled(dlg, D::kYes));
+    EXPECT_TRUE(Enabled(dlg, D::kNextOk));
+    // The beats lie on the clicks.
+    ASSERT_GE(s.gridPositions.size(), 30u);
+    for (size_t i = 1; i + 1 < s.gridPositions.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(s.gridPositions[i] % 22050 < 11025 ? s.gridPositions[i] % 22050
+                                                                        : s.gridPositions[i] % 22050 - 22050),
+                  0.0, 300.0)
+          << i;
+    // Esc while playing stops and keeps the dialog; while stopped it is
+    // the dialog's own, which does not end the wizard.
+    EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_FALSE(w->Playing());
+    (void)Key(w, WM_KEYDOWN, VK_ESCAPE);
+    ui::testing::Pump();
+    EXPECT_TRUE(IsWindow(dlg));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    EXPECT_TRUE(IsWindow(dlg));
+    // No: the tempo correction, where T taps while it plays.
+    Click(dlg, D::kNo);
+    EXPECT_EQ(w->GetWizardPhase(), 1);
+    EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_SPACE));
+    EXPECT_TRUE(w->Playing());
+    for (int i = 0; i < 6; ++i) {
+      g_now = 1000 + 500 * i;
+      EXPECT_TRUE(Key(w, WM_CHAR, 't'));
+    }
+    EXPECT_EQ(s.tapPositions.size(), 6u);
+    SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);  // the series ends
+    EXPECT_TRUE(s.tapPositions.empty());
+    EXPECT_NEAR(s.GetWizardTempo(), 120.0, 0.5);
+    // Letters other than T are taken by the wizard too.
+    EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
+    Click(dlg, D::kNextOk);
+    EXPECT_EQ(w->GetWizardPhase(), 3);
+    Click(dlg, D::kNextOk);
+    EXPECT_EQ(w->GetWizardPhase(), 4);
+    EXPECT_FALSE(w->Playing());
+    // A view of one wave takes the file information; Split and Adapt show
+    // their own settings.
+    EXPECT_TRUE(s.IsOptionSet(kWizardInfoOnly));
+    EXPECT_TRUE(Visible(PageItem(w, CDBWPhase5::kGenBar)));
+    EXPECT_FALSE(Visible(PageItem(w, 2261)));
+    const struct {
+      int button;
+      std::vector<int> shown, hidden;
+    } actions[] = {
+        {D::kCreateRemix, {2261, 2264, 2265, 2275, 2276, 2273}, {4342, 4343, 2266, 2267, 4345, 4346}},
+        {D::kAdaptTempo, {4342, 4343, 2266, 2267, 2268, 2273}, {2261, 2264, 2275, 2276, 4345, 4346}},
+        {D::kInfoOnly, {4345, 4346}, {2261, 2264, 4342, 2266, 2273}},
+    };
+    for (const auto& a : actions) {
+      Click(dlg, a.button);
+      for (int id : a.shown) EXPECT_TRUE(Visible(PageItem(w, id))) << a.button << " " << id;
+      for (int id : a.hidden) EXPECT_FALSE(Visible(PageItem(w, id))) << a.button << " " << id;
+    }
+    EXPECT_EQ(Text(dlg, D::kNextOk), "Apply");
+    EXPECT_TRUE(Enabled(dlg, D::kNextOk));
+    // The check boxes "Bar" and "Quar" set their option bits.
+    for (int id : {CDBWPhase5::kGenBar, CDBWPhase5::kGenQuarter}) SendMessage(PageItem(w, id), BM_CLICK, 0, 0);
+    EXPECT_TRUE(s.IsOptionSet(kWizardBarMarkers | kWizardQuarterMarkers));
+    Click(dlg, D::kNextOk);
+  });
+  ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+  guard_.reset();
+  EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  const std::vector<int64_t> bars = Named(view, "Bar"), quarters = Named(view, "Quar");
+  ASSERT_GE(quarters.size(), 35u);
+  ASSERT_GE(bars.size(), 9u);
+  // The first beat follows its click by the onset's rise.
+  for (size_t i = 2; i < quarters.size(); ++i) EXPECT_NEAR(quarters[i] - quarters[i - 1], 22050, 300) << i;
+  for (size_t i = 1; i < bars.size(); ++i) EXPECT_NEAR(bars[i] - bars[i - 1], 88200, 600) << i;
+  // The markers the wizard made for its range are gone again.
+  EXPECT_TRUE(Named(view, "S").empty());
+  EXPECT_TRUE(Named(view, "E").empty());
+  // One step of the view's history.
+  ASSERT_EQ(view->pi_UndoPosition, 0);
+  (void)UndoProjektStep(view, 0);
+  ASSERT_EQ(view->pi_UndoPosition, 1);
+  EXPECT_EQ(Markers(view), before);
+}
+
+TEST(TempoWizardValues, MetronomeFaderStepsInWholeDecibels) {
+  const struct {
+    int position;
+    float gain;
+  } cases[] = {{100, 1.0f}, {0, 0.1f}, {50, 0.316228f}, {52, 0.316228f}, {55, 0.354813f}};
+  for (const auto& c : cases) EXPECT_NEAR(D::MetronomeGain(c.position), c.gain, 1e-5f) << c.position;
+}
+
+// The beat grid on a display of 1000 pixels showing 10000 samples (10 a
+// pixel), beats every 1000 samples from 1000.
+class BeatGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s_.Reset();
+    s_.gridPositions.clear();
+    s_.gridWords.clear();
+    s_.sectionStart = 0;
+    s_.sectionEnd = 10000;
+    s_.startMarker = 0;
+    s_.endMarker = 100000;
+    s_.windowLength = 10000;
+    s_.position = 50000;  // off the display
+    for (int i = 1; i <= 6; ++i) {
+      s_.gridPositions.push_back(i * 1000);
+      s_.gridWords.push_back(i == 1 ? kBeatInfoBarStart | kBeatInfoQuarter : kBeatInfoQuarter);
+    }
+  }
+  BeatWizardState s_;
+  RECT rect_{0, 0, 1000, 100};
+};
+
+TEST_F(BeatGrid, ABeatIsHitFromTwentyPixelsRightOfItToFiveLeft) {
+  const struct {
+    int x, y, mask, hit;
+  } cases[] = {
+      {300 + 15, 50, 0x70, kHitBeat},           // the beat 15 px left of the point
+      {300 - 15, 50, 0x70, 0},                  // the beat 15 px right of it
+      {300 + 20, 50, 0x70, kHitBeat},
+      {300 - 5, 50, 0x70, kHitBeat},
+      {300 + 5, 10, 0x70, 0},                   // the top 20 px take no beat
+      {100, 50, 0x70, kHitBeat | kHitBar},      // the bar start
+      {100, 50, kHitBar, kHitBar},
+      {300, 50, kHitCursor, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{c.x, c.y}, c.mask), c.hit) << c.x;
+  s_.position = 3000;
+  EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{304, 50}, 0x71), kHitCursor);
+}
+
+TEST_F(BeatGrid, DraggingABeatMovesItAndWithCtrlTheLaterOnes) {
+  const struct {
+    const char* what;
+    int64_t second;  // where the second beat lies
+    int from, to;
+    bool ctrl;
+    std::vector<int64_t> want;
+    std::vector<bool> edited;
+  } cases[] = {
+      {"beat 3 by 100", 2000, 300, 310, false, {1000, 2000, 3100, 4000, 5000, 6000}, {0, 0, 1, 0, 0, 0}},
+      {"with Ctrl", 2000, 300, 310, true, {1000, 2000, 3100, 4100, 5100, 6100}, {0, 0, 1, 1, 1, 1}},
+      {"the first over the second", 1050, 100, 107, false, {1000, 1050, 3000, 4000, 5000, 6000},
+       {1, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    s_.gridPositions[1] = c.second;
+    const int hit = HitTestBeatDisplay(s_, rect_, POINT{c.from, 50}, 0x70);
+    ASSERT_NE(hit & kHitBeat, 0);
+    EXPECT_TRUE(TrackWizardMouse(s_, rect_, POINT{c.to, 50}, hit, true, c.ctrl, 44100));
+    EXPECT_EQ(s_.gridPositions, c.want);
+    for (size_t i = 0; i < c.edited.size(); ++i) EXPECT_EQ(IsBeatInfoEdited(s_.gridWords[i]), c.edited[i]) << i;
+  }
+  // Without a drag nothing moves.
+  SetUp();
+  EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{310, 50}, kHitBeat, false, false, 44100));
+  EXPECT_EQ(s_.gridPositions[2], 3000);
+}
+
+TEST_F(BeatGrid, DraggingTheCursorMovesThePositionAndPastTheEdgeScrolls) {
+  s_.position = 3000;
+  EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{420, 50}, kHitCursor, true, false, 44100));
+  EXPECT_EQ(s_.position, 4200);
+  // 100 px right of the display: a tenth of the section per display width.
+  EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{1100, 50}, kHitCursor, true, false, 44100));
+  EXPECT_EQ(s_.position, 4300);
+}
+
+TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
+  const struct {
+    int index, beats;
+  } cases[] = {{0, 4}, {1, 3}, {2, 2}, {5, 4}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(BeatsPerBarOfMetreIndex(c.index), c.beats);
+    if (c.index < 3) EXPECT_EQ(MetreIndexOfBeatsPerBar(c.beats), c.index);
+  }
+}
+
+}  // namespace
