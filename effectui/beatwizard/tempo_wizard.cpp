@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -206,7 +207,12 @@ float RunTempoWizard(ProjektInfo* wave, ProjektInfo* arrangement, bool quickStar
       if (MarkerListEntry* m = FindNamed(wave, "E")) DeleteMarker(wave, m, 0);
   }
   wave->pi_RangeInfo = keptRange;
-  if (result > 0.0f && view) periphery::ReplaceMarkers(wave, arrangement);
+  // A view writes its own file: it takes the file tempo with the markers.
+  if (result > 0.0f && view) {
+    periphery::ReplaceMarkers(wave, arrangement);
+    std::memcpy(arrangement->pi_LoopInfo, wave->pi_LoopInfo, sizeof arrangement->pi_LoopInfo);
+    arrangement->pi_Tempo = wave->pi_Tempo;
+  }
   if (undoable) {
     if (result > 0.0f) {
       ++arrangement->pi_ChangeCount;

@@ -280,7 +280,9 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   });
   ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
   guard_.reset();
+  // The wave and the view, which writes the file, hold the file tempo.
   EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(GetLoopInfoValue(view->pi_LoopInfo, 0), 120.0, 0.5);
   const std::vector<int64_t> bars = Named(view, "Bar"), quarters = Named(view, "Quar");
   ASSERT_GE(quarters.size(), 35u);
   ASSERT_GE(bars.size(), 9u);
