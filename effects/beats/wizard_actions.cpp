@@ -163,6 +163,47 @@ bool AdaptArrangementTempo(PlayListEntry* object, ProjektInfo* arrangement) {
   return true;
 }
 
+bool StretchObjectToArrangement(PlayListEntry* object, ProjektInfo* arrangement, uint32_t algorithm) {
+  BeatWizardState& w = GetBeatWizardState();
+  ProjektInfo* wave = object != nullptr ? object->ple_PI : nullptr;
+  if (wave == nullptr || arrangement == nullptr || !IsValidTempo(w.fileTempo)) return false;
+  const std::vector<int64_t> bars = GridPositions(wave, kBeatInfoBarStart);
+  const int64_t a = bars.empty() ? w.firstBeat : bars.front();
+  const double t = std::max(arrangement->pi_Tempo, 1.0);
+  if (SetObjectTempoFactor(object, static_cast<float>(t / w.fileTempo), algorithm)) {
+    const double e = std::max(static_cast<double>(GetObjectTempoFactor(object, 256)), 1e-6);
+    const int64_t at = static_cast<int64_t>(std::llround(static_cast<double>(a) / e)) + object->ple_StartZeit -
+                       object->ple_SourceOffset;
+    const int64_t d = SnapToBarGrid(arrangement->pi_Length, at, t, 4, Rate(wave), nullptr, nullptr);
+    if (d != 0) {
+      object->ple_StartZeit += d;
+      object->ple_EndZeit += d;
+      if (object->ple_StartZeit < 0) {
+        object->ple_SourceOffset -= object->ple_StartZeit;
+        object->ple_StartZeit = 0;
+      }
+      arrangement->pi_Length = std::max(arrangement->pi_Length, object->ple_EndZeit);
+    }
+    w.SetOption(kWizardArrangementChanged, true);
+    w.ClearOption(kWizardFactorReset);
+  }
+  return true;
+}
+
+bool AdaptObjectTempo(PlayListEntry* object, ProjektInfo* arrangement) {
+  BeatWizardState& w = GetBeatWizardState();
+  if (w.IsOptionSet(kWizardUseTimeStretch)) return StretchObjectToArrangement(object, arrangement, 0x211);
+  if (w.IsOptionSet(kWizardUseResample)) return StretchObjectToArrangement(object, arrangement, 0x209);
+  if (w.IsOptionSet(kWizardUseQuantise)) {
+    // The quantised remix of the object; the wizard reports it as not done.
+    w.SetOption(kWizardQuantise, true);
+    w.ClearOption(kWizardQuantiseResample | kWizardLooped | kWizardAdaptArrangement);
+    if (object != nullptr && CreateRemix(object->ple_PI, arrangement, object, false))
+      w.ClearOption(kWizardFactorReset);
+  }
+  return false;
+}
+
 bool CreateRemix(ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* object, bool coloured) {
   BeatWizardState& w = GetBeatWizardState();
   if (wave == nullptr || arrangement == nullptr || object == nullptr || !IsValidTempo(w.fileTempo)) return false;
@@ -248,7 +289,7 @@ bool RunWizardActions(PlayListEntry* object, ProjektInfo* arrangement) {
     }
   } else if (w.IsOptionSet(kWizardAdaptSpeed)) {
     if (w.IsOptionSet(kWizardAdaptToArrangement)) ok = AdaptArrangementTempo(object, arrangement);
-    else if (w.IsOptionSet(kWizardAdaptObject)) ok = false;  // the stretch of the object is not made here
+    else if (w.IsOptionSet(kWizardAdaptObject)) ok = AdaptObjectTempo(object, arrangement);
   }
   if (w.IsOptionSet(kWizardMarkersRewritten)) {
     (void)DeleteBeatGridMarkers(wave, 0, 0, true, kBeatInfoQuarter);

@@ -82,4 +82,11 @@ bool CreateRemix(ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* obj
 // with the tempo map, which is not made.
 bool AdaptArrangementTempo(PlayListEntry* object, ProjektInfo* arrangement);
 
+// The object to the arrangement's tempo by the page's choice: time
+// stretch (0x211) or resampling (0x209) of factor arrangement tempo / file
+// tempo, its first bar then snapped to the arrangement's bar grid; the
+// quantised remix, which reports false.
+bool AdaptObjectTempo(PlayListEntry* object, ProjektInfo* arrangement);
+bool StretchObjectToArrangement(PlayListEntry* object, ProjektInfo* arrangement, uint32_t algorithm);
+
 }  // namespace rx

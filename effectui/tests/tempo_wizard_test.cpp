@@ -17,8 +17,12 @@
 
 #include "effects/beats/beat_info.h"
 #include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_actions.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/object_tempo.h"
+#include "effects/tempo/tempo_container.h"
 #include "effects/tests/wave_layouts.h"
 #include "effectui/beatwizard/beat_grid.h"
 #include "effectui/beatwizard/bpm_wizard_dialog.h"
@@ -51,6 +55,8 @@ class TempoWizard : public wavetest::RangeRunTest {
     ui::testing::ResetEnvironment();
     RangeRunTest::SetUp();
     RegisterStandardControls();
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
     SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
     SetWizardClock(&TestClock);
     g_now = 0;
@@ -297,6 +303,108 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   (void)UndoProjektStep(view, 0);
   ASSERT_EQ(view->pi_UndoPosition, 1);
   EXPECT_EQ(Markers(view), before);
+}
+
+// "Split object" on a view at 120 BPM: the object is cut at every bar
+// marker inside it, the pieces are numbered after the object's name and
+// carry the remix mark; a file tempo less than half the arrangement's asks
+// first, and No leaves the object whole.
+TEST_F(TempoWizard, SplitObjectCutsAtTheBarsAndAsksBeforeALargeTempoRatio) {
+  struct Case {
+    double fileTempo;
+    bool answer;
+    bool asked, ok;
+    size_t pieces;
+  } cases[] = {
+      {120, true, false, true, 10},
+      {60, true, false, true, 10},
+      {50, false, true, false, 1},
+      {50, true, true, true, 10},
+  };
+  static int questions = 0;
+  static bool answer = true;
+  SetWizardQuestion([](int, const char*) {
+    ++questions;
+    return answer;
+  });
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileTempo);
+    ProjektInfo* wave = Clicks("split" + std::to_string(++n) + ".rap", 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    for (int64_t at = 0; at < wave->pi_Length; at += 22050)
+      ASSERT_TRUE(AddBeatGridMarker(wave, at, at % 88200 == 0 ? kBeatInfoBarStart : kBeatInfoQuarter));
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    view->pi_Tempo = 120.0;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    ASSERT_NE(track, nullptr);
+    PlayListEntry* object = ListFirstAs<PlayListEntry>(&track->si_Objects);
+    ASSERT_NE(object, nullptr);
+    SetObjectName(object, "Drums");
+    BeatWizardState& s = GetBeatWizardState();
+    s.Reset();
+    s.project = wave;
+    s.options = kWizardSplitObject;
+    s.fileTempo = c.fileTempo;
+    questions = 0;
+    answer = c.answer;
+    EXPECT_EQ(RunWizardActions(object, view), c.ok);
+    EXPECT_EQ(questions, c.asked ? 1 : 0);
+    std::vector<std::string> names;
+    std::vector<int64_t> starts;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      names.emplace_back(o->ple_Name ? o->ple_Name : "");
+      starts.push_back(o->ple_StartZeit);
+      if (c.pieces > 1) EXPECT_NE(o->ple_Flags1 & 0x2000000u, 0u) << names.back();
+    }
+    ASSERT_EQ(names.size(), c.pieces);
+    if (c.pieces > 1) {
+      EXPECT_EQ(names[0], "Drums");
+      EXPECT_EQ(names[1], "Drums R001");
+      EXPECT_EQ(names[9], "Drums R009");
+      for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i], static_cast<int64_t>(i) * 88200) << i;
+    }
+    s.project = nullptr;
+  }
+  SetWizardQuestion(nullptr);
+}
+
+// "Adapt speed" of the object to a 120 BPM arrangement: time stretch and
+// resampling set the factor 120 / file tempo on the object; the tempo map
+// of the arrangement is not made and reports failure.
+TEST_F(TempoWizard, AdaptSpeedSetsTheObjectsFactor) {
+  struct Case {
+    uint32_t options;
+    double fileTempo;
+    bool ok;
+    float factor;
+  } cases[] = {
+      {kWizardAdaptSpeed | kWizardAdaptObject | kWizardUseTimeStretch, 100, true, 1.2f},
+      {kWizardAdaptSpeed | kWizardAdaptObject | kWizardUseResample, 150, true, 0.8f},
+      {kWizardAdaptSpeed | kWizardAdaptObject | kWizardUseTimeStretch, 241, false, 1.0f},  // no tempo
+      {kWizardAdaptSpeed | kWizardAdaptToArrangement | kWizardTempoMap, 100, false, 1.0f},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    ProjektInfo* wave = Clicks("adapt" + std::to_string(++n) + ".rap", 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    view->pi_Tempo = 120.0;
+    PlayListEntry* object =
+        ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+    ASSERT_NE(object, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    s.Reset();
+    s.project = wave;
+    s.options = c.options;
+    s.fileTempo = c.fileTempo;
+    EXPECT_EQ(RunWizardActions(object, view), c.ok);
+    EXPECT_NEAR(GetObjectTempoFactor(object, 0), c.factor, 1e-4f);
+    s.project = nullptr;
+  }
 }
 
 TEST(TempoWizardValues, MetronomeFaderStepsInWholeDecibels) {
