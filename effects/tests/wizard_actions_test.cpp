@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "effects/beats/beat_info.h"
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/wizard_playback.h"
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/recording/punch_markers.h"
+#include "effects/tests/wave_layouts.h"
+#include "engine/playback/output_units.h"
 #include "test_effects.h"
 
 namespace {
@@ -145,6 +149,63 @@ TEST_F(WizardApply, FileInformationStoresTheTempoAndTheChosenMarkers) {
     EXPECT_DOUBLE_EQ(rx::GetLoopInfoValue(wave_.pi_LoopInfo, 0), c.storedTempo);
     EXPECT_EQ(Names(), c.markers);
   }
+}
+
+// The wizard's play buffers as the output unit asks for them (1024 frames
+// of 16-bit stereo): the wave from the play start, a mono wave in both
+// channels, the metronome's click on each selected beat, and the end of
+// the range ending the play.
+class WizardPlayback : public rx::wavetest::RangeRunTest {
+ protected:
+  WizardPlayback() : RangeRunTest("wizardplay") {}
+};
+
+TEST_F(WizardPlayback, BuffersCarryTheWaveAndTheClicksUpToTheEnd) {
+  rx::InstallWizardPlayback();
+  rx::ProjektInfo* wave = rx::wavetest::MakeLayout(Folder(), "level.rap", 1, 44100, 16,
+                                                   rx::wavetest::Units::kSixteenBit,
+                                                   [](int, int64_t) { return 8192.0; }, 44100);
+  ASSERT_NE(wave, nullptr);
+  rx::BeatLists lists(44100.0f);
+  rx::SequenceNode* seq = lists.AddSequence(120.0f, 0, 1.0f, {10500, 22050});
+  lists.SelectPair(&lists.Tempos().front(), seq);
+  struct Case {
+    const char* what;
+    rx::BeatLists* lists;
+    int64_t start, end;
+    int64_t clickAt;  // frame of the buffer where a click starts; -1 none
+    bool ends;
+  } cases[] = {
+      {"the wave alone", nullptr, 0, 44100, -1, false},
+      {"a click 500 frames in", &lists, 10000, 44100, 500, false},
+      {"the range ends inside the buffer", &lists, 40000, 40500, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rx::AudioOutUnit unit;
+    unit.project = wave;
+    unit.channels = 2;
+    unit.renderPosition = 0;
+    rx::SetWizardPlayRange(c.start, c.end, c.lists);
+    std::vector<int16_t> block(1024 * 2, 7);
+    ASSERT_EQ(rx::ProcessWizardPlayBlock(&unit, reinterpret_cast<uint8_t*>(block.data()), 4096), 1);
+    const int64_t played = std::min<int64_t>(1024, c.end - c.start);
+    for (int64_t f = 0; f < 1024; ++f) {
+      const bool click = c.clickAt >= 0 && f >= c.clickAt && f < c.clickAt + 125;
+      for (int ch = 0; ch < 2; ++ch) {
+        const int v = block[static_cast<size_t>(f * 2 + ch)];
+        if (f >= played) {
+          EXPECT_EQ(v, 0) << f;
+        } else if (!click) {
+          EXPECT_NEAR(v, 8192, 2) << f;
+        }
+      }
+      if (click && f > c.clickAt + 2) EXPECT_NE(block[static_cast<size_t>(f * 2)], 8192) << f;
+    }
+    EXPECT_EQ(unit.endState.load(), c.ends ? 1 : 0);
+    EXPECT_EQ(unit.renderPosition, 1024);
+  }
+  rx::SetWizardPlayRange(0, 0, nullptr);
 }
 
 }  // namespace

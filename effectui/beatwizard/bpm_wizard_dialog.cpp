@@ -12,10 +12,13 @@
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_actions.h"
+#include "effects/beats/wizard_playback.h"
 #include "effectui/beatwizard/beat_grid.h"
 #include "effectui/beatwizard/bpm_wizard_pages.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/playback/transport.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/services/strings.h"
 #include "effects/dsp/sample_block_transfer.h"
@@ -489,6 +492,9 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
 void CDlgBPMWizzard::StopPlay() {
   if (!playing_) return;
   playing_ = false;
+  // The sound stops with the cursor; the lists may change after it.
+  rx::StopPlaybackUnits(1);
+  rx::SetWizardPlayRange(0, 0, nullptr);
   KillTimer(rx::kTimerRefresh);
   SetItemText(this, kStatus, State().statusText.c_str());
   RedrawWizardDisplay();
@@ -509,6 +515,9 @@ void CDlgBPMWizzard::ToggleWizardPlay() {
     playStartMs_ = Now();
     playStartPos_ = std::clamp(s.position < 0 ? s.rangeStart : s.position, s.startMarker, s.endMarker);
     SetTimer(rx::kTimerRefresh, 15);
+    // The wave from the cursor to "E" with the metronome of the selected beats.
+    rx::SetWizardPlayRange(playStartPos_, s.endMarker, s.beatList.get());
+    (void)rx::StartPreviewPlay(project_, this, rx::kWizardPlayMode, -1);
     const int64_t length = std::max<int64_t>(s.endMarker - s.startMarker, 0) / std::max<int64_t>(Rate(), 1);
     char text[64];
     std::snprintf(text, sizeof text, "%s - %02d:%02d", rx::ResString(1750, "Playing").c_str(),
@@ -872,7 +881,7 @@ LRESULT CDlgBPMWizzard::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL: {
       CWnd* volume = GetDlgItem(kMetroVolume);
       if (volume != nullptr && reinterpret_cast<HWND>(lParam) == volume->GetSafeHwnd() && State().beatList) {
-        State().beatList->gain = MetronomeGain(static_cast<int>(volume->SendMessage(TBM_GETPOS)));
+        State().beatList->clickAmplitude = MetronomeGain(static_cast<int>(volume->SendMessage(TBM_GETPOS)));
         State().beatList->mute = false;
       }
       CWnd* transport = GetDlgItem(kTransport);

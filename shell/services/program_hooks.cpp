@@ -22,6 +22,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/eq/sound_range_runs.h"
 #include "effects/beats/beat_input_analysis.h"
+#include "effects/beats/wizard_playback.h"
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/echo_dialog.h"
@@ -76,6 +77,7 @@
 #include "shell/view/arrangement_view_hooks.h"
 #include "effects/framework/rack_page.h"
 #include "effects/beats/beat_input_analysis.h"
+#include "effects/beats/wizard_playback.h"
 #include "shell/view/markers.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/settings/program_settings.h"
@@ -179,6 +181,7 @@ bool StartEngine(const std::string& programIni) {
   // The tempo engine's beat input runs the onset tracker, which fills its
   // ring of beat positions.
   InstallBeatInputAnalysis();
+  InstallWizardPlayback();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
@@ -221,6 +224,7 @@ bool StartEngine(const std::string& programIni) {
   // impulse response in its dialog.
   InstallSoundRangeRuns();
   InstallBeatInputAnalysis();
+  InstallWizardPlayback();
   InstallConvolutionDialog();
   // A message box about to appear takes the busy box away first.
   InstallPleaseWaitCloser();
