@@ -125,12 +125,14 @@ void RefreshBeatDisplayArrays(BeatWizardState& s) {
 }
 
 void DrawBeatDisplay(BeatWizardState& s, HDC dc, const RECT& r, const std::vector<float>& peaks, int phase) {
-  HBRUSH back = CreateSolidBrush(RGB(217, 220, 224));
+  // The display's colours: the remix's once "Split object" chose them; a
+  // black wave (the reset's) draws in the program's own dark blue.
+  HBRUSH back = CreateSolidBrush(s.displayBackColour);
   FillRect(dc, &r, back);
   DeleteObject(back);
   const int top = r.top + 10, bottom = r.bottom - 1;
   // The wave: one peak per pixel column.
-  HPEN wave = CreatePen(PS_SOLID, 1, RGB(40, 60, 120));
+  HPEN wave = CreatePen(PS_SOLID, 1, s.displayForeColour != 0 ? s.displayForeColour : RGB(40, 60, 120));
   HGDIOBJ oldPen = SelectObject(dc, wave);
   const int mid = (top + bottom) / 2, half = (bottom - top) / 2;
   for (size_t i = 0; i < peaks.size() && r.left + static_cast<int>(i) < r.right; ++i) {

@@ -9,6 +9,7 @@
 #include "effectui/beatwizard/beat_grid.h"
 #include "engine/services/strings.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/choosers.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -100,6 +101,8 @@ void CDBWPhaseStartMarker::Register() { Reg("IDC_STATIC_TEXT", 4804); }
 
 void CDBWPhaseStartMarker::OnActivatePage() {
   rx::BeatWizardState& s = wizard_->State();
+  s.displayForeColour = 0;
+  s.displayBackColour = RGB(217, 220, 224);
   if (s.beatList) s.beatList->ClearSelection();
   s.startPage = true;
   for (int id : {CDlgBPMWizzard::kStaticGroup1, CDlgBPMWizzard::kDetectBpm})
@@ -122,6 +125,10 @@ CDBWPhase1::CDBWPhase1(CDlgBPMWizzard* w) : CBpmWizardPage(CDlgBPMWizzard::kPage
 void CDBWPhase1::Register() { Reg("IDC_STATIC_TEXT", 4804); }
 
 void CDBWPhase1::OnActivatePage() {
+  rx::BeatWizardState& s = wizard_->State();
+  s.displayForeColour = 0;
+  s.displayBackColour = RGB(217, 220, 224);
+  wizard_->RedrawWizardDisplay();
   Refresh();
   if (!wizard_->State().analysed) wizard_->PostWizard(1);
 }
@@ -351,8 +358,15 @@ void CDBWPhase5::OnCommandId(int id, int code) {
   if (code != BN_CLICKED) return;
   rx::BeatWizardState& s = wizard_->State();
   if (id == kColourFore || id == kColourBack) {
-    // The colours keep their values here; the remix takes them.
-    (void)s;
+    // The remix colours, shown in the wave display as the pieces will be.
+    const bool fore = id == kColourFore;
+    CColorDialog chooser(fore ? s.remixForeColour : s.remixBackColour, CC_FULLOPEN | CC_RGBINIT, this);
+    if (chooser.DoModal() == IDOK) {
+      (fore ? s.remixForeColour : s.remixBackColour) = chooser.GetColor();
+      (fore ? s.displayForeColour : s.displayBackColour) = chooser.GetColor();
+      wizard_->RedrawWizardDisplay();
+    }
+    return;
   }
   Refresh();
 }

@@ -305,6 +305,30 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   EXPECT_EQ(Markers(view), before);
 }
 
+// Markers "S" and "E" the project had stay, where the wizard put them (the
+// ends of the object); a confirmed wizard ends on bars:beats:ticks.
+TEST_F(TempoWizard, ExistingStartAndEndMarkersStayWhereTheWizardPutThem) {
+  ProjektInfo* wave = Clicks("marked.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(NewCursorEntry(view, 5000, "S", 0), nullptr);
+  ASSERT_NE(NewCursorEntry(view, 30000, "E", 0), nullptr);
+  Drive([&](HWND dlg) {
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    Click(dlg, D::kYes);  // the tempo is right: the bar start
+    EXPECT_EQ(Wizard(dlg)->GetWizardPhase(), 3);
+    Click(dlg, D::kNextOk);
+    Click(dlg, D::kNextOk);  // Apply: the file information
+  });
+  ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+  guard_.reset();
+  EXPECT_EQ(Named(view, "S"), std::vector<int64_t>{0});
+  EXPECT_EQ(Named(view, "E"), std::vector<int64_t>{20 * 44100});
+  EXPECT_EQ(wave->pi_TimeUnit, 6);
+}
+
 // "Split object" on a view at 120 BPM: the object is cut at every bar
 // marker inside it, the pieces are numbered after the object's name and
 // carry the remix mark; a file tempo less than half the arrangement's asks
