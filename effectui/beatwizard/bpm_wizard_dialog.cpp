@@ -55,18 +55,33 @@ struct PhaseText {
   const char* title;
   int hintId;
   const char* hint;
+  int tipId;  // the first text of the tips panel
+  const char* tip;
 };
-// The title and hint of each phase code.
+// The title, hint and tip of each phase code.
 constexpr PhaseText kPhases[] = {
     {0, 1992, "Phase 1 - Automatic analysis", 3374,
-     "Listen: does the metronome follow the beats? Yes goes on to the bar start, No to the tempo correction."},
+     "Listen: does the metronome follow the beats? Yes goes on to the bar start, No to the tempo correction.",
+     3164,
+     "The metronome clicks on the beats the analysis found. Space starts and stops the play; drag a beat line to "
+     "move a beat, with Ctrl the beats after it move along."},
     {1, 1995, "Phase 1 - Tempo & off beat correction", 3376,
-     "Choose another tempo or sequence, halve or double it, or tap the beat with T while it plays."},
-    {2, 1994, "Phase 1 - Off beat correction", 3378, "Choose the sequence that falls on the beats."},
-    {3, 1996, "Phase 2 - Set bar start", 3380, "Choose the beat that starts a bar, and the metre."},
-    {4, 1997, "Phase 3 - Manipulations", 3382, "Choose what the wizard does with the tempo and bars, then Apply."},
+     "Choose another tempo or sequence, halve or double it, or tap the beat with T while it plays.", 3168,
+     "The list holds every tempo the analysis found; x 2 and / 2 take the double or the half tempo. Tap T on the "
+     "beat at least four times while it plays: the taps lock to the nearest tempo found."},
+    {2, 1994, "Phase 1 - Off beat correction", 3378, "Choose the sequence that falls on the beats.", 3172,
+     "A tempo can have several sequences of beats: choose the one whose clicks fall on the beats."},
+    {3, 1996, "Phase 2 - Set bar start", 3380, "Choose the beat that starts a bar, and the metre.", 3176,
+     "The red lines start the bars. Choose which of the first four beats starts a bar, or press 0 while the "
+     "cursor stands on a bar's first beat."},
+    {4, 1997, "Phase 3 - Manipulations", 3382, "Choose what the wizard does with the tempo and bars, then Apply.",
+     3180,
+     "File information stores the tempo in the file and, when chosen, Bar and Quarter markers. Split object cuts "
+     "the object at every bar; Adapt speed brings the object or the arrangement to the other's tempo."},
     {5, 5514, "Start of the analysis", 5517,
-     "Put the cursor where the music starts (click or arrow keys), then Yes starts the analysis."},
+     "Put the cursor where the music starts (click or arrow keys), then Yes starts the analysis.", 5502,
+     "The analysis starts at the cursor: click where the music starts, or use the arrow keys, Home and End; "
+     "Space plays from there."},
 };
 // Phase code of each page, in page order.
 constexpr int kPagePhase[] = {5, 0, 1, 3, 4};
@@ -333,7 +348,7 @@ void CDlgBPMWizzard::RefreshWizardControls() {
   if (const PhaseText* p = PhaseOf(phase)) {
     SetItemText(this, kGroupPhase, rx::ResString(p->titleId, p->title).c_str());
     SetItemText(this, kHintsForPhase, rx::ResString(p->hintId, p->hint).c_str());
-    if (hintsShown_) SetItemText(this, kHints, rx::ResString(p->hintId, p->hint).c_str());
+    if (hintsShown_) SetItemText(this, kHints, rx::ResString(p->tipId, p->tip).c_str());
   }
   auto show = [this](int id, bool on) {
     if (CWnd* w = GetDlgItem(id)) w->ShowWindow(on ? SW_SHOW : SW_HIDE);
