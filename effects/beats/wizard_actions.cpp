@@ -9,12 +9,14 @@
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/tempo/object_tempo.h"
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/marker_list.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/services/strings.h"
 
 namespace rx {
 
@@ -27,7 +29,10 @@ constexpr uint32_t kObjectRemixPiece = 0x2000000;
 bool AskUser(int textId, const char* text);
 WizardQuestion g_ask = &AskUser;
 
-bool AskUser(int, const char*) { return true; }
+// OK goes on; Cancel, the default, leaves the project alone.
+bool AskUser(int textId, const char* text) {
+  return TwoReqTexts(ResString(textId, text).c_str(), "OK", "Cancel", nullptr, 0) == 1;
+}
 
 double Rate(const ProjektInfo* p) { return p != nullptr && p->pi_Rate > 0 ? p->pi_Rate : 44100.0; }
 
@@ -231,10 +236,8 @@ bool CreateRemix(ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* obj
     }
     arrangement->pi_Length = std::max(arrangement->pi_Length, object->ple_EndZeit);
   }
-  for (PlayListEntry* o = object; o != nullptr;) {
-    o->ple_Flags |= kPieceSelected;
-    break;
-  }
+  // The splits cut the selected objects: this one.
+  object->ple_Flags |= kPieceSelected;
   const uint32_t a = w.remixForeColour, dark = Shade(a, -64), light = Shade(a, 64);
   const int64_t n = static_cast<int64_t>(bars.size() - k0);
   const int64_t objectEnd = object->ple_EndZeit;
