@@ -791,6 +791,18 @@ void CDlgBPMWizzard::OnCommandId(int id) {
       break;
     case kHideHints: ShowHintsPanel(false, false); break;
     case kShowHints: ShowHintsPanel(!hintsShown_, false); break;
+    case kRewind:
+    case kForward: {
+      // A second back or ahead of the cursor (of the play, while it plays).
+      const int64_t at = (s.position < 0 ? s.rangeStart : s.position) + (id == kRewind ? -Rate() : Rate());
+      const bool was = playing_;
+      if (was) StopPlay();
+      s.SetWizardPosition(at, true, Rate());
+      if (GetWizardPhase() == 5) s.rangeStart = s.position;
+      if (was) ToggleWizardPlay();
+      RedrawWizardDisplay();
+      break;
+    }
     case kPlay: HandleWizardMessage(1); break;
     case kStop: HandleWizardMessage(2); break;
     default: break;
@@ -807,7 +819,12 @@ void CDlgBPMWizzard::OnTimerId(UINT_PTR id) {
       return;
     }
     s.position = at;
-    if (at > s.sectionEnd || at < s.sectionStart) s.SetWizardPosition(at, true, Rate());
+    if (at > s.sectionEnd || at < s.sectionStart) {
+      // The section follows the play; the analysis start stays.
+      const int64_t start = s.rangeStart;
+      s.SetWizardPosition(at, true, Rate());
+      s.rangeStart = start;
+    }
     RedrawWizardDisplay();
   } else if (id == rx::kTimerTapSeries) {
     EndTapSeriesNow();

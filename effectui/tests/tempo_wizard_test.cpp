@@ -329,6 +329,52 @@ TEST_F(TempoWizard, ExistingStartAndEndMarkersStayWhereTheWizardPutThem) {
   EXPECT_EQ(wave->pi_TimeUnit, 6);
 }
 
+// On the start page the transport's << and >> and the keys Left, Right,
+// Home and End move the cursor, which the analysis starts from; the play
+// follows the clock of the test and stops at "E".
+TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
+  ProjektInfo* wave = Clicks("cursor.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    BeatWizardState& s = GetBeatWizardState();
+    const struct {
+      int button;       // 0: the key
+      WPARAM key;
+      int64_t position;
+    } steps[] = {
+        {D::kForward, 0, 44100},  {D::kForward, 0, 88200},         {D::kRewind, 0, 44100},
+        {0, VK_RIGHT, 44541},     {0, VK_END, 20 * 44100},          {0, VK_HOME, 0},
+        {D::kRewind, 0, 0},       {0, VK_LEFT, 0},
+    };
+    for (const auto& st : steps) {
+      if (st.button != 0) {
+        Click(dlg, st.button);
+      } else {
+        EXPECT_TRUE(Key(w, WM_KEYDOWN, st.key));
+        (void)Key(w, WM_KEYUP, st.key);
+      }
+      EXPECT_EQ(s.position, st.position) << st.button << " " << st.key;
+      EXPECT_EQ(s.rangeStart, st.position);
+    }
+    Click(dlg, D::kForward);
+    g_now = 10000;
+    Click(dlg, D::kPlay);
+    EXPECT_TRUE(w->Playing());
+    g_now = 15000;  // five seconds later
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_NEAR(static_cast<double>(s.position), 6 * 44100.0, 1.0);
+    EXPECT_EQ(s.rangeStart, 44100);  // the analysis start stays
+    g_now = 40000;  // past "E"
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_FALSE(w->Playing());
+    Click(dlg, D::kCancel);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
 // "Split object" on a view at 120 BPM: the object is cut at every bar
 // marker inside it, the pieces are numbered after the object's name and
 // carry the remix mark; a file tempo less than half the arrangement's asks
