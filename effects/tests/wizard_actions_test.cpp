@@ -12,6 +12,7 @@
 #include "effects/beats/beat_info.h"
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/wizard_playback.h"
+#include "effects/beats/wizard_analysis.h"
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "engine/core/lists.h"
@@ -206,6 +207,67 @@ TEST_F(WizardPlayback, BuffersCarryTheWaveAndTheClicksUpToTheEnd) {
     EXPECT_EQ(unit.renderPosition, 1024);
   }
   rx::SetWizardPlayRange(0, 0, nullptr);
+}
+
+// The wizard's analysis run over each channel layout finds what the
+// driver's own run over the same range finds, reports each of its blocks,
+// and a cancel after the third block leaves the result untouched.
+TEST_F(WizardPlayback, TheAnalysisRunReadsEveryLayoutAsTheDriverDoes) {
+  struct Case {
+    int layout, channels;
+  } cases[] = {{1, 1}, {2, 2}, {3, 2}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    rx::ProjektInfo* p = rx::wavetest::MakeLayout(
+        Folder(), "clicks" + std::to_string(++n) + ".rap", c.layout, 10 * 44100, 16, rx::wavetest::Units::kSixteenBit,
+        [](int, int64_t i) { return i % 22050 < 40 ? 20000.0 * (1.0 - (i % 22050) / 40.0) : 0.0; }, 44100);
+    ASSERT_NE(p, nullptr);
+    rx::BeatAnalyzerStream stream;
+    ASSERT_TRUE(rx::SetupBeatAnalyzerStream(p, 1000, 9 * 44100, &stream));
+    EXPECT_EQ(stream.channels, c.channels);
+    const int64_t steps = rx::WizardAnalysisSteps(stream);
+    EXPECT_EQ(steps, (9 * 44100 - 1000 + 15999) / 16000);
+    struct Count {
+      int64_t seen = 0, last = 0, stopAt = 0;
+    } count;
+    const auto progress = [](void* user, int64_t step, int64_t total) {
+      auto* k = static_cast<Count*>(user);
+      ++k->seen;
+      k->last = step;
+      EXPECT_GT(total, 0);
+      return k->stopAt == 0 || step < k->stopAt;
+    };
+    BeatDetection found;
+    BeatAnalyzer analyzer;
+    ASSERT_TRUE(rx::RunWizardAnalysisBlocks(analyzer, stream, progress, &count, &found));
+    EXPECT_EQ(count.seen, steps);
+    EXPECT_EQ(count.last, steps);
+    // The driver over the same range.
+    BeatAnalyzer driver;
+    BeatDetection reference;
+    int64_t first = 1000, last = 9 * 44100;
+    p->pi_RangeInfo.ri_Left = first;
+    p->pi_RangeInfo.ri_Right = last;
+    ASSERT_EQ(driver.AnalyseBeatRange(p, false, 1, 0, &first, &last, false, &reference), 1);
+    EXPECT_FLOAT_EQ(found.tempo, reference.tempo);
+    EXPECT_EQ(found.beats, reference.beats);
+    EXPECT_NEAR(found.tempo, 120.0f, 0.5f);
+    // Cancelled after the third block.
+    BeatDetection untouched;
+    untouched.tempo = -1.0f;
+    count = Count{};
+    count.stopAt = 3;
+    EXPECT_FALSE(rx::RunWizardAnalysisBlocks(analyzer, stream, progress, &count, &untouched));
+    EXPECT_EQ(count.seen, 3);
+    EXPECT_EQ(untouched.tempo, -1.0f);
+  }
+  rx::BeatAnalyzerStream none;
+  rx::ProjektInfo* p = rx::wavetest::MakeLayout(Folder(), "short.rap", 1, 100, 16, rx::wavetest::Units::kSixteenBit,
+                                                [](int, int64_t) { return 0.0; }, 44100);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(rx::SetupBeatAnalyzerStream(p, 50, 50, &none));
+  EXPECT_FALSE(rx::SetupBeatAnalyzerStream(p, 200, 300, &none));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_actions.h"
+#include "effects/beats/wizard_analysis.h"
 #include "effects/beats/wizard_playback.h"
 #include "effectui/beatwizard/beat_grid.h"
 #include "effectui/beatwizard/bpm_wizard_pages.h"
@@ -473,16 +474,34 @@ void CDlgBPMWizzard::RedrawWizardDisplay() {
 bool CDlgBPMWizzard::RunWizardAnalysis() {
   rx::BeatWizardState& s = State();
   if (project_ == nullptr) return false;
+  StopPlay();
   s.beatList = std::make_unique<rx::BeatLists>(static_cast<float>(Rate()));
   s.analysisMode |= 0x10;
-  const rx::RangeInfo kept = project_->pi_RangeInfo;
-  int64_t first = s.rangeStart, last = std::max(s.endMarker, s.rangeStart + 1);
-  project_->pi_RangeInfo.ri_Left = first;
-  project_->pi_RangeInfo.ri_Right = last;
-  SetItemText(this, kStatus, rx::ResString(3650, "Analysing...").c_str());
+  const int64_t first = s.rangeStart, last = std::max(s.endMarker, s.rangeStart + 1);
+  rx::BeatAnalyzerStream stream;
   BeatDetection found;
-  const int ok = GetBeatAnalyzer().AnalyseBeatRange(project_, false, 1, 0, &first, &last, false, &found);
-  project_->pi_RangeInfo = kept;
+  const std::string analysing = rx::ResString(3650, "Analysing...");
+  SetItemText(this, kStatus, analysing.c_str());
+  struct Report {
+    CDlgBPMWizzard* dialog;
+    std::string text;
+    int shown;
+  } report{this, analysing, -1};
+  // Between the blocks: the share done on the status line, Esc cancels.
+  const auto progress = [](void* user, int64_t step, int64_t steps) {
+    auto* r = static_cast<Report*>(user);
+    const int percent = static_cast<int>(step * 100 / std::max<int64_t>(steps, 1));
+    if (percent / 10 != r->shown / 10) {
+      r->shown = percent;
+      char line[96];
+      std::snprintf(line, sizeof line, "%s %d %%", r->text.c_str(), percent);
+      SetItemText(r->dialog, kStatus, line);
+      if (CWnd* w = r->dialog->GetDlgItem(kStatus)) w->UpdateWindow();
+    }
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0;
+  };
+  const bool ok = rx::SetupBeatAnalyzerStream(project_, first, last, &stream) &&
+                  rx::RunWizardAnalysisBlocks(GetBeatAnalyzer(), stream, progress, &report, &found);
   s.analysisMode &= ~0x12u;
   if (!ok) {
     SetItemText(this, kStatus, "");
