@@ -446,23 +446,29 @@ void CDlgBPMWizzard::ComputePeaks() {
   if (sample_ == nullptr || s.sectionEnd <= s.sectionStart) return;
   const int64_t span = s.sectionEnd - s.sectionStart;
   const int channels = std::max(sample_->si_Channels, 1);
-  std::vector<float> block;
+  // Every sample of a column counts: a click between two reads would
+  // vanish from the display.
+  constexpr int64_t kChunk = 4096;
+  std::vector<float> block(static_cast<size_t>(kChunk * channels));
+  const int64_t limit = project_ != nullptr ? project_->pi_Length : s.sectionEnd;
   for (int x = 0; x < width; ++x) {
-    const int64_t a = s.sectionStart + span * x / width, b = s.sectionStart + span * (x + 1) / width;
-    const int64_t n = std::min<int64_t>(std::max<int64_t>(b - a, 1), 256);
-    block.assign(static_cast<size_t>(n * channels), 0.0f);
-    SampleBlockArgs args;
-    args.block = block.data();
-    args.left = sample_;
-    args.right = nullptr;
-    args.readEndLimit = project_ != nullptr ? project_->pi_Length : b;
-    args.end = n;
-    args.position = a;
-    args.readSingleChannel = channels == 1 ? 1 : 0;
-    args.readFloatScaling = 1;
-    if (ReadSampleBlockFloat(args) < 0) continue;
+    const int64_t a = s.sectionStart + span * x / width;
+    const int64_t b = std::max(a + 1, s.sectionStart + span * (x + 1) / width);
     float peak = 0.0f;
-    for (float v : block) peak = std::max(peak, std::fabs(v) / 32768.0f);
+    for (int64_t at = a; at < b && at < limit; at += kChunk) {
+      const int64_t n = std::min(kChunk, b - at);
+      SampleBlockArgs args;
+      args.block = block.data();
+      args.left = sample_;
+      args.right = nullptr;
+      args.readEndLimit = limit;
+      args.end = n;
+      args.position = at;
+      args.readSingleChannel = channels == 1 ? 1 : 0;
+      args.readFloatScaling = 1;
+      if (ReadSampleBlockFloat(args) < 0) break;
+      for (int64_t i = 0; i < n * channels; ++i) peak = std::max(peak, std::fabs(block[static_cast<size_t>(i)]) / 32768.0f);
+    }
     peaks_[static_cast<size_t>(x)] = std::min(peak, 1.0f);
   }
 }
@@ -710,7 +716,7 @@ bool CDlgBPMWizzard::HandleWizardKey(const MSG* msg) {
         }
       return true;
     }
-    if (std::isalnum(c) || c == ' ') return true;
+    if ((c >= 0 && c < 128 && std::isalnum(c)) || c == ' ') return true;
   }
   return false;
 }
