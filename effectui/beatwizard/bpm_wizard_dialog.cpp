@@ -574,9 +574,12 @@ void CDlgBPMWizzard::EndTapSeriesNow() {
     float tempo = 0.0f;
     const std::vector<int64_t> taps = s.tapPositions;
     if (!s.beatList->TapToTempo(taps, false, &tempo)) {
+      // No tempo found fits the taps: they make a tempo of their own, which
+      // the lists select.
       std::vector<rx::BeatInfoWord> words(taps.size(), 0);
       words[0] = rx::kBeatInfoBarStart;
-      (void)s.beatList->AddTapSequence(taps, words, 0, 0);
+      if (s.beatList->AddTapSequence(taps, words, 0, rx::kListSelected) != nullptr)
+        s.beatList->SelectTempoNear(s.beatList->TempoFromTaps(taps));
     }
     s.gridPositions.clear();
     s.gridWords.clear();

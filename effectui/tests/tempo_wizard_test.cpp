@@ -244,14 +244,24 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     EXPECT_EQ(w->GetWizardPhase(), 1);
     EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_SPACE));
     EXPECT_TRUE(w->Playing());
-    for (int i = 0; i < 6; ++i) {
-      g_now = 1000 + 500 * i;
-      EXPECT_TRUE(Key(w, WM_CHAR, 't'));
+    // Six taps 600 ms apart give a tempo of their own; six 500 ms apart
+    // take the analysed 120 again.
+    const struct {
+      int64_t interval;
+      double tempo;
+    } series[] = {{600, 100.0}, {500, 120.0}};
+    for (const auto& t : series) {
+      SCOPED_TRACE(t.interval);
+      g_now += 10000;
+      for (int i = 0; i < 6; ++i) {
+        g_now += t.interval;
+        EXPECT_TRUE(Key(w, WM_CHAR, 't'));
+      }
+      EXPECT_EQ(s.tapPositions.size(), 6u);
+      SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);  // the series ends
+      EXPECT_TRUE(s.tapPositions.empty());
+      EXPECT_NEAR(s.GetWizardTempo(), t.tempo, 0.5);
     }
-    EXPECT_EQ(s.tapPositions.size(), 6u);
-    SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);  // the series ends
-    EXPECT_TRUE(s.tapPositions.empty());
-    EXPECT_NEAR(s.GetWizardTempo(), 120.0, 0.5);
     // Letters other than T are taken by the wizard too.
     EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
     Click(dlg, D::kNextOk);
