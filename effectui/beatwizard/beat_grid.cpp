@@ -253,6 +253,30 @@ std::vector<std::string> OffBeatListTexts(BeatWizardState& s) {
   return out;
 }
 
+int SelectedSequenceIndex(BeatWizardState& s) {
+  TempoNode* tempo = nullptr;
+  const SequenceNode* selected = s.beatList ? s.beatList->SelectedSequence(&tempo) : nullptr;
+  if (selected == nullptr || tempo == nullptr) return -1;
+  int i = 0;
+  for (const SequenceNode& q : tempo->sequences) {
+    if (&q == selected) return i;
+    ++i;
+  }
+  return -1;
+}
+
+bool SelectSequenceAt(BeatWizardState& s, int index) {
+  TempoNode* tempo = nullptr;
+  if (!s.beatList || s.beatList->SelectedSequence(&tempo) == nullptr || tempo == nullptr || index < 0) return false;
+  int i = 0;
+  for (SequenceNode& q : tempo->sequences)
+    if (i++ == index) {
+      s.beatList->SelectPair(tempo, &q);
+      return true;
+    }
+  return false;
+}
+
 int BeatsPerBarOfMetreIndex(int index) { return index == 1 ? 3 : index == 2 ? 2 : 4; }
 int MetreIndexOfBeatsPerBar(int beats) { return beats == 2 ? 2 : beats == 3 ? 1 : 0; }
 

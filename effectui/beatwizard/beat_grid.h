@@ -44,6 +44,11 @@ std::vector<std::string> TempoListTexts(BeatWizardState& state);
 int CurrentTempoIndex(BeatWizardState& state, const std::vector<std::string>& texts);
 void ApplyTempoText(BeatWizardState& state, const std::string& text);
 std::vector<std::string> OffBeatListTexts(BeatWizardState& state);
+// The entries of the sequence list stand for the selected tempo's
+// sequences in their order: the selected one's entry (-1 without one), and
+// the selection of an entry's sequence (false when there is none).
+int SelectedSequenceIndex(BeatWizardState& state);
+bool SelectSequenceAt(BeatWizardState& state, int index);
 // Index 1 3/4, 2 2/4, otherwise 4/4.
 int BeatsPerBarOfMetreIndex(int index);
 int MetreIndexOfBeatsPerBar(int beats);

@@ -574,12 +574,28 @@ void CDlgBPMWizzard::EndTapSeriesNow() {
     float tempo = 0.0f;
     const std::vector<int64_t> taps = s.tapPositions;
     if (!s.beatList->TapToTempo(taps, false, &tempo)) {
-      // No tempo found fits the taps: they make a tempo of their own, which
-      // the lists select.
-      std::vector<rx::BeatInfoWord> words(taps.size(), 0);
-      words[0] = rx::kBeatInfoBarStart;
-      if (s.beatList->AddTapSequence(taps, words, 0, rx::kListSelected) != nullptr)
-        s.beatList->SelectTempoNear(s.beatList->TempoFromTaps(taps));
+      // No tempo found fits the taps: they make a tempo of their own, its
+      // beats going on at the tapped period from "S" to "E", which the
+      // lists select.
+      const float tapped = s.beatList->TempoFromTaps(taps);
+      if (tapped > 0.0f) {
+        const double period = static_cast<double>(Rate()) * 60.0 / tapped;
+        std::vector<int64_t> beats;
+        for (double at = static_cast<double>(taps.front()) - period; at >= static_cast<double>(s.startMarker);
+             at -= period)
+          beats.insert(beats.begin(), static_cast<int64_t>(std::llround(at)));
+        const size_t first = beats.size();
+        beats.insert(beats.end(), taps.begin(), taps.end());
+        for (double at = static_cast<double>(taps.back()) + period; at < static_cast<double>(s.endMarker); at += period)
+          beats.push_back(static_cast<int64_t>(std::llround(at)));
+        // The first tap starts a bar, of the lists' beats per bar.
+        const int perBar = std::max(s.beatList->BeatsPerBar(), 1);
+        std::vector<rx::BeatInfoWord> words(beats.size(), 0);
+        for (size_t i = 0; i < beats.size(); ++i)
+          if ((static_cast<int64_t>(i) - static_cast<int64_t>(first)) % perBar == 0) words[i] = rx::kBeatInfoBarStart;
+        if (s.beatList->AddTapSequence(beats, words, 0, rx::kListSelected) != nullptr)
+          s.beatList->SelectTempoNear(tapped);
+      }
     }
     s.gridPositions.clear();
     s.gridWords.clear();

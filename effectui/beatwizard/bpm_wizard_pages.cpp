@@ -178,7 +178,12 @@ void CDBWPhase2::Refresh() {
     if (c->SendMessage(CB_GETCOUNT) != static_cast<LRESULT>(texts.size())) FillCombo(c, texts);
     c->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(rx::CurrentTempoIndex(s, texts)));
   }
-  if (CWnd* c = GetDlgItem(kOnOffBeat)) c->SendMessage(CB_SETCURSEL, s.beatList ? s.beatList->GetSelectedSequenceId() : -1);
+  if (CWnd* c = GetDlgItem(kOnOffBeat)) {
+    // Taps may have added a sequence.
+    const std::vector<std::string> sequences = rx::OffBeatListTexts(s);
+    if (c->SendMessage(CB_GETCOUNT) != static_cast<LRESULT>(sequences.size())) FillCombo(c, sequences);
+    c->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(rx::SelectedSequenceIndex(s)));
+  }
 }
 
 void CDBWPhase2::OnCommandId(int id, int code) {
@@ -194,7 +199,7 @@ void CDBWPhase2::OnCommandId(int id, int code) {
     case kOnOffBeat:
       if (code == CBN_SELCHANGE && s.beatList) {
         const LRESULT i = GetDlgItem(kOnOffBeat)->SendMessage(CB_GETCURSEL);
-        if (i >= 0) (void)s.beatList->SelectSequence(static_cast<int>(i));
+        if (i >= 0) (void)rx::SelectSequenceAt(s, static_cast<int>(i));
       }
       break;
     case kTap:

@@ -261,6 +261,16 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
       SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);  // the series ends
       EXPECT_TRUE(s.tapPositions.empty());
       EXPECT_NEAR(s.GetWizardTempo(), t.tempo, 0.5);
+      // The sequence list shows the selected one.
+      HWND sequences = PageItem(w, CDBWPhase2::kOnOffBeat);
+      EXPECT_EQ(SendMessage(sequences, CB_GETCURSEL, 0, 0), SelectedSequenceIndex(s));
+      EXPECT_GE(SendMessage(sequences, CB_GETCURSEL, 0, 0), 0);
+      // The bars keep their four beats.
+      EXPECT_EQ(s.beatList->BeatsPerBar(), 4);
+      // The grid shows the tempo's beats over the whole range.
+      ASSERT_GE(s.gridPositions.size(), static_cast<size_t>(19 * t.tempo / 60));
+      for (size_t i = 2; i + 1 < s.gridPositions.size(); ++i)
+        EXPECT_NEAR(s.gridPositions[i] - s.gridPositions[i - 1], 44100 * 60 / t.tempo, 300) << i;
     }
     // Letters other than T are taken by the wizard too.
     EXPECT_TRUE(Key(w, WM_CHAR, 'q'));

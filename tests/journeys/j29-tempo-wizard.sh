@@ -3,7 +3,8 @@
 # the wizard opens on its start page over the wave, Yes analyses and plays
 # (the tempo display reads 120 BPM, beat lines on the clicks), No leads to
 # the tempo correction where T taps six beats half a second apart while it
-# plays (the tap marks show), Next to the bar start (bar:beat labels) and
+# plays (the tap marks show) and Reset takes the analysis' choice back,
+# Next to the bar start (bar:beat labels) and
 # the manipulations, where the file information is chosen with "Bar
 # markers" and "Quarter markers"; Apply puts the markers into the ruler,
 # Undo takes them away and Redo brings them back; Ctrl+S then writes the
@@ -84,6 +85,12 @@ xdotool key --delay 500 t t t t t t
 j_grab tapping
 [ "$(j_count tapping $((dx + 16)) $((dy + 60)) 570 110 0,0,255)" -gt 100 ] || j_fail "the taps show no marks"
 sleep 3
+j_grab tapped
+# Taps out of phase with the clicks make a tempo of their own: Reset takes
+# the analysis' choice back.
+d_click 165 354
+sleep 0.5
+j_grab reset
 # Next: the bar start, with bar:beat labels in red; Next: the manipulations.
 d_click 442 442
 sleep 1
