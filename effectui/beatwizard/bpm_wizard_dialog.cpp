@@ -608,8 +608,18 @@ void CDlgBPMWizzard::EndTapSeriesNow() {
 }
 
 void CDlgBPMWizzard::TapTempo(bool barMode) {
-  (void)barMode;
   rx::BeatWizardState& s = State();
+  if (barMode && playing_ && s.beatList) {
+    // A bar start tapped while it plays: the beat nearest the tap starts
+    // the bars.
+    s.beatList->SetBarOffsetFromTaps({s.position});
+    s.gridPositions.clear();
+    s.gridWords.clear();
+    rx::RefreshBeatDisplayArrays(s);
+    if (StackedPageEntry* e = GetActivePage()) e->UpdatePage(0);
+    RedrawWizardDisplay();
+    return;
+  }
   const int64_t at = playing_ ? s.position - s.rangeStart : 0;
   const rx::TapOutcome o = s.TapTempo(Now(), playing_, at, Rate());
   if (o.startPlayback && !playing_) ToggleWizardPlay();
@@ -667,10 +677,16 @@ void CDlgBPMWizzard::HandleWizardMessage(int code) {
       RedrawWizardDisplay();
       break;
     }
-    case 9:
-      if (!playing_) ToggleWizardPlay();
-      else ToggleWizardPlay();
+    case 9: {
+      // Space: play, or stop; with Ctrl the cursor stays where the play was.
+      const int64_t at = s.position;
+      const bool keep = playing_ && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+      ToggleWizardPlay();
+      if (!keep && !playing_) s.position = playStartPos_;
+      else if (keep) s.position = at;
+      RedrawWizardDisplay();
       break;
+    }
     default:
       break;
   }
@@ -723,7 +739,7 @@ bool CDlgBPMWizzard::HandleWizardKey(const MSG* msg) {
   if (msg->message == WM_CHAR) {
     const int c = static_cast<int>(msg->wParam);
     if ((c == 'T' || c == 't') && (phase == 1 || ((phase == 2 || phase == 3) && s.tapPositions.empty()))) {
-      TapTempo(phase == 2);
+      TapTempo(false);
       return true;
     }
     if (c == '0' && !ctrl && phase == 3) {

@@ -276,6 +276,20 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
     Click(dlg, D::kNextOk);
     EXPECT_EQ(w->GetWizardPhase(), 3);
+    // The bar start tapped while it plays: the beat nearest the tap starts
+    // the bars; the radio of the first four beats follows.
+    ASSERT_TRUE(w->Playing());
+    const int64_t third = s.gridPositions[2];
+    s.position = third + 1000;
+    SendMessage(PageItem(w, CDBWPhase4::kTap), BM_CLICK, 0, 0);
+    ASSERT_GE(s.gridPositions.size(), 3u);
+    EXPECT_NE(s.gridWords[2] & kBeatInfoBarStart, 0u);
+    EXPECT_EQ(s.gridWords[0] & kBeatInfoBarStart, 0u);
+    EXPECT_EQ(SendMessage(PageItem(w, CDBWPhase4::kOffset0 + 2), BM_GETCHECK, 0, 0), BST_CHECKED);
+    // The first beat again by its radio.
+    SendMessage(PageItem(w, CDBWPhase4::kOffset0), BM_CLICK, 0, 0);
+    ui::testing::Pump();
+    EXPECT_NE(s.gridWords[0] & kBeatInfoBarStart, 0u);
     Click(dlg, D::kNextOk);
     EXPECT_EQ(w->GetWizardPhase(), 4);
     EXPECT_FALSE(w->Playing());
