@@ -132,6 +132,15 @@ class BeatWizardState {
   int barOffset = 0, barPhase = 0, followedAgent = 0;
   PlayListEntry* targetObject = nullptr;
   ProjektInfo* targetArrangement = nullptr;
+  // The beat display: the selected beats as the beat lists export them,
+  // read and changed under the lists' lock while a playback may export.
+  std::vector<int64_t> gridPositions;
+  std::vector<BeatInfoWord> gridWords;
+  bool beatsAvailable = false;
+  bool showBars = false;
+  bool analysed = false;
+  bool startPage = false;
+  int metronomeBarCounter = 0;
 };
 
 // The program's one wizard state.

@@ -4,6 +4,7 @@
 #include "effectui/dialogs/dynamic_fx_dialog.h"
 #include "effectui/dialogs/generator_command.h"
 #include "effectui/dialogs/smpte_command.h"
+#include "effectui/beatwizard/tempo_wizard.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/playback/object_positions.h"
@@ -23,6 +24,7 @@ int RunEffectDialogCommand(ProjektInfo* project, int commandId) {
     case 32998: return ApplyEffectDestructive(project, kFxParametricEq, 0, 0, 0, nullptr);
     case 33279: return ::GenerateWaveProject(project) != nullptr ? 1 : 0;
     case 33636: return ::GenerateSmpteProject(project) != nullptr ? 1 : 0;
+    case 39871: return RunTempoWizardCommand(project);
     default: break;
   }
   return RefuseUnbuiltCommand("The effect dialog of this command", commandId);

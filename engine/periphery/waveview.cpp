@@ -711,6 +711,11 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
       return 0;
     }
   }
+  // The render carries the sound only; the file's tempo record is the
+  // wave project's and goes into the file with the markers below.
+  uint8_t loopInfo[sizeof wave->pi_LoopInfo];
+  std::memcpy(loopInfo, wave->pi_LoopInfo, sizeof loopInfo);
+  const double tempo = wave->pi_Tempo;
   ReleaseEditSources(view, wave);
   std::string vip;
   if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
@@ -739,6 +744,8 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   }
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&fresh->pi_Samples); s; s = ListNextAs(s)) s->si_Flags2 &= ~0x20000u;
   fresh->pi_Flags &= ~kPiNoWrite;
+  std::memcpy(fresh->pi_LoopInfo, loopInfo, sizeof loopInfo);
+  fresh->pi_Tempo = tempo;
   ReplaceMarkers(view, fresh);
   (void)CopyProjectCdText(view, fresh);
   fresh->pi_RangeInfo = view->pi_RangeInfo;

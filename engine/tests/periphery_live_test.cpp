@@ -1028,10 +1028,14 @@ TEST_F(LiveTest, SavingAViewOntoItsFileRendersThroughATemporaryFile) {
   ASSERT_NE(view, nullptr);
   Objects(view, 0)[0]->ple_Gain = 32768;  // about half
   view->pi_ChangeCount = 1;
+  // The file's tempo record set while the view is open.
+  ASSERT_TRUE(SetLoopInfoTempo(wave->pi_LoopInfo, 120.0, false));
   ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
   EXPECT_FALSE(platform::FileExists(root_ + "Song~.wav"));
   ProjektInfo* fresh = GetLinkedWaveProjekt(view);
   ASSERT_NE(fresh, nullptr);
+  // The render carries the sound; the tempo record stays the file's.
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(fresh->pi_LoopInfo, 0), 120.0);
   EXPECT_EQ(GetProjektFileName(fresh), path);
   EXPECT_EQ(fresh->pi_Length, 3000);
   EXPECT_EQ(ValueAt(fresh, 1000), 2000);  // 4000 at half gain

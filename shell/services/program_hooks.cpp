@@ -21,6 +21,8 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/eq/sound_range_runs.h"
+#include "effects/beats/beat_input_analysis.h"
+#include "effects/beats/wizard_playback.h"
 #include "effectui/controls/list_combo_dialogs.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/roomsim_dialog.h"
@@ -79,6 +81,7 @@
 #include "shell/view/arrangement_view_hooks.h"
 #include "effects/framework/rack_page.h"
 #include "effects/beats/beat_input_analysis.h"
+#include "effects/beats/wizard_playback.h"
 #include "shell/view/markers.h"
 #include "shell/dialogs/browse_for_folder.h"
 #include "shell/settings/program_settings.h"
@@ -182,6 +185,7 @@ bool StartEngine(const std::string& programIni) {
   // The tempo engine's beat input runs the onset tracker, which fills its
   // ring of beat positions.
   InstallBeatInputAnalysis();
+  InstallWizardPlayback();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
@@ -223,6 +227,8 @@ bool StartEngine(const std::string& programIni) {
   // the comb filter bank's preview fill; the convolution chooses its
   // impulse response in its dialog.
   InstallSoundRangeRuns();
+  InstallBeatInputAnalysis();
+  InstallWizardPlayback();
   InstallConvolutionDialog();
   InstallRoomSimDialog();
   // A message box about to appear takes the busy box away first.

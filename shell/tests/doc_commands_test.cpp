@@ -182,11 +182,11 @@ bool IsBuiltRackCommand(uint32_t id) {
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
 bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
-// Convolution, the acoustics simulator, the comb filter bank, the lane list
-// and the parametric equaliser open their dialogs (or refuse what they
-// cannot work on with a message of their own).
+// Convolution, the acoustics simulator, the comb filter bank, the lane list,
+// the parametric equaliser and the tempo wizard open their dialogs (or
+// refuse what they cannot work on with a message of their own).
 bool IsBuiltEffectDialogCommand(uint32_t id) {
-  return id == 33276 || id == 33277 || id == 1562 || id == 33054 || id == 32998;
+  return id == 33276 || id == 33277 || id == 1562 || id == 33054 || id == 32998 || id == 39871;
 }
 // The wave and SMPTE generators open their dialog: Break there makes
 // nothing and says nothing.
@@ -361,7 +361,15 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         const size_t messages = Messages().size();
         if (enabled && IsBuiltEffectDialogCommand(id)) {
           // The dialog a user leaves with Cancel changes nothing.
-          ui::testing::ModalGuard cancel([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); }, 5000);
+          // The tempo wizard's Esc does not end it: its Cancel button does.
+          ui::testing::ModalGuard cancel(
+              [](HWND dlg) {
+                if (HWND button = GetDlgItem(dlg, 3185))
+                  SendMessage(dlg, WM_COMMAND, MAKEWPARAM(3185, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+                else
+                  SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+              },
+              5000);
           Send(id);
           EXPECT_EQ(cancel.watchdogFired(), 0);
         } else if (enabled && IsBuiltGeneratorCommand(id)) {

@@ -1,0 +1,612 @@
+// The tempo and bar wizard as the menu's command opens it on a view of a
+// wave: the refusals before any dialog, the length limits, the markers and
+// the range it leaves behind; a run through its pages on a 120 BPM click
+// track (analysis, Esc, taps with a clock of the test's own, the settings
+// of the actions, Apply) with the markers and the tempo it writes and the
+// Undo that takes them back; the beat grid's hits and drags.
+#include "effectui/beatwizard/tempo_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/beats/beat_info.h"
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_markers.h"
+#include "effects/beats/beat_wizard_state.h"
+#include "effects/beats/wizard_actions.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/object_tempo.h"
+#include "effects/tempo/tempo_container.h"
+#include "effects/tests/wave_layouts.h"
+#include "effectui/beatwizard/beat_grid.h"
+#include "effectui/beatwizard/bpm_wizard_dialog.h"
+#include "effectui/beatwizard/bpm_wizard_pages.h"
+#include "effectui/services/effect_dialog_commands.h"
+#include "engine/core/lists.h"
+#include "engine/edit/wave_chunks.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/undo.h"
+#include "engine/recording/punch_markers.h"
+#include "guikit/framework/skin_data.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+using D = CDlgBPMWizzard;
+
+int64_t g_now = 0;
+int64_t TestClock() { return g_now; }
+
+class TempoWizard : public wavetest::RangeRunTest {
+ protected:
+  TempoWizard() : RangeRunTest("tempowizard") {}
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    RangeRunTest::SetUp();
+    RegisterStandardControls();
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
+    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetWizardClock(&TestClock);
+    g_now = 0;
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    SetWizardClock(nullptr);
+    SetSkinFolder("");
+    RangeRunTest::TearDown();
+  }
+  // A click of 40 samples every `period` samples, mono 16 bit.
+  ProjektInfo* Clicks(const std::string& name, int64_t frames, int32_t rate, int64_t period) {
+    return wavetest::MakeLayout(Folder(), name, 1, frames, 16, wavetest::Units::kSixteenBit,
+                                [period](int, int64_t i) {
+                                  const int64_t k = i % period;
+                                  return k < 40 ? 20000.0 * (1.0 - k / 40.0) : 0.0;
+                                },
+                                rate);
+  }
+  static std::vector<std::string> Markers(const ProjektInfo* p) {
+    std::vector<std::string> out;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+      out.push_back(m->ml_Name ? m->ml_Name : "");
+    return out;
+  }
+  static std::vector<int64_t> Named(const ProjektInfo* p, const std::string& name) {
+    std::vector<int64_t> out;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+      if (m->ml_Name && name == m->ml_Name) out.push_back(m->ml_Position);
+    return out;
+  }
+  size_t Told(const std::string& text) const {
+    size_t n = 0;
+    for (const auto& q : bridge_.Questions())
+      if (q.text.find(text) != std::string::npos) ++n;
+    return n;
+  }
+  static D* Wizard(HWND dlg) { return dynamic_cast<D*>(CWnd::FromHandle(dlg)); }
+  static void Click(HWND dlg, int id) {
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static bool Visible(HWND w) { return w != nullptr && IsWindowVisible(w); }
+  static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
+  static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
+  static BOOL Key(D* w, UINT message, WPARAM key) {
+    MSG m{};
+    m.hwnd = w->GetSafeHwnd();
+    m.message = message;
+    m.wParam = key;
+    return w->PreTranslateMessage(&m);
+  }
+  // The child of the shown page with the id.
+  static HWND PageItem(D* w, int id) {
+    StackedPageEntry* e = w->GetActivePage();
+    return e && e->page ? GetDlgItem(e->page->GetSafeHwnd(), id) : nullptr;
+  }
+  void Drive(std::function<void(HWND)> act) { guard_ = std::make_unique<ui::testing::ModalGuard>(act, 20000); }
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+};
+
+// The command refuses what the wizard cannot work on before any dialog
+// opens, with the user told why; from 15 s to 10 min the dialog opens.
+// Whatever happened, the markers the command made go again, the range
+// comes back, and the project keeps bars:beats:ticks with snapping off.
+TEST_F(TempoWizard, TheCommandRefusesAndLeavesTheProjectAsItWas) {
+  struct Case {
+    const char* what;
+    bool shownIsWave;
+    int64_t seconds;
+    const char* told;  // null: the dialog opens
+  } cases[] = {
+      {"a wave project itself", true, 20, "No objects selected!"},
+      {"14 s", false, 14, "File length is out of handled range of 15 seconds to 10 minutes."},
+      {"15 s", false, 15, nullptr},
+      {"600 s", false, 600, nullptr},
+      {"601 s", false, 601, "File length is out of handled range of 15 seconds to 10 minutes."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_.ClearQuestions();
+    // A low rate keeps ten minutes small.
+    ProjektInfo* wave = Clicks("w" + std::to_string(++n) + ".rap", c.seconds * 2000, 2000, 1000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = c.shownIsWave ? wave : periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    wave->pi_RangeInfo.ri_Left = 300;
+    wave->pi_RangeInfo.ri_Right = 900;
+    wave->pi_SnapFlags = 1;
+    int loops = 0;
+    bool sawStart = false;
+    Drive([&](HWND dlg) {
+      ++loops;
+      D* w = Wizard(dlg);
+      ASSERT_NE(w, nullptr);
+      // No start before "S" of the whole object: the start page comes first.
+      sawStart = w->GetWizardPhase() == 5 && Named(wave, "S") == std::vector<int64_t>{0} &&
+                 Named(wave, "E") == std::vector<int64_t>{wave->pi_Length};
+      Click(dlg, D::kCancel);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+    guard_.reset();
+    EXPECT_EQ(loops, c.told ? 0 : 1);
+    EXPECT_EQ(sawStart, c.told == nullptr);
+    if (c.told) {
+      EXPECT_EQ(Told(c.told), 1u);
+    } else {
+      EXPECT_TRUE(bridge_.Questions().empty());
+    }
+    if (!c.shownIsWave) {
+      EXPECT_TRUE(Markers(wave).empty());
+      EXPECT_TRUE(Markers(view).empty());
+      EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 300);
+      EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 900);
+      EXPECT_EQ(wave->pi_TimeUnit, 6);
+      EXPECT_EQ(wave->pi_SnapFlags & 1u, 0u);
+    }
+  }
+}
+
+// Through the pages on 20 s of clicks at 120 BPM: the analysis finds
+// 120, Esc while playing only stops, Esc and Cancel's key while stopped do
+// not close, taps half a second apart keep 120; the manipulations page
+// shows the settings of the chosen action; Apply with "Bar" and "Quar"
+// writes those markers on the beats and the file tempo, and Undo of the
+// view takes the markers back.
+TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
+  ProjektInfo* wave = Clicks("clicks.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  const std::vector<std::string> before = Markers(view);
+  std::vector<std::string> steps;
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    EXPECT_EQ(w->GetWizardPhase(), 5);
+    EXPECT_FALSE(Enabled(dlg, D::kBack));
+    // Ctrl+Left narrows the section by a fifth, to no less than 1000
+    // samples; Ctrl+Right widens it by a fifth.
+    const int64_t shown = s.windowLength;
+    const struct {
+      int64_t from;
+      bool in;
+      int64_t to;
+    } zooms[] = {{1100, true, 1000}, {5000, true, 4000}, {5000, false, 6000}, {800000, false, 20 * 44100}};
+    for (const auto& z : zooms) {
+      s.windowLength = z.from;
+      w->ZoomSection(z.in);
+      EXPECT_EQ(s.windowLength, z.to) << z.from;
+    }
+    s.windowLength = shown;
+    w->ZoomSection(true);
+    w->ZoomSection(false);
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();  // the analysis page starts the analysis and the play
+    EXPECT_EQ(w->GetWizardPhase(), 0);
+    EXPECT_TRUE(s.analysed);
+    EXPECT_TRUE(w->Playing());
+    EXPECT_NEAR(std::atof(Text(dlg, D::kDetectBpm).c_str()), 120.0, 0.5) << Text(dlg, D::kDetectBpm);
+    EXPECT_TRUE(Enabled(dlg, D::kYes));
+    EXPECT_TRUE(Enabled(dlg, D::kNextOk));
+    // The beats lie on the clicks.
+    ASSERT_GE(s.gridPositions.size(), 30u);
+    for (size_t i = 1; i + 1 < s.gridPositions.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(s.gridPositions[i] % 22050 < 11025 ? s.gridPositions[i] % 22050
+                                                                        : s.gridPositions[i] % 22050 - 22050),
+                  0.0, 300.0)
+          << i;
+    // Esc while playing stops and keeps the dialog; while stopped it is
+    // the dialog's own, which does not end the wizard.
+    EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_FALSE(w->Playing());
+    (void)Key(w, WM_KEYDOWN, VK_ESCAPE);
+    ui::testing::Pump();
+    EXPECT_TRUE(IsWindow(dlg));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    EXPECT_TRUE(IsWindow(dlg));
+    // No: the tempo correction, where T taps while it plays.
+    Click(dlg, D::kNo);
+    EXPECT_EQ(w->GetWizardPhase(), 1);
+    EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_SPACE));
+    EXPECT_TRUE(w->Playing());
+    // Six taps 600 ms apart give a tempo of their own; six 500 ms apart
+    // take the analysed 120 again.
+    const struct {
+      int64_t interval;
+      double tempo;
+    } series[] = {{600, 100.0}, {500, 120.0}};
+    for (const auto& t : series) {
+      SCOPED_TRACE(t.interval);
+      g_now += 10000;
+      for (int i = 0; i < 6; ++i) {
+        g_now += t.interval;
+        EXPECT_TRUE(Key(w, WM_CHAR, 't'));
+      }
+      EXPECT_EQ(s.tapPositions.size(), 6u);
+      SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);  // the series ends
+      EXPECT_TRUE(s.tapPositions.empty());
+      EXPECT_NEAR(s.GetWizardTempo(), t.tempo, 0.5);
+      // The sequence list shows the selected one.
+      HWND sequences = PageItem(w, CDBWPhase2::kOnOffBeat);
+      EXPECT_EQ(SendMessage(sequences, CB_GETCURSEL, 0, 0), SelectedSequenceIndex(s));
+      EXPECT_GE(SendMessage(sequences, CB_GETCURSEL, 0, 0), 0);
+      // The bars keep their four beats.
+      EXPECT_EQ(s.beatList->BeatsPerBar(), 4);
+      // The grid shows the tempo's beats over the whole range.
+      ASSERT_GE(s.gridPositions.size(), static_cast<size_t>(19 * t.tempo / 60));
+      for (size_t i = 2; i + 1 < s.gridPositions.size(); ++i)
+        EXPECT_NEAR(s.gridPositions[i] - s.gridPositions[i - 1], 44100 * 60 / t.tempo, 300) << i;
+    }
+    // Letters other than T are taken by the wizard too.
+    EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
+    Click(dlg, D::kNextOk);
+    EXPECT_EQ(w->GetWizardPhase(), 3);
+    // The bar start tapped while it plays: the beat nearest the tap starts
+    // the bars; the radio of the first four beats follows.
+    ASSERT_TRUE(w->Playing());
+    const int64_t third = s.gridPositions[2];
+    s.position = third + 1000;
+    SendMessage(PageItem(w, CDBWPhase4::kTap), BM_CLICK, 0, 0);
+    ASSERT_GE(s.gridPositions.size(), 3u);
+    EXPECT_NE(s.gridWords[2] & kBeatInfoBarStart, 0u);
+    EXPECT_EQ(s.gridWords[0] & kBeatInfoBarStart, 0u);
+    EXPECT_EQ(SendMessage(PageItem(w, CDBWPhase4::kOffset0 + 2), BM_GETCHECK, 0, 0), BST_CHECKED);
+    // The first beat again by its radio.
+    SendMessage(PageItem(w, CDBWPhase4::kOffset0), BM_CLICK, 0, 0);
+    ui::testing::Pump();
+    EXPECT_NE(s.gridWords[0] & kBeatInfoBarStart, 0u);
+    Click(dlg, D::kNextOk);
+    EXPECT_EQ(w->GetWizardPhase(), 4);
+    EXPECT_FALSE(w->Playing());
+    // A view of one wave takes the file information; Split and Adapt show
+    // their own settings.
+    EXPECT_TRUE(s.IsOptionSet(kWizardInfoOnly));
+    EXPECT_TRUE(Visible(PageItem(w, CDBWPhase5::kGenBar)));
+    EXPECT_FALSE(Visible(PageItem(w, 2261)));
+    const struct {
+      int button;
+      std::vector<int> shown, hidden;
+    } actions[] = {
+        {D::kCreateRemix, {2261, 2264, 2265, 2275, 2276, 2273}, {4342, 4343, 2266, 2267, 4345, 4346}},
+        {D::kAdaptTempo, {4342, 4343, 2266, 2267, 2268, 2273}, {2261, 2264, 2275, 2276, 4345, 4346}},
+        {D::kInfoOnly, {4345, 4346}, {2261, 2264, 4342, 2266, 2273}},
+    };
+    for (const auto& a : actions) {
+      Click(dlg, a.button);
+      for (int id : a.shown) EXPECT_TRUE(Visible(PageItem(w, id))) << a.button << " " << id;
+      for (int id : a.hidden) EXPECT_FALSE(Visible(PageItem(w, id))) << a.button << " " << id;
+    }
+    EXPECT_EQ(Text(dlg, D::kNextOk), "Apply");
+    EXPECT_TRUE(Enabled(dlg, D::kNextOk));
+    // The check boxes "Bar" and "Quar" set their option bits.
+    for (int id : {CDBWPhase5::kGenBar, CDBWPhase5::kGenQuarter}) SendMessage(PageItem(w, id), BM_CLICK, 0, 0);
+    EXPECT_TRUE(s.IsOptionSet(kWizardBarMarkers | kWizardQuarterMarkers));
+    Click(dlg, D::kNextOk);
+  });
+  ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+  guard_.reset();
+  // The wave and the view, which writes the file, hold the file tempo.
+  EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(GetLoopInfoValue(view->pi_LoopInfo, 0), 120.0, 0.5);
+  const std::vector<int64_t> bars = Named(view, "Bar"), quarters = Named(view, "Quar");
+  ASSERT_GE(quarters.size(), 35u);
+  ASSERT_GE(bars.size(), 9u);
+  // The first beat follows its click by the onset's rise.
+  for (size_t i = 2; i < quarters.size(); ++i) EXPECT_NEAR(quarters[i] - quarters[i - 1], 22050, 300) << i;
+  for (size_t i = 1; i < bars.size(); ++i) EXPECT_NEAR(bars[i] - bars[i - 1], 88200, 600) << i;
+  // The markers the wizard made for its range are gone again.
+  EXPECT_TRUE(Named(view, "S").empty());
+  EXPECT_TRUE(Named(view, "E").empty());
+  // One step of the view's history.
+  ASSERT_EQ(view->pi_UndoPosition, 0);
+  (void)UndoProjektStep(view, 0);
+  ASSERT_EQ(view->pi_UndoPosition, 1);
+  EXPECT_EQ(Markers(view), before);
+}
+
+// Markers "S" and "E" the project had stay, where the wizard put them (the
+// ends of the object); a confirmed wizard ends on bars:beats:ticks.
+TEST_F(TempoWizard, ExistingStartAndEndMarkersStayWhereTheWizardPutThem) {
+  ProjektInfo* wave = Clicks("marked.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(NewCursorEntry(view, 5000, "S", 0), nullptr);
+  ASSERT_NE(NewCursorEntry(view, 30000, "E", 0), nullptr);
+  Drive([&](HWND dlg) {
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    Click(dlg, D::kYes);  // the tempo is right: the bar start
+    EXPECT_EQ(Wizard(dlg)->GetWizardPhase(), 3);
+    Click(dlg, D::kNextOk);
+    Click(dlg, D::kNextOk);  // Apply: the file information
+  });
+  ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+  guard_.reset();
+  EXPECT_EQ(Named(view, "S"), std::vector<int64_t>{0});
+  EXPECT_EQ(Named(view, "E"), std::vector<int64_t>{20 * 44100});
+  EXPECT_EQ(wave->pi_TimeUnit, 6);
+}
+
+// On the start page the transport's << and >> and the keys Left, Right,
+// Home and End move the cursor, which the analysis starts from; the play
+// follows the clock of the test and stops at "E".
+TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
+  ProjektInfo* wave = Clicks("cursor.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    BeatWizardState& s = GetBeatWizardState();
+    const struct {
+      int button;       // 0: the key
+      WPARAM key;
+      int64_t position;
+    } steps[] = {
+        {D::kForward, 0, 44100},  {D::kForward, 0, 88200},         {D::kRewind, 0, 44100},
+        {0, VK_RIGHT, 44541},     {0, VK_END, 20 * 44100},          {0, VK_HOME, 0},
+        {D::kRewind, 0, 0},       {0, VK_LEFT, 0},
+    };
+    for (const auto& st : steps) {
+      if (st.button != 0) {
+        Click(dlg, st.button);
+      } else {
+        EXPECT_TRUE(Key(w, WM_KEYDOWN, st.key));
+        (void)Key(w, WM_KEYUP, st.key);
+      }
+      EXPECT_EQ(s.position, st.position) << st.button << " " << st.key;
+      EXPECT_EQ(s.rangeStart, st.position);
+    }
+    Click(dlg, D::kForward);
+    g_now = 10000;
+    Click(dlg, D::kPlay);
+    EXPECT_TRUE(w->Playing());
+    g_now = 15000;  // five seconds later
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_NEAR(static_cast<double>(s.position), 6 * 44100.0, 1.0);
+    EXPECT_EQ(s.rangeStart, 44100);  // the analysis start stays
+    g_now = 40000;  // past "E"
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_FALSE(w->Playing());
+    Click(dlg, D::kCancel);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
+// "Split object" on a view at 120 BPM: the object is cut at every bar
+// marker inside it, the pieces are numbered after the object's name and
+// carry the remix mark; a file tempo less than half the arrangement's asks
+// first, and No leaves the object whole.
+TEST_F(TempoWizard, SplitObjectCutsAtTheBarsAndAsksBeforeALargeTempoRatio) {
+  struct Case {
+    double fileTempo;
+    bool answer;
+    bool asked, ok;
+    size_t pieces;
+  } cases[] = {
+      {120, true, false, true, 10},
+      {60, true, false, true, 10},
+      {50, false, true, false, 1},
+      {50, true, true, true, 10},
+  };
+  static int questions = 0;
+  static bool answer = true;
+  SetWizardQuestion([](int, const char*) {
+    ++questions;
+    return answer;
+  });
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileTempo);
+    ProjektInfo* wave = Clicks("split" + std::to_string(++n) + ".rap", 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    for (int64_t at = 0; at < wave->pi_Length; at += 22050)
+      ASSERT_TRUE(AddBeatGridMarker(wave, at, at % 88200 == 0 ? kBeatInfoBarStart : kBeatInfoQuarter));
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    view->pi_Tempo = 120.0;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    ASSERT_NE(track, nullptr);
+    PlayListEntry* object = ListFirstAs<PlayListEntry>(&track->si_Objects);
+    ASSERT_NE(object, nullptr);
+    SetObjectName(object, "Drums");
+    BeatWizardState& s = GetBeatWizardState();
+    s.Reset();
+    s.project = wave;
+    s.options = kWizardSplitObject;
+    s.fileTempo = c.fileTempo;
+    questions = 0;
+    answer = c.answer;
+    EXPECT_EQ(RunWizardActions(object, view), c.ok);
+    EXPECT_EQ(questions, c.asked ? 1 : 0);
+    std::vector<std::string> names;
+    std::vector<int64_t> starts;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      names.emplace_back(o->ple_Name ? o->ple_Name : "");
+      starts.push_back(o->ple_StartZeit);
+      if (c.pieces > 1) EXPECT_NE(o->ple_Flags1 & 0x2000000u, 0u) << names.back();
+    }
+    ASSERT_EQ(names.size(), c.pieces);
+    if (c.pieces > 1) {
+      EXPECT_EQ(names[0], "Drums");
+      EXPECT_EQ(names[1], "Drums R001");
+      EXPECT_EQ(names[9], "Drums R009");
+      for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i], static_cast<int64_t>(i) * 88200) << i;
+    }
+    s.project = nullptr;
+  }
+  SetWizardQuestion(nullptr);
+}
+
+// "Adapt speed" of the object to a 120 BPM arrangement: time stretch and
+// resampling set the factor 120 / file tempo on the object; the tempo map
+// of the arrangement is not made and reports failure.
+TEST_F(TempoWizard, AdaptSpeedSetsTheObjectsFactor) {
+  struct Case {
+    uint32_t options;
+    double fileTempo;
+    bool ok;
+    float factor;
+  } cases[] = {
+      {kWizardAdaptSpeed | kWizardAdaptObject | kWizardUseTimeStretch, 100, true, 1.2f},
+      {kWizardAdaptSpeed | kWizardAdaptObject | kWizardUseResample, 150, true, 0.8f},
+      {kWizardAdaptSpeed | kWizardAdaptObject | kWizardUseTimeStretch, 241, false, 1.0f},  // no tempo
+      {kWizardAdaptSpeed | kWizardAdaptToArrangement | kWizardTempoMap, 100, false, 1.0f},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    ProjektInfo* wave = Clicks("adapt" + std::to_string(++n) + ".rap", 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    view->pi_Tempo = 120.0;
+    PlayListEntry* object =
+        ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+    ASSERT_NE(object, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    s.Reset();
+    s.project = wave;
+    s.options = c.options;
+    s.fileTempo = c.fileTempo;
+    EXPECT_EQ(RunWizardActions(object, view), c.ok);
+    EXPECT_NEAR(GetObjectTempoFactor(object, 0), c.factor, 1e-4f);
+    s.project = nullptr;
+  }
+}
+
+TEST(TempoWizardValues, MetronomeFaderStepsInWholeDecibels) {
+  const struct {
+    int position;
+    float gain;
+  } cases[] = {{100, 1.0f}, {0, 0.1f}, {50, 0.316228f}, {52, 0.316228f}, {55, 0.354813f}};
+  for (const auto& c : cases) EXPECT_NEAR(D::MetronomeGain(c.position), c.gain, 1e-5f) << c.position;
+}
+
+// The beat grid on a display of 1000 pixels showing 10000 samples (10 a
+// pixel), beats every 1000 samples from 1000.
+class BeatGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s_.Reset();
+    s_.gridPositions.clear();
+    s_.gridWords.clear();
+    s_.sectionStart = 0;
+    s_.sectionEnd = 10000;
+    s_.startMarker = 0;
+    s_.endMarker = 100000;
+    s_.windowLength = 10000;
+    s_.position = 50000;  // off the display
+    for (int i = 1; i <= 6; ++i) {
+      s_.gridPositions.push_back(i * 1000);
+      s_.gridWords.push_back(i == 1 ? kBeatInfoBarStart | kBeatInfoQuarter : kBeatInfoQuarter);
+    }
+  }
+  BeatWizardState s_;
+  RECT rect_{0, 0, 1000, 100};
+};
+
+TEST_F(BeatGrid, ABeatIsHitFromTwentyPixelsRightOfItToFiveLeft) {
+  const struct {
+    int x, y, mask, hit;
+  } cases[] = {
+      {300 + 15, 50, 0x70, kHitBeat},           // the beat 15 px left of the point
+      {300 - 15, 50, 0x70, 0},                  // the beat 15 px right of it
+      {300 + 20, 50, 0x70, kHitBeat},
+      {300 - 5, 50, 0x70, kHitBeat},
+      {300 + 5, 10, 0x70, 0},                   // the top 20 px take no beat
+      {100, 50, 0x70, kHitBeat | kHitBar},      // the bar start
+      {100, 50, kHitBar, kHitBar},
+      {300, 50, kHitCursor, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{c.x, c.y}, c.mask), c.hit) << c.x;
+  s_.position = 3000;
+  EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{304, 50}, 0x71), kHitCursor);
+}
+
+TEST_F(BeatGrid, DraggingABeatMovesItAndWithCtrlTheLaterOnes) {
+  const struct {
+    const char* what;
+    int64_t second;  // where the second beat lies
+    int from, to;
+    bool ctrl;
+    std::vector<int64_t> want;
+    std::vector<bool> edited;
+  } cases[] = {
+      {"beat 3 by 100", 2000, 300, 310, false, {1000, 2000, 3100, 4000, 5000, 6000}, {0, 0, 1, 0, 0, 0}},
+      {"with Ctrl", 2000, 300, 310, true, {1000, 2000, 3100, 4100, 5100, 6100}, {0, 0, 1, 1, 1, 1}},
+      {"the first over the second", 1050, 100, 107, false, {1000, 1050, 3000, 4000, 5000, 6000},
+       {1, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    s_.gridPositions[1] = c.second;
+    const int hit = HitTestBeatDisplay(s_, rect_, POINT{c.from, 50}, 0x70);
+    ASSERT_NE(hit & kHitBeat, 0);
+    EXPECT_TRUE(TrackWizardMouse(s_, rect_, POINT{c.to, 50}, hit, true, c.ctrl, 44100));
+    EXPECT_EQ(s_.gridPositions, c.want);
+    for (size_t i = 0; i < c.edited.size(); ++i) EXPECT_EQ(IsBeatInfoEdited(s_.gridWords[i]), c.edited[i]) << i;
+  }
+  // Without a drag nothing moves.
+  SetUp();
+  EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{310, 50}, kHitBeat, false, false, 44100));
+  EXPECT_EQ(s_.gridPositions[2], 3000);
+}
+
+TEST_F(BeatGrid, DraggingTheCursorMovesThePositionAndPastTheEdgeScrolls) {
+  s_.position = 3000;
+  EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{420, 50}, kHitCursor, true, false, 44100));
+  EXPECT_EQ(s_.position, 4200);
+  // 100 px right of the display: a tenth of the section per display width.
+  EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{1100, 50}, kHitCursor, true, false, 44100));
+  EXPECT_EQ(s_.position, 4300);
+}
+
+TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
+  const struct {
+    int index, beats;
+  } cases[] = {{0, 4}, {1, 3}, {2, 2}, {5, 4}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(BeatsPerBarOfMetreIndex(c.index), c.beats);
+    if (c.index < 3) EXPECT_EQ(MetreIndexOfBeatsPerBar(c.beats), c.index);
+  }
+}
+
+}  // namespace

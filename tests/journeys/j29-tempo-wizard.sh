@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Process > Tempo wizard... on a sox-made loop of clicks at 120 BPM (20 s):
+# the wizard opens on its start page over the wave, Yes analyses and plays
+# (the tempo display reads 120 BPM, beat lines on the clicks), No leads to
+# the tempo correction where T taps six beats half a second apart while it
+# plays (the tap marks show) and Reset takes the analysis' choice back,
+# Next to the bar start (bar:beat labels) and
+# the manipulations, where the file information is chosen with "Bar
+# markers" and "Quarter markers"; Apply puts the markers into the ruler,
+# Undo takes them away and Redo brings them back; Ctrl+S then writes the
+# tempo 120 into the WAVE file's "tuno" record and "Bar" and "Quar" cue
+# points every 4 beats and every beat (88200 and 22050 samples apart), the
+# sound untouched.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+src=$J_FILES/clicks.wav
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/click.wav" synth 0.01 sine 2000 vol 0.9 pad 0 0.49
+sox $(for i in $(seq 40); do echo "$J_FILES/click.wav"; done) "$src"
+rm -f "$J_FILES/click.wav"
+sound() { sox -V1 "$1" -t raw - 2>/dev/null | md5sum | awk '{print $1}'; }
+before=$(sound "$src")
+# The markers of a WAVE file, one "label position" a line, and its tempo.
+wav_markers() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+pos, cues, labels = 12, {}, {}
+def chunks(buf, at, end):
+    while at + 8 <= end:
+        cid, size = buf[at:at + 4], struct.unpack('<I', buf[at + 4:at + 8])[0]
+        yield cid, at + 8, size
+        at += 8 + size + (size & 1)
+for cid, at, size in chunks(data, 12, len(data)):
+    if cid == b'cue ':
+        n = struct.unpack('<I', data[at:at + 4])[0]
+        for i in range(n):
+            point = data[at + 4 + 24 * i:at + 28 + 24 * i]
+            ident, _, _, _, _, offset = struct.unpack('<II4sIII', point)
+            cues[ident] = offset
+    elif cid == b'LIST' and data[at:at + 4] == b'adtl':
+        for sub, sat, ssize in chunks(data, at + 4, at + size):
+            if sub == b'labl':
+                ident = struct.unpack('<I', data[sat:sat + 4])[0]
+                labels[ident] = data[sat + 4:sat + ssize].split(b'\0')[0].decode('latin-1')
+    elif cid == b'tuno':
+        whole, fraction = struct.unpack('<iI', data[at + 16:at + 24])
+        print('tempo %.3f' % (whole + fraction * 1e-8))
+for ident, offset in sorted(cues.items(), key=lambda c: c[1]):
+    print(labels.get(ident, ''), offset)
+PY
+}
+# "ok" when the markers of the label lie `step` samples apart (±300; the
+# first and the last beat, at the ends of the analysed range, aside),
+# at least `least` of them.
+spaced() {
+  awk -v l="$2" -v s="$3" -v n="$4" '$1 == l {p[c++] = $2} END {
+    if (c < n) {print "only " c; exit}
+    for (i = 2; i < c - 1; i++) if (p[i] - p[i - 1] < s - 300 || p[i] - p[i - 1] > s + 300) {print "gap " p[i] - p[i - 1]; exit}
+    print "ok"}' "$1"
+}
+d_open "$src"
+# Process > Tempo wizard... with the mouse.
+j_open_menu p
+read -r mx my _ _ <<<"$(j_popup_rect)"
+j_click $((mx + 60)) $((my + 406))
+d_dialog '^Tempo and bar wizard'
+read -r dx dy dw dh <<<"$D_RECT"
+j_note "dialog at $D_RECT"
+j_grab start
+# The wave display shows the clicks as dark lines on its light ground.
+[ "$(j_count start $((dx + 16)) $((dy + 60)) 570 110 40,60,120)" -gt 300 ] || j_fail "the wizard shows no wave"
+# Yes: the analysis, then the play with the metronome.
+d_click 442 380
+sleep 2
+j_grab analysis
+# The beats as green lines, one on each click: about 14 in the 7 s shown.
+[ "$(j_count analysis $((dx + 16)) $((dy + 60)) 570 110 0,160,0)" -gt 600 ] || j_fail "no beat lines after the analysis"
+# No: the tempo correction; six taps half a second apart while it plays.
+d_click 530 380
+sleep 0.5
+j_grab correction
+xdotool key --delay 500 t t t t t t
+j_grab tapping
+[ "$(j_count tapping $((dx + 16)) $((dy + 60)) 570 110 0,0,255)" -gt 100 ] || j_fail "the taps show no marks"
+sleep 3
+j_grab tapped
+# Taps out of phase with the clicks make a tempo of their own: Reset takes
+# the analysis' choice back.
+d_click 165 354
+sleep 0.5
+j_grab reset
+# Next: the bar start, with bar:beat labels in red; Next: the manipulations.
+d_click 442 442
+sleep 1
+j_grab bar
+[ "$(j_count bar $((dx + 16)) $((dy + 60)) 570 110 255,0,0)" -gt 100 ] || j_fail "the bar start page shows no bars"
+d_click 442 442
+sleep 1
+j_grab manipulations
+# "Bar markers" and "Quarter markers", then Apply.
+d_click 27 279
+d_click 27 299
+j_grab chosen
+d_click 442 442
+j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
+# The markers show as gold flags along the ruler; Undo takes them back,
+# Redo brings them again.
+sleep 0.5
+j_grab applied
+flags() { j_count "$1" 8 100 740 40 255,215,0; }
+applied=$(flags applied)
+j_note "gold in the ruler after Apply: $applied"
+[ "$applied" -gt 200 ] || j_fail "the ruler shows no markers after Apply"
+j_move 400 300
+j_key ctrl+z
+sleep 0.5
+j_grab undone
+[ "$(flags undone)" -lt 20 ] || j_fail "after Undo the ruler still shows $(flags undone) gold pixels of markers"
+j_key ctrl+y
+sleep 0.5
+j_grab redone
+[ "$(flags redone)" -gt 200 ] || j_fail "Redo did not bring the markers back"
+# Saved with Ctrl+S, the file holds them and the tempo, the sound as it was.
+j_key ctrl+s
+sleep 1.5
+j_grab saved
+wav_markers "$src" >"$J_FILES/markers.txt"
+cp "$J_FILES/markers.txt" "$J_GRABS/"
+j_note "the file: $(head -c 160 "$J_FILES/markers.txt" | tr '\n' ' ')"
+tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/markers.txt")
+j_near "${tempo:-0}" 120 0.5 || j_fail "the file's tempo is ${tempo:-none}"
+[ "$(spaced "$J_FILES/markers.txt" Quar 22050 36)" = ok ] ||
+  j_fail "the quarter markers: $(spaced "$J_FILES/markers.txt" Quar 22050 36)"
+[ "$(spaced "$J_FILES/markers.txt" Bar 88200 9)" = ok ] ||
+  j_fail "the bar markers: $(spaced "$J_FILES/markers.txt" Bar 88200 9)"
+[ "$(sound "$src")" = "$before" ] || j_fail "the sound changed"
+j_note "took ${SECONDS} s"
+j_pass
