@@ -45,7 +45,7 @@ TEST(WizardActions, SnapToBarGridTakesTheNearerLine) {
     double bar = 0;
     EXPECT_EQ(rx::SnapToBarGrid(c.length, c.position, c.tempo, 4, 44100, &line, &bar), c.offset);
     EXPECT_EQ(line, c.line);
-    if (c.tempo > 0) EXPECT_DOUBLE_EQ(bar, 4 * 44100 * 60 / c.tempo);
+    if (c.tempo > 0) { EXPECT_DOUBLE_EQ(bar, 4 * 44100 * 60 / c.tempo); }
   }
 }
 
@@ -66,7 +66,7 @@ TEST(WizardActions, PieceNamesKeepTheirNumberWithinTheNameLimit) {
     SCOPED_TRACE(c.want);
     const std::string got = rx::RemixPieceName(c.name, c.count);
     EXPECT_EQ(got, c.want);
-    if (c.count < 1000) EXPECT_LE(got.size(), 127u);
+    if (c.count < 1000) { EXPECT_LE(got.size(), 127u); }
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(WizardApply, FileInformationStoresTheTempoAndTheChosenMarkers) {
       rx::ListInit(&wave_.pi_Markers[l], &wave_.pi_MarkerCount[l]);
     }
     // An old "Bar" marker the apply replaces.
-    if (c.options & rx::kWizardBarMarkers) ASSERT_NE(rx::NewCursorEntry(&wave_, 5, "Bar", 0), nullptr);
+    if (c.options & rx::kWizardBarMarkers) { ASSERT_NE(rx::NewCursorEntry(&wave_, 5, "Bar", 0), nullptr); }
     for (int i = 0; i < 5; ++i) {
       const int64_t at = 1000 + i * 22050;
       ASSERT_TRUE(AddBeatGridMarker(&wave_, at, i % 4 == 0 ? rx::kBeatInfoBarStart | rx::kBeatInfoQuarter
@@ -201,7 +201,7 @@ TEST_F(WizardPlayback, BuffersCarryTheWaveAndTheClicksUpToTheEnd) {
           EXPECT_NEAR(v, 8192, 2) << f;
         }
       }
-      if (click && f > c.clickAt + 2) EXPECT_NE(block[static_cast<size_t>(f * 2)], 8192) << f;
+      if (click && f > c.clickAt + 2) { EXPECT_NE(block[static_cast<size_t>(f * 2)], 8192) << f; }
     }
     EXPECT_EQ(unit.endState.load(), c.ends ? 1 : 0);
     EXPECT_EQ(unit.renderPosition, 1024);

@@ -460,7 +460,7 @@ TEST_F(TempoWizard, SplitObjectCutsAtTheBarsAndAsksBeforeALargeTempoRatio) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
       names.emplace_back(o->ple_Name ? o->ple_Name : "");
       starts.push_back(o->ple_StartZeit);
-      if (c.pieces > 1) EXPECT_NE(o->ple_Flags1 & 0x2000000u, 0u) << names.back();
+      if (c.pieces > 1) { EXPECT_NE(o->ple_Flags1 & 0x2000000u, 0u) << names.back(); }
     }
     ASSERT_EQ(names.size(), c.pieces);
     if (c.pieces > 1) {
@@ -605,7 +605,7 @@ TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   } cases[] = {{0, 4}, {1, 3}, {2, 2}, {5, 4}};
   for (const auto& c : cases) {
     EXPECT_EQ(BeatsPerBarOfMetreIndex(c.index), c.beats);
-    if (c.index < 3) EXPECT_EQ(MetreIndexOfBeatsPerBar(c.beats), c.index);
+    if (c.index < 3) { EXPECT_EQ(MetreIndexOfBeatsPerBar(c.beats), c.index); }
   }
 }
 
