@@ -8,6 +8,7 @@
 #include "effects/echo/echo_offline.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effectui/dialogs/echo_graph.h"
+#include "effectui/dialogs/view_span.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effect_dialog_caption.h"
@@ -434,14 +435,19 @@ void CEcho::OnPreview() {
     StopPreview();
     return;
   }
-  // Play stops whatever plays; only when nothing did, the preview starts.
-  if (rx::StopPreviewIfPlaying(project_, rx::echo::kEchoPreviewMode) == 0) return;
+  // A file's view previews the wave under its range. Play stops whatever
+  // plays; only when nothing did, the preview starts.
   ApplyToRecords();
-  if (!rx::echo::BeginEchoPreview(project_)) return;
-  if (rx::StartPreviewPlay(project_, this, rx::echo::kEchoPreviewMode, -1) == 0) {
-    rx::echo::FreeOfflineEchoBuffers();
-    return;
-  }
+  const int started = PreviewOnWave(project_, [this](rx::ProjektInfo* wave) {
+    if (rx::StopPreviewIfPlaying(wave, rx::echo::kEchoPreviewMode) == 0) return 0;
+    if (!rx::echo::BeginEchoPreview(wave)) return 0;
+    if (rx::StartPreviewPlay(wave, this, rx::echo::kEchoPreviewMode, -1) == 0) {
+      rx::echo::FreeOfflineEchoBuffers();
+      return 0;
+    }
+    return 1;
+  });
+  if (started == 0) return;
   previewing_ = true;
   ++previewStarts_;
   SetDlgItemText(GetSafeHwnd(), kPreview, "&Stop");

@@ -32,6 +32,7 @@
 #include "engine/mixing/echo_kernels.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
 #include "engine/services/mix_records.h"
@@ -334,6 +335,38 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     CloseProjekt(copy, 0);
     CloseProjekt(w, 0);
   }
+}
+
+// A file opens as a view of its wave: Play there previews the wave under
+// the view's range (before, the press found no wave in the view and
+// nothing played), and the file keeps its samples.
+TEST_F(EchoDialog, PlayInAFilesViewPreviewsTheWaveUnderItsRange) {
+  ProjektInfo* w = ClickWave("viewed");
+  const std::vector<int16_t> original = Values(w);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  view->pi_RangeInfo.ri_Left = 1000;
+  view->pi_RangeInfo.ri_Right = 30000;
+  std::string during, after;
+  int starts = -1;
+  Drive([&](HWND d) {
+    Click(d, CEcho::kPreview);
+    for (int i = 0; i < 10; ++i) ui::testing::Pump();
+    during = Text(d, CEcho::kPreview);
+    Click(d, CEcho::kPreview);
+    after = Text(d, CEcho::kPreview);
+    starts = static_cast<CEcho*>(CWnd::FromHandle(d))->previewStarts();
+  });
+  EXPECT_EQ(ApplyEffectDestructive(view, kFxEcho, 0, 0, 0, nullptr), 0);
+  EXPECT_TRUE(opened_);
+  EXPECT_EQ(during, "&Stop");
+  EXPECT_EQ(after, "&Play");
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(Values(w), original) << "the preview wrote into the file";
+  EXPECT_EQ(w->pi_RangeInfo.ri_Left, 0) << "the wave's own range was not put back";
+  EXPECT_EQ(w->pi_RangeInfo.ri_Right, kFrames);
+  CloseProjekt(view, 0);
 }
 
 // An arrangement's selected object is echoed too: it then plays the echo
