@@ -12,9 +12,11 @@
 namespace resample_dialog {
 
 // A value for one of the dialogs' edits: "%ld" shows the whole number, any
-// other format takes the value as a double.
+// other format takes the value as a double. No shift computed as -0 shows
+// as "-0.00": a zero is shown without a sign.
 inline std::string FieldText(const char* format, double value) {
   char text[64];
+  if (value == 0.0) value = 0.0;
   if (std::string(format) == "%ld") {
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
   } else {

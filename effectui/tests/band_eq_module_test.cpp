@@ -251,6 +251,15 @@ TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
        "SectionOffset=10,10\r\nPointFieldP0=190,-10,201,1\r\nPointFieldP1=200,-10,211,1\r\n"
        "PointFieldP2=210,-10,221,1\r\nPointFieldP3=220,-10,231,1\r\n",
        {true, true, true, true}},
+      // The offset's two parts apart: each moves its own axis only.
+      {"all four, the offset down only",
+       "SectionOffset=0,60\r\nPointFieldP0=190,-60,201,-49\r\nPointFieldP1=200,-60,211,-49\r\n"
+       "PointFieldP2=210,-60,221,-49\r\nPointFieldP3=220,-60,231,-49\r\n",
+       {true, true, true, true}},
+      {"all four, the offset right only",
+       "SectionOffset=120,0\r\nPointFieldP0=70,0,81,11\r\nPointFieldP1=80,0,91,11\r\n"
+       "PointFieldP2=90,0,101,11\r\nPointFieldP3=100,0,111,11\r\n",
+       {true, true, true, true}},
       {"one outside the picture, one missing", "PointFieldP0=220,0,231,11\r\nPointFieldP2=395,0,406,11\r\n",
        {true, false, false, false}},
   };

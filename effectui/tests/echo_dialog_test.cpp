@@ -653,4 +653,132 @@ TEST_F(EchoDialog, MovingTheDelayWhileTheTrackPlaysIsSafe) {
   EXPECT_EQ(tms->echo.delaySamples, EchoDelayLength(44100, tms->echo.delayMs));
 }
 
+// Every field and fader of the echo at its bounds, one beyond, zero, a
+// non-number and a long text, in the modes that give them other ranges;
+// then what OK leaves in the records and what the next opening shows.
+TEST_F(EchoDialog, EveryFieldAndFaderAtItsBoundsAndWhatOkKeeps) {
+  enum Input { kTyped, kSlid };
+  struct Row {
+    int modeButton;  // 0: the mode stays
+    Input input;
+    int id;
+    const char* typed;
+    int position;
+    float delayMs;  // < 0: not checked
+    int feedback;   // < 0: not checked
+    int wet, dry;   // < 0: not checked
+    int readId;     // 0: no text checked
+    const char* shown;
+  };
+  const Row rows[] = {
+      // The tempo: 30..60000 BPM outside the hall, 6..60000 in it.
+      {CEcho::kMode2, kTyped, CEcho::kTempo, "30", 0, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {0, kTyped, CEcho::kTempo, "29", 0, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {0, kTyped, CEcho::kTempo, "60000", 0, 1.0f, -1, -1, -1, CEcho::kTempo, "60000.00"},
+      {0, kTyped, CEcho::kTempo, "60001", 0, 1.0f, -1, -1, -1, CEcho::kTempo, "60000.00"},
+      {0, kTyped, CEcho::kTempo, "0", 0, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {0, kTyped, CEcho::kTempo, "abc", 0, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {0, kTyped, CEcho::kTempo, "99999999999999999999999", 0, 1.0f, -1, -1, -1, CEcho::kTempo, "60000.00"},
+      {0, kTyped, CEcho::kTempo, "120", 0, 500.0f, -1, -1, -1, CEcho::kDelayFader, nullptr},
+      {CEcho::kMode5, kTyped, CEcho::kTempo, "6", 0, 10000.0f, -1, -1, -1, CEcho::kTempo, "6.00"},
+      {0, kTyped, CEcho::kTempo, "5", 0, 10000.0f, -1, -1, -1, CEcho::kTempo, "6.00"},
+      // The time field: a sample position p is (p + 1) / rate; 2000 ms at
+      // most outside the hall, 1..10000 in it.
+      {CEcho::kMode2, kTyped, CEcho::kTime, "88199", 0, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {0, kTyped, CEcho::kTime, "88200", 0, 2000.0f, -1, -1, -1, CEcho::kTime, "88199"},
+      {0, kTyped, CEcho::kTime, "4409", 0, 100.0f, -1, -1, -1, CEcho::kTempo, "600.00"},
+      {CEcho::kMode5, kTyped, CEcho::kTime, "441999", 0, 10000.0f, -1, -1, -1, CEcho::kTempo, "6.00"},
+      {0, kTyped, CEcho::kTime, "0", 0, 1.0f, -1, -1, -1, CEcho::kTempo, "60000.00"},
+      // The delay fader: at least 1 ms, up to 2000 or, in the hall, 10000.
+      {CEcho::kMode2, kSlid, CEcho::kDelayFader, nullptr, 0, 1.0f, -1, -1, -1, CEcho::kTempo, "60000.00"},
+      {0, kSlid, CEcho::kDelayFader, nullptr, 2000, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {0, kSlid, CEcho::kDelayFader, nullptr, 2500, 2000.0f, -1, -1, -1, CEcho::kTempo, "30.00"},
+      {CEcho::kMode5, kSlid, CEcho::kDelayFader, nullptr, 10000, 10000.0f, -1, -1, -1, CEcho::kTempo, "6.00"},
+      // The decay outside the hall: 0..100 %.
+      {CEcho::kMode2, kTyped, CEcho::kSizeField, "100", 0, -1, 100, -1, -1, CEcho::kSizeFader, nullptr},
+      {0, kTyped, CEcho::kSizeField, "101", 0, -1, 100, -1, -1, CEcho::kSizeField, "100"},
+      {0, kTyped, CEcho::kSizeField, "99999999999999999999999", 0, -1, 100, -1, -1, CEcho::kSizeField, "100"},
+      {0, kTyped, CEcho::kSizeField, "45", 0, -1, 45, -1, -1, CEcho::kSizeField, "45"},
+      {0, kSlid, CEcho::kSizeFader, nullptr, 100, -1, 100, -1, -1, CEcho::kSizeField, "100"},
+      {0, kSlid, CEcho::kSizeFader, nullptr, 0, -1, 0, -1, -1, CEcho::kSizeField, "0"},
+      {0, kSlid, CEcho::kSizeFader, nullptr, 30, -1, 30, -1, -1, CEcho::kSizeField, "30"},
+      // Wet and dry, unlinked: 0..100 each.
+      {0, kTyped, CEcho::kWetField, "0", 0, -1, -1, 0, 100, CEcho::kWetField, "0"},
+      {0, kTyped, CEcho::kWetField, "-1", 0, -1, -1, 0, 100, CEcho::kWetField, "0"},
+      {0, kTyped, CEcho::kWetField, "100", 0, -1, -1, 100, 100, CEcho::kWetField, "100"},
+      {0, kTyped, CEcho::kWetField, "101", 0, -1, -1, 100, 100, CEcho::kWetField, "100"},
+      {0, kTyped, CEcho::kWetField, "abc", 0, -1, -1, 0, 100, CEcho::kWetField, "0"},
+      {0, kTyped, CEcho::kDryField, "0", 0, -1, -1, 0, 0, CEcho::kDryField, "0"},
+      {0, kTyped, CEcho::kDryField, "101", 0, -1, -1, 0, 100, CEcho::kDryField, "100"},
+      {0, kTyped, CEcho::kDryField, "-5", 0, -1, -1, 0, 0, CEcho::kDryField, "0"},
+      {0, kSlid, CEcho::kWetFader, nullptr, 100, -1, -1, 100, 0, CEcho::kWetField, "100"},
+      {0, kSlid, CEcho::kDryFader, nullptr, 100, -1, -1, 100, 100, CEcho::kDryField, "100"},
+      {0, kSlid, CEcho::kWetFader, nullptr, 0, -1, -1, 0, 100, CEcho::kWetField, "0"},
+      {0, kSlid, CEcho::kWetFader, nullptr, 80, -1, -1, 80, 100, CEcho::kWetField, "80"},
+  };
+  ProjektInfo* w = ClickWave("bounds");
+  Drive([&](HWND d) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << "control " << r.id << " " << (r.typed ? r.typed : "") << " at "
+                                      << r.position);
+      if (r.modeButton != 0) Click(d, r.modeButton);
+      if (r.input == kTyped)
+        Type(d, r.id, r.typed);
+      else
+        Slide(d, r.id, r.position);
+      const ev::EchoValues& v = Shown(d);
+      if (r.delayMs >= 0) {
+        EXPECT_FLOAT_EQ(v.delayMs, r.delayMs);
+        // A typed delay puts the fader there, within its mode's range.
+        if (r.input == kTyped) {
+          EXPECT_EQ(df::FaderPosition(d, CEcho::kDelayFader), static_cast<int>(r.delayMs));
+        }
+      }
+      if (r.feedback >= 0) {
+        EXPECT_EQ(v.feedbackPercent, r.feedback);
+        EXPECT_EQ(df::FaderPosition(d, CEcho::kSizeFader), r.feedback);
+      }
+      if (r.wet >= 0) {
+        EXPECT_EQ(v.wetPercent, r.wet);
+        EXPECT_EQ(df::FaderPosition(d, CEcho::kWetFader), r.wet);
+      }
+      if (r.dry >= 0) {
+        EXPECT_EQ(v.dryPercent, r.dry);
+        EXPECT_EQ(df::FaderPosition(d, CEcho::kDryFader), r.dry);
+      }
+      if (r.shown != nullptr) {
+        EXPECT_EQ(Text(d, r.readId), r.shown);
+      }
+    }
+    // The values OK keeps: 1000 ms, decay 100 %, wet 80 %, dry 100 %.
+    Type(d, CEcho::kTempo, "60");
+    Type(d, CEcho::kSizeField, "100");
+    Click(d, IDOK);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 1);
+  const echo::OfflineEchoBlock& kept = echo::GetOfflineEcho();
+  EXPECT_FLOAT_EQ(kept.echo.delayMs, 1000.0f);
+  EXPECT_EQ(kept.echo.mode, ev::kModeFeedback);
+  EXPECT_EQ(kept.echo.feedback, 32767);
+  EXPECT_EQ(kept.echo.wet, 26214);  // trunc(80 x 327.67 + 0.5)
+  EXPECT_EQ(kept.echo.dry, 32767);
+  // The next opening shows them.
+  std::string tempo, size, wet, dry;
+  int delayAt = -1;
+  Drive([&](HWND d) {
+    tempo = Text(d, CEcho::kTempo);
+    size = Text(d, CEcho::kSizeField);
+    wet = Text(d, CEcho::kWetField);
+    dry = Text(d, CEcho::kDryField);
+    delayAt = df::FaderPosition(d, CEcho::kDelayFader);
+  });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  EXPECT_EQ(tempo, "60.00");
+  EXPECT_EQ(size, "100");
+  EXPECT_EQ(wet, "80");
+  EXPECT_EQ(dry, "100");
+  EXPECT_EQ(delayAt, 1000);
+  CloseProjekt(w, 0);
+}
+
 }  // namespace

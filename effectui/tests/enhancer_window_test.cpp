@@ -1150,3 +1150,117 @@ TEST_F(EnhancerInTheMixer, TheMiddleWidthGoesToTheMixersWidthControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every band's width, pan and gain controls at both ends, the middle and
+// beyond: the one parameter of that band moves, no other band's, and the
+// band's knob and edit show it.
+TEST_F(StereoEnhancerDialog, EveryBandControlAtItsEndsMovesOnlyItsOwnBand) {
+  enum Kind { kSlider, kKnob, kEdit };
+  struct Row {
+    Kind kind;
+    int id;
+    int position;       // slider or knob
+    const char* typed;  // edit
+    int param;
+    float value;
+    int textId;  // 0: none
+    const char* text;
+    int knobId;  // 0: none
+    int knobAt;
+  };
+  const Row rows[] = {
+      // The width sliders: the width itself, the edit with one decimal.
+      {kSlider, D::kStereoSlider1, 0, nullptr, 12, 0, D::kStereoEdit1, "  0.0", D::kStereoKnob1, 0},
+      {kSlider, D::kStereoSlider1, 200, nullptr, 12, 200, D::kStereoEdit1, "200.0", D::kStereoKnob1, 200},
+      {kSlider, D::kStereoSlider2, 0, nullptr, 13, 0, D::kStereoEdit2, "  0.0", D::kStereoKnob2, 0},
+      {kSlider, D::kStereoSlider2, 100, nullptr, 13, 100, D::kStereoEdit2, "100.0", D::kStereoKnob2, 100},
+      {kSlider, D::kStereoSlider2, 200, nullptr, 13, 200, D::kStereoEdit2, "200.0", D::kStereoKnob2, 200},
+      {kSlider, D::kStereoSlider3, 0, nullptr, 14, 0, D::kStereoEdit3, "  0.0", D::kStereoKnob3, 0},
+      {kSlider, D::kStereoSlider3, 200, nullptr, 14, 200, D::kStereoEdit3, "200.0", D::kStereoKnob3, 200},
+      // The width knobs.
+      {kKnob, D::kStereoKnob1, 0, nullptr, 12, 0, D::kStereoEdit1, "0.0", 0, 0},
+      {kKnob, D::kStereoKnob1, 200, nullptr, 12, 200, D::kStereoEdit1, "200.0", 0, 0},
+      {kKnob, D::kStereoKnob2, 0, nullptr, 13, 0, D::kStereoEdit2, "0.0", 0, 0},
+      {kKnob, D::kStereoKnob3, 200, nullptr, 14, 200, D::kStereoEdit3, "200.0", 0, 0},
+      {kKnob, D::kStereoKnob3, 0, nullptr, 14, 0, D::kStereoEdit3, "0.0", 0, 0},
+      // The pan knobs run the other way: 200 - position.
+      {kKnob, D::kPanKnob1, 0, nullptr, 15, 200, D::kPanRight1, "-90", 0, 0},
+      {kKnob, D::kPanKnob1, 200, nullptr, 15, 0, D::kPanLeft1, "-90", 0, 0},
+      {kKnob, D::kPanKnob2, 0, nullptr, 16, 200, D::kPanRight2, "-90", 0, 0},
+      {kKnob, D::kPanKnob2, 100, nullptr, 16, 100, D::kPanLeft2, "0", 0, 0},
+      {kKnob, D::kPanKnob3, 0, nullptr, 17, 200, D::kPanRight3, "-90", 0, 0},
+      {kKnob, D::kPanKnob3, 200, nullptr, 17, 0, D::kPanLeft3, "-90", 0, 0},
+      // The gain knobs over the gain's range -6..6.
+      {kKnob, D::kGainKnob1, 0, nullptr, 20, -6, D::kGainEdit1, " -6.0", 0, 0},
+      {kKnob, D::kGainKnob1, 200, nullptr, 20, 6, D::kGainEdit1, "  6.0", 0, 0},
+      {kKnob, D::kGainKnob2, 100, nullptr, 21, 0, D::kGainEdit2, "  0.0", 0, 0},
+      {kKnob, D::kGainKnob2, 200, nullptr, 21, 6, D::kGainEdit2, "  6.0", 0, 0},
+      {kKnob, D::kGainKnob3, 0, nullptr, 22, -6, D::kGainEdit3, " -6.0", 0, 0},
+      {kKnob, D::kGainKnob3, 200, nullptr, 22, 6, D::kGainEdit3, "  6.0", 0, 0},
+      // The width edits, held to 0..200; ten characters are read.
+      {kEdit, D::kStereoEdit1, 0, "0", 12, 0, 0, nullptr, D::kStereoKnob1, 0},
+      {kEdit, D::kStereoEdit1, 0, "200", 12, 200, 0, nullptr, D::kStereoKnob1, 200},
+      {kEdit, D::kStereoEdit1, 0, "201", 12, 200, 0, nullptr, D::kStereoKnob1, 200},
+      {kEdit, D::kStereoEdit2, 0, "-1", 13, 0, 0, nullptr, D::kStereoKnob2, 0},
+      {kEdit, D::kStereoEdit2, 0, "199.5", 13, 199.5f, 0, nullptr, D::kStereoKnob2, 199},
+      {kEdit, D::kStereoEdit2, 0, "abc", 13, 0, 0, nullptr, D::kStereoKnob2, 0},
+      {kEdit, D::kStereoEdit3, 0, "00000000001234", 14, 0, 0, nullptr, D::kStereoKnob3, 0},
+      {kEdit, D::kStereoEdit3, 0, "1", 14, 1, 0, nullptr, D::kStereoKnob3, 1},
+      {kEdit, D::kStereoEdit3, 0, "99999999999999", 14, 200, 0, nullptr, D::kStereoKnob3, 200},
+      // The gain edits, held to the gain's range; the knob climbs with it.
+      {kEdit, D::kGainEdit1, 0, "6", 20, 6, 0, nullptr, D::kGainKnob1, 200},
+      {kEdit, D::kGainEdit1, 0, "6.5", 20, 6, 0, nullptr, D::kGainKnob1, 200},
+      {kEdit, D::kGainEdit2, 0, "-6", 21, -6, 0, nullptr, D::kGainKnob2, 0},
+      {kEdit, D::kGainEdit2, 0, "-7", 21, -6, 0, nullptr, D::kGainKnob2, 0},
+      {kEdit, D::kGainEdit2, 0, "1.5", 21, 1.5f, 0, nullptr, D::kGainKnob2, 125},
+      {kEdit, D::kGainEdit3, 0, "abc", 22, 0, 0, nullptr, D::kGainKnob3, 100},
+      {kEdit, D::kGainEdit3, 0, "-3", 22, -3, 0, nullptr, D::kGainKnob3, 50},
+  };
+  auto knobAt = [](HWND d, int id) {
+    auto* k = dynamic_cast<rx::CQV_Knob*>(CWnd::FromHandlePermanent(GetDlgItem(d, id)));
+    EXPECT_NE(k, nullptr) << id;
+    return k != nullptr ? k->GetPos() : -1;
+  };
+  Open([&](HWND d) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(::testing::Message() << "control " << r.id << " at " << r.position << " typed "
+                                        << (r.typed ? r.typed : "-"));
+      std::map<int, float> before;
+      for (int id = 12; id <= 22; ++id) before[id] = P(id);
+      switch (r.kind) {
+        case kSlider: Move(d, r.id, r.position); break;
+        case kKnob: EXPECT_EQ(Knob(d, r.id, r.position), 1); break;
+        case kEdit: Type(d, r.id, r.typed); break;
+      }
+      EXPECT_EQ(P(r.param), r.value);
+      for (const auto& [id, v] : before) {
+        if (id != r.param) {
+          EXPECT_EQ(P(id), v) << "parameter " << id << " moved too";
+        }
+      }
+      if (r.textId != 0) {
+        EXPECT_EQ(Text(d, r.textId), r.text);
+      }
+      if (r.knobId != 0) {
+        EXPECT_EQ(knobAt(d, r.knobId), r.knobAt);
+      }
+    }
+    Click(d, IDOK);
+  });
+  // OK keeps the last values, and the next opening shows them.
+  EXPECT_EQ(P(12), 200.0f);
+  EXPECT_EQ(P(22), -3.0f);
+  Open([&](HWND d) {
+    EXPECT_EQ(knobAt(d, D::kStereoKnob1), 200);
+    EXPECT_EQ(knobAt(d, D::kStereoKnob3), 200);
+    EXPECT_EQ(knobAt(d, D::kPanKnob1), 200);
+    EXPECT_EQ(knobAt(d, D::kPanKnob3), 200);
+    EXPECT_EQ(knobAt(d, D::kGainKnob3), 50);
+    EXPECT_EQ(Text(d, D::kStereoEdit3), "200.0");
+    Click(d, IDCANCEL);
+  });
+}
+
+}  // namespace

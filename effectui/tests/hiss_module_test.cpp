@@ -145,5 +145,62 @@ TEST_F(HissModuleTest, WithoutDehisserTheModuleMakesNoControls) {
   empty->Release();
 }
 
+// Both choice lists at their first and last entries and one past: the
+// text a value shows at the opening, and what each popup command sets.
+TEST_F(HissModuleTest, TheChoiceListsAtTheirFirstAndLastEntriesAndOnePast) {
+  struct Shown {
+    int32_t parameter;
+    float value;
+    const char *audioType, *quality;
+  };
+  const Shown shown[] = {{35, 0, "Orchestra", "Default"}, {35, 3, "Pop", "Default"}, {35, 2, "Voice", "Default"},
+                         {34, 1, "Voice", "High"},         {34, 0, "Voice", "Default"}};
+  for (const Shown& s : shown) {
+    SCOPED_TRACE(testing::Message() << "parameter " << s.parameter << " = " << s.value);
+    dehisser_->SetParameterValueById(s.parameter, s.value);
+    CDehisserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->AudioTypeTxt().Text(), s.audioType);
+    EXPECT_EQ(m->QualityTxt().Text(), s.quality);
+    Close();
+  }
+  // A value beyond a table names no entry.
+  for (int value : {-1, 4, 7}) EXPECT_EQ(CDehisserModule::AudioTypeText(value), "") << value;
+  for (int value : {-1, 2, 5}) EXPECT_EQ(CDehisserModule::QualityText(value), "") << value;
+  EXPECT_EQ(CDehisserModule::AudioTypeText(1), "Solo instrument");
+  struct Chosen {
+    int offset;  // from the audio type popup's first command
+    float audioType, quality;
+    const char *audioText, *qualityText;
+  };
+  const Chosen chosen[] = {
+      {0, 0, 0, "Orchestra", "Default"}, {3, 3, 0, "Pop", "Default"},  {1, 1, 0, "Solo instrument", "Default"},
+      {5, 1, 1, "Solo instrument", "High"}, {4, 1, 0, "Solo instrument", "Default"},
+      {5, 1, 1, "Solo instrument", "High"},
+      // One past the quality popup's last command is none of its items.
+      {6, 1, 1, "Solo instrument", "High"},
+  };
+  dehisser_->SetParameterValueById(35, 2.0f);
+  dehisser_->SetParameterValueById(34, 0.0f);
+  CDehisserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->QualityFirstCommand(), m->AudioTypeFirstCommand() + 4);
+  for (const Chosen& c : chosen) {
+    SCOPED_TRACE(testing::Message() << "command " << c.offset);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, MAKEWPARAM(m->AudioTypeFirstCommand() + c.offset, 0), 0);
+    EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(35), c.audioType);
+    EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(34), c.quality);
+    EXPECT_EQ(m->AudioTypeTxt().Text(), c.audioText);
+    EXPECT_EQ(m->QualityTxt().Text(), c.qualityText);
+  }
+  Close();
+  // The next opening shows what was chosen.
+  m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->AudioTypeTxt().Text(), "Solo instrument");
+  EXPECT_EQ(m->QualityTxt().Text(), "High");
+  Close();
+}
+
 }  // namespace
 }  // namespace rx

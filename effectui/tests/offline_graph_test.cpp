@@ -159,24 +159,46 @@ TEST_F(DehissGraph, DisplayChoiceChoosesTheCurveGroups) {
 // A full repaint clears the label strips; a partial one redraws only its
 // stretch of the plot and leaves the labels and everything else alone.
 TEST_F(DehissGraph, PartialRepaintTouchesOnlyItsColumns) {
-  ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
-  EXPECT_EQ(At(img, 30, kRect.top - 18), RGB(192, 192, 192)) << "label strip cleared";
-  EXPECT_EQ(At(img, 3, kRect.top), RGB(128, 128, 128)) << "left of the strip untouched";
-  const QImage before = img.copy();
-  OfflineSpectralBuffers& b = OfflineBuffers();
-  for (int k = 0; k < 1024; ++k) b.inStatic[k] = 50.0f;
-  const int x0 = 150, x1 = 220;
-  ASSERT_TRUE(DrawDehissGraphInto(dc, x0, x1, 2048, 1));
-  int changedInside = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const bool same = At(img, x, y) == At(before, x, y);
-      if (x >= x0 && x <= x1 && y >= kRect.top && y <= kRect.bottom)
-        changedInside += !same;
-      else
-        ASSERT_TRUE(same) << x << "," << y;
-    }
-  EXPECT_GT(changedInside, 0) << "the stretch shows the new spectrum";
+  // Stretches inside, at each edge of the plot, beyond each edge (held to
+  // the plot) and of one column.
+  struct Stretch {
+    int x0, x1, first, last;
+  };
+  const Stretch stretches[] = {{150, 220, 150, 220},
+                               {kRect.left + 1, kRect.left + 30, kRect.left + 1, kRect.left + 30},
+                               {kRect.right - 30, kRect.right - 1, kRect.right - 30, kRect.right - 1},
+                               {kRect.left - 10, kRect.left + 20, kRect.left, kRect.left + 20},
+                               {kRect.right - 20, kRect.right + 10, kRect.right - 20, kRect.right},
+                               {200, 200, 200, 200}};
+  for (const Stretch& st : stretches) {
+    SCOPED_TRACE(testing::Message() << st.x0 << ".." << st.x1);
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    for (int k = 0; k <= 1024; ++k) b.inStatic[k] = 500.0f;
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    EXPECT_EQ(At(img, 30, kRect.top - 18), RGB(192, 192, 192)) << "label strip cleared";
+    EXPECT_EQ(At(img, 3, kRect.top), RGB(128, 128, 128)) << "left of the strip untouched";
+    const QImage before = img.copy();
+    for (int k = 0; k < 1024; ++k) b.inStatic[k] = 50.0f;
+    ASSERT_TRUE(DrawDehissGraphInto(dc, st.x0, st.x1, 2048, 1));
+    int changedInside = 0, changedFirst = 0, changedLast = 0;
+    bool outsideSame = true;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const bool same = At(img, x, y) == At(before, x, y);
+        if (x >= st.first && x <= st.last && y >= kRect.top && y <= kRect.bottom) {
+          changedInside += !same;
+          changedFirst += !same && x == st.first;
+          changedLast += !same && x == st.last;
+        } else if (!same && outsideSame) {
+          outsideSame = false;
+          ADD_FAILURE() << "changed outside the stretch at " << x << "," << y;
+        }
+      }
+    EXPECT_GT(changedInside, 0) << "the stretch shows the new spectrum";
+    EXPECT_GT(changedFirst, 0) << "its first column";
+    EXPECT_GT(changedLast, 0) << "its last column";
+  }
 }
 
 TEST_F(DehissGraph, NothingIsPaintedWithoutBuffersOrPens) {
@@ -443,21 +465,38 @@ TEST_F(FilterGraphLook, MarginsAndLabelPlaces) {
 // A partial repaint redraws only its columns; the rest of the graph and
 // the margins stay as they were.
 TEST_F(FilterGraphLook, PartialRepaintTouchesOnlyItsColumns) {
-  ASSERT_TRUE(PaintOfflineGraphInto(dc, kRect.left, kRect.right));
-  const QImage before = img.copy();
-  std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1025, 0.25f);
-  const int x0 = 150, x1 = 220;
-  ASSERT_TRUE(PaintOfflineGraphInto(dc, x0, x1));
-  int changedInside = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const bool same = At(img, x, y) == At(before, x, y);
-      if (x >= x0 && x <= x1)
-        changedInside += !same;
-      else
-        ASSERT_TRUE(same) << x << "," << y;
-    }
-  EXPECT_GT(changedInside, 0) << "the stretch shows the new filter";
+  const int L = kRect.left, R = kRect.right;
+  struct Stretch {
+    int x0, x1, first, last;
+  };
+  const Stretch stretches[] = {{150, 220, 150, 220},  {L + 1, L + 30, L + 1, L + 30}, {R - 30, R - 1, R - 30, R - 1},
+                               {L - 10, L + 20, L, L + 20}, {R - 20, R + 10, R - 20, R}, {200, 200, 200, 200}};
+  for (const Stretch& st : stretches) {
+    SCOPED_TRACE(testing::Message() << st.x0 << ".." << st.x1);
+    std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1025, 1.0f);
+    img.fill(kUntouched);
+    ASSERT_TRUE(PaintOfflineGraphInto(dc, L, R));
+    const QImage before = img.copy();
+    std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1025, 0.25f);
+    ASSERT_TRUE(PaintOfflineGraphInto(dc, st.x0, st.x1));
+    int changedInside = 0, changedFirst = 0, changedLast = 0;
+    bool outsideSame = true;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const bool same = At(img, x, y) == At(before, x, y);
+        if (x >= st.first && x <= st.last) {
+          changedInside += !same;
+          changedFirst += !same && x == st.first;
+          changedLast += !same && x == st.last;
+        } else if (!same && outsideSame) {
+          outsideSame = false;
+          ADD_FAILURE() << "changed outside the stretch at " << x << "," << y;
+        }
+      }
+    EXPECT_GT(changedInside, 0) << "the stretch shows the new filter";
+    EXPECT_GT(changedFirst, 0) << "its first column";
+    EXPECT_GT(changedLast, 0) << "its last column";
+  }
 }
 
 }  // namespace

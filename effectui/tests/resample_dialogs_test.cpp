@@ -596,3 +596,227 @@ TEST_F(ResampleDialogs, TheScaleKeyboardsCancelChangesNothing) {
 }
 
 }  // namespace
+
+// Every typed field and fader of the range dialog at its bounds, one beyond
+// each, zero, a non-number and a long text, by mode and algorithm; then what
+// OK leaves for the processing and what the next opening shows.
+TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  w->pi_Tempo = 120.0;
+  struct Typed {
+    std::vector<int> clicks;
+    int edit;
+    const char* typed;
+    int readId;
+    const char* shown;
+  };
+  const Typed typed[] = {
+      // The crossfade length is an unsigned count held to 200..3000.
+      {{I::kModeStretch, I::kStandard}, I::kCrossfade, "200", I::kCrossfade, "200"},
+      {{}, I::kCrossfade, "199", I::kCrossfade, "200"},
+      {{}, I::kCrossfade, "201", I::kCrossfade, "201"},
+      {{}, I::kCrossfade, "3000", I::kCrossfade, "3000"},
+      {{}, I::kCrossfade, "2999", I::kCrossfade, "2999"},
+      {{}, I::kCrossfade, "3001", I::kCrossfade, "3000"},
+      {{}, I::kCrossfade, "0", I::kCrossfade, "200"},
+      {{}, I::kCrossfade, "abc", I::kCrossfade, "200"},
+      {{}, I::kCrossfade, "-5", I::kCrossfade, "3000"},
+      {{}, I::kCrossfade, "99999999999999999999999", I::kCrossfade, "3000"},
+      // The time factor's reach by mode and algorithm.
+      {{}, I::kFactor, "0.5", I::kFactor, "0.5"},
+      {{}, I::kFactor, "0.49", I::kFactor, "0.5"},
+      {{}, I::kFactor, "2", I::kFactor, "2"},
+      {{}, I::kFactor, "2.01", I::kFactor, "2.0"},
+      {{}, I::kFactor, "99999999999999999999999", I::kFactor, "2.0"},
+      {{I::kModePitch}, I::kFactor, "2.01", I::kFactor, "2.0"},
+      {{}, I::kFactor, "0.49", I::kFactor, "0.5"},
+      {{I::kModeStretch, I::kSmoothed}, I::kFactor, "0.2", I::kFactor, "0.2"},
+      {{}, I::kFactor, "0.19", I::kFactor, "0.2"},
+      {{}, I::kFactor, "50", I::kFactor, "50"},
+      {{}, I::kFactor, "50.1", I::kFactor, "50.0"},
+      {{I::kModeResample}, I::kFactor, "0.1", I::kFactor, "0.1"},
+      {{}, I::kFactor, "0.09", I::kFactor, "0.1"},
+      {{}, I::kFactor, "10", I::kFactor, "10"},
+      {{}, I::kFactor, "10.5", I::kFactor, "10.0"},
+      {{I::kModeRate}, I::kFactor, "10.5", I::kFactor, "10.0"},
+      {{}, I::kFactor, "0.09", I::kFactor, "0.1"},
+      // Semitones: narrow outside the smoothed stretch, wide in mode 1.
+      {{I::kModeStretch, I::kStandard, I::kModePitch}, I::kSemitones, "12", I::kSemitones, "12"},
+      {{}, I::kSemitones, "12.5", I::kSemitones, "12"},
+      {{}, I::kSemitones, "-12", I::kSemitones, "-12"},
+      {{}, I::kSemitones, "-12.5", I::kSemitones, "-12"},
+      {{I::kModeResample}, I::kSemitones, "28", I::kSemitones, "28.00"},
+      {{}, I::kSemitones, "29", I::kSemitones, "28.00"},
+      {{}, I::kSemitones, "-36", I::kSemitones, "-36.00"},
+      {{}, I::kSemitones, "-37", I::kSemitones, "-36.00"},
+      {{}, I::kSemitones, "0", I::kSemitones, "0.00"},
+  };
+  struct Moved {
+    std::vector<int> clicks;
+    int fader;
+    int position;
+    int readId;
+    const char* shown;
+  };
+  const Moved moved[] = {
+      // factor x at 5000·x above 1, else (x − 0.5)·10000.
+      {{I::kModeStretch, I::kStandard}, I::kFactorFader, 0, I::kFactor, "0.500"},
+      {{}, I::kFactorFader, 2500, I::kFactor, "0.750"},
+      {{}, I::kFactorFader, 5000, I::kFactor, "1.000"},
+      {{}, I::kFactorFader, 7500, I::kFactor, "1.500"},
+      {{}, I::kFactorFader, 10000, I::kFactor, "2.000"},
+      {{I::kSmoothed}, I::kFactorFader, 10000, I::kFactor, "2.000"},
+      {{I::kModeResample}, I::kFactorFader, 0, I::kFactor, "0.500"},
+      {{}, I::kFactorFader, 10000, I::kNewRate, "88200"},
+      // The pitch fader upside down: its top is the lowest ratio.
+      {{I::kModeStretch, I::kStandard}, I::kPitchFader, 0, I::kSemitones, "-12.00"},
+      {{}, I::kPitchFader, 5000, I::kSemitones, "0.00"},
+      {{}, I::kPitchFader, 10000, I::kSemitones, "12.00"},
+      {{I::kModeResample}, I::kPitchFader, 0, I::kFactor, "2.00"},
+      {{}, I::kPitchFader, 10000, I::kFactor, "0.50"},
+      // density = 100 − position, at least 1; the threshold is 100 − density.
+      {{I::kModeStretch, I::kDrumLoop}, I::kDensityFader, 0, I::kThreshold, "0.000000"},
+      {{}, I::kDensityFader, 50, I::kThreshold, "50.000000"},
+      {{}, I::kDensityFader, 99, I::kThreshold, "99.000000"},
+      {{}, I::kDensityFader, 100, I::kThreshold, "99.000000"},
+  };
+  // A factor typed shows at its fader position.
+  struct Placed {
+    int mode;
+    const char* factor;
+    int factorAt, pitchAt;
+  };
+  const Placed placed[] = {{I::kModeResample, "2", 10000, 0},     {I::kModeResample, "1.5", 7500, 2500},
+                           {I::kModeResample, "1", 5000, 5000},   {I::kModeResample, "0.75", 2500, 7500},
+                           {I::kModeResample, "0.5", 0, 10000},   {I::kModeStretch, "2", 10000, 5000},
+                           {I::kModeStretch, "0.5", 0, 5000}};
+  // The algorithm list's entries and what each selects.
+  struct Listed {
+    int mode, algorithm;
+  };
+  const Listed listed[] = {{I::kModeResample, I::kStandard}, {I::kModeStretch, I::kStandard},
+                           {I::kModeStretch, I::kSmoothed},  {I::kModeStretch, I::kDrumLoop},
+                           {I::kModeStretch, I::kBeatStretch}, {I::kModeStretch, I::kMonophone}};
+  std::vector<std::string> seenTyped, seenMoved, names;
+  std::vector<std::pair<LRESULT, LRESULT>> seenPlaced;
+  std::vector<std::pair<bool, bool>> seenListed;
+  std::vector<LRESULT> listFromRadios;
+  LRESULT count = 0, pastEnd = 0;
+  bool pastKeepsMode = false;
+  Drive([&](HWND dlg) {
+    for (const Typed& s : typed) {
+      for (int id : s.clicks) Click(dlg, id);
+      Type(dlg, s.edit, s.typed);
+      seenTyped.push_back(Text(dlg, s.readId));
+    }
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kStandard);
+    Type(dlg, I::kFactor, "1");
+    CheckDlgButton(dlg, I::kFindBeats, BST_UNCHECKED);
+    for (const Moved& s : moved) {
+      for (int id : s.clicks) Click(dlg, id);
+      HWND bar = GetDlgItem(dlg, s.fader);
+      SendMessage(bar, TBM_SETPOS, TRUE, s.position);
+      SendMessage(dlg, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+      seenMoved.push_back(Text(dlg, s.readId));
+    }
+    for (const Placed& p : placed) {
+      Click(dlg, p.mode);
+      if (p.mode == I::kModeStretch) Click(dlg, I::kStandard);
+      Type(dlg, I::kSemitones, "0");
+      Type(dlg, I::kFactor, p.factor);
+      seenPlaced.emplace_back(SendDlgItemMessage(dlg, I::kFactorFader, TBM_GETPOS, 0, 0),
+                              SendDlgItemMessage(dlg, I::kPitchFader, TBM_GETPOS, 0, 0));
+    }
+    HWND list = GetDlgItem(dlg, I::kAlgorithmList);
+    count = SendMessage(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::string name(static_cast<size_t>(SendMessage(list, CB_GETLBTEXTLEN, i, 0)), '\0');
+      SendMessage(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()));
+      names.push_back(name);
+      SendMessage(list, CB_SETCURSEL, i, 0);
+      SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kAlgorithmList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      const Listed& l = listed[std::min<size_t>(static_cast<size_t>(i), std::size(listed) - 1)];
+      seenListed.emplace_back(IsDlgButtonChecked(dlg, l.mode) == BST_CHECKED,
+                              IsDlgButtonChecked(dlg, l.algorithm) == BST_CHECKED);
+    }
+    // One past the last entry selects nothing and changes nothing.
+    pastEnd = SendMessage(list, CB_SETCURSEL, count, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kAlgorithmList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    pastKeepsMode = IsDlgButtonChecked(dlg, I::kMonophone) == BST_CHECKED;
+    // The radios name the same entry of the list.
+    for (const Listed& l : listed) {
+      Click(dlg, l.mode);
+      if (l.mode != I::kModeResample) Click(dlg, l.algorithm);
+      listFromRadios.push_back(SendMessage(list, CB_GETCURSEL, 0, 0));
+    }
+    // What OK leaves: the stretch with its last smooth degree and a crossfade.
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kStandard);
+    Type(dlg, I::kCrossfade, "2999");
+    Type(dlg, I::kFactor, "1.5");
+    Click(dlg, I::kSmoothed);
+    HWND smooth = GetDlgItem(dlg, I::kSmoothList);
+    SendMessage(smooth, CB_SETCURSEL, 4, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kSmoothList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(smooth));
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  const int ran = RunResampleDialog(w);
+  guard_.reset();
+  EXPECT_NE(ran, 0);
+  ASSERT_EQ(seenTyped.size(), std::size(typed));
+  for (size_t i = 0; i < std::size(typed); ++i)
+    EXPECT_EQ(seenTyped[i], typed[i].shown) << "typed " << typed[i].typed << " (row " << i << ")";
+  ASSERT_EQ(seenMoved.size(), std::size(moved));
+  for (size_t i = 0; i < std::size(moved); ++i)
+    EXPECT_EQ(seenMoved[i], moved[i].shown) << "fader " << moved[i].fader << " at " << moved[i].position;
+  ASSERT_EQ(seenPlaced.size(), std::size(placed));
+  for (size_t i = 0; i < std::size(placed); ++i) {
+    EXPECT_EQ(seenPlaced[i].first, placed[i].factorAt) << "factor " << placed[i].factor << " mode " << placed[i].mode;
+    EXPECT_EQ(seenPlaced[i].second, placed[i].pitchAt) << "factor " << placed[i].factor << " mode " << placed[i].mode;
+  }
+  ASSERT_EQ(count, 6);
+  EXPECT_EQ(names.front(), "Resample");
+  EXPECT_EQ(names.back(), "Monophone voice");
+  ASSERT_EQ(seenListed.size(), std::size(listed));
+  for (size_t i = 0; i < std::size(listed); ++i) {
+    EXPECT_TRUE(seenListed[i].first) << "entry " << i;
+    EXPECT_TRUE(seenListed[i].second) << "entry " << i;
+  }
+  EXPECT_EQ(pastEnd, CB_ERR);
+  EXPECT_TRUE(pastKeepsMode);
+  EXPECT_EQ(listFromRadios, (std::vector<LRESULT>{0, 1, 2, 3, 4, 5}));
+  EXPECT_DOUBLE_EQ(ResampleRatio, 1.5);
+  EXPECT_EQ(SpliceFadeLength, 2999);
+  EXPECT_EQ(ResampleSettings.crossfade, 2999);
+  EXPECT_EQ(ResampleSettings.algorithm, 2);
+  EXPECT_EQ(ResampleSettings.mode, 3);
+  EXPECT_EQ(ResampleSettings.qualityIndex, 4);
+  EXPECT_EQ(ResampleMode, 3);
+  // The next opening shows what OK left.
+  struct Reopened {
+    int splice;
+    const char* shown;
+  };
+  const Reopened reopened[] = {{2999, "2999"}, {3001, "3000"}, {199, "200"}, {200, "200"}, {3000, "3000"}};
+  for (const Reopened& r : reopened) {
+    SpliceFadeLength = r.splice;
+    ResampleSettings.algorithm = 1;
+    std::string crossfade, factor;
+    LRESULT entry = -1, degree = -1;
+    Drive([&](HWND dlg) {
+      crossfade = Text(dlg, I::kCrossfade);
+      factor = Text(dlg, I::kFactor);
+      entry = SendDlgItemMessage(dlg, I::kAlgorithmList, CB_GETCURSEL, 0, 0);
+      degree = SendDlgItemMessage(dlg, I::kSmoothList, CB_GETCURSEL, 0, 0);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunResampleDialog(w), 0);
+    guard_.reset();
+    EXPECT_EQ(crossfade, r.shown) << "kept " << r.splice;
+    EXPECT_EQ(factor, "1.5");
+    EXPECT_EQ(entry, 1);
+    EXPECT_EQ(degree, 4);
+  }
+}

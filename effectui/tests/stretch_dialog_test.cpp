@@ -201,6 +201,38 @@ TEST_F(StretchDialog, TheValuesFollowTheAlgorithmsLimits) {
       {kResample, [](HWND d) { Fader(d, D::kPitchFader, 1000, WM_VSCROLL); }, D::kNewBpm, "240.000", 2.0f},
       {kStandard, [](HWND d) { Type(d, D::kSemitones, "30"); }, D::kSemitones, "24.00000", 1.0f},
       {kStandard, [](HWND d) { Fader(d, D::kFactorFader, 1000, WM_VSCROLL); }, D::kNewLength, "8000", 0.5f},
+      // Each algorithm's factor limits, at them and one step beyond.
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "0.25"); }, D::kFactor, "0.25000", 4.0f},
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "0.24"); }, D::kFactor, "0.25000", 4.0f},
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "4"); }, D::kFactor, "4.00000", 0.25f},
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "4.01"); }, D::kFactor, "4.00000", 0.25f},
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "abc"); }, D::kFactor, "0.25000", 4.0f},
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "99999999999999999999999"); }, D::kFactor, "4.00000", 0.25f},
+      // "Smoothed" reaches 0.02..50; the member's tempo holds to 0.1..10.
+      {kSmoothed, [](HWND d) { Type(d, D::kFactor, "0.02"); }, D::kFactor, "0.02000", 10.0f},
+      {kSmoothed, [](HWND d) { Type(d, D::kFactor, "0.019"); }, D::kFactor, "0.02000", 10.0f},
+      {kSmoothed, [](HWND d) { Type(d, D::kFactor, "50"); }, D::kFactor, "50.00000", 0.1f},
+      {kSmoothed, [](HWND d) { Type(d, D::kFactor, "51"); }, D::kFactor, "50.00000", 0.1f},
+      {kResample, [](HWND d) { Type(d, D::kFactor, "0.1"); }, D::kFactor, "0.10000", 10.0f},
+      {kResample, [](HWND d) { Type(d, D::kFactor, "0.09"); }, D::kFactor, "0.10000", 10.0f},
+      {kResample, [](HWND d) { Type(d, D::kFactor, "10.5"); }, D::kFactor, "10.00000", 0.1f},
+      // The time fader: 0 is half, 500 neutral, 1000 double.
+      {kStandard, [](HWND d) { Fader(d, D::kFactorFader, 0, WM_VSCROLL); }, D::kFactor, "0.50000", 2.0f},
+      {kStandard, [](HWND d) { Fader(d, D::kFactorFader, 500, WM_VSCROLL); }, D::kFactor, "1.00000", 1.0f},
+      {kStandard, [](HWND d) { Fader(d, D::kFactorFader, 1000, WM_VSCROLL); }, D::kFactor, "2.00000", 0.5f},
+      {kResample, [](HWND d) { Fader(d, D::kFactorFader, 0, WM_VSCROLL); }, D::kFactor, "0.50000", 2.0f},
+      // The pitch fader: 0 is -12, 1000 +12 semitones; the time stays.
+      {kStandard, [](HWND d) { Fader(d, D::kPitchFader, 0, WM_VSCROLL); }, D::kSemitones, "-12.00000", 1.0f},
+      {kStandard, [](HWND d) { Fader(d, D::kPitchFader, 1000, WM_VSCROLL); }, D::kSemitones, "12.00000", 1.0f},
+      {kStandard, [](HWND d) { Fader(d, D::kPitchFader, 500, WM_VSCROLL); }, D::kSemitones, "0.00000", 1.0f},
+      {kResample, [](HWND d) { Fader(d, D::kPitchFader, 0, WM_VSCROLL); }, D::kFactor, "2.00000", 0.5f},
+      // Semitones: -24..24 for the stretch, 12 x log2 of 0.1 and 10 when
+      // resampling (with the factor) and for "Smoothed" (without it).
+      {kStandard, [](HWND d) { Type(d, D::kSemitones, "-30"); }, D::kSemitones, "-24.00000", 1.0f},
+      {kResample, [](HWND d) { Type(d, D::kSemitones, "40"); }, D::kSemitones, "39.86314", 10.0f},
+      {kResample, [](HWND d) { Type(d, D::kSemitones, "-40"); }, D::kSemitones, "-39.86314", 0.1f},
+      {kSmoothed, [](HWND d) { Type(d, D::kSemitones, "40"); }, D::kSemitones, "39.86314", 1.0f},
+      {kSmoothed, [](HWND d) { Type(d, D::kSemitones, "-40"); }, D::kSemitones, "-39.86314", 1.0f},
   };
   for (const Case& c : cases) {
     access_.SetTempoFactor(-1, 1.0f, 1);

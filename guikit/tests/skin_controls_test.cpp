@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/jon_knob.h"
 #include "guikit/legacy/jn_unibutton.h"
@@ -218,6 +223,157 @@ TEST_F(HostileSkinTest, ExtremeRectanglesAndOffsetsStopAtTheRangeEnds) {
   CreateSkinKnobEx(&film, "Strip", 7, 240, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
   EXPECT_GT(film.FilmFrame(), 0);
   film.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+class SkinOffsetsTest : public SkinControlsTest {};
+
+// Every kind of control made from a skin key, framed or not: the section's
+// offset and the caller's offset move it right by their x parts and down
+// by their y parts, each edge, and no other way.
+TEST_F(SkinOffsetsTest, EveryControlMovesByTheXAndYPartsOfBothOffsetsApart) {
+  const char* const keys =
+      "Ctl=20,40,200,60\r\nCtlScale_0=200,0\r\nCtlScale_1=28,-60\r\nLevel=10,10,30,110\r\nLevelScale_0=110,0\r\n"
+      "LevelScale_1=10,-60\r\nLevelBlocks=10\r\nKnob=100,100,140,140\r\n";
+  const char* const film = "BitmapName=none_there\r\nrcPlacement=10,10,50,50\r\nNumFramesXY=4,4\r\n";
+  folder_.Write("Surface.ini", std::string("[Plain]\r\n") + keys + "[Moved]\r\nSectionOffset=3,5\r\n" + keys +
+                                   "[FilmPlain]\r\n" + film + "[FilmMoved]\r\nSectionOffset=3,5\r\n" + film);
+  SetSkinFolder(folder_.Path(""));
+  const POINT none{0, 0}, offset{7, 13};
+  // The control a row makes, in the section, with the offset.
+  using Make = std::function<CWnd*(const char* section, const POINT* offset)>;
+  std::vector<std::unique_ptr<CWnd>> made;
+  auto keep = [&](auto* w) {
+    made.emplace_back(w);
+    return w;
+  };
+  struct Row {
+    const char* what;
+    Make make;
+  };
+  const Row rows[] = {
+      {"fader",
+       [&](const char* s, const POINT* o) {
+         auto* f = keep(new JN_Fader);
+         CreateSkinFader(f, "Ctl", 1, 100, 0, 50, 16, 20, JN_Fader::kHorizontal, &owner_, s, &module_, &module_, o);
+         return f;
+       }},
+      {"framed fader",
+       [&](const char* s, const POINT* o) {
+         auto* f = keep(new JN_Fader);
+         CreateSkinFaderFramed(f, "Ctl", 2, 100, 0, 50, 16, 20, JN_Fader::kHorizontal, &owner_, s, &module_,
+                               &module_, o);
+         return f;
+       }},
+      {"scaled fader",
+       [&](const char* s, const POINT* o) {
+         auto* f = keep(new CScaledFader);
+         CreateSkinScaledFader(f, "Ctl", 3, -20.0f, 16, 20, 0, &owner_, s, &module_, &module_, o);
+         return f;
+       }},
+      {"framed scaled fader",
+       [&](const char* s, const POINT* o) {
+         auto* f = keep(new CScaledFader);
+         CreateSkinScaledFaderFramed(f, "Ctl", 4, -20.0f, 16, 20, 0, &owner_, s, &module_, &module_, o);
+         return f;
+       }},
+      {"meter",
+       [&](const char* s, const POINT* o) {
+         auto* m = keep(new JN_PeakMeterCtrl);
+         CreateSkinMeter(m, "Level", 5, 100, 0, &owner_, s, &module_, &module_, o);
+         return m;
+       }},
+      {"framed meter",
+       [&](const char* s, const POINT* o) {
+         auto* m = keep(new JN_PeakMeterCtrl);
+         CreateSkinMeterFramed(m, "Level", 6, 100, 0, &owner_, s, &module_, &module_, o);
+         return m;
+       }},
+      {"scaled meter",
+       [&](const char* s, const POINT* o) {
+         auto* m = keep(new CScaledPeakMeter);
+         CreateSkinScaledMeter(m, "Level", 7, JN_PeakMeterCtrl::kBlocks, &owner_, s, &module_, &module_, o,
+                               "LevelBlocks");
+         return m;
+       }},
+      {"framed scaled meter",
+       [&](const char* s, const POINT* o) {
+         auto* m = keep(new CScaledPeakMeter);
+         CreateSkinScaledMeterFramed(m, "Level", 8, JN_PeakMeterCtrl::kBlocks, &owner_, s, &module_, &module_, o);
+         return m;
+       }},
+      {"text",
+       [&](const char* s, const POINT* o) {
+         auto* t = keep(new JN_Static);
+         CreateSkinStatic(t, "Ctl", 9, "x", 12, 0, SS_CENTER, 0, &owner_, s, &module_, o);
+         return t;
+       }},
+      {"framed text",
+       [&](const char* s, const POINT* o) {
+         auto* t = keep(new JN_Static);
+         CreateSkinStaticFramed(t, "Ctl", 10, "x", 12, 0, SS_CENTER, 0, &owner_, s, &module_, o);
+         return t;
+       }},
+      {"button",
+       [&](const char* s, const POINT* o) {
+         auto* b = keep(new JN_UniButton);
+         EXPECT_EQ(CreateSkinUniButton(b, "Ctl", 11, 0, &module_, &owner_, s, &module_, &module_, o), 0);
+         return b;
+       }},
+      {"button in client coordinates",
+       [&](const char* s, const POINT* o) {
+         auto* b = keep(new JN_UniButton);
+         EXPECT_EQ(CreateSkinUniButtonClientRect(b, "Ctl", 12, 0, &module_, &owner_, s, &module_, &module_, o), 0);
+         return b;
+       }},
+      {"button with text",
+       [&](const char* s, const POINT* o) {
+         auto* b = keep(new JN_UniButton);
+         EXPECT_EQ(CreateSkinUniButtonWithText(b, "Ctl", 13, 0, RGB(1, 1, 1), 11, nullptr, &owner_, s, &module_,
+                                               &module_, o),
+                   0);
+         return b;
+       }},
+      {"knob",
+       [&](const char* s, const POINT* o) {
+         auto* k = keep(new CJonKnob);
+         CreateSkinKnob(k, "Knob", 14, 120, &owner_, s, &module_, o);
+         return k;
+       }},
+      {"film strip knob",
+       [&](const char* s, const POINT* o) {
+         auto* k = keep(new CJonKnob);
+         CreateSkinKnobEx(k, std::string(s) == "Plain" ? "FilmPlain" : "FilmMoved", 15, 0, &owner_, s, &module_,
+                          CJonKnob::kFilmstrip, o, 0);
+         return k;
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const RECT plain = PlacedRect(*r.make("Plain", &none));
+    const RECT byCaller = PlacedRect(*r.make("Plain", &offset));
+    const RECT bySection = PlacedRect(*r.make("Moved", nullptr));
+    const RECT byBoth = PlacedRect(*r.make("Moved", &offset));
+    ASSERT_GT(plain.right - plain.left, 1) << "not placed";
+    struct Moved {
+      const char* by;
+      RECT at;
+      int dx, dy;
+    } moved[] = {{"the caller's offset", byCaller, 7, 13},
+                 {"the section's offset", bySection, 3, 5},
+                 {"both offsets", byBoth, 10, 18}};
+    for (const Moved& m : moved) {
+      EXPECT_EQ(m.at.left - plain.left, m.dx) << m.by;
+      EXPECT_EQ(m.at.right - plain.right, m.dx) << m.by;
+      EXPECT_EQ(m.at.top - plain.top, m.dy) << m.by;
+      EXPECT_EQ(m.at.bottom - plain.bottom, m.dy) << m.by;
+    }
+  }
 }
 
 }  // namespace

@@ -114,5 +114,47 @@ TEST_F(SpinButtonTest, SetImageBeyondItsPictureFailsAndKeepsTheOldOne) {
   EXPECT_TRUE(spin.SetImage(9, &picture_, nullptr, nullptr));  // no such slot: nothing to do
 }
 
+// The two halves at their first and last pixels and one beyond, each axis
+// on its own; and a correction grows the window by each of its sides apart.
+TEST_F(SpinButtonTest, TheHalvesEndAtTheirEdgesAndACorrectionMovesEachSideApart) {
+  CQV_SpinButtonCtrl spin;
+  Make(spin, QVSP_FLAG_OWNERDRAWN);
+  const struct {
+    POINT at;
+    int part;  // 1 up, 2 down, 0 neither
+  } hits[] = {{{0, 0}, 1},   {{19, 0}, 1},   {{0, 19}, 1},  {{19, 19}, 1}, {{0, 20}, 2},  {{19, 39}, 2},
+              {{10, 39}, 2}, {{20, 10}, 0},  {{-1, 10}, 0}, {{10, -1}, 0}, {{10, 40}, 0}, {{20, 30}, 0},
+              {{-1, 30}, 0}};
+  for (const auto& h : hits) EXPECT_EQ(spin.HitTest(&h.at), h.part) << h.at.x << "," << h.at.y;
+  const struct {
+    RECT correction;
+    RECT placed;  // in the dialog's client area, from 10,10,30,50
+  } grown[] = {{{3, 0, 0, 0}, {7, 10, 30, 50}},
+               {{0, 5, 0, 0}, {10, 5, 30, 50}},
+               {{0, 0, 7, 0}, {10, 10, 37, 50}},
+               {{0, 0, 0, 9}, {10, 10, 30, 59}},
+               {{0, 0, 0, 0}, {10, 10, 30, 50}}};
+  for (const auto& g : grown) {
+    SCOPED_TRACE(::testing::Message() << g.correction.left << "," << g.correction.top << ","
+                                      << g.correction.right << "," << g.correction.bottom);
+    CQV_SpinButtonCtrl other;
+    Make(other, QVSP_FLAG_OWNERDRAWN);
+    other.SetSkinFlags(QVSP_FLAG_OWNERDRAWN, &g.correction);
+    RECT r{};
+    ::GetWindowRect(other.GetSafeHwnd(), &r);
+    ::ScreenToClient(dialog_.GetSafeHwnd(), reinterpret_cast<POINT*>(&r.left));
+    ::ScreenToClient(dialog_.GetSafeHwnd(), reinterpret_cast<POINT*>(&r.right));
+    EXPECT_EQ(r.left, g.placed.left);
+    EXPECT_EQ(r.top, g.placed.top);
+    EXPECT_EQ(r.right, g.placed.right);
+    EXPECT_EQ(r.bottom, g.placed.bottom);
+    // The halves split the new height.
+    const int half = (g.placed.bottom - g.placed.top) / 2;
+    const POINT lastUp{0, half - 1}, firstDown{0, half};
+    EXPECT_EQ(other.HitTest(&lastUp), 1);
+    EXPECT_EQ(other.HitTest(&firstDown), 2);
+  }
+}
+
 }  // namespace
 }  // namespace rx

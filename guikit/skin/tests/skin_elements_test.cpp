@@ -85,5 +85,68 @@ TEST_F(SkinElementsTest, MenuTitlesAreDisabledFirstEntries) {
   DestroyMenu(menu);
 }
 
+// The tool mode holds 0 to 5; anything else is the first mode.
+TEST(ToolMode, TheIndexHoldsItsSixModesAndNothingBeyond) {
+  const struct {
+    int set, got;
+  } cases[] = {{0, 0}, {5, 5}, {3, 3}, {6, 0}, {-1, 0}, {1000, 0}, {1, 1}};
+  for (const auto& c : cases) {
+    SetToolModeIndex(c.set);
+    EXPECT_EQ(GetToolModeIndex(), c.got) << c.set;
+  }
+  SetToolModeIndex(0);
+}
+
+// A skin button in each state: sunken (dark above and left, light below
+// and right), raised for the hovered state, plain for 0; the edge lines lie
+// on the button's first and last rows and columns, not one beyond.
+TEST_F(SkinElementsTest, ASkinButtonsEdgesLieOnItsOuterRowsAndColumnsByState) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 10, 8);
+  ReleaseDC(nullptr, screen);
+  {
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    const RECT all{0, 0, 10, 8};
+    FillRect(memory, &all, blue);
+    DeleteObject(blue);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  RegisterSkinElement(9, bitmap);
+  constexpr COLORREF kDark = RGB(64, 64, 64), kLight = RGB(255, 255, 255), kFace = RGB(0, 0, 255),
+                     kGround = RGB(0, 0, 0);
+  const struct {
+    int state;
+    COLORREF topLeft, bottomRight;
+  } cases[] = {{0, kFace, kFace}, {1, kDark, kLight}, {2, kDark, kLight}, {4, kLight, kDark}};
+  const int x = 3, y = 4, w = 10, h = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    guikit_test::MemoryCanvas canvas(30, 30, kGround);
+    ASSERT_TRUE(PaintSkinButton(canvas.dc(), 9, x, y, w, h, c.state));
+    EXPECT_EQ(canvas.At(x, y + h / 2), c.topLeft) << "left column";
+    EXPECT_EQ(canvas.At(x + w / 2, y), c.topLeft) << "top row";
+    EXPECT_EQ(canvas.At(x + w - 1, y + h / 2), c.bottomRight) << "right column";
+    EXPECT_EQ(canvas.At(x + w / 2, y + h - 1), c.bottomRight) << "bottom row";
+    // The corners where the two colours meet: the left line reaches the
+    // bottom row, the right one starts on the top row.
+    EXPECT_EQ(canvas.At(x, y + h - 1), c.topLeft) << "bottom left corner";
+    EXPECT_EQ(canvas.At(x + w - 1, y), c.bottomRight) << "top right corner";
+    EXPECT_EQ(canvas.At(x + 1, y + 1), kFace) << "inside";
+    EXPECT_EQ(canvas.At(x + w - 2, y + h - 2), kFace) << "inside";
+    EXPECT_EQ(canvas.At(x + w, y + h / 2), kGround) << "beyond the right column";
+    EXPECT_EQ(canvas.At(x + w / 2, y + h), kGround) << "beyond the bottom row";
+    EXPECT_EQ(canvas.At(x - 1, y + h / 2), kGround) << "before the left column";
+  }
+  // Too small for edges: the picture alone.
+  guikit_test::MemoryCanvas canvas(30, 30, kGround);
+  ASSERT_TRUE(PaintSkinButton(canvas.dc(), 9, x, y, 1, h, 1));
+  EXPECT_EQ(canvas.At(x, y), kFace);
+  EXPECT_FALSE(PaintSkinButton(canvas.dc(), 10, x, y, w, h, 1)) << "no such element";
+  RegisterSkinElement(9, nullptr);
+}
+
 }  // namespace
 }  // namespace rx
