@@ -12,6 +12,8 @@
 
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/gdi/cdc.h"
+#include "effectui/curves/hv_freehand_axis.h"
+#include "effectui/curves/hv_freehand_curve.h"
 #include "guikit/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
@@ -150,17 +152,13 @@ class HV_Freehand : public CStatic {
   static constexpr COLORREF kScaleTextColour = RGB(176, 196, 222);
 
  private:
-  struct Line {
-    COLORREF colour = RGB(255, 255, 255);
-    COLORREF outlineColour = 0, selectionColour = 0, selectionOutlineColour = 0;
-    int penWidth = 1, outlineWidth = 0;
-    int style = kStyleLine;
-    float factor = 1.0f;
+  struct Line : FreehandCurve {
+    Line() { colour = RGB(255, 255, 255); }
     std::string name;
     std::vector<float> values;
     float scale = 1.0f;
     // The highest value's marker.
-    bool marked = false, markerShown = false;
+    bool markerShown = false;
     float markerSize = 1.0f;
     int markerLift = 0;
     POINT markerAt{-1, -1};  // where it pointed at the last paint, x -1 for nowhere
@@ -196,8 +194,7 @@ class HV_Freehand : public CStatic {
 
   Line curves_[kCurves];
   rx::CDIB background_;
-  double x0_ = 0, x1_ = 1, y0_ = 0, y1_ = 1;
-  double vx0_ = 0, vx1_ = 1, vy0_ = 0, vy1_ = 1;  // the visible parts
+  FreehandAxis axes_[2];
   double xStep_ = 0, yStep_ = 0;
   struct AutoGrid {
     int minDivisions = 0, maxDivisions = 0;

@@ -20,11 +20,11 @@ struct FreehandStrip {
 struct FreehandAxis {
   static constexpr int kFlagLog = 2, kFlagDb = 4, kFlagRuler = 0x20, kFlagColumnPeak = 0x40,
                        kFlagReadoutDb = 0x100, kSemitoneGrid = 0x82;
-  static constexpr float kMaxZoomStep = 128, kMaxZoom = 10000;
+  static constexpr double kMaxZoomStep = 128, kMaxZoom = 10000;
 
-  float lo = 0, hi = 100, min = 0, max = 100;
-  float zoom = 1, position = 0;  // position in percent of the free travel
-  float zoomLower = 0, zoomUpper = 10000;
+  double lo = 0, hi = 100, min = 0, max = 100;
+  double zoom = 1, position = 0;  // position in percent of the free travel
+  double zoomLower = 0, zoomUpper = 10000;
   float step = 0;
   bool autoStep = false;
   int minDivisions = 0, maxDivisions = 0;
