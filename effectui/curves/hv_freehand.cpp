@@ -293,9 +293,13 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_ERASEBKGND) return 1;
   if (msg == WM_MOUSEWHEEL) {
-    Wheel(wParam, lParam);
+    if (columns_)
+      ColumnWheel(wParam, lParam);
+    else
+      Wheel(wParam, lParam);
     return 0;
   }
-  if (Mouse(msg, lParam)) return 0;
+  // Curves sent through the per-column exchange are edited in their columns.
+  if (columns_ ? ColumnMouse(msg, wParam, lParam) : Mouse(msg, lParam)) return 0;
   return CStatic::WindowProc(msg, wParam, lParam);
 }

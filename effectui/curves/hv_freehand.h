@@ -7,6 +7,7 @@
 // The user draws curve 0 with the mouse; the window asks its owner for
 // curve data with WM_CURVE_DATA_REQUEST and tells it of a drawn curve the
 // same way (request kind 4). User-interface thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/gdi/cdc.h"
 #include "effectui/curves/hv_freehand_axis.h"
 #include "effectui/curves/hv_freehand_curve.h"
+#include "effectui/curves/hv_freehand_style.h"
 #include "guikit/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
@@ -151,6 +153,128 @@ class HV_Freehand : public CStatic {
   // The colour of the captions and numbers.
   static constexpr COLORREF kScaleTextColour = RGB(176, 196, 222);
 
+  // ---- The per-column model: owners bind or send their arrays, the window
+  // keeps one point per plot column and resamples on every view change.
+
+  // Binds an owner array (none, or count 0, to unbind), sets both zoom
+  // factors to 1 and both total and visible ranges; true when an array is
+  // bound (every notification then runs the exchange with it directly).
+  bool SetRanges(float* values, int count, double x1, double x2, double y1, double y2);
+  // Total ranges (each pair in either order); then the visible ones, which
+  // also ask for every curve again.
+  bool SetTotalRange(double x1, double x2, double y1, double y2);
+  void SetViewRange(double x1, double x2, double y1, double y2);
+  // The visible part of an axis, clamped into its total range: a zero width
+  // changes nothing (false); a zoom beyond 1:10000 resets the zoom factor
+  // only. `ask` asks for every curve again, `announce` tells the owner of
+  // the range change (code 0x4000).
+  bool SetVisibleRange(int axis, double lo, double hi, bool ask, bool announce);
+  // Zoom steps doubling or halving the zoom within 1..128; whether one more
+  // step is possible.
+  bool ZoomInStep(int axis, bool keepCentre);
+  bool ZoomOutStep(int axis, bool keepCentre);
+  // Zoom by 2 about a value (out: 3 times as wide); whether zoomed in.
+  bool ZoomAt(int axis, double value, bool in);
+  // A rectangle of plot pixels becomes the visible ranges.
+  void ZoomToRect(int left, int top, int right, int bottom);
+  void ApplyZoomAndPosition();
+  // The axis' value at plot column/row `pixel` (from the plot's left or
+  // top edge).
+  [[nodiscard]] double PixelToValue(int axis, double pixel) const;
+  [[nodiscard]] const FreehandAxis& Axis(int axis) const { return axes_[axis == 1 ? 1 : 0]; }
+  FreehandAxis& AxisRecord(int axis) { return axes_[axis == 1 ? 1 : 0]; }
+  // Flag word of an axis (FreehandAxis::kFlag*); with `ask` every curve is
+  // asked for again.
+  void SetAxisFlags(int axis, int flags, bool ask);
+  // x: left and right strip; y: bottom and top strip.
+  void SetScaleStrips(int axis, int first, int second, const char* firstText, const char* secondText, int cursor);
+  // Places plot, strips and sliders in the client area and gives every
+  // curve one point per plot column (their rows are gone until the owner
+  // sends them again); true when curve 0 has points.
+  bool Layout();
+  // Layout, then every curve asked for again at once (sent); false without
+  // a window.
+  bool Refresh(bool fillBackground);
+  [[nodiscard]] const RECT& PlotRect() const { return plot_; }
+  [[nodiscard]] int PointCount() const { return pointCount_; }
+  [[nodiscard]] const std::vector<FreehandPoint>& Points(int curve) const {
+    return curves_[Valid(curve) ? curve : 0].points;
+  }
+  std::vector<FreehandPoint>& MutablePoints(int curve) { return curves_[Valid(curve) ? curve : 0].points; }
+  // The exchange with the owner's array: a type with bit 0x02 or 0x20
+  // loads, 1 reads the columns back into `values`, 4 resets the array and
+  // loads it. Ignored for a load of the curve the user is drawing; passed
+  // to the enlarged editor while it is open. 1 when values moved.
+  virtual int SetCurveData(int curve, int type, float* values, int count);
+  // The count of the last exchange (0 before any).
+  [[nodiscard]] int LastCount() const { return lastCount_; }
+  bool SetCurveFactor(int curve, float factor);
+  [[nodiscard]] float GetCurveFactor(int curve) const { return Valid(curve) ? curves_[curve].factor : 1.0f; }
+  // A peak follower for a live curve (hold count in calls, or a timed fall).
+  void AttachPeakFollower(int curve, int size, int ignored, float holdCount, bool timeBased);
+  FreehandPeakFollower* PeakFollower(int curve) { return Valid(curve) ? curves_[curve].follower.get() : nullptr; }
+  // The skin keys of a section ("colFreeHand*", "scaleFreeHand*",
+  // "widthFreeHandPen", "legendFreeHandLong"); true when every key was found.
+  bool LoadStyle(const char* section);
+  bool LoadStyle(const FreehandSkinLookup& lookup);
+  [[nodiscard]] COLORREF BackgroundColour() const { return backgroundColour_; }
+  [[nodiscard]] COLORREF HelpColour() const { return helpColour_; }
+  [[nodiscard]] bool LongLegend() const { return longLegend_; }
+  [[nodiscard]] const FreehandCurve& CurveRecord(int curve) const { return curves_[Valid(curve) ? curve : 0]; }
+
+  // Tells the owner: the code in the low word, the curve in the high word.
+  // With a bound array the exchange runs at once; else the callback when
+  // set; else message 1279 to the parent, sent or posted. The result of
+  // whichever ran (0 when nothing could be told).
+  static constexpr int kNotifyChanged = 1, kNotifyReload = 2, kNotifyReset = 4, kNotifyInactiveClick = 16,
+                       kNotifyRange = 0x4000;
+  using NotifyCallback = std::function<LRESULT(HV_Freehand*, LPARAM)>;
+  LRESULT Notify(int curve, int code, bool send = false);
+  void NotifyAll(int code, bool send = false);
+  void SetNotifyCallback(NotifyCallback callback) {
+    callback_ = std::move(callback);
+    useCallback_ = static_cast<bool>(callback_);
+  }
+  // Posts the reset of curve 0 (the editor's Reset button).
+  void RequestReset() { Notify(0, kNotifyReset); }
+
+  // ---- Mouse editing of the per-column curves.
+  // Mouse modes: drawing (0, 1 straight-line free, 3 and any other), 2
+  // erase, 4 and 11 band, 5 zoom, 6 pan, 7 bump, 8 and 9 item hooks of
+  // derived windows. The right button works in its own mode for one gesture.
+  static constexpr int kModeDraw = 0, kModeLine = 1, kModeErase = 2, kModeBand = 4, kModeZoom = 5, kModePan = 6,
+                       kModeBump = 7;
+  static constexpr UINT_PTR kBumpTimer = 4096;
+  void SetMouseMode(int mode) { leftMode_ = mode; }
+  void SetRightMouseMode(int mode) { rightMode_ = mode; }
+  [[nodiscard]] int MouseMode() const { return leftMode_; }
+  // Whether the user may edit in place, and whether a stroke is smoothed
+  // when released.
+  void SetEditingAllowed(bool on) { editAllowed_ = on; }
+  void SetSmoothing(bool on) { smoothing_ = on; }
+  // Live notifications: 1 loads the curve again after reading it back, 2
+  // tells the owner of a change while the stroke goes on.
+  void SetLiveFlags(int flags) { liveFlags_ = flags; }
+  // The curve the mouse edits.
+  void SetActiveCurve(int curve) { activeCurve_ = Valid(curve) ? curve : 0; }
+  // The wheel: enabled, the axis it scrolls without keys, the share of the
+  // range one notch moves or zooms.
+  void SetWheel(bool enabled, int axis, float factor) { SetWheelZoom(enabled, axis, factor); }
+  // The text shown for the value under the pointer: the callback writes at
+  // most `size` bytes (with the terminating zero) for the x and y value.
+  using ValueFormat = std::function<void(char* text, size_t size, double x, double y)>;
+  void SetValueFormat(ValueFormat format) { valueFormat_ = std::move(format); }
+  [[nodiscard]] const std::string& ReadoutText() const { return readout_; }
+  // The zoom band being drawn (client pixels), empty when none.
+  [[nodiscard]] RECT BandRect() const;
+  // The gestures, in client pixels (the message handlers call them).
+  bool BeginEdit(int x, int y);
+  bool TrackEdit(int x, int y);
+  bool EndEdit();
+  void ZoomOutAtPoint(int x, int y);
+  // An edit by the mouse is under way on `curve`.
+  [[nodiscard]] bool Editing() const { return editing_; }
+
  private:
   struct Line : FreehandCurve {
     Line() { colour = RGB(255, 255, 255); }
@@ -195,6 +319,38 @@ class HV_Freehand : public CStatic {
   Line curves_[kCurves];
   rx::CDIB background_;
   FreehandAxis axes_[2];
+  RECT client_{}, inner_{}, plot_{};
+  int pointCount_ = 0;
+  float* bound_ = nullptr;
+  int boundCount_ = 0, lastCount_ = 0;
+  bool editing_ = false;
+  bool columns_ = false;
+  bool editAllowed_ = true, smoothing_ = true;
+  int savedMode_ = 0;
+  POINT bandStart_{-1, -1}, bandEnd_{-1, -1}, last_{-1, -1}, anchor_{-1, -1}, panStart_{-1, -1};
+  double panLo_[2] = {0, 0}, panHi_[2] = {0, 0};
+  int lowest_ = -1, highest_ = -1;
+  int editButton_ = 0;
+  ValueFormat valueFormat_;
+  std::string readout_;
+  bool ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam);
+  void StartPress(int x, int y);
+  void FinishPress();
+  [[nodiscard]] bool InPlot(int x, int y) const;
+  void UpdateReadout(int x, int y);
+  void ColumnWheel(WPARAM wParam, LPARAM lParam);  // curves came through the per-column exchange
+  int liveFlags_ = 0;
+  // While the enlarged editor is open it takes the exchanges.
+  std::function<int(int, int, float*, int)> forward_;
+  int activeCurve_ = 0;
+  int editMode_ = 0;
+  NotifyCallback callback_;
+  bool useCallback_ = false;
+  COLORREF backgroundColour_ = RGB(0, 0, 0), helpColour_ = RGB(255, 255, 255);
+  bool longLegend_ = false;
+  [[nodiscard]] int PlotWidth() const { return plot_.right - plot_.left; }
+  [[nodiscard]] int PlotHeight() const { return plot_.bottom - plot_.top; }
+  void UpdateLogMappings();
   double xStep_ = 0, yStep_ = 0;
   struct AutoGrid {
     int minDivisions = 0, maxDivisions = 0;

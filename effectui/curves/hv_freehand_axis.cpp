@@ -10,22 +10,22 @@ FreehandAxis::Change FreehandAxis::SetVisibleRange(double newLo, double newHi) {
   l = std::min(l, h);
   h = std::max(h, l);
   h = std::min<double>(h, max);
-  lo = static_cast<float>(l);
-  hi = static_cast<float>(h);
+  lo = l;
+  hi = h;
   const double z = Width() != 0 ? Total() / Width() : 0;
   if (!(z > 0) || z > kMaxZoom) {
     zoom = 1;
     return Change::ZoomReset;
   }
-  zoom = static_cast<float>(z);
+  zoom = z;
   const double travel = Total() - Total() / zoom;
-  position = travel != 0 ? static_cast<float>((lo - min) / travel * 100) : 0.0f;
+  position = travel != 0 ? (lo - min) / travel * 100 : 0.0;
   return Change::Moved;
 }
 
 void FreehandAxis::SetRanges(double low, double high) {
-  min = lo = static_cast<float>(low);
-  max = hi = static_cast<float>(high);
+  min = lo = low;
+  max = hi = high;
   zoom = 1;
   position = 0;
 }
@@ -56,8 +56,8 @@ void FreehandAxis::ApplyZoomAndPosition() {
   const double width = zoom > 0 ? r / zoom : r;
   double l = min + (r - width) * position / 100;
   double h = l + width;
-  lo = static_cast<float>(std::clamp<double>(l, min, max));
-  hi = static_cast<float>(std::clamp<double>(h, min, max));
+  lo = std::clamp(l, min, max);
+  hi = std::clamp(h, min, max);
 }
 
 bool FreehandAxis::StepZoom(bool in, bool keepCentre) {
@@ -70,7 +70,7 @@ bool FreehandAxis::StepZoom(bool in, bool keepCentre) {
     const double w = r / old;
     double p = ((r - w) * position / 100 + w / 2 - width / 2) / (r - width) * 100;
     if (std::isnan(p)) p = 0;
-    position = static_cast<float>(std::clamp(p, 0.0, 100.0));
+    position = std::clamp(p, 0.0, 100.0);
   }
   return true;
 }
