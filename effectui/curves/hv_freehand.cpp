@@ -287,7 +287,13 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
-    Paint(dc);
+    if (columns_) {
+      // The paint covers the position line.
+      ErasePositionLine(false);
+      PaintColumns(dc);
+    } else {
+      Paint(dc);
+    }
     ::EndPaint(m_hWnd, &ps);
     return 0;
   }

@@ -15,6 +15,7 @@
 #include "platform/ui/gdi/cdc.h"
 #include "effectui/curves/hv_freehand_axis.h"
 #include "effectui/curves/hv_freehand_curve.h"
+#include "effectui/curves/hv_freehand_grid.h"
 #include "effectui/curves/hv_freehand_style.h"
 #include "guikit/dib/dib.h"
 
@@ -238,6 +239,25 @@ class HV_Freehand : public CStatic {
   // Posts the reset of curve 0 (the editor's Reset button).
   void RequestReset() { Notify(0, kNotifyReset); }
 
+
+  // ---- Painting of the per-column curves.
+  // Five vertical markers at x values, drawn while on.
+  bool SetMarker(int index, bool on, double value, COLORREF colour);
+  // The playback position line: XOR-drawn straight onto the screen, moved
+  // only when its column changes; a value outside the visible range takes
+  // it away.
+  void DrawPositionLine(double value, CDC* dc = nullptr);
+  void ErasePositionLine(bool draw);
+  [[nodiscard]] int PositionColumn() const { return positionColumn_; }
+  [[nodiscard]] int PositionLinesDrawn() const { return positionDraws_; }
+  void SetHelpText(const std::string& text) { helpText_ = text; }
+  // The grid lines of the last paint (x: columns, y: rows).
+  [[nodiscard]] const std::vector<FreehandGridLine>& DrawnGrid(int axis) const { return drawnGrid_[axis == 1 ? 1 : 0]; }
+  // The automatic grid of an axis between minimum and maximum divisions
+  // with its scale (labels) and zero colours.
+  void SetAxisAutoScale(int axis, int minDivisions, int maxDivisions, COLORREF scale, COLORREF zero, int flags);
+  void SetAxisScale(int axis, double step, COLORREF scale, COLORREF zero, int flags);
+  void SetAxisNumberFormat(int axis, const char* format, int horizontal, int vertical, int margin);
   // ---- Mouse editing of the per-column curves.
   // Mouse modes: drawing (0, 1 straight-line free, 3 and any other), 2
   // erase, 4 and 11 band, 5 zoom, 6 pan, 7 bump, 8 and 9 item hooks of
@@ -325,6 +345,23 @@ class HV_Freehand : public CStatic {
   int boundCount_ = 0, lastCount_ = 0;
   bool editing_ = false;
   bool columns_ = false;
+  struct Marker {
+    bool on = false;
+    double value = 0;
+    COLORREF colour = RGB(255, 255, 255);
+  };
+  Marker markers_[5];
+  int positionColumn_ = -1, positionDraws_ = 0;
+  std::string helpText_;
+  std::vector<FreehandGridLine> drawnGrid_[2];
+  FreehandGridList gridList_;
+  CFont scaleFont_;
+  void PaintColumns(HDC dc);
+  void DrawColumnGrid(CDC& dc);
+  void DrawColumnCurves(CDC& dc);
+  void DrawColumnMarkers(CDC& dc);
+  void DrawColumnLegend(CDC& dc);
+  void XorLine(CDC& dc, int column);
   bool editAllowed_ = true, smoothing_ = true;
   int savedMode_ = 0;
   POINT bandStart_{-1, -1}, bandEnd_{-1, -1}, last_{-1, -1}, anchor_{-1, -1}, panStart_{-1, -1};
