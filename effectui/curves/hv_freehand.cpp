@@ -298,6 +298,10 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == HV_Slider::RangeChangedMessage()) {
+    OnSliderRangeChanged(wParam, reinterpret_cast<HWND>(lParam));
+    return 0;
+  }
   if (msg == WM_MOUSEWHEEL) {
     if (columns_)
       ColumnWheel(wParam, lParam);

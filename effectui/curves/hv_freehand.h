@@ -17,6 +17,7 @@
 #include "effectui/curves/hv_freehand_curve.h"
 #include "effectui/curves/hv_freehand_grid.h"
 #include "effectui/curves/hv_freehand_style.h"
+#include "effectui/curves/hv_slider.h"
 #include "guikit/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
@@ -240,6 +241,17 @@ class HV_Freehand : public CStatic {
   void RequestReset() { Notify(0, kNotifyReset); }
 
 
+
+  // ---- The zoom sliders of the two axes (x along the bottom, y along the
+  // right edge). A slider drag sets the visible range; a range change moves
+  // the slider.
+  bool CreateSlider(int axis, bool visible);
+  bool CreateOrientedSlider(int axis, bool visible);
+  void DestroySliders();
+  [[nodiscard]] HV_Slider* Slider(int axis) {
+    return (axis == 0 || axis == 1) && axes_[axis].sliderId != 0 ? &sliders_[axis] : nullptr;
+  }
+  void SyncSlider(int axis);
   // ---- Painting of the per-column curves.
   // Five vertical markers at x values, drawn while on.
   bool SetMarker(int index, bool on, double value, COLORREF colour);
@@ -345,6 +357,9 @@ class HV_Freehand : public CStatic {
   int boundCount_ = 0, lastCount_ = 0;
   bool editing_ = false;
   bool columns_ = false;
+  HV_Slider sliders_[2];
+  bool slidersExist_ = false;
+  void OnSliderRangeChanged(WPARAM code, HWND slider);
   struct Marker {
     bool on = false;
     double value = 0;

@@ -46,7 +46,7 @@ bool HV_Freehand::SetVisibleRange(int axis, double lo, double hi, bool ask, bool
   if (axis != 0 && axis != 1) return false;
   const FreehandAxis::Change change = axes_[axis].SetVisibleRange(lo, hi);
   if (change != FreehandAxis::Change::Moved) return false;
-  axes_[axis].UpdateLogMapping(PlotWidth());
+  SyncSlider(axis);
   if (ask) NotifyAll(kNotifyReload);
   if (announce) Notify(0, kNotifyRange);
   RedrawAll();
@@ -54,9 +54,9 @@ bool HV_Freehand::SetVisibleRange(int axis, double lo, double hi, bool ask, bool
 }
 
 void HV_Freehand::ApplyZoomAndPosition() {
-  for (FreehandAxis& a : axes_) {
-    a.ApplyZoomAndPosition();
-    a.UpdateLogMapping(PlotWidth());
+  for (int axis = 0; axis < 2; ++axis) {
+    axes_[axis].ApplyZoomAndPosition();
+    SyncSlider(axis);
   }
   NotifyAll(kNotifyReload);
   Notify(0, kNotifyRange);
@@ -139,8 +139,24 @@ void HV_Freehand::SetScaleStrips(int axis, int first, int second, const char* fi
 bool HV_Freehand::Layout() {
   RECT c{};
   if (GetSafeHwnd()) ::GetClientRect(m_hWnd, &c);
-  const bool noSliders[2] = {false, false};
-  const FreehandLayout l = LayOutFreehand(c, axes_, noSliders);
+  const bool exist[2] = {slidersExist_ && axes_[0].sliderId != 0, slidersExist_ && axes_[1].sliderId != 0};
+  const FreehandLayout l = LayOutFreehand(c, axes_, exist);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!exist[axis]) continue;
+    HV_Slider& s = sliders_[axis];
+    const RECT& r = l.sliders[axis];
+    if (axes_[axis].sliderVisible) s.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    if (axes_[axis].sliderNeedsInit) {
+      axes_[axis].sliderNeedsInit = false;
+      const double* f = axes_[axis].sliderFractions;
+      s.SetRange(f[0], f[1]);
+      s.SetWindow(f[2], f[3]);
+      s.SetZoomFactor(0.5f);
+      s.SetVertical(axis == 1);
+    }
+    s.ShowWindow(axes_[axis].sliderVisible ? SW_SHOW : SW_HIDE);
+    s.EnableWindow(axes_[axis].sliderVisible);
+  }
   client_ = l.client;
   inner_ = l.inner;
   plot_ = l.plot;
@@ -150,6 +166,8 @@ bool HV_Freehand::Layout() {
     pointCount_ = w;
   }
   UpdateLogMappings();
+  SyncSlider(0);
+  SyncSlider(1);
   return !curves_[0].points.empty();
 }
 
