@@ -8,6 +8,7 @@
 // curve data with WM_CURVE_DATA_REQUEST and tells it of a drawn curve the
 // same way (request kind 4). User-interface thread only.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 // (low word).
 inline constexpr UINT WM_CURVE_DATA_REQUEST = 0x4FF;
 
+class CHV_Freehand_EditableDialog;
+
 class HV_Freehand : public CStatic {
  public:
   static constexpr int kCurves = 5;
@@ -33,8 +36,8 @@ class HV_Freehand : public CStatic {
   // Axis mode codes: linear (1 or 257), logarithmic (2), logarithmic with
   // note names (130), dB of the values (4).
   static constexpr int kAxisLinear = 257, kAxisLog = 2, kAxisNotes = 130, kAxisDb = 4;
-  HV_Freehand() = default;
-  ~HV_Freehand() override = default;
+  HV_Freehand();
+  ~HV_Freehand() override;
 
   // The axes and the background: the picture's part at `rect` (picture
   // coordinates), kept as a copy.
@@ -242,6 +245,29 @@ class HV_Freehand : public CStatic {
 
 
 
+
+  // ---- The enlarged editor. A window set as not editable opens it on a
+  // click when enabled; the owner's exchanges reach its large window while
+  // it is open.
+  void EnableEditor(bool on) { editorEnabled_ = on; }
+  void SetEditorTexts(const std::string& caption, const std::string& skinSection, const std::string& help) {
+    editorCaption_ = caption;
+    editorSection_ = skinSection;
+    editorHelp_ = help;
+  }
+  // Gives `window` the editor caption when there is one.
+  void SetEditorCaption(CWnd* window) const;
+  // Takes over another window's look, ranges, legends, axes and strips.
+  void CopySettings(const HV_Freehand& other);
+  // CopySettings, the other's editor skin section and help text, and a
+  // request for each of the other's curves; false without one.
+  bool CopyFrom(HV_Freehand* other);
+  // Opens the editor modally (as a click on a non-editable window does);
+  // false when its template is missing.
+  bool OpenEditor();
+  [[nodiscard]] CHV_Freehand_EditableDialog* EditorDialog() { return editor_.get(); }
+  [[nodiscard]] bool EditorOpen() const { return static_cast<bool>(forward_); }
+  [[nodiscard]] const std::string& HelpText() const { return helpText_; }
   // ---- The zoom sliders of the two axes (x along the bottom, y along the
   // right edge). A slider drag sets the visible range; a range change moves
   // the slider.
@@ -357,6 +383,9 @@ class HV_Freehand : public CStatic {
   int boundCount_ = 0, lastCount_ = 0;
   bool editing_ = false;
   bool columns_ = false;
+  bool editorEnabled_ = false, active_ = true;
+  std::string editorCaption_, editorSection_, editorHelp_;
+  std::unique_ptr<CHV_Freehand_EditableDialog> editor_;
   HV_Slider sliders_[2];
   bool slidersExist_ = false;
   void OnSliderRangeChanged(WPARAM code, HWND slider);

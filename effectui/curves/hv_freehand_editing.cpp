@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "effectui/curves/freehand_editor.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/hv_freehand_edit.h"
 #include "platform/ui/win/messages.h"
@@ -208,8 +209,34 @@ void HV_Freehand::ZoomOutAtPoint(int x, int y) {
 }
 
 void HV_Freehand::StartPress(int x, int y) {
+  if (!active_) Notify(0, kNotifyInactiveClick);
   if (editing_) return;
+  if (!editAllowed_ && editorEnabled_) {
+    OpenEditor();
+    return;
+  }
   if (BeginEdit(x, y) && GetSafeHwnd()) ::SetCapture(m_hWnd);
+}
+
+bool HV_Freehand::OpenEditor() {
+  if (!editor_) {
+    if (!CHV_Freehand_EditableDialog::TemplateAvailable()) return false;
+    editor_ = std::make_unique<CHV_Freehand_EditableDialog>(this);
+  }
+  active_ = false;
+  if (GetSafeHwnd()) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+  forward_ = [this](int curve, int type, float* values, int count) {
+    return editor_->ForwardCurveData(curve, type, values, count);
+  };
+  editor_->DoModal();
+  forward_ = nullptr;
+  active_ = true;
+  NotifyAll(kNotifyReload);
+  RedrawAll();
+  return true;
 }
 
 void HV_Freehand::FinishPress() {

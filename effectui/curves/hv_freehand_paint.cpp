@@ -96,10 +96,13 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     axes_[0].UpdateLogMapping(PlotWidth());
     drawnGrid_[0].clear();
     drawnGrid_[1].clear();
+    // While the enlarged editor is open the window shows only its background.
+    if (active_) {
     if (axes_[0].step != 0 || axes_[1].step != 0 || axes_[0].autoStep || axes_[1].autoStep) DrawColumnGrid(memory);
     DrawColumnMarkers(memory);
     DrawColumnLegend(memory);
     DrawColumnCurves(memory);
+    }
     if (editing_ && editMode_ == kModeZoom && bandStart_.x >= 0) {
       const RECT b = BandRect();
       RECT frame{b.left, b.top, b.right + 1, b.bottom + 1};

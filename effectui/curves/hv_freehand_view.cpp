@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effectui/curves/hv_freehand.h"
+#include "effectui/curves/freehand_editor.h"
 #include "effectui/curves/hv_freehand_exchange.h"
 #include "effectui/curves/hv_freehand_layout.h"
 #include "platform/ui/win/messages.h"
@@ -262,4 +263,65 @@ LRESULT HV_Freehand::Notify(int curve, int code, bool send) {
 
 void HV_Freehand::NotifyAll(int code, bool send) {
   for (int c = 0; c < curveCount_; ++c) Notify(c, code, send);
+}
+
+HV_Freehand::HV_Freehand() = default;
+HV_Freehand::~HV_Freehand() = default;
+
+void HV_Freehand::SetEditorCaption(CWnd* window) const {
+  if (window != nullptr && window->GetSafeHwnd() && !editorCaption_.empty())
+    window->SetWindowText(editorCaption_.c_str());
+}
+
+void HV_Freehand::CopySettings(const HV_Freehand& other) {
+  backgroundColour_ = other.backgroundColour_;
+  SetTotalRange(other.axes_[0].min, other.axes_[0].max, other.axes_[1].min, other.axes_[1].max);
+  axes_[0].lo = other.axes_[0].lo, axes_[0].hi = other.axes_[0].hi;
+  axes_[1].lo = other.axes_[1].lo, axes_[1].hi = other.axes_[1].hi;
+  for (int a = 0; a < 2; ++a) {
+    axes_[a].zoom = other.axes_[a].zoom;
+    axes_[a].position = other.axes_[a].position;
+  }
+  UpdateLogMappings();
+  for (int c = 0; c < kCurves; ++c) {
+    Line& mine = curves_[c];
+    const Line& theirs = other.curves_[c];
+    mine.penWidth = theirs.penWidth;
+    mine.colour = theirs.colour;
+    mine.factor = theirs.factor;
+    mine.style = theirs.style;
+    mine.shortLegend = theirs.shortLegend;
+    mine.longLegend = theirs.longLegend;
+  }
+  curveCount_ = other.curveCount_;
+  for (int a = 0; a < 2; ++a) {
+    const FreehandAxis& o = other.axes_[a];
+    FreehandAxis& m = axes_[a];
+    m.step = o.step;
+    m.autoStep = o.autoStep;
+    m.minDivisions = o.minDivisions;
+    m.maxDivisions = o.maxDivisions;
+    m.scale = o.scale, m.scale0 = o.scale0, m.grid = o.grid, m.grid0 = o.grid0;
+    m.flags = o.flags;
+    m.format = o.format;
+    m.strips[0].size = o.strips[0].size;
+    m.strips[1].size = o.strips[1].size;
+    m.strips[0].cursor = m.strips[1].cursor = 4;
+  }
+  leftMode_ = other.leftMode_;
+  rightMode_ = other.rightMode_;
+  wheel_ = other.wheel_;
+  wheelAxis_ = other.wheelAxis_;
+  wheelStep_ = other.wheelStep_;
+  setUp_ = true;
+}
+
+bool HV_Freehand::CopyFrom(HV_Freehand* other) {
+  if (other == nullptr) return false;
+  CopySettings(*other);
+  if (!other->editorSection_.empty()) LoadStyle(other->editorSection_.c_str());
+  helpText_ = other->editorHelp_;
+  Layout();
+  for (int c = 0; c < other->curveCount_; ++c) Notify(c, kNotifyReload);
+  return true;
 }
