@@ -26,6 +26,10 @@
 inline constexpr UINT WM_CURVE_DATA_REQUEST = 0x4FF;
 
 class CHV_Freehand_EditableDialog;
+namespace rx {
+struct ProjektInfo;
+}
+using rx::ProjektInfo;
 
 class HV_Freehand : public CStatic {
  public:
@@ -330,6 +334,13 @@ class HV_Freehand : public CStatic {
   bool TrackEdit(int x, int y);
   bool EndEdit();
   void ZoomOutAtPoint(int x, int y);
+  // The project whose ruler the top strip shows with x flag 0x20 (none:
+  // the mixer's).
+  void SetProject(ProjektInfo* project) { project_ = project; }
+  // A right press (or a Ctrl press in zoom mode) on the ruler strip: the
+  // marker's menu over a marker, the grid menu over the grid area. Whether
+  // the point lay in the ruler strip.
+  bool RulerContextMenu(int x, int y);
   // An edit by the mouse is under way on `curve`.
   [[nodiscard]] bool Editing() const { return editing_; }
 
@@ -383,6 +394,8 @@ class HV_Freehand : public CStatic {
   int boundCount_ = 0, lastCount_ = 0;
   bool editing_ = false;
   bool columns_ = false;
+  ProjektInfo* project_ = nullptr;
+  bool rulerDrag_ = false;
   bool editorEnabled_ = false, active_ = true;
   std::string editorCaption_, editorSection_, editorHelp_;
   std::unique_ptr<CHV_Freehand_EditableDialog> editor_;

@@ -8,6 +8,7 @@
 #include "effectui/curves/freehand_editor.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/hv_freehand_edit.h"
+#include "effectui/curves/hv_freehand_ruler.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -208,6 +209,30 @@ void HV_Freehand::ZoomOutAtPoint(int x, int y) {
   }
 }
 
+bool HV_Freehand::RulerContextMenu(int x, int y) {
+  const RECT& strip = axes_[1].strips[1].rect;
+  if ((axes_[0].flags & FreehandAxis::kFlagRuler) == 0 || axes_[1].strips[1].size <= 0) return false;
+  if (!(x >= strip.left && x < strip.right && y >= strip.top && y < strip.bottom)) return false;
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  ProjektInfo* project = project_ ? project_ : hooks.mixerProject ? hooks.mixerProject() : nullptr;
+  CWnd* ruler = hooks.rulerWindow && project ? hooks.rulerWindow(project) : nullptr;
+  if (ruler == nullptr || ruler->GetSafeHwnd() == nullptr) return true;
+  POINT at{x, y};
+  if (GetSafeHwnd()) {
+    ::ClientToScreen(m_hWnd, &at);
+    ::ScreenToClient(ruler->GetSafeHwnd(), &at);
+  }
+  const int marker = hooks.hitMarker ? hooks.hitMarker(project, at) : 0;
+  if (marker > 0) {
+    if (hooks.showMarkerMenu) hooks.showMarkerMenu(project, ruler, at, marker - 1);
+  } else if (hooks.hitGridArea && hooks.hitGridArea(project, at) && hooks.showNamedMenu) {
+    hooks.showNamedMenu(project, ruler, at, kFreehandGridMenu, 2);
+  }
+  rulerDrag_ = true;
+  NotifyAll(kNotifyReload);
+  return true;
+}
+
 void HV_Freehand::StartPress(int x, int y) {
   if (!active_) Notify(0, kNotifyInactiveClick);
   if (editing_) return;
@@ -266,7 +291,10 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool ctrl = (wParam & MK_CONTROL) != 0;
   switch (msg) {
     case WM_LBUTTONDOWN:
-      if (!(ctrl && leftMode_ == kModeZoom)) StartPress(x, y);
+      if (ctrl && leftMode_ == kModeZoom)
+        RulerContextMenu(x, y);
+      else
+        StartPress(x, y);
       return true;
     case WM_LBUTTONUP:
       if (ctrl && leftMode_ == kModeZoom)
@@ -279,6 +307,8 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       FinishPress();
       return true;
     case WM_RBUTTONDOWN:
+      // The ruler strip has its own menus.
+      if (RulerContextMenu(x, y)) return true;
       if (rightMode_ == kModeZoom && leftMode_ == kModeZoom) {
         savedMode_ = kModeZoom;
         return true;
@@ -288,6 +318,10 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!(leftMode_ == kModeZoom && ctrl)) StartPress(x, y);
       return true;
     case WM_RBUTTONUP:
+      if (rulerDrag_) {
+        rulerDrag_ = false;
+        return true;
+      }
       if (leftMode_ == kModeZoom) {
         if (rightMode_ != kModeZoom) {
           FinishPress();

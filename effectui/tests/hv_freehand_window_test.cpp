@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effectui/curves/hv_freehand.h"
+#include "effectui/curves/hv_freehand_ruler.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -380,6 +381,49 @@ TEST_F(FreehandWindow, TheReadoutTextIsBoundedByItsBuffer) {
   rx::ui::testing::MouseMove(G(), POINT{12, 150}, rx::ui::testing::kLeft);
   EXPECT_EQ(graph_.ReadoutText(), "25.00");
   graph_.EndEdit();
+}
+
+TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
+  SetUpFlat();
+  graph_.SetAxisFlags(0, FreehandAxis::kFlagRuler, false);
+  graph_.SetScaleStrips(1, 0, 20, nullptr, nullptr, 4);
+  graph_.Layout();
+  Pump();
+  // A fake project with a ruler window: markers at x 40-49 of the ruler,
+  // the grid area everywhere else.
+  CWnd ruler;
+  ASSERT_TRUE(ruler.CreateEx(0, nullptr, "ruler", WS_POPUP, 0, 0, 300, 20, nullptr, nullptr));
+  auto* project = reinterpret_cast<ProjektInfo*>(0x1);
+  std::vector<std::string> shown;
+  FreehandRulerHooks hooks;
+  hooks.rulerWindow = [&](ProjektInfo* p) { return p == project ? &ruler : nullptr; };
+  hooks.hitMarker = [](ProjektInfo*, POINT at) { return at.x >= 40 && at.x < 50 ? 3 : 0; };
+  hooks.hitGridArea = [](ProjektInfo*, POINT) { return true; };
+  hooks.showMarkerMenu = [&](ProjektInfo*, CWnd*, POINT, int marker) { shown.push_back("marker " + std::to_string(marker)); };
+  hooks.showNamedMenu = [&](ProjektInfo*, CWnd*, POINT, const char* menu, int flags) {
+    shown.push_back(std::string(menu) + " " + std::to_string(flags));
+    return true;
+  };
+  SetFreehandRulerHooks(hooks);
+  graph_.SetProject(project);
+  struct Case {
+    const char* what;
+    POINT at;
+    std::vector<std::string> menus;
+  };
+  const Case cases[] = {
+      {"over a marker", {45, 10}, {"marker 2"}},
+      {"over the grid area", {150, 10}, {"POPUP_GRID 2"}},
+      {"below the strip", {150, 100}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    rx::ui::testing::Click(G(), c.at, rx::ui::testing::kRight);
+    Pump();
+    EXPECT_EQ(shown, c.menus);
+  }
+  SetFreehandRulerHooks({});
 }
 
 }  // namespace
