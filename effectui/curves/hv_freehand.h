@@ -327,6 +327,11 @@ class HV_Freehand : public CStatic {
   using ValueFormat = std::function<void(char* text, size_t size, double x, double y)>;
   void SetValueFormat(ValueFormat format) { valueFormat_ = std::move(format); }
   [[nodiscard]] const std::string& ReadoutText() const { return readout_; }
+  // In status-text mode the value under the pointer is written at the
+  // plot's bottom left, and goes 5 s after the pointer last moved.
+  static constexpr UINT_PTR kStatusTimer = 8192, kStatusShownTimer = 16384;
+  void SetStatusTextMode(bool on) { statusMode_ = on; }
+  [[nodiscard]] const std::string& StatusText() const { return statusText_; }
   // The zoom band being drawn (client pixels), empty when none.
   [[nodiscard]] RECT BandRect() const;
   // The gestures, in client pixels (the message handlers call them).
@@ -394,6 +399,9 @@ class HV_Freehand : public CStatic {
   int boundCount_ = 0, lastCount_ = 0;
   bool editing_ = false;
   bool columns_ = false;
+  bool statusMode_ = false, statusShown_ = false;
+  std::string statusText_;
+  void DrawStatusText(CDC& dc);
   ProjektInfo* project_ = nullptr;
   bool rulerDrag_ = false;
   bool editorEnabled_ = false, active_ = true;

@@ -341,9 +341,28 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_MOUSEMOVE:
       if (TrackEdit(x, y)) RedrawAll();
-      if (editing_) UpdateReadout(x, y);
+      if (editing_ || statusMode_) UpdateReadout(x, y);
+      if (statusMode_ && !editing_ && InPlot(x, y)) {
+        statusText_ = readout_;
+        KillTimer(kStatusTimer);
+        SetTimer(kStatusTimer, 5000);
+        RedrawAll();
+      }
       return true;
     case WM_TIMER:
+      if (wParam == kStatusTimer) {
+        KillTimer(kStatusTimer);
+        KillTimer(kStatusShownTimer);
+        statusText_.clear();
+        statusShown_ = false;
+        RedrawAll();
+        return true;
+      }
+      if (wParam == kStatusShownTimer) {
+        KillTimer(kStatusShownTimer);
+        statusShown_ = false;
+        return true;
+      }
       if (wParam != kBumpTimer) return false;
       KillTimer(kBumpTimer);
       if (editing_) {

@@ -102,6 +102,7 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     DrawColumnMarkers(memory);
     DrawColumnLegend(memory);
     DrawColumnCurves(memory);
+    DrawStatusText(memory);
     }
     if (editing_ && editMode_ == kModeZoom && bandStart_.x >= 0) {
       const RECT b = BandRect();
@@ -315,4 +316,26 @@ void HV_Freehand::ErasePositionLine(bool draw) {
     XorLine(dc, positionColumn_);
   }
   positionColumn_ = -1;
+}
+
+void HV_Freehand::DrawStatusText(CDC& dc) {
+  if (!statusMode_ || statusText_.empty()) return;
+  if (editing_) {
+    // An edit hides the status text.
+    statusText_.clear();
+    RedrawAll();
+    return;
+  }
+  if (GetSafeHwnd()) KillTimer(kStatusShownTimer);
+  if (scaleFont_.GetSafeHandle() == nullptr) scaleFont_.CreatePointFont(70, "Arial", &dc);
+  CFont* oldFont = dc.SelectObject(&scaleFont_);
+  const CSize size = dc.GetTextExtent(statusText_.c_str(), static_cast<int>(statusText_.size()));
+  dc.SetBkMode(OPAQUE);
+  dc.SetBkColor(backgroundColour_);
+  const COLORREF oldText = dc.SetTextColor(axes_[1].grid);
+  dc.TextOut(plot_.left, plot_.bottom - size.cy, statusText_.c_str(), static_cast<int>(statusText_.size()));
+  dc.SetTextColor(oldText);
+  dc.SelectObject(oldFont);
+  statusShown_ = true;
+  if (GetSafeHwnd()) SetTimer(kStatusShownTimer, 500);
 }

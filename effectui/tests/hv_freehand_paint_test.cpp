@@ -119,7 +119,7 @@ class FreehandPaint : public rx::ui::testing::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     ASSERT_TRUE(owner_.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
-    ASSERT_TRUE(graph_.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &owner_, 100));
+    ASSERT_TRUE(graph_.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 300, 200}, &owner_, 100));
     // x 0..300 over 301 columns, y -100..100 over rows 0-201.
     graph_.SetRanges(nullptr, 0, 0, 300, -100, 100);
     graph_.SetAxisScale(0, 50, kGrid, kGrid0, 1);
@@ -209,6 +209,27 @@ TEST_F(FreehandPaint, ThePositionLineIsDrawnOncePerColumn) {
     EXPECT_EQ(graph_.PositionColumn(), s.column);
     EXPECT_EQ(graph_.PositionLinesDrawn() - before, s.drawsAdded);
   }
+}
+
+TEST_F(FreehandPaint, TheStatusTextShowsTheValueAndGoesAfterFiveSeconds) {
+  graph_.SetStatusTextMode(true);
+  const HWND g = graph_.GetSafeHwnd();
+  rx::ui::testing::MouseMove(g, POINT{150, 50});
+  EXPECT_EQ(graph_.StatusText(), "50.25");  // row 50 of 201 over -100..100
+  graph_.UpdateWindow();
+  Pump();
+  // The text in the y grid colour on the background at the bottom left.
+  const QImage shot = Snapshot(g);
+  const QRect ink = rx::ui::testing::InkBox(shot, QRect(0, 150, 80, 50), kGrid);
+  EXPECT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.bottom(), 185);
+  rx::ui::testing::Advance(4000);
+  rx::ui::testing::MouseMove(g, POINT{150, 100});
+  EXPECT_EQ(graph_.StatusText(), "0.50");
+  rx::ui::testing::Advance(4990);
+  EXPECT_EQ(graph_.StatusText(), "0.50");
+  rx::ui::testing::Advance(20);
+  EXPECT_EQ(graph_.StatusText(), "");
 }
 
 TEST_F(FreehandPaint, TheWindowMatchesItsPicture) {
