@@ -298,6 +298,13 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_SIZE && columns_) {
+    // New columns: the owner sends the curves again.
+    const LRESULT r = CStatic::WindowProc(msg, wParam, lParam);
+    Layout();
+    NotifyAll(kNotifyReload);
+    return r;
+  }
   if (msg == HV_Slider::RangeChangedMessage()) {
     OnSliderRangeChanged(wParam, reinterpret_cast<HWND>(lParam));
     return 0;

@@ -180,6 +180,16 @@ TEST_F(FreehandWindow, LayoutGivesOnePointPerPlotColumn) {
   EXPECT_NEAR(graph_.PixelToValue(1, 181), -60, 1e-9);
 }
 
+TEST_F(FreehandWindow, ASizeChangeLaysOutAndAsksForTheCurvesAgain) {
+  SetUpFlat();
+  graph_.MoveWindow(0, 0, 149, 99, TRUE);
+  Pump();
+  EXPECT_EQ(graph_.PointCount(), 150);
+  EXPECT_EQ(owner_.Count(2, 0), 1);
+  // The owner's answer filled the new columns: the flat line at half height.
+  EXPECT_FLOAT_EQ(graph_.Points(0)[75].row, 50);
+}
+
 TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   const std::map<std::string, std::vector<int>> keys = {{"widthFreeHandPen", {5}}, {"colFreeHandLine0", {1, 2, 3}},
                                                         {"scaleFreeHandBorders", {30, 0, 0, 10}}};
