@@ -331,6 +331,9 @@ class HV_Freehand : public CStatic {
   // plot's bottom left, and goes 5 s after the pointer last moved.
   static constexpr UINT_PTR kStatusTimer = 8192, kStatusShownTimer = 16384;
   void SetStatusTextMode(bool on) { statusMode_ = on; }
+  // 1 plain values; 3 plain values, and straight lines (mode 1) snap to the
+  // y grid lines drawn last.
+  void SetYValueKind(int kind) { yValueKind_ = kind; }
   [[nodiscard]] const std::string& StatusText() const { return statusText_; }
   // The zoom band being drawn (client pixels), empty when none.
   [[nodiscard]] RECT BandRect() const;
@@ -400,6 +403,8 @@ class HV_Freehand : public CStatic {
   bool editing_ = false;
   bool columns_ = false;
   bool statusMode_ = false, statusShown_ = false;
+  int yValueKind_ = 1;
+  [[nodiscard]] int SnapRow(int y) const;
   std::string statusText_;
   void DrawStatusText(CDC& dc);
   ProjektInfo* project_ = nullptr;

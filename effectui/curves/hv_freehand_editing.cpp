@@ -31,6 +31,13 @@ RECT HV_Freehand::BandRect() const {
               std::max(bandStart_.x, bandEnd_.x), std::max(bandStart_.y, bandEnd_.y)};
 }
 
+int HV_Freehand::SnapRow(int y) const {
+  if (editMode_ != kModeLine || yValueKind_ != 3 || gridList_.Count() == 0) return y;
+  int row = y;
+  (void)gridList_.Nearest(y, &row);
+  return row;
+}
+
 bool HV_Freehand::BeginEdit(int x, int y) {
   if (editing_ || !editAllowed_ || !InPlot(x, y)) return editing_;
   editMode_ = leftMode_;
@@ -54,6 +61,7 @@ bool HV_Freehand::BeginEdit(int x, int y) {
   } else if (!curves_[activeCurve_].points.empty()) {
     if (GetSafeHwnd()) ::SetCapture(m_hWnd);
     editing_ = true;
+    y = SnapRow(y);
     FreehandPoint& p = curves_[activeCurve_].points[static_cast<size_t>(x - plot_.left)];
     if ((p.flags & kPointProtected) == 0) {
       if (mode == kModeErase) {
@@ -111,6 +119,7 @@ bool HV_Freehand::TrackEdit(int x, int y) {
   if (!DrawingMode(mode) && mode != kModeErase) return false;
   auto& pts = curves_[activeCurve_].points;
   if (pts.empty()) return false;
+  y = SnapRow(y);
   const bool erase = mode == kModeErase;
   FreehandStroke(pts, last_.x - plot_.left, static_cast<float>(last_.y), x - plot_.left, static_cast<float>(y), erase);
   if (!erase) {

@@ -81,6 +81,9 @@ TEST_F(FreehandEditor, OpensWithTheSmallWindowsCurveAndRelaysItsRequests) {
     owner_.requests.clear();
     owner_.values.assign(100, 55.0f);
     // Reset: one message, curve 0, code 4, from the small window.
+    ::UpdateWindow(dialog);
+    Pump();
+    SaveSnapshot(Snapshot(dialog), "freehand-editor");
     ::SendMessage(dialog, WM_COMMAND, CHV_Freehand_EditableDialog::kReset, 0);
     Pump();
     resets = 0;

@@ -232,6 +232,25 @@ TEST_F(FreehandPaint, TheStatusTextShowsTheValueAndGoesAfterFiveSeconds) {
   EXPECT_EQ(graph_.StatusText(), "");
 }
 
+TEST_F(FreehandPaint, StraightLinesSnapToTheGridLinesDrawnLast) {
+  // y lines every 50 over -100..100: rows of 100, 50, 0, -50, -100.
+  graph_.SetYValueKind(3);
+  graph_.SetMouseMode(HV_Freehand::kModeLine);
+  const HWND g = graph_.GetSafeHwnd();
+  rx::ui::testing::MouseDown(g, POINT{100, 45});  // nearest line: 50 at row 50
+  rx::ui::testing::MouseMove(g, POINT{120, 160}, rx::ui::testing::kLeft);  // nearest: -50
+  rx::ui::testing::MouseUp(g, POINT{120, 160});
+  Pump();
+  EXPECT_FLOAT_EQ(graph_.Points(0)[100].row, static_cast<float>(Row(50)));
+  EXPECT_FLOAT_EQ(graph_.Points(0)[120].row, static_cast<float>(static_cast<int>(201 - 50 * 201.0 / 200)));
+  // Drawing freehand does not snap.
+  graph_.SetMouseMode(HV_Freehand::kModeDraw);
+  graph_.SetSmoothing(false);
+  rx::ui::testing::MouseDown(g, POINT{200, 45});
+  rx::ui::testing::MouseUp(g, POINT{200, 45});
+  EXPECT_FLOAT_EQ(graph_.Points(0)[200].row, 45);
+}
+
 TEST_F(FreehandPaint, TheWindowMatchesItsPicture) {
   // Without strips there are no labels, so the picture depends on no font.
   QImage shot = Snapshot(graph_.GetSafeHwnd()).convertToFormat(QImage::Format_RGB32);

@@ -202,6 +202,12 @@ TEST_F(SliderTest, TheCurveWindowZoomsByItsSlider) {
   }
   EXPECT_GT(reloads, 0);
   EXPECT_EQ(announces, 1);  // at the end of the drag
+  std::vector<float> curve(100);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = static_cast<float>(i);
+  graph.SetCurveData(0, 2, curve.data(), 100);
+  graph.UpdateWindow();
+  Pump();
+  SaveSnapshot(Snapshot(graph.GetSafeHwnd()), "freehand-slider");
   // A zoom of the window moves the slider.
   graph.ZoomAt(0, 75, true);
   EXPECT_NEAR(s->Start(), graph.Axis(0).lo / 100, 1e-9);
