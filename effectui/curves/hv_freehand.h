@@ -300,6 +300,19 @@ class HV_Freehand : public CStatic {
   void SetAxisAutoScale(int axis, int minDivisions, int maxDivisions, COLORREF scale, COLORREF zero, int flags);
   void SetAxisScale(int axis, double step, COLORREF scale, COLORREF zero, int flags);
   void SetAxisNumberFormat(int axis, const char* format, int horizontal, int vertical, int margin);
+  // A fixed step with four colours: grid, zero grid line, labels, zero label.
+  void SetAxisScaleEx(int axis, double step, COLORREF grid, COLORREF grid0, COLORREF scale, COLORREF scale0,
+                      int flags);
+  void SetAxisGridLines(int axis, bool on);
+  // The scroll position in percent of the free travel; whether above 0.
+  bool SetScrollPosition(int axis, double percent);
+  [[nodiscard]] bool IsInVisibleRange(int axis, double value) const;
+  // The background colour, and with a picture its part at the rectangle
+  // (picture pixels) shown under the plot.
+  bool SetBackground(COLORREF colour, const rx::CDIB* picture, int left, int top, int right, int bottom);
+  // Moves the window to a rectangle given relative to the owner's outer
+  // window (less its frame and, with one, its caption), then lays it out.
+  void PlaceWindow(int left, int top, int right, int bottom, bool repaint, bool ownerHasCaption);
   // ---- Mouse editing of the per-column curves.
   // Mouse modes: drawing (0, 1 straight-line free, 3 and any other), 2
   // erase, 4 and 11 band, 5 zoom, 6 pan, 7 bump, 8 and 9 item hooks of

@@ -68,6 +68,21 @@ void HV_Freehand::SetAxisScale(int axis, double step, COLORREF scale, COLORREF z
   a.flags = flags;
 }
 
+void HV_Freehand::SetAxisScaleEx(int axis, double step, COLORREF grid, COLORREF grid0, COLORREF scale,
+                                 COLORREF scale0, int flags) {
+  if (axis != 0 && axis != 1) return;
+  FreehandAxis& a = axes_[axis];
+  a.autoStep = false;
+  a.step = static_cast<float>(step);
+  a.grid = grid, a.grid0 = grid0, a.scale = scale, a.scale0 = scale0;
+  a.flags = flags;
+}
+
+void HV_Freehand::SetAxisGridLines(int axis, bool on) {
+  if (axis == 0 || axis == 1) axes_[axis].gridLines = on;
+  RedrawAll();
+}
+
 void HV_Freehand::SetAxisNumberFormat(int axis, const char* format, int horizontal, int vertical, int margin) {
   if (axis != 0 && axis != 1) return;
   FreehandAxis& a = axes_[axis];

@@ -9,6 +9,7 @@
 #include "effectui/curves/hv_freehand_exchange.h"
 #include "effectui/curves/hv_freehand_layout.h"
 #include "platform/ui/win/messages.h"
+#include "guikit/legacy/skin_description.h"
 #include "platform/ui/win/winapi.h"
 
 void HV_Freehand::UpdateLogMappings() {
@@ -324,4 +325,36 @@ bool HV_Freehand::CopyFrom(HV_Freehand* other) {
   Layout();
   for (int c = 0; c < other->curveCount_; ++c) Notify(c, kNotifyReload);
   return true;
+}
+
+bool HV_Freehand::SetScrollPosition(int axis, double percent) {
+  if (axis != 0 && axis != 1) return false;
+  axes_[axis].position = std::clamp(percent, 0.0, 100.0);
+  ApplyZoomAndPosition();
+  return axes_[axis].position > 0;
+}
+
+bool HV_Freehand::IsInVisibleRange(int axis, double value) const {
+  const FreehandAxis& a = Axis(axis);
+  return a.lo <= value && value <= a.hi;
+}
+
+bool HV_Freehand::SetBackground(COLORREF colour, const rx::CDIB* picture, int left, int top, int right, int bottom) {
+  backgroundColour_ = colour;
+  if (picture != nullptr && !rx::CopySkinRect(&background_, picture, left, top, right, bottom)) background_.Free();
+  RedrawAll();
+  return true;
+}
+
+void HV_Freehand::PlaceWindow(int left, int top, int right, int bottom, bool repaint, bool ownerHasCaption) {
+  int frame = ::GetSystemMetrics(SM_CXDLGFRAME);
+  if (frame == 0) frame = 3;
+  int caption = 0;
+  if (ownerHasCaption) {
+    caption = ::GetSystemMetrics(SM_CYCAPTION);
+    if (caption == 0) caption = 19;
+  }
+  if (GetSafeHwnd())
+    MoveWindow(left - frame, top - frame - caption, right - left, bottom - top, repaint ? TRUE : FALSE);
+  Layout();
 }

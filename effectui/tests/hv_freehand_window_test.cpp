@@ -190,6 +190,37 @@ TEST_F(FreehandWindow, ASizeChangeLaysOutAndAsksForTheCurvesAgain) {
   EXPECT_FLOAT_EQ(graph_.Points(0)[75].row, 50);
 }
 
+TEST_F(FreehandWindow, ScrollPositionPlacementAndVisibleRange) {
+  SetUpFlat();
+  graph_.AxisRecord(0).zoom = 4;
+  struct Case {
+    double percent;
+    bool result;
+    double lo, hi;
+  };
+  for (const Case& c : {Case{0, false, 0, 25}, Case{100, true, 75, 100}, Case{50, true, 37.5, 62.5},
+                        Case{150, true, 75, 100}, Case{-5, false, 0, 25}}) {
+    SCOPED_TRACE(c.percent);
+    EXPECT_EQ(graph_.SetScrollPosition(0, c.percent), c.result);
+    EXPECT_DOUBLE_EQ(graph_.Axis(0).lo, c.lo);
+    EXPECT_DOUBLE_EQ(graph_.Axis(0).hi, c.hi);
+    EXPECT_TRUE(graph_.IsInVisibleRange(0, c.lo));
+    EXPECT_FALSE(graph_.IsInVisibleRange(0, c.hi + 0.01));
+  }
+  // Placed relative to the owner's outer window: less the frame (and the
+  // caption) of the owner.
+  const int frame = ::GetSystemMetrics(SM_CXDLGFRAME) ? ::GetSystemMetrics(SM_CXDLGFRAME) : 3;
+  const int caption = ::GetSystemMetrics(SM_CYCAPTION) ? ::GetSystemMetrics(SM_CYCAPTION) : 19;
+  graph_.PlaceWindow(50, 60, 250, 160, true, true);
+  RECT r{};
+  ::GetWindowRect(G(), &r);
+  POINT origin{0, 0};
+  ::ClientToScreen(owner_.GetSafeHwnd(), &origin);
+  EXPECT_EQ(r.left - origin.x, 50 - frame);
+  EXPECT_EQ(r.top - origin.y, 60 - frame - caption);
+  EXPECT_EQ(graph_.PointCount(), 201);
+}
+
 TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   const std::map<std::string, std::vector<int>> keys = {{"widthFreeHandPen", {5}}, {"colFreeHandLine0", {1, 2, 3}},
                                                         {"scaleFreeHandBorders", {30, 0, 0, 10}}};
