@@ -9,11 +9,11 @@
 
 void HV_Freehand::Setup(int, int, double xMinimum, double xMaximum, double yMinimum, double yMaximum,
                         const rx::CDIB* background, const RECT& rect) {
-  x0_ = xMinimum;
-  x1_ = xMaximum > xMinimum ? xMaximum : xMinimum + 1;
-  y0_ = yMinimum;
-  y1_ = yMaximum > yMinimum ? yMaximum : yMinimum + 1;
-  vx0_ = x0_, vx1_ = x1_, vy0_ = y0_, vy1_ = y1_;
+  axes_[0].min = xMinimum;
+  axes_[0].max = xMaximum > xMinimum ? xMaximum : xMinimum + 1;
+  axes_[1].min = yMinimum;
+  axes_[1].max = yMaximum > yMinimum ? yMaximum : yMinimum + 1;
+  axes_[0].lo = axes_[0].min, axes_[0].hi = axes_[0].max, axes_[1].lo = axes_[1].min, axes_[1].hi = axes_[1].max;
   background_.Free();
   if (!background || !rx::CopySkinRect(&background_, background, rect.left, rect.top, rect.right, rect.bottom))
     background_.Free();
@@ -69,7 +69,7 @@ void HV_Freehand::SetGridStyle(int axis, int minDivisions, int maxDivisions, COL
 
 double HV_Freehand::AutoStep(int axis) const {
   const AutoGrid& g = grids_[axis];
-  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  const double lo = axis == 0 ? axes_[0].lo : axes_[1].lo, hi = axis == 0 ? axes_[0].hi : axes_[1].hi;
   const double w = hi - lo;
   if (!(w > 0) || g.maxDivisions <= 0) return 0;
   const double d = g.minDivisions, big = g.maxDivisions;
@@ -88,7 +88,7 @@ double HV_Freehand::AutoStep(int axis) const {
 std::vector<double> HV_Freehand::GridValues(int axis) const {
   std::vector<double> values;
   if ((axis != 0 && axis != 1) || grids_[axis].maxDivisions <= 0) return values;
-  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  const double lo = axis == 0 ? axes_[0].lo : axes_[1].lo, hi = axis == 0 ? axes_[0].hi : axes_[1].hi;
   if (!(hi > lo)) return values;
   constexpr int kMaxLines = 2000;
   if (axis == 0 && (xMode_ == kAxisLog || xMode_ == kAxisNotes)) {
@@ -187,12 +187,12 @@ void HV_Freehand::Paint(HDC hdc) {
     CPen grid(PS_SOLID, 1, RGB(40, 70, 100));
     CPen* old = dc.SelectObject(&grid);
     if (yStep_ > 0 && grids_[1].maxDivisions <= 0)
-      for (double v = std::ceil(vy0_ / yStep_) * yStep_; v <= vy1_; v += yStep_) {
+      for (double v = std::ceil(axes_[1].lo / yStep_) * yStep_; v <= axes_[1].hi; v += yStep_) {
         dc.MoveTo(0, yOf(v));
         dc.LineTo(w, yOf(v));
       }
     if (xStep_ > 0 && grids_[0].maxDivisions <= 0)
-      for (double x = std::ceil(vx0_ / xStep_) * xStep_; x <= vx1_; x += xStep_) {
+      for (double x = std::ceil(axes_[0].lo / xStep_) * xStep_; x <= axes_[0].hi; x += xStep_) {
         const int px = XToPixel(x);
         dc.MoveTo(px, 0);
         dc.LineTo(px, h);
@@ -287,15 +287,36 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
-    Paint(dc);
+    if (columns_) {
+      // The paint covers the position line.
+      ErasePositionLine(false);
+      PaintColumns(dc);
+    } else {
+      Paint(dc);
+    }
     ::EndPaint(m_hWnd, &ps);
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;
-  if (msg == WM_MOUSEWHEEL) {
-    Wheel(wParam, lParam);
+  if (msg == WM_SIZE && columns_) {
+    // New columns: the owner sends the curves again.
+    const LRESULT r = CStatic::WindowProc(msg, wParam, lParam);
+    Layout();
+    NotifyAll(kNotifyReload);
+    return r;
+  }
+  if (msg == HV_Slider::RangeChangedMessage()) {
+    OnSliderRangeChanged(wParam, reinterpret_cast<HWND>(lParam));
     return 0;
   }
-  if (Mouse(msg, lParam)) return 0;
+  if (msg == WM_MOUSEWHEEL) {
+    if (columns_)
+      ColumnWheel(wParam, lParam);
+    else
+      Wheel(wParam, lParam);
+    return 0;
+  }
+  // Curves sent through the per-column exchange are edited in their columns.
+  if (columns_ ? ColumnMouse(msg, wParam, lParam) : Mouse(msg, lParam)) return 0;
   return CStatic::WindowProc(msg, wParam, lParam);
 }

@@ -7,16 +7,29 @@
 // The user draws curve 0 with the mouse; the window asks its owner for
 // curve data with WM_CURVE_DATA_REQUEST and tells it of a drawn curve the
 // same way (request kind 4). User-interface thread only.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/gdi/cdc.h"
+#include "effectui/curves/hv_freehand_axis.h"
+#include "effectui/curves/hv_freehand_curve.h"
+#include "effectui/curves/hv_freehand_grid.h"
+#include "effectui/curves/hv_freehand_style.h"
+#include "effectui/curves/hv_slider.h"
 #include "guikit/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
 // (low word).
 inline constexpr UINT WM_CURVE_DATA_REQUEST = 0x4FF;
+
+class CHV_Freehand_EditableDialog;
+namespace rx {
+struct ProjektInfo;
+}
+using rx::ProjektInfo;
 
 class HV_Freehand : public CStatic {
  public:
@@ -27,8 +40,8 @@ class HV_Freehand : public CStatic {
   // Axis mode codes: linear (1 or 257), logarithmic (2), logarithmic with
   // note names (130), dB of the values (4).
   static constexpr int kAxisLinear = 257, kAxisLog = 2, kAxisNotes = 130, kAxisDb = 4;
-  HV_Freehand() = default;
-  ~HV_Freehand() override = default;
+  HV_Freehand();
+  ~HV_Freehand() override;
 
   // The axes and the background: the picture's part at `rect` (picture
   // coordinates), kept as a copy.
@@ -149,18 +162,217 @@ class HV_Freehand : public CStatic {
   // The colour of the captions and numbers.
   static constexpr COLORREF kScaleTextColour = RGB(176, 196, 222);
 
+  // ---- The per-column model: owners bind or send their arrays, the window
+  // keeps one point per plot column and resamples on every view change.
+
+  // Binds an owner array (none, or count 0, to unbind), sets both zoom
+  // factors to 1 and both total and visible ranges; true when an array is
+  // bound (every notification then runs the exchange with it directly).
+  bool SetRanges(float* values, int count, double x1, double x2, double y1, double y2);
+  // Total ranges (each pair in either order); then the visible ones, which
+  // also ask for every curve again.
+  bool SetTotalRange(double x1, double x2, double y1, double y2);
+  void SetViewRange(double x1, double x2, double y1, double y2);
+  // The visible part of an axis, clamped into its total range: a zero width
+  // changes nothing (false); a zoom beyond 1:10000 resets the zoom factor
+  // only. `ask` asks for every curve again, `announce` tells the owner of
+  // the range change (code 0x4000).
+  bool SetVisibleRange(int axis, double lo, double hi, bool ask, bool announce);
+  // Zoom steps doubling or halving the zoom within 1..128; whether one more
+  // step is possible.
+  bool ZoomInStep(int axis, bool keepCentre);
+  bool ZoomOutStep(int axis, bool keepCentre);
+  // Zoom by 2 about a value (out: 3 times as wide); whether zoomed in.
+  bool ZoomAt(int axis, double value, bool in);
+  // A rectangle of plot pixels becomes the visible ranges.
+  void ZoomToRect(int left, int top, int right, int bottom);
+  void ApplyZoomAndPosition();
+  // The axis' value at plot column/row `pixel` (from the plot's left or
+  // top edge).
+  [[nodiscard]] double PixelToValue(int axis, double pixel) const;
+  [[nodiscard]] const FreehandAxis& Axis(int axis) const { return axes_[axis == 1 ? 1 : 0]; }
+  FreehandAxis& AxisRecord(int axis) { return axes_[axis == 1 ? 1 : 0]; }
+  // Flag word of an axis (FreehandAxis::kFlag*); with `ask` every curve is
+  // asked for again.
+  void SetAxisFlags(int axis, int flags, bool ask);
+  // x: left and right strip; y: bottom and top strip.
+  void SetScaleStrips(int axis, int first, int second, const char* firstText, const char* secondText, int cursor);
+  // Places plot, strips and sliders in the client area and gives every
+  // curve one point per plot column (their rows are gone until the owner
+  // sends them again); true when curve 0 has points.
+  bool Layout();
+  // Layout, then every curve asked for again at once (sent); false without
+  // a window.
+  bool Refresh(bool fillBackground);
+  [[nodiscard]] const RECT& PlotRect() const { return plot_; }
+  [[nodiscard]] int PointCount() const { return pointCount_; }
+  [[nodiscard]] const std::vector<FreehandPoint>& Points(int curve) const {
+    return curves_[Valid(curve) ? curve : 0].points;
+  }
+  std::vector<FreehandPoint>& MutablePoints(int curve) { return curves_[Valid(curve) ? curve : 0].points; }
+  // The exchange with the owner's array: a type with bit 0x02 or 0x20
+  // loads, 1 reads the columns back into `values`, 4 resets the array and
+  // loads it. Ignored for a load of the curve the user is drawing; passed
+  // to the enlarged editor while it is open. 1 when values moved.
+  virtual int SetCurveData(int curve, int type, float* values, int count);
+  // The count of the last exchange (0 before any).
+  [[nodiscard]] int LastCount() const { return lastCount_; }
+  bool SetCurveFactor(int curve, float factor);
+  [[nodiscard]] float GetCurveFactor(int curve) const { return Valid(curve) ? curves_[curve].factor : 1.0f; }
+  // A peak follower for a live curve (hold count in calls, or a timed fall).
+  void AttachPeakFollower(int curve, int size, int ignored, float holdCount, bool timeBased);
+  FreehandPeakFollower* PeakFollower(int curve) { return Valid(curve) ? curves_[curve].follower.get() : nullptr; }
+  // The skin keys of a section ("colFreeHand*", "scaleFreeHand*",
+  // "widthFreeHandPen", "legendFreeHandLong"); true when every key was found.
+  bool LoadStyle(const char* section);
+  bool LoadStyle(const FreehandSkinLookup& lookup);
+  [[nodiscard]] COLORREF BackgroundColour() const { return backgroundColour_; }
+  [[nodiscard]] COLORREF HelpColour() const { return helpColour_; }
+  [[nodiscard]] bool LongLegend() const { return longLegend_; }
+  [[nodiscard]] const FreehandCurve& CurveRecord(int curve) const { return curves_[Valid(curve) ? curve : 0]; }
+
+  // Tells the owner: the code in the low word, the curve in the high word.
+  // With a bound array the exchange runs at once; else the callback when
+  // set; else message 1279 to the parent, sent or posted. The result of
+  // whichever ran (0 when nothing could be told).
+  static constexpr int kNotifyChanged = 1, kNotifyReload = 2, kNotifyReset = 4, kNotifyInactiveClick = 16,
+                       kNotifyRange = 0x4000;
+  using NotifyCallback = std::function<LRESULT(HV_Freehand*, LPARAM)>;
+  LRESULT Notify(int curve, int code, bool send = false);
+  void NotifyAll(int code, bool send = false);
+  void SetNotifyCallback(NotifyCallback callback) {
+    callback_ = std::move(callback);
+    useCallback_ = static_cast<bool>(callback_);
+  }
+  // Posts the reset of curve 0 (the editor's Reset button).
+  void RequestReset() { Notify(0, kNotifyReset); }
+
+
+
+
+  // ---- The enlarged editor. A window set as not editable opens it on a
+  // click when enabled; the owner's exchanges reach its large window while
+  // it is open.
+  void EnableEditor(bool on) { editorEnabled_ = on; }
+  void SetEditorTexts(const std::string& caption, const std::string& skinSection, const std::string& help) {
+    editorCaption_ = caption;
+    editorSection_ = skinSection;
+    editorHelp_ = help;
+  }
+  // Gives `window` the editor caption when there is one.
+  void SetEditorCaption(CWnd* window) const;
+  // Takes over another window's look, ranges, legends, axes and strips.
+  void CopySettings(const HV_Freehand& other);
+  // CopySettings, the other's editor skin section and help text, and a
+  // request for each of the other's curves; false without one.
+  bool CopyFrom(HV_Freehand* other);
+  // Opens the editor modally (as a click on a non-editable window does);
+  // false when its template is missing.
+  bool OpenEditor();
+  [[nodiscard]] CHV_Freehand_EditableDialog* EditorDialog() { return editor_.get(); }
+  [[nodiscard]] bool EditorOpen() const { return static_cast<bool>(forward_); }
+  [[nodiscard]] const std::string& HelpText() const { return helpText_; }
+  // ---- The zoom sliders of the two axes (x along the bottom, y along the
+  // right edge). A slider drag sets the visible range; a range change moves
+  // the slider.
+  bool CreateSlider(int axis, bool visible);
+  bool CreateOrientedSlider(int axis, bool visible);
+  void DestroySliders();
+  [[nodiscard]] HV_Slider* Slider(int axis) {
+    return (axis == 0 || axis == 1) && axes_[axis].sliderId != 0 ? &sliders_[axis] : nullptr;
+  }
+  void SyncSlider(int axis);
+  // ---- Painting of the per-column curves.
+  // Five vertical markers at x values, drawn while on.
+  bool SetMarker(int index, bool on, double value, COLORREF colour);
+  // The playback position line: XOR-drawn straight onto the screen, moved
+  // only when its column changes; a value outside the visible range takes
+  // it away.
+  void DrawPositionLine(double value, CDC* dc = nullptr);
+  void ErasePositionLine(bool draw);
+  [[nodiscard]] int PositionColumn() const { return positionColumn_; }
+  [[nodiscard]] int PositionLinesDrawn() const { return positionDraws_; }
+  void SetHelpText(const std::string& text) { helpText_ = text; }
+  // The grid lines of the last paint (x: columns, y: rows).
+  [[nodiscard]] const std::vector<FreehandGridLine>& DrawnGrid(int axis) const { return drawnGrid_[axis == 1 ? 1 : 0]; }
+  // The automatic grid of an axis between minimum and maximum divisions
+  // with its scale (labels) and zero colours.
+  void SetAxisAutoScale(int axis, int minDivisions, int maxDivisions, COLORREF scale, COLORREF zero, int flags);
+  void SetAxisScale(int axis, double step, COLORREF scale, COLORREF zero, int flags);
+  void SetAxisNumberFormat(int axis, const char* format, int horizontal, int vertical, int margin);
+  // A fixed step with four colours: grid, zero grid line, labels, zero label.
+  void SetAxisScaleEx(int axis, double step, COLORREF grid, COLORREF grid0, COLORREF scale, COLORREF scale0,
+                      int flags);
+  void SetAxisGridLines(int axis, bool on);
+  // The scroll position in percent of the free travel; whether above 0.
+  bool SetScrollPosition(int axis, double percent);
+  [[nodiscard]] bool IsInVisibleRange(int axis, double value) const;
+  // The background colour, and with a picture its part at the rectangle
+  // (picture pixels) shown under the plot.
+  bool SetBackground(COLORREF colour, const rx::CDIB* picture, int left, int top, int right, int bottom);
+  // Moves the window to a rectangle given relative to the owner's outer
+  // window (less its frame and, with one, its caption), then lays it out.
+  void PlaceWindow(int left, int top, int right, int bottom, bool repaint, bool ownerHasCaption);
+  // ---- Mouse editing of the per-column curves.
+  // Mouse modes: drawing (0, 1 straight-line free, 3 and any other), 2
+  // erase, 4 and 11 band, 5 zoom, 6 pan, 7 bump, 8 and 9 item hooks of
+  // derived windows. The right button works in its own mode for one gesture.
+  static constexpr int kModeDraw = 0, kModeLine = 1, kModeErase = 2, kModeBand = 4, kModeZoom = 5, kModePan = 6,
+                       kModeBump = 7;
+  static constexpr UINT_PTR kBumpTimer = 4096;
+  void SetMouseMode(int mode) { leftMode_ = mode; }
+  void SetRightMouseMode(int mode) { rightMode_ = mode; }
+  [[nodiscard]] int MouseMode() const { return leftMode_; }
+  // Whether the user may edit in place, and whether a stroke is smoothed
+  // when released.
+  void SetEditingAllowed(bool on) { editAllowed_ = on; }
+  void SetSmoothing(bool on) { smoothing_ = on; }
+  // Live notifications: 1 loads the curve again after reading it back, 2
+  // tells the owner of a change while the stroke goes on.
+  void SetLiveFlags(int flags) { liveFlags_ = flags; }
+  // The curve the mouse edits.
+  void SetActiveCurve(int curve) { activeCurve_ = Valid(curve) ? curve : 0; }
+  // The wheel: enabled, the axis it scrolls without keys, the share of the
+  // range one notch moves or zooms.
+  void SetWheel(bool enabled, int axis, float factor) { SetWheelZoom(enabled, axis, factor); }
+  // The text shown for the value under the pointer: the callback writes at
+  // most `size` bytes (with the terminating zero) for the x and y value.
+  using ValueFormat = std::function<void(char* text, size_t size, double x, double y)>;
+  void SetValueFormat(ValueFormat format) { valueFormat_ = std::move(format); }
+  [[nodiscard]] const std::string& ReadoutText() const { return readout_; }
+  // In status-text mode the value under the pointer is written at the
+  // plot's bottom left, and goes 5 s after the pointer last moved.
+  static constexpr UINT_PTR kStatusTimer = 8192, kStatusShownTimer = 16384;
+  void SetStatusTextMode(bool on) { statusMode_ = on; }
+  // 1 plain values; 3 plain values, and straight lines (mode 1) snap to the
+  // y grid lines drawn last.
+  void SetYValueKind(int kind) { yValueKind_ = kind; }
+  [[nodiscard]] const std::string& StatusText() const { return statusText_; }
+  // The zoom band being drawn (client pixels), empty when none.
+  [[nodiscard]] RECT BandRect() const;
+  // The gestures, in client pixels (the message handlers call them).
+  bool BeginEdit(int x, int y);
+  bool TrackEdit(int x, int y);
+  bool EndEdit();
+  void ZoomOutAtPoint(int x, int y);
+  // The project whose ruler the top strip shows with x flag 0x20 (none:
+  // the mixer's).
+  void SetProject(ProjektInfo* project) { project_ = project; }
+  // A right press (or a Ctrl press in zoom mode) on the ruler strip: the
+  // marker's menu over a marker, the grid menu over the grid area. Whether
+  // the point lay in the ruler strip.
+  bool RulerContextMenu(int x, int y);
+  // An edit by the mouse is under way on `curve`.
+  [[nodiscard]] bool Editing() const { return editing_; }
+
  private:
-  struct Line {
-    COLORREF colour = RGB(255, 255, 255);
-    COLORREF outlineColour = 0, selectionColour = 0, selectionOutlineColour = 0;
-    int penWidth = 1, outlineWidth = 0;
-    int style = kStyleLine;
-    float factor = 1.0f;
+  struct Line : FreehandCurve {
+    Line() { colour = RGB(255, 255, 255); }
     std::string name;
     std::vector<float> values;
     float scale = 1.0f;
     // The highest value's marker.
-    bool marked = false, markerShown = false;
+    bool markerShown = false;
     float markerSize = 1.0f;
     int markerLift = 0;
     POINT markerAt{-1, -1};  // where it pointed at the last paint, x -1 for nowhere
@@ -196,8 +408,69 @@ class HV_Freehand : public CStatic {
 
   Line curves_[kCurves];
   rx::CDIB background_;
-  double x0_ = 0, x1_ = 1, y0_ = 0, y1_ = 1;
-  double vx0_ = 0, vx1_ = 1, vy0_ = 0, vy1_ = 1;  // the visible parts
+  FreehandAxis axes_[2];
+  RECT client_{}, inner_{}, plot_{};
+  int pointCount_ = 0;
+  float* bound_ = nullptr;
+  int boundCount_ = 0, lastCount_ = 0;
+  bool editing_ = false;
+  bool columns_ = false;
+  bool statusMode_ = false, statusShown_ = false;
+  int yValueKind_ = 1;
+  [[nodiscard]] int SnapRow(int y) const;
+  std::string statusText_;
+  void DrawStatusText(CDC& dc);
+  ProjektInfo* project_ = nullptr;
+  bool rulerDrag_ = false;
+  bool editorEnabled_ = false, active_ = true;
+  std::string editorCaption_, editorSection_, editorHelp_;
+  std::unique_ptr<CHV_Freehand_EditableDialog> editor_;
+  HV_Slider sliders_[2];
+  bool slidersExist_ = false;
+  void OnSliderRangeChanged(WPARAM code, HWND slider);
+  struct Marker {
+    bool on = false;
+    double value = 0;
+    COLORREF colour = RGB(255, 255, 255);
+  };
+  Marker markers_[5];
+  int positionColumn_ = -1, positionDraws_ = 0;
+  std::string helpText_;
+  std::vector<FreehandGridLine> drawnGrid_[2];
+  FreehandGridList gridList_;
+  CFont scaleFont_;
+  void PaintColumns(HDC dc);
+  void DrawColumnGrid(CDC& dc);
+  void DrawColumnCurves(CDC& dc);
+  void DrawColumnMarkers(CDC& dc);
+  void DrawColumnLegend(CDC& dc);
+  void XorLine(CDC& dc, int column);
+  bool editAllowed_ = true, smoothing_ = true;
+  int savedMode_ = 0;
+  POINT bandStart_{-1, -1}, bandEnd_{-1, -1}, last_{-1, -1}, anchor_{-1, -1}, panStart_{-1, -1};
+  double panLo_[2] = {0, 0}, panHi_[2] = {0, 0};
+  int lowest_ = -1, highest_ = -1;
+  int editButton_ = 0;
+  ValueFormat valueFormat_;
+  std::string readout_;
+  bool ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam);
+  void StartPress(int x, int y);
+  void FinishPress();
+  [[nodiscard]] bool InPlot(int x, int y) const;
+  void UpdateReadout(int x, int y);
+  void ColumnWheel(WPARAM wParam, LPARAM lParam);  // curves came through the per-column exchange
+  int liveFlags_ = 0;
+  // While the enlarged editor is open it takes the exchanges.
+  std::function<int(int, int, float*, int)> forward_;
+  int activeCurve_ = 0;
+  int editMode_ = 0;
+  NotifyCallback callback_;
+  bool useCallback_ = false;
+  COLORREF backgroundColour_ = RGB(0, 0, 0), helpColour_ = RGB(255, 255, 255);
+  bool longLegend_ = false;
+  [[nodiscard]] int PlotWidth() const { return plot_.right - plot_.left; }
+  [[nodiscard]] int PlotHeight() const { return plot_.bottom - plot_.top; }
+  void UpdateLogMappings();
   double xStep_ = 0, yStep_ = 0;
   struct AutoGrid {
     int minDivisions = 0, maxDivisions = 0;

@@ -50,11 +50,11 @@ int HV_Freehand::XToPixel(double x) const {
   if (w < 2) return 0;
   double t;
   if (Logarithmic(xMode_)) {
-    const double a = std::max(vx0_, kLogFloor), b = std::max(vx1_, a * 1.0001);
+    const double a = std::max<double>(axes_[0].lo, kLogFloor), b = std::max<double>(axes_[0].hi, a * 1.0001);
     const LogRange& l = LogOf(a, b);
     t = (std::log(std::max(x, kLogFloor)) - l.logA) / l.span;
   } else {
-    t = (x - vx0_) / (vx1_ - vx0_);
+    t = (x - axes_[0].lo) / (axes_[0].hi - axes_[0].lo);
   }
   return static_cast<int>(t * (w - 1));
 }
@@ -63,35 +63,35 @@ double HV_Freehand::PixelToX(int px) const {
   const int w = ClientWidth();
   const double t = w > 1 ? std::clamp(static_cast<double>(px) / (w - 1), 0.0, 1.0) : 0.0;
   if (Logarithmic(xMode_)) {
-    const double a = std::max(vx0_, kLogFloor), b = std::max(vx1_, a * 1.0001);
+    const double a = std::max<double>(axes_[0].lo, kLogFloor), b = std::max<double>(axes_[0].hi, a * 1.0001);
     const LogRange& l = LogOf(a, b);
     return std::exp(l.logA + t * l.span);
   }
-  return vx0_ + t * (vx1_ - vx0_);
+  return axes_[0].lo + t * (axes_[0].hi - axes_[0].lo);
 }
 
 int HV_Freehand::IndexAtPixel(int px, int n) const {
   const int w = ClientWidth();
   if (n < 2 || w < 2) return 0;
   // The whole range shown linearly keeps the exact integer spread.
-  if (!Logarithmic(xMode_) && vx0_ == x0_ && vx1_ == x1_)
+  if (!Logarithmic(xMode_) && axes_[0].lo == axes_[0].min && axes_[0].hi == axes_[0].max)
     return static_cast<int>(static_cast<int64_t>(px) * (n - 1) / (w - 1));
-  const double f = (PixelToX(px) - x0_) / (x1_ - x0_);
+  const double f = (PixelToX(px) - axes_[0].min) / (axes_[0].max - axes_[0].min);
   return std::clamp(static_cast<int>(std::lround(f * (n - 1))), 0, n - 1);
 }
 
 double HV_Freehand::PlaceAtPixel(int px, int n) const {
   const int w = ClientWidth();
   if (n < 2 || w < 2) return 0;
-  if (!Logarithmic(xMode_) && vx0_ == x0_ && vx1_ == x1_)
+  if (!Logarithmic(xMode_) && axes_[0].lo == axes_[0].min && axes_[0].hi == axes_[0].max)
     return static_cast<double>(px) * (n - 1) / (w - 1);
-  const double f = (PixelToX(px) - x0_) / (x1_ - x0_);
+  const double f = (PixelToX(px) - axes_[0].min) / (axes_[0].max - axes_[0].min);
   return std::clamp(f * (n - 1), 0.0, static_cast<double>(n - 1));
 }
 
 int HV_Freehand::AxisToPixelY(double v) const {
   const int h = ClientHeight();
-  const double f = std::clamp((v - vy0_) / (vy1_ - vy0_), 0.0, 1.0);
+  const double f = std::clamp((v - axes_[1].lo) / (axes_[1].hi - axes_[1].lo), 0.0, 1.0);
   // Rounded half away from zero, as lround does for these non-negative rows.
   return static_cast<int>((1.0 - f) * (h - 1) + 0.5);
 }
@@ -99,7 +99,7 @@ int HV_Freehand::AxisToPixelY(double v) const {
 int HV_Freehand::ValueToPixelY(double value, float scale) const {
   const double v = value * scale;
   if (yMode_ == kAxisDb) {
-    if (!(v > 0)) return AxisToPixelY(vy0_);
+    if (!(v > 0)) return AxisToPixelY(axes_[1].lo);
     // A row is a fraction of a dB: the float logarithm (half the cost, a
     // millionth of a dB off) finds the same row, wherever a float reaches.
     const double db = v < 1e38 ? 20.0 * static_cast<double>(std::log10(static_cast<float>(v))) : 20.0 * std::log10(v);
@@ -111,7 +111,7 @@ int HV_Freehand::ValueToPixelY(double value, float scale) const {
 double HV_Freehand::PixelToY(int py) const {
   const int h = ClientHeight();
   const double f = h > 1 ? 1.0 - std::clamp(static_cast<double>(py) / (h - 1), 0.0, 1.0) : 0.0;
-  return vy0_ + f * (vy1_ - vy0_);
+  return axes_[1].lo + f * (axes_[1].hi - axes_[1].lo);
 }
 
 void HV_Freehand::RefreshCurve(int curve, int mode, bool send) {
@@ -137,38 +137,38 @@ void HV_Freehand::SetAxisMode(int axis, int mode, bool redraw) {
 }
 
 void HV_Freehand::SetWholeRanges(double xMinimum, double xMaximum, double yMinimum, double yMaximum) {
-  if (xMaximum > xMinimum) x0_ = xMinimum, x1_ = xMaximum;
-  if (yMaximum > yMinimum) y0_ = yMinimum, y1_ = yMaximum;
+  if (xMaximum > xMinimum) axes_[0].min = xMinimum, axes_[0].max = xMaximum;
+  if (yMaximum > yMinimum) axes_[1].min = yMinimum, axes_[1].max = yMaximum;
   auto keep = [](double& a, double& b, double lo, double hi) {
     a = std::clamp(a, lo, hi);
     b = std::clamp(b, lo, hi);
     if (b <= a) a = lo, b = hi;
   };
-  keep(vx0_, vx1_, x0_, x1_);
-  keep(vy0_, vy1_, y0_, y1_);
+  keep(axes_[0].lo, axes_[0].hi, axes_[0].min, axes_[0].max);
+  keep(axes_[1].lo, axes_[1].hi, axes_[1].min, axes_[1].max);
   RedrawAll();
 }
 
 void HV_Freehand::GetWholeRange(int axis, double* minimum, double* maximum) const {
-  if (minimum) *minimum = axis == 0 ? x0_ : y0_;
-  if (maximum) *maximum = axis == 0 ? x1_ : y1_;
+  if (minimum) *minimum = axis == 0 ? axes_[0].min : axes_[1].min;
+  if (maximum) *maximum = axis == 0 ? axes_[0].max : axes_[1].max;
 }
 
 bool HV_Freehand::SetVisibleRange(int axis, double minimum, double maximum) {
-  const double lo = axis == 0 ? x0_ : y0_, hi = axis == 0 ? x1_ : y1_;
+  const double lo = axis == 0 ? axes_[0].min : axes_[1].min, hi = axis == 0 ? axes_[0].max : axes_[1].max;
   minimum = std::max(minimum, lo);
   maximum = std::min(maximum, hi);
   // Zoom stops at 1:10000 of the whole range.
   if (!(maximum > minimum) || (maximum - minimum) * 10000.0 < (hi - lo)) return false;
-  (axis == 0 ? vx0_ : vy0_) = minimum;
-  (axis == 0 ? vx1_ : vy1_) = maximum;
+  (axis == 0 ? axes_[0].lo : axes_[1].lo) = minimum;
+  (axis == 0 ? axes_[0].hi : axes_[1].hi) = maximum;
   RedrawAll();
   return true;
 }
 
 void HV_Freehand::GetVisibleRange(int axis, double* minimum, double* maximum) const {
-  if (minimum) *minimum = axis == 0 ? vx0_ : vy0_;
-  if (maximum) *maximum = axis == 0 ? vx1_ : vy1_;
+  if (minimum) *minimum = axis == 0 ? axes_[0].lo : axes_[1].lo;
+  if (maximum) *maximum = axis == 0 ? axes_[0].hi : axes_[1].hi;
 }
 
 bool HV_Freehand::SetCurveScale(int curve, float factor) {
@@ -189,8 +189,8 @@ void HV_Freehand::SetWheelZoom(bool enabled, int axis, double step) {
 }
 
 void HV_Freehand::ScrollAxis(int axis, double fraction) {
-  const double mn = axis == 0 ? x0_ : y0_, mx = axis == 0 ? x1_ : y1_;
-  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  const double mn = axis == 0 ? axes_[0].min : axes_[1].min, mx = axis == 0 ? axes_[0].max : axes_[1].max;
+  const double lo = axis == 0 ? axes_[0].lo : axes_[1].lo, hi = axis == 0 ? axes_[0].hi : axes_[1].hi;
   const double w = hi - lo;
   double a = lo + w * fraction, b = hi + w * fraction;
   if (a < mn) a = mn, b = mn + w;
@@ -199,8 +199,8 @@ void HV_Freehand::ScrollAxis(int axis, double fraction) {
 }
 
 void HV_Freehand::ZoomAxisAround(int axis, double factor, double pivot) {
-  const double mn = axis == 0 ? x0_ : y0_, mx = axis == 0 ? x1_ : y1_;
-  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  const double mn = axis == 0 ? axes_[0].min : axes_[1].min, mx = axis == 0 ? axes_[0].max : axes_[1].max;
+  const double lo = axis == 0 ? axes_[0].lo : axes_[1].lo, hi = axis == 0 ? axes_[0].hi : axes_[1].hi;
   (void)SetVisibleRange(axis, std::clamp(lo + (lo - pivot) * factor, mn, mx),
                         std::clamp(hi + factor * (hi - pivot), mn, mx));
 }

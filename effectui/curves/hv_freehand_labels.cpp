@@ -192,7 +192,7 @@ void HV_Freehand::DrawMarker(CDC& dc, Line& line, int w, int h) {
   const double value = static_cast<double>(*top) * line.factor;
   if (yMode_ == kAxisDb && !(value * line.scale > 0)) return;
   const int i = static_cast<int>(top - line.values.begin());
-  const int px = XToPixel(x0_ + (x1_ - x0_) * i / (n - 1));
+  const int px = XToPixel(axes_[0].min + (axes_[0].max - axes_[0].min) * i / (n - 1));
   if (px < 0 || px >= w) return;
   const int py = ValueToPixelY(value, line.scale) - line.markerLift;
   const int half = std::max(1, static_cast<int>(std::lround(3.5 * line.markerSize)));

@@ -28,6 +28,19 @@ class HV_Status : public CWnd, public NoiseSearchDisplay {
   // The bar's filled part of a client `width`: from `*left` to `*right`.
   void BarSpan(int width, int* left, int* right) const;
 
+  // A whole-number position (and end mark, below 0 for none), clamped into
+  // the range, painted at once: a position that grew since the last paint
+  // adds only the new columns of the bar.
+  bool SetPos(int pos, int end);
+  void SetColors(COLORREF text, COLORREF bar, COLORREF background);
+  // Bit 0: paint a growing bar by its new columns only (on by default).
+  void SetOptions(int options) { options_ = options; }
+  // The bar columns the last paint drew (first > last when none), and
+  // whether it repainted the whole control.
+  [[nodiscard]] int LastPaintFirst() const { return paintedFirst_; }
+  [[nodiscard]] int LastPaintLast() const { return paintedLast_; }
+  [[nodiscard]] bool LastPaintFull() const { return paintedFull_; }
+
  protected:
   void OnPaint();
   DECLARE_MESSAGE_MAP()
@@ -41,4 +54,12 @@ class HV_Status : public CWnd, public NoiseSearchDisplay {
   double value_ = 0.0;
   double endMark_ = -1.0;
   bool marked_ = false;
+  double previous_ = 0.0;
+  static constexpr int kNothingDrawn = static_cast<int>(0x80000000u);
+  int lastColumn_ = kNothingDrawn;
+  int options_ = 1;
+  COLORREF textColour_ = 0xFF0000, barColour_ = 0xFF0000, background_ = 0xE0E0E0;
+  int paintedFirst_ = 0, paintedLast_ = -1;
+  bool paintedFull_ = false;
+  bool growing_ = false;  // the next paint follows a new position
 };

@@ -66,3 +66,51 @@ TEST_F(HvStatusWindow, PaintsEveryState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A growing position adds only its new columns; anything else repaints.
+TEST_F(HvStatusWindow, AGrowingPositionPaintsOnlyItsNewColumns) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+  HV_Status s;
+  ASSERT_TRUE(s.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &parent, 1));
+  s.SetRange(0, 100);
+  s.SetColors(RGB(0, 0, 0), RGB(255, 0, 0), RGB(224, 224, 224));
+  struct Step {
+    int pos, end;
+    bool full;
+    int first, last;
+  };
+  const Step steps[] = {
+      {10, -1, true, 0, 19},    // the first paint draws all
+      {25, -1, false, 20, 49},  // grown: the new columns only
+      {25, -1, false, 0, -1},   // unchanged: nothing new
+      {20, -1, true, 0, 39},    // smaller: everything again
+      {30, 60, true, 60, 119},  // a marked stretch: from the position to the mark
+      {40, -1, true, 0, 79},    // after a stretch the bar is drawn whole
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.pos);
+    s.SetPos(st.pos, st.end);
+    rx::ui::testing::Pump();
+    EXPECT_EQ(s.LastPaintFull(), st.full);
+    EXPECT_EQ(s.LastPaintFirst(), st.first);
+    EXPECT_EQ(s.LastPaintLast(), st.last);
+  }
+  // The bar is drawn exclusive-or over the background: red on light grey
+  // becomes red's NOT-XOR, which keeps text under it readable.
+  s.SetPos(50, -1);
+  s.Invalidate(FALSE);  // a paint of the whole control, not of a new position
+  rx::ui::testing::Pump();
+  EXPECT_TRUE(s.LastPaintFull());
+  const QImage shot = rx::ui::testing::Snapshot(s.GetSafeHwnd());
+  EXPECT_EQ(rx::ui::testing::PixelAt(shot, 150, 10), RGB(224, 224, 224));
+  EXPECT_NE(rx::ui::testing::PixelAt(shot, 50, 10), RGB(224, 224, 224));
+  s.Reset();
+  EXPECT_EQ(s.Text(), "");
+  s.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// What the curve window needs of a project's ruler when its top strip shows
+// one (x flag 0x20): the hit tests of its markers and grid area and the
+// menus they open. The project window's layer installs these at start; the
+// curve window only calls them. User-interface thread only.
+#include <functional>
+
+#include "platform/ui/win/cwnd.h"
+
+namespace rx {
+struct ProjektInfo;
+}
+using rx::ProjektInfo;
+
+struct FreehandRulerHooks {
+  // The ruler window of a project (null: the project has none).
+  std::function<CWnd*(ProjektInfo* project)> rulerWindow;
+  // Marker index + 1 under a point of the ruler window, 0 for none.
+  std::function<int(ProjektInfo* project, POINT at)> hitMarker;
+  // Whether the point lies in the ruler's grid area.
+  std::function<bool(ProjektInfo* project, POINT at)> hitGridArea;
+  std::function<void(ProjektInfo* project, CWnd* window, POINT at, int marker)> showMarkerMenu;
+  // A named menu of the program at a point of the window.
+  std::function<bool(ProjektInfo* project, CWnd* window, POINT at, const char* menu, int flags)> showNamedMenu;
+  // The project shown in the mixer, when the curve window names none.
+  std::function<ProjektInfo*()> mixerProject;
+};
+
+void SetFreehandRulerHooks(FreehandRulerHooks hooks);
+const FreehandRulerHooks& GetFreehandRulerHooks();
+
+// The menu of the ruler's grid area.
+inline constexpr const char* kFreehandGridMenu = "POPUP_GRID";

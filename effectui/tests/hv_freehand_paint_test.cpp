@@ -1,0 +1,268 @@
+// The curve window's paint of per-column curves: grid steps and labels on
+// linear, logarithmic and semitone axes, the zero line's colour, curves in
+// their order with their breaks, the position line, and a 300 x 200 window
+// compared with its picture in the tests folder.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "effectui/curves/hv_freehand.h"
+#include "effectui/curves/hv_freehand_grid.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using rx::ui::testing::PixelAt;
+using rx::ui::testing::Pump;
+using rx::ui::testing::Snapshot;
+
+std::vector<double> Values(const std::vector<FreehandGridLine>& lines, bool labelledOnly = false) {
+  std::vector<double> v;
+  for (const FreehandGridLine& l : lines)
+    if (!labelledOnly || l.labelled) v.push_back(l.value);
+  return v;
+}
+
+TEST(FreehandGrid, StepsAndLabelsOfTheAxes) {
+  const RECT plot{0, 0, 1000, 400};
+  // Linear 0..22050, 4 to 8 divisions: 2500 doubled once, whole numbers.
+  FreehandAxis x;
+  x.SetRanges(0, 22050);
+  x.autoStep = true;
+  x.minDivisions = 4;
+  x.maxDivisions = 8;
+  double step = 0;
+  std::vector<FreehandGridLine> lines = FreehandXGrid(x, 1025, plot, 440, &step);
+  EXPECT_EQ(step, 5000);
+  EXPECT_EQ(FreehandXFormat(x, step), "%2.0f");
+  ASSERT_EQ(lines.size(), 5u);
+  const char* labels[] = {" 0", "5000", "10000", "15000", "20000"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].label, labels[i]);
+    EXPECT_EQ(lines[i].zero, i == 0);
+  }
+  EXPECT_EQ(lines[0].pixel, 1);
+  EXPECT_EQ(lines[2].pixel, static_cast<int>(std::floor(1024 * 10000.0 / 22050 * 999 / 1024 + 1)));
+  // No owner data yet, or no step: no x grid.
+  EXPECT_TRUE(FreehandXGrid(x, 0, plot, 440).empty());
+  FreehandAxis none;
+  EXPECT_TRUE(FreehandXGrid(none, 100, plot, 440).empty());
+
+  // Logarithmic 20..20000: lines at the decades' steps, labels on 1, 2, 5.
+  FreehandAxis lg;
+  lg.flags = FreehandAxis::kFlagLog;
+  lg.SetRanges(20, 20000);
+  lg.step = 1;
+  lg.UpdateLogMapping(1000);
+  lines = FreehandXGrid(lg, 1025, plot, 440);
+  const std::vector<double> all = Values(lines);
+  ASSERT_GE(all.size(), 20u);
+  const std::vector<double> first = {20, 30, 40, 50, 60, 70, 80, 90, 100, 200};
+  EXPECT_EQ(std::vector<double>(all.begin(), all.begin() + 10), first);
+  EXPECT_EQ(Values(lines, true),
+            (std::vector<double>{20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000}));
+  EXPECT_EQ(lines[0].pixel, 0);
+  EXPECT_EQ(lines.back().pixel, 1000);
+
+  // Semitones: 30 visible give a line every 3, named.
+  FreehandAxis st;
+  st.flags = FreehandAxis::kSemitoneGrid;
+  st.SetRanges(220, 220 * std::pow(2.0, 30.0 / 12));
+  st.step = 1;
+  st.UpdateLogMapping(1000);
+  lines = FreehandXGrid(st, 1025, plot, 440);
+  ASSERT_GE(lines.size(), 10u);
+  const char* notes[] = {"A3", "C4", "D#4", "F#4", "A4", "C5"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i].label, notes[i]) << i;
+  for (size_t i = 1; i < lines.size(); ++i)
+    EXPECT_NEAR(12 * std::log2(lines[i].value / lines[i - 1].value), 3, 1e-6) << i;
+
+  // y -100..20 dB with step 20: 0 and 20 up, then -20 .. -100 down; the
+  // line at 0 alone is the zero line.
+  FreehandAxis y;
+  y.SetRanges(-100, 20);
+  y.step = 20;
+  lines = FreehandYGrid(y, RECT{0, 0, 300, 120});
+  EXPECT_EQ(Values(lines), (std::vector<double>{0, 20, -20, -40, -60, -80, -100}));
+  for (const FreehandGridLine& l : lines) {
+    EXPECT_EQ(l.zero, l.value == 0);
+    EXPECT_EQ(l.pixel, static_cast<int>(20 - l.value));
+  }
+  EXPECT_EQ(lines[0].label, " 0");
+  // Format rules of small and large steps.
+  struct Fmt {
+    double step;
+    bool autoStep;
+    const char* x;
+    const char* y;
+  };
+  for (const Fmt& f : {Fmt{20, false, "%2.0f", "%2.0f"}, Fmt{0.5, true, "%2.1f", "%2.1f"},
+                       Fmt{0.25, true, "%2.2f", "%2.2f"}, Fmt{0.01, false, "%2.3f", "%2.2f"}}) {
+    SCOPED_TRACE(f.step);
+    FreehandAxis a;
+    a.autoStep = f.autoStep;
+    EXPECT_EQ(FreehandXFormat(a, f.step), f.x);
+    EXPECT_EQ(FreehandYFormat(a, f.step), f.y);
+  }
+  EXPECT_EQ(FreehandNoteName(440, 440), "A4");
+  EXPECT_EQ(FreehandNoteName(261.63, 440), "C4");
+  EXPECT_EQ(FreehandNoteName(27.5, 440), "A0");
+}
+
+class FreehandPaint : public rx::ui::testing::WindowTest {
+ protected:
+  static constexpr COLORREF kGrid = RGB(0, 90, 0), kGrid0 = RGB(200, 0, 0);
+  static constexpr COLORREF kCurve0 = RGB(255, 255, 0), kCurve1 = RGB(0, 160, 255);
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(graph_.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 300, 200}, &owner_, 100));
+    // x 0..300 over 301 columns, y -100..100 over rows 0-201.
+    graph_.SetRanges(nullptr, 0, 0, 300, -100, 100);
+    graph_.SetAxisScale(0, 50, kGrid, kGrid0, 1);
+    graph_.SetAxisScale(1, 50, kGrid, kGrid0, 1);
+    graph_.SetCurveColours(0, 1, 0, kCurve0, 0, 0, 0);
+    graph_.SetCurveColours(1, 1, 0, kCurve1, 0, 0, 0);
+    ASSERT_TRUE(graph_.Layout());
+    ramp_.resize(301);
+    flat_.assign(301, -40.0f);
+    for (size_t i = 0; i < ramp_.size(); ++i) ramp_[i] = -80.0f + static_cast<float>(i) * 0.5f;
+    graph_.SetCurveData(1, 2, flat_.data(), 301);
+    graph_.SetCurveData(0, 2, ramp_.data(), 301);
+    graph_.UpdateWindow();
+    Pump();
+  }
+  int Row(double v) const { return static_cast<int>(std::floor(201 - (v + 100) * 201 / 200 + 0.5)); }
+  CWnd owner_;
+  HV_Freehand graph_;
+  std::vector<float> ramp_, flat_;
+};
+
+TEST_F(FreehandPaint, GridCurvesAndBreaks) {
+  QImage shot = Snapshot(graph_.GetSafeHwnd());
+  ASSERT_EQ(shot.width(), 300);
+  ASSERT_EQ(shot.height(), 200);
+  // y lines at 0 (zero colour) and +-50, 100 (grid colour); x every 50.
+  struct Px {
+    const char* what;
+    int x, y;
+    COLORREF want;
+  };
+  const int flatRow = static_cast<int>(201 - 60 * 201.0 / 200);
+  const Px pixels[] = {
+      {"zero line", 20, Row(0), kGrid0},
+      {"+50 line", 20, Row(50), kGrid},
+      {"-50 line (the downward run truncates)", 20, static_cast<int>(201 - 50 * 201.0 / 200), kGrid},
+      {"x line at 50", 51, 10, kGrid},
+      {"x line at 0 is the zero colour", 1, 10, kGrid0},
+      {"background", 25, 10, RGB(0, 0, 0)},
+      {"curve 1 flat at -40", 30, flatRow, kCurve1},
+      {"curve 0 on top where they cross", 80, static_cast<int>(201 - (ramp_[80] + 100) * 201 / 200), kCurve0},
+  };
+  for (const Px& p : pixels) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(PixelAt(shot, p.x, p.y), p.want);
+  }
+  rx::ui::testing::SaveSnapshot(shot, "freehand-grid");
+
+  // A curve of style 0 is not drawn; an erased column breaks curve 0.
+  graph_.SetCurveStyle(1, 0);
+  graph_.MutablePoints(0)[150].flags |= kPointErased;
+  graph_.UpdateWindow();
+  Pump();
+  shot = Snapshot(graph_.GetSafeHwnd());
+  EXPECT_EQ(PixelAt(shot, 30, flatRow), RGB(0, 0, 0));
+  const int r149 = static_cast<int>(graph_.Points(0)[149].row), r151 = static_cast<int>(graph_.Points(0)[151].row);
+  // Column 150 holds nothing of curve 0: the line into it is left out, and
+  // the one after it starts in its own column.
+  int inColumn = 0;
+  for (int y = r151 - 3; y <= r149 + 3; ++y) inColumn += PixelAt(shot, 150, y) == kCurve0;
+  EXPECT_EQ(inColumn, 0);
+  // A line leaves out its end pixel, so column 149 shows only the segment
+  // that would start there; 148 shows its own.
+  EXPECT_EQ(PixelAt(shot, 148, static_cast<int>(graph_.Points(0)[148].row)), kCurve0);
+  (void)r149;
+  EXPECT_EQ(PixelAt(shot, 152, static_cast<int>(graph_.Points(0)[152].row)), kCurve0);
+}
+
+TEST_F(FreehandPaint, ThePositionLineIsDrawnOncePerColumn) {
+  struct Step {
+    double value;
+    int column, drawsAdded;
+  };
+  const Step steps[] = {
+      {100, 100, 1},  // first line
+      {100.1, 100, 0},  // the same column: nothing
+      {149.5, 150, 2},  // the old one taken away, the new one drawn
+      {400, -1, 1},   // outside: taken away
+      {400, -1, 0},
+  };
+  ASSERT_EQ(graph_.PointCount(), 301);
+  ASSERT_EQ(graph_.PlotRect().left, 0);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.value);
+    const int before = graph_.PositionLinesDrawn();
+    graph_.DrawPositionLine(s.value);
+    EXPECT_EQ(graph_.PositionColumn(), s.column);
+    EXPECT_EQ(graph_.PositionLinesDrawn() - before, s.drawsAdded);
+  }
+}
+
+TEST_F(FreehandPaint, TheStatusTextShowsTheValueAndGoesAfterFiveSeconds) {
+  graph_.SetStatusTextMode(true);
+  const HWND g = graph_.GetSafeHwnd();
+  rx::ui::testing::MouseMove(g, POINT{150, 50});
+  EXPECT_EQ(graph_.StatusText(), "50.25");  // row 50 of 201 over -100..100
+  graph_.UpdateWindow();
+  Pump();
+  // The text in the y grid colour on the background at the bottom left.
+  const QImage shot = Snapshot(g);
+  const QRect ink = rx::ui::testing::InkBox(shot, QRect(0, 150, 80, 50), kGrid);
+  EXPECT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.bottom(), 185);
+  rx::ui::testing::Advance(4000);
+  rx::ui::testing::MouseMove(g, POINT{150, 100});
+  EXPECT_EQ(graph_.StatusText(), "0.50");
+  rx::ui::testing::Advance(4990);
+  EXPECT_EQ(graph_.StatusText(), "0.50");
+  rx::ui::testing::Advance(20);
+  EXPECT_EQ(graph_.StatusText(), "");
+}
+
+TEST_F(FreehandPaint, StraightLinesSnapToTheGridLinesDrawnLast) {
+  // y lines every 50 over -100..100: rows of 100, 50, 0, -50, -100.
+  graph_.SetYValueKind(3);
+  graph_.SetMouseMode(HV_Freehand::kModeLine);
+  const HWND g = graph_.GetSafeHwnd();
+  rx::ui::testing::MouseDown(g, POINT{100, 45});  // nearest line: 50 at row 50
+  rx::ui::testing::MouseMove(g, POINT{120, 160}, rx::ui::testing::kLeft);  // nearest: -50
+  rx::ui::testing::MouseUp(g, POINT{120, 160});
+  Pump();
+  EXPECT_FLOAT_EQ(graph_.Points(0)[100].row, static_cast<float>(Row(50)));
+  EXPECT_FLOAT_EQ(graph_.Points(0)[120].row, static_cast<float>(static_cast<int>(201 - 50 * 201.0 / 200)));
+  // Drawing freehand does not snap.
+  graph_.SetMouseMode(HV_Freehand::kModeDraw);
+  graph_.SetSmoothing(false);
+  rx::ui::testing::MouseDown(g, POINT{200, 45});
+  rx::ui::testing::MouseUp(g, POINT{200, 45});
+  EXPECT_FLOAT_EQ(graph_.Points(0)[200].row, 45);
+}
+
+TEST_F(FreehandPaint, TheWindowMatchesItsPicture) {
+  // Without strips there are no labels, so the picture depends on no font.
+  QImage shot = Snapshot(graph_.GetSafeHwnd()).convertToFormat(QImage::Format_RGB32);
+  const std::string path = std::string(RX_SOURCE_DIR) + "/effectui/tests/golden/freehand-300x200.png";
+  QImage golden(QString::fromStdString(path));
+  ASSERT_FALSE(golden.isNull()) << path;
+  golden = golden.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(golden.size(), shot.size());
+  int differ = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) differ += shot.pixel(x, y) != golden.pixel(x, y);
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The range slider: inverted values, zoom steps, drags of the handles and
+// the body, the double click, the keys, and the curve window's zoom by its
+// slider.
+#include "effectui/curves/hv_slider.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "effectui/curves/hv_freehand.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx::ui::testing;
+
+// Records the slider codes its children send.
+class Parent : public CWnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == HV_Slider::RangeChangedMessage()) {
+      codes.push_back(static_cast<int>(wParam));
+      senders.push_back(reinterpret_cast<HWND>(lParam));
+      return 0;
+    }
+    if (msg == WM_CURVE_DATA_REQUEST) requests.push_back(static_cast<int>(lParam));
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+  std::vector<int> codes, requests;
+  std::vector<HWND> senders;
+};
+
+class SliderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    // 200 x 16: handles 12 wide, 176 steps.
+    ASSERT_TRUE(slider_.Create(RECT{0, 0, 200, 16}, &parent_, 5));
+    slider_.SetRange(0, 176);
+    slider_.SetWindow(44, 88);
+  }
+  Parent parent_;
+  HV_Slider slider_;
+};
+
+TEST_F(SliderTest, InvertedSlidersKeepNegatedValues) {
+  HV_Slider s;
+  s.SetInverted(true);
+  s.SetRange(0, 10);
+  EXPECT_EQ(s.Minimum(), -10);
+  EXPECT_EQ(s.Maximum(), 0);
+  s.SetWindow(2, 4);
+  EXPECT_EQ(s.Start(), -4);
+  EXPECT_EQ(s.End(), -2);
+  s.SetMark(12, 3);  // -3..-12 sorted; the start below the range moves onto it
+  EXPECT_EQ(s.MarkStart(), -10);
+  EXPECT_EQ(s.MarkEnd(), -3);
+  s.SetInverted(false);
+  EXPECT_EQ(s.Minimum(), 0);
+  EXPECT_EQ(s.Maximum(), 10);
+  EXPECT_EQ(s.Start(), 2);
+  EXPECT_EQ(s.End(), 4);
+  // Without the button pictures no button is made.
+  EXPECT_FALSE(slider_.CreateZoomButtons());
+  EXPECT_EQ(slider_.HandleWidth(), 6);  // the geometry of a slider with buttons
+}
+
+TEST_F(SliderTest, ZoomButtonsHalveAndDoubleTheWindow) {
+  EXPECT_EQ(slider_.HandleWidth(), 12);
+  EXPECT_EQ(slider_.StepCount(), 176);
+  slider_.SetZoomFactor(0.5f);
+  struct Case {
+    const char* what;
+    double start, end;
+    UINT command;
+    double wantStart, wantEnd;
+  };
+  const Case cases[] = {
+      {"plus halves about the centre", 40, 80, HV_Slider::kZoomPlusH, 50, 70},
+      {"minus doubles", 40, 80, HV_Slider::kZoomMinusH, 20, 100},
+      {"plus on one step stays one step", 40, 41, HV_Slider::kZoomPlusH, 40, 41},
+      {"minus on one step widens 2 a side", 40, 41, HV_Slider::kZoomMinusH, 38, 43},
+      {"minus stops at the ends", 2, 170, HV_Slider::kZoomMinusV, 0, 176},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slider_.SetWindow(c.start, c.end);
+    parent_.codes.clear();
+    slider_.SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(slider_.Start(), c.wantStart);
+    EXPECT_EQ(slider_.End(), c.wantEnd);
+    EXPECT_EQ(parent_.codes, std::vector<int>{HV_Slider::kBothMoved});
+  }
+}
+
+TEST_F(SliderTest, DragsMoveTheBoundsOrTheWindow) {
+  const HWND h = slider_.GetSafeHwnd();
+  struct Case {
+    const char* what;
+    bool mirrored;
+    int from, to;  // pointer x
+    double wantStart, wantEnd;
+    int code;
+  };
+  // Window 44..88: first handle 44-56, body 56-100, second handle 100-112.
+  const Case cases[] = {
+      {"first handle", false, 50, 60, 54, 88, HV_Slider::kStartMoved},
+      {"second handle", false, 106, 96, 44, 78, HV_Slider::kEndMoved},
+      {"body against the top keeps the width", false, 78, 300, 132, 176, HV_Slider::kBothMoved},
+      {"body against the bottom", false, 78, 20, 0, 44, HV_Slider::kBothMoved},
+      {"mirrored past the centre collapses onto the handle", true, 50, 150, 144, 144, HV_Slider::kStartMoved},
+      {"mirrored second handle", true, 106, 116, 34, 98, HV_Slider::kEndMoved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slider_.SetWindow(44, 88);
+    slider_.SetMirrored(c.mirrored);
+    Advance(1000);  // two presses at one place in a short time would be a double click
+    parent_.codes.clear();
+    Drag(h, POINT{c.from, 8}, POINT{c.to, 8});
+    EXPECT_DOUBLE_EQ(slider_.Start(), c.wantStart);
+    EXPECT_DOUBLE_EQ(slider_.End(), c.wantEnd);
+    ASSERT_GE(parent_.codes.size(), 2u);
+    EXPECT_EQ(parent_.codes.front(), c.code);
+    EXPECT_EQ(parent_.codes.back(), HV_Slider::kDragEnded);
+    EXPECT_EQ(parent_.senders.back(), h);
+  }
+  // A press on the bare track does nothing.
+  parent_.codes.clear();
+  Drag(h, POINT{190, 8}, POINT{150, 8});
+  EXPECT_TRUE(parent_.codes.empty());
+}
+
+TEST_F(SliderTest, DoubleClickTogglesTheWholeRangeAndKeysStep) {
+  const HWND h = slider_.GetSafeHwnd();
+  DoubleClick(h, POINT{78, 8});
+  EXPECT_EQ(slider_.Start(), 0);
+  EXPECT_EQ(slider_.End(), 176);
+  DoubleClick(h, POINT{78, 8});
+  EXPECT_EQ(slider_.Start(), 44);
+  EXPECT_EQ(slider_.End(), 88);
+  // The whole range with nothing saved stays whole.
+  slider_.SetWindow(0, 176);
+  HV_Slider fresh;
+  ASSERT_TRUE(fresh.Create(RECT{0, 20, 200, 36}, &parent_, 6));
+  fresh.SetRange(0, 176);
+  fresh.SetWindow(0, 176);
+  DoubleClick(fresh.GetSafeHwnd(), POINT{100, 8});
+  EXPECT_EQ(fresh.Start(), 0);
+  EXPECT_EQ(fresh.End(), 176);
+  // Keys step both bounds by one step (with the keyboard option).
+  slider_.SetWindow(44, 88);
+  slider_.SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(slider_.Start(), 44);  // keyboard off
+  slider_.SetKeyboard(true);
+  slider_.SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(slider_.Start(), 45);
+  EXPECT_EQ(slider_.End(), 89);
+  slider_.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(slider_.Start(), 44);
+  EXPECT_EQ(slider_.SendMessage(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+}
+
+TEST_F(SliderTest, TheCurveWindowZoomsByItsSlider) {
+  HV_Freehand graph;
+  ASSERT_TRUE(graph.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 40, 300, 240}, &parent_, 7));
+  // Two children that already hold ids 1 and 2: the slider takes 3.
+  CWnd one, two;
+  ASSERT_TRUE(one.CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 1, 1, graph.GetSafeHwnd(), reinterpret_cast<HMENU>(1)));
+  ASSERT_TRUE(two.CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 1, 1, graph.GetSafeHwnd(), reinterpret_cast<HMENU>(2)));
+  graph.SetRanges(nullptr, 0, 0, 100, 0, 100);
+  ASSERT_TRUE(graph.CreateOrientedSlider(0, true));
+  EXPECT_EQ(graph.Axis(0).sliderId, 3);
+  ASSERT_TRUE(graph.Layout());
+  HV_Slider* s = graph.Slider(0);
+  ASSERT_NE(s, nullptr);
+  RECT r{};
+  ::GetWindowRect(s->GetSafeHwnd(), &r);
+  EXPECT_EQ(r.right - r.left, 284);
+  EXPECT_EQ(r.bottom - r.top, 16);
+  EXPECT_EQ(graph.PlotRect().bottom, 185);
+  // The range shows as the slider's window; dragging the first handle to
+  // the middle narrows the range to its upper half.
+  graph.SetVisibleRange(0, 0, 100, false, false);
+  EXPECT_DOUBLE_EQ(s->Start(), 0);
+  EXPECT_DOUBLE_EQ(s->End(), 1);
+  parent_.requests.clear();
+  const int d = s->HandleWidth();
+  Drag(s->GetSafeHwnd(), POINT{d / 2, 8}, POINT{d / 2 + s->StepCount() / 2, 8});
+  Pump();
+  EXPECT_NEAR(graph.Axis(0).lo, 50, 0.5);
+  EXPECT_DOUBLE_EQ(graph.Axis(0).hi, 100);
+  EXPECT_NEAR(graph.Axis(0).zoom, 2, 0.02);
+  int reloads = 0, announces = 0;
+  for (int l : parent_.requests) {
+    reloads += LOWORD(l) == HV_Freehand::kNotifyReload;
+    announces += LOWORD(l) == HV_Freehand::kNotifyRange;
+  }
+  EXPECT_GT(reloads, 0);
+  EXPECT_EQ(announces, 1);  // at the end of the drag
+  std::vector<float> curve(100);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = static_cast<float>(i);
+  graph.SetCurveData(0, 2, curve.data(), 100);
+  graph.UpdateWindow();
+  Pump();
+  SaveSnapshot(Snapshot(graph.GetSafeHwnd()), "freehand-slider");
+  // A zoom of the window moves the slider.
+  graph.ZoomAt(0, 75, true);
+  EXPECT_NEAR(s->Start(), graph.Axis(0).lo / 100, 1e-9);
+  EXPECT_NEAR(s->End(), graph.Axis(0).hi / 100, 1e-9);
+}
+
+}  // namespace
