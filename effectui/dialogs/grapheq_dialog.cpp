@@ -1,3 +1,4 @@
+#include "effectui/dialogs/eq_preview_meters.h"
 #include "effectui/dialogs/grapheq_dialog.h"
 
 #include <algorithm>
@@ -292,19 +293,8 @@ void CGraphEQ::PaintMeters() {
 }
 
 void CGraphEQ::ShowPreviewLevels() {
-  HWND d = GetSafeHwnd();
-  if (!previewing_ || rx::PreviewPlayState() == 0) {
-    ::KillTimer(d, kMeterTimer);
-    return;
-  }
-  float in = -100.0f, out = -100.0f;
-  rx::eq::TakePreviewPeaks(&in, &out);
-  // No block since the last tick: the bars stay as they are.
-  if (in <= -100.0f && out <= -100.0f) return;
-  levels_[0] = in;
-  levels_[1] = out;
-  for (int c = 0; c < 2; ++c)
-    if (MeterRecord(c).x != 0) DrawPeakMeterBar(d, &MeterRecord(c), levels_[c], 0, 1);
+  ::MeterBar* const bars[2] = {&MeterRecord(0), &MeterRecord(1)};
+  if (!rx::eq::TickPreviewMeters(GetSafeHwnd(), previewing_, bars, levels_)) ::KillTimer(GetSafeHwnd(), kMeterTimer);
 }
 
 BOOL CGraphEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
