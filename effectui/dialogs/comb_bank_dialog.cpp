@@ -105,19 +105,6 @@ rx::ui::dlg::DialogTemplate CombBankTemplate() {
   return t;
 }
 
-// The whole number or the number a field holds; false for anything else.
-bool WholeNumber(const std::string& text, long* value) {
-  const char* begin = text.c_str();
-  while (*begin == ' ') ++begin;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(begin, &end, 10);
-  if (end == begin || errno != 0) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
-  *value = v;
-  return true;
-}
 bool Number(const std::string& text, double* value) {
   const char* begin = text.c_str();
   while (*begin == ' ') ++begin;
@@ -169,16 +156,16 @@ void CDSP7::FieldChanged(int id) {
   switch (id) {
     case kBaseLength:
       // Held only while it fits the setting's 16 bits; OK says what is wrong.
-      if (WholeNumber(text, &v) && v >= -32768 && v <= 32767) s.baseLength = static_cast<int16_t>(v);
+      if (df::WholeNumber(text, &v) && v >= -32768 && v <= 32767) s.baseLength = static_cast<int16_t>(v);
       break;
     case kCoefficient:
       if (Number(text, &q)) s.coefficient = static_cast<float>(q);
       break;
     case kFirst:
-      if (WholeNumber(text, &v) && v >= -1000 && v <= 1000) s.first = static_cast<int32_t>(v);
+      if (df::WholeNumber(text, &v) && v >= -1000 && v <= 1000) s.first = static_cast<int32_t>(v);
       break;
     case kLast:
-      if (WholeNumber(text, &v) && v >= -1000 && v <= 1000) s.last = static_cast<int32_t>(v);
+      if (df::WholeNumber(text, &v) && v >= -1000 && v <= 1000) s.last = static_cast<int32_t>(v);
       break;
     default:
       break;
@@ -197,13 +184,13 @@ bool CDSP7::Validate() {
   };
   long base = 0, first = 0, last = 0;
   double q = 0;
-  if (!WholeNumber(df::EditText(d, kBaseLength, kFieldChars), &base) || base < 1 || base > kLongestBase)
+  if (!df::WholeNumber(df::EditText(d, kBaseLength, kFieldChars), &base) || base < 1 || base > kLongestBase)
     return refuse(kBaseLength, "The base length of the filter bank must be a whole number of samples between 1 and 16000.");
   if (!Number(df::EditText(d, kCoefficient, kFieldChars), &q) || q < -1.0 || q > 1.0)
     return refuse(kCoefficient, "The feedback coefficient of the filter bank must be a number between -1 and 1.");
-  if (!WholeNumber(df::EditText(d, kFirst, kFieldChars), &first) || first < 0 || first > 11)
+  if (!df::WholeNumber(df::EditText(d, kFirst, kFieldChars), &first) || first < 0 || first > 11)
     return refuse(kFirst, "The first filter of the bank must be a whole number between 0 and 11.");
-  if (!WholeNumber(df::EditText(d, kLast, kFieldChars), &last) || last < 1 || last > 12)
+  if (!df::WholeNumber(df::EditText(d, kLast, kFieldChars), &last) || last < 1 || last > 12)
     return refuse(kLast, "The last filter of the bank must be a whole number between 1 and 12.");
   if (last <= first) return refuse(kLast, "The last filter of the bank must lie above the first.");
   CombBankSettings& s = GetCombBankSettings();

@@ -98,17 +98,6 @@ bool IEndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && IEquals(text.substr(text.size() - suffix.size()), suffix);
 }
 
-bool WholeNumber(const std::string& text, long* value) {
-  const char* begin = text.c_str();
-  while (*begin == ' ') ++begin;
-  char* end = nullptr;
-  const long v = std::strtol(begin, &end, 10);
-  if (end == begin) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return false;
-  *value = v;
-  return true;
-}
 
 ProjektInfo* OpenWaveNamed(const std::string& name) {
   if (name.empty() || name == kBlank || rx::SysBase == nullptr) return nullptr;
@@ -519,7 +508,7 @@ void CDSP5_GL::EditChanged(int id) {
   int low = 0, high = 0;
   if (!EditBounds(id, &low, &high)) return;
   long v = 0;
-  if (!WholeNumber(df::EditText(GetSafeHwnd(), id, 10), &v) || v < low || v > high) return;
+  if (!df::WholeNumber(df::EditText(GetSafeHwnd(), id, 10), &v) || v < low || v > high) return;
   HWND d = GetSafeHwnd();
   RoomSimSettings& s = S();
   if (id == kGainEdit) {
@@ -593,22 +582,7 @@ void CDSP5_GL::CheckPreset() {
 
 bool CDSP5_GL::ValidateEdits() {
   static constexpr int kEdits[] = {kGainEdit, kDryEdit, kDiffuseEdit, kReflectionsEdit, kLengthEdit, kHighEdit, kLowEdit};
-  HWND d = GetSafeHwnd();
-  for (int id : kEdits) {
-    int low = 0, high = 0;
-    (void)EditBounds(id, &low, &high);
-    long v = 0;
-    if (WholeNumber(df::EditText(d, id, 10), &v) && v >= low && v <= high) continue;
-    char text[96];
-    std::snprintf(text, sizeof text, "Please enter a whole number between %d and %d.", low, high);
-    (void)rx::ShowMessageText(text, 0);
-    if (HWND edit = ::GetDlgItem(d, id)) {
-      ::SetFocus(edit);
-      ::SendMessage(edit, EM_SETSEL, 0, -1);
-    }
-    return false;
-  }
-  return true;
+  return df::CheckWholeEdits(GetSafeHwnd(), kEdits, [this](int id, int* low, int* high) { (void)EditBounds(id, low, high); });
 }
 
 // ---- listening -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "effectui/services/effect_preset_list.h"
+#include "engine/core/failure.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/messages.h"
@@ -78,6 +79,36 @@ void ShowPresetList(HWND dialog, int comboId, int deleteId, const EffectPresetLi
 int ChosenEntry(HWND dialog, int comboId) {
   HWND combo = GetDlgItem(dialog, comboId);
   return combo != nullptr ? static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0)) : -1;
+}
+
+bool WholeNumber(const std::string& text, long* value) {
+  const char* begin = text.c_str();
+  while (*begin == ' ') ++begin;
+  char* end = nullptr;
+  const long v = std::strtol(begin, &end, 10);
+  if (end == begin) return false;
+  while (*end == ' ') ++end;
+  if (*end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+bool CheckWholeEdits(HWND dialog, std::span<const int> ids, const std::function<void(int id, int* low, int* high)>& bounds) {
+  for (int id : ids) {
+    int low = 0, high = 0;
+    bounds(id, &low, &high);
+    long v = 0;
+    if (WholeNumber(EditText(dialog, id, 10), &v) && v >= low && v <= high) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "Please enter a whole number between %d and %d.", low, high);
+    (void)rx::ShowMessageText(text, 0);
+    if (HWND edit = ::GetDlgItem(dialog, id)) {
+      ::SetFocus(edit);
+      ::SendMessage(edit, EM_SETSEL, 0, -1);
+    }
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dialog_fields

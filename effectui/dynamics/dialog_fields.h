@@ -3,6 +3,8 @@
 // controls: faders (vertical ones grow upwards), numbers typed into edits
 // (a given number of characters, as the dialogs read them), and the preset
 // list mirrored into its drop-down list. User-interface thread.
+#include <functional>
+#include <span>
 #include <string>
 
 #include "platform/ui/win/winapi.h"
@@ -25,6 +27,14 @@ double EditReal(HWND dialog, int id, size_t chars);
 long EditInteger(HWND dialog, int id, size_t chars);
 void SetEdit(HWND dialog, int id, const char* format, double value);
 void SetEditInteger(HWND dialog, int id, long value);
+// The whole number a text holds, spaces around it allowed; false for
+// anything else (empty, letters, a fraction, trailing signs).
+bool WholeNumber(const std::string& text, long* value);
+// Every edit of `ids` holds a whole number (its first 10 characters) within
+// the bounds `bounds` gives for it. The first that does not is named in
+// "Please enter a whole number between %d and %d." and gets the focus with
+// its text selected; false then.
+bool CheckWholeEdits(HWND dialog, std::span<const int> ids, const std::function<void(int id, int* low, int* high)>& bounds);
 
 void Enable(HWND dialog, int id, bool on);
 void Show(HWND dialog, int id, bool on);
