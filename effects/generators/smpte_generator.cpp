@@ -13,6 +13,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 
@@ -70,15 +71,14 @@ ProjektInfo* GenerateSmpteProject(const SmpteGeneratorSettings& settings, const 
   ProjektInfo* p = CreateProjekt(&r);
   if (!p) {
     ShowCannotOpenProjektMessage();
+    RemoveGeneratedFiles(r.sourceFile);
     return nullptr;
   }
-  if (!GenerateLtc(p, r.length, settings.code, r.rate, settings.start)) {
+  // The samples are written out here: a disk that refuses them fails the
+  // generation (see FillProjectWithWaveform).
+  if (!GenerateLtc(p, r.length, settings.code, r.rate, settings.start) || !WriteAllPagesForProjekt(p)) {
     (void)CloseProjektAndFiles(p);
-    // The file was made for this project under a name no file had.
-    if (!r.sourceFile.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(r.sourceFile, ec);
-    }
+    RemoveGeneratedFiles(r.sourceFile);
     return nullptr;
   }
   ++p->pi_ChangeCount;

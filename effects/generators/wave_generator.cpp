@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_hooks.h"
@@ -12,6 +13,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/vpointer_holder.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -110,6 +112,9 @@ int FillProjectWithWaveform(ProjektInfo* project, int32_t waveform, float freque
   if (!project) return 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t))
     if (!GenerateWaveform(project, t, waveform, frequency, level)) return 0;
+  // The cache writes the samples out later; a disk that refuses them must
+  // fail the generation now, not leave a project over a file of silence.
+  if (!WriteAllPagesForProjekt(project)) return 0;
   ++project->pi_ChangeCount;
   BuildUpperPeakLevels(project, 0, 0, 1);
   RedrawArrangement(project);
@@ -141,18 +146,23 @@ ProjektInfo* GenerateWaveProject(const GeneratorSettings& settings, const std::s
   ProjektInfo* p = CreateProjekt(&r);
   if (!p) {
     ShowCannotOpenProjektMessage();
+    if (!r.sourceFile.empty()) RemoveGeneratedFiles(r.sourceFile);
     return nullptr;
   }
   if (!FillProjectWithWaveform(p, settings.waveform, settings.frequency, settings.level)) {
     (void)CloseProjektAndFiles(p);
-    // The file was made for this project under a name no file had.
-    if (!r.sourceFile.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(r.sourceFile, ec);
-    }
+    if (!r.sourceFile.empty()) RemoveGeneratedFiles(r.sourceFile);
     return nullptr;
   }
   return p;
+}
+
+void RemoveGeneratedFiles(const std::string& path) {
+  std::vector<WaveFamilyFile> family;
+  (void)ListWaveFileFamily(path, &family);
+  std::error_code ec;
+  for (const WaveFamilyFile& f : family) std::filesystem::remove(f.path, ec);
+  std::filesystem::remove(path, ec);
 }
 
 }  // namespace rx::gen

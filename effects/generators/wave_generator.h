@@ -44,12 +44,20 @@ float HeldFrequency(float frequency, int32_t rate);
 // done, 0 stopped by the user (ProcessRunFlag) or a cursor failed.
 int GenerateWaveform(ProjektInfo* project, SampleInfo* track, int32_t waveform, float frequency, int32_t level);
 // Every track; unless stopped, the change count, the peaks and the header.
+// 0 also when the disk refused the samples (they are written out before
+// this returns, so that a full disk fails the generation, not a later save).
 int FillProjectWithWaveform(ProjektInfo* project, int32_t waveform, float frequency, int32_t level);
+
+// Removes what a generation that failed made under `path`, a name no file
+// had before it: the sample file with its parts and overviews, and the
+// project file.
+void RemoveGeneratedFiles(const std::string& path);
 
 // A new wave project for the settings ("GENERATOR" made unique with
 // ".wav" in `folder` on hard disk, "GENERATOR.rap" in memory) filled with
-// the waveform. Null when it could not be made (said) or the user stopped
-// the filling: then nothing of it is left, neither project nor file.
+// the waveform. Null when it could not be made (said), the disk refused it
+// or the user stopped the filling: then nothing of it is left, neither
+// project nor file.
 ProjektInfo* GenerateWaveProject(const GeneratorSettings& settings, const std::string& folder);
 
 }  // namespace rx::gen

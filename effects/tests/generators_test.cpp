@@ -18,8 +18,10 @@
 #include "engine/project/projects.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "platform/base/writefault.h"
 
 namespace {
 
@@ -158,6 +160,40 @@ TEST_F(Generators, CancelLeavesNothing) {
   EXPECT_EQ(gen::GenerateSmpteProject(t, Folder()), nullptr);
   ProcessRunFlag.store(1);
   EXPECT_EQ(Files(), before);
+  for (const auto& e : std::filesystem::directory_iterator(Folder())) ADD_FAILURE() << e.path();
+}
+
+// A disk that fills while the tone is written: the generation fails and
+// leaves neither a project nor a file, as Cancel does (before, the project
+// stayed open, as if made, over a file mostly of silence). Every write of
+// a 30 s stereo tone is refused in turn (to the first that is never hit),
+// and the time code's too.
+TEST_F(Generators, ADiskThatFillsLeavesNoProjectAndNoFile) {
+  GeneratorSettings s;
+  s.length = 30 * 44100;
+  SmpteGeneratorSettings t;
+  t.length = 30 * 44100;
+  const int before = Files();
+  for (int kind = 0; kind < 2; ++kind) {
+    int hit = 0;
+    for (int passing : {0, 1, 3, 8, 20, 40}) {
+      SCOPED_TRACE(testing::Message() << (kind == 0 ? "tone" : "time code") << ", writes before the disk is full: " << passing);
+      platform::ScopedWriteFault full(passing);
+      ProjektInfo* made = kind == 0 ? gen::GenerateWaveProject(s, Folder()) : gen::GenerateSmpteProject(t, Folder());
+      if (platform::WriteFaultsHit() == 0) {
+        // Every write went through: a whole project, taken away again.
+        ASSERT_NE(made, nullptr);
+        const std::string path = GetProjektFileName(made);
+        CloseProjekt(made, 0);
+        gen::RemoveGeneratedFiles(path);
+        break;
+      }
+      ++hit;
+      EXPECT_EQ(made, nullptr) << "a project was kept over a file the disk refused";
+      EXPECT_EQ(Files(), before);
+    }
+    EXPECT_GT(hit, 0) << "no write was refused";
+  }
   for (const auto& e : std::filesystem::directory_iterator(Folder())) ADD_FAILURE() << e.path();
 }
 

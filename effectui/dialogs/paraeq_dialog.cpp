@@ -482,6 +482,12 @@ void CParaEQ::OnPointChanged(int, int, int index) {
 void CParaEQ::OnFieldLeft(int id) {
   HWND d = GetSafeHwnd();
   const double typed = df::EditReal(d, id, 9);
+  // "nan" or "inf" is no value: the field shows what it held before, and the
+  // band or volume keeps it (a NaN passes every clamp and silences the range).
+  if (!std::isfinite(typed)) {
+    FillControls();
+    return;
+  }
   const double top = paraeq::TopFrequency(Rate());
   for (int b = 0; b < 4; ++b) {
     Band& band = v_.bands[b];

@@ -159,7 +159,7 @@ Values ReadPreset(const std::string& path, int rate) {
     band.type = ReadPresetInt(path, kPresetSection, Key("Function", b), 0);
     band = ClampBand(band, rate);
   }
-  v.volume = std::clamp(static_cast<float>(ReadPresetReal(path, kPresetSection, "Volume", "0")), kMinGain, kMaxGain);
+  v.volume = std::clamp(Finite(static_cast<float>(ReadPresetReal(path, kPresetSection, "Volume", "0")), 0.0f), kMinGain, kMaxGain);
   return v;
 }
 

@@ -268,6 +268,20 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          EXPECT_EQ(Text(d, CParaEQ::kQualityIds[3]), "0.10");
          EXPECT_EQ(Text(d, CParaEQ::kGainIds[3]), "-20.0");
        }},
+      {"no number typed keeps the value", true,
+       [](HWND d) {
+         Type(d, CParaEQ::kVolume, "-6");
+         Type(d, CParaEQ::kVolume, "nan");
+         Type(d, CParaEQ::kGainIds[2], "4");
+         Type(d, CParaEQ::kGainIds[2], "inf");
+         Type(d, CParaEQ::kFrequencyIds[0], "nan");
+       },
+       [](HWND d) {
+         EXPECT_FLOAT_EQ(Shown(d).volume, -6.0f);
+         EXPECT_FLOAT_EQ(Shown(d).bands[2].gain, 4.0f);
+         EXPECT_TRUE(std::isfinite(Shown(d).bands[0].frequency));
+         EXPECT_EQ(Text(d, CParaEQ::kVolume).find("nan"), std::string::npos);
+       }},
       {"band 1 high pass: no quality, no gain", true,
        [](HWND d) { Click(d, CParaEQ::kHighPass); },
        [](HWND d) {
@@ -515,6 +529,15 @@ TEST_F(ParaEqDialog, PresetsAreReadWithinTheRanges) {
          EXPECT_FLOAT_EQ(v.bands[3].gain, 20.0f);
          EXPECT_FLOAT_EQ(v.bands[3].quality, 10.0f);
          EXPECT_FLOAT_EQ(v.volume, -20.0f);
+       }},
+      {"no numbers", "[Para-EQ]\nVolume=nan\nLevel_2=inf\nFreq_3=nan\nQ_4=-inf\n",
+       [](const paraeq::Values& v) {
+         EXPECT_FLOAT_EQ(v.volume, 0.0f);
+         for (int b = 0; b < 4; ++b) {
+           EXPECT_TRUE(std::isfinite(v.bands[b].frequency) && std::isfinite(v.bands[b].gain) &&
+                       std::isfinite(v.bands[b].quality))
+               << "band " << b + 1;
+         }
        }},
   };
   for (const Case& c : cases) {
