@@ -1,6 +1,7 @@
 #include "effects/convolution/room_sim_engine.h"
 
 #include <algorithm>
+#include <span>
 #include <cmath>
 #include <string>
 
@@ -73,8 +74,10 @@ int RoomSimConvolveChannel(SampleInfo* stream, SampleInfo* writeStream, SampleIn
   RoomSimSettings& s = GetRoomSimSettings();
   MeasureResponse(s, responseLength);
   const bool high = s.quality == 2;
-  const int64_t taps = high ? s.taps : s.taps / 2;
-  if (taps <= 0) return 1;  // nothing of the response is used: the range stays
+  const int64_t responseTaps = high ? s.taps : s.taps / 2;
+  // A response too short for one tap of this quality adds nothing: one tap of
+  // 0, so that the range still becomes its dry share.
+  const int64_t taps = std::max<int64_t>(responseTaps, 1);
   const float g = std::pow(10.0f, static_cast<float>(s.gain) * 0.05f);
   const float dry = static_cast<float>(s.dryShare) * 0.01f;
   FftConvolver conv;
@@ -85,9 +88,9 @@ int RoomSimConvolveChannel(SampleInfo* stream, SampleInfo* writeStream, SampleIn
   {
     Cursor r(responseStream, responseOffset, 0);
     if (!r.vp) return 0;
-    std::vector<float> h(static_cast<size_t>(taps));
+    std::vector<float> h(static_cast<size_t>(taps), 0.0f);
     const float scale = ScaleOf(responseStream) * g;
-    for (float& v : h) {
+    for (float& v : std::span<float>(h.data(), static_cast<size_t>(responseTaps))) {
       if (high) {
         v = Read(r.vp, responseStride) * scale;
       } else {
@@ -95,7 +98,7 @@ int RoomSimConvolveChannel(SampleInfo* stream, SampleInfo* writeStream, SampleIn
         v = (a + b) * 0.5f * scale;
       }
     }
-    for (int64_t i = 0; i < taps; ++i) h[static_cast<size_t>(i)] *= RoomSimEnvelope(s, taps, i);
+    for (int64_t i = 0; i < responseTaps; ++i) h[static_cast<size_t>(i)] *= RoomSimEnvelope(s, responseTaps, i);
     conv.SetResponse(h.data(), taps);
     const std::vector<float> weights = RoomSimDampingWeights(s, n);
     if (!weights.empty()) conv.WeightResponse(weights.data());

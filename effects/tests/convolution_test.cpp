@@ -355,4 +355,41 @@ TEST_F(Convolution, RoomSimulatorQualities) {
   }
 }
 
+// A response too short for one tap of the quality (one frame in normal
+// quality, which reads a tap of two frames; a short length of a short
+// response) adds nothing, so the range becomes its dry share; before, the
+// range was left as it was while the run counted as done.
+TEST_F(Convolution, ARoomSimulationWithoutATapLeavesTheDryShare) {
+  const int64_t frames = 3001;
+  auto x = [](int c, int64_t i) { return static_cast<float>((c ? -0.3 : 0.4) * std::sin(0.02 * (c + 1) * i)); };
+  auto one = [](int, int64_t) { return 0.5f; };
+  struct Case {
+    const char* name;
+    int quality, length, dry;
+    int64_t responseFrames;
+  } cases[] = {{"one frame, normal quality", 1, 100, 50, 1},
+               {"one frame, normal quality, no dry", 1, 100, 0, 1},
+               {"a short length of a short response", 2, 5, 80, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Make(2, frames, x);
+    ProjektInfo* r = Make(1, c.responseFrames, one);
+    ASSERT_TRUE(p && r);
+    RoomSimSettings& s = GetRoomSimSettings();
+    s = RoomSimSettings{};
+    s.quality = c.quality;
+    s.length = c.length;
+    s.dryShare = c.dry;
+    ASSERT_EQ(conv::ApplyRoomSimulation(p, r, 0, frames), 1);
+    ASSERT_LT(c.quality == 2 ? s.taps : s.taps / 2, 1) << "the case has a tap";
+    for (int ch = 0; ch < 2; ++ch) {
+      const std::vector<float> y = Channel(p, ch);
+      for (int64_t i = 0; i < frames; i += 97)
+        ASSERT_NEAR(y[static_cast<size_t>(i)], x(ch, i) * c.dry * 0.01f, 1e-4f) << ch << " " << i;
+    }
+    CloseProjekt(p, 0);
+    CloseProjekt(r, 0);
+  }
+}
+
 }  // namespace
