@@ -38,7 +38,7 @@ struct RealFFTSpec;
 [[nodiscard]] int RealFFTSpecCreateMeasured(RealFFTSpec** spec, int order, bool scaleInverse);
 // kStsNullPtrErr for null, else frees the plans.
 int RealFFTSpecFree(RealFFTSpec* spec);
-// True when the spec transforms with measured plans.
+// True when the plan set transforms with measured plans.
 [[nodiscard]] bool RealFFTSpecMeasured(const RealFFTSpec* spec);
 // True when measuring has found the plans of 2^order points.
 [[nodiscard]] bool MeasuredFFTPlansKnown(int order);
