@@ -102,11 +102,13 @@ TEST(FftConvolver, ALongFoldTakesMeasuredPlansOnceTheyAreFound) {
     }
     return y;
   };
+  // The measuring must not starve behind the other tests that run beside it.
+  rx::dsp::SetFFTMeasuringNiceness(0);
   conv::FftConvolver first;
   ASSERT_TRUE(first.Allocate(kTaps, false));
   EXPECT_FALSE(first.Measured());
   const std::vector<float> estimated = fold(first);
-  ASSERT_TRUE(rx::dsp::AwaitMeasuredFFTPlans(conv::kMeasuredConvolutionOrder, 120000));
+  ASSERT_TRUE(rx::dsp::AwaitMeasuredFFTPlans(conv::kMeasuredConvolutionOrder, 300000));
   conv::FftConvolver next;
   ASSERT_TRUE(next.Allocate(kTaps, false));
   EXPECT_TRUE(next.Measured());

@@ -310,7 +310,14 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> g_measuringNiceness{10};
+}  // namespace
+
+void SetFFTMeasuringNiceness(int niceness) { g_measuringNiceness.store(niceness); }
+
 bool MeasureFFTPlansApart(int order) {
+  const int niceness = g_measuringNiceness.load();
   if (order < 0 || order > kMaxFFTOrder) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -327,7 +334,7 @@ bool MeasureFFTPlansApart(int order) {
       close(fds[0]);
       (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(1);  // this process ended before the line above
-      (void)setpriority(PRIO_PROCESS, 0, 10);
+      (void)setpriority(PRIO_PROCESS, 0, niceness);
       const std::string found = MeasureInThisProcess(order);
       const bool sent = !found.empty() && WriteAll(fds[1], found.data(), found.size());
       _exit(sent ? 0 : 1);

@@ -51,6 +51,10 @@ int RealFFTSpecFree(RealFFTSpec* spec);
 // joins the measured wisdom. False when it could not measure (no process,
 // FFTW refused): nothing changes then.
 [[nodiscard]] bool MeasureFFTPlansApart(int order);
+// The niceness the measuring process takes (10: it yields to the program
+// and everything else the user runs). Tests that wait for the measuring on
+// a machine busy with other tests set 0, so that it is not starved.
+void SetFFTMeasuringNiceness(int niceness);
 
 // The planner's results, kept between runs so that a start need not plan
 // again ("wisdom" text). Import answers false for text FFTW refuses (or

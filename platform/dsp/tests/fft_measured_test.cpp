@@ -57,6 +57,10 @@ std::vector<float> Spectrum(int order, bool measured) {
   return data;
 }
 
+// The measuring processes must not starve behind the other tests that run
+// beside these (they yield at niceness 10 in the program).
+const bool kMeasuringNotStarved = (rx::dsp::SetFFTMeasuringNiceness(0), true);
+
 TEST(FFTMeasured, MeasuredSetsSharePlansApartFromTheEstimatedAndTransformAlike) {
   for (int order : {0, 3, 9}) {
     SCOPED_TRACE(order);
@@ -221,7 +225,7 @@ TEST(FFTMeasured, ASizeAskedForIsMeasuredInTheBackground) {
   ASSERT_FALSE(rx::dsp::MeasuredFFTPlansKnown(kOrder));
   rx::dsp::RequestMeasuredFFTPlans(kOrder);
   rx::dsp::RequestMeasuredFFTPlans(kOrder);  // asked for once
-  ASSERT_TRUE(rx::dsp::AwaitMeasuredFFTPlans(kOrder, 120000));
+  ASSERT_TRUE(rx::dsp::AwaitMeasuredFFTPlans(kOrder, 300000));
   RealFFTSpec* s = nullptr;
   ASSERT_EQ(rx::dsp::RealFFTSpecCreateMeasured(&s, kOrder, true), rx::dsp::kStsOk);
   EXPECT_TRUE(rx::dsp::RealFFTSpecMeasured(s));
