@@ -170,9 +170,11 @@ class WaveMarkerSafety : public projecttest::ProjectTest {
 
   // The write in a child process, which `stop` may end early.
   template <class Stop>
-  int WriteInChild(const std::string& path, Stop stop, rlim_t sizeLimit = RLIM_INFINITY) {
+  int WriteInChild(const std::string& path, Stop stop, rlim_t sizeLimit = RLIM_INFINITY, int killAtWrite = -1,
+                   bool killHalfWay = false) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (killAtWrite >= 0) rx::platform::ArmKillAtWrite(killAtWrite, killHalfWay);
       if (sizeLimit != RLIM_INFINITY) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{sizeLimit, sizeLimit};
@@ -259,20 +261,56 @@ TEST_F(WaveMarkerSafety, AFileHoldingTheSetAlreadyIsLeftAsItIs) {
   }
 }
 
-// Kills at 100 moments spread over the time a write takes for the file
-// written in place, at 40 for the one written anew beside itself.
+// A kill before each write of the write-back and half way through each,
+// then at 100 moments spread over the time a write takes for the file
+// written in place and at 40 for the one written anew beside itself.
 TEST_F(WaveMarkerSafety, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   const std::string path = dir_ + "killed.wav";
+  const auto clearCopies = [&] {
+    // A killed copy may stay behind for the next open to clear; nothing else.
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("killed.wav.~rx", 0) == 0) fs::remove(e.path());
+    }
+  };
   for (const auto* source : {&oldPlain_, &oldForeign_}) {
     SCOPED_TRACE(source == &oldPlain_ ? "in place" : "through a copy");
     const auto newer = source == &oldPlain_ ? &newPlain_ : &newForeign_;
-    Put(path, *source);
+    // At each write in turn: the moments do not hang on the machine's speed,
+    // so both sides of the change are always met.
+    int olds = 0, news = 0, writes = 0;
+    for (bool finished = false; !finished && writes < 200; ++writes) {
+      for (const bool half : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "killed at write " << writes << (half ? ", half way" : ""));
+        Put(path, *source);
+        const int status = WriteInChild(path, [](pid_t) {}, RLIM_INFINITY, writes, half);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killed) {
+          ASSERT_TRUE(WIFEXITED(status));
+          ASSERT_EQ(WEXITSTATUS(status), static_cast<int>(WaveMarkerWrite::kWritten));
+          finished = true;
+        }
+        const char g = Generation(path);
+        ASSERT_NE(g, '?');
+        if (g == 'O') ++olds;
+        if (g == 'N') ++news;
+        ASSERT_EQ(WriteWaveMarkerChunksToFile(newSet_, path, kDataBytes), WaveMarkerWrite::kWritten);
+        EXPECT_TRUE(Bytes(path) == *newer);
+        clearCopies();
+      }
+    }
+    EXPECT_GT(writes, 1);
+    EXPECT_GT(olds, 0);
+    EXPECT_GT(news, 0);
+    std::printf("%d writes: %d old, %d new\n", writes - 1, olds, news);
+
     const auto t0 = std::chrono::steady_clock::now();
+    Put(path, *source);
     WriteInChild(path, [](pid_t) {});
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     std::mt19937 random(91);
     std::uniform_int_distribution<int> moment(0, static_cast<int>(took.count() * 13 / 10) + 50);
-    int olds = 0, news = 0;
+    olds = news = 0;
     fullChecks_ = 0;
     const int trials = source == &oldPlain_ ? 100 : 40;
     for (int trial = 0; trial < trials; ++trial) {
@@ -292,15 +330,9 @@ TEST_F(WaveMarkerSafety, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         EXPECT_TRUE(Bytes(path) == *newer);
       }
     }
-    // The moments reach both sides of the change, and some land inside it.
-    EXPECT_GT(olds, 0);
-    EXPECT_GT(news, 0);
+    // Where these land hangs on the machine's speed, so they are counted only.
     std::printf("%d old, %d new, %d in between\n", olds, news, fullChecks_);
-    // A killed copy may stay behind for the next open to clear; nothing else.
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("killed.wav.~rx", 0) == 0) fs::remove(e.path());
-    }
+    clearCopies();
   }
 }
 

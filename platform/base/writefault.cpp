@@ -1,5 +1,6 @@
 #include "platform/base/writefault.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,6 +47,9 @@ std::atomic<bool> g_writeOnce{false};
 // Reads that fail before a passing fault ends; 0 while the fault lasts.
 std::atomic<int> g_readBurst{0};
 std::atomic<bool> g_syncFault{false};
+// Writes left before the process dies; negative while no kill is armed.
+std::atomic<int> g_killAfter{-1};
+std::atomic<bool> g_killHalf{false};
 
 }  // namespace
 
@@ -107,10 +111,19 @@ namespace {
 
 // A write under an armed fault: fails with a full disk or comes up short.
 template <typename Write>
-ssize_t FaultyWrite(int fd, size_t size, Write write) {
+ssize_t FaultyWrite(int fd, size_t size, off_t offset, Write write) {
   if (FdInFullFolder(fd)) {
     errno = ENOSPC;
     return -1;
+  }
+  if (g_killAfter.load(std::memory_order_relaxed) >= 0 && g_killAfter.fetch_sub(1) == 0) {
+    // The kernel copies a write into the file a page at a time and looks
+    // for a kill between pages, so a write is cut only at a page boundary.
+    if (offset < 0) offset = ::lseek(fd, 0, SEEK_CUR);
+    constexpr off_t kPage = 4096;
+    const off_t cut = offset >= 0 ? (offset / kPage + 1) * kPage - offset : 0;
+    if (g_killHalf.load() && cut > 0 && static_cast<size_t>(cut) < size) write(static_cast<size_t>(cut));
+    ::kill(::getpid(), SIGKILL);
   }
   if (!g_write.armed.load(std::memory_order_relaxed)) return write(size);
   const ssize_t allowed = g_write.Allowed(size, false);
@@ -125,11 +138,11 @@ ssize_t FaultyWrite(int fd, size_t size, Write write) {
 }  // namespace
 
 ssize_t WriteFd(int fd, const void* data, size_t size) {
-  return FaultyWrite(fd, size, [&](size_t n) { return ::write(fd, data, n); });
+  return FaultyWrite(fd, size, -1, [&](size_t n) { return ::write(fd, data, n); });
 }
 
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset) {
-  return FaultyWrite(fd, size, [&](size_t n) { return ::pwrite(fd, data, n, offset); });
+  return FaultyWrite(fd, size, offset, [&](size_t n) { return ::pwrite(fd, data, n, offset); });
 }
 
 int SyncFd(int fd) {
@@ -183,6 +196,10 @@ void ArmWriteFaultOnce(int passing) {
 }
 void ClearWriteFault() { g_write.Clear(); }
 int WriteFaultsHit() { return g_write.hit.load(); }
+void ArmKillAtWrite(int passing, bool half) {
+  g_killHalf.store(half);
+  g_killAfter.store(passing);
+}
 
 void ArmReadFault(int passing, bool shortRead) {
   g_readBurst.store(0);

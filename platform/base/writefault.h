@@ -30,6 +30,12 @@ void ClearWriteFault();
 void ArmWriteFaultOnce(int passing);
 // The writes that failed or came up short since the fault was armed.
 int WriteFaultsHit();
+// After `passing` more writes went through, the process is killed with
+// SIGKILL at the next one: before it (half false) or, where the write spans
+// a page boundary of the file, after its bytes up to the first boundary
+// reached the file (half true), as kill -9 may cut a write.
+// For a child process of a test; nothing clears it.
+void ArmKillAtWrite(int passing, bool half = false);
 
 class ScopedWriteFault {
  public:
