@@ -312,12 +312,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 namespace {
 std::atomic<int> g_measuringNiceness{10};
+std::atomic<int> g_measuringSeconds{600};
 }  // namespace
 
 void SetFFTMeasuringNiceness(int niceness) { g_measuringNiceness.store(niceness); }
+void SetFFTMeasuringTimeLimit(int seconds) { g_measuringSeconds.store(std::max(seconds, 1)); }
 
 bool MeasureFFTPlansApart(int order) {
   const int niceness = g_measuringNiceness.load();
+  const int seconds = g_measuringSeconds.load();
   if (order < 0 || order > kMaxFFTOrder) return false;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -335,6 +338,15 @@ bool MeasureFFTPlansApart(int order) {
       (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(1);  // this process ended before the line above
       (void)setpriority(PRIO_PROCESS, 0, niceness);
+      // Nothing waits for it but a background thread; still, a measuring
+      // that never ends would hold that thread and a process for the whole
+      // session. The alarm ends it whatever the parent's signal set-up.
+      (void)signal(SIGALRM, SIG_DFL);
+      sigset_t alarmOnly;
+      sigemptyset(&alarmOnly);
+      sigaddset(&alarmOnly, SIGALRM);
+      (void)pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+      (void)alarm(static_cast<unsigned>(seconds));
       const std::string found = MeasureInThisProcess(order);
       const bool sent = !found.empty() && WriteAll(fds[1], found.data(), found.size());
       _exit(sent ? 0 : 1);

@@ -55,6 +55,10 @@ int RealFFTSpecFree(RealFFTSpec* spec);
 // and everything else the user runs). Tests that wait for the measuring on
 // a machine busy with other tests set 0, so that it is not starved.
 void SetFFTMeasuringNiceness(int niceness);
+// The longest the measuring process may run, in seconds (600): one that
+// takes longer (starved, or stuck) ends, and the estimated plans stay.
+// MeasureFFTPlansApart answers false then. Seconds below 1 count as 1.
+void SetFFTMeasuringTimeLimit(int seconds);
 
 // The planner's results, kept between runs so that a start need not plan
 // again ("wisdom" text). Import answers false for text FFTW refuses (or

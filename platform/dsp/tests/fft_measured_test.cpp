@@ -239,3 +239,17 @@ TEST(FFTMeasured, ASizeAskedForIsMeasuredInTheBackground) {
 }
 
 }  // namespace
+
+// A measuring that runs past its limit ends, says so, and teaches nothing:
+// the largest size takes FFTW many seconds to measure, the limit is one.
+TEST(FFTMeasured, AMeasuringPastItsTimeLimitEndsAndLeavesTheSizeUnmeasured) {
+  rx::dsp::SetFFTMeasuringTimeLimit(1);
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool found = rx::dsp::MeasureFFTPlansApart(rx::dsp::kMaxFFTOrder);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  rx::dsp::SetFFTMeasuringTimeLimit(600);
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(rx::dsp::MeasuredFFTPlansKnown(rx::dsp::kMaxFFTOrder));
+  // Bounded by the limit, not by the measuring (generous for a loaded machine).
+  EXPECT_LT(took, 30.0);
+}
