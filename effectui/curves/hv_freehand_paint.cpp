@@ -113,11 +113,15 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     drawnGrid_[1].clear();
     // While the enlarged editor is open the window shows only its background.
     if (active_) {
-    if (axes_[0].step != 0 || axes_[1].step != 0 || axes_[0].autoStep || axes_[1].autoStep) DrawColumnGrid(memory);
-    DrawColumnMarkers(memory);
-    DrawColumnLegend(memory);
-    DrawColumnCurves(memory);
-    DrawStatusText(memory);
+      if (axes_[0].step != 0 || axes_[1].step != 0 || axes_[0].autoStep || axes_[1].autoStep)
+        DrawColumnGrid(memory);
+      // Captions and in-plot numbers lie under the curves.
+      DrawColumnScales(memory);
+      DrawColumnMarkers(memory);
+      DrawColumnLegend(memory);
+      DrawColumnCurves(memory);
+      DrawColumnPeakMarkers(memory);
+      DrawStatusText(memory);
     }
     if (editing_ && editMode_ == kModeZoom && bandStart_.x >= 0) {
       const RECT b = BandRect();
@@ -209,7 +213,8 @@ void HV_Freehand::DrawColumnCurves(CDC& dc) {
   clip.bottom -= 1;
   for (int ci = std::min(curveCount_, kCurves) - 1; ci >= 0; --ci) {
     Line& line = curves_[ci];
-    if (line.points.size() != static_cast<size_t>(n) || !line.shown || (line.style & 0x0F) == 0) continue;
+    if (!line.loaded || line.points.size() != static_cast<size_t>(n) || !line.shown || (line.style & 0x0F) == 0)
+      continue;
     const bool outline = (line.style & kStyleOutline) != 0;
     const bool dots = (line.style & kStyleDots) != 0;
     for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
