@@ -422,6 +422,7 @@ class HV_Freehand : public CStatic {
   std::vector<FreehandGridLine> drawnGrid_[2];
   FreehandGridList gridList_;
   CFont scaleFont_;
+  std::vector<POINT> run_;  // a curve's polyline being drawn, kept between paints
   void PaintColumns(HDC dc);
   void DrawColumnGrid(CDC& dc);
   void DrawColumnCurves(CDC& dc);
