@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     HWND graph = d->graph().GetSafeHwnd();
     RECT r{};
     GetClientRect(graph, &r);
-    fftSize = static_cast<int>(d->graph().Curve(0).size()) * 2;
+    fftSize = d->graph().LastCount() * 2;
     // The reference: the same three curves as polylines made once.
     QImage image(r.right, r.bottom, QImage::Format_RGB32);
     QPolygonF lines[3];

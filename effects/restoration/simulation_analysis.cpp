@@ -113,7 +113,7 @@ bool StartLiesIn(int64_t start, const rx::PlayListEntry* o) { return start >= o-
 
 }  // namespace
 
-rx::ProjektInfo* CopyObjectSourceRange(rx::ProjektInfo*, rx::PlayListEntry* object, int64_t first, int64_t count) {
+rx::ProjektInfo* CopyObjectRangeToNoiseProject(rx::ProjektInfo*, rx::PlayListEntry* object, int64_t first, int64_t count) {
   if (object == nullptr || object->ple_PI == nullptr || count <= 0) return nullptr;
   const SourcePart part = UsedSourcePart(object);
   if (first < part.from || first >= part.to) return nullptr;
@@ -128,7 +128,7 @@ rx::ProjektInfo* CopyObjectSourceRange(rx::ProjektInfo*, rx::PlayListEntry* obje
   return made;
 }
 
-bool ComputeProjectSpectrum(rx::ProjektInfo* project, float* destination, int32_t n) {
+bool AnalyseProjectSpectrum(rx::ProjektInfo* project, float* destination, int32_t n) {
   if (project == nullptr || destination == nullptr || n < 256 || n > 131072 || (n & (n - 1)) != 0) return false;
   rx::SampleInfo* sample = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples);
   if (sample == nullptr) return false;
@@ -200,7 +200,7 @@ rx::ProjektInfo* CDSPEngine::PrepareAnalysisSource(rx::ProjektInfo* project, CAu
   if (position < 0) return nullptr;
   length = CutToSource(position, length, UsedSourcePart(object).to);
   if (length <= 0) return nullptr;
-  return CopyObjectSourceRange(project, object, position, length);
+  return CopyObjectRangeToNoiseProject(project, object, position, length);
 }
 
 int CDSPEngine::LearnSpectrum(CAudioEffect* effect, bool checkObject) {
@@ -229,7 +229,7 @@ int CDSPEngine::LearnSpectrum(CAudioEffect* effect, bool checkObject) {
     }
     // The spectrum is computed aside: a failed learn leaves buffer 29 as it was.
     if (rx::ProcessRunFlag.load() != 0 && learned != nullptr && count >= n && !spectrum.empty() &&
-        ComputeProjectSpectrum(source, spectrum.data(), n)) {
+        AnalyseProjectSpectrum(source, spectrum.data(), n)) {
       std::copy(spectrum.begin(), spectrum.end(), learned);
       result = 1;
     }

@@ -45,7 +45,7 @@ bool AcceptSimulationFilter(float* filter, int32_t count, int32_t n);
 // of the object's source from source frame `first`, cut at the end of the
 // part the object uses. Null when the frames lie outside that part, or when
 // the project cannot be made or filled (the user broke off).
-rx::ProjektInfo* CopyObjectSourceRange(rx::ProjektInfo* project, rx::PlayListEntry* object, int64_t first,
+rx::ProjektInfo* CopyObjectRangeToNoiseProject(rx::ProjektInfo* project, rx::PlayListEntry* object, int64_t first,
                                        int64_t count);
 // The long-term spectrum of a wave project: the mean magnitude per bin of
 // von Hann windowed frames of n samples (half overlapping, the channels
@@ -53,5 +53,5 @@ rx::ProjektInfo* CopyObjectSourceRange(rx::ProjektInfo* project, rx::PlayListEnt
 // destination, the rest of its n values 0. False (destination unchanged)
 // for n not a power of two from 256 to 131072, a project shorter than one
 // frame, a read failure or a break-off by the user.
-bool ComputeProjectSpectrum(rx::ProjektInfo* project, float* destination, int32_t n);
+bool AnalyseProjectSpectrum(rx::ProjektInfo* project, float* destination, int32_t n);
 

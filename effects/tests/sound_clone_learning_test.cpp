@@ -284,7 +284,7 @@ TEST_F(SoundClone, TheStretchIsCopiedOnlyFromThePartOfTheSourceTheObjectPlays) {
       {1000, (int64_t{1} << 32) + 10, kFrames - 1000},
   };
   for (const Case& c : cases) {
-    ProjektInfo* p = CopyObjectSourceRange(arrangement_, o, c.first, c.count);
+    ProjektInfo* p = CopyObjectRangeToNoiseProject(arrangement_, o, c.first, c.count);
     EXPECT_EQ(p != nullptr ? p->pi_Length : 0, c.made) << c.first;
     if (p == nullptr) continue;
     // The copy holds the source's frames from `first` on.
@@ -295,13 +295,13 @@ TEST_F(SoundClone, TheStretchIsCopiedOnlyFromThePartOfTheSourceTheObjectPlays) {
     rx::CloseProjekt(p, 1);
   }
   // The spectrum needs one whole frame of a power-of-two size.
-  ProjektInfo* shortOne = CopyObjectSourceRange(arrangement_, o, 1000, 2047);
+  ProjektInfo* shortOne = CopyObjectRangeToNoiseProject(arrangement_, o, 1000, 2047);
   ASSERT_NE(shortOne, nullptr);
   std::vector<float> spectrum(4096, -1.0f);
-  EXPECT_FALSE(ComputeProjectSpectrum(shortOne, spectrum.data(), 2048));
-  EXPECT_FALSE(ComputeProjectSpectrum(shortOne, spectrum.data(), 1000));
+  EXPECT_FALSE(AnalyseProjectSpectrum(shortOne, spectrum.data(), 2048));
+  EXPECT_FALSE(AnalyseProjectSpectrum(shortOne, spectrum.data(), 1000));
   EXPECT_EQ(spectrum[5], -1.0f);
-  EXPECT_TRUE(ComputeProjectSpectrum(shortOne, spectrum.data(), 1024));
+  EXPECT_TRUE(AnalyseProjectSpectrum(shortOne, spectrum.data(), 1024));
   EXPECT_GT(spectrum[5], 0.0f);
   EXPECT_EQ(spectrum[700], 0.0f);  // above n / 2: nothing
   rx::CloseProjekt(shortOne, 1);

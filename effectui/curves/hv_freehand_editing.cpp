@@ -53,6 +53,7 @@ bool HV_Freehand::BeginEdit(int x, int y) {
     for (int a = 0; a < 2; ++a) panLo_[a] = axes_[a].lo, panHi_[a] = axes_[a].hi;
     editing_ = true;
   } else if (mode == kModeBump) {
+    curves_[activeCurve_].loaded = true;
     FreehandBump(curves_[activeCurve_].points, x - plot_.left, y, PlotHeight(), CtrlHeld());
     editing_ = true;
     if (GetSafeHwnd()) SetTimer(kBumpTimer, 1000);
@@ -61,6 +62,8 @@ bool HV_Freehand::BeginEdit(int x, int y) {
   } else if (!curves_[activeCurve_].points.empty()) {
     if (GetSafeHwnd()) ::SetCapture(m_hWnd);
     editing_ = true;
+    // What the user draws is shown, whether or not the owner sent values.
+    curves_[activeCurve_].loaded = true;
     y = SnapRow(y);
     FreehandPoint& p = curves_[activeCurve_].points[static_cast<size_t>(x - plot_.left)];
     if ((p.flags & kPointProtected) == 0) {

@@ -129,6 +129,14 @@ void ReadBack(const FreehandCurve& curve, const Columns& cols, const FreehandAxi
 
 }  // namespace
 
+int FreehandColumnOfIndex(const FreehandAxis& x, int count, int columns, int index) {
+  int first = 0, last = 0;
+  if (columns <= 0 || !(x.Total() > 0) || !FreehandIndexRange(x, count, &first, &last)) return -1;
+  if (index < first || index > last) return -1;
+  const double perIndex = last > first ? static_cast<double>(columns - 1) / (last - first) : 0.0;
+  return Columns{x, first, count, columns, perIndex}.Of(index);
+}
+
 int ExchangeFreehandCurve(FreehandCurve& curve, const FreehandAxis& x, const FreehandAxis& y, const RECT& plot,
                           int type, float* values, int count) {
   const bool load = (type & 0x22) != 0;

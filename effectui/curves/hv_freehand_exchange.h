@@ -14,6 +14,11 @@ enum FreehandExchangeType { kExchangeRead = 1, kExchangeLoad = 2, kExchangeReset
 // shows, always inside [0, count - 1]; false for no values.
 bool FreehandIndexRange(const FreehandAxis& x, int count, int* first, int* last);
 
+// The plot column (0 at the plot's left) that index `index` of `count`
+// values loads into on a plot `columns` wide, or -1 when it lies outside
+// the visible range or the plot.
+int FreehandColumnOfIndex(const FreehandAxis& x, int count, int columns, int index);
+
 // Runs one exchange of `type` (a bit 0x02 or 0x20 loads, 1 reads back, 4
 // resets) between `values` (count floats, changed in place for 1 and 4 and
 // by a peak follower) and the curve's points for a plot at `plot` (client

@@ -63,8 +63,8 @@ void HV_Freehand::SetAxisLabel(int axis, int dx, int dy, const char* text, int s
 
 void HV_Freehand::SetAxisFormat(int axis, const char* format) {
   if (axis != 0 && axis != 1) return;
-  formats_[axis] = NumberFormat(format) ? format : "";
-  if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
+  numberFormats_[axis] = NumberFormat(format) ? format : "";
+  RedrawAll();
 }
 
 std::vector<std::string> HV_Freehand::AxisNumbers(int axis) const {
@@ -87,15 +87,21 @@ bool HV_Freehand::MarkerPoint(int curve, POINT* at) const {
   return true;
 }
 
-void HV_Freehand::DrawScales(CDC& dc, int w, int h) {
+void HV_Freehand::DrawColumnScales(CDC& dc) {
   for (int axis = 0; axis < 2; ++axis) {
     captionRects_[axis] = RECT{};
     numbers_[axis].clear();
   }
-  const bool anyNumbers = !formats_[0].empty() || !formats_[1].empty();
-  if (captions_[0].text.empty() && captions_[1].text.empty() && !anyNumbers) return;
+  // The plot's last column and row lie one inside its rectangle.
+  const int L = plot_.left, T = plot_.top, R = plot_.right - 1, B = plot_.bottom - 1;
+  if (R <= L || B <= T) return;
+  // Numbers inside the plot only for an axis whose labels have no strip.
+  const bool inPlot[2] = {
+      !numberFormats_[0].empty() && axes_[1].strips[0].size < 1 && axes_[1].strips[1].size < 1,
+      !numberFormats_[1].empty() && axes_[0].strips[0].size < 1 && axes_[0].strips[1].size < 1};
+  if (captions_[0].text.empty() && captions_[1].text.empty() && !inPlot[0] && !inPlot[1]) return;
   dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(kScaleTextColour);
+  const COLORREF oldText = dc.SetTextColor(kScaleTextColour);
   // The captions first: the numbers give way to them.
   for (int axis = 0; axis < 2; ++axis) {
     const AxisCaption& c = captions_[axis];
@@ -110,13 +116,13 @@ void HV_Freehand::DrawScales(CDC& dc, int w, int h) {
     const CSize extent = dc.GetTextExtent(c.text.c_str(), static_cast<int>(c.text.size()));
     RECT r{};
     if (axis == 0) {
-      r.right = w - 2 - c.dx;
-      r.bottom = h - 1 - c.dy;
+      r.right = R - 2 - c.dx;
+      r.bottom = B - 1 - c.dy;
       r.left = r.right - extent.cx;
       r.top = r.bottom - extent.cy;
     } else {
-      r.left = 2 + c.dx;
-      r.top = 1 + c.dy;
+      r.left = L + 2 + c.dx;
+      r.top = T + 1 + c.dy;
       r.right = r.left + extent.cx;
       r.bottom = r.top + extent.cy;
     }
@@ -124,22 +130,29 @@ void HV_Freehand::DrawScales(CDC& dc, int w, int h) {
     captionRects_[axis] = r;
     dc.SelectObject(old);
   }
-  if (!anyNumbers) return;
+  if (!inPlot[0] && !inPlot[1]) {
+    dc.SetTextColor(oldText);
+    return;
+  }
   if (numberFont_.GetSafeHandle() == nullptr)
     (void)numberFont_.CreateFont(-kNumberHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY,
                                  FF_SWISS, "Arial");
   CFont* old = dc.SelectObject(&numberFont_);
-  RECT bottomStrip{0, h, w, h};  // where the x numbers lie, kept clear of the y numbers
+  RECT bottomStrip{L, B, R, B};  // where the x numbers lie, kept clear of the y numbers
   for (int axis = 0; axis < 2; ++axis) {
-    if (formats_[axis].empty()) continue;
-    const bool notes = axis == 0 && xMode_ == kAxisNotes;
-    const bool decades = axis == 0 && xMode_ == kAxisLog;
-    const bool factors = axis == 1 && yMode_ != kAxisDb;
-    std::vector<double> values = GridValues(axis);
-    std::sort(values.begin(), values.end());
+    if (!inPlot[axis]) continue;
+    const FreehandAxis& a = axes_[axis];
+    const bool notes = axis == 0 && (a.flags & FreehandAxis::kSemitoneGrid) == FreehandAxis::kSemitoneGrid;
+    const bool decades = axis == 0 && !notes && a.Logarithmic();
+    const bool factors = axis == 1 && (a.flags & FreehandAxis::kFlagDb) == 0;
+    // The grid of this paint, left to right or bottom to top.
+    std::vector<FreehandGridLine> lines = drawnGrid_[axis];
+    std::sort(lines.begin(), lines.end(),
+              [](const FreehandGridLine& l, const FreehandGridLine& r) { return l.value < r.value; });
     bool any = false;  // whether `last` holds a drawn number
     RECT last{};
-    for (double v : values) {
+    for (const FreehandGridLine& l : lines) {
+      const double v = l.value;
       if (decades && !LeadingOneTwoFive(v)) continue;
       char text[48];
       if (notes) {
@@ -150,26 +163,23 @@ void HV_Freehand::DrawScales(CDC& dc, int w, int h) {
       } else {
         // Factors between the grid's steps (a seventh of the range) would
         // show six digits under a whole-number format: three tell them apart.
-        std::snprintf(text, sizeof text, factors ? "%.3g" : formats_[axis].c_str(), v);
+        std::snprintf(text, sizeof text, factors ? "%.3g" : numberFormats_[axis].c_str(), v);
       }
-      // A width in the format pads with blanks; the strip places each
-      // number by its own extent.
+      // A width in the format pads with blanks; each number is placed by
+      // its own extent.
       const char* shown = text;
       while (*shown == ' ') ++shown;
       const int n = static_cast<int>(std::strlen(shown));
       const CSize extent = dc.GetTextExtent(shown, n);
       RECT r{};
       if (axis == 0) {
-        const int px = XToPixel(v);
         // Beside its line, so the line never runs through the digits.
-        r = RECT{px + 2, h - 1 - extent.cy, px + 2 + extent.cx, h - 1};
-        if (r.left < 0 || r.right > w || (any && r.left < last.right + kGap)) continue;
+        r = RECT{l.pixel + 2, B - 1 - extent.cy, l.pixel + 2 + extent.cx, B - 1};
+        if (r.left < L || r.right > R || (any && r.left < last.right + kGap)) continue;
       } else {
-        const int py = AxisToPixelY(v);
-        // Just above its line.
-        r = RECT{2, py - extent.cy, 2 + extent.cx, py};
-        // Upwards from the lowest value: each number above the one before.
-        if (r.top < 0 || r.bottom > h || (any && r.bottom > last.top - kGap / 2)) continue;
+        // Just above its line, upwards from the lowest value.
+        r = RECT{L + 2, l.pixel - extent.cy, L + 2 + extent.cx, l.pixel};
+        if (r.top < T || r.bottom > B || (any && r.bottom > last.top - kGap / 2)) continue;
         if (Overlaps(r, bottomStrip)) continue;
       }
       if (Overlaps(r, captionRects_[0]) || Overlaps(r, captionRects_[1])) continue;
@@ -181,29 +191,37 @@ void HV_Freehand::DrawScales(CDC& dc, int w, int h) {
     }
   }
   dc.SelectObject(old);
+  dc.SetTextColor(oldText);
 }
 
-void HV_Freehand::DrawMarker(CDC& dc, Line& line, int w, int h) {
-  line.markerAt = POINT{-1, -1};
-  const int n = static_cast<int>(line.values.size());
-  if (!line.marked || !line.markerShown || n < 2 || (line.style & (kStyleLine | kStyleDots | kStyleOutline | kStyleSteps)) == 0)
-    return;
-  const auto top = std::max_element(line.values.begin(), line.values.end());
-  const double value = static_cast<double>(*top) * line.factor;
-  if (yMode_ == kAxisDb && !(value * line.scale > 0)) return;
-  const int i = static_cast<int>(top - line.values.begin());
-  const int px = XToPixel(axes_[0].min + (axes_[0].max - axes_[0].min) * i / (n - 1));
-  if (px < 0 || px >= w) return;
-  const int py = ValueToPixelY(value, line.scale) - line.markerLift;
-  const int half = std::max(1, static_cast<int>(std::lround(3.5 * line.markerSize)));
-  if (py < 0 || py >= h) return;
-  const POINT corners[3] = {{px - half, py - half - 1}, {px + half, py - half - 1}, {px, py}};
-  CBrush fill(line.colour);
-  CPen edge(PS_SOLID, 1, line.colour);
-  CBrush* oldBrush = dc.SelectObject(&fill);
-  CPen* oldPen = dc.SelectObject(&edge);
-  dc.Polygon(corners, 3);
-  dc.SelectObject(oldBrush);
-  dc.SelectObject(oldPen);
-  line.markerAt = POINT{px, py + line.markerLift};
+void HV_Freehand::DrawColumnPeakMarkers(CDC& dc) {
+  const RECT& p = plot_;
+  for (int c = std::min(curveCount_, kCurves) - 1; c >= 0; --c) {
+    Line& line = curves_[c];
+    line.markerAt = POINT{-1, -1};
+    if (!line.marked || !line.markerShown || !line.loaded || !line.Visible() || line.points.size() != static_cast<size_t>(pointCount_))
+      continue;
+    // The highest value is the smallest row among the columns that hold one.
+    int best = -1;
+    float row = 0;
+    for (int i = 0; i < pointCount_; ++i) {
+      const FreehandPoint& pt = line.points[static_cast<size_t>(i)];
+      if ((pt.flags & kPointNoValue) != 0 || (pt.flags & kPointValued) == 0) continue;
+      if (best < 0 || pt.row < row) best = i, row = pt.row;
+    }
+    if (best < 0) continue;
+    const int px = p.left + best, py = static_cast<int>(row);
+    if (py < p.top || py >= p.bottom) continue;
+    const int half = std::max(1, static_cast<int>(std::lround(3.5 * line.markerSize)));
+    const int tip = py - line.markerLift;
+    const POINT corners[3] = {{px - half, tip - half - 1}, {px + half, tip - half - 1}, {px, tip}};
+    CBrush fill(line.colour);
+    CPen edge(PS_SOLID, 1, line.colour);
+    CBrush* oldBrush = dc.SelectObject(&fill);
+    CPen* oldPen = dc.SelectObject(&edge);
+    dc.Polygon(corners, 3);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+    line.markerAt = POINT{px, py};
+  }
 }

@@ -113,11 +113,15 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     drawnGrid_[1].clear();
     // While the enlarged editor is open the window shows only its background.
     if (active_) {
-    if (axes_[0].step != 0 || axes_[1].step != 0 || axes_[0].autoStep || axes_[1].autoStep) DrawColumnGrid(memory);
-    DrawColumnMarkers(memory);
-    DrawColumnLegend(memory);
-    DrawColumnCurves(memory);
-    DrawStatusText(memory);
+      if (axes_[0].step != 0 || axes_[1].step != 0 || axes_[0].autoStep || axes_[1].autoStep)
+        DrawColumnGrid(memory);
+      // Captions and in-plot numbers lie under the curves.
+      DrawColumnScales(memory);
+      DrawColumnMarkers(memory);
+      DrawColumnLegend(memory);
+      DrawColumnCurves(memory);
+      DrawColumnPeakMarkers(memory);
+      DrawStatusText(memory);
     }
     if (editing_ && editMode_ == kModeZoom && bandStart_.x >= 0) {
       const RECT b = BandRect();
@@ -209,7 +213,8 @@ void HV_Freehand::DrawColumnCurves(CDC& dc) {
   clip.bottom -= 1;
   for (int ci = std::min(curveCount_, kCurves) - 1; ci >= 0; --ci) {
     Line& line = curves_[ci];
-    if (line.points.size() != static_cast<size_t>(n) || !line.shown || (line.style & 0x0F) == 0) continue;
+    if (!line.loaded || line.points.size() != static_cast<size_t>(n) || !line.shown || (line.style & 0x0F) == 0)
+      continue;
     const bool outline = (line.style & kStyleOutline) != 0;
     const bool dots = (line.style & kStyleDots) != 0;
     for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
@@ -218,6 +223,13 @@ void HV_Freehand::DrawColumnCurves(CDC& dc) {
       CPen selection(PS_SOLID, first ? line.outlineWidth : line.penWidth,
                      first ? line.selectionOutlineColour : line.selectionColour);
       CPen* old = dc.SelectObject(&pen);
+      // Unselected segments that join end to start go out as one polyline:
+      // a line call per column costs far more.
+      run_.clear();
+      auto flush = [&] {
+        if (run_.size() >= 2) dc.Polyline(run_.data(), static_cast<int>(run_.size()));
+        run_.clear();
+      };
       bool drawn = false;
       double ex = 0, ey = 0;
       for (int j = 1; j < n; ++j) {
@@ -236,6 +248,7 @@ void HV_Freehand::DrawColumnCurves(CDC& dc) {
         ex = x1, ey = y1;
         if ((pj.flags & kPointNoValue) != 0 || !ClipSegment(x0, y0, x1, y1, clip)) {
           drawn = false;
+          flush();
           continue;
         }
         drawn = true;
@@ -243,13 +256,23 @@ void HV_Freehand::DrawColumnCurves(CDC& dc) {
           dc.SetPixel(static_cast<int>(x0), static_cast<int>(y0), line.colour);
           continue;
         }
-        const bool selected = (pj.flags & kPointSelected) != 0;
-        if (selected) dc.SelectObject(&selection);
-        dc.MoveTo(static_cast<int>(x0), static_cast<int>(y0));
-        dc.LineTo(static_cast<int>(x1), static_cast<int>(y1));
+        const POINT from{static_cast<int>(x0), static_cast<int>(y0)}, to{static_cast<int>(x1), static_cast<int>(y1)};
+        if ((pj.flags & kPointSelected) != 0) {
+          flush();
+          dc.SelectObject(&selection);
+          dc.MoveTo(from.x, from.y);
+          dc.LineTo(to.x, to.y);
+          dc.SelectObject(&pen);
+          continue;
+        }
+        if (run_.empty() || run_.back().x != from.x || run_.back().y != from.y) {
+          flush();
+          run_.push_back(from);
+        }
         // A line leaves out its end point; the next segment starts there.
-        if (selected) dc.SelectObject(&pen);
+        run_.push_back(to);
       }
+      flush();
       dc.SelectObject(old);
     }
   }

@@ -164,7 +164,10 @@ bool HV_Freehand::Layout() {
   plot_ = l.plot;
   const int w = PlotWidth();
   if (w > 0) {
-    for (Line& line : curves_) line.points.assign(static_cast<size_t>(w), FreehandPoint{});
+    for (Line& line : curves_) {
+      line.points.assign(static_cast<size_t>(w), FreehandPoint{});
+      line.loaded = false;
+    }
     pointCount_ = w;
   }
   UpdateLogMappings();
@@ -195,7 +198,7 @@ int HV_Freehand::SetCurveData(int curve, int type, float* values, int count) {
   const int moved = ExchangeFreehandCurve(line, axes_[0], axes_[1], plot_, type, values, count);
   if (moved == 0) return 0;
   lastCount_ = count;
-  columns_ = true;
+  if (type != kExchangeRead) line.loaded = true;
   if (type == kExchangeRead && (liveFlags_ & 1) != 0) {
     const bool was = editing_;
     editing_ = false;

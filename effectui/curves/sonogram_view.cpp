@@ -164,11 +164,11 @@ void SD_Freehand::SetVerticalFactor(double v) {
 }
 
 void SD_Freehand::SetFftSize(int32_t n) {
+  // The nearest power of two on the logarithmic scale the sizes step
+  // along: 1500 (above the geometric middle 1448 of 1024 and 2048) is
+  // 2048, 1400 is 1024.
   n = std::clamp(n, 64, 8192);
-  int32_t p = 64;
-  while (p < n && p < 8192) p *= 2;
-  if (p > n && p / 2 >= 64 && (n - p / 2) < (p - n)) p /= 2;
-  fftSize_ = p;
+  fftSize_ = int32_t{1} << static_cast<int>(std::lround(std::log2(static_cast<double>(n))));
   Redraw();
 }
 

@@ -70,7 +70,8 @@ class SD_Freehand : public CStatic {
   void SetContrast(float c) { contrast_ = c; Redraw(); }
   [[nodiscard]] float Brightness() const { return brightness_; }
   [[nodiscard]] float Contrast() const { return contrast_; }
-  // Rounded to a power of two within 64..8192.
+  // Held within 64..8192 and rounded to the nearest power of two on a
+  // logarithmic scale (2 to the power of round(log2 n)).
   void SetFftSize(int32_t n);
   [[nodiscard]] int32_t FftSize() const { return fftSize_; }
   // The vertical display factor, held within 0.0125..0.5 (0.1 at first).

@@ -305,6 +305,11 @@ void CDSP9::InitSpectrumGraph() {
   const bool notes = std::fabs(Param(kShowNotes) - 2.0f) < 1e-6f;
   SetAxisMode(0, logX ? (notes ? HV_Freehand::kAxisNotes : HV_Freehand::kAxisLog) : HV_Freehand::kAxisLinear);
   SetAxisMode(1, std::fabs(Param(kLevelScale) - 1.0f) < 1e-6f ? HV_Freehand::kAxisDb : HV_Freehand::kAxisLinear);
+  // More bins than columns: each column shows the strongest of its bins,
+  // so no peak of a spectrum hides between two columns.
+  graph_.SetAxisFlags(1, graph_.Axis(1).flags | FreehandAxis::kFlagColumnPeak, false);
+  // One point per plot column from here on; the curves follow on request.
+  (void)graph_.Layout();
 }
 
 void CDSP9::AlignDialogFrames() {
@@ -510,20 +515,22 @@ void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
     float* values = b->GetFilterBuffer(kCurveBuffer, n, &got);
     const int half = std::min(n / 2, static_cast<int>(got));
     if (values != nullptr && half > 0) {
-      if (kind == HV_Freehand::kRequestDrawn) {
-        // The user drew the curve: it goes into the filter.
-        (void)graph_.CurveData(0, 1, values, half);
+      if (kind == HV_Freehand::kNotifyChanged || kind == HV_Freehand::kNotifyReset) {
+        // The user drew the curve (or reset it in the enlarged editor): the
+        // columns are read back into the filter.
+        (void)graph_.SetCurveData(0, kind, values, half);
         if (engine_ != nullptr) engine_->PublishFilterCurve();
-      } else {
-        (void)graph_.CurveData(0, HV_Freehand::kRequestRefresh, values, half);
+      } else if ((kind & 0x22) != 0) {
+        (void)graph_.SetCurveData(0, HV_Freehand::kRequestRefresh, values, half);
       }
     }
     b->AcquireBufferUse(kCurveBuffer, false);
-    if (kind == 1 || kind == HV_Freehand::kRequestDrawn) effect_->SetFlags(EFFECT_PARAMS_CHANGED);
+    if (kind == HV_Freehand::kNotifyChanged || kind == HV_Freehand::kNotifyReset)
+      effect_->SetFlags(EFFECT_PARAMS_CHANGED);
     return;
   }
   // The spectra only while the effect plays; both share one producer.
-  if (!effect_->HasFlag(EFFECT_LOCAL_PLAYING)) return;
+  if ((kind & 0x22) == 0 || !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) return;
   const bool first13 = b->AcquireBufferUse(kAnalysisBuffer, true);
   const bool first30 = b->AcquireBufferUse(kDrawBuffer, true);
   if (first13 && first30) {
@@ -543,7 +550,7 @@ void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
         std::copy_n(pairs, half, spectrum_.begin());
       else
         fp::ScaleSpectrumBuffer(pairs, half, 1.0f, spectrum_.data());
-      (void)graph_.CurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
+      (void)graph_.SetCurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
     }
   }
   b->AcquireBufferUse(kAnalysisBuffer, false);

@@ -50,6 +50,8 @@ void CBrillianceEnhancerModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* no
     if (effect_ && (effect_->GetProperty(1, &rate) < 0 || rate <= 0)) rate = 44100;
     if (effect_) {
       display_.Setup(0, 0, 0.0, rate / 2.0, -80.0, 0.0, normal_, r);
+      // The engine hands over gains and magnitudes; the level axis is in dB.
+      display_.SetAxisMode(1, HV_Freehand::kAxisDb, false);
       display_.SetCurveLegend(0, 0, RGB(0, 0, 255), 1.0f, "In", "");
       display_.SetCurveLegend(1, 0, RGB(240, 240, 0), 1.0f, "Out", "");
       display_.SetGrid(2000.0, 10.0);
@@ -186,7 +188,7 @@ BOOL CBrillianceEnhancerModule::OnControlChanged(void* control, int index) {
   const int n = analysis ? kAnalysisSize : 0;
   // A buffer shorter than half the analysis leaves the curve as it was.
   if (n <= 0 || buffer->Size() < 4 || buffer->Size() / 4 < n / 2) return FALSE;
-  display_.CurveData(index, 0x02, reinterpret_cast<float*>(buffer->Data()), n / 2);
+  display_.SetCurveData(index, 0x02, reinterpret_cast<float*>(buffer->Data()), n / 2);
   return TRUE;
 }
 

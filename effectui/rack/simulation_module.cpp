@@ -79,6 +79,8 @@ void CSpectralSimulationModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* no
     if (effect_->GetProperty(1, &rate) < 0) rate = 44100;
     if (rate > 0) {
       display_.Setup(3, 0, 0.0, rate * 0.5, -100.0, 20.0, normal_, r);
+      // The engine hands over gains and magnitudes; the level axis is in dB.
+      display_.SetAxisMode(1, HV_Freehand::kAxisDb, false);
       display_.SetCurveLegend(0, 0, RGB(255, 255, 128), 1.0f, LoadResString(41782, ""), LoadResString(41785, ""));
       display_.SetCurveLegend(1, 0, RGB(0, 0, 255), 1.0f, LoadResString(41783, ""), LoadResString(41786, ""));
       display_.SetCurveLegend(2, 0, RGB(240, 240, 0), 1.0f, LoadResString(41784, ""), LoadResString(41787, ""));
@@ -153,13 +155,6 @@ BOOL CSpectralSimulationModule::OnControlChanged(void* control, int code) {
   const bool fromWindow = window != nullptr && control == static_cast<void*>(window);
   if ((control != &display_ && !fromWindow) || window == nullptr || !effect_) return FALSE;
   const int request = code & 0xFFFF, curve = (code >> 16) & 0xFFFF;
-  if (fromWindow && request == HV_Freehand::kRequestDrawn) {
-    // The window tells of a finished drawing once: the drawing becomes the
-    // filter, which the engine is then told has changed.
-    const BOOL written = OnControlChanged(&display_, (curve << 16) | 1);
-    (void)OnControlChanged(&display_, (curve << 16) | HV_Freehand::kRequestDrawn);
-    return written;
-  }
   if (request == 16) {
     SwitchOnFirst();
     return TRUE;
@@ -187,8 +182,10 @@ BOOL CSpectralSimulationModule::OnControlChanged(void* control, int code) {
     int32_t n = 0, count = 0;
     (void)effect_->GetEngineObject(11, reinterpret_cast<void**>(&n));
     float* data = bridge->GetFilterBuffer(buffer, 0, &count);
-    if (data != nullptr && n > 0 && count >= n / 2 && (request == 1 || (request & 0x22) != 0))
-      moved = display_.CurveData(curve, request, data, n / 2) > 0 ? TRUE : FALSE;
+    // A drawn curve is read back (1) into the filter, a reset (4) writes
+    // the reset values there; the others load the window.
+    if (data != nullptr && n > 0 && count >= n / 2 && (request == 1 || request == 4 || (request & 0x22) != 0))
+      moved = display_.SetCurveData(curve, request, data, n / 2) > 0 ? TRUE : FALSE;
     if (request == 1) {
       effect_->SetFlags(EFFECT_PARAMS_CHANGED);
       SwitchOnFirst();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,82 @@ TEST_F(FreehandPaint, GridCurvesAndBreaks) {
   EXPECT_EQ(PixelAt(shot, 148, static_cast<int>(graph_.Points(0)[148].row)), kCurve0);
   (void)r149;
   EXPECT_EQ(PixelAt(shot, 152, static_cast<int>(graph_.Points(0)[152].row)), kCurve0);
+}
+
+// Curves the owner never sent hold no rows: before, a third curve would
+// show as a line along the plot's top. After a new layout the curves that
+// come back are drawn again, the others not.
+TEST_F(FreehandPaint, ACurveTheOwnerNeverSentIsNotDrawn) {
+  constexpr COLORREF kCurve2 = RGB(255, 0, 255);
+  graph_.SetCurveCount(3);
+  graph_.SetCurveColours(2, 1, 0, kCurve2, 0, 0, 0);
+  graph_.SetCurveStyle(2, HV_Freehand::kStyleLine);
+  auto count = [](const QImage& shot, COLORREF c) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += PixelAt(shot, x, y) == c;
+    return n;
+  };
+  QImage shot = Snapshot(graph_.GetSafeHwnd());
+  EXPECT_EQ(count(shot, kCurve2), 0) << "curve 2 was never sent";
+  EXPECT_GT(count(shot, kCurve1), 250);
+  // A new layout forgets every row until the owner sends them again.
+  ASSERT_TRUE(graph_.Layout());
+  graph_.RedrawAll();
+  shot = Snapshot(graph_.GetSafeHwnd());
+  EXPECT_EQ(count(shot, kCurve0), 0);
+  EXPECT_EQ(count(shot, kCurve1), 0);
+  graph_.SetCurveData(1, 2, flat_.data(), 301);
+  shot = Snapshot(graph_.GetSafeHwnd());
+  EXPECT_GT(count(shot, kCurve1), 250);
+  EXPECT_EQ(count(shot, kCurve0), 0);
+  // What the user draws is shown even on a curve the owner never sent.
+  graph_.SetActiveCurve(2);
+  ASSERT_TRUE(graph_.BeginEdit(40, 60));
+  (void)graph_.TrackEdit(80, 60);
+  (void)graph_.EndEdit();
+  shot = Snapshot(graph_.GetSafeHwnd());
+  EXPECT_GE(count(shot, kCurve2), 30);
+}
+
+// Captions at the plot's corners, in-plot numbers at the grid lines (none
+// running into a caption) and a spectrum's marker at its highest column.
+TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
+  graph_.SetAxisLabel(0, 0, 0, "Hz", 4);
+  graph_.SetAxisLabel(1, 0, 16, "dB", 4);
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetAxisFormat(1, "%2.0f");
+  std::vector<float> peak(301, -80.0f);
+  peak[200] = 30;
+  graph_.SetCurveData(1, 2, peak.data(), 301);
+  ASSERT_TRUE(graph_.AddCurveMarker(1, 0, 1.0f, 0, 1));
+  EXPECT_FALSE(graph_.AddCurveMarker(1, 1, 1.0f, 0, 1)) << "kind 1 is no marker";
+  EXPECT_FALSE(graph_.AddCurveMarker(5, 0, 1.0f, 0, 1));
+  const QImage shot = Snapshot(graph_.GetSafeHwnd());
+  const RECT hz = graph_.AxisLabelRect(0), db = graph_.AxisLabelRect(1);
+  EXPECT_EQ(hz.right, 300 - 2);
+  EXPECT_EQ(hz.bottom, 200 - 1);
+  EXPECT_EQ(db.left, 2);
+  EXPECT_EQ(db.top, 17);
+  // x numbers every 50 from the grid, the 0 line's and those under "Hz" left out.
+  const std::vector<std::string> xs = graph_.AxisNumbers(0);
+  ASSERT_FALSE(xs.empty());
+  EXPECT_EQ(xs.front(), "0");
+  for (const std::string& x : xs) EXPECT_EQ(std::atoi(x.c_str()) % 50, 0) << x;
+  EXPECT_LT(std::atoi(xs.back().c_str()), 300);
+  const std::vector<std::string> ys = graph_.AxisNumbers(1);
+  ASSERT_GE(ys.size(), 2u);
+  for (size_t i = 1; i < ys.size(); ++i) EXPECT_GT(std::atoi(ys[i].c_str()), std::atoi(ys[i - 1].c_str()));
+  POINT at{};
+  ASSERT_TRUE(graph_.MarkerPoint(1, &at));
+  EXPECT_EQ(at.x, 200);
+  EXPECT_EQ(at.y, static_cast<int>(graph_.Points(1)[200].row));
+  EXPECT_FALSE(graph_.MarkerPoint(0, nullptr)) << "curve 0 has no marker";
+  // The triangle's body in the curve's colour just above its tip.
+  int body = 0;
+  for (int y = at.y - 5; y < at.y; ++y)
+    for (int x = at.x - 3; x <= at.x + 3; ++x) body += PixelAt(shot, x, y) == kCurve1;
+  EXPECT_GE(body, 8);
 }
 
 TEST_F(FreehandPaint, ThePositionLineIsDrawnOncePerColumn) {

@@ -554,7 +554,7 @@ TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
   ui::testing::Advance(60);
   UpdateAudioFXRackMeters();
   EXPECT_EQ(b->Spectrum().Redraws(), once + 2);
-  EXPECT_EQ(b->Spectrum().Curve(0).size(), 2048u);
+  EXPECT_EQ(b->Spectrum().LastCount(), 2048);
 }
 
 // The five modules in one rack, as a user sees them: strips one below the

@@ -43,6 +43,20 @@
 namespace rx {
 namespace {
 
+// The row the window shows owner index `index` of `count` values at: the
+// column's first index loaded it.
+int ShownRow(const HV_Freehand& g, int curve, int index, int count) {
+  const int c = g.ColumnOfIndex(index, count);
+  if (c < 0) return -1;
+  return static_cast<int>(g.Points(curve)[static_cast<size_t>(c - g.PlotRect().left)].row);
+}
+int FirstIndexOfColumn(const HV_Freehand& g, int index, int count) {
+  const int c = g.ColumnOfIndex(index, count);
+  while (index > 0 && g.ColumnOfIndex(index - 1, count) == c) --index;
+  return index;
+}
+
+
 namespace pf = rx::platform;
 using D = CDSP9;
 using B = CSpectralSimulationModule::Button;
@@ -753,7 +767,7 @@ TEST_F(FftProcessorDialog, TheSpectraAreShownAsMagnitudesOfTheirPairs) {
   Edit([&](HWND, CDSP9& d) {
     filter_->SetOn(true);
     filter_->SetFlags(EFFECT_LOCAL_PLAYING);
-    const int n = static_cast<int>(d.graph().Curve(0).size()) * 2;
+    const int n = d.graph().LastCount() * 2;
     ASSERT_GT(n, 8);
     auto* in = static_cast<float*>(filter_->GetBufferData(13, n + 2, nullptr));
     auto* out = static_cast<float*>(filter_->GetBufferData(30, n + 2, nullptr));
@@ -767,15 +781,22 @@ TEST_F(FftProcessorDialog, TheSpectraAreShownAsMagnitudesOfTheirPairs) {
     std::fill(out + n / 2, out + n, 0.0f);
     out[n - 1] = 4294967296.0f;  // converted already
     d.OnDisplayTick();
-    const std::vector<float>& shownIn = d.graph().Curve(1);
-    ASSERT_EQ(static_cast<int>(shownIn.size()), n / 2);
+    // Each column holds the strongest of the bins since the column before.
+    const HV_Freehand& g = d.graph();
+    ASSERT_EQ(g.LastCount(), n / 2);
+    int columns = 0;
+    float peakIn = 0, peakOut = 0;
     for (int i = 0; i < n / 2; ++i) {
       const float re = in[2 * i], im = in[2 * i + 1];
-      ASSERT_EQ(shownIn[static_cast<size_t>(i)], std::sqrt(re * re + im * im)) << i;
+      peakIn = std::max(peakIn, std::sqrt(re * re + im * im));
+      peakOut = std::max(peakOut, 0.25f * static_cast<float>(i));
+      if (g.ColumnOfIndex(i, n / 2) < 0 || FirstIndexOfColumn(g, i, n / 2) != i) continue;
+      ++columns;
+      ASSERT_EQ(ShownRow(g, 1, i, n / 2), g.ValueToPixelY(peakIn, 1.0f)) << i;
+      ASSERT_EQ(ShownRow(g, 2, i, n / 2), g.ValueToPixelY(peakOut, 1.0f)) << i;
+      peakIn = peakOut = 0;
     }
-    const std::vector<float>& shownOut = d.graph().Curve(2);
-    ASSERT_EQ(static_cast<int>(shownOut.size()), n / 2);
-    for (int i = 0; i < n / 2; ++i) ASSERT_EQ(shownOut[static_cast<size_t>(i)], 0.25f * static_cast<float>(i)) << i;
+    EXPECT_GT(columns, 50);
     filter_->ClearFlags(EFFECT_LOCAL_PLAYING);
   });
 }
@@ -797,7 +818,7 @@ TEST_F(FftProcessorDialog, CurvesAndBarsDrawTheFilterCurveOverItsOutline) {
     EXPECT_EQ(g.CurveStyle(1), HV_Freehand::kStyleLine);
     double x0 = 0, x1 = 0;
     g.GetWholeRange(0, &x0, &x1);
-    const int n = static_cast<int>(g.Curve(0).size());
+    const int n = g.LastCount();
     ASSERT_EQ(n, 1024);
     // Four bins over the whole width.
     ASSERT_TRUE(g.SetVisibleRange(0, x0, x0 + 4 * (x1 - x0) / (n - 1)));
@@ -955,9 +976,16 @@ TEST_F(FftProcessorDialog, TheGridFollowsEachAxisAndMarksZeroDecibels) {
       const QImage shot = ui::testing::Snapshot(g.GetSafeHwnd());
       // Horizontal lines lie over the vertical ones: any column shows them.
       const int column = r.right / 2 + 1;
-      EXPECT_EQ(ui::testing::PixelAt(shot, column, g.ValueToPixelY(1.0, 1.0f)), RGB(190, 195, 220));
-      EXPECT_EQ(ui::testing::PixelAt(shot, column, g.ValueToPixelY(std::pow(10.0, -10.0 / 20), 1.0f)),
-                RGB(66, 103, 130));
+      auto row = [&](double db) {
+        for (const FreehandGridLine& l : g.DrawnGrid(1))
+          if (l.value == db) return l.pixel;
+        return -1;
+      };
+      ASSERT_GE(row(0), 0);
+      ASSERT_GE(row(-10), 0);
+      EXPECT_NEAR(row(0), g.ValueToPixelY(1.0, 1.0f), 1);
+      EXPECT_EQ(ui::testing::PixelAt(shot, column, row(0)), RGB(190, 195, 220));
+      EXPECT_EQ(ui::testing::PixelAt(shot, column, row(-10)), RGB(66, 103, 130));
     });
   }
   // Note names: semitones two apart over a visible octave and a half.
@@ -1330,7 +1358,7 @@ TEST_F(FftProcessorDialog, TheSpectraMarkTheirStrongestBin) {
     filter_->SetOn(true);
     filter_->SetFlags(EFFECT_LOCAL_PLAYING);
     HV_Freehand& g = d.graph();
-    const int n = static_cast<int>(g.Curve(0).size()) * 2;
+    const int n = g.LastCount() * 2;
     auto* in = static_cast<float*>(filter_->GetBufferData(13, n + 2, nullptr));
     auto* out = static_cast<float*>(filter_->GetBufferData(30, n + 2, nullptr));
     ASSERT_NE(in, nullptr);

@@ -122,6 +122,20 @@ class SpectralCleaning : public projecttest::ProjectTest {
 
 CDSP16* DialogOf(HWND dlg) { return dynamic_cast<CDSP16*>(CWnd::FromHandle(dlg)); }
 
+// The view's FFT size goes to the nearest power of two on a logarithmic
+// scale, inside 64..8192.
+TEST(SpectralCleaningView, TheFftSizeIsTheNearestPowerOfTwoOnALogarithmicScale) {
+  const struct {
+    int32_t asked, got;
+  } cases[] = {{1500, 2048}, {1400, 1024}, {1448, 1024}, {1449, 2048}, {1024, 1024},
+               {3, 64},      {100000, 8192}, {-5, 64},   {90, 64},     {91, 128}};
+  for (const auto& c : cases) {
+    SD_Freehand v;
+    v.SetFftSize(c.asked);
+    EXPECT_EQ(v.FftSize(), c.got) << c.asked;
+  }
+}
+
 TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
   PlayListEntry* o = Place();
   ASSERT_NE(o, nullptr);

@@ -31,6 +31,20 @@
 namespace rx {
 namespace {
 
+// The row the window shows owner index `index` of `count` values at: the
+// column's first index loaded it.
+int ShownRow(const HV_Freehand& g, int curve, int index, int count) {
+  const int c = g.ColumnOfIndex(index, count);
+  if (c < 0) return -1;
+  return static_cast<int>(g.Points(curve)[static_cast<size_t>(c - g.PlotRect().left)].row);
+}
+int FirstIndexOfColumn(const HV_Freehand& g, int index, int count) {
+  const int c = g.ColumnOfIndex(index, count);
+  while (index > 0 && g.ColumnOfIndex(index - 1, count) == c) --index;
+  return index;
+}
+
+
 using rack_test::ClickControl;
 using B = CSpectralSimulationModule::Button;
 
@@ -141,10 +155,10 @@ TEST_F(SimulationModuleTest, ClonePresetsCloseThePopupAndAFailedLoadKeepsThePres
 TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectra) {
   CSpectralSimulationModule* m = Open();
   ASSERT_NE(m, nullptr);
-  // The flat filter the engine starts with.
-  const std::vector<float>& curve = m->Display().Curve(0);
-  ASSERT_EQ(curve.size(), 1024u);
-  EXPECT_FLOAT_EQ(curve[100], 1.0f);
+  // The flat filter the engine starts with, on the 0 dB row.
+  const HV_Freehand& g = m->Display();
+  ASSERT_EQ(g.LastCount(), 1024);
+  EXPECT_EQ(ShownRow(g, 0, 100, 1024), g.ValueToPixelY(1.0, 1.0f));
   int32_t count = 0;
   auto* filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
   ASSERT_NE(filter, nullptr);
@@ -158,13 +172,16 @@ TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectr
   ui::testing::Pump();
   // (The engine may smooth what it was given: the window shows the buffer.)
   filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
-  EXPECT_NEAR(curve[49], 0.98f, 0.02f);
-  EXPECT_FLOAT_EQ(curve[50], 0.0f);
-  for (int i : {0, 49, 50, 777}) EXPECT_FLOAT_EQ(curve[size_t(i)], filter[i]) << i;
+  // Each column shows the value of the first index it holds.
+  for (int i : {0, 49, 50, 777}) {
+    const int j = FirstIndexOfColumn(g, i, 1024);
+    EXPECT_EQ(ShownRow(g, 0, i, 1024), g.ValueToPixelY(filter[j], 1.0f)) << i;
+  }
+  EXPECT_NE(g.ValueToPixelY(filter[49], 1.0f), g.ValueToPixelY(filter[50], 1.0f));
   ui::testing::Advance(200);
   UpdateAudioFXRackMeters();
-  EXPECT_TRUE(m->Display().Curve(1).empty());
-  EXPECT_TRUE(m->Display().Curve(2).empty());
+  for (int c : {1, 2})
+    for (const FreehandPoint& p : g.Points(c)) ASSERT_EQ(p.flags & kPointValued, 0) << "curve " << c << " got values";
 }
 
 // A curve the user draws with the mouse becomes the filter the engine
@@ -187,8 +204,10 @@ TEST_F(SimulationModuleTest, ACurveDrawnWithTheMouseBecomesTheFilter) {
     ui::testing::Pump();
     EXPECT_EQ(filter_->GetSwitchFlags() & 0x3, 0u);
     EXPECT_TRUE(filter_->HasFlag(EFFECT_PARAMS_CHANGED));
-    const std::vector<float>& curve = m->Display().Curve(0);
-    ASSERT_EQ(curve.size(), 1024u);
+    // What the window holds now, read back as the module read it.
+    ASSERT_EQ(m->Display().LastCount(), 1024);
+    std::vector<float> curve(1024, -1.0f);
+    ASSERT_EQ(m->Display().SetCurveData(0, 1, curve.data(), 1024), 1);
     int32_t count = 0;
     const auto* buffer = static_cast<const float*>(filter_->GetBufferData(10, 0, &count));
     ASSERT_NE(buffer, nullptr);
@@ -331,7 +350,8 @@ TEST_F(SimulationModuleTest, LearnSavesTheSoundCloneAndItsPresetShapesOtherMater
   for (int i = 600; i < 1000; ++i) high += curve[i] / 400.0;
   EXPECT_GT(high, 20.0 * low);
   // The window draws the new filter.
-  EXPECT_NEAR(m->Display().Curve(0)[800], curve[800], 1e-3f * curve[800]);
+  const int j = FirstIndexOfColumn(m->Display(), 800, 1024);
+  EXPECT_EQ(ShownRow(m->Display(), 0, 800, 1024), m->Display().ValueToPixelY(curve[j], 1.0f));
 
   CloseAudioFXRack();
   ui::testing::Pump();
