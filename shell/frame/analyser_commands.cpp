@@ -29,7 +29,7 @@ AnalyserAccess& Access() {
   return a;
 }
 
-VisualisationSettings* Active() { return Access().record ? Access().record() : nullptr; }
+VisuSettings* Active() { return Access().record ? Access().record() : nullptr; }
 void Apply(int meter) {
   if (Access().apply) Access().apply(meter);
 }
@@ -81,32 +81,25 @@ bool Ask(double* value, int title, const char* titleText, int label, const char*
 }
 
 // The fall time never ends at or below the response time.
-void KeepFallAboveResponse(VisualisationSettings& r) {
+void KeepFallAboveResponse(VisuSettings& r) {
   if (r.peakDecay >= r.peakHoldDownDecay) r.peakHoldDownDecay = r.peakDecay + 100;
 }
 
-bool IsType(const VisualisationSettings& r, std::initializer_list<int> types) {
+bool IsType(const VisuSettings& r, std::initializer_list<int> types) {
   return std::find(types.begin(), types.end(), r.type) != types.end();
 }
 
 }  // namespace
 
 void SetAnalyserAccess(AnalyserAccess access) { Access() = std::move(access); }
-VisualisationSettings* ActiveAnalyserRecord() { return Active(); }
+VisuSettings* ActiveAnalyserRecord() { return Active(); }
 void ApplyActiveAnalyser(int meter) { Apply(meter); }
 
 bool LoadVisualisationSetup(const std::string& path) {
-  VisualisationSettings* active = Active();
+  VisuSettings* active = Active();
   if (active == nullptr) return false;
-  VisualisationSettings copy = *active;
-  copy.fftSize = 2048;
-  copy.fftOverlap = 0;
-  copy.fftSmoothingId = -1;
-  copy.palette.clear();
-  copy.rangeXStart = copy.rangeYStart = 0.0f;
-  copy.rangeXEnd = copy.rangeYEnd = 1.0f;
-  copy.referencePeak = 0.0f;
-  if (!ReadVisualisationSettings(copy, VisSlot{}, path, -1, kVisModePreset, VisWorkArea{})) return false;
+  VisuSettings copy = *active;
+  if (!LoadVisuSetupFile(copy, path)) return false;
   if (copy.type != active->type && Access().changeType) Access().changeType(copy.type);
   // The window may have given itself a new record with its type.
   active = Active();
@@ -136,7 +129,7 @@ bool LoadVisualisationPresetEntry(int entry) {
 std::string VisualisationPaletteEntryName(int entry) { return PresetEntryName("*.pal", entry).substr(0, 255); }
 
 bool SetVisualisationPaletteEntry(int entry) {
-  VisualisationSettings* r = Active();
+  VisuSettings* r = Active();
   const std::string name = VisualisationPaletteEntryName(entry);
   if (r == nullptr || name.empty()) return false;
   r->palette = name;
@@ -145,7 +138,7 @@ bool SetVisualisationPaletteEntry(int entry) {
 }
 
 bool IsVisualisationPaletteEntryActive(int entry) {
-  const VisualisationSettings* r = Active();
+  const VisuSettings* r = Active();
   if (r == nullptr || r->palette.empty()) return false;
   return VisualisationPaletteEntryName(entry) == r->palette;
 }
@@ -165,19 +158,15 @@ std::string PickSetupFile(int title, bool save) {
 void LoadSetupCommand() {
   const std::string path = PickSetupFile(kTitleLoadSetup, false);
   if (path.empty()) return;
-  // The reader fills what a file lacks with defaults: a file without the
-  // analyser's type is no set-up at all.
-  constexpr const char* kMissing = "\x01";
-  const bool holdsSetup = ReadIniString("Factors", "OsciType", kMissing, path) != kMissing;
-  if (!holdsSetup || !LoadVisualisationSetup(path))
+  if (!LoadVisualisationSetup(path))
     (void)ShowMessageText(("The file \"" + path + "\" holds no visualisation settings. Nothing was changed.").c_str(),
                           MB_OK | MB_ICONWARNING);
 }
 
 void SaveSetupCommand() {
-  const VisualisationSettings* r = Active();
+  const VisuSettings* r = Active();
   if (r == nullptr) return;
-  const VisualisationSettings record = *r;
+  const VisuSettings record = *r;
   std::error_code ec;
   std::filesystem::create_directories(AnalyserPresetFolder(), ec);
   const std::string path = PickSetupFile(kTitleSaveSetup, true);
@@ -189,21 +178,8 @@ void SaveSetupCommand() {
 
 }  // namespace
 
-bool SaveVisualisationSetup(const VisualisationSettings& record, const std::string& path) {
-  // Written beside and moved over: a failed write leaves the old set-up.
-  const std::string work = path + ".tmp";
-  std::remove(work.c_str());
-  WriteVisualisationSettings(record, nullptr, VisSlot{}, work, 0, 1);
-  VisualisationSettings back;
-  if (!ReadVisualisationSettings(back, VisSlot{}, work, -1, kVisModePreset, VisWorkArea{}) || back.type != record.type) {
-    std::remove(work.c_str());
-    return false;
-  }
-  if (std::rename(work.c_str(), path.c_str()) != 0) {
-    std::remove(work.c_str());
-    return false;
-  }
-  return true;
+bool SaveVisualisationSetup(const VisuSettings& record, const std::string& path) {
+  return SaveVisuSetupFile(record, path);
 }
 
 bool IsAnalyserCommand(unsigned id) {
@@ -223,7 +199,7 @@ BOOL RunAnalyserCommand(unsigned id) {
     (void)RefuseUnbuiltCommand("The analyser windows", static_cast<int>(id));
     return TRUE;
   }
-  VisualisationSettings* r = Active();
+  VisuSettings* r = Active();
   if (r == nullptr) return TRUE;
   if (id == kCmdLoadSetup) {
     LoadSetupCommand();
@@ -235,7 +211,7 @@ BOOL RunAnalyserCommand(unsigned id) {
   }
   if (const Preset* t = Find(kTypes, id)) {
     if (r->type != t->value && Access().changeType) Access().changeType(t->value);
-    if (VisualisationSettings* now = Active()) now->flags &= ~kFrozenBit;
+    if (VisuSettings* now = Active()) now->flags &= ~kFrozenBit;
     return TRUE;
   }
   if (const Preset* c = Find(kCombining, id)) {
@@ -305,7 +281,7 @@ BOOL RunAnalyserCommand(unsigned id) {
 
 BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
   if (u == nullptr || !IsAnalyserCommand(id)) return FALSE;
-  const VisualisationSettings* r = Active();
+  const VisuSettings* r = Active();
   const bool window = std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands);
   if (window) {
     // Enabled so that the user learns why nothing opens.
