@@ -13,6 +13,8 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/services/unbuilt_commands.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/app.h"
+#include "effectui/services/visualisation_opening.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/settings/ini_access.h"
 
@@ -63,6 +65,7 @@ constexpr Preset kChoice[] = {{33736, 0x100, 0}, {33737, 0x200, 0}, {33738, 0, 0
 // have yet: the FFT parameters, another window, one more like the last,
 // the window on or off.
 constexpr unsigned kWindowCommands[] = {33958, 33837, 33838, 33275};
+constexpr unsigned kCmdAnalyzerWindow = 33275;
 constexpr unsigned kCmdReferencePeak = 39765;
 constexpr unsigned kCmdLoadSetup = 33859, kCmdSaveSetup = 33860;
 constexpr int kTitleLoadSetup = 20011, kTitleSaveSetup = 20013, kFilterSetup = 20012;
@@ -195,6 +198,14 @@ bool IsAnalyserCommand(unsigned id) {
 
 BOOL RunAnalyserCommand(unsigned id) {
   if (!IsAnalyserCommand(id)) return FALSE;
+  if (id == kCmdAnalyzerWindow) {
+    // Opens the playback group's windows, or closes them when one is open.
+    if (FindVisualisationWindow(0, 0) != nullptr)
+      CloseVisualisationWindows();
+    else
+      (void)OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
+    return TRUE;
+  }
   if (std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands)) {
     (void)RefuseUnbuiltCommand("The analyser windows", static_cast<int>(id));
     return TRUE;
@@ -284,9 +295,10 @@ BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
   const VisuSettings* r = Active();
   const bool window = std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands);
   if (window) {
-    // Enabled so that the user learns why nothing opens.
+    // Enabled so that the user learns why nothing opens; the analyser
+    // window's own command is checked while one is open.
     u->Enable(TRUE);
-    u->SetCheck(0);
+    u->SetCheck(id == kCmdAnalyzerWindow && FindVisualisationWindow(0, 0) != nullptr ? 1 : 0);
     return TRUE;
   }
   if (r == nullptr) {

@@ -15,6 +15,10 @@
 #include <thread>
 #include <chrono>
 
+#include "effectui/services/visualisation_opening.h"
+#include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "effectui/visual/visu_window.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
 #include "engine/edit/object_walk.h"
@@ -902,11 +906,12 @@ TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
   EXPECT_FALSE(probe(33708).check);
 }
 
-// The analyser windows' own commands refuse and leave the record alone.
+// The analyser windows' own commands that are not built yet refuse and
+// leave the record alone.
 TEST_F(AnalyserCommandsTest, WindowCommandsRefuseUntilTheWindowsExist) {
   record_.type = 3;
   const VisuSettings before = record_;
-  for (unsigned id : {33958u, 33837u, 33838u, 33275u}) {
+  for (unsigned id : {33958u, 33837u, 33838u}) {
     shown_.clear();
     Command(id);
     ASSERT_EQ(shown_.size(), 1u) << id;
@@ -915,6 +920,22 @@ TEST_F(AnalyserCommandsTest, WindowCommandsRefuseUntilTheWindowsExist) {
   EXPECT_EQ(record_.type, before.type);
   EXPECT_EQ(record_.flags, before.flags);
   EXPECT_TRUE(applied_.empty());
+}
+
+// "Analyzer window" opens the playback group's spectroscope, and closes it
+// when pressed again.
+TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectroscope) {
+  ASSERT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  shown_.clear();
+  Command(33275);
+  EXPECT_TRUE(shown_.empty()) << (shown_.empty() ? "" : shown_[0]);
+  CWnd* window = FindVisualisationWindow(0, 0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(FindVisualisationWindow(3, 0), window) << "a spectroscope";
+  EXPECT_EQ(OpenPlaybackVisuWindows().size(), 1u);
+  Command(33275);
+  EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 0) << "the window's analyser left the group";
 }
 
 class SwitchCommandsTest : public FrameCommandsTest {
