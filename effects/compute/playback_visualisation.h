@@ -1,8 +1,9 @@
 #pragma once
 // The feed of the playback visualisation (spectrum, goniometer and level
 // windows that follow what plays): the mixing thread hands each finished
-// output block over; an open visualisation window takes it under its own
-// lock. Without an open window a block is simply not taken.
+// output block over. The analyser windows' group installs its feed, which
+// copies the block into the group's ring; a stand-in window may open a
+// sink of its own. Without either a block is simply not taken.
 #include <cstdint>
 #include <functional>
 
@@ -20,14 +21,27 @@ void OpenVisualisationSink(VisualisationSink sink);
 void CloseVisualisationSink();
 void SetVisualisationSource(int32_t source);
 
+// The analyser group's feed (installed by the group when it is made, any
+// thread): never allocates, frees or waits; frames written, 0 when not
+// taken. `position` is the block's position for a track's block, `format`
+// -1 for a block of the mix (interleaved stereo floats).
+using VisualisationFeed = int (*)(const AudioOutUnit* unit, const void* samples, int32_t frames, int32_t source,
+                                  int32_t clockOffset, int64_t position, int32_t format);
+void SetVisualisationFeed(VisualisationFeed feed);
+
 // Any thread. The source the playback visualisation shows; -1 the master.
 [[nodiscard]] int32_t GetVisualisationSource(const ProjektInfo* project);
-// Mixing thread: hands `frames` interleaved stereo float frames of the
-// given source to the open sink. Nonzero when taken; 0 without a window, or
-// while the window holds its lock (the block is dropped, never waited for).
-// A master block (source -1) is published to the playback level feed as
-// well, window or not.
-int FeedVisualisation(const AudioOutUnit* unit, const float* samples, int32_t frames, int32_t source, int32_t a,
-                      int32_t b, int32_t c, int32_t d, const void* extra);
+// Mixing thread: hands `frames` frames of the given source (-1 the
+// master) to the analyser group's feed and to an open sink: the frames the
+// group wrote, else 1 when the sink took them; 0 when neither did, or while
+// the window holds its lock (the block is dropped, never waited for). The
+// block position is positionHigh:positionLow; format -1 is the mix's
+// interleaved stereo floats; a block of another format (a wave project's
+// output: 0 16-bit, 4 packed 24-bit, 5 32-bit, 16 float, in the unit's
+// channels) goes to the group alone. A master block of the mix is
+// published to the playback level feed as well, window or not.
+int FeedVisualisation(const AudioOutUnit* unit, const float* samples, int32_t frames, int32_t source,
+                      int32_t clockOffset, int32_t positionLow, int32_t positionHigh, int32_t format,
+                      const void* track);
 
 }  // namespace rx

@@ -24,6 +24,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "effects/compute/playback_visualisation.h"
 
 namespace rx {
 namespace {
@@ -654,6 +655,13 @@ int RenderUnitBuffer(AudioOutUnit* unit, int compose, int /*bufferNumber*/, int 
     if ((p->pi_Flags & kPiPlayMono) != 0 && unit->outputSubformat == kOutput16) {
       SumToMono16(reinterpret_cast<int16_t*>(unit->renderTargets[unit->ringIndex]), unit->bufferBytes / 2);
     }
+  }
+  // The analysers take the rendered block in the unit's own format, at
+  // the position it was rendered for (they read it once it is heard).
+  if (Playback().bounceState.load() == 0) {
+    (void)FeedVisualisation(unit, reinterpret_cast<const float*>(unit->renderTargets[unit->ringIndex]), f, -1, 0,
+                            static_cast<int32_t>(blockStart), static_cast<int32_t>(blockStart >> 32),
+                            unit->outputSubformat, nullptr);
   }
   // What is rendered ends here; the next buffer follows on from it.
   unit->audiblePosition = unit->renderPosition;

@@ -13,6 +13,8 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/services/unbuilt_commands.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/app.h"
+#include "effectui/services/visualisation_opening.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/settings/ini_access.h"
 
@@ -29,7 +31,7 @@ AnalyserAccess& Access() {
   return a;
 }
 
-VisualisationSettings* Active() { return Access().record ? Access().record() : nullptr; }
+VisuSettings* Active() { return Access().record ? Access().record() : nullptr; }
 void Apply(int meter) {
   if (Access().apply) Access().apply(meter);
 }
@@ -63,6 +65,7 @@ constexpr Preset kChoice[] = {{33736, 0x100, 0}, {33737, 0x200, 0}, {33738, 0, 0
 // have yet: the FFT parameters, another window, one more like the last,
 // the window on or off.
 constexpr unsigned kWindowCommands[] = {33958, 33837, 33838, 33275};
+constexpr unsigned kCmdAnalyzerWindow = 33275;
 constexpr unsigned kCmdReferencePeak = 39765;
 constexpr unsigned kCmdLoadSetup = 33859, kCmdSaveSetup = 33860;
 constexpr int kTitleLoadSetup = 20011, kTitleSaveSetup = 20013, kFilterSetup = 20012;
@@ -81,32 +84,25 @@ bool Ask(double* value, int title, const char* titleText, int label, const char*
 }
 
 // The fall time never ends at or below the response time.
-void KeepFallAboveResponse(VisualisationSettings& r) {
+void KeepFallAboveResponse(VisuSettings& r) {
   if (r.peakDecay >= r.peakHoldDownDecay) r.peakHoldDownDecay = r.peakDecay + 100;
 }
 
-bool IsType(const VisualisationSettings& r, std::initializer_list<int> types) {
+bool IsType(const VisuSettings& r, std::initializer_list<int> types) {
   return std::find(types.begin(), types.end(), r.type) != types.end();
 }
 
 }  // namespace
 
 void SetAnalyserAccess(AnalyserAccess access) { Access() = std::move(access); }
-VisualisationSettings* ActiveAnalyserRecord() { return Active(); }
+VisuSettings* ActiveAnalyserRecord() { return Active(); }
 void ApplyActiveAnalyser(int meter) { Apply(meter); }
 
 bool LoadVisualisationSetup(const std::string& path) {
-  VisualisationSettings* active = Active();
+  VisuSettings* active = Active();
   if (active == nullptr) return false;
-  VisualisationSettings copy = *active;
-  copy.fftSize = 2048;
-  copy.fftOverlap = 0;
-  copy.fftSmoothingId = -1;
-  copy.palette.clear();
-  copy.rangeXStart = copy.rangeYStart = 0.0f;
-  copy.rangeXEnd = copy.rangeYEnd = 1.0f;
-  copy.referencePeak = 0.0f;
-  if (!ReadVisualisationSettings(copy, VisSlot{}, path, -1, kVisModePreset, VisWorkArea{})) return false;
+  VisuSettings copy = *active;
+  if (!LoadVisuSetupFile(copy, path)) return false;
   if (copy.type != active->type && Access().changeType) Access().changeType(copy.type);
   // The window may have given itself a new record with its type.
   active = Active();
@@ -136,7 +132,7 @@ bool LoadVisualisationPresetEntry(int entry) {
 std::string VisualisationPaletteEntryName(int entry) { return PresetEntryName("*.pal", entry).substr(0, 255); }
 
 bool SetVisualisationPaletteEntry(int entry) {
-  VisualisationSettings* r = Active();
+  VisuSettings* r = Active();
   const std::string name = VisualisationPaletteEntryName(entry);
   if (r == nullptr || name.empty()) return false;
   r->palette = name;
@@ -145,7 +141,7 @@ bool SetVisualisationPaletteEntry(int entry) {
 }
 
 bool IsVisualisationPaletteEntryActive(int entry) {
-  const VisualisationSettings* r = Active();
+  const VisuSettings* r = Active();
   if (r == nullptr || r->palette.empty()) return false;
   return VisualisationPaletteEntryName(entry) == r->palette;
 }
@@ -165,19 +161,15 @@ std::string PickSetupFile(int title, bool save) {
 void LoadSetupCommand() {
   const std::string path = PickSetupFile(kTitleLoadSetup, false);
   if (path.empty()) return;
-  // The reader fills what a file lacks with defaults: a file without the
-  // analyser's type is no set-up at all.
-  constexpr const char* kMissing = "\x01";
-  const bool holdsSetup = ReadIniString("Factors", "OsciType", kMissing, path) != kMissing;
-  if (!holdsSetup || !LoadVisualisationSetup(path))
+  if (!LoadVisualisationSetup(path))
     (void)ShowMessageText(("The file \"" + path + "\" holds no visualisation settings. Nothing was changed.").c_str(),
                           MB_OK | MB_ICONWARNING);
 }
 
 void SaveSetupCommand() {
-  const VisualisationSettings* r = Active();
+  const VisuSettings* r = Active();
   if (r == nullptr) return;
-  const VisualisationSettings record = *r;
+  const VisuSettings record = *r;
   std::error_code ec;
   std::filesystem::create_directories(AnalyserPresetFolder(), ec);
   const std::string path = PickSetupFile(kTitleSaveSetup, true);
@@ -189,21 +181,8 @@ void SaveSetupCommand() {
 
 }  // namespace
 
-bool SaveVisualisationSetup(const VisualisationSettings& record, const std::string& path) {
-  // Written beside and moved over: a failed write leaves the old set-up.
-  const std::string work = path + ".tmp";
-  std::remove(work.c_str());
-  WriteVisualisationSettings(record, nullptr, VisSlot{}, work, 0, 1);
-  VisualisationSettings back;
-  if (!ReadVisualisationSettings(back, VisSlot{}, work, -1, kVisModePreset, VisWorkArea{}) || back.type != record.type) {
-    std::remove(work.c_str());
-    return false;
-  }
-  if (std::rename(work.c_str(), path.c_str()) != 0) {
-    std::remove(work.c_str());
-    return false;
-  }
-  return true;
+bool SaveVisualisationSetup(const VisuSettings& record, const std::string& path) {
+  return SaveVisuSetupFile(record, path);
 }
 
 bool IsAnalyserCommand(unsigned id) {
@@ -219,11 +198,19 @@ bool IsAnalyserCommand(unsigned id) {
 
 BOOL RunAnalyserCommand(unsigned id) {
   if (!IsAnalyserCommand(id)) return FALSE;
+  if (id == kCmdAnalyzerWindow) {
+    // Opens the playback group's windows, or closes them when one is open.
+    if (FindVisualisationWindow(0, 0) != nullptr)
+      CloseVisualisationWindows();
+    else
+      (void)OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
+    return TRUE;
+  }
   if (std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands)) {
     (void)RefuseUnbuiltCommand("The analyser windows", static_cast<int>(id));
     return TRUE;
   }
-  VisualisationSettings* r = Active();
+  VisuSettings* r = Active();
   if (r == nullptr) return TRUE;
   if (id == kCmdLoadSetup) {
     LoadSetupCommand();
@@ -235,7 +222,7 @@ BOOL RunAnalyserCommand(unsigned id) {
   }
   if (const Preset* t = Find(kTypes, id)) {
     if (r->type != t->value && Access().changeType) Access().changeType(t->value);
-    if (VisualisationSettings* now = Active()) now->flags &= ~kFrozenBit;
+    if (VisuSettings* now = Active()) now->flags &= ~kFrozenBit;
     return TRUE;
   }
   if (const Preset* c = Find(kCombining, id)) {
@@ -305,12 +292,13 @@ BOOL RunAnalyserCommand(unsigned id) {
 
 BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
   if (u == nullptr || !IsAnalyserCommand(id)) return FALSE;
-  const VisualisationSettings* r = Active();
+  const VisuSettings* r = Active();
   const bool window = std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands);
   if (window) {
-    // Enabled so that the user learns why nothing opens.
+    // Enabled so that the user learns why nothing opens; the analyser
+    // window's own command is checked while one is open.
     u->Enable(TRUE);
-    u->SetCheck(0);
+    u->SetCheck(id == kCmdAnalyzerWindow && FindVisualisationWindow(0, 0) != nullptr ? 1 : 0);
     return TRUE;
   }
   if (r == nullptr) {

@@ -15,7 +15,7 @@ namespace rx {
 
 struct AnalyserAccess {
   // The record of the most recently used analyser window, null when none.
-  std::function<VisualisationSettings*()> record;
+  std::function<VisuSettings*()> record;
   // The window takes the changed record: 1 for meter settings, 0 otherwise.
   std::function<void(int meter)> apply;
   // The window changes its type before a record of another type is applied.
@@ -23,7 +23,7 @@ struct AnalyserAccess {
 };
 void SetAnalyserAccess(AnalyserAccess access);
 // The record of the most recently used analyser window, null when none.
-[[nodiscard]] VisualisationSettings* ActiveAnalyserRecord();
+[[nodiscard]] VisuSettings* ActiveAnalyserRecord();
 // That window takes its changed record (1 for meter settings).
 void ApplyActiveAnalyser(int meter);
 
@@ -37,7 +37,7 @@ bool LoadVisualisationSetup(const std::string& path);
 // Writes the record as a ".vis" set-up: into a work file beside it, read
 // back, then moved over the old one. FALSE, with any old file kept, when
 // it could not be written.
-bool SaveVisualisationSetup(const VisualisationSettings& record, const std::string& path);
+bool SaveVisualisationSetup(const VisuSettings& record, const std::string& path);
 // The folder the set-up dialogs start in (the root preset folder).
 [[nodiscard]] std::string AnalyserPresetFolder();
 

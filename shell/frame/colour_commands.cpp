@@ -17,17 +17,17 @@ enum AnalyserRule { kAlways, kNotPhaseOrStereo, kWaveTypes, kPeakColours, kPeakM
 
 struct AnalyserColour {
   unsigned id;
-  uint32_t VisualisationSettings::*member;
+  uint32_t VisuSettings::*member;
   AnalyserRule rule;
 };
 constexpr AnalyserColour kAnalyserColours[] = {
-    {32995, &VisualisationSettings::gridColor, kAlways},
-    {32996, &VisualisationSettings::backColor, kNotPhaseOrStereo},
-    {32997, &VisualisationSettings::waveColor, kWaveTypes},
-    {33856, &VisualisationSettings::peakColor2, kPeakColours},
-    {33857, &VisualisationSettings::peakColor1, kPeakColours},
-    {33858, &VisualisationSettings::peakColor0, kPeakColours},
-    {33894, &VisualisationSettings::rmsColor, kPeakMeterOnly},
+    {32995, &VisuSettings::gridColor, kAlways},
+    {32996, &VisuSettings::backColor, kNotPhaseOrStereo},
+    {32997, &VisuSettings::waveColor, kWaveTypes},
+    {33856, &VisuSettings::peakColor2, kPeakColours},
+    {33857, &VisuSettings::peakColor1, kPeakColours},
+    {33858, &VisuSettings::peakColor0, kPeakColours},
+    {33894, &VisuSettings::rmsColor, kPeakMeterOnly},
 };
 
 // The view colours and the windows that draw them: every project window,
@@ -71,7 +71,7 @@ const ViewColour* FindView(unsigned id) {
   return nullptr;
 }
 
-bool Offered(const VisualisationSettings& r, AnalyserRule rule) {
+bool Offered(const VisuSettings& r, AnalyserRule rule) {
   const bool logBands = (r.flags & 0x10) != 0;
   switch (rule) {
     case kAlways: return true;
@@ -147,7 +147,7 @@ BOOL RunColourCommand(unsigned id) {
   }
   const AnalyserColour* a = FindAnalyser(id);
   if (a == nullptr) return FALSE;
-  VisualisationSettings* r = ActiveAnalyserRecord();
+  VisuSettings* r = ActiveAnalyserRecord();
   if (r == nullptr) return TRUE;
   uint32_t colour = r->*(a->member);
   if (!ChooseColour(&colour)) return TRUE;
@@ -166,7 +166,7 @@ BOOL UpdateColourCommand(unsigned id, CCmdUI* u) {
   }
   const AnalyserColour* a = FindAnalyser(id);
   if (a == nullptr) return FALSE;
-  const VisualisationSettings* r = ActiveAnalyserRecord();
+  const VisuSettings* r = ActiveAnalyserRecord();
   u->Enable(r != nullptr && Offered(*r, a->rule) ? TRUE : FALSE);
   return TRUE;
 }

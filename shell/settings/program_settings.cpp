@@ -294,9 +294,9 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   // The saved windows are written whole, so that a slot emptied in the run
   // does not keep the keys of the window it held.
   for (int k = 0; k < kPlaybackVisSlots; ++k)
-    WriteVisualisationSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, ini, 0, 0);
+    SaveVisuSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, ini, 0, 0);
   for (int k = 0; k < kRecordVisSlots; ++k)
-    WriteVisualisationSettings(s.RecordVis[k], nullptr, {'R', k + 1}, ini, 0, 0);
+    SaveVisuSettings(s.RecordVis[k], nullptr, {'R', k + 1}, ini, 0, 0);
   // The threshold factors are written always, the other keys of the sets
   // when they changed.
   const TrackRecognitionSettings &t = s.TrackRecognition, &tr = r.TrackRecognition;
@@ -486,9 +486,9 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
   ReadTimeDisplaySettings(s.TimeDisplays, ini);
   const VisWorkArea area{machine.workAreaRight, machine.workAreaBottom};
   for (int k = 0; k < kPlaybackVisSlots; ++k)
-    (void)ReadVisualisationSettings(s.PlaybackVis[k], {'P', k + 1}, ini, -1, kVisModePlayback, area);
+    (void)LoadVisuSettings(s.PlaybackVis[k], {'P', k + 1}, ini, -1, kVisModePlayback, area);
   for (int k = 0; k < kRecordVisSlots; ++k)
-    (void)ReadVisualisationSettings(s.RecordVis[k], {'R', k + 1}, ini, -1, kVisModeRecord, area);
+    (void)LoadVisuSettings(s.RecordVis[k], {'R', k + 1}, ini, -1, kVisModeRecord, area);
   g_settings = s;
   g_snapshot = s;
   HandToEngine(s);

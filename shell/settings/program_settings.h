@@ -75,7 +75,7 @@ struct ProgramSettings {
   CrossfadePreset CrossFade;
   int32_t ChosenCrossFade = 0;
   // The saved visualisation windows: playback slots 1..10, record slots 1..5.
-  VisualisationSettings PlaybackVis[kPlaybackVisSlots], RecordVis[kRecordVisSlots];
+  VisuSettings PlaybackVis[kPlaybackVisSlots], RecordVis[kRecordVisSlots];
   ColourSet Colours;
   TimeDisplayRows TimeDisplays;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};

@@ -1,62 +1,19 @@
 #pragma once
-// The settings groups that other files store as well: saved visualisation
-// windows (also in layout and ".vis" files), the view colours (also in
-// colour and skin files) and the rows of the time displays (also in layout
-// files). Each reader and writer is given its file; an empty name is the
-// program ini. The colour and time-display readers keep a member's present
-// value where the file has no key; the visualisation reader has fixed
-// defaults. Writers given a reference write only what differs from it.
+// The settings groups that other files store as well: the view colours
+// (also in colour and skin files) and the rows of the time displays (also
+// in layout files); the saved analyser windows come with their record
+// (LoadVisuSettings, SaveVisuSettings). Each reader and writer is given its
+// file; an empty name is the program ini. The readers keep a member's
+// present value where the file has no key. Writers given a reference write
+// only what differs from it.
 //
 // User-interface thread.
 #include <cstdint>
 #include <string>
 
+#include "effectui/visual/core/visu_settings.h"
+
 namespace rx {
-
-// One saved visualisation window; type -1 is an empty slot.
-struct VisualisationSettings {
-  int32_t type = -1, flags = 0;
-  int32_t peakDecay = 0, peakMax = 0, peakMin = 0, peakHold = 0, peakHoldDownDecay = 0, analyzerBands = 0;
-  uint32_t gridColor = 0, waveColor = 0, backColor = 0, peakColor0 = 0, peakColor1 = 0, peakColor2 = 0,
-           rmsColor = 0;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  int32_t fftSize = 2048, fftOverlap = 0, fftSmoothingId = -1;
-  std::string palette;  // at most 255 characters
-  float rangeXStart = 0.0f, rangeXEnd = 1.0f, rangeYStart = 0.0f, rangeYEnd = 1.0f;
-  float referencePeak = 0.0f;
-  bool operator==(const VisualisationSettings&) const = default;
-};
-inline constexpr int kPlaybackVisSlots = 10;
-inline constexpr int kRecordVisSlots = 5;
-// Mode flags of the reader.
-inline constexpr int kVisModePreset = 0x1000;  // the plain sections of a ".vis" file
-inline constexpr int kVisModePlayback = 4;
-inline constexpr int kVisModeRecord = 2;
-
-// Where a record is kept: a playback ('P') or record ('R') slot counted
-// from 1, or none (group 0).
-struct VisSlot {
-  char group = 0;
-  int number = 0;
-};
-
-// The desktop area without task bars: the default window rectangle.
-struct VisWorkArea {
-  int right = 1920, bottom = 1080;
-};
-
-// Reads one record. Sections: the plain ones with kVisModePreset; the
-// slot's ("Factors_P3") for type index -1; else the per-type defaults
-// ("Factors_Def_P_Fft1"). Yes when the type index is -1 or the type read
-// equals it; no (nothing read) for a type without a name.
-bool ReadVisualisationSettings(VisualisationSettings& record, VisSlot slot, const std::string& file, int typeIndex,
-                               int modeFlags, const VisWorkArea& area);
-// Writes one record into the sections the reader would read: plain ones
-// with `plain`, the per-type sections of its own type with a type letter
-// other than 0 and '?', else its slot's. Each key only when there is no
-// reference or the reference's value differs.
-void WriteVisualisationSettings(const VisualisationSettings& record, const VisualisationSettings* reference,
-                                VisSlot slot, const std::string& file, char typeLetter, int plain);
 
 // The view colours (0x00BBGGRR) of sections "Colors" and "Colors_P0",
 // starting as the program's defaults: a first start without an ini draws

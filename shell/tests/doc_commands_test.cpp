@@ -4,6 +4,7 @@
 // version lacks refuse with a message, and the wave undo takes, undoes and
 // redoes each edit byte for byte, also from the toolbar's step lists.
 // Before any Qt header: the engine's records use names Qt defines as macros.
+#include "effectui/services/visualisation_opening.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/dialogs/comb_bank_dialog.h"
 #include "effectui/dialogs/convolution_dialog.h"
@@ -2424,8 +2425,8 @@ namespace {
 // marker. Items of popup kinds this document does not serve are disabled.
 // The track visualisation shows checked while the windows follow the
 // current track of an arrangement; with no window to show it, the press
-// says so and leaves the source the windows would follow alone.
-TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndRefusesWithoutWindows) {
+// opens the analyser windows and leaves the source they follow alone.
+TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWindowsWithoutThem) {
   ProjektInfo* wave = Windowed(Ramp("visuwave", 2000));
   ProjektInfo* vip = Windowed(Arrangement("visuvip", 3, 44100, 100000));
   const int track = GetCurrentTrack(vip);
@@ -2446,8 +2447,9 @@ TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndRefusesWitho
     Send(39713);
     EXPECT_EQ(GetVisualisationSource(c.project), c.source);
     EXPECT_EQ(State(c.project), before);
-    ASSERT_EQ(Messages().size(), messages + 1);
-    EXPECT_EQ(Messages().back().rfind("The visualisation windows", 0), 0u) << Messages().back();
+    EXPECT_EQ(Messages().size(), messages);
+    EXPECT_NE(FindVisualisationWindow(0, 0), nullptr);
+    CloseVisualisationWindows();
   }
   SetVisualisationSource(-1);
 }
@@ -2522,7 +2524,7 @@ TEST_F(DocCommandsTest, PopupListsOfPresetsAndChoicesTakeTheirEntry) {
   ASSERT_TRUE(WriteMixerSetupFile("Studio", setup, kSetupInPresetFolder | kSetupAddExtension));
   std::filesystem::create_directories(folder);
   { std::ofstream(folder + "warm.pal") << "palette"; }
-  VisualisationSettings analyser;
+  VisuSettings analyser;
   analyser.type = 4;
   int applied = 0;
   SetAnalyserAccess({[&] { return &analyser; }, [&](int) { ++applied; }, [](int) {}});

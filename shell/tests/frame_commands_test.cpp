@@ -15,6 +15,10 @@
 #include <thread>
 #include <chrono>
 
+#include "effectui/services/visualisation_opening.h"
+#include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "effectui/visual/visu_window.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
 #include "engine/edit/object_walk.h"
@@ -771,7 +775,7 @@ class AnalyserCommandsTest : public FrameCommandsTest {
     EXPECT_EQ(typist.watchdogFired(), 0);
     return proposed;
   }
-  VisualisationSettings record_;
+  VisuSettings record_;
   std::vector<int> applied_, types_;
 };
 
@@ -828,13 +832,13 @@ TEST_F(AnalyserCommandsTest, BandCountIsLimitedByTheAnalyserType) {
 }
 
 TEST_F(AnalyserCommandsTest, ASetUpOfAnotherTypeSwitchesTheTypeFirst) {
-  VisualisationSettings saved;
+  VisuSettings saved;
   saved.type = 4;
   saved.flags = 0x12;
   saved.analyzerBands = 256;
   saved.fftSize = 4096;
   const std::string path = File("setup.vis", "");
-  WriteVisualisationSettings(saved, nullptr, VisSlot{}, path, 0, 1);
+  SaveVisuSettings(saved, nullptr, VisSlot{}, path, 0, 1);
   record_.type = 2;
   record_.palette = "Fire";
   ASSERT_TRUE(LoadVisualisationSetup(path));
@@ -902,11 +906,12 @@ TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
   EXPECT_FALSE(probe(33708).check);
 }
 
-// The analyser windows' own commands refuse and leave the record alone.
+// The analyser windows' own commands that are not built yet refuse and
+// leave the record alone.
 TEST_F(AnalyserCommandsTest, WindowCommandsRefuseUntilTheWindowsExist) {
   record_.type = 3;
-  const VisualisationSettings before = record_;
-  for (unsigned id : {33958u, 33837u, 33838u, 33275u}) {
+  const VisuSettings before = record_;
+  for (unsigned id : {33958u, 33837u, 33838u}) {
     shown_.clear();
     Command(id);
     ASSERT_EQ(shown_.size(), 1u) << id;
@@ -915,6 +920,22 @@ TEST_F(AnalyserCommandsTest, WindowCommandsRefuseUntilTheWindowsExist) {
   EXPECT_EQ(record_.type, before.type);
   EXPECT_EQ(record_.flags, before.flags);
   EXPECT_TRUE(applied_.empty());
+}
+
+// "Analyzer window" opens the playback group's spectroscope, and closes it
+// when pressed again.
+TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectroscope) {
+  ASSERT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  shown_.clear();
+  Command(33275);
+  EXPECT_TRUE(shown_.empty()) << (shown_.empty() ? "" : shown_[0]);
+  CWnd* window = FindVisualisationWindow(0, 0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(FindVisualisationWindow(3, 0), window) << "a spectroscope";
+  EXPECT_EQ(OpenPlaybackVisuWindows().size(), 1u);
+  Command(33275);
+  EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 0) << "the window's analyser left the group";
 }
 
 class SwitchCommandsTest : public FrameCommandsTest {
@@ -1122,9 +1143,9 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
   record_.type = 2;
   const struct {
     unsigned id;
-    uint32_t VisualisationSettings::*member;
-  } analyser[] = {{32995, &VisualisationSettings::gridColor}, {33856, &VisualisationSettings::peakColor2},
-                  {33858, &VisualisationSettings::peakColor0}, {33894, &VisualisationSettings::rmsColor}};
+    uint32_t VisuSettings::*member;
+  } analyser[] = {{32995, &VisuSettings::gridColor}, {33856, &VisuSettings::peakColor2},
+                  {33858, &VisuSettings::peakColor0}, {33894, &VisuSettings::rmsColor}};
   for (const auto& c : analyser) {
     record_.*c.member = 0xABCDEF;
     applied_.clear();
@@ -1677,7 +1698,7 @@ TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
   ASSERT_NE(saved.find("8192"), std::string::npos) << saved;
 
   // Into a peak meter: the type switches first, the rest follows.
-  record_ = VisualisationSettings{};
+  record_ = VisuSettings{};
   record_.type = 2;
   Command(33859);
   EXPECT_EQ(kinds.back(), ui::DialogQuestion::Kind::kFileOpen);
@@ -1688,7 +1709,7 @@ TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
 
   // A file without a set-up: told, nothing applied.
   chosen = File("empty.vis", "[Other]\r\nKey=1\r\n");
-  const VisualisationSettings held = record_;
+  const VisuSettings held = record_;
   applied_.clear();
   Command(33859);
   ASSERT_EQ(shown_.size(), 1u);

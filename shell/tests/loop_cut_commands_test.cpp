@@ -3,6 +3,7 @@
 // parts that only have their entry points yet, sent through the main frame
 // as a menu item or shortcut sends them; every edit is undone again.
 // Before any Qt header: the engine's records use names Qt defines as macros.
+#include "effectui/services/visualisation_opening.h"
 #include "engine/playback/object_limits.h"
 #include <gtest/gtest.h>
 
@@ -474,7 +475,7 @@ TEST_F(LoopCutCommands, CommandsPassedOnTellWhatIsMissingAndChangeNothing) {
       {33057, true, true, "The system information"},
       {39789, false, true, "Copying the waves"},
       {33007, true, true, "Synchronisation"},
-      {39713, true, true, "The visualisation windows"},
+      {39713, true, true, nullptr},  // opens the analyser windows
       {33172, false, true, "CD and DVD functions"},
       {33367, true, true, "The object processing"},
   };
@@ -490,6 +491,7 @@ TEST_F(LoopCutCommands, CommandsPassedOnTellWhatIsMissingAndChangeNothing) {
       const int32_t changes = p->pi_ChangeCount, undoCount = p->pi_UndoCount;
       const size_t messages = Messages().size();
       Send(c.id);
+      CloseVisualisationWindows();  // the ones 39713 opened
       EXPECT_EQ(p->pi_ChangeCount, changes);
       EXPECT_EQ(p->pi_UndoCount, undoCount);
       if (p == wave) {

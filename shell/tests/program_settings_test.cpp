@@ -428,7 +428,7 @@ TEST_F(ProgramSettingsTest, VisualisationSlotsReadTheirOwnSectionsAndKeepRangesI
   machine.workAreaRight = 1000;
   machine.workAreaBottom = 700;
   ReadProgramSettings(ini, machine);
-  const VisualisationSettings& p3 = Settings().PlaybackVis[2];
+  const VisuSettings& p3 = Settings().PlaybackVis[2];
   EXPECT_EQ(p3.type, 4);
   EXPECT_EQ(p3.flags, 24) << "a damaged integer gives the default";
   EXPECT_EQ(p3.referencePeak, -6.5f);
@@ -448,22 +448,22 @@ TEST_F(ProgramSettingsTest, VisualisationSlotsReadTheirOwnSectionsAndKeepRangesI
   EXPECT_EQ(Settings().PlaybackVis[0].rangeYEnd, 0.45f);
   EXPECT_EQ(Settings().RecordVis[1].type, -1);
   const VisWorkArea area{1000, 700};
-  VisualisationSettings preset;
-  EXPECT_TRUE(ReadVisualisationSettings(preset, {}, ini, -1, kVisModePreset, area));
+  VisuSettings preset;
+  EXPECT_TRUE(LoadVisuSettings(preset, {}, ini, -1, kVisModePreset, area));
   EXPECT_EQ(preset.type, 7);
-  VisualisationSettings fft;
-  EXPECT_TRUE(ReadVisualisationSettings(fft, {}, ini, 3, kVisModePlayback, area));
+  VisuSettings fft;
+  EXPECT_TRUE(LoadVisuSettings(fft, {}, ini, 3, kVisModePlayback, area));
   EXPECT_EQ(fft.peakDecay, 111);
-  VisualisationSettings other;
-  EXPECT_FALSE(ReadVisualisationSettings(other, {}, ini, 4, kVisModePlayback, area)) << "no Fft2 defaults: type -1";
-  EXPECT_FALSE(ReadVisualisationSettings(other, {}, ini, 12, kVisModePlayback, area)) << "a type without a name";
+  VisuSettings other;
+  EXPECT_FALSE(LoadVisuSettings(other, {}, ini, 4, kVisModePlayback, area)) << "no Fft2 defaults: type -1";
+  EXPECT_FALSE(LoadVisuSettings(other, {}, ini, 12, kVisModePlayback, area)) << "a type without a name";
   // Written with an equal reference: not one key.
   const std::string out = Ini("[x]\r\n");
-  WriteVisualisationSettings(p3, &p3, {'P', 3}, out, 0, 0);
+  SaveVisuSettings(p3, &p3, {'P', 3}, out, 0, 0);
   EXPECT_EQ(Bytes(out), "[x]\r\n");
-  VisualisationSettings changed = p3;
+  VisuSettings changed = p3;
   changed.rangeYEnd = 0.5f;
-  WriteVisualisationSettings(changed, &p3, {'P', 3}, out, 0, 0);
+  SaveVisuSettings(changed, &p3, {'P', 3}, out, 0, 0);
   EXPECT_EQ(Bytes(out), "[x]\r\n\r\n[Ranges_P3]\r\nOsciRangeYEnd=0.500000\r\n");
   // The exit writes every slot whole.
   ASSERT_TRUE(WriteProgramSettings(ini));

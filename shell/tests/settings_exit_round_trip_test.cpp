@@ -211,7 +211,7 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOfTheSettingsBlockComesBackAtTheNextStart)
 // the whole record, the next start reads the same record back.
 TEST_F(SettingsExitRoundTrip, TheVisualisationRecordsOfTheFirstAndLastSlotsComeBackWhole) {
   auto changed = [](int seed) {
-    VisualisationSettings r;
+    VisuSettings r;
     r.type = 3 + seed % 5;
     r.flags = 0x31 + seed;
     r.peakDecay = 200 + seed;
@@ -247,7 +247,7 @@ TEST_F(SettingsExitRoundTrip, TheVisualisationRecordsOfTheFirstAndLastSlotsComeB
     int index;
   };
   const Slot places[] = {{true, 0}, {true, kPlaybackVisSlots - 1}, {false, 0}, {false, kRecordVisSlots - 1}};
-  auto record = [](const Slot& s) -> VisualisationSettings& {
+  auto record = [](const Slot& s) -> VisuSettings& {
     return s.playback ? Settings().PlaybackVis[s.index] : Settings().RecordVis[s.index];
   };
   Run([&] {
@@ -259,8 +259,8 @@ TEST_F(SettingsExitRoundTrip, TheVisualisationRecordsOfTheFirstAndLastSlotsComeB
   int seed = 0;
   for (const Slot& s : places) {
     SCOPED_TRACE(std::string(s.playback ? "playback" : "record") + " slot " + std::to_string(s.index + 1));
-    const VisualisationSettings want = changed(++seed);
-    const VisualisationSettings& got = record(s);
+    const VisuSettings want = changed(++seed);
+    const VisuSettings& got = record(s);
     EXPECT_TRUE(got == want) << "type " << got.type << " palette \"" << got.palette << "\" window " << got.left
                              << "," << got.top << "," << got.right << "," << got.bottom << " fft " << got.fftSize
                              << "/" << got.fftOverlap << "/" << got.fftSmoothingId << " ref " << got.referencePeak;

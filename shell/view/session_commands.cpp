@@ -43,9 +43,9 @@ bool WriteToolWindowSections(const std::string& file) {
   // There are no visualisation windows to collect the slots from yet: the
   // slots are written as the settings hold them.
   for (int k = 0; k < kPlaybackVisSlots; ++k)
-    WriteVisualisationSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, file, 0, 0);
+    SaveVisuSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, file, 0, 0);
   for (int k = 0; k < kRecordVisSlots; ++k)
-    WriteVisualisationSettings(s.RecordVis[k], nullptr, {'R', k + 1}, file, 0, 0);
+    SaveVisuSettings(s.RecordVis[k], nullptr, {'R', k + 1}, file, 0, 0);
   bool ok = WriteIniInt(kFactors, "VisualisationEnabled", FindVisualisationWindow(0, 0) != nullptr ? 1 : 0, file);
   // The mixer and the time display have no windows in this version: their
   // rectangles come from the settings and they are written closed.
@@ -71,11 +71,11 @@ void ReadToolWindowSections(const std::string& file) {
   const VisWorkArea area{machine.workAreaRight, machine.workAreaBottom};
   bool anySaved = false;
   for (int k = 0; k < kPlaybackVisSlots; ++k) {
-    (void)ReadVisualisationSettings(s.PlaybackVis[k], {'P', k + 1}, file, -1, kVisModePlayback, area);
+    (void)LoadVisuSettings(s.PlaybackVis[k], {'P', k + 1}, file, -1, kVisModePlayback, area);
     anySaved = anySaved || s.PlaybackVis[k].type != -1;
   }
   for (int k = 0; k < kRecordVisSlots; ++k)
-    (void)ReadVisualisationSettings(s.RecordVis[k], {'R', k + 1}, file, -1, kVisModeRecord, area);
+    (void)LoadVisuSettings(s.RecordVis[k], {'R', k + 1}, file, -1, kVisModeRecord, area);
   // Only saved windows are reopened; a session that kept none opens none.
   if (ReadIniInt(kFactors, "VisualisationEnabled", 1, file) != 0 && anySaved)
     (void)OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);

@@ -1,0 +1,71 @@
+// An analyser window of the playback group as the program runs it: opened
+// by the services the menu command calls, fed through FeedVisualisation as
+// the renderer feeds a wave project's output, ticked by its timer. The
+// spectroscope's bands stand at the tone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "effects/compute/playback_visualisation.h"
+#include "effectui/services/visualisation_opening.h"
+#include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "effectui/visual/visu_window.h"
+#include "engine/core/records.h"
+#include "engine/playback/output_units.h"
+
+namespace rx {
+namespace {
+
+TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+  auto* window = static_cast<VisuWindow*>(FindVisualisationWindow(3, 0));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Caption(), "Spectroscope");
+  auto project = std::make_unique<ProjektInfo>();
+  project->pi_Kind = kProjektWave;
+  AudioOutUnit unit;
+  unit.project = project.get();
+  unit.framesPerBuffer = 4000;
+  unit.channels = 2;
+  std::vector<int16_t> block(8000);
+  int64_t at = 0;
+  auto feed = [&] {
+    for (int i = 0; i < 4000; ++i)
+      block[2 * i] = block[2 * i + 1] =
+          static_cast<int16_t>(20000 * std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(at + i) / 44100));
+    (void)FeedVisualisation(&unit, reinterpret_cast<const float*>(block.data()), 4000, -1, 0,
+                            static_cast<int32_t>(at), 0, 0, nullptr);
+    at += 4000;
+  };
+  for (int tick = 0; tick < 6; ++tick) {
+    feed();
+    window->Tick();
+  }
+  EXPECT_EQ(PlaybackVisuGroup().RingCapacity(), kVisuMinRingFrames);
+  ASSERT_TRUE(window->HasResult());
+  // The band holding 1 kHz stands far above the bands an octave away.
+  const std::vector<float>& edges = window->BandEdges();
+  ASSERT_EQ(edges.size(), 20u);
+  // A band alone in its bins takes those up to the next band's edge: the
+  // tone lies in the last band whose edge is below it.
+  size_t tone = 0;
+  while (tone + 1 < edges.size() && edges[tone + 1] < 1000.0f) ++tone;
+  ASSERT_LT(edges[tone], 1000.0f);
+  const auto& r = window->Records();
+  // 20000 / 32768 full scale through a von Hann window: a quarter of it.
+  EXPECT_NEAR(r[tone].w[0], 0.25 * 20000 / 32768, 0.02);
+  for (size_t b = 0; b < edges.size(); ++b)
+    if (edges[b] < 450.0f || edges[b] > 2200.0f) EXPECT_LT(r[b].w[0], 0.01f) << "band " << b;
+  ::SendMessage(window->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  window->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(FindVisualisationWindow(0, 0), window) << "Escape does not close an analyser";
+  CloseVisualisationWindows();
+  EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace rx

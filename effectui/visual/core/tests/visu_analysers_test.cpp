@@ -1,0 +1,310 @@
+// The analysers against signals whose answer is known: a sine's spectrum
+// (checked against a direct DFT in double precision), channel relations of
+// the correlation and direction meters, the bit usage of a 16-bit file that
+// sox made, the peak meter's clip counting and hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "effectui/visual/core/visu_bit_analyser.h"
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_peak_analyser.h"
+#include "effectui/visual/core/visu_scope_analysers.h"
+#include "effectui/visual/core/visu_spectrum_analyser.h"
+#include "effectui/visual/core/visu_stereo_analysers.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "platform/testing/test_env.h"
+
+namespace rx {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double g_now = 0;
+double TestClock() { return g_now; }
+
+// A record group with one analyser of type T registered.
+template <class T>
+struct Group {
+  Group() : list(kVisuGroupRecord) {
+    (void)list.SetRingFormat(kVisuMinRingFrames, 2);
+    auto a = std::make_unique<T>(&list);
+    analyser = a.get();
+    id = list.Register(std::move(a), 0);
+  }
+  void Write(const std::vector<float>& stereo) {
+    const auto frames = static_cast<int32_t>(stereo.size() / 2);
+    for (int32_t at = 0; at < frames; at += 4096) {
+      const int32_t n = std::min(4096, frames - at);
+      ASSERT_EQ(list.Write(false, false, stereo.data() + 2 * at, kVisuFormatFloat, 2, 4096, 0, n, 0, 0), n);
+    }
+  }
+  VisuWindowList list;
+  T* analyser = nullptr;
+  uint32_t id = 0;
+};
+
+std::vector<float> Stereo(int32_t frames, double (*left)(int), double (*right)(int)) {
+  std::vector<float> v(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    v[2 * i] = static_cast<float>(left(i));
+    v[2 * i + 1] = static_cast<float>(right(i));
+  }
+  return v;
+}
+
+double Sine(int i) { return 0.5 * std::sin(2 * kPi * 441.0 * i / 44100.0); }
+double Minus(int i) { return -Sine(i); }
+double Zero(int) { return 0; }
+
+TEST(VisuAnalysers, TheSpectrumPeaksAtTheSineBinWithTheLevelOfADirectTransform) {
+  constexpr int32_t n = 2048;
+  Group<VisuAnalFft> g;
+  ASSERT_TRUE(g.analyser->Configure(kVisuReadStreaming, n, 0, 0));
+  // Bin 64 of 2048 at 44100 Hz: 1378.125 Hz, amplitude 0.8 in both channels.
+  std::vector<float> stereo(static_cast<size_t>(n) * 4);
+  for (int i = 0; i < 2 * n; ++i) stereo[2 * i] = stereo[2 * i + 1] = static_cast<float>(0.8 * std::sin(2 * kPi * 64 * i / n));
+  g.Write(stereo);
+  VisuSettings settings;
+  settings.flags = 0;              // the plain spectrum
+  settings.fftSmoothingId = kVisuWindowHann;
+  std::vector<float> spectrum(n / 2 + 1);
+  VisuResult result;
+  result.kind = kVisuResultSpectrum;
+  result.settings = &settings;
+  result.spectrum = spectrum.data();
+  result.spectrumLength = n / 2 + 1;
+  // The first tick takes the window over from the settings; the next analyses with it.
+  (void)g.list.Analyse(g.id, result);
+  g.Write(stereo);
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  int peak = 0;
+  for (int k = 1; k <= n / 2; ++k)
+    if (spectrum[k] > spectrum[peak]) peak = k;
+  EXPECT_EQ(peak, 64);
+  // A Hann-windowed DFT of one block, in double, by the definition.
+  for (int k : {0, 60, 63, 64, 65, 100}) {
+    double re = 0, im = 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = 0.8 * std::sin(2 * kPi * 64 * i / n) * 0.5 * (1 - std::cos(2 * kPi * i / n));
+      re += x * std::cos(2 * kPi * k * i / n);
+      im -= x * std::sin(2 * kPi * k * i / n);
+    }
+    const double want = std::hypot(re, im) / n;
+    EXPECT_NEAR(spectrum[k], want, 1e-4 + want * 1e-3) << "bin " << k;
+  }
+  EXPECT_NEAR(spectrum[64], 0.2, 1e-3) << "a Hann window halves the amplitude, the one-sided bin halves again";
+}
+
+TEST(VisuAnalysers, TheSideSignalIsHalfTheDifferenceOfTheChannels) {
+  constexpr int32_t n = 256;
+  const struct {
+    uint32_t flags;
+    double want;  // the constant (DC) the block averages to
+  } cases[] = {{kVisuChannelMid, 0.5}, {kVisuChannelLeft, 0.75}, {kVisuChannelRight, 0.25}, {kVisuChannelSide, 0.25}};
+  for (const auto& c : cases) {
+    Group<VisuAnalFft> g;
+    ASSERT_TRUE(g.analyser->Configure(kVisuReadStreaming, n, 0, 0));
+    std::vector<float> stereo(static_cast<size_t>(n) * 3);
+    for (int i = 0; i < 3 * n / 2; ++i) {
+      stereo[2 * i] = 0.75f;
+      stereo[2 * i + 1] = 0.25f;
+    }
+    g.Write(stereo);
+    VisuSettings settings;
+    settings.flags = static_cast<int32_t>(c.flags);
+    std::vector<float> spectrum(n / 2 + 1);
+    VisuResult result{};
+    result.kind = kVisuResultSpectrum;
+    result.settings = &settings;
+    result.spectrum = spectrum.data();
+    result.spectrumLength = n / 2 + 1;
+    g.analyser->SetDisplayFlags(c.flags);
+    ASSERT_TRUE(g.list.Analyse(g.id, result));
+    EXPECT_NEAR(spectrum[0], c.want, 1e-6) << std::hex << c.flags;
+  }
+}
+
+TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
+  constexpr int32_t n = 2048, bands = 64;
+  std::vector<float> edges(bands);
+  // Logarithmic edges 20 Hz .. 20 kHz: many low bands inside one 21.5 Hz bin.
+  for (int b = 0; b < bands; ++b) edges[b] = static_cast<float>(20.0 * std::pow(1000.0, (b + 1.0) / bands));
+  std::vector<float> p(n / 2 + 1, 0.01f);
+  std::vector<MeterState> states(bands);
+  MapSpectrumToBands(p.data(), n, edges.data(), bands, 44100, 0, states.data(), 0.5);
+  const double binHz = 44100.0 / n;
+  int shared = 0;
+  for (int b = 1; b < bands; ++b) {
+    const int binA = static_cast<int>(edges[b - 1] / binHz), binB = static_cast<int>(edges[b] / binHz);
+    // Above 140 Hz single bands begin: the group width shrinks to one.
+    if (binA == binB && edges[b] < 140) {
+      ++shared;
+      EXPECT_EQ(states[b].w[0], states[b - 1].w[0]) << "bands " << b - 1 << " and " << b << " lie in one bin";
+    }
+  }
+  EXPECT_GT(shared, 3);
+  for (int b = 1; b < bands; ++b) EXPECT_GE(states[b].w[0], states[b - 1].w[0]) << "columns never go back";
+  // Interpolated, each band of a shared bin gets a column of its own.
+  std::vector<MeterState> apart(bands);
+  MapSpectrumToBands(p.data(), n, edges.data(), bands, 44100, kVisuBandsInterpolate, apart.data(), 0.5);
+  for (int b = 1; b < bands && edges[b] < 140; ++b) EXPECT_GT(apart[b].w[0], apart[b - 1].w[0]) << b;
+}
+
+TEST(VisuAnalysers, CorrelationOfIdenticalSilentAndInvertedChannels) {
+  const struct {
+    const char* name;
+    double (*right)(int);
+    float want;
+  } cases[] = {{"identical", Sine, 0.0f}, {"one silent", Zero, 0.5f}, {"inverted", Minus, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuAnalCorr corr(nullptr);
+    (void)corr.Configure(kVisuReadStreaming, 800, 2, 0);
+    corr.SetTiming(true, 1000, 1400, 80000);  // a low rate: it settles within the signal
+    const std::vector<float> s = Stereo(20000, Sine, c.right);
+    corr.Process(s.data(), 20000);
+    EXPECT_NEAR(corr.Triple()[1], c.want, 0.02f);
+    EXPECT_LE(corr.Triple()[0], corr.Triple()[1]);
+    EXPECT_GE(corr.Triple()[2], corr.Triple()[1]);
+  }
+}
+
+TEST(VisuAnalysers, DirectionOfCentredLeftAndRightSignals) {
+  const struct {
+    const char* name;
+    double (*left)(int);
+    double (*right)(int);
+    float want;
+  } cases[] = {{"centre", Sine, Sine, 0.5f}, {"left", Sine, Zero, 0.25f}, {"right", Zero, Sine, 0.75f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuAnalDir dir(nullptr);
+    (void)dir.Configure(kVisuReadStreaming, 800, 2, 0);
+    dir.SetTiming(true, 1000, 300, 150);
+    const std::vector<float> s = Stereo(20000, c.left, c.right);
+    dir.Process(s.data(), 20000);
+    EXPECT_NEAR(dir.Triple()[1], c.want, 0.02f);
+  }
+}
+
+// The sample data of a 16-bit WAV file.
+std::vector<int16_t> WavSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+      std::vector<int16_t> s(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(s.data(), bytes.data() + at + 8, s.size() * 2);
+      return s;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+TEST(VisuAnalysers, TheBitMeterCountsTheBitsOfASixteenBitFileAndNaNAsAbove32) {
+  const std::string path = rx::testing::TestRoot() + "/bits16.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -b 16 -c 2 '" + path + "' synth 0.2 sine 997 gain -1 2>/dev/null").c_str()),
+            0);
+  const std::vector<int16_t> pcm = WavSamples(path);
+  std::remove(path.c_str());
+  ASSERT_GT(pcm.size(), 8000u);
+  Group<VisuAnalBit> g;
+  (void)g.analyser->Configure(kVisuReadStreaming, 800, 2, 0);
+  g.analyser->SetTiming(true, 44100, 400);
+  const auto frames = static_cast<int32_t>(pcm.size() / 2);
+  ASSERT_EQ(g.list.Write(false, false, pcm.data(), kVisuFormatInt16, 2, 4096, 0, std::min(frames, 4096), 0, 0),
+            std::min(frames, 4096));
+  VisuResult result;
+  result.kind = kVisuResultBits;
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  EXPECT_EQ(result.bits.currentBits, 16);
+  EXPECT_FALSE(result.bits.currentAbove32);
+  EXPECT_TRUE(result.bits.delivered);
+
+  // Silence: after the hold the count falls to 0.
+  VisuAnalBit bits(nullptr);
+  (void)bits.Configure(kVisuReadStreaming, 800, 2, 0);
+  bits.SetTiming(true, 100, 100);  // a hold of 20 samples
+  const float loud[2] = {12345.0f / 32768.0f, -1.0f / 32768.0f};
+  bits.Process(loud, 2);
+  EXPECT_EQ(bits.State().currentBits, 16);
+  const std::vector<float> silence(40, 0.0f);
+  bits.Process(silence.data(), 40);
+  EXPECT_EQ(bits.State().currentBits, 0);
+  EXPECT_EQ(bits.State().maximumBits, 16);
+  const float nan[1] = {std::nanf("")};
+  bits.Process(nan, 1);
+  EXPECT_EQ(bits.State().currentBits, kVisuMaxBits);
+  EXPECT_TRUE(bits.State().currentAbove32);
+  const float inf[1] = {INFINITY};
+  bits.Process(inf, 1);
+  EXPECT_TRUE(bits.State().maximumAbove32);
+}
+
+TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
+  SetVisuClock(&TestClock);
+  g_now = 1000;
+  Group<VisuAnalPeak> g;
+  (void)g.analyser->Configure(kVisuReadStreaming, 8, 2, 0);
+  ASSERT_TRUE(g.analyser->SetUpStates(2));
+  // Left: two clipped samples in a row, then a third; right never clips.
+  g.Write({0.5f, 0, 1.0f, 0, -1.0f, 0, 0.2f, 0, 1.0f, 0, 1.0f, 0, 1.0f, 0, 0.1f, 0, 0.1f, 0});
+  VisuSettings settings;
+  settings.peakDecay = 333;
+  settings.peakHold = -1;
+  settings.peakHoldDownDecay = 100;
+  MeterBand records[2];
+  VisuResult result;
+  result.kind = kVisuResultPeak;
+  result.settings = &settings;
+  result.records = records;
+  result.recordCount = 2;
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  EXPECT_EQ(g.analyser->State(0)->w[23], 5) << "clipped samples";
+  EXPECT_EQ(records[0].w[9], 5) << "runs 1,-1 and 1,1,1: 2 + 2 + 1 overs";
+  EXPECT_EQ(records[1].w[9], 0);
+  EXPECT_FLOAT_EQ(records[0].w[2], 1.0f) << "held";
+  // Much later, with silence: the held peak stays for ever, the level falls.
+  g_now = 1000000;
+  g.Write(std::vector<float>(64, 0.0f));
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  EXPECT_FLOAT_EQ(records[0].w[2], 1.0f);
+  EXPECT_LT(records[0].w[0], 0.01f);
+  SetVisuClock(nullptr);
+}
+
+TEST(VisuAnalysers, TheOscilloscopeHandsOverTheLastSnapshot) {
+  Group<VisuAnalOsci> g;
+  (void)g.analyser->Configure(kVisuReadSnapshot, 800, 2, 0);
+  const std::vector<float> s = Stereo(2000, Sine, Minus);
+  g.Write(s);
+  std::vector<float> wave(1600);
+  VisuSettings settings;
+  VisuResult result;
+  result.kind = kVisuResultOsci;
+  result.settings = &settings;
+  result.wave = wave.data();
+  result.waveFrames = 800;
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  // The 800 frames that end before the newest one.
+  EXPECT_FLOAT_EQ(wave[0], s[2 * (1999 - 800)]);
+  EXPECT_FLOAT_EQ(wave[2 * 799 + 1], s[2 * 1998 + 1]);
+  result.waveFrames = 500;
+  EXPECT_FALSE(g.list.Analyse(g.id, result)) << "a window of another width gets nothing";
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,173 @@
+// The playback group's feed as the output mix calls it: FeedVisualisation
+// with blocks of the play-buffer sizes the program offers. The audio side
+// never allocates, frees or waits; a block that finds the ring busy or
+// sized for another length is dropped and counted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_peak_analyser.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "effects/compute/playback_visualisation.h"
+#include "engine/core/records.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_options.h"
+#include "platform/testing/realtime_scope.h"
+
+namespace rx {
+namespace {
+
+class VisuFeed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    group_ = &PlaybackVisuGroup();  // connects the group to the mix's feed
+    project_ = std::make_unique<ProjektInfo>();
+    unit_.project = project_.get();
+    auto peak = std::make_unique<VisuAnalPeak>(group_);
+    peak_ = peak.get();
+    (void)peak_->Configure(kVisuReadStreaming, 4410, 2, 0);
+    ASSERT_TRUE(peak_->SetUpStates(2));
+    id_ = group_->Register(std::move(peak), 0);
+    ASSERT_NE(id_, 0u);
+    group_->SetAudibleClock(nullptr);
+  }
+  void TearDown() override {
+    (void)group_->Unregister(id_);
+    group_->FreeRing();
+    SetVisualisationSource(-1);
+  }
+  // One block of the mix: stereo floats of a 0.5 sine on the left, 0.25 on the right.
+  int Feed(int32_t frames, int64_t position, int32_t source = -1) {
+    block_.resize(static_cast<size_t>(frames) * 2);
+    for (int32_t i = 0; i < frames; ++i) {
+      const float s = static_cast<float>(std::sin(0.05 * static_cast<double>(position + i)));
+      block_[2 * i] = 0.5f * s;
+      block_[2 * i + 1] = 0.25f * s;
+    }
+    unit_.audiblePosition = position;
+    return FeedVisualisation(&unit_, block_.data(), frames, source, 0, static_cast<int32_t>(position),
+                             static_cast<int32_t>(position >> 32), -1, nullptr);
+  }
+  VisuWindowList* group_ = nullptr;
+  std::unique_ptr<ProjektInfo> project_;
+  AudioOutUnit unit_;
+  VisuAnalPeak* peak_ = nullptr;
+  uint32_t id_ = 0;
+  std::vector<float> block_;
+};
+
+TEST_F(VisuFeed, BlocksOfEveryPlayBufferSizeReachTheMeterWithoutAllocatingOrWaiting) {
+  for (const int32_t frames : kPlayBufferFrames) {
+    SCOPED_TRACE(frames);
+    unit_.framesPerBuffer = frames;
+    // A block that needs a ring of another length asks for it; the
+    // user-interface thread makes it at its tick.
+    const int32_t capacity = std::max(frames * 8, kVisuMinRingFrames);
+    const bool resize = group_->RingCapacity() != capacity;
+    EXPECT_EQ(Feed(frames, 0), resize ? 0 : frames);
+    EXPECT_EQ(group_->ApplyPendingFormat(), resize);
+    EXPECT_EQ(group_->RingCapacity(), capacity);
+    {
+      testing::RealtimeScope rt;
+      for (int b = 1; b <= 6; ++b) ASSERT_EQ(Feed(frames, static_cast<int64_t>(b) * frames), frames);
+      EXPECT_EQ(rt.Violations(), 0u);
+      EXPECT_EQ(rt.Frees(), 0u);
+    }
+    VisuSettings settings;
+    settings.peakDecay = 333;
+    settings.peakHold = 500;
+    settings.peakHoldDownDecay = 1736;
+    MeterBand records[2];
+    VisuResult result;
+    result.kind = kVisuResultPeak;
+    result.settings = &settings;
+    result.records = records;
+    result.recordCount = 2;
+    ASSERT_TRUE(group_->Analyse(id_, result));
+    // Independent of the meter: the peaks of the sine over what was fed.
+    EXPECT_NEAR(peak_->State(0)->w[6], 0.5, 1e-3);
+    EXPECT_NEAR(peak_->State(1)->w[6], 0.25, 1e-3);
+  }
+}
+
+TEST_F(VisuFeed, OnlyTheSelectedSourceIsTaken) {
+  unit_.framesPerBuffer = 4000;
+  (void)Feed(4000, 0);
+  (void)group_->ApplyPendingFormat();
+  EXPECT_EQ(Feed(4000, 4000, 3), 0) << "a track's block while the master is shown";
+  EXPECT_EQ(Feed(4000, 8000, -1), 4000);
+  SetVisualisationSource(3);
+  EXPECT_EQ(Feed(4000, 12000, -1), 0) << "the master's block while track 3 is shown";
+  EXPECT_EQ(Feed(4000, 12000, 3), 4000);
+  (void)group_->Unregister(id_);
+  id_ = 0;
+  EXPECT_EQ(Feed(4000, 16000, 3), 0) << "no analyser: nothing is written";
+}
+
+TEST_F(VisuFeed, AWaveProjectsOutputIsTakenInTheUnitsFormat) {
+  project_->pi_Kind = kProjektWave;
+  unit_.framesPerBuffer = 4000;
+  unit_.channels = 2;
+  std::vector<int16_t> pcm(8000);
+  for (int i = 0; i < 4000; ++i) {
+    pcm[2 * i] = static_cast<int16_t>(i % 2 == 0 ? -32768 : 16384);
+    pcm[2 * i + 1] = 8192;
+  }
+  auto feed = [&](int64_t at) {
+    return FeedVisualisation(&unit_, reinterpret_cast<const float*>(pcm.data()), 4000, -1, 0,
+                             static_cast<int32_t>(at), 0, kVisuFormatInt16, nullptr);
+  };
+  (void)feed(0);
+  (void)group_->ApplyPendingFormat();
+  {
+    testing::RealtimeScope rt;
+    ASSERT_EQ(feed(4000), 4000);
+    ASSERT_EQ(feed(8000), 4000);
+    EXPECT_EQ(rt.Violations(), 0u);
+  }
+  VisuSettings settings;
+  MeterBand records[2];
+  VisuResult result;
+  result.kind = kVisuResultPeak;
+  result.settings = &settings;
+  result.records = records;
+  result.recordCount = 2;
+  ASSERT_TRUE(group_->Analyse(id_, result));
+  EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(0)->w[6]), 1.0f) << "-32768 is full scale";
+  EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(1)->w[6]), 0.25f);
+  EXPECT_GT(peak_->State(0)->w[23], 0) << "full scale counts as clipped";
+}
+
+TEST_F(VisuFeed, ABlockThatFindsTheRingBeingReadIsDroppedNotWaitedFor) {
+  unit_.framesPerBuffer = 4000;
+  (void)Feed(4000, 0);
+  (void)group_->ApplyPendingFormat();
+  ASSERT_EQ(Feed(4000, 4000), 4000);
+  // The user-interface thread resets the ring while the mix feeds; the
+  // feed never waits for it, whatever the timing.
+  std::atomic<bool> stop{false};
+  std::thread ui([&] {
+    while (!stop.load()) (void)group_->ResetRing();
+  });
+  uint64_t violations = 0;
+  int64_t at = 8000;
+  for (int i = 0; i < 2000; ++i, at += 4000) {
+    testing::RealtimeScope rt;
+    (void)Feed(4000, at);
+    violations += rt.Violations();
+  }
+  stop.store(true);
+  ui.join();
+  EXPECT_EQ(violations, 0u);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,233 @@
+// The sample ring of an analyser group: conversion of each block format,
+// its sizing by block length, and what snapshot and streaming readers get.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_window_list.h"
+
+namespace rx {
+namespace {
+
+// An analyser that only reads: the ring's behaviour alone.
+class Reader : public VisuAnalyzer {
+ public:
+  Reader(VisuWindowList* g, uint32_t mode, int32_t frames, int32_t channels) : VisuAnalyzer(g) {
+    (void)Configure(mode, frames, channels, 0);
+  }
+  bool Analyse() override { return ReadBlock() > 0; }
+  bool GetResults(VisuResult&, VisuRegistration*) override { return false; }
+  void Reset(bool) override { ++resets; }
+  int32_t Read() { return ReadBlock(); }
+  const std::vector<float>& Buffer() const { return buffer_; }
+  int resets = 0;
+};
+
+struct Fixture {
+  explicit Fixture(int32_t group = kVisuGroupRecord, int32_t channels = 2) : list(group) {
+    (void)list.SetRingFormat(kVisuMinRingFrames, channels);
+  }
+  Reader* Add(uint32_t mode, int32_t frames, int32_t channels, int32_t overlap = 0) {
+    auto r = std::make_unique<Reader>(&list, mode, frames, channels);
+    Reader* raw = r.get();
+    EXPECT_NE(list.Register(std::move(r), overlap), 0u);
+    return raw;
+  }
+  // Writes `frames` stereo float frames whose left sample is its index.
+  void WriteCounting(int32_t frames, int64_t first = 0) {
+    std::vector<float> block(static_cast<size_t>(frames) * 2);
+    for (int32_t i = 0; i < frames; ++i) block[2 * i] = block[2 * i + 1] = static_cast<float>(first + i);
+    for (int32_t at = 0; at < frames; at += 4096) {
+      const int32_t n = std::min(4096, frames - at);
+      ASSERT_EQ(list.Write(false, false, block.data() + 2 * at, kVisuFormatFloat, 2, 4096, 0, n, 0, first + at + 1), n);
+    }
+  }
+  VisuWindowList list;
+};
+
+TEST(VisuRing, EachBlockFormatIsStoredAsFloatsOfFullScaleOne) {
+  const uint8_t int16[] = {0x00, 0x80, 0xFF, 0x7F};                    // -32768, 32767
+  const uint8_t int24[] = {0x00, 0x00, 0x80, 0x00, 0x00, 0x40};        // -2^23, 2^22
+  const uint8_t int32[] = {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40};
+  float floats[] = {0.25f, -0.5f};
+  const struct Case {
+    const char* name;
+    int32_t format;
+    const void* data;
+    int32_t result;
+    float left, right;
+  } cases[] = {
+      {"16-bit", kVisuFormatInt16, int16, 1, -1.0f, 32767.0f / 32768.0f},
+      {"packed 24-bit", kVisuFormatInt24, int24, 1, -1.0f, 0.5f},
+      {"32-bit", kVisuFormatInt32, int32, 1, -1.0f, 0.5f},
+      {"float", kVisuFormatFloat, floats, 1, 0.25f, -0.5f},
+      {"silence", kVisuFormatSilence, floats, 2, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    Reader* r = f.Add(kVisuReadSnapshot, 1, 2);
+    // One frame of the format, then one more so that the first lies before the target.
+    ASSERT_EQ(f.list.Write(false, false, c.data, c.format, 2, 4096, 0, 1, 0, 0), c.result);
+    ASSERT_EQ(f.list.Write(false, false, c.data, c.format, 2, 4096, 0, 1, 0, 0), c.result);
+    ASSERT_EQ(r->Read(), 1);
+    EXPECT_FLOAT_EQ(r->Buffer()[0], c.left);
+    EXPECT_FLOAT_EQ(r->Buffer()[1], c.right);
+  }
+  // A format the ring does not know stores nothing.
+  Fixture f;
+  EXPECT_EQ(f.list.Write(false, false, floats, 7, 2, 4096, 0, 1, 0, 0), 0);
+  EXPECT_EQ(f.list.Written(), 0);
+}
+
+TEST(VisuRing, TheCapacityFollowsTheBlockLengthAndTheUserInterfaceSizesIt) {
+  const struct {
+    int32_t block;
+    int32_t capacity;
+  } cases[] = {{512, 131072}, {4096, 131072}, {32768, 262144}, {64000, 512000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    VisuWindowList list(kVisuGroupRecord);
+    std::vector<float> block(static_cast<size_t>(c.block) * 2, 0.1f);
+    // The audio thread never sizes the ring: the block is dropped and counted.
+    EXPECT_EQ(list.Write(false, false, block.data(), kVisuFormatFloat, 2, c.block, 0, c.block, 0, 0), 0);
+    EXPECT_EQ(list.DroppedBlocks(), 1u);
+    EXPECT_TRUE(list.ApplyPendingFormat());
+    EXPECT_EQ(list.RingCapacity(), c.capacity);
+    EXPECT_EQ(list.RingChannels(), 2);
+    EXPECT_EQ(list.Write(false, false, block.data(), kVisuFormatFloat, 2, c.block, 0, c.block, 0, 0), c.block);
+    std::string name;
+    EXPECT_TRUE(list.GetChannelName(1, name));
+    EXPECT_EQ(name, "Right");
+  }
+}
+
+TEST(VisuRing, BlocksThatDoNotFitAreRefused) {
+  Fixture f;
+  float block[8] = {};
+  EXPECT_EQ(f.list.Write(false, false, nullptr, kVisuFormatFloat, 2, 4096, 0, 4, 0, 0), 0);
+  EXPECT_EQ(f.list.Write(false, false, block, kVisuFormatFloat, 2, 4096, 0, 0, 0, 0), 0);
+  EXPECT_EQ(f.list.Write(false, false, block, kVisuFormatFloat, 2, 4096, 4094, 4, 0, 0), 0) << "beyond the block";
+  EXPECT_EQ(f.list.Written(), 0);
+}
+
+TEST(VisuRing, ASnapshotEndsAtTheTargetAndAStreamingReaderOverlaps) {
+  {
+    Fixture f;
+    Reader* r = f.Add(kVisuReadSnapshot, 800, 2);
+    f.WriteCounting(300);
+    const int32_t n = r->Read();
+    EXPECT_LE(n, 300);
+    EXPECT_EQ(n, 299) << "up to the target W - 1";
+    EXPECT_EQ(r->Buffer()[0], 0.0f);
+  }
+  {
+    Fixture f;
+    Reader* r = f.Add(kVisuReadStreaming, 2048, 2, 50);
+    f.WriteCounting(8192);
+    ASSERT_EQ(r->Read(), 2048);
+    const float lastOfFirst = r->Buffer()[2 * 2047];
+    ASSERT_EQ(r->Read(), 2048);
+    EXPECT_EQ(r->Buffer()[0], lastOfFirst + 1 - 1024) << "the next read starts 1024 frames back";
+  }
+  {
+    Fixture f;
+    Reader* r = f.Add(kVisuReadStreaming, 1000, 2, 90);
+    f.WriteCounting(8000);
+    (void)r->Read();
+    EXPECT_EQ(f.list.FindRegistration(r)->overlap, kVisuMaxOverlap);
+    const float end = r->Buffer()[2 * 999];
+    (void)r->Read();
+    EXPECT_EQ(r->Buffer()[0], end + 1 - 750);
+  }
+}
+
+TEST(VisuRing, AReaderThatFellBehindAWholeRingRestartsAtTheOldestFrameHeld) {
+  Fixture f;
+  Reader* r = f.Add(kVisuReadStreaming, 1024, 2);
+  for (int i = 0; i < 40; ++i) f.WriteCounting(4096, static_cast<int64_t>(i) * 4096);
+  const int64_t written = f.list.Written();
+  ASSERT_EQ(written, 40 * 4096);
+  ASSERT_EQ(r->Read(), 1024);
+  EXPECT_EQ(r->Buffer()[0], static_cast<float>(written - kVisuMinRingFrames));
+  // The ring has wrapped: the samples still come in order.
+  for (int i = 1; i < 1024; ++i) ASSERT_EQ(r->Buffer()[2 * i], r->Buffer()[0] + static_cast<float>(i));
+}
+
+TEST(VisuRing, AMonoRingGivesBothDestinationChannelsItsSample) {
+  Fixture f(kVisuGroupRecord, 1);
+  Reader* r = f.Add(kVisuReadSnapshot, 4, 2);
+  const float mono[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+  ASSERT_EQ(f.list.Write(false, false, mono, kVisuFormatFloat, 1, 4096, 0, 8, 0, 0), 8);
+  ASSERT_EQ(r->Read(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r->Buffer()[2 * i], r->Buffer()[2 * i + 1]);
+}
+
+TEST(VisuRing, RestartsAndClockOffsetsResetTheRingOnce) {
+  Fixture f;
+  Reader* r = f.Add(kVisuReadStreaming, 16, 2);
+  float block[64] = {};
+  ASSERT_EQ(f.list.Write(false, false, block, kVisuFormatFloat, 2, 4096, 0, 32, 0, 100), 32);
+  ASSERT_EQ(f.list.Write(true, false, block, kVisuFormatFloat, 2, 4096, 0, 32, 0, 0), 32);
+  ASSERT_EQ(f.list.Write(true, false, block, kVisuFormatFloat, 2, 4096, 0, 32, 0, 0), 32);
+  EXPECT_EQ(f.list.Written(), 64) << "a run of restart blocks resets once";
+  ASSERT_EQ(f.list.Write(false, false, block, kVisuFormatFloat, 2, 4096, 0, 32, 7, 32), 32);
+  EXPECT_EQ(f.list.Written(), 32) << "a new clock offset resets";
+  // The analyser resets on the user-interface thread, at its next analysis.
+  VisuResult result;
+  const int before = r->resets;
+  (void)f.list.Analyse(f.list.FindRegistration(r)->id, result);
+  EXPECT_EQ(r->resets, before + 1);
+}
+
+TEST(VisuRing, ThePlaybackGroupReadsUpToTheAudiblePosition) {
+  Fixture f(kVisuGroupPlayback);
+  int64_t audible = 0;
+  f.list.SetAudibleClock([&] { return audible; });
+  Reader* r = f.Add(kVisuReadSnapshot, 100, 2);
+  // Rendered ahead: 4000 frames from clock position 1000.
+  std::vector<float> block(8000);
+  for (int i = 0; i < 4000; ++i) block[2 * i] = static_cast<float>(i);
+  ASSERT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 4096, 0, 4000, 0, 1000), 4000);
+  EXPECT_EQ(f.list.StartPosition(), 1000);
+  audible = 1500;
+  ASSERT_EQ(r->Read(), 100);
+  EXPECT_EQ(r->Buffer()[2 * 99], 499.0f) << "the frames heard, not the frames rendered";
+  EXPECT_EQ(r->Flags() & kVisuReadAtAudible, kVisuReadAtAudible);
+}
+
+TEST(VisuRing, ChannelNamesAndRegistrations) {
+  VisuWindowList list(kVisuGroupPlayback);
+  EXPECT_TRUE(list.SetChannelNames(2));
+  EXPECT_FALSE(list.SetChannelNames(2)) << "the same count changes nothing";
+  std::string name;
+  ASSERT_TRUE(list.GetChannelName(0, name));
+  EXPECT_EQ(name, "Left");
+  EXPECT_TRUE(list.SetChannelNames(6));
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(list.GetChannelName(i, name));
+    EXPECT_EQ(name, "CH0" + std::to_string(i + 1));
+  }
+  EXPECT_FALSE(list.GetChannelName(6, name));
+  EXPECT_TRUE(list.SetChannelNames(1));
+  ASSERT_TRUE(list.GetChannelName(0, name));
+  EXPECT_EQ(name, "Mono");
+
+  const uint32_t a = list.Register(std::make_unique<Reader>(&list, kVisuReadSnapshot, 8, 2), 0);
+  const uint32_t b = list.Register(std::make_unique<Reader>(&list, kVisuReadSnapshot, 8, 2), 0);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(list.Register(nullptr, 0), 0u);
+  EXPECT_NE(list.Unregister(a), nullptr);
+  EXPECT_EQ(list.Unregister(a), nullptr);
+  EXPECT_EQ(list.Register(std::make_unique<Reader>(&list, kVisuReadSnapshot, 8, 2), 0), b + 1)
+      << "ids grow while windows come and go";
+  EXPECT_EQ(list.RegisteredCount(), 2);
+}
+
+}  // namespace
+}  // namespace rx

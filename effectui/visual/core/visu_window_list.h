@@ -1,0 +1,168 @@
+#pragma once
+// One analyser window group (playback or record): the sample ring the
+// audio threads fill and the windows' analysers read, the analysers'
+// registrations with their read positions, and the channel names.
+//
+// The ring holds 32-bit floats, interleaved, addressed by absolute frame
+// index since the last reset (W frames written so far). A reader of the
+// playback group takes the frames that end where the playback clock says
+// the sound is audible, so meters move with what is heard, not with what
+// was rendered ahead.
+//
+// Threads: Write runs on the audio threads (playback, record worker) and
+// never allocates, frees or waits: a block that finds the ring busy, or
+// sized for another block length or channel count, is dropped and counted,
+// and the size it needs is noted for the user-interface thread, which
+// sizes the ring (ApplyPendingFormat, from the group's tick). Everything
+// else is the user-interface thread's.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "effectui/visual/core/visu_analyzer.h"
+
+namespace rx {
+
+inline constexpr int32_t kVisuGroupPlayback = 1;
+inline constexpr int32_t kVisuGroupRecord = 2;
+inline constexpr int32_t kVisuMinRingFrames = 131072;
+inline constexpr int32_t kVisuMaxOverlap = 75;
+
+// Sample formats of a written block.
+inline constexpr int32_t kVisuFormatSilence = -1;
+inline constexpr int32_t kVisuFormatInt16 = 0;
+inline constexpr int32_t kVisuFormatInt24 = 4;  // packed, 3 bytes little-endian
+inline constexpr int32_t kVisuFormatInt32 = 5;
+inline constexpr int32_t kVisuFormatFloat = 16;
+
+struct VisuRegistration {
+  int64_t readIndex = 0;  // absolute frame index of the next frame to read
+  int32_t overlap = 0;    // percent, streaming reads
+  std::unique_ptr<VisuAnalyzer> analyzer;
+  uint32_t id = 0;
+  uint32_t resetSeen = 0;  // the ring reset the analyser was last reset for
+};
+
+class VisuWindowList {
+ public:
+  explicit VisuWindowList(int32_t groupId);
+  ~VisuWindowList();
+  VisuWindowList(const VisuWindowList&) = delete;
+  VisuWindowList& operator=(const VisuWindowList&) = delete;
+
+  [[nodiscard]] int32_t GroupId() const { return groupId_; }
+  [[nodiscard]] char GroupLetter() const;
+
+  // ---- Audio threads ----
+
+  // Converts a block to floats and appends it. Formats kVisuFormat...;
+  // a negative one writes silence. The ring's capacity follows the block
+  // length: blockFrames x 8, at least kVisuMinRingFrames. Frames written
+  // (silence: samples written), 0 when the block was refused or dropped; an
+  // unknown format stores nothing and answers 0.
+  int32_t Write(bool restart, bool silence, const void* samples, int32_t format, int32_t channels,
+                int32_t blockFrames, int32_t offset, int32_t frames, int32_t clockOffset, int64_t position);
+  // Blocks dropped because the ring was busy or had to be sized first.
+  [[nodiscard]] uint64_t DroppedBlocks() const { return dropped_.load(std::memory_order_relaxed); }
+  // Whether an analyser is registered (the feeds write nothing without).
+  [[nodiscard]] bool HasAnalyser() const { return registered_.load(std::memory_order_acquire) > 0; }
+  // A feed's wish that reads follow the write position (blocks of the
+  // record path) or the playback clock (blocks of the mix); the next
+  // written block makes it so, resetting the ring when it changes.
+  void RequestFreeRunning(bool flag) { wantFreeRunning_.store(flag, std::memory_order_release); }
+  // Play start: the first block with a negative position forces a restart.
+  void MarkFirstFeed() { firstFeed_.store(true, std::memory_order_release); }
+
+  // ---- User-interface thread ----
+
+  // Sizes the ring (frames >= 0) and resets it: its size in bytes.
+  int64_t SetRingFormat(int32_t frames, int32_t channels);
+  // The size a writer asked for, when it differs: true when the ring was
+  // sized (the channel names follow a channel change).
+  bool ApplyPendingFormat();
+  void FreeRing();
+  // True when a ring exists.
+  bool ResetRing();
+  // Copies up to `frames` frames for the analyser's registration:
+  // interleaved floats, destinationChannels per frame. Frames copied.
+  [[nodiscard]] int32_t Read(VisuAnalyzer* analyzer, float* destination, int32_t destinationChannels,
+                             int32_t frames);
+  void MoveReadPosition(int64_t delta, VisuRegistration& registration);
+  // The read position, and putting it back where a short read began (the
+  // frames are read again at the next tick) unless the ring was reset
+  // since `resetsBefore` (Resets()).
+  [[nodiscard]] int64_t ReadIndex(const VisuRegistration& registration) const;
+  void PutReadIndexBack(VisuRegistration& registration, int64_t index, uint32_t resetsBefore);
+  [[nodiscard]] uint32_t Resets() const;
+  // The new id; 0 when the analyser is already registered or null. The
+  // group owns the analyser until Unregister hands it back.
+  uint32_t Register(std::unique_ptr<VisuAnalyzer> analyzer, int32_t overlap);
+  std::unique_ptr<VisuAnalyzer> Unregister(uint32_t id);
+  [[nodiscard]] VisuRegistration* FindRegistration(const VisuAnalyzer* analyzer);
+  [[nodiscard]] VisuRegistration* FindRegistrationById(uint32_t id);
+  [[nodiscard]] int32_t RegisteredCount() const { return registered_.load(std::memory_order_acquire); }
+  // Sets the analyser's sample rate, analyses and fills the result: true
+  // when the analyser produced one.
+  bool Analyse(uint32_t id, VisuResult& result);
+  // Reads follow the write position instead of the playback clock: true
+  // when the flag changed (the ring is reset, the captions refresh).
+  bool SetFreeRunning(bool flag);
+  [[nodiscard]] bool FreeRunning() const { return freeRunning_.load(std::memory_order_acquire); }
+  // Taken by the captions once they were rebuilt.
+  bool TakeCaptionRefresh() { return captionRefresh_.exchange(false); }
+  // "Mono", "Left" and "Right" for one or two channels, else "CH01"...;
+  // false when the group already holds `count` names.
+  bool SetChannelNames(int32_t count);
+  bool GetChannelName(int32_t index, std::string& name) const;
+  // The playback clock's audible position, in the frames the feeds pass
+  // as block positions; none: reads follow the write position.
+  void SetAudibleClock(std::function<int64_t()> clock);
+  // Removes every registration and the ring.
+  void Clear();
+
+  [[nodiscard]] int32_t RingChannels() const { return channels_; }
+  [[nodiscard]] int32_t RingCapacity() const { return capacity_; }
+  // Frames written since the last reset; for tests, with no writer running.
+  [[nodiscard]] int64_t Written() const;
+  [[nodiscard]] int64_t LastTarget() const { return lastTarget_; }
+  [[nodiscard]] int64_t StartPosition() const { return start_; }
+
+ private:
+  void ResetLocked();
+  [[nodiscard]] int64_t TargetLocked(int64_t written) const;
+  void SetIndex(VisuRegistration& r, int64_t index, int64_t written);
+
+  const int32_t groupId_;
+  // Guards the ring, its positions and the registrations. The audio
+  // threads only ever try it.
+  mutable std::mutex lock_;
+  std::vector<float> ring_;
+  int32_t capacity_ = 0;  // frames
+  int32_t channels_ = 0;
+  int64_t writeSample_ = 0;  // offset of the write position in samples
+  uint32_t wrap_ = 0;
+  uint32_t feedCount_ = 0;
+  int64_t start_ = -1;  // clock position of frame 0; -1 not known, -2 not synchronised
+  int32_t clockOffset_ = 0;
+  bool lastRestart_ = false;
+  uint32_t resets_ = 0;
+  int64_t lastTarget_ = -1;
+  std::vector<VisuRegistration> registrations_;
+  std::atomic<int32_t> registered_{0};
+  std::atomic<bool> firstFeed_;
+  std::atomic<bool> freeRunning_{false};
+  std::atomic<bool> wantFreeRunning_{false};
+  std::atomic<bool> captionRefresh_{false};
+  std::atomic<uint64_t> dropped_{0};
+  // The size the last refused block needed: capacity << 32 | channels.
+  std::atomic<uint64_t> wantedFormat_{0};
+  std::function<int64_t()> audibleClock_;
+  mutable std::mutex namesLock_;
+  std::vector<std::string> names_;
+};
+
+}  // namespace rx
