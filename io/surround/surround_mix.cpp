@@ -53,18 +53,14 @@ struct Source {
   RubberBand* band = nullptr;
   double first = 0.0, last = 0.0;
   int64_t span = 0;
-  double scale = 1.0;  // frames to the band's positions
 
   // A track envelope without points.
   bool Pointless() const { return span == 0 && First() == nullptr; }
   const RubberListEntry* First() const {
     return band != nullptr && band->count > 0 ? ListFirstAs<RubberListEntry>(&band->points) : nullptr;
   }
-  int64_t BandPosition(int64_t frame) const {
-    return scale == 1.0 ? frame : static_cast<int64_t>(std::trunc(static_cast<double>(frame) * scale));
-  }
   double At(int64_t frame) const {
-    const int64_t p = BandPosition(frame);
+    const int64_t p = frame;
     const RubberListEntry* prev = nullptr;
     const RubberListEntry* next = nullptr;
     for (const RubberListEntry* e = First(); e != nullptr; e = ListNextAs(e)) {
@@ -90,12 +86,11 @@ struct Source {
   // The frames of the points around `frame`: the last at or before it
   // (0 without one) and the first after it (kFar without one).
   void Around(int64_t frame, int64_t* before, int64_t* after) const {
-    const int64_t p = BandPosition(frame);
     for (const RubberListEntry* e = First(); e != nullptr; e = ListNextAs(e)) {
-      const int64_t f = scale == 1.0 ? e->position : static_cast<int64_t>(std::ceil(e->position / scale));
-      if (e->position <= p) *before = std::max(*before, f);
-      else {
-        *after = std::min(*after, std::max(f, frame + 1));
+      if (e->position <= frame) {
+        *before = std::max(*before, e->position);
+      } else {
+        *after = std::min(*after, e->position);
         break;
       }
     }
@@ -201,19 +196,19 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
     RubberBand* laneX = FindAutomationLane(object, type == 8 ? 8 : 6);
     RubberBand* laneY = FindAutomationLane(object, type == 8 ? 9 : 7);
     if (laneX == nullptr || (laneX->laneFlags & kLaneActs) == 0) return 0;
+    // The envelopes hold samples from the fade's start; without points the
+    // source runs the centre line over the fade (in from the rear, out to it).
     const int64_t fade = std::max<int64_t>(1, type == 8 ? object->ple_FadeOutLen : object->ple_FadeInLen);
-    // Lane time runs 0 .. 32768 over the fade.
-    const double scale = 32768.0 / static_cast<double>(fade);
-    a.x = {laneX, 0.0, 0.0, 32768, scale};
+    a.x = {laneX, 0.0, 0.0, fade};
     const double y0 = type == 8 ? 32768.0 : -32768.0;
-    a.y = {laneY, y0, -y0, 32768, scale};
+    a.y = {laneY, y0, -y0, fade};
     setup->editFlags |= kSurroundAutomated;
   } else {
     if (track == nullptr) return 0;
     const double vx = std::trunc(32768.0 - setup->sourceX[0] * 65.536);
     const double vy = std::trunc((kFieldHeight - setup->sourceY[0]) / static_cast<double>(kFieldHeight) * 65536.0 - 32768.0);
-    a.x = {&track->si_Envelopes[1], vx, vx, 0, 1.0};
-    a.y = {&track->si_Envelopes[3], vy, vy, 0, 1.0};
+    a.x = {&track->si_Envelopes[1], vx, vx, 0};
+    a.y = {&track->si_Envelopes[3], vy, vy, 0};
   }
   SurroundExtra* filter = FilterFor(setup, pass, RateOf(project));
   float position[2] = {static_cast<float>(setup->sourceX[0]), static_cast<float>(setup->sourceY[0])};

@@ -13,6 +13,7 @@
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/edit/room_sim.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/effect_slots.h"
@@ -534,6 +535,42 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   EXPECT_EQ(s->currentY[0], 400);
 }
 
+// A track's X envelope moving the source from the left edge to the right
+// over a second: each piece of a tenth of a second starts at the gains of
+// its place, and the place reached is reported.
+TEST_F(SurroundMix, ATrackFollowsItsEnvelopeInPieces) {
+  ProjektInfo* a = Arr(1, 44100);
+  SampleInfo* t = GetTrackByIndex(a, 0);
+  t->si_MixFlags |= kTrackSurround | kTrackSurroundAutomation;
+  RubberBand& x = t->si_Envelopes[1];
+  if (x.points.first == nullptr) ListInit(&x.points, &x.count);
+  for (const auto& [at, v] : {std::pair<int64_t, float>{0, 32767.0f}, {44100, -32768.0f}}) {
+    RubberListEntry* e = CreateRubberListEntry(__FILE__, __LINE__);
+    ASSERT_NE(e, nullptr);
+    e->position = at;
+    e->value = v;
+    ListAddTail(&x.points, &e->node, &x.count, -1);
+  }
+  SurroundSetup* s = GetTrackSurroundSetup(t);
+  PrepareTrackSurround(a, t);
+  constexpr int32_t kFrames = 22050;
+  std::vector<float> f(2 * kFrames);
+  for (int32_t i = 0; i < kFrames; ++i) f[2 * i] = 0.3f, f[2 * i + 1] = 0.2f;
+  ProcessTrackSurround(a, t, f.data(), 0, kFrames, 0);
+  EXPECT_EQ(s->currentX[0], 500);
+  EXPECT_EQ(s->currentY[0], 220) << "the Y envelope has no points: the set-up's own";
+  // At the start of the second piece the source stands at x 100, where no
+  // rear speaker hears it.
+  const float place[2] = {100.0f, 220.0f};
+  SurroundGains g{};
+  ComputeSurroundGains(*FindSpeakerLayout(a), *s, kGainsFold, &g, nullptr, place);
+  ASSERT_EQ(g.g[4], 0.0f);
+  const EncoderCoefficients c = SurroundEncoderCoefficients(g.g);
+  EXPECT_NEAR(f[2 * 4410], c.ll * 0.3 + c.rl * 0.2, 1e-6);
+  EXPECT_NEAR(f[2 * 4410 + 1], c.lr * 0.3 + c.rr * 0.2, 1e-6);
+  EXPECT_GT(c.ll, 0.5);
+}
+
 // An object fading in with its lane acting but without points travels on
 // the centre line from the rear to the front over its fade-in.
 TEST_F(SurroundMix, AnObjectFadingInTravelsFromTheRear) {
@@ -571,7 +608,7 @@ TEST_F(SurroundMix, NoAllocationInABlock) {
       o->ple_FadeInLen = o->ple_FadeOutLen = 800;
       o->ple_Flags |= kObjectAutoCrossfade;
       ASSERT_NE(GetObjectSurroundSetup(o, 1), nullptr);
-      Lane(o, 6, {{0, -32768.0f}, {32768, 32767.0f}}, true);
+      Lane(o, 6, {{0, -32768.0f}, {800, 32767.0f}}, true);
       Lane(o, 8, {{0, 0.0f}}, true);
     }
   }
