@@ -276,7 +276,7 @@ void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
     FreeObjectEq(object);
     FreeObjectDynamics(object);
   }
-  FreeSurroundSetup(object);
+  FreeObjectSurroundSetup(object);
   if ((flags & kClearKeepFields) == 0) {
     delete object->ple_Video;
     object->ple_Video = nullptr;

@@ -428,8 +428,6 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     if (ext != nullptr) ext->oe_SilentFrames = 0;
   } else if (ext != nullptr && (ext->oe_SilentFrames += count) > 2000) {
     object->ple_State |= kObjRungOut;
-    // The next sound starts at the object's place, not gliding from where it fell silent.
-    if (const auto forget = GetSurroundPannerHooks().objectFellSilent) forget(object);
   }
   return 1;
 }
@@ -636,16 +634,16 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     int kind;
   } regions[4] = {{S, std::min(S + Fi, E), 1}, {S + Fi, E - Fo, 2}, {std::max(E - Fo, S + Fi), E, 3}, {E, E + tail, 4}};
   const uint32_t gain = object->ple_Gain;
-  // The fades' surround transitions: the object's source time of frame x.
+  // The fades' surround transitions, frames counted from the fade's start.
   // With a second pass the first gives the room's front pair, the second
-  // its rear pair, both from the same place.
-  const auto transition = GetSurroundPannerHooks().objectTransition;
-  ObjectTransitionPasses passes;
+  // its rear pair; the panner keeps no state between them, so both place
+  // the object alike.
+  const auto transition = GetSurroundPannerHooks().processSurroundAutomation;
   const int firstMode = second != nullptr ? kTransitionFrontPair : static_cast<int>(MixEnv().bounceBits.load());
   const auto carry = [&](float* buffer, int64_t at, int64_t x, int64_t n, int region, int mode) {
     if (transition == nullptr || object->ple_Surround == nullptr) return false;
-    return transition(object, buffer + 2 * at, x - S + object->ple_SourceOffset, static_cast<int32_t>(n), 2, region,
-                      second != nullptr ? &passes : nullptr, mode) == 1;
+    const int64_t from = region == 5 ? x - S : x - (E - Fo);
+    return transition(project, track, object, buffer + 2 * at, from, from + n, region == 5 ? 6 : 8, mode) == 1;
   };
   // Shapes n frames of a fade or body region from frame `at` of `buffer`;
   // true when the surround transition ran. With option 65 on, holding Shift

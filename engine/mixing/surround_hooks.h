@@ -22,39 +22,31 @@ struct TrackMixSettings;
 inline constexpr int kTransitionFrontPair = 4;
 inline constexpr int kTransitionRearPair = 8;
 
-// The context of an object's transitions over the two passes of one block,
-// kept by the object renderer on its stack: the panner keeps here where the
-// object stood before the first pass, so that the second pass places it
-// where the first did instead of gliding on.
-struct ObjectTransitionPasses {
-  int32_t phase = 0;  // 0 nothing kept, 1 kept by the first pass, 2 taken back by the second
-  int32_t words[48] = {};
-};
-
 struct SurroundPannerHooks {
   // ---- mixing thread: no allocation, no lock ----
-  // Pans frames stereo float frames of a surround track's block in place,
-  // from frame `offset` of `buffer`; position is the block's project position.
-  void (*panTrackBlock)(ProjektInfo* project, SampleInfo* track, float* buffer, int64_t position, int32_t frames,
-                        int32_t offset) = nullptr;
-  // Runs an object's surround transition lane (region 5 the fade-in, lane
-  // 6; region 6 the fade-out, lane 8) through its panner over frames frames
-  // of `buffer`; sourcePosition is the object's source time of the first
-  // frame. 1 when it ran. context: null, or the block's
-  // ObjectTransitionPasses with mode kTransitionFrontPair/kTransitionRearPair.
-  int (*objectTransition)(PlayListEntry* object, float* buffer, int64_t sourcePosition, int32_t frames,
-                          int channels, int region, void* context, int mode) = nullptr;
-  // The object has fallen silent: its panner forgets the places it held.
-  void (*objectFellSilent)(PlayListEntry* object) = nullptr;
+  // Pans and encodes frames stereo float frames of a surround track's
+  // block in place, from frame `offset` of `buffer`; position is the
+  // block's project position.
+  void (*processTrackSurround)(ProjektInfo* project, SampleInfo* track, float* buffer, int64_t position,
+                               int32_t frames, int32_t offset) = nullptr;
+  // Carries an object through the surround field along its fade's position
+  // lanes (type 6 the fade-in, lanes 6 and 7; type 8 the fade-out, lanes 8
+  // and 9) over the frames [start, end) of the fade, counted from the
+  // fade's first frame, which `buffer` holds from its first frame on. mode:
+  // the bounce state word, or kTransitionFrontPair / kTransitionRearPair.
+  // 1 when it ran (the fade's first lane acts).
+  int (*processSurroundAutomation)(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, float* buffer,
+                                   int64_t start, int64_t end, int type, int mode) = nullptr;
 
   // ---- user-interface thread ----
   // Gives a track's (zeroed) set-up its defaults.
   void (*initTrackSetup)(TrackMixSettings* settings) = nullptr;
   // The second track of a new arrangement starts at a place of its own.
   void (*applyStartSetup)(TrackMixSettings* settings) = nullptr;
-  // Play preparation of a track and its objects: the panners start afresh.
+  // Play preparation of a track and its objects: their live blocks made,
+  // the rear filters designed for the project rate.
   void (*prepareTrack)(ProjektInfo* project, SampleInfo* track) = nullptr;
-  // The surround EQ of a surround track designed for the project rate, its
+  // The rear filter of a surround track designed for the project rate, its
   // history cleared.
   void (*resetTrackEq)(ProjektInfo* project, SampleInfo* track) = nullptr;
   // After a bounce: the track (list index) is routed through the panner afresh.

@@ -636,7 +636,9 @@ void MixTrackBack(const BlockScope& b, TrackPass& p) {
   LatchClipToMeters(t, ext, outputIndex);
   // A surround track is placed by its panner (its pan slot stood aside).
   if ((t->si_MixFlags & kTrackSurround) != 0 && IsTrackSurround(b.project, t) == 1) {
-    if (const auto pan = GetSurroundPannerHooks().panTrackBlock) pan(b.project, t, trackBuffer, b.position, frames, offset);
+    if (const auto pan = GetSurroundPannerHooks().processTrackSurround) {
+      pan(b.project, t, trackBuffer, b.position, frames, offset);
+    }
   }
   const int channels = p.channels;
   if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&

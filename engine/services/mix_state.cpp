@@ -17,6 +17,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/surround_setup.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
@@ -314,6 +315,7 @@ void FreeTrackMixResources(SampleInfo* track, uint32_t flags) {
     FreeAuxSends(&m);
     FreeTrackBusInput(&m);
     FreeTrackMixExtension(track);
+    FreeTrackSurroundExtra(track);
   }
 }
 

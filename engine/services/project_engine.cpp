@@ -62,8 +62,9 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFla
   b.reverb = a.reverb;
   b.reverb.buffer = nullptr;
   b.reverb.bufferLength = 0;
-  // The set-up owns no memory; its panner state starts afresh at play.
-  b.surround = a.surround;
+  // The set-up's words travel; its live block and panner window stay with
+  // their own track.
+  CopySurroundSetupWords(GetTrackSurroundSetup(&b), *GetTrackSurroundSetup(const_cast<TrackMixSettings*>(&a)));
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);
@@ -267,6 +268,12 @@ bool SameRecord(const void* a, const void* b) {
   return std::memcmp(a, b, sizeof(Record)) == 0;
 }
 
+// The set-ups' words: their live blocks are each object's own.
+bool SameSurroundWords(const SurroundSetup* a, const SurroundSetup* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return std::memcmp(a, b, kSurroundRecordWords * 4) == 0;
+}
+
 // A copy of a chain is a chain of its own, so two objects have the same
 // chains only when they hold the very same ones.
 bool SameChains(const PlayListEntry* a, const PlayListEntry* b) {
@@ -359,7 +366,7 @@ int CopyObjectProperties(ProjektInfo* project, PlayListEntry* target, const Play
     }
   }
   if (source->ple_Surround != nullptr) {
-    if (SurroundSetup* s = GetObjectSurroundSetup(target, 1)) *s = *source->ple_Surround;
+    if (SurroundSetup* s = GetObjectSurroundSetup(target, 1)) CopySurroundSetupWords(s, *source->ple_Surround);
   }
   // The EQ and dynamics are the copy's own; a dynamics copy shares the
   // distortion curve by reference.
@@ -448,7 +455,7 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
   // lanes, fades or chains changed since would bring back the old ones.
   return SameLanes(a, b) && SameExtension(a->ple_Ext, b->ple_Ext) &&
          SameRecord<ObjectFadeRecord>(a->ple_Fade, b->ple_Fade) &&
-         SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b) &&
+         SameSurroundWords(a->ple_Surround, b->ple_Surround) && SameChains(a, b) &&
          ObjectEqDiffers(a, b) == 0 && ObjectDynamicsDiffers(a->objectDynamics, b->objectDynamics) == 0;
 }
 

@@ -3309,7 +3309,7 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
   constexpr int32_t kFrames = 500;
   // The panner's track hook: a block that does not commute with the mix.
   SurroundPannerHooks surround;
-  surround.panTrackBlock = [](ProjektInfo*, SampleInfo*, float* buffer, int64_t, int32_t frames, int32_t offset) {
+  surround.processTrackSurround = [](ProjektInfo*, SampleInfo*, float* buffer, int64_t, int32_t frames, int32_t offset) {
     float* b = buffer + 2 * static_cast<int64_t>(offset);
     for (int32_t f = 0; f < frames; ++f) b[2 * f + 1] = 0.7f * b[2 * f] - 0.3f * b[2 * f + 1];
   };

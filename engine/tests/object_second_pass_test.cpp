@@ -21,6 +21,7 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_curves.h"
+#include "engine/services/automation_store.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
@@ -31,7 +32,6 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "engine/mixing/plugin_block.h"
-#include "engine/mixing/surround_panner.h"
 #include "engine/mixing/surround_setup.h"
 
 namespace rx {
@@ -259,7 +259,20 @@ TEST_F(ObjectSecondPass, TheLargestBufferCarriesTheSecondPassWithoutAllocating) 
 // not shaped.
 TEST_F(ObjectSecondPass, ShiftWithOption65HearsATransitionUnshaped) {
   static bool shift = false;
-  InstallSurroundPanner();
+  // A panner of the test's own that moves the object to the left only
+  // while its fade's lane acts: the fade, not the panner, is under test.
+  SurroundPannerHooks panner;
+  panner.processSurroundAutomation = [](ProjektInfo*, SampleInfo*, PlayListEntry* object, float* buffer,
+                                        int64_t start, int64_t end, int type, int) {
+    RubberBand* lane = FindAutomationLane(object, type);
+    if (lane == nullptr || (lane->laneFlags & kLaneActs) == 0) return 0;
+    for (int64_t i = 0; i < end - start; ++i) {
+      buffer[2 * i] = 0.75f * (buffer[2 * i] + buffer[2 * i + 1]);
+      buffer[2 * i + 1] = 0.0f;
+    }
+    return 1;
+  };
+  SetSurroundPannerHooks(panner);
   SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return shift; }});
   SetProgramProcessesInFloat(true);
   constexpr int64_t kS = 0, kE = 1000, kFade = 400;
@@ -274,8 +287,6 @@ TEST_F(ObjectSecondPass, ShiftWithOption65HearsATransitionUnshaped) {
     o->ple_State |= plainMark;
     SurroundSetup* setup = GetObjectSurroundSetup(o, 1);
     EXPECT_NE(setup, nullptr);
-    setup->placement.x = setup->transition.x = 300;
-    setup->placement.y = setup->transition.y = 700;
     const int64_t from = lane == 6 ? 0 : kE - kFade;
     Lane(o, lane, {{from, -32768.0f}, {from + kFade, 32767.0f}}, true);
     AudioOutUnit& u = Unit(a, 1024);

@@ -1272,7 +1272,7 @@ TEST_F(MixdownTest, TheObjectsRenderBesideAPlayLeavesItRunning) {
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
     EXPECT_EQ(FileChecksum(bytes), 0x9a36bbde17085d68ull) << "the pinned stereo render";
     transport.TearDown();
-    if (c.panner) FreeSurroundSetup(second);
+    if (c.panner) FreeObjectSurroundSetup(second);
     CloseAllProjekte(0);
   }
 }

@@ -40,6 +40,7 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/mixing/surround_hooks.h"
+#include "io/surround/surround_switch.h"
 #include "engine/project/projects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/project/objects.h"
@@ -336,7 +337,15 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return p != nullptr && !IsRecordingRunning() && (IsVirtual(p) || Ask(EnableIfWaveProjektHasContent, p, 0));
     // A track's plug-in editor, the surround editor and surround mode belong
     // to an arrangement's tracks.
-    case 33437: case 33536: case 33796: return Ask(EnableIfVirtualProjekt, p, 1);
+    case 33796:  // checked while the second track plays through the panner
+      check(SwitchSurroundMode(p, -2) != 0);
+      return Ask(EnableIfVirtualProjekt, p, 1);
+    case 42332: {  // "Track surround": the current track's routing
+      SampleInfo* track = IsVirtual(p) ? GetTrackByIndex(p, GetCurrentTrack(p)) : nullptr;
+      check(track != nullptr && SetTrackSurround(p, track, -2, 0) != 0);
+      return track != nullptr;
+    }
+    case 33437: case 33536: return Ask(EnableIfVirtualProjekt, p, 1);
     case 32921:  // the object editor's view of an arrangement
       if (IsWave(p)) check(false);
       return !IsWave(p);
@@ -431,6 +440,15 @@ int RunInArea(ProjektInfo* p, DocArea area, uint32_t id) {
       // transition, for those who set the option up to make transitions.
       if (id == 33796 && ShellOptionValue(kOptionSaveSurroundTransitions) != 0 && ::GetKeyState(VK_SHIFT) < 0)
         return WriteSurroundTransition(p);
+      if (id == 33796 || id == 42332) {
+        SampleInfo* track = id == 33796 ? GetTrackByIndex(p, 1) : GetTrackByIndex(p, GetCurrentTrack(p));
+        if (track == nullptr || !IsVirtual(p)) return 0;
+        (void)SetTrackSurround(p, track, -1, 0);
+        if (p->pi_Modified == 0) p->pi_Modified = 1;
+        UpdateMixerAll(p);
+        RedrawArrangement(p);
+        return 1;
+      }
       return RunSurroundCommand(p, i);
     case DocArea::kObjectEditor: return RunObjectEditorCommand(p, i);
     case DocArea::kFormats: return RunFormatCommand(p, i);

@@ -58,7 +58,7 @@
 #include "engine/storage/systembase.h"
 #include "io/export/audio_exporters.h"
 #include "engine/project/project_io.h"
-#include "engine/mixing/surround_panner.h"
+#include "io/surround/surround_mix.h"
 #include "platform/base/folders.h"
 #include "platform/dsp/shared_fft.h"
 #include "platform/ui/win/messages.h"

@@ -49,6 +49,7 @@
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
+#include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_play.h"
@@ -5238,7 +5239,7 @@ TEST_F(DocCommandsTest, ServedCommandsReachTheirServiceFromTheProjectWindow) {
   ASSERT_NE(edittest::PlaceObject(vip, w, 0, 0, 0, 4000, true), nullptr);
   EXPECT_TRUE(Enabled(42343));
 
-  for (uint32_t id : {36790u, 39825u, 42332u}) {
+  for (uint32_t id : {36790u, 39825u}) {
     SCOPED_TRACE(id);
     const ProjectState before = State(vip);
     const size_t messages = Messages().size();
@@ -7755,6 +7756,37 @@ TEST_F(DocTransportTest, ARecordingAfterTheChannelAndTakeChangeTakesBoth) {
   GetRecordTransportSettings() = RecordTransportSettings{};
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// "Track surround" routes the current track through the surround panner
+// and back, its live block made before the mix can see the routing, the
+// item checked while it is on; "Surround mode" does so for the second
+// track. A wave project has neither.
+TEST_F(DocCommandsTest, TrackSurroundAndSurroundModeSwitchTheRouting) {
+  ProjektInfo* vip = Windowed(Arrangement("surroundvip", 2, 44100, 20000));
+  SampleInfo* current = GetTrackByIndex(vip, GetCurrentTrack(vip));
+  ASSERT_NE(current, nullptr);
+  SampleInfo* second = GetTrackByIndex(vip, 1);
+  const struct Step {
+    uint32_t id;
+    SampleInfo* track;
+    bool on;
+  } steps[] = {{42332, current, true}, {42332, current, false}, {33796, second, true}, {33796, second, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.id) + (step.on ? " on" : " off"));
+    EXPECT_TRUE(Enabled(step.id));
+    Send(step.id);
+    EXPECT_EQ((step.track->si_MixFlags & kTrackSurround) != 0, step.on);
+    EXPECT_EQ(Checked(step.id), step.on);
+    if (step.on) {
+      const SurroundExtra* e = SurroundExtraOf(GetTrackSurroundSetup(step.track));
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->designRate, 44100);
+    }
+  }
+  Windowed(Wave("surroundwave", 1000));
+  EXPECT_FALSE(Enabled(42332));
+  EXPECT_FALSE(Enabled(33796));
 }
 
 }  // namespace

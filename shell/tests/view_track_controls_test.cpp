@@ -1206,7 +1206,7 @@ TEST_F(ViewTrackControlsTest, APanChangeMovesASurroundTracksPlaceUnlessItsCurveH
     SCOPED_TRACE(c.what);
     t->si_MixFlags = own | c.flags;
     t->si_MixSettings.pan = c.before;
-    setup->placement.x = 123;
+    setup->sourceX[0] = 123;
     view->RunLayout();
     const ViewButton& s = b[kHbPanSlider];
     const int y = s.y + s.height / 2;
@@ -1218,7 +1218,7 @@ TEST_F(ViewTrackControlsTest, APanChangeMovesASurroundTracksPlaceUnlessItsCurveH
     }
     ut::Pump();
     EXPECT_NE(t->si_MixSettings.pan, c.before) << "the pan changed";
-    EXPECT_EQ(setup->placement.x, c.place);
+    EXPECT_EQ(setup->sourceX[0], c.place);
   }
   t->si_MixFlags = own;
 }

@@ -191,7 +191,7 @@ int SetTrackPan(ProjektInfo* project, SampleInfo* track, int32_t pan) {
   // right with the pan, unless its surround curve holds the place.
   if (IsTrackSurround(nullptr, track) != 0 && (track->si_MixFlags & kTrackSurroundEnvelopeShown) == 0) {
     if (SurroundSetup* setup = GetTrackSurroundSetup(track)) {
-      setup->placement.x = static_cast<int32_t>((static_cast<int64_t>(pan) + 32768) * 1000 / 65536);
+      setup->sourceX[0] = static_cast<int32_t>((static_cast<int64_t>(pan) + 32768) * 1000 / 65536);
     }
   }
   ApplyTrackLevelToEnvelope(track, pan, kEnvPan);

@@ -1,0 +1,291 @@
+#include "io/surround/surround_mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/room_sim.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/mix_curves.h"
+#include "engine/mixing/mix_job.h"
+#include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/surround_setup.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/services/automation_store.h"
+#include "engine/services/eq_kernels.h"
+#include "io/surround/surround_encoder.h"
+#include "io/surround/surround_gains.h"
+#include "platform/dsp/eq_design.h"
+
+namespace rx {
+
+namespace {
+
+// The rear channel is made and encoded this many frames at a time, in a
+// block on the stack: the mix never allocates for it.
+constexpr int32_t kChunk = 256;
+constexpr int64_t kFar = std::numeric_limits<int64_t>::max() / 4;
+
+int RateOf(const ProjektInfo* project) { return project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100; }
+
+void DesignRearFilter(SurroundExtra* extra, int rate) {
+  dsp::DesignEQBands(extra->bands, extra->sections, 4, rate);
+  ResetFilterStates(extra->sections, 4, 3);
+  extra->designRate = rate;
+}
+
+float Peak(const float* f, int32_t frames, int side) {
+  float p = 0.0f;
+  for (int32_t i = 0; i < frames; ++i) p = std::max(p, std::fabs(f[2 * i + side]));
+  return p;
+}
+
+// The peaks are measured only for an open panner.
+SurroundExtra* Meter(const SurroundSetup& s) { return s.panelOpen != 0 && s.panDialog != 0 ? SurroundExtraOf(&s) : nullptr; }
+
+// One source of the automated position: an envelope or lane, with the
+// value it takes before its first point (at position 0) and, without any
+// points, the line from `first` to `last` over `span`.
+struct Source {
+  RubberBand* band = nullptr;
+  double first = 0.0, last = 0.0;
+  int64_t span = 0;
+
+  // A track envelope without points.
+  bool Pointless() const { return span == 0 && First() == nullptr; }
+  const RubberListEntry* First() const {
+    return band != nullptr && band->count > 0 ? ListFirstAs<RubberListEntry>(&band->points) : nullptr;
+  }
+  double At(int64_t frame) const {
+    const int64_t p = frame;
+    const RubberListEntry* prev = nullptr;
+    const RubberListEntry* next = nullptr;
+    for (const RubberListEntry* e = First(); e != nullptr; e = ListNextAs(e)) {
+      if (e->position <= p) {
+        prev = e;
+      } else {
+        next = e;
+        break;
+      }
+    }
+    if (prev == nullptr && next == nullptr) {
+      if (span <= 0) return first;
+      const double t = std::clamp(static_cast<double>(p) / static_cast<double>(span), 0.0, 1.0);
+      return first + t * (last - first);
+    }
+    if (next == nullptr) return prev->value;
+    const double p0 = prev != nullptr ? static_cast<double>(prev->position) : 0.0;
+    const double v0 = prev != nullptr ? prev->value : first;
+    const double p1 = static_cast<double>(next->position);
+    if (p1 <= p0) return next->value;
+    return v0 + (static_cast<double>(p) - p0) / (p1 - p0) * (next->value - v0);
+  }
+  // The frames of the points around `frame`: the last at or before it
+  // (0 without one) and the first after it (kFar without one).
+  void Around(int64_t frame, int64_t* before, int64_t* after) const {
+    for (const RubberListEntry* e = First(); e != nullptr; e = ListNextAs(e)) {
+      if (e->position <= frame) {
+        *before = std::max(*before, e->position);
+      } else {
+        *after = std::min(*after, e->position);
+        break;
+      }
+    }
+  }
+};
+
+// Envelope values to field units.
+void FieldPosition(double vx, double vy, float* out) {
+  out[0] = static_cast<float>(std::trunc((32768.0 - vx) / 65536.0 * kFieldWidth));
+  out[1] = static_cast<float>(std::trunc(kFieldHeight - (vy + 32768.0) / 65536.0 * kFieldHeight));
+}
+
+struct Automation {
+  const SpeakerLayout* layout;
+  const SurroundSetup* setup;
+  Source x, y;
+  int flags;
+  double scale;  // volume / 65535 x 16384
+
+  void GainsAt(int64_t frame, double* out, float* position) const {
+    FieldPosition(x.At(frame), y.At(frame), position);
+    // A track envelope without points keeps the source exactly where the
+    // set-up has it (the way through envelope units may be a unit off).
+    if (x.Pointless()) position[0] = static_cast<float>(setup->sourceX[0]);
+    if (y.Pointless()) position[1] = static_cast<float>(setup->sourceY[0]);
+    SurroundGains g;
+    ComputeSurroundGains(*layout, *setup, flags, &g, nullptr, position);
+    for (int k = 0; k < 10; ++k) out[k] = g.g[k] * scale;
+  }
+};
+
+// Encodes `frames` frames of `f` with gains moving from a to b, making the
+// rear channel chunk by chunk.
+void RampFrames(float* f, int32_t frames, const double* a, const double* b, SurroundExtra* filter, SurroundPass pass) {
+  float sig[2 * kChunk];
+  for (int32_t done = 0; done < frames; done += kChunk) {
+    const int32_t n = std::min(kChunk, frames - done);
+    double from[10], to[10];
+    for (int k = 0; k < 10; ++k) {
+      from[k] = a[k] + (b[k] - a[k]) * done / frames;
+      to[k] = a[k] + (b[k] - a[k]) * (done + n) / frames;
+    }
+    float* at = f + 2 * static_cast<int64_t>(done);
+    if (pass == SurroundPass::kNormal) MakeSurroundChannel(filter, at, sig, n);
+    ApplySurroundGainRamp(at, pass == SurroundPass::kNormal ? sig : nullptr, n, from, to, pass);
+  }
+}
+
+void StaticFrames(float* f, int32_t frames, const SurroundGains& g, SurroundExtra* filter, SurroundPass pass) {
+  float sig[2 * kChunk];
+  for (int32_t done = 0; done < frames; done += kChunk) {
+    const int32_t n = std::min(kChunk, frames - done);
+    float* at = f + 2 * static_cast<int64_t>(done);
+    if (pass == SurroundPass::kNormal) MakeSurroundChannel(filter, at, sig, n);
+    ApplySurroundGains(at, pass == SurroundPass::kNormal ? sig : nullptr, n, g, pass);
+  }
+}
+
+// Walks [start, end) in pieces: cut at every point of either source, and
+// within a segment of two pieces or more at every `step` from its start.
+void RunPieces(const Automation& a, float* f, int64_t start, int64_t end, int64_t step, SurroundExtra* filter,
+               SurroundPass pass, float* lastPosition) {
+  double from[10], to[10];
+  a.GainsAt(start, from, lastPosition);
+  for (int64_t p = start; p < end;) {
+    int64_t segStart = 0, segEnd = kFar;
+    a.x.Around(p, &segStart, &segEnd);
+    a.y.Around(p, &segStart, &segEnd);
+    int64_t p1 = segEnd;
+    if (segEnd - segStart >= 2 * step) p1 = std::min(segEnd, segStart + ((p - segStart) / step + 1) * step);
+    p1 = std::clamp(p1, p + 1, end);
+    a.GainsAt(p1, to, lastPosition);
+    RampFrames(f + 2 * (p - start), static_cast<int32_t>(p1 - p), from, to, filter, pass);
+    std::copy(std::begin(to), std::end(to), std::begin(from));
+    p = p1;
+  }
+}
+
+SurroundExtra* FilterFor(SurroundSetup* setup, SurroundPass pass, int rate) {
+  SurroundExtra* extra = SurroundExtraOf(setup);
+  if (extra == nullptr || pass != SurroundPass::kNormal) return nullptr;
+  // The design is plain arithmetic on the live block: no allocation.
+  if (extra->designRate != rate) DesignRearFilter(extra, rate);
+  return extra;
+}
+
+}  // namespace
+
+int64_t SurroundPieceLength(int rate) {
+  const int64_t step = rate / 10;
+  return step <= 1000 ? 4410 : step;
+}
+
+int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, float* buffer,
+                              int64_t start, int64_t end, int type, int mode, int32_t volume) {
+  const SpeakerLayout* layout = FindSpeakerLayout(project);
+  if (layout == nullptr || buffer == nullptr || end <= start) return 0;
+  SurroundSetup* setup = object != nullptr ? object->ple_Surround : GetTrackSurroundSetup(track);
+  if (setup == nullptr) return 0;
+  const SurroundPass pass = SurroundPassOf(static_cast<uint32_t>(mode));
+  Automation a{layout, setup, {}, {}, SurroundPassFlags(pass, object != nullptr), volume / 65535.0 * 16384.0};
+  if (object != nullptr) {
+    RubberBand* laneX = FindAutomationLane(object, type == 8 ? 8 : 6);
+    RubberBand* laneY = FindAutomationLane(object, type == 8 ? 9 : 7);
+    if (laneX == nullptr || (laneX->laneFlags & kLaneActs) == 0) return 0;
+    // The envelopes hold samples from the fade's start; without points the
+    // source runs the centre line over the fade (in from the rear, out to it).
+    const int64_t fade = std::max<int64_t>(1, type == 8 ? object->ple_FadeOutLen : object->ple_FadeInLen);
+    a.x = {laneX, 0.0, 0.0, fade};
+    const double y0 = type == 8 ? 32768.0 : -32768.0;
+    a.y = {laneY, y0, -y0, fade};
+    setup->editFlags |= kSurroundAutomated;
+  } else {
+    if (track == nullptr) return 0;
+    const double vx = std::trunc(32768.0 - setup->sourceX[0] * 65.536);
+    const double vy = std::trunc((kFieldHeight - setup->sourceY[0]) / static_cast<double>(kFieldHeight) * 65536.0 - 32768.0);
+    a.x = {&track->si_Envelopes[1], vx, vx, 0};
+    a.y = {&track->si_Envelopes[3], vy, vy, 0};
+  }
+  SurroundExtra* filter = FilterFor(setup, pass, RateOf(project));
+  float position[2] = {static_cast<float>(setup->sourceX[0]), static_cast<float>(setup->sourceY[0])};
+  RunPieces(a, buffer, start, end, SurroundPieceLength(RateOf(project)), filter, pass, position);
+  // Where the automation reached, for the panner to show.
+  setup->currentX[0] = static_cast<int32_t>(position[0]);
+  setup->currentY[0] = static_cast<int32_t>(position[1]);
+  return 1;
+}
+
+void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer, int64_t position, int32_t frames,
+                          int32_t offset) {
+  const SpeakerLayout* layout = FindSpeakerLayout(project);
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (layout == nullptr || setup == nullptr || buffer == nullptr || frames <= 0 || offset < 0) return;
+  float* f = buffer + 2 * static_cast<int64_t>(offset);
+  SurroundExtra* meter = Meter(*setup);
+  if (meter != nullptr) {
+    meter->inputPeak[0] = Peak(f, frames, 0);
+    meter->inputPeak[1] = Peak(f, frames, 1);
+  }
+  const SurroundPass pass = SurroundPassOf(MixEnv().bounceBits.load());
+  const int flags = SurroundPassFlags(pass, false);
+  if ((setup->trackFlags & kSurroundPhaseInvert) != 0) {
+    for (int64_t i = 0; i < 2 * static_cast<int64_t>(frames); ++i) f[i] = -f[i];
+  }
+  if ((track->si_MixFlags & kTrackSurroundAutomation) != 0 && (setup->editFlags & kSurroundRecording) == 0) {
+    (void)ProcessSurroundAutomation(project, track, nullptr, f, position, position + frames, -1,
+                                    static_cast<int>(MixEnv().bounceBits.load()));
+  } else {
+    SurroundGains g;
+    ComputeSurroundGains(*layout, *setup, flags | 0x02, &g, nullptr);
+    StaticFrames(f, frames, g, FilterFor(setup, pass, RateOf(project)), pass);
+  }
+  if (meter != nullptr) {
+    meter->outputPeak[0] = Peak(f, frames, 0);
+    meter->outputPeak[1] = Peak(f, frames, 1);
+  }
+}
+
+void ResetSurroundTrackEq(ProjektInfo* project, SampleInfo* track) {
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (SurroundExtra* e = SurroundExtraOf(setup)) DesignRearFilter(e, RateOf(project));
+}
+
+void PrepareTrackSurround(ProjektInfo* project, SampleInfo* track) {
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (setup == nullptr) return;
+  // The live blocks the mix reads are made here, never on its thread.
+  (void)GetSpeakerLayout(project);
+  if ((track->si_MixFlags & kTrackSurround) != 0) {
+    if (SurroundExtra* e = GetSurroundExtra(setup, 1)) DesignRearFilter(e, RateOf(project));
+  }
+  int32_t seen = 0;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr && seen < track->si_ObjectCount;
+       o = ListNextAs(o), ++seen) {
+    if (o->ple_Kind != kEntryObject || o->ple_Surround == nullptr) continue;
+    if (SurroundExtra* e = GetSurroundExtra(o->ple_Surround, 1)) DesignRearFilter(e, RateOf(project));
+  }
+}
+
+void InstallSurroundPanner() {
+  (void)FindSpeakerLayout(nullptr);  // the default is made here, not on the playback thread
+  SurroundPannerHooks hooks;
+  hooks.processTrackSurround = &ProcessTrackSurround;
+  hooks.processSurroundAutomation = [](ProjektInfo* project, SampleInfo* track, PlayListEntry* object, float* buffer,
+                                       int64_t start, int64_t end, int type, int mode) {
+    return ProcessSurroundAutomation(project, track, object, buffer, start, end, type, mode);
+  };
+  hooks.initTrackSetup = [](TrackMixSettings* settings) { InitSurroundSetup(GetTrackSurroundSetup(settings)); };
+  hooks.applyStartSetup = [](TrackMixSettings* settings) { ApplySurroundStartSetup(GetTrackSurroundSetup(settings)); };
+  hooks.prepareTrack = &PrepareTrackSurround;
+  hooks.resetTrackEq = &ResetSurroundTrackEq;
+  hooks.setTrackSurround = &SetTrackSurround;
+  SetSurroundPannerHooks(hooks);
+  GetEffectSlotHooks().openSurroundPanner = &OpenSurroundPanner;
+  GetSurroundRoomHooks().setTrackSurround = &SetTrackSurround;
+}
+
+}  // namespace rx
