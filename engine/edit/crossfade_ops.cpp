@@ -1,6 +1,7 @@
 #include "engine/edit/crossfade_ops.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -259,6 +260,182 @@ bool ToggleCrossFadeActive(ProjektInfo* project) {
       CommitEffectiveEnd(p);
     }
   });
+}
+
+namespace {
+
+// The track of the window's tracks and the fades of one window's first pass.
+struct WindowScan {
+  const FadeWindow* window = nullptr;
+  int fadeIns = 0, fadeOuts = 0;
+  bool usable = false;
+  PlayListEntry* refIn = nullptr;
+  PlayListEntry* refOut = nullptr;
+  SampleInfo* refInTrack = nullptr;
+  SampleInfo* refOutTrack = nullptr;
+};
+
+bool Meets(int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return std::max(a0, b0) <= std::min(a1, b1); }
+bool FadeInMeets(const PlayListEntry* o, const FadeWindow& w) {
+  return Meets(o->ple_StartZeit, o->ple_StartZeit + o->ple_FadeIn, w.start, w.end);
+}
+bool FadeOutMeets(const PlayListEntry* o, const FadeWindow& w) {
+  return Meets(EndOf(o) - o->ple_FadeOut, EndOf(o), w.start, w.end);
+}
+bool InWindow(const FadeWindow* w, int track) {
+  return w != nullptr && w->end > w->start && track >= w->firstTrack && track <= w->lastTrack;
+}
+
+void Scan(WindowScan& s, SampleInfo* t, int index, PlayListEntry* o, const SampleInfo* current) {
+  if (!InWindow(s.window, index) || !TakesPart(t)) return;
+  const bool in = FadeInMeets(o, *s.window), out = FadeOutMeets(o, *s.window);
+  if (in && out) s.usable = false;
+  if (in) {
+    ++s.fadeIns;
+    if (s.refIn != nullptr && !HaveSameFadeIn(o, s.refIn)) s.usable = false;
+    if (s.refIn == nullptr || (t == current && s.refInTrack != current)) {
+      s.refIn = o;
+      s.refInTrack = t;
+    }
+  }
+  if (out) {
+    ++s.fadeOuts;
+    if (s.refOut != nullptr && !HaveSameFadeOut(o, s.refOut)) s.usable = false;
+    if (s.refOut == nullptr || (t == current && s.refOutTrack != current)) {
+      s.refOut = o;
+      s.refOutTrack = t;
+    }
+  }
+}
+
+bool OtherGroup(const PlayListEntry* o, const PlayListEntry* ref) {
+  return o != ref && (o->ple_Group == 0 || o->ple_Group != ref->ple_Group);
+}
+
+}  // namespace
+
+int SelectCrossFadeFades(ProjektInfo* project, const FadeWindow* range, const FadeWindow* view,
+                         const SampleInfo* current, PlayListEntry** fadeInOut, PlayListEntry** fadeOutOut,
+                         uint32_t options) {
+  PlayListEntry* resultIn = nullptr;
+  PlayListEntry* resultOut = nullptr;
+  int counter = 0;
+  if (fadeInOut != nullptr) *fadeInOut = nullptr;
+  if (fadeOutOut != nullptr) *fadeOutOut = nullptr;
+  if (!IsArrangement(project)) return 0;
+  WindowScan ranged, seen;
+  ranged.window = range;
+  seen.window = view;
+  ranged.usable = InWindow(range, range != nullptr ? range->firstTrack : 0);
+  seen.usable = InWindow(view, view != nullptr ? view->firstTrack : 0);
+  int64_t latestStart = INT64_MIN, latestEnd = INT64_MIN, earliestStart = INT64_MAX;
+  int mostOnOneTrack = 0;
+  bool selectedOutsInView = false, selectedInsInView = false;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+    t->si_Flags2 &= ~0x800u;
+    int onTrack = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject) continue;
+      o->ple_Flags2 &= ~(kFadeInSelected | kFadeOutSelected | kSelectedBeforeFades);
+      Scan(ranged, t, index, o, current);
+      Scan(seen, t, index, o, current);
+      if (!Selected(o)) continue;
+      o->ple_Flags2 |= kSelectedBeforeFades;
+      o->ple_Flags &= ~kObjectSelected;
+      if (!TakesPart(t)) continue;
+      ++onTrack;
+      latestStart = std::max(latestStart, o->ple_StartZeit);
+      latestEnd = std::max(latestEnd, EndOf(o));
+      earliestStart = std::min(earliestStart, o->ple_StartZeit);
+      if (InWindow(view, index)) {
+        selectedInsInView |= FadeInMeets(o, *view);
+        selectedOutsInView |= FadeOutMeets(o, *view);
+      }
+    }
+    mostOnOneTrack = std::max(mostOnOneTrack, onTrack);
+  }
+  for (WindowScan* s : {&ranged, &seen}) {
+    if (s->fadeIns + s->fadeOuts == 0) s->usable = false;
+  }
+  bool outFirst = (options & kFadeOutSideFirst) != 0;
+  WindowScan* chosen = ranged.usable ? &ranged : seen.usable ? &seen : nullptr;
+  if (chosen != nullptr) {
+    resultIn = chosen->refIn;
+    resultOut = chosen->refOut;
+    if (chosen == &seen && resultIn != nullptr && resultOut != nullptr &&
+        resultIn->ple_StartZeit > EndOf(resultOut)) {
+      resultOut = nullptr;
+    }
+    if (chosen->fadeOuts > 0 && chosen->fadeIns == 0) outFirst = true;
+    if (resultOut != nullptr) (void)SelectFadeWithGroup(project, chosen->refOutTrack, resultOut, FadeSelect::kFadeOut, &counter);
+    if (resultIn != nullptr) (void)SelectFadeWithGroup(project, chosen->refInTrack, resultIn, FadeSelect::kFadeIn, &counter);
+    index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+      if (!InWindow(chosen->window, index)) continue;
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+        if (o->ple_Kind != kEntryObject) continue;
+        if (resultIn != nullptr && FadeInMeets(o, *chosen->window) && HaveSameFadeIn(o, resultIn) &&
+            OtherGroup(o, resultIn)) {
+          (void)SetFadeSelection(project, t, o, FadeSelect::kFadeIn, nullptr, &counter);
+        } else if (resultOut != nullptr && FadeOutMeets(o, *chosen->window) && HaveSameFadeOut(o, resultOut) &&
+                   OtherGroup(o, resultOut)) {
+          (void)SetFadeSelection(project, t, o, FadeSelect::kFadeOut, nullptr, &counter);
+        }
+      }
+    }
+  } else if (latestStart != INT64_MIN) {
+    int64_t refStart = latestStart;
+    const int64_t refEnd = latestEnd;
+    if (selectedOutsInView && !selectedInsInView) {
+      outFirst = true;
+    } else if (mostOnOneTrack > 2) {
+      refStart = earliestStart;
+    }
+    const bool keepFirst = (options & kKeepFirstMatch) != 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      if (!TakesPart(t)) continue;
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+        if (o->ple_Kind != kEntryObject || (o->ple_Flags2 & kSelectedBeforeFades) == 0) continue;
+        const bool asOut = outFirst ? EndOf(o) == refEnd : false;
+        const bool asIn = outFirst ? !asOut : o->ple_StartZeit == refStart;
+        if (asOut && SetFadeSelection(project, t, o, FadeSelect::kFadeOut, nullptr, &counter)) {
+          if (resultOut == nullptr || !keepFirst ||
+              (t == current && o->ple_FadeOut == resultOut->ple_FadeOut)) {
+            resultOut = o;
+          }
+        } else if (asIn && SetFadeSelection(project, t, o, FadeSelect::kFadeIn, nullptr, &counter)) {
+          const bool firstOnly = outFirst;
+          if (resultIn == nullptr || (!firstOnly && !keepFirst) ||
+              (t == current && (firstOnly || o->ple_FadeIn == resultIn->ple_FadeIn))) {
+            resultIn = o;
+          }
+        }
+      }
+    }
+  }
+  // The neighbours complete the pairs.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    PlayListEntry* a = nullptr;
+    for (PlayListEntry* b = ListFirstAs<PlayListEntry>(&t->si_Objects); b != nullptr; b = ListNextAs(b)) {
+      if (b->ple_Kind != kEntryObject) continue;
+      if (a != nullptr && EndOf(a) >= b->ple_StartZeit) {
+        if (outFirst) {
+          if ((a->ple_Flags2 & kFadeOutSelected) != 0 && !Selected(b) &&
+              SetFadeSelection(project, t, b, FadeSelect::kFadeIn, nullptr, &counter) && a == resultOut) {
+            resultIn = b;
+          }
+        } else if ((b->ple_Flags2 & kFadeInSelected) != 0 && !Selected(a) &&
+                   SetFadeSelection(project, t, a, FadeSelect::kFadeOut, nullptr, &counter) && b == resultIn) {
+          resultOut = a;
+        }
+      }
+      a = b;
+    }
+  }
+  if (fadeInOut != nullptr) *fadeInOut = resultIn;
+  if (fadeOutOut != nullptr) *fadeOutOut = resultOut;
+  return counter;
 }
 
 }  // namespace rx

@@ -58,6 +58,27 @@ bool SetFadeSelection(ProjektInfo* project, SampleInfo* track, PlayListEntry* ob
 // false at the first refusal, which keeps what was selected before it.
 bool SelectFadeWithGroup(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, FadeSelect mode,
                          int* counter);
+// A part of the arrangement that may decide which crossfade an editor
+// works on: positions [start, end] on the tracks first..last (indices).
+struct FadeWindow {
+  int64_t start = 0, end = 0;
+  int firstTrack = 0, lastTrack = -1;
+};
+// SelectCrossFadeFades' options.
+inline constexpr uint32_t kFadeOutSideFirst = 0x1;
+inline constexpr uint32_t kKeepFirstMatch = 0x2;
+
+// Begins a fade selection and picks the crossfade to edit: the marked
+// range (`range`, null or empty for none), else the visible section
+// (`view`), when exactly one fade-in and one fade-out (or one of them) lie
+// in it, else the selected objects decide; each side's later neighbour or
+// predecessor completes the pair. The objects selected before are
+// remembered (EndFadeSelection gives them back). `currentTrack` (null for
+// none) wins ties. The two sides found go to `fadeIn` and `fadeOut` (null
+// for none); the result is the number of objects whose fade it selected.
+int SelectCrossFadeFades(ProjektInfo* project, const FadeWindow* range, const FadeWindow* view,
+                         const SampleInfo* currentTrack, PlayListEntry** fadeIn, PlayListEntry** fadeOut,
+                         uint32_t options);
 // Ends a fade selection: the fade bits cleared and every object selected
 // again that was selected before it began.
 void EndFadeSelection(ProjektInfo* project);

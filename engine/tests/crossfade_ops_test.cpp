@@ -140,5 +140,49 @@ TEST_F(CrossfadeOps, CrossfadeCommandsOnTheFirstSelectedObject) {
   EXPECT_NE(l_->ple_Flags & kObjectAutoCrossfade, 0u);
 }
 
+// Which crossfade the editor gets: a range over exactly one crossfade
+// picks its pair; a range holding two different fade-ins is no guide, and
+// the selection decides; a selected later object finds its predecessor.
+TEST_F(CrossfadeOps, TheRangeOrTheSelectionPicksTheCrossfade) {
+  // A third object far behind: its fade-in of 1000 at 60000.
+  PlayListEntry* far = projecttest::PlaceObject(track_, src_, 60000, 80000, 0);
+  far->ple_FadeIn = 1000;
+  UpdateTrackObjectFades(arr_, track_);
+  struct Case {
+    const char* name;
+    int64_t left, right;  // the range, empty for none
+    PlayListEntry* selected;
+    PlayListEntry* wantIn;
+    PlayListEntry* wantOut;
+    int selectedFades;
+  } cases[] = {
+      // [18500, 19000] meets L's fade-in [12000, 20000] and E's fade-out
+      // [18000, 20000] (as set): the pair.
+      {"range over the crossfade", 18500, 19000, nullptr, l_, e_, 2},
+      // [13000, 15000] meets L's fade-in only; its predecessor completes it.
+      {"range over the fade-in", 13000, 15000, nullptr, l_, e_, 2},
+      // [15000, 61000] meets L's and far's fade-ins, which differ: ignored.
+      {"range over two fade-ins, far selected", 15000, 61000, far, far, nullptr, 1},
+      {"no range, L selected", 0, 0, l_, l_, e_, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (PlayListEntry* o : {e_, l_, far}) o->ple_Flags &= ~kObjectSelected;
+    if (c.selected != nullptr) c.selected->ple_Flags |= kObjectSelected;
+    const FadeWindow range{c.left, c.right, 0, 0};
+    PlayListEntry* in = nullptr;
+    PlayListEntry* out = nullptr;
+    EXPECT_EQ(SelectCrossFadeFades(arr_, &range, nullptr, nullptr, &in, &out, 0), c.selectedFades);
+    EXPECT_EQ(in, c.wantIn);
+    EXPECT_EQ(out, c.wantOut);
+    if (c.wantIn != nullptr) EXPECT_NE(c.wantIn->ple_Flags2 & kFadeInSelected, 0u);
+    if (c.wantOut != nullptr) EXPECT_NE(c.wantOut->ple_Flags2 & kFadeOutSelected, 0u);
+    EndFadeSelection(arr_);
+    for (PlayListEntry* o : {e_, l_, far}) {
+      EXPECT_EQ((o->ple_Flags & kObjectSelected) != 0, o == c.selected) << "the selection from before is back";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rx
