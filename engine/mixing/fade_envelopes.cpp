@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/services/automation_store.h"
@@ -37,13 +39,12 @@ const EnvelopeRecipe* RecipeOf(int which) {
   return nullptr;
 }
 
-// exp(-20 b / a) / exp(-20 b); 0 for a = 0.
+}  // namespace
+
 double ExpRatio(double a, double b) {
   if (a == 0.0) return 0.0;
   return std::exp(-20.0 * b / a) / std::exp(-20.0 * b);
 }
-
-}  // namespace
 
 double BendFadeCurvePoint(double x, double y, double k) {
   const double d = y - x;
@@ -59,6 +60,38 @@ double ApplyFadeShape(double x, double y, int shape) {
   return std::clamp(v, 0.0, 1.0);
 }
 
+namespace {
+
+// A lane's points held aside from any lane the mix can reach, freed with
+// it unless handed over.
+struct AsidePoints {
+  RubberBand band{};
+  AsidePoints() { ListInit(&band.points, &band.count); }
+  ~AsidePoints() { FreeEnvelopePoints(&band); }
+  AsidePoints(const AsidePoints&) = delete;
+  AsidePoints& operator=(const AsidePoints&) = delete;
+};
+
+// Gives `envelope` the points of `fresh` and the active state in one step
+// under the list lock, so that a mix block reads either the old envelope
+// or the new one, never one half built; the old points end in `fresh`.
+void SwapInEnvelope(RubberBand* envelope, AsidePoints& fresh, bool active) {
+  AsidePoints old;
+  {
+    ListAccess lock(1, kListIndexLists);
+    if (envelope->points.first == nullptr) ListInit(&envelope->points, &envelope->count);
+    ListMoveAll(&envelope->points, &envelope->count, &old.band.points, &old.band.count, -1);
+    ListMoveAll(&fresh.band.points, &fresh.band.count, &envelope->points, &envelope->count, -1);
+    envelope->cursor = nullptr;
+    envelope->marked = nullptr;
+    if (active) envelope->laneFlags |= kLaneFlagged;
+    else envelope->laneFlags &= ~kLaneFlagged;
+  }
+  // The old points are freed outside the lock, with `old`.
+}
+
+}  // namespace
+
 int UpdateObjectFadeEnvelope(PlayListEntry* object, int which) {
   const EnvelopeRecipe* r = RecipeOf(which);
   if (object == nullptr || r == nullptr) return 0;
@@ -72,14 +105,15 @@ int UpdateObjectFadeEnvelope(PlayListEntry* object, int which) {
   const RubberBand* curve = FindAutomationLane(object, r->curveLane, false);
   RubberBand* envelope = FindAutomationLane(object, which, true);
   if (envelope == nullptr) return 0;
-  FreeEnvelopePoints(envelope);
+  AsidePoints fresh;
   if (curve == nullptr || (curve->laneFlags & kLaneFlagged) == 0) {
-    envelope->laneFlags &= ~kLaneFlagged;
+    SwapInEnvelope(envelope, fresh, false);
     return 0;
   }
   const int64_t d = r->fadeOut ? object->ple_FadeOutLen : object->ple_FadeInLen;
   const int shape = r->ownShape ? object->ple_FadeShape[r->fadeOut ? 1 : 0] : 100;
-  (void)AddLanePoint(envelope, 0, r->startValue);
+  RubberBand* aside = &fresh.band;
+  if (AddLanePoint(aside, 0, r->startValue) == nullptr) return 0;
   int64_t last = 0;
   for (const auto* p = ListFirstAs<RubberListEntry>(&curve->points); p != nullptr; p = ListNextAs(p)) {
     // The curve's time is a single-precision fraction, as the curve editor
@@ -90,12 +124,24 @@ int UpdateObjectFadeEnvelope(PlayListEntry* object, int which) {
     // segments.
     if (o < last + 50) continue;
     const double w = ApplyFadeShape(x, p->value / 32768.0, shape);
-    (void)AddLanePoint(envelope, r->mirrored ? d - o : o, static_cast<float>((w - 0.5) * 65536.0));
+    // Out of memory the envelope stays as it was rather than cut short.
+    if (AddLanePoint(aside, r->mirrored ? d - o : o, static_cast<float>((w - 0.5) * 65536.0)) == nullptr) return 0;
     last = o;
   }
-  if (last < d) (void)AddLanePoint(envelope, d, r->endValue);
-  envelope->laneFlags |= kLaneFlagged;
+  if (last < d && AddLanePoint(aside, d, r->endValue) == nullptr) return 0;
+  SwapInEnvelope(envelope, fresh, true);
   return 1;
+}
+
+void ResetObjectFadeCurve(PlayListEntry* object, int curveLane, bool clearName) {
+  if (object == nullptr || (curveLane != kFadeInCurveLane && curveLane != kFadeOutCurveLane)) return;
+  RubberBand* curve = FindAutomationLane(object, curveLane, false);
+  if (curve == nullptr) return;
+  curve->laneFlags &= ~kLaneFlagged;
+  if (clearName) std::memset(curve->laneName, 0, sizeof curve->laneName);
+  FreeEnvelopePoints(curve);
+  object->ple_ChangeBits |= 2;
+  (void)UpdateObjectFadeEnvelope(object, curveLane == kFadeOutCurveLane ? kFadeOutEnvelopeLane : kFadeInEnvelopeLane);
 }
 
 }  // namespace rx

@@ -10,8 +10,10 @@
 // fade-out. A curve holds normalised time and level (0..32768 both); an
 // envelope holds samples 0..fade length and values -32768..32768.
 //
-// User-interface thread. Each point added takes the list lock on its own;
-// a rebuild as a whole holds none.
+// User-interface thread. A rebuild builds the new points aside and swaps
+// them into the envelope in one step under the list lock, which the mix
+// holds while it walks objects, so a playing object never meets an
+// envelope half built.
 #include <cstdint>
 
 namespace rx {
@@ -38,6 +40,8 @@ inline constexpr int32_t kOutPathYCurveLane = 13;
 // towards an exponential. 0..1.
 [[nodiscard]] double ApplyFadeShape(double x, double y, int shape);
 [[nodiscard]] double BendFadeCurvePoint(double x, double y, double k);
+// exp(-20 b / a) / exp(-20 b), the bend's exponential; 0 for a = 0.
+[[nodiscard]] double ExpRatio(double a, double b);
 
 // Rebuilds envelope lane `which` (0, 1, 6..9) of the object from its curve
 // lane; 0 and 1 first rebuild the two transition envelopes of that fade.
@@ -46,5 +50,12 @@ inline constexpr int32_t kOutPathYCurveLane = 13;
 // values of `which` and a null object do nothing. 1 when the envelope
 // holds the rebuilt curve, else 0.
 int UpdateObjectFadeEnvelope(PlayListEntry* object, int which);
+
+// Takes the fade curve off the object: curve lane 2 (fade-in) or 3
+// (fade-out) is emptied and made inactive (its name cleared too with
+// `clearName`), the object's change bit 2 set, and the fade's envelope
+// rebuilt, so that the fade falls back to its formula. Nothing for a
+// missing lane, another lane id or a null object.
+void ResetObjectFadeCurve(PlayListEntry* object, int curveLane, bool clearName);
 
 }  // namespace rx

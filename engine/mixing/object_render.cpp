@@ -12,6 +12,7 @@
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/fade_gain.h"
 #include "engine/mixing/float_loops.h"
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
@@ -35,15 +36,12 @@ namespace rx {
 
 namespace {
 
-constexpr float kPi = 3.1415925f;
-
 int SourceChannels(const SampleInfo* s) { return s->si_Channels >= 2 ? 2 : 1; }
 
-int ShapeOf(int16_t shape) { return std::clamp<int>(shape, -100, 100); }
-
-// The gains of fade curves as CurveFade's forward differences make them,
-// one a frame (a stereo frame's two samples share one). Tracks cut together
-// carry the same fades at the same places, so the tracks of one block ask
+// The gains of the quadratic fade curves (fade_gain.h) as CurveFade's
+// forward differences make them, one a frame (a stereo frame's two samples
+// share one); they agree with the formula to float precision. Tracks cut
+// together carry the same fades at the same places, so the tracks of one block ask
 // for the same few curves: the first computes each, the others read it.
 // Per mixing thread, so no lock; nothing is allocated. A curve is known by
 // every argument that shapes it, to the bit.
@@ -129,6 +127,19 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
     c->frames = i;
     c->gain = gain;
     c->step = step;
+  }
+}
+
+// Multiplies count samples from `at` by the cosine curve of a fade side
+// (fade_gain.h) from fade position p; stereo frames share one gain.
+void CosineFade(float* at, int64_t count, double g, double length, int shape, bool fadeOut, int64_t p,
+                int channels) {
+  const int per = channels == 2 ? 2 : 1;
+  for (int64_t i = 0; i < count; i += per) {
+    const double t = static_cast<double>(p + i) / length;
+    const double w = fadeOut ? FadeOutShapeGain(t, shape, true) : FadeInShapeGain(t, shape, true);
+    const auto v = static_cast<float>(g / 65535.0 * w);
+    for (int k = 0; k < per && i + k < count; ++k) at[i + k] *= v;
   }
 }
 
@@ -438,15 +449,11 @@ void FadeIn(float* buffer, int64_t bufferOffset, const PlayListEntry* object, co
             int64_t fadeLength, int64_t fadePosition, int64_t count, int channels) {
   if (count < 1 || fadeLength <= 0) return;
   const double g = object->ple_Gain;
-  const int s = ShapeOf(object->ple_FadeShape[0]);
+  const int s = FormulaFadeShape(object->ple_FadeShape[0]);
   float* at = buffer + bufferOffset;
   const double len = static_cast<double>(fadeLength);
   if ((object->ple_Flags & kObjCosineFadeIn) != 0) {
-    for (int64_t i = 0; i < count; ++i) {
-      const double t = static_cast<double>(fadePosition + i);
-      const double w = 0.005 * s * (std::cos(kPi * t / len + kPi) + 1.0) + (1.0 - 0.01 * s) * t / len;
-      at[i] *= static_cast<float>(g / 65535.0 * w);
-    }
+    CosineFade(at, count, g, len, s, false, fadePosition, channels);
     return;
   }
   CurveFade(at, count, 0.0, g, len, s, fadePosition, channels);
@@ -458,21 +465,15 @@ namespace {
 void FadeOutFrom(float* buffer, int64_t bufferOffset, const PlayListEntry* object, double g, int64_t fadeLength,
                  int64_t fadePosition, int64_t count, int channels) {
   if (count < 1 || fadeLength <= 0) return;
-  // A falling fade takes its shape mirrored.
-  const int s = -ShapeOf(object->ple_FadeShape[1]);
+  const int s = FormulaFadeShape(object->ple_FadeShape[1]);
   float* at = buffer + bufferOffset;
   const double len = static_cast<double>(fadeLength);
   if ((object->ple_Flags & kObjCosineFadeOut) != 0) {
-    const int step = channels == 2 ? 2 : 1;
-    for (int64_t i = 0; i < count; i += step) {
-      const double t = static_cast<double>(fadePosition + i);
-      const double w = 0.005 * s * (std::cos(kPi * t / len) + 1.0) + (1.0 - 0.01 * s) * (len - t) / len;
-      const auto v = static_cast<float>(g / 65535.0 * w);
-      for (int c = 0; c < step && i + c < count; ++c) at[i + c] *= v;
-    }
+    CosineFade(at, count, g, len, s, true, fadePosition, channels);
     return;
   }
-  CurveFade(at, count, g, 0.0, len, s, fadePosition, channels);
+  // Falling from g, the quadratic's differences take the shape mirrored.
+  CurveFade(at, count, g, 0.0, len, -s, fadePosition, channels);
 }
 
 }  // namespace

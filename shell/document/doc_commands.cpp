@@ -18,6 +18,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/compaction.h"
+#include "engine/edit/crossfade_ops.h"
 #include "engine/edit/channel_ops.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
@@ -284,6 +285,11 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       const bool open = objectSelected && (p->pi_Flags & kPiCrossfadeEditing) == 0;
       check(open && MuteSelectedObjects(p, 2) == 1);
       return open;
+    }
+    case 33597: case 33642: {  // the first selected object's crossfade: asymmetric, on
+      const PlayListEntry* o = objectSelected ? FindSelectedObject(p) : nullptr;
+      check(o != nullptr && (o->ple_Flags & (id == 33597 ? kObjCrossfadeAsymmetric : kObjectAutoCrossfade)) != 0);
+      return o != nullptr;
     }
     case 39741: case 39742: return objectSelected;
     case 32814: return IsVirtual(p) && GetClipProjekt(kProjektVirtual) != nullptr;

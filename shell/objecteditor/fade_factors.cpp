@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/mixing/object_render.h"
+#include "engine/mixing/fade_gain.h"
 
 namespace rx {
 namespace {
@@ -10,17 +10,10 @@ namespace {
 int64_t FadeInLength(const PlayListEntry* o) { return o->ple_FadeInLen > 0 ? o->ple_FadeInLen : o->ple_FadeIn; }
 int64_t FadeOutLength(const PlayListEntry* o) { return o->ple_FadeOutLen > 0 ? o->ple_FadeOutLen : o->ple_FadeOut; }
 
-// The mix's curve at one frame, without the object's gain.
+// The fade's curve at one frame, without the object's gain: the formula
+// (or the envelope) the mix plays.
 double CurveAt(const PlayListEntry* o, int64_t length, int64_t at, bool in) {
-  PlayListEntry unity = *o;
-  unity.ple_Gain = 65535;
-  float v = 1.0f;
-  if (in) {
-    FadeIn(&v, 0, &unity, nullptr, length, at, 1, 1);
-  } else {
-    FadeOut(&v, 0, &unity, nullptr, length, at, 1, 1);
-  }
-  return std::clamp(static_cast<double>(v), 0.0, 1.0);
+  return ObjectFadeGainAt(o, !in, length, at);
 }
 
 }  // namespace

@@ -1,10 +1,50 @@
 #include "shell/objecteditor/object_editor_commands.h"
 
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/crossfade_ops.h"
+#include "engine/playback/object_positions.h"
 #include "engine/services/unbuilt_commands.h"
 
 namespace rx {
 
-int RunObjectEditorCommand(ProjektInfo*, int commandId) { return RefuseUnbuiltCommand("The object editor", commandId); }
+namespace {
+
+// A crossfade command of the object menu on the first selected object,
+// as one undo step named by the command's text.
+int RunCrossfadeCommand(ProjektInfo* project, int commandId, ArrStepText text, bool (*change)(ProjektInfo*)) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || FindSelectedObject(project) == nullptr) return 0;
+  ArrangementEditStep undo;
+  if (!undo.Begin(project)) return 0;
+  if (!change(project)) {
+    undo.Discard();
+    return 0;
+  }
+  ++project->pi_ChangeCount;
+  (void)commandId;
+  return undo.Commit(text) ? 1 : 0;
+}
+
+}  // namespace
+
+int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
+  switch (commandId) {
+    case 39778:
+      return RunCrossfadeCommand(project, commandId, {39778, "Linear crossfade"},
+                                 [](ProjektInfo* p) { return SetCrossFadeShape(p, 0); });
+    case 39779:
+      return RunCrossfadeCommand(project, commandId, {39779, "Exp. (fade out slowly first, and then fast)"},
+                                 [](ProjektInfo* p) { return SetCrossFadeShape(p, 100); });
+    case 39780:
+      return RunCrossfadeCommand(project, commandId, {39780, "Log. (fade out fast first, and then slowly)"},
+                                 [](ProjektInfo* p) { return SetCrossFadeShape(p, -100); });
+    case 33597:
+      return RunCrossfadeCommand(project, commandId, {33597, "Asymmetric crossfade"}, &ToggleAsymmetricCrossFade);
+    case 33642:
+      return RunCrossfadeCommand(project, commandId, {33642, "Crossfade active"}, &ToggleCrossFadeActive);
+    default:
+      return RefuseUnbuiltCommand("The object editor", commandId);
+  }
+}
 
 int OpenObjectEditor(ProjektInfo*, int, PlayListEntry*) { return 0; }
 

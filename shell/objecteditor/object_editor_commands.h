@@ -6,9 +6,12 @@ namespace rx {
 struct ProjektInfo;
 struct PlayListEntry;
 
-// Runs the project window's command `commandId` of this area. This version
-// has none of its operations yet: the user is told so and nothing changes;
-// the answer is 0.
+// Runs the project window's command `commandId` of this area: the
+// crossfade commands of the object menu (39778 linear, 39779 exp., 39780
+// log. crossfade; 33597 asymmetric on/off; 33642 crossfade on/off) on the
+// first selected object, each one undo step; 1 when it changed the
+// arrangement. The other commands of the area are not built yet: the user
+// is told so, nothing changes and the answer is 0.
 int RunObjectEditorCommand(ProjektInfo* project, int commandId);
 // The object editor for `object` (track -1 and null: the selected object).
 // This version has no editor window yet: nothing opens and the answer is 0.

@@ -21,6 +21,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/compaction.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/range_kernels.h"
 #include <gtest/gtest.h>
 
@@ -184,6 +185,12 @@ bool IsBuiltRackCommand(uint32_t id) {
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
 bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
+// The object menu's crossfade commands: shape, asymmetric and on/off of
+// the selected object's crossfade; without a selected object they change
+// nothing.
+bool IsBuiltObjectEditorCommand(uint32_t id) {
+  return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642;
+}
 // Convolution, the acoustics simulator, the comb filter bank, the lane list,
 // the parametric equaliser and the tempo wizard open their dialogs (or
 // refuse what they cannot work on with a message of their own).
@@ -388,7 +395,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         } else if (IsBuiltGeneratorCommand(id)) {
           EXPECT_EQ(Messages().size(), messages) << "Break in a generator says nothing";
         } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id) &&
-                   !IsBuiltEffectDialogCommand(id)) {
+                   !IsBuiltEffectDialogCommand(id) && !IsBuiltObjectEditorCommand(id)) {
           ++refusedSeen;
           ASSERT_EQ(Messages().size(), messages + 1);
           EXPECT_NE(Messages().back().find("is not part of this version yet. Nothing was changed."),
@@ -524,6 +531,65 @@ TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
   for (uint32_t id : {39697u, 39699u, 39700u, 39719u, 42324u}) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(33746 /* no rule here */) || FindDocCommand(33746) == nullptr);
   EXPECT_TRUE(Enabled(32871));  // a processing command, enabled while the rules are off
+}
+
+// The crossfade commands of the object menu act on the first selected
+// object and its predecessor, each one undo step: the shape on both sides,
+// the asymmetric and active marks checked as the flags are, crossfade off
+// cutting the predecessor where its fade-out began, and Undo putting the
+// crossfade back.
+TEST_F(DocCommandsTest, CrossfadeCommandsOfTheObjectMenu) {
+  ProjektInfo* source = Ramp("xfsrc", 60000);
+  ProjektInfo* a = Windowed(Arrangement("xfarr", 1, 44100, 60000));
+  PlayListEntry* e = edittest::PlaceObject(a, source, 0, 0, 0, 20000, false);
+  PlayListEntry* l = edittest::PlaceObject(a, source, 0, 12000, 30000, 50000, true);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(l, nullptr);
+  l->ple_Flags |= kObjectAutoCrossfade;
+  l->ple_FadeIn = 8000;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  UpdateTrackObjectFades(a, track);
+  ASSERT_EQ(e->ple_EffEndZeit, 20000);
+  ASSERT_TRUE(Enabled(33642));
+  EXPECT_TRUE(Checked(33642));
+  EXPECT_FALSE(Checked(33597));
+
+  Send(39779);
+  EXPECT_EQ(l->ple_FadeShape[0], 100);
+  EXPECT_EQ(e->ple_FadeShape[1], 100);
+  // The first edit's history holds the state before it too; each further
+  // command adds one step.
+  const int32_t steps = a->pi_UndoCount;
+  Send(39780);
+  EXPECT_EQ(l->ple_FadeShape[0], -100);
+  EXPECT_EQ(e->ple_FadeShape[1], -100);
+  EXPECT_EQ(a->pi_UndoCount, steps + 1);
+
+  Send(33597);
+  EXPECT_TRUE(Checked(33597));
+  Send(33597);
+  EXPECT_FALSE(Checked(33597));
+
+  Send(33642);
+  EXPECT_FALSE(Checked(33642));
+  // The list may have been rebuilt from the undo snapshot: look again.
+  e = ListFirstAs<PlayListEntry>(&track->si_Objects);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->ple_EndZeit, 12000);
+  EXPECT_EQ(e->ple_FadeOut, 0);
+  Send(32968);  // undo
+  l = FindSelectedObject(a);
+  ASSERT_NE(l, nullptr);
+  EXPECT_NE(l->ple_Flags & kObjectAutoCrossfade, 0u);
+  EXPECT_TRUE(Checked(33642));
+  // Without a selected object the commands are off and change nothing.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t; t = ListNextAs(t))
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o))
+      o->ple_Flags &= ~kObjectSelected;
+  EXPECT_FALSE(Enabled(33642));
+  const int32_t before = a->pi_UndoCount;
+  Send(39778);
+  EXPECT_EQ(a->pi_UndoCount, before);
 }
 
 // The plug-in slot items, disc burning and the crossfade and object editor
