@@ -214,6 +214,13 @@ void PaintFader(SctrlSlider* s) {
   g_bufferWidth = std::min(kBufferCap, std::max(g_bufferWidth, s->sc_width + s->sc_geom[1]));
   g_bufferHeight = std::min(kBufferCap, std::max(g_bufferHeight, s->sc_height));
   const bool small = SmallBody(s);
+  const int e = Pic(s, 0) && !small ? s->sc_geom[1] : 0;
+  const double sx = ScaleX(w), sy = ScaleY(w);
+  // The block copied back is wider than the body by the thumb's width: it
+  // starts as what the window shows there, so that nothing but the fader
+  // changes.
+  BitBlt(buffer, 0, 0, int((s->sc_width + e) * sx), int(s->sc_height * sy), w->sw_dc, int(s->sc_rect.left * sx),
+         int(s->sc_rect.top * sy), SRCCOPY);
   if (s->sc_draw_mode != 4) {
     SctrlPicture* body = small ? s->sc_small_body : Pic(s, 0);
     SctrlDrawPicture(body, buffer, 0, 0, small ? nullptr : &s->sc_part[0], 0);
@@ -237,8 +244,6 @@ void PaintFader(SctrlSlider* s) {
       SctrlDrawPicture(Pic(s, slot), w->sw_dc, s->sc_rect.left + s->sc_geom[0], s->sc_rect.top + y, &s->sc_part[slot], 0);
     return;
   }
-  const int e = Pic(s, 0) && !small ? s->sc_geom[1] : 0;
-  const double sx = ScaleX(w), sy = ScaleY(w);
   BitBlt(w->sw_dc, int(s->sc_rect.left * sx), int(s->sc_rect.top * sy), int((s->sc_width + e) * sx),
          int(s->sc_height * sy), buffer, 0, 0, SRCCOPY);
 }
