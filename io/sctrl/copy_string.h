@@ -1,0 +1,10 @@
+#pragma once
+// Bounded copying of C texts into the records' fixed buffers. Any thread.
+namespace rx {
+
+// Copies at most n - 1 characters of `source` and always terminates; n = 1
+// gives an empty text, n < 1 or a null destination writes nothing, a null
+// source gives an empty text.
+void CopyStringN(char* destination, const char* source, int n);
+
+}  // namespace rx

@@ -1,0 +1,148 @@
+// The skinned frame window driven by real input of the window layer: a
+// fader dragged with the mouse, the key sequence of the designer within
+// and after its 1.5 s, Home toggling a fader, the in-place edit refusing a
+// value outside the range, and a caption kept on the desktop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "io/sctrl/sctrl_gdi.h"
+#include "io/sctrl/sctrl_input.h"
+#include "io/sctrl/sctrl_pictures.h"
+#include "io/tests/sctrl_test_util.h"
+#include "platform/ui/win/messages.h"
+
+namespace rx {
+namespace {
+
+using namespace sctrltest;
+using namespace ui::testing;
+
+class SctrlFrameTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    folder_ = MakeTempFolder("sctrl-frame");
+    WriteFile(folder_ / "back.bmp", SolidBmp24(200, 160, 0x303840));
+    WriteFile(folder_ / "body.bmp", SolidBmp24(20, 130, 0x202020));
+    WriteFile(folder_ / "thumb.bmp", SolidBmp24(18, 30, 0xE0E0E0));
+    InitSctrl(folder_.string().c_str());
+    window_ = static_cast<SctrlWindow*>(SctrlAllocControl(SCTRL_WINDOW));
+    SctrlInitControl(window_, SCTRL_WINDOW, 0, 0, 200, 160);
+    window_->sw_pos[0] = 50;
+    window_->sw_pos[1] = 60;
+    RegisterSctrlWindow(&entry_, 7, window_);
+    SctrlInitPictureList(&entry_.pictures, folder_.string().c_str());
+    window_->sw_pictures = &entry_.pictures;
+    SctrlLoadPicture(window_, 0, "back.bmp");
+    fader_ = SctrlAsSlider(SctrlCreateControl(window_, SCTRL_FADER, 10, 10, 20, 130));
+    SctrlLoadPictures(fader_, "body.bmp", "thumb.bmp", nullptr);
+    SctrlSetValueBox(fader_, 0, 142, 30, RGB(255, 255, 255));
+    fader_->sc_value = 0.5;  // thumb from y 60 to 90
+    frame_ = CreateSctrlFrame(window_, false, false, "sctrl", nullptr);
+    ASSERT_NE(frame_, nullptr);
+    ShowWindow(frame_, SW_SHOW);
+    SetFocus(frame_);
+    Pump();
+  }
+  void TearDown() override {
+    if (IsWindow(frame_)) DestroyWindow(frame_);
+    UnregisterSctrlWindow(&entry_);
+    SctrlDestroyControl(window_);
+    SctrlFreePictureList(&entry_.pictures);
+    ExitSctrl();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    WindowTest::TearDown();
+  }
+  std::filesystem::path folder_;
+  SctrlWindowEntry entry_;
+  SctrlWindow* window_ = nullptr;
+  SctrlSlider* fader_ = nullptr;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(SctrlFrameTest, TheFramePaintsItsSkinAndAFaderFollowsTheMouse) {
+  QImage shot = Snapshot(frame_);
+  SaveSnapshot(shot, "sctrl-frame");
+  EXPECT_EQ(PixelAt(shot, 100, 100), RGB(0x30, 0x38, 0x40)) << "the window background";
+  EXPECT_EQ(PixelAt(shot, 12, 20), RGB(0x20, 0x20, 0x20)) << "the fader body";
+  EXPECT_EQ(PixelAt(shot, 15, 70), RGB(0xE0, 0xE0, 0xE0)) << "the thumb at 0.5";
+  EXPECT_EQ(PixelAt(shot, 35, 20), RGB(0x30, 0x38, 0x40)) << "the copied block beside the body shows the window";
+  Drag(frame_, POINT{20, 70}, POINT{20, 50}, 4);
+  EXPECT_NEAR(fader_->sc_value, 0.7, 1e-9);
+  Pump();
+  shot = Snapshot(frame_);
+  EXPECT_EQ(PixelAt(shot, 15, 45), RGB(0xE0, 0xE0, 0xE0)) << "the thumb moved up with the value";
+  EXPECT_EQ(PixelAt(shot, 15, 85), RGB(0x20, 0x20, 0x20));
+  SaveSnapshot(shot, "sctrl-frame-moved");
+}
+
+TEST_F(SctrlFrameTest, CtrlTwiceThenMWithinTheWindowTogglesTheDesigner) {
+  struct Case {
+    DWORD pause;
+    bool toggles;
+  };
+  for (const Case c : {Case{100, true}, Case{1600, false}}) {
+    window_->sw_mode &= ~0x20u;
+    for (int tap = 0; tap < 2; ++tap) {  // a real tap: the key comes up a little later
+      KeyDown(VK_CONTROL);
+      Advance(30);
+      KeyUp(VK_CONTROL);
+      Advance(30);
+    }
+    Advance(c.pause);
+    Key('M');
+    EXPECT_EQ((window_->sw_mode & 0x20) != 0, c.toggles) << c.pause;
+    Advance(2000);
+  }
+}
+
+TEST_F(SctrlFrameTest, HomeTogglesAFaderBetweenItsDefaultAndItsEarlierValue) {
+  Click(frame_, POINT{20, 70});
+  ASSERT_EQ(window_->sw_focus, fader_);
+  fader_->sc_value = 0.3;
+  Key(VK_HOME);
+  EXPECT_DOUBLE_EQ(fader_->sc_value, 1.0);
+  Key(VK_HOME);
+  EXPECT_DOUBLE_EQ(fader_->sc_value, 0.3);
+}
+
+TEST_F(SctrlFrameTest, ATypedValueOutsideTheRangeIsIgnored) {
+  Click(frame_, POINT{20, 70});
+  struct Case {
+    const char* typed;
+    double expected;
+  };
+  for (const Case c : {Case{"1.5", 0.5}, Case{"-0.2", 0.5}, Case{"abc", 0.5}, Case{"0.25", 0.25}}) {
+    fader_->sc_value = 0.5;
+    ASSERT_TRUE(BeginInPlaceEdit(fader_));
+    ASSERT_NE(window_->sw_edit_hwnd, nullptr);
+    SetWindowText(window_->sw_edit_hwnd, c.typed);
+    EndInPlaceEdit(fader_, true);
+    EXPECT_EQ(window_->sw_edit, nullptr);
+    EXPECT_DOUBLE_EQ(fader_->sc_value, c.expected) << c.typed;
+  }
+}
+
+TEST(SctrlTitleBar, ACaptionOffTheWorkAreaIsSentBack) {
+  const RECT work{0, 0, 1000, 800};
+  struct Case {
+    RECT window;
+    int expected;
+  };
+  const Case cases[] = {{{100, 100, 400, 300}, 0},
+                        {{100, -200, 400, -100}, 2},
+                        {{100, 790, 400, 900}, 2},
+                        {{-900, -200, -600, -100}, 3},
+                        {{1200, 100, 1500, 300}, 3},
+                        {{-100, 100, 200, 300}, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TitleBarOffScreen(c.window, work), c.expected) << c.window.left << "," << c.window.top;
+}
+
+}  // namespace
+}  // namespace rx

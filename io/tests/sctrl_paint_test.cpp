@@ -1,0 +1,193 @@
+// Painting of the skin-control records into an offscreen picture: the
+// knob's pointer by value, the fader's thumb picture at and off its
+// default, the hidden pan point, the bar at value 0 and the value boxes
+// that a small zoom leaves out.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_gdi.h"
+#include "io/sctrl/sctrl_paint.h"
+#include "io/sctrl/sctrl_pictures.h"
+#include "io/tests/sctrl_test_util.h"
+
+namespace rx {
+namespace {
+
+using namespace sctrltest;
+
+constexpr COLORREF kBack = RGB(1, 2, 3);
+
+// The bounding box of the pixels of one colour.
+struct Ink {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, count = 0;
+};
+Ink InkOf(const Canvas& canvas, int width, int height, COLORREF colour) {
+  Ink ink;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (canvas.At(x, y) == colour) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+        ++ink.count;
+      }
+  return ink;
+}
+
+class SctrlPaintTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ResetMixerLayout();
+    folder_ = MakeTempFolder("sctrl-paint");
+    SctrlInitPictureList(&pictures_, folder_.string().c_str());
+    window_ = static_cast<SctrlWindow*>(SctrlAllocControl(SCTRL_WINDOW));
+    SctrlInitControl(window_, SCTRL_WINDOW, 0, 0, 120, 160);
+    window_->sw_pictures = &pictures_;
+  }
+  void TearDown() override {
+    SctrlDestroyControl(window_);
+    SctrlFreePictureList(&pictures_);
+    SctrlFreeGdiObjects();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    WindowTest::TearDown();
+  }
+  SctrlPicture* Picture(const std::string& name, int w, int h, uint32_t rgb) {
+    WriteFile(folder_ / name, SolidBmp24(w, h, rgb));
+    return SctrlFindPicture(&pictures_, name.c_str(), 0);
+  }
+  void Paint(Canvas* canvas) { SctrlPaintWindow(window_, canvas->dc()); }
+  std::filesystem::path folder_;
+  SctrlPictureList pictures_;
+  SctrlWindow* window_ = nullptr;
+};
+
+TEST_F(SctrlPaintTest, AKnobPointsByItsValue) {
+  SctrlControl* knob = SctrlCreateControl(window_, SCTRL_KNOB, 10, 10, 32, 32);
+  SctrlSlider* s = SctrlAsSlider(knob);
+  const int cx = 26, cy = 26;
+  struct Case {
+    double value;
+    COLORREF pen;  // 11 off the default, 12 at it
+    bool left, right, up, down;
+  };
+  const Case cases[] = {{0.5, RGB(220, 220, 220), false, false, true, false},
+                        {0.0, RGB(80, 80, 80), true, false, false, true},
+                        {1.0, RGB(220, 220, 220), false, true, false, true}};
+  for (const Case& c : cases) {
+    s->sc_value = c.value;
+    Canvas canvas(120, 160, kBack);
+    Paint(&canvas);
+    const Ink ink = InkOf(canvas, 120, 160, c.pen);
+    ASSERT_GT(ink.count, 3) << c.value;
+    if (c.up) {
+      EXPECT_LE(ink.top, cy - 7) << c.value;
+      EXPECT_GE(ink.bottom, cy - 1) << c.value;
+      EXPECT_LE(ink.right - ink.left, 2) << "straight up";
+    }
+    if (c.down) {
+      EXPECT_GE(ink.bottom, cy + 6) << c.value;
+    }
+    if (c.left) {
+      EXPECT_LE(ink.left, cx - 3) << c.value;
+    }
+    if (c.right) {
+      EXPECT_GE(ink.right, cx + 3) << c.value;
+    }
+    if (c.left) {
+      EXPECT_LE(ink.right, cx + 1) << c.value;
+    }
+    if (c.right) {
+      EXPECT_GE(ink.left, cx - 1) << c.value;
+    }
+  }
+}
+
+TEST_F(SctrlPaintTest, AFaderShowsItsDefaultThumbUntilMovedPastTheTolerance) {
+  SctrlControl* fader = SctrlCreateControl(window_, SCTRL_FADER, 20, 10, 12, 100);
+  fader->sc_picture[0] = Picture("body.bmp", 12, 100, 0x0000FF);
+  fader->sc_picture[1] = Picture("thumb.bmp", 10, 30, 0xFF0000);
+  fader->sc_picture[2] = Picture("thumbdef.bmp", 10, 30, 0x00FF00);
+  SctrlSlider* s = SctrlAsSlider(fader);
+  struct Case {
+    double value;
+    COLORREF thumb;
+    int thumbTop;
+  };
+  const Case cases[] = {{1.0, RGB(0, 255, 0), 10},
+                        {0.995, RGB(0, 255, 0), 10},
+                        {0.98, RGB(255, 0, 0), 11},
+                        {0.0, RGB(255, 0, 0), 80}};
+  for (const Case& c : cases) {
+    s->sc_value = c.value;
+    Canvas canvas(120, 160, kBack);
+    Paint(&canvas);
+    const Ink thumb = InkOf(canvas, 120, 160, c.thumb);
+    EXPECT_EQ(thumb.top, c.thumbTop) << c.value;
+    EXPECT_EQ(thumb.left, 21) << "x offset 1";
+    EXPECT_EQ(thumb.bottom, c.thumbTop + 29) << c.value;
+    EXPECT_EQ(canvas.At(20, 50), RGB(0, 0, 255)) << "the body around it";
+    EXPECT_EQ(canvas.At(19, 50), kBack);
+  }
+}
+
+TEST_F(SctrlPaintTest, PanPointsOutsideTheFieldAndAnEmptyBarDrawNothing) {
+  SctrlControl* pan = SctrlCreateControl(window_, SCTRL_SURROUND_PAN_DISPLAY, 0, 0, 42, 42);
+  auto* p = static_cast<SctrlPanDisplay*>(pan);
+  p->sc_source_x[0] = -1.0;
+  p->sc_point_x[0] = 0.5;
+  p->sc_point_y[0] = 0.5;
+  p->sc_point_x[1] = -1.0;
+  p->sc_point_y[1] = 0.25;
+  Canvas canvas(120, 160, kBack);
+  Paint(&canvas);
+  const Ink points = InkOf(canvas, 120, 160, RGB(0, 0, 255));
+  EXPECT_EQ(points.count, 5) << "one plus of five pixels";
+  EXPECT_EQ(points.left, 20);
+  EXPECT_EQ(points.right, 22);
+  EXPECT_EQ(InkOf(canvas, 120, 160, RGB(255, 50, 50)).count, 0) << "the hidden source";
+
+  SctrlDestroyControl(pan);
+  SctrlControl* bar = SctrlCreateControl(window_, SCTRL_HFADER, 0, 0, 40, 8);
+  bar->sc_picture[2] = Picture("bar.bmp", 40, 8, 0xFFFF00);
+  bar->sc_part[2] = RECT{0, 0, 40, 8};
+  SctrlSlider* s = SctrlAsSlider(bar);
+  s->sc_default = 0.0;
+  struct Case {
+    double value;
+    int width;
+  };
+  for (const Case c : {Case{0.0, 0}, Case{0.5, 20}, Case{1.0, 40}}) {
+    s->sc_value = c.value;
+    Canvas painted(120, 160, kBack);
+    Paint(&painted);
+    EXPECT_EQ(InkOf(painted, 120, 160, RGB(255, 255, 0)).count, c.width * 8) << c.value;
+  }
+}
+
+TEST_F(SctrlPaintTest, ValueBoxesShowOnlyAboveSixTenthsOfZoom) {
+  SctrlControl* fader = SctrlCreateControl(window_, SCTRL_FADER, 10, 10, 30, 100);
+  SctrlSetValueBox(fader, 0, 102, 30, RGB(255, 255, 255));
+  SctrlAsSlider(fader)->sc_value_box[3] = 14;
+  struct Case {
+    double scale;
+    bool text;
+  };
+  for (const Case c : {Case{1.0, true}, Case{0.7, true}, Case{0.5, false}}) {
+    window_->sw_zoom_mode = 3;
+    window_->sw_scale_x = window_->sw_scale_y = c.scale;
+    Canvas canvas(120, 160, kBack);
+    Paint(&canvas);
+    EXPECT_EQ(InkOf(canvas, 120, 160, RGB(255, 255, 255)).count > 0, c.text) << c.scale;
+  }
+  EXPECT_STREQ(SctrlAsSlider(fader)->sc_value_text, "1.00");
+}
+
+}  // namespace
+}  // namespace rx
