@@ -29,6 +29,8 @@
 #include "effectui/beatwizard/bpm_wizard_pages.h"
 #include "effectui/services/effect_dialog_commands.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/marker_list.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/undo.h"
@@ -191,6 +193,11 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> before = Markers(view);
+  // The file tempo before: the record the wave's file holds, and the tempo.
+  std::vector<uint8_t> recordBefore(wave->pi_LoopInfo, wave->pi_LoopInfo + sizeof wave->pi_LoopInfo);
+  std::vector<uint8_t> viewRecordBefore(view->pi_LoopInfo, view->pi_LoopInfo + sizeof view->pi_LoopInfo);
+  const double tempoBefore = wave->pi_Tempo, viewTempoBefore = view->pi_Tempo;
+  ASSERT_NE(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0);
   std::vector<std::string> steps;
   Drive([&](HWND dlg) {
     D* w = Wizard(dlg);
@@ -337,6 +344,33 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   (void)UndoProjektStep(view, 0);
   ASSERT_EQ(view->pi_UndoPosition, 1);
   EXPECT_EQ(Markers(view), before);
+  // The file tempo goes back with the markers, in the wave, which writes it
+  // into the file, and in the view; Redo brings it again.
+  const auto record = [](const ProjektInfo* p) {
+    return std::vector<uint8_t>(p->pi_LoopInfo, p->pi_LoopInfo + sizeof p->pi_LoopInfo);
+  };
+  EXPECT_EQ(record(wave), recordBefore);
+  EXPECT_EQ(record(view), viewRecordBefore);
+  EXPECT_EQ(wave->pi_Tempo, tempoBefore);
+  EXPECT_EQ(view->pi_Tempo, viewTempoBefore);
+  (void)RedoProjektStep(view);
+  ASSERT_EQ(view->pi_UndoPosition, 0);
+  EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(GetLoopInfoValue(view->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(wave->pi_Tempo, 120.0, 0.5);
+  EXPECT_EQ(Named(view, "Bar"), bars);
+  // A later edit of the view's markers, with a step of its own, and its
+  // undo leave the file tempo as the wizard set it.
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.BeginWithMarkers(view));
+    ASSERT_NE(NewCursorEntry(view, 1000, "later", 0), nullptr);
+    ASSERT_TRUE(step.Commit({0, "Marker"}));
+  }
+  (void)UndoProjektStep(view, 0);
+  EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(wave->pi_Tempo, 120.0, 0.5);
+  EXPECT_TRUE(Named(view, "later").empty());
 }
 
 // Markers "S" and "E" the project had stay, where the wizard put them (the
