@@ -28,6 +28,7 @@
 #include "effectui/beatwizard/bpm_wizard_dialog.h"
 #include "effectui/beatwizard/bpm_wizard_pages.h"
 #include "effectui/services/effect_dialog_commands.h"
+#include "effectui/services/hv_status.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
@@ -236,10 +237,27 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
                                                                         : s.gridPositions[i] % 22050 - 22050),
                   0.0, 300.0)
           << i;
+    // The status line tells of the play, its bar follows the position
+    // through the range.
+    auto* status = dynamic_cast<HV_Status*>(CWnd::FromHandle(GetDlgItem(dlg, D::kStatus)));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Text().rfind("Playing - 00:", 0), 0u) << status->Text();
+    const int64_t playedFrom = s.position;
+    g_now += 5000;
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_NEAR(static_cast<double>(s.position - playedFrom), 5 * 44100.0, 100.0);
+    EXPECT_NEAR(status->Value(),
+                static_cast<double>(s.position - s.startMarker) * 1000.0 / static_cast<double>(s.endMarker - s.startMarker),
+                1.0);
+    EXPECT_GT(status->Value(), 0.0);
     // Esc while playing stops and keeps the dialog; while stopped it is
     // the dialog's own, which does not end the wizard.
     EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_ESCAPE));
     EXPECT_FALSE(w->Playing());
+    // Stopped, the line shows the analysis' result again, without a bar.
+    EXPECT_EQ(status->Text().rfind("Locked 120", 0), 0u) << status->Text();
+    EXPECT_EQ(status->Value(), status->Low());
+    s.position = playedFrom;
     (void)Key(w, WM_KEYDOWN, VK_ESCAPE);
     ui::testing::Pump();
     EXPECT_TRUE(IsWindow(dlg));
