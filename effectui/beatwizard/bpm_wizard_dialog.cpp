@@ -46,6 +46,8 @@ int64_t SteadyMs() {
 WizardClock g_clock = &SteadyMs;
 int64_t Now() { return g_clock(); }
 
+// The steps of the status line's bar while the wave plays.
+constexpr int kPlayBarSteps = 1000;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_VISIBLE;
@@ -311,6 +313,9 @@ BOOL CDlgBPMWizzard::OnInitDialog() {
   };
   for (const auto& n : names) RegisterControl(n.name, n.id, nullptr, nullptr);
   if (!LoadDesignerLayout(kLayoutFile, TRUE, kLayoutFolder)) return FALSE;
+  // The layout leaves the status line to the dialog: it paints its text
+  // over the bar of the analysis' progress and of the play's position.
+  (void)status_.SubclassDlgItem(kStatus, this);
   rx::BeatWizardState& s = State();
   s.analysed = false;
   quickStart_ = s.IsOptionSet(rx::kWizardFileTempo) && project_ != nullptr && HasQuarterGridMarkers(project_, 1);
@@ -487,7 +492,8 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   rx::BeatAnalyzerStream stream;
   BeatDetection found;
   const std::string analysing = rx::ResString(3650, "Analysing...");
-  SetItemText(this, kStatus, analysing.c_str());
+  status_.Reset();
+  ShowStatus(analysing);
   struct Report {
     CDlgBPMWizzard* dialog;
     std::string text;
@@ -497,20 +503,25 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   const auto progress = [](void* user, int64_t step, int64_t steps) {
     auto* r = static_cast<Report*>(user);
     const int percent = static_cast<int>(step * 100 / std::max<int64_t>(steps, 1));
-    if (percent / 10 != r->shown / 10) {
+    if (percent != r->shown) {
+      if (r->shown < 0) r->dialog->status_.SetRange(0, 100);
+      const bool tens = percent / 10 != r->shown / 10;
       r->shown = percent;
-      char line[96];
-      std::snprintf(line, sizeof line, "%s %d %%", r->text.c_str(), percent);
-      SetItemText(r->dialog, kStatus, line);
-      if (CWnd* w = r->dialog->GetDlgItem(kStatus)) w->UpdateWindow();
+      if (tens) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %d %%", r->text.c_str(), percent);
+        r->dialog->ShowStatus(line);
+      }
+      (void)r->dialog->status_.SetPos(percent, -1);
     }
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0;
   };
   const bool ok = rx::SetupBeatAnalyzerStream(project_, first, last, &stream) &&
                   rx::RunWizardAnalysisBlocks(GetBeatAnalyzer(), stream, progress, &report, &found);
   s.analysisMode &= ~0x12u;
+  status_.Reset();
   if (!ok) {
-    SetItemText(this, kStatus, "");
+    ShowStatus("");
     RefreshWizardControls();
     return false;
   }
@@ -523,7 +534,7 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   char text[64];
   std::snprintf(text, sizeof text, "Locked %.1f", static_cast<double>(s.GetWizardTempo()));
   s.SetWizardStatusText(text);
-  SetItemText(this, kStatus, text);
+  ShowStatus(text);
   RefreshWizardControls();
   RedrawWizardDisplay();
   return true;
@@ -536,7 +547,8 @@ void CDlgBPMWizzard::StopPlay() {
   rx::StopPlaybackUnits(1);
   rx::SetWizardPlayRange(0, 0, nullptr);
   KillTimer(rx::kTimerRefresh);
-  SetItemText(this, kStatus, State().statusText.c_str());
+  status_.Reset();
+  ShowStatus(State().statusText);
   RedrawWizardDisplay();
 }
 
@@ -562,7 +574,9 @@ void CDlgBPMWizzard::ToggleWizardPlay() {
     char text[64];
     std::snprintf(text, sizeof text, "%s - %02d:%02d", rx::ResString(1750, "Playing").c_str(),
                   static_cast<int>(length / 60), static_cast<int>(length % 60));
-    SetItemText(this, kStatus, text);
+    ShowStatus(text);
+    status_.SetRange(0, kPlayBarSteps);
+    ShowPlayPosition(playStartPos_);
   }
   RefreshWizardControls();
 }
@@ -879,6 +893,7 @@ void CDlgBPMWizzard::OnTimerId(UINT_PTR id) {
       return;
     }
     s.position = at;
+    ShowPlayPosition(at);
     if (at > s.sectionEnd || at < s.sectionStart) {
       // The section follows the play; the analysis start stays.
       const int64_t start = s.rangeStart;
@@ -891,6 +906,19 @@ void CDlgBPMWizzard::OnTimerId(UINT_PTR id) {
   } else if (id == rx::kTimerMouse) {
     HandleWizardMessage(7);
   }
+}
+
+void CDlgBPMWizzard::ShowStatus(const std::string& text) {
+  status_.SetText(text);
+  SetItemText(this, kStatus, text.c_str());
+  if (status_.GetSafeHwnd() != nullptr) status_.UpdateWindow();
+}
+
+void CDlgBPMWizzard::ShowPlayPosition(int64_t at) {
+  const rx::BeatWizardState& s = State();
+  const int64_t span = std::max<int64_t>(s.endMarker - s.startMarker, 1);
+  const int64_t done = std::clamp<int64_t>(at - s.startMarker, 0, span);
+  (void)status_.SetPos(static_cast<int>(done * kPlayBarSteps / span), -1);
 }
 
 void CDlgBPMWizzard::MouseDown(POINT pt) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "effectui/controls/stacked_pages.h"
+#include "effectui/services/hv_status.h"
 
 namespace rx {
 struct ProjektInfo;
@@ -146,6 +147,10 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   void EndTapSeriesNow();
   void MouseDown(POINT pt);
   void MouseMove(POINT pt, bool button);
+  // The status line: its text (also the control's window text), and the
+  // bar of the analysis' progress or of the play's position.
+  void ShowStatus(const std::string& text);
+  void ShowPlayPosition(int64_t at);
 
   rx::ProjektInfo* project_;
   rx::SampleInfo* sample_;
@@ -161,6 +166,7 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   int fullHeight_ = -1, shortHeight_ = -1;
   bool quickStart_ = false;
   int cursorMove_ = 0, cursorTicks_ = 0;
+  HV_Status status_;
   std::vector<float> peaks_;
   int64_t peaksStart_ = -1, peaksEnd_ = -1;
 };

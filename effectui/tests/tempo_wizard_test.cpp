@@ -28,7 +28,10 @@
 #include "effectui/beatwizard/bpm_wizard_dialog.h"
 #include "effectui/beatwizard/bpm_wizard_pages.h"
 #include "effectui/services/effect_dialog_commands.h"
+#include "effectui/services/hv_status.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/marker_list.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/undo.h"
@@ -191,6 +194,11 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
   ASSERT_NE(view, nullptr);
   const std::vector<std::string> before = Markers(view);
+  // The file tempo before: the record the wave's file holds, and the tempo.
+  std::vector<uint8_t> recordBefore(wave->pi_LoopInfo, wave->pi_LoopInfo + sizeof wave->pi_LoopInfo);
+  std::vector<uint8_t> viewRecordBefore(view->pi_LoopInfo, view->pi_LoopInfo + sizeof view->pi_LoopInfo);
+  const double tempoBefore = wave->pi_Tempo, viewTempoBefore = view->pi_Tempo;
+  ASSERT_NE(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0);
   std::vector<std::string> steps;
   Drive([&](HWND dlg) {
     D* w = Wizard(dlg);
@@ -229,10 +237,27 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
                                                                         : s.gridPositions[i] % 22050 - 22050),
                   0.0, 300.0)
           << i;
+    // The status line tells of the play, its bar follows the position
+    // through the range.
+    auto* status = dynamic_cast<HV_Status*>(CWnd::FromHandle(GetDlgItem(dlg, D::kStatus)));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Text().rfind("Playing - 00:", 0), 0u) << status->Text();
+    const int64_t playedFrom = s.position;
+    g_now += 5000;
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_NEAR(static_cast<double>(s.position - playedFrom), 5 * 44100.0, 100.0);
+    EXPECT_NEAR(status->Value(),
+                static_cast<double>(s.position - s.startMarker) * 1000.0 / static_cast<double>(s.endMarker - s.startMarker),
+                1.0);
+    EXPECT_GT(status->Value(), 0.0);
     // Esc while playing stops and keeps the dialog; while stopped it is
     // the dialog's own, which does not end the wizard.
     EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_ESCAPE));
     EXPECT_FALSE(w->Playing());
+    // Stopped, the line shows the analysis' result again, without a bar.
+    EXPECT_EQ(status->Text().rfind("Locked 120", 0), 0u) << status->Text();
+    EXPECT_EQ(status->Value(), status->Low());
+    s.position = playedFrom;
     (void)Key(w, WM_KEYDOWN, VK_ESCAPE);
     ui::testing::Pump();
     EXPECT_TRUE(IsWindow(dlg));
@@ -337,6 +362,33 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   (void)UndoProjektStep(view, 0);
   ASSERT_EQ(view->pi_UndoPosition, 1);
   EXPECT_EQ(Markers(view), before);
+  // The file tempo goes back with the markers, in the wave, which writes it
+  // into the file, and in the view; Redo brings it again.
+  const auto record = [](const ProjektInfo* p) {
+    return std::vector<uint8_t>(p->pi_LoopInfo, p->pi_LoopInfo + sizeof p->pi_LoopInfo);
+  };
+  EXPECT_EQ(record(wave), recordBefore);
+  EXPECT_EQ(record(view), viewRecordBefore);
+  EXPECT_EQ(wave->pi_Tempo, tempoBefore);
+  EXPECT_EQ(view->pi_Tempo, viewTempoBefore);
+  (void)RedoProjektStep(view);
+  ASSERT_EQ(view->pi_UndoPosition, 0);
+  EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(GetLoopInfoValue(view->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(wave->pi_Tempo, 120.0, 0.5);
+  EXPECT_EQ(Named(view, "Bar"), bars);
+  // A later edit of the view's markers, with a step of its own, and its
+  // undo leave the file tempo as the wizard set it.
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.BeginWithMarkers(view));
+    ASSERT_NE(NewCursorEntry(view, 1000, "later", 0), nullptr);
+    ASSERT_TRUE(step.Commit({0, "Marker"}));
+  }
+  (void)UndoProjektStep(view, 0);
+  EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
+  EXPECT_NEAR(wave->pi_Tempo, 120.0, 0.5);
+  EXPECT_TRUE(Named(view, "later").empty());
 }
 
 // Markers "S" and "E" the project had stay, where the wizard put them (the

@@ -15,6 +15,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/project/project_shell.h"
+#include "engine/project/snapshot_tempo.h"
 
 namespace rx {
 
@@ -104,6 +105,8 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   if (p->pi_Length != s->pi_Length || p->pi_Mode != s->pi_Mode) return false;
   // The range the command finds is what its undo gives back.
   if (!SameMarkedRange(p->pi_RangeInfo, s->pi_RangeInfo)) return false;
+  // So is the file tempo, which no step of its own takes either.
+  if (!SameFileTempoAsSnapshot(p, s)) return false;
   for (int i = 0; i < 2; ++i) {
     if (!SameMarkers(&p->pi_Markers[i], p->pi_MarkerCount[i], &s->pi_Markers[i], s->pi_MarkerCount[i])) return false;
   }

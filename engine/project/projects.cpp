@@ -26,6 +26,7 @@
 #include "engine/playback/preview_hold.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/periphery/folders.h"
+#include "engine/project/snapshot_tempo.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/output_recording.h"
 #include "engine/project/overview.h"
@@ -628,6 +629,7 @@ void DeleteUndoProjekt(ProjektInfo* snapshot, ProjektInfo* project, int listInde
   FreeProjektMarkers(snapshot);
   if (project != nullptr) ListRemove(&snapshot->node, &project->pi_UndoCount, listIndex);
   WaveLinks().erase(snapshot);
+  ForgetFileTempoOf(snapshot);
   FreeProjektBlocks(snapshot);
   FreeRecord(snapshot, mem::kProjekt);
 }
@@ -745,6 +747,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   s->pi_TimeSigNum = project->pi_TimeSigNum;
   s->pi_TimeSigDen = project->pi_TimeSigDen;
   s->pi_Tempo = project->pi_Tempo;
+  StoreFileTempoInSnapshot(project, s);
   s->pi_SamplesPerBeat = project->pi_SamplesPerBeat;
   s->pi_TicksPerQuarter = project->pi_TicksPerQuarter;
   s->pi_Displays = project->pi_Displays;

@@ -20,6 +20,7 @@
 #include "engine/project/project_io.h"
 #include "engine/project/project_shell.h"
 #include "engine/project/ranges.h"
+#include "engine/project/snapshot_tempo.h"
 
 namespace rx {
 
@@ -308,6 +309,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   project->pi_TimeSigNum = snap->pi_TimeSigNum;
   project->pi_TimeSigDen = snap->pi_TimeSigDen;
   project->pi_Tempo = snap->pi_Tempo;
+  // The file tempo the step changed (a view's wave writes it into the
+  // file) goes back with the markers.
+  ApplyFileTempoOfSnapshot(project, snap);
   project->pi_TicksPerQuarter = snap->pi_TicksPerQuarter;
   project->pi_ChangeCount = snap->pi_ChangeCount;
   project->pi_Rate = snap->pi_Rate;

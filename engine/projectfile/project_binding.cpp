@@ -494,7 +494,11 @@ RangeChunk StoreRange(const MarkerListEntry* m) {
   return r;
 }
 
-MarkerListEntry* MakeMarker(const CursorChunk& r) {
+// The grid list's entries keep their kind word in ml_CueId (they are no cue
+// points); the marker word carries it in the file.
+constexpr int kGridList = 1;
+
+MarkerListEntry* MakeMarker(const CursorChunk& r, int list) {
   auto* m = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryMarker));
   if (m == nullptr) return nullptr;
   m->ml_Position = r.I64(CursorChunk::kPosition);
@@ -502,11 +506,12 @@ MarkerListEntry* MakeMarker(const CursorChunk& r) {
   m->ml_TypeBits = r.U32(CursorChunk::kType);
   m->ml_Number = static_cast<int16_t>(r.U32(CursorChunk::kNumber) & 0xFFFF);
   m->ml_Flags = r.U32(CursorChunk::kFlags);
+  if (list == kGridList) m->ml_CueId = r.U32(CursorChunk::kMarkerWord);
   SetMarkerName(m, r.Name().c_str());
   return m;
 }
 
-CursorChunk StoreMarker(const MarkerListEntry* m) {
+CursorChunk StoreMarker(const MarkerListEntry* m, int list) {
   CursorChunk r;
   r.SetI64(CursorChunk::kPosition, m->ml_Position);
   r.SetU32(CursorChunk::kType, m->ml_TypeBits);
@@ -514,6 +519,7 @@ CursorChunk StoreMarker(const MarkerListEntry* m) {
   r.SetU32(CursorChunk::kNumber, static_cast<uint16_t>(m->ml_Number));
   r.SetU32(CursorChunk::kFlags, m->ml_Flags);
   r.SetText(CursorChunk::kLongName, 128, m->ml_Name ? m->ml_Name : "");
+  if (list == kGridList) r.SetU32(CursorChunk::kMarkerWord, m->ml_CueId);
   return r;
 }
 
@@ -790,7 +796,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   }
   for (int list = 0; list < 2; ++list) {
     for (const StoredMarker& sm : d.markers[list]) {
-      MarkerListEntry* m = MakeMarker(sm.crsr);
+      MarkerListEntry* m = MakeMarker(sm.crsr, list);
       if (m == nullptr) continue;
       ListAddTail(&p->pi_Markers[list], &m->node, &p->pi_MarkerCount[list], kListIndexLists);
       ApplyMarkerCdText(m, sm.ccdt);
@@ -833,7 +839,7 @@ void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& d, b
   }
   for (int list = 0; list < 2; ++list) {
     for (const StoredMarker& sm : d.markers[list]) {
-      if (MarkerListEntry* m = MakeMarker(sm.crsr)) {
+      if (MarkerListEntry* m = MakeMarker(sm.crsr, list)) {
         ListAddTail(&wave->pi_Markers[list], &m->node, &wave->pi_MarkerCount[list], kListIndexLists);
         ApplyMarkerCdText(m, sm.ccdt);
       }
@@ -1210,7 +1216,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     d.markers[list].clear();
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
       StoredMarker sm;
-      sm.crsr = StoreMarker(m);
+      sm.crsr = StoreMarker(m, list);
       sm.ccdt = StoredMarkerCdText(m, nullptr);
       d.markers[list].push_back(std::move(sm));
     }
@@ -1334,7 +1340,7 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
   for (int list = 0; list < 2; ++list) {
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
       StoredMarker sm;
-      sm.crsr = StoreMarker(m);
+      sm.crsr = StoreMarker(m, list);
       sm.ccdt = StoredMarkerCdText(m, nullptr);
       d.markers[list].push_back(std::move(sm));
     }
@@ -1436,7 +1442,7 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
     d.markers[list].clear();
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
       StoredMarker sm;
-      sm.crsr = StoreMarker(m);
+      sm.crsr = StoreMarker(m, list);
       const auto it = cd.find({m->ml_Position, m->ml_TypeBits});
       sm.ccdt = StoredMarkerCdText(m, it != cd.end() ? &it->second : nullptr);
       d.markers[list].push_back(std::move(sm));

@@ -121,8 +121,12 @@ struct RangeChunk : FixedRecord<360> {
   bool IsTake() const;
 };
 
+// Of a marker of the grid list (list 1) the marker word at 204 keeps the
+// kind word (bar, quarter, bar number, weight, chord); files without it
+// hold 0 there and the kind is found again from the name.
 struct CursorChunk : FixedRecord<232> {
-  enum : size_t { kPosition = 0, kType = 8, kName1 = 12, kName2 = 42, kNumber = 68, kFlags = 72, kLongName = 76 };
+  enum : size_t { kPosition = 0, kType = 8, kName1 = 12, kName2 = 42, kNumber = 68, kFlags = 72, kLongName = 76,
+                  kMarkerWord = 204 };
   void SetName(std::string_view name);
   std::string Name() const;
 };

@@ -123,6 +123,86 @@ TEST_F(HdProjectFile, SavedMarkersRangesAndInfoComeBackAtTheNextOpen) {
   EXPECT_EQ(q->pi_DiscNumber, 3);
 }
 
+// The grid list's bar and quarter markers keep their whole kind word (bar
+// number, weight, a chord's root and code) in the marker word at 204 of
+// their record and get it back at the next open; the marker list's own
+// markers write none. A file from before (0 there) opens with the kind
+// left to the name.
+TEST_F(HdProjectFile, GridMarkersKeepTheirKindWord) {
+  ProjektInfo* p = HdWave("grid.HDP", 1000);
+  ASSERT_NE(p, nullptr);
+  AddMarkers(p);
+  // A marker of the marker list pairs with its cue point by ml_CueId: that
+  // is no kind word and stays out of the file.
+  ListFirstAs<MarkerListEntry>(&p->pi_Markers[0])->ml_CueId = 77;
+  const struct {
+    int64_t position;
+    const char* name;
+    uint32_t kind;
+  } grid[] = {
+      {100, "Quar,Bar", 0x3u | (5u << 12) | (9u << 24)},  // bar 5, weight 9
+      {200, "Quar", 0x2u | (5u << 12)},
+      {300, "Pitch", 0x18u | (((0x23u << 8) | 0x07u) << 12)},  // chord code 0x23 on root 7
+  };
+  for (const auto& g : grid) {
+    auto* m = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryMarker));
+    m->ml_Position = m->ml_End = g.position;
+    m->ml_TypeBits = 0x8000;
+    m->ml_CueId = g.kind;
+    SetMarkerName(m, g.name);
+    ListAddTail(&p->pi_Markers[1], &m->node, &p->pi_MarkerCount[1], kListIndexLists);
+  }
+  const std::string path = ProjektFilePath(p);
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  CloseProjekt(p, 0);
+  std::string bytes = Slurp(path);
+  // The "crsr" bodies of a marker list, in order, and where each lies in
+  // the file.
+  const auto records = [](const std::string& file, const char* list) {
+    std::vector<std::pair<size_t, std::string_view>> out;
+    RiffChunk form;
+    if (!ParseForm(file, "WOLB", &form)) return out;
+    RiffReader r(form.data);
+    RiffChunk c;
+    while (r.Next(&c)) {
+      if (!c.IsList(list)) continue;
+      RiffReader inner(c.data);
+      RiffChunk m;
+      while (inner.Next(&m))
+        if (m.Is("crsr")) out.emplace_back(static_cast<size_t>(m.data.data() - file.data()), m.data);
+    }
+    return out;
+  };
+  const auto grids = records(bytes, "crsd"), plain = records(bytes, "crss");
+  ASSERT_EQ(grids.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(grids[i].second.size(), 232u);
+    EXPECT_EQ(GetU32(reinterpret_cast<const uint8_t*>(grids[i].second.data()) + 204), grid[i].kind) << i;
+  }
+  ASSERT_GE(plain.size(), 1u);
+  EXPECT_EQ(GetU32(reinterpret_cast<const uint8_t*>(plain[0].second.data()) + 204), 0u);
+
+  ProjektInfo* q = LoadWaveProjectFile(path, true);
+  ASSERT_NE(q, nullptr);
+  std::vector<uint32_t> kinds;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&q->pi_Markers[1]); m; m = ListNextAs(m)) kinds.push_back(m->ml_CueId);
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{grid[0].kind, grid[1].kind, grid[2].kind}));
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&q->pi_Markers[0])->ml_CueId, 0u);
+  CloseProjekt(q, 0);
+
+  // As a file written before: no marker word.
+  for (const auto& [at, body] : grids) std::memset(&bytes[at + 204], 0, 4);
+  ASSERT_EQ(platform::WriteFileAtomically(path, bytes), platform::FileResult::kOk);
+  ProjektInfo* old = LoadWaveProjectFile(path, true);
+  ASSERT_NE(old, nullptr);
+  std::vector<std::string> names;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&old->pi_Markers[1]); m; m = ListNextAs(m)) {
+    EXPECT_EQ(m->ml_CueId, 0u);
+    names.push_back(m->ml_Name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Quar,Bar", "Quar", "Pitch"}));
+}
+
 // The CD-Text typed for the disc and a track start is in the file at the
 // places of its layout (a 1800-byte disc record after "PROI", a 1544-byte
 // record after the track's marker) and comes back at the next open; a

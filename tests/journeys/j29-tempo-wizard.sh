@@ -7,7 +7,8 @@
 # Next to the bar start (bar:beat labels) and
 # the manipulations, where the file information is chosen with "Bar
 # markers" and "Quarter markers"; Apply puts the markers into the ruler,
-# Undo takes them away and Redo brings them back; Ctrl+S then writes the
+# Undo takes them away with the tempo (Ctrl+S writes the file without
+# either) and Redo brings them back; Ctrl+S then writes the
 # tempo 120 into the WAVE file's "tuno" record and "Bar" and "Quar" cue
 # points every 4 beats and every beat (88200 and 22050 samples apart), the
 # sound untouched.
@@ -118,6 +119,18 @@ j_key ctrl+z
 sleep 0.5
 j_grab undone
 [ "$(flags undone)" -lt 20 ] || j_fail "after Undo the ruler still shows $(flags undone) gold pixels of markers"
+# Undo takes the file tempo back with the markers: saved then, the file
+# holds neither (the clicks had no tempo record).
+j_key ctrl+s
+sleep 1.5
+j_grab undone-saved
+wav_markers "$src" >"$J_FILES/undone.txt"
+cp "$J_FILES/undone.txt" "$J_GRABS/"
+j_note "the file after Undo: $(head -c 160 "$J_FILES/undone.txt" | tr '\n' ' ')"
+tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/undone.txt")
+j_near "${tempo:-0}" 0 0.001 || j_fail "after Undo the file's tempo is still $tempo"
+! grep -qE '^(Bar|Quar) ' "$J_FILES/undone.txt" || j_fail "after Undo the file holds bar or quarter markers"
+j_move 400 300
 j_key ctrl+y
 sleep 0.5
 j_grab redone

@@ -1,0 +1,169 @@
+// The wizard's analysis run on material sox makes here, whose beats are
+// known from how it was made: click tracks at slow, middle and fast
+// tempi, a bar whose first beat is accented, and a drum loop whose
+// off-beat hats are swung by 60 ms, under pink noise 20 dB down. The
+// tempo must come out within half a beat per minute of the clicks' (one
+// for the loops) and the beats must lie on the made ones (F-measure with
+// a window of 70 ms).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "effects/beats/beat_finder.h"
+#include "effects/beats/wizard_analysis.h"
+#include "effects/tests/wave_layouts.h"
+#include "engine/import/rawimport.h"
+
+namespace {
+
+using namespace rx;
+
+class BeatMaterial : public wavetest::RangeRunTest {
+ protected:
+  BeatMaterial() : RangeRunTest("beatmaterial") {}
+  void SetUp() override {
+    RangeRunTest::SetUp();
+    SetImportTargetFolder(Folder());
+  }
+
+  // Runs one sox command line; false when it failed.
+  static bool Sox(const std::string& line) { return std::system((line + " 2>/dev/null").c_str()) == 0; }
+
+  // One hit of `seconds` of a sine (or noise for a hat) at `volume`.
+  bool Hit(const std::string& path, const char* synth, double seconds, double volume) const {
+    char line[512];
+    std::snprintf(line, sizeof line, "sox -n -r 44100 -c 1 -b 16 '%s' synth %.4f %s fade 0 %.4f %.4f vol %.3f",
+                  path.c_str(), seconds, synth, seconds, seconds * 0.9, volume);
+    return Sox(line);
+  }
+
+  // One bar of `barFrames` frames with the hits at their frames, repeated
+  // `bars` times, under pink noise 20 dB down when asked.
+  std::string Track(const std::string& name, const std::vector<std::pair<std::string, int64_t>>& hits,
+                    int64_t barFrames, int bars, bool noise) const {
+    const std::string bar = Folder() + name + "-bar.wav", loop = Folder() + name + "-loop.wav",
+                      out = Folder() + name + ".wav";
+    // sox mixes its inputs from their starts: each hit is padded to its
+    // frame, a silent bed gives the bar its length.
+    // (sox counts the frames of a synth and a pad at a rate of its own: they
+    // go in seconds, the cut in frames.)
+    char bed[160];
+    std::snprintf(bed, sizeof bed, "sox -m -v 1 \"|sox -n -r 44100 -c 1 -p synth %.6f sine 0 vol 0\"",
+                  static_cast<double>(barFrames) / 44100.0 + 0.1);
+    std::string line = bed;
+    for (const auto& [hit, at] : hits) {
+      char pad[64];
+      std::snprintf(pad, sizeof pad, "%.6f", static_cast<double>(at) / 44100.0);
+      line += " -v 1 \"|sox '" + hit + "' -p pad " + pad + "\"";
+    }
+    line += " -r 44100 -c 1 -b 16 '" + bar + "' trim 0 " + std::to_string(barFrames) + "s";
+    if (!Sox(line)) return {};
+    if (!Sox("sox '" + bar + "' '" + loop + "' repeat " + std::to_string(bars - 1))) return {};
+    if (!noise) return loop;
+    const double seconds = static_cast<double>(barFrames) * bars / 44100.0;
+    char mix[1024];
+    std::snprintf(mix, sizeof mix,
+                  "sox -m -v 1 '%s' -v 1 \"|sox -n -r 44100 -c 1 -b 16 -p synth %.6f pinknoise vol 0.1\" '%s'",
+                  loop.c_str(), seconds, out.c_str());
+    return Sox(mix) ? out : std::string();
+  }
+
+  // Beats found against the beats made, within 70 ms: the F-measure.
+  static double FMeasure(const std::vector<int64_t>& found, const std::vector<double>& truth, int64_t from,
+                         int64_t to) {
+    const double window = 0.070 * 44100.0;
+    std::vector<double> made;
+    for (double t : truth)
+      if (t * 44100.0 >= static_cast<double>(from) && t * 44100.0 < static_cast<double>(to)) made.push_back(t * 44100.0);
+    std::vector<bool> used(made.size(), false);
+    int hits = 0, inRange = 0;
+    for (int64_t f : found) {
+      if (f < from || f >= to) continue;
+      ++inRange;
+      for (size_t k = 0; k < made.size(); ++k)
+        if (!used[k] && std::fabs(static_cast<double>(f) - made[k]) <= window) {
+          used[k] = true;
+          ++hits;
+          break;
+        }
+    }
+    if (inRange == 0 || made.empty()) return 0.0;
+    const double precision = static_cast<double>(hits) / inRange, recall = static_cast<double>(hits) / made.size();
+    return precision + recall > 0.0 ? 2.0 * precision * recall / (precision + recall) : 0.0;
+  }
+
+  // The wizard's run over the whole file.
+  static bool Analyse(ProjektInfo* p, BeatDetection* found) {
+    BeatAnalyzerStream stream;
+    if (!SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream)) return false;
+    BeatAnalyzer analyzer;
+    return RunWizardAnalysisBlocks(
+        analyzer, stream, [](void*, int64_t, int64_t) { return true; }, nullptr, found);
+  }
+};
+
+TEST_F(BeatMaterial, ClickTracksAndLoopsGiveTheirTempoAndBeats) {
+  const std::string click = Folder() + "click.wav", accent = Folder() + "accent.wav", kick = Folder() + "kick.wav",
+                    snare = Folder() + "snare.wav", hat = Folder() + "hat.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  ASSERT_TRUE(Hit(accent, "sine 1000", 0.030, 0.9));
+  ASSERT_TRUE(Hit(kick, "sine 90:50", 0.120, 0.6));
+  ASSERT_TRUE(Hit(snare, "noise", 0.080, 0.4));
+  ASSERT_TRUE(Hit(hat, "noise", 0.020, 0.15));
+  struct Case {
+    std::string name;
+    double tempo;
+    int kind;       // 0 clicks, 1 accented bar, 2 drum loop
+    double swing;   // seconds the off-beat hats come late
+    double tempoTolerance, leastF;
+  } cases[] = {
+      {"clicks72", 72, 0, 0, 0.5, 0.95},   {"clicks97", 97, 0, 0, 0.5, 0.95},
+      {"clicks120", 120, 0, 0, 0.5, 0.95}, {"clicks140", 140, 0, 0, 0.5, 0.95},
+      {"clicks174", 174, 0, 0, 0.5, 0.95}, {"accented100", 100, 1, 0, 1.0, 0.85},
+      {"loop110", 110, 2, 0, 1.0, 0.85},   {"swung90", 90, 2, 0.060, 1.0, 0.85},
+  };
+  const double seconds = 20.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Four beats to the bar, the bar a whole number of frames; the hits
+    // 0.25 s into the first bar and every beat after.
+    const int64_t barFrames = std::llround(4 * 60.0 / c.tempo * 44100.0);
+    const double beat = static_cast<double>(barFrames) / 4.0;
+    const int bars = static_cast<int>(seconds * 44100.0 / static_cast<double>(barFrames)) + 1;
+    const int64_t lead = 11025;
+    std::vector<std::pair<std::string, int64_t>> hits;
+    for (int k = 0; k < 4; ++k) {
+      const int64_t at = (lead + std::llround(k * beat)) % barFrames;
+      if (c.kind == 0) {
+        hits.emplace_back(click, at);
+      } else if (c.kind == 1) {
+        hits.emplace_back(k == 0 ? accent : click, at);
+      } else {
+        hits.emplace_back(k % 2 == 0 ? kick : snare, at);
+        hits.emplace_back(hat, at);
+        hits.emplace_back(hat, (at + std::llround(beat / 2 + c.swing * 44100.0)) % barFrames);
+      }
+    }
+    std::vector<double> truth;  // seconds
+    for (int b = 0; b < bars; ++b)
+      for (int k = 0; k < 4; ++k)
+        truth.push_back(static_cast<double>(b * barFrames + (lead + std::llround(k * beat)) % barFrames) / 44100.0);
+    const std::string file = Track(c.name, hits, barFrames, bars, c.kind == 2);
+    ASSERT_FALSE(file.empty());
+    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatDetection found;
+    ASSERT_TRUE(Analyse(p, &found));
+    EXPECT_NEAR(found.tempo, c.tempo, c.tempoTolerance);
+    // The first and the last second aside: a beat tracker needs a few
+    // beats to lock on.
+    const double f = FMeasure(found.beats, truth, 44100, p->pi_Length - 44100);
+    EXPECT_GE(f, c.leastF) << found.beats.size() << " beats found";
+  }
+}
+
+}  // namespace
