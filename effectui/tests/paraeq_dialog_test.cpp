@@ -728,3 +728,44 @@ TEST_F(ParaEqDialog, StoredPositionAndPlotArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// Message 1200 shows the dialog's values and the bypass state again, except
+// while the left button is held (a drag in progress keeps what it shows).
+TEST_F(ParaEqDialog, MessageRefreshShowsTheValuesUnlessTheLeftButtonIsDown) {
+  ProjektInfo* w = SineWave("refresh.rap");
+  ASSERT_NE(w, nullptr);
+  struct Seen {
+    std::string gain;
+    bool bypass;
+  } seen[2] = {};
+  bool latency = true;
+  Drive([&](HWND d) {
+    latency = Dialog(d)->latencyShown();
+    const POINT on{5, 5};
+    for (int held = 1; held >= 0; --held) {
+      paraeq::Values v = Shown(d);
+      v.bands[1].gain = held ? 7.0f : 4.0f;
+      Dialog(d)->SetValues(v);
+      eq::GetSharedEq().bypass = held == 0;
+      if (held) ui::testing::MouseDown(d, on);
+      SendMessage(d, CParaEQ::kRefreshMessage, 0, 0);
+      if (held) ui::testing::MouseUp(d, on);
+      seen[held] = {Text(d, CParaEQ::kGainIds[1]), IsDlgButtonChecked(d, CParaEQ::kBypass) == BST_CHECKED};
+    }
+    Click(d, IDCANCEL);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+  ASSERT_TRUE(opened_);
+  EXPECT_EQ(seen[1].gain, "0.0") << "the button held: nothing refreshed";
+  EXPECT_FALSE(seen[1].bypass);
+  EXPECT_EQ(seen[0].gain, "4.0");
+  EXPECT_TRUE(seen[0].bypass);
+  // The dialog's own template has no latency field: no field, no timer.
+  EXPECT_FALSE(latency);
+  eq::GetSharedEq().bypass = false;
+  CloseProjekt(w, 0);
+}
+
+}  // namespace
