@@ -6,6 +6,8 @@
 // and of the master open it on their records.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -765,6 +767,76 @@ TEST_F(ParaEqDialog, MessageRefreshShowsTheValuesUnlessTheLeftButtonIsDown) {
   // The dialog's own template has no latency field: no field, no timer.
   EXPECT_FALSE(latency);
   eq::GetSharedEq().bypass = false;
+  CloseProjekt(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a over the colours of a picture, row by row.
+uint64_t PictureHash(const QImage& image) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      for (int v : {qRed(c), qGreen(c), qBlue(c)}) h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+    }
+  return h;
+}
+
+// The curve field as it is drawn after band changes (grid, labels, the
+// filled curve, the four points): the same picture, pixel for pixel, as the
+// drawing gave before its blending and its points were made row-wise.
+TEST_F(ParaEqDialog, TheCurveFieldsPictureStaysPixelForPixel) {
+  ProjektInfo* w = SineWave("pictured");
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    uint64_t hash;
+  } cases[] = {
+      {"four bands",
+       [](HWND d) {
+         const char* gains[4] = {"3", "-6", "9", "-12"};
+         for (int b = 0; b < 4; ++b) Type(d, CParaEQ::kGainIds[b], gains[b]);
+       },
+       0x527eefb261c4ab7eull},
+      {"high pass and a louder volume",
+       [](HWND d) {
+         Click(d, CParaEQ::kHighPass);
+         Type(d, CParaEQ::kFrequencyIds[0], "300");
+         Type(d, CParaEQ::kGainIds[1], "-15");
+         Type(d, CParaEQ::kVolume, "6");
+       },
+       0x3d849c7da010c3bull},
+      {"a narrow peak at the top",
+       [](HWND d) {
+         Type(d, CParaEQ::kFrequencyIds[3], "15000");
+         Type(d, CParaEQ::kQualityIds[3], "9");
+         Type(d, CParaEQ::kGainIds[3], "20");
+       },
+       0xd0c19b3c06137374ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t hash = 0;
+    Drive([&](HWND d) {
+      c.act(d);
+      HWND field = Dialog(d)->pointField()->GetSafeHwnd();
+      InvalidateRect(field, nullptr, FALSE);
+      UpdateWindow(field);
+      ui::testing::Pump();
+      const QImage shot = ui::testing::Snapshot(field);
+      ui::testing::SaveSnapshot(shot, std::string("paraeq-field-") + c.name);
+      hash = PictureHash(shot);
+      Click(d, IDCANCEL);
+    });
+    paraeq::GetShared() = paraeq::Shared{};
+    RemoveBandSections();
+    ASSERT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+    ASSERT_TRUE(opened_);
+    EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+  }
   CloseProjekt(w, 0);
 }
 
