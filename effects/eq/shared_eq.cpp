@@ -82,6 +82,12 @@ int64_t ProcessSharedEq(SampleInfo* source, SampleInfo* destination, int64_t sta
   const int64_t frames = values / channels;
   Cursor in(source, start, 0);
   if (!in.vp) return 0;
+  if (!play) {
+    // A run of a range shows its progress; each page the cursor enters
+    // lets the window's messages through, so that its Cancel is heard.
+    StartProgress(start, end, kFxProgressTextId, 0, 0, 0);
+    in.vp->vp_ProgressShown = 1;  // ended with the cursor
+  }
   Cursor out(play ? nullptr : destination, play ? 0 : dstStart, kCursorWrite);
   if (!play && !out.vp) return 0;
   const bool pass = st.bypass || (b.count == 0 && h == (isFloat && play ? 32768.0f : 1.0f));

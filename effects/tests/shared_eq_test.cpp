@@ -15,6 +15,8 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/wave_undo.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/output_units.h"
@@ -220,6 +222,92 @@ TEST_F(SharedEq, PreviewBlocksLeaveTheirPeaksForTheMeter) {
     EXPECT_FLOAT_EQ(in, -100.0f);
     EXPECT_FLOAT_EQ(out, -100.0f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a Cancel in the progress window does: the window's hooks say whether
+// it is open, and the pump of the run's messages clears the run flag at its
+// given turn (as the window's Cancel button does).
+class CancellingSink final : public ProgressDisplaySink {
+ public:
+  explicit CancellingSink(int cancelAtPump) : cancelAt_(cancelAtPump) {}
+  void Start(const ProgressDisplayRecord&) override {}
+  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {}
+  void End(const ProgressDisplayRecord&) override {}
+  bool Pump() override {
+    // Only the run's own pumps, under the window: not those of its undo copy.
+    if (windowOpen && ++pumps_ == cancelAt_) ProcessRunFlag.store(0);
+    return false;
+  }
+  bool HasAbortWindow() const override { return windowOpen; }
+  bool windowOpen = false;
+  int pumps_ = 0;
+
+ private:
+  int cancelAt_;
+};
+
+// Ranges of 441001 frames or more run under the cancelable progress window;
+// a Cancel in the middle of the run leaves the wave as it was.
+TEST_F(SharedEq, LongRangesRunUnderTheProgressWindowAndCancelLeavesThemAsTheyWere) {
+  struct Case {
+    const char* name;
+    int64_t frames;
+    int cancelAtPump;  // 0: never
+    int result, windows;
+    bool changed;
+  } cases[] = {
+      {"441000 frames: no window", 441000, 0, 1, 0, true},
+      {"441001 frames: the window", 441001, 0, 1, 1, true},
+      {"cancelled in the middle", 441001, 2, 0, 1, false},
+  };
+  (void)SetFxDialogStep(kFxParametricEq, [](ProjektInfo*, int, int) {
+    FxDialogAnswer a;
+    a.ok = true;
+    return a;
+  });
+  // The program's range copies, which a stopped run is put back from.
+  InstallWaveRangeUndo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Make(false, c.frames, Tone);
+    ASSERT_NE(p, nullptr);
+    OneBand(1.0f);
+    CancellingSink sink(c.cancelAtPump);
+    int opened = 0, closed = 0, text = 0;
+    SetFxProgressWindowHooks({[&](int id) {
+                                ++opened;
+                                text = id;
+                                sink.windowOpen = true;
+                              },
+                              [&] {
+                                ++closed;
+                                sink.windowOpen = false;
+                              }});
+    ProgressDisplaySink* before = SetProgressDisplaySink(&sink);
+    const std::vector<float> original = Values(p);
+    p->pi_RangeInfo.ri_Left = 0;
+    p->pi_RangeInfo.ri_Right = c.frames;
+    const int r = ApplyEffectDestructive(p, kFxParametricEq, 1, 0, 0, nullptr);
+    (void)SetProgressDisplaySink(before);
+    SetFxProgressWindowHooks({});
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(opened, c.windows);
+    EXPECT_EQ(closed, c.windows);
+    if (c.windows) {
+      EXPECT_EQ(text, kFxProgressTextId);
+    }
+    if (c.cancelAtPump) {
+      EXPECT_GE(sink.pumps_, c.cancelAtPump);  // the run let the window's messages through
+    }
+    EXPECT_EQ(Values(p) != original, c.changed);
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+    CloseProjekt(p, 0);
+  }
+  RemoveWaveRangeUndo();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/mixing/surround_hooks.h"
 #include "engine/services/settings_flags.h"
@@ -67,13 +68,68 @@ class WindowDc {
 };
 
 // Each drawn column's bar from the middle to its level, in the curve's
-// colour, blended over what lies there at the drawing's alpha. The bars
-// are blended one by one from a column of the colour: only their own
-// pixels are touched.
+// colour, blended over what lies there at the drawing's alpha; only the
+// bars' own pixels change.
+//
+// One blend covers all bars: its source is a copy of what lies under the
+// bars' bounding box with the bars painted in. Where the copy holds the
+// destination's own pixel the blend gives that pixel back exactly
+// ((d * a + d * (255 - a) + 127) / 255 = d), so the box's other pixels stay
+// as they are. (Opaque targets keep their alpha of 255 the same way.)
+bool PaintFillAtOnce(HDC dc, const eq::EqCurveDrawing& d, QVAlphaBlendFn blend) {
+  const int middle = (d.top + d.bottom) / 2;
+  int first = -1, last = -1, top = middle, bottom = middle + 1;
+  for (int j = 0; j < d.columnCount; ++j) {
+    if (!d.columnDrawn[j]) continue;
+    if (first < 0) first = j;
+    last = j;
+    top = std::min<int>(top, d.columnY[j]);
+    bottom = std::max<int>(bottom, d.columnY[j] + 1);
+  }
+  if (first < 0) return true;
+  const int w = last - first + 1, h = bottom - top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP box = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = box != nullptr && bits != nullptr ? ::CreateCompatibleDC(dc) : nullptr;
+  if (mem == nullptr) {
+    if (box) ::DeleteObject(box);
+    return false;
+  }
+  HGDIOBJ old = ::SelectObject(mem, box);
+  bool done = ::BitBlt(mem, 0, 0, w, h, dc, d.left + first, top, SRCCOPY) != FALSE;
+  if (done) {
+    // The bars into the copy, row-wise in memory.
+    const uint32_t colour = 0xFF000000u | (uint32_t(GetRValue(d.curveColour)) << 16) |
+                            (uint32_t(GetGValue(d.curveColour)) << 8) | GetBValue(d.curveColour);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int j = first; j <= last; ++j) {
+      if (!d.columnDrawn[j]) continue;
+      const int y0 = std::min<int>(middle, d.columnY[j]), y1 = std::max<int>(middle, d.columnY[j]) + 1;
+      for (int y = y0; y < y1; ++y) pixels[size_t(y - top) * size_t(w) + size_t(j - first)] = colour;
+    }
+    BLENDFUNCTION f{};
+    f.SourceConstantAlpha = static_cast<BYTE>(d.alpha);
+    done = blend(dc, d.left + first, top, w, h, mem, 0, 0, w, h, f) != FALSE;
+  }
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::DeleteObject(box);
+  return done;
+}
+
 void PaintFill(HDC dc, const eq::EqCurveDrawing& d) {
   QVAlphaBlendFn blend = QVGUIUtils().GetAlphaBlend();
   const int h = d.bottom - d.top + 1;
   if (blend == nullptr || h <= 0) return;
+  // A monochrome target maps the colours its own way: bar by bar there.
+  if (::GetDeviceCaps(dc, BITSPIXEL) != 1 && PaintFillAtOnce(dc, d, blend)) return;
   HDC mem = ::CreateCompatibleDC(dc);
   HBITMAP colour = mem != nullptr ? ::CreateCompatibleBitmap(dc, 1, h) : nullptr;
   if (mem == nullptr || colour == nullptr) {
@@ -151,11 +207,24 @@ void PaintEqCurve(const eq::EqCurveDrawing& d, HWND window, HDC given, HFONT fon
   if (d.fill) PaintFill(dc, d);
   HPEN curve = ::CreatePen(PS_SOLID, 1, d.curveColour);
   HGDIOBJ old = ::SelectObject(dc, curve);
+  // Each drawn column joins the next one: the segments of neighbouring drawn
+  // columns go as one polyline (a one-pixel pen draws it segment by segment,
+  // as separate lines would be).
+  std::vector<POINT> run;
+  run.reserve(static_cast<size_t>(std::max(0, d.columnCount)));
+  auto flush = [&] {
+    if (run.size() >= 2) ::Polyline(dc, run.data(), static_cast<int>(run.size()));
+    run.clear();
+  };
   for (int j = 0; j + 1 < d.columnCount; ++j) {
-    if (!d.columnDrawn[j]) continue;
-    ::MoveToEx(dc, d.left + j, d.columnY[j], nullptr);
-    ::LineTo(dc, d.left + j + 1, d.columnY[j + 1]);
+    if (!d.columnDrawn[j]) {
+      flush();
+      continue;
+    }
+    if (run.empty()) run.push_back(POINT{d.left + j, d.columnY[j]});
+    run.push_back(POINT{d.left + j + 1, d.columnY[j + 1]});
   }
+  flush();
   ::SelectObject(dc, old);
   ::DeleteObject(curve);
 }

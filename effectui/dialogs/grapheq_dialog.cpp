@@ -1,5 +1,6 @@
 #include "effectui/dialogs/eq_preview_meters.h"
 #include "effectui/dialogs/grapheq_dialog.h"
+#include "effectui/dialogs/grapheq_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,8 @@ BOOL CGraphEQ::OnInitDialog() {
   df::ShowPresetList(d, kPresetList, kDelete, *presets_);
   // The meter control only gives the bars their place.
   if (HWND meter = ::GetDlgItem(d, kMeter)) ::ShowWindow(meter, SW_HIDE);
+  // The scale's control gives the picture its place; the dialog draws it.
+  if (HWND scale = ::GetDlgItem(d, kScalePlace)) ::ShowWindow(scale, SW_HIDE);
   MeterRecord(0) = ::MeterBar{};
   MeterRecord(1) = ::MeterBar{};
   CenterWindow();
@@ -292,6 +295,21 @@ void CGraphEQ::PaintMeters() {
   DrawPeakMeterBar(d, &MeterRecord(1), -100.0f, 0, 1);
 }
 
+void CGraphEQ::PaintScale() {
+  HWND d = GetSafeHwnd();
+  HWND place = d != nullptr ? ::GetDlgItem(d, kScalePlace) : nullptr;
+  HICON scale = grapheq::ScaleIcon();
+  if (place == nullptr || scale == nullptr) return;
+  RECT r{};
+  ::GetWindowRect(place, &r);
+  POINT at{r.left, r.top};
+  ::ScreenToClient(d, &at);
+  HDC dc = ::GetDC(d);
+  if (dc == nullptr) return;
+  (void)::DrawIconEx(dc, at.x, at.y, scale, grapheq::kScaleWidth, grapheq::kScaleHeight, 0, nullptr, DI_NORMAL);
+  ::ReleaseDC(d, dc);
+}
+
 void CGraphEQ::ShowPreviewLevels() {
   ::MeterBar* const bars[2] = {&MeterRecord(0), &MeterRecord(1)};
   if (!rx::eq::TickPreviewMeters(GetSafeHwnd(), previewing_, bars, levels_)) ::KillTimer(GetSafeHwnd(), kMeterTimer);
@@ -360,6 +378,7 @@ LRESULT CGraphEQ::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
     const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
     PaintMeters();
+    PaintScale();
     return r;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);

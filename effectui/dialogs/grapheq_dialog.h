@@ -62,6 +62,8 @@ class CGraphEQ : public rx::CBeautyDialog {
   void OnTest();
   void LoadPreset(const std::string& path);
   void PaintMeters();
+  // The dB scale picture at the top left corner of its place.
+  void PaintScale();
   void ShowPreviewLevels();
   void StopPreview();
 

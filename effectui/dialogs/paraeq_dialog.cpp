@@ -280,21 +280,42 @@ BOOL CParaEQ::OnInitDialog() {
     df::Enable(d, kDelete, false);
     for (int id : {301, 1009, 1011, 1012}) df::Enable(d, id, false);
     df::Show(d, kUndo, false);
-    bool off = false;
-    if (master_ != nullptr) off = rx::SwitchMasterFx(project_, kTrackEqSlot, rx::kFxQueryOn, -1) == 0;
-    else if (track_ != nullptr) off = rx::SwitchTrackFx(project_, track_, kTrackEqSlot, rx::kFxQueryOn, nullptr) == 0;
-    else if (object_ != nullptr) off = (rx::SwitchObjectFx(project_, object_, kTrackEqSlot, rx::kFxQueryOn) & 0xFFFFFFFF) == 0;
-    Check(d, kBypass, off);
-  } else {
-    Check(d, kBypass, rx::eq::GetSharedEq().bypass);
   }
+  ShowBypassState();
   // The meter control only gives the bars their place.
   if (HWND meter = ::GetDlgItem(d, kMeter)) ::ShowWindow(meter, SW_HIDE);
   MeterRecord(0) = ::MeterBar{};
   MeterRecord(1) = ::MeterBar{};
   RestorePlacement();
   FillControls();
+  ShowLatency();
   return TRUE;
+}
+
+void CParaEQ::ShowBypassState() {
+  HWND d = GetSafeHwnd();
+  if (Offline()) {
+    Check(d, kBypass, rx::eq::GetSharedEq().bypass);
+    return;
+  }
+  // Checked exactly when the target's EQ slot reports itself off.
+  bool off = false;
+  if (master_ != nullptr) off = rx::SwitchMasterFx(project_, kTrackEqSlot, rx::kFxQueryOn, -1) == 0;
+  else if (track_ != nullptr) off = rx::SwitchTrackFx(project_, track_, kTrackEqSlot, rx::kFxQueryOn, nullptr) == 0;
+  else if (object_ != nullptr) off = (rx::SwitchObjectFx(project_, object_, kTrackEqSlot, rx::kFxQueryOn) & 0xFFFFFFFF) == 0;
+  Check(d, kBypass, off);
+}
+
+void CParaEQ::ShowLatency() {
+  EffectDialogContext context;
+  context.kind = context_;
+  context.number = trackIndex_;
+  context.project = project_;
+  (void)addon_.SetContext(&context);
+  // The field comes from the dialog's layout; only a shown field is kept
+  // up to date, once a second.
+  latencyShown_ = addon_.ShowLatency(this, this) >= 0;
+  if (latencyShown_) ::SetTimer(GetSafeHwnd(), kLatencyTimer, kLatencyPeriodMs, nullptr);
 }
 
 void CParaEQ::CreatePointField() {
@@ -726,6 +747,19 @@ LRESULT CParaEQ::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_TIMER && wParam == kMeterTimer) {
     ShowPreviewLevels();
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kLatencyTimer) {
+    (void)addon_.SetLatencyText(CAFXGUIAddon::kUnknownLatency);
+    return 0;
+  }
+  if (msg == kRefreshMessage) {
+    // Not while the user drags a point or a fader: the values follow the
+    // mouse, not the target.
+    if (::GetKeyState(VK_LBUTTON) >= 0) {
+      FillControls();
+      ShowBypassState();
+    }
     return 0;
   }
   if (msg == WM_PAINT) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "effectui/dialogs/paraeq_values.h"
+#include "effectui/services/afx_gui_addon.h"
 #include "effectui/services/effect_preset_list.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
@@ -39,7 +40,12 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
     kTest = 189, kTestSolo = 192, kBypass = 310, kReset = 2280, kResetPeak = 236,
     kHelp = 57670,
     kMeterTimer = 11,
+    kLatencyTimer = 10,
+    // Sent by the owners of a target (the mixer, the object editor) after
+    // they changed it: the controls show the values and the bypass again.
+    kRefreshMessage = 1200,
   };
+  static constexpr int kLatencyPeriodMs = 1000;
   static constexpr int kMeterPeriodMs = 50;
   // Per band: frequency, quality, gain edits and the combined fader.
   static constexpr int kFrequencyIds[4] = {1000, 1003, 1006, 1013};
@@ -77,6 +83,9 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   [[nodiscard]] float meterLevel(int channel) const { return levels_[channel]; }
   [[nodiscard]] int curveDraws() const { return curveDraws_; }
   [[nodiscard]] rx::CQV_PointField* pointField() const { return field_.get(); }
+  // The add-on part of the effect dialogs (its latency field).
+  [[nodiscard]] CAFXGUIAddon& addon() { return addon_; }
+  [[nodiscard]] bool latencyShown() const { return latencyShown_; }
 
   // The point field's hooks.
   void PaintBackground(CWnd* owner, HDC dc) override;
@@ -111,6 +120,8 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   void RestorePlacement();
   void PaintMeters();
   void ShowPreviewLevels();
+  void ShowBypassState();
+  void ShowLatency();
 
   rx::ProjektInfo* project_;
   int context_;
@@ -128,6 +139,8 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   float levels_[2] = {-100.0f, -100.0f};
   std::unique_ptr<rx::CQV_PointField> field_;
   std::unique_ptr<EffectPresetList> presets_;
+  CAFXGUIAddon addon_;
+  bool latencyShown_ = false;
 };
 
 // The wave project an equaliser's preview plays: the project itself, or for

@@ -15,6 +15,7 @@
 #include "effects/eq/shared_eq.h"
 #include "effectui/dialogs/eq_curve_paint.h"
 #include "effectui/dialogs/grapheq_dialog.h"
+#include "effectui/dialogs/grapheq_scale.h"
 #include "effectui/dialogs/grapheq_values.h"
 #include "effectui/services/effect_preset_list.h"
 #include "engine/edit/fx_apply.h"
@@ -312,6 +313,49 @@ TEST_F(GraphEqDialog, CreateCopyGoesBackIntoTheOptions) {
   EXPECT_EQ(OpenGraphicEqDialog(w), 1);
   EXPECT_NE(EffectUndoOptionBits() & 0x4u, 0u);
   EffectUndoOptionBits() = before;
+  CloseProjekt(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The dB scale picture (icon 508, 19 x 113) stands at the top left corner
+// of its place: a tick at each 10 dB step, nothing between them.
+TEST_F(GraphEqDialog, TheScalePictureStandsAtItsPlace) {
+  ProjektInfo* w = SineWave("scaled");
+  HICON icon = grapheq::ScaleIcon();
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bm{};
+  ASSERT_NE(GetObject(info.hbmColor, sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, grapheq::kScaleWidth);
+  EXPECT_EQ(bm.bmHeight, grapheq::kScaleHeight);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  std::vector<COLORREF> ticks, between;
+  Drive([&](HWND d) {
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(d);
+    ui::testing::SaveSnapshot(shot, "grapheq-scale");
+    RECT place{}, frame{};
+    GetWindowRect(GetDlgItem(d, CGraphEQ::kScalePlace), &place);
+    GetWindowRect(d, &frame);
+    const int x = place.left - frame.left + 16, y = place.top - frame.top;
+    for (int row : grapheq::kScaleTickRows) {
+      ticks.push_back(ui::testing::PixelAt(shot, x, y + row));
+      between.push_back(ui::testing::PixelAt(shot, x, y + row + 6));
+    }
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxGraphicEq, 0, 0, 0, nullptr), 0);
+  ASSERT_TRUE(opened_);
+  ASSERT_EQ(ticks.size(), 5u);
+  for (size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(ticks[k], grapheq::kScaleColour) << k;
+    EXPECT_NE(between[k], grapheq::kScaleColour) << k;
+  }
   CloseProjekt(w, 0);
 }
 

@@ -6,6 +6,8 @@
 // and of the master open it on their records.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -724,6 +726,117 @@ TEST_F(ParaEqDialog, StoredPositionAndPlotArea) {
   EXPECT_EQ(a.top, client.bottom - 210);
   EXPECT_EQ(a.bottom, client.bottom - 20);
   DestroyWindow(bare);
+  CloseProjekt(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Message 1200 shows the dialog's values and the bypass state again, except
+// while the left button is held (a drag in progress keeps what it shows).
+TEST_F(ParaEqDialog, MessageRefreshShowsTheValuesUnlessTheLeftButtonIsDown) {
+  ProjektInfo* w = SineWave("refresh.rap");
+  ASSERT_NE(w, nullptr);
+  struct Seen {
+    std::string gain;
+    bool bypass;
+  } seen[2] = {};
+  bool latency = true;
+  Drive([&](HWND d) {
+    latency = Dialog(d)->latencyShown();
+    const POINT on{5, 5};
+    for (int held = 1; held >= 0; --held) {
+      paraeq::Values v = Shown(d);
+      v.bands[1].gain = held ? 7.0f : 4.0f;
+      Dialog(d)->SetValues(v);
+      eq::GetSharedEq().bypass = held == 0;
+      if (held) ui::testing::MouseDown(d, on);
+      SendMessage(d, CParaEQ::kRefreshMessage, 0, 0);
+      if (held) ui::testing::MouseUp(d, on);
+      seen[held] = {Text(d, CParaEQ::kGainIds[1]), IsDlgButtonChecked(d, CParaEQ::kBypass) == BST_CHECKED};
+    }
+    Click(d, IDCANCEL);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+  ASSERT_TRUE(opened_);
+  EXPECT_EQ(seen[1].gain, "0.0") << "the button held: nothing refreshed";
+  EXPECT_FALSE(seen[1].bypass);
+  EXPECT_EQ(seen[0].gain, "4.0");
+  EXPECT_TRUE(seen[0].bypass);
+  // The dialog's own template has no latency field: no field, no timer.
+  EXPECT_FALSE(latency);
+  eq::GetSharedEq().bypass = false;
+  CloseProjekt(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a over the colours of a picture, row by row.
+uint64_t PictureHash(const QImage& image) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      for (int v : {qRed(c), qGreen(c), qBlue(c)}) h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+    }
+  return h;
+}
+
+// The curve field as it is drawn after band changes (grid, labels, the
+// filled curve, the four points): the same picture, pixel for pixel, as the
+// drawing gave before its blending and its points were made row-wise.
+TEST_F(ParaEqDialog, TheCurveFieldsPictureStaysPixelForPixel) {
+  ProjektInfo* w = SineWave("pictured");
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    uint64_t hash;
+  } cases[] = {
+      {"four bands",
+       [](HWND d) {
+         const char* gains[4] = {"3", "-6", "9", "-12"};
+         for (int b = 0; b < 4; ++b) Type(d, CParaEQ::kGainIds[b], gains[b]);
+       },
+       0x527eefb261c4ab7eull},
+      {"high pass and a louder volume",
+       [](HWND d) {
+         Click(d, CParaEQ::kHighPass);
+         Type(d, CParaEQ::kFrequencyIds[0], "300");
+         Type(d, CParaEQ::kGainIds[1], "-15");
+         Type(d, CParaEQ::kVolume, "6");
+       },
+       0x3d849c7da010c3bull},
+      {"a narrow peak at the top",
+       [](HWND d) {
+         Type(d, CParaEQ::kFrequencyIds[3], "15000");
+         Type(d, CParaEQ::kQualityIds[3], "9");
+         Type(d, CParaEQ::kGainIds[3], "20");
+       },
+       0xd0c19b3c06137374ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t hash = 0;
+    Drive([&](HWND d) {
+      c.act(d);
+      HWND field = Dialog(d)->pointField()->GetSafeHwnd();
+      InvalidateRect(field, nullptr, FALSE);
+      UpdateWindow(field);
+      ui::testing::Pump();
+      const QImage shot = ui::testing::Snapshot(field);
+      ui::testing::SaveSnapshot(shot, std::string("paraeq-field-") + c.name);
+      hash = PictureHash(shot);
+      Click(d, IDCANCEL);
+    });
+    paraeq::GetShared() = paraeq::Shared{};
+    RemoveBandSections();
+    ASSERT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+    ASSERT_TRUE(opened_);
+    EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+  }
   CloseProjekt(w, 0);
 }
 

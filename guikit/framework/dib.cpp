@@ -518,11 +518,50 @@ void CQV_DIB::DrawTransparentSection(HDC dc, int x, int y, int sourceX, int sour
   if (sourceX < 0 || sourceY < 0 || width < 0 || height < 0 || sourceX + width > Width() ||
       sourceY + height > Height())
     return;
+  if (width == 0 || height == 0) return;
+  // The section goes over in one colour-keyed blit from a 32-bit copy of
+  // its rows. A monochrome target maps colours its own way pixel by pixel,
+  // and a key with flag bits matches no pixel: those keep the pixel path.
+  if ((key >> 24) == 0 && ::GetDeviceCaps(dc, BITSPIXEL) != 1 && DrawKeyedSection(dc, x, y, sourceX, sourceY, width, height, key))
+    return;
   for (int row = 0; row < height; ++row)
     for (int col = 0; col < width; ++col) {
       const COLORREF c = GetPixel(sourceX + col, sourceY + row);
       if (c != key) SetPixelV(dc, x + col, y + row, c);
     }
+}
+
+bool CQV_DIB::DrawKeyedSection(HDC dc, int x, int y, int sourceX, int sourceY, int width, int height,
+                               COLORREF key) const {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (section == nullptr || bits == nullptr) {
+    if (section) ::DeleteObject(section);
+    return false;
+  }
+  auto* to = static_cast<uint32_t*>(bits);
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* from = GetRow(sourceY + row) + 3 * sourceX;
+    for (int col = 0; col < width; ++col, from += 3)
+      *to++ = (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+  }
+  HDC mem = ::CreateCompatibleDC(dc);
+  bool done = false;
+  if (mem != nullptr) {
+    HGDIOBJ old = ::SelectObject(mem, section);
+    done = ::TransparentBlt(dc, x, y, width, height, mem, 0, 0, width, height, key) != FALSE;
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+  ::DeleteObject(section);
+  return done;
 }
 
 void CQV_DIB::DrawDesaturated(HDC dc, int x, int y, int amount) const {

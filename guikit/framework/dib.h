@@ -173,6 +173,9 @@ class CQV_DIB : public CQVGUINoBcAllocer<11> {
   void DrawDescription(HDC dc, const RECT& target, const QVGenericDrawInfo& info) const;
 
  private:
+  // The 24-bit section through one colour-keyed blit; false when the copy
+  // or the blit could not be made.
+  bool DrawKeyedSection(HDC dc, int x, int y, int sourceX, int sourceY, int width, int height, COLORREF key) const;
   struct HeaderBlock {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];

@@ -6,6 +6,7 @@
 #include "shell/dialogs/arrangement_removal.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/please_wait.h"
+#include "shell/services/fx_progress_window.h"
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/wizards/start_markers.h"
 
@@ -227,6 +228,8 @@ bool StartEngine(const std::string& programIni) {
   // the comb filter bank's preview fill; the convolution chooses its
   // impulse response in its dialog.
   InstallSoundRangeRuns();
+  // Long destructive runs show the window whose Cancel stops them.
+  InstallFxProgressWindow();
   InstallBeatInputAnalysis();
   InstallWizardPlayback();
   InstallConvolutionDialog();
@@ -260,6 +263,7 @@ bool StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
+  RemoveFxProgressWindow();
   RemoveDynamicsDialogs();
   bool written = false;
   {

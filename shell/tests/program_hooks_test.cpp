@@ -45,6 +45,12 @@
 #include "effects/dsp/dsp_engine.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/ctl/controls.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/storage/progress.h"
+#include "shell/services/abort_window.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
@@ -407,3 +413,69 @@ TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
 }
 
 }  // namespace
+
+// The start gives long destructive runs their cancelable window: a range of
+// 441001 frames runs under it, its Cancel stops the run and the range is put
+// back; a range of 441000 frames runs without it.
+TEST(ProgramHooks, LongDestructiveRunsGetTheCancelableProgressWindow) {
+  rx::ui::testing::ResetEnvironment();
+  ::RegisterStandardControls();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-fxprogress-" + std::to_string(getpid()) + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  ASSERT_TRUE(rx::StartEngine(ini));
+  struct Case {
+    int64_t frames;
+    bool window;
+  } cases[] = {{441000, false}, {441001, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    rx::NewProjectRequest r;
+    r.kind = rx::kProjektWave;
+    r.length = c.frames;
+    r.rate = 44100;
+    r.bits = 16;
+    r.flags = rx::kSiRam | rx::kSiMono;
+    r.channels = 1;
+    r.name = "fxprogress";
+    r.folder = "/tmp/";
+    rx::ProjektInfo* w = rx::CreateProjekt(&r);
+    ASSERT_NE(w, nullptr);
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = c.frames;
+    std::string seen;
+    bool open = false;
+    (void)rx::SetFxDialogStep(rx::kFxParametricEq, [](rx::ProjektInfo*, int, int) {
+      rx::FxDialogAnswer a;
+      a.ok = true;
+      return a;
+    });
+    rx::FxProcessor before = rx::SetFxProcessor(rx::kFxParametricEq, [&](const rx::FxRunArgs&) {
+      CAbortWindow* window = CAbortWindow::Current();
+      open = window != nullptr;
+      if (window != nullptr) {
+        CString text;
+        window->GetDlgItem(CAbortWindow::kTextId)->GetWindowText(text);
+        seen = static_cast<const char*>(text);
+        window->SendMessage(WM_COMMAND, IDCANCEL);  // the user's Cancel
+      }
+      return 1;
+    });
+    const int result = rx::ApplyEffectDestructive(w, rx::kFxParametricEq, 1, 0, 0, nullptr);
+    (void)rx::SetFxProcessor(rx::kFxParametricEq, std::move(before));
+    (void)rx::SetFxDialogStep(rx::kFxParametricEq, nullptr);
+    EXPECT_EQ(open, c.window);
+    EXPECT_EQ(CAbortWindow::Current(), nullptr);  // closed with the run
+    if (c.window) {
+      EXPECT_EQ(seen, "Calculating Audio Effect.....");
+      EXPECT_EQ(result, 0);  // stopped: nothing of it stays
+    } else {
+      EXPECT_EQ(result, 1);
+    }
+    EXPECT_EQ(rx::ProcessRunFlag.load(), 1);
+    rx::CloseProjekt(w, 0);
+  }
+  EXPECT_TRUE(rx::StopEngine(ini));
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}

@@ -261,6 +261,35 @@ bool OpenBlend(HDC dst, int w, int h, HDC src, int sx, int sy, int sw, int sh, T
 }
 }  // namespace
 
+namespace {
+// One pixel of AlphaBlend: the source pixel over the destination pixel.
+inline uint32_t BlendPixel(uint32_t sp, uint32_t dp, uint32_t sca, bool perPixel, bool mono) {
+  uint32_t out = 0;
+  if (perPixel) {
+    // Premultiplied source: d = s * sca + d * (1 - sa * sca).
+    const uint32_t sa = ((sp >> 24) * sca + 127) / 255;
+    for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+      const uint32_t sc = (((sp >> sh8) & 0xFF) * sca + 127) / 255;
+      const uint32_t dc = (dp >> sh8) & 0xFF;
+      const uint32_t v = std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255);
+      out |= v << sh8;
+    }
+  } else {
+    // An opaque destination pixel under its own colour stays as it is:
+    // (d * a + d * (255 - a) + 127) / 255 = d, and so for alpha 255.
+    if (((sp ^ dp) & 0xFFFFFFu) == 0 && (dp >> 24) == 0xFF) return mono ? (dp & 0xFF000000u) | ToMono(dp) : dp;
+    for (int sh8 = 0; sh8 < 24; sh8 += 8) {
+      const uint32_t sc = (sp >> sh8) & 0xFF, dc = (dp >> sh8) & 0xFF;
+      out |= ((sc * sca + dc * (255 - sca) + 127) / 255) << sh8;
+    }
+    const uint32_t da = dp >> 24;
+    out |= ((255 * sca + da * (255 - sca) + 127) / 255) << 24;
+  }
+  if (mono) out = (out & 0xFF000000u) | ToMono(out);
+  return out;
+}
+}  // namespace
+
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 BLENDFUNCTION blend) {
   if (blend.BlendOp != AC_SRC_OVER) return FALSE;
@@ -270,35 +299,29 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
   const uint32_t sca = blend.SourceConstantAlpha;
   const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+  const bool mono = t.mono;
   const QRect dr = QRect(x, y, w, h).translated(t.offset);
+  // Without stretching, source column = destination column + shift: each
+  // row is blended from the source row directly, without a call a pixel.
+  const bool unscaled = w == sw && h == sh;
+  const int imgW = s.img->width(), imgH = s.img->height();
   for (const QRect& r : t.clip.intersected(dr)) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
       const int srcY = MapCoord(py - dr.top(), h, sy, sh);
+      if (unscaled) {
+        const int iy = srcY + s.offset.y();
+        if (iy < 0 || iy >= imgH) continue;
+        const auto* from = reinterpret_cast<const uint32_t*>(s.img->constScanLine(iy));
+        const int shift = sx - dr.left() + s.offset.x();  // image column of destination column 0
+        const int first = std::max(r.left(), -shift), last = std::min(r.right(), imgW - 1 - shift);
+        for (int px = first; px <= last; ++px) row[px] = BlendPixel(from[px + shift], row[px], sca, perPixel, mono);
+        continue;
+      }
       for (int px = r.left(); px <= r.right(); ++px) {
         uint32_t sp;
         if (!s.Get(MapCoord(px - dr.left(), w, sx, sw), srcY, &sp)) continue;
-        const uint32_t dp = row[px];
-        uint32_t out = 0;
-        if (perPixel) {
-          // Premultiplied source: d = s * sca + d * (1 - sa * sca).
-          const uint32_t sa = ((sp >> 24) * sca + 127) / 255;
-          for (int sh8 = 0; sh8 < 32; sh8 += 8) {
-            const uint32_t sc = (((sp >> sh8) & 0xFF) * sca + 127) / 255;
-            const uint32_t dc = (dp >> sh8) & 0xFF;
-            const uint32_t v = std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255);
-            out |= v << sh8;
-          }
-        } else {
-          for (int sh8 = 0; sh8 < 24; sh8 += 8) {
-            const uint32_t sc = (sp >> sh8) & 0xFF, dc = (dp >> sh8) & 0xFF;
-            out |= ((sc * sca + dc * (255 - sca) + 127) / 255) << sh8;
-          }
-          const uint32_t da = dp >> 24;
-          out |= ((255 * sca + da * (255 - sca) + 127) / 255) << 24;
-        }
-        if (t.mono) out = (out & 0xFF000000u) | ToMono(out);
-        row[px] = out;
+        row[px] = BlendPixel(sp, row[px], sca, perPixel, mono);
       }
     }
   }
@@ -314,10 +337,25 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
   const uint32_t key = ToRgb32(keyColor & 0xFFFFFF);
   const QRect dr = QRect(x, y, w, h).translated(t.offset);
+  // Without stretching each row is copied from the source row directly.
+  const bool unscaled = w == sw && h == sh;
+  const int imgW = s.img->width(), imgH = s.img->height();
   for (const QRect& r : t.clip.intersected(dr)) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
       const int srcY = MapCoord(py - dr.top(), h, sy, sh);
+      if (unscaled) {
+        const int iy = srcY + s.offset.y();
+        if (iy < 0 || iy >= imgH) continue;
+        const auto* from = reinterpret_cast<const uint32_t*>(s.img->constScanLine(iy));
+        const int shift = sx - dr.left() + s.offset.x();
+        const int first = std::max(r.left(), -shift), last = std::min(r.right(), imgW - 1 - shift);
+        for (int px = first; px <= last; ++px) {
+          const uint32_t sp = from[px + shift];
+          if ((sp & 0xFFFFFF) != key) Store(t, row + px, ConvertSource(sp, s, t));
+        }
+        continue;
+      }
       for (int px = r.left(); px <= r.right(); ++px) {
         uint32_t sp;
         if (!s.Get(MapCoord(px - dr.left(), w, sx, sw), srcY, &sp)) continue;

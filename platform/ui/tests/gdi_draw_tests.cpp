@@ -386,6 +386,101 @@ TEST_F(GdiBlend, AlphaBlendAtConstantAlphaIsWithinOneOfTheExactValue) {
   }
 }
 
+// Every pixel of a blend, in both modes, is exactly the blend formula of
+// its source and destination pixel, alpha byte included; the viewport
+// origin moves the drawing, the clip region limits it, a section of the
+// source is taken from its own place, and a stretched blend samples the
+// same source pixels as a copy.
+TEST_F(GdiDraw, AlphaBlendIsTheFormulaAtEveryPixel) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 20;
+  info.bmiHeader.biHeight = -12;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* src = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 20 * 12; ++i) {
+    // Premultiplied: no colour above its alpha.
+    const uint32_t a = (i * 53u) & 0xFF;
+    const uint32_t r = (i * 31u) % (a + 1), g = (i * 17u) % (a + 1), b = (i * 7u) % (a + 1);
+    src[i] = (a << 24) | (r << 16) | (g << 8) | b;
+  }
+  HDC mem = CreateCompatibleDC(dc_);
+  HGDIOBJ old = SelectObject(mem, section);
+  auto formula = [](uint32_t sp, uint32_t dp, uint32_t sca, bool perPixel) {
+    uint32_t out = 0;
+    if (perPixel) {
+      const uint32_t sa = ((sp >> 24) * sca + 127) / 255;
+      for (int k = 0; k < 32; k += 8) {
+        const uint32_t sc = (((sp >> k) & 0xFF) * sca + 127) / 255, d = (dp >> k) & 0xFF;
+        out |= std::min<uint32_t>(255, sc + (d * (255 - sa) + 127) / 255) << k;
+      }
+    } else {
+      for (int k = 0; k < 24; k += 8)
+        out |= ((((sp >> k) & 0xFF) * sca + ((dp >> k) & 0xFF) * (255 - sca) + 127) / 255) << k;
+      out |= ((255 * sca + (dp >> 24) * (255 - sca) + 127) / 255) << 24;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    BYTE sca, format;
+    POINT origin;      // viewport origin of the destination
+    RECT clip;         // device clip; empty: none
+    int x, y, w, h, sx, sy, sw, sh;
+    bool ownColours = false;  // the source holds the destination's colours, half of them opaque
+  } cases[] = {
+      {"constant alpha", 90, 0, {0, 0}, {0, 0, 0, 0}, 3, 4, 20, 12, 0, 0, 20, 12},
+      {"per-pixel alpha", 200, AC_SRC_ALPHA, {0, 0}, {0, 0, 0, 0}, 3, 4, 20, 12, 0, 0, 20, 12},
+      {"origin, clip and a section", 128, 0, {5, 7}, {9, 10, 19, 16}, 1, 2, 12, 8, 6, 3, 12, 8},
+      {"per-pixel, clipped at the surface's edge", 255, AC_SRC_ALPHA, {50, 40}, {0, 0, 0, 0}, 0, 0, 20, 12, 0, 0, 20, 12},
+      {"one column", 77, 0, {0, 0}, {0, 0, 0, 0}, 30, 2, 1, 9, 13, 2, 1, 9},
+      {"stretched twice as wide", 150, 0, {0, 0}, {0, 0, 0, 0}, 2, 2, 40, 12, 0, 0, 20, 12},
+      {"over its own colours", 100, 0, {0, 0}, {0, 0, 0, 0}, 4, 3, 20, 12, 0, 0, 20, 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scramble();
+    if (c.ownColours)
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+          auto* d = reinterpret_cast<uint32_t*>(img_.scanLine(c.y + y)) + c.x + x;
+          if (x % 2 == 0) *d |= 0xFF000000u;
+          src[y * 20 + x] = *d & 0xFFFFFFu;
+        }
+    const QImage before = img_.copy();
+    SetViewportOrgEx(dc_, c.origin.x, c.origin.y, nullptr);
+    HRGN clip = c.clip.right > c.clip.left ? CreateRectRgn(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom) : nullptr;
+    SelectClipRgn(dc_, clip);
+    const BLENDFUNCTION bf{AC_SRC_OVER, 0, c.sca, c.format};
+    ASSERT_TRUE(AlphaBlend(dc_, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, c.sw, c.sh, bf));
+    SelectClipRgn(dc_, nullptr);
+    if (clip) DeleteObject(clip);
+    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    int blended = 0;
+    for (int y = 0; y < img_.height(); ++y)
+      for (int x = 0; x < img_.width(); ++x) {
+        const int lx = x - c.origin.x - c.x, ly = y - c.origin.y - c.y;
+        const bool inClip = c.clip.right <= c.clip.left ||
+                            (x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom);
+        const uint32_t dp = reinterpret_cast<const uint32_t*>(before.constScanLine(y))[x];
+        uint32_t want = dp;
+        if (inClip && lx >= 0 && ly >= 0 && lx < c.w && ly < c.h) {
+          // Centre sampling: source pixel (2i + 1) * sn / (2 n).
+          const int sx = c.sx + (2 * lx + 1) * c.sw / (2 * c.w), sy = c.sy + (2 * ly + 1) * c.sh / (2 * c.h);
+          want = formula(src[sy * 20 + sx], dp, c.sca, c.format == AC_SRC_ALPHA);
+          ++blended;
+        }
+        ASSERT_EQ(reinterpret_cast<const uint32_t*>(img_.constScanLine(y))[x], want) << x << "," << y;
+      }
+    EXPECT_GT(blended, 0);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
 TEST_F(GdiDraw, AlphaBlendWithPerPixelAlpha) {
   // A premultiplied 32-bit source: half-transparent red and a clear pixel.
   BITMAPINFO info{};
@@ -484,6 +579,7 @@ TEST_F(GdiDraw, PlainCopiesMatchTheGeneralRasterOperation) {
     for (int x = 0; x < 7; ++x) SetPixel(mem, x, y, RGB(x * 30 + 1, y * 40 + 2, (x * 7 + y * 13) % 251));
   struct Case {
     int x, y, w, h, sx, sy, sw, sh;
+    bool ownColours = false;  // the source holds the destination's colours, half of them opaque
   } cases[] = {
       {1, 1, 7, 5, 0, 0, 7, 5},   {0, 0, 13, 9, 0, 0, 7, 5}, {2, 3, 4, 3, 0, 0, 7, 5},
       {9, 0, -7, 5, 0, 0, 7, 5},  {0, 8, 7, -5, 0, 0, 7, 5}, {0, 0, 7, 5, 3, 2, 7, 5},
