@@ -12,7 +12,7 @@ j_fresh_home
 input=$RESTORIX_HOME/record-input.wav
 # A sweep with a little noise: no two stretches of it are alike, so a take
 # shifted or missing a block does not match by chance.
-sox -n -r 44100 -c 2 -b 16 "$input" synth 6 sine 200-2000 synth 6 whitenoise amod 0.1 vol 0.5
+sox -R -n -r 44100 -c 2 -b 16 "$input" synth 6 sine 200-2000 synth 6 whitenoise amod 0.1 vol 0.5
 takes=$J_FILES/takes
 mkdir -p "$takes"
 # The user's record folder, as the settings keep it.

@@ -11,7 +11,7 @@ j_start_x
 j_fresh_home
 src=$J_FILES/hissy.wav
 sox -n -r 44100 -c 2 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.5
-sox -n -r 44100 -c 2 -b 16 "$J_FILES/hiss.wav" synth 10 whitenoise vol 0.05
+sox -R -n -r 44100 -c 2 -b 16 "$J_FILES/hiss.wav" synth 10 whitenoise vol 0.05
 sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/hiss.wav" "$src"
 d_open "$src"
 d_mark 0.2 0.8

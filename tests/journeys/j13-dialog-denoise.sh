@@ -13,7 +13,7 @@ src=$J_FILES/noisy.wav
 sox -n -r 44100 -c 2 -b 16 "$J_FILES/silence.wav" trim 0 1
 sox -n -r 44100 -c 2 -b 16 "$J_FILES/tone9.wav" synth 9 sine 440 vol 0.6
 sox "$J_FILES/silence.wav" "$J_FILES/tone9.wav" "$J_FILES/tone.wav"
-sox -n -r 44100 -c 2 -b 16 "$J_FILES/noise.wav" synth 10 whitenoise vol 0.05
+sox -R -n -r 44100 -c 2 -b 16 "$J_FILES/noise.wav" synth 10 whitenoise vol 0.05
 sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/noise.wav" "$src"
 d_open "$src"
 d_mark 0.02 0.09  # noise only

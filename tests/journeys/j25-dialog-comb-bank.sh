@@ -12,7 +12,7 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/noise.wav
-sox -n -r 44100 -c 2 -b 16 "$src" synth 10 whitenoise vol 0.05
+sox -R -n -r 44100 -c 2 -b 16 "$src" synth 10 whitenoise vol 0.05
 d_open "$src"
 d_mark 0.2 0.8
 d_menu p e b

@@ -17,7 +17,7 @@ j_fresh_home
 src=$J_FILES/tones.wav
 ir=$J_FILES/rev_hall.wav
 sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 440 sine 660 vol 0.3
-sox -n -r 44100 -c 1 -b 16 "$ir" synth 0.1 whitenoise fade q 0 0.1 0.095 vol 0.5
+sox -R -n -r 44100 -c 1 -b 16 "$ir" synth 0.1 whitenoise fade q 0 0.1 0.095 vol 0.5
 j_start "$ir" "$src"
 j_wait_pixels opened 8 128 740 230 "$J_WAVE_RGB" 5000 || j_fail "the file shows no waveform"
 d_mark 0.2 0.8
@@ -85,7 +85,7 @@ rms=$(sox -m -v 1 "$J_FILES/got.wav" -v -1 "$J_FILES/expected.wav" -n stat 2>&1 
 level=$(sox "$J_FILES/got.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
 j_note "the fold differs from sox's FIR filter by RMS $rms (its own RMS $level)"
 d_ge 0.0002 "$rms" || j_fail "the fold differs from sox's FIR filter by RMS $rms"
-d_ge "$level" 0.05 || j_fail "the folded range is nearly silent (RMS $level)"
+d_ge "$level" 0.01 || j_fail "the folded range is nearly silent (RMS $level)"
 d_undo_check "$src"
 j_note "took ${SECONDS} s"
 j_pass

@@ -40,7 +40,18 @@ j_fail() {
   echo "FAIL $J_NAME: $*"
   # Kept beside the grabs across runs: a series of runs overwrites the grabs,
   # and a failure seen once under load must still be readable afterwards.
-  echo "$(date -u +%FT%TZ) FAIL $J_NAME: $*" >>"$(dirname "$J_GRABS")/failures.log" 2>/dev/null || true
+  local at kept
+  at=$(date -u +%FT%TZ)
+  echo "$at FAIL $J_NAME: $*" >>"$(dirname "$J_GRABS")/failures.log" 2>/dev/null || true
+  # With the program's own output and whether the X server still answered,
+  # a failure to start can be told from a failure of the program.
+  kept="$(dirname "$J_GRABS")/failed-$J_NAME-$(date -u +%H%M%S).log"
+  {
+    echo "$at FAIL $J_NAME: $*"
+    echo "DISPLAY=$DISPLAY server $( [ -n "$J_XPID" ] && kill -0 "$J_XPID" 2>/dev/null && echo running || echo gone)," \
+      "$(xdotool getdisplaygeometry 2>&1 | head -1)"
+    cat "$J_GRABS/program.log" 2>/dev/null
+  } >"$kept" 2>/dev/null || true
   exit 1
 }
 j_note() { echo "  $J_NAME: $*" >&2; }
