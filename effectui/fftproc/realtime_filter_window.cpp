@@ -308,6 +308,10 @@ void CDSP9::InitSpectrumGraph() {
   // More bins than columns: each column shows the strongest of its bins,
   // so no peak of a spectrum hides between two columns.
   graph_.SetAxisFlags(1, graph_.Axis(1).flags | FreehandAxis::kFlagColumnPeak, false);
+  // A zoom slider along each axis: the frequencies' along the bottom, the
+  // levels' along the right edge.
+  (void)graph_.CreateOrientedSlider(0, true);
+  (void)graph_.CreateOrientedSlider(1, true);
   // One point per plot column from here on; the curves follow on request.
   (void)graph_.Layout();
 }
@@ -1057,6 +1061,16 @@ BOOL CDSP9::PreTranslateMessage(MSG* msg) {
 
 LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_MOUSEWHEEL: {
+      // The wheel goes to the control with the focus and up to the dialog;
+      // over the graph it zooms and scrolls the graph, whichever control
+      // has the focus.
+      HWND g = graph_.GetSafeHwnd();
+      RECT r{};
+      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (g != nullptr && ::GetWindowRect(g, &r) && ::PtInRect(&r, at)) return ::SendMessage(g, msg, wParam, lParam);
+      break;
+    }
     case WM_VSCROLL:
       if (lParam != 0) Scrolled(reinterpret_cast<HWND>(lParam));
       break;

@@ -3,6 +3,7 @@
 // follower, the skin keys and what strokes do to the columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -265,6 +266,52 @@ TEST(FreehandModel, LoadingSpreadsTheOwnerValuesOverTheColumns) {
     EXPECT_EQ(p.curve.points[20].row, kMissingProtected);
     EXPECT_FLOAT_EQ(p.curve.points[0].row, 50);
   }
+}
+
+// The column an index lands in is the one the load writes it to: every
+// index that is the first of its column put its value's row there, and
+// indices outside the visible range have none.
+TEST(FreehandModel, TheColumnOfAnIndexIsWhereTheLoadWritesIt) {
+  struct Case {
+    const char* what;
+    bool log;
+    double lo, hi;  // the visible x range, total 20..20000
+    int count;
+  } cases[] = {{"linear, whole", false, 20, 20000, 1024},
+               {"linear, zoomed", false, 5000, 6000, 1024},
+               {"logarithmic, whole", true, 20, 20000, 700},
+               {"few values", false, 20, 20000, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plot p(300);
+    if (c.log) p.x.flags = FreehandAxis::kFlagLog;
+    p.x.SetRanges(20, 20000);
+    p.x.SetVisibleRange(c.lo, c.hi);
+    p.x.UpdateLogMapping(300);
+    std::vector<float> v(static_cast<size_t>(c.count));
+    for (int i = 0; i < c.count; ++i) v[static_cast<size_t>(i)] = static_cast<float>(i % 97);
+    ASSERT_EQ(p.Exchange(kExchangeLoad, v), 1);
+    int shown = 0, outside = 0, previous = -1;
+    for (int i = 0; i < c.count; ++i) {
+      const int column = FreehandColumnOfIndex(p.x, c.count, 300, i);
+      if (column < 0) {
+        ++outside;
+        continue;
+      }
+      ASSERT_LT(column, 300) << i;
+      ASSERT_GE(column, previous) << "columns run left to right, " << i;
+      if (column == previous) continue;
+      previous = column;
+      ++shown;
+      EXPECT_FLOAT_EQ(p.curve.points[static_cast<size_t>(column)].row, 100.0f - static_cast<float>(i % 97)) << i;
+      EXPECT_NE(p.curve.points[static_cast<size_t>(column)].flags & kPointValued, 0) << i;
+    }
+    // Fewer indices than columns each have their own; more fill 100 at least.
+    EXPECT_GE(shown, std::min(c.count - outside, 100));
+    EXPECT_EQ(outside > 0, c.lo > 20 || c.hi < 20000);
+  }
+  EXPECT_EQ(FreehandColumnOfIndex(FreehandAxis{}, 0, 300, 0), -1) << "no values";
+  EXPECT_EQ(FreehandColumnOfIndex(FreehandAxis{}, 10, 0, 0), -1) << "no columns";
 }
 
 TEST(FreehandModel, ReadingBackTurnsColumnsIntoValues) {

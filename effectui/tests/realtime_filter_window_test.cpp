@@ -1036,6 +1036,64 @@ TEST_F(FftProcessorDialog, OkKeepsBothEndsOfBothAxesForTheNextOpening) {
   });
 }
 
+// Each axis has a zoom slider beside the plot: dragging the frequency
+// slider's left handle to the middle shows the upper half of the
+// frequencies, and the filter curve is sent again for the new columns.
+TEST_F(FftProcessorDialog, TheFrequencySliderZoomsTheGraph) {
+  filter_->SetParameterValueById(22, 1.0f);  // linear frequencies
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    HV_Slider* x = g.Slider(0);
+    HV_Slider* y = g.Slider(1);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    ASSERT_TRUE(IsWindowVisible(x->GetSafeHwnd()));
+    ASSERT_TRUE(IsWindowVisible(y->GetSafeHwnd()));
+    RECT plot = g.PlotRect(), bar{};
+    GetWindowRect(x->GetSafeHwnd(), &bar);
+    ScreenToClient(g.GetSafeHwnd(), reinterpret_cast<POINT*>(&bar));
+    EXPECT_GE(bar.top, plot.bottom - 1) << "the slider lies below the plot";
+    double x0 = 0, x1 = 0;
+    g.GetWholeRange(0, &x0, &x1);
+    const int before = g.LastCount();
+    ASSERT_GT(before, 0);
+    const int h = x->HandleWidth();
+    ui::testing::Drag(x->GetSafeHwnd(), POINT{h / 2, 8}, POINT{h / 2 + x->StepCount() / 2, 8});
+    ui::testing::Pump();
+    double lo = 0, hi = 0;
+    g.GetVisibleRange(0, &lo, &hi);
+    EXPECT_NEAR(lo, x0 + (x1 - x0) / 2, (x1 - x0) / 50);
+    EXPECT_DOUBLE_EQ(hi, x1);
+    // The curve came again for the zoomed columns: its row at the left
+    // edge is the flat filter's.
+    EXPECT_EQ(g.LastCount(), before);
+    EXPECT_EQ(static_cast<int>(g.Points(0)[0].row), g.ValueToPixelY(1.0, 1.0f));
+  });
+}
+
+// The wheel reaches the dialog through the control with the focus; over
+// the graph it zooms the graph, elsewhere it leaves the graph alone.
+TEST_F(FftProcessorDialog, TheWheelOverTheGraphZoomsItWhicheverControlHasTheFocus) {
+  filter_->SetParameterValueById(22, 1.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    SetFocus(GetDlgItem(dlg, D::kPresetList));
+    RECT r{};
+    GetWindowRect(g.GetSafeHwnd(), &r);
+    const struct {
+      POINT at;
+      bool zooms;
+    } cases[] = {{{r.left - 5, r.top + 5}, false}, {{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true}};
+    for (const auto& c : cases) {
+      double a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+      g.GetVisibleRange(0, &a0, &b0);
+      SendMessage(dlg, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(c.at.x, c.at.y));
+      g.GetVisibleRange(0, &a1, &b1);
+      EXPECT_EQ(b1 - a1 < b0 - a0, c.zooms) << c.at.x;
+    }
+  });
+}
+
 TEST_F(FftProcessorDialog, TheWheelZoomsAboutThePointerAndScrollsTheFrequencies) {
   filter_->SetParameterValueById(22, 1.0f);
   filter_->SetParameterValueById(23, 1.0f);
@@ -1289,8 +1347,9 @@ TEST_F(FftProcessorDialog, TheScaleStripsNumberTheGridAndNameTheAxes) {
   Edit([&](HWND dlg, CDSP9& d) {
     HV_Freehand& g = d.graph();
     HWND gw = g.GetSafeHwnd();
-    RECT c{};
-    GetClientRect(gw, &c);
+    // The plot's last column and row (the sliders lie beyond them).
+    const RECT plot = g.PlotRect();
+    const RECT c{plot.left, plot.top, plot.right - 1, plot.bottom - 1};
     QImage shot = ui::testing::Snapshot(gw);
     // 1250 Hz apart on the linear axis, each as "%2.0f".
     const std::vector<std::string> xs = g.AxisNumbers(0);

@@ -4,7 +4,8 @@
 # effects rack... shows the rack, EDIT of its sound-clone module opens "FFT
 # Filter Realtime", and pen 1 draws the filter curve with the mouse from
 # 0 dB above about 600 Hz down to the graph's floor and along it to the
-# right. The curve shows where it was drawn; OK, the rack's X and Process >
+# right. The curve shows where it was drawn, Ctrl+wheel zooms it with the
+# slider following; OK, the rack's X and Process >
 # Effects > Apply all real-time effects write the filter into the file:
 # the 9 kHz tone falls by at least 40 dB while the 300 Hz tone keeps its
 # level within 0.5 dB. Undo gives back the file's samples exactly.
@@ -33,9 +34,10 @@ j_wait_window '^FFT Filter Realtime' || j_fail "EDIT opened no FFT filter (windo
 sleep 1
 read -r fx fy _ _ <<<"$(j_window_rect '^FFT Filter Realtime')"
 j_grab dialog
-# The curve window in the dialog: 0 dB lies 41 rows below its top, the
-# frequencies run logarithmically from left to right.
-gx=$((fx + 16)) gy=$((fy + 114)) gw=538 gh=285
+# The plot of the curve window in the dialog (its zoom sliders lie right of
+# and below it): 0 dB lies 41 rows below its top, the frequencies run
+# logarithmically from left to right.
+gx=$((fx + 16)) gy=$((fy + 114)) gw=522 gh=269
 [ "$(j_count dialog $((gx + 20)) $((gy + 36)) 200 10 255,0,0)" -gt 150 ] ||
   j_fail "the flat filter curve does not show at 0 dB"
 xdotool mousemove $((gx + gw * 55 / 100)) $((gy + 41)) mousedown 1
@@ -56,6 +58,15 @@ j_grab drawn
   j_fail "the drawn curve does not show along the floor"
 [ "$(j_count drawn $((gx + gw * 75 / 100)) $((gy + 36)) $((gw * 20 / 100)) 10 255,0,0)" -eq 0 ] ||
   j_fail "right of the stroke the curve still shows at 0 dB"
+# Two Ctrl+wheel notches over the plot zoom the frequencies about the
+# pointer: the picture changes and the slider below shows the narrower
+# part; the filter stays as drawn.
+xdotool mousemove $((gx + gw * 80 / 100)) $((gy + 100))
+xdotool keydown ctrl click 4 click 4 keyup ctrl
+sleep 0.8
+j_grab zoomed
+[ "$(j_differs drawn "$gx" "$gy" "$gw" "$gh" zoomed)" -gt 300 ] || j_fail "Ctrl+wheel did not zoom the graph"
+[ "$(j_differs drawn "$gx" $((gy + gh + 1)) "$gw" 14 zoomed)" -gt 20 ] || j_fail "the frequency slider did not follow the zoom"
 j_click $((fx + 604)) $((fy + 462))  # OK
 j_wait_no_window '^FFT Filter' || j_fail "OK did not close the FFT filter"
 sleep 0.5
