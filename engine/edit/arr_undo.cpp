@@ -1,5 +1,6 @@
 #include "engine/edit/arr_undo.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -158,7 +159,10 @@ bool RefreshStandingSnapshot(ProjektInfo* p) {
     depth = limit;
   }
   if (s == nullptr) return false;
-  if (ProjektInfo* replaced = ListNextAs(s)) DeleteUndoProjekt(replaced, p, 0);
+  if (ProjektInfo* replaced = ListNextAs(s)) {
+    CarryFileTempoWaves(replaced, s);
+    DeleteUndoProjekt(replaced, p, 0);
+  }
   std::memcpy(s->pi_UndoName, name, sizeof name);
   s->pi_UndoKeep = keep;
   SetSnapshotWaveStepLinks(s, std::move(links));
@@ -216,9 +220,17 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
 void ArrangementEditStep::Let() {
   if (project_ != nullptr) HoldUndoSnapshotView(project_, false);
   project_ = nullptr;
+  fileTempoWaves_.clear();
 }
 
 bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) { return Begin(arrangement); }
+
+void ArrangementEditStep::KeepFileTempo(ProjektInfo* wave) {
+  if (project_ == nullptr || wave == nullptr) return;
+  if (std::find(fileTempoWaves_.begin(), fileTempoWaves_.end(), wave) != fileTempoWaves_.end()) return;
+  fileTempoWaves_.push_back(wave);
+  AddFileTempoToSnapshot(GetUndoSnapshotAt(project_, project_->pi_UndoPosition), wave);
+}
 
 void ArrangementEditStep::OnRollBack(std::function<void()> undo) {
   if (project_ != nullptr && undo) rollbacks_.push_back(std::move(undo));
@@ -273,6 +285,8 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
     Fail(nullptr);
     return false;
   }
+  for (ProjektInfo* wave : fileTempoWaves_)
+    if (IsValidPhysicalPI(wave) != 0) AddFileTempoToSnapshot(s, wave);
   NameStep(s, text);
   Let();
   rollbacks_.clear();
