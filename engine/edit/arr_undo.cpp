@@ -221,6 +221,7 @@ void ArrangementEditStep::Let() {
   if (project_ != nullptr) HoldUndoSnapshotView(project_, false);
   project_ = nullptr;
   fileTempoWaves_.clear();
+  addedToStanding_.clear();
 }
 
 bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) { return Begin(arrangement); }
@@ -229,7 +230,16 @@ void ArrangementEditStep::KeepFileTempo(ProjektInfo* wave) {
   if (project_ == nullptr || wave == nullptr) return;
   if (std::find(fileTempoWaves_.begin(), fileTempoWaves_.end(), wave) != fileTempoWaves_.end()) return;
   fileTempoWaves_.push_back(wave);
-  AddFileTempoToSnapshot(GetUndoSnapshotAt(project_, project_->pi_UndoPosition), wave);
+  if (AddFileTempoToSnapshot(GetUndoSnapshotAt(project_, project_->pi_UndoPosition), wave))
+    addedToStanding_.push_back(wave);
+}
+
+void ArrangementEditStep::LetFileTempoOfStanding() {
+  if (project_ != nullptr) {
+    const ProjektInfo* standing = GetUndoSnapshotAt(project_, project_->pi_UndoPosition);
+    for (const ProjektInfo* wave : addedToStanding_) RemoveFileTempoFromSnapshot(standing, wave);
+  }
+  addedToStanding_.clear();
 }
 
 void ArrangementEditStep::OnRollBack(std::function<void()> undo) {
@@ -296,12 +306,14 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
 int ArrangementEditStep::Fail(const char* message) {
   if (project_ == nullptr) return 0;
   const int back = RollBack();
+  LetFileTempoOfStanding();
   Let();
   if (message != nullptr && *message != 0) ShowMessageText(message, 0x10);
   return back;
 }
 
 void ArrangementEditStep::Discard() {
+  LetFileTempoOfStanding();
   Let();
   rollbacks_.clear();
 }

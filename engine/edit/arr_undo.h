@@ -85,7 +85,9 @@ class ArrangementEditStep {
   ProjektInfo* project_ = nullptr;
   bool keepOne_ = false;  // undo off: one snapshot kept for the run
   std::vector<std::function<void()>> rollbacks_;
+  void LetFileTempoOfStanding();  // a step that took none: the snapshot before keeps no more waves
   std::vector<ProjektInfo*> fileTempoWaves_;
+  std::vector<ProjektInfo*> addedToStanding_;
 };
 
 // Takes a snapshot after a change outside a frame (a command whose every

@@ -62,14 +62,22 @@ void StoreFileTempoInSnapshot(const ProjektInfo* project, ProjektInfo* snapshot)
   Kept().erase(snapshot);
   // Without its wave (not linked yet, closed) a view's snapshot keeps no
   // wave record: applied, it leaves the wave alone.
-  if (ProjektInfo* wave = FileTempoWaveOf(project)) AddFileTempoToSnapshot(snapshot, wave);
+  if (ProjektInfo* wave = FileTempoWaveOf(project)) (void)AddFileTempoToSnapshot(snapshot, wave);
 }
 
-void AddFileTempoToSnapshot(ProjektInfo* snapshot, ProjektInfo* wave) {
-  if (snapshot == nullptr || wave == nullptr) return;
+bool AddFileTempoToSnapshot(ProjektInfo* snapshot, ProjektInfo* wave) {
+  if (snapshot == nullptr || wave == nullptr) return false;
   std::vector<WaveTempo>& kept = Kept()[snapshot];
-  if (std::any_of(kept.begin(), kept.end(), [&](const WaveTempo& w) { return Open(w) == wave; })) return;
+  if (std::any_of(kept.begin(), kept.end(), [&](const WaveTempo& w) { return Open(w) == wave; })) return false;
   kept.push_back(Take(wave));
+  return true;
+}
+
+void RemoveFileTempoFromSnapshot(const ProjektInfo* snapshot, const ProjektInfo* wave) {
+  const auto it = Kept().find(snapshot);
+  if (it == Kept().end()) return;
+  std::erase_if(it->second, [&](const WaveTempo& w) { return w.wave == wave; });
+  if (it->second.empty()) Kept().erase(it);
 }
 
 void ApplyFileTempoOfSnapshot(ProjektInfo* project, const ProjektInfo* snapshot) {
@@ -105,7 +113,7 @@ void CarryFileTempoWaves(const ProjektInfo* from, ProjektInfo* to) {
   if (kept == nullptr || to == nullptr) return;
   const std::vector<WaveTempo> waves = *kept;  // `to` may grow the map
   for (const WaveTempo& w : waves)
-    if (ProjektInfo* wave = Open(w)) AddFileTempoToSnapshot(to, wave);
+    if (ProjektInfo* wave = Open(w)) (void)AddFileTempoToSnapshot(to, wave);
 }
 
 void ForgetFileTempoOf(const ProjektInfo* snapshot) { Kept().erase(snapshot); }

@@ -18,9 +18,10 @@ namespace rx {
 // into the snapshot being taken.
 void StoreFileTempoInSnapshot(const ProjektInfo* project, ProjektInfo* snapshot);
 
-// The snapshot keeps the wave's record and tempo as they are now too
-// (nothing when it keeps them already).
-void AddFileTempoToSnapshot(ProjektInfo* snapshot, ProjektInfo* wave);
+// The snapshot keeps the wave's record and tempo as they are now too;
+// false when it keeps them already (or cannot). Remove undoes an add.
+bool AddFileTempoToSnapshot(ProjektInfo* snapshot, ProjektInfo* wave);
+void RemoveFileTempoFromSnapshot(const ProjektInfo* snapshot, const ProjektInfo* wave);
 
 // Puts the snapshot's records back: the project's own, and those of the
 // waves it keeps that are still open. (The project's pi_Tempo the snapshot

@@ -514,6 +514,24 @@ TEST_F(ArrangementStateTest, AStepGivesBackTheFileTempoOfTheWavesItNamed) {
   EXPECT_EQ(record(), before);
   RedoProjektStep(p);
   EXPECT_EQ(record(), found);
+  // A step that named a wave and then changed nothing leaves no hold on
+  // it: a later change of that wave outside the arrangement stays through
+  // the arrangement's undo and redo.
+  ProjektInfo* other = Wave("other.rap", 10 * kSecond);
+  ASSERT_NE(other, nullptr);
+  other->pi_Tempo = 70.0;
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.Begin(p));
+    step.KeepFileTempo(other);
+    step.Discard();
+  }
+  other->pi_Tempo = 55.0;
+  other->pi_LoopInfo[16] = 55;
+  UndoProjektStep(p, 1);
+  RedoProjektStep(p);
+  EXPECT_EQ(other->pi_Tempo, 55.0);
+  EXPECT_EQ(other->pi_LoopInfo[16], 55);
 }
 
 // Steps that ask for the 20000 ms rule merge only inside the window, also
