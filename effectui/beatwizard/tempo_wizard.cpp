@@ -131,6 +131,8 @@ float RunTempoWizard(ProjektInfo* wave, ProjektInfo* arrangement, bool quickStar
   if (view) periphery::ReplaceMarkers(arrangement, wave);
   ArrangementEditStep step;
   const bool undoable = arrangement != nullptr && step.BeginWithMarkers(arrangement);
+  // The file tempo the actions give the wave goes back with the step.
+  if (undoable) step.KeepFileTempo(wave);
 
   const RangeInfo keptRange = wave->pi_RangeInfo;
   wave->pi_RangeInfo.ri_Left = 0;

@@ -1,5 +1,6 @@
 #include "engine/edit/arr_undo.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -158,7 +159,10 @@ bool RefreshStandingSnapshot(ProjektInfo* p) {
     depth = limit;
   }
   if (s == nullptr) return false;
-  if (ProjektInfo* replaced = ListNextAs(s)) DeleteUndoProjekt(replaced, p, 0);
+  if (ProjektInfo* replaced = ListNextAs(s)) {
+    CarryFileTempoWaves(replaced, s);
+    DeleteUndoProjekt(replaced, p, 0);
+  }
   std::memcpy(s->pi_UndoName, name, sizeof name);
   s->pi_UndoKeep = keep;
   SetSnapshotWaveStepLinks(s, std::move(links));
@@ -216,9 +220,27 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
 void ArrangementEditStep::Let() {
   if (project_ != nullptr) HoldUndoSnapshotView(project_, false);
   project_ = nullptr;
+  fileTempoWaves_.clear();
+  addedToStanding_.clear();
 }
 
 bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) { return Begin(arrangement); }
+
+void ArrangementEditStep::KeepFileTempo(ProjektInfo* wave) {
+  if (project_ == nullptr || wave == nullptr) return;
+  if (std::find(fileTempoWaves_.begin(), fileTempoWaves_.end(), wave) != fileTempoWaves_.end()) return;
+  fileTempoWaves_.push_back(wave);
+  if (AddFileTempoToSnapshot(GetUndoSnapshotAt(project_, project_->pi_UndoPosition), wave))
+    addedToStanding_.push_back(wave);
+}
+
+void ArrangementEditStep::LetFileTempoOfStanding() {
+  if (project_ != nullptr) {
+    const ProjektInfo* standing = GetUndoSnapshotAt(project_, project_->pi_UndoPosition);
+    for (const ProjektInfo* wave : addedToStanding_) RemoveFileTempoFromSnapshot(standing, wave);
+  }
+  addedToStanding_.clear();
+}
 
 void ArrangementEditStep::OnRollBack(std::function<void()> undo) {
   if (project_ != nullptr && undo) rollbacks_.push_back(std::move(undo));
@@ -273,6 +295,8 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
     Fail(nullptr);
     return false;
   }
+  for (ProjektInfo* wave : fileTempoWaves_)
+    if (IsValidPhysicalPI(wave) != 0) AddFileTempoToSnapshot(s, wave);
   NameStep(s, text);
   Let();
   rollbacks_.clear();
@@ -282,12 +306,14 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
 int ArrangementEditStep::Fail(const char* message) {
   if (project_ == nullptr) return 0;
   const int back = RollBack();
+  LetFileTempoOfStanding();
   Let();
   if (message != nullptr && *message != 0) ShowMessageText(message, 0x10);
   return back;
 }
 
 void ArrangementEditStep::Discard() {
+  LetFileTempoOfStanding();
   Let();
   rollbacks_.clear();
 }

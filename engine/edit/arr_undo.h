@@ -60,6 +60,11 @@ class ArrangementEditStep {
   // changed and must put back on failure (a wave project's range step, a
   // file moved); run newest first before the snapshot is re-applied.
   void OnRollBack(std::function<void()> undo);
+  // A wave whose tempo record (its file tempo) the command changes: the
+  // snapshot before keeps the record as it is now, the step's snapshot the
+  // record the command leaves, so that undo, redo and a failure put it
+  // back. Call after Begin.
+  void KeepFileTempo(ProjektInfo* wave);
   // Records the snapshot after the change under the step's text. false when
   // the snapshot could not be made: the arrangement then went back to the
   // state before (as Fail, with the pool's report) and took no step.
@@ -80,6 +85,9 @@ class ArrangementEditStep {
   ProjektInfo* project_ = nullptr;
   bool keepOne_ = false;  // undo off: one snapshot kept for the run
   std::vector<std::function<void()>> rollbacks_;
+  void LetFileTempoOfStanding();  // a step that took none: the snapshot before keeps no more waves
+  std::vector<ProjektInfo*> fileTempoWaves_;
+  std::vector<ProjektInfo*> addedToStanding_;
 };
 
 // Takes a snapshot after a change outside a frame (a command whose every

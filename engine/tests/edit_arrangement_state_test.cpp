@@ -458,6 +458,82 @@ TEST_F(ArrangementStateTest, UndoAndRedoGiveBackTheTracksRoutingAndFlags) {
   EXPECT_EQ(t->si_MixSettings.surround.bytes[8], static_cast<uint8_t>(placeBefore + 77));
 }
 
+// A step that named a wave whose tempo record it changes (the tempo
+// wizard's file tempo of an object's wave) gives the record and the tempo
+// back on undo and on a failure, and again on redo; a later step of the
+// arrangement that names no wave leaves them as they are, and a change of
+// the record outside any step is taken into the standing snapshot.
+TEST_F(ArrangementStateTest, AStepGivesBackTheFileTempoOfTheWavesItNamed) {
+  ProjektInfo* p = Vip(1);
+  Put(p, 0, 0, 5 * kSecond);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  const auto record = [&] { return std::vector<uint8_t>(wave_->pi_LoopInfo, wave_->pi_LoopInfo + 24); };
+  const auto setTempo = [&](uint8_t tempo) {
+    wave_->pi_LoopInfo[16] = tempo;
+    wave_->pi_Tempo = tempo;
+  };
+  setTempo(90);
+  const std::vector<uint8_t> before = record();
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.Begin(p));  // the 90 goes into the standing snapshot
+    step.KeepFileTempo(wave_);
+    setTempo(120);
+    ASSERT_TRUE(step.Commit({0, "Tempo wizard"}));
+  }
+  const std::vector<uint8_t> after = record();
+  {
+    ArrangementEditStep step;  // names no wave
+    ASSERT_TRUE(step.Begin(p));
+    Put(p, 0, 6 * kSecond, 7 * kSecond);
+    ASSERT_TRUE(step.Commit({0, "Put"}));
+  }
+  UndoProjektStep(p, 1);
+  EXPECT_EQ(record(), after);
+  EXPECT_EQ(wave_->pi_Tempo, 120.0);
+  UndoProjektStep(p, 1);
+  EXPECT_EQ(record(), before);
+  EXPECT_EQ(wave_->pi_Tempo, 90.0);
+  RedoProjektStep(p);
+  EXPECT_EQ(record(), after);
+  EXPECT_EQ(wave_->pi_Tempo, 120.0);
+  // Changed without a step, the record is what the next step finds, and a
+  // step that fails half way puts that back.
+  setTempo(100);
+  const std::vector<uint8_t> found = record();
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.Begin(p));
+    step.KeepFileTempo(wave_);
+    setTempo(60);
+    EXPECT_EQ(step.Fail(nullptr), 1);
+  }
+  EXPECT_EQ(record(), found);
+  EXPECT_EQ(wave_->pi_Tempo, 100.0);
+  UndoProjektStep(p, 1);
+  EXPECT_EQ(record(), before);
+  RedoProjektStep(p);
+  EXPECT_EQ(record(), found);
+  // A step that named a wave and then changed nothing leaves no hold on
+  // it: a later change of that wave outside the arrangement stays through
+  // the arrangement's undo and redo.
+  ProjektInfo* other = Wave("other.rap", 10 * kSecond);
+  ASSERT_NE(other, nullptr);
+  other->pi_Tempo = 70.0;
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.Begin(p));
+    step.KeepFileTempo(other);
+    step.Discard();
+  }
+  other->pi_Tempo = 55.0;
+  other->pi_LoopInfo[16] = 55;
+  UndoProjektStep(p, 1);
+  RedoProjektStep(p);
+  EXPECT_EQ(other->pi_Tempo, 55.0);
+  EXPECT_EQ(other->pi_LoopInfo[16], 55);
+}
+
 // Steps that ask for the 20000 ms rule merge only inside the window, also
 // over a curve point a damaged file gave a NaN (it still equals its copy
 // in the standing snapshot, so no extra step comes between).
