@@ -99,8 +99,11 @@ struct Source {
 
 // Envelope values to field units.
 void FieldPosition(double vx, double vy, float* out) {
-  out[0] = static_cast<float>(std::trunc((32768.0 - vx) / 65536.0 * kFieldWidth));
-  out[1] = static_cast<float>(std::trunc(kFieldHeight - (vy + 32768.0) / 65536.0 * kFieldHeight));
+  // Damaged values far outside the envelope range stay far outside the
+  // field, within what a field word holds.
+  const auto field = [](double v) { return static_cast<float>(std::isnan(v) ? 0.0 : std::clamp(std::trunc(v), -1.0e6, 1.0e6)); };
+  out[0] = field((32768.0 - vx) / 65536.0 * kFieldWidth);
+  out[1] = field(kFieldHeight - (vy + 32768.0) / 65536.0 * kFieldHeight);
 }
 
 struct Automation {
