@@ -612,8 +612,10 @@ TEST_F(SurroundMix, NoAllocationInABlock) {
       Lane(o, 8, {{0, 0.0f}}, true);
     }
   }
+  for (const bool floatEngine : {false, true})
   for (const int frames : {64, 500, 1024, 4096}) {
-    SCOPED_TRACE(frames);
+    SCOPED_TRACE(std::to_string(frames) + (floatEngine ? " float" : " 16-bit"));
+    SetProgramProcessesInFloat(floatEngine);
     AudioOutUnit& u = Unit(a, frames);
     MixMultitrackBuffer(&u, 0, 0);
     DspAllocProbe probe;
