@@ -439,6 +439,26 @@ TEST_F(SurroundMix, NewTracksCarryTheirSetUps) {
   EXPECT_NE(SurroundExtraOf(os), nullptr);
 }
 
+// Each project keeps a layout of its own; the mix, asking for one a
+// project has not made, is given the default and makes none.
+TEST_F(SurroundMix, EveryProjectHasItsOwnLayout) {
+  ProjektInfo* a = Arr(1, 1000);
+  ProjektInfo* b = Arrangement("other", 1, 44100, 1000);
+  const SpeakerLayout* before = FindSpeakerLayout(b);
+  ASSERT_NE(before, nullptr);
+  EXPECT_STREQ(before->layoutName, "5_1 ITU");
+  SpeakerLayout* la = GetSpeakerLayout(a);
+  SpeakerLayout* lb = GetSpeakerLayout(b);
+  ASSERT_NE(la, nullptr);
+  ASSERT_NE(la, lb);
+  EXPECT_EQ(GetSpeakerLayout(a), la);
+  EXPECT_EQ(FindSpeakerLayout(a), la);
+  la->iconX[0] = 100;
+  EXPECT_EQ(lb->iconX[0], 220);
+  EXPECT_EQ(FindSpeakerLayout(nullptr)->iconX[0], 220);
+  EXPECT_EQ(GetSpeakerLayout(nullptr), nullptr);
+}
+
 // Front centre in panning-law mode, "Stereo Thru": L' = R' = 0.35 (L + R)
 // at every play-buffer size, with the track's pan word out of the game.
 TEST_F(SurroundMix, FrontCentreIsTheSharedCentre) {
