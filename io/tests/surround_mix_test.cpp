@@ -525,6 +525,12 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
     MixEnv().bounceBits = 0;
     return f;
   };
+  // The mix writes none of what the panner shows.
+  s->resultDb[kC][0] = 12.5f;
+  s->autoLength = 7;
+  (void)run(0, 64);
+  EXPECT_EQ(s->resultDb[kC][0], 12.5f);
+  EXPECT_EQ(s->autoLength, 7);
   // Panning law, rear centre: the front pass is silent, the rear pass S2 x input.
   s->pannerMode = 1;
   s->sourceX[0] = 500;
@@ -543,9 +549,10 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   // Automation on with empty envelopes: the set-up's own place all through.
   s->sourceX[0] = 300;
   s->sourceY[0] = 400;
+  // Each run from a fresh rear filter.
+  ResetSurroundTrackEq(a, t);
   const std::vector<float> still = run(0, 5000);
   t->si_MixFlags |= kTrackSurroundAutomation;
-  ResetSurroundTrackEq(a, t);
   ResetSurroundTrackEq(a, t);
   const std::vector<float> automated = run(0, 5000);
   t->si_MixFlags &= ~kTrackSurroundAutomation;
