@@ -55,11 +55,9 @@ void PlainFrames(float* f, rx::SurroundExtra* e, const rx::SurroundGains& g, con
     const double t = end != nullptr ? static_cast<double>(i) / kFrames : 0.0;
     const double ll = a.ll + (b.ll - a.ll) * t, rl = a.rl + (b.rl - a.rl) * t, lr = a.lr + (b.lr - a.lr) * t,
                  rr = a.rr + (b.rr - a.rr) * t, s = a.s + (b.s - a.s) * t;
-    float sl = f[2 * i] + f[2 * i + 1], sr = sl;
-    for (int k = 0; k < 4; ++k) {
-      sl = rx::dsp::RunEqSection(e->sections[k], e->bands[k].type, 0, sl);
-      sr = rx::dsp::RunEqSection(e->sections[k], e->bands[k].type, 1, sr);
-    }
+    float sl = f[2 * i] + f[2 * i + 1];
+    for (int k = 0; k < 4; ++k) sl = rx::dsp::RunEqSection(e->sections[k], e->bands[k].type, 0, sl);
+    const float sr = sl;
     const double l = f[2 * i], r = f[2 * i + 1];
     if (end == nullptr) {
       const float fl = static_cast<float>(ll), frl = static_cast<float>(rl), flr = static_cast<float>(lr),
