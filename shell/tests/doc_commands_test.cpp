@@ -182,7 +182,9 @@ bool IsBuiltRackCommand(uint32_t id) {
 }
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
-bool IsBuiltSurroundCommand(uint32_t id) { return id == 42027 || id == 42040 || id == 42044; }
+bool IsBuiltSurroundCommand(uint32_t id) {
+  return id == 42027 || id == 42040 || id == 42044 || id == 33796 || id == 42332;
+}
 // Convolution, the acoustics simulator, the comb filter bank, the lane list,
 // the parametric equaliser and the tempo wizard open their dialogs (or
 // refuse what they cannot work on with a message of their own).
