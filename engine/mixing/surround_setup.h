@@ -36,7 +36,7 @@ inline constexpr PositionCode kPositionLfe = 0x1000000;
          (static_cast<uint32_t>(static_cast<uint8_t>(static_cast<int8_t>(yPercent))) << 8);
 }
 
-// One per multitrack project; copied whole with the project.
+// One per multitrack project, kept beside the project records (GetSpeakerLayout).
 struct SpeakerLayout {
   int32_t surroundOutput;      // non-zero: the whole project plays through the layout
   int32_t mainSpeakerCount;    // speakers with a place

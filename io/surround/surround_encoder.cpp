@@ -13,10 +13,17 @@ constexpr double kShare = 0.7;
 
 int16_t Saturate(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32767, 32767)); }
 
-void RunFilter(SurroundExtra* filter, float* sig, int32_t count) {
-  dsp::EqFilterSection* sections[4] = {&filter->sections[0], &filter->sections[1], &filter->sections[2],
-                                       &filter->sections[3]};
-  ProcessEQBandsFloat(sections, filter->bands, 4, sig, count, 2, 0.0f);
+dsp::EqFilterSection* const* Sections(SurroundExtra* filter, dsp::EqFilterSection* (&out)[4]) {
+  for (int b = 0; b < 4; ++b) out[b] = &filter->sections[b];
+  return out;
+}
+
+// Both channels of the rear channel carry the same sum, so the bands run
+// once, over the sum laid out as one channel at the start of `sig`, which
+// is then spread to both channels (from the end, in place).
+template <class T>
+void SpreadMono(T* sig, int32_t count) {
+  for (int32_t i = count - 1; i >= 0; --i) sig[2 * i] = sig[2 * i + 1] = sig[i];
 }
 
 // The rear coefficient of a pass: S, or in a static rear pass S / 0.7.
@@ -47,26 +54,57 @@ EncoderCoefficients SurroundEncoderCoefficients(const float* g) {
 
 void MakeSurroundChannel(SurroundExtra* filter, const float* frames, float* sig, int32_t count) {
   if (count <= 0 || frames == nullptr || sig == nullptr) return;
+  if (filter == nullptr) {
+    for (int32_t i = 0; i < count; ++i) sig[2 * i] = sig[2 * i + 1] = frames[2 * i] + frames[2 * i + 1];
+    return;
+  }
   bool silent = true;
   for (int32_t i = 0; i < count; ++i) {
     const float m = frames[2 * i] + frames[2 * i + 1];
-    sig[2 * i] = sig[2 * i + 1] = m;
+    sig[i] = m;
     silent = silent && std::fabs(m) <= 1e-30f;
   }
-  if (filter != nullptr && !silent) RunFilter(filter, sig, count);
+  if (filter != nullptr && !silent) {
+    // Sample by sample through all four bands: each band's recurrence
+    // waits on its previous sample, and four of them side by side keep the
+    // processor busy where one band after the other would not.
+    int32_t types[4];
+    dsp::EqFilterSection* runs[4];
+    int n = 0;
+    for (int b = 0; b < 4; ++b) {
+      const dsp::EqBandParams& band = filter->bands[b];
+      if (band.type == dsp::EQ_LOW_PASS || band.type == dsp::EQ_HIGH_PASS || band.gain != 0.0f) {
+        types[n] = band.type;
+        runs[n++] = &filter->sections[b];
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      float x = sig[i];
+      for (int b = 0; b < n; ++b) x = dsp::RunEqSection(*runs[b], types[b], 0, x);
+      sig[i] = x;
+    }
+  }
+  SpreadMono(sig, count);
 }
 
 void MakeSurroundChannel16(SurroundExtra* filter, const int16_t* frames, int16_t* sig, int32_t count) {
   if (count <= 0 || frames == nullptr || sig == nullptr) return;
+  if (filter == nullptr) {
+    for (int32_t i = 0; i < count; ++i) {
+      sig[2 * i] = sig[2 * i + 1] = Saturate(static_cast<int32_t>(frames[2 * i]) + frames[2 * i + 1]);
+    }
+    return;
+  }
   bool silent = true;
   for (int32_t i = 0; i < count; ++i) {
-    sig[2 * i] = sig[2 * i + 1] = Saturate(static_cast<int32_t>(frames[2 * i]) + frames[2 * i + 1]);
+    sig[i] = Saturate(static_cast<int32_t>(frames[2 * i]) + frames[2 * i + 1]);
     silent = silent && frames[2 * i] == -frames[2 * i + 1];
   }
-  if (filter == nullptr || silent) return;
-  dsp::EqFilterSection* sections[4] = {&filter->sections[0], &filter->sections[1], &filter->sections[2],
-                                       &filter->sections[3]};
-  ProcessEQBands16(sections, filter->bands, 4, sig, count, 2, 0.0f);
+  if (filter != nullptr && !silent) {
+    dsp::EqFilterSection* sections[4];
+    ProcessEQBands16(Sections(filter, sections), filter->bands, 4, sig, count, 1, 0.0f);
+  }
+  SpreadMono(sig, count);
 }
 
 void ApplySurroundGains(float* f, const float* sig, int32_t count, const SurroundGains& folded, SurroundPass pass) {

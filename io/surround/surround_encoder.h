@@ -34,9 +34,10 @@ struct EncoderCoefficients {
 };
 [[nodiscard]] EncoderCoefficients SurroundEncoderCoefficients(const float* folded);
 
-// The rear channel of `frames` frames: L + R in both channels of `sig`
-// (16-bit: saturated), then the four bands of `filter` in series (none
-// for null). A silent sum (float: every |L + R| <= 1e-30; 16-bit: every L
+// The rear channel of `frames` frames: L + R (16-bit: saturated) through
+// the four bands of `filter` in series (none for null), in both channels
+// of `sig`. The bands run once over the sum and keep their state in their
+// first channel. A silent sum (float: every |L + R| <= 1e-30; 16-bit: every L
 // == -R) skips the filter, so its state stays.
 void MakeSurroundChannel(SurroundExtra* filter, const float* frames, float* sig, int32_t count);
 void MakeSurroundChannel16(SurroundExtra* filter, const int16_t* frames, int16_t* sig, int32_t count);

@@ -35,6 +35,13 @@ double ReadReal(const platform::IniFile& ini, const std::string& section, const 
 
 std::string SpeakerSection(const SpeakerLayout& layout, int i) { return std::to_string(layout.positionCode[i]); }
 
+// A real of the file as a float field: beyond the float range it is taken
+// at the largest one (a conversion from there would be undefined).
+float AsFloat(double v) {
+  constexpr double kMost = 3.4028234663852886e38;
+  return std::isnan(v) ? static_cast<float>(v) : static_cast<float>(std::clamp(v, -kMost, kMost));
+}
+
 }  // namespace
 
 double SurroundDisplayValue(int kind, double v, int mode, int rate) {
@@ -131,18 +138,18 @@ void LoadSurroundSetup(const SpeakerLayout& layout, const platform::IniFile& ini
   int source = integer("SourceMode", 5);
   if (source < 0 || source > 5) source = 5;
   s->sourceMode = source;
-  s->fadeCurvePara = static_cast<float>(real("FadeCurvePara", "68"));
+  s->fadeCurvePara = AsFloat(real("FadeCurvePara", "68"));
   double width = real("FadeLenght", "40");
   s->sigmaConstFlag = integer("SigmaKonstFlag", 0);
-  s->sigmaConstLevel = static_cast<float>(real("SigmaConstLevel", "4.5"));
-  s->fadeOffset = static_cast<float>(real("FadeOffset", "1.0"));
-  s->centerLevel = static_cast<float>(real("CenterLevel", "1.0"));
-  s->lfeVolume = static_cast<float>(real("LFE-Volume", "1.0"));
+  s->sigmaConstLevel = AsFloat(real("SigmaConstLevel", "4.5"));
+  s->fadeOffset = AsFloat(real("FadeOffset", "1.0"));
+  s->centerLevel = AsFloat(real("CenterLevel", "1.0"));
+  s->lfeVolume = AsFloat(real("LFE-Volume", "1.0"));
   double x = real("XSourcePositionStatic", old ? "1.0" : "0.0");
   double y = real("YSourcePositionStatic", old ? "1.0" : "0.0");
-  s->parallelVectorX = static_cast<float>(ReadReal(ini, kSection, "ParallelVectorX", "200.0", 500));
-  s->parallelVectorY = static_cast<float>(ReadReal(ini, kSection, "ParallelVectorY", "0.0", 500));
-  s->panLawLevel = static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, real("PanLawLevel", "3.0"), mode, 44100));
+  s->parallelVectorX = AsFloat(ReadReal(ini, kSection, "ParallelVectorX", "200.0", 500));
+  s->parallelVectorY = AsFloat(ReadReal(ini, kSection, "ParallelVectorY", "0.0", 500));
+  s->panLawLevel = AsFloat(SurroundInternalValue(kSurroundValuePanLaw, real("PanLawLevel", "3.0"), mode, 44100));
   s->trackFlags = integer("TrackFlags", 0);
   s->lfeOn = integer("LFE-On", 0);
   if (!old) {
@@ -165,13 +172,13 @@ void LoadSurroundSetup(const SpeakerLayout& layout, const platform::IniFile& ini
   for (int i = 0; i < GetSpeakerCount(&layout); ++i) {
     const std::string section = old ? std::string(kSection) : SpeakerSection(layout, i);
     const std::string n = old ? std::to_string(i) : "";
-    s->speakerLevel[i] = static_cast<float>(ReadReal(ini, section, "TrackOffset" + n, "1.0"));
-    s->speakerDelay[i][0] = static_cast<float>(ReadReal(ini, section, "Left-Delay" + n, "0.0"));
-    s->speakerDelay[i][1] = static_cast<float>(ReadReal(ini, section, "Right-Delay" + n, "0.0"));
+    s->speakerLevel[i] = AsFloat(ReadReal(ini, section, "TrackOffset" + n, "1.0"));
+    s->speakerDelay[i][0] = AsFloat(ReadReal(ini, section, "Left-Delay" + n, "0.0"));
+    s->speakerDelay[i][1] = AsFloat(ReadReal(ini, section, "Right-Delay" + n, "0.0"));
     s->channelFlags[i] = ini.GetInt(section, "ChannelFlags" + n, 0);
     if (mode == 3) {
-      s->matrixVolume[i][0] = std::max(0.0f, static_cast<float>(ReadReal(ini, section, "MatrixVolL" + n, "0.0")));
-      s->matrixVolume[i][1] = std::max(0.0f, static_cast<float>(ReadReal(ini, section, "MatrixVolR" + n, "0.0")));
+      s->matrixVolume[i][0] = std::max(0.0f, AsFloat(ReadReal(ini, section, "MatrixVolL" + n, "0.0")));
+      s->matrixVolume[i][1] = std::max(0.0f, AsFloat(ReadReal(ini, section, "MatrixVolR" + n, "0.0")));
     }
   }
 }

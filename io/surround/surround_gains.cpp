@@ -14,6 +14,13 @@ constexpr double kAngleDistance = 273.0;  // 333 - 60
 constexpr double kPanLawX = 1.07;
 constexpr double kPanLawY = 1.11;
 
+// A gain as the float array holds it: a set-up of damaged values may give
+// doubles beyond the float range, taken at its end.
+float AsFloat(double v) {
+  constexpr double kMost = 3.4028234663852886e38;
+  return std::isnan(v) ? static_cast<float>(v) : static_cast<float>(std::clamp(v, -kMost, kMost));
+}
+
 int MainSpeakers(const SpeakerLayout& layout) {
   return std::clamp(layout.mainSpeakerCount, 0, std::min(GetSpeakerCount(&layout), kMaxSpeakers));
 }
@@ -175,8 +182,8 @@ void FillCurve(const SurroundSetup& s, DistanceCurve* curve) {
       const double base = f.r > 0.0 ? (f.r - d) / f.r : 0.0;
       v = s.fadeOffset * std::pow(base, f.e);
     }
-    curve->v[kHalf + j] = static_cast<float>(v);
-    curve->v[kHalf - 1 - j] = static_cast<float>(v);
+    curve->v[kHalf + j] = AsFloat(v);
+    curve->v[kHalf - 1 - j] = AsFloat(v);
   }
 }
 
@@ -221,7 +228,7 @@ void FoldSurroundGains(const SpeakerLayout& l, SurroundGains* gains) {
     }
     ++n[group];
   }
-  const auto mean = [&](int group, int side) { return n[group] > 0 ? static_cast<float>(sum[group][side] / n[group]) : 0.0f; };
+  const auto mean = [&](int group, int side) { return n[group] > 0 ? AsFloat(sum[group][side] / n[group]) : 0.0f; };
   const float fold[10] = {mean(0, 0), mean(0, 1), mean(1, 0), mean(1, 1), mean(2, 0),
                           mean(2, 0), 0.0f,       0.0f,       mean(3, 0), mean(3, 1)};
   std::memcpy(gains->g, fold, sizeof fold);
@@ -271,7 +278,7 @@ void ComputeSurroundGains(const SpeakerLayout& layout, const SurroundSetup& s, i
       if ((s.channelFlags[i] & 1) != 0) g[i] = 0.0;
       else if (s.speakerLevel[i] > 0.00001f) g[i] *= s.speakerLevel[i];
       if (lfeOnly) g[i] = 0.0;
-      const float v = static_cast<float>(g[i]);
+      const float v = AsFloat(g[i]);
       if (s.sourceMode == 5) {
         const double sx = SpeakerX(layout, i);
         if (sx < 0.0) out->g[2 * i] = v, out->g[2 * i + 1] = 0.0f;
@@ -289,13 +296,13 @@ void ComputeSurroundGains(const SpeakerLayout& layout, const SurroundSetup& s, i
     for (int i = 0; i < count; ++i) {
       for (int j = 0; j < 2; ++j) {
         const float v = out->g[2 * i + j];
-        display->resultDb[i][j] = v == 0.0f ? kSurroundZeroDb : static_cast<float>(20.0 * std::log10(std::fabs(v)));
+        display->resultDb[i][j] = v == 0.0f ? kSurroundZeroDb : AsFloat(20.0 * std::log10(std::fabs(v)));
       }
     }
     if (display->curve != nullptr && s.pannerMode != 1) FillCurve(s, display->curve);
   }
   if ((flags & kGainsPanLawBoost) != 0 && s.pannerMode == 1) {
-    const float boost = static_cast<float>(std::pow(10.0, std::fabs(s.panLawLevel) / 20.0));
+    const float boost = AsFloat(std::pow(10.0, std::fabs(s.panLawLevel) / 20.0));
     for (int i = 0; i < 2 * count; ++i) out->g[i] *= boost;
   }
   if ((flags & kGainsFold) != 0) {

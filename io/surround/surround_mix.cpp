@@ -99,8 +99,11 @@ struct Source {
 
 // Envelope values to field units.
 void FieldPosition(double vx, double vy, float* out) {
-  out[0] = static_cast<float>(std::trunc((32768.0 - vx) / 65536.0 * kFieldWidth));
-  out[1] = static_cast<float>(std::trunc(kFieldHeight - (vy + 32768.0) / 65536.0 * kFieldHeight));
+  // Damaged values far outside the envelope range stay far outside the
+  // field, within what a field word holds.
+  const auto field = [](double v) { return static_cast<float>(std::isnan(v) ? 0.0 : std::clamp(std::trunc(v), -1.0e6, 1.0e6)); };
+  out[0] = field((32768.0 - vx) / 65536.0 * kFieldWidth);
+  out[1] = field(kFieldHeight - (vy + 32768.0) / 65536.0 * kFieldHeight);
 }
 
 struct Automation {
@@ -188,7 +191,8 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
                               int64_t start, int64_t end, int type, int mode, int32_t volume) {
   const SpeakerLayout* layout = FindSpeakerLayout(project);
   if (layout == nullptr || buffer == nullptr || end <= start) return 0;
-  SurroundSetup* setup = object != nullptr ? object->ple_Surround : GetTrackSurroundSetup(track);
+  SurroundSetup* setup = object != nullptr ? object->ple_Surround
+                                            : track != nullptr ? GetTrackSurroundSetup(&track->si_MixSettings) : nullptr;
   if (setup == nullptr) return 0;
   const SurroundPass pass = SurroundPassOf(static_cast<uint32_t>(mode));
   Automation a{layout, setup, {}, {}, SurroundPassFlags(pass, object != nullptr), volume / 65535.0 * 16384.0};
@@ -202,7 +206,7 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
     a.x = {laneX, 0.0, 0.0, fade};
     const double y0 = type == 8 ? 32768.0 : -32768.0;
     a.y = {laneY, y0, -y0, fade};
-    setup->editFlags |= kSurroundAutomated;
+    if ((setup->editFlags & kSurroundAutomated) == 0) setup->editFlags |= kSurroundAutomated;
   } else {
     if (track == nullptr) return 0;
     const double vx = std::trunc(32768.0 - setup->sourceX[0] * 65.536);
@@ -222,7 +226,9 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
 void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer, int64_t position, int32_t frames,
                           int32_t offset) {
   const SpeakerLayout* layout = FindSpeakerLayout(project);
-  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  // The set-up as it is: the mix leaves its edit flags to the panner (the
+  // track's own flag says whether the automation runs).
+  SurroundSetup* setup = track != nullptr ? GetTrackSurroundSetup(&track->si_MixSettings) : nullptr;
   if (layout == nullptr || setup == nullptr || buffer == nullptr || frames <= 0 || offset < 0) return;
   float* f = buffer + 2 * static_cast<int64_t>(offset);
   SurroundExtra* meter = Meter(*setup);
@@ -239,8 +245,11 @@ void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer
     (void)ProcessSurroundAutomation(project, track, nullptr, f, position, position + frames, -1,
                                     static_cast<int>(MixEnv().bounceBits.load()));
   } else {
+    // The set-up's own main source: while a movement is recorded that is
+    // where the panner drags it.
+    const float place[2] = {static_cast<float>(setup->sourceX[0]), static_cast<float>(setup->sourceY[0])};
     SurroundGains g;
-    ComputeSurroundGains(*layout, *setup, flags | 0x02, &g, nullptr);
+    ComputeSurroundGains(*layout, *setup, flags | 0x02, &g, nullptr, place);
     StaticFrames(f, frames, g, FilterFor(setup, pass, RateOf(project)), pass);
   }
   if (meter != nullptr) {

@@ -439,6 +439,26 @@ TEST_F(SurroundMix, NewTracksCarryTheirSetUps) {
   EXPECT_NE(SurroundExtraOf(os), nullptr);
 }
 
+// Each project keeps a layout of its own; the mix, asking for one a
+// project has not made, is given the default and makes none.
+TEST_F(SurroundMix, EveryProjectHasItsOwnLayout) {
+  ProjektInfo* a = Arr(1, 1000);
+  ProjektInfo* b = Arrangement("other", 1, 44100, 1000);
+  const SpeakerLayout* before = FindSpeakerLayout(b);
+  ASSERT_NE(before, nullptr);
+  EXPECT_STREQ(before->layoutName, "5_1 ITU");
+  SpeakerLayout* la = GetSpeakerLayout(a);
+  SpeakerLayout* lb = GetSpeakerLayout(b);
+  ASSERT_NE(la, nullptr);
+  ASSERT_NE(la, lb);
+  EXPECT_EQ(GetSpeakerLayout(a), la);
+  EXPECT_EQ(FindSpeakerLayout(a), la);
+  la->iconX[0] = 100;
+  EXPECT_EQ(lb->iconX[0], 220);
+  EXPECT_EQ(FindSpeakerLayout(nullptr)->iconX[0], 220);
+  EXPECT_EQ(GetSpeakerLayout(nullptr), nullptr);
+}
+
 // Front centre in panning-law mode, "Stereo Thru": L' = R' = 0.35 (L + R)
 // at every play-buffer size, with the track's pan word out of the game.
 TEST_F(SurroundMix, FrontCentreIsTheSharedCentre) {
@@ -505,6 +525,12 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
     MixEnv().bounceBits = 0;
     return f;
   };
+  // The mix writes none of what the panner shows.
+  s->resultDb[kC][0] = 12.5f;
+  s->autoLength = 7;
+  (void)run(0, 64);
+  EXPECT_EQ(s->resultDb[kC][0], 12.5f);
+  EXPECT_EQ(s->autoLength, 7);
   // Panning law, rear centre: the front pass is silent, the rear pass S2 x input.
   s->pannerMode = 1;
   s->sourceX[0] = 500;
@@ -523,9 +549,10 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   // Automation on with empty envelopes: the set-up's own place all through.
   s->sourceX[0] = 300;
   s->sourceY[0] = 400;
+  // Each run from a fresh rear filter.
+  ResetSurroundTrackEq(a, t);
   const std::vector<float> still = run(0, 5000);
   t->si_MixFlags |= kTrackSurroundAutomation;
-  ResetSurroundTrackEq(a, t);
   ResetSurroundTrackEq(a, t);
   const std::vector<float> automated = run(0, 5000);
   t->si_MixFlags &= ~kTrackSurroundAutomation;
@@ -612,8 +639,10 @@ TEST_F(SurroundMix, NoAllocationInABlock) {
       Lane(o, 8, {{0, 0.0f}}, true);
     }
   }
+  for (const bool floatEngine : {false, true})
   for (const int frames : {64, 500, 1024, 4096}) {
-    SCOPED_TRACE(frames);
+    SCOPED_TRACE(std::to_string(frames) + (floatEngine ? " float" : " 16-bit"));
+    SetProgramProcessesInFloat(floatEngine);
     AudioOutUnit& u = Unit(a, frames);
     MixMultitrackBuffer(&u, 0, 0);
     DspAllocProbe probe;

@@ -211,8 +211,11 @@ TEST_F(WindowButtons, EachButtonStandsBesideThePanesAndItsPressRunsItsCommand) {
        }},
       {"surround", &g->window[17],
        [&] {
-         ASSERT_EQ(shown_.size(), 1u);
-         EXPECT_NE(shown_[0].find("surround panner"), std::string::npos) << shown_[0];
+         // "Surround mode": the second track plays through the surround panner.
+         EXPECT_TRUE(shown_.empty());
+         SampleInfo* second = GetTrackByIndex(vip, 1);
+         ASSERT_NE(second, nullptr);
+         EXPECT_NE(second->si_MixFlags & kTrackSurround, 0u);
        }},
       {"volume curve", &g->window[18],
        [&] {
