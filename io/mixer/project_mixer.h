@@ -1,0 +1,49 @@
+#pragma once
+// The mixer of an arrangement: a skin-control window of kind 1000 with its
+// head (700), strip area (701), master (702), a spare group and tail (703)
+// sections, and one strip (704) per track holding its volume fader (200),
+// which sets the track's volume word. Wave projects have no mixer. The
+// strips are taken down and built again around every change of the track
+// list, under the playback buffer lock, keeping the controls' links.
+//
+// User-interface thread only.
+#include <memory>
+#include <vector>
+
+#include "io/mixer/link_states.h"
+#include "io/sctrl/sctrl_control.h"
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+
+struct ProjectMixer {
+  ProjektInfo* project = nullptr;
+  SctrlWindow window;
+  SctrlGroup area, head, master, spare, tail;
+  std::vector<std::unique_ptr<SctrlGroup>> strips;  // one per track, in track order
+  std::vector<std::vector<LinkStateEntry>> savedLinks;  // per track, while the strips are down
+};
+
+// Made for an arrangement (null for a wave project or null); a second call
+// returns the mixer the project has.
+ProjectMixer* CreateProjectMixer(ProjektInfo* project);
+void DestroyProjectMixer(ProjektInfo* project);
+[[nodiscard]] ProjectMixer* GetProjectMixer(const ProjektInfo* project);
+// The section 700, 701, 702 or 703 of a mixer window; null for other ids.
+[[nodiscard]] SctrlControl* GetMixerSection(SctrlWindow* window, int id);
+
+// Before and after a change of the track list.
+void TakeDownMixerStrips(ProjektInfo* project);
+int BuildMixerStrips(ProjektInfo* project);
+
+// The track's volume word from a fader position (snapped to unity near
+// 0 dB); the project counts as changed. 1 when the word changed.
+int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position);
+
+// Lays the strips from the first visible one into the strip area and hides
+// the others.
+void LayoutMixerStrips(ProjectMixer* mixer);
+
+}  // namespace rx

@@ -1,0 +1,108 @@
+// The mixer of an arrangement: a strip with a volume fader for every track,
+// none for a wave project, a fader drag that sets the track's volume word
+// (snapped to unity near 0 dB), and links that survive the strips being
+// taken down and built again around a change of the track list.
+#include <gtest/gtest.h>
+
+#include "engine/core/lists.h"
+#include "engine/tests/project_test_util.h"
+#include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+
+namespace rx {
+namespace {
+
+class ProjectMixerTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ResetMixerLayout();
+  }
+  void TearDown() override {
+    for (ProjektInfo* p : made_) DestroyProjectMixer(p);
+    ProjectTest::TearDown();
+  }
+  ProjectMixer* Mixer(ProjektInfo* p) {
+    made_.push_back(p);
+    return CreateProjectMixer(p);
+  }
+  SampleInfo* Track(ProjektInfo* p, int index) {
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++i)
+      if (i == index) return t;
+    return nullptr;
+  }
+  std::vector<ProjektInfo*> made_;
+};
+
+TEST_F(ProjectMixerTest, EveryTrackOfAnArrangementHasAStripAndAWaveHasNoMixer) {
+  ProjektInfo* wave = Wave("wave", 1000);
+  EXPECT_EQ(Mixer(wave), nullptr);
+  ProjektInfo* arr = Arrangement("arr", 8);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Mixer(arr), m) << "one mixer a project";
+  EXPECT_EQ(m->window.sc_kind, SCTRL_MIXER_WINDOW);
+  EXPECT_EQ(m->window.sc_width, 40 + 4 * 120 + 120 + 85) << "head, four pairs of strips, master, tail";
+  EXPECT_EQ(m->window.sc_height, 580);
+  EXPECT_EQ(m->window.sw_strip_count, 8);
+  EXPECT_EQ(GetMixerSection(&m->window, 701), &m->area);
+  EXPECT_EQ(GetMixerSection(&m->window, 704), nullptr);
+  for (int t = 0; t < 8; ++t) {
+    SctrlControl* fader = SctrlFindControl(&m->window, 200, t, 0);
+    ASSERT_NE(fader, nullptr) << t;
+    EXPECT_NEAR(SctrlAsSlider(fader)->sc_value, 90.0 / 110, 1e-9) << "new tracks stand at 0 dB";
+    EXPECT_EQ(fader->sc_rect.left, 40 + 60 * t + 10) << "strips side by side after the head";
+  }
+}
+
+TEST_F(ProjectMixerTest, DraggingAFaderSetsTheTracksVolumeWord) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  auto* fader = SctrlAsSlider(SctrlFindControl(&m->window, 200, 2, 0));
+  ASSERT_NE(fader, nullptr);
+  const int travel = fader->sc_height - fader->sc_geom[2];
+  const int thumbTop = fader->sc_rect.top + int(travel * (1 - fader->sc_value));
+  const int x = fader->sc_rect.left + 5, y = thumbTop + 5;
+  ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+  SctrlHandleMouse(&m->window, x, y + travel / 4, SCTRL_EV_MOVE, 0);
+  SctrlHandleMouse(&m->window, x, y + travel / 4, SCTRL_EV_LUP, 0);
+  const int32_t word = Track(arr, 2)->si_MixSettings.volume;
+  EXPECT_LT(word, 32767);
+  EXPECT_EQ(word, SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(fader->sc_value))));
+  EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, 32767) << "the other tracks stay";
+  EXPECT_NE(arr->pi_Modified, 0);
+  // Close to 0 dB the word is unity exactly.
+  SctrlSetValue(fader, DbToFaderPosition(0.03), SCTRL_SET_NOTIFY);
+  EXPECT_EQ(Track(arr, 2)->si_MixSettings.volume, 32767);
+  SctrlSetValue(fader, 0.0, SCTRL_SET_NOTIFY);
+  EXPECT_EQ(Track(arr, 2)->si_MixSettings.volume, -32768);
+}
+
+TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlControl* a = SctrlFindControl(&m->window, 200, 1, 0);
+  SctrlControl* b = SctrlFindControl(&m->window, 200, 3, 0);
+  SctrlSetLink(a, 73000, SCTRL_LINK_RELATIVE);
+  SctrlSetLink(b, 73000, SCTRL_LINK_RELATIVE);
+  TakeDownMixerStrips(arr);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0), nullptr);
+  EXPECT_EQ(m->window.sw_strip_count, 0);
+  ASSERT_EQ(BuildMixerStrips(arr), 1);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 73000);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 3, 0)->sc_link_mode, SCTRL_LINK_RELATIVE);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 0, 0)->sc_link, 0);
+  // The link still moves both.
+  SctrlControl* again = SctrlFindControl(&m->window, 200, 1, 0);
+  SctrlSetValue(again, SctrlAsSlider(again)->sc_value - 0.1, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+  EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 200, 3, 0))->sc_value, 90.0 / 110 - 0.1, 1e-9);
+}
+
+}  // namespace
+}  // namespace rx
