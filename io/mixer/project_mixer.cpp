@@ -167,7 +167,10 @@ void TakeDownMixerStrips(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT)) return;
   m->savedLinks.clear();
-  for (auto& strip : m->strips) m->savedLinks.push_back(SaveLinkStates(strip.get(), StripSectionTable, kTrackLinkStates, true));
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index)
+    if (size_t(index) < m->strips.size())
+      m->savedLinks[t] = SaveLinkStates(m->strips[size_t(index)].get(), StripSectionTable, kTrackLinkStates, true);
   m->window.sw_options |= SCTRL_OPT_DESTROYING;
   {
     PlayBufferLock refill(1);
@@ -182,19 +185,18 @@ int BuildMixerStrips(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m) return 0;
   SctrlWindow& w = m->window;
-  w.sw_options = (w.sw_options | 0x40) & ~uint32_t(SCTRL_OPT_STRIPS_BUILT);
-  // Links saved by track index: a track deleted meanwhile takes its entry
-  // with it only when the caller says so (RemoveSavedTrackLinks); others
-  // keep theirs by position.
+  w.sw_options = (w.sw_options | 0x40) & ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
-    PlayBufferLock refill(1);
-    m->strips.push_back(MakeStrip(m, index, t));
+    {
+      PlayBufferLock refill(1);
+      m->strips.push_back(MakeStrip(m, index, t));
+    }
+    if (auto saved = m->savedLinks.find(t); saved != m->savedLinks.end())
+      RestoreLinkStates(m->strips.back().get(), saved->second);
   }
   w.sw_options = (w.sw_options | SCTRL_OPT_STRIPS_BUILT) & ~uint32_t(0x40 | SCTRL_OPT_DESTROYING);
   w.sw_strip_count = index;
-  for (size_t i = 0; i < m->strips.size() && i < m->savedLinks.size(); ++i)
-    RestoreLinkStates(m->strips[i].get(), m->savedLinks[i]);
   m->savedLinks.clear();
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);

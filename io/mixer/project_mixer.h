@@ -7,6 +7,7 @@
 // list, under the playback buffer lock, keeping the controls' links.
 //
 // User-interface thread only.
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct ProjectMixer {
   SctrlWindow window;
   SctrlGroup area, head, master, spare, tail;
   std::vector<std::unique_ptr<SctrlGroup>> strips;  // one per track, in track order
-  std::vector<std::vector<LinkStateEntry>> savedLinks;  // per track, while the strips are down
+  // The links of each track's strip while the strips are down, kept by the
+  // track itself, so that a track deleted meanwhile takes its own along.
+  std::map<const SampleInfo*, std::vector<LinkStateEntry>> savedLinks;
 };
 
 // Made for an arrangement (null for a wave project or null); a second call

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
@@ -98,6 +99,20 @@ TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
   EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 73000);
   EXPECT_EQ(SctrlFindControl(&m->window, 200, 3, 0)->sc_link_mode, SCTRL_LINK_RELATIVE);
   EXPECT_EQ(SctrlFindControl(&m->window, 200, 0, 0)->sc_link, 0);
+  // A track deleted between taking down and building keeps the others'
+  // links where they belong.
+  TakeDownMixerStrips(arr);
+  SampleInfo* second = Track(arr, 1);
+  ListRemove(&second->node, &arr->pi_Mode, 0);
+  ASSERT_EQ(BuildMixerStrips(arr), 1);
+  EXPECT_EQ(m->window.sw_strip_count, 3);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 0) << "the old third track";
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 2, 0)->sc_link, 73000) << "the old fourth track";
+  TakeDownMixerStrips(arr);
+  InsertTrackBefore(arr, second, Track(arr, 1));
+  ASSERT_EQ(BuildMixerStrips(arr), 1);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 0) << "a track coming back has no saved links";
+  SctrlSetLink(SctrlFindControl(&m->window, 200, 1, 0), 73000, SCTRL_LINK_RELATIVE);
   // The link still moves both.
   SctrlControl* again = SctrlFindControl(&m->window, 200, 1, 0);
   SctrlSetValue(again, SctrlAsSlider(again)->sc_value - 0.1, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
