@@ -6,6 +6,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "io/mixer/mixer_geometry.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
@@ -220,6 +221,27 @@ void LayoutMixerStrips(ProjectMixer* m) {
     s->sc_relx = slot * width;
     s->sc_rely = 0;
   }
+}
+
+int ScrollMixerTo(ProjektInfo* project, int position) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  SctrlWindow& w = m->window;
+  const bool paired = !(GetMixerLayout().options2 & kLayoutTracksSingle);
+  if (paired) position &= ~1;  // pairs start on even strips
+  const int first = LimitFirstStrip(position, w.sw_visible_strips, w.sw_strip_count, paired);
+  if (first == w.sw_first_strip) return 0;
+  w.sw_first_strip = first;
+  LayoutMixerStrips(m);
+  SctrlInvalidate(&w);
+  return 1;
+}
+
+int ScrollMixerBy(ProjektInfo* project, int steps) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  const int k = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
+  return ScrollMixerTo(project, m->window.sw_first_strip + steps * k);
 }
 
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position) {

@@ -45,6 +45,12 @@ int BuildMixerStrips(ProjektInfo* project);
 // 0 dB); the project counts as changed. 1 when the word changed.
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position);
 
+// Shows the strips from `position` on (limited so that the last page is
+// full; in pairs in the paired layout). 1 when the view moved.
+int ScrollMixerTo(ProjektInfo* project, int position);
+// One step left (-1) or right (+1): a strip, or a pair in the paired layout.
+int ScrollMixerBy(ProjektInfo* project, int steps);
+
 // Lays the strips from the first visible one into the strip area and hides
 // the others.
 void LayoutMixerStrips(ProjectMixer* mixer);

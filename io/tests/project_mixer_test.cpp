@@ -84,6 +84,30 @@ TEST_F(ProjectMixerTest, DraggingAFaderSetsTheTracksVolumeWord) {
   EXPECT_EQ(Track(arr, 2)->si_MixSettings.volume, -32768);
 }
 
+TEST_F(ProjectMixerTest, ScrollingMovesByPairsAndStopsAtTheLastPage) {
+  ProjektInfo* arr = Arrangement("arr", 12);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->window.sw_visible_strips, 8);
+  auto leftOf = [&](int track) { return SctrlFindControl(&m->window, 200, track, 0); };
+  auto shown = [&](int track) { return (m->strips[size_t(track)]->sc_state & SCTRL_STATE_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(7));
+  EXPECT_FALSE(shown(8)) << "strips beyond the view are hidden";
+  EXPECT_EQ(ScrollMixerBy(arr, 1), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  EXPECT_TRUE(shown(9));
+  EXPECT_EQ(leftOf(2)->sc_rect.left, 40 + 10) << "the first shown strip sits after the head";
+  EXPECT_FALSE(shown(0));
+  EXPECT_EQ(ScrollMixerTo(arr, 100), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 4) << "the last page is full";
+  EXPECT_EQ(ScrollMixerBy(arr, 1), 0);
+  EXPECT_EQ(ScrollMixerTo(arr, -5), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 0);
+  GetMixerLayout().options2 |= kLayoutTracksSingle;
+  EXPECT_EQ(ScrollMixerBy(arr, 1), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 1) << "one strip at a time when single";
+}
+
 TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
   ProjektInfo* arr = Arrangement("arr", 4);
   ProjectMixer* m = Mixer(arr);
