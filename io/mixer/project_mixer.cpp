@@ -10,6 +10,7 @@
 #include "io/mixer/mixer_volume.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
+#include "io/sctrl/sctrl_sections.h"
 
 namespace rx {
 namespace {
@@ -242,6 +243,22 @@ int ScrollMixerBy(ProjektInfo* project, int steps) {
   if (!m) return 0;
   const int k = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
   return ScrollMixerTo(project, m->window.sw_first_strip + steps * k);
+}
+
+int ToggleMixerSection(ProjektInfo* project, int group, int flags) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  const int dy = SctrlToggleSection(&m->window, group, flags);
+  if (dy == 0) return 0;
+  // The strip area and its strips, the master and the tail follow, and the
+  // window with them.
+  SctrlSetSize(&m->area, m->area.sc_width, m->area.sc_height + dy);
+  for (auto& strip : m->strips) SctrlSetSize(strip.get(), strip->sc_width, strip->sc_height + dy);
+  for (SctrlGroup* g : {&m->master, &m->tail}) SctrlSetSize(g, g->sc_width, g->sc_height + dy);
+  SctrlSetSize(&m->window, m->window.sc_width, m->window.sc_height + dy);
+  m->window.sw_size[1] += dy;
+  SctrlInvalidate(&m->window);
+  return dy;
 }
 
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position) {

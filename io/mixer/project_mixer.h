@@ -51,6 +51,10 @@ int ScrollMixerTo(ProjektInfo* project, int position);
 // One step left (-1) or right (+1): a strip, or a pair in the paired layout.
 int ScrollMixerBy(ProjektInfo* project, int steps);
 
+// Hides (kSectionHide) or shows a section of the mixer and makes the
+// window shorter or taller by its height; the height change.
+int ToggleMixerSection(ProjektInfo* project, int group, int flags);
+
 // Lays the strips from the first visible one into the strip area and hides
 // the others.
 void LayoutMixerStrips(ProjectMixer* mixer);

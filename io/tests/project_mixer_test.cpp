@@ -108,6 +108,36 @@ TEST_F(ProjectMixerTest, ScrollingMovesByPairsAndStopsAtTheLastPage) {
   EXPECT_EQ(m->window.sw_first_strip, 1) << "one strip at a time when single";
 }
 
+TEST_F(ProjectMixerTest, HidingASectionMovesWhatLiesBelowAndShortensTheWindow) {
+  ProjektInfo* arr = Arrangement("arr", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlGroup* strip = m->strips[0].get();
+  SctrlControl* input = SctrlCreateControl(strip, SCTRL_KNOB, 5, 20, 20, 20);
+  SctrlSetGroup(input, -7);  // above AUX in the section order
+  SctrlControl* aux = SctrlCreateControl(strip, SCTRL_KNOB, 5, 100, 20, 20);
+  SctrlSetGroup(aux, -1);
+  SctrlControl* fx = SctrlCreateControl(strip, SCTRL_BUTTON, 5, 200, 20, 10);
+  SctrlSetGroup(fx, -2);
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 0, 0);
+  SctrlSetGroup(fader, -3);
+  const int faderTop = fader->sc_rect.top, fxTop = fx->sc_rect.top, height = m->window.sc_height;
+  EXPECT_EQ(ToggleMixerSection(arr, 1, 0x3), -95);
+  EXPECT_EQ(fx->sc_rect.top, fxTop - 95);
+  EXPECT_EQ(fader->sc_rect.top, faderTop - 95);
+  EXPECT_EQ(input->sc_rect.top, 20) << "sections above stay";
+  EXPECT_FALSE(aux->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_TRUE(m->window.sw_mode & 0x2);
+  EXPECT_EQ(m->window.sc_height, height - 95);
+  EXPECT_EQ(ToggleMixerSection(arr, 1, 0x2), 95);
+  EXPECT_EQ(fx->sc_rect.top, fxTop);
+  EXPECT_EQ(fader->sc_rect.top, faderTop);
+  EXPECT_EQ(aux->sc_rect.top, 100);
+  EXPECT_TRUE(aux->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_FALSE(m->window.sw_mode & 0x2);
+  EXPECT_EQ(m->window.sc_height, height);
+}
+
 TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
   ProjektInfo* arr = Arrangement("arr", 4);
   ProjectMixer* m = Mixer(arr);
