@@ -162,6 +162,16 @@ bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM
         SctrlSetValue(s, v, 0x13);
       }
       return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+      if (ctrl || shift) return true;  // the designer's moves, not here
+      const int direction = key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : key == VK_UP ? 4 : 8;
+      SctrlControl* next = focus ? SctrlFindNeighbour(w, focus, direction) : SctrlFindControl(w, -1, -1, -1);
+      if (next) SctrlSelectControl(w, next, 0);
+      return true;
+    }
     default: break;
   }
   if (w->sw_options & 0x1) PostMessage(GetParent(frame), WM_KEYDOWN, key, lParam);
