@@ -11,6 +11,7 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/sctrl_sections.h"
+#include "io/sctrl/skin_description.h"
 
 namespace rx {
 namespace {
@@ -259,6 +260,22 @@ int ToggleMixerSection(ProjektInfo* project, int group, int flags) {
   m->window.sw_size[1] += dy;
   SctrlInvalidate(&m->window);
   return dy;
+}
+
+bool SaveMixerLayout(ProjektInfo* project, const std::string& path) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return false;
+  bool headerMissing = true;
+  SkinDescriptionFile file(path, &headerMissing);
+  if (headerMissing) WriteSkinDescription(&m->window, &file, WindowSectionTable, kSkinWriteNoGroup);
+  WriteSkinDescription(&m->head, &file, WindowSectionTable, 0);
+  WriteSkinDescription(&m->area, &file, WindowSectionTable, kSkinWriteSelfOnly);
+  const size_t strips = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
+  for (size_t i = 0; i < strips && i < m->strips.size(); ++i)
+    WriteSkinDescription(m->strips[i].get(), &file, StripSectionTable, kSkinWriteChildrenOnly);
+  WriteSkinDescription(&m->master, &file, WindowSectionTable, 0);
+  WriteSkinDescription(&m->tail, &file, WindowSectionTable, 0);
+  return file.Close();
 }
 
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position) {

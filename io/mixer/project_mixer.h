@@ -9,6 +9,7 @@
 // User-interface thread only.
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "io/mixer/link_states.h"
@@ -54,6 +55,13 @@ int ScrollMixerBy(ProjektInfo* project, int steps);
 // Hides (kSectionHide) or shows a section of the mixer and makes the
 // window shorter or taller by its height; the height change.
 int ToggleMixerSection(ProjektInfo* project, int group, int flags);
+
+// Writes the mixer's geometry back to the skin description at `path`
+// (the designer's save): a file without header first gets the window
+// section and the window-wide controls; then the head with its controls,
+// the strip area, the strips of the first track (and of the second when
+// strips are paired), the master and the tail. True when written.
+bool SaveMixerLayout(ProjektInfo* project, const std::string& path);
 
 // Lays the strips from the first visible one into the strip area and hides
 // the others.

@@ -4,6 +4,9 @@
 // taken down and built again around a change of the track list.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/lists.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/tests/project_test_util.h"
@@ -136,6 +139,39 @@ TEST_F(ProjectMixerTest, HidingASectionMovesWhatLiesBelowAndShortensTheWindow) {
   EXPECT_TRUE(aux->sc_state & SCTRL_STATE_VISIBLE);
   EXPECT_FALSE(m->window.sw_mode & 0x2);
   EXPECT_EQ(m->window.sc_height, height);
+}
+
+TEST_F(ProjectMixerTest, TheDesignersSaveWritesTheSectionsInTheirOrder) {
+  ProjektInfo* arr = Arrangement("arr", 3);
+  ASSERT_NE(Mixer(arr), nullptr);
+  const std::string path = Folder() + "mixer.ini";
+  ASSERT_TRUE(SaveMixerLayout(arr, path));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string t = text.str();
+  const size_t dialog = t.find("[Dialog]\nbitmap"), head = t.find("[GROUP_HEAD]\n"), area = t.find("[GROUP_TRACKS]\n\n");
+  const size_t first = t.find("[VOLUME_FADER]\ntrack=    0\n"), second = t.find("[VOLUME_FADER]\ntrack=    1\n");
+  const size_t master = t.find("[GROUP_MASTER]\n"), tail = t.find("[GROUP_TAIL]\n");
+  EXPECT_EQ(t.find("[Dialog]\n"), 0u) << t;
+  EXPECT_EQ(dialog, std::string::npos) << "the mixer window has no pictures yet";
+  EXPECT_LT(0u, head);
+  EXPECT_LT(head, area);
+  EXPECT_LT(area, first);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, master);
+  EXPECT_LT(master, tail);
+  EXPECT_NE(tail, std::string::npos);
+  EXPECT_EQ(t.find("track=    2"), std::string::npos) << "only the first pair is written";
+  EXPECT_NE(t.find("backgroundmode=tiled\n"), std::string::npos);
+  // Behind a header the window section is the header's business.
+  std::ofstream(path) << "; kept\n[END_OF_HEADER]\n[old]\n";
+  ASSERT_TRUE(SaveMixerLayout(arr, path));
+  std::ifstream again(path);
+  std::stringstream second_text;
+  second_text << again.rdbuf();
+  EXPECT_EQ(second_text.str().rfind("; kept\n[END_OF_HEADER]\n[GROUP_HEAD]\n", 0), 0u) << second_text.str();
+  EXPECT_EQ(second_text.str().find("[old]"), std::string::npos);
 }
 
 TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
