@@ -12,6 +12,11 @@
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "io/sctrl/sctrl_pictures.h"
+#include "io/tests/sctrl_test_util.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
@@ -172,6 +177,62 @@ TEST_F(ProjectMixerTest, TheDesignersSaveWritesTheSectionsInTheirOrder) {
   second_text << again.rdbuf();
   EXPECT_EQ(second_text.str().rfind("; kept\n[END_OF_HEADER]\n[GROUP_HEAD]\n", 0), 0u) << second_text.str();
   EXPECT_EQ(second_text.str().find("[old]"), std::string::npos);
+}
+
+TEST_F(ProjectMixerTest, TheMixerFramePaintsItsStripsFromTheSkin) {
+  ui::testing::ResetEnvironment();
+  const std::filesystem::path skin = sctrltest::MakeTempFolder("mixer-skin");
+  sctrltest::WriteFile(skin / "back.bmp", sctrltest::SolidBmp24(95, 95, 0x404850));
+  sctrltest::WriteFile(skin / "body.bmp", sctrltest::SolidBmp24(20, 440, 0x202020));
+  sctrltest::WriteFile(skin / "thumb.bmp", sctrltest::SolidBmp24(18, 30, 0xD0D0D0));
+  InitSctrl(skin.string().c_str());
+  ProjektInfo* arr = Arrangement("arr", 12);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlWindowEntry entry;
+  RegisterSctrlWindow(&entry, 1, &m->window);
+  SctrlInitPictureList(&entry.pictures, skin.string().c_str());
+  m->window.sw_pictures = &entry.pictures;
+  m->window.sw_zoom_mode = 0;
+  SctrlLoadPicture(&m->window, 0, "back.bmp");
+  for (auto& strip : m->strips) {
+    SctrlControl* fader = SctrlFindControl(strip.get(), 200, -1, 0);
+    SctrlLoadPictures(fader, "body.bmp", "thumb.bmp", nullptr);
+  }
+  ScrollMixerBy(arr, 1);
+  HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", nullptr);
+  ASSERT_NE(frame, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  ui::testing::Pump();
+  const QImage shot = ui::testing::Snapshot(frame);
+  ui::testing::SaveSnapshot(shot, "project-mixer");
+  ASSERT_GE(shot.width(), 400);
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  RECT outer;
+  GetWindowRect(frame, &outer);
+  const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+  // Tracks 2 to 9 stand after the 40-pixel head, the thumbs at 0 dB (90 /
+  // 110 of the travel from the bottom); the window background fills the rest.
+  for (int slot = 0; slot < 8; ++slot) {
+    const int x = ox + 40 + 60 * slot + 10;
+    EXPECT_EQ(ui::testing::PixelAt(shot, x + 1, oy + 45), RGB(0x20, 0x20, 0x20)) << slot;
+    EXPECT_EQ(ui::testing::PixelAt(shot, x + 5, oy + 40 + int(410 * (1 - 90.0 / 110)) + 5), RGB(0xD0, 0xD0, 0xD0))
+        << slot;
+  }
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + 40 + 60 * 8 + 20, oy + 45), RGB(0x40, 0x48, 0x50)) << "the master";
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + client.right - 2, oy + client.bottom - 2), RGB(0x40, 0x48, 0x50))
+      << "the background reaches the far corner";
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  DestroyWindow(frame);
+  UnregisterSctrlWindow(&entry);
+  SctrlFreePictureList(&entry.pictures);
+  ExitSctrl();
+  ui::testing::DestroyAllWindows();
+  std::error_code ec;
+  std::filesystem::remove_all(skin, ec);
 }
 
 TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
