@@ -166,6 +166,16 @@ SctrlControl* GetMixerSection(SctrlWindow* window, int id) {
   return nullptr;
 }
 
+SctrlGroup* FindTrackStrip(const SampleInfo* track) {
+  if (!track) return nullptr;
+  for (auto& [project, m] : Mixers()) {
+    size_t index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&m->project->pi_Samples); t; t = ListNextAs(t), ++index)
+      if (t == track) return index < m->strips.size() ? m->strips[index].get() : nullptr;
+  }
+  return nullptr;
+}
+
 void TakeDownMixerStrips(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT)) return;

@@ -38,6 +38,9 @@ void DestroyProjectMixer(ProjektInfo* project);
 // The section 700, 701, 702 or 703 of a mixer window; null for other ids.
 [[nodiscard]] SctrlControl* GetMixerSection(SctrlWindow* window, int id);
 
+// The strip of a track in its project's mixer; null without one.
+[[nodiscard]] SctrlGroup* FindTrackStrip(const SampleInfo* track);
+
 // Before and after a change of the track list.
 void TakeDownMixerStrips(ProjektInfo* project);
 int BuildMixerStrips(ProjektInfo* project);

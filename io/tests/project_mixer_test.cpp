@@ -12,6 +12,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
+#include "io/services/mixer_strips.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_pictures.h"
 #include "io/tests/sctrl_test_util.h"
@@ -66,6 +67,20 @@ TEST_F(ProjectMixerTest, EveryTrackOfAnArrangementHasAStripAndAWaveHasNoMixer) {
     EXPECT_NEAR(SctrlAsSlider(fader)->sc_value, 90.0 / 110, 1e-9) << "new tracks stand at 0 dB";
     EXPECT_EQ(fader->sc_rect.left, 40 + 60 * t + 10) << "strips side by side after the head";
   }
+}
+
+TEST_F(ProjectMixerTest, TheStripServicesAnswerFromTheMixer) {
+  ProjektInfo* arr = Arrangement("arr", 3);
+  EXPECT_EQ(HasMixerStrip(Track(arr, 1)), nullptr) << "no mixer yet";
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(reinterpret_cast<SctrlGroup*>(HasMixerStrip(Track(arr, 1))), m->strips[1].get());
+  DestroyMixerStrips(arr);
+  EXPECT_EQ(HasMixerStrip(Track(arr, 1)), nullptr);
+  EXPECT_EQ(RebuildMixerStrips(arr), 1);
+  EXPECT_NE(HasMixerStrip(Track(arr, 2)), nullptr);
+  DestroyProjectMixer(arr);
+  EXPECT_EQ(HasMixerStrip(Track(arr, 2)), nullptr);
 }
 
 TEST_F(ProjectMixerTest, DraggingAFaderSetsTheTracksVolumeWord) {
