@@ -11,6 +11,7 @@
 #include "engine/edit/arr_tracks.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/project_mixer.h"
 #include "io/services/mixer_strips.h"
 #include "io/sctrl/sctrl_frame.h"
@@ -244,6 +245,54 @@ TEST_F(ProjectMixerTest, TheMixerFramePaintsItsStripsFromTheSkin) {
   DestroyWindow(frame);
   UnregisterSctrlWindow(&entry);
   SctrlFreePictureList(&entry.pictures);
+  ExitSctrl();
+  ui::testing::DestroyAllWindows();
+  std::error_code ec;
+  std::filesystem::remove_all(skin, ec);
+}
+
+TEST_F(ProjectMixerTest, TheConsoleOpensWithTheSkinAndFollowsTheMouse) {
+  ui::testing::ResetEnvironment();
+  const std::filesystem::path skin = sctrltest::MakeTempFolder("mixer-console");
+  sctrltest::WriteFile(skin / "back.bmp", sctrltest::SolidBmp24(95, 95, 0x304030));
+  sctrltest::WriteFile(skin / "body.bmp", sctrltest::SolidBmp24(16, 300, 0x101010));
+  sctrltest::WriteFile(skin / "thumb.bmp", sctrltest::SolidBmp24(14, 24, 0xF0F0F0));
+  sctrltest::WriteFile(skin / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                       "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n");
+  ProjektInfo* arr = Arrangement("arr", 4);
+  made_.push_back(arr);
+  HWND frame = OpenProjectMixerFrame(arr, skin.string(), nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(OpenProjectMixerFrame(arr, skin.string(), nullptr), frame) << "one frame";
+  char title[32] = {};
+  GetWindowText(frame, title, sizeof title);
+  EXPECT_STREQ(title, "Mixer");
+  ProjectMixer* m = GetProjectMixer(arr);
+  m->window.sw_zoom_mode = 0;
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 1, 0);
+  ASSERT_NE(fader, nullptr);
+  EXPECT_EQ(fader->sc_height, 300) << "the skin placed the strips' faders";
+  EXPECT_EQ(fader->sc_rect.left, 40 + 60 + 12);
+  ui::testing::Pump();
+  const int thumbTop = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+  ui::testing::Drag(frame, POINT{fader->sc_rect.left + 5, thumbTop + 5}, POINT{fader->sc_rect.left + 5, thumbTop + 5 + 69});
+  EXPECT_LT(Track(arr, 1)->si_MixSettings.volume, 32767) << "the drag turned the track down";
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767);
+  ui::testing::Pump();
+  QImage shot = ui::testing::Snapshot(frame);
+  ui::testing::SaveSnapshot(shot, "mixer-console");
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  RECT outer;
+  GetWindowRect(frame, &outer);
+  const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+  const int newTop = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + fader->sc_rect.left + 5, oy + newTop + 5), RGB(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + fader->sc_rect.left + 5, oy + thumbTop + 2), RGB(0x10, 0x10, 0x10))
+      << "the body where the thumb was";
+  CloseProjectMixerFrame();
+  EXPECT_EQ(GetMixerFrame(), nullptr);
   ExitSctrl();
   ui::testing::DestroyAllWindows();
   std::error_code ec;
