@@ -114,14 +114,14 @@ void Mouse(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, UINT message, WPARAM
   int event = int(message);
   const DWORD now = GetMessageTime();
   if (message == WM_LBUTTONDOWN) {
-    if (g_lastLeftDown && now - g_lastLeftDown < GetDoubleClickTime()) {
+    if (g_lastLeftDown && now >= g_lastLeftDown && now - g_lastLeftDown < GetDoubleClickTime()) {
       event = SCTRL_EV_LDOUBLE;
       g_lastLeftDown = 0;
     } else {
       g_lastLeftDown = now ? now : 1;
     }
   } else if (message == WM_RBUTTONDOWN) {
-    if (g_lastRightDown && now - g_lastRightDown < GetDoubleClickTime()) {
+    if (g_lastRightDown && now >= g_lastRightDown && now - g_lastRightDown < GetDoubleClickTime()) {
       event = SCTRL_EV_RDOUBLE;
       g_lastRightDown = 0;
     } else {
@@ -263,6 +263,9 @@ void InitSctrl(const char* skinFolder) {
                 {"knob_aux.bmp", 5}, {"knob_eqd.bmp", 6}, {"vel_time.bmp", 10}};
   for (const auto& s : shared) (void)LoadSharedPicture(s.name, s.id);
   SctrlLibraryFlags() = SCTRL_FLAG_REPORT_MISSING | SCTRL_FLAG_EDIT_APPLIES;
+  // A new start forgets the clicks and repeats of the one before.
+  StopRepeat();
+  g_lastLeftDown = g_lastRightDown = 0;
   if (g_started) return;
   g_started = true;
   ResetMixerLayout();
@@ -288,6 +291,7 @@ void InitSctrl(const char* skinFolder) {
 
 void ExitSctrl() {
   StopRepeat();
+  g_lastLeftDown = g_lastRightDown = 0;
   SctrlFreePictureList(SctrlSharedPictures());
   SctrlFreeGdiObjects();
 }

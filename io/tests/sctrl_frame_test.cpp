@@ -81,6 +81,21 @@ TEST_F(SctrlFrameTest, TheFramePaintsItsSkinAndAFaderFollowsTheMouse) {
   SaveSnapshot(shot, "sctrl-frame-moved");
 }
 
+TEST_F(SctrlFrameTest, APressAfterARestartIsNoDoubleClick) {
+  Click(frame_, POINT{20, 70});
+  fader_->sc_value = 0.5;
+  // The library starts again and the clock stands where it stood: the next
+  // press is a press of its own, which does not toggle the fader home.
+  InitSctrl(folder_.string().c_str());
+  ResetEnvironment();
+  SetFocus(frame_);
+  Click(frame_, POINT{20, 70});
+  EXPECT_DOUBLE_EQ(fader_->sc_value, 0.5);
+  Advance(100);
+  Click(frame_, POINT{20, 70});
+  EXPECT_DOUBLE_EQ(fader_->sc_value, 1.0) << "a real double click still toggles";
+}
+
 TEST_F(SctrlFrameTest, CtrlTwiceThenMWithinTheWindowTogglesTheDesigner) {
   struct Case {
     DWORD pause;
