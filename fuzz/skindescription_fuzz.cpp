@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_files.h"
+#include "io/sctrl/arrange_skin.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_pictures.h"
@@ -35,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ReadSkinDescription(window, StripSectionTable, text, size, 0);
   (void)ReadSkinDescription(window, WindowSectionTable, text, size, 0);
   (void)ReadSkinDescription(nullptr, nullptr, text, size, 1);
+  // Element mode into the arrangement skin, pictures from the input folder.
+  UnloadArrangeSkin();
+  SctrlInitPictureList(&GetArrangeSkin().pictures, rx::fuzz::InputFolder().c_str());
+  (void)ReadArrangeSkinText(&GetArrangeSkin(), text, size);
+  for (int id = 0; id <= kSkinElementCount; ++id) {
+    SkinItem item;
+    PlaceSkinItem(&item, id, 0, 0, 10);
+  }
+  UnloadArrangeSkin();
   int count = 0;
   SctrlWalk(window, -1, [&](SctrlControl* c) {
     if (std::memchr(c->sc_text, 0, sizeof c->sc_text) == nullptr) std::abort();

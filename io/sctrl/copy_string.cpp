@@ -3,10 +3,9 @@
 namespace rx {
 
 void CopyStringN(char* destination, const char* source, int n) {
-  if (!destination || n < 1) return;
+  if (!destination || !source || n < 1) return;
   int i = 0;
-  if (source)
-    for (; i < n - 1 && source[i]; ++i) destination[i] = source[i];
+  for (; i < n - 1 && source[i]; ++i) destination[i] = source[i];
   destination[i] = '\0';
 }
 

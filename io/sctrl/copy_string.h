@@ -3,8 +3,7 @@
 namespace rx {
 
 // Copies at most n - 1 characters of `source` and always terminates; n = 1
-// gives an empty text, n < 1 or a null destination writes nothing, a null
-// source gives an empty text.
+// gives an empty text; n < 1 or a null pointer writes nothing.
 void CopyStringN(char* destination, const char* source, int n);
 
 }  // namespace rx

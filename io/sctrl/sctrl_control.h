@@ -17,9 +17,9 @@
 
 #include "platform/ui/wintypes.h"
 
-struct ProjektInfo;
-
 namespace rx {
+
+struct ProjektInfo;
 
 struct SctrlControl;
 struct SctrlWindow;

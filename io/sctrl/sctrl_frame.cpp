@@ -1,5 +1,6 @@
 #include "io/sctrl/sctrl_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,49 @@ struct Repeat {
 } g_repeat;
 
 DWORD g_lastLeftDown = 0, g_lastRightDown = 0;
+uint32_t g_designMask = 0x80000000u;
+
+void MoveTreeBy(SctrlControl* c, int dx, int dy) {
+  c->sc_rect.left += dx;
+  c->sc_rect.right += dx;
+  c->sc_rect.top += dy;
+  c->sc_rect.bottom += dy;
+  if (SctrlGroup* g = SctrlAsGroup(c); g && g->sc_children)
+    for (SctrlControl* child = g->sc_children->first; child; child = child->sc_next) MoveTreeBy(child, dx, dy);
+}
+
+// Ctrl moves, Shift resizes, by 1 pixel or 10 with Alt.
+void DesignStep(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, int key, bool ctrl) {
+  SctrlControl* c = w->sw_focus;
+  const int step = GetKeyState(VK_MENU) < 0 ? 10 : 1;
+  const int dx = key == VK_LEFT ? -step : key == VK_RIGHT ? step : 0;
+  const int dy = key == VK_UP ? -step : key == VK_DOWN ? step : 0;
+  if (c && (g_designMask & 0x80000000u)) {
+    if (ctrl) {
+      MoveTreeBy(c, dx, dy);
+      c->sc_relx += dx;
+      c->sc_rely += dy;
+    } else {
+      SctrlSetSize(c, std::max(0, int(c->sc_width) + dx), std::max(0, int(c->sc_height) + dy));
+    }
+  }
+  if (c)
+    for (int i = 0; i < kSctrlPictureSlots; ++i) {
+      if (!(g_designMask & (1u << i))) continue;
+      RECT& part = c->sc_part[i];
+      if (ctrl) {
+        part.left = std::max<LONG>(0, part.left + dx);
+        part.top = std::max<LONG>(0, part.top + dy);
+        part.right = std::max<LONG>(part.left, part.right + dx);
+        part.bottom = std::max<LONG>(part.top, part.bottom + dy);
+      } else {
+        part.right = std::max<LONG>(part.left, part.right + dx);
+        part.bottom = std::max<LONG>(part.top, part.bottom + dy);
+      }
+    }
+  SctrlInvalidate(w);
+  SetWindowText(frame, DesignTrace(c, e).c_str());
+}
 
 SctrlWindow* WindowOf(HWND frame) {
   for (SctrlWindowEntry* e = g_entries; e; e = e->next) {
@@ -70,14 +114,14 @@ void Mouse(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, UINT message, WPARAM
   int event = int(message);
   const DWORD now = GetMessageTime();
   if (message == WM_LBUTTONDOWN) {
-    if (g_lastLeftDown && now - g_lastLeftDown < GetDoubleClickTime()) {
+    if (g_lastLeftDown && now >= g_lastLeftDown && now - g_lastLeftDown < GetDoubleClickTime()) {
       event = SCTRL_EV_LDOUBLE;
       g_lastLeftDown = 0;
     } else {
       g_lastLeftDown = now ? now : 1;
     }
   } else if (message == WM_RBUTTONDOWN) {
-    if (g_lastRightDown && now - g_lastRightDown < GetDoubleClickTime()) {
+    if (g_lastRightDown && now >= g_lastRightDown && now - g_lastRightDown < GetDoubleClickTime()) {
       event = SCTRL_EV_RDOUBLE;
       g_lastRightDown = 0;
     } else {
@@ -162,7 +206,26 @@ bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM
         SctrlSetValue(s, v, 0x13);
       }
       return true;
-    default: break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+      if (ctrl || shift) {
+        if (w->sw_mode & 0x20) DesignStep(frame, e, w, int(key), ctrl);
+        return true;
+      }
+      const int direction = key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : key == VK_UP ? 4 : 8;
+      SctrlControl* next = focus ? SctrlFindNeighbour(w, focus, direction) : SctrlFindControl(w, -1, -1, -1);
+      if (next) SctrlSelectControl(w, next, 0);
+      return true;
+    }
+    default:
+      if ((w->sw_mode & 0x20) && ((key >= '0' && key <= '7') || key == '9')) {
+        g_designMask ^= key == '9' ? 0x80000000u : (1u << (key - '0'));
+        SetWindowText(frame, DesignTrace(focus, e).c_str());
+        return true;
+      }
+      break;
   }
   if (w->sw_options & 0x1) PostMessage(GetParent(frame), WM_KEYDOWN, key, lParam);
   return true;
@@ -200,6 +263,9 @@ void InitSctrl(const char* skinFolder) {
                 {"knob_aux.bmp", 5}, {"knob_eqd.bmp", 6}, {"vel_time.bmp", 10}};
   for (const auto& s : shared) (void)LoadSharedPicture(s.name, s.id);
   SctrlLibraryFlags() = SCTRL_FLAG_REPORT_MISSING | SCTRL_FLAG_EDIT_APPLIES;
+  // A new start forgets the clicks and repeats of the one before.
+  StopRepeat();
+  g_lastLeftDown = g_lastRightDown = 0;
   if (g_started) return;
   g_started = true;
   ResetMixerLayout();
@@ -225,6 +291,7 @@ void InitSctrl(const char* skinFolder) {
 
 void ExitSctrl() {
   StopRepeat();
+  g_lastLeftDown = g_lastRightDown = 0;
   SctrlFreePictureList(SctrlSharedPictures());
   SctrlFreeGdiObjects();
 }
@@ -489,6 +556,31 @@ void EndInPlaceEdit(SctrlControl* c, bool apply) {
     InvalidateRect(w->sw_hwnd, nullptr, FALSE);
     SetFocus(w->sw_hwnd);
   }
+}
+
+uint32_t& SctrlDesignMask() { return g_designMask; }
+
+std::string DesignTrace(const SctrlControl* c, const SctrlWindowEntry* e) {
+  std::string mask = "Move:";
+  if (g_designMask & 0x80000000u) mask += "9";
+  for (int i = 0; i <= 10; ++i)
+    if (g_designMask & (1u << i)) mask += i == 10 ? ':' : char('0' + i);
+  if (!c) return mask;
+  std::string name = "ctrl:";
+  int columns = 1;
+  for (const SkinSectionEntry* table : {e ? e->windowTable : nullptr, e ? e->stripTable : nullptr}) {
+    if (!table) continue;
+    if (const int row = FindSectionEntryById(table, c->sc_id)) {
+      name = table[row].name;
+      columns = table[row].columns;
+      break;
+    }
+  }
+  const std::string column = columns > 1 ? std::to_string(c->sc_column) : "";
+  char text[200];
+  std::snprintf(text, sizeof text, "%s %s:[%3d,%3d] parent:[%3d,%3d] size:[%3d,%3d]", name.c_str(), column.c_str(),
+                int(c->sc_rect.left), int(c->sc_rect.top), c->sc_relx, c->sc_rely, c->sc_width, c->sc_height);
+  return std::string(text) + " " + mask;
 }
 
 void ToggleSctrlDesignMode(SctrlWindow* w) {

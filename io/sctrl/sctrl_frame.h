@@ -8,6 +8,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <string>
 
 #include "guikit/skin/multi_tap.h"
 #include "io/sctrl/sctrl_control.h"
@@ -73,6 +74,14 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 // 0..1 after conversion (anything else is ignored).
 bool BeginInPlaceEdit(SctrlControl* control);
 void EndInPlaceEdit(SctrlControl* control, bool apply);
+
+// The designer's title for the control: its section name (from the entry's
+// tables; "ctrl:" when none knows it), column, absolute and parent-relative
+// position and size, then "Move:" and the digits of the design mask.
+[[nodiscard]] std::string DesignTrace(const SctrlControl* control, const SctrlWindowEntry* entry);
+// The design mask: bit 31 moves the control itself, bits 0..10 its part
+// rectangles. Bit 31 alone at start.
+[[nodiscard]] uint32_t& SctrlDesignMask();
 
 // Design mode (window mode 0x20) on or off: the selection is cleared.
 void ToggleSctrlDesignMode(SctrlWindow* window);

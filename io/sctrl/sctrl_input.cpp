@@ -848,6 +848,79 @@ int SctrlAssignLink(SctrlControl* root, SctrlControl* source, bool newNumber) {
   return link;
 }
 
+namespace {
+
+bool Navigable(const SctrlControl* c) {
+  if (!(c->sc_state & SCTRL_STATE_VISIBLE)) return false;
+  if (c->sc_kind == SCTRL_BUTTON || SctrlIsSlider(c) || c->sc_kind == SCTRL_SURROUND_PAN_DISPLAY) return true;
+  switch (c->sc_kind) {
+    case 0: case 20: case 30: case 36: case 40: case 41: case 50: return (c->sc_style & SCTRL_STYLE_EDITABLE) != 0;
+    default: return false;
+  }
+}
+
+// The strip or panel a control lies in, if any.
+const SctrlControl* Container(const SctrlControl* c, int kind) {
+  for (const SctrlControl* p = c->sc_parent; p; p = p->sc_parent)
+    if (p->sc_kind == kind) return p;
+  return nullptr;
+}
+
+bool Visible(const SctrlControl* c) {
+  for (const SctrlControl* p = c; p && !SctrlIsWindow(p); p = p->sc_parent)
+    if (!(p->sc_state & SCTRL_STATE_VISIBLE)) return false;
+  return true;
+}
+
+}  // namespace
+
+SctrlControl* SctrlFindNeighbour(SctrlControl* root, SctrlControl* from, int direction) {
+  if (!root || !from) return nullptr;
+  const SctrlControl* fromStrip = Container(from, SCTRL_STRIP);
+  const SctrlControl* fromPanel = Container(from, SCTRL_PANEL);
+  SctrlControl* best = nullptr;
+  SctrlControl* sameRow = nullptr;
+  int bestMain = 0, bestCross = 0, rowDistance = 0;
+  SctrlWalk(root, -1, [&](SctrlControl* c) {
+    if (c == from || SctrlIsGroup(c) || !Navigable(c) || !Visible(c)) return false;
+    const int dx = c->sc_rect.left - from->sc_rect.left, dy = c->sc_rect.top - from->sc_rect.top;
+    int main = 0, cross = 0;
+    bool ok = false;
+    if (direction == 1 || direction == 2) {
+      const int along = direction == 1 ? -dx : dx;
+      const bool faderAbove = c->sc_kind == SCTRL_FADER && dy < 0 && c->sc_rect.bottom > from->sc_rect.bottom;
+      ok = along > 0 && (std::abs(dy) <= along || faderAbove);
+      main = along;
+      cross = std::abs(dy);
+      if (ok && dy == 0 && (!sameRow || along < rowDistance)) {
+        sameRow = c;
+        rowDistance = along;
+      }
+    } else if (direction == 4 || direction == 8) {
+      const int along = direction == 4 ? -dy : dy;
+      if (along <= 0) return false;
+      if (fromStrip) {
+        const SctrlControl* strip = Container(c, SCTRL_STRIP);
+        ok = strip && strip->sc_track / 2 == fromStrip->sc_track / 2;
+      } else if (fromPanel) {
+        ok = Container(c, SCTRL_PANEL) == fromPanel && std::abs(dx) <= along;
+      } else {
+        ok = std::abs(dx) <= along;
+      }
+      main = along;
+      cross = std::abs(dx);
+    }
+    if (!ok) return false;
+    if (!best || main < bestMain || (main == bestMain && cross < bestCross)) {
+      best = c;
+      bestMain = main;
+      bestCross = cross;
+    }
+    return false;
+  });
+  return sameRow ? sameRow : best;
+}
+
 double KnobAngleToValue(int dx, int dy, bool full) {
   const double a = (dx == 0 && dy == 0) ? 0 : std::atan2(double(dx), double(-dy));
   return full ? a / (2 * kPi) + 0.5 : a * 0.6 / kPi + 0.5;

@@ -49,6 +49,10 @@ bool SctrlHandleMouse(SctrlControl* control, int x, int y, int event, uint32_t k
 void SctrlSetHot(SctrlWindow* window, SctrlControl* control);
 void SctrlSelectControl(SctrlWindow* window, SctrlControl* control, uint32_t keys);
 
+// The control the arrow keys move the focus to from `from`: direction 1
+// left, 2 right, 4 up, 8 down; null when nothing lies that way.
+[[nodiscard]] SctrlControl* SctrlFindNeighbour(SctrlControl* root, SctrlControl* from, int direction);
+
 // The event the window procedure should repeat while the button stays down
 // (528, 529, 530; 0 none). The handlers set it; the window reads and clears.
 [[nodiscard]] int& SctrlRepeatRequest();

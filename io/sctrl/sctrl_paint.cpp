@@ -430,8 +430,10 @@ void PaintWindowBackground(SctrlWindow* w) {
     const double ox = SctrlDrawScaleX(), oy = SctrlDrawScaleY();
     SctrlSetDrawScale(1.0, 1.0);
     RECT client{0, 0, int(w->sc_width * ox), int(w->sc_height * oy)};
-    for (int y = 0; y < client.bottom - th + 10 || y == 0; y += th)
-      for (int x = 0; x < client.right - tw + 10 || x == 0; x += tw) SctrlDrawPicture(p, dc, x, y, &w->sc_part[0], 0);
+    // Tiles up to the far edges, so that no strip of the window is left
+    // unpainted whatever its size.
+    for (int y = 0; y < client.bottom || y == 0; y += th)
+      for (int x = 0; x < client.right || x == 0; x += tw) SctrlDrawPicture(p, dc, x, y, &w->sc_part[0], 0);
     SctrlSetDrawScale(ox, oy);
     return;
   }

@@ -659,16 +659,8 @@ int ParseSkinTextKey(const char* line, const char* key, char* buffer, int length
   return 1;
 }
 
-int ReadSkinDescription(SctrlControl* root, const SkinSectionEntry* table, const char* text, size_t length,
-                        int skinIndex) {
-  (void)skinIndex;
-  if (!text || length == 0 || length >= kSkinDescriptionLimit) return 0;
-  Reader rd;
-  rd.root = root;
-  rd.window = root ? root->sc_window : nullptr;
-  rd.table = table;
-  rd.layoutMode = !root || !table;
-  if (rd.layoutMode) rd.root = nullptr;
+void ForEachSkinLine(const char* text, size_t length, const std::function<void(const char* line)>& visit) {
+  if (!text) return;
   size_t i = 0;
   char line[kLineBuffer];
   while (i < length) {
@@ -679,9 +671,35 @@ int ReadSkinDescription(SctrlControl* root, const SkinSectionEntry* table, const
     line[n] = '\0';
     i = end + 1;
     if (n == 0 || line[0] == ';') continue;
+    visit(line);
+  }
+}
+
+int ParseSkinNumbers(const char* value, long out[4], bool* sized) {
+  bool s = false;
+  const int n = value && out ? ParseNumbers(value, out, &s) : 0;
+  if (sized) *sized = s;
+  return n;
+}
+
+const char* SkinKeyValue(const char* line, const char* key) { return line && key ? ValueAtStart(line, key) : nullptr; }
+int& SkinXOffset() { return g_xOffset; }
+int& SkinYOffset() { return g_yOffset; }
+
+int ReadSkinDescription(SctrlControl* root, const SkinSectionEntry* table, const char* text, size_t length,
+                        int skinIndex) {
+  (void)skinIndex;
+  if (!text || length == 0 || length >= kSkinDescriptionLimit) return 0;
+  Reader rd;
+  rd.root = root;
+  rd.window = root ? root->sc_window : nullptr;
+  rd.table = table;
+  rd.layoutMode = !root || !table;
+  if (rd.layoutMode) rd.root = nullptr;
+  ForEachSkinLine(text, length, [&](const char* line) {
     if (line[0] == '[') SectionLine(rd, line);
     else KeyLine(rd, line);
-  }
+  });
   return 1;
 }
 

@@ -8,6 +8,7 @@
 // more, an empty or unreadable one, is not read (the window keeps its
 // built-in layout). User-interface thread only.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "io/sctrl/sctrl_control.h"
@@ -33,6 +34,19 @@ int LoadSkinDescription(SctrlControl* window, const char* folder, const char* fi
 int ParseSkinNumberKey(const char* line, const char* key, long* value);
 int ParseSkinColourKey(const char* line, const char* key, COLORREF* colour);
 int ParseSkinTextKey(const char* line, const char* key, char* buffer, int length);
+
+// The lexical layer shared by every reading mode: each non-empty line that
+// is no comment, cut to 99 characters, in order.
+void ForEachSkinLine(const char* text, size_t length, const std::function<void(const char* line)>& visit);
+// Up to four comma-separated numbers of a value ('+' marks the form with a
+// width and a height, reported in `sized`); the count read.
+int ParseSkinNumbers(const char* value, long out[4], bool* sized);
+// The value after "key=" when the line starts with the key; null otherwise.
+[[nodiscard]] const char* SkinKeyValue(const char* line, const char* key);
+// The x and y offsets that "x_offset" / "y_offset" set, shared by all modes
+// and reset by every window section.
+int& SkinXOffset();
+int& SkinYOffset();
 
 // The file the designer writes: everything up to and including a line
 // beginning with "[END_OF_HEADER]" is kept, the rest replaced by what is

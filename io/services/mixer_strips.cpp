@@ -6,6 +6,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/project/project_io.h"
+#include "io/mixer/project_mixer.h"
 
 namespace rx {
 
@@ -25,12 +26,15 @@ void SyncMixerStereoWidth(ProjektInfo* project) {
   sink(project, kMixerWidthControl, enhancer->GetParameterValueById(kMiddleWidth) * 0.005f);
 }
 
-MixerStrip* HasMixerStrip(const SampleInfo*) { return nullptr; }
+// The strip records are the mixer's; callers only test them for null.
+MixerStrip* HasMixerStrip(const SampleInfo* track) { return reinterpret_cast<MixerStrip*>(FindTrackStrip(track)); }
 
-// Without strips there is nothing to remove.
-void DestroyMixerStrips(ProjektInfo*) {}
+void DestroyMixerStrips(ProjektInfo* project) { TakeDownMixerStrips(project); }
 
-int RebuildMixerStrips(ProjektInfo*) { return RefuseUnbuiltCommand(kMixerWindow, 34408); }
+int RebuildMixerStrips(ProjektInfo* project) {
+  if (GetProjectMixer(project) == nullptr) return RefuseUnbuiltCommand(kMixerWindow, 34408);
+  return BuildMixerStrips(project);
+}
 
 int GetMixerStripOption(const ProjektInfo*) { return -1; }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the project windows ask of the mixer window's channel strips and its
-// play modes. The mixer window is not part of this version: no track has a
-// strip and no strip holds the focus, the queries answer so, and the
-// requests that act on a strip or on the window's modes tell the user the
+// play modes. A track has a strip while its arrangement has a mixer; the
+// strips are taken down and built again from the mixer. No strip holds the
+// focus yet and the window's modes are not part of this version: those
+// queries answer so, and the requests that act on them tell the user the
 // window is missing and change nothing. User-interface thread.
 
 namespace rx {
@@ -11,6 +12,7 @@ struct ProjektInfo;
 struct SampleInfo;
 
 // The mixer strip record of a track; null while the track has none.
+// Opaque to the callers.
 struct MixerStrip;
 [[nodiscard]] MixerStrip* HasMixerStrip(const SampleInfo* track);
 // Removes the strips of every track of a project (before its tracks are

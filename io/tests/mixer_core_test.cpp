@@ -82,6 +82,7 @@ TEST_F(MixerCoreTest, TheRoomOfAWidthGivesWholeColumnsOfStrips) {
   EXPECT_EQ(VisibleStripsFor(none), 0);
 
   EXPECT_EQ(LimitFirstStrip(20, 4, 12, true), 8);
+  EXPECT_EQ(LimitFirstStrip(9, 4, 10, true), 6) << "10 paired strips, 4 shown";
   EXPECT_EQ(LimitFirstStrip(20, 4, 11, true), 8) << "an odd limit rounds up in pairs";
   EXPECT_EQ(LimitFirstStrip(-3, 4, 12, true), 0);
   EXPECT_EQ(LimitFirstStrip(5, 4, 12, false), 5);

@@ -81,6 +81,21 @@ TEST_F(SctrlFrameTest, TheFramePaintsItsSkinAndAFaderFollowsTheMouse) {
   SaveSnapshot(shot, "sctrl-frame-moved");
 }
 
+TEST_F(SctrlFrameTest, APressAfterARestartIsNoDoubleClick) {
+  Click(frame_, POINT{20, 70});
+  fader_->sc_value = 0.5;
+  // The library starts again and the clock stands where it stood: the next
+  // press is a press of its own, which does not toggle the fader home.
+  InitSctrl(folder_.string().c_str());
+  ResetEnvironment();
+  SetFocus(frame_);
+  Click(frame_, POINT{20, 70});
+  EXPECT_DOUBLE_EQ(fader_->sc_value, 0.5);
+  Advance(100);
+  Click(frame_, POINT{20, 70});
+  EXPECT_DOUBLE_EQ(fader_->sc_value, 1.0) << "a real double click still toggles";
+}
+
 TEST_F(SctrlFrameTest, CtrlTwiceThenMWithinTheWindowTogglesTheDesigner) {
   struct Case {
     DWORD pause;
@@ -126,6 +141,32 @@ TEST_F(SctrlFrameTest, ATypedValueOutsideTheRangeIsIgnored) {
     EXPECT_EQ(window_->sw_edit, nullptr);
     EXPECT_DOUBLE_EQ(fader_->sc_value, c.expected) << c.typed;
   }
+}
+
+TEST_F(SctrlFrameTest, TheDesignerMovesAndSizesTheFocusWithTheArrowKeys) {
+  entry_.stripTable = StripSectionTable;
+  SctrlSetId(fader_, 200, kSctrlNoTrack, 0);
+  ToggleSctrlDesignMode(window_);
+  Click(frame_, POINT{20, 70});
+  ASSERT_EQ(window_->sw_focus, fader_);
+  const int value = int(fader_->sc_value * 1000);
+  Key(VK_RIGHT, kCtrl);
+  Key(VK_RIGHT, kCtrl);
+  Key(VK_DOWN, kShift);
+  EXPECT_EQ(fader_->sc_rect.left, 12);
+  EXPECT_EQ(fader_->sc_relx, 12);
+  EXPECT_EQ(fader_->sc_height, 131);
+  EXPECT_EQ(int(fader_->sc_value * 1000), value) << "a click in the designer only selects";
+  char title[200] = {};
+  GetWindowText(frame_, title, sizeof title);
+  EXPECT_STREQ(title, "VOLUME_FADER :[ 12, 10] parent:[ 12, 10] size:[ 20,131] Move:9");
+  Key('1');
+  GetWindowText(frame_, title, sizeof title);
+  EXPECT_NE(std::string(title).find("Move:91"), std::string::npos) << title;
+  Key('1');
+  ToggleSctrlDesignMode(window_);
+  Key(VK_RIGHT, kCtrl);
+  EXPECT_EQ(fader_->sc_rect.left, 12) << "outside the designer nothing moves";
 }
 
 TEST(SctrlTitleBar, ACaptionOffTheWorkAreaIsSentBack) {

@@ -188,6 +188,30 @@ TEST_F(SctrlInputTest, LinkNumbersComeFromTheRangeOfTheFirstSelectedControl) {
   EXPECT_EQ(fader->sc_link, 0);
 }
 
+TEST_F(SctrlInputTest, ArrowKeysFindTheNearestControlThatWay) {
+  auto at = [&](int kind, int x, int y) { return SctrlCreateControl(window_, kind, x, y, 20, 20); };
+  SctrlControl* centre = at(SCTRL_KNOB, 100, 100);
+  SctrlControl* left = at(SCTRL_KNOB, 60, 100);
+  SctrlControl* farLeft = at(SCTRL_KNOB, 20, 100);
+  SctrlControl* leftHigh = at(SCTRL_BUTTON, 80, 70);  // nearer, but not in the row
+  SctrlControl* up = at(SCTRL_BUTTON, 105, 75);  // nearer upwards than leftHigh
+  SctrlControl* down = at(SCTRL_BUTTON, 100, 160);
+  SctrlControl* label = at(SCTRL_STATIC, 100, 130);  // not reachable by keys
+  (void)label;
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 1), left) << "the same row wins";
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 4), up);
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 8), down);
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 2), nullptr);
+  SctrlDestroyControl(left);
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 1), farLeft) << "the row, however far";
+  SctrlDestroyControl(farLeft);
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 1), nullptr) << "leftHigh lies outside the angle";
+  leftHigh->sc_rect.top = 85;
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 1), leftHigh) << "now within it";
+  label->sc_style |= SCTRL_STYLE_EDITABLE;
+  EXPECT_EQ(SctrlFindNeighbour(window_, centre, 8), label) << "an editable label can be reached";
+}
+
 TEST_F(SctrlInputTest, StepsStopAtTheBottomOfTheRange) {
   SctrlSlider* s = Fader(10);
   s->sc_value = 0.004;

@@ -154,7 +154,7 @@ TEST(SctrlRecords, TextsAreCutToTheirBuffers) {
     int n;
     const char* expected;
   };
-  const Case cases[] = {{"hello", 1, ""}, {"hello", 3, "he"}, {"hi", 10, "hi"}, {nullptr, 4, ""}};
+  const Case cases[] = {{"hello", 1, ""}, {"hello", 3, "he"}, {"hi", 10, "hi"}, {nullptr, 4, "untouched"}};
   for (const Case& k : cases) {
     char buffer[16] = "untouched";
     CopyStringN(buffer, k.source, k.n);

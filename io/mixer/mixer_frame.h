@@ -1,0 +1,26 @@
+#pragma once
+// The mixer console's frame: the mixer of an arrangement read from the
+// mixer skin ("mixer.ini" of the skin folder: the window with the window
+// table, every strip with the strip table) and shown in a resizable frame
+// titled "Mixer", registered as the mixer entry (kind 1). One frame at a
+// time; opening it for another arrangement moves it there.
+//
+// User-interface thread only.
+#include <string>
+
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+struct ProjektInfo;
+struct ProjectMixer;
+
+// Reads the mixer skin of `folder` into the project's mixer. 1 when read.
+int ApplyMixerSkin(ProjectMixer* mixer, const std::string& folder);
+// The frame of the project's mixer (made with the project's mixer when
+// missing); null for a wave project or when the frame cannot be made.
+HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent);
+void CloseProjectMixerFrame();
+[[nodiscard]] HWND GetMixerFrame();
+
+}  // namespace rx

@@ -1,0 +1,300 @@
+#include "io/mixer/project_mixer.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "io/mixer/mixer_geometry.h"
+#include "io/mixer/mixer_volume.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_input.h"
+#include "io/sctrl/sctrl_sections.h"
+#include "io/sctrl/skin_description.h"
+
+namespace rx {
+namespace {
+
+std::map<const ProjektInfo*, std::unique_ptr<ProjectMixer>>& Mixers() {
+  static std::map<const ProjektInfo*, std::unique_ptr<ProjectMixer>> mixers;
+  return mixers;
+}
+
+ProjectMixer* MixerOfArea(const SctrlControl* area) {
+  for (auto& [project, mixer] : Mixers())
+    if (&mixer->area == area) return mixer.get();
+  return nullptr;
+}
+
+void WalkStrips(SctrlControl* area, int track, const SctrlStripVisitor& visit) {
+  ProjectMixer* mixer = MixerOfArea(area);
+  if (!mixer) return;
+  for (auto& strip : mixer->strips)
+    if (track < 0 || strip->sc_track == track)
+      if (visit(strip.get())) return;
+}
+
+SampleInfo* TrackAt(ProjektInfo* project, int index) {
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i)
+    if (i == index) return t;
+  return nullptr;
+}
+
+void VolumeChanged(SctrlControl* control, ProjektInfo* project, int track, int, float value) {
+  (void)control;
+  if (SampleInfo* t = project ? TrackAt(project, track) : nullptr) SetTrackVolumeFromFader(project, t, value);
+}
+
+void FormatVolume(SctrlControl* control) {
+  auto* s = static_cast<SctrlSlider*>(control);
+  FormatFaderDb(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
+}
+
+double PositionOfWord(int32_t word) { return DbToFaderPosition(VolumeWordToDb(word)); }
+
+std::unique_ptr<SctrlGroup> MakeStrip(ProjectMixer* m, int index, SampleInfo* track) {
+  auto strip = std::make_unique<SctrlGroup>();
+  SctrlInitControl(strip.get(), SCTRL_STRIP, 0, 0, 10, 10);
+  const MixerLayout& l = GetMixerLayout();
+  const bool single = (l.options2 & kLayoutTracksSingle) != 0;
+  const int width = single ? l.track_width : l.track_width / 2;
+  strip->sc_parent = &m->area;
+  strip->sc_window = &m->window;
+  SctrlSetId(strip.get(), 704, index, 0);
+  SctrlSetSize(strip.get(), width, l.mixer_height);
+  // The builders of the channel strip add the other controls; the volume
+  // fader is the one the core itself keeps in step with the track.
+  SctrlControl* fader = SctrlCreateControl(strip.get(), SCTRL_FADER, 10, 40, 20, std::max(60, l.mixer_height - 140));
+  if (fader) {
+    SctrlSetId(fader, 200, index, 0);
+    fader->sc_style |= 0x40000;  // a numeric in-place edit
+    auto* s = static_cast<SctrlSlider*>(fader);
+    s->sc_default = DbToFaderPosition(0);
+    s->sc_value = track ? PositionOfWord(track->si_MixSettings.volume) : s->sc_default;
+    s->sc_format_value = FormatVolume;
+    fader->sc_on_change = VolumeChanged;
+    SctrlSetValueBox(fader, 0, fader->sc_height + 4, 30, 0xFFFFFFFFu);
+  }
+  return strip;
+}
+
+void MoveTree(SctrlControl* c, int dx, int dy) {
+  c->sc_rect.left += dx;
+  c->sc_rect.right += dx;
+  c->sc_rect.top += dy;
+  c->sc_rect.bottom += dy;
+  if (SctrlGroup* g = SctrlAsGroup(c); g && g->sc_children)
+    for (SctrlControl* child = g->sc_children->first; child; child = child->sc_next) MoveTree(child, dx, dy);
+}
+
+}  // namespace
+
+ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
+  if (!project || project->pi_Kind != kProjektVirtual) return nullptr;
+  if (ProjectMixer* existing = GetProjectMixer(project)) return existing;
+  SetSctrlStripWalker(WalkStrips);
+  auto m = std::make_unique<ProjectMixer>();
+  m->project = project;
+  MixerLayout& l = GetMixerLayout();
+  const int k = (l.options2 & kLayoutTracksSingle) ? 1 : 2;
+  l.left_width = l.head_width;
+  l.right_width = l.master_width + l.tail_width;
+  l.window_width = l.head_width + l.track_width * 8 / k + l.extra_width + l.master_width + l.tail_width;
+  SctrlWindow& w = m->window;
+  SctrlInitControl(&w, SCTRL_MIXER_WINDOW, 0, 0, l.window_width, l.mixer_height);
+  w.sw_owner_kind = 1;
+  w.sw_project = project;
+  w.sc_id = 708;
+  w.sw_zoom_mode = 3;
+  w.sw_options = 0x1 | 0x40;
+  w.sw_background_mode = 1;
+  w.sw_mode |= 0x100;
+  w.sw_visible_strips = 8;
+  struct Section {
+    SctrlGroup* group;
+    int kind, id, x, width;
+  };
+  const int areaWidth = l.track_width * 8 / k;
+  const Section sections[] = {{&m->area, SCTRL_STRIP_AREA, 701, l.head_width, areaWidth},
+                              {&m->head, SCTRL_PANEL, 700, 0, l.head_width},
+                              {&m->master, SCTRL_PANEL, 702, l.head_width + areaWidth, l.master_width},
+                              {&m->spare, SCTRL_PANEL, 0, 0, 0},
+                              {&m->tail, SCTRL_PANEL, 703, l.head_width + areaWidth + l.master_width, l.tail_width}};
+  for (const Section& s : sections) {
+    SctrlInitControl(s.group, s.kind, s.x, 0, s.width, l.mixer_height);
+    s.group->sc_id = s.id;
+    SctrlAppendChild(&w, s.group);
+    s.group->sc_relx = s.x;
+  }
+  ProjectMixer* raw = m.get();
+  Mixers()[project] = std::move(m);
+  w.sw_options &= ~0x40u;
+  BuildMixerStrips(project);
+  return raw;
+}
+
+void DestroyProjectMixer(ProjektInfo* project) {
+  auto it = Mixers().find(project);
+  if (it == Mixers().end()) return;
+  ProjectMixer* m = it->second.get();
+  m->window.sw_options |= SCTRL_OPT_DESTROYING;
+  for (auto& strip : m->strips) SctrlDestroyControl(strip.get());
+  m->strips.clear();
+  for (SctrlGroup* g : {&m->area, &m->head, &m->master, &m->spare, &m->tail}) SctrlDestroyControl(g);
+  Mixers().erase(it);
+}
+
+ProjectMixer* GetProjectMixer(const ProjektInfo* project) {
+  auto it = Mixers().find(project);
+  return it == Mixers().end() ? nullptr : it->second.get();
+}
+
+SctrlControl* GetMixerSection(SctrlWindow* window, int id) {
+  if (!window || window->sc_kind != SCTRL_MIXER_WINDOW) return nullptr;
+  for (auto& [project, m] : Mixers()) {
+    if (&m->window != window) continue;
+    switch (id) {
+      case 700: return &m->head;
+      case 701: return &m->area;
+      case 702: return &m->master;
+      case 703: return &m->tail;
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+SctrlGroup* FindTrackStrip(const SampleInfo* track) {
+  if (!track) return nullptr;
+  for (auto& [project, m] : Mixers()) {
+    size_t index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&m->project->pi_Samples); t; t = ListNextAs(t), ++index)
+      if (t == track) return index < m->strips.size() ? m->strips[index].get() : nullptr;
+  }
+  return nullptr;
+}
+
+void TakeDownMixerStrips(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT)) return;
+  m->savedLinks.clear();
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index)
+    if (size_t(index) < m->strips.size())
+      m->savedLinks[t] = SaveLinkStates(m->strips[size_t(index)].get(), StripSectionTable, kTrackLinkStates, true);
+  m->window.sw_options |= SCTRL_OPT_DESTROYING;
+  {
+    PlayBufferLock refill(1);
+    for (auto& strip : m->strips) SctrlDestroyControl(strip.get());
+    m->strips.clear();
+  }
+  m->window.sw_strip_count = 0;
+  m->window.sw_focus = m->window.sw_hot = m->window.sw_capture = nullptr;
+}
+
+int BuildMixerStrips(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  SctrlWindow& w = m->window;
+  w.sw_options = (w.sw_options | 0x40) & ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    {
+      PlayBufferLock refill(1);
+      m->strips.push_back(MakeStrip(m, index, t));
+    }
+    if (auto saved = m->savedLinks.find(t); saved != m->savedLinks.end())
+      RestoreLinkStates(m->strips.back().get(), saved->second);
+  }
+  w.sw_options = (w.sw_options | SCTRL_OPT_STRIPS_BUILT) & ~uint32_t(0x40 | SCTRL_OPT_DESTROYING);
+  w.sw_strip_count = index;
+  m->savedLinks.clear();
+  LayoutMixerStrips(m);
+  SctrlInvalidate(&w);
+  return 1;
+}
+
+void LayoutMixerStrips(ProjectMixer* m) {
+  if (!m) return;
+  SctrlWindow& w = m->window;
+  const MixerLayout& l = GetMixerLayout();
+  const bool single = (l.options2 & kLayoutTracksSingle) != 0;
+  const int width = single ? l.track_width : l.track_width / 2;
+  for (size_t i = 0; i < m->strips.size(); ++i) {
+    SctrlGroup* s = m->strips[i].get();
+    const int slot = int(i) - w.sw_first_strip;
+    const bool shown = slot >= 0 && slot < w.sw_visible_strips;
+    if (shown) s->sc_state |= SCTRL_STATE_VISIBLE;
+    else s->sc_state &= ~SCTRL_STATE_VISIBLE;
+    const int x = m->area.sc_rect.left + slot * width;
+    MoveTree(s, x - s->sc_rect.left, m->area.sc_rect.top - s->sc_rect.top);
+    s->sc_relx = slot * width;
+    s->sc_rely = 0;
+  }
+}
+
+int ScrollMixerTo(ProjektInfo* project, int position) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  SctrlWindow& w = m->window;
+  const bool paired = !(GetMixerLayout().options2 & kLayoutTracksSingle);
+  if (paired) position &= ~1;  // pairs start on even strips
+  const int first = LimitFirstStrip(position, w.sw_visible_strips, w.sw_strip_count, paired);
+  if (first == w.sw_first_strip) return 0;
+  w.sw_first_strip = first;
+  LayoutMixerStrips(m);
+  SctrlInvalidate(&w);
+  return 1;
+}
+
+int ScrollMixerBy(ProjektInfo* project, int steps) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  const int k = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
+  return ScrollMixerTo(project, m->window.sw_first_strip + steps * k);
+}
+
+int ToggleMixerSection(ProjektInfo* project, int group, int flags) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return 0;
+  const int dy = SctrlToggleSection(&m->window, group, flags);
+  if (dy == 0) return 0;
+  // The strip area and its strips, the master and the tail follow, and the
+  // window with them.
+  SctrlSetSize(&m->area, m->area.sc_width, m->area.sc_height + dy);
+  for (auto& strip : m->strips) SctrlSetSize(strip.get(), strip->sc_width, strip->sc_height + dy);
+  for (SctrlGroup* g : {&m->master, &m->tail}) SctrlSetSize(g, g->sc_width, g->sc_height + dy);
+  SctrlSetSize(&m->window, m->window.sc_width, m->window.sc_height + dy);
+  m->window.sw_size[1] += dy;
+  SctrlInvalidate(&m->window);
+  return dy;
+}
+
+bool SaveMixerLayout(ProjektInfo* project, const std::string& path) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m) return false;
+  bool headerMissing = true;
+  SkinDescriptionFile file(path, &headerMissing);
+  if (headerMissing) WriteSkinDescription(&m->window, &file, WindowSectionTable, kSkinWriteNoGroup);
+  WriteSkinDescription(&m->head, &file, WindowSectionTable, 0);
+  WriteSkinDescription(&m->area, &file, WindowSectionTable, kSkinWriteSelfOnly);
+  const size_t strips = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
+  for (size_t i = 0; i < strips && i < m->strips.size(); ++i)
+    WriteSkinDescription(m->strips[i].get(), &file, StripSectionTable, kSkinWriteChildrenOnly);
+  WriteSkinDescription(&m->master, &file, WindowSectionTable, 0);
+  WriteSkinDescription(&m->tail, &file, WindowSectionTable, 0);
+  return file.Close();
+}
+
+int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position) {
+  if (!project || !track) return 0;
+  const int32_t word = SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(position)));
+  if (track->si_MixSettings.volume == word) return 0;
+  track->si_MixSettings.volume = word;
+  if (project->pi_Modified == 0) project->pi_Modified = 1;
+  return 1;
+}
+
+}  // namespace rx

@@ -1,0 +1,73 @@
+#pragma once
+// The mixer of an arrangement: a skin-control window of kind 1000 with its
+// head (700), strip area (701), master (702), a spare group and tail (703)
+// sections, and one strip (704) per track holding its volume fader (200),
+// which sets the track's volume word. Wave projects have no mixer. The
+// strips are taken down and built again around every change of the track
+// list, under the playback buffer lock, keeping the controls' links.
+//
+// User-interface thread only.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/mixer/link_states.h"
+#include "io/sctrl/sctrl_control.h"
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+
+struct ProjectMixer {
+  ProjektInfo* project = nullptr;
+  SctrlWindow window;
+  SctrlGroup area, head, master, spare, tail;
+  std::vector<std::unique_ptr<SctrlGroup>> strips;  // one per track, in track order
+  // The links of each track's strip while the strips are down, kept by the
+  // track itself, so that a track deleted meanwhile takes its own along.
+  std::map<const SampleInfo*, std::vector<LinkStateEntry>> savedLinks;
+};
+
+// Made for an arrangement (null for a wave project or null); a second call
+// returns the mixer the project has.
+ProjectMixer* CreateProjectMixer(ProjektInfo* project);
+void DestroyProjectMixer(ProjektInfo* project);
+[[nodiscard]] ProjectMixer* GetProjectMixer(const ProjektInfo* project);
+// The section 700, 701, 702 or 703 of a mixer window; null for other ids.
+[[nodiscard]] SctrlControl* GetMixerSection(SctrlWindow* window, int id);
+
+// The strip of a track in its project's mixer; null without one.
+[[nodiscard]] SctrlGroup* FindTrackStrip(const SampleInfo* track);
+
+// Before and after a change of the track list.
+void TakeDownMixerStrips(ProjektInfo* project);
+int BuildMixerStrips(ProjektInfo* project);
+
+// The track's volume word from a fader position (snapped to unity near
+// 0 dB); the project counts as changed. 1 when the word changed.
+int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position);
+
+// Shows the strips from `position` on (limited so that the last page is
+// full; in pairs in the paired layout). 1 when the view moved.
+int ScrollMixerTo(ProjektInfo* project, int position);
+// One step left (-1) or right (+1): a strip, or a pair in the paired layout.
+int ScrollMixerBy(ProjektInfo* project, int steps);
+
+// Hides (kSectionHide) or shows a section of the mixer and makes the
+// window shorter or taller by its height; the height change.
+int ToggleMixerSection(ProjektInfo* project, int group, int flags);
+
+// Writes the mixer's geometry back to the skin description at `path`
+// (the designer's save): a file without header first gets the window
+// section and the window-wide controls; then the head with its controls,
+// the strip area, the strips of the first track (and of the second when
+// strips are paired), the master and the tail. True when written.
+bool SaveMixerLayout(ProjektInfo* project, const std::string& path);
+
+// Lays the strips from the first visible one into the strip area and hides
+// the others.
+void LayoutMixerStrips(ProjectMixer* mixer);
+
+}  // namespace rx

@@ -1,0 +1,338 @@
+// The mixer of an arrangement: a strip with a volume fader for every track,
+// none for a wave project, a fader drag that sets the track's volume word
+// (snapped to unity near 0 dB), and links that survive the strips being
+// taken down and built again around a change of the track list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/tests/project_test_util.h"
+#include "io/mixer/mixer_volume.h"
+#include "io/mixer/mixer_frame.h"
+#include "io/mixer/project_mixer.h"
+#include "io/services/mixer_strips.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "io/sctrl/sctrl_pictures.h"
+#include "io/tests/sctrl_test_util.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+
+namespace rx {
+namespace {
+
+class ProjectMixerTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ResetMixerLayout();
+  }
+  void TearDown() override {
+    for (ProjektInfo* p : made_) DestroyProjectMixer(p);
+    ProjectTest::TearDown();
+  }
+  ProjectMixer* Mixer(ProjektInfo* p) {
+    made_.push_back(p);
+    return CreateProjectMixer(p);
+  }
+  SampleInfo* Track(ProjektInfo* p, int index) {
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++i)
+      if (i == index) return t;
+    return nullptr;
+  }
+  std::vector<ProjektInfo*> made_;
+};
+
+TEST_F(ProjectMixerTest, EveryTrackOfAnArrangementHasAStripAndAWaveHasNoMixer) {
+  ProjektInfo* wave = Wave("wave", 1000);
+  EXPECT_EQ(Mixer(wave), nullptr);
+  ProjektInfo* arr = Arrangement("arr", 8);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Mixer(arr), m) << "one mixer a project";
+  EXPECT_EQ(m->window.sc_kind, SCTRL_MIXER_WINDOW);
+  EXPECT_EQ(m->window.sc_width, 40 + 4 * 120 + 120 + 85) << "head, four pairs of strips, master, tail";
+  EXPECT_EQ(m->window.sc_height, 580);
+  EXPECT_EQ(m->window.sw_strip_count, 8);
+  EXPECT_EQ(GetMixerSection(&m->window, 701), &m->area);
+  EXPECT_EQ(GetMixerSection(&m->window, 704), nullptr);
+  for (int t = 0; t < 8; ++t) {
+    SctrlControl* fader = SctrlFindControl(&m->window, 200, t, 0);
+    ASSERT_NE(fader, nullptr) << t;
+    EXPECT_NEAR(SctrlAsSlider(fader)->sc_value, 90.0 / 110, 1e-9) << "new tracks stand at 0 dB";
+    EXPECT_EQ(fader->sc_rect.left, 40 + 60 * t + 10) << "strips side by side after the head";
+  }
+}
+
+TEST_F(ProjectMixerTest, TheStripServicesAnswerFromTheMixer) {
+  ProjektInfo* arr = Arrangement("arr", 3);
+  EXPECT_EQ(HasMixerStrip(Track(arr, 1)), nullptr) << "no mixer yet";
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(reinterpret_cast<SctrlGroup*>(HasMixerStrip(Track(arr, 1))), m->strips[1].get());
+  DestroyMixerStrips(arr);
+  EXPECT_EQ(HasMixerStrip(Track(arr, 1)), nullptr);
+  EXPECT_EQ(RebuildMixerStrips(arr), 1);
+  EXPECT_NE(HasMixerStrip(Track(arr, 2)), nullptr);
+  DestroyProjectMixer(arr);
+  EXPECT_EQ(HasMixerStrip(Track(arr, 2)), nullptr);
+}
+
+TEST_F(ProjectMixerTest, DraggingAFaderSetsTheTracksVolumeWord) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  auto* fader = SctrlAsSlider(SctrlFindControl(&m->window, 200, 2, 0));
+  ASSERT_NE(fader, nullptr);
+  const int travel = fader->sc_height - fader->sc_geom[2];
+  const int thumbTop = fader->sc_rect.top + int(travel * (1 - fader->sc_value));
+  const int x = fader->sc_rect.left + 5, y = thumbTop + 5;
+  ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+  SctrlHandleMouse(&m->window, x, y + travel / 4, SCTRL_EV_MOVE, 0);
+  SctrlHandleMouse(&m->window, x, y + travel / 4, SCTRL_EV_LUP, 0);
+  const int32_t word = Track(arr, 2)->si_MixSettings.volume;
+  EXPECT_LT(word, 32767);
+  EXPECT_EQ(word, SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(fader->sc_value))));
+  EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, 32767) << "the other tracks stay";
+  EXPECT_NE(arr->pi_Modified, 0);
+  // Close to 0 dB the word is unity exactly.
+  SctrlSetValue(fader, DbToFaderPosition(0.03), SCTRL_SET_NOTIFY);
+  EXPECT_EQ(Track(arr, 2)->si_MixSettings.volume, 32767);
+  SctrlSetValue(fader, 0.0, SCTRL_SET_NOTIFY);
+  EXPECT_EQ(Track(arr, 2)->si_MixSettings.volume, -32768);
+}
+
+TEST_F(ProjectMixerTest, ScrollingMovesByPairsAndStopsAtTheLastPage) {
+  ProjektInfo* arr = Arrangement("arr", 12);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->window.sw_visible_strips, 8);
+  auto leftOf = [&](int track) { return SctrlFindControl(&m->window, 200, track, 0); };
+  auto shown = [&](int track) { return (m->strips[size_t(track)]->sc_state & SCTRL_STATE_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(7));
+  EXPECT_FALSE(shown(8)) << "strips beyond the view are hidden";
+  EXPECT_EQ(ScrollMixerBy(arr, 1), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  EXPECT_TRUE(shown(9));
+  EXPECT_EQ(leftOf(2)->sc_rect.left, 40 + 10) << "the first shown strip sits after the head";
+  EXPECT_FALSE(shown(0));
+  EXPECT_EQ(ScrollMixerTo(arr, 100), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 4) << "the last page is full";
+  EXPECT_EQ(ScrollMixerBy(arr, 1), 0);
+  EXPECT_EQ(ScrollMixerTo(arr, -5), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 0);
+  GetMixerLayout().options2 |= kLayoutTracksSingle;
+  EXPECT_EQ(ScrollMixerBy(arr, 1), 1);
+  EXPECT_EQ(m->window.sw_first_strip, 1) << "one strip at a time when single";
+}
+
+TEST_F(ProjectMixerTest, HidingASectionMovesWhatLiesBelowAndShortensTheWindow) {
+  ProjektInfo* arr = Arrangement("arr", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlGroup* strip = m->strips[0].get();
+  SctrlControl* input = SctrlCreateControl(strip, SCTRL_KNOB, 5, 20, 20, 20);
+  SctrlSetGroup(input, -7);  // above AUX in the section order
+  SctrlControl* aux = SctrlCreateControl(strip, SCTRL_KNOB, 5, 100, 20, 20);
+  SctrlSetGroup(aux, -1);
+  SctrlControl* fx = SctrlCreateControl(strip, SCTRL_BUTTON, 5, 200, 20, 10);
+  SctrlSetGroup(fx, -2);
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 0, 0);
+  SctrlSetGroup(fader, -3);
+  const int faderTop = fader->sc_rect.top, fxTop = fx->sc_rect.top, height = m->window.sc_height;
+  EXPECT_EQ(ToggleMixerSection(arr, 1, 0x3), -95);
+  EXPECT_EQ(fx->sc_rect.top, fxTop - 95);
+  EXPECT_EQ(fader->sc_rect.top, faderTop - 95);
+  EXPECT_EQ(input->sc_rect.top, 20) << "sections above stay";
+  EXPECT_FALSE(aux->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_TRUE(m->window.sw_mode & 0x2);
+  EXPECT_EQ(m->window.sc_height, height - 95);
+  EXPECT_EQ(ToggleMixerSection(arr, 1, 0x2), 95);
+  EXPECT_EQ(fx->sc_rect.top, fxTop);
+  EXPECT_EQ(fader->sc_rect.top, faderTop);
+  EXPECT_EQ(aux->sc_rect.top, 100);
+  EXPECT_TRUE(aux->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_FALSE(m->window.sw_mode & 0x2);
+  EXPECT_EQ(m->window.sc_height, height);
+}
+
+TEST_F(ProjectMixerTest, TheDesignersSaveWritesTheSectionsInTheirOrder) {
+  ProjektInfo* arr = Arrangement("arr", 3);
+  ASSERT_NE(Mixer(arr), nullptr);
+  const std::string path = Folder() + "mixer.ini";
+  ASSERT_TRUE(SaveMixerLayout(arr, path));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string t = text.str();
+  const size_t dialog = t.find("[Dialog]\nbitmap"), head = t.find("[GROUP_HEAD]\n"), area = t.find("[GROUP_TRACKS]\n\n");
+  const size_t first = t.find("[VOLUME_FADER]\ntrack=    0\n"), second = t.find("[VOLUME_FADER]\ntrack=    1\n");
+  const size_t master = t.find("[GROUP_MASTER]\n"), tail = t.find("[GROUP_TAIL]\n");
+  EXPECT_EQ(t.find("[Dialog]\n"), 0u) << t;
+  EXPECT_EQ(dialog, std::string::npos) << "the mixer window has no pictures yet";
+  EXPECT_LT(0u, head);
+  EXPECT_LT(head, area);
+  EXPECT_LT(area, first);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, master);
+  EXPECT_LT(master, tail);
+  EXPECT_NE(tail, std::string::npos);
+  EXPECT_EQ(t.find("track=    2"), std::string::npos) << "only the first pair is written";
+  EXPECT_NE(t.find("backgroundmode=tiled\n"), std::string::npos);
+  // Behind a header the window section is the header's business.
+  std::ofstream(path) << "; kept\n[END_OF_HEADER]\n[old]\n";
+  ASSERT_TRUE(SaveMixerLayout(arr, path));
+  std::ifstream again(path);
+  std::stringstream second_text;
+  second_text << again.rdbuf();
+  EXPECT_EQ(second_text.str().rfind("; kept\n[END_OF_HEADER]\n[GROUP_HEAD]\n", 0), 0u) << second_text.str();
+  EXPECT_EQ(second_text.str().find("[old]"), std::string::npos);
+}
+
+TEST_F(ProjectMixerTest, TheMixerFramePaintsItsStripsFromTheSkin) {
+  ui::testing::ResetEnvironment();
+  const std::filesystem::path skin = sctrltest::MakeTempFolder("mixer-skin");
+  sctrltest::WriteFile(skin / "back.bmp", sctrltest::SolidBmp24(95, 95, 0x404850));
+  sctrltest::WriteFile(skin / "body.bmp", sctrltest::SolidBmp24(20, 440, 0x202020));
+  sctrltest::WriteFile(skin / "thumb.bmp", sctrltest::SolidBmp24(18, 30, 0xD0D0D0));
+  InitSctrl(skin.string().c_str());
+  ProjektInfo* arr = Arrangement("arr", 12);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlWindowEntry entry;
+  RegisterSctrlWindow(&entry, 1, &m->window);
+  SctrlInitPictureList(&entry.pictures, skin.string().c_str());
+  m->window.sw_pictures = &entry.pictures;
+  m->window.sw_zoom_mode = 0;
+  SctrlLoadPicture(&m->window, 0, "back.bmp");
+  for (auto& strip : m->strips) {
+    SctrlControl* fader = SctrlFindControl(strip.get(), 200, -1, 0);
+    SctrlLoadPictures(fader, "body.bmp", "thumb.bmp", nullptr);
+  }
+  ScrollMixerBy(arr, 1);
+  HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", nullptr);
+  ASSERT_NE(frame, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  ui::testing::Pump();
+  const QImage shot = ui::testing::Snapshot(frame);
+  ui::testing::SaveSnapshot(shot, "project-mixer");
+  ASSERT_GE(shot.width(), 400);
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  RECT outer;
+  GetWindowRect(frame, &outer);
+  const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+  // Tracks 2 to 9 stand after the 40-pixel head, the thumbs at 0 dB (90 /
+  // 110 of the travel from the bottom); the window background fills the rest.
+  for (int slot = 0; slot < 8; ++slot) {
+    const int x = ox + 40 + 60 * slot + 10;
+    EXPECT_EQ(ui::testing::PixelAt(shot, x + 1, oy + 45), RGB(0x20, 0x20, 0x20)) << slot;
+    EXPECT_EQ(ui::testing::PixelAt(shot, x + 5, oy + 40 + int(410 * (1 - 90.0 / 110)) + 5), RGB(0xD0, 0xD0, 0xD0))
+        << slot;
+  }
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + 40 + 60 * 8 + 20, oy + 45), RGB(0x40, 0x48, 0x50)) << "the master";
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + client.right - 2, oy + client.bottom - 2), RGB(0x40, 0x48, 0x50))
+      << "the background reaches the far corner";
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  DestroyWindow(frame);
+  UnregisterSctrlWindow(&entry);
+  SctrlFreePictureList(&entry.pictures);
+  ExitSctrl();
+  ui::testing::DestroyAllWindows();
+  std::error_code ec;
+  std::filesystem::remove_all(skin, ec);
+}
+
+TEST_F(ProjectMixerTest, TheConsoleOpensWithTheSkinAndFollowsTheMouse) {
+  ui::testing::ResetEnvironment();
+  const std::filesystem::path skin = sctrltest::MakeTempFolder("mixer-console");
+  sctrltest::WriteFile(skin / "back.bmp", sctrltest::SolidBmp24(95, 95, 0x304030));
+  sctrltest::WriteFile(skin / "body.bmp", sctrltest::SolidBmp24(16, 300, 0x101010));
+  sctrltest::WriteFile(skin / "thumb.bmp", sctrltest::SolidBmp24(14, 24, 0xF0F0F0));
+  sctrltest::WriteFile(skin / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                       "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n");
+  ProjektInfo* arr = Arrangement("arr", 4);
+  made_.push_back(arr);
+  HWND frame = OpenProjectMixerFrame(arr, skin.string(), nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(OpenProjectMixerFrame(arr, skin.string(), nullptr), frame) << "one frame";
+  char title[32] = {};
+  GetWindowText(frame, title, sizeof title);
+  EXPECT_STREQ(title, "Mixer");
+  ProjectMixer* m = GetProjectMixer(arr);
+  m->window.sw_zoom_mode = 0;
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 1, 0);
+  ASSERT_NE(fader, nullptr);
+  EXPECT_EQ(fader->sc_height, 300) << "the skin placed the strips' faders";
+  EXPECT_EQ(fader->sc_rect.left, 40 + 60 + 12);
+  ui::testing::Pump();
+  const int thumbTop = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+  ui::testing::Drag(frame, POINT{fader->sc_rect.left + 5, thumbTop + 5}, POINT{fader->sc_rect.left + 5, thumbTop + 5 + 69});
+  EXPECT_LT(Track(arr, 1)->si_MixSettings.volume, 32767) << "the drag turned the track down";
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767);
+  ui::testing::Pump();
+  QImage shot = ui::testing::Snapshot(frame);
+  ui::testing::SaveSnapshot(shot, "mixer-console");
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  RECT outer;
+  GetWindowRect(frame, &outer);
+  const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+  const int newTop = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + fader->sc_rect.left + 5, oy + newTop + 5), RGB(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(ui::testing::PixelAt(shot, ox + fader->sc_rect.left + 5, oy + thumbTop + 2), RGB(0x10, 0x10, 0x10))
+      << "the body where the thumb was";
+  CloseProjectMixerFrame();
+  EXPECT_EQ(GetMixerFrame(), nullptr);
+  ExitSctrl();
+  ui::testing::DestroyAllWindows();
+  std::error_code ec;
+  std::filesystem::remove_all(skin, ec);
+}
+
+TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlControl* a = SctrlFindControl(&m->window, 200, 1, 0);
+  SctrlControl* b = SctrlFindControl(&m->window, 200, 3, 0);
+  SctrlSetLink(a, 73000, SCTRL_LINK_RELATIVE);
+  SctrlSetLink(b, 73000, SCTRL_LINK_RELATIVE);
+  TakeDownMixerStrips(arr);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0), nullptr);
+  EXPECT_EQ(m->window.sw_strip_count, 0);
+  ASSERT_EQ(BuildMixerStrips(arr), 1);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 73000);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 3, 0)->sc_link_mode, SCTRL_LINK_RELATIVE);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 0, 0)->sc_link, 0);
+  // A track deleted between taking down and building keeps the others'
+  // links where they belong.
+  TakeDownMixerStrips(arr);
+  SampleInfo* second = Track(arr, 1);
+  ListRemove(&second->node, &arr->pi_Mode, 0);
+  ASSERT_EQ(BuildMixerStrips(arr), 1);
+  EXPECT_EQ(m->window.sw_strip_count, 3);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 0) << "the old third track";
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 2, 0)->sc_link, 73000) << "the old fourth track";
+  TakeDownMixerStrips(arr);
+  InsertTrackBefore(arr, second, Track(arr, 1));
+  ASSERT_EQ(BuildMixerStrips(arr), 1);
+  EXPECT_EQ(SctrlFindControl(&m->window, 200, 1, 0)->sc_link, 0) << "a track coming back has no saved links";
+  SctrlSetLink(SctrlFindControl(&m->window, 200, 1, 0), 73000, SCTRL_LINK_RELATIVE);
+  // The link still moves both.
+  SctrlControl* again = SctrlFindControl(&m->window, 200, 1, 0);
+  SctrlSetValue(again, SctrlAsSlider(again)->sc_value - 0.1, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+  EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 200, 3, 0))->sc_value, 90.0 / 110 - 0.1, 1e-9);
+}
+
+}  // namespace
+}  // namespace rx
