@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/fade_envelopes.h"
@@ -217,6 +220,43 @@ TEST_F(FadeCurveTrack, EnvelopesFollowAChangedEffectiveLength) {
   // An object without fade curves gets no envelopes.
   EXPECT_EQ(FindAutomationLane(e, kFadeOutEnvelopeLane), nullptr);
   FreeAllAutomationLanes(l);
+}
+
+// A rebuild while a mix thread reads the envelope under the list lock: the
+// reader meets the whole old envelope or the whole new one, never a lane
+// emptied or half filled.
+TEST_F(FadeCurveFile, ARebuildNeverShowsTheMixAHalfBuiltEnvelope) {
+  object_.ple_FadeInLen = 10000;
+  object_.ple_FadeShape[0] = 100;
+  RubberBand* curve = Lane(kFadeInCurveLane);
+  for (int i = 1; i < 40; ++i) ASSERT_NE(AddLanePoint(curve, i * 800, static_cast<float>(i * 800)), nullptr);
+  curve->laneFlags |= kLaneFlagged;
+  ASSERT_EQ(UpdateObjectFadeEnvelope(&object_, kFadeInEnvelopeLane), 1);
+  const RubberBand* envelope = FindAutomationLane(&object_, kFadeInEnvelopeLane);
+  const size_t whole = Of(envelope).size();
+  ASSERT_GT(whole, 20u);
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0}, broken{0};
+  std::thread mix([&] {
+    while (!stop.load()) {
+      ListAccess lock(1, kListIndexLists);
+      size_t n = 0;
+      int64_t last = -1;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&envelope->points); p; p = ListNextAs(p)) {
+        ++n;
+        last = p->position;
+      }
+      if (n != whole || last != 10000 || (envelope->laneFlags & kLaneFlagged) == 0) broken.fetch_add(1);
+      reads.fetch_add(1);
+    }
+  });
+  for (int round = 0; round < 300 || reads.load() < 100; ++round) {
+    (void)UpdateObjectFadeEnvelope(&object_, kFadeInEnvelopeLane);
+    if (round > 100000) break;
+  }
+  stop = true;
+  mix.join();
+  EXPECT_EQ(broken.load(), 0) << "of " << reads.load() << " reads";
 }
 
 }  // namespace
