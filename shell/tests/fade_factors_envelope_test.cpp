@@ -18,7 +18,9 @@ namespace {
 TEST(FadeFactorsOfEnvelopes, TheViewsDrawTheEnvelopeTheMixPlays) {
   // The pools the points come from; a base made around the test is kept.
   const bool own = SysBase == nullptr;
-  if (own) ASSERT_EQ(InitSystemBase(), 1);
+  if (own) {
+    ASSERT_EQ(InitSystemBase(), 1);
+  }
   PlayListEntry o{};
   ListInit(&o.ple_Envelopes, &o.ple_EnvelopeCount);
   o.ple_EndZeit = o.ple_EffEndZeit = 1000;
