@@ -11,7 +11,9 @@
 #include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/mixing/fade_envelopes.h"
 #include "engine/playback/object_positions.h"
+#include "engine/services/automation_store.h"
 #include "engine/services/project_engine.h"
 #include "engine/edit/crossfade_presets.h"
 #include "engine/project/project_shell.h"
@@ -590,6 +592,21 @@ constexpr uint32_t kObjEndCrossfaded = kObjStateEndCrossfaded;
 constexpr uint32_t kCrossfadeMarks = kObjStartCrossfaded | kObjEndCrossfaded;
 }  // namespace
 
+namespace {
+
+// Whether a fade of the object has a curve its envelopes are built from
+// (its drawn fade or a surround path); objects without keep no envelopes.
+bool HasFadeCurves(PlayListEntry* o, bool fadeOut) {
+  const int32_t lanes[2][3] = {{kFadeInCurveLane, kInPathXCurveLane, kInPathYCurveLane},
+                               {kFadeOutCurveLane, kOutPathXCurveLane, kOutPathYCurveLane}};
+  for (int32_t id : lanes[fadeOut ? 1 : 0]) {
+    if (FindAutomationLane(o, id, false) != nullptr) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
   if (track == nullptr) return;
   // An object whose derived values move counts as changed: an undo
@@ -664,14 +681,17 @@ void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
     p->ple_FadeInLen = static_cast<int32_t>(std::max<int64_t>(fadeIn, 0));
     p->ple_FadeOutLen = static_cast<int32_t>(std::clamp<int64_t>(fadeOut, 0, INT32_MAX));
   }
-  // The fade curves are kept relative to the effective fade lengths and are
-  // stretched to them where the mix and the lane read them, so a changed
-  // length leaves no envelope behind to rebuild.
   for (const Derived& d : before) {
-    const PlayListEntry* o = d.object;
+    PlayListEntry* o = d.object;
     if (o->ple_EffEndZeit != d.effEnd || o->ple_FadeInLen != d.fadeIn || o->ple_FadeOutLen != d.fadeOut ||
         (o->ple_State & kCrossfadeMarks) != d.marks) {
-      d.object->ple_Changed = 1;
+      o->ple_Changed = 1;
+    }
+    // The envelopes the mix plays hold the fade's curve in samples of its
+    // effective length: a fade whose length changed is laid out afresh.
+    if (o->ple_FadeInLen != d.fadeIn && HasFadeCurves(o, false)) (void)UpdateObjectFadeEnvelope(o, kFadeInEnvelopeLane);
+    if (o->ple_FadeOutLen != d.fadeOut && HasFadeCurves(o, true)) {
+      (void)UpdateObjectFadeEnvelope(o, kFadeOutEnvelopeLane);
     }
   }
 }

@@ -25,6 +25,16 @@ constexpr uint32_t kDeriveFadeInAnchor = 0x10;
 constexpr uint32_t kDeriveFadeOutAnchor = 0x20;
 constexpr uint32_t kDeriveInSamples = 0x20000;
 
+// The same fade of two objects: its place, its set length and its anchor
+// (the operation codes of the fade anchors compare those).
+constexpr int kCompareFadeAnchors = 65;
+bool HaveSameFadeIn(const PlayListEntry* a, const PlayListEntry* b) {
+  return SameFadeIn(a, b, kCompareFadeAnchors) != 0;
+}
+bool HaveSameFadeOut(const PlayListEntry* a, const PlayListEntry* b) {
+  return SameFadeOut(a, b, kCompareFadeAnchors) != 0;
+}
+
 bool IsArrangement(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool Selected(const PlayListEntry* o) { return (o->ple_Flags & kObjectSelected) != 0; }
 
@@ -84,16 +94,6 @@ FadeShapeSettings& CurrentFadeIn() {
 FadeShapeSettings& CurrentFadeOut() {
   static FadeShapeSettings side{0, 0x7FFFFFFF, 0, 0};
   return side;
-}
-
-bool HaveSameFadeIn(const PlayListEntry* a, const PlayListEntry* b) {
-  return a != nullptr && b != nullptr && a->ple_StartZeit == b->ple_StartZeit && a->ple_FadeIn == b->ple_FadeIn &&
-         a->ple_FadeInAnchor - a->ple_SourceOffset == b->ple_FadeInAnchor - b->ple_SourceOffset;
-}
-
-bool HaveSameFadeOut(const PlayListEntry* a, const PlayListEntry* b) {
-  return a != nullptr && b != nullptr && EndOf(a) == EndOf(b) && a->ple_FadeOut == b->ple_FadeOut &&
-         a->ple_SourceEnd - a->ple_FadeOutAnchor == b->ple_SourceEnd - b->ple_FadeOutAnchor;
 }
 
 bool SetFadeSelection(ProjektInfo*, SampleInfo*, PlayListEntry* o, FadeSelect mode, const PlayListEntry* reference,

@@ -42,11 +42,6 @@ FadeShapeSettings& CurrentFadeOut();
 
 enum class FadeSelect { kClear, kFadeIn, kFadeOut };
 
-// True when the two objects have the same fade-in (start, set length and
-// fade-in anchor) / fade-out (end, set length and fade-out anchor).
-[[nodiscard]] bool HaveSameFadeIn(const PlayListEntry* a, const PlayListEntry* b);
-[[nodiscard]] bool HaveSameFadeOut(const PlayListEntry* a, const PlayListEntry* b);
-
 // Selects one fade of the object (or clears both). A fade is selected only
 // when `reference` is null or has the same fade; false when the object's
 // other fade is selected already (an object never has both). `counter`

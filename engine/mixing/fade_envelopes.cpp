@@ -74,7 +74,7 @@ struct AsidePoints {
 
 // Gives `envelope` the points of `fresh` and the active state in one step
 // under the list lock, so that a mix block reads either the old envelope
-// or the new one, never one half built; the old points end in `fresh`.
+// or the new one, never one half built. `fresh` is left empty.
 void SwapInEnvelope(RubberBand* envelope, AsidePoints& fresh, bool active) {
   AsidePoints old;
   {

@@ -175,8 +175,12 @@ TEST_F(CrossfadeOps, TheRangeOrTheSelectionPicksTheCrossfade) {
     EXPECT_EQ(SelectCrossFadeFades(arr_, &range, nullptr, nullptr, &in, &out, 0), c.selectedFades);
     EXPECT_EQ(in, c.wantIn);
     EXPECT_EQ(out, c.wantOut);
-    if (c.wantIn != nullptr) EXPECT_NE(c.wantIn->ple_Flags2 & kFadeInSelected, 0u);
-    if (c.wantOut != nullptr) EXPECT_NE(c.wantOut->ple_Flags2 & kFadeOutSelected, 0u);
+    if (c.wantIn != nullptr) {
+      EXPECT_NE(c.wantIn->ple_Flags2 & kFadeInSelected, 0u);
+    }
+    if (c.wantOut != nullptr) {
+      EXPECT_NE(c.wantOut->ple_Flags2 & kFadeOutSelected, 0u);
+    }
     EndFadeSelection(arr_);
     for (PlayListEntry* o : {e_, l_, far}) {
       EXPECT_EQ((o->ple_Flags & kObjectSelected) != 0, o == c.selected) << "the selection from before is back";

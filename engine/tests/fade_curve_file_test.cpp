@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/edit_presetmenu.h"
@@ -181,6 +185,78 @@ TEST_F(FadeCurveFile, LoadedCurveShapesTheFade) {
   EXPECT_STREQ(FindAutomationLane(&object_, kFadeInCurveLane)->laneName, "");
   EXPECT_FALSE(Active(FindAutomationLane(&object_, kFadeInEnvelopeLane)));
   EXPECT_NE(object_.ple_ChangeBits & 2, 0);
+}
+
+// A crossfade that grows changes the later object's effective fade-in:
+// the envelope built from its curve is laid out over the new length, so
+// the mix plays the whole curve, not its first part.
+class FadeCurveTrack : public FadeCurveFile {};
+
+TEST_F(FadeCurveTrack, EnvelopesFollowAChangedEffectiveLength) {
+  ProjektInfo* src = Wave("env-src", 100000);
+  ProjektInfo* arr = Arrangement("env-arr", 1, 44100, 100000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(arr, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+  PlayListEntry* e = projecttest::PlaceObject(track, src, 0, 20000);
+  PlayListEntry* l = projecttest::PlaceObject(track, src, 16000, 36000, 30000);
+  l->ple_Flags |= kObjFlagAutoCrossfade;
+  l->ple_FadeShape[0] = 100;
+  RubberBand* curve = FindAutomationLane(l, kFadeInCurveLane, true);
+  ASSERT_NE(AddLanePoint(curve, 0, 0.0f), nullptr);
+  ASSERT_NE(AddLanePoint(curve, 16384, 8192.0f), nullptr);
+  ASSERT_NE(AddLanePoint(curve, 32768, 32768.0f), nullptr);
+  curve->laneFlags |= kLaneFlagged;
+  UpdateTrackObjectFades(arr, track);
+  ASSERT_EQ(l->ple_FadeInLen, 4000);  // the whole overlap
+  const auto envelope = [&] { return Of(FindAutomationLane(l, kFadeInEnvelopeLane)); };
+  EXPECT_EQ(envelope(), (Points{{0, -32768.0f}, {2000, -16384.0f}, {4000, 32768.0f}}));
+  // E reaches further: the overlap and the fade-in grow to 8000.
+  e->ple_EndZeit = 24000;
+  e->ple_SourceEnd = 24000;
+  UpdateTrackObjectFades(arr, track);
+  ASSERT_EQ(l->ple_FadeInLen, 8000);
+  EXPECT_EQ(envelope(), (Points{{0, -32768.0f}, {4000, -16384.0f}, {8000, 32768.0f}}));
+  // An object without fade curves gets no envelopes.
+  EXPECT_EQ(FindAutomationLane(e, kFadeOutEnvelopeLane), nullptr);
+  FreeAllAutomationLanes(l);
+}
+
+// A rebuild while a mix thread reads the envelope under the list lock: the
+// reader meets the whole old envelope or the whole new one, never a lane
+// emptied or half filled.
+TEST_F(FadeCurveFile, ARebuildNeverShowsTheMixAHalfBuiltEnvelope) {
+  object_.ple_FadeInLen = 10000;
+  object_.ple_FadeShape[0] = 100;
+  RubberBand* curve = Lane(kFadeInCurveLane);
+  for (int i = 1; i < 40; ++i) ASSERT_NE(AddLanePoint(curve, i * 800, static_cast<float>(i * 800)), nullptr);
+  curve->laneFlags |= kLaneFlagged;
+  ASSERT_EQ(UpdateObjectFadeEnvelope(&object_, kFadeInEnvelopeLane), 1);
+  const RubberBand* envelope = FindAutomationLane(&object_, kFadeInEnvelopeLane);
+  const size_t whole = Of(envelope).size();
+  ASSERT_GT(whole, 20u);
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0}, broken{0};
+  std::thread mix([&] {
+    while (!stop.load()) {
+      ListAccess lock(1, kListIndexLists);
+      size_t n = 0;
+      int64_t last = -1;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&envelope->points); p; p = ListNextAs(p)) {
+        ++n;
+        last = p->position;
+      }
+      if (n != whole || last != 10000 || (envelope->laneFlags & kLaneFlagged) == 0) broken.fetch_add(1);
+      reads.fetch_add(1);
+    }
+  });
+  for (int round = 0; round < 300 || reads.load() < 100; ++round) {
+    (void)UpdateObjectFadeEnvelope(&object_, kFadeInEnvelopeLane);
+    if (round > 100000) break;
+  }
+  stop = true;
+  mix.join();
+  EXPECT_EQ(broken.load(), 0) << "of " << reads.load() << " reads";
 }
 
 }  // namespace

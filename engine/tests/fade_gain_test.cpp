@@ -47,7 +47,9 @@ TEST(FadeShapeGain, EveryShapeAtTablePositions) {
         // cosine's constant of pi, short of the true value, leaves 1e-7).
         EXPECT_NEAR(FadeInShapeGain(t, shape, cosine), FadeOutShapeGain(1 - t, shape, cosine), cosine ? 1e-7 : 1e-12);
         // The cosine sides sum to 1 for every shape.
-        if (cosine) EXPECT_NEAR(FadeInShapeGain(t, shape, true) + FadeOutShapeGain(t, shape, true), 1.0, 1e-12);
+        if (cosine) {
+          EXPECT_NEAR(FadeInShapeGain(t, shape, true) + FadeOutShapeGain(t, shape, true), 1.0, 1e-12);
+        }
       }
     }
   }
