@@ -96,9 +96,24 @@ j_fresh_home() {
 # Starts restorix with the given arguments and waits for its main window;
 # J_STARTED_AT holds the time (date +%s.%N) the window was seen.
 j_start() {
-  "$J_PROGRAM" "$@" >"$J_GRABS/program.log" 2>&1 &
-  J_PID=$!
-  j_wait_window '^restorix' || { j_stacks; j_fail "no main window"; }
+  local try
+  for try in 1 2 3; do
+    "$J_PROGRAM" "$@" >"$J_GRABS/program.log" 2>&1 &
+    J_PID=$!
+    j_wait_window '^restorix' && break
+    # Under heavy load the connection to a server that has just answered
+    # xdotool was refused now and then; that is the machine, not the
+    # program, so the start is tried again (and noted in the failures log).
+    if ! kill -0 "$J_PID" 2>/dev/null && grep -q 'could not connect to display' "$J_GRABS/program.log" 2>/dev/null; then
+      echo "$(date -u +%FT%TZ) NOTE $J_NAME: start $try could not connect to $DISPLAY" \
+        >>"$(dirname "$J_GRABS")/failures.log" 2>/dev/null || true
+      wait "$J_PID" 2>/dev/null || true
+      continue
+    fi
+    j_stacks
+    j_fail "no main window"
+  done
+  [ -n "$(j_window_id '^restorix')" ] || { j_stacks; j_fail "no main window"; }
   J_STARTED_AT=$(date +%s.%N)
   sleep 0.5
 }
