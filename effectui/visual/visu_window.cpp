@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_bit_analyser.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
@@ -244,6 +245,18 @@ void VisuWindow::Tick() {
   }
 }
 
+VisuSettings VisuWindow::SettingsForSlot() const {
+  VisuSettings s = settings_;
+  RECT r{};
+  if (m_hWnd != nullptr && ::GetWindowRect(m_hWnd, &r)) {
+    s.left = r.left;
+    s.top = r.top;
+    s.right = r.right;
+    s.bottom = r.bottom;
+  }
+  return s;
+}
+
 RECT VisuWindow::PlotRect() const {
   RECT c{};
   ::GetClientRect(m_hWnd, &c);
@@ -344,6 +357,9 @@ LRESULT VisuWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
+      // The last window closed by the user stores the group first: what
+      // was open then opens again at the next start.
+      if (Windows().size() == 1) StoreVisualisationWindowRects(TRUE);
       DestroyWindow();
       return 0;
     case WM_DESTROY:

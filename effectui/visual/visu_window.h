@@ -32,6 +32,8 @@ class VisuWindow : public CDialog {
   [[nodiscard]] const VisuSettings& Settings() const { return settings_; }
   // The plot area in client coordinates.
   [[nodiscard]] RECT PlotRect() const;
+  // The settings with the window's present rectangle, as a slot keeps them.
+  [[nodiscard]] VisuSettings SettingsForSlot() const;
   // One tick: analyse what arrived, redraw when there was something.
   void Tick();
   // What the last tick delivered: the display records (a channel's or a
