@@ -71,6 +71,29 @@ TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
 }
 
+// The analyser commands change the window activated last: its kind, or
+// settings it takes anew.
+TEST(VisuWindowTest, AWindowChangesItsKindAndTakesChangedSettings) {
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+  VisuWindow* window = MostRecentPlaybackVisuWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Kind(), 3);
+  EXPECT_FALSE(window->ChangeKind(9)) << "no tuner analyser";
+  EXPECT_FALSE(window->ChangeKind(5));
+  EXPECT_EQ(window->Kind(), 3);
+  ASSERT_TRUE(window->ChangeKind(2));
+  EXPECT_EQ(window->Kind(), 2);
+  EXPECT_EQ(window->Caption(), "Peak meter");
+  EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 1) << "the spectroscope's analyser left the group";
+  ASSERT_TRUE(window->ChangeKind(3));
+  window->MutableSettings()->analyzerBands = 40;
+  window->ApplySettings();
+  EXPECT_EQ(window->Records().size(), 40u);
+  EXPECT_EQ(window->BandEdges().size(), 40u);
+  CloseVisualisationWindows();
+  EXPECT_EQ(MostRecentPlaybackVisuWindow(), nullptr);
+}
+
 VisuSettings g_slots[kPlaybackVisSlots];
 VisuSettings* TestSlot(int group, int number) { return group == 1 ? &g_slots[number - 1] : nullptr; }
 

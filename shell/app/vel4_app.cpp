@@ -13,6 +13,7 @@
 #include "effectui/rack/effect_rack.h"
 #include "effectui/services/visualisation_opening.h"
 #include "effectui/services/visualisation_windows.h"
+#include "effectui/visual/visu_window.h"
 #include "engine/playback/midi_devices.h"
 #include "engine/storage/filenames.h"
 #include "platform/base/files.h"
@@ -37,6 +38,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
 #include "engine/core/runtime.h"
+#include "shell/frame/analyser_commands.h"
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/overview_redraw.h"
@@ -203,6 +205,17 @@ BOOL CVel4App::InitInstance() {
     ProgramSettings& settings = Settings();
     return group == 1 ? &settings.PlaybackVis[number - 1] : &settings.RecordVis[number - 1];
   });
+  // The analyser commands act on the window activated last.
+  SetAnalyserAccess({[]() -> VisuSettings* {
+                       VisuWindow* w = MostRecentPlaybackVisuWindow();
+                       return w != nullptr ? w->MutableSettings() : nullptr;
+                     },
+                     [](int) {
+                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) w->ApplySettings();
+                     },
+                     [](int kind) {
+                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) (void)w->ChangeKind(kind);
+                     }});
   // The keyboard layer reaches the frame, the rack and the views from here on.
   InstallProgramKeyLayerHooks();
   // From here on a new project gets its window, with the project view in it.
