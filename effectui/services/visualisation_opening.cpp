@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/visu_window.h"
@@ -19,10 +20,21 @@ CWnd* FindVisualisationWindow(int kind, int visibleOnly) {
 }
 
 int OpenVisualisationWindows(CWnd* mainFrame, int, int, int) {
+  if (!OpenPlaybackVisuWindows().empty()) return static_cast<int>(OpenPlaybackVisuWindows().size());
+  // The windows that were open when the slots were stored, in their order.
+  for (int n = 1; n <= kPlaybackVisSlots; ++n)
+    if (const VisuSettings* slot = VisuSlot(1, n); slot != nullptr && (slot->flags & 1) != 0)
+      (void)VisuWindow::Open(mainFrame, *slot, PlaybackVisuGroup());
   if (OpenPlaybackVisuWindows().empty()) {
+    // None stored: the kind of slot 1, a spectroscope when it was never
+    // stored (or holds a kind without an analyser).
+    const VisuSettings* first = VisuSlot(1, 1);
     VisuSettings settings;
-    (void)SetBuiltInVisuDefaults(settings, kVisuFft1);
-    (void)VisuWindow::Open(mainFrame, settings, PlaybackVisuGroup());
+    if (first == nullptr || !SetBuiltInVisuDefaults(settings, first->type) ||
+        VisuWindow::Open(mainFrame, settings, PlaybackVisuGroup()) == nullptr) {
+      (void)SetBuiltInVisuDefaults(settings, kVisuFft1);
+      (void)VisuWindow::Open(mainFrame, settings, PlaybackVisuGroup());
+    }
   }
   return static_cast<int>(OpenPlaybackVisuWindows().size());
 }

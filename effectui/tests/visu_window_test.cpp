@@ -11,6 +11,7 @@
 
 #include "effects/compute/playback_visualisation.h"
 #include "effectui/services/visualisation_opening.h"
+#include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_window.h"
@@ -58,13 +59,80 @@ TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   const auto& r = window->Records();
   // 20000 / 32768 full scale through a von Hann window: a quarter of it.
   EXPECT_NEAR(r[tone].w[0], 0.25 * 20000 / 32768, 0.02);
-  for (size_t b = 0; b < edges.size(); ++b)
-    if (edges[b] < 450.0f || edges[b] > 2200.0f) EXPECT_LT(r[b].w[0], 0.01f) << "band " << b;
+  for (size_t b = 0; b < edges.size(); ++b) {
+    if (edges[b] < 450.0f || edges[b] > 2200.0f) {
+      EXPECT_LT(r[b].w[0], 0.01f) << "band " << b;
+    }
+  }
   ::SendMessage(window->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
   window->SendMessage(WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(FindVisualisationWindow(0, 0), window) << "Escape does not close an analyser";
   CloseVisualisationWindows();
   EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
+}
+
+// The analyser commands change the window activated last: its kind, or
+// settings it takes anew.
+TEST(VisuWindowTest, AWindowChangesItsKindAndTakesChangedSettings) {
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+  VisuWindow* window = MostRecentPlaybackVisuWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Kind(), 3);
+  EXPECT_FALSE(window->ChangeKind(9)) << "no tuner analyser";
+  EXPECT_FALSE(window->ChangeKind(5));
+  EXPECT_EQ(window->Kind(), 3);
+  ASSERT_TRUE(window->ChangeKind(2));
+  EXPECT_EQ(window->Kind(), 2);
+  EXPECT_EQ(window->Caption(), "Peak meter");
+  EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 1) << "the spectroscope's analyser left the group";
+  ASSERT_TRUE(window->ChangeKind(3));
+  window->MutableSettings()->analyzerBands = 40;
+  window->ApplySettings();
+  EXPECT_EQ(window->Records().size(), 40u);
+  EXPECT_EQ(window->BandEdges().size(), 40u);
+  CloseVisualisationWindows();
+  EXPECT_EQ(MostRecentPlaybackVisuWindow(), nullptr);
+}
+
+VisuSettings g_slots[kPlaybackVisSlots];
+VisuSettings* TestSlot(int group, int number) { return group == 1 ? &g_slots[number - 1] : nullptr; }
+
+// The windows are stored into the saved slots and reopened from them.
+TEST(VisuWindowTest, WindowsAreStoredInTheirSlotsAndReopenedFromThem) {
+  for (VisuSettings& s : g_slots) s = VisuSettings{};
+  g_slots[4].type = 2;
+  g_slots[4].flags = 1;  // open once, but no window is there now
+  SetVisuSlotAccess(&TestSlot);
+  // The slots stored open open their windows, and then no default one.
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+  EXPECT_NE(FindVisualisationWindow(2, 0), nullptr) << "slot 5's peak meter";
+  CloseVisualisationWindows();
+  // Slot 1 never stored: a spectroscope; the store marks slot 1 open and
+  // clears the others.
+  g_slots[4] = VisuSettings{};
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+  EXPECT_NE(FindVisualisationWindow(3, 0), nullptr);
+  StoreVisualisationWindowRects(TRUE);
+  EXPECT_EQ(g_slots[0].type, 3);
+  EXPECT_EQ(g_slots[0].flags & 1, 1);
+  EXPECT_EQ(g_slots[0].right - g_slots[0].left, 400) << "the window's rectangle";
+  for (int n = 1; n < kPlaybackVisSlots; ++n) EXPECT_EQ(g_slots[n].flags & 1, 0) << n;
+  CloseVisualisationWindows();
+  StoreVisualisationWindowRects(TRUE);
+  EXPECT_EQ(g_slots[0].flags & 1, 1) << "with no window open the slots keep what was stored";
+  // Slot 1 holds a peak meter not open when stored: a peak meter opens.
+  g_slots[0].type = 2;
+  g_slots[0].flags = 0;
+  ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+  EXPECT_NE(FindVisualisationWindow(2, 0), nullptr);
+  CloseVisualisationWindows();
+  // Kinds without an analyser give no window.
+  for (const int32_t kind : {5, 9, 12}) {
+    VisuSettings s;
+    s.type = kind;
+    EXPECT_EQ(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()), nullptr) << kind;
+  }
+  SetVisuSlotAccess(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_bit_analyser.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
@@ -26,6 +27,11 @@ namespace {
 std::vector<VisuWindow*>& Windows() {
   static std::vector<VisuWindow*> windows;
   return windows;
+}
+
+uint64_t NextStamp() {
+  static uint64_t stamp = 0;
+  return ++stamp;
 }
 
 // The texts of the kinds' menu commands; they begin the captions.
@@ -104,6 +110,13 @@ bool SetBuiltInVisuDefaults(VisuSettings& s, int32_t kind) {
 }
 
 const std::vector<VisuWindow*>& OpenPlaybackVisuWindows() { return Windows(); }
+
+VisuWindow* MostRecentPlaybackVisuWindow() {
+  VisuWindow* best = nullptr;
+  for (VisuWindow* w : Windows())
+    if (best == nullptr || w->ActivationStamp() > best->ActivationStamp()) best = w;
+  return best;
+}
 
 VisuWindow::VisuWindow(const VisuSettings& settings, VisuWindowList& group) : settings_(settings), group_(group) {}
 
@@ -227,14 +240,42 @@ bool VisuWindow::CreateAnalyser() {
   return id_ != 0;
 }
 
+void VisuWindow::ApplySettings() {
+  if (id_ != 0) (void)group_.Unregister(id_);
+  id_ = 0;
+  shown_ = false;
+  records_.clear();
+  if (!CreateAnalyser()) id_ = 0;
+  if (m_hWnd != nullptr) {
+    SetWindowText(Caption().c_str());
+    Invalidate(FALSE);
+  }
+}
+
+bool VisuWindow::ChangeKind(int32_t kind) {
+  if (kind < 0 || kind >= kVisuKindCount || kVisuKinds[kind].readMode == 0 || kind == kVisuTuner) return false;
+  VisuSettings s;
+  if (!SetBuiltInVisuDefaults(s, kind)) return false;
+  const VisuSettings here = SettingsForSlot();
+  s.left = here.left;
+  s.top = here.top;
+  s.right = here.right;
+  s.bottom = here.bottom;
+  settings_ = s;
+  ApplySettings();
+  return id_ != 0;
+}
+
 BOOL VisuWindow::OnInitDialog() {
   CDialog::OnInitDialog();
   Windows().push_back(this);
+  stamp_ = NextStamp();
   SetTimer(kTimer, kTickMs);
   return TRUE;
 }
 
 void VisuWindow::Tick() {
+  if (id_ == 0) return;
   // A feed that met a ring of another size waits for this thread to size it.
   (void)group_.ApplyPendingFormat();
   result_.settings = &settings_;
@@ -242,6 +283,18 @@ void VisuWindow::Tick() {
     shown_ = true;
     if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
   }
+}
+
+VisuSettings VisuWindow::SettingsForSlot() const {
+  VisuSettings s = settings_;
+  RECT r{};
+  if (m_hWnd != nullptr && ::GetWindowRect(m_hWnd, &r)) {
+    s.left = r.left;
+    s.top = r.top;
+    s.right = r.right;
+    s.bottom = r.bottom;
+  }
+  return s;
 }
 
 RECT VisuWindow::PlotRect() const {
@@ -344,8 +397,14 @@ LRESULT VisuWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
+      // The last window closed by the user stores the group first: what
+      // was open then opens again at the next start.
+      if (Windows().size() == 1) StoreVisualisationWindowRects(TRUE);
       DestroyWindow();
       return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) stamp_ = NextStamp();
+      break;
     case WM_DESTROY:
       KillTimer(kTimer);
       break;

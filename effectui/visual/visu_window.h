@@ -32,6 +32,17 @@ class VisuWindow : public CDialog {
   [[nodiscard]] const VisuSettings& Settings() const { return settings_; }
   // The plot area in client coordinates.
   [[nodiscard]] RECT PlotRect() const;
+  // The settings the analyser commands change; ApplySettings makes the
+  // window take them (its analyser is made anew for them).
+  [[nodiscard]] VisuSettings* MutableSettings() { return &settings_; }
+  void ApplySettings();
+  // Another kind with its built-in defaults, in the same place; false, the
+  // window unchanged, for a kind without an analyser.
+  bool ChangeKind(int32_t kind);
+  // Grows with each activation: the most recent window has the largest.
+  [[nodiscard]] uint64_t ActivationStamp() const { return stamp_; }
+  // The settings with the window's present rectangle, as a slot keeps them.
+  [[nodiscard]] VisuSettings SettingsForSlot() const;
   // One tick: analyse what arrived, redraw when there was something.
   void Tick();
   // What the last tick delivered: the display records (a channel's or a
@@ -64,6 +75,7 @@ class VisuWindow : public CDialog {
   std::vector<float> edges_;
   std::vector<float> wave_;
   bool shown_ = false;  // a result arrived since the window opened
+  uint64_t stamp_ = 0;
 };
 
 // The built-in settings of a kind (peak hold 500 ms, fall 1736 ms, the
@@ -73,5 +85,8 @@ bool SetBuiltInVisuDefaults(VisuSettings& settings, int32_t kind);
 
 // The open playback windows, oldest first.
 [[nodiscard]] const std::vector<VisuWindow*>& OpenPlaybackVisuWindows();
+// The window activated last (or opened last), null with none open: the
+// analyser commands act on it.
+[[nodiscard]] VisuWindow* MostRecentPlaybackVisuWindow();
 
 }  // namespace rx

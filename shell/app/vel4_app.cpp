@@ -11,7 +11,9 @@
 #include <stdexcept>
 
 #include "effectui/rack/effect_rack.h"
+#include "effectui/services/visualisation_opening.h"
 #include "effectui/services/visualisation_windows.h"
+#include "effectui/visual/visu_window.h"
 #include "engine/playback/midi_devices.h"
 #include "engine/storage/filenames.h"
 #include "platform/base/files.h"
@@ -36,7 +38,9 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
 #include "engine/core/runtime.h"
+#include "shell/frame/analyser_commands.h"
 #include "shell/settings/ini_access.h"
+#include "shell/settings/program_settings.h"
 #include "shell/view/overview_redraw.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
@@ -196,6 +200,22 @@ BOOL CVel4App::InitInstance() {
   // The skin draws the caption and the border.
   frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   m_pMainWnd = frame;
+  // The analyser windows keep their settings in the program settings' slots.
+  SetVisuSlotAccess([](int group, int number) -> VisuSettings* {
+    ProgramSettings& settings = Settings();
+    return group == 1 ? &settings.PlaybackVis[number - 1] : &settings.RecordVis[number - 1];
+  });
+  // The analyser commands act on the window activated last.
+  SetAnalyserAccess({[]() -> VisuSettings* {
+                       VisuWindow* w = MostRecentPlaybackVisuWindow();
+                       return w != nullptr ? w->MutableSettings() : nullptr;
+                     },
+                     [](int) {
+                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) w->ApplySettings();
+                     },
+                     [](int kind) {
+                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) (void)w->ChangeKind(kind);
+                     }});
   // The keyboard layer reaches the frame, the rack and the views from here on.
   InstallProgramKeyLayerHooks();
   // From here on a new project gets its window, with the project view in it.
@@ -229,6 +249,8 @@ BOOL CVel4App::InitInstance() {
   }
   (void)StartEffectSection(arrangement);
   frame->ShowWindow(SW_SHOW);
+  // The analyser windows that were open at the last exit open again.
+  if (AnyVisualisationSlotOpen()) (void)OpenVisualisationWindows(frame, 1, 1, 2);
   // Maximised is the frame's own mode (the skinned caption has no system
   // frame): its normal placement stays what was restored, so that leaving
   // the mode gives it back and the exit stores the mode's rectangle.

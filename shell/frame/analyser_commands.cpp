@@ -15,6 +15,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "effectui/services/visualisation_opening.h"
+#include "effectui/services/visualisation_windows.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/settings/ini_access.h"
 
@@ -200,10 +201,13 @@ BOOL RunAnalyserCommand(unsigned id) {
   if (!IsAnalyserCommand(id)) return FALSE;
   if (id == kCmdAnalyzerWindow) {
     // Opens the playback group's windows, or closes them when one is open.
-    if (FindVisualisationWindow(0, 0) != nullptr)
+    // The windows closed here open again at the next start.
+    if (FindVisualisationWindow(0, 0) != nullptr) {
+      StoreVisualisationWindowRects(TRUE);
       CloseVisualisationWindows();
-    else
+    } else {
       (void)OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
+    }
     return TRUE;
   }
   if (std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands)) {

@@ -5,7 +5,8 @@
 # at the tone: its level colour fills the columns in the middle of the
 # logarithmic axis from 20 Hz to 22 kHz, where 1 kHz lies, and not the top
 # octave. Escape
-# leaves the window open; after the stop a second Y closes it.
+# leaves the window open; after the stop a second Y closes it, and the next
+# start opens it again where it was.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -49,4 +50,13 @@ j_key space
 sleep 0.5
 j_key y
 j_wait_no_window "^Spectroscope" || j_fail "a second Y left the analyser window open"
+# File > Exit, and a new start opens the window Y closed again, in its place.
+j_click 37 38
+j_key Up Return
+j_wait_exit || j_fail "File > Exit did not end the program"
+j_start
+j_wait_window "^Spectroscope" || j_fail "the analyser window did not open again at the next start: $(j_windows)"
+again=$(j_window_rect "^Spectroscope")
+[ "$again" = "$wx $wy $ww $wh" ] || j_fail "the analyser window came back at $again, not at $wx $wy $ww $wh"
+j_grab restarted
 j_pass

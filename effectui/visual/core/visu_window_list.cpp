@@ -13,6 +13,33 @@ namespace {
 constexpr float kScale15 = 1.0f / 32768.0f;
 constexpr double kScale31 = 1.0 / 2147483648.0;
 
+void ConvertInt16(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    int16_t v;
+    std::memcpy(&v, from + 2 * i, 2);
+    to[i] = static_cast<float>(v) * kScale15;
+  }
+}
+
+void ConvertInt24(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
+  constexpr float kScale = static_cast<float>(kScale31);
+  for (int64_t i = 0; i < n; ++i) {
+    const uint8_t* p = from + 3 * i;
+    // The three bytes are the upper 24 bits of a signed word.
+    const uint32_t word = static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                          static_cast<uint32_t>(p[2]) << 24;
+    to[i] = static_cast<float>(static_cast<int32_t>(word)) * kScale;
+  }
+}
+
+void ConvertInt32(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    int32_t v;
+    std::memcpy(&v, from + 4 * i, 4);
+    to[i] = static_cast<float>(v * kScale31);
+  }
+}
+
 uint64_t PackFormat(int32_t capacity, int32_t channels) {
   return static_cast<uint64_t>(static_cast<uint32_t>(capacity)) << 32 | static_cast<uint32_t>(channels);
 }
@@ -82,6 +109,27 @@ int32_t VisuWindowList::Write(bool restart, bool silence, const void* samples, i
   if (silence) {
     for (int64_t i = 0; i < static_cast<int64_t>(frames) * ringChannels; ++i) store(0.0f);
     result = frames * ringChannels;
+  } else if (channels == ringChannels && (format == kVisuFormatInt16 || format == kVisuFormatInt24 ||
+                                           format == kVisuFormatInt32 || format == kVisuFormatFloat)) {
+    // The block's frames are the ring's: converted in runs up to the wrap.
+    const auto* bytes = static_cast<const uint8_t*>(samples);
+    const int64_t total = static_cast<int64_t>(frames) * ringChannels;
+    for (int64_t done = 0; done < total;) {
+      const int64_t run = std::min(total - done, ringSamples - w);
+      float* to = ring + w;
+      switch (format) {
+        case kVisuFormatInt16: ConvertInt16(bytes + done * 2, to, run); break;
+        case kVisuFormatInt24: ConvertInt24(bytes + done * 3, to, run); break;
+        case kVisuFormatInt32: ConvertInt32(bytes + done * 4, to, run); break;
+        default: std::memcpy(to, bytes + done * 4, static_cast<size_t>(run) * 4); break;
+      }
+      done += run;
+      w += run;
+      if (w == ringSamples) {
+        w = 0;
+        ++wrap_;
+      }
+    }
   } else {
     const auto* bytes = static_cast<const uint8_t*>(samples);
     switch (format) {
@@ -270,27 +318,38 @@ int32_t VisuWindowList::Read(VisuAnalyzer* analyzer, float* destination, int32_t
   const int32_t ch = channels_;
   const float* ring = ring_.data();
   int64_t index = reg->readIndex;
-  int32_t copied = 0;
+  // The copy ends at the target (when the reader is before it) or at the
+  // written end, whichever comes first.
+  const bool beforeTarget = index < target;
+  int64_t limit = std::min<int64_t>(frames, written - index);
+  if (beforeTarget) limit = std::min(limit, target - index);
   float* out = destination;
-  while (copied < frames) {
-    const float* frame = ring + (index % capacity_) * ch;
-    for (int32_t c = 0; c < destinationChannels; ++c) {
-      if (c < ch)
-        *out++ = frame[c];
-      else
-        *out++ = ch == 1 && c > 0 ? frame[0] : 0.0f;
+  for (int64_t left = limit; left > 0;) {
+    const int64_t at = index % capacity_;
+    const int64_t run = std::min(left, static_cast<int64_t>(capacity_) - at);
+    const float* from = ring + at * ch;
+    if (destinationChannels == ch) {
+      std::memcpy(out, from, static_cast<size_t>(run * ch) * sizeof(float));
+      out += run * ch;
+    } else {
+      for (int64_t f = 0; f < run; ++f, from += ch) {
+        for (int32_t c = 0; c < destinationChannels; ++c) {
+          // A mono ring fills every channel; channels the ring lacks are silent.
+          if (c < ch)
+            *out++ = from[c];
+          else
+            *out++ = ch == 1 ? from[0] : 0.0f;
+        }
+      }
     }
-    ++index;
-    ++copied;
-    if (index == target) {
-      analyzer->AddFlags(kVisuReadAtAudible);
-      break;
-    }
-    if (index == written) {
-      analyzer->AddFlags(kVisuReadAtWritten);
-      break;
-    }
+    index += run;
+    left -= run;
   }
+  const auto copied = static_cast<int32_t>(limit);
+  if (beforeTarget && index == target)
+    analyzer->AddFlags(kVisuReadAtAudible);
+  else if (index == written)
+    analyzer->AddFlags(kVisuReadAtWritten);
   reg->readIndex = index;
   return copied;
 }
