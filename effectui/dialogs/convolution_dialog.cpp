@@ -1,4 +1,5 @@
 #include "effectui/dialogs/convolution_dialog.h"
+#include "effectui/dialogs/dialog_command_prefix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -371,19 +372,17 @@ LRESULT CDSP3::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CDSP3::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
-  if (!initialised_) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  const int id = LOWORD(wParam);
   HWND d = GetSafeHwnd();
-  if (code == EN_CHANGE) {
-    if (!showing_) EditChanged(id);
-    return TRUE;
-  }
-  if (code == CBN_SELCHANGE && id == kPresetList) {
-    presets_.Choose(df::ChosenEntry(d, kPresetList));
-    df::ShowPresetList(d, kPresetList, kDelete, presets_);
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  DialogCommandPrefix prefix = DialogCommandPrefix::Changes(initialised_, [this](int field) {
+    if (!showing_) EditChanged(field);
+  });
+  prefix.presets = &presets_;
+  prefix.listId = kPresetList;
+  prefix.deleteId = kDelete;
+  prefix.ownButtons = true;  // Save checks the fields first
+  if (const CommandRoute route = RouteDialogCommand(d, wParam, prefix); route != CommandRoute::kOwn)
+    return AnswerRoutedCommand(route, [&] { return rx::CBeautyDialog::OnCommand(wParam, lParam); });
   for (int i = 0; i < 6; ++i) {
     if (id == kPresetButtons[i]) {
       PresetClicked(kPresetRows[i].number);

@@ -1,4 +1,5 @@
 #include "effectui/dialogs/echo_dialog.h"
+#include "effectui/dialogs/dialog_command_prefix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,19 +476,11 @@ void CEcho::LoadPreset(const std::string& path) {
 
 BOOL CEcho::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
   HWND d = GetSafeHwnd();
-  if (busy_ > 0 && id != IDOK && id != IDCANCEL) return TRUE;
-  if (code == EN_KILLFOCUS) {
-    OnFieldLeft(id);
-    return TRUE;
-  }
-  if (id == kPresetList && code == CBN_SELCHANGE) {
-    presets_->Choose(df::ChosenEntry(d, kPresetList));
-    df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  DialogCommandPrefix prefix = DialogCommandPrefix::Presets(
+      busy_ > 0, [this](int field) { OnFieldLeft(field); }, presets_.get(), kPresetList, kLoad, kSave, kDelete);
+  if (const CommandRoute route = RouteDialogCommand(d, wParam, prefix); route != CommandRoute::kOwn)
+    return AnswerRoutedCommand(route, [&] { return rx::CBeautyDialog::OnCommand(wParam, lParam); });
   for (int m = 0; m < 5; ++m) {
     if (id == kModeIds[m]) {
       OnMode(m);
@@ -531,18 +524,6 @@ BOOL CEcho::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kPreview:
       OnPreview();
-      return TRUE;
-    case kLoad:
-      presets_->OnLoadPreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-      return TRUE;
-    case kSave:
-      presets_->OnSavePreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-      return TRUE;
-    case kDelete:
-      (void)presets_->OnDeletePreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
       return TRUE;
     case kHelp:
       return TRUE;

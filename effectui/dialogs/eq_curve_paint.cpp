@@ -6,6 +6,7 @@
 
 #include "engine/mixing/surround_hooks.h"
 #include "engine/services/settings_flags.h"
+#include "guikit/framework/dib_section.h"
 #include "guikit/framework/toolkit_state.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
@@ -88,16 +89,9 @@ bool PaintFillAtOnce(HDC dc, const eq::EqCurveDrawing& d, QVAlphaBlendFn blend) 
   }
   if (first < 0) return true;
   const int w = last - first + 1, h = bottom - top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP box = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = box != nullptr && bits != nullptr ? ::CreateCompatibleDC(dc) : nullptr;
+  uint32_t* pixels = nullptr;
+  HBITMAP box = CreateTopDownSection32(dc, w, h, &pixels);
+  HDC mem = box != nullptr ? ::CreateCompatibleDC(dc) : nullptr;
   if (mem == nullptr) {
     if (box) ::DeleteObject(box);
     return false;
@@ -108,7 +102,6 @@ bool PaintFillAtOnce(HDC dc, const eq::EqCurveDrawing& d, QVAlphaBlendFn blend) 
     // The bars into the copy, row-wise in memory.
     const uint32_t colour = 0xFF000000u | (uint32_t(GetRValue(d.curveColour)) << 16) |
                             (uint32_t(GetGValue(d.curveColour)) << 8) | GetBValue(d.curveColour);
-    auto* pixels = static_cast<uint32_t*>(bits);
     for (int j = first; j <= last; ++j) {
       if (!d.columnDrawn[j]) continue;
       const int y0 = std::min<int>(middle, d.columnY[j]), y1 = std::max<int>(middle, d.columnY[j]) + 1;

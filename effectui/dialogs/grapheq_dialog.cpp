@@ -1,6 +1,8 @@
 #include "effectui/dialogs/eq_preview_meters.h"
 #include "effectui/dialogs/grapheq_dialog.h"
+#include "effectui/dialogs/dialog_command_prefix.h"
 #include "effectui/dialogs/grapheq_scale.h"
+#include "effectui/dialogs/view_span.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,10 +264,12 @@ void CGraphEQ::OnTest() {
     StopPreview();
     return;
   }
-  rx::ProjektInfo* wave = EqPreviewWave(project_);
-  if (wave == nullptr || rx::StopPreviewIfPlaying(wave, rx::eq::kGraphicPreviewMode) == 0) return;
-  Redesign();
-  if (rx::StartPreviewPlay(wave, this, rx::eq::kGraphicPreviewMode, -1) == 0) return;
+  const int started = PreviewOnWave(project_, [this](rx::ProjektInfo* wave) {
+    if (rx::StopPreviewIfPlaying(wave, rx::eq::kGraphicPreviewMode) == 0) return 0;
+    Redesign();
+    return rx::StartPreviewPlay(wave, this, rx::eq::kGraphicPreviewMode, -1);
+  });
+  if (started == 0) return;
   previewing_ = true;
   ++previewStarts_;
   // The preview's levels reach the meter while it plays.
@@ -279,20 +283,8 @@ void CGraphEQ::LoadPreset(const std::string& path) {
 }
 
 void CGraphEQ::PaintMeters() {
-  HWND d = GetSafeHwnd();
-  HWND meter = d != nullptr ? ::GetDlgItem(d, kMeter) : nullptr;
-  if (meter == nullptr) return;
-  RECT r{};
-  ::GetWindowRect(meter, &r);
-  POINT at{r.left, r.top};
-  ::ScreenToClient(d, &at);
-  // Both bars stand on the control's bottom edge (a bar's place is its
-  // bottom right corner).
-  const int h = r.bottom - r.top;
-  MeterRecord(0) = ::MeterBar{at.x + 9, at.y + h, -100.0f, 8, h};
-  MeterRecord(1) = ::MeterBar{at.x + (r.right - r.left) + 17, at.y + h, -100.0f, 8, h};
-  DrawPeakMeterBar(d, &MeterRecord(0), -100.0f, 0, 1);
-  DrawPeakMeterBar(d, &MeterRecord(1), -100.0f, 0, 1);
+  ::MeterBar* const bars[2] = {&MeterRecord(0), &MeterRecord(1)};
+  rx::eq::PlacePreviewMeters(GetSafeHwnd(), kMeter, bars);
 }
 
 void CGraphEQ::PaintScale() {
@@ -317,19 +309,11 @@ void CGraphEQ::ShowPreviewLevels() {
 
 BOOL CGraphEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
   HWND d = GetSafeHwnd();
-  if (busy_ > 0 && id != IDOK && id != IDCANCEL) return TRUE;
-  if (code == EN_KILLFOCUS) {
-    OnFieldLeft(id);
-    return TRUE;
-  }
-  if (id == kPresetList && code == CBN_SELCHANGE) {
-    presets_->Choose(df::ChosenEntry(d, kPresetList));
-    df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  DialogCommandPrefix prefix = DialogCommandPrefix::Presets(
+      busy_ > 0, [this](int field) { OnFieldLeft(field); }, presets_.get(), kPresetList, kLoad, kSave, kDelete);
+  if (const CommandRoute route = RouteDialogCommand(d, wParam, prefix); route != CommandRoute::kOwn)
+    return AnswerRoutedCommand(route, [&] { return rx::CBeautyDialog::OnCommand(wParam, lParam); });
   switch (id) {
     case kFilter:
       Redesign();
@@ -345,18 +329,6 @@ BOOL CGraphEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kReset:
       PaintMeters();
-      return TRUE;
-    case kLoad:
-      presets_->OnLoadPreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-      return TRUE;
-    case kSave:
-      presets_->OnSavePreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-      return TRUE;
-    case kDelete:
-      (void)presets_->OnDeletePreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
       return TRUE;
     case kFft: case kFft3d: case kHelp:
       return TRUE;

@@ -1,13 +1,10 @@
 #include "effectui/dialogs/grapheq_scale.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
+#include "platform/ui/dlg/picture_resource.h"
 #include "platform/ui/dlg/resources.h"
 
 namespace grapheq {
@@ -27,7 +24,7 @@ void Glyph(QImage& image, int which, int x, int y, QRgb colour) {
       if (kGlyphs[which][r][c] == '#') image.setPixel(x + c, y + r, colour);
 }
 
-std::vector<uint8_t> ScalePicture() {
+QImage ScalePicture() {
   QImage image(kScaleWidth, kScaleHeight, QImage::Format_ARGB32);
   image.fill(qRgba(0, 0, 0, 0));
   const QRgb colour = qRgba(GetRValue(kScaleColour), GetGValue(kScaleColour), GetBValue(kScaleColour), 255);
@@ -49,18 +46,13 @@ std::vector<uint8_t> ScalePicture() {
     }
     if (k > 2) Glyph(image, 3, x - 4, top, colour);
   }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  return image;
 }
 
 }  // namespace
 
 HICON ScaleIcon() {
-  rx::ui::dlg::ResourceModule& program = rx::ui::dlg::ProgramModule();
-  if (program.FindResource("ICON", kScaleIconId) == nullptr) program.AddResource("ICON", kScaleIconId, ScalePicture());
+  if (!rx::ui::dlg::KeepPictureResource(rx::ui::dlg::ProgramModule(), "ICON", kScaleIconId, ScalePicture)) return nullptr;
   return LoadIcon(nullptr, kScaleIconId);
 }
 

@@ -1,5 +1,7 @@
 #include "effectui/dialogs/eq_preview_meters.h"
 #include "effectui/dialogs/paraeq_dialog.h"
+#include "effectui/dialogs/dialog_command_prefix.h"
+#include "effectui/dialogs/view_span.h"
 
 #include <algorithm>
 #include <cmath>
@@ -604,11 +606,13 @@ void CParaEQ::OnPlay() {
   }
   rx::eq::SharedEqState& shared = rx::eq::GetSharedEq();
   for (int i = 0; i < 5; ++i) std::fill(shared.block.sections[i].w + 6, shared.block.sections[i].w + 14, 0.0f);
-  rx::ProjektInfo* wave = EqPreviewWave(project_);
-  if (wave == nullptr || rx::StopPreviewIfPlaying(wave, rx::eq::kParametricPreviewMode) == 0) return;
-  Refresh();
-  ApplyAndDraw(nullptr);
-  if (rx::StartPreviewPlay(wave, this, rx::eq::kParametricPreviewMode, -1) == 0) return;
+  const int started = PreviewOnWave(project_, [this](rx::ProjektInfo* wave) {
+    if (rx::StopPreviewIfPlaying(wave, rx::eq::kParametricPreviewMode) == 0) return 0;
+    Refresh();
+    ApplyAndDraw(nullptr);
+    return rx::StartPreviewPlay(wave, this, rx::eq::kParametricPreviewMode, -1);
+  });
+  if (started == 0) return;
   previewing_ = true;
   ++previewStarts_;
   // The preview's levels reach the meter while it plays.
@@ -638,24 +642,8 @@ void CParaEQ::LoadPreset(const std::string& path) {
 }
 
 void CParaEQ::PaintMeters() {
-  HWND d = GetSafeHwnd();
-  HWND meter = d != nullptr ? ::GetDlgItem(d, kMeter) : nullptr;
-  if (meter == nullptr) return;
-  RECT r{};
-  ::GetWindowRect(meter, &r);
-  POINT at{r.left, r.top};
-  ::ScreenToClient(d, &at);
-  const int h = r.bottom - r.top;
-  ::MeterBar& in = MeterRecord(0);
-  ::MeterBar& out = MeterRecord(1);
-  // Both bars stand on the control's bottom edge.
-  // Both bars stand on the control's bottom edge (a bar's place is its
-  // bottom right corner): the input at its left edge, the output 8 pixels
-  // right of its right edge.
-  in = ::MeterBar{at.x + 9, at.y + h, -100.0f, 8, h};
-  out = ::MeterBar{at.x + (r.right - r.left) + 17, at.y + h, -100.0f, 8, h};
-  DrawPeakMeterBar(d, &in, -100.0f, 0, 1);
-  DrawPeakMeterBar(d, &out, -100.0f, 0, 1);
+  ::MeterBar* const bars[2] = {&MeterRecord(0), &MeterRecord(1)};
+  rx::eq::PlacePreviewMeters(GetSafeHwnd(), kMeter, bars);
 }
 
 void CParaEQ::ShowPreviewLevels() {
@@ -665,20 +653,14 @@ void CParaEQ::ShowPreviewLevels() {
 
 BOOL CParaEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
   HWND d = GetSafeHwnd();
-  if (updating_ > 0 && id != IDOK && id != IDCANCEL) return TRUE;
-  if (code == EN_KILLFOCUS) {
-    OnFieldLeft(id);
-    return TRUE;
-  }
-  if (id == kPresetList && code == CBN_SELCHANGE) {
-    presets_->Choose(df::ChosenEntry(d, kPresetList));
-    df::ShowPresetList(d, kPresetList, kDelete, *presets_);
+  DialogCommandPrefix prefix = DialogCommandPrefix::Presets(
+      updating_ > 0, [this](int field) { OnFieldLeft(field); }, presets_.get(), kPresetList, kLoad, kSave, kDelete);
+  prefix.afterChoice = [this, d] {
     if (!Offline()) df::Enable(d, kDelete, presets_->DeleteEnabled());
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  };
+  if (const CommandRoute route = RouteDialogCommand(d, wParam, prefix); route != CommandRoute::kOwn)
+    return AnswerRoutedCommand(route, [&] { return rx::CBeautyDialog::OnCommand(wParam, lParam); });
   for (int m = 0; m < 3; ++m) {
     if (id == kModeIds[m]) {
       paraeq::GetShared().faderMode = 1000 + m;
@@ -715,18 +697,6 @@ BOOL CParaEQ::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kDestructOptions:
       (void)rx::ShowDestructEffectOptions();
-      return TRUE;
-    case kLoad:
-      presets_->OnLoadPreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-      return TRUE;
-    case kSave:
-      presets_->OnSavePreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
-      return TRUE;
-    case kDelete:
-      (void)presets_->OnDeletePreset();
-      df::ShowPresetList(d, kPresetList, kDelete, *presets_);
       return TRUE;
     case kTestSolo: case 1009: case 1011: case 1012:
       if (id == 1009) Refresh();
@@ -841,25 +811,6 @@ void CParaEQ::RestorePlacement() {
 }
 
 // ---- openers ------------------------------------------------------------------------------
-
-rx::ProjektInfo* EqPreviewWave(rx::ProjektInfo* project) {
-  if (project == nullptr || project->pi_Kind == rx::kProjektWave) return project;
-  rx::PlayListEntry* first = nullptr;
-  rx::PlayListEntry* chosen = nullptr;
-  for (rx::SampleInfo* t = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); t && !chosen; t = rx::ListNextAs(t))
-    for (rx::PlayListEntry* o = rx::ListFirstAs<rx::PlayListEntry>(&t->si_Objects); o; o = rx::ListNextAs(o)) {
-      if (o->ple_PI == nullptr || o->ple_PI->pi_Kind != rx::kProjektWave) continue;
-      if (first == nullptr) first = o;
-      if (o->ple_Flags & rx::kObjectSelected) {
-        chosen = o;
-        break;
-      }
-    }
-  if (chosen == nullptr) chosen = first;
-  if (chosen == nullptr) return nullptr;
-  rx::SetPreviewRangeFromObject(chosen->ple_PI, chosen, project);
-  return chosen->ple_PI;
-}
 
 int RunParaEqDialogOffline(rx::ProjektInfo* project) {
   CParaEQ dialog(project, CParaEQ::kOffline);

@@ -143,11 +143,6 @@ class CParaEQ : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   bool latencyShown_ = false;
 };
 
-// The wave project an equaliser's preview plays: the project itself, or for
-// an arrangement or a wave's view the wave of its selected object (else its
-// first object's), with the view's range put into it; null without one.
-rx::ProjektInfo* EqPreviewWave(rx::ProjektInfo* project);
-
 // The parametric EQ step of the destructive processing: the dialog on the
 // offline values, its bands kept in the program ini ("ParamEQ_Band1".."4":
 // "dB", "f", "q", "Flags"). 1 after OK (the shared block then holds the

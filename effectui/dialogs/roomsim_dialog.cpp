@@ -1,4 +1,5 @@
 #include "effectui/dialogs/roomsim_dialog.h"
+#include "effectui/dialogs/dialog_command_prefix.h"
 
 #include <algorithm>
 #include <cctype>
@@ -874,23 +875,22 @@ LRESULT CDSP5_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CDSP5_GL::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
-  if (!initialised_) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  const int id = LOWORD(wParam);
   HWND d = GetSafeHwnd();
-  if (code == EN_CHANGE) {
-    if (!showing_) EditChanged(id);
-    return TRUE;
-  }
-  if (code == CBN_SELCHANGE) {
-    if (id == kRoomTypes) LoadRoomTypePreset();
-    else if (id == kParameterPresets) LoadRoomParameterPreset();
-    else if (id == kResponseList) {
+  DialogCommandPrefix prefix = DialogCommandPrefix::Changes(initialised_, [this](int field) {
+    if (!showing_) EditChanged(field);
+  });
+  prefix.listChosen = [this](int list) {
+    if (list == kRoomTypes) LoadRoomTypePreset();
+    else if (list == kParameterPresets) LoadRoomParameterPreset();
+    else if (list == kResponseList) {
       GetRoomSimDialogState().responseIndex = std::max(0, Selected(kResponseList));
       SelectImpulseResponse();
     }
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+    return true;
+  };
+  if (const CommandRoute route = RouteDialogCommand(d, wParam, prefix); route != CommandRoute::kOwn)
+    return AnswerRoutedCommand(route, [&] { return rx::CBeautyDialog::OnCommand(wParam, lParam); });
   for (int i = 0; i < 6; ++i) {
     if (id == kPresetButtons[i]) {
       PresetClicked(kPresetRows[i].number);

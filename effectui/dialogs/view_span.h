@@ -19,8 +19,9 @@ bool IsFileView(const rx::ProjektInfo* project);
 // none of it).
 rx::ProjektInfo* FileViewSpan(rx::ProjektInfo* view, int64_t* left = nullptr, int64_t* right = nullptr);
 
-// Runs `start` (a preview) on a wave project: the project itself, or for a
-// view the wave under its range with that range marked while `start` runs
-// (the wave's own range is put back afterwards). `start`'s answer; 0 when
-// the view has no wave under its range.
+// Runs `start` (a preview) on a wave project: the project itself; for a
+// view the wave under its range; for an arrangement the wave of its
+// selected wave object, else of its first one. The view's or arrangement's
+// range is marked in that wave while `start` runs (the wave's own range is
+// put back afterwards). `start`'s answer; 0 when there is no such wave.
 int PreviewOnWave(rx::ProjektInfo* project, const std::function<int(rx::ProjektInfo* wave)>& start);

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "effects/reverb/comb_filter_bank.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_engine.h"
+#include "effects/convolution/convolution_range.h"
 #include "effects/tests/wave_layouts.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/services/effect_dialog_commands.h"
@@ -383,6 +386,56 @@ TEST_F(CombBankInAView, TheConvolutionOffersNeitherTheViewedFileNorItsEditResult
   }, 5000);
   EXPECT_EQ(RunConvolutionDialog(view), nullptr);
   EXPECT_EQ(offered, (std::vector<std::string>{" ", other->pi_Name}));
+}
+
+// With nothing marked in a file's view the convolution, like the comb bank,
+// says that it needs a marked range before its dialog opens, and nothing
+// changes: before, its OK folded nothing and counted as done.
+TEST_F(CombBankInAView, NothingMarkedInAViewIsRefusedWithTheRangeMessage) {
+  ProjektInfo* wave = Ramp("viewed.wav", 8000, true, true);
+  ProjektInfo* response = Ramp("response.wav", 300, true, true);
+  ASSERT_TRUE(wave && response);
+  conv::InstallConvolutionProcessor();
+  InstallConvolutionDialog();
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  const std::vector<float> before = Played(view, 8000);
+  const std::vector<int16_t> file = Values(wave);
+  struct Case {
+    const char* name;
+    int command;
+    int64_t left, right;
+    bool onTheWave;  // the wave project itself, not its view
+  } cases[] = {
+      {"comb bank, cursor only", 1562, 2000, 2000, false},
+      {"convolution, cursor only", 33276, 2000, 2000, false},
+      {"convolution, cursor at the start", 33276, 0, 0, false},
+      {"convolution in the wave project", 33276, 2000, 2000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* target = c.onTheWave ? wave : view;
+    target->pi_RangeInfo.ri_Left = c.left;
+    target->pi_RangeInfo.ri_Right = c.right;
+    const int steps = view->pi_UndoCount;
+    const size_t told = Messages().size();
+    int opened = 0;
+    ui::testing::ModalGuard ok([&](HWND dlg) {
+      ++opened;
+      const int n = static_cast<int>(SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_GETCOUNT, 0, 0));
+      if (n > 1) SendDlgItemMessage(dlg, CDSP3::kResponseList, CB_SETCURSEL, 1, 0);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    }, 5000);
+    EXPECT_EQ(RunEffectDialogCommand(target, c.command), 0);
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(Messages().size(), told + 1);
+    EXPECT_EQ(Messages().back(), "This function needs a marked Field!");
+    EXPECT_EQ(view->pi_UndoCount, steps);
+    EXPECT_EQ(Played(view, 8000), before);
+    EXPECT_EQ(Values(wave), file);
+  }
+  RemoveConvolutionDialog();
+  (void)SetFxProcessor(kFxConvolution, nullptr);
 }
 
 }  // namespace

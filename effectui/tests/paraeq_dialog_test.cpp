@@ -23,6 +23,7 @@
 #include "effectui/dialogs/eq_curve_paint.h"
 #include "effectui/dialogs/paraeq_dialog.h"
 #include "effectui/dialogs/paraeq_values.h"
+#include "effectui/dialogs/view_span.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/services/effect_preset_list.h"
 #include "engine/edit/fx_apply.h"
@@ -434,9 +435,22 @@ TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
   CloseProjekt(w, 0);
 }
 
+// The wave a preview of `p` plays, and its range while the preview starts.
+ProjektInfo* PreviewedWave(ProjektInfo* p, RangeInfo* range = nullptr) {
+  ProjektInfo* seen = nullptr;
+  (void)PreviewOnWave(p, [&](ProjektInfo* wave) {
+    seen = wave;
+    if (range != nullptr) *range = wave->pi_RangeInfo;
+    return 1;
+  });
+  return seen;
+}
+
 // On an arrangement (and a wave's view, whose object is not selected) the
 // preview plays the object's wave: before, Play found no selected object
-// and neither stopped anything nor started.
+// and neither stopped anything nor started. The arrangement's range is
+// marked in the wave only while the preview starts: before, the wave kept
+// it and lost its own.
 TEST_F(ParaEqDialog, PreviewPlaysTheWaveOfAnArrangementsObject) {
   ProjektInfo* w = SineWave("source");
   ProjektInfo* a = Arrangement("arranged", 1, 44100, kFrames);
@@ -445,24 +459,34 @@ TEST_F(ParaEqDialog, PreviewPlaysTheWaveOfAnArrangementsObject) {
     SCOPED_TRACE(selected ? "selected" : "not selected");
     PlayListEntry* o = edittest::PlaceObject(a, w, 0, selected ? 0 : kFrames, 0, kFrames, selected);
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(EqPreviewWave(a), w);
+    a->pi_RangeInfo.ri_Left = 1000;
+    a->pi_RangeInfo.ri_Right = 3000;
+    w->pi_RangeInfo.ri_Left = 10;
+    w->pi_RangeInfo.ri_Right = 20;
+    RangeInfo during{};
+    EXPECT_EQ(PreviewedWave(a, &during), w);
+    // The selected object, else the first (at 0): the range in its frames.
+    EXPECT_EQ(during.ri_Left, 1000);
+    EXPECT_EQ(during.ri_Right, 3000);
     SetActiveProject(a);
-    std::string during;
+    std::string shown;
     int starts = 0;
     Drive([&](HWND d) {
       Type(d, CParaEQ::kGainIds[1], "6");
       Click(d, CParaEQ::kTest);
-      during = Text(d, CParaEQ::kTest);
+      shown = Text(d, CParaEQ::kTest);
       Click(d, CParaEQ::kTest);
       starts = Dialog(d)->previewStarts();
     });
     EXPECT_EQ(RunParaEqDialogOffline(a), 0);
-    EXPECT_EQ(during, "&Stop");
+    EXPECT_EQ(shown, "&Stop");
     EXPECT_EQ(starts, 1);
+    EXPECT_EQ(w->pi_RangeInfo.ri_Left, 10) << "the wave's own range is given back";
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, 20);
     if (selected) o->ple_Flags &= ~kObjectSelected;
   }
-  EXPECT_EQ(EqPreviewWave(w), w);
-  EXPECT_EQ(EqPreviewWave(nullptr), nullptr);
+  EXPECT_EQ(PreviewedWave(w), w);
+  EXPECT_EQ(PreviewedWave(nullptr), nullptr);
   CloseProjekt(a, 0);
   CloseProjekt(w, 0);
 }

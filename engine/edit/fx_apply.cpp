@@ -195,6 +195,9 @@ int RefuseZeroPeak() {
   return 0;
 }
 
+// The kinds that need a marked range of a wave or a file's view.
+bool NeedsMarkedRange(int kind) { return kind == kFxConvolution; }
+
 // The swap needs two channels; a mono project is refused before its undo
 // step, so that nothing is marked.
 bool SwapRefused(const FxJob& job, const ProjektInfo* p) {
@@ -847,6 +850,14 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
   if (!HandledKind(kind) || kind == kFxNothing) return 0;
   InstallFxFileNames();
   if (!HasFxProcessor(kind)) return Refuse(0, kFxNotAvailableText);
+
+  // The convolution folds a marked range only, as the comb filter bank
+  // filters one: with none the user is told so before the dialog opens.
+  if (NeedsMarkedRange(kind) && (project->pi_Kind == kProjektWave || (IsWaveView(project) && object == nullptr)) &&
+      project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
+    ShowNeedsRangeMessage();
+    return 0;
+  }
 
   FxJob job;
   job.kind = kind;

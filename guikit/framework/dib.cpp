@@ -1,4 +1,5 @@
 #include "guikit/framework/dib.h"
+#include "guikit/framework/dib_section.h"
 
 #include <QImage>
 #include <QString>
@@ -533,20 +534,9 @@ void CQV_DIB::DrawTransparentSection(HDC dc, int x, int y, int sourceX, int sour
 
 bool CQV_DIB::DrawKeyedSection(HDC dc, int x, int y, int sourceX, int sourceY, int width, int height,
                                COLORREF key) const {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (section == nullptr || bits == nullptr) {
-    if (section) ::DeleteObject(section);
-    return false;
-  }
-  auto* to = static_cast<uint32_t*>(bits);
+  uint32_t* to = nullptr;
+  HBITMAP section = CreateTopDownSection32(dc, width, height, &to);
+  if (section == nullptr) return false;
   for (int row = 0; row < height; ++row) {
     const uint8_t* from = GetRow(sourceY + row) + 3 * sourceX;
     for (int col = 0; col < width; ++col, from += 3)

@@ -1,12 +1,11 @@
 #include "shell/menus/editor_icons.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 
 #include <cstring>
 #include <vector>
 
+#include "platform/ui/dlg/picture_resource.h"
 #include "platform/ui/dlg/resources.h"
 
 namespace rx {
@@ -49,17 +48,13 @@ QRgb Colour(char c) {
   }
 }
 
-std::vector<uint8_t> Png(const Grid& grid) {
+QImage Picture(const Grid& grid) {
   QImage image(16, 16, QImage::Format_ARGB32);
   for (int y = 0; y < 16; ++y) {
     const size_t n = std::strlen(grid[y]);
     for (int x = 0; x < 16; ++x) image.setPixel(x, y, Colour(size_t(x) < n ? grid[y][x] : '.'));
   }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  return image;
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ void RegisterEditorIcons() {
     const Grid& grid;
   } icons[] = {{kSearchIcon, kSearch}, {kOpenIcon, kOpen}, {kSaveIcon, kSave}};
   for (const auto& icon : icons)
-    if (program.FindResource("ICON", icon.id) == nullptr) program.AddResource("ICON", icon.id, Png(icon.grid));
+    (void)ui::dlg::KeepPictureResource(program, "ICON", icon.id, [&] { return Picture(icon.grid); });
 }
 
 }  // namespace rx

@@ -30,6 +30,8 @@ void InstallFxProgressWindow() {
                               Window().reset();
                               // It takes the focus, so that Esc reaches its Cancel.
                               Window() = std::make_unique<CAbortWindow>(Text(textId), true, AfxGetMainWnd());
+                              // Over the middle of the program's window, where the user looks.
+                              if (Window()->IsOpen() && AfxGetMainWnd() != nullptr) Window()->CenterWindow();
                             },
                             [] { Window().reset(); }});
 }

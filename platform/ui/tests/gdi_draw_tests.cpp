@@ -15,6 +15,17 @@ namespace {
 
 class GdiDraw : public gditest::SurfaceTest {
  protected:
+  // A top-down 32-bit section of width x height pixels and its bits.
+  HBITMAP Section32(int width, int height, uint32_t** pixels) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    *pixels = static_cast<uint32_t*>(bits);
+    return section;
+  }
   // A busy, deterministic picture with varied alpha bytes.
   void Scramble() {
     for (int y = 0; y < img_.height(); ++y)
@@ -392,14 +403,9 @@ TEST_F(GdiBlend, AlphaBlendAtConstantAlphaIsWithinOneOfTheExactValue) {
 // source is taken from its own place, and a stretched blend samples the
 // same source pixels as a copy.
 TEST_F(GdiDraw, AlphaBlendIsTheFormulaAtEveryPixel) {
-  BITMAPINFO info{};
-  info.bmiHeader.biWidth = 20;
-  info.bmiHeader.biHeight = -12;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* src = nullptr;
+  HBITMAP section = Section32(20, 12, &src);
   ASSERT_NE(section, nullptr);
-  auto* src = static_cast<uint32_t*>(bits);
   for (int i = 0; i < 20 * 12; ++i) {
     // Premultiplied: no colour above its alpha.
     const uint32_t a = (i * 53u) & 0xFF;
