@@ -138,6 +138,12 @@ int ApplySharedEqToProject(ProjektInfo* source, ProjektInfo* destination, int64_
                            int64_t dstStart) {
   if (!source || !destination) return 0;
   if (!AskProjektWritable(destination, 1, 0)) return 0;
+  // A stopped run is put back from the range's copy, so the abort question
+  // must not warn that a pause leaves the project changed and unusable.
+  NoPauseWarning.store(1);
+  struct WarningScope {
+    ~WarningScope() { NoPauseWarning.store(0); }
+  } warningScope;
   SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples);
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&source->pi_Samples); s && d && ProcessRunFlag.load();
        s = ListNextAs(s), d = ListNextAs(d)) {

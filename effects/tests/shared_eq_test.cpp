@@ -240,11 +240,13 @@ class CancellingSink final : public ProgressDisplaySink {
   bool Pump() override {
     // Only the run's own pumps, under the window: not those of its undo copy.
     if (windowOpen && ++pumps_ == cancelAt_) ProcessRunFlag.store(0);
+    if (windowOpen && NoPauseWarning.load() == 0) ++pauseWarnings;
     return false;
   }
   bool HasAbortWindow() const override { return windowOpen; }
   bool windowOpen = false;
   int pumps_ = 0;
+  int pauseWarnings = 0;  // pumps at which an Esc would have warned of a pause
 
  private:
   int cancelAt_;
@@ -303,6 +305,9 @@ TEST_F(SharedEq, LongRangesRunUnderTheProgressWindowAndCancelLeavesThemAsTheyWer
     if (c.cancelAtPump) {
       EXPECT_GE(sink.pumps_, c.cancelAtPump);  // the run let the window's messages through
     }
+    // An Esc asks only whether to stop: the range comes back from its copy.
+    EXPECT_EQ(sink.pauseWarnings, 0);
+    EXPECT_EQ(NoPauseWarning.load(), 0);
     EXPECT_EQ(Values(p) != original, c.changed);
     EXPECT_EQ(ProcessRunFlag.load(), 1);
     CloseProjekt(p, 0);
