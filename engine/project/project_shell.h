@@ -53,6 +53,10 @@ struct ShellHooks {
   std::function<int(ProjektInfo*)> quickSaveHdProjekt;
   // Windows: close (sends the close message), activate, create/show.
   std::function<void(ProjektInfo*)> closeWindow;
+  // The project is being deleted while it still has a window (a hidden
+  // window of a file an effect made, the run then stopped): the window lets
+  // go of the project and goes at once, without a question.
+  std::function<void(ProjektInfo*)> dropWindow;
   std::function<void(ProjektInfo*, int options)> activateWindow;
   std::function<void(ProjektInfo*, int show)> showWindow;
   // The project's marked range changed: its window repaints it.

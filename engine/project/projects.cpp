@@ -506,6 +506,9 @@ int DeleteProjekt(ProjektInfo* project) {
     return 0;
   }
   ProjektInfo* p = project;
+  // A window still bound to the project would read it after it is freed
+  // (a message already posted to it): the window goes first.
+  if (p->pi_Window != nullptr && GetShellHooks().dropWindow) GetShellHooks().dropWindow(p);
   // Windows that edit the project let go of it while it is still whole.
   NotifyProjektDeleted(p);
   ReleaseUserPlayStateOf(p);

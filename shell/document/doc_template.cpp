@@ -16,6 +16,7 @@
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
 #include "shell/view/open_file.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -217,6 +218,24 @@ void InstallProjectWindows(CVelMultiDocTemplate* tmpl) {
   h.closeWindow = [](ProjektInfo* p) {
     if (CFrameWnd* f = FrameOf(p)) f->SendMessage(WM_CLOSE);
   };
+  h.dropWindow = [](ProjektInfo* p) {
+    CFrameWnd* f = FrameOf(p);
+    p->pi_Window = nullptr;
+    if (f == nullptr) return;
+    // A hidden window was never activated: its document is found by its
+    // project, and every view of it lets go too.
+    if (g_template != nullptr) {
+      for (CDocument* d : g_template->Documents()) {
+        auto* doc = dynamic_cast<CVel4Doc*>(d);
+        if (doc == nullptr || doc->Projekt() != p) continue;
+        doc->AttachProjekt(nullptr);
+        for (CView* v : doc->Views()) {
+          if (auto* view = dynamic_cast<CVel4View*>(v)) view->SetProjekt(nullptr);
+        }
+      }
+    }
+    f->DestroyWindow();
+  };
   h.activateWindow = [](ProjektInfo* p, int) {
     CFrameWnd* f = FrameOf(p);
     auto* child = dynamic_cast<CMDIChildWnd*>(f);
@@ -239,6 +258,7 @@ void RemoveProjectWindows() {
   ShellHooks& h = GetShellHooks();
   h.newProjectWindow = nullptr;
   h.closeWindow = nullptr;
+  h.dropWindow = nullptr;
   h.activateWindow = nullptr;
   h.showWindow = nullptr;
   h.repaintRange = nullptr;
