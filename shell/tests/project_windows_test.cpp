@@ -176,6 +176,28 @@ TEST_F(ProjectWindows, ClosingAPlayingProjectsWindowStopsItFirst) {
   EXPECT_EQ(g_views, 0);
 }
 
+// A project deleted while it still has a window (the hidden window of a
+// file an effect made, its run then stopped) takes the window and its
+// document down first: neither may keep the freed project for a message
+// already on its way.
+TEST_F(ProjectWindows, DeletingAProjectThatStillHasAWindowTakesTheWindowFirst) {
+  for (const int show : {0, 1}) {
+    SCOPED_TRACE(show ? "shown" : "hidden");
+    NewProjectRequest r = Request(show ? "shown" : "hidden");
+    r.show = show;
+    ProjektInfo* p = SendNewProjectCommand(&r);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->pi_Window, nullptr);
+    const HWND child = static_cast<CFrameWnd*>(p->pi_Window)->m_hWnd;
+    ASSERT_EQ(tmpl_->Documents().size(), 1u);
+    EXPECT_EQ(DeleteProjekt(p), 1);
+    ui::testing::Pump();
+    EXPECT_FALSE(::IsWindow(child));
+    EXPECT_TRUE(tmpl_->Documents().empty());
+    EXPECT_EQ(g_views, 0);
+  }
+}
+
 // The project model reaches the windows: hide and show, close, and a
 // project made without a window gets one on request. In batch runs no
 // window is made.
