@@ -17,7 +17,7 @@
 #include "effects/compute/playback_visualisation.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
-#include "effectui/visual/core/visu_spectrum_analyser.h"
+#include "effectui/visual/core/visu_frequency_analyser.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"

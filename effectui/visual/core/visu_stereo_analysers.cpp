@@ -24,6 +24,38 @@ double MeterTimingCoefficient(double rate, double ms) {
   return 2.2 / (rate * std::log(1 + ms / 1000.0));
 }
 
+bool VisuStereoMeter::Analyse() {
+  if (channels_ < 2) return false;
+  bool any = false;
+  for (;;) {
+    const int32_t n = ReadBlock();
+    frames_ = n;
+    if (n > 0) any = true;
+    if (IsSnapshot()) break;
+    if (n > 0) Process(buffer_.data(), n);
+    if (n < framesPerRead_ || (flags_ & kVisuReadAtWritten) != 0) break;
+  }
+  return any;
+}
+
+bool VisuStereoMeter::GetResults(VisuResult& result, VisuRegistration*) {
+  if (result.kind != resultKind_) return false;
+  if (IsSnapshot() && frames_ > 0) Process(buffer_.data(), frames_);
+  std::copy(result_, result_ + 3, result.triple);
+  return true;
+}
+
+void VisuStereoMeter::ResetMeter(bool full) {
+  frames_ = 0;
+  if (!full) return;
+  value_ = low_ = high_ = rest_;
+  measure_ = 0;
+  Store();
+}
+
+VisuAnalCorr::VisuAnalCorr(VisuWindowList* group) : VisuStereoMeter(group, kVisuResultCorr, 0.0) {}
+VisuAnalDir::VisuAnalDir(VisuWindowList* group) : VisuStereoMeter(group, kVisuResultDir, 0.5) {}
+
 void VisuAnalCorr::SetTiming(bool full, double rate, double valueMs, double edgeMs) {
   Reset(full);
   t1_ = MeterTimingCoefficient(rate, valueMs);
@@ -55,38 +87,8 @@ void VisuAnalCorr::Process(const float* f, int32_t count) {
     low_ = Limit01(std::min(low_ + (value_ + 0.1 - low_) * t2_ * lowSpeed, value_));
     const double highSpeed = std::fabs(result_[2] - value_) > 0.05 ? 3 : 1;
     high_ = Limit01(std::max(high_ + (value_ - 0.1 - high_) * t2_ * highSpeed, value_));
-    result_[0] = static_cast<float>(low_);
-    result_[1] = static_cast<float>(value_);
-    result_[2] = static_cast<float>(high_);
+    Store();
   }
-}
-
-bool VisuAnalCorr::Analyse() {
-  if (channels_ < 2) return false;
-  bool any = false;
-  for (;;) {
-    const int32_t n = ReadBlock();
-    frames_ = n;
-    if (n > 0) any = true;
-    if (IsSnapshot()) break;
-    if (n > 0) Process(buffer_.data(), n);
-    if (n < framesPerRead_ || (flags_ & kVisuReadAtWritten) != 0) break;
-  }
-  return any;
-}
-
-bool VisuAnalCorr::GetResults(VisuResult& result, VisuRegistration*) {
-  if (result.kind != kVisuResultCorr) return false;
-  if (IsSnapshot() && frames_ > 0) Process(buffer_.data(), frames_);
-  std::copy(result_, result_ + 3, result.triple);
-  return true;
-}
-
-void VisuAnalCorr::Reset(bool full) {
-  frames_ = 0;
-  if (!full) return;
-  value_ = low_ = high_ = measure_ = 0;
-  result_[0] = result_[1] = result_[2] = 0;
 }
 
 void VisuAnalDir::SetTiming(bool full, double rate, double valueMs, double edgeMs) {
@@ -118,38 +120,8 @@ void VisuAnalDir::Process(const float* f, int32_t count) {
     value_ = Limit01(value_ + t1_ * k * (d - value_));
     low_ = Limit01(std::min(low_ + (before - s - low_) * t2_, value_));
     high_ = Limit01(std::max(high_ + (before + s - high_) * t2_, value_));
-    result_[0] = static_cast<float>(low_);
-    result_[1] = static_cast<float>(value_);
-    result_[2] = static_cast<float>(high_);
+    Store();
   }
-}
-
-bool VisuAnalDir::Analyse() {
-  if (channels_ < 2) return false;
-  bool any = false;
-  for (;;) {
-    const int32_t n = ReadBlock();
-    frames_ = n;
-    if (n > 0) any = true;
-    if (IsSnapshot()) break;
-    if (n > 0) Process(buffer_.data(), n);
-    if (n < framesPerRead_ || (flags_ & kVisuReadAtWritten) != 0) break;
-  }
-  return any;
-}
-
-bool VisuAnalDir::GetResults(VisuResult& result, VisuRegistration*) {
-  if (result.kind != kVisuResultDir) return false;
-  if (IsSnapshot() && frames_ > 0) Process(buffer_.data(), frames_);
-  std::copy(result_, result_ + 3, result.triple);
-  return true;
-}
-
-void VisuAnalDir::Reset(bool full) {
-  frames_ = 0;
-  if (!full) return;
-  value_ = low_ = high_ = 0.5;
-  result_[0] = result_[1] = result_[2] = 0.5f;
 }
 
 }  // namespace rx

@@ -9,41 +9,52 @@
 
 namespace rx {
 
-class VisuAnalCorr : public VisuAnalyzer {
+// What both meters share: the reading of the group's blocks, the result
+// triple and its rest value; each meter runs its own measure per frame.
+class VisuStereoMeter : public VisuAnalyzer {
  public:
-  explicit VisuAnalCorr(VisuWindowList* group) : VisuAnalyzer(group) {}
-  // Resets (`full` as Reset) and sets the per-sample coefficients of the
-  // value and the edges from their times.
-  void SetTiming(bool full, double rate, double valueMs, double edgeMs);
+  VisuStereoMeter(VisuWindowList* group, int32_t resultKind, double rest)
+      : VisuAnalyzer(group), resultKind_(resultKind), rest_(rest) {
+    ResetMeter(true);
+  }
   bool Analyse() override;
   bool GetResults(VisuResult& result, VisuRegistration* registration) override;
-  void Reset(bool full) override;
-  // Runs `frames` stereo frames through the meter.
-  void Process(const float* frames, int32_t count);
+  void Reset(bool full) override { ResetMeter(full); }
+  // Runs `count` stereo frames through the meter.
+  virtual void Process(const float* frames, int32_t count) = 0;
   [[nodiscard]] const float* Triple() const { return result_; }
 
- private:
+ protected:
+  void ResetMeter(bool full);
+  void Store() {
+    result_[0] = static_cast<float>(low_);
+    result_[1] = static_cast<float>(value_);
+    result_[2] = static_cast<float>(high_);
+  }
   int32_t frames_ = 0;
   float result_[3] = {};
   double value_ = 0, low_ = 0, high_ = 0, measure_ = 0;
   double t1_ = 0, t2_ = 0;
-};
-
-class VisuAnalDir : public VisuAnalyzer {
- public:
-  explicit VisuAnalDir(VisuWindowList* group) : VisuAnalyzer(group) { Reset(true); }
-  void SetTiming(bool full, double rate, double valueMs, double edgeMs);
-  bool Analyse() override;
-  bool GetResults(VisuResult& result, VisuRegistration* registration) override;
-  void Reset(bool full) override;
-  void Process(const float* frames, int32_t count);
-  [[nodiscard]] const float* Triple() const { return result_; }
 
  private:
-  int32_t frames_ = 0;
-  float result_[3] = {0.5f, 0.5f, 0.5f};
-  double value_ = 0.5, low_ = 0.5, high_ = 0.5;
-  double t1_ = 0, t2_ = 0;
+  int32_t resultKind_;
+  double rest_;
+};
+
+class VisuAnalCorr : public VisuStereoMeter {
+ public:
+  explicit VisuAnalCorr(VisuWindowList* group);
+  // Resets (`full` as Reset) and sets the per-sample coefficients of the
+  // value and the edges from their times.
+  void SetTiming(bool full, double rate, double valueMs, double edgeMs);
+  void Process(const float* frames, int32_t count) override;
+};
+
+class VisuAnalDir : public VisuStereoMeter {
+ public:
+  explicit VisuAnalDir(VisuWindowList* group);
+  void SetTiming(bool full, double rate, double valueMs, double edgeMs);
+  void Process(const float* frames, int32_t count) override;
 };
 
 // 2.2 / (rate x ln(1 + ms / 1000)): the per-sample step of a meter that

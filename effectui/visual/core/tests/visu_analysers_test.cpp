@@ -19,7 +19,7 @@
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_peak_analyser.h"
 #include "effectui/visual/core/visu_scope_analysers.h"
-#include "effectui/visual/core/visu_spectrum_analyser.h"
+#include "effectui/visual/core/visu_frequency_analyser.h"
 #include "effectui/visual/core/visu_stereo_analysers.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "platform/testing/test_env.h"

@@ -1,4 +1,4 @@
-#include "effectui/visual/core/visu_spectrum_analyser.h"
+#include "effectui/visual/core/visu_frequency_analyser.h"
 
 #include <algorithm>
 #include <cmath>
