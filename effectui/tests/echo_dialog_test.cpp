@@ -38,6 +38,7 @@
 #include "engine/services/mix_records.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/edit_object_util.h"
+#include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
 #include "platform/base/profile.h"
@@ -59,7 +60,7 @@ namespace ev = echo_dialog;
 constexpr int64_t kFrames = 40000;
 constexpr int64_t kClickAt = 2000;
 
-class EchoDialog : public projecttest::ProjectTest {
+class EchoDialog : public effectdialogtest::EffectDialogTest {
  protected:
   void SetUp() override {
     ui::testing::ResetEnvironment();
@@ -84,7 +85,7 @@ class EchoDialog : public projecttest::ProjectTest {
     (void)StopPlayback(0x1);
     echo::FreeOfflineEchoBuffers();
     RemoveEchoDialogs();
-    for (const std::string& f : presetFiles_) std::filesystem::remove(f);
+    RemovePresetFiles();
     for (const char* key : {"EchoDlgLeftEdge", "EchoDlgTopEdge"})
       (void)platform::DeleteProfileKey(ProgramIniPath(), "Windows", key);
     SetBitmapsFolder("");
@@ -103,45 +104,17 @@ class EchoDialog : public projecttest::ProjectTest {
     w->pi_RangeInfo.ri_Right = kFrames;
     return w;
   }
-  std::vector<int16_t> Values(ProjektInfo* w) {
-    std::vector<int16_t> v(kFrames);
-    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
-    return v;
-  }
-  // The next modal dialog runs `act`, then ends with Cancel unless `act`
-  // closed it.
-  void Drive(std::function<void(HWND)> act) {
-    opened_ = false;
-    guard_ = std::make_unique<ui::testing::ModalGuard>(
-        [this, act](HWND dlg) {
-          opened_ = true;
-          act(dlg);
-          if (IsWindow(dlg) && ui::win::IsInModalLoop(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        },
-        5000);
-  }
-  std::string PresetFile(const std::string& title) {
-    const std::string path = EffectPresetList::Folder() + title + ".ech";
-    std::filesystem::create_directories(EffectPresetList::Folder());
-    presetFiles_.push_back(path);
-    return path;
-  }
-
-  std::unique_ptr<ui::testing::ModalGuard> guard_;
-  bool opened_ = false;
-  std::vector<std::string> presetFiles_;
+  std::vector<int16_t> Values(ProjektInfo* w) { return MonoValues(w, kFrames); }
+  std::string PresetFile(const std::string& title) { return EffectDialogTest::PresetFile(title, ".ech"); }
 };
 
-void Click(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id))); }
-void Type(HWND d, int id, const char* text) {
-  SetDlgItemText(d, id, text);
-  SendMessage(d, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
-}
+using effectdialogtest::Click;
+using effectdialogtest::Type;
 void Slide(HWND d, int id, int position) {
   df::SetFader(d, id, position);
   SendMessage(d, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
 }
-std::string Text(HWND d, int id) { return GetDlgItemString(d, id); }
+using effectdialogtest::Text;
 std::string GetWindowString(HWND d) {
   char text[256] = {};
   GetWindowText(d, text, sizeof text);

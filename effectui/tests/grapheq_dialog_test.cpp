@@ -25,6 +25,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
+#include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
 #include "platform/base/profile.h"
@@ -42,7 +43,7 @@ using namespace rx;
 
 constexpr int64_t kFrames = 44100;
 
-class GraphEqDialog : public projecttest::ProjectTest {
+class GraphEqDialog : public effectdialogtest::EffectDialogTest {
  protected:
   void SetUp() override {
     ui::testing::ResetEnvironment();
@@ -64,7 +65,7 @@ class GraphEqDialog : public projecttest::ProjectTest {
     ui::testing::Pump();
     (void)StopPlayback(0x1);
     RemoveGraphEqDialog();
-    for (const std::string& f : presetFiles_) std::filesystem::remove(f);
+    RemovePresetFiles();
     ProjectTest::TearDown();
     RemoveWaveRangeUndo();
   }
@@ -78,39 +79,13 @@ class GraphEqDialog : public projecttest::ProjectTest {
     w->pi_RangeInfo.ri_Right = kFrames;
     return w;
   }
-  std::vector<int16_t> Values(ProjektInfo* w) {
-    std::vector<int16_t> v(kFrames);
-    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), kFrames * 2));
-    return v;
-  }
-  void Drive(std::function<void(HWND)> act) {
-    opened_ = false;
-    guard_ = std::make_unique<ui::testing::ModalGuard>(
-        [this, act](HWND dlg) {
-          opened_ = true;
-          act(dlg);
-          if (IsWindow(dlg) && ui::win::IsInModalLoop(dlg)) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-        },
-        5000);
-  }
-  std::string PresetFile(const std::string& title) {
-    const std::string path = EffectPresetList::Folder() + title + ".geq";
-    std::filesystem::create_directories(EffectPresetList::Folder());
-    presetFiles_.push_back(path);
-    return path;
-  }
-
-  std::unique_ptr<ui::testing::ModalGuard> guard_;
-  bool opened_ = false;
-  std::vector<std::string> presetFiles_;
+  std::vector<int16_t> Values(ProjektInfo* w) { return MonoValues(w, kFrames); }
+  std::string PresetFile(const std::string& title) { return EffectDialogTest::PresetFile(title, ".geq"); }
 };
 
-void Click(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id))); }
-void Type(HWND d, int id, const char* text) {
-  SetDlgItemText(d, id, text);
-  SendMessage(d, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
-}
-std::string Text(HWND d, int id) { return GetDlgItemString(d, id); }
+using effectdialogtest::Click;
+using effectdialogtest::Type;
+using effectdialogtest::Text;
 CGraphEQ* Dialog(HWND d) { return static_cast<CGraphEQ*>(CWnd::FromHandle(d)); }
 
 TEST_F(GraphEqDialog, TypedValuesAndTheBlock) {
