@@ -33,6 +33,7 @@
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/command_keys_window.h"
+#include "shell/tests/program_folder_files.h"
 #include "shell/menus/editor_icons.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
@@ -483,6 +484,9 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
 // every row is hidden is marked, one with a row shown is not;
 // the commands the editor does not offer have no rows.
 TEST_F(ShortcutEditorTest, TheTreeOpensWithTheHiddenMarksOfTheListAndOnlyTheOfferedCommands) {
+  // Which commands are offered hangs on the installation's files (the
+  // tutorial videos); tests beside this one write them: hold them still.
+  ProgramFolderFiles installationHeld;
   const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(3));
   ASSERT_NE(menu, nullptr);
   // The first submenu, at any depth, that holds only offered commands (not
