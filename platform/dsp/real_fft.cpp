@@ -1,6 +1,7 @@
 #include "platform/dsp/real_fft.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -463,9 +464,102 @@ int RealFFTInverseCCSTo(const RealFFTSpec* spec, float* spectrum, float* out) {
   return kStsOk;
 }
 
+namespace {
+
+// FFTW stops the process on some wisdom it cannot hold (a flags word wider
+// than its fields) instead of refusing it, so a damaged wisdom file would
+// end the program at start. Only the form FFTW writes goes to it: the
+// header, entries of a name, a number and seven hex words, and the closing
+// bracket; the flag words within the widths FFTW keeps them in.
+class WisdomText {
+ public:
+  explicit WisdomText(const std::string& text) : s_(text) {}
+
+  bool wellFormed() {
+    if (s_.find('\0') != std::string::npos) return false;
+    if (!open() || !word("fftw-", true) || !word("fftwf_wisdom", false)) return false;
+    for (int i = 0; i < 4; ++i)
+      if (!hex(nullptr)) return false;
+    for (;;) {
+      if (close()) break;
+      if (!entry()) return false;
+    }
+    skipSpace();
+    return at_ == s_.size();
+  }
+
+ private:
+  static constexpr unsigned long kFlagLimit = 1ul << 20;   // FFTW's l and u fields
+  static constexpr unsigned long kImpatienceLimit = 1ul << 9;
+  static constexpr size_t kMaxName = 64;                   // FFTW reads no longer name
+
+  bool entry() {
+    if (!open()) return false;
+    std::string name = token();
+    if (name.empty() || name.size() > kMaxName) return false;
+    for (char c : name)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    const std::string number = token();
+    if (number.empty() || number.size() > 9) return false;
+    for (char c : number)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    unsigned long l = 0, u = 0, impatience = 0;
+    if (!hex(&l) || !hex(&u) || !hex(&impatience)) return false;
+    if (l >= kFlagLimit || u >= kFlagLimit || impatience >= kImpatienceLimit) return false;
+    for (int i = 0; i < 4; ++i)
+      if (!hex(nullptr)) return false;
+    return close();
+  }
+
+  void skipSpace() {
+    while (at_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
+  }
+  bool punct(char c) {
+    skipSpace();
+    if (at_ >= s_.size() || s_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  bool open() { return punct('('); }
+  bool close() { return punct(')'); }
+  std::string token() {
+    skipSpace();
+    const size_t from = at_;
+    while (at_ < s_.size() && !std::isspace(static_cast<unsigned char>(s_[at_])) && s_[at_] != '(' &&
+           s_[at_] != ')')
+      ++at_;
+    return s_.substr(from, at_ - from);
+  }
+  bool word(const char* expected, bool prefix) {
+    const std::string t = token();
+    return prefix ? t.rfind(expected, 0) == 0 && t.size() > std::strlen(expected) : t == expected;
+  }
+  bool hex(unsigned long* value) {
+    const std::string t = token();
+    if (t.size() < 3 || t.size() > 10 || t[0] != '#' || t[1] != 'x') return false;
+    unsigned long v = 0;
+    for (size_t i = 2; i < t.size(); ++i) {
+      const char c = t[i];
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+      v = v * 16 + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                                                         : std::tolower(c) - 'a' + 10);
+    }
+    if (value != nullptr) *value = v;
+    return true;
+  }
+
+  const std::string& s_;
+  size_t at_ = 0;
+};
+
+bool WellFormedWisdom(const std::string& text) { return WisdomText(text).wellFormed(); }
+
+}  // namespace
+
 bool ImportMeasuredFFTWisdom(const char* text, size_t size) {
   if (text == nullptr || size == 0 || size > kMaxFFTWisdomBytes) return false;
   const std::string copy(text, size);
+  if (!WellFormedWisdom(copy)) return false;
   std::lock_guard<std::mutex> lock(PlannerMutex());
   const std::string kept = MeasuredWisdom();
   bool taken = false;
@@ -485,6 +579,7 @@ std::string ExportMeasuredFFTWisdom() {
 bool ImportFFTWisdom(const char* text, size_t size) {
   if (text == nullptr || size == 0 || size > kMaxFFTWisdomBytes) return false;
   const std::string copy(text, size);  // FFTW reads up to a terminating NUL
+  if (!WellFormedWisdom(copy)) return false;
   std::lock_guard<std::mutex> lock(PlannerMutex());
   return fftwf_import_wisdom_from_string(copy.c_str()) != 0;
 }

@@ -129,7 +129,10 @@ TEST(FFTMeasured, MeasuringLeavesTheEstimatedPlansAsTheyWere) {
   ASSERT_FALSE(found.empty());
   EXPECT_NE(found, wisdom);
   EXPECT_TRUE(rx::dsp::ImportMeasuredFFTWisdom(found.data(), found.size()));
-  for (const std::string& text : {std::string("(not wisdom"), found.substr(0, found.size() / 2), std::string()})
+  const std::string tooWide =
+      found.substr(0, found.find('\n')) + "\n  (fftwf_codelet_r2cb_16 2 #x300000 #x30bff #x0 #x1 #x2 #x3 #x4)\n)\n";
+  for (const std::string& text :
+       {std::string("(not wisdom"), found.substr(0, found.size() / 2), std::string(), tooWide})
     EXPECT_FALSE(rx::dsp::ImportMeasuredFFTWisdom(text.data(), text.size()));
   EXPECT_FALSE(rx::dsp::ImportMeasuredFFTWisdom(nullptr, 10));
   EXPECT_EQ(Entries(rx::dsp::ExportMeasuredFFTWisdom()), Entries(found));

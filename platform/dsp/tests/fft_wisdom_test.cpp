@@ -37,11 +37,24 @@ TEST(FFTWisdom, ExportedTextGoesBackInAndDamagedTextIsRefused) {
     std::string text;
   };
   const std::string big(rx::dsp::kMaxFFTWisdomBytes + 1, ' ');
+  // The first entry with its flag words (the third to fifth words) replaced:
+  // FFTW itself stops the process on flags wider than it keeps them.
+  const size_t entry = wisdom.find("\n  (");
+  ASSERT_NE(entry, std::string::npos);
+  const size_t flags = wisdom.find(" #x", wisdom.find(' ', entry + 4) + 1);
+  const size_t rest = wisdom.find(" #x", wisdom.find(" #x", wisdom.find(" #x", flags + 1) + 1) + 1);
+  const auto withFlags = [&](const char* words) { return wisdom.substr(0, flags) + words + wisdom.substr(rest); };
   const Case refused[] = {
       {"empty", ""},
       {"not wisdom", "restorix settings\n"},
       {"cut short", wisdom.substr(0, wisdom.size() / 2)},
       {"too long", big},
+      {"lower flags wider than 20 bits", withFlags(" #x100000 #x1 #x0")},
+      {"upper flags wider than 20 bits", withFlags(" #x1 #x300000 #x0")},
+      {"impatience wider than 9 bits", withFlags(" #x1 #x1 #x200")},
+      {"two words run together", withFlags(" #x30bff0#x30bff #x0")},
+      {"a NUL inside", wisdom.substr(0, entry) + std::string(1, '\0') + wisdom.substr(entry)},
+      {"something after the end", wisdom + "(x)"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
