@@ -80,6 +80,16 @@ bool WriteFormSize(MmioHandle h, int64_t end) {
   return WriteAll(h, size, 4, 4);
 }
 
+// The write in place makes its change count with one 8-byte header right
+// behind the data. A kill can cut a write only where it crosses a page of
+// the file (the kernel copies page by page and stops between pages), so a
+// header that crosses one could be left half old, half new: a file with
+// neither set. Such a file is written anew beside itself instead. Pages
+// are never smaller than 4096 bytes, and larger ones begin at multiples of
+// it.
+constexpr int64_t kSmallestPage = 4096;
+bool HeaderCrossesPage(int64_t at) { return at / kSmallestPage != (at + 7) / kSmallestPage; }
+
 // Every step leaves a file that readers take for the old one or for the
 // new one, whether they walk the chunks to the form's end or to the
 // file's end, so a kill or a full disk at any moment costs nothing:
@@ -320,6 +330,7 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::str
   }
   if (!plan.blank.empty()) return RewriteThroughCopy(h, path, plan);
   if (HoldsTailAlready(h, plan)) return WaveMarkerWrite::kWritten;
+  if (HeaderCrossesPage(dataEnd)) return RewriteThroughCopy(h, path, plan);
   return CommitBehindData(h, plan);
 }
 

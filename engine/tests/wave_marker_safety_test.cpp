@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -333,6 +334,50 @@ TEST_F(WaveMarkerSafety, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     // Where these land hangs on the machine's speed, so they are counted only.
     std::printf("%d old, %d new, %d in between\n", olds, news, fullChecks_);
     clearCopies();
+  }
+}
+
+// Where the data ends 2, 4 or 6 bytes before a page boundary of the file,
+// the header that makes the change count would cross it, and a kill can
+// cut a write there: killed at each write, before it and after its first
+// page, the file is still the old one or the new one. Another program's
+// chunk in front of the data moves its end there.
+TEST_F(WaveMarkerSafety, AKillWhereTheDataEndsJustBeforeAPageLeavesTheOldOrTheNewFile) {
+  const std::string path = dir_ + "page.wav";
+  const auto dataAt = static_cast<size_t>(
+      std::search(oldPlain_.begin(), oldPlain_.begin() + 200, std::begin("data"), std::end("data") - 1) -
+      oldPlain_.begin());
+  ASSERT_LT(dataAt, 200u);
+  const int64_t plainEnd = static_cast<int64_t>(dataAt) + 8 + kDataBytes;
+  for (const int64_t before : {2, 4, 6}) {
+    SCOPED_TRACE(testing::Message() << "the data ends " << before << " bytes before a page");
+    const int64_t pad = ((4096 - before - plainEnd - 8) % 4096 + 4096) % 4096;
+    std::vector<char> source = oldPlain_;
+    std::string chunk("ABCD\0\0\0\0", 8);
+    for (int i = 0; i < 4; ++i) chunk[4 + i] = static_cast<char>(pad >> (8 * i));
+    chunk.append(static_cast<size_t>(pad), 'x');
+    source.insert(source.begin() + static_cast<std::ptrdiff_t>(dataAt), chunk.begin(), chunk.end());
+    const uint32_t form = static_cast<uint32_t>(source.size() - 8);
+    for (int i = 0; i < 4; ++i) source[4 + i] = static_cast<char>(form >> (8 * i));
+    ASSERT_EQ((plainEnd + 8 + pad) % 4096, 4096 - before);
+    int olds = 0, news = 0;
+    bool finished = false;
+    for (int writes = 0; !finished && writes < 200; ++writes) {
+      for (const bool half : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "killed at write " << writes << (half ? ", half way" : ""));
+        Put(path, source);
+        const int status = WriteInChild(path, [](pid_t) {}, RLIM_INFINITY, writes, half);
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) finished = true;
+        const char g = Generation(path);
+        ASSERT_TRUE(g == 'O' || g == 'N');
+        (g == 'O' ? olds : news) += 1;
+      }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(olds, 0);
+    EXPECT_GT(news, 0);
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("page.wav.~rx", 0) == 0) fs::remove(e.path());
   }
 }
 
