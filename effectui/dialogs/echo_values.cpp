@@ -123,7 +123,9 @@ EchoPreset ReadEchoPreset(const std::string& path) {
     v.wetPercent = Percent(wet);
     const std::string flags = pf::GetProfileString(path, kPresetSection, "Flags", "");
     p.hasFlags = !flags.empty();
-    p.flags = static_cast<uint32_t>(std::strtoul(flags.c_str(), nullptr, 10));
+    // Only the bits an echo record knows come from the file: a damaged or
+    // hand-made "Flags=-1" would otherwise switch on every bit there is.
+    p.flags = static_cast<uint32_t>(std::strtoul(flags.c_str(), nullptr, 10)) & kPresetFlagBits;
   }
   if (v.mode == kModeHall) {
     p.roomSizeMs = Within(Real(path, "ReverbDelay", "20"), kRoomSizeMin, kRoomSizeMax);

@@ -60,6 +60,10 @@ void SetDry(EchoValues* v, int percent, bool linked);
 // the file itself stays as it is). An older file without "WetMix": in the
 // hall linked with wet = Decay and dry = 100 - Decay, Track Delay becomes
 // the feedback echo with wet 100 and dry 0, the others wet and dry 100.
+// The echo record's defined flag bits: editor open 0x1, ping-pong 0x2,
+// linked wet and dry 0x8, edited 0x40, time shown in samples 0x100 (the
+// switch 0x400 stays the mixer's).
+inline constexpr uint32_t kPresetFlagBits = 0x1 | 0x2 | 0x8 | 0x40 | 0x100;
 struct EchoPreset {
   EchoValues values;
   uint32_t flags = 0;

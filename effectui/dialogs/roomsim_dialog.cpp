@@ -51,6 +51,9 @@ namespace {
 constexpr int kNoResponseTextId = 208;
 constexpr const char* kNoResponseText = "No impulse response selected!";
 constexpr const char* kBlank = " ";
+// What the response list shows when there is nothing to fold with: no
+// standard response in the preset folder and no wave project open.
+constexpr const char* kNoResponseFound = "No impulse response found";
 constexpr uint32_t kOptionBit = 0x4000;  // the simulator's bit of both option words
 constexpr int kDestructiveContext = 1;
 // The graph's picture in pixels and its plot inside (labels around it).
@@ -101,7 +104,7 @@ bool IEndsWith(const std::string& text, const std::string& suffix) {
 
 
 ProjektInfo* OpenWaveNamed(const std::string& name) {
-  if (name.empty() || name == kBlank || rx::SysBase == nullptr) return nullptr;
+  if (name.empty() || name == kBlank || name == kNoResponseFound || rx::SysBase == nullptr) return nullptr;
   for (ProjektInfo* q = rx::ListFirstAs<ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q))
     if (q->pi_Kind == rx::kProjektWave && name == q->pi_Name) return q;
   return nullptr;
@@ -418,8 +421,8 @@ void CDSP5_GL::FillResponseList() {
     }
   }
   if (responses_.empty()) {
-    responses_.emplace_back(kBlank);
-    ::SendDlgItemMessage(d, kResponseList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kBlank));
+    responses_.emplace_back(kNoResponseFound);
+    ::SendDlgItemMessage(d, kResponseList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kNoResponseFound));
   }
   ::SendDlgItemMessage(d, kResponseList, CB_SETCURSEL, 0, 0);
   // "Not saved parameters" brings back the response of the last OK while

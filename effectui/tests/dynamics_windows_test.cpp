@@ -32,6 +32,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
+#include "engine/edit/fx_preview.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
@@ -98,6 +99,9 @@ class DynamicsDialogs : public projecttest::ProjectTest {
     ui::testing::Pump();
     ReleaseDistortionCurve(slot_.distortionTable);
     RemoveDynamicsDialogs();
+    // The declipper's Cancel leaves its preview playing, as it does for a
+    // user; the next test starts with no preview under way.
+    (void)StopForEffectPreview();
     ProjectTest::TearDown();
     RemoveWaveRangeUndo();
     std::filesystem::remove_all(home_);

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -661,6 +663,74 @@ TEST_F(ParaEqDialog, TrackAndMasterSlotsEditTheirRecords) {
   EXPECT_TRUE(opened_);
   EXPECT_FLOAT_EQ(EqBandFromRecord(master->eq[3]).gain, -7.0f);
   CloseProjekt(a, 0);
+}
+
+// An object's EQ slot opens the dialog on the object's record, made on
+// demand: a change is designed into it at once; OK keeps it, Cancel gives
+// the record back, and a record left neutral goes again.
+TEST_F(ParaEqDialog, TheObjectSlotEditsTheObjectsRecord) {
+  ProjektInfo* w = SineWave("object source");
+  ProjektInfo* a = Arrangement("objects", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(a, w, 0, 0, 0, kFrames, true);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->objectEq, nullptr);
+  const auto open = GetEffectSlotHooks().openObjectEq;
+  ASSERT_NE(open, nullptr) << "no dialog for the object's EQ slot";
+  struct Case {
+    const char* name;
+    int closeWith;
+    const char* typed;
+  };
+  const Case cases[] = {{"Cancel on a new record", IDCANCEL, "5"},
+                        {"OK", IDOK, "5"},
+                        {"Cancel on the record OK left", IDCANCEL, "-9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool had = o->objectEq != nullptr;
+    ChannelEq before{};
+    if (had) before = *o->objectEq;
+    std::string caption;
+    float live = 0.0f;
+    bool designed = false, marked = false;
+    Drive([&](HWND d) {
+      char text[128] = {};
+      GetWindowText(d, text, sizeof text);
+      caption = text;
+      Type(d, CParaEQ::kGainIds[1], c.typed);
+      UpdateWindow(Dialog(d)->pointField()->GetSafeHwnd());
+      ui::testing::Pump();
+      ASSERT_NE(o->objectEq, nullptr) << "the record is made when the dialog opens";
+      live = o->objectEq->bands[1].gain;
+      ChannelEq flat{};
+      InitChannelEq(&flat);
+      designed = std::memcmp(&o->objectEq->sections[1], &flat.sections[1], sizeof flat.sections[1]) != 0;
+      uint32_t mark = 0;
+      std::memcpy(&mark, &o->objectEq->sections[0].w[14], 4);
+      marked = (mark & 0x1u) != 0;
+      Click(d, c.closeWith);
+    });
+    (void)open(a, o);
+    EXPECT_TRUE(opened_);
+    EXPECT_EQ(caption.rfind("Parametric Equalizer - Object Editor", 0), 0u) << caption;
+    EXPECT_FLOAT_EQ(live, static_cast<float>(std::atof(c.typed))) << "the edit is heard at once";
+    EXPECT_TRUE(designed) << "and designed";
+    EXPECT_TRUE(marked) << "the record carries the editing mark while the dialog is open";
+    if (c.closeWith == IDOK) {
+      ASSERT_NE(o->objectEq, nullptr);
+      EXPECT_FLOAT_EQ(o->objectEq->bands[1].gain, 5.0f);
+      uint32_t mark = 1;
+      std::memcpy(&mark, &o->objectEq->sections[0].w[14], 4);
+      EXPECT_EQ(mark & 0x1u, 0u) << "the editing mark goes with the dialog";
+    } else if (had) {
+      ASSERT_NE(o->objectEq, nullptr);
+      EXPECT_EQ(std::memcmp(o->objectEq, &before, sizeof before), 0) << "Cancel gives the record back as it was";
+    } else {
+      EXPECT_EQ(o->objectEq, nullptr) << "a record left as it was made goes again";
+    }
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(w, 0);
 }
 
 TEST_F(ParaEqDialog, StoredPositionAndPlotArea) {

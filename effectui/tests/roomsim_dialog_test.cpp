@@ -279,6 +279,33 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
   EXPECT_EQ(CanUndoRangeStep(p), 0);
 }
 
+// Without the standard response and with no other wave open the response
+// list says so rather than standing empty, and OK and Preview refuse with
+// the message for a missing response and change nothing.
+TEST_F(RoomSimDialog, WithoutAnyResponseTheListSaysNoneIsFound) {
+  ProjektInfo* p = Tone("alone.rap");
+  ASSERT_NE(p, nullptr);
+  const std::vector<float> before = Both(p);
+  std::vector<std::string> responses;
+  std::string chosen;
+  size_t toldAtPreview = 0;
+  Drive([&](HWND dlg) {
+    responses = Entries(dlg, I::kResponseList);
+    chosen = Chosen(dlg, I::kResponseList);
+    Click(dlg, I::kPreview);
+    toldAtPreview = Told("No impulse response selected!");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
+  guard_.reset();
+  EXPECT_EQ(responses, (std::vector<std::string>{"No impulse response found"}));
+  EXPECT_EQ(chosen, "No impulse response found");
+  EXPECT_EQ(toldAtPreview, 1u);
+  EXPECT_EQ(Told("No impulse response selected!"), 2u);
+  EXPECT_EQ(Both(p), before);
+  EXPECT_EQ(CanUndoRangeStep(p), 0);
+}
+
 // Cancel, at the first opening and after an OK, leaves the values and the
 // preset lists as they were before the dialog: a room chosen and values
 // typed are not there at the next opening.
