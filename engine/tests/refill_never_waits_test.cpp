@@ -169,25 +169,25 @@ class RefillNeverWaits : public projecttest::ProjectTest {
     return wrong;
   }
 
-  // Whether the newest buffer is the sum of one set of the tracks (none:
-  // silence) at every frame from `at`: a track passed by is silent for the
-  // whole block, never for a part of it, and nothing else is heard.
+  // Whether every frame of the newest buffer from `at` is the sum of some
+  // of the tracks (none: silence): a read the disk cache passes by is
+  // silent, and nothing else is heard.
   static bool SumOfSomeTracks(const AudioOutUnit& u, int64_t at) {
     const uint8_t* block = u.renderTargets[u.ringIndex];
-    for (int set = 0; set < (1 << kTracks); ++set) {
-      bool all = true;
-      for (int i = 0; i < kBuffer && all; ++i) {
-        int16_t v;
-        std::memcpy(&v, block + 4 * i, 2);
+    for (int i = 0; i < kBuffer; ++i) {
+      int16_t v;
+      std::memcpy(&v, block + 4 * i, 2);
+      bool found = false;
+      for (int set = 0; set < (1 << kTracks) && !found; ++set) {
         int expected = 0;
         for (int t = 0; t < kTracks; ++t) {
           if ((set >> t) & 1) expected += Value(t, at + i);
         }
-        all = std::abs(v - expected) <= kTracks + 1;
+        found = std::abs(v - expected) <= kTracks + 1;
       }
-      if (all) return true;
+      if (!found) return false;
     }
-    return false;
+    return true;
   }
 
   std::shared_ptr<audio::ManualWaveClock> clock_ = std::make_shared<audio::ManualWaveClock>();
@@ -221,11 +221,58 @@ TEST_F(RefillNeverWaits, EveryBufferFromTheFirstStreamsWithoutAllocatingFreeingO
 namespace rx {
 namespace {
 
+// A buffer handed back while an edit holds the refill lock goes to the
+// device as silence at once; the play stands where it was and the next
+// buffer after the edit goes on from there.
+TEST_F(RefillNeverWaits, ABufferDuringAnEditIsSilenceAndThePlayGoesOnWhereItStood) {
+  ProjektInfo* a = DiskArrangement();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  StartPreLoadedPlay(a, 0);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_TRUE(WaitDiskCacheIdle(2000));
+  (void)Refill();
+  const int64_t stood = u.renderPosition;
+  const uint64_t silencedBefore = SilencedBlocks().refills.load();
+  const auto silentSlots = [&] {
+    int n = 0;
+    for (int slot = 0; slot < u.bufferCount; ++slot) {
+      bool quiet = true;
+      for (int i = 0; i < u.bufferBytes && quiet; ++i) quiet = u.data[slot][i] == 0;
+      n += quiet;
+    }
+    return n;
+  };
+  ASSERT_EQ(silentSlots(), 0);
+  std::atomic<bool> holding{false}, release{false};
+  std::thread edit([&] {
+    PlayBufferLock lock(1);
+    holding = true;
+    while (!release.load()) std::this_thread::sleep_for(100us);
+  });
+  while (!holding.load()) std::this_thread::yield();
+  const Cost c = Refill();
+  release = true;
+  edit.join();
+  EXPECT_EQ(c.waits, 0u);
+  EXPECT_EQ(c.allocations, 0u);
+  EXPECT_EQ(SilencedBlocks().refills.load(), silencedBefore + 1);
+  EXPECT_EQ(u.renderPosition, stood);
+  EXPECT_EQ(silentSlots(), 1);  // the one buffer sent during the edit
+  ASSERT_TRUE(WaitDiskCacheIdle(2000));
+  (void)Refill();
+  EXPECT_EQ(u.renderPosition, stood + kBuffer);
+  bool silent = true;
+  EXPECT_EQ(WrongFrames(u, stood, &silent), 0);
+  EXPECT_FALSE(silent);
+}
+
 // The user-interface thread edits while the arrangement plays, holding the
-// refill lock as a track-list edit or an undo does, while the disk cache
-// streams the sources. No buffer waits, allocates or frees; each is the
-// arrangement's sum, or silent while an edit held the lock, and the play
-// goes on where it stood.
+// refill lock as a track-list edit or an undo does, and the cache's status
+// display reads the cache's state again and again while it streams the
+// sources. No buffer waits, allocates or frees; each is the arrangement's
+// sum, or without a read the cache passed by, or silent while an edit held
+// the lock; and the play goes on where it stood.
 TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
   ProjektInfo* a = DiskArrangement();
   ASSERT_NE(a, nullptr);
@@ -239,16 +286,21 @@ TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
     while (!stop.load()) {
       {
         PlayBufferLock edit(1);
-        std::this_thread::sleep_for(300us);
+        std::this_thread::sleep_for(200us);
       }
-      std::this_thread::sleep_for(100us);
+      std::this_thread::sleep_for(800us);
       edits.fetch_add(1);
     }
   });
+  std::thread display([&] {
+    while (!stop.load()) (void)GetDiskCacheInfo();
+  });
   Cost total;
-  int buffers = 0, wrong = 0;
+  int buffers = 0, mixed = 0, wrong = 0;
   int64_t last = u.renderPosition;
   for (; buffers < 60 && Playback().playing.load() != 0; ++buffers) {
+    // The device's pace, scaled down: the edits fall between and into refills.
+    std::this_thread::sleep_for(400us);
     ASSERT_TRUE(WaitDiskCacheIdle(2000));
     const Cost c = Refill();
     total.allocations += c.allocations;
@@ -257,17 +309,22 @@ TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
     // A silenced refill leaves the position; a mixed one moves it a buffer on.
     const int64_t now = u.renderPosition;
     if (now != last && now != last + kBuffer) ++wrong;
-    if (now == last + kBuffer && !SumOfSomeTracks(u, last)) ++wrong;
+    if (now == last + kBuffer) {
+      ++mixed;
+      if (!SumOfSomeTracks(u, last)) ++wrong;
+    }
     last = now;
   }
   stop = true;
   editor.join();
-  EXPECT_GT(edits.load(), 10);
+  display.join();
+  EXPECT_GT(edits.load(), 5);
   EXPECT_EQ(buffers, 60);
   EXPECT_EQ(total.allocations, 0u);
   EXPECT_EQ(total.frees, 0u);
   EXPECT_EQ(total.waits, 0u);
   EXPECT_EQ(wrong, 0);
+  EXPECT_GT(mixed, 0);
   // The edits were met (a run that never met one proves nothing).
   EXPECT_GT(SilencedBlocks().refills.load(), silencedBefore);
 }
