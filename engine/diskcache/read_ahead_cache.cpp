@@ -19,6 +19,7 @@
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/mixing/silenced_blocks.h"
+#include "engine/playback/device_refill.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -84,9 +85,10 @@ struct DiskCacheState {
   std::mutex lock;
   std::mutex threadLock;
   std::condition_variable workCv, idleCv;
-  // Set by the mix without threadLock (it only tries that lock to wake the
-  // thread); the thread's wait while a play streams is short, so a wake
-  // that found the lock busy is a few milliseconds late at most.
+  // Set by the mix without threadLock (it only tries that lock and wakes
+  // the thread without it when it is held); the thread's wait while a play
+  // streams has a time limit, for the one wake that can be lost so: the
+  // one given between the thread's look at `work` and its sleep.
   std::atomic<bool> work{false};
   // The position the mix asked a plan for while a read waited for pages
   // (-1 none); the thread plans, never the mix.
@@ -144,9 +146,6 @@ DiskCacheState& C() {
   static DiskCacheState* s = new DiskCacheState();
   return *s;
 }
-// Made when the program loads: the first caller may be the playing mix (a
-// play whose cache is switched off still asks it for every read).
-[[maybe_unused]] DiskCacheState& g_stateAtLoad = C();
 
 int64_t StoredFrameBytes(const SampleInfo* s) {
   const int width = s->si_FileWidth > 0 ? s->si_FileWidth : s->si_Width;
@@ -492,7 +491,7 @@ namespace {
 
 bool Playing() { return C().playing ? C().playing() : IsPlaybackRunning(); }
 
-constexpr int kPlayWakeMs = 5;
+constexpr int kPlayWakeMs = 50;
 
 void ReplanForWaitingRead();
 
@@ -602,13 +601,12 @@ void SignalDiskCacheWork() {
 
 namespace {
 
-// The mix's wake: never waits for the thread's lock. Held, the thread is
-// between its loop and its wait and sees `work` within its short wait.
+// The mix's wake: never waits for the thread's lock.
 void WakeDiskCacheFromPlay() {
   DiskCacheState& c = C();
   c.work = true;
   std::unique_lock<std::mutex> g(c.threadLock, std::try_to_lock);
-  if (g.owns_lock()) c.workCv.notify_one();
+  c.workCv.notify_one();
 }
 
 }  // namespace
@@ -907,7 +905,6 @@ int DistributeReadBuffer() {
     frame = 0;
     n -= off;
   }
-  int result = 0;
   while (n >= frameBytes) {
     int left = ss->count.load();
     bool hit = true;
@@ -958,7 +955,7 @@ int DistributeReadBuffer() {
   }
   if (fills.empty()) {
     c.pending = 0;
-    return result;
+    return 0;
   }
   // The pages are in no list yet: nobody reads them while their bytes come.
   const uint64_t generation = c.generation;
@@ -1043,11 +1040,11 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
     return 0;
   const int channels = source->si_Channels > 0 ? source->si_Channels : 1;
   int64_t frames = count / channels;
-  // A mixdown reads for itself and waits; a play only tries: while the
-  // thread holds the pages the read is heard as silence, not as a wait
-  // (nor as a disk read in its place).
+  // A device's refill only tries: while the thread holds the pages the
+  // read is heard as silence, not as a wait (nor as a disk read in its
+  // place). Every other reader (a mixdown, a saved view) waits.
   std::unique_lock<std::mutex> g(c.lock, std::defer_lock);
-  if (c.synchronous.load()) {
+  if (!InDeviceRefill()) {
     g.lock();
   } else if (!g.try_lock()) {
     std::memset(dst, 0, static_cast<size_t>(count) * (want16Bit ? 2 : 4));

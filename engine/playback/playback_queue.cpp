@@ -19,6 +19,7 @@
 #include "engine/mixing/silenced_blocks.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/output/play_range.h"
+#include "engine/playback/device_refill.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
@@ -444,6 +445,7 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
   // cannot wait for it. Meanwhile the buffer goes out as silence and the
   // play goes on from where it stood once the edit is done.
   PlayBufferLock bufferLock(1, LockWait::kNever);
+  DeviceRefillScope refill;
   ProjektInfo* playing = GetPlaybackProject();
   if (header == nullptr) return;
   auto* instance = reinterpret_cast<WaveInstance*>(header->user);
