@@ -18,6 +18,8 @@
 #include "engine/core/records.h"
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/diskcache/write_behind.h"
+#include "engine/mixing/silenced_blocks.h"
+#include "engine/playback/device_refill.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -68,11 +70,34 @@ struct TrackState {
   std::atomic<bool> fadeIn{false};
 };
 
+// A page filled outside the lock: taken from the free list, linked to its
+// source once its bytes are in.
+struct PageFill {
+  CachePage* page = nullptr;
+  int64_t from = 0;  // offset in the read buffer
+  int64_t bytes = 0;
+};
+
 struct DiskCacheState {
-  std::mutex lock;  // pages, page lists, plans and use counts
+  // Pages, page lists, plans and use counts. The playing mix only tries
+  // it, so whoever holds it keeps to list and count work: the bytes of a
+  // page are copied before the page is linked, outside the lock.
+  std::mutex lock;
   std::mutex threadLock;
   std::condition_variable workCv, idleCv;
-  bool work = false;
+  // Set by the mix without threadLock (it only tries that lock and wakes
+  // the thread without it when it is held); the thread's wait while a play
+  // streams has a time limit, for the one wake that can be lost so: the
+  // one given between the thread's look at `work` and its sleep.
+  std::atomic<bool> work{false};
+  // The position the mix asked a plan for while a read waited for pages
+  // (-1 none); the thread plans, never the mix.
+  std::atomic<int64_t> replanAt{-1};
+  // Counted up by every reset of the page lists: a fill that was copying
+  // while one ran drops its pages (the reset freed them already).
+  uint64_t generation = 0;
+  bool filling = false;
+  std::vector<PageFill> fillScratch;
   bool idle = true;
   bool quit = false;
   std::thread thread;
@@ -219,6 +244,7 @@ void UnlinkFromSource(SourceState& s, CachePage* p) {
 // Under the lock.
 void ResetCachePagesLocked() {
   DiskCacheState& c = C();
+  ++c.generation;
   for (auto& [sample, s] : c.sources) {
     s->head = nullptr;
     s->count.store(0);
@@ -465,9 +491,14 @@ namespace {
 
 bool Playing() { return C().playing ? C().playing() : IsPlaybackRunning(); }
 
+constexpr int kPlayWakeMs = 50;
+
+void ReplanForWaitingRead();
+
 void DiskCacheThreadProc() {
   DiskCacheState& c = C();
   for (;;) {
+    ReplanForWaitingRead();
     {
       std::unique_lock<std::mutex> g(c.threadLock);
       if (c.quit) return;
@@ -477,6 +508,7 @@ void DiskCacheThreadProc() {
     while (c.active.load() && Playing() && (distributed || read) && c.pageMemory != nullptr &&
            GetPlaySpeed() > 0.0) {
       const auto t0 = Clock::now();
+      ReplanForWaitingRead();
       distributed = DistributeReadBuffer();
       if (RecordState().Recording.load()) WriteBehindStep(false);
       ProjektInfo* p = c.cachedProject.load();
@@ -498,7 +530,12 @@ void DiskCacheThreadProc() {
     std::unique_lock<std::mutex> g(c.threadLock);
     c.idle = true;
     c.idleCv.notify_all();
-    c.workCv.wait(g, [&] { return c.work || c.quit; });
+    const auto woken = [&] { return c.work.load() || c.quit; };
+    if (c.active.load()) {
+      c.workCv.wait_for(g, std::chrono::milliseconds(kPlayWakeMs), woken);
+    } else {
+      c.workCv.wait(g, woken);
+    }
     c.work = false;
     if (c.quit) return;
     c.idle = false;
@@ -562,11 +599,23 @@ void SignalDiskCacheWork() {
   c.workCv.notify_one();
 }
 
+namespace {
+
+// The mix's wake: never waits for the thread's lock.
+void WakeDiskCacheFromPlay() {
+  DiskCacheState& c = C();
+  c.work = true;
+  std::unique_lock<std::mutex> g(c.threadLock, std::try_to_lock);
+  c.workCv.notify_one();
+}
+
+}  // namespace
+
 bool WaitDiskCacheIdle(int ms) {
   DiskCacheState& c = C();
   std::unique_lock<std::mutex> g(c.threadLock);
   if (!c.threadRunning) return true;
-  return c.idleCv.wait_for(g, std::chrono::milliseconds(ms), [&] { return c.idle && !c.work; });
+  return c.idleCv.wait_for(g, std::chrono::milliseconds(ms), [&] { return c.idle && !c.work.load(); });
 }
 
 // ---- preparing and stopping --------------------------------------------------------
@@ -830,7 +879,12 @@ int ReadAheadStep(ProjektInfo* project, int64_t position) {
 
 int DistributeReadBuffer() {
   DiskCacheState& c = C();
-  std::lock_guard<std::mutex> g(c.lock);
+  std::unique_lock<std::mutex> g(c.lock);
+  // One fill at a time: the read buffer stays pending (no read overwrites
+  // it) until its pages are linked.
+  if (c.filling) return 0;
+  std::vector<PageFill>& fills = c.fillScratch;
+  fills.clear();
   if (c.pending <= 0 || static_cast<int64_t>(c.pageCount - c.pagesNeeded) * kCachePageBytes < c.pending) return 0;
   const int need = static_cast<int>((c.pending + kCachePageBytes - 1) / kCachePageBytes);
   EvictCachePages(need - c.freeCount);
@@ -851,7 +905,6 @@ int DistributeReadBuffer() {
     frame = 0;
     n -= off;
   }
-  int result = 0;
   while (n >= frameBytes) {
     int left = ss->count.load();
     bool hit = true;
@@ -867,8 +920,8 @@ int DistributeReadBuffer() {
           ++p->useCount;
           const int64_t skip = (p->endFrame - frame) * frameBytes;
           if (n - skip < frameBytes) {
-            c.pending = 0;
-            return result;
+            n = 0;
+            break;
           }
           n -= skip;
           off += skip;
@@ -894,21 +947,41 @@ int DistributeReadBuffer() {
     p->owner = owner;
     p->useCount = 1;
     p->lastUsed = kNever;
-    std::memcpy(p->data, c.buffer + off, static_cast<size_t>(len));
-    p->prev = nullptr;
+    p->prev = p->next = nullptr;
+    fills.push_back({p, off, len});
+    n -= len;
+    off += len;
+    frame = p->endFrame;
+  }
+  if (fills.empty()) {
+    c.pending = 0;
+    return 0;
+  }
+  // The pages are in no list yet: nobody reads them while their bytes come.
+  const uint64_t generation = c.generation;
+  const uint8_t* buffer = c.buffer;
+  c.filling = true;
+  g.unlock();
+  for (const PageFill& f : fills) std::memcpy(f.page->data, buffer + f.from, static_cast<size_t>(f.bytes));
+  g.lock();
+  c.filling = false;
+  c.pending = 0;
+  if (generation != c.generation) return 0;  // the reset gave the pages back
+  if (FindSource(owner) != ss || c.bufferOwner != owner) {
+    // The source was released meanwhile: the bytes are dropped.
+    for (const PageFill& f : fills) PushFree(f.page);
+    return 0;
+  }
+  for (const PageFill& f : fills) {
+    CachePage* p = f.page;
     p->next = ss->head;
     if (ss->head) ss->head->prev = p;
     ss->head = p;
     ss->count.fetch_add(1);
     ++c.pagesNeeded;
     ++c.fills;
-    n -= len;
-    off += len;
-    frame = p->endFrame;
-    result = 1;
   }
-  c.pending = 0;
-  return result;
+  return 1;
 }
 
 void ServiceDiskCache(ProjektInfo* project, int64_t position) {
@@ -927,21 +1000,36 @@ void ServiceDiskCache(ProjektInfo* project, int64_t position) {
     }
     return;
   }
-  {
-    std::lock_guard<std::mutex> g(c.lock);
-    if (c.pending > 0) {
-      const int64_t moved = position - c.lastPlanPosition;
-      if (moved >= 0 && moved < kReplanDistance) return;
-      PlanCacheNeeds(project, position, false);
-      int64_t smallest = kNever;
-      for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
-        smallest = std::min(smallest, TrackOf(t).nextNeeded);
-      }
-      if (smallest >= loopEnd && !NoWrap(project)) PlanCacheNeeds(project, loopStart, true);
-    }
-  }
-  SignalDiskCacheWork();
+  // The plan a waiting read needs is the thread's: it walks every track
+  // and object under the lock, which the mix must not wait for.
+  c.replanAt.store(position);
+  WakeDiskCacheFromPlay();
 }
+
+namespace {
+
+// A read that waits for pages (none free) while the play has moved on far
+// enough gets a new plan, which frees the pages behind the play.
+void ReplanForWaitingRead() {
+  DiskCacheState& c = C();
+  const int64_t position = c.replanAt.exchange(-1);
+  ProjektInfo* project = c.cachedProject.load();
+  if (position < 0 || project == nullptr || !c.active.load()) return;
+  std::lock_guard<std::mutex> g(c.lock);
+  if (c.pending <= 0 || !IsValidVip(project) || (project->pi_StateFlags & kPiStateDeleting)) return;
+  const int64_t moved = position - c.lastPlanPosition;
+  if (moved >= 0 && moved < kReplanDistance) return;
+  int64_t loopStart = 0;
+  const int64_t loopEnd = GetCacheLoopEnd(&loopStart);
+  PlanCacheNeeds(project, position, false);
+  int64_t smallest = kNever;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    smallest = std::min(smallest, TrackOf(t).nextNeeded);
+  }
+  if (smallest >= loopEnd && !NoWrap(project)) PlanCacheNeeds(project, loopStart, true);
+}
+
+}  // namespace
 
 int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* source, PlayListEntry* object,
                       int64_t srcPosition, int count, void* dst, bool want16Bit) {
@@ -952,7 +1040,17 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
     return 0;
   const int channels = source->si_Channels > 0 ? source->si_Channels : 1;
   int64_t frames = count / channels;
-  std::lock_guard<std::mutex> g(c.lock);
+  // A device's refill only tries: while the thread holds the pages the
+  // read is heard as silence, not as a wait (nor as a disk read in its
+  // place). Every other reader (a mixdown, a saved view) waits.
+  std::unique_lock<std::mutex> g(c.lock, std::defer_lock);
+  if (!InDeviceRefill()) {
+    g.lock();
+  } else if (!g.try_lock()) {
+    std::memset(dst, 0, static_cast<size_t>(count) * (want16Bit ? 2 : 4));
+    SilencedBlocks().cacheReads.fetch_add(1, std::memory_order_relaxed);
+    return 1;
+  }
   SourceState* ss = FindSource(source);
   TrackState* ts = track ? FindTrack(track) : nullptr;
   int64_t frame = srcPosition;

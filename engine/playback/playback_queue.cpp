@@ -16,8 +16,10 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/mixing/silenced_blocks.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/output/play_range.h"
+#include "engine/playback/device_refill.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
@@ -438,7 +440,12 @@ int AllUnitsEnded(const ProjektInfo* project) {
 }
 
 void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
-  PlayBufferLock bufferLock(1);
+  // Only tried: an edit of the arrangement (track lists, objects, undo)
+  // holds it for as long as it changes what the mix reads, and the device
+  // cannot wait for it. Meanwhile the buffer goes out as silence and the
+  // play goes on from where it stood once the edit is done.
+  PlayBufferLock bufferLock(1, LockWait::kNever);
+  DeviceRefillScope refill;
   ProjektInfo* playing = GetPlaybackProject();
   if (header == nullptr) return;
   auto* instance = reinterpret_cast<WaveInstance*>(header->user);
@@ -495,7 +502,7 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
       AppendCrashLog("WomDoneKernel force Playback Stop for Escape", 1);
     }
     if (g.abortRequest.load() == 0 && g.playing.load() != 0) {
-      if (!SendOneBuffer(header, 0)) {
+      if (!SendOneBuffer(header, 0, bufferLock.Held())) {
         // A buffer that cannot be refilled or written (the device said so
         // twice) ends the play: the buffers still queued come back without
         // a refill and without a message of their own, and the main frame
@@ -520,7 +527,7 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
   (void)playing;
 }
 
-int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
+int SendOneBuffer(audio::WaveHeader* header, int firstBuffer, bool mix) {
   auto* instance = header != nullptr ? reinterpret_cast<WaveInstance*>(header->user) : nullptr;
   if (instance == nullptr) {
     InternalFailure("No WaveInstance in SendOneBuffer", "PLAY", 4859, 0);
@@ -537,7 +544,11 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
   ProjektInfo* project = unit->project;
   header->data = instance->data;
   header->bufferLength = static_cast<uint32_t>(unit->bufferBytes);
-  if (project != nullptr && unit->mode == kUnitModeProject) {
+  if (unit->mode == kUnitModeProject && !mix) {
+    // Nothing of the project is read: neither the range nor the mix.
+    std::memset(header->data, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);
+    SilencedBlocks().refills.fetch_add(1, std::memory_order_relaxed);
+  } else if (project != nullptr && unit->mode == kUnitModeProject) {
     uint8_t jumped = 0;
     if (!UpdateUnitPlayRange(unit, &jumped)) {
       if (unit->state.load() != kUnitStarted || !EndPlayOnce()) SetAbortRequest(1);
@@ -547,7 +558,7 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
   int64_t stamp = 0;
   if (unit->mode == kUnitModeProject) {
     if (unit->endState.load() == 1) unit->endState.store(2);
-    if (g.abortRequest.load() == 0) {
+    if (g.abortRequest.load() == 0 && mix) {
       // The renderer moves the ring index on before it fills the slot.
       unit->ringIndex = (instance->index + unit->bufferCount - 1) % std::max(1, unit->bufferCount);
       if (!RenderUnitBuffer(unit, 1, instance->index, 0, 0)) {

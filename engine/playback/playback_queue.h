@@ -44,8 +44,10 @@ void WomDone_Velmo35Callback(audio::WaveOut* device, audio::WaveHeader* header, 
 // ---- playback thread (or the user-interface thread for 957) -----------------------------------
 void WomDoneKernel(audio::WaveOut* device, audio::WaveHeader* header);
 // 1 when the buffer went to the device or there was nothing to send; 0 on
-// a failure or when the play has to end.
-int SendOneBuffer(audio::WaveHeader* header, int firstBuffer);
+// a failure or when the play has to end. mix false (the refill found its
+// lock held by an edit): an arrangement's or wave's buffer goes out as
+// silence, its play position where it was, counted in SilencedBlocks().
+int SendOneBuffer(audio::WaveHeader* header, int firstBuffer, bool mix = true);
 [[nodiscard]] int AllUnitsEnded(const ProjektInfo* project);
 
 // ---- any thread -------------------------------------------------------------------------

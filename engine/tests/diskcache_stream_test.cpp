@@ -215,12 +215,15 @@ TEST_F(DiskCacheTest, SmallForwardMovesDoNotReplanWhileTheBufferWaits) {
   const Case cases[] = {{50000 + 100, false}, {50000 + 15999, false}, {50000 - 10, true}, {50000 + 20000, true}};
   int64_t expected = plans;
   for (const Case& c : cases) {
+    // The mix only asks; the cache's thread plans.
     ServiceDiskCache(a, c.position);
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
     if (c.replans) ++expected;
     EXPECT_EQ(GetDiskCacheInfo().plans, expected) << c.position;
     if (c.replans) {
       // Back to the reference point for the next case.
       ServiceDiskCache(a, 50000);
+      ASSERT_TRUE(WaitDiskCacheIdle(2000));
       expected = GetDiskCacheInfo().plans;
     }
   }

@@ -1,0 +1,343 @@
+// The refill of a playing arrangement, as the device hands its buffers back
+// (WomDoneKernel at the arrangements' 4096-frame buffer), never allocates,
+// frees or waits: not in the first buffer of a run, not while its sources
+// stream through the disk cache, and not while the user-interface thread
+// edits. A buffer that meets a lock an edit holds plays what it can without
+// it (a read the cache cannot serve, a whole buffer whose refill lock is
+// held: silence, counted), never stale or half-written samples.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "engine/diskcache/read_ahead_cache.h"
+#include "engine/import/sampledata.h"
+#include "engine/mixing/silenced_blocks.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/transport.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/testing/realtime_scope.h"
+
+namespace rx {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBuffer = 4096;  // the arrangements' play buffer
+constexpr int64_t kFrames = 400000;
+constexpr int kTracks = 4;
+
+std::atomic<uint32_t> g_now{1000};
+uint32_t FakeTime() { return g_now.fetch_add(1); }
+
+// Each track's source: a ramp of its own, so a buffer from the wrong place
+// or a stale one shows.
+int16_t Value(int track, int64_t frame) { return static_cast<int16_t>((frame * 3 + track * 977) % 4000 + 100); }
+
+struct Cost {
+  uint64_t allocations = 0, frees = 0, waits = 0;
+};
+
+// No playback thread: the device's buffers come back through the main
+// frame's mailbox and the test refills them on its own thread, where a
+// RealtimeScope counts what the refill does.
+class RefillNeverWaits : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    bridge_->bridge.SetHasMainWindow(true);
+    // The scripted bridge records every message posted to the main frame;
+    // its record is grown here, so that its growth is not counted against
+    // the refill that posts.
+    for (int i = 0; i < 4096; ++i) bridge_->bridge.PostToMainWindow(0, 0, 0);
+    bridge_->bridge.ClearQuestions();
+    audio::NullDeviceOptions o;
+    o.pacing = audio::WavePacing::kManual;
+    o.clock = clock_;
+    audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
+    SysBase->sb_WaveOutDevices = 1;
+    GetTransportSettings() = TransportSettings{};
+    GetTransportSettings().flags2 = 0x200;  // 16-bit output
+    audio::SetTimeSource(&FakeTime);
+    ResetPlaySpeedControl();
+    PlaybackGlobals& g = Playback();
+    g.ftil = 0;
+    g.playing = 0;
+    g.abortRequest = 0;
+    folder_ = "/tmp/rx_refill_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+  }
+  void TearDown() override {
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    SetCachedProjekt(nullptr);
+    GetDiskCacheSettings() = DiskCacheSettings{};
+    audio::SetTimeSource(nullptr);
+    audio::SetWaveDevices({});
+    GetTransportSettings() = TransportSettings{};
+    ProjectTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+
+  // An arrangement of kTracks tracks, each playing a mono WAV on disk of its
+  // own from the start: every read streams through the disk cache.
+  ProjektInfo* DiskArrangement() {
+    ProjektInfo* a = Arrangement("arr", kTracks, 44100, kFrames);
+    if (a == nullptr) return nullptr;
+    a->pi_Length = kFrames;
+    for (int t = 0; t < kTracks; ++t) {
+      NewProjectRequest r;
+      r.kind = kProjektWave;
+      r.length = kFrames;
+      r.flags = kSiDisk | kSiWaveFile;
+      r.channels = 1;
+      const std::string name = "s" + std::to_string(t) + ".wav";
+      r.name = name.c_str();
+      const std::string folder = folder_ + "/";
+      r.folder = folder;
+      ProjektInfo* wave = CreateProjekt(&r);
+      if (wave == nullptr) return nullptr;
+      std::vector<int16_t> v(static_cast<size_t>(kFrames));
+      for (int64_t i = 0; i < kFrames; ++i) v[static_cast<size_t>(i)] = Value(t, i);
+      if (!WriteSampleValues(GetProjektSample(wave, 0), 0, v.data(), kFrames * 2)) return nullptr;
+      FreeAllPagesForProjekt(wave);
+      PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+      o->ple_PI = wave;
+      o->ple_SI = GetProjektSample(wave, 0);
+      LockSample(o->ple_SI);
+      o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = kFrames;
+      o->ple_Stretch = 1.0f;
+      SampleInfo* track = GetTrack(a, t);
+      ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
+    }
+    a->pi_PlayMode = kPlayStopAtEnd;
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+    return a;
+  }
+
+  // Hands the device's next buffer back and refills it on this thread.
+  Cost Refill() {
+    clock_->Advance(kBuffer);
+    Cost c;
+    {
+      testing::RealtimeScope rt;
+      EXPECT_EQ(HandlePlaybackMessage(kMsgBufferDone, 0, 0), 1);
+      c.allocations = rt.Allocations();
+      c.frees = rt.Frees();
+      c.waits = rt.LockWaits();
+    }
+    return c;
+  }
+
+  // The newest buffer the unit mixed, left channel: the sum of the tracks
+  // from `at` on (each mono track is heard in both channels), or silence.
+  // Counts the frames that are neither. A read the disk cache passed by
+  // (its thread held the pages: silence, counted) leaves the sum of the
+  // other tracks, which counts as right.
+  int WrongFrames(const AudioOutUnit& u, int64_t at, bool* silent) {
+    const uint64_t passed = SilencedBlocks().cacheReads.load();
+    if (passed != cacheReadsSeen_) {
+      cacheReadsSeen_ = passed;
+      *silent = false;
+      return SumOfSomeTracks(u, at) ? 0 : kBuffer;
+    }
+    const uint8_t* block = u.renderTargets[u.ringIndex];
+    int wrong = 0, quiet = 0;
+    for (int i = 0; i < kBuffer; ++i) {
+      int16_t v;
+      std::memcpy(&v, block + 4 * i, 2);
+      int expected = 0;
+      for (int t = 0; t < kTracks; ++t) expected += Value(t, at + i);
+      if (v == 0) {
+        ++quiet;
+      } else if (std::abs(v - expected) > kTracks + 1) {
+        ++wrong;
+      }
+    }
+    *silent = quiet == kBuffer;
+    return wrong;
+  }
+
+  // Whether every frame of the newest buffer from `at` is the sum of some
+  // of the tracks (none: silence): a read the disk cache passes by is
+  // silent, and nothing else is heard.
+  static bool SumOfSomeTracks(const AudioOutUnit& u, int64_t at) {
+    const uint8_t* block = u.renderTargets[u.ringIndex];
+    for (int i = 0; i < kBuffer; ++i) {
+      int16_t v;
+      std::memcpy(&v, block + 4 * i, 2);
+      bool found = false;
+      for (int set = 0; set < (1 << kTracks) && !found; ++set) {
+        int expected = 0;
+        for (int t = 0; t < kTracks; ++t) {
+          if ((set >> t) & 1) expected += Value(t, at + i);
+        }
+        found = std::abs(v - expected) <= kTracks + 1;
+      }
+      if (!found) return false;
+    }
+    return true;
+  }
+
+  std::shared_ptr<audio::ManualWaveClock> clock_ = std::make_shared<audio::ManualWaveClock>();
+  std::string folder_;
+  uint64_t cacheReadsSeen_ = SilencedBlocks().cacheReads.load();
+};
+
+TEST_F(RefillNeverWaits, EveryBufferFromTheFirstStreamsWithoutAllocatingFreeingOrWaiting) {
+  ProjektInfo* a = DiskArrangement();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  ASSERT_TRUE(GetDiskCacheInfo().active);
+  StartPreLoadedPlay(a, 0);
+  const AudioOutUnit& u = OutputUnits()[0];
+  const uint64_t refillsBefore = SilencedBlocks().refills.load();
+  for (int k = 0; k < 40 && Playback().playing.load() != 0; ++k) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    const Cost c = Refill();
+    EXPECT_EQ(c.allocations, 0u) << "buffer " << k;
+    EXPECT_EQ(c.frees, 0u) << "buffer " << k;
+    EXPECT_EQ(c.waits, 0u) << "buffer " << k;
+    bool silent = false;
+    EXPECT_EQ(WrongFrames(u, u.renderPosition - kBuffer, &silent), 0) << "buffer " << k;
+    EXPECT_FALSE(silent) << "buffer " << k;
+  }
+  EXPECT_EQ(GetDiskCacheInfo().misses, 0);
+  EXPECT_EQ(SilencedBlocks().refills.load(), refillsBefore);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A buffer handed back while an edit holds the refill lock goes to the
+// device as silence at once; the play stands where it was and the next
+// buffer after the edit goes on from there.
+TEST_F(RefillNeverWaits, ABufferDuringAnEditIsSilenceAndThePlayGoesOnWhereItStood) {
+  ProjektInfo* a = DiskArrangement();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  StartPreLoadedPlay(a, 0);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_TRUE(WaitDiskCacheIdle(2000));
+  (void)Refill();
+  const int64_t stood = u.renderPosition;
+  const uint64_t silencedBefore = SilencedBlocks().refills.load();
+  const auto silentSlots = [&] {
+    int n = 0;
+    for (int slot = 0; slot < u.bufferCount; ++slot) {
+      bool quiet = true;
+      for (int i = 0; i < u.bufferBytes && quiet; ++i) quiet = u.data[slot][i] == 0;
+      n += quiet;
+    }
+    return n;
+  };
+  ASSERT_EQ(silentSlots(), 0);
+  std::atomic<bool> holding{false}, release{false};
+  std::thread edit([&] {
+    PlayBufferLock lock(1);
+    holding = true;
+    while (!release.load()) std::this_thread::sleep_for(100us);
+  });
+  while (!holding.load()) std::this_thread::yield();
+  const Cost c = Refill();
+  release = true;
+  edit.join();
+  EXPECT_EQ(c.waits, 0u);
+  EXPECT_EQ(c.allocations, 0u);
+  EXPECT_EQ(SilencedBlocks().refills.load(), silencedBefore + 1);
+  EXPECT_EQ(u.renderPosition, stood);
+  EXPECT_EQ(silentSlots(), 1);  // the one buffer sent during the edit
+  ASSERT_TRUE(WaitDiskCacheIdle(2000));
+  (void)Refill();
+  EXPECT_EQ(u.renderPosition, stood + kBuffer);
+  bool silent = true;
+  EXPECT_EQ(WrongFrames(u, stood, &silent), 0);
+  EXPECT_FALSE(silent);
+}
+
+// The user-interface thread edits while the arrangement plays, holding the
+// refill lock as a track-list edit or an undo does, and the cache's status
+// display reads the cache's state again and again while it streams the
+// sources. No buffer waits, allocates or frees; each is the arrangement's
+// sum, or without a read the cache passed by, or silent while an edit held
+// the lock; and the play goes on where it stood.
+TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
+  ProjektInfo* a = DiskArrangement();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  StartPreLoadedPlay(a, 0);
+  const AudioOutUnit& u = OutputUnits()[0];
+  const uint64_t silencedBefore = SilencedBlocks().refills.load();
+  std::atomic<bool> stop{false};
+  std::atomic<int> edits{0};
+  std::thread editor([&] {
+    while (!stop.load()) {
+      {
+        PlayBufferLock edit(1);
+        std::this_thread::sleep_for(200us);
+      }
+      std::this_thread::sleep_for(800us);
+      edits.fetch_add(1);
+    }
+  });
+  std::thread display([&] {
+    while (!stop.load()) (void)GetDiskCacheInfo();
+  });
+  Cost total;
+  int buffers = 0, mixed = 0, wrong = 0;
+  int64_t last = u.renderPosition;
+  for (; buffers < 60 && Playback().playing.load() != 0; ++buffers) {
+    // The device's pace, scaled down: the edits fall between and into refills.
+    std::this_thread::sleep_for(400us);
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    const Cost c = Refill();
+    total.allocations += c.allocations;
+    total.frees += c.frees;
+    total.waits += c.waits;
+    // A silenced refill leaves the position; a mixed one moves it a buffer on.
+    const int64_t now = u.renderPosition;
+    if (now != last && now != last + kBuffer) ++wrong;
+    if (now == last + kBuffer) {
+      ++mixed;
+      if (!SumOfSomeTracks(u, last)) ++wrong;
+    }
+    last = now;
+  }
+  stop = true;
+  editor.join();
+  display.join();
+  EXPECT_GT(edits.load(), 5);
+  EXPECT_EQ(buffers, 60);
+  EXPECT_EQ(total.allocations, 0u);
+  EXPECT_EQ(total.frees, 0u);
+  EXPECT_EQ(total.waits, 0u);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(mixed, 0);
+  // The edits were met (a run that never met one proves nothing).
+  EXPECT_GT(SilencedBlocks().refills.load(), silencedBefore);
+}
+
+}  // namespace
+}  // namespace rx
