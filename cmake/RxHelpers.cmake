@@ -63,6 +63,10 @@ function(rx_add_tests library)
   else()
     target_link_libraries(${t} PRIVATE ${library} ${ARG_DEPS} rx_testmain GTest::gtest GTest::gmock)
   endif()
+  # Each build tree's tests keep their scratch files apart: tests name their
+  # folders by test, so two trees tested at once (a normal and a sanitized
+  # build) would otherwise write into each other's.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-tmp)
   gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
