@@ -8,6 +8,7 @@
 //
 // User-interface thread only. The section record belongs to the owner and
 // must outlive the view's use of it.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +106,16 @@ class SD_Freehand : public CStatic {
   bool ClearRegions();
   // Removes the selected regions as one undo step; false when none was.
   bool DeleteSelected();
+  // The regions an owner read from its records, without an undo step;
+  // new regions take ids from `nextId` on.
+  void LoadRegions(std::vector<RepairRegion> regions, int32_t nextId) {
+    regions_ = std::move(regions);
+    history_.clear();
+    redo_.clear();
+    nextId_ = std::max(nextId, 1);
+    Redraw();
+  }
+  [[nodiscard]] int32_t NextRegionId() const { return nextId_; }
   void RemoveAllWithoutUndo() {
     regions_.clear();
     history_.clear();

@@ -1941,3 +1941,69 @@ TEST_F(SpectralCleaning, TranslucentMarksTintEveryRegionOverItsWholeRectangle) {
   EXPECT_EQ(seen.regions, 2);
   EXPECT_EQ(seen.wrong, std::vector<std::string>{});
 }
+
+namespace {
+
+// Regions an earlier opening kept in the object's records: the one inside
+// the section shows again where it was; one outside it is neither shown
+// nor lost; a new region takes an id above both.
+TEST_F(SpectralCleaning, RegionsKeptInTheRecordsComeBackAndThoseOutsideStay) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  auto* effect = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(GetSpectrIntContainer(effect).count, 0);
+  (void)ResizeSpectrIntContainer(effect, 3);
+  const struct {
+    int32_t id, start, end;
+  } kept[] = {{3, 20000, 30000}, {0, 0, 0}, {9, 400000, 410000}};
+  {
+    const SpectrIntContainer list = GetSpectrIntContainer(effect);
+    ASSERT_EQ(list.count, 3);
+    for (int i = 0; i < 3; ++i) {
+      SpectrIntRegion r;
+      r.id = kept[i].id;
+      r.start = r.sourceStart = kept[i].start;
+      r.end = r.sourceEnd = kept[i].end;
+      r.upperHz = 15000.0;
+      r.lowerHz = 2000.0;
+      r.strength = 1.0f;
+      WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, r);
+    }
+  }
+  std::vector<RepairRegion> shown;
+  int32_t nextId = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        shown = d->view().Regions();
+        nextId = d->view().NextRegionId();
+        DrawOverClick(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].id, 3);
+  EXPECT_EQ(shown[0].left, 20000);
+  EXPECT_EQ(shown[0].right, 30000);
+  EXPECT_EQ(shown[0].topHz, 15000.0);
+  EXPECT_EQ(shown[0].bottomHz, 2000.0);
+  EXPECT_EQ(nextId, 10);
+  std::map<int32_t, SpectrIntRegion> after;
+  const SpectrIntContainer list = List(o);
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+    if (r.id > 0) after[r.id] = r;
+  }
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after.count(3), 1u);
+  EXPECT_EQ(after[3].start, 20000);
+  EXPECT_EQ(after[3].end, 30000);
+  ASSERT_EQ(after.count(9), 1u);
+  EXPECT_EQ(after[9].start, 400000);
+  EXPECT_EQ(after.count(10), 1u);
+}
+
+}  // namespace
