@@ -91,7 +91,8 @@ bool SliceSet::OverlapsOther(const Slice& slice) const {
 }
 
 bool SliceSet::InMargin(const Slice& slice) const {
-  return slice.box.start < source_.start + kMargin || slice.box.end > source_.end - kMargin;
+  return slice.box.start < source_.start + kMargin || slice.box.end > source_.end - kMargin ||
+         slice.box.bottom < source_.lowHz || slice.box.top > source_.highHz;
 }
 
 bool SliceSet::AddSlice(const SliceBox& box, double offset, int kind) {

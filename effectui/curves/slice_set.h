@@ -49,6 +49,8 @@ struct SliceSourceRange {
   int changes = 0;  // 1 slices changed, 4 a slice deleted
   // A record position p lies at time p + offsetA - offsetB.
   int64_t offsetA = 0, offsetB = 0;
+  // The frequencies a slice stays within.
+  float lowHz = -3.0e38f, highHz = 3.0e38f;
 };
 
 class SliceSet {
@@ -144,6 +146,7 @@ class SliceSet {
 
   // Rules every completed edit keeps.
   [[nodiscard]] bool OverlapsOther(const Slice& slice) const;
+  // The margin of the source's time range, or outside its frequencies.
   [[nodiscard]] bool InMargin(const Slice& slice) const;
   [[nodiscard]] bool TooLong(const Slice& slice, int kind) const { return slice.box.end - slice.box.start > MaximumDuration(kind); }
   [[nodiscard]] bool TimeInOther(const Slice& slice, double time) const;

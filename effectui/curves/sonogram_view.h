@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "effects/restoration/repair_regions.h"
+#include "effectui/curves/slice_set.h"
 #include "platform/ui/ctl/afxctl.h"
 
 // Region flags the view sets for its owner.
@@ -180,9 +181,20 @@ class SD_Freehand : public CStatic {
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
   int64_t dragFrom_ = 0, dragTo_ = 0;
-  // The region the selection tool drags (index, -1: none) and where it was.
-  int moving_ = -1;
-  RepairRegion movingFrom_;
+  // The regions as slices while the selection or drawing tool works on
+  // them: the slices' rules hold for every step (no two overlap in time,
+  // none reaches into the section's margin or past the longest slice).
+  enum class Gesture { kNone, kMove, kResize, kDraw };
+  Gesture gesture_ = Gesture::kNone;
+  SliceSet slices_;
+  std::vector<RepairRegion> before_;
+  double lastTime_ = 0.0;
+  float lastFreq_ = 0.0f;
+  void MirrorRegions();
+  // The slices' boxes and selection back into the regions; those moved are
+  // marked for repair. Whether one moved.
+  bool TakeSlices();
+  [[nodiscard]] SliceBox MouseBox(int x, int y) const;
   // The rendered picture, remade when the view or samples changed.
   std::vector<uint32_t> pixels_;
   int pixelsW_ = 0, pixelsH_ = 0;

@@ -2007,3 +2007,107 @@ TEST_F(SpectralCleaning, RegionsKeptInTheRecordsComeBackAndThoseOutsideStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The regions keep the slices' rules under the mouse: no two overlap in
+// time, none starts or moves into the 4000 samples at the section's ends,
+// none grows past 114176 samples; a drag that would break one leaves the
+// region (or its corner) at its last allowed place, and a move refused
+// outright is no undo step.
+TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
+  ASSERT_NE(Place(), nullptr);
+  enum Kind { kDraw, kMove, kResize };
+  struct Step {
+    const char* what;
+    Kind kind;
+    int64_t from, to;  // kDraw: the drag; kMove, kResize: the shift of A's middle or right edge
+    int steps;
+    size_t regions;  // afterwards
+    int64_t leftMin, leftMax, rightMin, rightMax;  // the first region drawn (A)
+    int64_t lastRightMin, lastRightMax;            // the last region drawn (-1: not checked)
+    bool undoStep;
+  };
+  const Step steps[] = {
+      {"A", kDraw, 40000, 50000, 4, 1, 39700, 40300, 49700, 50300, -1, -1, true},
+      {"B", kDraw, 80000, 90000, 4, 2, 39700, 40300, 49700, 50300, -1, -1, true},
+      {"C runs into B: it stops before", kDraw, 60000, 100000, 8, 3, 39700, 40300, 49700, 50300, 64000, 80000, true},
+      {"started inside A: none", kDraw, 45000, 55000, 4, 3, 39700, 40300, 49700, 50300, -1, -1, false},
+      {"started in the margin: none", kDraw, 2000, 20000, 4, 3, 39700, 40300, 49700, 50300, -1, -1, false},
+      {"A jumped into C: stays", kMove, 0, 15000, 1, 3, 39700, 40300, 49700, 50300, -1, -1, false},
+      {"A moved against C: stops before it", kMove, 0, 17000, 8, 3, 45000, 50000, 55000, 60000, -1, -1, true},
+      {"A moved towards the margin: stops short of it", kMove, 0, -60000, 8, 3, 4000, 12000, 14000, 22000, -1, -1,
+       true},
+      {"A's right edge far out: stops before C", kResize, 0, 110000, 8, 3, 4000, 12000, 40000, 60000, -1, -1, true},
+  };
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(0, kFrames);
+        ::SetFocus(view);
+        ui::testing::Key('1', ui::testing::kCtrl | ui::testing::kShift);  // the right button selects
+        for (const Step& s : steps) {
+          const size_t depth = v.UndoDepth();
+          const int top = v.FreqToY(15000.0), bottom = v.FreqToY(2000.0), middle = v.FreqToY(8000.0);
+          if (s.kind == kDraw) {
+            ui::testing::Drag(view, POINT{v.TimeToX(s.from), top}, POINT{v.TimeToX(s.to), bottom}, s.steps);
+          } else if (!v.Regions().empty()) {
+            const RepairRegion& a = v.Regions().front();
+            const int64_t at = s.kind == kMove ? (a.left + a.right) / 2 : a.right;
+            ui::testing::Drag(view, POINT{v.TimeToX(at), middle}, POINT{v.TimeToX(at + s.to), middle}, s.steps,
+                              ui::testing::kRight);
+          }
+          const std::vector<RepairRegion>& r = v.Regions();
+          const std::string what = s.what;
+          if (r.size() != s.regions) wrong.push_back(what + ": " + std::to_string(r.size()) + " regions");
+          if (r.empty()) continue;
+          const RepairRegion& a = r.front();
+          if (a.left < s.leftMin || a.left > s.leftMax || a.right < s.rightMin || a.right > s.rightMax)
+            wrong.push_back(what + ": A at " + std::to_string(a.left) + ".." + std::to_string(a.right));
+          if (s.lastRightMin >= 0 && (r.back().right < s.lastRightMin || r.back().right > s.lastRightMax))
+            wrong.push_back(what + ": the last ends at " + std::to_string(r.back().right));
+          if ((v.UndoDepth() != depth) != s.undoStep) wrong.push_back(what + ": undo steps " + std::to_string(v.UndoDepth()));
+          for (size_t i = 0; i < r.size(); ++i)
+            for (size_t j = i + 1; j < r.size(); ++j)
+              if (r[i].left < r[j].right && r[j].left < r[i].right) wrong.push_back(what + ": an overlap");
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
+// Resizing stops at the longest slice a kind allows, 114176 samples.
+TEST_F(SpectralCleaning, ARegionDoesNotGrowPastTheLongestSlice) {
+  ASSERT_NE(Place(), nullptr);
+  int64_t left = -1, right = -1;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(0, kFrames);
+        ::SetFocus(view);
+        ui::testing::Key('1', ui::testing::kCtrl | ui::testing::kShift);
+        const int top = v.FreqToY(15000.0), bottom = v.FreqToY(2000.0), middle = v.FreqToY(8000.0);
+        ui::testing::Drag(view, POINT{v.TimeToX(8000), top}, POINT{v.TimeToX(20000), bottom}, 4);
+        // The right edge, pulled 30 pixels at a time to the section's end.
+        ui::testing::Drag(view, POINT{v.TimeToX(20000), middle}, POINT{v.TimeToX(127000), middle}, 40,
+                          ui::testing::kRight);
+        if (!v.Regions().empty()) left = v.Regions().front().left, right = v.Regions().front().right;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_NEAR(static_cast<double>(left), 8000.0, 300.0);
+  EXPECT_LE(right - left, 114176);
+  EXPECT_GT(right - left, 110000);
+}
+
+}  // namespace
