@@ -395,7 +395,7 @@ void SD_Freehand::Paint(HDC dc) {
   for (const RepairRegion& r : regions_) {
     box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colourOf(r, true) & 0xFFFFFFu);
   }
-  if (activeTool_ == kToolDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));
   painted_ = true;
 }
@@ -442,6 +442,28 @@ bool SD_Freehand::TakeSlices() {
   return moved;
 }
 
+int SD_Freehand::CursorIdAt(int x, int y) const {
+  const SliceBox mouse = MouseBox(x, y);
+  for (const RepairRegion& r : regions_) {
+    if ((r.flags & kRegionCalculated) != 0) continue;
+    const int code = SliceSet::HitCode(mouse, {static_cast<double>(r.left), static_cast<float>(r.topHz),
+                                               static_cast<double>(r.right), static_cast<float>(r.bottomHz)});
+    if (const int id = SliceSet::CursorOfHitCode(code); id >= 0) return id;
+  }
+  return -1;
+}
+
+uintptr_t SD_Freehand::CursorShapeAt(int x, int y) const {
+  switch (CursorIdAt(x, y)) {
+    case 12: return IDC_SIZENS;
+    case 13: return IDC_SIZEWE;
+    case 14: return IDC_SIZENWSE;
+    case 15: return IDC_SIZENESW;
+    case 16: return IDC_SIZEALL;
+    default: return 0;
+  }
+}
+
 SliceBox SD_Freehand::MouseBox(int x, int y) const {
   return {static_cast<double>(XToTime(x - 3)), static_cast<float>(YToFreq(y - 3)), static_cast<double>(XToTime(x + 4)),
           static_cast<float>(YToFreq(y + 4))};
@@ -458,19 +480,20 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     gesture_ = Gesture::kNone;
     lastTime_ = static_cast<double>(XToTime(x));
     lastFreq_ = static_cast<float>(YToFreq(y));
-    if (tool == kToolSelect) {
-      // A handle of a slice under the mouse resizes it, a press inside one
-      // selects and moves it (and deselects the others).
+    if (tool == kToolSelect || tool == kToolDraw) {
+      // With either tool a handle of a region under the mouse resizes it
+      // and a press inside one selects and moves it (deselecting the
+      // others); elsewhere the drawing tool starts a new region, which
+      // cannot start inside another's time or in the margin.
       MirrorRegions();
       before_ = regions_;
       if (slices_.GrabHandle(MouseBox(x, y))) gesture_ = Gesture::kResize;
       else if (slices_.SelectAt(lastTime_, lastFreq_)) gesture_ = Gesture::kMove;
-      (void)TakeSlices();
-      Redraw();
-    } else if (tool == kToolDraw) {
-      // A new region cannot start inside another's time or in the margin.
-      MirrorRegions();
-      if (slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
+      else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
+      if (gesture_ != Gesture::kDraw) {
+        (void)TakeSlices();
+        Redraw();
+      }
     }
     return;
   }
@@ -571,6 +594,19 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_SETCURSOR:
+      // Over a region's edge, corner or inside, the cursor tells what a
+      // press of the selecting or drawing tool does there.
+      if (activeTool_ < 0 && (leftTool_ == kToolSelect || leftTool_ == kToolDraw)) {
+        POINT p{};
+        if (GetCursorPos(&p) && ::ScreenToClient(GetSafeHwnd(), &p)) {
+          if (const uintptr_t shape = CursorShapeAt(p.x, p.y)) {
+            ::SetCursor(LoadCursor(nullptr, shape));
+            return TRUE;
+          }
+        }
+      }
+      break;
     case WM_KEYDOWN:
       // The tools' keys belong to the dialog, wherever the focus is.
       if (owner_ != nullptr) return owner_->SendMessage(msg, wParam, lParam);

@@ -144,6 +144,10 @@ class SD_Freehand : public CStatic {
   void Redraw();
   // Draws the whole view into a device context of the view's size.
   void PaintTo(HDC dc) { Paint(dc); }
+  // The curve window's cursor id for a point of the client area: 12 over
+  // a region's top or bottom, 13 its start or end, 14 and 15 its corners,
+  // 16 inside it; -1 elsewhere.
+  [[nodiscard]] int CursorIdAt(int x, int y) const;
   // Whether the spectrogram has been drawn since the last change.
   [[nodiscard]] bool Painted() const { return painted_; }
 
@@ -195,6 +199,8 @@ class SD_Freehand : public CStatic {
   // marked for repair. Whether one moved.
   bool TakeSlices();
   [[nodiscard]] SliceBox MouseBox(int x, int y) const;
+  // The standard cursor over a region's edge, corner or inside (0: none).
+  [[nodiscard]] uintptr_t CursorShapeAt(int x, int y) const;
   // The rendered picture, remade when the view or samples changed.
   std::vector<uint32_t> pixels_;
   int pixelsW_ = 0, pixelsH_ = 0;

@@ -2021,7 +2021,7 @@ TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
   struct Step {
     const char* what;
     Kind kind;
-    int64_t from, to;  // kDraw: the drag; kMove, kResize: the shift of A's middle or right edge
+    int64_t from, to;  // kDraw: the drawing tool's drag; kMove, kResize: the shift of A's middle or right edge
     int steps;
     size_t regions;  // afterwards
     int64_t leftMin, leftMax, rightMin, rightMax;  // the first region drawn (A)
@@ -2032,10 +2032,10 @@ TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
       {"A", kDraw, 40000, 50000, 4, 1, 39700, 40300, 49700, 50300, -1, -1, true},
       {"B", kDraw, 80000, 90000, 4, 2, 39700, 40300, 49700, 50300, -1, -1, true},
       {"C runs into B: it stops before", kDraw, 60000, 100000, 8, 3, 39700, 40300, 49700, 50300, 64000, 80000, true},
-      {"started inside A: none", kDraw, 45000, 55000, 4, 3, 39700, 40300, 49700, 50300, -1, -1, false},
-      {"started in the margin: none", kDraw, 2000, 20000, 4, 3, 39700, 40300, 49700, 50300, -1, -1, false},
-      {"A jumped into C: stays", kMove, 0, 15000, 1, 3, 39700, 40300, 49700, 50300, -1, -1, false},
-      {"A moved against C: stops before it", kMove, 0, 17000, 8, 3, 45000, 50000, 55000, 60000, -1, -1, true},
+      {"the drawing tool inside A moves it", kDraw, 45000, 50000, 4, 3, 44700, 45300, 54700, 55300, -1, -1, true},
+      {"started in the margin: none", kDraw, 2000, 20000, 4, 3, 44700, 45300, 54700, 55300, -1, -1, false},
+      {"A jumped into C: stays", kMove, 0, 15000, 1, 3, 44700, 45300, 54700, 55300, -1, -1, false},
+      {"A moved against C: stops before it", kMove, 0, 17000, 8, 3, 47000, 50100, 57000, 60100, -1, -1, true},
       {"A moved towards the margin: stops short of it", kMove, 0, -60000, 8, 3, 4000, 12000, 14000, 22000, -1, -1,
        true},
       {"A's right edge far out: stops before C", kResize, 0, 110000, 8, 3, 4000, 12000, 40000, 60000, -1, -1, true},
@@ -2054,7 +2054,10 @@ TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
           const size_t depth = v.UndoDepth();
           const int top = v.FreqToY(15000.0), bottom = v.FreqToY(2000.0), middle = v.FreqToY(8000.0);
           if (s.kind == kDraw) {
-            ui::testing::Drag(view, POINT{v.TimeToX(s.from), top}, POINT{v.TimeToX(s.to), bottom}, s.steps);
+            // Inside a region the drag keeps to its middle row.
+            const bool inside = !v.Regions().empty() && s.from > v.Regions().front().left && s.from < v.Regions().front().right;
+            ui::testing::Drag(view, POINT{v.TimeToX(s.from), inside ? middle : top},
+                              POINT{v.TimeToX(s.to), inside ? middle : bottom}, s.steps);
           } else if (!v.Regions().empty()) {
             const RepairRegion& a = v.Regions().front();
             const int64_t at = s.kind == kMove ? (a.left + a.right) / 2 : a.right;
@@ -2108,6 +2111,51 @@ TEST_F(SpectralCleaning, ARegionDoesNotGrowPastTheLongestSlice) {
   EXPECT_NEAR(static_cast<double>(left), 8000.0, 300.0);
   EXPECT_LE(right - left, 114176);
   EXPECT_GT(right - left, 110000);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor over a region tells what a press does there: resize by an
+// edge or a corner, move inside; elsewhere the window's own.
+TEST_F(SpectralCleaning, TheCursorOverARegionShowsItsEdgesCornersAndInside) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(0, kFrames);
+        (void)v.AddRegion(40000, 80000, 2000.0, 14000.0, 1.0f);
+        const int l = v.TimeToX(40000), r = v.TimeToX(80000), m = v.TimeToX(60000);
+        const int t = v.FreqToY(14000.0), b = v.FreqToY(2000.0), c = v.FreqToY(8000.0);
+        const struct {
+          const char* where;
+          POINT at;
+          int id;
+          uintptr_t shape;
+        } cases[] = {
+            {"start", {l, c}, 13, IDC_SIZEWE},     {"end", {r, c}, 13, IDC_SIZEWE},
+            {"top", {m, t}, 12, IDC_SIZENS},       {"bottom", {m, b}, 12, IDC_SIZENS},
+            {"top-left", {l, t}, 14, IDC_SIZENWSE}, {"bottom-right", {r, b}, 14, IDC_SIZENWSE},
+            {"top-right", {r, t}, 15, IDC_SIZENESW}, {"inside", {m, c}, 16, IDC_SIZEALL},
+            {"outside", {l - 40, c}, -1, 0},
+        };
+        HWND view = v.GetSafeHwnd();
+        for (const auto& k : cases) {
+          if (v.CursorIdAt(k.at.x, k.at.y) != k.id)
+            wrong.push_back(std::string(k.where) + ": id " + std::to_string(v.CursorIdAt(k.at.x, k.at.y)));
+          ::SetCursor(nullptr);
+          ui::testing::MouseMove(view, k.at);
+          if (k.shape != 0 && ::GetCursor() != LoadCursor(nullptr, k.shape)) wrong.push_back(std::string(k.where) + ": cursor");
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace
