@@ -464,6 +464,39 @@ uintptr_t SD_Freehand::CursorShapeAt(int x, int y) const {
   }
 }
 
+bool SD_Freehand::StretchAt(int x, int y) {
+  MirrorRegions();
+  before_ = regions_;
+  if (!slices_.GrabHandle(MouseBox(x, y)) &&
+      !slices_.SelectAt(static_cast<double>(XToTime(x)), static_cast<float>(YToFreq(y))))
+    return false;
+  slices_.ClearRoles();
+  slices_.StretchSelected(static_cast<float>(freqMax_), static_cast<float>(freqMin_));
+  (void)TakeSlices();
+  std::vector<RepairRegion> after = regions_;
+  // The full span exactly, not its float copy.
+  for (RepairRegion& r : after)
+    if ((r.flags & kRegionSelected) != 0 && (r.flags & kRegionCalculated) == 0) {
+      r.topHz = freqMax_;
+      r.bottomHz = freqMin_;
+    }
+  bool changed = false;
+  for (size_t i = 0; i < after.size() && i < before_.size(); ++i)
+    changed = changed || after[i].topHz != before_[i].topHz || after[i].bottomHz != before_[i].bottomHz;
+  if (!changed) {
+    Redraw();
+    return true;
+  }
+  regions_ = before_;
+  PushUndo();
+  regions_ = std::move(after);
+  for (size_t i = 0; i < regions_.size() && i < before_.size(); ++i)
+    if (regions_[i].topHz != before_[i].topHz || regions_[i].bottomHz != before_[i].bottomHz)
+      regions_[i].flags |= kRegionNeedsRepair;
+  Notify(1);
+  return true;
+}
+
 SliceBox SD_Freehand::MouseBox(int x, int y) const {
   return {static_cast<double>(XToTime(x - 3)), static_cast<float>(YToFreq(y - 3)), static_cast<double>(XToTime(x + 4)),
           static_cast<float>(YToFreq(y + 4))};
@@ -611,8 +644,13 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // The tools' keys belong to the dialog, wherever the focus is.
       if (owner_ != nullptr) return owner_->SendMessage(msg, wParam, lParam);
       break;
+    case WM_LBUTTONDBLCLK:
+      // On a region the selected ones reach over every frequency; elsewhere
+      // a quick second press starts a gesture as well.
+      if ((leftTool_ == kToolSelect || leftTool_ == kToolDraw) && StretchAt(x, y)) return 0;
+      OnButton(leftTool_, true, false, x, y);
+      return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:  // a quick second press starts a gesture as well
       OnButton(leftTool_, true, false, x, y); return 0;
     case WM_LBUTTONUP: OnButton(leftTool_, false, true, x, y); return 0;
     case WM_RBUTTONDOWN:

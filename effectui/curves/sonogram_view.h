@@ -199,6 +199,10 @@ class SD_Freehand : public CStatic {
   // marked for repair. Whether one moved.
   bool TakeSlices();
   [[nodiscard]] SliceBox MouseBox(int x, int y) const;
+  // A double click on a region: it is selected, and the selected regions
+  // reach over the whole frequency range (one undo step). False when no
+  // region lies there.
+  bool StretchAt(int x, int y);
   // The standard cursor over a region's edge, corner or inside (0: none).
   [[nodiscard]] uintptr_t CursorShapeAt(int x, int y) const;
   // The rendered picture, remade when the view or samples changed.

@@ -2159,3 +2159,50 @@ TEST_F(SpectralCleaning, TheCursorOverARegionShowsItsEdgesCornersAndInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A double click on a region stretches it over every frequency as one undo
+// step; one elsewhere changes no region.
+TEST_F(SpectralCleaning, ADoubleClickOnARegionStretchesItOverEveryFrequency) {
+  ASSERT_NE(Place(), nullptr);
+  struct Seen {
+    double top = -1, bottom = -1, undoneTop = -1, undoneBottom = -1, freqMax = 0;
+    size_t regionsAfterOutside = 0;
+    bool outsideUnchanged = false;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(0, kFrames);
+        seen.freqMax = v.FreqMax();
+        (void)v.AddRegion(40000, 60000, 2000.0, 14000.0, 1.0f);
+        (void)v.AddRegion(90000, 100000, 3000.0, 5000.0, 1.0f);
+        ui::testing::DoubleClick(view, POINT{v.TimeToX(50000), v.FreqToY(8000.0)});
+        seen.top = v.Regions().front().topHz;
+        seen.bottom = v.Regions().front().bottomHz;
+        ::SetFocus(view);
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        seen.undoneTop = v.Regions().front().topHz;
+        seen.undoneBottom = v.Regions().front().bottomHz;
+        const std::vector<RepairRegion> before = v.Regions();
+        ui::testing::DoubleClick(view, POINT{v.TimeToX(75000), v.FreqToY(8000.0)});
+        seen.regionsAfterOutside = v.Regions().size();
+        seen.outsideUnchanged = v.Regions().size() == before.size() && v.Regions().back().topHz == 5000.0 &&
+                                v.Regions().front().topHz == 14000.0;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.top, seen.freqMax);
+  EXPECT_EQ(seen.bottom, 0.0);
+  EXPECT_EQ(seen.undoneTop, 14000.0);
+  EXPECT_EQ(seen.undoneBottom, 2000.0);
+  EXPECT_EQ(seen.regionsAfterOutside, 2u);
+  EXPECT_TRUE(seen.outsideUnchanged);
+}
+
+}  // namespace
