@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "effects/restoration/repair_regions.h"
 
@@ -39,10 +40,29 @@ Slice* SliceSet::NewSlice(int kind, int id) {
   if (id > 0) {
     s.id = id;
   } else {
-    s.id = nextId_++;
+    s.id = TakeId();
     ++made_;
   }
   return &s;
+}
+
+bool SliceSet::IdInUse(int id) const {
+  if (std::find(recordIds_.begin(), recordIds_.end(), id) != recordIds_.end()) return true;
+  for (const SliceKind& k : kinds_)
+    for (const Slice& s : k.slices)
+      if (s.id == id) return true;
+  return false;
+}
+
+int SliceSet::TakeId() {
+  if (nextId_ > 0 && nextId_ < std::numeric_limits<int>::max()) return nextId_++;
+  if (nextId_ == std::numeric_limits<int>::max() && !IdInUse(nextId_)) {
+    nextId_ = 0;  // the count is spent: from now on the gaps
+    return std::numeric_limits<int>::max();
+  }
+  int id = 1;
+  while (IdInUse(id)) ++id;  // the slice being made has id 0 still
+  return id;
 }
 
 Slice* SliceSet::MoveSliceToKind(Slice* slice, int kind) {
@@ -134,8 +154,10 @@ void SliceSet::LoadFromRecords(const uint8_t* records, int count, int recordByte
   const double shift = static_cast<double>(source_.offsetA - source_.offsetB);
   int largest = 0, leading = 0;
   bool leadingRun = true;
+  recordIds_.clear();
   for (int i = 0; i < count; ++i) {
     const SpectrIntRegion r = ReadSpectrIntRegion(records + static_cast<size_t>(i) * recordBytes);
+    if (r.id > 0) recordIds_.push_back(r.id);
     if (r.id <= 0) {
       leadingRun = false;
       continue;
@@ -159,7 +181,9 @@ void SliceSet::LoadFromRecords(const uint8_t* records, int count, int recordByte
     s->stored = s->box;
     MarkChanged(s);
   }
-  nextId_ = std::max(1, largest + 1);
+  // An id at the largest int leaves no count above it: new ids then fill
+  // the gaps.
+  nextId_ = largest < std::numeric_limits<int>::max() ? std::max(1, largest + 1) : 0;
   made_ = leading;
   Notify(1, false);
 }

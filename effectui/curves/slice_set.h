@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <vector>
 
 struct SliceCorner {
   double time = 0.0;
@@ -76,6 +77,8 @@ class SliceSet {
   [[nodiscard]] int CurrentKind() const { return currentKind_; }
   [[nodiscard]] float CurrentIntensity() const { return intensity_; }
   [[nodiscard]] int CurrentResolution() const { return resolution_; }
+  // The id the next new slice takes from the count (0: the count is spent
+  // and new slices take the smallest free ids).
   [[nodiscard]] int NextId() const { return nextId_; }
   [[nodiscard]] int SlicesMade() const { return made_; }
   [[nodiscard]] int Count() const;
@@ -166,6 +169,11 @@ class SliceSet {
   static int CursorOfHitCode(int code);
 
  private:
+  // The next id, counted up; once the count has passed the largest id an
+  // int holds, the smallest id that no slice and no loaded record has.
+  int TakeId();
+  [[nodiscard]] bool IdInUse(int id) const;
+  std::vector<int> recordIds_;  // ids of the records at the last load
   void Notify(int code, bool send) const {
     if (notify_) notify_(code, send);
   }

@@ -243,6 +243,17 @@ TEST(SliceSet, LoadedRecordsBecomeSlicesAndTheNextIdIsAboveEveryUsedOne) {
     // A new slice never takes an id in use.
     EXPECT_EQ(set.NewSlice(0, 0)->id, c.nextId) << c.what;
   }
+  // An id at the largest int leaves no count above it: new slices take the
+  // ids no record has.
+  {
+    SliceSet set;
+    set.Source().end = 100000.0;
+    const std::vector<uint8_t> bytes = Records({{2147483647, 10, 20, 0}, {1, 30, 40, 0}, {3, 50, 60, 0}});
+    set.LoadFromRecords(bytes.data(), 3, kSpectrIntRegionBytes, LayerFromRepairMode);
+    EXPECT_EQ(set.NextId(), 0);
+    EXPECT_EQ(set.NewSlice(0, 0)->id, 2);
+    EXPECT_EQ(set.NewSlice(0, 0)->id, 4);
+  }
   // The processing kinds map: 3 is kind 7, 6 is kind 5.
   SliceSet set;
   set.Source().end = 100000.0;
