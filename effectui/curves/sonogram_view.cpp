@@ -204,6 +204,22 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
   return r.id;
 }
 
+void SD_Freehand::SetStrength(float strength) {
+  strength_ = std::clamp(strength, 0.0f, 1.0f);
+  bool any = false;
+  for (RepairRegion& r : regions_) {
+    if ((r.flags & kRegionCalculated) != 0 || r.strength == strength_) continue;
+    r.strength = strength_;
+    r.flags |= kRegionNeedsRepair;
+    any = true;
+  }
+  if (!any) return;
+  if (GetSafeHwnd() == nullptr) return Notify(1);
+  KillTimer(kStrengthTimer);
+  SetTimer(kStrengthTimer, 100, nullptr);
+  Redraw();
+}
+
 bool SD_Freehand::ClearRegions() {
   if (regions_.empty()) return false;
   PushUndo();
@@ -602,7 +618,8 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
       for (const Slice& s : k.slices)
         if ((s.flags & SliceSet::kChanged) != 0) made = &s;
     if (dragged && made != nullptr)
-      (void)AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom, made->box.top, 1.0f);
+      (void)AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom, made->box.top,
+                      strength_);
     else
       Redraw();
     return;
@@ -627,6 +644,13 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_TIMER:
+      if (wParam == kStrengthTimer) {
+        KillTimer(kStrengthTimer);
+        Notify(1);
+        return 0;
+      }
+      break;
     case WM_SETCURSOR:
       // Over a region's edge, corner or inside, the cursor tells what a
       // press of the selecting or drawing tool does there.

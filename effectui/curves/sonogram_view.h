@@ -123,6 +123,12 @@ class SD_Freehand : public CStatic {
     redo_.clear();
     Redraw();
   }
+  // The strength (0..1) of every region not yet calculated and of those
+  // drawn from now on; the owner is told once the changes have rested for
+  // 100 ms (timer kStrengthTimer), so that a slider drag repairs once.
+  static constexpr UINT_PTR kStrengthTimer = 256;
+  void SetStrength(float strength);
+  [[nodiscard]] float Strength() const { return strength_; }
   // Takes back the last step: false when there is none.
   bool Undo();
   // Makes the last step taken back again (until a new change): false when
@@ -181,6 +187,7 @@ class SD_Freehand : public CStatic {
   std::vector<std::vector<RepairRegion>> history_;
   std::vector<std::vector<RepairRegion>> redo_;
   int32_t nextId_ = 1;
+  float strength_ = 1.0f;
   // Mouse gesture in progress.
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;

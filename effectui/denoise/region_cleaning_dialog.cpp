@@ -1364,6 +1364,14 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetTextColor(reinterpret_cast<HDC>(wParam), look_.labelColour);
       return brush;
     }
+    case WM_HSCROLL:
+      // The strength slider sets the strength of every region and of those
+      // drawn next.
+      if (CWnd* k = GetDlgItem(kStrength); k != nullptr && reinterpret_cast<HWND>(lParam) == k->GetSafeHwnd()) {
+        view_.SetStrength(static_cast<float>(k->SendMessage(TBM_GETPOS)) / 100.0f);
+        return 0;
+      }
+      break;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       for (int i = 0; i < 8; ++i)

@@ -2206,3 +2206,57 @@ TEST_F(SpectralCleaning, ADoubleClickOnARegionStretchesItOverEveryFrequency) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strength slider: a click beside its thumb sets the strength of the
+// regions there are and of the next one drawn; the effect's records follow
+// once the slider rests.
+TEST_F(SpectralCleaning, TheStrengthSliderSetsTheRegionsStrength) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  struct Seen {
+    float slider = -1, region = -1, recordBefore = -1, recordAfter = -1, next = -1;  // records: 60 and 120 ms after
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        DrawOverClick(d);
+        auto record = [&] {
+          const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
+          for (int32_t i = 0; i < list.count; ++i) {
+            const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+            if (r.id > 0) return r.strength;
+          }
+          return -1.0f;
+        };
+        HWND slider = ::GetDlgItem(dlg, CDSP16::kStrength);
+        if (slider == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        RECT c{};
+        ::GetClientRect(slider, &c);
+        ui::testing::Click(slider, POINT{c.left + 3, (c.top + c.bottom) / 2});
+        seen.slider = static_cast<float>(::SendMessage(slider, TBM_GETPOS, 0, 0)) / 100.0f;
+        seen.region = v.Regions().front().strength;
+        ui::testing::Advance(60);
+        seen.recordBefore = record();
+        ui::testing::Advance(60);
+        seen.recordAfter = record();
+        v.ShowTime(kClick + 10000, kClick + 20000);
+        ui::testing::Drag(v.GetSafeHwnd(), POINT{v.TimeToX(kClick + 12000), v.FreqToY(9000.0)},
+                          POINT{v.TimeToX(kClick + 14000), v.FreqToY(3000.0)});
+        seen.next = v.Regions().back().strength;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_LT(seen.slider, 1.0f);
+  EXPECT_GE(seen.slider, 0.0f);
+  EXPECT_FLOAT_EQ(seen.region, seen.slider);
+  EXPECT_FLOAT_EQ(seen.recordBefore, 1.0f) << "the records wait until the slider rests";
+  EXPECT_FLOAT_EQ(seen.recordAfter, seen.slider);
+  EXPECT_FLOAT_EQ(seen.next, seen.slider);
+}
+
+}  // namespace
