@@ -371,7 +371,8 @@ void SD_Freehand::Paint(HDC dc) {
   if (translucent_) {
     for (const RepairRegion& r : regions_) {
       const uint32_t fill = colourOf(r, false);
-      const uint32_t alpha = fill >> 24;
+      // A weaker region is tinted less: the fill's alpha times its strength.
+      const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(fill >> 24) * std::clamp(r.strength, 0.0f, 1.0f));
       if (alpha == 0) continue;
       const int l = std::clamp(std::min(TimeToX(r.left), TimeToX(r.right)), 0, w);
       const int rr = std::clamp(std::max(TimeToX(r.left), TimeToX(r.right)), 0, w);

@@ -2260,3 +2260,56 @@ TEST_F(SpectralCleaning, TheStrengthSliderSetsTheRegionsStrength) {
 }
 
 }  // namespace
+
+namespace {
+
+// A region's tint follows its strength: full at 1, fainter at 0.5, none
+// at 0 (the fill's alpha times the strength).
+TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
+  ASSERT_NE(Place(), nullptr);
+  std::map<float, int> shift;  // strength -> colour change at the region's middle
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 10000, kClick + 10000);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(false);
+        (void)v.AddRegion(kClick - 6000, kClick + 6000, 2000.0, 14000.0, 1.0f);
+        for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected;
+        const POINT middle{v.TimeToX(kClick + 3000), v.FreqToY(8000.0)};  // off the cursor line
+        RECT client{};
+        ::GetClientRect(v.GetSafeHwnd(), &client);
+        HDC screen = ::GetDC(v.GetSafeHwnd());
+        auto pixel = [&](bool translucent) {
+          v.SetTranslucentMarks(translucent);
+          HDC dc = ::CreateCompatibleDC(screen);
+          HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+          HGDIOBJ old = ::SelectObject(dc, bitmap);
+          v.PaintTo(dc);
+          const COLORREF c = ::GetPixel(dc, middle.x, middle.y);
+          ::SelectObject(dc, old);
+          ::DeleteObject(bitmap);
+          ::DeleteDC(dc);
+          return c;
+        };
+        for (float strength : {1.0f, 0.5f, 0.0f}) {
+          v.Regions().front().strength = strength;
+          const COLORREF plain = pixel(false), tinted = pixel(true);
+          shift[strength] = std::abs(GetRValue(tinted) - GetRValue(plain)) + std::abs(GetGValue(tinted) - GetGValue(plain)) +
+                            std::abs(GetBValue(tinted) - GetBValue(plain));
+        }
+        ::ReleaseDC(v.GetSafeHwnd(), screen);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(shift.size(), 3u);
+  EXPECT_GT(shift[1.0f], 20);
+  EXPECT_GT(shift[0.5f], 0);
+  EXPECT_LT(shift[0.5f], shift[1.0f]);
+  EXPECT_EQ(shift[0.0f], 0);
+}
+
+}  // namespace
