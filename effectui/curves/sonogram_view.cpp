@@ -204,6 +204,22 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
   return r.id;
 }
 
+void SD_Freehand::SetStrength(float strength) {
+  strength_ = std::clamp(strength, 0.0f, 1.0f);
+  bool any = false;
+  for (RepairRegion& r : regions_) {
+    if ((r.flags & kRegionCalculated) != 0 || r.strength == strength_) continue;
+    r.strength = strength_;
+    r.flags |= kRegionNeedsRepair;
+    any = true;
+  }
+  if (!any) return;
+  if (GetSafeHwnd() == nullptr) return Notify(1);
+  KillTimer(kStrengthTimer);
+  SetTimer(kStrengthTimer, 100, nullptr);
+  Redraw();
+}
+
 bool SD_Freehand::ClearRegions() {
   if (regions_.empty()) return false;
   PushUndo();
@@ -355,7 +371,8 @@ void SD_Freehand::Paint(HDC dc) {
   if (translucent_) {
     for (const RepairRegion& r : regions_) {
       const uint32_t fill = colourOf(r, false);
-      const uint32_t alpha = fill >> 24;
+      // A weaker region is tinted less: the fill's alpha times its strength.
+      const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(fill >> 24) * std::clamp(r.strength, 0.0f, 1.0f));
       if (alpha == 0) continue;
       const int l = std::clamp(std::min(TimeToX(r.left), TimeToX(r.right)), 0, w);
       const int rr = std::clamp(std::max(TimeToX(r.left), TimeToX(r.right)), 0, w);
@@ -395,9 +412,111 @@ void SD_Freehand::Paint(HDC dc) {
   for (const RepairRegion& r : regions_) {
     box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colourOf(r, true) & 0xFFFFFFu);
   }
-  if (activeTool_ == kToolDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));
   painted_ = true;
+}
+
+void SD_Freehand::MirrorRegions() {
+  slices_ = SliceSet{};
+  // The slices live in the loaded section, within the frequencies shown.
+  slices_.Source().start = static_cast<double>(section_ != nullptr ? section_->projectStart : timeMin_);
+  slices_.Source().end = static_cast<double>(section_ != nullptr ? section_->projectEnd : timeMax_);
+  slices_.Source().lowHz = static_cast<float>(freqMin_);
+  slices_.Source().highHz = static_cast<float>(freqMax_);
+  for (auto it = regions_.rbegin(); it != regions_.rend(); ++it) {
+    const RepairRegion& r = *it;
+    Slice* s = slices_.NewSlice(0, r.id);
+    if (s == nullptr) continue;
+    s->corners[0] = {static_cast<double>(r.left), static_cast<float>(r.topHz), 0};
+    s->corners[1] = {static_cast<double>(r.right), static_cast<float>(r.bottomHz), 0};
+    s->cornerCount = 2;
+    SliceSet::UpdateSliceBox(s);
+    s->flags = ((r.flags & kRegionSelected) != 0 ? SliceSet::kSelected : 0) |
+               ((r.flags & kRegionCalculated) != 0 ? SliceSet::kCalculated : 0);
+  }
+}
+
+bool SD_Freehand::TakeSlices() {
+  bool moved = false;
+  for (const SliceKind& k : slices_.Kinds())
+    for (const Slice& s : k.slices)
+      for (RepairRegion& r : regions_) {
+        if (r.id != s.id) continue;
+        r.flags = (s.flags & SliceSet::kSelected) != 0 ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
+        if ((s.flags & SliceSet::kChanged) == 0) continue;
+        // Unchanged sides keep their exact values.
+        const RepairRegion* was = nullptr;
+        for (const RepairRegion& b : before_)
+          if (b.id == r.id) was = &b;
+        r.left = std::llround(s.box.start);
+        r.right = std::llround(s.box.end);
+        if (was == nullptr || static_cast<float>(was->topHz) != s.box.top) r.topHz = s.box.top;
+        if (was == nullptr || static_cast<float>(was->bottomHz) != s.box.bottom) r.bottomHz = s.box.bottom;
+        moved = moved || was == nullptr || was->left != r.left || was->right != r.right || was->topHz != r.topHz ||
+                was->bottomHz != r.bottomHz;
+      }
+  return moved;
+}
+
+int SD_Freehand::CursorIdAt(int x, int y) const {
+  const SliceBox mouse = MouseBox(x, y);
+  for (const RepairRegion& r : regions_) {
+    if ((r.flags & kRegionCalculated) != 0) continue;
+    const int code = SliceSet::HitCode(mouse, {static_cast<double>(r.left), static_cast<float>(r.topHz),
+                                               static_cast<double>(r.right), static_cast<float>(r.bottomHz)});
+    if (const int id = SliceSet::CursorOfHitCode(code); id >= 0) return id;
+  }
+  return -1;
+}
+
+uintptr_t SD_Freehand::CursorShapeAt(int x, int y) const {
+  switch (CursorIdAt(x, y)) {
+    case 12: return IDC_SIZENS;
+    case 13: return IDC_SIZEWE;
+    case 14: return IDC_SIZENWSE;
+    case 15: return IDC_SIZENESW;
+    case 16: return IDC_SIZEALL;
+    default: return 0;
+  }
+}
+
+bool SD_Freehand::StretchAt(int x, int y) {
+  MirrorRegions();
+  before_ = regions_;
+  if (!slices_.GrabHandle(MouseBox(x, y)) &&
+      !slices_.SelectAt(static_cast<double>(XToTime(x)), static_cast<float>(YToFreq(y))))
+    return false;
+  slices_.ClearRoles();
+  slices_.StretchSelected(static_cast<float>(freqMax_), static_cast<float>(freqMin_));
+  (void)TakeSlices();
+  std::vector<RepairRegion> after = regions_;
+  // The full span exactly, not its float copy.
+  for (RepairRegion& r : after)
+    if ((r.flags & kRegionSelected) != 0 && (r.flags & kRegionCalculated) == 0) {
+      r.topHz = freqMax_;
+      r.bottomHz = freqMin_;
+    }
+  bool changed = false;
+  for (size_t i = 0; i < after.size() && i < before_.size(); ++i)
+    changed = changed || after[i].topHz != before_[i].topHz || after[i].bottomHz != before_[i].bottomHz;
+  if (!changed) {
+    Redraw();
+    return true;
+  }
+  regions_ = before_;
+  PushUndo();
+  regions_ = std::move(after);
+  for (size_t i = 0; i < regions_.size() && i < before_.size(); ++i)
+    if (regions_[i].topHz != before_[i].topHz || regions_[i].bottomHz != before_[i].bottomHz)
+      regions_[i].flags |= kRegionNeedsRepair;
+  Notify(1);
+  return true;
+}
+
+SliceBox SD_Freehand::MouseBox(int x, int y) const {
+  return {static_cast<double>(XToTime(x - 3)), static_cast<float>(YToFreq(y - 3)), static_cast<double>(XToTime(x + 4)),
+          static_cast<float>(YToFreq(y + 4))};
 }
 
 void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
@@ -408,38 +527,40 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     dragFrom_ = viewFrom_;
     dragTo_ = viewTo_;
     if (GetSafeHwnd() != nullptr) SetCapture();
-    if (tool == kToolSelect) {
-      const int64_t t = XToTime(x);
-      const double f = YToFreq(y);
-      moving_ = -1;
-      for (size_t i = 0; i < regions_.size(); ++i) {
-        RepairRegion& r = regions_[i];
-        const bool inside = t >= r.left && t <= r.right && f >= r.bottomHz && f <= r.topHz;
-        r.flags = inside ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
-        // The last one hit (drawn on top) is the one that moves; a
-        // calculated region is in the audio already and stays.
-        if (inside && (r.flags & kRegionCalculated) == 0) moving_ = static_cast<int>(i);
+    gesture_ = Gesture::kNone;
+    lastTime_ = static_cast<double>(XToTime(x));
+    lastFreq_ = static_cast<float>(YToFreq(y));
+    if (tool == kToolSelect || tool == kToolDraw) {
+      // With either tool a handle of a region under the mouse resizes it
+      // and a press inside one selects and moves it (deselecting the
+      // others); elsewhere the drawing tool starts a new region, which
+      // cannot start inside another's time or in the margin.
+      MirrorRegions();
+      before_ = regions_;
+      if (slices_.GrabHandle(MouseBox(x, y))) gesture_ = Gesture::kResize;
+      else if (slices_.SelectAt(lastTime_, lastFreq_)) gesture_ = Gesture::kMove;
+      else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
+      if (gesture_ != Gesture::kDraw) {
+        (void)TakeSlices();
+        Redraw();
       }
-      if (moving_ >= 0) movingFrom_ = regions_[static_cast<size_t>(moving_)];
-      Redraw();
     }
     return;
   }
   if (activeTool_ != tool) return;
   moveX_ = x;
   moveY_ = y;
-  if (tool == kToolSelect && moving_ >= 0 && static_cast<size_t>(moving_) < regions_.size()) {
-    // The region follows the pointer, held within the totals.
-    RepairRegion& r = regions_[static_cast<size_t>(moving_)];
-    const int64_t width = movingFrom_.right - movingFrom_.left;
-    const int64_t dt = XToTime(x) - XToTime(downX_);
-    r.left = std::clamp(movingFrom_.left + dt, timeMin_, std::max(timeMin_, timeMax_ - width));
-    r.right = r.left + width;
-    const double height = movingFrom_.topHz - movingFrom_.bottomHz;
-    const double df = YToFreq(y) - YToFreq(downY_);
-    r.bottomHz = std::clamp(movingFrom_.bottomHz + df, 0.0, std::max(0.0, freqMax_ - height));
-    r.topHz = r.bottomHz + height;
+  const double t = static_cast<double>(XToTime(x));
+  const float f = static_cast<float>(YToFreq(y));
+  if (gesture_ == Gesture::kMove || gesture_ == Gesture::kResize) {
+    if (gesture_ == Gesture::kMove) slices_.DragBy(t - lastTime_, f - lastFreq_);
+    else slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
+    lastTime_ = t;
+    lastFreq_ = f;
+    (void)TakeSlices();
     Redraw();
+  } else if (gesture_ == Gesture::kDraw) {
+    (void)slices_.TrackNewSlice(t, f);
   }
   if (tool == kToolNavigate) {
     const int64_t shift = XToTime(downX_) - XToTime(x);
@@ -454,28 +575,57 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
   activeTool_ = -1;
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
   const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
-  if (tool == kToolSelect && moving_ >= 0 && static_cast<size_t>(moving_) < regions_.size()) {
-    const size_t i = static_cast<size_t>(moving_);
-    moving_ = -1;
-    RepairRegion moved = regions_[i];
-    if (!dragged || (moved.left == movingFrom_.left && moved.bottomHz == movingFrom_.bottomHz)) {
-      regions_[i] = movingFrom_;
+  const Gesture gesture = gesture_;
+  gesture_ = Gesture::kNone;
+  if (gesture == Gesture::kMove || gesture == Gesture::kResize) {
+    slices_.ClearRoles();
+    std::vector<RepairRegion> after = regions_;
+    bool moved = false;
+    for (const RepairRegion& r : after)
+      for (const RepairRegion& b : before_)
+        if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
+          moved = true;
+    if (!dragged || !moved) {
+      // A click only selects: the regions stay where they were.
+      for (RepairRegion& r : after)
+        for (const RepairRegion& b : before_)
+          if (r.id == b.id) {
+            const uint32_t selected = r.flags & kRegionSelected;
+            r = b;
+            r.flags = (r.flags & ~kRegionSelected) | selected;
+          }
+      regions_ = std::move(after);
       Redraw();
       return;
     }
-    // One undo step holds the region where it was; the owner restores the
-    // old place (the previous rectangle) and repairs the new one.
-    regions_[i] = movingFrom_;
+    // One undo step holds the regions where they were; the owner gives the
+    // old places back (the previous rectangles) and repairs the new ones.
+    regions_ = before_;
     PushUndo();
-    moved.flags |= kRegionNeedsRepair;
-    regions_[i] = moved;
+    regions_ = std::move(after);
+    for (RepairRegion& r : regions_)
+      for (const RepairRegion& b : before_)
+        if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
+          r.flags |= kRegionNeedsRepair;
     Notify(1);
     return;
   }
-  if (tool == kToolDraw && dragged) {
-    (void)AddRegion(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)), YToFreq(std::max(downY_, y)),
-                    YToFreq(std::min(downY_, y)), 1.0f);
-  } else if (tool == kToolZoom) {
+  if (gesture == Gesture::kDraw) {
+    // The slice drawn, held by the rules at its last allowed corner; one
+    // without duration or frequency span is none.
+    slices_.EndNewSlice(false);
+    const Slice* made = nullptr;
+    for (const SliceKind& k : slices_.Kinds())
+      for (const Slice& s : k.slices)
+        if ((s.flags & SliceSet::kChanged) != 0) made = &s;
+    if (dragged && made != nullptr)
+      (void)AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom, made->box.top,
+                      strength_);
+    else
+      Redraw();
+    return;
+  }
+  if (tool == kToolZoom) {
     if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
     else ZoomTime(0.5, XToTime(x));
   } else {
@@ -495,15 +645,41 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_TIMER:
+      if (wParam == kStrengthTimer) {
+        KillTimer(kStrengthTimer);
+        Notify(1);
+        return 0;
+      }
+      break;
+    case WM_SETCURSOR:
+      // Over a region's edge, corner or inside, the cursor tells what a
+      // press of the selecting or drawing tool does there.
+      if (activeTool_ < 0 && (leftTool_ == kToolSelect || leftTool_ == kToolDraw)) {
+        POINT p{};
+        if (GetCursorPos(&p) && ::ScreenToClient(GetSafeHwnd(), &p)) {
+          if (const uintptr_t shape = CursorShapeAt(p.x, p.y)) {
+            ::SetCursor(LoadCursor(nullptr, shape));
+            return TRUE;
+          }
+        }
+      }
+      break;
     case WM_KEYDOWN:
       // The tools' keys belong to the dialog, wherever the focus is.
       if (owner_ != nullptr) return owner_->SendMessage(msg, wParam, lParam);
       break;
+    case WM_LBUTTONDBLCLK:
+      // On a region the selected ones reach over every frequency; elsewhere
+      // a quick second press starts a gesture as well.
+      if ((leftTool_ == kToolSelect || leftTool_ == kToolDraw) && StretchAt(x, y)) return 0;
+      OnButton(leftTool_, true, false, x, y);
+      return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:  // a quick second press starts a gesture as well
       OnButton(leftTool_, true, false, x, y); return 0;
     case WM_LBUTTONUP: OnButton(leftTool_, false, true, x, y); return 0;
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:  // as with the left button, a quick second press is a press
       if (rightTool_ == kToolZoom) {
         ZoomTime(2.0, XToTime(x));  // the zoom tool's right button zooms out
         return 0;

@@ -8,11 +8,13 @@
 //
 // User-interface thread only. The section record belongs to the owner and
 // must outlive the view's use of it.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "effects/restoration/repair_regions.h"
+#include "effectui/curves/slice_set.h"
 #include "platform/ui/ctl/afxctl.h"
 
 // Region flags the view sets for its owner.
@@ -105,12 +107,28 @@ class SD_Freehand : public CStatic {
   bool ClearRegions();
   // Removes the selected regions as one undo step; false when none was.
   bool DeleteSelected();
+  // The regions an owner read from its records, without an undo step;
+  // new regions take ids from `nextId` on.
+  void LoadRegions(std::vector<RepairRegion> regions, int32_t nextId) {
+    regions_ = std::move(regions);
+    history_.clear();
+    redo_.clear();
+    nextId_ = std::max(nextId, 1);
+    Redraw();
+  }
+  [[nodiscard]] int32_t NextRegionId() const { return nextId_; }
   void RemoveAllWithoutUndo() {
     regions_.clear();
     history_.clear();
     redo_.clear();
     Redraw();
   }
+  // The strength (0..1) of every region not yet calculated and of those
+  // drawn from now on; the owner is told once the changes have rested for
+  // 100 ms (timer kStrengthTimer), so that a slider drag repairs once.
+  static constexpr UINT_PTR kStrengthTimer = 256;
+  void SetStrength(float strength);
+  [[nodiscard]] float Strength() const { return strength_; }
   // Takes back the last step: false when there is none.
   bool Undo();
   // Makes the last step taken back again (until a new change): false when
@@ -132,6 +150,10 @@ class SD_Freehand : public CStatic {
   void Redraw();
   // Draws the whole view into a device context of the view's size.
   void PaintTo(HDC dc) { Paint(dc); }
+  // The curve window's cursor id for a point of the client area: 12 over
+  // a region's top or bottom, 13 its start or end, 14 and 15 its corners,
+  // 16 inside it; -1 elsewhere.
+  [[nodiscard]] int CursorIdAt(int x, int y) const;
   // Whether the spectrogram has been drawn since the last change.
   [[nodiscard]] bool Painted() const { return painted_; }
 
@@ -165,13 +187,31 @@ class SD_Freehand : public CStatic {
   std::vector<std::vector<RepairRegion>> history_;
   std::vector<std::vector<RepairRegion>> redo_;
   int32_t nextId_ = 1;
+  float strength_ = 1.0f;
   // Mouse gesture in progress.
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
   int64_t dragFrom_ = 0, dragTo_ = 0;
-  // The region the selection tool drags (index, -1: none) and where it was.
-  int moving_ = -1;
-  RepairRegion movingFrom_;
+  // The regions as slices while the selection or drawing tool works on
+  // them: the slices' rules hold for every step (no two overlap in time,
+  // none reaches into the section's margin or past the longest slice).
+  enum class Gesture { kNone, kMove, kResize, kDraw };
+  Gesture gesture_ = Gesture::kNone;
+  SliceSet slices_;
+  std::vector<RepairRegion> before_;
+  double lastTime_ = 0.0;
+  float lastFreq_ = 0.0f;
+  void MirrorRegions();
+  // The slices' boxes and selection back into the regions; those moved are
+  // marked for repair. Whether one moved.
+  bool TakeSlices();
+  [[nodiscard]] SliceBox MouseBox(int x, int y) const;
+  // A double click on a region: it is selected, and the selected regions
+  // reach over the whole frequency range (one undo step). False when no
+  // region lies there.
+  bool StretchAt(int x, int y);
+  // The standard cursor over a region's edge, corner or inside (0: none).
+  [[nodiscard]] uintptr_t CursorShapeAt(int x, int y) const;
   // The rendered picture, remade when the view or samples changed.
   std::vector<uint32_t> pixels_;
   int pixelsW_ = 0, pixelsH_ = 0;

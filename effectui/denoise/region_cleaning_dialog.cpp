@@ -7,6 +7,7 @@
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/tempo/object_tempo.h"
+#include "effectui/curves/slice_set.h"
 #include "effectui/fftfilter/frequency_range_dialog.h"
 #include "effectui/fftfilter/dialog_rows.h"
 #include "engine/core/lists.h"
@@ -975,7 +976,65 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
 
   const bool loaded = LoadSampleWindow(found, cursor);
   ShowChannelChoice();
+  if (loaded) LoadRegionsFromRecords();
   return loaded;
+}
+
+void CDSP16::LoadRegionsFromRecords() {
+  otherIds_.clear();
+  if (effect_ == nullptr) return;
+  const SpectrIntContainer list = GetSpectrIntContainer(effect_);
+  SliceSet slices;
+  slices.Source().start = static_cast<double>(section_.projectStart);
+  slices.Source().end = static_cast<double>(section_.projectEnd);
+  // A record's position p lies at p + object start - origin of the project.
+  slices.Source().offsetA = section_.objectStart;
+  slices.Source().offsetB = section_.timelineOrigin;
+  slices.LoadFromRecords(list.records, list.count, list.recordBytes, LayerFromRepairMode);
+  std::vector<RepairRegion> regions;
+  for (const SliceKind& k : slices.Kinds())
+    for (const Slice& s : k.slices) {
+      RepairRegion r;
+      r.id = s.id;
+      r.left = r.previousLeft = std::llround(s.box.start);
+      r.right = r.previousRight = std::llround(s.box.end);
+      r.topHz = r.previousTopHz = s.box.top;
+      r.bottomHz = r.previousBottomHz = s.box.bottom;
+      r.strength = s.intensity;
+      r.fftSize = view_.RegionFftSize() > 0 ? view_.RegionFftSize() : (processor_.SampleRate() > 60000.0f ? 1024 : 512);
+      for (int32_t i = 0; i < list.count; ++i) {
+        const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes);
+        if (rec.id != s.id) continue;
+        // The record's own frequencies, not their float copies.
+        r.topHz = r.previousTopHz = rec.upperHz;
+        r.bottomHz = r.previousBottomHz = rec.lowerHz;
+        r.factor = rec.factor;
+        if (rec.calculated != 0) r.flags |= kRegionCalculated;
+      }
+      r.flags |= kRegionNeedsRepair;
+      regions.push_back(r);
+    }
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t id = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes).id;
+    if (id > 0 && std::none_of(regions.begin(), regions.end(), [id](const RepairRegion& r) { return r.id == id; }))
+      otherIds_.push_back(id);
+  }
+  const bool any = !regions.empty();
+  view_.LoadRegions(std::move(regions), slices.NextId());
+  if (any) OnViewChanged(1);
+}
+
+void CDSP16::FreeOwnRecords(const std::vector<int32_t>& keep) {
+  SpectrIntContainer list = GetSpectrIntContainer(effect_);
+  for (int32_t i = 0; i < list.count; ++i) {
+    uint8_t* bytes = list.records + static_cast<size_t>(i) * list.recordBytes;
+    SpectrIntRegion rec = ReadSpectrIntRegion(bytes);
+    if (rec.id <= 0 || std::find(otherIds_.begin(), otherIds_.end(), rec.id) != otherIds_.end() ||
+        std::find(keep.begin(), keep.end(), rec.id) != keep.end())
+      continue;
+    rec.id = 0;
+    WriteSpectrIntRegion(bytes, rec);
+  }
 }
 
 bool CDSP16::LoadSampleWindow(rx::PlayListEntry* found, int64_t cursor) {
@@ -1095,7 +1154,7 @@ void CDSP16::OnViewChanged(int flags) {
     // region that came back is repaired again; records of vanished regions
     // are freed.
     RestoreUntouched(&section_, true, 0, 0);
-    ClearAllRegionRecords(effect_);
+    FreeOwnRecords({});
   }
   for (RepairRegion& r : regions) {
     if ((r.flags & kRegionNeedsRepair) == 0) continue;
@@ -1120,6 +1179,8 @@ void CDSP16::OnViewChanged(int flags) {
       SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
       if (rec.id <= 0) continue;
       if (std::any_of(regions.begin(), regions.end(), [&](const RepairRegion& r) { return r.id == rec.id; })) continue;
+      // Regions outside the section are not shown here and stay.
+      if (std::find(otherIds_.begin(), otherIds_.end(), rec.id) != otherIds_.end()) continue;
       rec.id = 0;
       WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, rec);
       RestoreUntouched(&section_, true, 0, 0);
@@ -1303,6 +1364,14 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetTextColor(reinterpret_cast<HDC>(wParam), look_.labelColour);
       return brush;
     }
+    case WM_HSCROLL:
+      // The strength slider sets the strength of every region and of those
+      // drawn next.
+      if (CWnd* k = GetDlgItem(kStrength); k != nullptr && reinterpret_cast<HWND>(lParam) == k->GetSafeHwnd()) {
+        view_.SetStrength(static_cast<float>(k->SendMessage(TBM_GETPOS)) / 100.0f);
+        return 0;
+      }
+      break;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       for (int i = 0; i < 8; ++i)

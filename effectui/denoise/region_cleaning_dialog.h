@@ -158,6 +158,13 @@ class CDSP16 : public rx::CBeautyDialog {
   // channel choice; false when there is none or its audio cannot be read.
   bool LoadObjectAt(bool clearRegions);
   bool LoadSampleWindow(rx::PlayListEntry* object, int64_t cursor);
+  // The regions the object's records hold inside the section, repaired in
+  // the preview; the ids of the others are kept apart, so that no change
+  // here frees their records and no new region takes their id.
+  void LoadRegionsFromRecords();
+  // Frees the records of regions this dialog shows or showed (id > 0 and
+  // not kept apart); `keep` lists the ids still shown.
+  void FreeOwnRecords(const std::vector<int32_t>& keep);
   // "Left" and "Right" for a stereo source; for a mono one only "Channel:"
   // with "  Mono" after it.
   void ShowChannelChoice();
@@ -199,6 +206,7 @@ class CDSP16 : public rx::CBeautyDialog {
   SpectralSampleWindow section_;
   SpectralRepairProcessor processor_;
   std::vector<uint8_t> listAtOpening_;
+  std::vector<int32_t> otherIds_;  // records outside the section
   std::vector<DisplayScheme> schemes_;
   bool mono_ = false;
   bool monoShown_ = false;

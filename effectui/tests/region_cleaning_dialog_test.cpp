@@ -1941,3 +1941,375 @@ TEST_F(SpectralCleaning, TranslucentMarksTintEveryRegionOverItsWholeRectangle) {
   EXPECT_EQ(seen.regions, 2);
   EXPECT_EQ(seen.wrong, std::vector<std::string>{});
 }
+
+namespace {
+
+// Regions an earlier opening kept in the object's records: the one inside
+// the section shows again where it was; one outside it is neither shown
+// nor lost; a new region takes an id above both.
+TEST_F(SpectralCleaning, RegionsKeptInTheRecordsComeBackAndThoseOutsideStay) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  auto* effect = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(GetSpectrIntContainer(effect).count, 0);
+  (void)ResizeSpectrIntContainer(effect, 3);
+  const struct {
+    int32_t id, start, end;
+  } kept[] = {{3, 20000, 30000}, {0, 0, 0}, {9, 400000, 410000}};
+  {
+    const SpectrIntContainer list = GetSpectrIntContainer(effect);
+    ASSERT_EQ(list.count, 3);
+    for (int i = 0; i < 3; ++i) {
+      SpectrIntRegion r;
+      r.id = kept[i].id;
+      r.start = r.sourceStart = kept[i].start;
+      r.end = r.sourceEnd = kept[i].end;
+      r.upperHz = 15000.0;
+      r.lowerHz = 2000.0;
+      r.strength = 1.0f;
+      WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, r);
+    }
+  }
+  std::vector<RepairRegion> shown;
+  int32_t nextId = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        shown = d->view().Regions();
+        nextId = d->view().NextRegionId();
+        DrawOverClick(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].id, 3);
+  EXPECT_EQ(shown[0].left, 20000);
+  EXPECT_EQ(shown[0].right, 30000);
+  EXPECT_EQ(shown[0].topHz, 15000.0);
+  EXPECT_EQ(shown[0].bottomHz, 2000.0);
+  EXPECT_EQ(nextId, 10);
+  std::map<int32_t, SpectrIntRegion> after;
+  const SpectrIntContainer list = List(o);
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+    if (r.id > 0) after[r.id] = r;
+  }
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after.count(3), 1u);
+  EXPECT_EQ(after[3].start, 20000);
+  EXPECT_EQ(after[3].end, 30000);
+  ASSERT_EQ(after.count(9), 1u);
+  EXPECT_EQ(after[9].start, 400000);
+  EXPECT_EQ(after.count(10), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The regions keep the slices' rules under the mouse: no two overlap in
+// time, none starts or moves into the 4000 samples at the section's ends,
+// none grows past 114176 samples; a drag that would break one leaves the
+// region (or its corner) at its last allowed place, and a move refused
+// outright is no undo step.
+TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
+  ASSERT_NE(Place(), nullptr);
+  enum Kind { kDraw, kMove, kResize };
+  struct Step {
+    const char* what;
+    Kind kind;
+    int64_t from, to;  // kDraw: the drawing tool's drag; kMove, kResize: the shift of A's middle or right edge
+    int steps;
+    size_t regions;  // afterwards
+    int64_t leftMin, leftMax, rightMin, rightMax;  // the first region drawn (A)
+    int64_t lastRightMin, lastRightMax;            // the last region drawn (-1: not checked)
+    bool undoStep;
+  };
+  const Step steps[] = {
+      {"A", kDraw, 40000, 50000, 4, 1, 39700, 40300, 49700, 50300, -1, -1, true},
+      {"B", kDraw, 80000, 90000, 4, 2, 39700, 40300, 49700, 50300, -1, -1, true},
+      {"C runs into B: it stops before", kDraw, 60000, 100000, 8, 3, 39700, 40300, 49700, 50300, 64000, 80000, true},
+      {"the drawing tool inside A moves it", kDraw, 45000, 50000, 4, 3, 44700, 45300, 54700, 55300, -1, -1, true},
+      {"started in the margin: none", kDraw, 2000, 20000, 4, 3, 44700, 45300, 54700, 55300, -1, -1, false},
+      {"A jumped into C: stays", kMove, 0, 15000, 1, 3, 44700, 45300, 54700, 55300, -1, -1, false},
+      {"A moved against C: stops before it", kMove, 0, 17000, 8, 3, 47000, 50100, 57000, 60100, -1, -1, true},
+      {"A moved towards the margin: stops short of it", kMove, 0, -60000, 8, 3, 4000, 12000, 14000, 22000, -1, -1,
+       true},
+      {"A's right edge far out: stops before C", kResize, 0, 110000, 8, 3, 4000, 12000, 40000, 60000, -1, -1, true},
+  };
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(0, kFrames);
+        ::SetFocus(view);
+        ui::testing::Key('1', ui::testing::kCtrl | ui::testing::kShift);  // the right button selects
+        for (const Step& s : steps) {
+          const size_t depth = v.UndoDepth();
+          const int top = v.FreqToY(15000.0), bottom = v.FreqToY(2000.0), middle = v.FreqToY(8000.0);
+          if (s.kind == kDraw) {
+            // Inside a region the drag keeps to its middle row.
+            const bool inside = !v.Regions().empty() && s.from > v.Regions().front().left && s.from < v.Regions().front().right;
+            ui::testing::Drag(view, POINT{v.TimeToX(s.from), inside ? middle : top},
+                              POINT{v.TimeToX(s.to), inside ? middle : bottom}, s.steps);
+          } else if (!v.Regions().empty()) {
+            const RepairRegion& a = v.Regions().front();
+            const int64_t at = s.kind == kMove ? (a.left + a.right) / 2 : a.right;
+            ui::testing::Drag(view, POINT{v.TimeToX(at), middle}, POINT{v.TimeToX(at + s.to), middle}, s.steps,
+                              ui::testing::kRight);
+          }
+          const std::vector<RepairRegion>& r = v.Regions();
+          const std::string what = s.what;
+          if (r.size() != s.regions) wrong.push_back(what + ": " + std::to_string(r.size()) + " regions");
+          if (r.empty()) continue;
+          const RepairRegion& a = r.front();
+          if (a.left < s.leftMin || a.left > s.leftMax || a.right < s.rightMin || a.right > s.rightMax)
+            wrong.push_back(what + ": A at " + std::to_string(a.left) + ".." + std::to_string(a.right));
+          if (s.lastRightMin >= 0 && (r.back().right < s.lastRightMin || r.back().right > s.lastRightMax))
+            wrong.push_back(what + ": the last ends at " + std::to_string(r.back().right));
+          if ((v.UndoDepth() != depth) != s.undoStep) wrong.push_back(what + ": undo steps " + std::to_string(v.UndoDepth()));
+          for (size_t i = 0; i < r.size(); ++i)
+            for (size_t j = i + 1; j < r.size(); ++j)
+              if (r[i].left < r[j].right && r[j].left < r[i].right) wrong.push_back(what + ": an overlap");
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
+// Resizing stops at the longest slice a kind allows, 114176 samples.
+TEST_F(SpectralCleaning, ARegionDoesNotGrowPastTheLongestSlice) {
+  ASSERT_NE(Place(), nullptr);
+  int64_t left = -1, right = -1;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(0, kFrames);
+        ::SetFocus(view);
+        ui::testing::Key('1', ui::testing::kCtrl | ui::testing::kShift);
+        const int top = v.FreqToY(15000.0), bottom = v.FreqToY(2000.0), middle = v.FreqToY(8000.0);
+        ui::testing::Drag(view, POINT{v.TimeToX(8000), top}, POINT{v.TimeToX(20000), bottom}, 4);
+        // The right edge, pulled 30 pixels at a time to the section's end.
+        ui::testing::Drag(view, POINT{v.TimeToX(20000), middle}, POINT{v.TimeToX(127000), middle}, 40,
+                          ui::testing::kRight);
+        if (!v.Regions().empty()) left = v.Regions().front().left, right = v.Regions().front().right;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_NEAR(static_cast<double>(left), 8000.0, 300.0);
+  EXPECT_LE(right - left, 114176);
+  EXPECT_GT(right - left, 110000);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor over a region tells what a press does there: resize by an
+// edge or a corner, move inside; elsewhere the window's own.
+TEST_F(SpectralCleaning, TheCursorOverARegionShowsItsEdgesCornersAndInside) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(0, kFrames);
+        (void)v.AddRegion(40000, 80000, 2000.0, 14000.0, 1.0f);
+        const int l = v.TimeToX(40000), r = v.TimeToX(80000), m = v.TimeToX(60000);
+        const int t = v.FreqToY(14000.0), b = v.FreqToY(2000.0), c = v.FreqToY(8000.0);
+        const struct {
+          const char* where;
+          POINT at;
+          int id;
+          uintptr_t shape;
+        } cases[] = {
+            {"start", {l, c}, 13, IDC_SIZEWE},     {"end", {r, c}, 13, IDC_SIZEWE},
+            {"top", {m, t}, 12, IDC_SIZENS},       {"bottom", {m, b}, 12, IDC_SIZENS},
+            {"top-left", {l, t}, 14, IDC_SIZENWSE}, {"bottom-right", {r, b}, 14, IDC_SIZENWSE},
+            {"top-right", {r, t}, 15, IDC_SIZENESW}, {"inside", {m, c}, 16, IDC_SIZEALL},
+            {"outside", {l - 40, c}, -1, 0},
+        };
+        HWND view = v.GetSafeHwnd();
+        for (const auto& k : cases) {
+          if (v.CursorIdAt(k.at.x, k.at.y) != k.id)
+            wrong.push_back(std::string(k.where) + ": id " + std::to_string(v.CursorIdAt(k.at.x, k.at.y)));
+          ::SetCursor(nullptr);
+          ui::testing::MouseMove(view, k.at);
+          if (k.shape != 0 && ::GetCursor() != LoadCursor(nullptr, k.shape)) wrong.push_back(std::string(k.where) + ": cursor");
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on a region stretches it over every frequency as one undo
+// step; one elsewhere changes no region.
+TEST_F(SpectralCleaning, ADoubleClickOnARegionStretchesItOverEveryFrequency) {
+  ASSERT_NE(Place(), nullptr);
+  struct Seen {
+    double top = -1, bottom = -1, undoneTop = -1, undoneBottom = -1, freqMax = 0;
+    size_t regionsAfterOutside = 0;
+    bool outsideUnchanged = false;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(0, kFrames);
+        seen.freqMax = v.FreqMax();
+        (void)v.AddRegion(40000, 60000, 2000.0, 14000.0, 1.0f);
+        (void)v.AddRegion(90000, 100000, 3000.0, 5000.0, 1.0f);
+        ui::testing::DoubleClick(view, POINT{v.TimeToX(50000), v.FreqToY(8000.0)});
+        seen.top = v.Regions().front().topHz;
+        seen.bottom = v.Regions().front().bottomHz;
+        ::SetFocus(view);
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        seen.undoneTop = v.Regions().front().topHz;
+        seen.undoneBottom = v.Regions().front().bottomHz;
+        const std::vector<RepairRegion> before = v.Regions();
+        ui::testing::DoubleClick(view, POINT{v.TimeToX(75000), v.FreqToY(8000.0)});
+        seen.regionsAfterOutside = v.Regions().size();
+        seen.outsideUnchanged = v.Regions().size() == before.size() && v.Regions().back().topHz == 5000.0 &&
+                                v.Regions().front().topHz == 14000.0;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.top, seen.freqMax);
+  EXPECT_EQ(seen.bottom, 0.0);
+  EXPECT_EQ(seen.undoneTop, 14000.0);
+  EXPECT_EQ(seen.undoneBottom, 2000.0);
+  EXPECT_EQ(seen.regionsAfterOutside, 2u);
+  EXPECT_TRUE(seen.outsideUnchanged);
+}
+
+}  // namespace
+
+namespace {
+
+// The strength slider: a click beside its thumb sets the strength of the
+// regions there are and of the next one drawn; the effect's records follow
+// once the slider rests.
+TEST_F(SpectralCleaning, TheStrengthSliderSetsTheRegionsStrength) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  struct Seen {
+    float slider = -1, region = -1, recordBefore = -1, recordAfter = -1, next = -1;  // records: 60 and 120 ms after
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        DrawOverClick(d);
+        auto record = [&] {
+          const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
+          for (int32_t i = 0; i < list.count; ++i) {
+            const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+            if (r.id > 0) return r.strength;
+          }
+          return -1.0f;
+        };
+        HWND slider = ::GetDlgItem(dlg, CDSP16::kStrength);
+        if (slider == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        RECT c{};
+        ::GetClientRect(slider, &c);
+        ui::testing::Click(slider, POINT{c.left + 3, (c.top + c.bottom) / 2});
+        seen.slider = static_cast<float>(::SendMessage(slider, TBM_GETPOS, 0, 0)) / 100.0f;
+        seen.region = v.Regions().front().strength;
+        ui::testing::Advance(60);
+        seen.recordBefore = record();
+        ui::testing::Advance(60);
+        seen.recordAfter = record();
+        v.ShowTime(kClick + 10000, kClick + 20000);
+        ui::testing::Drag(v.GetSafeHwnd(), POINT{v.TimeToX(kClick + 12000), v.FreqToY(9000.0)},
+                          POINT{v.TimeToX(kClick + 14000), v.FreqToY(3000.0)});
+        seen.next = v.Regions().back().strength;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_LT(seen.slider, 1.0f);
+  EXPECT_GE(seen.slider, 0.0f);
+  EXPECT_FLOAT_EQ(seen.region, seen.slider);
+  EXPECT_FLOAT_EQ(seen.recordBefore, 1.0f) << "the records wait until the slider rests";
+  EXPECT_FLOAT_EQ(seen.recordAfter, seen.slider);
+  EXPECT_FLOAT_EQ(seen.next, seen.slider);
+}
+
+}  // namespace
+
+namespace {
+
+// A region's tint follows its strength: full at 1, fainter at 0.5, none
+// at 0 (the fill's alpha times the strength).
+TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
+  ASSERT_NE(Place(), nullptr);
+  std::map<float, int> shift;  // strength -> colour change at the region's middle
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 10000, kClick + 10000);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(false);
+        (void)v.AddRegion(kClick - 6000, kClick + 6000, 2000.0, 14000.0, 1.0f);
+        for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected;
+        const POINT middle{v.TimeToX(kClick + 3000), v.FreqToY(8000.0)};  // off the cursor line
+        RECT client{};
+        ::GetClientRect(v.GetSafeHwnd(), &client);
+        HDC screen = ::GetDC(v.GetSafeHwnd());
+        auto pixel = [&](bool translucent) {
+          v.SetTranslucentMarks(translucent);
+          HDC dc = ::CreateCompatibleDC(screen);
+          HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+          HGDIOBJ old = ::SelectObject(dc, bitmap);
+          v.PaintTo(dc);
+          const COLORREF c = ::GetPixel(dc, middle.x, middle.y);
+          ::SelectObject(dc, old);
+          ::DeleteObject(bitmap);
+          ::DeleteDC(dc);
+          return c;
+        };
+        for (float strength : {1.0f, 0.5f, 0.0f}) {
+          v.Regions().front().strength = strength;
+          const COLORREF plain = pixel(false), tinted = pixel(true);
+          shift[strength] = std::abs(GetRValue(tinted) - GetRValue(plain)) + std::abs(GetGValue(tinted) - GetGValue(plain)) +
+                            std::abs(GetBValue(tinted) - GetBValue(plain));
+        }
+        ::ReleaseDC(v.GetSafeHwnd(), screen);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(shift.size(), 3u);
+  EXPECT_GT(shift[1.0f], 20);
+  EXPECT_GT(shift[0.5f], 0);
+  EXPECT_LT(shift[0.5f], shift[1.0f]);
+  EXPECT_EQ(shift[0.0f], 0);
+}
+
+}  // namespace
