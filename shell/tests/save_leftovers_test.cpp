@@ -22,6 +22,7 @@
 #include "engine/services/periph_wavemarkers.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/import_test_util.h"
+#include "platform/base/writefault.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/open_file.h"
 
@@ -101,14 +102,18 @@ TEST_F(SaveLeftovers, AKilledWriteBackLeavesACopyTheNextOpenRemoves) {
     SetMarkerName(m, "mark");
     ListAddTail(&marks->pi_Markers[0], &m->node, &marks->pi_MarkerCount[0], 0);
   }
-  bool left = false;
-  for (int delay = 200; delay < 200000 && !left; delay = delay * 3 / 2) {
+  // Killed at each of its writes in turn (a moment in time would hang on
+  // the machine's speed) until a kill leaves the copy.
+  bool left = false, finished = false;
+  for (int writes = 0; writes < 200 && !left && !finished; ++writes) {
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(static_cast<int>(WriteWaveMarkerChunksToFile(marks, song, -1)));
-    ::usleep(static_cast<useconds_t>(delay));
-    ::kill(pid, SIGKILL);
+    if (pid == 0) {
+      platform::ArmKillAtWrite(writes);
+      ::_exit(static_cast<int>(WriteWaveMarkerChunksToFile(marks, song, -1)));
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
+    finished = !(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     for (const std::string& n : Names()) left = left || n.rfind("song.wav.~rx", 0) == 0;
   }
   ASSERT_TRUE(left) << "no kill landed inside the write";
@@ -234,4 +239,5 @@ TEST_F(SaveLeftovers, TheOpenRemovesTheMarkedFilesOfAKilledViewsEditsAndNothingE
 }
 
 }  // namespace
-}  // namespace rx
+}  // namespace rx#include "platform/base/writefault.h"
+
