@@ -39,12 +39,14 @@ int Candidates(const OnsetRecord* onsets, int count, int64_t last, double low, d
   return Choose(place, deviation, n);
 }
 
-void Register(BeatAgent& a, int64_t beat, bool predicted) {
+// False when a predicted beat was dropped (one of the ring lies near).
+bool Register(BeatAgent& a, int64_t beat, bool predicted) {
   if (predicted)
     for (int64_t r : a.ring)
-      if (r != 0 && std::llabs(r - beat) < 5000) return;
+      if (r != 0 && std::llabs(r - beat) < 5000) return false;
   a.ring[static_cast<size_t>(a.ringIndex)] = beat;
   a.ringIndex = (a.ringIndex + 1) % 100;
+  return true;
 }
 
 }  // namespace
@@ -72,7 +74,9 @@ int BeatAgentPool::SpawnForTempos(const float* tempos, int count, const OnsetRec
       a.startTempo = t;
       a.startOnset = g;
       a.startPosition = onsets[g].position;
+      a.number = slot + 20 * g;
       a.active = a.alive = a.fresh = true;
+      beats_[static_cast<size_t>(a.number)].clear();
     }
     ++sets;
   }
@@ -106,6 +110,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     a.startTempo = kept.startTempo;
     a.startPosition = kept.startPosition;
     a.startOnset = kept.startOnset;
+    a.number = kept.number;
     a.active = a.alive = true;
     a.period = a.startPeriod = kTimeBase / a.startTempo;
     a.tempo = a.startTempo;
@@ -126,7 +131,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
           return;
         }
         if (static_cast<double>(since) < (k + 1.1) * P) {
-          Register(a, a.lastBeat + static_cast<int64_t>(P), true);
+          if (Register(a, a.lastBeat + static_cast<int64_t>(P), true)) Keep(a, a.lastBeat + static_cast<int64_t>(P));
           if (static_cast<double>(since) > P) ++a.late;
           a.resume = k - 1;
           return;
@@ -138,7 +143,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
         const int w = Candidates(onsets, count, a.lastBeat, 0.9 * k * P, 1.1 * k * P, k * P);
         if (w >= 0) {
           beat = a.lastBeat + (onsets[w].position - a.lastBeat) / k;
-          Register(a, beat, true);
+          if (Register(a, beat, true)) Keep(a, beat);
           winner = -1;
           break;
         }
@@ -165,7 +170,10 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     if (a.smoothed != 0.0) a.tempo = static_cast<float>(kTimeBase / a.smoothed);
     a.tempoDeviation += static_cast<float>(std::fabs(d));
     a.periodDeviation += static_cast<float>(std::fabs(a.period - a.startPeriod));
-    if (winner >= 0) Register(a, beat, false);
+    if (winner >= 0) {
+      (void)Register(a, beat, false);
+      Keep(a, beat);
+    }
     // Onset statistics of the beat.
     int place = -1;
     for (int i = 0; i < count; ++i)
@@ -212,6 +220,131 @@ float BeatAgentPool::ChooseBest(int* best) {
   a.chosen = true;
   ++a.timesChosen;
   return a.tempo;
+}
+
+void BeatAgentPool::Keep(BeatAgent& a, int64_t beat) {
+  if (a.number < 0 || a.number >= kAgents) return;
+  std::vector<int64_t>& kept = beats_[static_cast<size_t>(a.number)];
+  if (kept.size() < kept.capacity()) kept.push_back(beat);
+}
+
+void BeatAgentPool::KeepBeats(size_t capacity) {
+  for (std::vector<int64_t>& kept : beats_) {
+    kept.clear();
+    if (capacity == 0) {
+      kept.shrink_to_fit();
+    } else {
+      kept.reserve(capacity);
+    }
+  }
+}
+
+const std::vector<int64_t>& BeatAgentPool::BeatsOf(int number) const {
+  static const std::vector<int64_t> kNone;
+  return number >= 0 && number < kAgents ? beats_[static_cast<size_t>(number)] : kNone;
+}
+
+bool BeatAgentPool::IsTrackedTempo(float tempo, const AgentCandidates& c) const {
+  for (float t : c.tempo)
+    if (t != 0.0f && std::fabs(t - tempo) < 1.0f) return true;
+  if (c.fallback != 0.0f && std::fabs(c.fallback - tempo) < 1.0f) return true;
+  for (const BeatAgent& a : agents_)
+    if (a.active && std::fabs(a.startTempo - tempo) < 1.0f) return true;
+  return false;
+}
+
+float BeatAgentPool::ChooseBestBeatAgent(AgentCandidates* c) {
+  if (c == nullptr) return 0.0f;
+  const auto tracked = [&](const BeatAgent& a) { return a.active && a.tempo != 0.0f && IsTrackedTempo(a.tempo, *c); };
+  // The steadiest agent (smallest period deviation) running strictly within
+  // `window` of the tempo with a score above 10; -1 when none.
+  const auto steadiest = [&](float tempo, float window) {
+    int found = -1;
+    for (int i = 0; i < kAgents; ++i) {
+      const BeatAgent& a = agents_[static_cast<size_t>(i)];
+      if (!a.active || a.tempo == 0.0f || std::fabs(a.tempo - tempo) >= window || a.score <= 10.0f) continue;
+      if (found < 0 || a.periodDeviation < agents_[static_cast<size_t>(found)].periodDeviation) found = i;
+    }
+    return found;
+  };
+  int best = -1;
+  for (int i = 0; i < kAgents; ++i) {
+    const BeatAgent& a = agents_[static_cast<size_t>(i)];
+    if (tracked(a) && (best < 0 || a.score > agents_[static_cast<size_t>(best)].score)) best = i;
+  }
+  c->bestAgent = best;
+  if (best < 0) {
+    c->best = c->second = c->third = 0.0f;
+    c->confident = false;
+    c->confidence = 0.0f;
+    return 0.0f;
+  }
+  BeatAgent& b = agents_[static_cast<size_t>(best)];
+  float first = b.tempo;
+  // The next distinct tempo below a score: the highest-scoring agent under
+  // it whose tempo differs from those taken by more than 1 BPM.
+  const auto next = [&](float below, float t1, float t2) {
+    int found = -1;
+    for (int i = 0; i < kAgents; ++i) {
+      const BeatAgent& a = agents_[static_cast<size_t>(i)];
+      if (!tracked(a) || a.score >= below || std::fabs(a.tempo - t1) <= 1.0f ||
+          (t2 != 0.0f && std::fabs(a.tempo - t2) <= 1.0f))
+        continue;
+      if (found < 0 || a.score > agents_[static_cast<size_t>(found)].score) found = i;
+    }
+    return found;
+  };
+  float second = 0.0f, third = 0.0f;
+  float secondScore = b.score;
+  if (const int s = next(b.score, first, 0.0f); s >= 0) {
+    second = agents_[static_cast<size_t>(s)].tempo;
+    secondScore = agents_[static_cast<size_t>(s)].score;
+    if (const int r = steadiest(second, 1.0f); r >= 0) second = agents_[static_cast<size_t>(r)].tempo;
+    if (const int t = next(secondScore, first, second); t >= 0) {
+      third = agents_[static_cast<size_t>(t)].tempo;
+      if (const int r = steadiest(third, 1.1f); r >= 0) third = agents_[static_cast<size_t>(r)].tempo;
+    }
+  }
+  c->startOnset = b.startOnset;
+  c->startPosition = b.startPosition;
+  b.chosen = true;
+  ++b.timesChosen;
+  if (const int r = steadiest(first, 1.0f); r >= 0) {
+    first = agents_[static_cast<size_t>(r)].tempo;
+    c->startPosition = agents_[static_cast<size_t>(r)].startPosition;
+  }
+  c->best = first;
+  c->second = second;
+  c->third = third;
+  if (b.accepted > 4 && b.score > 12.0f) {
+    c->confident = true;
+    ++b.timesConfident;
+    c->confidentTempo = first;
+    c->confidentAgent = best;
+  } else {
+    c->confident = false;
+  }
+  int others = 0;
+  for (int i = 0; i < kAgents; ++i)
+    if (i != best) others = std::max(others, agents_[static_cast<size_t>(i)].timesConfident);
+  const int lead = b.timesConfident - others;
+  float confidence = 0.0f;
+  if (lead > 20)
+    confidence = 1.0f;
+  else if (lead > 10)
+    confidence = 0.8f;
+  else if (lead > 6)
+    confidence = 0.7f;
+  else if (lead > 4)
+    confidence = 0.6f;
+  else if (lead > 2)
+    confidence = 0.5f;
+  c->confidence = confidence;
+  if (confidence >= 0.7f) {
+    c->locked = first;
+    if (c->reference == 0.0f) c->reference = first;
+  }
+  return first;
 }
 
 float BeatAgentPool::SnapTempo(float tempo) const {

@@ -9,7 +9,9 @@
 //
 // The analysis thread; fixed arrays, nothing allocates.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "effects/beats/onset_tracker.h"
 
@@ -39,6 +41,25 @@ struct BeatAgent {
   int ringIndex = 0;
   bool active = false, alive = false, fresh = false, chosen = false, leader = false;
   int timesChosen = 0, timesConfident = 0;
+  int number = -1;  // its place in the pool
+};
+
+// What the agents decided after a block: the candidate tempos they were
+// started from (T1..T6 of the interval histogram), the reference tempo and
+// its fallback, and the best agent's tempo with the next two distinct
+// ones, its start, and how sure the pool is of it.
+struct AgentCandidates {
+  float tempo[6] = {};
+  float reference = 0.0f, fallback = 0.0f;
+  float best = 0.0f, second = 0.0f, third = 0.0f;
+  int bestAgent = -1;
+  int startOnset = 0;
+  int64_t startPosition = 0;
+  bool confident = false;
+  float confidentTempo = 0.0f;
+  int confidentAgent = -1;
+  float confidence = 0.0f;
+  float locked = 0.0f;
 };
 
 class BeatAgentPool {
@@ -58,6 +79,23 @@ class BeatAgentPool {
   // The best agent's current tempo (0 without one); the lowest number wins
   // a tie. `best` receives its number (-1).
   float ChooseBest(int* best);
+  // The best agent among those whose tempo the candidates track: its tempo
+  // (refined to the steadiest agent within 1 BPM scoring above 10), the
+  // second and third distinct tempos, its start, the confident flag and the
+  // confidence (0, 0.5 ... 1.0 by how often it was the confident winner
+  // beyond any other agent; from 0.7 on the tempo is locked). The best
+  // tempo, 0 when no agent qualifies.
+  float ChooseBestBeatAgent(AgentCandidates* candidates);
+  // True when the tempo lies strictly within 1 BPM of a candidate tempo, of
+  // the fallback reference tempo or of an agent's start tempo.
+  [[nodiscard]] bool IsTrackedTempo(float tempo, const AgentCandidates& candidates) const;
+  // Every agent keeps the beats it registers (accepted and predicted), up
+  // to `capacity` each, from now on; the room is made here so the steps
+  // never allocate. 0 keeps none.
+  void KeepBeats(size_t capacity);
+  // The beats agent `number` registered since KeepBeats, in the order they
+  // came (a predicted beat may precede a later accepted one).
+  [[nodiscard]] const std::vector<int64_t>& BeatsOf(int number) const;
   // The current tempo of the best-scoring agent within 1.7 BPM, else the
   // tempo itself.
   [[nodiscard]] float SnapTempo(float tempo) const;
@@ -70,7 +108,10 @@ class BeatAgentPool {
   int64_t referenceOnset = -1;
 
  private:
+  void Keep(BeatAgent& agent, int64_t beat);
+
   std::array<BeatAgent, kAgents> agents_{};
+  std::array<std::vector<int64_t>, kAgents> beats_{};
 };
 
 }  // namespace rx

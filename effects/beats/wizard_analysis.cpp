@@ -40,7 +40,7 @@ bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s
   if (s.left == nullptr || s.channels < 1 || s.end <= s.start) return false;
   const int64_t steps = WizardAnalysisSteps(s);
   std::vector<float> block(static_cast<size_t>(BeatAnalyzer::kBlock * 2));
-  analyzer.BeginRun(s.rate, s.start);
+  analyzer.BeginRun(s.rate, s.start, s.end - s.start);
   int64_t step = 0;
   for (int64_t at = s.start; at < s.end; at += BeatAnalyzer::kBlock) {
     const int64_t n = std::min(BeatAnalyzer::kBlock, s.end - at);

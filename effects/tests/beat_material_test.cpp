@@ -96,13 +96,19 @@ class BeatMaterial : public wavetest::RangeRunTest {
     return precision + recall > 0.0 ? 2.0 * precision * recall / (precision + recall) : 0.0;
   }
 
-  // The wizard's run over the whole file.
-  static bool Analyse(ProjektInfo* p, BeatDetection* found) {
+  // The wizard's run over the whole file; `agentTempo` receives the
+  // current tempo of the agent whose beats were given (0 without one).
+  static bool Analyse(ProjektInfo* p, BeatDetection* found, float* agentTempo) {
     BeatAnalyzerStream stream;
     if (!SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream)) return false;
     BeatAnalyzer analyzer;
-    return RunWizardAnalysisBlocks(
+    const bool ok = RunWizardAnalysisBlocks(
         analyzer, stream, [](void*, int64_t, int64_t) { return true; }, nullptr, found);
+    const int followed = analyzer.FollowedAgent();
+    *agentTempo = followed >= 0 && analyzer.Agents() != nullptr
+                      ? analyzer.Agents()->Agents()[static_cast<size_t>(followed)].tempo
+                      : 0.0f;
+    return ok;
   }
 };
 
@@ -121,7 +127,8 @@ TEST_F(BeatMaterial, ClickTracksAndLoopsGiveTheirTempoAndBeats) {
     double swing;   // seconds the off-beat hats come late
     double tempoTolerance, leastF;
   } cases[] = {
-      {"clicks72", 72, 0, 0, 0.5, 0.95},   {"clicks97", 97, 0, 0, 0.5, 0.95},
+      {"clicks72", 72, 0, 0, 0.5, 0.95},   {"clicks90", 90, 0, 0, 0.5, 0.95},
+      {"clicks97", 97, 0, 0, 0.5, 0.95},   {"clicks137", 137, 0, 0, 0.5, 0.95},
       {"clicks120", 120, 0, 0, 0.5, 0.95}, {"clicks140", 140, 0, 0, 0.5, 0.95},
       {"clicks174", 174, 0, 0, 0.5, 0.95}, {"accented100", 100, 1, 0, 1.0, 0.85},
       {"loop110", 110, 2, 0, 1.0, 0.85},   {"swung90", 90, 2, 0.060, 1.0, 0.85},
@@ -157,8 +164,11 @@ TEST_F(BeatMaterial, ClickTracksAndLoopsGiveTheirTempoAndBeats) {
     ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
     ASSERT_NE(p, nullptr);
     BeatDetection found;
-    ASSERT_TRUE(Analyse(p, &found));
+    float agentTempo = 0.0f;
+    ASSERT_TRUE(Analyse(p, &found, &agentTempo));
     EXPECT_NEAR(found.tempo, c.tempo, c.tempoTolerance);
+    // The beats are those of a beat-tracking agent that ran at the tempo.
+    EXPECT_NEAR(agentTempo, c.tempo, 2.0 * c.tempoTolerance);
     // The first and the last second aside: a beat tracker needs a few
     // beats to lock on.
     const double f = FMeasure(found.beats, truth, 44100, p->pi_Length - 44100);
