@@ -80,6 +80,29 @@ TEST(BeatAnalyzerRun, ClickTempoAndBeatsInBlocksOfAnyLength) {
   }
 }
 
+TEST(BeatAnalyzerRun, AnAgentsBeatListIsMadeWhole) {
+  // Period 1000 over [0, 10000]; onsets at every thousand but 4000, one
+  // of them 50 late (drawn to), one 300 off (beyond a tenth: not drawn).
+  const std::vector<int64_t> onsets = {0, 1000, 2000, 3050, 5000, 6000, 7300, 8000, 9000, 10000};
+  struct Case {
+    const char* name;
+    std::vector<int64_t> beats;
+    std::vector<int64_t> expected;
+  } cases[] = {
+      {"a gap of two periods gets its beat",
+       {2000, 3050, 5000, 6000},
+       {0, 1000, 2000, 3050, 4025, 5000, 6000, 7000, 8000, 9000, 10000}},
+      {"a beat under half a period after another is dropped",
+       {1000, 1400, 2000},
+       {0, 1000, 2000, 3050, 4050, 5000, 6000, 7000, 8000, 9000, 10000}},
+      {"out of order, predicted beside accepted",
+       {6000, 5000, 5010},
+       {0, 1000, 2000, 3050, 4000, 5000, 6000, 7000, 8000, 9000, 10000}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompleteAgentBeats(c.beats, onsets, 1000.0, 0, 10000), c.expected) << c.name;
+  EXPECT_TRUE(CompleteAgentBeats({}, onsets, 1000.0, 0, 10000).empty());
+}
+
 TEST(BeatAnalyzerRun, SilenceGivesNoTempoAndNoBeats) {
   std::vector<float> s(static_cast<size_t>(10 * kRate), 0.0f);
   BeatAnalyzer a;
