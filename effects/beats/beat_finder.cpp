@@ -196,10 +196,20 @@ void BeatAnalyzer::Estimate() {
   // the pool says which one leads.
   for (int i = 0; i < 6; ++i) candidates_.tempo[i] = latest.tempo[i];
   candidates_.fallback = tempo_;
-  float spawn[7];
-  for (int i = 0; i < 6; ++i) spawn[i] = latest.tempo[i];
-  spawn[6] = candidates_.reference != 0.0f ? candidates_.reference : candidates_.fallback;
-  (void)agents_->SpawnForTempos(spawn, 7, ordered, count);
+  if (reference_ > 0.0f) {
+    // The user's tempo alone, its agents on the onsets from the first beat
+    // on (a tenth of a period early still counts).
+    candidates_.reference = reference_;
+    const int64_t from = ToTimeBase(referenceStart_) - static_cast<int64_t>(264600.0 / reference_);
+    int k = 0;
+    while (k < count && ordered[k].position < from) ++k;
+    (void)agents_->SpawnForTempos(&reference_, 1, ordered + k, count - k);
+  } else {
+    float spawn[7];
+    for (int i = 0; i < 6; ++i) spawn[i] = latest.tempo[i];
+    spawn[6] = candidates_.reference != 0.0f ? candidates_.reference : candidates_.fallback;
+    (void)agents_->SpawnForTempos(spawn, 7, ordered, count);
+  }
   agents_->StepAll(ordered, count, ToTimeBase(runStart_ + fed_));
   (void)agents_->ChooseBestBeatAgent(&candidates_);
 }
@@ -228,6 +238,10 @@ BeatDetection BeatAnalyzer::FinishRun() {
     const rx::BeatAgent& a = agents_->Agents()[static_cast<size_t>(n)];
     const std::vector<int64_t>& kept = agents_->BeatsOf(n);
     if (!a.active || a.accepted < 4 || kept.size() < 4) continue;
+    // The user's tempo stands: an agent that drifted from it beyond the
+    // snap window follows other beats than those the user meant.
+    if (reference_ > 0.0f && (std::fabs(a.startTempo - reference_) >= 1.0f || std::fabs(a.tempo - reference_) >= 1.7f))
+      continue;
     const double period44 = a.smoothed != 0.0 ? a.smoothed : a.period;
     if (period44 <= 0.0) continue;
     std::vector<int64_t> beats(kept.size());

@@ -97,6 +97,14 @@ class BeatAnalyzer {
     pitchClasses_ = on;
     pitchLists_ = lists;
   }
+  // A tempo the user set and the beat it starts on (sample positions of
+  // the run): the next runs start agents only at that tempo, on the onsets
+  // from that beat on, and give the beats of the one that follows them
+  // best. A tempo of 0 goes back to the candidates of the intervals.
+  void SetReference(float tempo, int64_t firstBeat) {
+    reference_ = tempo > 0.0f ? tempo : 0.0f;
+    referenceStart_ = firstBeat;
+  }
   // The agents of the last run and what they decided (null before a run).
   [[nodiscard]] const rx::BeatAgentPool* Agents() const { return agents_.get(); }
   [[nodiscard]] const rx::AgentCandidates& Candidates() const { return candidates_; }
@@ -146,6 +154,8 @@ class BeatAnalyzer {
   std::unique_ptr<rx::BeatAgentPool> agents_;
   rx::AgentCandidates candidates_;
   int followed_ = -1;
+  float reference_ = 0.0f;
+  int64_t referenceStart_ = 0;
 
  public:
   int stretchMode = 1;

@@ -130,6 +130,9 @@ class BeatWizardState {
   int phaseType = 0, alternativeIndex = 0, alternativeCount = 0;
   float wizardTempo = 0.0f;
   int barOffset = 0, barPhase = 0, followedAgent = 0;
+  // The last analysis pass: 0 beats followed, 1 the tempo's own grid, 2
+  // cancelled, 3 nothing to follow (no analysis before).
+  int analysisStatus = 0;
   PlayListEntry* targetObject = nullptr;
   ProjektInfo* targetArrangement = nullptr;
   // The beat display: the selected beats as the beat lists export them,

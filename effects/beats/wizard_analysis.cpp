@@ -1,8 +1,11 @@
 #include "effects/beats/wizard_analysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_wizard_state.h"
 #include "effects/dsp/sample_block_transfer.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -61,6 +64,51 @@ bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s
   BeatDetection result = analyzer.FinishRun();
   if (found != nullptr) *found = std::move(result);
   return true;
+}
+
+WizardApplyStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatWizardState& state,
+                                   float tempo, WizardAnalysisProgress progress, void* user) {
+  if (state.followedAgent == -999) return static_cast<WizardApplyStatus>(state.analysisStatus = kApplyNoAnalysis);
+  if (tempo <= 0.0f || s.left == nullptr || s.end <= s.start)
+    return static_cast<WizardApplyStatus>(state.analysisStatus = kApplyCancelled);
+  const int64_t first = std::clamp(state.firstBeat, s.start, s.end);
+  BeatDetection found;
+  analyzer.SetReference(tempo, first);
+  const bool ran = RunWizardAnalysisBlocks(analyzer, s, progress, user, &found);
+  analyzer.SetReference(0.0f, 0);
+  if (!ran) return static_cast<WizardApplyStatus>(state.analysisStatus = kApplyCancelled);
+  WizardApplyStatus status = kApplyFollowed;
+  std::vector<int64_t> beats = found.beats;
+  if (analyzer.FollowedAgent() < 0 || beats.size() < 2) {
+    // The tempo's grid through the first beat.
+    status = kApplyOwnGrid;
+    beats.clear();
+    const double period = static_cast<double>(s.rate) * 60.0 / tempo;
+    const double from = static_cast<double>(first) - std::floor(static_cast<double>(first - s.start) / period) * period;
+    for (double at = from; at < static_cast<double>(s.end); at += period)
+      beats.push_back(static_cast<int64_t>(std::llround(at)));
+  }
+  state.followedAgent = analyzer.FollowedAgent() >= 0 ? analyzer.FollowedAgent() : state.followedAgent;
+  if (beats.empty()) return static_cast<WizardApplyStatus>(state.analysisStatus = status);
+  // The beat nearest the one set starts the bars and becomes the first beat.
+  size_t firstBar = 0;
+  for (size_t i = 1; i < beats.size(); ++i)
+    if (std::llabs(beats[i] - first) < std::llabs(beats[firstBar] - first)) firstBar = i;
+  state.firstBeat = beats[firstBar];
+  if (state.beatList) {
+    const int perBar = std::max(state.beatList->BeatsPerBar(), 1);
+    std::vector<BeatInfoWord> words(beats.size(), 0);
+    for (size_t i = 0; i < beats.size(); ++i) {
+      const int64_t k = static_cast<int64_t>(i) - static_cast<int64_t>(firstBar);
+      if (((k % perBar) + perBar) % perBar == 0) words[i] = kBeatInfoBarStart;
+    }
+    const float kept = beats.size() >= 8 ? static_cast<float>(static_cast<double>(s.rate) * 60.0 *
+                                                               static_cast<double>(beats.size() - 1) /
+                                                               static_cast<double>(beats.back() - beats.front()))
+                                         : tempo;
+    if (state.beatList->AddTapSequence(beats, words, 0, kListSelected) != nullptr) state.beatList->SelectTempoNear(kept);
+  }
+  return static_cast<WizardApplyStatus>(state.analysisStatus = status);
 }
 
 }  // namespace rx

@@ -16,6 +16,7 @@ namespace rx {
 
 struct ProjektInfo;
 struct SampleInfo;
+struct BeatWizardState;
 
 struct BeatAnalyzerStream {
   SampleInfo* left = nullptr;   // the stereo sample, or the left of a mono pair
@@ -40,5 +41,25 @@ using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps)
 // stays as it was).
 bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
                              WizardAnalysisProgress progress, void* user, BeatDetection* found);
+
+// What the second pass found (`ApplyWizardTempo`).
+enum WizardApplyStatus : int {
+  kApplyFollowed = 0,    // an agent followed the tempo through the onsets
+  kApplyOwnGrid = 1,     // none did: the beats go on at the tempo's period
+  kApplyCancelled = 2,   // cancelled, or a block could not be read
+  kApplyNoAnalysis = 3,  // no analysis ran before (no followed agent)
+};
+
+// The second pass with the tempo the user set: agents at `tempo` only,
+// started on the onsets from the state's `firstBeat` on, follow the range
+// again; the beats of the one that follows best, bars every beats-per-bar
+// from the first beat at or after `firstBeat`, become a new selected
+// sequence of the state's beat lists, and its agent the followed agent.
+// Nothing changes unless an analysis ran before (the state's followed
+// agent is not -999). When no agent follows, the beats go on at the
+// tempo's period through `firstBeat`, from the stream's start to its end.
+// The status is kept in the state; user-interface thread.
+WizardApplyStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state,
+                                   float tempo, WizardAnalysisProgress progress, void* user);
 
 }  // namespace rx

@@ -7,13 +7,17 @@
 // a window of 70 ms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "effects/beats/beat_finder.h"
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_analysis.h"
 #include "effects/tests/wave_layouts.h"
 #include "engine/import/rawimport.h"
@@ -173,6 +177,88 @@ TEST_F(BeatMaterial, ClickTracksAndLoopsGiveTheirTempoAndBeats) {
     // beats to lock on.
     const double f = FMeasure(found.beats, truth, 44100, p->pi_Length - 44100);
     EXPECT_GE(f, c.leastF) << found.beats.size() << " beats found";
+  }
+}
+
+TEST_F(BeatMaterial, TheTempoTheUserSetIsFollowedAgainOrGivesItsOwnGrid) {
+  // 20 s of clicks at 120 BPM, the first 0.25 s in, under pink noise; and
+  // a drum loop at 90 BPM whose off-beat hats are swung.
+  const std::string click = Folder() + "click.wav", kick = Folder() + "kick.wav", snare = Folder() + "snare.wav",
+                    hat = Folder() + "hat.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  ASSERT_TRUE(Hit(kick, "sine 90:50", 0.120, 0.6));
+  ASSERT_TRUE(Hit(snare, "noise", 0.080, 0.4));
+  ASSERT_TRUE(Hit(hat, "noise", 0.020, 0.15));
+  const int64_t lead = 11025;
+  const std::string clicks =
+      Track("apply120", {{click, lead}, {click, lead + 22050}, {click, lead + 44100}, {click, lead + 66150}}, 88200, 10,
+            true);
+  const int64_t bar90 = 117600, beat90 = 29400, swing = 2646;
+  std::vector<std::pair<std::string, int64_t>> loop;
+  for (int k = 0; k < 4; ++k) {
+    loop.emplace_back(k % 2 == 0 ? kick : snare, lead + k * beat90);
+    loop.emplace_back(hat, lead + k * beat90);
+    loop.emplace_back(hat, (lead + k * beat90 + beat90 / 2 + swing) % bar90);
+  }
+  const std::string swung = Track("apply90", loop, bar90, 8, true);
+  ASSERT_FALSE(clicks.empty());
+  ASSERT_FALSE(swung.empty());
+  struct Case {
+    const char* name;
+    const std::string* file;
+    int followed;     // the followed agent before: -999 no analysis ran
+    float tapped;     // the user's tempo
+    int64_t first;    // the first beat the user set
+    int status;
+    double tempo;     // the selected tempo afterwards (0: the lists untouched)
+    double period;    // the beats' spacing in samples (0: on the made beats)
+  } cases[] = {
+      {"near the clicks' tempo: an agent follows the clicks", &clicks, 0, 119.0f, lead + 5 * 22050, kApplyFollowed,
+       120.0, 0},
+      {"far from any: the tapped tempo's own grid", &clicks, 0, 100.0f, lead + 5 * 22050, kApplyOwnGrid, 100.0, 26460},
+      {"the swung loop at its tempo", &swung, 0, 90.5f, lead + 4 * beat90, kApplyFollowed, 90.0, 0},
+      {"no analysis ran before: nothing changes", &clicks, -999, 119.0f, lead, kApplyNoAnalysis, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = OpenAudioFile(nullptr, *c.file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.beatList = std::make_unique<BeatLists>(44100.0f);
+    state.followedAgent = c.followed;
+    state.firstBeat = c.first;
+    BeatAnalyzer analyzer;
+    const WizardApplyStatus status = ApplyWizardTempo(
+        analyzer, stream, state, c.tapped, [](void*, int64_t, int64_t) { return true; }, nullptr);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(state.analysisStatus, c.status);
+    std::vector<int64_t> beats;
+    std::vector<BeatInfoWord> words;
+    state.beatList->ExportAllSelectedBeats(&beats, &words);
+    if (c.tempo == 0.0) {
+      EXPECT_TRUE(beats.empty());
+      EXPECT_EQ(state.followedAgent, -999);
+      continue;
+    }
+    EXPECT_NEAR(state.beatList->GetSelectedTempo(), c.tempo, 0.5);
+    ASSERT_GE(beats.size(), 20u);
+    if (c.period > 0) {
+      for (size_t i = 1; i < beats.size(); ++i) EXPECT_NEAR(beats[i] - beats[i - 1], c.period, 1.0) << i;
+    } else {
+      EXPECT_GE(state.followedAgent, 0);
+      const double made = c.file == &clicks ? 22050.0 : static_cast<double>(beat90);
+      std::vector<double> truth;
+      for (double t = static_cast<double>(lead); t < static_cast<double>(p->pi_Length); t += made)
+        truth.push_back(t / 44100.0);
+      EXPECT_GE(FMeasure(beats, truth, 44100, p->pi_Length - 44100), 0.95);
+    }
+    // The bars start on the beat the user set.
+    const auto at = std::find(beats.begin(), beats.end(), state.firstBeat);
+    ASSERT_NE(at, beats.end());
+    EXPECT_NE(words[static_cast<size_t>(at - beats.begin())] & kBeatInfoBarStart, 0u);
+    EXPECT_NEAR(static_cast<double>(state.firstBeat), static_cast<double>(c.first), 0.1 * 44100 * 60 / c.tempo);
   }
 }
 
