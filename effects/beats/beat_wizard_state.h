@@ -130,8 +130,7 @@ class BeatWizardState {
   int phaseType = 0, alternativeIndex = 0, alternativeCount = 0;
   float wizardTempo = 0.0f;
   int barOffset = 0, barPhase = 0, followedAgent = 0;
-  // The last analysis pass: 0 beats followed, 1 the tempo's own grid, 2
-  // cancelled, 3 nothing to follow (no analysis before).
+  // What the last analysis pass found (WizardAnalysisStatus).
   int analysisStatus = 0;
   PlayListEntry* targetObject = nullptr;
   ProjektInfo* targetArrangement = nullptr;

@@ -66,22 +66,50 @@ bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s
   return true;
 }
 
-WizardApplyStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatWizardState& state,
+bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatWizardState& state, int mode,
+                      WizardAnalysisProgress progress, void* user, BeatDetection* found, float* tempo) {
+  BeatDetection result;
+  int followed = -1;
+  float fallback = 0.0f;
+  if (mode == 1) {
+    if (!RunWizardAnalysisBlocks(analyzer, s, progress, user, &result)) return false;
+    followed = analyzer.FollowedAgent();
+    fallback = analyzer.Candidates().fallback;
+  }
+  float t = followed >= 0 ? result.tempo : 0.0f;
+  int status = kAnalysisFollowed;
+  if (t == 0.0f) {
+    status = kAnalysisFallback;
+    t = result.tempo = fallback;
+  }
+  if (t == 0.0f) {
+    status = kAnalysisDefault;
+    t = 120.0f;
+  }
+  state.followedAgent = followed >= 0 ? followed : -999;
+  state.analysisStatus = status;
+  if (!result.beats.empty()) state.firstBeat = result.beats.front();
+  if (tempo != nullptr) *tempo = t;
+  if (found != nullptr) *found = std::move(result);
+  return true;
+}
+
+WizardAnalysisStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatWizardState& state,
                                    float tempo, WizardAnalysisProgress progress, void* user) {
-  if (state.followedAgent == -999) return static_cast<WizardApplyStatus>(state.analysisStatus = kApplyNoAnalysis);
+  if (state.followedAgent == -999) return static_cast<WizardAnalysisStatus>(state.analysisStatus = kAnalysisNothingToFollow);
   if (tempo <= 0.0f || s.left == nullptr || s.end <= s.start)
-    return static_cast<WizardApplyStatus>(state.analysisStatus = kApplyCancelled);
+    return static_cast<WizardAnalysisStatus>(state.analysisStatus = kAnalysisCancelled);
   const int64_t first = std::clamp(state.firstBeat, s.start, s.end);
   BeatDetection found;
   analyzer.SetReference(tempo, first);
   const bool ran = RunWizardAnalysisBlocks(analyzer, s, progress, user, &found);
   analyzer.SetReference(0.0f, 0);
-  if (!ran) return static_cast<WizardApplyStatus>(state.analysisStatus = kApplyCancelled);
-  WizardApplyStatus status = kApplyFollowed;
+  if (!ran) return static_cast<WizardAnalysisStatus>(state.analysisStatus = kAnalysisCancelled);
+  WizardAnalysisStatus status = kAnalysisFollowed;
   std::vector<int64_t> beats = found.beats;
   if (analyzer.FollowedAgent() < 0 || beats.size() < 2) {
     // The tempo's grid through the first beat.
-    status = kApplyOwnGrid;
+    status = kAnalysisFallback;
     beats.clear();
     const double period = static_cast<double>(s.rate) * 60.0 / tempo;
     const double from = static_cast<double>(first) - std::floor(static_cast<double>(first - s.start) / period) * period;
@@ -89,7 +117,7 @@ WizardApplyStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStr
       beats.push_back(static_cast<int64_t>(std::llround(at)));
   }
   state.followedAgent = analyzer.FollowedAgent() >= 0 ? analyzer.FollowedAgent() : state.followedAgent;
-  if (beats.empty()) return static_cast<WizardApplyStatus>(state.analysisStatus = status);
+  if (beats.empty()) return static_cast<WizardAnalysisStatus>(state.analysisStatus = status);
   // The beat nearest the one set starts the bars and becomes the first beat.
   size_t firstBar = 0;
   for (size_t i = 1; i < beats.size(); ++i)
@@ -108,7 +136,7 @@ WizardApplyStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStr
                                          : tempo;
     if (state.beatList->AddTapSequence(beats, words, 0, kListSelected) != nullptr) state.beatList->SelectTempoNear(kept);
   }
-  return static_cast<WizardApplyStatus>(state.analysisStatus = status);
+  return static_cast<WizardAnalysisStatus>(state.analysisStatus = status);
 }
 
 }  // namespace rx

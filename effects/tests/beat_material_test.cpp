@@ -213,11 +213,11 @@ TEST_F(BeatMaterial, TheTempoTheUserSetIsFollowedAgainOrGivesItsOwnGrid) {
     double tempo;     // the selected tempo afterwards (0: the lists untouched)
     double period;    // the beats' spacing in samples (0: on the made beats)
   } cases[] = {
-      {"near the clicks' tempo: an agent follows the clicks", &clicks, 0, 119.0f, lead + 5 * 22050, kApplyFollowed,
+      {"near the clicks' tempo: an agent follows the clicks", &clicks, 0, 119.0f, lead + 5 * 22050, kAnalysisFollowed,
        120.0, 0},
-      {"far from any: the tapped tempo's own grid", &clicks, 0, 100.0f, lead + 5 * 22050, kApplyOwnGrid, 100.0, 26460},
-      {"the swung loop at its tempo", &swung, 0, 90.5f, lead + 4 * beat90, kApplyFollowed, 90.0, 0},
-      {"no analysis ran before: nothing changes", &clicks, -999, 119.0f, lead, kApplyNoAnalysis, 0.0, 0},
+      {"far from any: the tapped tempo's own grid", &clicks, 0, 100.0f, lead + 5 * 22050, kAnalysisFallback, 100.0, 26460},
+      {"the swung loop at its tempo", &swung, 0, 90.5f, lead + 4 * beat90, kAnalysisFollowed, 90.0, 0},
+      {"no analysis ran before: nothing changes", &clicks, -999, 119.0f, lead, kAnalysisNothingToFollow, 0.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +230,7 @@ TEST_F(BeatMaterial, TheTempoTheUserSetIsFollowedAgainOrGivesItsOwnGrid) {
     state.followedAgent = c.followed;
     state.firstBeat = c.first;
     BeatAnalyzer analyzer;
-    const WizardApplyStatus status = ApplyWizardTempo(
+    const WizardAnalysisStatus status = ApplyWizardTempo(
         analyzer, stream, state, c.tapped, [](void*, int64_t, int64_t) { return true; }, nullptr);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(state.analysisStatus, c.status);
@@ -260,6 +260,65 @@ TEST_F(BeatMaterial, TheTempoTheUserSetIsFollowedAgainOrGivesItsOwnGrid) {
     EXPECT_NE(words[static_cast<size_t>(at - beats.begin())] & kBeatInfoBarStart, 0u);
     EXPECT_NEAR(static_cast<double>(state.firstBeat), static_cast<double>(c.first), 0.1 * 44100 * 60 / c.tempo);
   }
+}
+
+TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  const std::string clicks = Track("modes120", {{click, 11025}, {click, 33075}, {click, 55125}, {click, 77175}}, 88200,
+                                   6, false);
+  ASSERT_FALSE(clicks.empty());
+  const std::string silence = Folder() + "silence.wav";
+  ASSERT_TRUE(Sox("sox -n -r 44100 -c 1 -b 16 '" + silence + "' trim 0 16"));
+  struct Case {
+    const char* name;
+    const std::string* file;
+    int mode;
+    int status;
+    float tempo;       // what the wizard takes
+    float foundTempo;  // what the run found
+    bool followed;
+  } cases[] = {
+      {"the analysis follows the clicks", &clicks, 1, kAnalysisFollowed, 120.0f, 120.0f, true},
+      {"the quick analysis runs nothing", &clicks, 4, kAnalysisDefault, 120.0f, 0.0f, false},
+      {"any other mode neither", &clicks, 3, kAnalysisDefault, 120.0f, 0.0f, false},
+      {"silence has no tempo", &silence, 1, kAnalysisDefault, 120.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = OpenAudioFile(nullptr, *c.file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.followedAgent = 5;  // from an earlier run
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, c.mode, nullptr, nullptr, &found, &tempo));
+    EXPECT_EQ(state.analysisStatus, c.status);
+    EXPECT_NEAR(tempo, c.tempo, 0.5);
+    EXPECT_NEAR(found.tempo, c.foundTempo, 0.5);
+    if (c.followed) {
+      EXPECT_GE(state.followedAgent, 0);
+    } else {
+      EXPECT_EQ(state.followedAgent, -999);
+    }
+  }
+  // Cancelled after the first block: false, the state as it was.
+  ProjektInfo* p = OpenAudioFile(nullptr, clicks, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  BeatAnalyzerStream stream;
+  ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+  BeatWizardState state;
+  state.followedAgent = 5;
+  state.analysisStatus = kAnalysisFallback;
+  BeatAnalyzer analyzer;
+  float tempo = 0.0f;
+  EXPECT_FALSE(RunTempoAnalysis(
+      analyzer, stream, state, 1, [](void*, int64_t, int64_t) { return false; }, nullptr, nullptr, &tempo));
+  EXPECT_EQ(state.followedAgent, 5);
+  EXPECT_EQ(state.analysisStatus, kAnalysisFallback);
 }
 
 }  // namespace

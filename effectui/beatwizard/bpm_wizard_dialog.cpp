@@ -516,8 +516,9 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     }
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0;
   };
+  float tempo = 0.0f;
   const bool ok = rx::SetupBeatAnalyzerStream(project_, first, last, &stream) &&
-                  rx::RunWizardAnalysisBlocks(GetBeatAnalyzer(), stream, progress, &report, &found);
+                  rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 1, progress, &report, &found, &tempo);
   s.analysisMode &= ~0x12u;
   status_.Reset();
   if (!ok) {
@@ -526,10 +527,8 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     return false;
   }
   HandDetectionToBeatLists(found, s.beatList.get(), first);
-  s.followedAgent = GetBeatAnalyzer().FollowedAgent() >= 0 ? GetBeatAnalyzer().FollowedAgent() : -999;
-  s.analysisStatus = found.tempo > 0.0f ? 0 : 2;
   s.analysed = true;
-  s.firstBeat = found.beats.empty() ? first : found.beats.front();
+  if (found.beats.empty()) s.firstBeat = first;
   s.gridPositions.clear();
   s.gridWords.clear();
   rx::RefreshBeatDisplayArrays(s);
@@ -540,6 +539,23 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   RefreshWizardControls();
   RedrawWizardDisplay();
   return true;
+}
+
+void CDlgBPMWizzard::QuickAnalysis() {
+  rx::BeatWizardState& s = State();
+  if (s.rangeStart != 0 || project_ == nullptr) return;
+  // The lists stay out of it: what it finds is the state's alone.
+  std::unique_ptr<rx::BeatLists> detached = std::move(s.beatList);
+  {
+    CWaitCursor wait;
+    rx::BeatAnalyzerStream stream;
+    float tempo = 0.0f;
+    if (rx::SetupBeatAnalyzerStream(project_, s.startMarker, std::max(s.endMarker, s.startMarker + 1), &stream))
+      (void)rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 4, nullptr, nullptr, nullptr, &tempo);
+  }
+  s.beatList = std::move(detached);
+  status_.Reset();
+  ShowStatus("");
 }
 
 void CDlgBPMWizzard::StopPlay() {
@@ -599,7 +615,7 @@ void CDlgBPMWizzard::EndTapSeriesNow() {
         const int64_t kept = s.firstBeat;
         s.firstBeat = taps.front();
         const auto escape = [](void*, int64_t, int64_t) { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0; };
-        if (rx::ApplyWizardTempo(GetBeatAnalyzer(), stream, s, tapped, escape, nullptr) == rx::kApplyCancelled)
+        if (rx::ApplyWizardTempo(GetBeatAnalyzer(), stream, s, tapped, escape, nullptr) == rx::kAnalysisCancelled)
           s.firstBeat = kept;
       }
     }
@@ -668,6 +684,8 @@ void CDlgBPMWizzard::HandleWizardMessage(int code) {
       if (s.analysed) {
         const int64_t old = s.startMarker;
         s.SetWizardPosition(old, true, Rate());
+      } else {
+        QuickAnalysis();
       }
       break;
     case 6:

@@ -20,6 +20,7 @@
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_actions.h"
+#include "effects/beats/wizard_analysis.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
 #include "effects/tempo/tempo_container.h"
@@ -206,6 +207,12 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     BeatWizardState& s = GetBeatWizardState();
     EXPECT_EQ(w->GetWizardPhase(), 5);
     EXPECT_FALSE(Enabled(dlg, D::kBack));
+    // The start page's quick analysis (the wizard's reset leaves status 0)
+    // finds no tempo of its own: no agent to follow yet, the tempo 120.
+    ui::testing::Pump();
+    EXPECT_EQ(s.analysisStatus, kAnalysisDefault);
+    EXPECT_EQ(s.followedAgent, -999);
+    EXPECT_FALSE(s.analysed);
     // Ctrl+Left narrows the section by a fifth, to no less than 1000
     // samples; Ctrl+Right widens it by a fifth.
     const int64_t shown = s.windowLength;
