@@ -22,21 +22,45 @@ int Choose(const int* place, const double* deviation, int count) {
   return -1;
 }
 
+// The factor a candidate's cost is divided by when a beat of the agent's
+// ring lies four periods before it: the nearer, the larger (1 without).
+double ConfirmationFactor(const BeatAgent& a, int64_t candidate, double P) {
+  const int64_t match = AgentCandidateConfirmation(a, candidate, P);
+  if (match == 0) return 1.0;
+  const double D = std::fabs(4.0 * P + static_cast<double>(match) - static_cast<double>(candidate));
+  if (D < 500) return 8.0;
+  if (D < 1000) return 6.0;
+  if (D < 2000) return 4.0;
+  if (D < 3000) return 3.0;
+  if (D < 5000) return 2.0;
+  if (D < 15000) return 1.5;
+  return 1.0;
+}
+
 // The first three onsets whose interval after `last` lies strictly within
-// (low, high), with their deviation from `target`; the winner's place.
-int Candidates(const OnsetRecord* onsets, int count, int64_t last, double low, double high, double target) {
+// (low, high); the winner's place. Wizard mode compares their deviation
+// from `target`; whole-range mode their cost: the deviation over half the
+// onset's level, divided by the confirmation factor.
+int Candidates(const BeatAgent& a, const OnsetRecord* onsets, int count, int64_t last, double low, double high,
+               double target, bool wholeRange) {
   int place[3];
-  double deviation[3];
+  double value[3];
   int n = 0;
   for (int i = 0; i < count && n < 3; ++i) {
     if (onsets[i].position < 0) continue;
     const double interval = static_cast<double>(onsets[i].position - last);
     if (interval > low && interval < high) {
       place[n] = i;
-      deviation[n++] = std::fabs(interval - target);
+      double v = std::fabs(interval - target);
+      if (wholeRange) {
+        const float level = onsets[i].level;
+        const double weight = level == 0.0f || level == -999.0f ? 1.0 : static_cast<double>(level);
+        v = v / (weight * 0.5) / ConfirmationFactor(a, onsets[i].position, a.period);
+      }
+      value[n++] = v;
     }
   }
-  return Choose(place, deviation, n);
+  return Choose(place, value, n);
 }
 
 // False when a predicted beat was dropped (one of the ring lies near).
@@ -50,6 +74,16 @@ bool Register(BeatAgent& a, int64_t beat, bool predicted) {
 }
 
 }  // namespace
+
+int64_t AgentCandidateConfirmation(const BeatAgent& a, int64_t candidate, double P) {
+  const double before = static_cast<double>(candidate) - 4.0 * P;
+  if (before <= 100000.0) return 0;
+  for (size_t i = 0; i < 99; ++i) {
+    const int64_t r = a.ring[i];
+    if (r != 0 && std::fabs(static_cast<double>(r) - before) < 0.1 * P) return r;
+  }
+  return 0;
+}
 
 bool BeatAgentPool::IsNewTempo(float tempo) const {
   if (tempo == 0.0f) return true;
@@ -122,11 +156,14 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     const int64_t since = std::max<int64_t>(0, position - a.lastBeat);
     if (1.2 * a.period > static_cast<double>(since - kLookAhead)) return;
     const double P = a.period;
-    int winner = Candidates(onsets, count, a.lastBeat, 0.9 * P, 1.1 * P, P);
+    const bool whole = steppingMode == kWholeRangeMode;
+    const double low = whole ? 0.93 : 0.9, high = whole ? 1.07 : 1.1;
+    int winner = Candidates(a, onsets, count, a.lastBeat, low * P, high * P, P, whole);
     int64_t beat = winner >= 0 ? onsets[winner].position : -1;
     if (winner < 0) {
+      const int most = whole && a.leader ? 200 : 20;
       for (int k = a.resume + 1;; ++k) {
-        if (k > 20) {
+        if (k > most) {
           if (static_cast<double>(since) > P) ++a.late;
           return;
         }
@@ -140,7 +177,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
         if (k == 2) ++a.doubleMisses;
         if (k == 3) ++a.tripleMisses;
         ++a.missesSinceBeat;
-        const int w = Candidates(onsets, count, a.lastBeat, 0.9 * k * P, 1.1 * k * P, k * P);
+        const int w = Candidates(a, onsets, count, a.lastBeat, low * k * P, high * k * P, k * P, whole);
         if (w >= 0) {
           beat = a.lastBeat + (onsets[w].position - a.lastBeat) / k;
           if (Register(a, beat, true)) Keep(a, beat);

@@ -5,7 +5,11 @@
 // and keeps the statistics its score comes from. 120 agents: 0..79 tempo
 // agents in sets of four (i, i + 20, i + 40, i + 60 start on four
 // consecutive onsets), 80..119 grid agents. Positions are on the 44100 Hz
-// time base (period = 2646000 / tempo). This is the wizard-mode stepping.
+// time base (period = 2646000 / tempo). Two ways of stepping: the wizard
+// mode (a window of 0.9 to 1.1 periods, the candidate nearest the period
+// wins) for the analysis, and the whole-range mode (0.93 to 1.07, the
+// cheapest candidate by its level and a beat four periods before it) for
+// the pass that follows a tempo the user set.
 //
 // The analysis thread; fixed arrays, nothing allocates.
 #include <array>
@@ -62,12 +66,26 @@ struct AgentCandidates {
   float locked = 0.0f;
 };
 
+// The beat of the agent's ring (its first 99 places, the first match) that
+// lies strictly within 0.1 P of candidate - 4 P, looked for only when that
+// lies beyond 100000; 0 when none.
+[[nodiscard]] int64_t AgentCandidateConfirmation(const BeatAgent& agent, int64_t candidate, double period);
+
 class BeatAgentPool {
  public:
   static constexpr int kAgents = 120;
   static constexpr int kTempoAgents = 80;
+  static constexpr int kWholeRangeMode = 0;
+  static constexpr int kWizardMode = 1;
 
-  void Clear() { *this = BeatAgentPool{}; }
+  // How the agents step (kept over Clear: the caller sets it per run).
+  int steppingMode = kWizardMode;
+
+  void Clear() {
+    const int mode = steppingMode;
+    *this = BeatAgentPool{};
+    steppingMode = mode;
+  }
   // A set of four tempo agents for each tempo no agent started with yet,
   // on the first four onsets of the ring; the number of sets started.
   int SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount);

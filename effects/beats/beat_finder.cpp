@@ -118,7 +118,11 @@ void BeatAnalyzer::BeginRun(float rate, int64_t start, int64_t frames) {
   onsets_.clear();
   strengths_.clear();
   if (!agents_) agents_ = std::make_unique<rx::BeatAgentPool>();
+  // A tempo the user set is followed over the whole range.
+  agents_->steppingMode = reference_ > 0.0f ? rx::BeatAgentPool::kWholeRangeMode : rx::BeatAgentPool::kWizardMode;
   agents_->Clear();
+  agents_->referenceTempo = reference_;
+  agents_->referenceOnset = -1;
   candidates_ = rx::AgentCandidates{};
   followed_ = -1;
   // Room for every beat an agent can register over the run (the fastest
@@ -203,6 +207,8 @@ void BeatAnalyzer::Estimate() {
     const int64_t from = ToTimeBase(referenceStart_) - static_cast<int64_t>(264600.0 / reference_);
     int k = 0;
     while (k < count && ordered[k].position < from) ++k;
+    // The agent on the first of them leads.
+    if (agents_->IsNewTempo(reference_) && k < count) agents_->referenceOnset = ordered[k].position;
     (void)agents_->SpawnForTempos(&reference_, 1, ordered + k, count - k);
   } else {
     float spawn[7];
