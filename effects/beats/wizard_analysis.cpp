@@ -88,6 +88,16 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   }
   state.followedAgent = followed >= 0 ? followed : -999;
   state.analysisStatus = status;
+  // The alternatives from the agents that ran near the tempo's multiples.
+  state.alternatives.Clear();
+  if (followed >= 0 && analyzer.Agents() != nullptr) {
+    const BeatAgentPool& pool = *analyzer.Agents();
+    const AgentCandidates& c = analyzer.Candidates();
+    (void)state.alternatives.Build(pool, t, c.second, c.third, pool.Agents()[static_cast<size_t>(followed)].score,
+                                   followed);
+  }
+  state.alternativeCount = state.alternatives.Count();
+  state.alternativeIndex = std::max(state.alternatives.MainRow(), 0);
   if (!result.beats.empty()) state.firstBeat = result.beats.front();
   if (tempo != nullptr) *tempo = t;
   if (found != nullptr) *found = std::move(result);

@@ -57,7 +57,9 @@ enum WizardAnalysisStatus : int {
 // runs nothing. The tempo is the followed agent's; without one the
 // histogram's (status 1), else none is found: status 2, and the tempo 120
 // goes to `tempo` only (`found` keeps 0). The followed agent is -999
-// without one. False when the run was cancelled (the state then stays).
+// without one. The state's alternatives are built from the agents (none
+// without a followed agent). False when the run was cancelled (the state
+// then stays).
 bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state, int mode,
                       WizardAnalysisProgress progress, void* user, BeatDetection* found, float* tempo);
 

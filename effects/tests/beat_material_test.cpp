@@ -292,6 +292,7 @@ TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
     ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
     BeatWizardState state;
     state.followedAgent = 5;  // from an earlier run
+    state.alternativeCount = 3;
     BeatAnalyzer analyzer;
     BeatDetection found;
     float tempo = 0.0f;
@@ -301,8 +302,29 @@ TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
     EXPECT_NEAR(found.tempo, c.foundTempo, 0.5);
     if (c.followed) {
       EXPECT_GE(state.followedAgent, 0);
+      // The alternatives: the found tempo's row among rows in the order of
+      // the tempo's factors (a third, a half ... eight thirds) and the
+      // agents at 60 BPM that follow every other click.
+      ASSERT_GE(state.alternativeCount, 2);
+      EXPECT_EQ(state.alternativeCount, state.alternatives.Count());
+      EXPECT_NEAR(state.alternatives.Row(state.alternativeIndex).tempo, 120.0, 2.0);
+      const double factors[] = {1.0 / 3, 0.5, 2.0 / 3, 0.4, 0.75, 0.8, 0.85, 1, 1.25, 4.0 / 3, 1.5, 2, 2.5, 8.0 / 3};
+      int previous = -1;
+      bool half = false;
+      for (int r = 0; r < state.alternativeCount; ++r) {
+        const double rowTempo = state.alternatives.Row(r).tempo;
+        half |= std::fabs(rowTempo - 60.0) < 2.0;
+        int factor = -1;
+        for (int k = 0; k < 14 && factor < 0; ++k)
+          if (std::fabs(rowTempo - 120.0 * factors[k]) < 2.0) factor = k;
+        if (factor < 0) continue;  // the second or third tempo's row
+        EXPECT_GT(factor, previous) << rowTempo;
+        previous = factor;
+      }
+      EXPECT_TRUE(half);
     } else {
       EXPECT_EQ(state.followedAgent, -999);
+      EXPECT_EQ(state.alternativeCount, 0);
     }
   }
   // Cancelled after the first block: false, the state as it was.
