@@ -304,6 +304,25 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
       for (size_t i = 2; i + 1 < s.gridPositions.size(); ++i)
         EXPECT_NEAR(s.gridPositions[i] - s.gridPositions[i - 1], 44100 * 60 / t.tempo, 300) << i;
     }
+    // Six taps at 120 BPM half a beat off the clicks fit none of the
+    // sequences: the range is followed again at the tapped tempo, and the
+    // beats come back onto the clicks, not onto the taps.
+    g_now += 10000;
+    s.position = s.rangeStart + 11025;
+    s.analysisStatus = -1;
+    for (int i = 0; i < 6; ++i) {
+      g_now += 500;
+      EXPECT_TRUE(Key(w, WM_CHAR, 't'));
+    }
+    SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);
+    EXPECT_EQ(s.analysisStatus, kAnalysisFollowed);
+    EXPECT_NEAR(s.GetWizardTempo(), 120.0, 0.5);
+    ASSERT_GE(s.gridPositions.size(), 30u);
+    for (size_t i = 1; i + 1 < s.gridPositions.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(s.gridPositions[i] % 22050 < 11025 ? s.gridPositions[i] % 22050
+                                                                        : s.gridPositions[i] % 22050 - 22050),
+                  0.0, 300.0)
+          << i;
     // Letters other than T are taken by the wizard too.
     EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
     Click(dlg, D::kNextOk);
