@@ -22,32 +22,68 @@ int Choose(const int* place, const double* deviation, int count) {
   return -1;
 }
 
+// The factor a candidate's cost is divided by when a beat of the agent's
+// ring lies four periods before it: the nearer, the larger (1 without).
+double ConfirmationFactor(const BeatAgent& a, int64_t candidate, double P) {
+  const int64_t match = AgentCandidateConfirmation(a, candidate, P);
+  if (match == 0) return 1.0;
+  const double D = std::fabs(4.0 * P + static_cast<double>(match) - static_cast<double>(candidate));
+  if (D < 500) return 8.0;
+  if (D < 1000) return 6.0;
+  if (D < 2000) return 4.0;
+  if (D < 3000) return 3.0;
+  if (D < 5000) return 2.0;
+  if (D < 15000) return 1.5;
+  return 1.0;
+}
+
 // The first three onsets whose interval after `last` lies strictly within
-// (low, high), with their deviation from `target`; the winner's place.
-int Candidates(const OnsetRecord* onsets, int count, int64_t last, double low, double high, double target) {
+// (low, high); the winner's place. Wizard mode compares their deviation
+// from `target`; whole-range mode their cost: the deviation over half the
+// onset's level, divided by the confirmation factor.
+int Candidates(const BeatAgent& a, const OnsetRecord* onsets, int count, int64_t last, double low, double high,
+               double target, bool wholeRange) {
   int place[3];
-  double deviation[3];
+  double value[3];
   int n = 0;
   for (int i = 0; i < count && n < 3; ++i) {
     if (onsets[i].position < 0) continue;
     const double interval = static_cast<double>(onsets[i].position - last);
     if (interval > low && interval < high) {
       place[n] = i;
-      deviation[n++] = std::fabs(interval - target);
+      double v = std::fabs(interval - target);
+      if (wholeRange) {
+        const float level = onsets[i].level;
+        const double weight = level == 0.0f || level == -999.0f ? 1.0 : static_cast<double>(level);
+        v = v / (weight * 0.5) / ConfirmationFactor(a, onsets[i].position, a.period);
+      }
+      value[n++] = v;
     }
   }
-  return Choose(place, deviation, n);
+  return Choose(place, value, n);
 }
 
-void Register(BeatAgent& a, int64_t beat, bool predicted) {
+// False when a predicted beat was dropped (one of the ring lies near).
+bool Register(BeatAgent& a, int64_t beat, bool predicted) {
   if (predicted)
     for (int64_t r : a.ring)
-      if (r != 0 && std::llabs(r - beat) < 5000) return;
+      if (r != 0 && std::llabs(r - beat) < 5000) return false;
   a.ring[static_cast<size_t>(a.ringIndex)] = beat;
   a.ringIndex = (a.ringIndex + 1) % 100;
+  return true;
 }
 
 }  // namespace
+
+int64_t AgentCandidateConfirmation(const BeatAgent& a, int64_t candidate, double P) {
+  const double before = static_cast<double>(candidate) - 4.0 * P;
+  if (before <= 100000.0) return 0;
+  for (size_t i = 0; i < 99; ++i) {
+    const int64_t r = a.ring[i];
+    if (r != 0 && std::fabs(static_cast<double>(r) - before) < 0.1 * P) return r;
+  }
+  return 0;
+}
 
 bool BeatAgentPool::IsNewTempo(float tempo) const {
   if (tempo == 0.0f) return true;
@@ -72,7 +108,9 @@ int BeatAgentPool::SpawnForTempos(const float* tempos, int count, const OnsetRec
       a.startTempo = t;
       a.startOnset = g;
       a.startPosition = onsets[g].position;
+      a.number = slot + 20 * g;
       a.active = a.alive = a.fresh = true;
+      beats_[static_cast<size_t>(a.number)].clear();
     }
     ++sets;
   }
@@ -106,6 +144,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     a.startTempo = kept.startTempo;
     a.startPosition = kept.startPosition;
     a.startOnset = kept.startOnset;
+    a.number = kept.number;
     a.active = a.alive = true;
     a.period = a.startPeriod = kTimeBase / a.startTempo;
     a.tempo = a.startTempo;
@@ -117,16 +156,19 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     const int64_t since = std::max<int64_t>(0, position - a.lastBeat);
     if (1.2 * a.period > static_cast<double>(since - kLookAhead)) return;
     const double P = a.period;
-    int winner = Candidates(onsets, count, a.lastBeat, 0.9 * P, 1.1 * P, P);
+    const bool whole = steppingMode == kWholeRangeMode;
+    const double low = whole ? 0.93 : 0.9, high = whole ? 1.07 : 1.1;
+    int winner = Candidates(a, onsets, count, a.lastBeat, low * P, high * P, P, whole);
     int64_t beat = winner >= 0 ? onsets[winner].position : -1;
     if (winner < 0) {
+      const int most = whole && a.leader ? 200 : 20;
       for (int k = a.resume + 1;; ++k) {
-        if (k > 20) {
+        if (k > most) {
           if (static_cast<double>(since) > P) ++a.late;
           return;
         }
         if (static_cast<double>(since) < (k + 1.1) * P) {
-          Register(a, a.lastBeat + static_cast<int64_t>(P), true);
+          if (Register(a, a.lastBeat + static_cast<int64_t>(P), true)) Keep(a, a.lastBeat + static_cast<int64_t>(P));
           if (static_cast<double>(since) > P) ++a.late;
           a.resume = k - 1;
           return;
@@ -135,10 +177,10 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
         if (k == 2) ++a.doubleMisses;
         if (k == 3) ++a.tripleMisses;
         ++a.missesSinceBeat;
-        const int w = Candidates(onsets, count, a.lastBeat, 0.9 * k * P, 1.1 * k * P, k * P);
+        const int w = Candidates(a, onsets, count, a.lastBeat, low * k * P, high * k * P, k * P, whole);
         if (w >= 0) {
           beat = a.lastBeat + (onsets[w].position - a.lastBeat) / k;
-          Register(a, beat, true);
+          if (Register(a, beat, true)) Keep(a, beat);
           winner = -1;
           break;
         }
@@ -165,7 +207,10 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     if (a.smoothed != 0.0) a.tempo = static_cast<float>(kTimeBase / a.smoothed);
     a.tempoDeviation += static_cast<float>(std::fabs(d));
     a.periodDeviation += static_cast<float>(std::fabs(a.period - a.startPeriod));
-    if (winner >= 0) Register(a, beat, false);
+    if (winner >= 0) {
+      (void)Register(a, beat, false);
+      Keep(a, beat);
+    }
     // Onset statistics of the beat.
     int place = -1;
     for (int i = 0; i < count; ++i)
@@ -212,6 +257,131 @@ float BeatAgentPool::ChooseBest(int* best) {
   a.chosen = true;
   ++a.timesChosen;
   return a.tempo;
+}
+
+void BeatAgentPool::Keep(BeatAgent& a, int64_t beat) {
+  if (a.number < 0 || a.number >= kAgents) return;
+  std::vector<int64_t>& kept = beats_[static_cast<size_t>(a.number)];
+  if (kept.size() < kept.capacity()) kept.push_back(beat);
+}
+
+void BeatAgentPool::KeepBeats(size_t capacity) {
+  for (std::vector<int64_t>& kept : beats_) {
+    kept.clear();
+    if (capacity == 0) {
+      kept.shrink_to_fit();
+    } else {
+      kept.reserve(capacity);
+    }
+  }
+}
+
+const std::vector<int64_t>& BeatAgentPool::BeatsOf(int number) const {
+  static const std::vector<int64_t> kNone;
+  return number >= 0 && number < kAgents ? beats_[static_cast<size_t>(number)] : kNone;
+}
+
+bool BeatAgentPool::IsTrackedTempo(float tempo, const AgentCandidates& c) const {
+  for (float t : c.tempo)
+    if (t != 0.0f && std::fabs(t - tempo) < 1.0f) return true;
+  if (c.fallback != 0.0f && std::fabs(c.fallback - tempo) < 1.0f) return true;
+  for (const BeatAgent& a : agents_)
+    if (a.active && std::fabs(a.startTempo - tempo) < 1.0f) return true;
+  return false;
+}
+
+float BeatAgentPool::ChooseBestBeatAgent(AgentCandidates* c) {
+  if (c == nullptr) return 0.0f;
+  const auto tracked = [&](const BeatAgent& a) { return a.active && a.tempo != 0.0f && IsTrackedTempo(a.tempo, *c); };
+  // The steadiest agent (smallest period deviation) running strictly within
+  // `window` of the tempo with a score above 10; -1 when none.
+  const auto steadiest = [&](float tempo, float window) {
+    int found = -1;
+    for (int i = 0; i < kAgents; ++i) {
+      const BeatAgent& a = agents_[static_cast<size_t>(i)];
+      if (!a.active || a.tempo == 0.0f || std::fabs(a.tempo - tempo) >= window || a.score <= 10.0f) continue;
+      if (found < 0 || a.periodDeviation < agents_[static_cast<size_t>(found)].periodDeviation) found = i;
+    }
+    return found;
+  };
+  int best = -1;
+  for (int i = 0; i < kAgents; ++i) {
+    const BeatAgent& a = agents_[static_cast<size_t>(i)];
+    if (tracked(a) && (best < 0 || a.score > agents_[static_cast<size_t>(best)].score)) best = i;
+  }
+  c->bestAgent = best;
+  if (best < 0) {
+    c->best = c->second = c->third = 0.0f;
+    c->confident = false;
+    c->confidence = 0.0f;
+    return 0.0f;
+  }
+  BeatAgent& b = agents_[static_cast<size_t>(best)];
+  float first = b.tempo;
+  // The next distinct tempo below a score: the highest-scoring agent under
+  // it whose tempo differs from those taken by more than 1 BPM.
+  const auto next = [&](float below, float t1, float t2) {
+    int found = -1;
+    for (int i = 0; i < kAgents; ++i) {
+      const BeatAgent& a = agents_[static_cast<size_t>(i)];
+      if (!tracked(a) || a.score >= below || std::fabs(a.tempo - t1) <= 1.0f ||
+          (t2 != 0.0f && std::fabs(a.tempo - t2) <= 1.0f))
+        continue;
+      if (found < 0 || a.score > agents_[static_cast<size_t>(found)].score) found = i;
+    }
+    return found;
+  };
+  float second = 0.0f, third = 0.0f;
+  float secondScore = b.score;
+  if (const int s = next(b.score, first, 0.0f); s >= 0) {
+    second = agents_[static_cast<size_t>(s)].tempo;
+    secondScore = agents_[static_cast<size_t>(s)].score;
+    if (const int r = steadiest(second, 1.0f); r >= 0) second = agents_[static_cast<size_t>(r)].tempo;
+    if (const int t = next(secondScore, first, second); t >= 0) {
+      third = agents_[static_cast<size_t>(t)].tempo;
+      if (const int r = steadiest(third, 1.1f); r >= 0) third = agents_[static_cast<size_t>(r)].tempo;
+    }
+  }
+  c->startOnset = b.startOnset;
+  c->startPosition = b.startPosition;
+  b.chosen = true;
+  ++b.timesChosen;
+  if (const int r = steadiest(first, 1.0f); r >= 0) {
+    first = agents_[static_cast<size_t>(r)].tempo;
+    c->startPosition = agents_[static_cast<size_t>(r)].startPosition;
+  }
+  c->best = first;
+  c->second = second;
+  c->third = third;
+  if (b.accepted > 4 && b.score > 12.0f) {
+    c->confident = true;
+    ++b.timesConfident;
+    c->confidentTempo = first;
+    c->confidentAgent = best;
+  } else {
+    c->confident = false;
+  }
+  int others = 0;
+  for (int i = 0; i < kAgents; ++i)
+    if (i != best) others = std::max(others, agents_[static_cast<size_t>(i)].timesConfident);
+  const int lead = b.timesConfident - others;
+  float confidence = 0.0f;
+  if (lead > 20)
+    confidence = 1.0f;
+  else if (lead > 10)
+    confidence = 0.8f;
+  else if (lead > 6)
+    confidence = 0.7f;
+  else if (lead > 4)
+    confidence = 0.6f;
+  else if (lead > 2)
+    confidence = 0.5f;
+  c->confidence = confidence;
+  if (confidence >= 0.7f) {
+    c->locked = first;
+    if (c->reference == 0.0f) c->reference = first;
+  }
+  return first;
 }
 
 float BeatAgentPool::SnapTempo(float tempo) const {

@@ -5,11 +5,17 @@
 // and keeps the statistics its score comes from. 120 agents: 0..79 tempo
 // agents in sets of four (i, i + 20, i + 40, i + 60 start on four
 // consecutive onsets), 80..119 grid agents. Positions are on the 44100 Hz
-// time base (period = 2646000 / tempo). This is the wizard-mode stepping.
+// time base (period = 2646000 / tempo). Two ways of stepping: the wizard
+// mode (a window of 0.9 to 1.1 periods, the candidate nearest the period
+// wins) for the analysis, and the whole-range mode (0.93 to 1.07, the
+// cheapest candidate by its level and a beat four periods before it) for
+// the pass that follows a tempo the user set.
 //
 // The analysis thread; fixed arrays, nothing allocates.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "effects/beats/onset_tracker.h"
 
@@ -39,14 +45,47 @@ struct BeatAgent {
   int ringIndex = 0;
   bool active = false, alive = false, fresh = false, chosen = false, leader = false;
   int timesChosen = 0, timesConfident = 0;
+  int number = -1;  // its place in the pool
 };
+
+// What the agents decided after a block: the candidate tempos they were
+// started from (T1..T6 of the interval histogram), the reference tempo and
+// its fallback, and the best agent's tempo with the next two distinct
+// ones, its start, and how sure the pool is of it.
+struct AgentCandidates {
+  float tempo[6] = {};
+  float reference = 0.0f, fallback = 0.0f;
+  float best = 0.0f, second = 0.0f, third = 0.0f;
+  int bestAgent = -1;
+  int startOnset = 0;
+  int64_t startPosition = 0;
+  bool confident = false;
+  float confidentTempo = 0.0f;
+  int confidentAgent = -1;
+  float confidence = 0.0f;
+  float locked = 0.0f;
+};
+
+// The beat of the agent's ring (its first 99 places, the first match) that
+// lies strictly within 0.1 P of candidate - 4 P, looked for only when that
+// lies beyond 100000; 0 when none.
+[[nodiscard]] int64_t AgentCandidateConfirmation(const BeatAgent& agent, int64_t candidate, double period);
 
 class BeatAgentPool {
  public:
   static constexpr int kAgents = 120;
   static constexpr int kTempoAgents = 80;
+  static constexpr int kWholeRangeMode = 0;
+  static constexpr int kWizardMode = 1;
 
-  void Clear() { *this = BeatAgentPool{}; }
+  // How the agents step (kept over Clear: the caller sets it per run).
+  int steppingMode = kWizardMode;
+
+  void Clear() {
+    const int mode = steppingMode;
+    *this = BeatAgentPool{};
+    steppingMode = mode;
+  }
   // A set of four tempo agents for each tempo no agent started with yet,
   // on the first four onsets of the ring; the number of sets started.
   int SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount);
@@ -58,6 +97,23 @@ class BeatAgentPool {
   // The best agent's current tempo (0 without one); the lowest number wins
   // a tie. `best` receives its number (-1).
   float ChooseBest(int* best);
+  // The best agent among those whose tempo the candidates track: its tempo
+  // (refined to the steadiest agent within 1 BPM scoring above 10), the
+  // second and third distinct tempos, its start, the confident flag and the
+  // confidence (0, 0.5 ... 1.0 by how often it was the confident winner
+  // beyond any other agent; from 0.7 on the tempo is locked). The best
+  // tempo, 0 when no agent qualifies.
+  float ChooseBestBeatAgent(AgentCandidates* candidates);
+  // True when the tempo lies strictly within 1 BPM of a candidate tempo, of
+  // the fallback reference tempo or of an agent's start tempo.
+  [[nodiscard]] bool IsTrackedTempo(float tempo, const AgentCandidates& candidates) const;
+  // Every agent keeps the beats it registers (accepted and predicted), up
+  // to `capacity` each, from now on; the room is made here so the steps
+  // never allocate. 0 keeps none.
+  void KeepBeats(size_t capacity);
+  // The beats agent `number` registered since KeepBeats, in the order they
+  // came (a predicted beat may precede a later accepted one).
+  [[nodiscard]] const std::vector<int64_t>& BeatsOf(int number) const;
   // The current tempo of the best-scoring agent within 1.7 BPM, else the
   // tempo itself.
   [[nodiscard]] float SnapTempo(float tempo) const;
@@ -70,7 +126,10 @@ class BeatAgentPool {
   int64_t referenceOnset = -1;
 
  private:
+  void Keep(BeatAgent& agent, int64_t beat);
+
   std::array<BeatAgent, kAgents> agents_{};
+  std::array<std::vector<int64_t>, kAgents> beats_{};
 };
 
 }  // namespace rx

@@ -101,7 +101,7 @@ bool BeatAnalyzer::EnsureBeatMarkers() {
 
 void BeatAnalyzer::SetSensitivity(float sensitivity) { sensitivity_ = sensitivity; }
 
-void BeatAnalyzer::BeginRun(float rate, int64_t start) {
+void BeatAnalyzer::BeginRun(float rate, int64_t start, int64_t frames) {
   tracker_.Reset();
   if (sensitivity_ >= 0.0f)
     tracker_.SetSensitivity(sensitivity_);
@@ -117,6 +117,19 @@ void BeatAnalyzer::BeginRun(float rate, int64_t start) {
   tempo_ = 0.0f;
   onsets_.clear();
   strengths_.clear();
+  if (!agents_) agents_ = std::make_unique<rx::BeatAgentPool>();
+  // A tempo the user set is followed over the whole range.
+  agents_->steppingMode = reference_ > 0.0f ? rx::BeatAgentPool::kWholeRangeMode : rx::BeatAgentPool::kWizardMode;
+  agents_->Clear();
+  agents_->referenceTempo = reference_;
+  agents_->referenceOnset = -1;
+  candidates_ = rx::AgentCandidates{};
+  followed_ = -1;
+  // Room for every beat an agent can register over the run (the fastest
+  // tempo a beat every 9922 samples, a predicted beat beside each), so
+  // that the steps never allocate.
+  const double seconds = frames > 0 ? static_cast<double>(frames) / rate_ : 600.0;
+  agents_->KeepBeats(static_cast<size_t>(seconds * 44100.0 / kFastestAgentPeriod) * 2 + 64);
 }
 
 void BeatAnalyzer::FeedBlock(const float* samples, int64_t frames, int channels) {
@@ -136,26 +149,75 @@ void BeatAnalyzer::FeedBlock(const float* samples, int64_t frames, int channels)
   if (sinceEstimate_ > kEstimateEvery) {
     sinceEstimate_ = 0;
     Estimate();
+  } else {
+    StepAgents(ToTimeBase(runStart_ + fed_));
   }
 }
 
-void BeatAnalyzer::Estimate() {
-  // The ring in order of time, on the 44100 Hz time base the spans are
-  // counted in.
+int64_t BeatAnalyzer::ToTimeBase(int64_t position) const {
+  return rate_ == 44100.0f ? position
+                           : static_cast<int64_t>(std::llround(static_cast<double>(position) * 44100.0 / rate_));
+}
+
+int64_t BeatAnalyzer::FromTimeBase(int64_t position) const {
+  return rate_ == 44100.0f ? position
+                           : static_cast<int64_t>(std::llround(static_cast<double>(position) * rate_ / 44100.0));
+}
+
+int BeatAnalyzer::OrderedOnsets(rx::OnsetRecord* ordered) const {
+  // The ring in order of time, on the 44100 Hz time base the agents and
+  // the spans are counted in.
   const auto& ring = tracker_.Ring();
   const bool wrapped = tracker_.Found() >= rx::OnsetTracker::kRing;
   const int count = wrapped ? rx::OnsetTracker::kRing : tracker_.WriteIndex();
-  if (count < 5) return;
-  int64_t ordered[rx::OnsetTracker::kRing];
   const int from = wrapped ? tracker_.WriteIndex() : 0;
-  const double scale = 44100.0 / rate_;
-  for (int i = 0; i < count; ++i)
-    ordered[i] = static_cast<int64_t>(
-        std::llround(static_cast<double>(ring[static_cast<size_t>((from + i) % rx::OnsetTracker::kRing)].position) *
-                     scale));
-  histogram_.AddSpans(ordered, count, count - 1);
-  const float tempo = histogram_.Estimate(nullptr, &cumulative_);
+  for (int i = 0; i < count; ++i) {
+    ordered[i] = ring[static_cast<size_t>((from + i) % rx::OnsetTracker::kRing)];
+    ordered[i].position = ToTimeBase(ordered[i].position);
+  }
+  for (int i = count; i < rx::OnsetTracker::kRing; ++i) ordered[i] = rx::OnsetRecord{};
+  return count;
+}
+
+void BeatAnalyzer::StepAgents(int64_t analysisPosition) {
+  rx::OnsetRecord ordered[rx::OnsetTracker::kRing];
+  const int count = OrderedOnsets(ordered);
+  if (count > 0) agents_->StepAll(ordered, count, analysisPosition);
+}
+
+void BeatAnalyzer::Estimate() {
+  rx::OnsetRecord ordered[rx::OnsetTracker::kRing];
+  const int count = OrderedOnsets(ordered);
+  if (count < 5) return;
+  int64_t positions[rx::OnsetTracker::kRing];
+  for (int i = 0; i < count; ++i) positions[i] = ordered[i].position;
+  histogram_.AddSpans(positions, count, count - 1);
+  rx::HistogramPeaks latest;
+  const float tempo = histogram_.Estimate(&latest, &cumulative_);
   if (tempo > 0.0f) tempo_ = tempo;
+  // New candidate tempos start sets of agents on the first onsets of the
+  // ring; every agent then follows the onsets up to where the run is, and
+  // the pool says which one leads.
+  for (int i = 0; i < 6; ++i) candidates_.tempo[i] = latest.tempo[i];
+  candidates_.fallback = tempo_;
+  if (reference_ > 0.0f) {
+    // The user's tempo alone, its agents on the onsets from the first beat
+    // on (a tenth of a period early still counts).
+    candidates_.reference = reference_;
+    const int64_t from = ToTimeBase(referenceStart_) - static_cast<int64_t>(264600.0 / reference_);
+    int k = 0;
+    while (k < count && ordered[k].position < from) ++k;
+    // The agent on the first of them leads.
+    if (agents_->IsNewTempo(reference_) && k < count) agents_->referenceOnset = ordered[k].position;
+    (void)agents_->SpawnForTempos(&reference_, 1, ordered + k, count - k);
+  } else {
+    float spawn[7];
+    for (int i = 0; i < 6; ++i) spawn[i] = latest.tempo[i];
+    spawn[6] = candidates_.reference != 0.0f ? candidates_.reference : candidates_.fallback;
+    (void)agents_->SpawnForTempos(spawn, 7, ordered, count);
+  }
+  agents_->StepAll(ordered, count, ToTimeBase(runStart_ + fed_));
+  (void)agents_->ChooseBestBeatAgent(&candidates_);
 }
 
 BeatDetection BeatAnalyzer::FinishRun() {
@@ -164,31 +226,37 @@ BeatDetection BeatAnalyzer::FinishRun() {
   out.onsets = onsets_;
   out.strengths = strengths_;
   out.tempo = tempo_;
-  if (tempo_ <= 0.0f) return out;
-  // The histogram counts every span of four onsets as four beats, so music
-  // with an onset on every half beat reads at twice (or 4/3, 3/2 ...) its
-  // tempo. The candidates are the histogram's peaks and their simple
-  // ratios; the beats of each are followed and the one whose beats explain
-  // most of the onset strength, strongly per beat, at a usual tempo wins.
-  std::vector<float> candidates;
-  const rx::HistogramPeaks& peaks = cumulative_;
-  for (float base : {tempo_, peaks.tempo[0], peaks.tempo[1], peaks.tempo[2], peaks.tempo[3]}) {
-    if (base <= 0.0f) continue;
-    for (float ratio : {1.0f, 0.5f, 2.0f, 2.0f / 3.0f, 1.5f, 0.75f, 4.0f / 3.0f}) {
-      const float t = base * ratio;
-      if (t >= 50.0f && t <= 220.0f) candidates.push_back(t);
-    }
-  }
-  // Strengths squared: the accents (kick, snare) count far above the small
-  // rises that noise and ghost notes make.
+  if (!agents_) return out;
+  // The agents follow the last onsets too: the look-ahead they keep lies
+  // past the end now.
+  StepAgents(ToTimeBase(runStart_ + fed_) + kAgentRunOut);
+  (void)agents_->ChooseBestBeatAgent(&candidates_);
+  // The agents' own score favours the usual tempo range so strongly that
+  // fast music would read at half its tempo; among the agents' beat lists
+  // the one that explains most of the onset strength, strongly per beat,
+  // at a usual tempo wins. Strengths squared: the accents (kick, snare)
+  // count far above the small rises that noise and ghost notes make.
   std::vector<float> weight(strengths_.size());
   double total = 0.0;
   for (size_t k = 0; k < strengths_.size(); ++k) total += weight[k] = strengths_[k] * strengths_[k] * 1e-8f;
   double bestScore = -1.0;
-  for (float t : candidates) {
-    std::vector<int64_t> beats = FollowBeats(onsets_, weight, t, rate_, runStart_, runStart_ + fed_);
+  for (int n = 0; n < rx::BeatAgentPool::kAgents; ++n) {
+    const rx::BeatAgent& a = agents_->Agents()[static_cast<size_t>(n)];
+    const std::vector<int64_t>& kept = agents_->BeatsOf(n);
+    if (!a.active || a.accepted < 4 || kept.size() < 4) continue;
+    // The user's tempo stands: an agent that drifted from it beyond the
+    // snap window follows other beats than those the user meant.
+    if (reference_ > 0.0f && (std::fabs(a.startTempo - reference_) >= 1.0f || std::fabs(a.tempo - reference_) >= 1.7f))
+      continue;
+    const double period44 = a.smoothed != 0.0 ? a.smoothed : a.period;
+    if (period44 <= 0.0) continue;
+    std::vector<int64_t> beats(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) beats[i] = FromTimeBase(kept[i]);
+    const double period = period44 * rate_ / 44100.0;
+    beats = CompleteAgentBeats(std::move(beats), onsets_, period, runStart_, runStart_ + fed_);
     if (beats.size() < 2) continue;
-    const double tolerance = 0.1 * rate_ * 60.0 / t;
+    const double t = 2646000.0 / period44;
+    const double tolerance = 0.1 * period;
     double hit = 0.0;
     for (int64_t b : beats) {
       size_t index = 0;
@@ -200,61 +268,54 @@ BeatDetection BeatAnalyzer::FinishRun() {
     const double score = recall * perBeat * std::exp(-0.5 * octaves * octaves);
     if (score > bestScore) {
       bestScore = score;
-      out.tempo = t;
+      followed_ = n;
+      out.tempo = static_cast<float>(t);
       out.beats = std::move(beats);
     }
   }
-  // The tempo the beats kept, finer than the histogram's tenths.
+  // The tempo the beats kept, finer than the agent's running period.
   if (out.beats.size() >= 8)
     out.tempo = static_cast<float>(rate_ * 60.0 * static_cast<double>(out.beats.size() - 1) /
                                    static_cast<double>(out.beats.back() - out.beats.front()));
   return out;
 }
 
-std::vector<int64_t> FollowBeats(const std::vector<int64_t>& onsets, const std::vector<float>& strengths, float tempo,
-                                 float rate, int64_t start, int64_t end) {
-  std::vector<int64_t> beats;
-  if (tempo <= 0.0f || rate <= 0.0f || onsets.empty() || strengths.size() != onsets.size()) return beats;
-  const double period = rate * 60.0 / tempo;
+std::vector<int64_t> CompleteAgentBeats(std::vector<int64_t> beats, const std::vector<int64_t>& onsets, double period,
+                                        int64_t start, int64_t end) {
+  std::vector<int64_t> out;
+  if (period <= 0.0 || beats.empty()) return out;
+  std::sort(beats.begin(), beats.end());
   const double tolerance = 0.1 * period;
-  // The phase: the onset among the first ones whose grid over the next 16
-  // beats meets the most onset strength.
-  size_t best = 0;
-  double bestScore = -1.0;
-  for (size_t c = 0; c < onsets.size() && c < 64; ++c) {
-    double score = 0.0;
-    for (size_t o = c; o < onsets.size() && static_cast<double>(onsets[o] - onsets[c]) < 16.5 * period; ++o) {
-      const double phase = std::fmod(static_cast<double>(onsets[o] - onsets[c]), period);
-      const double d = std::min(phase, period - phase);
-      if (d < tolerance) score += strengths[o] * (1.0 - d / tolerance);
-    }
-    if (score > bestScore * 1.05) {  // an earlier phase keeps a near tie
-      bestScore = score;
-      best = c;
-    }
-  }
-  // From the phase onset on, and back to the start: each beat drawn to the
-  // onset near where the grid expects it; the period follows the beats
-  // slowly and stays within 5 % of the tempo's.
-  auto walk = [&](int direction, std::vector<int64_t>* out) {
-    double p = period;
-    double at = static_cast<double>(onsets[best]);
-    for (;;) {
-      const double expected = at + direction * p;
-      if (expected < static_cast<double>(start) || expected > static_cast<double>(end)) break;
-      const int64_t onset = NearestOnset(onsets, static_cast<int64_t>(std::llround(expected)), tolerance, nullptr);
-      const double next = onset >= 0 ? static_cast<double>(onset) : expected;
-      if (onset >= 0) p = std::clamp(0.9 * p + 0.1 * std::fabs(next - at), 0.95 * period, 1.05 * period);
-      at = next;
-      out->push_back(static_cast<int64_t>(std::llround(at)));
-    }
+  const auto snap = [&](double at) {
+    const int64_t near = NearestOnset(onsets, static_cast<int64_t>(std::llround(at)), tolerance, nullptr);
+    return near >= 0 ? near : static_cast<int64_t>(std::llround(at));
   };
+  // In order, each beat at least half a period after the one kept before;
+  // a gap of k periods gets its k - 1 missing beats.
+  for (int64_t b : beats) {
+    if (!out.empty()) {
+      const double gap = static_cast<double>(b - out.back());
+      if (gap < 0.5 * period) continue;
+      const auto k = static_cast<int64_t>(std::llround(gap / period));
+      const int64_t from = out.back();
+      for (int64_t j = 1; j < k; ++j) out.push_back(snap(static_cast<double>(from) + gap * static_cast<double>(j) / k));
+    }
+    out.push_back(b);
+  }
   std::vector<int64_t> before;
-  walk(-1, &before);
-  beats.assign(before.rbegin(), before.rend());
-  if (onsets[best] >= start && onsets[best] <= end) beats.push_back(onsets[best]);
-  walk(1, &beats);
-  return beats;
+  for (double at = static_cast<double>(out.front()) - period; at >= static_cast<double>(start);) {
+    const int64_t b = snap(at);
+    before.push_back(b);
+    at = static_cast<double>(b) - period;
+  }
+  for (double at = static_cast<double>(out.back()) + period; at <= static_cast<double>(end);) {
+    const int64_t b = snap(at);
+    out.push_back(b);
+    at = static_cast<double>(b) + period;
+  }
+  out.insert(out.begin(), before.rbegin(), before.rend());
+  std::erase_if(out, [&](int64_t b) { return b < start || b > end; });
+  return out;
 }
 
 int BeatAnalyzer::AnalyseBeatRange(rx::ProjektInfo* project, bool erase, int kind, int value, const int64_t* first,
@@ -292,7 +353,7 @@ int BeatAnalyzer::AnalyseBeatRange(rx::ProjektInfo* project, bool erase, int kin
     return 0;
   }
   std::vector<float> block(static_cast<size_t>(kBlock * 2));
-  BeginRun(rate, from);
+  BeginRun(rate, from, to - from);
   rx::ProcessRunFlag.store(1);
   for (int64_t at = from; at < to; at += kBlock) {
     if (rx::ProcessRunFlag.load() == 0) return 0;  // cancelled: nothing written

@@ -1,9 +1,11 @@
 #pragma once
 // The beat analysis driver: the one analyzer a program holds for a beat
 // analysis at a time. It reads a range of a wave project block by block,
-// finds the onsets (OnsetTracker), reads the tempo from their intervals
-// (IntervalHistogram, re-estimated every 60000 samples), follows the beats
-// at that tempo from onset to onset, and writes them as "Beat" markers. It
+// finds the onsets (OnsetTracker), reads candidate tempos from their
+// intervals (IntervalHistogram, re-estimated every 60000 samples), starts
+// beat-tracking agents on them (BeatAgentPool) and steps the agents after
+// every block; the agent whose beats explain the onsets best gives the
+// tempo and the beats, which become "Beat" markers. It
 // also keeps the beat markers a wave had when a stretch dialog opened,
 // collects those a stretch follows, checks that they cover a range closely
 // enough and moves them after a destructive tempo change.
@@ -13,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/beats/beat_agents.h"
 #include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
 #include "effects/beats/pitch_classes.h"
@@ -42,6 +45,12 @@ class BeatAnalyzer {
   static constexpr int64_t kLimitSeconds = 50;
   // Beat markers further apart than this leave a range uncovered.
   static constexpr int64_t kLargestBeatGap = 400000;
+  // The period of the fastest tempo an agent follows (240 BPM, less a
+  // tenth), on the agents' 44100 Hz time base.
+  static constexpr double kFastestAgentPeriod = 2646000.0 / 240.0 * 0.9;
+  // How far past the run's end the agents are stepped at its close: their
+  // look-ahead of 120000 samples and a bar of the slowest tempo.
+  static constexpr int64_t kAgentRunOut = 120000 + 4 * 2646000 / 40;
 
   // ---- the markers a stretch dialog keeps and follows
   // Points the driver at a project and keeps its beat markers.
@@ -72,9 +81,10 @@ class BeatAnalyzer {
                        const int64_t* last, bool limit, BeatDetection* result = nullptr);
 
   // The block-by-block core, for material in memory as well: starts a run
-  // at `start` (sample position) and `rate`, takes interleaved floats in
-  // -1..1, and ends the run with what it found.
-  void BeginRun(float rate, int64_t start);
+  // at `start` (sample position) and `rate` over about `frames` frames (0:
+  // up to ten minutes; the agents' beat lists get their room here), takes
+  // interleaved floats in -1..1, and ends the run with what it found.
+  void BeginRun(float rate, int64_t start, int64_t frames = 0);
   void FeedBlock(const float* samples, int64_t frames, int channels);
   [[nodiscard]] BeatDetection FinishRun();
 
@@ -87,6 +97,19 @@ class BeatAnalyzer {
     pitchClasses_ = on;
     pitchLists_ = lists;
   }
+  // A tempo the user set and the beat it starts on (sample positions of
+  // the run): the next runs start agents only at that tempo, on the onsets
+  // from that beat on, and give the beats of the one that follows them
+  // best. A tempo of 0 goes back to the candidates of the intervals.
+  void SetReference(float tempo, int64_t firstBeat) {
+    reference_ = tempo > 0.0f ? tempo : 0.0f;
+    referenceStart_ = firstBeat;
+  }
+  // The agents of the last run and what they decided (null before a run).
+  [[nodiscard]] const rx::BeatAgentPool* Agents() const { return agents_.get(); }
+  [[nodiscard]] const rx::AgentCandidates& Candidates() const { return candidates_; }
+  // The agent whose beats the last run gave (-1: none).
+  [[nodiscard]] int FollowedAgent() const { return followed_; }
   // The run's pitch-class analyzer (null unless asked for).
   [[nodiscard]] const rx::PitchClassAnalyzer* PitchClasses() const { return pitch_.get(); }
 
@@ -104,6 +127,10 @@ class BeatAnalyzer {
 
  private:
   void Estimate();
+  void StepAgents(int64_t analysisPosition);
+  int OrderedOnsets(rx::OnsetRecord* ordered) const;
+  [[nodiscard]] int64_t ToTimeBase(int64_t position) const;
+  [[nodiscard]] int64_t FromTimeBase(int64_t position) const;
 
   rx::ProjektInfo* project_ = nullptr;
   std::vector<int64_t> loaded_;
@@ -124,6 +151,11 @@ class BeatAnalyzer {
   rx::HistogramPeaks cumulative_;
   std::vector<int64_t> onsets_;
   std::vector<float> strengths_;
+  std::unique_ptr<rx::BeatAgentPool> agents_;
+  rx::AgentCandidates candidates_;
+  int followed_ = -1;
+  float reference_ = 0.0f;
+  int64_t referenceStart_ = 0;
 
  public:
   int stretchMode = 1;
@@ -143,12 +175,13 @@ class BeatAnalyzer {
 // evaluation that selects it. The analysis start becomes `start`.
 void HandDetectionToBeatLists(const BeatDetection& found, rx::BeatLists* lists, int64_t start);
 
-// The beats of a tempo through the onsets: a grid of period rate x 60 /
-// tempo whose phase fits the strongest onsets, each beat drawn to an onset
-// within a tenth of a period of where the grid expects it. Positions in
-// [start, end].
-[[nodiscard]] std::vector<int64_t> FollowBeats(const std::vector<int64_t>& onsets, const std::vector<float>& strengths,
-                                               float tempo, float rate, int64_t start, int64_t end);
+// The beat list of an agent, made whole over [start, end]: the beats in
+// order with those closer than half a period to the one before dropped,
+// the gaps of more than 1.5 periods filled at even spacing, and beats at
+// the period added before the first and after the last as far as the
+// range reaches, each drawn to an onset within a tenth of a period.
+[[nodiscard]] std::vector<int64_t> CompleteAgentBeats(std::vector<int64_t> beats, const std::vector<int64_t>& onsets,
+                                                      double period, int64_t start, int64_t end);
 
 // After a destructive tempo change of the project's marked range (the
 // whole project when none is marked) that made it `factor` times as long:

@@ -28,6 +28,8 @@ void BeatWizardState::Reset() {
   position = -1;
   tapCount = -1;
   tapPositions.clear();
+  followedAgent = -999;
+  analysisStatus = 0;
   fileTempo = 0.0;
   targetObject = nullptr;
   targetArrangement = nullptr;

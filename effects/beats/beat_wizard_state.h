@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "effects/beats/beat_info.h"
+#include "effects/beats/tempo_alternatives.h"
 
 namespace rx {
 
@@ -130,6 +131,13 @@ class BeatWizardState {
   int phaseType = 0, alternativeIndex = 0, alternativeCount = 0;
   float wizardTempo = 0.0f;
   int barOffset = 0, barPhase = 0, followedAgent = 0;
+  // What the last analysis pass found (WizardAnalysisStatus).
+  int analysisStatus = 0;
+  // The tempi the agents of the last analysis ran at besides the found one
+  // (its thirds, halves ... and the second and third tempo), read until
+  // the next analysis; `alternativeCount` rows, the found tempo's row at
+  // `alternativeIndex`.
+  TempoAlternatives alternatives;
   PlayListEntry* targetObject = nullptr;
   ProjektInfo* targetArrangement = nullptr;
   // The beat display: the selected beats as the beat lists export them,

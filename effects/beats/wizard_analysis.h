@@ -16,6 +16,7 @@ namespace rx {
 
 struct ProjektInfo;
 struct SampleInfo;
+struct BeatWizardState;
 
 struct BeatAnalyzerStream {
   SampleInfo* left = nullptr;   // the stereo sample, or the left of a mono pair
@@ -40,5 +41,38 @@ using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps)
 // stays as it was).
 bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
                              WizardAnalysisProgress progress, void* user, BeatDetection* found);
+
+// What an analysis pass of the wizard found (kept in the state's
+// `analysisStatus`).
+enum WizardAnalysisStatus : int {
+  kAnalysisFollowed = 0,        // an agent followed the beats
+  kAnalysisFallback = 1,        // none did: the histogram's tempo, or the tapped tempo's own grid
+  kAnalysisDefault = 2,         // no tempo at all: 120
+  kAnalysisNothingToFollow = 3, // a second pass without an analysis before
+  kAnalysisCancelled = 4,       // cancelled, or a block could not be read
+};
+
+// The wizard's tempo analysis of the stream. Mode 1 runs the block loop
+// (RunWizardAnalysisBlocks); the quick analysis (mode 4, and any other)
+// runs nothing. The tempo is the followed agent's; without one the
+// histogram's (status 1), else none is found: status 2, and the tempo 120
+// goes to `tempo` only (`found` keeps 0). The followed agent is -999
+// without one. The state's alternatives are built from the agents (none
+// without a followed agent). False when the run was cancelled (the state
+// then stays).
+bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state, int mode,
+                      WizardAnalysisProgress progress, void* user, BeatDetection* found, float* tempo);
+
+// The second pass with the tempo the user set: agents at `tempo` only,
+// started on the onsets from the state's `firstBeat` on, follow the range
+// again; the beats of the one that follows best, bars every beats-per-bar
+// from the first beat at or after `firstBeat`, become a new selected
+// sequence of the state's beat lists, and its agent the followed agent.
+// Nothing changes unless an analysis ran before (the state's followed
+// agent is not -999). When no agent follows, the beats go on at the
+// tempo's period through `firstBeat`, from the stream's start to its end.
+// The status is kept in the state; user-interface thread.
+WizardAnalysisStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state,
+                                   float tempo, WizardAnalysisProgress progress, void* user);
 
 }  // namespace rx

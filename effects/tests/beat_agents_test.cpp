@@ -104,6 +104,101 @@ TEST(BeatAgents, ScoreRangePenaltyBestAgentAndSnap) {
   EXPECT_FLOAT_EQ(pool.SnapTempo(110.0f), 110.0f);  // none within 1.7 BPM
 }
 
+TEST(BeatAgents, TheWholeRangeModeWeighsCandidatesByLevelAndTheBeatFourPeriodsBefore) {
+  // 120 BPM (P = 22050), the last beat at 300000. Candidate A lies 1000
+  // late, B 600 early; a beat of the ring exactly four periods before A
+  // (B finds it 1600 off: factor 4, A factor 8).
+  const int64_t last = 300000, P = 22050;
+  const int64_t a = last + P + 1000, b = last + P - 600;
+  struct Case {
+    int mode;
+    float levelA, levelB;
+    bool ringBeat;
+    int64_t taken;
+  } cases[] = {
+      {BeatAgentPool::kWizardMode, 5, 5, true, b},       // the smaller deviation
+      {BeatAgentPool::kWholeRangeMode, 5, 5, true, a},   // 1000 / 2.5 / 8 = 50 under 600 / 2.5 / 4 = 60
+      {BeatAgentPool::kWholeRangeMode, 5, 20, true, b},  // louder: 600 / 10 / 4 = 15
+      {BeatAgentPool::kWholeRangeMode, 5, 5, false, b},  // unconfirmed: the deviations decide
+  };
+  for (const Case& c : cases) {
+    std::vector<OnsetRecord> onsets = Onsets({b, a});
+    onsets[0].level = c.levelB;
+    onsets[1].level = c.levelA;
+    BeatAgentPool pool;
+    pool.steppingMode = c.mode;
+    BeatAgent& agent = pool.Agents()[0];
+    agent.active = agent.alive = true;
+    agent.startTempo = agent.tempo = 120.0f;
+    agent.period = agent.startPeriod = static_cast<double>(P);
+    agent.lastBeat = last;
+    if (c.ringBeat) agent.ring[0] = a - 4 * P;
+    EXPECT_EQ(rx::AgentCandidateConfirmation(agent, a, static_cast<double>(P)), c.ringBeat ? a - 4 * P : 0);
+    pool.Step(agent, onsets.data(), 100, last + 146460);
+    EXPECT_EQ(agent.accepted, 1);
+    EXPECT_EQ(agent.lastBeat, c.taken) << c.mode << " " << c.levelB;
+  }
+  // Confirmation is looked for only when four periods before lie beyond
+  // 100000.
+  for (int64_t at : {100000, 100001}) {
+    BeatAgent early;
+    early.ring[0] = at;
+    EXPECT_EQ(rx::AgentCandidateConfirmation(early, at + 4 * P, static_cast<double>(P)), at > 100000 ? at : 0) << at;
+  }
+}
+
+TEST(BeatAgents, TheBestAgentItsNextTempiAndTheConfidence) {
+  // Agents 3 and 7 share the best score; 12 runs 20 BPM away, 30 within a
+  // BPM of the best and steadiest. Only tempi the candidates track count.
+  struct Case {
+    int bestConfident;  // times the best was already the confident winner
+    int otherConfident;
+    int accepted;
+    float confidence;
+    bool confident;
+  } cases[] = {
+      {24, 0, 10, 1.0f, true},   // 25 after this choice, none elsewhere
+      {24, 20, 10, 0.6f, true},  // a lead of 5
+      {10, 0, 10, 0.8f, true},   // 11
+      {9, 0, 10, 0.7f, true},    // 10 is not above 10
+      {6, 0, 10, 0.7f, true},    // 7
+      {5, 0, 10, 0.6f, true},    // 6 is not above 6
+      {0, 0, 4, 0.0f, false},    // four beats: not confident
+  };
+  for (const Case& c : cases) {
+    BeatAgentPool pool;
+    rx::AgentCandidates cand;
+    cand.tempo[0] = 100.0f;
+    cand.tempo[1] = 120.0f;
+    auto set = [&](int i, float tempo, float score) {
+      BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+      a.active = true;
+      a.tempo = a.startTempo = tempo;
+      a.score = score;
+      a.accepted = c.accepted;
+      a.startPosition = 1000 * i;
+      a.periodDeviation = 50.0f;
+    };
+    set(7, 100.0f, 20.0f);
+    set(3, 100.0f, 20.0f);
+    set(12, 120.0f, 15.0f);
+    set(30, 100.4f, 11.0f);
+    // The highest score, at a tempo no candidate and no start tempo tracks.
+    set(40, 60.0f, 30.0f);
+    pool.Agents()[40].startTempo = 0.0f;
+    pool.Agents()[30].periodDeviation = 10.0f;
+    pool.Agents()[3].timesConfident = c.bestConfident;
+    pool.Agents()[12].timesConfident = c.otherConfident;
+    EXPECT_FLOAT_EQ(pool.ChooseBestBeatAgent(&cand), 100.4f);  // the steadiest within 1 BPM
+    EXPECT_EQ(cand.bestAgent, 3);                               // equal scores: the lower number
+    EXPECT_EQ(cand.startPosition, 30000);                       // the refined agent's start
+    EXPECT_FLOAT_EQ(cand.second, 120.0f);
+    EXPECT_EQ(cand.confident, c.confident);
+    EXPECT_FLOAT_EQ(cand.confidence, c.confidence) << c.bestConfident;
+    EXPECT_EQ(cand.locked != 0.0f, cand.confidence >= 0.7f);
+  }
+}
+
 }  // namespace
 
 #include "effects/beats/tempo_alternatives.h"

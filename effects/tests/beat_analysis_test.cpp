@@ -80,6 +80,66 @@ TEST(BeatAnalyzerRun, ClickTempoAndBeatsInBlocksOfAnyLength) {
   }
 }
 
+TEST(BeatAnalyzerRun, TheAgentsCountOnTheirOwnTimeBaseAtAnyRateAndStart) {
+  // 120 BPM clicks at 48 and 22.05 kHz and at 44.1 kHz from a later start:
+  // the tempo in BPM and the beats in the material's own positions.
+  struct Case {
+    int rate;
+    int64_t start;
+  } cases[] = {{48000, 0}, {22050, 0}, {44100, 500000}};
+  for (const Case& c : cases) {
+    const int64_t frames = 20 * c.rate;
+    const double period = c.rate * 0.5;
+    std::vector<float> s(static_cast<size_t>(frames), 0.0f);
+    std::vector<double> truth;
+    for (double at = 2000; at < static_cast<double>(frames); at += period) {
+      truth.push_back(at + static_cast<double>(c.start));
+      for (int64_t k = 0; k < c.rate / 100; ++k)
+        s[static_cast<size_t>(static_cast<int64_t>(at) + k)] =
+            0.5f * static_cast<float>(std::sin(2 * M_PI * 2000.0 * static_cast<double>(k) / c.rate));
+    }
+    BeatAnalyzer a;
+    a.BeginRun(static_cast<float>(c.rate), c.start, frames);
+    for (int64_t at = 0; at < frames; at += 16000) a.FeedBlock(s.data() + at, std::min<int64_t>(16000, frames - at), 1);
+    const BeatDetection d = a.FinishRun();
+    EXPECT_NEAR(d.tempo, 120.0, 0.5) << c.rate;
+    ASSERT_GE(a.FollowedAgent(), 0) << c.rate;
+    // Every beat past the first second on a click (within 70 ms), one a click.
+    size_t on = 0;
+    for (int64_t b : d.beats) {
+      if (b < c.start + c.rate) continue;
+      double nearest = 1e18;
+      for (double t : truth) nearest = std::min(nearest, std::fabs(static_cast<double>(b) - t));
+      if (nearest <= 0.070 * c.rate) ++on;
+      EXPECT_LE(nearest, 0.070 * c.rate) << c.rate << " " << b;
+    }
+    EXPECT_GE(on, truth.size() - 3) << c.rate;
+  }
+}
+
+TEST(BeatAnalyzerRun, AnAgentsBeatListIsMadeWhole) {
+  // Period 1000 over [0, 10000]; onsets at every thousand but 4000, one
+  // of them 50 late (drawn to), one 300 off (beyond a tenth: not drawn).
+  const std::vector<int64_t> onsets = {0, 1000, 2000, 3050, 5000, 6000, 7300, 8000, 9000, 10000};
+  struct Case {
+    const char* name;
+    std::vector<int64_t> beats;
+    std::vector<int64_t> expected;
+  } cases[] = {
+      {"a gap of two periods gets its beat",
+       {2000, 3050, 5000, 6000},
+       {0, 1000, 2000, 3050, 4025, 5000, 6000, 7000, 8000, 9000, 10000}},
+      {"a beat under half a period after another is dropped",
+       {1000, 1400, 2000},
+       {0, 1000, 2000, 3050, 4050, 5000, 6000, 7000, 8000, 9000, 10000}},
+      {"out of order, predicted beside accepted",
+       {6000, 5000, 5010},
+       {0, 1000, 2000, 3050, 4000, 5000, 6000, 7000, 8000, 9000, 10000}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompleteAgentBeats(c.beats, onsets, 1000.0, 0, 10000), c.expected) << c.name;
+  EXPECT_TRUE(CompleteAgentBeats({}, onsets, 1000.0, 0, 10000).empty());
+}
+
 TEST(BeatAnalyzerRun, SilenceGivesNoTempoAndNoBeats) {
   std::vector<float> s(static_cast<size_t>(10 * kRate), 0.0f);
   BeatAnalyzer a;

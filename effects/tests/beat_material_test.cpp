@@ -7,13 +7,17 @@
 // a window of 70 ms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "effects/beats/beat_finder.h"
+#include "effects/beats/beat_lists.h"
+#include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_analysis.h"
 #include "effects/tests/wave_layouts.h"
 #include "engine/import/rawimport.h"
@@ -96,13 +100,19 @@ class BeatMaterial : public wavetest::RangeRunTest {
     return precision + recall > 0.0 ? 2.0 * precision * recall / (precision + recall) : 0.0;
   }
 
-  // The wizard's run over the whole file.
-  static bool Analyse(ProjektInfo* p, BeatDetection* found) {
+  // The wizard's run over the whole file; `agentTempo` receives the
+  // current tempo of the agent whose beats were given (0 without one).
+  static bool Analyse(ProjektInfo* p, BeatDetection* found, float* agentTempo) {
     BeatAnalyzerStream stream;
     if (!SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream)) return false;
     BeatAnalyzer analyzer;
-    return RunWizardAnalysisBlocks(
+    const bool ok = RunWizardAnalysisBlocks(
         analyzer, stream, [](void*, int64_t, int64_t) { return true; }, nullptr, found);
+    const int followed = analyzer.FollowedAgent();
+    *agentTempo = followed >= 0 && analyzer.Agents() != nullptr
+                      ? analyzer.Agents()->Agents()[static_cast<size_t>(followed)].tempo
+                      : 0.0f;
+    return ok;
   }
 };
 
@@ -121,7 +131,8 @@ TEST_F(BeatMaterial, ClickTracksAndLoopsGiveTheirTempoAndBeats) {
     double swing;   // seconds the off-beat hats come late
     double tempoTolerance, leastF;
   } cases[] = {
-      {"clicks72", 72, 0, 0, 0.5, 0.95},   {"clicks97", 97, 0, 0, 0.5, 0.95},
+      {"clicks72", 72, 0, 0, 0.5, 0.95},   {"clicks90", 90, 0, 0, 0.5, 0.95},
+      {"clicks97", 97, 0, 0, 0.5, 0.95},   {"clicks137", 137, 0, 0, 0.5, 0.95},
       {"clicks120", 120, 0, 0, 0.5, 0.95}, {"clicks140", 140, 0, 0, 0.5, 0.95},
       {"clicks174", 174, 0, 0, 0.5, 0.95}, {"accented100", 100, 1, 0, 1.0, 0.85},
       {"loop110", 110, 2, 0, 1.0, 0.85},   {"swung90", 90, 2, 0.060, 1.0, 0.85},
@@ -157,13 +168,179 @@ TEST_F(BeatMaterial, ClickTracksAndLoopsGiveTheirTempoAndBeats) {
     ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
     ASSERT_NE(p, nullptr);
     BeatDetection found;
-    ASSERT_TRUE(Analyse(p, &found));
+    float agentTempo = 0.0f;
+    ASSERT_TRUE(Analyse(p, &found, &agentTempo));
     EXPECT_NEAR(found.tempo, c.tempo, c.tempoTolerance);
+    // The beats are those of a beat-tracking agent that ran at the tempo.
+    EXPECT_NEAR(agentTempo, c.tempo, 2.0 * c.tempoTolerance);
     // The first and the last second aside: a beat tracker needs a few
     // beats to lock on.
     const double f = FMeasure(found.beats, truth, 44100, p->pi_Length - 44100);
     EXPECT_GE(f, c.leastF) << found.beats.size() << " beats found";
   }
+}
+
+TEST_F(BeatMaterial, TheTempoTheUserSetIsFollowedAgainOrGivesItsOwnGrid) {
+  // 20 s of clicks at 120 BPM, the first 0.25 s in, under pink noise; and
+  // a drum loop at 90 BPM whose off-beat hats are swung.
+  const std::string click = Folder() + "click.wav", kick = Folder() + "kick.wav", snare = Folder() + "snare.wav",
+                    hat = Folder() + "hat.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  ASSERT_TRUE(Hit(kick, "sine 90:50", 0.120, 0.6));
+  ASSERT_TRUE(Hit(snare, "noise", 0.080, 0.4));
+  ASSERT_TRUE(Hit(hat, "noise", 0.020, 0.15));
+  const int64_t lead = 11025;
+  const std::string clicks =
+      Track("apply120", {{click, lead}, {click, lead + 22050}, {click, lead + 44100}, {click, lead + 66150}}, 88200, 10,
+            true);
+  const int64_t bar90 = 117600, beat90 = 29400, swing = 2646;
+  std::vector<std::pair<std::string, int64_t>> loop;
+  for (int k = 0; k < 4; ++k) {
+    loop.emplace_back(k % 2 == 0 ? kick : snare, lead + k * beat90);
+    loop.emplace_back(hat, lead + k * beat90);
+    loop.emplace_back(hat, (lead + k * beat90 + beat90 / 2 + swing) % bar90);
+  }
+  const std::string swung = Track("apply90", loop, bar90, 8, true);
+  ASSERT_FALSE(clicks.empty());
+  ASSERT_FALSE(swung.empty());
+  struct Case {
+    const char* name;
+    const std::string* file;
+    int followed;     // the followed agent before: -999 no analysis ran
+    float tapped;     // the user's tempo
+    int64_t first;    // the first beat the user set
+    int status;
+    double tempo;     // the selected tempo afterwards (0: the lists untouched)
+    double period;    // the beats' spacing in samples (0: on the made beats)
+  } cases[] = {
+      {"near the clicks' tempo: an agent follows the clicks", &clicks, 0, 119.0f, lead + 5 * 22050, kAnalysisFollowed,
+       120.0, 0},
+      {"far from any: the tapped tempo's own grid", &clicks, 0, 100.0f, lead + 5 * 22050, kAnalysisFallback, 100.0, 26460},
+      {"the swung loop at its tempo", &swung, 0, 90.5f, lead + 4 * beat90, kAnalysisFollowed, 90.0, 0},
+      {"no analysis ran before: nothing changes", &clicks, -999, 119.0f, lead, kAnalysisNothingToFollow, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = OpenAudioFile(nullptr, *c.file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.beatList = std::make_unique<BeatLists>(44100.0f);
+    state.followedAgent = c.followed;
+    state.firstBeat = c.first;
+    BeatAnalyzer analyzer;
+    const WizardAnalysisStatus status = ApplyWizardTempo(
+        analyzer, stream, state, c.tapped, [](void*, int64_t, int64_t) { return true; }, nullptr);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(state.analysisStatus, c.status);
+    std::vector<int64_t> beats;
+    std::vector<BeatInfoWord> words;
+    state.beatList->ExportAllSelectedBeats(&beats, &words);
+    if (c.tempo == 0.0) {
+      EXPECT_TRUE(beats.empty());
+      EXPECT_EQ(state.followedAgent, -999);
+      continue;
+    }
+    EXPECT_NEAR(state.beatList->GetSelectedTempo(), c.tempo, 0.5);
+    ASSERT_GE(beats.size(), 20u);
+    if (c.period > 0) {
+      for (size_t i = 1; i < beats.size(); ++i) EXPECT_NEAR(beats[i] - beats[i - 1], c.period, 1.0) << i;
+    } else {
+      EXPECT_GE(state.followedAgent, 0);
+      const double made = c.file == &clicks ? 22050.0 : static_cast<double>(beat90);
+      std::vector<double> truth;
+      for (double t = static_cast<double>(lead); t < static_cast<double>(p->pi_Length); t += made)
+        truth.push_back(t / 44100.0);
+      EXPECT_GE(FMeasure(beats, truth, 44100, p->pi_Length - 44100), 0.95);
+    }
+    // The bars start on the beat the user set.
+    const auto at = std::find(beats.begin(), beats.end(), state.firstBeat);
+    ASSERT_NE(at, beats.end());
+    EXPECT_NE(words[static_cast<size_t>(at - beats.begin())] & kBeatInfoBarStart, 0u);
+    EXPECT_NEAR(static_cast<double>(state.firstBeat), static_cast<double>(c.first), 0.1 * 44100 * 60 / c.tempo);
+  }
+}
+
+TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  const std::string clicks = Track("modes120", {{click, 11025}, {click, 33075}, {click, 55125}, {click, 77175}}, 88200,
+                                   6, false);
+  ASSERT_FALSE(clicks.empty());
+  const std::string silence = Folder() + "silence.wav";
+  ASSERT_TRUE(Sox("sox -n -r 44100 -c 1 -b 16 '" + silence + "' trim 0 16"));
+  struct Case {
+    const char* name;
+    const std::string* file;
+    int mode;
+    int status;
+    float tempo;       // what the wizard takes
+    float foundTempo;  // what the run found
+    bool followed;
+  } cases[] = {
+      {"the analysis follows the clicks", &clicks, 1, kAnalysisFollowed, 120.0f, 120.0f, true},
+      {"the quick analysis runs nothing", &clicks, 4, kAnalysisDefault, 120.0f, 0.0f, false},
+      {"any other mode neither", &clicks, 3, kAnalysisDefault, 120.0f, 0.0f, false},
+      {"silence has no tempo", &silence, 1, kAnalysisDefault, 120.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = OpenAudioFile(nullptr, *c.file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.followedAgent = 5;  // from an earlier run
+    state.alternativeCount = 3;
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, c.mode, nullptr, nullptr, &found, &tempo));
+    EXPECT_EQ(state.analysisStatus, c.status);
+    EXPECT_NEAR(tempo, c.tempo, 0.5);
+    EXPECT_NEAR(found.tempo, c.foundTempo, 0.5);
+    if (c.followed) {
+      EXPECT_GE(state.followedAgent, 0);
+      // The alternatives: the found tempo's row among rows in the order of
+      // the tempo's factors (a third, a half ... eight thirds) and the
+      // agents at 60 BPM that follow every other click.
+      ASSERT_GE(state.alternativeCount, 2);
+      EXPECT_EQ(state.alternativeCount, state.alternatives.Count());
+      EXPECT_NEAR(state.alternatives.Row(state.alternativeIndex).tempo, 120.0, 2.0);
+      const double factors[] = {1.0 / 3, 0.5, 2.0 / 3, 0.4, 0.75, 0.8, 0.85, 1, 1.25, 4.0 / 3, 1.5, 2, 2.5, 8.0 / 3};
+      int previous = -1;
+      bool half = false;
+      for (int r = 0; r < state.alternativeCount; ++r) {
+        const double rowTempo = state.alternatives.Row(r).tempo;
+        half |= std::fabs(rowTempo - 60.0) < 2.0;
+        int factor = -1;
+        for (int k = 0; k < 14 && factor < 0; ++k)
+          if (std::fabs(rowTempo - 120.0 * factors[k]) < 2.0) factor = k;
+        if (factor < 0) continue;  // the second or third tempo's row
+        EXPECT_GT(factor, previous) << rowTempo;
+        previous = factor;
+      }
+      EXPECT_TRUE(half);
+    } else {
+      EXPECT_EQ(state.followedAgent, -999);
+      EXPECT_EQ(state.alternativeCount, 0);
+    }
+  }
+  // Cancelled after the first block: false, the state as it was.
+  ProjektInfo* p = OpenAudioFile(nullptr, clicks, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  BeatAnalyzerStream stream;
+  ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+  BeatWizardState state;
+  state.followedAgent = 5;
+  state.analysisStatus = kAnalysisFallback;
+  BeatAnalyzer analyzer;
+  float tempo = 0.0f;
+  EXPECT_FALSE(RunTempoAnalysis(
+      analyzer, stream, state, 1, [](void*, int64_t, int64_t) { return false; }, nullptr, nullptr, &tempo));
+  EXPECT_EQ(state.followedAgent, 5);
+  EXPECT_EQ(state.analysisStatus, kAnalysisFallback);
 }
 
 }  // namespace

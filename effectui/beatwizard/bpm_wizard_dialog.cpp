@@ -516,8 +516,9 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     }
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0;
   };
+  float tempo = 0.0f;
   const bool ok = rx::SetupBeatAnalyzerStream(project_, first, last, &stream) &&
-                  rx::RunWizardAnalysisBlocks(GetBeatAnalyzer(), stream, progress, &report, &found);
+                  rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 1, progress, &report, &found, &tempo);
   s.analysisMode &= ~0x12u;
   status_.Reset();
   if (!ok) {
@@ -527,7 +528,7 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   }
   HandDetectionToBeatLists(found, s.beatList.get(), first);
   s.analysed = true;
-  s.firstBeat = found.beats.empty() ? first : found.beats.front();
+  if (found.beats.empty()) s.firstBeat = first;
   s.gridPositions.clear();
   s.gridWords.clear();
   rx::RefreshBeatDisplayArrays(s);
@@ -538,6 +539,23 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   RefreshWizardControls();
   RedrawWizardDisplay();
   return true;
+}
+
+void CDlgBPMWizzard::QuickAnalysis() {
+  rx::BeatWizardState& s = State();
+  if (s.rangeStart != 0 || project_ == nullptr) return;
+  // The lists stay out of it: what it finds is the state's alone.
+  std::unique_ptr<rx::BeatLists> detached = std::move(s.beatList);
+  {
+    CWaitCursor wait;
+    rx::BeatAnalyzerStream stream;
+    float tempo = 0.0f;
+    if (rx::SetupBeatAnalyzerStream(project_, s.startMarker, std::max(s.endMarker, s.startMarker + 1), &stream))
+      (void)rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 4, nullptr, nullptr, nullptr, &tempo);
+  }
+  s.beatList = std::move(detached);
+  status_.Reset();
+  ShowStatus("");
 }
 
 void CDlgBPMWizzard::StopPlay() {
@@ -588,27 +606,17 @@ void CDlgBPMWizzard::EndTapSeriesNow() {
     float tempo = 0.0f;
     const std::vector<int64_t> taps = s.tapPositions;
     if (!s.beatList->TapToTempo(taps, false, &tempo)) {
-      // No tempo found fits the taps: they make a tempo of their own, its
-      // beats going on at the tapped period from "S" to "E", which the
-      // lists select.
+      // No tempo found fits the taps: the range is followed again at the
+      // tapped tempo from the first tap on, and the lists select what was
+      // found (the tempo's own grid where nothing follows it).
       const float tapped = s.beatList->TempoFromTaps(taps);
-      if (tapped > 0.0f) {
-        const double period = static_cast<double>(Rate()) * 60.0 / tapped;
-        std::vector<int64_t> beats;
-        for (double at = static_cast<double>(taps.front()) - period; at >= static_cast<double>(s.startMarker);
-             at -= period)
-          beats.insert(beats.begin(), static_cast<int64_t>(std::llround(at)));
-        const size_t first = beats.size();
-        beats.insert(beats.end(), taps.begin(), taps.end());
-        for (double at = static_cast<double>(taps.back()) + period; at < static_cast<double>(s.endMarker); at += period)
-          beats.push_back(static_cast<int64_t>(std::llround(at)));
-        // The first tap starts a bar, of the lists' beats per bar.
-        const int perBar = std::max(s.beatList->BeatsPerBar(), 1);
-        std::vector<rx::BeatInfoWord> words(beats.size(), 0);
-        for (size_t i = 0; i < beats.size(); ++i)
-          if ((static_cast<int64_t>(i) - static_cast<int64_t>(first)) % perBar == 0) words[i] = rx::kBeatInfoBarStart;
-        if (s.beatList->AddTapSequence(beats, words, 0, rx::kListSelected) != nullptr)
-          s.beatList->SelectTempoNear(tapped);
+      rx::BeatAnalyzerStream stream;
+      if (tapped > 0.0f && rx::SetupBeatAnalyzerStream(project_, s.startMarker, s.endMarker, &stream)) {
+        const int64_t kept = s.firstBeat;
+        s.firstBeat = taps.front();
+        const auto escape = [](void*, int64_t, int64_t) { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0; };
+        if (rx::ApplyWizardTempo(GetBeatAnalyzer(), stream, s, tapped, escape, nullptr) == rx::kAnalysisCancelled)
+          s.firstBeat = kept;
       }
     }
     s.gridPositions.clear();
@@ -676,6 +684,8 @@ void CDlgBPMWizzard::HandleWizardMessage(int code) {
       if (s.analysed) {
         const int64_t old = s.startMarker;
         s.SetWizardPosition(old, true, Rate());
+      } else {
+        QuickAnalysis();
       }
       break;
     case 6:

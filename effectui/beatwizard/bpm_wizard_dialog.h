@@ -111,6 +111,10 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   BOOL PreTranslateMessage(MSG* msg) override;
   [[nodiscard]] bool Playing() const { return playing_; }
   void ToggleWizardPlay();
+  // Wizard message 3 before an analysis, from the start page (no range
+  // start yet): the analysis set-up of the re-analysis, the lists left out,
+  // and the status line cleared.
+  void QuickAnalysis();
   bool RunWizardAnalysis();
   void TapTempo(bool barMode);
   void HandleWizardMessage(int code);

@@ -20,6 +20,7 @@
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_actions.h"
+#include "effects/beats/wizard_analysis.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
 #include "effects/tempo/tempo_container.h"
@@ -206,6 +207,12 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     BeatWizardState& s = GetBeatWizardState();
     EXPECT_EQ(w->GetWizardPhase(), 5);
     EXPECT_FALSE(Enabled(dlg, D::kBack));
+    // The start page's quick analysis (the wizard's reset leaves status 0)
+    // finds no tempo of its own: no agent to follow yet, the tempo 120.
+    ui::testing::Pump();
+    EXPECT_EQ(s.analysisStatus, kAnalysisDefault);
+    EXPECT_EQ(s.followedAgent, -999);
+    EXPECT_FALSE(s.analysed);
     // Ctrl+Left narrows the section by a fifth, to no less than 1000
     // samples; Ctrl+Right widens it by a fifth.
     const int64_t shown = s.windowLength;
@@ -297,6 +304,25 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
       for (size_t i = 2; i + 1 < s.gridPositions.size(); ++i)
         EXPECT_NEAR(s.gridPositions[i] - s.gridPositions[i - 1], 44100 * 60 / t.tempo, 300) << i;
     }
+    // Six taps at 120 BPM half a beat off the clicks fit none of the
+    // sequences: the range is followed again at the tapped tempo, and the
+    // beats come back onto the clicks, not onto the taps.
+    g_now += 10000;
+    s.position = s.rangeStart + 11025;
+    s.analysisStatus = -1;
+    for (int i = 0; i < 6; ++i) {
+      g_now += 500;
+      EXPECT_TRUE(Key(w, WM_CHAR, 't'));
+    }
+    SendMessage(dlg, WM_TIMER, kTimerTapSeries, 0);
+    EXPECT_EQ(s.analysisStatus, kAnalysisFollowed);
+    EXPECT_NEAR(s.GetWizardTempo(), 120.0, 0.5);
+    ASSERT_GE(s.gridPositions.size(), 30u);
+    for (size_t i = 1; i + 1 < s.gridPositions.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(s.gridPositions[i] % 22050 < 11025 ? s.gridPositions[i] % 22050
+                                                                        : s.gridPositions[i] % 22050 - 22050),
+                  0.0, 300.0)
+          << i;
     // Letters other than T are taken by the wizard too.
     EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
     Click(dlg, D::kNextOk);

@@ -87,8 +87,9 @@ j_grab tapping
 [ "$(j_count tapping $((dx + 16)) $((dy + 60)) 570 110 0,0,255)" -gt 100 ] || j_fail "the taps show no marks"
 sleep 3
 j_grab tapped
-# Taps out of phase with the clicks make a tempo of their own: Reset takes
-# the analysis' choice back.
+# Taps that meet none of the analysed beats are followed again at their
+# tempo (its own grid where nothing follows it): Reset takes the
+# analysis' choice back.
 d_click 165 354
 sleep 0.5
 j_grab reset

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Process > Tempo wizard... on sox-made clicks at 137 BPM (20 s, a click
+# every 19314 samples): Yes analyses and plays (the tempo display reads
+# 137 BPM), No leads to the tempo correction, where T taps six beats 438 ms
+# apart while it plays, at whatever phase the user hits: the wizard follows
+# the clicks again at the tapped tempo (or keeps the analysis' beats when
+# the taps meet them), so the beats stay on the clicks. Next twice, "Quarter
+# markers" and Apply; Ctrl+S then writes the tempo 137 into the WAVE file's
+# "tuno" record and a "Quar" cue point on every click, the sound untouched.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+src=$J_FILES/clicks137.wav
+period=19314
+# (sox counts a synth's frames at a rate of its own: the click is cut to
+# its frames from a file at 44100 Hz.)
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/long.wav" synth 0.01 sine 2000 vol 0.9 pad 0 1
+sox "$J_FILES/long.wav" "$J_FILES/click.wav" trim 0 ${period}s
+sox $(for i in $(seq 46); do echo "$J_FILES/click.wav"; done) "$src"
+rm -f "$J_FILES/click.wav" "$J_FILES/long.wav"
+[ "$(soxi -s "$src")" -eq $((46 * period)) ] || j_fail "sox made $(soxi -s "$src") frames, not $((46 * period))"
+sound() { sox -V1 "$1" -t raw - 2>/dev/null | md5sum | awk '{print $1}'; }
+before=$(sound "$src")
+# The markers of a WAVE file, one "label position" a line, and its tempo.
+wav_markers() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+cues, labels = {}, {}
+def chunks(buf, at, end):
+    while at + 8 <= end:
+        cid, size = buf[at:at + 4], struct.unpack('<I', buf[at + 4:at + 8])[0]
+        yield cid, at + 8, size
+        at += 8 + size + (size & 1)
+for cid, at, size in chunks(data, 12, len(data)):
+    if cid == b'cue ':
+        n = struct.unpack('<I', data[at:at + 4])[0]
+        for i in range(n):
+            ident, _, _, _, _, offset = struct.unpack('<II4sIII', data[at + 4 + 24 * i:at + 28 + 24 * i])
+            cues[ident] = offset
+    elif cid == b'LIST' and data[at:at + 4] == b'adtl':
+        for sub, sat, ssize in chunks(data, at + 4, at + size):
+            if sub == b'labl':
+                ident = struct.unpack('<I', data[sat:sat + 4])[0]
+                labels[ident] = data[sat + 4:sat + ssize].split(b'\0')[0].decode('latin-1')
+    elif cid == b'tuno':
+        whole, fraction = struct.unpack('<iI', data[at + 16:at + 24])
+        print('tempo %.3f' % (whole + fraction * 1e-8))
+for ident, offset in sorted(cues.items(), key=lambda c: c[1]):
+    print(labels.get(ident, ''), offset)
+PY
+}
+# "ok" when at least `least` markers of the label lie on the clicks (within
+# 300 samples of a multiple of the period; the first and the last, at the
+# ends of the analysed range, aside) one period apart.
+on_clicks() {
+  awk -v l="$2" -v s="$3" -v n="$4" '$1 == l {p[c++] = $2} END {
+    if (c < n) {print "only " c; exit}
+    for (i = 1; i < c - 1; i++) {
+      d = p[i] % s; if (d > s / 2) d -= s
+      if (d < -300 || d > 300) {print "off the clicks at " p[i] " by " d; exit}
+      if (i > 1 && (p[i] - p[i - 1] < s - 300 || p[i] - p[i - 1] > s + 300)) {print "gap " p[i] - p[i - 1] " at " p[i]; exit}
+    }
+    print "ok"}' "$1"
+}
+d_open "$src"
+j_open_menu p
+read -r mx my _ _ <<<"$(j_popup_rect)"
+j_click $((mx + 60)) $((my + 406))
+d_dialog '^Tempo and bar wizard'
+read -r dx dy dw dh <<<"$D_RECT"
+j_note "dialog at $D_RECT"
+j_grab start
+# Yes: the analysis, then the play with the metronome; the beats as green
+# lines on the clicks.
+d_click 442 380
+sleep 2
+j_grab analysis
+[ "$(j_count analysis $((dx + 16)) $((dy + 60)) 570 110 0,160,0)" -gt 600 ] || j_fail "no beat lines after the analysis"
+# No: the tempo correction; six taps at the clicks' tempo while it plays.
+d_click 530 380
+sleep 0.5
+xdotool key --delay 438 t t t t t t
+j_grab tapping
+[ "$(j_count tapping $((dx + 16)) $((dy + 60)) 570 110 0,0,255)" -gt 100 ] || j_fail "the taps show no marks"
+# The series ends after a pause; the beats are followed again.
+sleep 3
+j_grab tapped
+[ "$(j_count tapped $((dx + 16)) $((dy + 60)) 570 110 0,160,0)" -gt 600 ] || j_fail "no beat lines after the taps"
+# Next: the bar start; Next: the manipulations; "Quarter markers", Apply.
+d_click 442 442
+sleep 1
+j_grab bar
+d_click 442 442
+sleep 1
+j_grab manipulations
+d_click 27 299
+j_grab chosen
+d_click 442 442
+j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
+sleep 0.5
+j_grab applied
+[ "$(j_count applied 8 100 740 40 255,215,0)" -gt 200 ] || j_fail "the ruler shows no markers after Apply"
+j_move 400 300
+j_key ctrl+s
+sleep 1.5
+j_grab saved
+wav_markers "$src" >"$J_FILES/markers.txt"
+cp "$J_FILES/markers.txt" "$J_GRABS/"
+j_note "the file: $(head -c 160 "$J_FILES/markers.txt" | tr '\n' ' ')"
+tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/markers.txt")
+j_near "${tempo:-0}" 137 0.5 || j_fail "the file's tempo is ${tempo:-none}"
+result=$(on_clicks "$J_FILES/markers.txt" Quar $period 40)
+[ "$result" = ok ] || j_fail "the quarter markers: $result"
+[ "$(sound "$src")" = "$before" ] || j_fail "the sound changed"
+j_note "took ${SECONDS} s"
+j_pass
