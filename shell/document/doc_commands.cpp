@@ -1,5 +1,7 @@
 #include "shell/document/doc_commands.h"
 
+#include "io/mixer/mixer_frame.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
@@ -383,6 +385,9 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return id == 33262 ? first->si_Width == 4 : first->si_Bits == 16;
     }
     case 32934: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
+    case 33271:  // the mixer window, opened and closed by the main frame
+      check(IsMixerWindowOpen());
+      return true;
     case 33890:
       check(IsWave(p));
       return IsWave(p) || IsWaveEdit(p);
