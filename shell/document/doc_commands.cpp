@@ -1,7 +1,5 @@
 #include "shell/document/doc_commands.h"
 
-#include "io/mixer/mixer_frame.h"
-
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
@@ -385,9 +383,6 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return id == 33262 ? first->si_Width == 4 : first->si_Bits == 16;
     }
     case 32934: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
-    case 33271:  // the mixer window, opened and closed by the main frame
-      check(IsMixerWindowOpen());
-      return true;
     case 33890:
       check(IsWave(p));
       return IsWave(p) || IsWaveEdit(p);
@@ -1254,7 +1249,7 @@ bool IsDocCommandLeftToFrame(uint32_t id, bool update) {
   if (id == kCmdDitherDialog) return true;
   // The first recent-file item is where the application's list puts its
   // entries into the menu being opened.
-  if (update) return id == kCmdFirstRecentFile;
+  if (update) return id == kCmdFirstRecentFile || id == kCmdMixerWindow;
   return id == kCmdMixerWindow || IsDocCommandWithoutAction(id);
 }
 
