@@ -62,6 +62,7 @@ void FreeContents(SctrlPicture* p) {
   if (p->pic_palette) DeleteObject(p->pic_palette);
   p->pic_palette = nullptr;
   p->pic_dib.clear();
+  p->pic_pixels.clear();
   p->pic_header.clear();
   p->pic_kind = SCTRL_PIC_EMPTY;
   p->pic_width = p->pic_height = 0;
@@ -456,6 +457,15 @@ double SctrlDrawScaleY() { return g_scaleY; }
 
 namespace {
 
+// The picture's decoded pixels, decoded once; null when they cannot be.
+const std::vector<uint32_t>* DecodedPixels(const SctrlPicture* p) {
+  if (p->pic_pixels.empty() && !SctrlDecodePicture(p, &p->pic_pixels)) {
+    p->pic_pixels.clear();
+    return nullptr;
+  }
+  return &p->pic_pixels;
+}
+
 // Copies the rectangle (sx, sy, w, h; rows from the top) of the decoded
 // pixels 1:1 to (x, y), or with a raster operation.
 void BlitPixels(HDC dc, int x, int y, const std::vector<uint32_t>& px, int pw, int sx, int sy, int w, int h) {
@@ -550,28 +560,32 @@ void DrawSource(const SctrlPicture* p, HDC dc, int x, int y, int w, int h, const
     } else if (!rgb24) {
       return;  // keyed or grey drawing exists for 24-bit pictures only
     } else {
-      std::vector<uint32_t> px;
-      if (!SctrlDecodePicture(p, &px)) return;
+      const std::vector<uint32_t>* decoded = DecodedPixels(p);
+      if (!decoded) return;
+      const std::vector<uint32_t>& px = *decoded;
       DrawKeyed(p, px, dc, x, y, src.left, src.top, sw, sh, transparent, grey);
       return;
     }
   }
   if (unscaled) {
-    std::vector<uint32_t> px;
-    if (!SctrlDecodePicture(p, &px)) return;
+    const std::vector<uint32_t>* decoded = DecodedPixels(p);
+    if (!decoded) return;
+    const std::vector<uint32_t>& px = *decoded;
     BlitPixels(dc, x, y, px, p->pic_width, src.left, src.top, sw, sh);
     return;
   }
   if (p->pic_kind == SCTRL_PIC_MASK) {
-    std::vector<uint32_t> px;
-    if (!SctrlDecodePicture(p, &px)) return;
+    const std::vector<uint32_t>* decoded = DecodedPixels(p);
+    if (!decoded) return;
+    const std::vector<uint32_t>& px = *decoded;
     StretchPixels(dc, x, y, w, h, px, p->pic_width, src.left, src.top, sw, sh, SRCAND);
     return;
   }
   if (w == sw && h == sh) {
     // At full size every depth is copied as it is, scale or no scale.
-    std::vector<uint32_t> px;
-    if (!SctrlDecodePicture(p, &px)) return;
+    const std::vector<uint32_t>* decoded = DecodedPixels(p);
+    if (!decoded) return;
+    const std::vector<uint32_t>& px = *decoded;
     BlitPixels(dc, x, y, px, p->pic_width, src.left, src.top, sw, sh);
     return;
   }
@@ -635,8 +649,9 @@ void SctrlDrawPictureColumns(const SctrlPicture* p, HDC dc, int x, int y, int x0
   sx0 = std::max(0, sx0);
   sx1 = std::min(sx1, p->pic_width);
   if (sx1 <= sx0) return;
-  std::vector<uint32_t> px;
-  if (!SctrlDecodePicture(p, &px)) return;
+  const std::vector<uint32_t>* decoded = DecodedPixels(p);
+  if (!decoded) return;
+  const std::vector<uint32_t>& px = *decoded;
   const int tx = int(x * g_scaleX), ty = int(y * g_scaleY);
   const int w = int((x1 - x0) * g_scaleX), h = int(p->pic_height * g_scaleY);
   StretchPixels(dc, tx, ty, w, h, px, p->pic_width, sx0, 0, sx1 - sx0, p->pic_height, SRCCOPY);
