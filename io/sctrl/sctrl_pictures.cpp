@@ -717,6 +717,17 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
     for (int r = 0; r < rows && r < srcH; ++r) std::memcpy(target(r), sbits + sStride * size_t(r), size_t(std::min(cols, srcW)) * 3);
     return 1;
   }
+  // The columns' source offsets and weights, the same for every row.
+  std::vector<uint32_t> columnAt(static_cast<size_t>(cols) * 3), weight(static_cast<size_t>(cols));
+  {
+    uint32_t hx = 0;
+    for (int c = 0; c < cols; ++c, hx += hstep) {
+      const int sx = std::min(int(hx >> 16), srcW - 1);
+      columnAt[size_t(c) * 3] = uint32_t(sx * 3);
+      columnAt[size_t(c) * 3 + 1] = uint32_t(std::min(sx + 1, srcW - 1) * 3);
+      weight[size_t(c)] = hx & 0xffff;
+    }
+  }
   // Rows counted from the rectangle's bottom in both bitmaps (bottom-up).
   uint32_t acc = 0;
   int srcRow = 0;
@@ -729,16 +740,15 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
       const uint8_t* a = sbits + sStride * size_t(srcRow);
       const uint8_t* b = sbits + sStride * size_t(std::min(srcRow + 1, srcH - 1));
       uint8_t* out = target(r);
-      const uint32_t vf = acc;
-      uint32_t hx = 0;
-      for (int c = 0; c < cols; ++c, hx += hstep) {
-        const int sx = std::min(int(hx >> 16), srcW - 1);
-        const int sx2 = std::min(sx + 1, srcW - 1);
-        const uint32_t hf = hx & 0xffff;
+      const uint32_t vf = acc, vg = 65536 - vf;
+      for (int c = 0; c < cols; ++c) {
+        const uint32_t s1 = columnAt[size_t(c) * 3], s2 = columnAt[size_t(c) * 3 + 1];
+        const uint32_t hf = weight[size_t(c)], hg = 65536 - hf;
+        uint8_t* o = out + c * 3;
         for (int k = 0; k < 3; ++k) {
-          const uint32_t top = (a[sx * 3 + k] * (65536 - hf) + a[sx2 * 3 + k] * hf) >> 16;
-          const uint32_t bottom = (b[sx * 3 + k] * (65536 - hf) + b[sx2 * 3 + k] * hf) >> 16;
-          out[c * 3 + k] = uint8_t((top * (65536 - vf) + bottom * vf) >> 16);
+          const uint32_t top = (a[s1 + k] * hg + a[s2 + k] * hf) >> 16;
+          const uint32_t bottom = (b[s1 + k] * hg + b[s2 + k] * hf) >> 16;
+          o[k] = uint8_t((top * vg + bottom * vf) >> 16);
         }
       }
       if (lastCopied && r > 0) {
