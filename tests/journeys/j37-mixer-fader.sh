@@ -7,8 +7,9 @@
 # track, both handles grey at 0 dB. Track 1's handle dragged 112 pixels
 # down with the mouse (the handle travels 440 pixels over the fader's range
 # and 0 dB is scale 90 of 110, so this is scale 62, -8 dB) turns amber
-# there; track 2's stays. The mixer closed from the menu and opened again
-# comes back in its place with the fader as it was left. The export after
+# there; track 2's stays. The menu item is checked while the mixer is open;
+# the mixer closed from the menu and opened again comes back in its place
+# with the fader as it was left. The export after
 # the drag holds the 1 kHz tone 8 dB lower and the 3 kHz tone as it was;
 # Ctrl+Z in the arrangement takes the fader's step back: the handle is grey
 # at 0 dB again and the export holds the 1 kHz tone as at first.
@@ -96,10 +97,20 @@ read -r a1x a1y _ _ <<<"$(handle dragged 40 $AMBER)"
 [ "$a1y" = "$((h1y + 112))" ] || j_fail "track 1's handle stands at $a1y, not $((h1y + 112))"
 [ "$(handle dragged 100 $GREY)" = "$h2x $h2y $h2w $h2h" ] || j_fail "track 2's handle moved"
 # Closed by the menu and opened again: the same place, the fader as left.
+# The item is checked while the mixer is open (the mark left of its text).
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open over the mixer"
+sleep 0.3
+j_grab menu_open
 j_click 641 229
 j_wait_no_window '^Mixer$' || j_fail "Window > Mixer did not close the mixer"
+j_click 640 39
+j_wait_popup || j_fail "the Window menu did not open"
+sleep 0.3
+j_grab menu_closed
+j_key Escape
+[ "$(j_differs menu_open 606 222 22 14 menu_closed)" -gt 8 ] || j_fail "the Mixer item shows no check while the mixer is open"
+[ "$(j_differs menu_open 640 222 60 14 menu_closed)" -eq 0 ] || j_fail "the Mixer item's text changed"
 open_mixer
 [ "$(j_window_rect '^Mixer$')" = "$mx $my $mw $mh" ] || j_fail "the mixer came back at $(j_window_rect '^Mixer$'), not $mx $my $mw $mh"
 j_grab reopened
