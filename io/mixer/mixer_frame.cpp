@@ -36,8 +36,11 @@ LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
 }
 
 
-LRESULT OnTimer(HWND, UINT, WPARAM id, LPARAM) {
-  if (id == kFollowTimer && g_shown && IsMixerProjectOpen(g_shown)) (void)RefreshMixerFaders(g_shown->project);
+LRESULT OnTimer(HWND frame, UINT, WPARAM id, LPARAM) {
+  if (id != kFollowTimer || !g_shown) return 0;
+  // The console of an arrangement closed meanwhile closes with it.
+  if (!IsMixerProjectOpen(g_shown)) (void)PostMessage(frame, WM_CLOSE, 0, 0);
+  else (void)RefreshMixerFaders(g_shown->project);
   return 0;
 }
 

@@ -482,9 +482,13 @@ TEST_F(MixerConsoleTest, AClosedArrangementsConsoleGoes) {
   ASSERT_TRUE(IsMixerProjectOpen(m));
   (void)CloseProjekt(arr, 0);
   made_.clear();
-  EXPECT_TRUE(CloseMixerOfClosedProject());
+  // The console sees it on its own within a few of its ticks.
+  for (int i = 0; i < 10 && IsMixerWindowOpen(); ++i) {
+    ui::testing::Advance(100);
+    ui::testing::Pump();
+  }
   EXPECT_FALSE(IsMixerWindowOpen());
-  EXPECT_FALSE(CloseMixerOfClosedProject()) << "once";
+  EXPECT_FALSE(CloseMixerOfClosedProject()) << "nothing left to close";
   DestroyMixersOfClosedProjects();
   EXPECT_EQ(GetProjectMixer(arr), nullptr);
   ProjektInfo* next = Arrangement("next", 3);
