@@ -1,6 +1,7 @@
 #include "io/mixer/mixer_frame.h"
 
 #include "io/mixer/project_mixer.h"
+#include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_pictures.h"
 #include "io/sctrl/skin_description.h"
@@ -10,13 +11,47 @@
 namespace rx {
 namespace {
 
+// The console follows the tracks' volumes that change elsewhere (Undo,
+// the track heads) a few times a second.
+constexpr UINT_PTR kFollowTimer = 0x4D46;
+constexpr UINT kFollowMs = 200;
+
 SctrlWindowEntry g_mixerEntry;
 ProjectMixer* g_shown = nullptr;
+// Where the frame stood when it last closed, by whatever means (the
+// command, its close box); it opens there again.
+RECT g_lastPlace{};
+bool g_hasPlace = false;
 
-LRESULT OnDestroy(HWND, UINT, WPARAM, LPARAM) {
+LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
+  (void)KillTimer(frame, kFollowTimer);
+  RECT r{};
+  if (GetWindowRect(frame, &r) && r.right > r.left && r.bottom > r.top) {
+    g_lastPlace = r;
+    g_hasPlace = true;
+  }
   if (g_shown) g_shown->window.sw_hwnd = nullptr;
   g_shown = nullptr;
   return 0;
+}
+
+
+LRESULT OnTimer(HWND frame, UINT, WPARAM id, LPARAM) {
+  if (id != kFollowTimer || !g_shown) return 0;
+  // The console of an arrangement closed meanwhile closes with it.
+  if (!IsMixerProjectOpen(g_shown)) (void)PostMessage(frame, WM_CLOSE, 0, 0);
+  else (void)RefreshMixerFaders(g_shown->project);
+  return 0;
+}
+
+// The first opening: below the owner's menu and tool bars, a little in from
+// its left edge, rather than over its menu at the screen's corner.
+void PlaceFirstTime(SctrlWindow* w, HWND parent) {
+  RECT owner{};
+  if (parent && GetWindowRect(parent, &owner)) {
+    w->sw_pos[0] = owner.left + 40;
+    w->sw_pos[1] = owner.top + 120;
+  }
 }
 
 }  // namespace
@@ -31,6 +66,14 @@ int ApplyMixerSkin(ProjectMixer* m, const std::string& folder) {
 }
 
 HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent) {
+  CloseMixerOfClosedProject();
+  DestroyMixersOfClosedProjects();
+  if (!GetProjectMixer(project)) {
+    // The layout (section widths, the mixer's height) comes from the skin
+    // before the mixer is built from it.
+    ResetMixerLayout();
+    (void)LoadSkinDescription(nullptr, skinFolder.c_str(), "mixer.ini", nullptr, 1);
+  }
   ProjectMixer* m = CreateProjectMixer(project);
   if (!m) return nullptr;
   if (g_shown == m && g_mixerEntry.frame) return g_mixerEntry.frame;
@@ -43,10 +86,16 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.windowTable = WindowSectionTable;
   g_mixerEntry.stripTable = StripSectionTable;
   g_mixerEntry.onDestroy = OnDestroy;
+  g_mixerEntry.onTimer = OnTimer;
   (void)ApplyMixerSkin(m, skinFolder);
+  if (!g_hasPlace) PlaceFirstTime(&m->window, parent);
   HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", parent);
   if (!frame) return nullptr;
   g_shown = m;
+  if (g_hasPlace)
+    MoveWindow(frame, g_lastPlace.left, g_lastPlace.top, g_lastPlace.right - g_lastPlace.left,
+               g_lastPlace.bottom - g_lastPlace.top, FALSE);
+  (void)SetTimer(frame, kFollowTimer, kFollowMs, nullptr);
   ShowWindow(frame, SW_SHOW);
   return frame;
 }
@@ -58,5 +107,17 @@ void CloseProjectMixerFrame() {
 }
 
 HWND GetMixerFrame() { return g_mixerEntry.frame; }
+
+bool CloseMixerOfClosedProject() {
+  if (!g_shown || IsMixerProjectOpen(g_shown)) return false;
+  CloseProjectMixerFrame();
+  return true;
+}
+
+bool IsMixerWindowOpen() { return g_mixerEntry.frame != nullptr && IsWindow(g_mixerEntry.frame); }
+
+ProjektInfo* GetShownMixerProject() { return g_shown && IsMixerWindowOpen() ? g_shown->project : nullptr; }
+
+void ForgetMixerPlacement() { g_hasPlace = false; }
 
 }  // namespace rx

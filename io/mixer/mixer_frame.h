@@ -18,9 +18,19 @@ struct ProjectMixer;
 // Reads the mixer skin of `folder` into the project's mixer. 1 when read.
 int ApplyMixerSkin(ProjectMixer* mixer, const std::string& folder);
 // The frame of the project's mixer (made with the project's mixer when
-// missing); null for a wave project or when the frame cannot be made.
+// missing); null for a wave project or when the frame cannot be made. The
+// first frame opens below the parent's bars; a later one where the last
+// one was when it closed, at that size.
 HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent);
 void CloseProjectMixerFrame();
 [[nodiscard]] HWND GetMixerFrame();
+[[nodiscard]] bool IsMixerWindowOpen();
+// The arrangement whose mixer the open frame shows; null when closed.
+[[nodiscard]] ProjektInfo* GetShownMixerProject();
+// Closes the frame when the arrangement it shows has been closed. True
+// when it did.
+bool CloseMixerOfClosedProject();
+// The next frame opens at its first place again.
+void ForgetMixerPlacement();
 
 }  // namespace rx

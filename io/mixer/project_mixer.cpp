@@ -6,6 +6,8 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/project/projects.h"
 #include "io/mixer/mixer_geometry.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/sctrl/mixer_layout.h"
@@ -42,9 +44,44 @@ SampleInfo* TrackAt(ProjektInfo* project, int index) {
   return nullptr;
 }
 
+MixerVolumeSetter g_volumeSetter = nullptr;
+
+// The project of a fader's callback while it is still open.
+ProjektInfo* OpenProject(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  return m && IsMixerProjectOpen(m) ? project : nullptr;
+}
+
 void VolumeChanged(SctrlControl* control, ProjektInfo* project, int track, int, float value) {
-  (void)control;
-  if (SampleInfo* t = project ? TrackAt(project, track) : nullptr) SetTrackVolumeFromFader(project, t, value);
+  project = OpenProject(project);
+  // The control's own value, not the callback's float: a fader dragged to
+  // unity must give unity's word exactly.
+  const double position = SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : double(value);
+  if (SampleInfo* t = project ? TrackAt(project, track) : nullptr) SetTrackVolumeFromFader(project, t, position);
+}
+
+void VolumePressed(SctrlControl*, ProjektInfo* project, int track, int, float) {
+  project = OpenProject(project);
+  ProjectMixer* m = GetProjectMixer(project);
+  SampleInfo* t = project ? TrackAt(project, track) : nullptr;
+  if (!m || !t) return;
+  m->pressedTrack = t;
+  m->pressedWord = t->si_MixSettings.volume;
+  // The history must hold the state before the drag, also in a fresh one,
+  // so that Undo reaches the volume the track had.
+  (void)HoldStateBefore(project);
+}
+
+// One undo step for the whole drag, taken when the mouse lets go.
+void VolumeReleased(SctrlControl*, ProjektInfo* project, int track, int, float) {
+  project = OpenProject(project);
+  ProjectMixer* m = GetProjectMixer(project);
+  SampleInfo* t = project ? TrackAt(project, track) : nullptr;
+  if (!m || !t) return;
+  const bool pressedHere = m->pressedTrack == t;
+  m->pressedTrack = nullptr;
+  if (pressedHere && t->si_MixSettings.volume != m->pressedWord)
+    (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 void FormatVolume(SctrlControl* control) {
@@ -75,6 +112,8 @@ std::unique_ptr<SctrlGroup> MakeStrip(ProjectMixer* m, int index, SampleInfo* tr
     s->sc_value = track ? PositionOfWord(track->si_MixSettings.volume) : s->sc_default;
     s->sc_format_value = FormatVolume;
     fader->sc_on_change = VolumeChanged;
+    fader->sc_on_press = VolumePressed;
+    fader->sc_on_release = VolumeReleased;
     SctrlSetValueBox(fader, 0, fader->sc_height + 4, 30, 0xFFFFFFFFu);
   }
   return strip;
@@ -93,10 +132,14 @@ void MoveTree(SctrlControl* c, int dx, int dy) {
 
 ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   if (!project || project->pi_Kind != kProjektVirtual) return nullptr;
-  if (ProjectMixer* existing = GetProjectMixer(project)) return existing;
+  if (ProjectMixer* existing = GetProjectMixer(project)) {
+    if (IsMixerProjectOpen(existing)) return existing;
+    DestroyProjectMixer(project);  // a closed project's, at the same address
+  }
   SetSctrlStripWalker(WalkStrips);
   auto m = std::make_unique<ProjectMixer>();
   m->project = project;
+  m->serial = project->pi_Serial;
   MixerLayout& l = GetMixerLayout();
   const int k = (l.options2 & kLayoutTracksSingle) ? 1 : 2;
   l.left_width = l.head_width;
@@ -144,6 +187,17 @@ void DestroyProjectMixer(ProjektInfo* project) {
   m->strips.clear();
   for (SctrlGroup* g : {&m->area, &m->head, &m->master, &m->spare, &m->tail}) SctrlDestroyControl(g);
   Mixers().erase(it);
+}
+
+bool IsMixerProjectOpen(const ProjectMixer* m) {
+  return m && FindOpenProjekt(m->project, m->serial) == m->project;
+}
+
+void DestroyMixersOfClosedProjects() {
+  std::vector<ProjektInfo*> closed;
+  for (auto& [project, m] : Mixers())
+    if (!IsMixerProjectOpen(m.get())) closed.push_back(m->project);
+  for (ProjektInfo* p : closed) DestroyProjectMixer(p);
 }
 
 ProjectMixer* GetProjectMixer(const ProjektInfo* project) {
@@ -288,10 +342,32 @@ bool SaveMixerLayout(ProjektInfo* project, const std::string& path) {
   return file.Close();
 }
 
+void SetMixerVolumeSetter(MixerVolumeSetter setter) { g_volumeSetter = setter; }
+
+int RefreshMixerFaders(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m || !IsMixerProjectOpen(m)) return 0;
+  int moved = 0, index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    if (size_t(index) >= m->strips.size()) break;
+    SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(m->strips[size_t(index)].get(), 200, index, 0));
+    if (!fader || m->window.sw_capture == fader) continue;
+    // A fader whose value already gives the track's word stays where the
+    // user put it (the word is a rounded form of the position).
+    const int32_t word = t->si_MixSettings.volume;
+    if (SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(fader->sc_value))) == word) continue;
+    fader->sc_value = PositionOfWord(word);
+    ++moved;
+  }
+  if (moved) SctrlInvalidate(&m->window);
+  return moved;
+}
+
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position) {
   if (!project || !track) return 0;
   const int32_t word = SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(position)));
   if (track->si_MixSettings.volume == word) return 0;
+  if (g_volumeSetter) return g_volumeSetter(project, track, word);
   track->si_MixSettings.volume = word;
   if (project->pi_Modified == 0) project->pi_Modified = 1;
   return 1;

@@ -22,18 +22,37 @@ struct SampleInfo;
 
 struct ProjectMixer {
   ProjektInfo* project = nullptr;
+  uint64_t serial = 0;  // the project's, so that a record at that address later is not taken for it
   SctrlWindow window;
   SctrlGroup area, head, master, spare, tail;
   std::vector<std::unique_ptr<SctrlGroup>> strips;  // one per track, in track order
   // The links of each track's strip while the strips are down, kept by the
   // track itself, so that a track deleted meanwhile takes its own along.
   std::map<const SampleInfo*, std::vector<LinkStateEntry>> savedLinks;
+  // The track whose fader the mouse holds and its volume word at the press:
+  // the release takes an undo step only when the word changed.
+  const SampleInfo* pressedTrack = nullptr;
+  int32_t pressedWord = 0;
 };
+
+// Sets a track's volume word as the rest of the program does (the header's
+// display, a linked partner, the window); installed by the application.
+// Without it the word is stored alone. 1 when the word changed.
+using MixerVolumeSetter = int (*)(ProjektInfo* project, SampleInfo* track, int32_t word);
+void SetMixerVolumeSetter(MixerVolumeSetter setter);
+
+// The undo text of a fader's release ("Switch/Control").
+inline constexpr int kMixerUndoText = 584;
 
 // Made for an arrangement (null for a wave project or null); a second call
 // returns the mixer the project has.
 ProjectMixer* CreateProjectMixer(ProjektInfo* project);
 void DestroyProjectMixer(ProjektInfo* project);
+// Whether the mixer's project is still open (the same project, not another
+// one made at its address since).
+[[nodiscard]] bool IsMixerProjectOpen(const ProjectMixer* mixer);
+// Destroys the mixers whose projects have been closed.
+void DestroyMixersOfClosedProjects();
 [[nodiscard]] ProjectMixer* GetProjectMixer(const ProjektInfo* project);
 // The section 700, 701, 702 or 703 of a mixer window; null for other ids.
 [[nodiscard]] SctrlControl* GetMixerSection(SctrlWindow* window, int id);
@@ -46,8 +65,15 @@ void TakeDownMixerStrips(ProjektInfo* project);
 int BuildMixerStrips(ProjektInfo* project);
 
 // The track's volume word from a fader position (snapped to unity near
-// 0 dB); the project counts as changed. 1 when the word changed.
+// 0 dB), through the installed setter; the project counts as changed. The
+// mix reads the word for every block, so playback and mixdown follow at
+// once. 1 when the word changed.
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position);
+
+// Moves every fader that the mouse does not hold to its track's volume
+// word (after an undo, the track header, a loaded set-up); the window is
+// redrawn when one moved. The number of faders moved.
+int RefreshMixerFaders(ProjektInfo* project);
 
 // Shows the strips from `position` on (limited so that the last page is
 // full; in pairs in the paired layout). 1 when the view moved.

@@ -62,6 +62,7 @@ void FreeContents(SctrlPicture* p) {
   if (p->pic_palette) DeleteObject(p->pic_palette);
   p->pic_palette = nullptr;
   p->pic_dib.clear();
+  p->pic_pixels.clear();
   p->pic_header.clear();
   p->pic_kind = SCTRL_PIC_EMPTY;
   p->pic_width = p->pic_height = 0;
@@ -456,6 +457,15 @@ double SctrlDrawScaleY() { return g_scaleY; }
 
 namespace {
 
+// The picture's decoded pixels, decoded once; null when they cannot be.
+const std::vector<uint32_t>* DecodedPixels(const SctrlPicture* p) {
+  if (p->pic_pixels.empty() && !SctrlDecodePicture(p, &p->pic_pixels)) {
+    p->pic_pixels.clear();
+    return nullptr;
+  }
+  return &p->pic_pixels;
+}
+
 // Copies the rectangle (sx, sy, w, h; rows from the top) of the decoded
 // pixels 1:1 to (x, y), or with a raster operation.
 void BlitPixels(HDC dc, int x, int y, const std::vector<uint32_t>& px, int pw, int sx, int sy, int w, int h) {
@@ -550,28 +560,32 @@ void DrawSource(const SctrlPicture* p, HDC dc, int x, int y, int w, int h, const
     } else if (!rgb24) {
       return;  // keyed or grey drawing exists for 24-bit pictures only
     } else {
-      std::vector<uint32_t> px;
-      if (!SctrlDecodePicture(p, &px)) return;
+      const std::vector<uint32_t>* decoded = DecodedPixels(p);
+      if (!decoded) return;
+      const std::vector<uint32_t>& px = *decoded;
       DrawKeyed(p, px, dc, x, y, src.left, src.top, sw, sh, transparent, grey);
       return;
     }
   }
   if (unscaled) {
-    std::vector<uint32_t> px;
-    if (!SctrlDecodePicture(p, &px)) return;
+    const std::vector<uint32_t>* decoded = DecodedPixels(p);
+    if (!decoded) return;
+    const std::vector<uint32_t>& px = *decoded;
     BlitPixels(dc, x, y, px, p->pic_width, src.left, src.top, sw, sh);
     return;
   }
   if (p->pic_kind == SCTRL_PIC_MASK) {
-    std::vector<uint32_t> px;
-    if (!SctrlDecodePicture(p, &px)) return;
+    const std::vector<uint32_t>* decoded = DecodedPixels(p);
+    if (!decoded) return;
+    const std::vector<uint32_t>& px = *decoded;
     StretchPixels(dc, x, y, w, h, px, p->pic_width, src.left, src.top, sw, sh, SRCAND);
     return;
   }
   if (w == sw && h == sh) {
     // At full size every depth is copied as it is, scale or no scale.
-    std::vector<uint32_t> px;
-    if (!SctrlDecodePicture(p, &px)) return;
+    const std::vector<uint32_t>* decoded = DecodedPixels(p);
+    if (!decoded) return;
+    const std::vector<uint32_t>& px = *decoded;
     BlitPixels(dc, x, y, px, p->pic_width, src.left, src.top, sw, sh);
     return;
   }
@@ -635,8 +649,9 @@ void SctrlDrawPictureColumns(const SctrlPicture* p, HDC dc, int x, int y, int x0
   sx0 = std::max(0, sx0);
   sx1 = std::min(sx1, p->pic_width);
   if (sx1 <= sx0) return;
-  std::vector<uint32_t> px;
-  if (!SctrlDecodePicture(p, &px)) return;
+  const std::vector<uint32_t>* decoded = DecodedPixels(p);
+  if (!decoded) return;
+  const std::vector<uint32_t>& px = *decoded;
   const int tx = int(x * g_scaleX), ty = int(y * g_scaleY);
   const int w = int((x1 - x0) * g_scaleX), h = int(p->pic_height * g_scaleY);
   StretchPixels(dc, tx, ty, w, h, px, p->pic_width, sx0, 0, sx1 - sx0, p->pic_height, SRCCOPY);
@@ -702,6 +717,17 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
     for (int r = 0; r < rows && r < srcH; ++r) std::memcpy(target(r), sbits + sStride * size_t(r), size_t(std::min(cols, srcW)) * 3);
     return 1;
   }
+  // The columns' source offsets and weights, the same for every row.
+  std::vector<uint32_t> columnAt(static_cast<size_t>(cols) * 3), weight(static_cast<size_t>(cols));
+  {
+    uint32_t hx = 0;
+    for (int c = 0; c < cols; ++c, hx += hstep) {
+      const int sx = std::min(int(hx >> 16), srcW - 1);
+      columnAt[size_t(c) * 3] = uint32_t(sx * 3);
+      columnAt[size_t(c) * 3 + 1] = uint32_t(std::min(sx + 1, srcW - 1) * 3);
+      weight[size_t(c)] = hx & 0xffff;
+    }
+  }
   // Rows counted from the rectangle's bottom in both bitmaps (bottom-up).
   uint32_t acc = 0;
   int srcRow = 0;
@@ -714,16 +740,15 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
       const uint8_t* a = sbits + sStride * size_t(srcRow);
       const uint8_t* b = sbits + sStride * size_t(std::min(srcRow + 1, srcH - 1));
       uint8_t* out = target(r);
-      const uint32_t vf = acc;
-      uint32_t hx = 0;
-      for (int c = 0; c < cols; ++c, hx += hstep) {
-        const int sx = std::min(int(hx >> 16), srcW - 1);
-        const int sx2 = std::min(sx + 1, srcW - 1);
-        const uint32_t hf = hx & 0xffff;
+      const uint32_t vf = acc, vg = 65536 - vf;
+      for (int c = 0; c < cols; ++c) {
+        const uint32_t s1 = columnAt[size_t(c) * 3], s2 = columnAt[size_t(c) * 3 + 1];
+        const uint32_t hf = weight[size_t(c)], hg = 65536 - hf;
+        uint8_t* o = out + c * 3;
         for (int k = 0; k < 3; ++k) {
-          const uint32_t top = (a[sx * 3 + k] * (65536 - hf) + a[sx2 * 3 + k] * hf) >> 16;
-          const uint32_t bottom = (b[sx * 3 + k] * (65536 - hf) + b[sx2 * 3 + k] * hf) >> 16;
-          out[c * 3 + k] = uint8_t((top * (65536 - vf) + bottom * vf) >> 16);
+          const uint32_t top = (a[s1 + k] * hg + a[s2 + k] * hf) >> 16;
+          const uint32_t bottom = (b[s1 + k] * hg + b[s2 + k] * hf) >> 16;
+          o[k] = uint8_t((top * vg + bottom * vf) >> 16);
         }
       }
       if (lastCopied && r > 0) {

@@ -36,6 +36,9 @@ struct SctrlPicture {
   std::vector<uint8_t> pic_dib;
   // The info header and colour table as read first.
   std::vector<uint8_t> pic_header;
+  // The pixels decoded (rows from the top, 0xRRGGBB), made at the first
+  // drawing and kept with the picture, so that a repaint decodes nothing.
+  mutable std::vector<uint32_t> pic_pixels;
   int16_t pic_bk_mode = 1;
   int32_t pic_width = 0, pic_height = 0;
   COLORREF pic_key_colour = 0xff00ff;

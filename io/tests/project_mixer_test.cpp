@@ -22,6 +22,9 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/edit/arr_undo.h"
 
 namespace rx {
 namespace {
@@ -332,6 +335,165 @@ TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
   SctrlControl* again = SctrlFindControl(&m->window, 200, 1, 0);
   SctrlSetValue(again, SctrlAsSlider(again)->sc_value - 0.1, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
   EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 200, 3, 0))->sc_value, 90.0 / 110 - 0.1, 1e-9);
+}
+
+// The console of a test: a skin whose faders are 300 pixels high with a
+// 24-pixel handle (276 pixels of travel), opened for the arrangement.
+class MixerConsoleTest : public ProjectMixerTest {
+ protected:
+  void SetUp() override {
+    ProjectMixerTest::SetUp();
+    ui::testing::ResetEnvironment();
+    skin_ = sctrltest::MakeTempFolder("mixer-console-undo");
+    sctrltest::WriteFile(skin_ / "back.bmp", sctrltest::SolidBmp24(95, 95, 0x304030));
+    sctrltest::WriteFile(skin_ / "body.bmp", sctrltest::SolidBmp24(16, 300, 0x101010));
+    sctrltest::WriteFile(skin_ / "thumb.bmp", sctrltest::SolidBmp24(14, 24, 0xF0F0F0));
+    sctrltest::WriteFile(skin_ / "mixer.ini",
+                         "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                         "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n");
+  }
+  void TearDown() override {
+    CloseProjectMixerFrame();
+    ForgetMixerPlacement();
+    SetMixerVolumeSetter(nullptr);
+    ExitSctrl();
+    ui::testing::DestroyAllWindows();
+    std::error_code ec;
+    std::filesystem::remove_all(skin_, ec);
+    ProjectMixerTest::TearDown();
+  }
+  HWND Open(ProjektInfo* arr) {
+    made_.push_back(arr);
+    HWND frame = OpenProjectMixerFrame(arr, skin_.string(), nullptr);
+    if (frame) {
+      GetProjectMixer(arr)->window.sw_zoom_mode = 0;
+      ui::testing::Pump();
+    }
+    return frame;
+  }
+  // Drags track `track`'s handle down by dy pixels (0: a press and release
+  // in place).
+  void DragFader(HWND frame, ProjektInfo* arr, int track, int dy) {
+    SctrlControl* fader = SctrlFindControl(&GetProjectMixer(arr)->window, 200, track, 0);
+    ASSERT_NE(fader, nullptr);
+    const int top = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+    const POINT from{fader->sc_rect.left + 5, top + 5};
+    ui::testing::Drag(frame, from, POINT{from.x, from.y + dy});
+  }
+  std::filesystem::path skin_;
+};
+
+// Every change of a drag goes through the installed setter (the track
+// head's own), and the drag as a whole is one undo step, taken on release
+// and only when the volume changed; Undo puts the volume back.
+TEST_F(MixerConsoleTest, AFaderDragIsOneUndoStepThroughTheProgramsSetter) {
+  static int calls;
+  calls = 0;
+  SetMixerVolumeSetter([](ProjektInfo* p, SampleInfo* t, int32_t word) {
+    ++calls;
+    t->si_MixSettings.volume = word;
+    if (p->pi_Modified == 0) p->pi_Modified = 1;
+    return 1;
+  });
+  const struct {
+    const char* what;
+    int dy;
+    bool step;
+  } cases[] = {{"a press and release in place", 0, false}, {"69 pixels down", 69, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("undo", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    calls = 0;
+    // A history that holds the state before (as after an earlier edit).
+    ASSERT_TRUE(HoldStateBefore(arr));
+    const int stepsBefore = arr->pi_UndoCount;
+    DragFader(frame, arr, 1, c.dy);
+    const int32_t after = Track(arr, 1)->si_MixSettings.volume;
+    EXPECT_EQ(calls > 0, c.step) << "the setter is the program's way to the track";
+    EXPECT_EQ(after != 32767, c.step);
+    EXPECT_EQ(arr->pi_UndoCount - stepsBefore, c.step ? 1 : 0) << "one step for the whole drag";
+    EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767) << "the other track";
+    if (c.step) {
+      // 69 of 276 pixels: a quarter of the range down from 0 dB.
+      EXPECT_EQ(after, SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(90.0 / 110 - 0.25))));
+      (void)UndoProjektStep(arr, 0);
+      EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, 32767) << "Undo puts the volume back";
+    }
+    CloseProjectMixerFrame();
+  }
+}
+
+// In a fresh history too (no edit before the drag), Undo reaches the
+// volume the track had.
+TEST_F(MixerConsoleTest, UndoInAFreshHistoryBringsTheVolumeBack) {
+  ProjektInfo* arr = Arrangement("fresh", 2);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(arr->pi_UndoCount, 0);
+  DragFader(frame, arr, 0, 40);
+  ASSERT_NE(Track(arr, 0)->si_MixSettings.volume, 32767);
+  (void)UndoProjektStep(arr, 0);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767);
+}
+
+// Closed by any means, the console opens again where it stood, at its
+// size; its faders follow a volume changed elsewhere (Undo, the track
+// head) unless the mouse holds them.
+TEST_F(MixerConsoleTest, ItReopensInItsPlaceAndFollowsTheTracks) {
+  ProjektInfo* arr = Arrangement("place", 2);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(IsMixerWindowOpen());
+  EXPECT_EQ(GetShownMixerProject(), arr);
+  MoveWindow(frame, 300, 210, 640, 500, TRUE);
+  ui::testing::Pump();
+  RECT placed{};
+  GetWindowRect(frame, &placed);
+  DestroyWindow(frame);  // its close box
+  ui::testing::Pump();
+  EXPECT_FALSE(IsMixerWindowOpen());
+  EXPECT_EQ(GetShownMixerProject(), nullptr);
+  frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  RECT again{};
+  GetWindowRect(frame, &again);
+  EXPECT_EQ(again.left, placed.left);
+  EXPECT_EQ(again.top, placed.top);
+  EXPECT_EQ(again.right - again.left, placed.right - placed.left);
+  EXPECT_EQ(again.bottom - again.top, placed.bottom - placed.top);
+
+  Track(arr, 1)->si_MixSettings.volume = DbToVolumeWord(-8);
+  EXPECT_EQ(RefreshMixerFaders(arr), 1);
+  EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0))->sc_value, DbToFaderPosition(-8),
+              1e-4);
+  EXPECT_EQ(RefreshMixerFaders(arr), 0) << "a fader that gives the word stays";
+}
+
+// An arrangement closed under its console takes the console along; its
+// mixer goes when the next one opens, and a new project at the same
+// address gets a mixer of its own.
+TEST_F(MixerConsoleTest, AClosedArrangementsConsoleGoes) {
+  ProjektInfo* arr = Arrangement("gone", 2);
+  ASSERT_NE(Open(arr), nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_TRUE(IsMixerProjectOpen(m));
+  (void)CloseProjekt(arr, 0);
+  made_.clear();
+  // The console sees it on its own within a few of its ticks.
+  for (int i = 0; i < 10 && IsMixerWindowOpen(); ++i) {
+    ui::testing::Advance(100);
+    ui::testing::Pump();
+  }
+  EXPECT_FALSE(IsMixerWindowOpen());
+  EXPECT_FALSE(CloseMixerOfClosedProject()) << "nothing left to close";
+  DestroyMixersOfClosedProjects();
+  EXPECT_EQ(GetProjectMixer(arr), nullptr);
+  ProjektInfo* next = Arrangement("next", 3);
+  ASSERT_NE(Open(next), nullptr);
+  EXPECT_EQ(GetProjectMixer(next)->window.sw_strip_count, 3);
 }
 
 }  // namespace

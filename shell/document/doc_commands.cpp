@@ -1249,7 +1249,7 @@ bool IsDocCommandLeftToFrame(uint32_t id, bool update) {
   if (id == kCmdDitherDialog) return true;
   // The first recent-file item is where the application's list puts its
   // entries into the menu being opened.
-  if (update) return id == kCmdFirstRecentFile;
+  if (update) return id == kCmdFirstRecentFile || id == kCmdMixerWindow;
   return id == kCmdMixerWindow || IsDocCommandWithoutAction(id);
 }
 

@@ -32,7 +32,8 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id);
 // them: the empty handlers and the rows whose action is the frame's (the
 // dither dialog 33261, the mixer window 33271). A disabled one stops at the
 // document. `update`: the frame also gives the item's state (33261's text;
-// 57616, where the application's recent-file list fills in its entries).
+// 33271's check while the mixer is open; 57616, where the application's
+// recent-file list fills in its entries).
 [[nodiscard]] bool IsDocCommandLeftToFrame(uint32_t id, bool update);
 
 }  // namespace rx

@@ -18,6 +18,7 @@
 #include "shell/app/language_library.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
+#include "shell/frame/mixer_window_command.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/frame_openers.h"
 #include "shell/frame/help_news.h"
@@ -486,7 +487,7 @@ bool IsFrameCommand(unsigned id) {
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
-             IsPlacementCommand(id);
+             IsPlacementCommand(id) || IsMixerWindowCommand(id);
   }
 }
 
@@ -495,6 +496,7 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsSwitchCommand(id)) return RunSwitchCommand(id);
   if (IsColourCommand(id)) return RunColourCommand(id);
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
+  if (IsMixerWindowCommand(id)) return RunMixerWindowCommand(id);
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
   if (id == kCmdShortcutEditor) {
     // Its OK puts hidden or shown commands on the menu bar.
@@ -519,6 +521,7 @@ BOOL UpdateFrameCommand(unsigned id, CCmdUI* update) {
   if (update != nullptr && IsSwitchCommand(id)) return UpdateSwitchCommand(id, update);
   if (update != nullptr && IsColourCommand(id)) return UpdateColourCommand(id, update);
   if (update != nullptr && IsOpenerCommand(id)) return UpdateOpenerCommand(id, update);
+  if (update != nullptr && IsMixerWindowCommand(id)) return UpdateMixerWindowCommand(id, update);
   if (update != nullptr && IsPlacementCommand(id)) return UpdatePlacementCommand(id, update);
   if (update != nullptr && id == kNewsButtonId) {
     CWnd* frame = AfxGetMainWnd();

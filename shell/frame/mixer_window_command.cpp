@@ -1,0 +1,85 @@
+#include "shell/frame/mixer_window_command.h"
+
+#include <string>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/project/project_io.h"
+#include "engine/project/projects.h"
+#include "engine/storage/systembase.h"
+#include "guikit/skin/skin_pictures.h"
+#include "io/mixer/mixer_frame.h"
+#include "io/mixer/project_mixer.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/cwnd.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/open_file.h"
+#include "shell/view/track_header_values.h"
+
+namespace rx {
+namespace {
+
+bool IsOpenArrangement(ProjektInfo* p) { return p != nullptr && IsValidVip(p) && IsPlainArrangement(p); }
+
+// The arrangement the console is for: the one worked in; from a wave
+// project the one whose mixer was shown last, else the first one open.
+ProjektInfo* MixerArrangement() {
+  if (ProjektInfo* active = GetActiveProject(); IsOpenArrangement(active)) return active;
+  if (ProjektInfo* shown = GetMixerProjekt(); IsOpenArrangement(shown)) return shown;
+  if (SysBase == nullptr) return nullptr;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p; p = ListNextAs(p))
+    if (IsPlainArrangement(p)) return p;
+  return nullptr;
+}
+
+// The chosen mixer skin's folder below the skin folder; the skin folder
+// itself for "Default".
+std::string MixerSkinFolder() {
+  std::string folder = GetBitmapsFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (const std::string& chosen = Settings().MixerSkin; !chosen.empty()) folder += chosen + "/";
+  return folder;
+}
+
+HWND MainFrame() {
+  CWnd* frame = AfxGetMainWnd();
+  return frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+}
+
+}  // namespace
+
+bool IsMixerWindowCommand(unsigned id) { return id == kCmdOpenMixerWindow; }
+
+BOOL RunMixerWindowCommand(unsigned id) {
+  if (!IsMixerWindowCommand(id)) return FALSE;
+  if (IsMixerWindowOpen() && !CloseMixerOfClosedProject()) {
+    CloseProjectMixerFrame();
+    return TRUE;
+  }
+  ProjektInfo* project = MixerArrangement();
+  if (project == nullptr) {
+    (void)ShowMessageText(kNoArrangementForMixer, MB_ICONINFORMATION);
+    return TRUE;
+  }
+  // The console's faders set a track's volume as the track header does.
+  SetMixerVolumeSetter(&SetTrackVolume);
+  if (OpenProjectMixerFrame(project, MixerSkinFolder(), MainFrame()) == nullptr) {
+    (void)ShowMessageText("The mixer window could not be opened.", MB_ICONEXCLAMATION);
+    return TRUE;
+  }
+  SelectProjectMixState(project);
+  return TRUE;
+}
+
+BOOL UpdateMixerWindowCommand(unsigned id, CCmdUI* update) {
+  if (!IsMixerWindowCommand(id) || update == nullptr) return FALSE;
+  // The console of an arrangement closed meanwhile goes with it.
+  (void)CloseMixerOfClosedProject();
+  update->Enable(TRUE);
+  update->SetCheck(IsMixerWindowOpen() ? 1 : 0);
+  return TRUE;
+}
+
+}  // namespace rx

@@ -1,0 +1,151 @@
+// Window > Mixer through restorix's main frame: the mixer console of the
+// arrangement worked in opens from the program's skin, its menu item is
+// checked while it is open, the command closes it again; without an
+// arrangement the user is told why nothing opens.
+#include "shell/frame/mixer_window_command.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/project/project_io.h"
+#include "engine/tests/project_test_util.h"
+#include "guikit/framework/skin_data.h"
+#include "io/mixer/mixer_frame.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "shell/document/doc_commands.h"
+#include "shell/services/main_frame.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 181;
+
+// The state a menu item is given.
+class ItemProbe : public CCmdUI {
+ public:
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check) override { checked = check; }
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
+};
+
+class MixerWindowCommandTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    frame_->ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    CloseProjectMixerFrame();
+    ForgetMixerPlacement();
+    for (ProjektInfo* p : arrangements_) DestroyProjectMixer(p);
+    SetActiveProject(nullptr);
+    ExitSctrl();
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::DestroyAllWindows();
+    ui::SetDialogAnswerer({});
+    SetSkinFolder("");
+    ProjectTest::TearDown();
+  }
+  void Command() {
+    frame_->SendMessage(WM_COMMAND, kCmdOpenMixerWindow, 0);
+    ui::testing::Pump();
+  }
+  ItemProbe FrameItem() {
+    ItemProbe probe;
+    (void)UpdateMixerWindowCommand(kCmdOpenMixerWindow, &probe);
+    return probe;
+  }
+  // An arrangement's window leaves the item's state to the frame.
+  static bool DocumentLeavesTheItem() { return IsDocCommandLeftToFrame(kCmdOpenMixerWindow, true); }
+  ProjektInfo* Arr(const char* name, int tracks) {
+    ProjektInfo* p = Arrangement(name, tracks);
+    arrangements_.push_back(p);
+    return p;
+  }
+  CMainFrame* frame_ = nullptr;
+  std::vector<std::string> shown_;
+  std::vector<ProjektInfo*> arrangements_;
+};
+
+TEST_F(MixerWindowCommandTest, WithoutAnArrangementItSaysWhy) {
+  const struct {
+    const char* what;
+    bool wave;
+  } cases[] = {{"nothing open", false}, {"a wave project alone", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    if (c.wave) SetActiveProject(Wave("alone", 1000));
+    Command();
+    EXPECT_FALSE(IsMixerWindowOpen());
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], kNoArrangementForMixer);
+    const ItemProbe item = FrameItem();
+    EXPECT_EQ(item.enabled, 1) << "the item stays offered";
+    EXPECT_EQ(item.checked, 0);
+  }
+  shown_.clear();
+}
+
+TEST_F(MixerWindowCommandTest, TheCommandOpensTheArrangementsConsoleAndClosesIt) {
+  ProjektInfo* wave = Wave("beside", 1000);
+  ProjektInfo* arr = Arr("worked", 3);
+  ASSERT_NE(arr, nullptr);
+  // From the wave project the arrangement open beside it is meant.
+  SetActiveProject(wave);
+  Command();
+  ASSERT_TRUE(IsMixerWindowOpen()) << (shown_.empty() ? "" : shown_[0]);
+  EXPECT_EQ(GetShownMixerProject(), arr);
+  char title[16] = {};
+  GetWindowText(GetMixerFrame(), title, sizeof title);
+  EXPECT_STREQ(title, "Mixer");
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->window.sw_strip_count, 3);
+  // The program's skin places every track's fader.
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 1, 0);
+  ASSERT_NE(fader, nullptr);
+  EXPECT_EQ(fader->sc_height, 464);
+  EXPECT_EQ(FrameItem().checked, 1);
+  EXPECT_TRUE(DocumentLeavesTheItem());
+  RECT placed{};
+  GetWindowRect(GetMixerFrame(), &placed);
+
+  Command();
+  EXPECT_FALSE(IsMixerWindowOpen()) << "a second time closes it";
+  EXPECT_EQ(FrameItem().checked, 0);
+
+  SetActiveProject(arr);
+  Command();
+  ASSERT_TRUE(IsMixerWindowOpen());
+  RECT again{};
+  GetWindowRect(GetMixerFrame(), &again);
+  EXPECT_EQ(again.left, placed.left);
+  EXPECT_EQ(again.top, placed.top);
+  EXPECT_TRUE(shown_.empty());
+}
+
+}  // namespace
+}  // namespace rx
