@@ -29,10 +29,13 @@ namespace {
 // Non-finite and denormal values become 0, so that no later slot sees them.
 void CleanBlock(float* block, int samples) { CleanFloatBlock(block, samples, 1); }
 
-// The track's volume (71) or gain (72) word: 0x7fff is unity.
+// The track's volume (71) or gain (72) word, stored as the gain - 32768:
+// 0x7fff is unity, -32768 silence, 0 half the level.
+float TrackLevelGain(int32_t level) { return static_cast<float>(level + 32768) / 65535.0f; }
+
 void TrackLevelSlot(float* block, int samples, int32_t level) {
   if (level == 0x7fff) return;
-  ApplyGainFloat(block, samples, static_cast<float>(level) / 32767.0f, 1);
+  ApplyGainFloat(block, samples, TrackLevelGain(level), 1);
 }
 
 // Balance: the channel away from the pan side is attenuated.
@@ -154,7 +157,7 @@ namespace {
 // mix's curve slot: 0x7fff is unity.
 void TrackLevelSlot16(int16_t* block, int samples, int32_t level) {
   if (level == 0x7fff) return;
-  ApplyGain16(block, samples, static_cast<int32_t>((static_cast<int64_t>(level) << 16) / 32767), 1);
+  ApplyGain16(block, samples, static_cast<int32_t>((static_cast<int64_t>(level + 32768) << 16) / 65535), 1);
 }
 
 // The plug-in slot object of slot 70 or 38 on the block: a stereo block as it

@@ -373,7 +373,8 @@ TEST_F(MixBehaviour, SlotOrderOfTwentyIdsIgnoresTheBytesAfterIt) {
     SetProgramProcessesInFloat(floatSlots);
     AudioOutUnit& u = Play(a, 16, 0);
     ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
-    const double once = floatSlots ? (0x7fff - 1000 + 32768) / 65535.0 : (0x7fff - 1000) / 32767.0;
+    // Both engines read the word as the gain - 32768.
+    const double once = (0x7fff - 1000 + 32768) / 65535.0;
     EXPECT_NEAR(Device()[0] / 0.5, std::pow(once, 20.0), 1e-4) << floatSlots;
   }
   SetProgramProcessesInFloat(false);

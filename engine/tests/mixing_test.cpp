@@ -1053,7 +1053,7 @@ TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
     source->si_TrackFlags = kBusToSubmix;
     source->si_OutputNumber = busFirst ? 0 : 1;
     bus->si_TrackFlags = kBusSubmix;
-    bus->si_MixSettings.volume = 0x7fff / 2;  // the bus's own slots run on what it receives
+    bus->si_MixSettings.volume = 0;  // half (the word is the gain - 32768): the bus's own slots run on what it receives
     const std::vector<float> out = MixRange(a, 0, 256);
     EXPECT_NEAR(out[2 * 10], busFirst ? 0.0f : 0.125f, 1e-4) << (busFirst ? "bus before its source" : "bus after");
     ReleaseUnitMix(&unit_);
@@ -1107,7 +1107,7 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
     SampleInfo* sender = Track(a, busFirst ? 1 : 0);
     SampleInfo* bus = Track(a, busFirst ? 0 : 1);
     AddObject(sender, src, 0, 1000);
-    sender->si_MixSettings.volume = 0x7fff / 2;
+    sender->si_MixSettings.volume = 0;  // half: the word is the gain - 32768
     bus->si_TrackFlags = c.setup == kNotAux ? 0 : kBusAux | (c.setup == kClosedBus ? kBusClosed : 0);
     GiveAuxSends(sender, {1, c.header, busFirst ? 0 : 1, c.flags, Level(c.level)});
     Unit(a, 256);
@@ -1891,7 +1891,8 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
     // A lower volume applied once per id: 20 times.
     t->si_MixSettings.volume = 0x7fff - 1000;
     out = MixRange(a, 0, 16);
-    const double once = floatEngine ? (0x7fff - 1000 + 32768) / 65535.0 : (0x7fff - 1000) / 32767.0;
+    // Both engines read the word as the gain - 32768.
+    const double once = (0x7fff - 1000 + 32768) / 65535.0;
     EXPECT_NEAR(out[0] / 0.5f, std::pow(once, 20.0), 1e-4) << floatEngine;
   }
   SetProgramProcessesInFloat(false);
@@ -2311,9 +2312,9 @@ TEST_F(MixProjectTest, TrackSlotsOnA16BitBlock) {
         EXPECT_EQ(block, in);
         break;
       case kTrackFxOff:
-        // The gain alone: 0x3fff of 0x7fff in 16.16.
+        // The gain alone: the word 0x3fff is the gain 0x3fff + 32768 of 65535, in 16.16.
         for (int k = 0; k < samples; ++k) {
-          ASSERT_EQ(block[k], static_cast<int16_t>((in[k] * ((int64_t{0x3fff} << 16) / 32767)) >> 16)) << k;
+          ASSERT_EQ(block[k], static_cast<int16_t>((in[k] * ((int64_t{0x3fff + 32768} << 16) / 65535)) >> 16)) << k;
         }
         break;
       case kLimiterLeft:
