@@ -145,7 +145,9 @@ void CVisuDlg::Relayout() {
   if (plot.left != laidOut_.left || plot.top != laidOut_.top || plot.right != laidOut_.right ||
       plot.bottom != laidOut_.bottom || !window_->LayoutValid()) {
     laidOut_ = plot;
-    (void)window_->Layout(plot);
+    RECT c{};
+    ::GetClientRect(m_hWnd, &c);
+    (void)window_->Layout(plot, c.right, c.bottom);
     PlaceSliders(window_->PlotRect());
   }
 }

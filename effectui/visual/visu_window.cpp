@@ -385,12 +385,12 @@ bool VisuWindow::Horizontal() const {
   return settings_.type == kVisuPeak && plot_.right - plot_.left > plot_.bottom - plot_.top;
 }
 
-bool VisuWindow::Layout(const RECT& client) {
+bool VisuWindow::Layout(const RECT& client, int canvasW, int canvasH) {
   valuesShown_ = labelsShown_ = false;
   client_ = client;
   layoutValid_ = false;
   if (client.right <= client.left || client.bottom <= client.top) return false;
-  EnsurePicture(client.right, client.bottom);
+  EnsurePicture(std::max<int>(canvasW, client.right), std::max<int>(canvasH, client.bottom));
   const int32_t kind = settings_.type;
   const bool scales = (settings_.flags & 0x2) != 0;
   RECT r = client;
@@ -604,7 +604,7 @@ bool VisuWindow::Paint(bool full) {
     if (rebuilt) BuildColourTable();
   }
   if (full) {
-    Fill(dc, client_.left, client_.top, client_.right, client_.bottom, kVisuBoxColour);
+    Fill(dc, 0, 0, pictureW_, pictureH_, kVisuBoxColour);
     Fill(dc, plot_.left, plot_.top, plot_.right, plot_.bottom, Colour(settings_.backColor));
     for (MeterBand& b : records_) b.w[1] = b.w[4] = 0;
     std::fill(drawnHeights_.begin(), drawnHeights_.end(), -1);

@@ -87,9 +87,10 @@ class VisuWindow {
 
   // ---- Drawing ----
 
-  // Lays the display out in `client` (dialog client coordinates) and
-  // redraws it whole. False without a usable area.
-  bool Layout(const RECT& client);
+  // Lays the display out in `client` (dialog client coordinates) on a
+  // picture of canvasW x canvasH (at least the client's right and bottom
+  // edges) and redraws it whole. False without a usable area.
+  bool Layout(const RECT& client, int canvasW = 0, int canvasH = 0);
   [[nodiscard]] const RECT& PlotRect() const { return plot_; }
   [[nodiscard]] bool LayoutValid() const { return layoutValid_; }
   // Draws the display into the picture: whole, or what changed.

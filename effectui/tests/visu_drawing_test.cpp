@@ -1,0 +1,327 @@
+// What the analyser windows draw, in their dialogs, from blocks fed as the
+// playback feeds a file's output: one table of small plots (200 x 120
+// unless a case needs another size), each checked at known rectangles of
+// the window's picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "effects/compute/playback_visualisation.h"
+#include "effectui/analysers/visu_dlg.h"
+#include "effectui/analysers/visu_fft_params_dlg.h"
+#include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "effectui/visual/visu_window.h"
+#include "engine/core/records.h"
+#include "engine/playback/output_units.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+// A file's playback: blocks of interleaved samples in the unit's format.
+struct Playback {
+  std::unique_ptr<ProjektInfo> project = std::make_unique<ProjektInfo>();
+  AudioOutUnit unit;
+  explicit Playback(int channels) {
+    project->pi_Kind = kProjektWave;
+    unit.project = project.get();
+    unit.framesPerBuffer = 4096;
+    unit.channels = channels;
+  }
+  // `frames` frames of value(frame, channel) as 32-bit floats.
+  int Float(int frames, const std::function<float(int, int)>& value) {
+    std::vector<float> block(static_cast<size_t>(frames) * unit.channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < unit.channels; ++c) block[static_cast<size_t>(i) * unit.channels + c] = value(i, c);
+    return FeedVisualisation(&unit, block.data(), frames, -1, 0, 0, 0, kVisuFormatFloat, nullptr);
+  }
+  int Int16(int frames, const std::function<int16_t(int, int)>& value) {
+    std::vector<int16_t> block(static_cast<size_t>(frames) * unit.channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < unit.channels; ++c) block[static_cast<size_t>(i) * unit.channels + c] = value(i, c);
+    return FeedVisualisation(&unit, reinterpret_cast<const float*>(block.data()), frames, -1, 0, 0, 0,
+                             kVisuFormatInt16, nullptr);
+  }
+};
+
+// Sizes the window's dialog so that its plot (after the kind's own
+// margins) is w x h.
+void SizePlotArea(VisuWindow* window, int w, int h) {
+  HWND d = window->GetSafeHwnd();
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT outer{};
+    ::GetWindowRect(d, &outer);
+    const RECT p = window->PlotRect();
+    const int extraW = (outer.right - outer.left) - (p.right - p.left);
+    const int extraH = (outer.bottom - outer.top) - (p.bottom - p.top);
+    ::SetWindowPos(d, nullptr, 100, 100, w + extraW, h + extraH, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Pixels of `colour` inside a rectangle of the window's picture.
+int Count(const VisuWindow* w, RECT r, COLORREF colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += w->PixelAt(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+struct Opened {
+  VisuWindow* window = nullptr;
+  ~Opened() { delete window; }
+};
+
+TEST(VisuDrawing, PlotsOfEachKind) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    std::function<void(VisuSettings&)> set;
+    int channels;
+    std::function<void(Playback&)> feed;
+    std::function<void(VisuWindow*)> check;
+    int width = 200, height = 120;
+    int ticks = 4;
+  };
+  const auto tone = [](double hz, double amplitude) {
+    return [=](Playback& p) {
+      for (int b = 0; b < 4; ++b)
+        (void)p.Float(4096, [&](int i, int) {
+          return static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * (b * 4096 + i) / 44100));
+        });
+    };
+  };
+  const auto noScales = [](VisuSettings& s) { s.flags &= ~0x2; };
+  const Case cases[] = {
+      {"max = min: no scale, nothing coloured below the level edge", kVisuPeak,
+       [](VisuSettings& s) { s.peakMax = s.peakMin = -20; s.flags &= ~0x2; }, 2, tone(1000, 0.9),
+       [](VisuWindow* w) {
+         EXPECT_FALSE(w->DbScale().Built());
+         const RECT p = w->PlotRect();
+         EXPECT_EQ(Count(w, p, w->Settings().peakColor0 & 0xFFFFFF), 0);
+       }},
+      {"reference +3 dB: full scale stands at -3 dB, the 0 dB text bracketed", kVisuPeak,
+       [](VisuSettings& s) {
+         s.referencePeak = 3.0f;
+         s.flags &= ~(0x4000 | 0x400 | 0x2000);
+         s.flags |= 0x800;  // no hold marks over the edge
+       }, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b) (void)p.Float(4096, [](int i, int) { return i % 2 == 0 ? 1.0f : -1.0f; });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         ASSERT_GT(p.right - p.left, p.bottom - p.top) << "a horizontal meter";
+         const int at = w->DbScale().DbToPixel(-3.0, -1, false);
+         ASSERT_GT(at, p.left);
+         EXPECT_EQ(static_cast<int>(w->Records()[0].w[1]), at) << "the level edge";
+         bool bracket = false;
+         for (const DbScaleTick& t : w->DbScale().Ticks()) bracket = bracket || t.text == "[0 dB]";
+         EXPECT_TRUE(bracket);
+         // Level colour up to the edge, none beyond it.
+         const int row = p.top + (p.bottom - p.top) / 4;
+         EXPECT_NE(w->PixelAt(at - 3, row), w->Settings().backColor & 0xFFFFFF);
+         EXPECT_EQ(w->PixelAt(at, row), kVisuLevelEdge);
+         EXPECT_EQ(w->PixelAt(at + 6, row), w->Settings().backColor & 0xFFFFFF);
+       }},
+      {"1000 overs: the maximum boxes turn red", kVisuPeak,
+       [](VisuSettings& s) { s.flags |= 0x400; }, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b) (void)p.Int16(4096, [](int, int) { return static_cast<int16_t>(-32768); });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         EXPECT_GE(w->Records()[0].w[9], 1000.0f);
+         EXPECT_GT(Count(w, RECT{p.right + 2, p.top, p.right + 22, p.bottom}, kVisuOverColour), 100);
+       },
+       200, 100},
+      // The first paint is the layout's: it finds 800 samples for 850 columns.
+      {"an oscillograph wider than its samples reads more and draws nothing", kVisuOsci, noScales, 2,
+       tone(441, 0.5),
+       [](VisuWindow* w) {
+         EXPECT_EQ(w->SamplesPerChannel(), 900);
+         EXPECT_EQ(Count(w, w->PlotRect(), w->Settings().waveColor & 0xFFFFFF), 0);
+       },
+       850, 120, 0},
+      {"an oscillograph's trace of a sine spans the plot's height", kVisuOsci, noScales, 2, tone(441, 1.0),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         EXPECT_GT(Count(w, RECT{p.left, p.top, p.right, p.top + 10}, trace), 0) << "top";
+         EXPECT_GT(Count(w, RECT{p.left, p.bottom - 10, p.right, p.bottom}, trace), 0) << "bottom";
+       }},
+      {"a mono phase scope stands on the centre column", kVisuPhase, noScales, 1, tone(300, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         const int cx = p.left + (p.right - p.left) / 2;
+         EXPECT_GT(Count(w, RECT{cx, p.top, cx + 1, p.bottom}, trace), 40);
+         EXPECT_EQ(Count(w, RECT{p.left, p.top, cx, p.bottom}, trace), 0);
+         EXPECT_EQ(Count(w, RECT{cx + 1, p.top, p.right, p.bottom}, trace), 0);
+       }},
+      {"opposite channels lie on the centre row", kVisuPhase, noScales, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b)
+           (void)p.Float(4096, [&](int i, int c) {
+             const float v = static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * 300 * (b * 4096 + i) / 44100));
+             return c == 0 ? v : -v;
+           });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         const int cy = p.top + (p.bottom - p.top) / 2;
+         EXPECT_GT(Count(w, RECT{p.left, cy, p.right, cy + 1}, trace), 40);
+         EXPECT_EQ(Count(w, RECT{p.left, p.top, p.right, cy}, trace), 0);
+       }},
+      {"a spectroscope's bands stand at the tone", kVisuFft1, noScales, 2, tone(1000, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         // 20 bands from 40 Hz to 22 kHz: 1 kHz lies a little past the middle.
+         const int x = p.left + (p.right - p.left) * 51 / 100;
+         int lit = 0;
+         for (int dx = -12; dx <= 12; ++dx) lit += w->PixelAt(x + dx, p.bottom - 20) != (w->Settings().backColor & 0xFFFFFF);
+         EXPECT_GT(lit, 4);
+         EXPECT_EQ(Count(w, RECT{p.right - 20, p.top, p.right, p.bottom}, w->Settings().peakColor0 & 0xFFFFFF), 0);
+       }},
+      // Each of the 120 rows shows one of the 1024 bins: row 30 shows bin
+      // 30 / 119 x 1024 = 258.
+      {"a spectrogramme's column lights the tone's row", kVisuFft2, noScales, 2, tone(258 * 44100.0 / 2048, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         EXPECT_GT(w->SpectrogrammeColumn(), 0);
+         const int row = p.bottom - 1 - 30;
+         const COLORREF off = w->ColourTable()[0];
+         EXPECT_NE(w->PixelAt(p.left, row), off);
+         EXPECT_EQ(w->PixelAt(p.left, p.top + 3), off) << "far above the tone";
+         EXPECT_EQ(w->PixelAt(p.left + w->SpectrogrammeColumn(), row), kVisuLevelEdge) << "the cursor";
+       }},
+      {"float data shows 32 bits and red FLOAT badges", kVisuBit, [](VisuSettings&) {}, 2, tone(1000, 0.3),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const int half = p.left + (p.right - p.left) / 2;
+         EXPECT_GT(Count(w, RECT{p.left, p.top, half, p.top + 20}, kVisuOverColour), 10) << "current";
+         EXPECT_GT(Count(w, RECT{half, p.top, p.right, p.top + 20}, kVisuOverColour), 10) << "maximum";
+       }},
+      {"16-bit data shows no badge", kVisuBit, [](VisuSettings&) {}, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b) (void)p.Int16(4096, [](int i, int) { return static_cast<int16_t>(i % 2 ? 30000 : -30001); });
+       },
+       [](VisuWindow* w) { EXPECT_EQ(Count(w, w->PlotRect(), kVisuOverColour), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    c.set(s);
+    Playback playback(c.channels);
+    // The ring takes the file's channels at its first block.
+    (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, c.channels);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    SizePlotArea(o.window, c.width, c.height);
+    ASSERT_TRUE(o.window->LayoutValid());
+    ASSERT_EQ(o.window->PlotRect().right - o.window->PlotRect().left, c.width);
+    ASSERT_EQ(o.window->PlotRect().bottom - o.window->PlotRect().top, c.height);
+    for (int tick = 0; tick < c.ticks; ++tick) {
+      c.feed(playback);
+      (void)o.window->Tick();
+    }
+    if (c.ticks > 0) {
+      ASSERT_TRUE(o.window->HasResult());
+    }
+    c.check(o.window);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(o.window->GetSafeHwnd()), std::string("visu-") + c.what);
+  }
+}
+
+// The window's own rules: the zoom, the caption of the record group, the
+// band count, the phase scope's keys.
+TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  s.flags &= ~0x10;  // linear frequencies
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  EXPECT_FALSE(o.window->SetZoomRange(0, 100, 50, 50.2, true)) << "44 Hz of 22050";
+  EXPECT_EQ(o.window->Settings().rangeXEnd, 1.0f);
+  EXPECT_TRUE(o.window->SetZoomRange(0, 100, 10, 20, true));
+  EXPECT_FLOAT_EQ(o.window->Settings().rangeXStart, 0.1f);
+  EXPECT_FLOAT_EQ(o.window->Settings().rangeXEnd, 0.2f);
+  EXPECT_TRUE(o.window->SetZoomRange(0, 100, 50, 50.1, false)) << "the spectrogramme's zoom is not this kind's";
+  EXPECT_TRUE(o.window->SetBandCount(0) || o.window->Settings().analyzerBands > 0);
+  EXPECT_TRUE(::IsWindowVisible(o.window->GetSafeHwnd()) != FALSE);
+  EXPECT_TRUE(o.window->Dialog()->XSlider().GetSafeHwnd() != nullptr);
+  EXPECT_TRUE(::IsWindowVisible(o.window->Dialog()->XSlider().GetSafeHwnd()) != FALSE)
+      << "a linear spectroscope's zoom slider";
+  delete o.window;
+  o.window = nullptr;
+
+  VisuSettings r;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(r, kVisuPeak));
+  o.window = VisuWindow::Open(nullptr, r, RecordVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  EXPECT_EQ(o.window->Caption(), "Peak meter (Record)");
+  delete o.window;
+  o.window = nullptr;
+
+  VisuSettings p;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(p, kVisuPhase));
+  o.window = VisuWindow::Open(nullptr, p, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  struct Key {
+    UINT message;
+    WPARAM key;
+    int step;
+  } keys[] = {{WM_CHAR, '+', 1}, {WM_KEYDOWN, 187, 2}, {WM_CHAR, '+', 3}, {WM_CHAR, '+', 4}, {WM_CHAR, '+', 4},
+              {WM_CHAR, '-', 3}, {WM_KEYDOWN, 189, 2}};
+  for (const Key& k : keys) {
+    MSG m{o.window->GetSafeHwnd(), k.message, k.key, 0, 0, {}};
+    EXPECT_TRUE(o.window->Dialog()->PreTranslateMessage(&m)) << k.key;
+    EXPECT_EQ(o.window->ZoomStep(), k.step) << k.key;
+  }
+  EXPECT_EQ(o.window->Caption(), "Phase correlation (Master)");
+}
+
+// The FFT set-up's Test tries the values on the window activated last;
+// Cancel afterwards puts the window's own back.
+TEST(VisuDrawing, TestThenCancelRestoresTheWindowsFftSetUp) {
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft2));
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  o.window->Activate();
+  VisuSettings edited = o.window->Settings();
+  int sizeDuringTest = 0, windowDuringTest = 0;
+  ui::testing::ModalGuard user([&](HWND h) {
+    HWND size = ::GetDlgItem(h, CVisuDlgFftParams::kSize), window = ::GetDlgItem(h, CVisuDlgFftParams::kWindow);
+    ::SendMessage(size, CB_SETCURSEL, 6, 0);     // 16384
+    ::SendMessage(window, CB_SETCURSEL, 0, 0);  // Rectangle
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(CVisuDlgFftParams::kTest, BN_CLICKED), 0);
+    sizeDuringTest = o.window->Settings().fftSize;
+    windowDuringTest = o.window->Settings().fftSmoothingId;
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(EditFftParameters(&edited));
+  EXPECT_EQ(user.loopsStarted(), 1);
+  EXPECT_EQ(sizeDuringTest, 16384);
+  EXPECT_EQ(windowDuringTest, -1);
+  EXPECT_EQ(o.window->Settings().fftSize, 2048) << "Cancel put the window's size back";
+  EXPECT_EQ(o.window->Settings().fftSmoothingId, 2);
+  EXPECT_EQ(o.window->Settings().fftOverlap, 50);
+  EXPECT_FALSE(EditFftParameters(nullptr));
+}
+
+}  // namespace
+}  // namespace rx
