@@ -162,6 +162,8 @@ void CVisuDlg::PlaceSliders(const RECT& p) {
   showY_ = s.type == rx::kVisuFft2 && linear;
   ::SetWindowPos(x_.GetSafeHwnd(), nullptr, p.left, p.bottom + 1, p.right - p.left + 1, 10, SWP_NOZORDER);
   ::SetWindowPos(y_.GetSafeHwnd(), nullptr, p.right + 1, p.top, 10, p.bottom - p.top + 1, SWP_NOZORDER);
+  // The sliders report what they are given; only the user's moves zoom.
+  settingSliders_ = true;
   if (showX_ && xNeedsRange_) {
     x_.SetRange(xRange_[0], xRange_[1]);
     x_.SetWindow(xPos_[0], xPos_[1]);
@@ -172,6 +174,7 @@ void CVisuDlg::PlaceSliders(const RECT& p) {
     y_.SetWindow(-yPos_[1], -yPos_[0]);
     yNeedsRange_ = false;
   }
+  settingSliders_ = false;
   x_.ShowWindow(showX_ ? SW_SHOW : SW_HIDE);
   x_.EnableWindow(showX_);
   y_.ShowWindow(showY_ ? SW_SHOW : SW_HIDE);
@@ -179,7 +182,7 @@ void CVisuDlg::PlaceSliders(const RECT& p) {
 }
 
 void CVisuDlg::OnRangeChanged(HWND slider) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || settingSliders_) return;
   const bool xs = slider == x_.GetSafeHwnd();
   if (!xs && slider != y_.GetSafeHwnd()) return;
   HV_Slider& s = xs ? x_ : y_;

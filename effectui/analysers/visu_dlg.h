@@ -95,6 +95,7 @@ class CVisuDlg : public rx::CBeautyDialog {
   RECT setupRect_{}, resetRect_{};
   int buttonOffset_ = 0;
   bool owned_ = false;  // deletes itself once it stands
+  bool settingSliders_ = false;
 };
 
 // Opens a display of `kind` for an effect dialog (`owner`, told of the

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "effectui/visual/visu_window.h"
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
+#include "platform/base/profile_ini.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -321,6 +325,69 @@ TEST(VisuDrawing, TestThenCancelRestoresTheWindowsFftSetUp) {
   EXPECT_EQ(o.window->Settings().fftSmoothingId, 2);
   EXPECT_EQ(o.window->Settings().fftOverlap, 50);
   EXPECT_FALSE(EditFftParameters(nullptr));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The program's profile as it was, put back at the end.
+class ProfileKept {
+ public:
+  ProfileKept() : path_(ProgramIniPath()) {
+    std::ifstream in(path_, std::ios::binary);
+    had_ = in.good();
+    std::ostringstream s;
+    s << in.rdbuf();
+    text_ = s.str();
+  }
+  ~ProfileKept() {
+    if (!had_) {
+      std::filesystem::remove(path_);
+      return;
+    }
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << text_;
+  }
+  [[nodiscard]] const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_, text_;
+  bool had_ = false;
+};
+
+// A kind the user changed keeps its settings as its defaults in the
+// profile ("..._Def_P_Fft1"), and they come back when the kind is chosen
+// again; a kind never stored takes its built-in settings, not the
+// reader's defaults of a missing section.
+TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
+  ProfileKept kept;
+  std::filesystem::create_directories(std::filesystem::path(kept.Path()).parent_path());
+  (void)WriteIniString("Factors_Def_P_Fft2", "OsciType", nullptr, kept.Path());
+  (void)WriteIniString("Factors_Def_P_Fft1", "OsciType", nullptr, kept.Path());
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  o.window->MutableSettings()->peakMin = -90;
+  o.window->MutableSettings()->fftSize = 8192;
+  o.window->ApplySettings();
+  ASSERT_TRUE(o.window->ChangeKind(kVisuFft2));
+  VisuSettings built;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(built, kVisuFft2));
+  EXPECT_EQ(o.window->Settings().flags, built.flags) << "a kind never stored: its built-in settings";
+  EXPECT_EQ(o.window->Settings().rangeYEnd, 1.0f);
+  EXPECT_EQ(o.window->Settings().fftSmoothingId, built.fftSmoothingId);
+  EXPECT_EQ(ReadIniInt("Ranges_Def_P_Fft1", "OsciMin", 12345, kept.Path()) != 12345 ||
+                ReadIniInt("Factors_Def_P_Fft1", "OsciType", -7, kept.Path()) != -7,
+            true)
+      << "the spectroscope's settings were stored";
+  ASSERT_TRUE(o.window->ChangeKind(kVisuFft1));
+  EXPECT_EQ(o.window->Settings().peakMin, -90);
+  EXPECT_EQ(o.window->Settings().fftSize, 8192);
 }
 
 }  // namespace

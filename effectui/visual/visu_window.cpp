@@ -334,9 +334,15 @@ bool VisuWindow::ChangeKind(int32_t kind) {
   if (!SetBuiltInVisuDefaults(s, kind)) return false;
   StoreKindDefaults();
   const std::string ini = ProgramIniPath();
-  if (owner_ == nullptr && !ini.empty())
-    (void)LoadVisuSettings(s, VisSlot{}, ini, kind, GroupLetter() == 'R' ? kVisModeRecord : kVisModePlayback,
-                           VisWorkArea{});
+  // The kind's stored defaults, when there are any: the reader fills every
+  // key it misses with its own defaults, so a kind never stored keeps the
+  // built-in ones.
+  VisuSettings stored = s;
+  if (owner_ == nullptr && !ini.empty() &&
+      LoadVisuSettings(stored, VisSlot{}, ini, kind, GroupLetter() == 'R' ? kVisModeRecord : kVisModePlayback,
+                       VisWorkArea{}) &&
+      stored.type == kind)
+    s = stored;
   const VisuSettings here = SettingsForSlot();
   s.type = kind;
   s.left = here.left;
