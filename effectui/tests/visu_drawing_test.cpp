@@ -17,6 +17,8 @@
 #include "effects/compute/playback_visualisation.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "effectui/analysers/visu_fft_params_dlg.h"
+#include "effectui/services/visualisation_target.h"
+#include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_window_list.h"
@@ -24,6 +26,8 @@
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "platform/base/profile_ini.h"
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -388,6 +392,121 @@ TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
   ASSERT_TRUE(o.window->ChangeKind(kVisuFft1));
   EXPECT_EQ(o.window->Settings().peakMin, -90);
   EXPECT_EQ(o.window->Settings().fftSize, 8192);
+}
+
+}  // namespace
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+// An effect dialog that owns an analyser: it notes what the window tells it.
+class OwnerDialog : public CDialog {
+ public:
+  std::vector<UINT> told;
+  bool Make() {
+    ui::dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.caption = "Owner";
+    t.cx = 100;
+    t.cy = 60;
+    return CreateIndirect(t, nullptr) != FALSE;
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == kVisuMsgClosed || msg == kVisuMsgOpened || msg == kVisuMsgKindChanged || msg == kVisuMsgMoved)
+      told.push_back(msg);
+    return CDialog::WindowProc(msg, wParam, lParam);
+  }
+};
+
+// An effect's window tells its owner of a kind change (posted, 1171), of
+// a further window opened from it (posted, 1170) and of its close (sent,
+// 1152, before it goes); it stores no kind defaults.
+TEST(VisuDrawing, AnOwnedWindowTellsItsOwner) {
+  OwnerDialog owner;
+  ASSERT_TRUE(owner.Make());
+  CVisuDlg* dialog = OpenDialogAnalyser(&owner, CVisuDlg::kPhaseScope, 1);
+  ASSERT_NE(dialog, nullptr);
+  VisuWindow* window = dialog->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->OwnerDialog(), &owner);
+  EXPECT_TRUE(OpenPlaybackVisuWindows().empty()) << "not one of the group's own windows";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<UINT> told;
+  } steps[] = {
+      {"a kind change", [&] { ASSERT_TRUE(window->ChangeKind(kVisuPeak)); }, {kVisuMsgKindChanged}},
+      {"the same kind again", [&] { ASSERT_TRUE(window->ChangeKind(kVisuPeak)); }, {}},
+      {"a further window", [&] { ASSERT_NE(window->OpenNew(), nullptr); }, {kVisuMsgOpened}},
+      {"the close", [&] { ::SendMessage(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0); }, {kVisuMsgClosed}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    owner.told.clear();
+    s.act();
+    if (s.told != std::vector<UINT>{kVisuMsgClosed}) ui::testing::Pump();
+    // The close is sent at once; the dialog's own notice of its end follows
+    // (posted) and is not counted here.
+    ASSERT_GE(owner.told.size(), s.told.size());
+    EXPECT_EQ(std::vector<UINT>(owner.told.begin(), owner.told.begin() + static_cast<long>(s.told.size())), s.told);
+  }
+  // The further window is the owner's too; it goes with its dialog.
+  for (VisuWindow* w : std::vector<VisuWindow*>(AllVisuWindows())) delete w;
+  EXPECT_TRUE(AllVisuWindows().empty());
+  owner.DestroyWindow();
+}
+
+VisuSettings g_targetSlots[kPlaybackVisSlots];
+VisuSettings* TargetSlot(int group, int number) { return group == 1 ? &g_targetSlots[number - 1] : nullptr; }
+
+// The commands' target: the window activated last; without one, slot 1's
+// kind. The group's windows stop at its slot count.
+TEST(VisuDrawing, TheTargetIsTheWindowActivatedLast) {
+  for (VisuSettings& s : g_targetSlots) s = VisuSettings{};
+  g_targetSlots[0].type = kVisuPeak;
+  SetVisuSlotAccess(&TargetSlot);
+  EXPECT_EQ(GetVisualisationTarget(), nullptr);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuPeak) << "no window: slot 1's kind";
+  int32_t flags = 77;
+  EXPECT_FALSE(GetVisualisationTargetFlags(&flags));
+  EXPECT_EQ(flags, 77) << "left as it was";
+  EXPECT_TRUE(CanOpenNewVisualisation());
+  EXPECT_FALSE(OpenNewVisualisation());
+  VisuSettings a, b;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(a, kVisuFft1));
+  ASSERT_TRUE(SetBuiltInVisuDefaults(b, kVisuOsci));
+  a.analyzerBands = 0;
+  std::unique_ptr<VisuWindow> first(VisuWindow::Open(nullptr, a, PlaybackVisuGroup()));
+  std::unique_ptr<VisuWindow> second(VisuWindow::Open(nullptr, b, PlaybackVisuGroup()));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Records().size(), 5u) << "no bands in the settings: 5";
+  first->Activate();
+  EXPECT_EQ(GetVisualisationTarget(), first->MutableSettings());
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuFft1);
+  second->Activate();
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuOsci);
+  second->MutableSettings()->flags |= 0x1000000;
+  ASSERT_TRUE(SetVisualisationTargetKind(kVisuFft2));
+  EXPECT_EQ(second->Kind(), kVisuFft2);
+  ASSERT_TRUE(GetVisualisationTargetFlags(&flags));
+  EXPECT_EQ(flags & 0x1000000, 0) << "a new kind is not frozen";
+  EXPECT_FALSE(SetVisualisationTargetKind(kVisuTuner));
+  EXPECT_EQ(second->Kind(), kVisuFft2);
+  // Up to ten of the group's own windows.
+  std::vector<std::unique_ptr<VisuWindow>> more;
+  while (CanOpenNewVisualisation()) {
+    ASSERT_TRUE(OpenNewVisualisation());
+    ASSERT_LT(AllVisuWindows().size(), 11u);
+  }
+  EXPECT_EQ(OpenPlaybackVisuWindows().size(), static_cast<size_t>(kPlaybackVisSlots));
+  EXPECT_FALSE(OpenNewVisualisation()) << "the 11th is refused";
+  for (VisuWindow* w : OpenPlaybackVisuWindows())
+    if (w != first.get() && w != second.get()) delete w;
+  second.reset();
+  first.reset();
+  SetVisuSlotAccess(nullptr);
 }
 
 }  // namespace

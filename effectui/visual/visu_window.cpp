@@ -1297,6 +1297,11 @@ bool VisuWindow::Close() {
 }
 
 VisuWindow* VisuWindow::OpenNew() {
+  // A group holds as many windows of its own as it has slots.
+  int own = 0;
+  for (VisuWindow* w : Windows())
+    if (&w->group_ == &group_ && w->owner_ == nullptr) ++own;
+  if (owner_ == nullptr && own >= (GroupLetter() == 'R' ? kRecordVisSlots : kPlaybackVisSlots)) return nullptr;
   VisuSettings s;
   (void)SetBuiltInVisuDefaults(s, settings_.type);
   VisuWindow* w = Open(dialog_ != nullptr ? dialog_->GetParent() : nullptr, s, group_, owner_);
