@@ -916,8 +916,9 @@ void VisuWindow::DrawMeterValues(HDC dc) {
         Text(dc, r + 2, a + (h - line.cy) / 2, most, kVisuTextColour);
       }
       if (over) {
-        const SIZE e = Extent(dc, count);
-        Text(dc, r + 22 - e.cx, z - e.cy, largest >= 1000 ? overTemplate : count, kVisuTextColour);
+        const std::string shown = largest >= 1000 ? overTemplate : std::string(count);
+        const SIZE e = Extent(dc, shown);
+        Text(dc, r + 22 - e.cx, z - e.cy, shown, kVisuTextColour);
       }
     } else {
       const int w = (r - l) / std::max(n, 1);
