@@ -8,6 +8,8 @@
 #include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_context_menu.h"
 #include "effectui/visual/visu_window.h"
+#include "engine/playback/transport.h"
+#include "engine/project/project_io.h"
 #include "guikit/dib/dib.h"
 #include "guikit/legacy/skin_description.h"
 #include "guikit/skin/skin_pictures.h"
@@ -217,6 +219,14 @@ BOOL CVisuDlg::PreTranslateMessage(MSG* msg) {
                                     msg->wParam != VK_ESCAPE && main->PreTranslateMessage(msg))
     return TRUE;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+  // The space bar starts and stops the playback of the active project
+  // (once per press, not per repeat).
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+    if ((msg->lParam & (1 << 30)) == 0)
+      if (rx::ProjektInfo* project = rx::GetActiveProject()) rx::MySpace(project);
+    return TRUE;
+  }
+  if ((msg->message == WM_CHAR || msg->message == WM_SYSCHAR) && msg->wParam == ' ') return TRUE;
   if (window_ != nullptr && ((msg->message == WM_CHAR && (msg->wParam == '+' || msg->wParam == '-')) ||
                              (msg->message == WM_KEYDOWN && (msg->wParam == 187 || msg->wParam == 189))))
     if (window_->OnKey(static_cast<UINT>(msg->wParam))) return TRUE;

@@ -11,7 +11,8 @@
 # changed to "Rectangle" and OK lets the tone leak into every bin: the
 # upper rows light up while it plays. After the stop a second Y closes the
 # window, and the next start opens it again where it was, as the
-# spectrogramme with its rectangular window.
+# spectrogramme with its rectangular window; the space bar plays and stops
+# while the analyser has the keys.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -118,9 +119,16 @@ j_wait_window "^Spectrogramme" || j_fail "the analyser window did not open again
 again=$(j_window_rect "^Spectrogramme")
 [ "$again" = "$wx $wy $ww $wh" ] || j_fail "the analyser window came back at $again, not at $wx $wy $ww $wh"
 j_wait_pixels reopened $LANE $J_WAVE_RGB 20000 || j_fail "the file shows no waveform after the restart"
-j_move 700 200
+# The space bar plays while the analyser has the keys, too.
+j_move $((wx + ww / 2)) $((wy + wh / 2))
 j_key space
 wait_coloured restarted "$gx" "$gy" "$gw" "$upper_h" $((upper_h * 12)) ||
   j_fail "after the restart the window lost its rectangular FFT window ($(coloured restarted "$gx" "$gy" "$gw" "$upper_h") pixels)"
 j_key space
+sleep 1
+j_grab stopped
+sleep 1
+j_grab still
+n=$(j_differs stopped "$gx" "$gy" "$gw" "$gh" still)
+[ "$n" -lt 10 ] || j_fail "the space bar in the analyser did not stop the playback ($n pixels still change)"
 j_pass
