@@ -25,6 +25,7 @@
 #include "effectui/visual/visu_window.h"
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
+#include "engine/project/project_io.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/dlg/dialog.h"
@@ -507,6 +508,38 @@ TEST(VisuDrawing, TheTargetIsTheWindowActivatedLast) {
   second.reset();
   first.reset();
   SetVisuSlotAccess(nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The spectra's bands follow the rate of the mixer's project.
+TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  SelectProjectMixState(nullptr);
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  EXPECT_EQ(o.window->SampleRate(), 44100);
+  const float* table = o.window->BandEdges().data();
+  const float top44 = o.window->BandEdges().back();
+  auto project = std::make_unique<ProjektInfo>();
+  project->pi_Rate = 96000;
+  SelectProjectMixState(project.get());
+  EXPECT_TRUE(o.window->UpdateSampleRate());
+  EXPECT_FALSE(o.window->UpdateSampleRate()) << "once";
+  EXPECT_EQ(o.window->SampleRate(), 96000);
+  EXPECT_EQ(o.window->BandEdges().data(), table) << "the analyser's table stays where it is";
+  const double r44 = std::pow(22050.0 / 40, 1.0 / 20), r96 = std::pow(48000.0 / 40, 1.0 / 20);
+  EXPECT_NEAR(top44, 22050.0 * std::sqrt(r44) / r44, 1.0);
+  EXPECT_NEAR(o.window->BandEdges().back(), 48000.0 * std::sqrt(r96) / r96, 1.0);
+  SelectProjectMixState(nullptr);
+  EXPECT_FALSE(o.window->UpdateSampleRate()) << "no mixer project: the rate stays";
+  EXPECT_EQ(o.window->SampleRate(), 96000);
 }
 
 }  // namespace

@@ -260,11 +260,8 @@ bool VisuWindow::CreateAnalyser() {
       a->SetDisplayFlags(static_cast<uint32_t>(settings_.flags));
       if (!a->Configure(kVisuReadStreaming, settings_.fftSize, bands, 0)) return false;
       records_.assign(static_cast<size_t>(bands), MeterBand{});
-      // The bands' upper edges: each band's centre frequency, from 40 Hz.
-      edges_ = ComputeBandFrequencies(bands, static_cast<uint32_t>(settings_.flags), sampleRate_, sampleRate_,
-                                      settings_.fftSize);
-      const double r = bands > 1 ? edges_[1] / edges_[0] : 2.0;
-      for (float& e : edges_) e = static_cast<float>(e * std::sqrt(r));
+      edges_.assign(static_cast<size_t>(bands), 0.0f);
+      ComputeBandEdges();
       spectrum_.assign(static_cast<size_t>(settings_.fftSize) + 2, 0.0f);
       drawnHeights_.assign(static_cast<size_t>(settings_.fftSize) + 2, 0);
       result_.kind = kVisuResultSpectrum;
@@ -307,6 +304,29 @@ bool VisuWindow::CreateAnalyser() {
   result_.sampleRate = sampleRate_;
   id_ = group_.Register(std::move(analyser), overlap);
   return id_ != 0;
+}
+
+void VisuWindow::ComputeBandEdges() {
+  // The bands' upper edges, half a band above each band's centre frequency
+  // (the centres run from 40 Hz).
+  const int32_t bands = static_cast<int32_t>(edges_.size());
+  const std::vector<float> centres = ComputeBandFrequencies(bands, static_cast<uint32_t>(settings_.flags), sampleRate_,
+                                                            sampleRate_, settings_.fftSize);
+  if (static_cast<int32_t>(centres.size()) != bands || bands == 0) return;
+  const double r = bands > 1 ? centres[1] / centres[0] : 2.0;
+  for (int32_t i = 0; i < bands; ++i) edges_[static_cast<size_t>(i)] = static_cast<float>(centres[i] * std::sqrt(r));
+}
+
+bool VisuWindow::UpdateSampleRate() {
+  const ProjektInfo* mixer = GetMixerProjekt();
+  if (mixer == nullptr || mixer->pi_Rate <= 0 || mixer->pi_Rate == sampleRate_) return false;
+  sampleRate_ = mixer->pi_Rate;
+  result_.sampleRate = sampleRate_;
+  // The bands follow the rate; the edge table keeps its place.
+  if (settings_.type == kVisuFft1 || settings_.type == kVisuFft2) ComputeBandEdges();
+  if (layoutValid_) (void)Paint(true);
+  if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) dialog_->Invalidate(FALSE);
+  return true;
 }
 
 void VisuWindow::StoreKindDefaults() const {
@@ -373,6 +393,7 @@ bool VisuWindow::Tick() {
   if (id_ == 0) return false;
   // A feed that met a ring of another size waits for this thread to size it.
   (void)group_.ApplyPendingFormat();
+  (void)UpdateSampleRate();
   result_.settings = &settings_;
   result_.sampleRate = sampleRate_;
   if (!group_.Analyse(id_, result_)) return false;

@@ -71,6 +71,9 @@ class VisuWindow {
   [[nodiscard]] VisuSettings SettingsForSlot() const;
   // The timer step: analyse what arrived, draw when there was something.
   bool Tick();
+  // Takes the rate of the mixer's project (kept while there is none); the
+  // spectra's bands follow it. True when it changed.
+  bool UpdateSampleRate();
   // What the last tick delivered (see VisuResult) and the oscillograph's
   // or phase scope's samples.
   [[nodiscard]] const std::vector<MeterBand>& Records() const { return records_; }
@@ -130,6 +133,7 @@ class VisuWindow {
  private:
   VisuWindow(const VisuSettings& settings, VisuWindowList& group, CWnd* owner);
   bool CreateAnalyser();
+  void ComputeBandEdges();
   void BuildColourTable();
   void EnsurePicture(int w, int h);
   void DrawScales(HDC dc, bool withTexts);
