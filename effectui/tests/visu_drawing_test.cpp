@@ -273,6 +273,19 @@ TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
   EXPECT_TRUE(o.window->Dialog()->XSlider().GetSafeHwnd() != nullptr);
   EXPECT_TRUE(::IsWindowVisible(o.window->Dialog()->XSlider().GetSafeHwnd()) != FALSE)
       << "a linear spectroscope's zoom slider";
+  // The slider's reports zoom the window, a band under 50 Hz is refused.
+  struct Drag {
+    double start, end;
+    float low, high;
+  } drags[] = {{30, 60, 0.3f, 0.6f}, {50, 50.2, 0.3f, 0.6f}, {0, 100, 0.0f, 1.0f}};
+  HV_Slider& x = o.window->Dialog()->XSlider();
+  for (const Drag& d : drags) {
+    x.SetWindow(d.start, d.end);
+    ::SendMessage(o.window->GetSafeHwnd(), HV_Slider::RangeChangedMessage(), HV_Slider::kBothMoved,
+                  reinterpret_cast<LPARAM>(x.GetSafeHwnd()));
+    EXPECT_NEAR(o.window->Settings().rangeXStart, d.low, 1e-4) << d.start;
+    EXPECT_NEAR(o.window->Settings().rangeXEnd, d.high, 1e-4) << d.end;
+  }
   delete o.window;
   o.window = nullptr;
 
@@ -540,6 +553,45 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   SelectProjectMixState(nullptr);
   EXPECT_FALSE(o.window->UpdateSampleRate()) << "no mixer project: the rate stays";
   EXPECT_EQ(o.window->SampleRate(), 96000);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// At its first showing the dialog moves onto the usable area.
+TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
+  RECT area{};
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  struct Case {
+    const char* what;
+    RECT saved, expected;
+  } cases[] = {
+      {"inside stays", {100, 100, 500, 300}, {100, 100, 500, 300}},
+      {"below the bottom moves up", {100, area.bottom - 50, 500, area.bottom + 150},
+       {100, area.bottom - 200, 500, area.bottom}},
+      {"beyond the right moves left", {area.right - 100, 100, area.right + 300, 300},
+       {area.right - 400, 100, area.right, 300}},
+      {"wholly left of the area spans it", {area.left - 600, 100, area.left - 200, 300},
+       {area.left, 100, area.right, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuPeak));
+    s.left = c.saved.left, s.top = c.saved.top, s.right = c.saved.right, s.bottom = c.saved.bottom;
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    RECT r{};
+    ::GetWindowRect(o.window->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+  }
 }
 
 }  // namespace
