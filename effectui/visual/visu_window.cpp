@@ -181,6 +181,7 @@ VisuWindow::~VisuWindow() {
     ::DeleteObject(bitmap_);
     ::DeleteDC(picture_);
   }
+  if (font_ != nullptr) ::DeleteObject(font_);
   if (dialog_ != nullptr) {
     CVisuDlg* d = dialog_;
     dialog_ = nullptr;
@@ -601,6 +602,11 @@ void VisuWindow::EnsurePicture(int w, int h) {
   picture_ = dc;
   bitmap_ = bitmap;
   oldBitmap_ = ::SelectObject(dc, bitmap);
+  // The scales' and boxes' texts in a small face, so that an axis text
+  // fits its strip.
+  if (font_ == nullptr)
+    font_ = ::CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, FF_SWISS, "Arial");
+  if (font_ != nullptr) ::SelectObject(dc, font_);
   pictureW_ = w;
   pictureH_ = h;
   Fill(picture_, 0, 0, w, h, kVisuBoxColour);

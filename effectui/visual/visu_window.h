@@ -180,6 +180,7 @@ class VisuWindow {
   VisuBitState drawnBits_;
   bool bitsDrawn_ = false;
   HDC picture_ = nullptr;
+  HFONT font_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ oldBitmap_ = nullptr;
   int pictureW_ = 0, pictureH_ = 0;
