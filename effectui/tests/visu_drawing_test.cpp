@@ -141,6 +141,11 @@ TEST(VisuDrawing, PlotsOfEachKind) {
          EXPECT_EQ(w->PixelAt(at, row), kVisuLevelEdge);
          EXPECT_EQ(w->PixelAt(at + 6, row), w->Settings().backColor & 0xFFFFFF);
        }},
+      {"a mono file's meter has one bar", kVisuPeak, noScales, 1, tone(1000, 0.5),
+       [](VisuWindow* w) {
+         ASSERT_EQ(w->Records().size(), 1u);
+         EXPECT_NEAR(w->Records()[0].w[0], 0.5f, 0.02f);
+       }},
       {"1000 overs: the maximum boxes turn red", kVisuPeak,
        [](VisuSettings& s) { s.flags |= 0x400; }, 2,
        [](Playback& p) {
@@ -232,8 +237,9 @@ TEST(VisuDrawing, PlotsOfEachKind) {
     ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
     c.set(s);
     Playback playback(c.channels);
-    // The ring takes the file's channels at its first block.
-    (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, c.channels);
+    // A stereo ring: a file of another channel count resizes it at its
+    // first block.
+    (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
     Opened o;
     o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
     ASSERT_NE(o.window, nullptr);

@@ -395,6 +395,13 @@ bool VisuWindow::Tick() {
   // A feed that met a ring of another size waits for this thread to size it.
   (void)group_.ApplyPendingFormat();
   (void)UpdateSampleRate();
+  // A meter has a bar per channel of what plays: another channel count
+  // makes its analyser anew.
+  if (settings_.type == kVisuPeak && group_.RingChannels() > 0 &&
+      static_cast<int32_t>(records_.size()) != group_.RingChannels()) {
+    ApplySettings();
+    if (id_ == 0) return false;
+  }
   result_.settings = &settings_;
   result_.sampleRate = sampleRate_;
   if (!group_.Analyse(id_, result_)) return false;
