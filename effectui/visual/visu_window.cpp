@@ -796,7 +796,9 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
         else std::snprintf(text, sizeof text, "%d", f);
         const SIZE e = Extent(dc, text);
         if (y + e.cy / 2 < lastTop) {
-          Text(dc, r + rightStrip_ + 25 - e.cx, y - e.cy / 2, text, kVisuTextColour);
+          // Right-aligned in the strip beyond the slider's, never over it.
+          Text(dc, std::max<int>(r + rightStrip_ + 25 - e.cx, r + rightStrip_ + 1), y - e.cy / 2, text,
+               kVisuTextColour);
           lastTop = y - e.cy / 2;
         }
       }
