@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "effects/compute/playback_visualisation.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/visu_context_menu.h"
@@ -213,8 +214,9 @@ VisuWindow* VisuWindow::Open(CWnd* parent, const VisuSettings& settings, VisuWin
 }
 
 std::string VisuWindow::Caption() const {
-  const int32_t source = owner_ == nullptr ? -1 : -1;
-  return VisuCaptionText(KindText(settings_.type), group_.GroupId(), source, -1, false);
+  // The playback group shows the master or the track chosen as its source.
+  const int32_t source = group_.GroupId() == kVisuGroupPlayback ? GetVisualisationSource(GetActiveProject()) : -1;
+  return VisuCaptionText(KindText(settings_.type), group_.GroupId(), source >= 0 ? source : -1, -1, false);
 }
 
 void VisuWindow::Activate() { stamp_ = NextStamp(); }
@@ -570,7 +572,7 @@ void VisuWindow::BuildColourTable() {
   double t1 = maxDb > minDb ? (-6 - minDb) / (maxDb - minDb) : 0.5;
   double t2 = maxDb > minDb ? (-0.1 - minDb) / (maxDb - minDb) : 0.9;
   if ((kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2) && scale_.Built()) {
-    const bool horizontal = Horizontal() || (kind == kVisuFft2 && false);
+    const bool horizontal = Horizontal();
     const int start = horizontal ? plot_.left : plot_.top, length = horizontal ? plot_.right - plot_.left : plot_.bottom - plot_.top;
     if (length > 0) {
       t1 = (scale_.DbToPixel(-6, start, kind != kVisuPeak) - start) / static_cast<double>(length);
