@@ -319,6 +319,9 @@ TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
     EXPECT_EQ(o.window->ZoomStep(), k.step) << k.key;
   }
   EXPECT_EQ(o.window->Caption(), "Phase correlation (Master)");
+  SetVisualisationSource(2);
+  EXPECT_EQ(o.window->Caption(), "Phase correlation (Track 3)") << "the track chosen as the source";
+  SetVisualisationSource(-1);
 }
 
 // The FFT set-up's Test tries the values on the window activated last;
