@@ -1,72 +1,104 @@
 #pragma once
-// The analyser window an effect dialog opens beside itself: a floating
-// window that shows what the playback sends to the output. Only the phase
-// scope (kind 1: one dot per stereo frame, the side signal across and the
-// mid signal up, so a mono sound stands on the vertical centre line and
-// opposite channels lie on the horizontal one) can be opened this way.
+// The small modeless dialog an analyser display (VisuWindow) is shown in:
+// the display draws into its client area inside a frame of skin pictures,
+// with a horizontal (4000) and a vertical (4001) zoom slider beside the
+// plot and the Setup and Reset buttons of the frame. A right click (or
+// Setup) opens the analyser's context menu, Reset clears the display and
+// its held peaks. Escape never closes it; "+" and "-" zoom the phase scope;
+// the main window's keys work while it has the focus.
 //
-// The window takes the master blocks from the playback visualisation feed:
-// the mixing thread hands each block over, the window keeps the last 500
-// frames of it without waiting (a block that meets the window reading is
-// dropped) and redraws every 30 ms when new frames came. When it closes it
-// tells its owner with WM_ANALYSER_ENDED and deletes itself.
+// Closing asks the display first (VisuWindow::Close): it stores its
+// settings and, for an effect dialog's display, tells the effect (1152).
+// The dialog and its display go together.
 //
-// User-interface thread, except the feed's side noted below.
-#include <array>
-#include <atomic>
-#include <cstdint>
-#include <mutex>
+// User-interface thread.
+#include <memory>
 #include <vector>
 
-#include "platform/ui/dlg/cdialog.h"
+#include "effectui/curves/hv_slider.h"
+#include "guikit/controls/cbeauty_dialog.h"
 
-inline constexpr UINT WM_ANALYSER_ENDED = 0x480;
+namespace rx {
+class CDIB;
+class VisuWindow;
+}  // namespace rx
 
-class CVisuDlg : public CDialog {
+// The close message an effect dialog's analyser sends it (wParam the
+// analyser's window).
+inline constexpr UINT WM_ANALYSER_ENDED = 1152;
+
+class CVisuDlg : public rx::CBeautyDialog {
  public:
+  static constexpr UINT kTemplateSkin = 2891, kTemplatePlain = 660;
+  static constexpr int kPlaceholder = 1086, kXSlider = 4000, kYSlider = 4001;
+  static constexpr int kResetButton = 40684, kSetupButton = 40685, kFramePiece = 40799;
+  static constexpr UINT kTimer = 1, kTickMs = 30;
+  // The effect dialogs' analyser kind, and its frames per read.
   enum : int { kPhaseScope = 1 };
   static constexpr int kFramesPerRead = 500;
-  static constexpr UINT kTimer = 1, kTickMs = 30;
-  static constexpr COLORREF kTraceColour = RGB(120, 255, 120);
+  // The trace colour of a phase scope of the built-in settings.
+  static constexpr COLORREF kTraceColour = 0xFFDFBF;
 
-  [[nodiscard]] int Kind() const { return kind_; }
-  [[nodiscard]] int Group() const { return group_; }
-  [[nodiscard]] int FftLength() const { return fftLength_; }
-  [[nodiscard]] int SampleRate() const { return sampleRate_; }
-  // The frames shown last (interleaved left, right).
-  [[nodiscard]] const std::vector<float>& ShownFrames() const { return shown_; }
-  // One redraw tick: the newest frames, drawn when they are new.
+  // The dialog of a display, created (modeless, shown without activation)
+  // with `parent`; null when it could not be made.
+  static CVisuDlg* Make(CWnd* parent, rx::VisuWindow* window);
+  static void RegisterTemplates();
+
+  [[nodiscard]] rx::VisuWindow* Window() const { return window_; }
+  // The display goes first (it was deleted): the dialog only closes.
+  void ForgetWindow() { window_ = nullptr; }
+  // The display's kind or settings changed: caption, layout and sliders anew.
+  void KindChanged();
+  // The four zoom fractions (0..1) of the display become slider positions.
+  void SetSliderPositions(double xStart, double xEnd, double yStart, double yEnd);
+  // The plot area the display is given, in client coordinates.
+  [[nodiscard]] RECT PlotArea() const;
+  [[nodiscard]] HV_Slider& XSlider() { return x_; }
+  [[nodiscard]] HV_Slider& YSlider() { return y_; }
+  [[nodiscard]] bool SkinPiecesPending() const { return skinPending_; }
+
+  // For the effect dialogs: the display's kind, FFT length and rate, the
+  // frames shown last (interleaved left, right), one timer step, and the
+  // plot in client coordinates.
+  [[nodiscard]] int Kind() const;
+  [[nodiscard]] int FftLength() const;
+  [[nodiscard]] int SampleRate() const;
+  [[nodiscard]] const std::vector<float>& ShownFrames() const;
   void Tick();
+  [[nodiscard]] RECT PlotRect() const;
 
-  // Mixing thread: the last frames of a block of interleaved stereo
-  // frames; never waits, never allocates.
-  void TakeBlock(const float* samples, int32_t frames);
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  void OnOK() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
 
  private:
-  friend CVisuDlg* OpenDialogAnalyser(CWnd* owner, int kind, int group);
-  CVisuDlg(CWnd* owner, int kind, int group);
+  CVisuDlg(CWnd* parent, rx::VisuWindow* window, UINT templateId);
   ~CVisuDlg() override;
-  void Paint(HDC dc);
+  void FitOnScreen();
+  void PlaceSliders(const RECT& plot);
+  void OnRangeChanged(HWND slider);
+  void Relayout();
 
-  CWnd* owner_;
-  int kind_, group_;
-  int fftLength_ = 2048;
-  int sampleRate_ = 44100;
-  std::mutex lock_;  // the feed's frames
-  std::array<float, 2 * kFramesPerRead> latest_{};
-  int latestFrames_ = 0;
-  bool fresh_ = false;
-  std::vector<float> shown_;
+  rx::VisuWindow* window_;
+  HV_Slider x_, y_;
+  double xRange_[2] = {0.0, 100.0}, xPos_[2] = {0.0, 100.0};
+  double yRange_[2] = {0.0, 100.0}, yPos_[2] = {0.0, 100.0};
+  std::unique_ptr<rx::CDIB> pictures_[5];
+  bool skinPending_ = false, firstShow_ = true, showX_ = false, showY_ = false;
+  bool xNeedsRange_ = true, yNeedsRange_ = true;
+  RECT laidOut_{};
+  RECT setupRect_{}, resetRect_{};
+  int buttonOffset_ = 0;
+  bool owned_ = false;  // deletes itself once it stands
+  bool settingSliders_ = false;
 };
 
-// Opens an analyser window of `kind` (1, the phase scope) for the owner
-// dialog, fed by `group` (1 the playback), with FFT length 2048 and the rate
-// of the project the mixer shows (44100 without one). The window, or null
-// when it could not be opened (another kind, or no owner window).
+// Opens a display of `kind` for an effect dialog (`owner`, told of the
+// close by WM_ANALYSER_ENDED), fed by `group` (1 the playback); null when
+// it could not be opened (a kind other than the phase scope, no owner).
 CVisuDlg* OpenDialogAnalyser(CWnd* owner, int kind, int group);

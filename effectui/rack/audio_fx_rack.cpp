@@ -1,10 +1,12 @@
 #include "effectui/rack/audio_fx_rack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "effects/compute/audible_buffer.h"
+#include "engine/output/play_range.h"
 #include "effectui/rack/effect_rack.h"
 #include "effects/framework/effdlg_registry.h"
 #include "effectui/rack/stereo_width_module.h"
@@ -582,6 +584,28 @@ void ResetPlaybackLevels() {
   if (CWnd* scope = GetRackStereoMeterDisplay()) scope->Invalidate(TRUE);
 }
 
+void MeasureFloatDeviceBlock(const uint8_t* data, int32_t frames, int32_t channels, int32_t peaks[2],
+                             int16_t* stereo16) {
+  peaks[0] = peaks[1] = 0;
+  if (data == nullptr || frames <= 0 || channels < 1 || channels > 2) return;
+  for (int32_t i = 0; i < frames; ++i) {
+    int32_t v[2] = {0, 0};
+    for (int c = 0; c < channels; ++c) {
+      float x;
+      std::memcpy(&x, data + (static_cast<int64_t>(i) * channels + c) * 4, 4);
+      // Floats are full scale at 1.0: on the 16-bit scale, past it clamped
+      // (and a value that is no number is silence).
+      const float scaled = std::isfinite(x) ? std::clamp(x * 32767.0f, -32768.0f, 32767.0f) : 0.0f;
+      v[c] = static_cast<int32_t>(scaled);
+    }
+    if (channels == 1) v[1] = v[0];
+    for (int c = 0; c < 2; ++c) {
+      peaks[c] = std::max(peaks[c], std::abs(v[c]));
+      if (stereo16 != nullptr) stereo16[2 * i + c] = static_cast<int16_t>(v[c]);
+    }
+  }
+}
+
 namespace {
 
 // The block of the unit's audible buffer that is heard now, measured into
@@ -599,8 +623,11 @@ bool MeasureAudibleBlock(const AudioOutUnit* unit, int32_t peaks[2]) {
   // one being heard holds still while it is read.
   static int16_t stereo[2 * PlaybackLevelFeed::kFrames];
   const int32_t frames = std::min(w.frames, PlaybackLevelFeed::kFrames);
-  MeasureDeviceBlock(unit->data[k] + w.offset, frames, unit->channels, unit->bytesPerSample, peaks,
-                     GetRackStereoMeterDisplay() != nullptr ? stereo : nullptr);
+  int16_t* dots = GetRackStereoMeterDisplay() != nullptr ? stereo : nullptr;
+  if (unit->outputSubformat == kOutputFloat && unit->bytesPerSample == 4)
+    MeasureFloatDeviceBlock(unit->data[k] + w.offset, frames, unit->channels, peaks, dots);
+  else
+    MeasureDeviceBlock(unit->data[k] + w.offset, frames, unit->channels, unit->bytesPerSample, peaks, dots);
   if (GetRackStereoMeterDisplay() != nullptr) ThePlaybackLevelFeed().PublishSamples(stereo, frames);
   return true;
 }

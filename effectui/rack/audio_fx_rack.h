@@ -142,6 +142,11 @@ CWnd* GetRackStereoMeterDisplay();
 // silence) before the modules' meter tick; last, they decay with `speedMs`
 // (the playback display speed).
 void FeedPlaybackVisualisation(const AudioOutUnit* unit, int64_t nowMs, int32_t speedMs);
+// The peaks (16-bit scale) and, into stereo16 when given, the 16-bit
+// stereo dots of `frames` frames of 32-bit float device data: each value
+// times 32767, clamped to the 16-bit range.
+void MeasureFloatDeviceBlock(const uint8_t* data, int32_t frames, int32_t channels, int32_t peaks[2],
+                             int16_t* stereo16);
 // Drops the held peaks, sets the rack's levels to -100 dB and takes the
 // dots off the stereo meter (its window repainted). Runs when play stops.
 void ResetPlaybackLevels();

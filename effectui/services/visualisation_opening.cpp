@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "effectui/analysers/visu_dlg.h"
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
@@ -14,7 +15,7 @@ CWnd* FindVisualisationWindow(int kind, int visibleOnly) {
   for (VisuWindow* w : OpenPlaybackVisuWindows()) {
     if (kind != 0 && w->Kind() != kind) continue;
     if (visibleOnly != 0 && !::IsWindowVisible(w->GetSafeHwnd())) continue;
-    return w;
+    return w->Dialog();
   }
   return nullptr;
 }
@@ -40,10 +41,8 @@ int OpenVisualisationWindows(CWnd* mainFrame, int, int, int) {
 }
 
 void CloseVisualisationWindows() {
-  // Each closing window takes itself out of the list: close a copy.
-  const std::vector<VisuWindow*> open = OpenPlaybackVisuWindows();
-  for (VisuWindow* w : open)
-    if (w->GetSafeHwnd() != nullptr) w->DestroyWindow();
+  // Each window takes itself out of the list, and its dialog with it.
+  for (VisuWindow* w : OpenPlaybackVisuWindows()) delete w;
 }
 
 }  // namespace rx

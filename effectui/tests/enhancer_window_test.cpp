@@ -33,6 +33,8 @@
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_strips.h"
 #include "engine/project/project_io.h"
+#include "engine/core/records.h"
+#include "engine/playback/output_units.h"
 #include "effects/compute/playback_visualisation.h"
 #include "effectui/analysers/visu_dlg.h"
 #include "engine/edit/fx_options.h"
@@ -821,14 +823,21 @@ TEST_F(StereoEnhancerDialog, TheCorrelatorOpensBesideTheDialogAndShowsTheStereoI
     GetWindowRect(w, &r);
     return r;
   };
-  // Interleaved frames: the right channel a factor of the left.
-  auto feed = [](float rightFactor) {
+  // Interleaved float frames of a file's playback: the right channel a
+  // factor of the left.
+  auto project = std::make_unique<rx::ProjektInfo>();
+  project->pi_Kind = rx::kProjektWave;
+  rx::AudioOutUnit unit;
+  unit.project = project.get();
+  unit.framesPerBuffer = 600;
+  unit.channels = 2;
+  auto feed = [&unit](float rightFactor) {
     std::vector<float> frames(2 * 600);
     for (int i = 0; i < 600; ++i) {
       frames[2 * static_cast<size_t>(i)] = 0.8f * static_cast<float>(i % 100) / 100.0f - 0.4f;
       frames[2 * static_cast<size_t>(i) + 1] = rightFactor * frames[2 * static_cast<size_t>(i)];
     }
-    return rx::FeedVisualisation(nullptr, frames.data(), 600, -1, 0, 0, 0, -1, nullptr);
+    return rx::FeedVisualisation(&unit, frames.data(), 600, -1, 0, 0, 0, 16, nullptr);
   };
   Open([&](HWND d) {
     D* dlg = Dialog(d);
@@ -853,11 +862,13 @@ TEST_F(StereoEnhancerDialog, TheCorrelatorOpensBesideTheDialogAndShowsTheStereoI
     EXPECT_EQ(cr.left, dr.right) << "room on the right";
     // A mono sound stands on the vertical centre line, opposite channels
     // lie on the horizontal one.
-    RECT client{};
-    GetClientRect(w, &client);
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
-    const int ox = origin.x - cr.left, oy = origin.y - cr.top;
+    const RECT p = c->PlotRect();
+    ASSERT_GT(p.right - p.left, 20);
+    ASSERT_GT(p.bottom - p.top, 20);
+    const int ox = origin.x - cr.left + p.left, oy = origin.y - cr.top + p.top;
+    const RECT client{0, 0, p.right - p.left, p.bottom - p.top};
     const QRect plot(ox, oy, client.right, client.bottom);
     struct Case {
       float right;
@@ -865,10 +876,13 @@ TEST_F(StereoEnhancerDialog, TheCorrelatorOpensBesideTheDialogAndShowsTheStereoI
     } cases[] = {{1.0f, true}, {-1.0f, false}};
     for (const Case& k : cases) {
       SCOPED_TRACE(k.right);
-      EXPECT_EQ(feed(k.right), 1);
+      EXPECT_EQ(feed(k.right), 600);
       c->Tick();
       ASSERT_EQ(c->ShownFrames().size(), 2u * CVisuDlg::kFramesPerRead);
-      EXPECT_FLOAT_EQ(c->ShownFrames()[0], 0.8f * 0.0f - 0.4f) << "the last 500 of 600 frames, from frame 100";
+      // The 500 frames that end at the newest one read (the one before the
+      // last written): frames 99 to 598 of 600.
+      EXPECT_FLOAT_EQ(c->ShownFrames()[0], 0.8f * 0.99f - 0.4f);
+      EXPECT_FLOAT_EQ(c->ShownFrames()[2 * 499], 0.8f * 0.98f - 0.4f);
       const QRect ink = ui::testing::InkBox(ui::testing::Snapshot(w), plot, CVisuDlg::kTraceColour);
       ASSERT_FALSE(ink.isEmpty());
       if (k.vertical) {
@@ -928,9 +942,15 @@ TEST_F(StereoEnhancerDialog, TheCorrelatorOpensBesideTheDialogAndShowsTheStereoI
 TEST_F(StereoEnhancerDialog, TheCorrelatorOpensAndClosesWhileThePlaybackFeedsIt) {
   effect_->SetParameterValueById(23, 0);
   std::atomic<bool> stop{false};
+  auto project = std::make_unique<rx::ProjektInfo>();
+  project->pi_Kind = rx::kProjektWave;
+  rx::AudioOutUnit unit;
+  unit.project = project.get();
+  unit.framesPerBuffer = 441;
+  unit.channels = 2;
   std::thread playback([&] {
     std::vector<float> frames(2 * 441, 0.25f);
-    while (!stop.load()) (void)rx::FeedVisualisation(nullptr, frames.data(), 441, -1, 0, 0, 0, -1, nullptr);
+    while (!stop.load()) (void)rx::FeedVisualisation(&unit, frames.data(), 441, -1, 0, 0, 0, 16, nullptr);
   });
   Open([&](HWND d) {
     D* dlg = Dialog(d);
@@ -955,7 +975,7 @@ TEST_F(StereoEnhancerDialog, TheCorrelatorOpensAndClosesWhileThePlaybackFeedsIt)
   stop = true;
   playback.join();
   std::vector<float> frames(2 * 441, 0.25f);
-  EXPECT_EQ(rx::FeedVisualisation(nullptr, frames.data(), 441, -1, 0, 0, 0, -1, nullptr), 0)
+  EXPECT_EQ(rx::FeedVisualisation(&unit, frames.data(), 441, -1, 0, 0, 0, 16, nullptr), 0)
       << "OK closed the correlator";
 }
 

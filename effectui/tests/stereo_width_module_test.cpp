@@ -18,6 +18,7 @@
 #include "effects/compute/playback_visualisation.h"
 #include "effectui/services/rack_stereo_dots.h"
 #include "effectui/rack/stereo_width_module.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -328,6 +329,61 @@ TEST_F(StereoWidthModuleTest, StoppingPlayTakesTheLevelsAndTheDotsOffTheRack) {
 // While a ring of the lead unit is tracked, the 30 ms step measures the
 // buffer the device plays: the meters and the stereo meter show what is
 // heard, not the newest block the mixing thread finished a ring earlier.
+// A device fed 32-bit floats: the levels and the stereo meter's dots come
+// from the float values on the 16-bit scale (x 32767, clamped), not from
+// their upper bytes read as integers.
+TEST_F(StereoWidthModuleTest, FloatOutputReachesTheMetersOnTheSixteenBitScale) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->StereoMeterActive());
+  ResetPlaybackLevels();
+  (void)ThePlaybackLevelFeed().TakeReset();
+  constexpr int kFrames = 1024;
+  std::vector<float> buffer(2 * kFrames);
+  AudioOutUnit unit;
+  unit.bufferCount = 2;
+  unit.bufferBytes = 8 * kFrames;
+  unit.channels = 2;
+  unit.bytesPerSample = 4;
+  unit.outputSubformat = kOutputFloat;
+  unit.sampleRate = 44100;
+  unit.data[0] = unit.data[1] = reinterpret_cast<uint8_t*>(buffer.data());
+  const HWND meter = m->StereoMeter().GetSafeHwnd();
+  RECT client{};
+  ::GetClientRect(meter, &client);
+  const int hw = (client.right - 1) / 2, hh = (client.bottom - 1) / 2;
+  struct Case {
+    const char* what;
+    float value;
+    int level;  // 16-bit
+  } cases[] = {{"half scale", 0.5f, 16383}, {"a quarter", 0.25f, 8191}, {"past full scale: clamped", 1.5f, 32767},
+               {"negative past full scale", -2.0f, 32768}};
+  int64_t now = 90000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(buffer.begin(), buffer.end(), c.value);
+    TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
+    TrackAudibleBuffer(0, 2, audio::TimeGetTime());
+    TrackAudibleBuffer(1, 2, audio::TimeGetTime());
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));  // the scope's draw spacing
+    ResetPlaybackLevels();
+    FeedPlaybackVisualisation(&unit, now, 333);
+    EXPECT_NEAR(GetPlaybackPeaks().Db(0), 20.0 * std::log10(c.level / 32768.0), 0.01);
+    EXPECT_NEAR(GetPlaybackPeaks().Db(1), 20.0 * std::log10(c.level / 32768.0), 0.01);
+    ui::testing::Pump();
+    HDC dc = ::GetDC(meter);
+    // Mono: on the centre line, L + R above (or below) the centre.
+    const int signedLevel = c.value < 0 ? -std::min(c.level, 32768) : c.level;
+    const bool shown = ::GetPixel(dc, hw, hh - 2 * signedLevel / (65536 / hh)) == RGB(255, 10, 10);
+    ::ReleaseDC(meter, dc);
+    EXPECT_TRUE(shown);
+    now += 30;
+  }
+  TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
+  ResetPlaybackLevels();
+  Close();
+}
+
 TEST_F(StereoWidthModuleTest, TheMetersShowTheBufferTheDevicePlaysNotTheNewestMixedBlock) {
   CStereoEnhancerModule* m = Open();
   ASSERT_NE(m, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/compute/playback_visualisation.h"
+#include "effectui/analysers/visu_dlg.h"
 #include "effectui/services/visualisation_opening.h"
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
@@ -23,9 +24,9 @@ namespace {
 
 TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
-  auto* window = static_cast<VisuWindow*>(FindVisualisationWindow(3, 0));
+  VisuWindow* window = VisuWindowOf(FindVisualisationWindow(3, 0));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Caption(), "Spectroscope");
+  EXPECT_EQ(window->Caption(), "Spectroscope (Master)");
   auto project = std::make_unique<ProjektInfo>();
   project->pi_Kind = kProjektWave;
   AudioOutUnit unit;
@@ -65,8 +66,10 @@ TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
     }
   }
   ::SendMessage(window->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
-  window->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  EXPECT_EQ(FindVisualisationWindow(0, 0), window) << "Escape does not close an analyser";
+  window->Dialog()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  MSG escape{window->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(window->Dialog()->PreTranslateMessage(&escape)) << "Escape is swallowed";
+  EXPECT_EQ(FindVisualisationWindow(0, 0), window->Dialog()) << "Escape does not close an analyser";
   CloseVisualisationWindows();
   EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
 }
@@ -83,7 +86,7 @@ TEST(VisuWindowTest, AWindowChangesItsKindAndTakesChangedSettings) {
   EXPECT_EQ(window->Kind(), 3);
   ASSERT_TRUE(window->ChangeKind(2));
   EXPECT_EQ(window->Kind(), 2);
-  EXPECT_EQ(window->Caption(), "Peak meter");
+  EXPECT_EQ(window->Caption(), "Peak meter (Master)");
   EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 1) << "the spectroscope's analyser left the group";
   ASSERT_TRUE(window->ChangeKind(3));
   window->MutableSettings()->analyzerBands = 40;

@@ -5,24 +5,31 @@
 #include <cstdio>
 #include <memory>
 
+#include "effects/compute/playback_visualisation.h"
+#include "effectui/analysers/visu_dlg.h"
 #include "effectui/services/visualisation_windows.h"
+#include "effectui/visual/visu_context_menu.h"
 #include "effectui/visual/core/visu_bit_analyser.h"
 #include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_frequency_analyser.h"
 #include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_palettes.h"
 #include "effectui/visual/core/visu_peak_analyser.h"
 #include "effectui/visual/core/visu_scope_analysers.h"
-#include "effectui/visual/core/visu_frequency_analyser.h"
 #include "effectui/visual/core/visu_stereo_analysers.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "engine/core/records.h"
 #include "engine/project/project_io.h"
-#include "platform/ui/gdi/cdc.h"
+#include "platform/base/profile_ini.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/messages.h"
-#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
 namespace {
+
+constexpr int32_t kFrozen = 0x1000000;
 
 std::vector<VisuWindow*>& Windows() {
   static std::vector<VisuWindow*> windows;
@@ -34,22 +41,40 @@ uint64_t NextStamp() {
   return ++stamp;
 }
 
-// The texts of the kinds' menu commands; they begin the captions.
-const char* KindText(int32_t kind) {
-  static const char* const texts[kVisuKindCount] = {"Oscillograph", "Phase correlation", "Peak meter",
-                                                     "Spectroscope", "Spectrogramme",     "Analyser 6",
-                                                     "Correlation",  "Direction",         "Bits",
-                                                     "Tuner"};
-  return kind >= 0 && kind < kVisuKindCount ? texts[kind] : "Analyser";
-}
-
 COLORREF Colour(uint32_t c) { return static_cast<COLORREF>(c & 0xFFFFFF); }
 
-// A linear level as a fraction of the window's dB range; never NaN.
-double Fraction(double level, double minDb, double maxDb) {
-  if (!(maxDb > minDb)) return 0;
-  const double db = level > 1e-12 ? 20 * std::log10(level) : -240;
-  return std::clamp((db - minDb) / (maxDb - minDb), 0.0, 1.0);
+void Fill(HDC dc, int l, int t, int r, int b, COLORREF c) {
+  if (r <= l || b <= t) return;
+  const RECT rect{l, t, r, b};
+  HBRUSH brush = ::CreateSolidBrush(c);
+  ::FillRect(dc, &rect, brush);
+  ::DeleteObject(brush);
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c, int width = 1) {
+  HPEN pen = ::CreatePen(PS_SOLID, width, c);
+  HGDIOBJ old = ::SelectObject(dc, pen);
+  ::MoveToEx(dc, x0, y0, nullptr);
+  ::LineTo(dc, x1, y1);
+  ::SelectObject(dc, old);
+  ::DeleteObject(pen);
+}
+
+SIZE Extent(HDC dc, const std::string& text) {
+  SIZE s{0, 0};
+  if (!text.empty()) ::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &s);
+  return s;
+}
+
+void Text(HDC dc, int x, int y, const std::string& text, COLORREF c) {
+  if (text.empty()) return;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, c);
+  ::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+bool HasAnalyser(int32_t kind) {
+  return kind >= 0 && kind < kVisuKindCount && kVisuKinds[kind].readMode != 0 && kind != kVisuTuner;
 }
 
 }  // namespace
@@ -109,7 +134,14 @@ bool SetBuiltInVisuDefaults(VisuSettings& s, int32_t kind) {
   return true;
 }
 
-const std::vector<VisuWindow*>& OpenPlaybackVisuWindows() { return Windows(); }
+std::vector<VisuWindow*> OpenPlaybackVisuWindows() {
+  std::vector<VisuWindow*> own;
+  for (VisuWindow* w : Windows())
+    if (w->OwnerDialog() == nullptr && w->Group().GroupId() == kVisuGroupPlayback) own.push_back(w);
+  return own;
+}
+
+const std::vector<VisuWindow*>& AllVisuWindows() { return Windows(); }
 
 VisuWindow* MostRecentPlaybackVisuWindow() {
   VisuWindow* best = nullptr;
@@ -118,45 +150,76 @@ VisuWindow* MostRecentPlaybackVisuWindow() {
   return best;
 }
 
-VisuWindow::VisuWindow(const VisuSettings& settings, VisuWindowList& group) : settings_(settings), group_(group) {}
+VisuWindow* VisuWindowOf(const CWnd* dialog) {
+  if (dialog == nullptr) return nullptr;
+  for (VisuWindow* w : Windows())
+    if (w->Dialog() == dialog || (w->GetSafeHwnd() != nullptr && w->GetSafeHwnd() == dialog->GetSafeHwnd())) return w;
+  return nullptr;
+}
+
+const char* VisuWindow::KindText(int32_t kind) {
+  // The text of the kind's command in the analyser's context menu.
+  static std::string texts[kVisuKindCount];
+  if (kind < 0 || kind >= kVisuKindCount || kVisuKinds[kind].command == 0) return "*****";
+  std::string& t = texts[kind];
+  t = VisuMenuText(kVisuKinds[kind].command);
+  return t.empty() ? "*****" : t.c_str();
+}
+
+VisuWindow::VisuWindow(const VisuSettings& settings, VisuWindowList& group, CWnd* owner)
+    : settings_(settings), group_(group), owner_(owner) {
+  stamp_ = NextStamp();
+}
 
 VisuWindow::~VisuWindow() {
   auto& w = Windows();
   w.erase(std::remove(w.begin(), w.end(), this), w.end());
   if (id_ != 0) (void)group_.Unregister(id_);
+  id_ = 0;
   if (w.empty()) group_.FreeRing();
+  if (picture_ != nullptr) {
+    ::SelectObject(picture_, oldBitmap_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(picture_);
+  }
+  if (font_ != nullptr) ::DeleteObject(font_);
+  if (dialog_ != nullptr) {
+    CVisuDlg* d = dialog_;
+    dialog_ = nullptr;
+    d->ForgetWindow();
+    if (d->GetSafeHwnd() != nullptr) d->DestroyWindow();
+  }
 }
 
-VisuWindow* VisuWindow::Open(CWnd* parent, const VisuSettings& settings, VisuWindowList& group) {
-  const int32_t kind = settings.type;
-  if (kind < 0 || kind >= kVisuKindCount || kVisuKinds[kind].readMode == 0 || kind == kVisuTuner) return nullptr;
-  auto* window = new VisuWindow(settings, group);
+char VisuWindow::GroupLetter() const { return group_.GroupLetter(); }
+
+HWND VisuWindow::GetSafeHwnd() const { return dialog_ != nullptr ? dialog_->GetSafeHwnd() : nullptr; }
+
+VisuWindow* VisuWindow::Open(CWnd* parent, const VisuSettings& settings, VisuWindowList& group, CWnd* owner) {
+  if (!HasAnalyser(settings.type)) return nullptr;
+  auto* window = new VisuWindow(settings, group, owner);
   if (const ProjektInfo* mixer = GetMixerProjekt(); mixer != nullptr && mixer->pi_Rate > 0)
     window->sampleRate_ = mixer->pi_Rate;
   if (!window->CreateAnalyser()) {
     delete window;
     return nullptr;
   }
-  ui::dlg::DialogTemplate t;
-  t.caption = window->Caption();
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-  t.cx = 100;
-  t.cy = 60;
-  if (!window->CreateIndirect(t, parent)) {
+  Windows().push_back(window);
+  window->dialog_ = CVisuDlg::Make(parent, window);
+  if (window->dialog_ == nullptr) {
     delete window;
     return nullptr;
   }
-  const int w = std::max(settings.right - settings.left, 120), h = std::max(settings.bottom - settings.top, 80);
-  ::SetWindowPos(window->GetSafeHwnd(), nullptr, settings.left, settings.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  ::ShowWindow(window->GetSafeHwnd(), SW_SHOWNOACTIVATE);
   return window;
 }
 
 std::string VisuWindow::Caption() const {
-  std::string caption = KindText(settings_.type);
-  if (group_.GroupId() == kVisuGroupRecord) caption += " (Record)";
-  return caption;
+  // The playback group shows the master or the track chosen as its source.
+  const int32_t source = group_.GroupId() == kVisuGroupPlayback ? GetVisualisationSource(GetActiveProject()) : -1;
+  return VisuCaptionText(KindText(settings_.type), group_.GroupId(), source >= 0 ? source : -1, -1, false);
 }
+
+void VisuWindow::Activate() { stamp_ = NextStamp(); }
 
 bool VisuWindow::CreateAnalyser() {
   const int32_t kind = settings_.type;
@@ -164,24 +227,28 @@ bool VisuWindow::CreateAnalyser() {
   std::unique_ptr<VisuAnalyzer> analyser;
   int32_t overlap = 0;
   result_ = VisuResult{};
+  records_.clear();
+  spectrum_.clear();
   switch (kind) {
     case kVisuOsci:
     case kVisuPhase: {
       auto a = kind == kVisuOsci ? std::make_unique<VisuAnalOsci>(&group_) : std::make_unique<VisuAnalPhase>(&group_);
-      const int32_t frames = kVisuKinds[kind].framesPerRead;
-      (void)a->Configure(kVisuReadSnapshot, frames, 2, 0);
-      wave_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+      if (samplesPerChannel_ <= 0 || kind == kVisuPhase) samplesPerChannel_ = kind == kVisuOsci ? 800 : 500;
+      (void)a->Configure(kVisuReadSnapshot, samplesPerChannel_, 2, 0);
+      wave_.assign(static_cast<size_t>(samplesPerChannel_) * 2, 0.0f);
       result_.kind = kind == kVisuOsci ? kVisuResultOsci : kVisuResultPhase;
       result_.wave = wave_.data();
-      result_.waveFrames = frames;
+      result_.waveFrames = samplesPerChannel_;
       analyser = std::move(a);
       break;
     }
     case kVisuPeak: {
       auto a = std::make_unique<VisuAnalPeak>(&group_);
-      (void)a->Configure(kVisuReadStreaming, std::max(group_.RingCapacity() / 10, 4410), 2, 0);
-      (void)a->SetUpStates(2);
-      records_.assign(2, MeterBand{});
+      const int32_t channels = std::max(group_.RingChannels(), 1);
+      (void)a->Configure(kVisuReadStreaming, std::max(group_.RingCapacity() / 10, 4410), channels, 0);
+      (void)a->SetUpStates(channels);
+      records_.assign(static_cast<size_t>(channels), MeterBand{});
+      for (int32_t i = 0; i < channels; ++i) records_[static_cast<size_t>(i)].w[5] = static_cast<float>(i);
       result_.kind = kVisuResultPeak;
       analyser = std::move(a);
       break;
@@ -189,21 +256,22 @@ bool VisuWindow::CreateAnalyser() {
     case kVisuFft1:
     case kVisuFft2: {
       auto a = std::make_unique<VisuAnalFft>(&group_);
+      if (settings_.analyzerBands < 1) settings_.analyzerBands = 5;
       const int32_t bands = std::clamp(settings_.analyzerBands, 5, 512);
+      if (!IsOfferedFftSize(settings_.fftSize)) settings_.fftSize = kDefaultFftSize;
       a->SetWindowId(settings_.fftSmoothingId);
-      a->SetDisplayFlags(static_cast<uint32_t>(settings_.flags) | kVisuBandsToMeters);
-      if (!a->Configure(kVisuReadStreaming, IsOfferedFftSize(settings_.fftSize) ? settings_.fftSize : 2048, bands, 0))
-        return false;
+      a->SetDisplayFlags(static_cast<uint32_t>(settings_.flags));
+      if (!a->Configure(kVisuReadStreaming, settings_.fftSize, bands, 0)) return false;
       records_.assign(static_cast<size_t>(bands), MeterBand{});
-      edges_.resize(static_cast<size_t>(bands));
-      // Logarithmic bands from 20 Hz to half the rate.
-      const double top = sampleRate_ / 2.0;
-      for (int32_t b = 0; b < bands; ++b)
-        edges_[static_cast<size_t>(b)] = static_cast<float>(20.0 * std::pow(top / 20.0, (b + 1.0) / bands));
+      edges_.assign(static_cast<size_t>(bands), 0.0f);
+      ComputeBandEdges();
+      spectrum_.assign(static_cast<size_t>(settings_.fftSize) + 2, 0.0f);
+      drawnHeights_.assign(static_cast<size_t>(settings_.fftSize) + 2, 0);
       result_.kind = kVisuResultSpectrum;
       result_.bandEdges = edges_.data();
+      result_.spectrum = spectrum_.data();
+      result_.spectrumLength = static_cast<int32_t>(spectrum_.size());
       overlap = settings_.fftOverlap;
-      settings_.flags |= static_cast<int32_t>(kVisuBandsToMeters);
       analyser = std::move(a);
       break;
     }
@@ -220,6 +288,7 @@ bool VisuWindow::CreateAnalyser() {
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
       a->SetTiming(true, sampleRate_, 300, 150);
       result_.kind = kVisuResultDir;
+      result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.5f;
       analyser = std::move(a);
       break;
     }
@@ -231,7 +300,7 @@ bool VisuWindow::CreateAnalyser() {
       analyser = std::move(a);
       break;
     }
-    default: return false;
+    default: settings_.type = kVisuPeak; return false;
   }
   result_.records = records_.empty() ? nullptr : records_.data();
   result_.recordCount = static_cast<int32_t>(records_.size());
@@ -240,55 +309,81 @@ bool VisuWindow::CreateAnalyser() {
   return id_ != 0;
 }
 
+void VisuWindow::ComputeBandEdges() {
+  // The bands' upper edges, half a band above each band's centre frequency
+  // (the centres run from 40 Hz).
+  const int32_t bands = static_cast<int32_t>(edges_.size());
+  const std::vector<float> centres = ComputeBandFrequencies(bands, static_cast<uint32_t>(settings_.flags), sampleRate_,
+                                                            sampleRate_, settings_.fftSize);
+  if (static_cast<int32_t>(centres.size()) != bands || bands == 0) return;
+  const double r = bands > 1 ? centres[1] / centres[0] : 2.0;
+  for (int32_t i = 0; i < bands; ++i) edges_[static_cast<size_t>(i)] = static_cast<float>(centres[i] * std::sqrt(r));
+}
+
+bool VisuWindow::UpdateSampleRate() {
+  const ProjektInfo* mixer = GetMixerProjekt();
+  if (mixer == nullptr || mixer->pi_Rate <= 0 || mixer->pi_Rate == sampleRate_) return false;
+  sampleRate_ = mixer->pi_Rate;
+  result_.sampleRate = sampleRate_;
+  // The bands follow the rate; the edge table keeps its place.
+  if (settings_.type == kVisuFft1 || settings_.type == kVisuFft2) ComputeBandEdges();
+  if (layoutValid_) (void)Paint(true);
+  if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) dialog_->Invalidate(FALSE);
+  return true;
+}
+
+void VisuWindow::StoreKindDefaults() const {
+  // The settings a user gave a kind come back the next time that kind is
+  // chosen; an effect's own window keeps its settings to itself.
+  if (owner_ != nullptr || GroupLetter() == 0) return;
+  const std::string ini = ProgramIniPath();
+  if (ini.empty()) return;
+  SaveVisuSettings(SettingsForSlot(), nullptr, VisSlot{}, ini, GroupLetter(), 0);
+}
+
 void VisuWindow::ApplySettings() {
   if (id_ != 0) (void)group_.Unregister(id_);
   id_ = 0;
   shown_ = false;
-  records_.clear();
   if (!CreateAnalyser()) id_ = 0;
-  if (m_hWnd != nullptr) {
-    SetWindowText(Caption().c_str());
-    Invalidate(FALSE);
-  }
+  ResetDisplay(true, false);
+  if (dialog_ != nullptr) dialog_->KindChanged();
 }
 
 bool VisuWindow::ChangeKind(int32_t kind) {
-  if (kind < 0 || kind >= kVisuKindCount || kVisuKinds[kind].readMode == 0 || kind == kVisuTuner) return false;
+  if (!HasAnalyser(kind)) return false;
+  if (kind == settings_.type) return true;
   VisuSettings s;
   if (!SetBuiltInVisuDefaults(s, kind)) return false;
+  StoreKindDefaults();
+  const std::string ini = ProgramIniPath();
+  // The kind's stored defaults, when there are any: the reader fills every
+  // key it misses with its own defaults, so a kind never stored keeps the
+  // built-in ones.
+  VisuSettings stored = s;
+  if (owner_ == nullptr && !ini.empty() &&
+      LoadVisuSettings(stored, VisSlot{}, ini, kind, GroupLetter() == 'R' ? kVisModeRecord : kVisModePlayback,
+                       VisWorkArea{}) &&
+      stored.type == kind)
+    s = stored;
   const VisuSettings here = SettingsForSlot();
+  s.type = kind;
   s.left = here.left;
   s.top = here.top;
   s.right = here.right;
   s.bottom = here.bottom;
   settings_ = s;
   ApplySettings();
-  return id_ != 0;
-}
-
-BOOL VisuWindow::OnInitDialog() {
-  CDialog::OnInitDialog();
-  Windows().push_back(this);
-  stamp_ = NextStamp();
-  SetTimer(kTimer, kTickMs);
-  return TRUE;
-}
-
-void VisuWindow::Tick() {
-  if (id_ == 0) return;
-  // A feed that met a ring of another size waits for this thread to size it.
-  (void)group_.ApplyPendingFormat();
-  result_.settings = &settings_;
-  if (group_.Analyse(id_, result_)) {
-    shown_ = true;
-    if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
-  }
+  if (id_ == 0) return false;
+  if (owner_ != nullptr && owner_->GetSafeHwnd() != nullptr)
+    ::PostMessage(owner_->GetSafeHwnd(), kVisuMsgKindChanged, 0, 0);
+  return true;
 }
 
 VisuSettings VisuWindow::SettingsForSlot() const {
   VisuSettings s = settings_;
   RECT r{};
-  if (m_hWnd != nullptr && ::GetWindowRect(m_hWnd, &r)) {
+  if (GetSafeHwnd() != nullptr && ::GetWindowRect(GetSafeHwnd(), &r)) {
     s.left = r.left;
     s.top = r.top;
     s.right = r.right;
@@ -297,126 +392,968 @@ VisuSettings VisuWindow::SettingsForSlot() const {
   return s;
 }
 
-RECT VisuWindow::PlotRect() const {
-  RECT c{};
-  ::GetClientRect(m_hWnd, &c);
-  RECT r{c.left + 4, c.top + 4, c.right - 4, c.bottom - 4};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
+bool VisuWindow::Tick() {
+  if (id_ == 0) return false;
+  // A feed that met a ring of another size waits for this thread to size it.
+  (void)group_.ApplyPendingFormat();
+  (void)UpdateSampleRate();
+  // A meter has a bar per channel of what plays: another channel count
+  // makes its analyser anew.
+  if (settings_.type == kVisuPeak && group_.RingChannels() > 0 &&
+      static_cast<int32_t>(records_.size()) != group_.RingChannels()) {
+    ApplySettings();
+    if (id_ == 0) return false;
+  }
+  result_.settings = &settings_;
+  result_.sampleRate = sampleRate_;
+  if (!group_.Analyse(id_, result_)) return false;
+  shown_ = true;
+  const bool painted = Paint(false);
+  if (painted && dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) {
+    dialog_->Invalidate(FALSE);
+    ::UpdateWindow(dialog_->GetSafeHwnd());
+  }
+  return painted;
 }
 
-void VisuWindow::Paint(HDC hdc) {
-  CDC dc;
-  dc.Attach(hdc);
-  RECT c{};
-  GetClientRect(&c);
-  dc.FillSolidRect(&c, Colour(settings_.backColor));
-  const RECT p = PlotRect();
-  const int w = p.right - p.left, h = p.bottom - p.top;
-  if (w > 2 && h > 2 && shown_) {
-    const double minDb = settings_.peakMin, maxDb = settings_.peakMax > settings_.peakMin ? settings_.peakMax : 0;
-    switch (result_.kind) {
-      case kVisuResultSpectrum: {
-        // One bar per column; the bands of a column share it.
-        const int32_t bands = result_.recordCount;
-        int32_t columns = 1;
-        for (int32_t b = 0; b < bands; ++b) columns = std::max(columns, static_cast<int32_t>(records_[b].w[5]));
-        for (int32_t b = 0; b < bands; ++b) {
-          const int32_t col = std::max(static_cast<int32_t>(records_[b].w[5]), 1) - 1;
-          const int x0 = p.left + col * w / columns, x1 = p.left + (col + 1) * w / columns - 1;
-          // Spectrum magnitudes of a full-scale sine are a quarter with the
-          // von Hann window: shown at 0 dB.
-          const double f = Fraction(records_[b].w[0] * 4.0, minDb, maxDb);
-          const int top = p.bottom - static_cast<int>(f * h);
-          if (top < p.bottom) dc.FillSolidRect(x0, top, std::max(x1 - x0, 1), p.bottom - top, Colour(settings_.peakColor0));
-        }
-        break;
-      }
-      case kVisuResultPeak: {
-        for (int32_t ch = 0; ch < result_.recordCount; ++ch) {
-          const int x0 = p.left + ch * w / 2 + 2, x1 = p.left + (ch + 1) * w / 2 - 2;
-          const double f = Fraction(records_[ch].w[0], minDb, maxDb);
-          const int top = p.bottom - static_cast<int>(f * h);
-          if (top < p.bottom) dc.FillSolidRect(x0, top, x1 - x0, p.bottom - top, Colour(settings_.peakColor0));
-          const int hold = p.bottom - static_cast<int>(Fraction(records_[ch].w[2], minDb, maxDb) * h);
-          dc.FillSolidRect(x0, std::min(hold, p.bottom - 1), x1 - x0, 2, Colour(settings_.peakColor2));
-        }
-        break;
-      }
-      case kVisuResultOsci:
-      case kVisuResultPhase: {
-        CPen trace(PS_SOLID, 1, Colour(settings_.waveColor));
-        CPen* old = dc.SelectObject(&trace);
-        const int32_t frames = result_.waveFrames;
-        // Never more samples than were delivered, whatever the width.
-        for (int32_t i = 0; i < frames; ++i) {
-          const double v = (wave_[2 * i] + wave_[2 * i + 1]) * 0.5;
-          const int x = p.left + static_cast<int>(static_cast<int64_t>(i) * (w - 1) / std::max(frames - 1, 1));
-          const int y = std::clamp(p.top + h / 2 - static_cast<int>(v * (h / 2)), static_cast<int>(p.top),
-                                   static_cast<int>(p.bottom) - 1);
-          if (i == 0)
-            dc.MoveTo(x, y);
-          else
-            dc.LineTo(x, y);
-        }
-        dc.SelectObject(old);
-        break;
-      }
-      default: {
-        char text[64];
-        if (result_.kind == kVisuResultBits)
-          std::snprintf(text, sizeof text, result_.bits.currentAbove32 ? "> 32 bits" : "%d bits",
-                        result_.bits.currentBits);
-        else
-          std::snprintf(text, sizeof text, "%.2f", static_cast<double>(result_.triple[1]));
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(Colour(settings_.waveColor));
-        dc.TextOut(p.left + 4, p.top + 4, text, static_cast<int>(std::char_traits<char>::length(text)));
-        break;
-      }
+// ---- Layout ----
+
+bool VisuWindow::Horizontal() const {
+  return settings_.type == kVisuPeak && plot_.right - plot_.left > plot_.bottom - plot_.top;
+}
+
+bool VisuWindow::Layout(const RECT& client, int canvasW, int canvasH) {
+  valuesShown_ = labelsShown_ = false;
+  client_ = client;
+  layoutValid_ = false;
+  if (client.right <= client.left || client.bottom <= client.top) return false;
+  EnsurePicture(std::max<int>(canvasW, client.right), std::max<int>(canvasH, client.bottom));
+  const int32_t kind = settings_.type;
+  const bool scales = (settings_.flags & 0x2) != 0;
+  RECT r = client;
+  if (scales && kind != kVisuPhase && kind != kVisuTuner) {
+    switch (kind) {
+      case kVisuOsci: r.right -= 12; break;
+      case kVisuCorr: r.right -= 12, r.bottom -= 12, r.left += 12; break;
+      case kVisuDir: r.bottom -= 12; break;
+      case kVisuFft2: r.left += 4, r.top += 4, r.right -= 25, r.bottom -= 4; break;
+      default: r.left += 4, r.top += 4, r.right -= 22, r.bottom -= 12; break;
     }
   }
-  dc.Detach();
+  bottomStrip_ = kind == kVisuFft1 && r.bottom - r.top > 20 && (settings_.flags & 0x10) == 0 ? 11 : 0;
+  rightStrip_ = kind == kVisuFft2 && (settings_.flags & kFrozen) == 0 ? 11 : 0;
+  r.bottom -= bottomStrip_;
+  r.right -= rightStrip_;
+  if (kind == kVisuPeak && (settings_.flags & 0x400) != 0) {
+    r.left += 22, r.top += 10;
+    if (!scales) {
+      r.right -= 22, r.bottom -= 10;
+      if ((settings_.flags & 0x2000) != 0) r.left += 1;
+    }
+    valuesShown_ = labelsShown_ = true;
+    if (group_.GroupId() == kVisuGroupRecord && r.bottom - r.top > r.right - r.left &&
+        (settings_.flags & 0x2000) == 0) {
+      labelsShown_ = false;
+      r.left -= 22;
+      if (!scales) r.right += 22;
+    }
+  }
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (kind == kVisuPhase) w -= w % 10, h -= h % 10;
+  if (kind == kVisuOsci) w -= w % 10, h -= h % 8;
+  if (kind == kVisuOsci || kind == kVisuPhase || !scales) {
+    r.left += (r.right - r.left - w) / 2;
+    r.top += (r.bottom - r.top - h) / 2;
+  }
+  plot_ = {r.left, r.top, r.left + std::max(w, 0), r.top + std::max(h, 0)};
+  layoutValid_ = w >= 2 && h >= 2;
+  if (!layoutValid_) return false;
+  if (kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2) (void)SetBandCount(0);
+  ResetDisplay(false, false);
+  BuildColourTable();
+  return Paint(true);
 }
 
-LRESULT VisuWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
+// ---- Display state ----
+
+void VisuWindow::ResetDisplay(bool clear, bool fullReset) {
+  if (fullReset) zoomStep_ = 0;
+  if (clear) {
+    std::fill(wave_.begin(), wave_.end(), 0.0f);
+    std::fill(drawnHeights_.begin(), drawnHeights_.end(), 0);
+    if (settings_.type == kVisuDir) result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.5f;
+    else result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.0f;
+    result_.bits = VisuBitState{};
+    if (VisuRegistration* reg = group_.FindRegistrationById(id_); reg != nullptr && reg->analyzer != nullptr)
+      reg->analyzer->Reset(true);
+  }
+  for (size_t i = 0; i < records_.size(); ++i) {
+    MeterBand& b = records_[i];
+    b.w[0] = 0;
+    b.w[1] = 0;
+    if (clear) {
+      const float index = b.w[5];
+      b = MeterBand{};
+      b.w[5] = settings_.type == kVisuPeak ? static_cast<float>(i) : index;
     }
-    case WM_ERASEBKGND: return 1;
-    case WM_TIMER:
-      if (wParam == kTimer) {
-        Tick();
-        return 0;
-      }
+  }
+  traceState_ = 0;
+  tracePoints_.clear();
+  for (auto& p : phasePoints_) p.clear();
+  column_ = 0;
+  barSpan_[0] = barSpan_[1] = barSpan_[2] = 0;
+  bitsDrawn_ = false;
+  if (clear && dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) dialog_->Invalidate(TRUE);
+}
+
+bool VisuWindow::SetBandCount(int32_t n) {
+  if (n < 1) n = settings_.analyzerBands;
+  if (settings_.type == kVisuPeak) n = std::min(n, std::max(group_.RingChannels(), 1));
+  if (n < 1) n = 5;
+  if (settings_.type == kVisuPeak && n == static_cast<int32_t>(records_.size()) && n > 0) return false;
+  if (settings_.type != kVisuPeak && n == settings_.analyzerBands && static_cast<int32_t>(records_.size()) == n)
+    return false;
+  settings_.analyzerBands = settings_.type == kVisuPeak ? settings_.analyzerBands : n;
+  if (settings_.type == kVisuPeak) {
+    records_.assign(static_cast<size_t>(n), MeterBand{});
+    result_.records = records_.data();
+    result_.recordCount = n;
+  } else if (id_ != 0) {
+    ApplySettings();
+  }
+  BuildColourTable();
+  ResetDisplay(true, false);
+  return true;
+}
+
+bool VisuWindow::SetZoomRange(double first, double last, double start, double end, bool spectroscope) {
+  const double width = last - first;
+  if (!(width > 0)) return false;
+  double lo = start / width, hi = end / width;
+  const int32_t kind = spectroscope ? kVisuFft1 : kVisuFft2;
+  if (settings_.type == kind && !IsZoomRangeWideEnough(lo, hi, sampleRate_)) return false;
+  lo = std::clamp(lo, 0.0, 1.0);
+  hi = std::clamp(hi, 0.0, 1.0);
+  if (spectroscope) settings_.rangeXStart = static_cast<float>(lo), settings_.rangeXEnd = static_cast<float>(hi);
+  else settings_.rangeYStart = static_cast<float>(lo), settings_.rangeYEnd = static_cast<float>(hi);
+  if (settings_.type == kind && layoutValid_) (void)Paint(true);
+  return true;
+}
+
+bool VisuWindow::OnKey(UINT key) {
+  if (settings_.type != kVisuPhase) return false;
+  int step = zoomStep_;
+  if (key == '+' || key == 187) step = std::min(step + 1, 4);
+  else if (key == '-' || key == 189) step = std::max(step - 1, 0);
+  else return false;
+  if (step != zoomStep_) {
+    zoomStep_ = step;
+    if (layoutValid_) (void)Paint(true);
+    if (dialog_ != nullptr) dialog_->Invalidate(FALSE);
+  }
+  return true;
+}
+
+void VisuWindow::BuildColourTable() {
+  const int32_t kind = settings_.type;
+  const double minDb = settings_.peakMin, maxDb = settings_.peakMax;
+  const bool ranged = kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2 || kind == kVisuCorr ||
+                      kind == kVisuDir || kind == kVisuTuner;
+  if (ranged && !settings_.palette.empty()) {
+    uint32_t table[256];
+    const double stretch = maxDb > minDb ? -minDb / (maxDb - minDb) : 1.0;
+    if (LoadPalette(settings_.palette, table, 256, std::clamp(stretch, 0.1, 10.0))) {
+      for (int i = 0; i < 256; ++i) colours_[static_cast<size_t>(i)] = table[i];
+      return;
+    }
+    settings_.palette.clear();
+  }
+  if (!(maxDb > minDb) && kind != kVisuCorr && kind != kVisuDir) return;
+  double t1 = maxDb > minDb ? (-6 - minDb) / (maxDb - minDb) : 0.5;
+  double t2 = maxDb > minDb ? (-0.1 - minDb) / (maxDb - minDb) : 0.9;
+  if ((kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2) && scale_.Built()) {
+    const bool horizontal = Horizontal();
+    const int start = horizontal ? plot_.left : plot_.top, length = horizontal ? plot_.right - plot_.left : plot_.bottom - plot_.top;
+    if (length > 0) {
+      t1 = (scale_.DbToPixel(-6, start, kind != kVisuPeak) - start) / static_cast<double>(length);
+      t2 = (scale_.DbToPixel(-0.1, start, kind != kVisuPeak) - start) / static_cast<double>(length);
+    }
+  }
+  for (int i = 0; i < 256; ++i) {
+    const double f = i / 256.0;
+    uint32_t c;
+    if ((settings_.flags & 0x8) != 0) c = HeatColour(f);
+    else if (f >= t2 || !(t1 < t2)) c = settings_.peakColor2;
+    else if (f < t1) c = settings_.peakColor0;
+    else c = settings_.peakColor1;
+    colours_[static_cast<size_t>(i)] = Colour(c);
+  }
+}
+
+// ---- The picture ----
+
+void VisuWindow::EnsurePicture(int w, int h) {
+  if (picture_ != nullptr && w == pictureW_ && h == pictureH_) return;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, std::max(w, 1), std::max(h, 1));
+  ::ReleaseDC(nullptr, screen);
+  if (dc == nullptr || bitmap == nullptr) {
+    if (dc != nullptr) ::DeleteDC(dc);
+    if (bitmap != nullptr) ::DeleteObject(bitmap);
+    return;
+  }
+  if (picture_ != nullptr) {
+    ::SelectObject(picture_, oldBitmap_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(picture_);
+  }
+  picture_ = dc;
+  bitmap_ = bitmap;
+  oldBitmap_ = ::SelectObject(dc, bitmap);
+  // The scales' and boxes' texts in a small face, so that an axis text
+  // fits its strip.
+  if (font_ == nullptr)
+    font_ = ::CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, FF_SWISS, "Arial");
+  if (font_ != nullptr) ::SelectObject(dc, font_);
+  pictureW_ = w;
+  pictureH_ = h;
+  Fill(picture_, 0, 0, w, h, kVisuBoxColour);
+}
+
+void VisuWindow::Blit(HDC dc) const {
+  if (dc == nullptr || picture_ == nullptr) return;
+  ::BitBlt(dc, 0, 0, pictureW_, pictureH_, picture_, 0, 0, SRCCOPY);
+}
+
+COLORREF VisuWindow::PixelAt(int x, int y) const {
+  if (picture_ == nullptr || x < 0 || y < 0 || x >= pictureW_ || y >= pictureH_) return CLR_INVALID;
+  return ::GetPixel(picture_, x, y);
+}
+
+bool VisuWindow::Paint(bool full) {
+  if ((settings_.flags & kFrozen) != 0 || !layoutValid_ || picture_ == nullptr) return false;
+  HDC dc = picture_;
+  const int32_t kind = settings_.type;
+  if (kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2) {
+    const bool horizontal = Horizontal();
+    const bool rebuilt =
+        horizontal ? scale_.Build(true, kind == kVisuPeak && (settings_.flags & 0x4000) != 0, plot_.left,
+                                  plot_.right, settings_.peakMax, settings_.peakMin, settings_.referencePeak != 0)
+                   : scale_.Build(false, kind == kVisuPeak && (settings_.flags & 0x4000) != 0, plot_.top,
+                                  plot_.bottom, settings_.peakMax, settings_.peakMin,
+                                  kind == kVisuPeak && settings_.referencePeak != 0);
+    if (rebuilt) BuildColourTable();
+  }
+  if (full) {
+    Fill(dc, 0, 0, pictureW_, pictureH_, kVisuBoxColour);
+    Fill(dc, plot_.left, plot_.top, plot_.right, plot_.bottom, Colour(settings_.backColor));
+    for (MeterBand& b : records_) b.w[1] = b.w[4] = 0;
+    std::fill(drawnHeights_.begin(), drawnHeights_.end(), -1);
+    traceState_ = 0;
+    tracePoints_.clear();
+    for (auto& p : phasePoints_) p.clear();
+    barSpan_[0] = 0, barSpan_[1] = 0, barSpan_[2] = static_cast<float>(plot_.right - plot_.left);
+    bitsDrawn_ = false;
+    DrawScales(dc, true);
+  }
+  ::SelectClipRgn(dc, nullptr);
+  switch (kind) {
+    case kVisuOsci: DrawOscillograph(dc); break;
+    case kVisuPhase: DrawPhase(dc); break;
+    case kVisuPeak:
+      DrawMeterBars(dc, full);
+      DrawMeterValues(dc);
       break;
-    case WM_CLOSE:
-      // The last window closed by the user stores the group first: what
-      // was open then opens again at the next start.
-      if (Windows().size() == 1) StoreVisualisationWindowRects(TRUE);
-      DestroyWindow();
-      return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) stamp_ = NextStamp();
+    case kVisuFft1:
+      if ((settings_.flags & 0x10) != 0) DrawMeterBars(dc, full);
+      else DrawSpectrum(dc, full);
       break;
-    case WM_DESTROY:
-      KillTimer(kTimer);
+    case kVisuFft2:
+      if (!full) DrawSpectrogramme(dc);
       break;
+    case kVisuCorr:
+    case kVisuDir: DrawBarMeter(dc, full); break;
+    case kVisuBit: DrawBits(dc, full); break;
     default: break;
   }
-  return CDialog::WindowProc(msg, wParam, lParam);
+  return true;
 }
 
-void VisuWindow::OnCancel() {
-  // Escape does not close an analyser: it stays until closed on purpose.
+// ---- Scales ----
+
+void VisuWindow::DrawDbScale(HDC dc, bool horizontal) {
+  if (!scale_.Built()) return;
+  const COLORREF grid = Colour(settings_.gridColor);
+  int lastEnd = -100000;
+  for (const DbScaleTick& t : scale_.Ticks()) {
+    if (!horizontal) {
+      const int y = plot_.top + plot_.bottom - 1 - t.position;
+      if ((t.flags & kDbTickLine) != 0) Fill(dc, plot_.left, y, plot_.right, y + 1, grid);
+      if ((t.flags & kDbTickText) != 0) {
+        const SIZE s = Extent(dc, t.text);
+        Text(dc, plot_.right + 1 + rightStrip_, y - s.cy / 2, t.text, kVisuTextColour);
+      }
+    } else {
+      if ((t.flags & kDbTickLine) != 0) Fill(dc, t.position, plot_.top, t.position + 1, plot_.bottom, grid);
+      if ((t.flags & kDbTickText) != 0) {
+        const int x = t.position - 2;
+        if (x > lastEnd + 1) {
+          Text(dc, x, plot_.bottom + 2, t.text, kVisuTextColour);
+          lastEnd = x + Extent(dc, t.text).cx;
+        }
+      }
+    }
+  }
 }
 
-void VisuWindow::PostNcDestroy() { delete this; }
+void VisuWindow::DrawScales(HDC dc, bool withTexts) {
+  if ((settings_.flags & 0x2) == 0 || (settings_.flags & kFrozen) != 0 || !layoutValid_) return;
+  const COLORREF grid = Colour(settings_.gridColor);
+  const int width = (settings_.flags & 0x4) != 0 ? 2 : 1;
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  switch (settings_.type) {
+    case kVisuOsci:
+    case kVisuPhase: {
+      const int hs = std::max((r - l) / 10, 1), vs = std::max((b - t) / (settings_.type == kVisuPhase ? 10 : 8), 1);
+      for (int x = l; x <= r; x += hs) Fill(dc, x, t, x + width, b, grid);
+      for (int y = t; y <= b; y += vs) Fill(dc, l, y, r, y + width, grid);
+      if (settings_.type == kVisuPhase) {
+        Line(dc, l, t, r - 1, b - 1, grid);
+        Line(dc, r - 1, t, l, b - 1, grid);
+        Text(dc, l + 10, t + 1, "L", grid);
+        Text(dc, r - Extent(dc, "R").cx - 10, t + 1, "R", grid);
+      } else {
+        const char* const six[9] = {"6", nullptr, "0", "-6", "dB", "-6", "0", nullptr, "6"};
+        const char* const zero[9] = {"0", nullptr, "-6", nullptr, "dB", nullptr, "-6", nullptr, "0"};
+        const char* const* rows = settings_.peakMax == 6 ? six : settings_.peakMax == 0 ? zero : nullptr;
+        for (int i = 0; rows != nullptr && i < 9; ++i) {
+          if (rows[i] == nullptr) continue;
+          const std::string s = rows[i];
+          const SIZE e = Extent(dc, s);
+          const int y = t + i * vs;
+          const int ty = i == 0 ? y : i == 8 ? y - e.cy : y - e.cy / 2;
+          Text(dc, (i == 4 ? r + 13 : r + 12) - e.cx, ty, s, kVisuTextColour);
+        }
+      }
+      break;
+    }
+    case kVisuPeak: DrawDbScale(dc, Horizontal()); break;
+    case kVisuFft1: {
+      Fill(dc, client_.left, b + bottomStrip_ + 1, client_.right, client_.bottom, kVisuBoxColour);
+      DrawDbScale(dc, false);
+      const double nyquist = sampleRate_ / 2.0;
+      if ((settings_.flags & 0x10) != 0) {
+        // The logarithmic axis under the bands.
+        if (edges_.empty() || r - l < 79) break;
+        const double f0 = 40.0, span = std::log10(nyquist) - std::log10(f0);
+        int lastEnd = -100000;
+        for (double f : {100.0, 1000.0, 10000.0}) {
+          const int x = l + static_cast<int>((std::log10(f) - std::log10(f0)) * (r - l) / span);
+          Fill(dc, x, b, x + 2, b + 2, kVisuTextColour);
+          char text[16];
+          std::snprintf(text, sizeof text, f < 1000 ? "%d" : "%dk", static_cast<int>(f < 1000 ? f : f / 1000));
+          const SIZE e = Extent(dc, text);
+          const int tx = std::max(x - e.cx / 2, l + 1);
+          if (tx > lastEnd + 1) {
+            Text(dc, tx, b + 2, text, kVisuTextColour);
+            lastEnd = tx + e.cx;
+          }
+        }
+      } else if (bottomStrip_ > 0) {
+        const double lo = settings_.rangeXStart * nyquist, w = (settings_.rangeXEnd - settings_.rangeXStart) * nyquist;
+        if (!(w > 0)) break;
+        const int step = w <= 22 ? 1 : w <= 220 ? 10 : w <= 2200 ? 100 : 1000;
+        int lastEnd = -100000;
+        for (int f = 0;; f += step) {
+          if (f < lo) continue;
+          const int x = static_cast<int>((f - lo) * (r - l) / w);
+          if (x > r - l) break;
+          char text[16];
+          if (f % 1000 == 0 && f > 0) std::snprintf(text, sizeof text, "%d k", f / 1000);
+          else std::snprintf(text, sizeof text, "%d", f);
+          if (l + x - 4 > lastEnd) {
+            Text(dc, l + x - 4, b + bottomStrip_ + 2, text, kVisuTextColour);
+            lastEnd = l + x - 4 + Extent(dc, text).cx;
+            Fill(dc, l + x, b + bottomStrip_, l + x + 1, b + bottomStrip_ + 1, kVisuTextColour);
+          }
+          if (f % 2000 == 0 && f > 0) Fill(dc, l + x, t, l + x + 1, b, grid);
+        }
+      }
+      break;
+    }
+    case kVisuFft2: {
+      Fill(dc, r + rightStrip_, t - 4, r + rightStrip_ + 25, b + 4, kVisuBoxColour);
+      const double nyquist = sampleRate_ / 2.0;
+      const double lo = settings_.rangeYStart * nyquist, w = (settings_.rangeYEnd - settings_.rangeYStart) * nyquist;
+      if (!(w > 0)) break;
+      const int step = w <= 22 ? 1 : w <= 220 ? 10 : w <= 2200 ? 100 : 1000;
+      int lastTop = 100000;
+      for (int f = 0;; f += step * 2) {
+        if (f < lo) continue;
+        const int y = b - 1 - static_cast<int>((f - lo) * (b - t) / w);
+        if (y < t) break;
+        char text[16];
+        if (f % 1000 == 0 && f > 0) std::snprintf(text, sizeof text, "%d kHz", f / 1000);
+        else std::snprintf(text, sizeof text, "%d", f);
+        const SIZE e = Extent(dc, text);
+        if (y + e.cy / 2 < lastTop) {
+          // Right-aligned in the strip beyond the slider's, never over it.
+          Text(dc, std::max<int>(r + rightStrip_ + 25 - e.cx, r + rightStrip_ + 1), y - e.cy / 2, text,
+               kVisuTextColour);
+          lastTop = y - e.cy / 2;
+        }
+      }
+      break;
+    }
+    case kVisuCorr:
+    case kVisuDir: {
+      const int w = r - l;
+      for (int i = 0; i <= 4; ++i) {
+        const int x = i < 4 ? l + i * w / 4 : r - 1;
+        Fill(dc, x, t, x + width, b, grid);
+        if (!withTexts) continue;
+        std::string s;
+        if (settings_.type == kVisuCorr) s = std::to_string(180 - (x - l) * 180 / std::max(w, 1));
+        else s = i == 1 ? "L" : i == 2 ? "C" : i == 3 ? "R" : "";
+        const SIZE e = Extent(dc, s);
+        Text(dc, x - e.cx / 2, b + 2, s, kVisuTextColour);
+        if (settings_.type == kVisuCorr) {
+          HBRUSH fill = ::CreateSolidBrush(0x808080);
+          HPEN pen = ::CreatePen(PS_SOLID, 1, kVisuTextColour);
+          HGDIOBJ ob = ::SelectObject(dc, fill), op = ::SelectObject(dc, pen);
+          ::Ellipse(dc, x + e.cx / 2 + 1, b + 3, x + e.cx / 2 + 4, b + 6);
+          ::SelectObject(dc, ob);
+          ::SelectObject(dc, op);
+          ::DeleteObject(fill);
+          ::DeleteObject(pen);
+        }
+      }
+      if (withTexts && settings_.type == kVisuCorr) {
+        const SIZE e = Extent(dc, "-1");
+        Text(dc, l - 2 - e.cx, t + (b - t - e.cy) / 2, "-1", kVisuTextColour);
+        Text(dc, r + 2, t + (b - t - e.cy) / 2, "+1", kVisuTextColour);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- Level meter bars ----
+
+void VisuWindow::DrawMeterBars(HDC dc, bool) {
+  const int32_t n = static_cast<int32_t>(records_.size());
+  if (n <= 0) return;
+  const bool horizontal = Horizontal();
+  const bool spectrum = settings_.type != kVisuPeak;
+  const double cross = (horizontal ? plot_.bottom - plot_.top : plot_.right - plot_.left) / std::max(n * 1.0, 0.00001);
+  const int spanStart = horizontal ? plot_.left + 1 : plot_.top;
+  const int spanEnd = horizontal ? plot_.right : plot_.bottom - 1;
+  const int spanLength = std::max(spanEnd - spanStart, 1);
+  const COLORREF back = Colour(settings_.backColor), grid = Colour(settings_.gridColor);
+  const bool rms = (settings_.flags & 0x2000) != 0, holdShown = (settings_.flags & 0x800) == 0;
+  const bool scales = (settings_.flags & 0x2) != 0;
+  const float reference = spectrum ? 0.0f : settings_.referencePeak;
+  // Scale positions are along the span in the scale's own coordinates:
+  // vertical scales count from the top edge and are drawn mirrored.
+  auto position = [&](float v, int lo, int hi) {
+    if (!(v > 0.000001f)) return spanStart;
+    const int p = scale_.DbToPixel(20.0 * std::log10(static_cast<double>(v)) - reference, spanStart, spectrum);
+    return std::clamp(p, spanStart, std::max(hi, lo));
+  };
+  int previousEnd = -1;
+  float previousIndex = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    MeterBand& band = records_[static_cast<size_t>(i)];
+    int a, z;
+    if (horizontal) {
+      a = plot_.top + static_cast<int>(i * cross) + 1;
+      z = plot_.top + static_cast<int>((i + 1) * cross) - 1;
+    } else {
+      const double w = cross;
+      a = plot_.left + static_cast<int>(i * w) + (w > 2 ? 1 : 0);
+      z = plot_.left + static_cast<int>((i + 1) * w) - (w > 3 ? 1 : 0);
+      if (z > plot_.right) continue;
+      if (spectrum && band.w[5] == previousIndex && previousEnd >= 0) a = previousEnd;
+    }
+    if (z <= a) z = a + 1;
+    previousEnd = z;
+    previousIndex = band.w[5];
+    const int level = position(band.w[0], spanStart, spanEnd - 2);
+    const int hold = position(band.w[2], spanStart, spanEnd - 1);
+    const int rmsAt = position(band.w[3], spanStart, spanEnd - 1);
+    // One run of equal colour at a time, from the span start to its end.
+    auto paint = [&](int from, int to, COLORREF c) {
+      if (to <= from) return;
+      if (horizontal) Fill(dc, from, a, to, z, c);
+      else Fill(dc, a, plot_.top + plot_.bottom - to, z, plot_.top + plot_.bottom - from, c);
+    };
+    int runStart = spanStart;
+    COLORREF runColour = CLR_INVALID;
+    for (int line = spanStart; line <= spanEnd; ++line) {
+      COLORREF c = back;
+      if (line < level) c = colours_[static_cast<size_t>(std::clamp((line - spanStart) * 256 / spanLength, 0, 255))];
+      else if (line == level && band.w[0] > 0.000001f) c = kVisuLevelEdge;
+      if (holdShown && band.w[2] > 0.000001f && std::abs(line - hold) <= 1)
+        c = colours_[static_cast<size_t>(std::clamp((hold - spanStart) * 256 / spanLength, 0, 255))];
+      if (rms && rmsAt > spanStart && (line == rmsAt || line == rmsAt + 1)) c = Colour(settings_.rmsColor);
+      if (line == spanEnd || c != runColour) {
+        if (runColour != CLR_INVALID) paint(runStart, line == spanEnd && c == runColour ? line + 1 : line, runColour);
+        runStart = line;
+        runColour = c;
+        if (line == spanEnd && c != CLR_INVALID) paint(line, line + 1, c);
+      }
+    }
+    if (scales)
+      for (const DbScaleTick& t : scale_.Ticks())
+        if ((t.flags & kDbTickLine) != 0 && t.position > spanStart && t.position < spanEnd)
+          paint(horizontal ? t.position : t.position, (horizontal ? t.position : t.position) + 1, grid);
+    band.w[1] = static_cast<float>(level);
+    band.w[4] = static_cast<float>(rmsAt);
+  }
+}
+
+void VisuWindow::DrawMeterValues(HDC dc) {
+  if (!valuesShown_) return;
+  const bool horizontal = Horizontal();
+  const int32_t n = static_cast<int32_t>(records_.size());
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  const SIZE line = Extent(dc, "+88.8");
+  int32_t largest = 0;
+  for (const MeterBand& band : records_) largest = std::max(largest, static_cast<int32_t>(band.w[9]));
+  const std::string overTemplate = OverCountTemplate(largest, horizontal);
+  if (labelsShown_) {
+    if (horizontal) {
+      Fill(dc, l - 22, t - 10, l, t, kVisuBoxColour);
+      Text(dc, l - 22, t - 11, "Peak", kVisuTextColour);
+      Fill(dc, r + 2, t - 10, r + 24, t, kVisuBoxColour);
+      Text(dc, r + 2, t - 11, "Max", kVisuTextColour);
+    } else {
+      Fill(dc, l - 22, b + 1, l, b + 11, kVisuBoxColour);
+      Text(dc, l - 22, b, "Peak", kVisuTextColour);
+      Fill(dc, l - 22, t - 10, l, t, kVisuBoxColour);
+      Text(dc, l - 22, t - 11, "Max", kVisuTextColour);
+    }
+  }
+  std::vector<float> rmsValues;
+  for (int32_t i = 0; i < n; ++i) {
+    const MeterBand& band = records_[static_cast<size_t>(i)];
+    rmsValues.push_back(band.w[8]);
+    const std::string peak = MeterValueText(band.w[6]), most = MeterValueText(band.w[7]);
+    const bool over = band.w[9] > 0;
+    char count[16];
+    std::snprintf(count, sizeof count, "%d", static_cast<int>(band.w[9]));
+    if (horizontal) {
+      const int h = (b - t) / std::max(n, 1);
+      const int a = t + i * h, z = a + h;
+      Fill(dc, l - 22, a, l, z, kVisuBoxColour);
+      Fill(dc, r + 2, a, r + 22, z, over ? kVisuOverColour : kVisuBoxColour);
+      if (h >= line.cy) {
+        Text(dc, l - 22, a + (h - line.cy) / 2, peak, kVisuTextColour);
+        Text(dc, r + 2, a + (h - line.cy) / 2, most, kVisuTextColour);
+      }
+      if (over) {
+        const std::string shown = largest >= 1000 ? overTemplate : std::string(count);
+        const SIZE e = Extent(dc, shown);
+        Text(dc, r + 22 - e.cx, z - e.cy, shown, kVisuTextColour);
+      }
+    } else {
+      const int w = (r - l) / std::max(n, 1);
+      const int a = l + i * w, z = a + w;
+      Fill(dc, a, b + 1, z, b + 11, kVisuBoxColour);
+      Fill(dc, a, t - 10, z, t - 1, over ? kVisuOverColour : kVisuBoxColour);
+      if (w > line.cx) {
+        Text(dc, a, b, peak, kVisuTextColour);
+        Text(dc, a, t - 11, most, kVisuTextColour);
+      }
+      if (over) {
+        const SIZE e = Extent(dc, count);
+        Text(dc, z - e.cx, t - 11, count, kVisuTextColour);
+      }
+    }
+  }
+  const float reference = settings_.referencePeak;
+  const bool rms = (settings_.flags & 0x2000) != 0;
+  if (horizontal) {
+    std::string text = rms ? RmsLine(rmsValues, reference) : reference != 0 ? ReferenceText(reference, false) : "";
+    if (!text.empty()) {
+      const SIZE e = Extent(dc, text);
+      Fill(dc, l, t - 10, r, t, kVisuBoxColour);
+      if (e.cx <= r - l) Text(dc, l + (r - l - e.cx) / 2, t - 11, text, kVisuTextColour);
+    }
+  } else if (rms || reference != 0) {
+    std::vector<std::string> lines;
+    if (rms) {
+      lines.push_back("RMS");
+      for (float v : rmsValues) lines.push_back(MeterRmsText(v));
+      if (reference != 0) lines.push_back("");
+    }
+    if (reference != 0) {
+      char ref[32];
+      std::snprintf(ref, sizeof ref, "%+3.1f]", static_cast<double>(reference));
+      lines.push_back("[Ref.");
+      lines.push_back(ref);
+    }
+    const int height = static_cast<int>(lines.size()) * line.cy;
+    if (height <= b - t) {
+      Fill(dc, l - 23, t, l, b, kVisuBoxColour);
+      int y = t + (b - t - height) / 2;
+      for (const std::string& s : lines) {
+        Text(dc, l - 23, y, s, kVisuTextColour);
+        y += line.cy;
+      }
+    }
+  }
+  // The channel names.
+  for (int32_t i = 0; i < n; ++i) {
+    std::string name;
+    if (!group_.GetChannelName(i, name)) continue;
+    const SIZE e = Extent(dc, name);
+    if (horizontal) {
+      const int h = (b - t) / std::max(n, 1);
+      if (e.cy <= h && e.cx <= r - l - 4) Text(dc, l + 2, t + i * h, name, kVisuTextColour);
+    } else {
+      const int w = (r - l) / std::max(n, 1);
+      std::string shortName = name.substr(0, 1);
+      for (size_t k = 1; k < name.size() && shortName.size() < 2; ++k)
+        if (name[k - 1] == ' ' || std::isupper(static_cast<unsigned char>(name[k])) ||
+            std::isdigit(static_cast<unsigned char>(name[k])))
+          shortName += name[k];
+      const SIZE s = Extent(dc, shortName);
+      if (s.cx < w - 4) Text(dc, l + i * w + 2, b - s.cy - 1, shortName, kVisuTextColour);
+    }
+  }
+}
+
+// ---- Oscillograph and phase scope ----
+
+void VisuWindow::DrawOscillograph(HDC dc) {
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  if (const int32_t more = OscillographSamplesFor(r - l, samplesPerChannel_); more > 0) {
+    // A sample per column at least: the analyser reads more from now on.
+    samplesPerChannel_ = more;
+    if (id_ != 0) (void)group_.Unregister(id_);
+    id_ = 0;
+    (void)CreateAnalyser();
+    traceState_ = 0;
+    return;
+  }
+  const int32_t frames = samplesPerChannel_;
+  const int channels = 2;
+  auto value = [&](int32_t i) { return wave_[static_cast<size_t>(i) * channels]; };
+  int32_t i = 0;
+  if (frames > 0 && value(0) >= 0)
+    while (i < frames && value(i) >= 0) ++i;
+  while (i < frames && value(i) <= 0) ++i;
+  const bool found = i < frames;
+  if (!(found && (i < 100 || traceState_ == 1)) && !(traceState_ == 1)) {
+    if (!found) traceState_ = 2;
+    return;
+  }
+  const COLORREF back = Colour(settings_.backColor);
+  const bool bold = (settings_.flags & 0x4) != 0;
+  if (traceState_ != 0 && !tracePoints_.empty()) {
+    for (int pass = 0; pass < (bold ? 2 : 1); ++pass) {
+      HPEN pen = ::CreatePen(PS_SOLID, 1, back);
+      HGDIOBJ old = ::SelectObject(dc, pen);
+      ::MoveToEx(dc, tracePoints_[0].x, tracePoints_[0].y + pass, nullptr);
+      for (const POINT& p : tracePoints_) ::LineTo(dc, p.x, p.y + pass);
+      ::SelectObject(dc, old);
+      ::DeleteObject(pen);
+    }
+  }
+  if ((settings_.flags & 0x2) != 0) DrawScales(dc, true);
+  const double factor = (b - t) / 4.0 * 2;  // full scale reaches the edge at gain 1
+  const double gain = settings_.peakMax == 0 ? 2.0 : 1.0;
+  const int cy = t + (b - t) / 2;
+  tracePoints_.clear();
+  const int32_t start = found ? i : 0;
+  for (int x = l; x < r; ++x) {
+    const int32_t k = std::min(start + (x - l), frames - 1);
+    const double v = k >= 0 ? value(k) : 0.0;
+    const int y = std::clamp(cy - static_cast<int>(v * factor / 2 * gain), t, b - 1);
+    tracePoints_.push_back({x, y});
+  }
+  for (int pass = 0; pass < (bold ? 2 : 1); ++pass) {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, Colour(settings_.waveColor));
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, tracePoints_[0].x, tracePoints_[0].y + pass, nullptr);
+    for (const POINT& p : tracePoints_) ::LineTo(dc, p.x, p.y + pass);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+  }
+  traceState_ = found ? 1 : 2;
+}
+
+void VisuWindow::DrawPhase(HDC dc) {
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  const uint32_t trace = Colour(settings_.waveColor), back = Colour(settings_.backColor);
+  COLORREF fade[5];
+  for (int k = 1; k <= 4; ++k) {
+    const auto channel = [&](int shift) {
+      const int tc = (trace >> shift) & 0xFF, bc = (back >> shift) & 0xFF;
+      return static_cast<uint32_t>(static_cast<int>(tc - 0.2 * k * (tc - bc))) & 0xFF;
+    };
+    fade[k - 1] = channel(0) | channel(8) << 8 | channel(16) << 16;
+  }
+  fade[4] = back;
+  if ((settings_.flags & 0x2) != 0) DrawScales(dc, true);
+  const bool mono = group_.RingChannels() == 1;
+  const double scale = static_cast<double>(1 << zoomStep_) / 4.0;
+  const double vf = (b - t) * scale, hf = (r - l) * scale;
+  const double lvf = ((b - t) / 2) / std::log10(512.0), lhf = ((r - l) / 2) / std::log10(512.0);
+  const bool logarithmic = (settings_.flags & 0x4000) != 0;
+  const int cx = l + (r - l) / 2, cy = t + (b - t) / 2;
+  const size_t pairs = wave_.size() / 2;
+  // The five frames: the oldest is erased, the others fade a step.
+  for (int k = 4; k >= 0; --k) {
+    const std::vector<POINT>& frame = phasePoints_[k];
+    const COLORREF c = k == 4 ? back : fade[k];
+    for (const POINT& p : frame) ::SetPixelV(dc, p.x, p.y, c);
+  }
+  for (int k = 4; k > 0; --k) phasePoints_[k] = std::move(phasePoints_[k - 1]);
+  std::vector<POINT>& newest = phasePoints_[0];
+  newest.clear();
+  newest.reserve(pairs);
+  for (size_t i = 0; i < pairs; ++i) {
+    const double left = wave_[2 * i], right = wave_[2 * i + 1];
+    const double side = right - left, mid = left + right;
+    double x, y;
+    if (logarithmic) {
+      const double g = 256.0;
+      x = (side < 0 ? -1 : 1) * std::log10(1 + std::abs(side) * g) * lhf;
+      y = -(mid < 0 ? -1 : 1) * std::log10(1 + std::abs(mid) * g) * lvf;
+    } else {
+      x = side * hf;
+      y = -mid * vf;
+    }
+    if (mono) x = 0;
+    const POINT p{std::clamp(cx + static_cast<int>(x), l, r - 1), std::clamp(cy + static_cast<int>(y), t, b - 1)};
+    ::SetPixelV(dc, p.x, p.y, trace);
+    newest.push_back(p);
+  }
+}
+
+// ---- Spectra ----
+
+void VisuWindow::DrawSpectrum(HDC dc, bool full) {
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  const int w = r - l, h = b - t;
+  const int32_t n = settings_.fftSize;
+  if (n <= 0 || spectrum_.size() < static_cast<size_t>(n / 2 + 1) || w <= 0) return;
+  const double nyquist = sampleRate_ / 2.0;
+  const double lo = settings_.rangeXStart * nyquist, hi = settings_.rangeXEnd * nyquist;
+  const double binWidth = static_cast<double>(sampleRate_) / n;
+  const double minDb = settings_.peakMin, maxDb = settings_.peakMax;
+  const COLORREF trace = Colour(settings_.waveColor), back = Colour(settings_.backColor),
+                 grid = Colour(settings_.gridColor);
+  const bool scales = (settings_.flags & 0x2) != 0;
+  const double firstEven = std::ceil(lo / 2000.0) * 2000.0;
+  std::vector<int> gridColumns;
+  if (scales)
+    for (double f = std::max(firstEven, 2000.0); f <= hi; f += 2000.0)
+      gridColumns.push_back(static_cast<int>((f - lo) * w / std::max(hi - lo, 1.0)));
+  for (int x = 0; x < w; ++x) {
+    const double f0 = lo + (hi - lo) * x / w, f1 = lo + (hi - lo) * (x + 1) / w;
+    int k0 = static_cast<int>(f0 / binWidth + 0.5), k1 = static_cast<int>(f1 / binWidth + 0.5);
+    k0 = std::clamp(k0, 0, n / 2);
+    k1 = std::clamp(std::max(k1, k0 + 1), 1, n / 2 + 1);
+    float m = 0;
+    for (int k = k0; k < k1; ++k) m = std::max(m, spectrum_[static_cast<size_t>(k)]);
+    int height = 0;
+    if (m > 0.00001f && maxDb > minDb)
+      height = static_cast<int>(std::clamp((20 * std::log10(m) - minDb) / (maxDb - minDb), 0.0, 1.0) * h);
+    const bool onGrid = std::find(gridColumns.begin(), gridColumns.end(), x) != gridColumns.end();
+    const COLORREF above = onGrid ? grid : back;
+    int& drawn = drawnHeights_[static_cast<size_t>(std::min<size_t>(x, drawnHeights_.size() - 1))];
+    if (full || drawn < 0) {
+      Fill(dc, l + x, b - height, l + x + 1, b, trace);
+      Fill(dc, l + x, t, l + x + 1, b - height, above);
+    } else if (height > drawn) {
+      Fill(dc, l + x, b - height, l + x + 1, b - drawn, trace);
+    } else if (height < drawn) {
+      Fill(dc, l + x, b - drawn, l + x + 1, b - height, above);
+    }
+    drawn = height;
+  }
+}
+
+void VisuWindow::DrawSpectrogramme(HDC dc) {
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  const int32_t n = settings_.fftSize;
+  if (r - l <= 0 || b - t <= 0) return;
+  int x = l + column_;
+  if (x >= r) {
+    column_ = 0;
+    x = l;
+  }
+  const int H = b - t;
+  const double minDb = settings_.peakMin, maxDb = settings_.peakMax;
+  const bool logBands = (settings_.flags & 0x10) != 0;
+  auto colourOf = [&](double level, bool signal) {
+    if (!signal || !(maxDb > minDb)) return colours_[0];
+    const double f = std::clamp((level - minDb) / (maxDb - minDb), 0.0, 1.0);
+    return colours_[static_cast<size_t>(std::min(static_cast<int>(f * 256), 255))];
+  };
+  if (logBands) {
+    const int32_t bands = static_cast<int32_t>(records_.size());
+    const double rows = std::max(static_cast<double>(H) / std::max(bands, 1), 0.00001);
+    for (int32_t i = 0; i < bands; ++i) {
+      const float v = records_[static_cast<size_t>(i)].w[0];
+      const int y1 = b - static_cast<int>(i * rows), y0 = b - static_cast<int>((i + 1) * rows);
+      Fill(dc, x, y0, x + 1, y1, colourOf(20 * std::log10(2.0 * v), v > 0));
+    }
+  } else if (n > 0 && spectrum_.size() >= static_cast<size_t>(n / 2 + 1)) {
+    const double lo = settings_.rangeYStart, hi = settings_.rangeYEnd;
+    for (int row = 0; row < H; ++row) {
+      int bin = rightStrip_ > 0 ? static_cast<int>((lo + row / std::max(H - 1.0, 1.0) * (hi - lo)) * (n / 2) + 0.5)
+                                : static_cast<int>(row * (n / 2.0) / H + 0.5);
+      bin = std::min(bin, n / 2);
+      const float m = spectrum_[static_cast<size_t>(bin)];
+      double level = m > 0 ? 20 * std::log10(2.0 * m) : 0;
+      if ((settings_.flags & 0x10000) != 0 && m > 0) {
+        const double L = std::log10((bin + 1) * 44100.0 / (n / 2.0));
+        level += 2 * (78 * L - 11.63 * L * L - 128);
+      }
+      ::SetPixelV(dc, x, b - 1 - row, colourOf(level, m > 0));
+    }
+  }
+  if (x + 1 < r) Fill(dc, x + 1, t, x + 2, b, kVisuLevelEdge);
+  ++column_;
+}
+
+// ---- Bar meters and bits ----
+
+void VisuWindow::DrawBarMeter(HDC dc, bool full) {
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  const int W = r - l;
+  if (W <= 0) return;
+  const int core = std::max(W / 200, 1);
+  auto place = [&](float u) { return std::clamp(static_cast<int>((1 - u) * W + 0.5), 0, W - 1); };
+  const int C = place(result_.triple[1]);
+  int S = place(result_.triple[2]) - core, E = place(result_.triple[0]) + core;
+  const int c0 = std::max(C - core, 0), c1 = std::min(C + core, W - 1);
+  S = std::clamp(std::min(S, c0), 0, W - 1);
+  E = std::clamp(std::max(E, c1), 0, W - 1);
+  const COLORREF back = Colour(settings_.backColor);
+  const int prevS = full ? 0 : static_cast<int>(barSpan_[2]), prevE = full ? W - 1 : static_cast<int>(barSpan_[0]);
+  if (prevS < S) Fill(dc, l + prevS, t, l + S, b, back);
+  if (prevE > E) Fill(dc, l + E + 1, t, l + prevE + 1, b, back);
+  const double top = settings_.type == kVisuCorr ? 0.7 : 0.6, base = settings_.type == kVisuCorr ? 0.3 : 0.2;
+  const COLORREF coreColour = colours_[static_cast<size_t>(std::clamp(C * 255 / W, 0, 255))];
+  for (int x = S; x <= E; ++x) {
+    COLORREF c;
+    if (x >= c0 && x <= c1) {
+      c = coreColour;
+    } else {
+      const double tt = x < C ? (C > S ? static_cast<double>(x - S) / (C - S) : 1.0)
+                              : (E > C ? static_cast<double>(E - x) / (E - C) : 1.0);
+      const double k = top * tt + base;
+      const COLORREF e = colours_[static_cast<size_t>(std::clamp(x * 255 / W, 0, 255))];
+      c = static_cast<COLORREF>(static_cast<int>((e & 0xFF) * k) | static_cast<int>(((e >> 8) & 0xFF) * k) << 8 |
+                                static_cast<int>(((e >> 16) & 0xFF) * k) << 16);
+    }
+    Fill(dc, l + x, t, l + x + 1, b, c);
+  }
+  if ((settings_.flags & 0x2) != 0) DrawScales(dc, false);
+  barSpan_[0] = static_cast<float>(E);
+  barSpan_[1] = static_cast<float>(C);
+  barSpan_[2] = static_cast<float>(S);
+}
+
+void VisuWindow::DrawBits(HDC dc, bool full) {
+  const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
+  const int W = r - l, H = b - t;
+  const int x1 = l + W / 2;
+  const COLORREF back = Colour(settings_.backColor), trace = Colour(settings_.waveColor),
+                 grid = Colour(settings_.gridColor);
+  if (full) {
+    Fill(dc, l, t, r, b, back);
+    Fill(dc, x1, t, x1 + 1, b, grid);
+  }
+  HFONT font = ::CreateFont(std::max(H - 12, 6), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0,
+                            FF_SWISS, "Arial");
+  const VisuBitState& bits = result_.bits;
+  for (int half = 0; half < 2; ++half) {
+    const int x = half == 0 ? l : x1, xEnd = half == 0 ? x1 : r;
+    const bool above = half == 0 ? bits.currentAbove32 : bits.maximumAbove32;
+    const int shown = above ? 32 : (half == 0 ? bits.currentBits : bits.maximumBits);
+    const bool drawnAbove = half == 0 ? drawnBits_.currentAbove32 : drawnBits_.maximumAbove32;
+    const int drawnShown = half == 0 ? drawnBits_.currentBits : drawnBits_.maximumBits;
+    const bool whole = full || !bits.delivered || !bitsDrawn_;
+    if (whole) Text(dc, x + 2, t + 2, half == 0 ? "Bits" : "Max", grid);
+    if (whole || above != drawnAbove) {
+      const SIZE e = Extent(dc, "FLOAT");
+      const int bx = xEnd - e.cx - 6;
+      if (above) {
+        Fill(dc, bx, t + 2, bx + e.cx + 4, t + 2 + e.cy, 0x000000);
+        Fill(dc, bx + 1, t + 3, bx + e.cx + 3, t + 1 + e.cy, kVisuOverColour);
+        Text(dc, bx + 2, t + 2, "FLOAT", 0x000000);
+      } else {
+        Fill(dc, bx, t + 2, bx + e.cx + 4, t + 2 + e.cy, back);
+      }
+    }
+    if (whole || shown != drawnShown) {
+      Fill(dc, x + 1, t + 12, xEnd, b, back);
+      HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+      const std::string s = std::to_string(shown);
+      const SIZE e = Extent(dc, s);
+      Text(dc, x + (W / 2 - e.cx) / 2, t + (H - e.cy - 10) / 2 + 11, s, trace);
+      if (old != nullptr) ::SelectObject(dc, old);
+    }
+  }
+  if (font != nullptr) ::DeleteObject(font);
+  drawnBits_ = bits;
+  drawnBits_.currentBits = bits.currentAbove32 ? 32 : bits.currentBits;
+  drawnBits_.maximumBits = bits.maximumAbove32 ? 32 : bits.maximumBits;
+  bitsDrawn_ = true;
+}
+
+// ---- Closing ----
+
+bool VisuWindow::Close() {
+  if (closing_) return false;
+  std::unique_ptr<VisuAnalyzer> analyser = id_ != 0 ? group_.Unregister(id_) : nullptr;
+  id_ = 0;
+  const bool owned = owner_ != nullptr && owner_->GetSafeHwnd() != nullptr;
+  if (!owned) {
+    settings_ = SettingsForSlot();
+    StoreKindDefaults();
+    // The last window closed stores the group first: what was open then
+    // opens again at the next start.
+    if (group_.RegisteredCount() == 0 && group_.GroupId() == kVisuGroupPlayback && owner_ == nullptr)
+      StoreVisualisationWindowRects(TRUE);
+  }
+  if (analyser == nullptr) return false;
+  analyser.reset();
+  closing_ = true;
+  if (owned) {
+    ::SendMessage(owner_->GetSafeHwnd(), kVisuMsgClosed, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+    return true;
+  }
+  return false;
+}
+
+VisuWindow* VisuWindow::OpenNew() {
+  // A group holds as many windows of its own as it has slots.
+  int own = 0;
+  for (VisuWindow* w : Windows())
+    if (&w->group_ == &group_ && w->owner_ == nullptr) ++own;
+  if (owner_ == nullptr && own >= (GroupLetter() == 'R' ? kRecordVisSlots : kPlaybackVisSlots)) return nullptr;
+  VisuSettings s;
+  (void)SetBuiltInVisuDefaults(s, settings_.type);
+  VisuWindow* w = Open(dialog_ != nullptr ? dialog_->GetParent() : nullptr, s, group_, owner_);
+  if (w == nullptr) return nullptr;
+  if (owner_ != nullptr && owner_->GetSafeHwnd() != nullptr) ::PostMessage(owner_->GetSafeHwnd(), kVisuMsgOpened, 0, 0);
+  RECT here{};
+  if (GetSafeHwnd() != nullptr && w->GetSafeHwnd() != nullptr && ::GetWindowRect(GetSafeHwnd(), &here) &&
+      here.right > here.left)
+    ::SetWindowPos(w->GetSafeHwnd(), nullptr, here.left + 15, here.top + 15, s.right - s.left, s.bottom - s.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  return w;
+}
+
+void VisuWindow::DialogGone() { dialog_ = nullptr; }
 
 }  // namespace rx

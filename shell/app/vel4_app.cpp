@@ -211,10 +211,22 @@ BOOL CVel4App::InitInstance() {
                        return w != nullptr ? w->MutableSettings() : nullptr;
                      },
                      [](int) {
-                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) w->ApplySettings();
+                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) {
+                         w->ApplySettings();
+                         w->StoreKindDefaults();
+                       }
                      },
                      [](int kind) {
                        if (VisuWindow* w = MostRecentPlaybackVisuWindow()) (void)w->ChangeKind(kind);
+                     },
+                     [] {
+                       if (VisuWindow* w = MostRecentPlaybackVisuWindow()) (void)w->OpenNew();
+                     },
+                     [] {
+                       for (VisuWindow* w : AllVisuWindows()) {
+                         w->ResetDisplay(true, true);
+                         (void)w->Paint(true);
+                       }
                      }});
   // The keyboard layer reaches the frame, the rack and the views from here on.
   InstallProgramKeyLayerHooks();

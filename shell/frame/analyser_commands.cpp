@@ -14,6 +14,7 @@
 #include "engine/services/unbuilt_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
+#include "effectui/analysers/visu_fft_params_dlg.h"
 #include "effectui/services/visualisation_opening.h"
 #include "effectui/services/visualisation_windows.h"
 #include "shell/dialogs/number_dialog.h"
@@ -62,11 +63,11 @@ constexpr Preset kTypes[] = {{33708, kOscillograph, 0}, {33709, kPhase, 0},     
 // Band combining (bits 0x60) and the two-bit choice (bits 0x300).
 constexpr Preset kCombining[] = {{33727, 0, 0}, {33728, 0x20, 0}, {33729, 0x40, 0}};
 constexpr Preset kChoice[] = {{33736, 0x100, 0}, {33737, 0x200, 0}, {33738, 0, 0}, {33739, 0x300, 0}};
-// Commands of the analyser windows themselves, which this version does not
-// have yet: the FFT parameters, another window, one more like the last,
-// the window on or off.
+// Commands of the analyser windows themselves: the FFT parameters, the
+// reset of every window, one more like the last, the window on or off.
 constexpr unsigned kWindowCommands[] = {33958, 33837, 33838, 33275};
-constexpr unsigned kCmdAnalyzerWindow = 33275;
+constexpr unsigned kCmdAnalyzerWindow = 33275, kCmdFftParameters = 33958, kCmdResetWindows = 33837,
+                   kCmdNewWindow = 33838;
 constexpr unsigned kCmdReferencePeak = 39765;
 constexpr unsigned kCmdLoadSetup = 33859, kCmdSaveSetup = 33860;
 constexpr int kTitleLoadSetup = 20011, kTitleSaveSetup = 20013, kFilterSetup = 20012;
@@ -210,8 +211,18 @@ BOOL RunAnalyserCommand(unsigned id) {
     }
     return TRUE;
   }
-  if (std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands)) {
-    (void)RefuseUnbuiltCommand("The analyser windows", static_cast<int>(id));
+  if (id == kCmdFftParameters) {
+    // The FFT set-up of the spectrum window activated last.
+    VisuSettings* r = Active();
+    if (r != nullptr && IsType(*r, {kSpectroscope, kSpectrogram}) && EditFftParameters(r)) Apply(0);
+    return TRUE;
+  }
+  if (id == kCmdNewWindow) {
+    if (Access().openNew) Access().openNew();
+    return TRUE;
+  }
+  if (id == kCmdResetWindows) {
+    if (Access().resetAll) Access().resetAll();
     return TRUE;
   }
   VisuSettings* r = Active();
@@ -298,9 +309,13 @@ BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
   if (u == nullptr || !IsAnalyserCommand(id)) return FALSE;
   const VisuSettings* r = Active();
   const bool window = std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands);
+  if (id == kCmdFftParameters) {
+    u->Enable(r != nullptr && IsType(*r, {kSpectroscope, kSpectrogram}) ? TRUE : FALSE);
+    u->SetCheck(0);
+    return TRUE;
+  }
   if (window) {
-    // Enabled so that the user learns why nothing opens; the analyser
-    // window's own command is checked while one is open.
+    // The analyser window's own command is checked while one is open.
     u->Enable(TRUE);
     u->SetCheck(id == kCmdAnalyzerWindow && FindVisualisationWindow(0, 0) != nullptr ? 1 : 0);
     return TRUE;

@@ -20,6 +20,9 @@ struct AnalyserAccess {
   std::function<void(int meter)> apply;
   // The window changes its type before a record of another type is applied.
   std::function<void(int type)> changeType;
+  // A further window beside the most recent one; every window cleared.
+  std::function<void()> openNew = nullptr;
+  std::function<void()> resetAll = nullptr;
 };
 void SetAnalyserAccess(AnalyserAccess access);
 // The record of the most recently used analyser window, null when none.

@@ -26,6 +26,7 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/project/project_io.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
@@ -906,20 +907,83 @@ TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
   EXPECT_FALSE(probe(33708).check);
 }
 
-// The analyser windows' own commands that are not built yet refuse and
-// leave the record alone.
-TEST_F(AnalyserCommandsTest, WindowCommandsRefuseUntilTheWindowsExist) {
-  record_.type = 3;
-  const VisuSettings before = record_;
-  for (unsigned id : {33958u, 33837u, 33838u}) {
+// "FFT parameters..." edits the FFT set-up of the spectrum window activated
+// last in its dialog: a value spun, a size and a window chosen, OK keeps
+// them (the window takes them); Cancel keeps nothing; a meter offers no
+// such set-up. "Reset" and "One more like the last" go to the windows.
+TEST_F(AnalyserCommandsTest, TheFftParametersEditTheSpectrumWindowsSetUp) {
+  const auto spin = [](HWND h, int delta) {
+    NMUPDOWN n;
+    n.hdr.hwndFrom = ::GetDlgItem(h, 687);
+    n.hdr.idFrom = 687;
+    n.hdr.code = UDN_DELTAPOS;
+    n.iDelta = delta;
+    ::SendMessage(h, WM_NOTIFY, 687, reinterpret_cast<LPARAM>(&n));
+  };
+  const auto pick = [](HWND h, int id, LPARAM data) {
+    HWND list = ::GetDlgItem(h, id);
+    const int count = static_cast<int>(::SendMessage(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+      if (::SendMessage(list, CB_GETITEMDATA, i, 0) == data) ::SendMessage(list, CB_SETCURSEL, i, 0);
+  };
+  struct Case {
+    const char* what;
+    int32_t size, overlap, window;  // the record before
+    int spins;                      // up-down steps (one step down is a delta of 1)
+    LRESULT chooseSize, chooseWindow;  // -2: no change
+    UINT button;
+    int32_t size2, overlap2, window2;  // the record after
+    std::string overlapShown;
+  } cases[] = {
+      {"50 spun on wraps to 0", 2048, 50, 2, -1, -2, -2, IDOK, 2048, 0, 2, "0 %"},
+      {"0 spun back wraps to 50", 4096, 0, -1, 1, -2, -2, IDOK, 4096, 50, -1, "50 %"},
+      {"a size and a window chosen", 2048, 25, 2, 0, 16384, -1, IDOK, 16384, 25, -1, "25 %"},
+      {"no size becomes 2048", 0, 10, 1, 0, -2, -2, IDOK, 2048, 10, 1, "10 %"},
+      {"Cancel keeps the record", 2048, 50, 2, -1, 256, 0, IDCANCEL, 2048, 50, 2, "0 %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_.type = 3;
+    record_.fftSize = c.size;
+    record_.fftOverlap = c.overlap;
+    record_.fftSmoothingId = c.window;
+    applied_.clear();
+    std::string title, shown;
+    bool testEnabled = true;
+    ui::testing::ModalGuard user([&](HWND h) {
+      char text[80] = {};
+      ::GetWindowText(h, text, sizeof text);
+      title = text;
+      testEnabled = ::IsWindowEnabled(::GetDlgItem(h, 189)) != FALSE;
+      if (c.spins != 0) spin(h, c.spins);
+      ::GetDlgItemText(h, 3941, text, sizeof text);
+      shown = text;
+      if (c.chooseSize != -2) pick(h, 3940, c.chooseSize);
+      if (c.chooseWindow != -2) pick(h, 484, c.chooseWindow);
+      // Escape does not end it before the button does.
+      ::PostMessage(h, WM_COMMAND, c.button, 0);
+    });
+    Command(33958);
+    EXPECT_EQ(user.loopsStarted(), 1);
+    EXPECT_EQ(title, "Visualisation - FFT parameters");
+    EXPECT_FALSE(testEnabled) << "Test only while playing";
+    EXPECT_EQ(shown, c.overlapShown);
+    EXPECT_EQ(record_.fftSize, c.size2);
+    EXPECT_EQ(record_.fftOverlap, c.overlap2);
+    EXPECT_EQ(record_.fftSmoothingId, c.window2);
+    EXPECT_EQ(applied_, c.button == IDOK ? std::vector<int>{0} : std::vector<int>{});
+  }
+  // A peak meter has no FFT set-up: nothing opens.
+  record_.type = 2;
+  ui::testing::ModalGuard none([](HWND h) { ::PostMessage(h, WM_COMMAND, IDCANCEL, 0); });
+  Command(33958);
+  EXPECT_EQ(none.loopsStarted(), 0);
+  // Without windows the reset and the further window do nothing, silently.
+  for (unsigned id : {33837u, 33838u}) {
     shown_.clear();
     Command(id);
-    ASSERT_EQ(shown_.size(), 1u) << id;
-    EXPECT_NE(shown_[0].find("is not part of this version yet. Nothing was changed."), std::string::npos);
+    EXPECT_TRUE(shown_.empty()) << id;
   }
-  EXPECT_EQ(record_.type, before.type);
-  EXPECT_EQ(record_.flags, before.flags);
-  EXPECT_TRUE(applied_.empty());
 }
 
 // "Analyzer window" opens the playback group's spectroscope, and closes it

@@ -1,0 +1,607 @@
+// What the analyser windows draw, in their dialogs, from blocks fed as the
+// playback feeds a file's output: one table of small plots (200 x 120
+// unless a case needs another size), each checked at known rectangles of
+// the window's picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/compute/playback_visualisation.h"
+#include "effectui/analysers/visu_dlg.h"
+#include "effectui/analysers/visu_fft_params_dlg.h"
+#include "effectui/services/visualisation_target.h"
+#include "effectui/services/visualisation_windows.h"
+#include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "effectui/visual/visu_window.h"
+#include "engine/core/records.h"
+#include "engine/playback/output_units.h"
+#include "engine/project/project_io.h"
+#include "platform/base/profile_ini.h"
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+// A file's playback: blocks of interleaved samples in the unit's format.
+struct Playback {
+  std::unique_ptr<ProjektInfo> project = std::make_unique<ProjektInfo>();
+  AudioOutUnit unit;
+  explicit Playback(int channels) {
+    project->pi_Kind = kProjektWave;
+    unit.project = project.get();
+    unit.framesPerBuffer = 4096;
+    unit.channels = channels;
+  }
+  // `frames` frames of value(frame, channel) as 32-bit floats.
+  int Float(int frames, const std::function<float(int, int)>& value) {
+    std::vector<float> block(static_cast<size_t>(frames) * unit.channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < unit.channels; ++c) block[static_cast<size_t>(i) * unit.channels + c] = value(i, c);
+    return FeedVisualisation(&unit, block.data(), frames, -1, 0, 0, 0, kVisuFormatFloat, nullptr);
+  }
+  int Int16(int frames, const std::function<int16_t(int, int)>& value) {
+    std::vector<int16_t> block(static_cast<size_t>(frames) * unit.channels);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < unit.channels; ++c) block[static_cast<size_t>(i) * unit.channels + c] = value(i, c);
+    return FeedVisualisation(&unit, reinterpret_cast<const float*>(block.data()), frames, -1, 0, 0, 0,
+                             kVisuFormatInt16, nullptr);
+  }
+};
+
+// Sizes the window's dialog so that its plot (after the kind's own
+// margins) is w x h.
+void SizePlotArea(VisuWindow* window, int w, int h) {
+  HWND d = window->GetSafeHwnd();
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT outer{};
+    ::GetWindowRect(d, &outer);
+    const RECT p = window->PlotRect();
+    const int extraW = (outer.right - outer.left) - (p.right - p.left);
+    const int extraH = (outer.bottom - outer.top) - (p.bottom - p.top);
+    ::SetWindowPos(d, nullptr, 100, 100, w + extraW, h + extraH, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Pixels of `colour` inside a rectangle of the window's picture.
+int Count(const VisuWindow* w, RECT r, COLORREF colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += w->PixelAt(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+struct Opened {
+  VisuWindow* window = nullptr;
+  ~Opened() { delete window; }
+};
+
+TEST(VisuDrawing, PlotsOfEachKind) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    std::function<void(VisuSettings&)> set;
+    int channels;
+    std::function<void(Playback&)> feed;
+    std::function<void(VisuWindow*)> check;
+    int width = 200, height = 120;
+    int ticks = 4;
+  };
+  const auto tone = [](double hz, double amplitude) {
+    return [=](Playback& p) {
+      for (int b = 0; b < 4; ++b)
+        (void)p.Float(4096, [&](int i, int) {
+          return static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * (b * 4096 + i) / 44100));
+        });
+    };
+  };
+  const auto noScales = [](VisuSettings& s) { s.flags &= ~0x2; };
+  const Case cases[] = {
+      {"max = min: no scale, nothing coloured below the level edge", kVisuPeak,
+       [](VisuSettings& s) { s.peakMax = s.peakMin = -20; s.flags &= ~0x2; }, 2, tone(1000, 0.9),
+       [](VisuWindow* w) {
+         EXPECT_FALSE(w->DbScale().Built());
+         const RECT p = w->PlotRect();
+         EXPECT_EQ(Count(w, p, w->Settings().peakColor0 & 0xFFFFFF), 0);
+       }},
+      {"reference +3 dB: full scale stands at -3 dB, the 0 dB text bracketed", kVisuPeak,
+       [](VisuSettings& s) {
+         s.referencePeak = 3.0f;
+         s.flags &= ~(0x4000 | 0x400 | 0x2000);
+         s.flags |= 0x800;  // no hold marks over the edge
+       }, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b) (void)p.Float(4096, [](int i, int) { return i % 2 == 0 ? 1.0f : -1.0f; });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         ASSERT_GT(p.right - p.left, p.bottom - p.top) << "a horizontal meter";
+         const int at = w->DbScale().DbToPixel(-3.0, -1, false);
+         ASSERT_GT(at, p.left);
+         EXPECT_EQ(static_cast<int>(w->Records()[0].w[1]), at) << "the level edge";
+         bool bracket = false;
+         for (const DbScaleTick& t : w->DbScale().Ticks()) bracket = bracket || t.text == "[0 dB]";
+         EXPECT_TRUE(bracket);
+         // Level colour up to the edge, none beyond it.
+         const int row = p.top + (p.bottom - p.top) / 4;
+         EXPECT_NE(w->PixelAt(at - 3, row), w->Settings().backColor & 0xFFFFFF);
+         EXPECT_EQ(w->PixelAt(at, row), kVisuLevelEdge);
+         EXPECT_EQ(w->PixelAt(at + 6, row), w->Settings().backColor & 0xFFFFFF);
+       }},
+      {"a mono file's meter has one bar", kVisuPeak, noScales, 1, tone(1000, 0.5),
+       [](VisuWindow* w) {
+         ASSERT_EQ(w->Records().size(), 1u);
+         EXPECT_NEAR(w->Records()[0].w[0], 0.5f, 0.02f);
+       }},
+      {"1000 overs: the maximum boxes turn red", kVisuPeak,
+       [](VisuSettings& s) { s.flags |= 0x400; }, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b) (void)p.Int16(4096, [](int, int) { return static_cast<int16_t>(-32768); });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         EXPECT_GE(w->Records()[0].w[9], 1000.0f);
+         EXPECT_GT(Count(w, RECT{p.right + 2, p.top, p.right + 22, p.bottom}, kVisuOverColour), 100);
+       },
+       200, 100},
+      // The first paint is the layout's: it finds 800 samples for 850 columns.
+      {"an oscillograph wider than its samples reads more and draws nothing", kVisuOsci, noScales, 2,
+       tone(441, 0.5),
+       [](VisuWindow* w) {
+         EXPECT_EQ(w->SamplesPerChannel(), 900);
+         EXPECT_EQ(Count(w, w->PlotRect(), w->Settings().waveColor & 0xFFFFFF), 0);
+       },
+       850, 120, 0},
+      {"an oscillograph's trace of a sine spans the plot's height", kVisuOsci, noScales, 2, tone(441, 1.0),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         EXPECT_GT(Count(w, RECT{p.left, p.top, p.right, p.top + 10}, trace), 0) << "top";
+         EXPECT_GT(Count(w, RECT{p.left, p.bottom - 10, p.right, p.bottom}, trace), 0) << "bottom";
+       }},
+      {"a mono phase scope stands on the centre column", kVisuPhase, noScales, 1, tone(300, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         const int cx = p.left + (p.right - p.left) / 2;
+         EXPECT_GT(Count(w, RECT{cx, p.top, cx + 1, p.bottom}, trace), 40);
+         EXPECT_EQ(Count(w, RECT{p.left, p.top, cx, p.bottom}, trace), 0);
+         EXPECT_EQ(Count(w, RECT{cx + 1, p.top, p.right, p.bottom}, trace), 0);
+       }},
+      {"opposite channels lie on the centre row", kVisuPhase, noScales, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b)
+           (void)p.Float(4096, [&](int i, int c) {
+             const float v = static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * 300 * (b * 4096 + i) / 44100));
+             return c == 0 ? v : -v;
+           });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         const int cy = p.top + (p.bottom - p.top) / 2;
+         EXPECT_GT(Count(w, RECT{p.left, cy, p.right, cy + 1}, trace), 40);
+         EXPECT_EQ(Count(w, RECT{p.left, p.top, p.right, cy}, trace), 0);
+       }},
+      {"a spectroscope's bands stand at the tone", kVisuFft1, noScales, 2, tone(1000, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         // 20 bands from 40 Hz to 22 kHz: 1 kHz lies a little past the middle.
+         const int x = p.left + (p.right - p.left) * 51 / 100;
+         int lit = 0;
+         for (int dx = -12; dx <= 12; ++dx) lit += w->PixelAt(x + dx, p.bottom - 20) != (w->Settings().backColor & 0xFFFFFF);
+         EXPECT_GT(lit, 4);
+         EXPECT_EQ(Count(w, RECT{p.right - 20, p.top, p.right, p.bottom}, w->Settings().peakColor0 & 0xFFFFFF), 0);
+       }},
+      // Each of the 120 rows shows one of the 1024 bins: row 30 shows bin
+      // 30 / 119 x 1024 = 258.
+      {"a spectrogramme's column lights the tone's row", kVisuFft2, noScales, 2, tone(258 * 44100.0 / 2048, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         EXPECT_GT(w->SpectrogrammeColumn(), 0);
+         const int row = p.bottom - 1 - 30;
+         const COLORREF off = w->ColourTable()[0];
+         EXPECT_NE(w->PixelAt(p.left, row), off);
+         EXPECT_EQ(w->PixelAt(p.left, p.top + 3), off) << "far above the tone";
+         EXPECT_EQ(w->PixelAt(p.left + w->SpectrogrammeColumn(), row), kVisuLevelEdge) << "the cursor";
+       }},
+      {"float data shows 32 bits and red FLOAT badges", kVisuBit, [](VisuSettings&) {}, 2, tone(1000, 0.3),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const int half = p.left + (p.right - p.left) / 2;
+         EXPECT_GT(Count(w, RECT{p.left, p.top, half, p.top + 20}, kVisuOverColour), 10) << "current";
+         EXPECT_GT(Count(w, RECT{half, p.top, p.right, p.top + 20}, kVisuOverColour), 10) << "maximum";
+       }},
+      {"16-bit data shows no badge", kVisuBit, [](VisuSettings&) {}, 2,
+       [](Playback& p) {
+         for (int b = 0; b < 4; ++b) (void)p.Int16(4096, [](int i, int) { return static_cast<int16_t>(i % 2 ? 30000 : -30001); });
+       },
+       [](VisuWindow* w) { EXPECT_EQ(Count(w, w->PlotRect(), kVisuOverColour), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    c.set(s);
+    Playback playback(c.channels);
+    // A stereo ring: a file of another channel count resizes it at its
+    // first block.
+    (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    SizePlotArea(o.window, c.width, c.height);
+    ASSERT_TRUE(o.window->LayoutValid());
+    ASSERT_EQ(o.window->PlotRect().right - o.window->PlotRect().left, c.width);
+    ASSERT_EQ(o.window->PlotRect().bottom - o.window->PlotRect().top, c.height);
+    for (int tick = 0; tick < c.ticks; ++tick) {
+      c.feed(playback);
+      (void)o.window->Tick();
+    }
+    if (c.ticks > 0) {
+      ASSERT_TRUE(o.window->HasResult());
+    }
+    c.check(o.window);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(o.window->GetSafeHwnd()), std::string("visu-") + c.what);
+  }
+}
+
+// The window's own rules: the zoom, the caption of the record group, the
+// band count, the phase scope's keys.
+TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  s.flags &= ~0x10;  // linear frequencies
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  EXPECT_FALSE(o.window->SetZoomRange(0, 100, 50, 50.2, true)) << "44 Hz of 22050";
+  EXPECT_EQ(o.window->Settings().rangeXEnd, 1.0f);
+  EXPECT_TRUE(o.window->SetZoomRange(0, 100, 10, 20, true));
+  EXPECT_FLOAT_EQ(o.window->Settings().rangeXStart, 0.1f);
+  EXPECT_FLOAT_EQ(o.window->Settings().rangeXEnd, 0.2f);
+  EXPECT_TRUE(o.window->SetZoomRange(0, 100, 50, 50.1, false)) << "the spectrogramme's zoom is not this kind's";
+  EXPECT_TRUE(o.window->SetBandCount(0) || o.window->Settings().analyzerBands > 0);
+  EXPECT_TRUE(::IsWindowVisible(o.window->GetSafeHwnd()) != FALSE);
+  EXPECT_TRUE(o.window->Dialog()->XSlider().GetSafeHwnd() != nullptr);
+  EXPECT_TRUE(::IsWindowVisible(o.window->Dialog()->XSlider().GetSafeHwnd()) != FALSE)
+      << "a linear spectroscope's zoom slider";
+  // The slider's reports zoom the window, a band under 50 Hz is refused.
+  struct Drag {
+    double start, end;
+    float low, high;
+  } drags[] = {{30, 60, 0.3f, 0.6f}, {50, 50.2, 0.3f, 0.6f}, {0, 100, 0.0f, 1.0f}};
+  HV_Slider& x = o.window->Dialog()->XSlider();
+  for (const Drag& d : drags) {
+    x.SetWindow(d.start, d.end);
+    ::SendMessage(o.window->GetSafeHwnd(), HV_Slider::RangeChangedMessage(), HV_Slider::kBothMoved,
+                  reinterpret_cast<LPARAM>(x.GetSafeHwnd()));
+    EXPECT_NEAR(o.window->Settings().rangeXStart, d.low, 1e-4) << d.start;
+    EXPECT_NEAR(o.window->Settings().rangeXEnd, d.high, 1e-4) << d.end;
+  }
+  delete o.window;
+  o.window = nullptr;
+
+  VisuSettings r;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(r, kVisuPeak));
+  o.window = VisuWindow::Open(nullptr, r, RecordVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  EXPECT_EQ(o.window->Caption(), "Peak meter (Record)");
+  delete o.window;
+  o.window = nullptr;
+
+  VisuSettings p;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(p, kVisuPhase));
+  o.window = VisuWindow::Open(nullptr, p, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  struct Key {
+    UINT message;
+    WPARAM key;
+    int step;
+  } keys[] = {{WM_CHAR, '+', 1}, {WM_KEYDOWN, 187, 2}, {WM_CHAR, '+', 3}, {WM_CHAR, '+', 4}, {WM_CHAR, '+', 4},
+              {WM_CHAR, '-', 3}, {WM_KEYDOWN, 189, 2}};
+  for (const Key& k : keys) {
+    MSG m{o.window->GetSafeHwnd(), k.message, k.key, 0, 0, {}};
+    EXPECT_TRUE(o.window->Dialog()->PreTranslateMessage(&m)) << k.key;
+    EXPECT_EQ(o.window->ZoomStep(), k.step) << k.key;
+  }
+  EXPECT_EQ(o.window->Caption(), "Phase correlation (Master)");
+  SetVisualisationSource(2);
+  EXPECT_EQ(o.window->Caption(), "Phase correlation (Track 3)") << "the track chosen as the source";
+  SetVisualisationSource(-1);
+}
+
+// The FFT set-up's Test tries the values on the window activated last;
+// Cancel afterwards puts the window's own back.
+TEST(VisuDrawing, TestThenCancelRestoresTheWindowsFftSetUp) {
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft2));
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  o.window->Activate();
+  VisuSettings edited = o.window->Settings();
+  int sizeDuringTest = 0, windowDuringTest = 0;
+  ui::testing::ModalGuard user([&](HWND h) {
+    HWND size = ::GetDlgItem(h, CVisuDlgFftParams::kSize), window = ::GetDlgItem(h, CVisuDlgFftParams::kWindow);
+    ::SendMessage(size, CB_SETCURSEL, 6, 0);     // 16384
+    ::SendMessage(window, CB_SETCURSEL, 0, 0);  // Rectangle
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(CVisuDlgFftParams::kTest, BN_CLICKED), 0);
+    sizeDuringTest = o.window->Settings().fftSize;
+    windowDuringTest = o.window->Settings().fftSmoothingId;
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(EditFftParameters(&edited));
+  EXPECT_EQ(user.loopsStarted(), 1);
+  EXPECT_EQ(sizeDuringTest, 16384);
+  EXPECT_EQ(windowDuringTest, -1);
+  EXPECT_EQ(o.window->Settings().fftSize, 2048) << "Cancel put the window's size back";
+  EXPECT_EQ(o.window->Settings().fftSmoothingId, 2);
+  EXPECT_EQ(o.window->Settings().fftOverlap, 50);
+  EXPECT_FALSE(EditFftParameters(nullptr));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The program's profile as it was, put back at the end.
+class ProfileKept {
+ public:
+  ProfileKept() : path_(ProgramIniPath()) {
+    std::ifstream in(path_, std::ios::binary);
+    had_ = in.good();
+    std::ostringstream s;
+    s << in.rdbuf();
+    text_ = s.str();
+  }
+  ~ProfileKept() {
+    if (!had_) {
+      std::filesystem::remove(path_);
+      return;
+    }
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << text_;
+  }
+  [[nodiscard]] const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_, text_;
+  bool had_ = false;
+};
+
+// A kind the user changed keeps its settings as its defaults in the
+// profile ("..._Def_P_Fft1"), and they come back when the kind is chosen
+// again; a kind never stored takes its built-in settings, not the
+// reader's defaults of a missing section.
+TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
+  ProfileKept kept;
+  std::filesystem::create_directories(std::filesystem::path(kept.Path()).parent_path());
+  (void)WriteIniString("Factors_Def_P_Fft2", "OsciType", nullptr, kept.Path());
+  (void)WriteIniString("Factors_Def_P_Fft1", "OsciType", nullptr, kept.Path());
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  o.window->MutableSettings()->peakMin = -90;
+  o.window->MutableSettings()->fftSize = 8192;
+  o.window->ApplySettings();
+  ASSERT_TRUE(o.window->ChangeKind(kVisuFft2));
+  VisuSettings built;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(built, kVisuFft2));
+  EXPECT_EQ(o.window->Settings().flags, built.flags) << "a kind never stored: its built-in settings";
+  EXPECT_EQ(o.window->Settings().rangeYEnd, 1.0f);
+  EXPECT_EQ(o.window->Settings().fftSmoothingId, built.fftSmoothingId);
+  EXPECT_EQ(ReadIniInt("Ranges_Def_P_Fft1", "OsciMin", 12345, kept.Path()) != 12345 ||
+                ReadIniInt("Factors_Def_P_Fft1", "OsciType", -7, kept.Path()) != -7,
+            true)
+      << "the spectroscope's settings were stored";
+  ASSERT_TRUE(o.window->ChangeKind(kVisuFft1));
+  EXPECT_EQ(o.window->Settings().peakMin, -90);
+  EXPECT_EQ(o.window->Settings().fftSize, 8192);
+}
+
+}  // namespace
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+// An effect dialog that owns an analyser: it notes what the window tells it.
+class OwnerDialog : public CDialog {
+ public:
+  std::vector<UINT> told;
+  bool Make() {
+    ui::dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.caption = "Owner";
+    t.cx = 100;
+    t.cy = 60;
+    return CreateIndirect(t, nullptr) != FALSE;
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == kVisuMsgClosed || msg == kVisuMsgOpened || msg == kVisuMsgKindChanged || msg == kVisuMsgMoved)
+      told.push_back(msg);
+    return CDialog::WindowProc(msg, wParam, lParam);
+  }
+};
+
+// An effect's window tells its owner of a kind change (posted, 1171), of
+// a further window opened from it (posted, 1170) and of its close (sent,
+// 1152, before it goes); it stores no kind defaults.
+TEST(VisuDrawing, AnOwnedWindowTellsItsOwner) {
+  OwnerDialog owner;
+  ASSERT_TRUE(owner.Make());
+  CVisuDlg* dialog = OpenDialogAnalyser(&owner, CVisuDlg::kPhaseScope, 1);
+  ASSERT_NE(dialog, nullptr);
+  VisuWindow* window = dialog->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->OwnerDialog(), &owner);
+  EXPECT_TRUE(OpenPlaybackVisuWindows().empty()) << "not one of the group's own windows";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<UINT> told;
+  } steps[] = {
+      {"a kind change", [&] { ASSERT_TRUE(window->ChangeKind(kVisuPeak)); }, {kVisuMsgKindChanged}},
+      {"the same kind again", [&] { ASSERT_TRUE(window->ChangeKind(kVisuPeak)); }, {}},
+      {"a further window", [&] { ASSERT_NE(window->OpenNew(), nullptr); }, {kVisuMsgOpened}},
+      {"the close", [&] { ::SendMessage(dialog->GetSafeHwnd(), WM_CLOSE, 0, 0); }, {kVisuMsgClosed}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    owner.told.clear();
+    s.act();
+    if (s.told != std::vector<UINT>{kVisuMsgClosed}) ui::testing::Pump();
+    // The close is sent at once; the dialog's own notice of its end follows
+    // (posted) and is not counted here.
+    ASSERT_GE(owner.told.size(), s.told.size());
+    EXPECT_EQ(std::vector<UINT>(owner.told.begin(), owner.told.begin() + static_cast<long>(s.told.size())), s.told);
+  }
+  // The further window is the owner's too; it goes with its dialog.
+  for (VisuWindow* w : std::vector<VisuWindow*>(AllVisuWindows())) delete w;
+  EXPECT_TRUE(AllVisuWindows().empty());
+  owner.DestroyWindow();
+}
+
+VisuSettings g_targetSlots[kPlaybackVisSlots];
+VisuSettings* TargetSlot(int group, int number) { return group == 1 ? &g_targetSlots[number - 1] : nullptr; }
+
+// The commands' target: the window activated last; without one, slot 1's
+// kind. The group's windows stop at its slot count.
+TEST(VisuDrawing, TheTargetIsTheWindowActivatedLast) {
+  for (VisuSettings& s : g_targetSlots) s = VisuSettings{};
+  g_targetSlots[0].type = kVisuPeak;
+  SetVisuSlotAccess(&TargetSlot);
+  EXPECT_EQ(GetVisualisationTarget(), nullptr);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuPeak) << "no window: slot 1's kind";
+  int32_t flags = 77;
+  EXPECT_FALSE(GetVisualisationTargetFlags(&flags));
+  EXPECT_EQ(flags, 77) << "left as it was";
+  EXPECT_TRUE(CanOpenNewVisualisation());
+  EXPECT_FALSE(OpenNewVisualisation());
+  VisuSettings a, b;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(a, kVisuFft1));
+  ASSERT_TRUE(SetBuiltInVisuDefaults(b, kVisuOsci));
+  a.analyzerBands = 0;
+  std::unique_ptr<VisuWindow> first(VisuWindow::Open(nullptr, a, PlaybackVisuGroup()));
+  std::unique_ptr<VisuWindow> second(VisuWindow::Open(nullptr, b, PlaybackVisuGroup()));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Records().size(), 5u) << "no bands in the settings: 5";
+  first->Activate();
+  EXPECT_EQ(GetVisualisationTarget(), first->MutableSettings());
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuFft1);
+  second->Activate();
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuOsci);
+  second->MutableSettings()->flags |= 0x1000000;
+  ASSERT_TRUE(SetVisualisationTargetKind(kVisuFft2));
+  EXPECT_EQ(second->Kind(), kVisuFft2);
+  ASSERT_TRUE(GetVisualisationTargetFlags(&flags));
+  EXPECT_EQ(flags & 0x1000000, 0) << "a new kind is not frozen";
+  EXPECT_FALSE(SetVisualisationTargetKind(kVisuTuner));
+  EXPECT_EQ(second->Kind(), kVisuFft2);
+  // Up to ten of the group's own windows.
+  std::vector<std::unique_ptr<VisuWindow>> more;
+  while (CanOpenNewVisualisation()) {
+    ASSERT_TRUE(OpenNewVisualisation());
+    ASSERT_LT(AllVisuWindows().size(), 11u);
+  }
+  EXPECT_EQ(OpenPlaybackVisuWindows().size(), static_cast<size_t>(kPlaybackVisSlots));
+  EXPECT_FALSE(OpenNewVisualisation()) << "the 11th is refused";
+  for (VisuWindow* w : OpenPlaybackVisuWindows())
+    if (w != first.get() && w != second.get()) delete w;
+  second.reset();
+  first.reset();
+  SetVisuSlotAccess(nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The spectra's bands follow the rate of the mixer's project.
+TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
+  VisuSettings s;
+  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  SelectProjectMixState(nullptr);
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  EXPECT_EQ(o.window->SampleRate(), 44100);
+  const float* table = o.window->BandEdges().data();
+  const float top44 = o.window->BandEdges().back();
+  auto project = std::make_unique<ProjektInfo>();
+  project->pi_Rate = 96000;
+  SelectProjectMixState(project.get());
+  EXPECT_TRUE(o.window->UpdateSampleRate());
+  EXPECT_FALSE(o.window->UpdateSampleRate()) << "once";
+  EXPECT_EQ(o.window->SampleRate(), 96000);
+  EXPECT_EQ(o.window->BandEdges().data(), table) << "the analyser's table stays where it is";
+  const double r44 = std::pow(22050.0 / 40, 1.0 / 20), r96 = std::pow(48000.0 / 40, 1.0 / 20);
+  EXPECT_NEAR(top44, 22050.0 * std::sqrt(r44) / r44, 1.0);
+  EXPECT_NEAR(o.window->BandEdges().back(), 48000.0 * std::sqrt(r96) / r96, 1.0);
+  SelectProjectMixState(nullptr);
+  EXPECT_FALSE(o.window->UpdateSampleRate()) << "no mixer project: the rate stays";
+  EXPECT_EQ(o.window->SampleRate(), 96000);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// At its first showing the dialog moves onto the usable area.
+TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
+  RECT area{};
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  struct Case {
+    const char* what;
+    RECT saved, expected;
+  } cases[] = {
+      {"inside stays", {100, 100, 500, 300}, {100, 100, 500, 300}},
+      {"below the bottom moves up", {100, area.bottom - 50, 500, area.bottom + 150},
+       {100, area.bottom - 200, 500, area.bottom}},
+      {"beyond the right moves left", {area.right - 100, 100, area.right + 300, 300},
+       {area.right - 400, 100, area.right, 300}},
+      {"wholly left of the area spans it", {area.left - 600, 100, area.left - 200, 300},
+       {area.left, 100, area.right, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuPeak));
+    s.left = c.saved.left, s.top = c.saved.top, s.right = c.saved.right, s.bottom = c.saved.bottom;
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    RECT r{};
+    ::GetWindowRect(o.window->GetSafeHwnd(), &r);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+  }
+}
+
+}  // namespace
+}  // namespace rx
