@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Two sox-made tones, 1 kHz and 3 kHz, imported with Ctrl+I into a new
 # arrangement of two tracks: the first on track 1, the second on track 2
-# (a range dragged in its lane in the field mouse mode says where), the
-# float engine chosen in the dithering dialog, and the arrangement exported
-# as a WAV with K. Window > Mixer opens the mixer console: a fader for each
+# (a range dragged in its lane in the field mouse mode says where), in the
+# program's default 16-bit engine, and the arrangement exported as a WAV
+# with K. Window > Mixer opens the mixer console: a fader for each
 # track, both handles grey at 0 dB. Track 1's handle dragged 112 pixels
 # down with the mouse (the handle travels 440 pixels over the fader's range
 # and 0 dB is scale 90 of 110, so this is scale 62, -8 dB) turns amber
@@ -25,16 +25,6 @@ j_open_menu f
 j_key n
 j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
 sleep 0.5
-# Record > Play settings > Dither...: "16-bit processing" off, OK.
-j_click 424 39
-j_wait_popup || j_fail "the Record menu did not open"
-j_click 443 164
-sleep 0.4
-j_click 690 223
-d_dialog '^Dithering$'
-d_click 24 161
-d_click 246 260
-j_wait_no_window '^Dithering$' || j_fail "OK did not close the dithering dialog"
 # Ctrl+I imports a file at the start of the range on the range's track;
 # the program asks for the kind of project and the copy's name.
 import_tone() {
