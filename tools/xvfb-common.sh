@@ -25,3 +25,31 @@ xvfb_exit_through_file_menu() {
   sleep 0.3
   xdotool key Up Return
 }
+
+# Starts the program ("$2"...) in the background, its pid in `pid`, and
+# waits for its main window (a loaded machine can take far longer than the
+# usual second). Under heavy load the connection to a server that has just
+# answered xdotool was refused now and then ("could not connect to
+# display"); that is the machine, not the program, so such a start is tried
+# again, up to three times. The program's output goes on to the check's
+# and into a log in the folder "$1".
+xvfb_start_program() {
+  local folder=$1 log try
+  shift
+  log="$folder/program.log"
+  for try in 1 2 3; do
+    "$@" > >(tee "$log") 2>&1 &
+    pid=$!
+    for _ in $(seq 600); do
+      xdotool search --name '^restorix$' >/dev/null 2>&1 && return 0
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && return 1
+    wait "$pid" 2>/dev/null || true
+    grep -q 'could not connect to display' "$log" 2>/dev/null || return 1
+    echo "note: start $try could not connect to $DISPLAY; trying again" >&2
+    sleep 1
+  done
+  return 1
+}
