@@ -735,12 +735,9 @@ LRESULT CCrossFadeOneTrack::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // The Escape that closed the dialog stays out of the arrangement: its
     // pending key messages are taken from the queue.
     MSG m;
-    while (::PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
-      if (m.wParam != static_cast<WPARAM>(VK_ESCAPE)) {
-        ::TranslateMessage(&m);
-        ::DispatchMessage(&m);
-        break;
-      }
+    while (::PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE) &&
+           m.wParam == static_cast<WPARAM>(VK_ESCAPE)) {
+      (void)::PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE);
     }
     return r;
   }

@@ -15,7 +15,10 @@
 #include "engine/mixing/object_render.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
+#include "engine/storage/storage_diskspace.h"
 #include "shell/objecteditor/crossfade_editor.h"
+#include "shell/objecteditor/nudge_selection.h"
+#include "shell/settings/program_settings.h"
 #include "shell/tests/menu_dialog_fixture.h"
 
 namespace rx {
@@ -24,7 +27,7 @@ namespace {
 constexpr uint32_t kCmdUndo = 32968;
 enum : int {
   kSamples = 205, kInEdit = 143, kOutEdit = 149, kInFader = 1148, kInExp = 141, kOutExp = 147,
-  kInCosineBox = 471, kAsym = 573, kInOffset = 580, kOutOffset = 581, kSymmetric = 583, kSet = 271, kOff = 3,
+  kLenPlus1 = 509, kLenMinus1 = 507, kShiftPlus1 = 512, kInCosineBox = 471, kAsym = 573, kInOffset = 580, kOutOffset = 581, kSymmetric = 583, kSet = 271, kOff = 3,
 };
 
 // The object flags the editor may change.
@@ -205,6 +208,30 @@ TEST_F(CrossFadeEditorTest, WithoutObjectsTheDefaultsGiveTheLengthAndSetStoresTh
   EXPECT_EQ(CrossfadePresets()[0].outTime, 1000);
   EXPECT_EQ(CrossfadePresets()[0].shapeOut, 100);
   EXPECT_EQ(empty->pi_UndoCount, 2) << "the state before and the edit";
+}
+
+// The step buttons lengthen and shorten the crossfade by the step widths
+// (held to what the fades allow) and shift it: both objects' edges move
+// by the width, the crossfade's length stays.
+TEST_F(CrossFadeEditorTest, StepAndShiftButtonsUseTheStepWidths) {
+  const int32_t width = Settings().ObjectMoveTimeInSamples[SelectedObjectStepWidth()];
+  ASSERT_GT(width, 0);
+  ASSERT_LT(3 * width, 20000);
+  ASSERT_TRUE(Edit([&](HWND h) {
+    Click(h, kLenPlus1);
+    Click(h, kLenPlus1);
+    EXPECT_EQ(late_->ple_FadeIn, 2 * width);
+    Click(h, kLenMinus1);
+    EXPECT_EQ(late_->ple_FadeIn, width);
+    EXPECT_EQ(Field(h, kSamples), FormatGroupedNumber64(width));
+    Click(h, kShiftPlus1);
+    EXPECT_EQ(late_->ple_StartZeit, 20000 + width);
+    EXPECT_EQ(late_->ple_FadeIn, width);
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(late_->ple_StartZeit, 20000 + width);
+  EXPECT_EQ(early_->ple_EffEndZeit, 20000 + 2 * width);
 }
 
 }  // namespace
