@@ -22,12 +22,15 @@ class CrossFadeEditUndo {
   // OK: the edit becomes one undo step. False when none could be taken
   // (the arrangement is then back as at Begin).
   bool Keep();
-  // Cancel: the arrangement as at Begin, no step taken. 1 when it is.
+  // Cancel: the arrangement as at Begin, no step taken, and no snapshot
+  // left that Begin made for an arrangement without history. 1 when it is.
   int Cancel();
   [[nodiscard]] bool Active() const { return step_.Active(); }
 
  private:
   ArrangementEditStep step_;
+  ProjektInfo* arrangement_ = nullptr;
+  int32_t stepsBefore_ = 0;
 };
 
 }  // namespace rx

@@ -590,7 +590,13 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     return 1;
   }
   const int64_t P = position, B = position + frames;
-  const int64_t S = object->ple_StartZeit, E = object->ple_EndZeit;
+  // The object ends where its track's crossfades leave it (its effective
+  // end): a symmetric crossfade shorter than the overlap ends the earlier
+  // object at the crossfade's end, and its effective fade-out runs up to
+  // there. An object whose effective end was never derived keeps its own.
+  const int64_t S = object->ple_StartZeit;
+  const int64_t E = object->ple_EffEndZeit > S && object->ple_EffEndZeit < object->ple_EndZeit ? object->ple_EffEndZeit
+                                                                                              : object->ple_EndZeit;
   // A source decoded while it plays gets the block's stretch ready first.
   ProjektInfo* source = object->ple_PI;
   if (source != nullptr && (source->pi_FileFlags & kSiReader) != 0 && B > S && P < object->ple_EffEndZeit) {

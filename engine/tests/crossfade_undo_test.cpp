@@ -88,5 +88,20 @@ TEST_F(CrossFadeUndo, CancelGivesBackEveryObjectAndKeepsTheStepsBefore) {
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&track_->si_Objects)->ple_FadeShape[1], 0);
 }
 
+// On an arrangement without history the frame's snapshot of the state
+// before goes with a cancelled edit: nothing is left to undo or redo.
+TEST_F(CrossFadeUndo, CancelOnAnArrangementWithoutHistoryLeavesNone) {
+  Pair();
+  ASSERT_EQ(arr_->pi_UndoCount, 0);
+  const std::vector<Shape> before = Objects(arr_);
+  CrossFadeEditUndo undo;
+  ASSERT_TRUE(undo.Begin(arr_));
+  ListFirstAs<PlayListEntry>(&track_->si_Objects)->ple_FadeOut += 900;
+  EXPECT_EQ(undo.Cancel(), 1);
+  EXPECT_EQ(Objects(arr_), before);
+  EXPECT_EQ(arr_->pi_UndoCount, 0);
+  EXPECT_EQ(arr_->pi_UndoPosition, 0);
+}
+
 }  // namespace
 }  // namespace rx

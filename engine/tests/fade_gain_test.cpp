@@ -247,5 +247,49 @@ TEST_F(MixedFades, CosineCrossfadeKeepsTheSum) {
   }
 }
 
+// A symmetric crossfade shorter than the overlap ends the earlier object
+// at the crossfade's end (its effective end), not at the end it was set
+// to: the mix plays its fade-out over the crossfade, as the object's gain
+// gives it, and nothing of it after. Table: the earlier object's set end.
+TEST_F(MixedFades, SymmetricCrossfadeEndsTheEarlierObjectAtItsEffectiveEnd) {
+  for (int64_t setEnd : {20000, 26000, 32000}) {
+    SCOPED_TRACE(setEnd);
+    ProjektInfo* src = Level(16384, 40000);
+    ProjektInfo* a = Tracks(1, 40000);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackShapedFadeOut;
+    PlayListEntry* e = Place(t, src, 0, setEnd);
+    PlayListEntry* l = Place(t, src, 12000, 36000);
+    // Cosine sides: the mix computes them at every frame.
+    l->ple_Flags |= kObjFlagAutoCrossfade | kObjCosineFadeIn;
+    e->ple_Flags |= kObjCosineFadeOut;
+    l->ple_FadeIn = 8000;
+    e->ple_FadeShape[1] = l->ple_FadeShape[0] = 60;
+    UpdateTrackObjectFades(a, t);
+    ASSERT_EQ(e->ple_EffEndZeit, 20000);
+    ASSERT_EQ(e->ple_FadeOutLen, 8000);
+    const int frames = PlayBufferOfItem(1);
+    int bad = 0, first = -1;
+    double got = 0, want = 0;
+    for (int64_t at = 8000; at < 32000; at += frames) {
+      AudioOutUnit& u = Play(a, frames, at);
+      ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+      for (int i = 0; i < frames; ++i) {
+        const int64_t x = at + i;
+        const double w = 0.5 * GetObjectFadeOutGain(e, x) + 0.5 * GetObjectFadeInGain(l, x - 12000) * (x >= 12000);
+        if (std::fabs(Device()[2 * i] - w) > 4e-6) {
+          if (first < 0) {
+            first = static_cast<int>(x);
+            got = Device()[2 * i];
+            want = w;
+          }
+          ++bad;
+        }
+      }
+    }
+    EXPECT_EQ(bad, 0) << "first at " << first << ": " << got << " want " << want;
+  }
+}
+
 }  // namespace
 }  // namespace rx

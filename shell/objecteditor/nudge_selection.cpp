@@ -9,6 +9,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/object_limits.h"
@@ -261,6 +262,41 @@ int32_t MergeKeyOf(const PlayListEntry* object, uint32_t command) {
   return key != 0 ? static_cast<int32_t>(key) : 1;
 }
 
+// The crossfade editor changes fade lengths themselves (mode 1), not the
+// fades' edges: the step held to what each selected fade of the side
+// allows, and applied.
+constexpr int kFadeLengthMode = 1;
+int64_t LimitCrossfadeSide(ProjektInfo* p, const Sides& sides, int64_t step, const StepRow& row) {
+  ForEachObject(p, [&](SampleInfo*, PlayListEntry* o) {
+    if (step == 0 || !Selected(o) || FadeLocked(o)) return;
+    if ((row.parts & kFadeOut) != 0 && sides.earlier.count(o) != 0) {
+      step = Shrink(step, ClampFadeOutChange(o, step, kFadeLengthMode, 0));
+    }
+    if ((row.parts & kFadeIn) != 0 && sides.later.count(o) != 0) {
+      step = Shrink(step, ClampFadeInChange(o, step, kFadeLengthMode, 0));
+    }
+  });
+  return step;
+}
+bool ApplyCrossfadeSide(ProjektInfo* p, const Sides& sides, int64_t step, const StepRow& row) {
+  bool changed = false;
+  ForEachObject(p, [&](SampleInfo*, PlayListEntry* o) {
+    if (step == 0 || !Selected(o) || FadeLocked(o)) return;
+    if ((row.parts & kFadeOut) != 0 && sides.earlier.count(o) != 0) {
+      SetObjectFadeOutLength(o, step, kFadeLengthMode, 1);
+      o->ple_Changed = 1;
+      changed = true;
+    }
+    if ((row.parts & kFadeIn) != 0 && sides.later.count(o) != 0) {
+      SetObjectFadeInLength(o, step, kFadeLengthMode, 1);
+      o->ple_Changed = 1;
+      changed = true;
+    }
+  });
+  if (changed && (row.parts & kFadeIn) != 0) RefreshAutoCrossfades(p);
+  return changed;
+}
+
 }  // namespace
 
 int& SelectedObjectStepWidth() {
@@ -305,6 +341,43 @@ int64_t MoveObjectsByStep(ProjektInfo* p, int command, int64_t value) {
   (void)undo.Commit(StepText(row->parts), kStepMergeKey, kArrMergeWithin20s, MergeKeyOf(lead, row->operation));
   NotifyObjectChanged(p, nullptr, 15);
   return (row->parts & kVolume) != 0 ? 1 : step;
+}
+
+int64_t ChangeCrossfadeLength(ProjektInfo* p, int64_t amount, bool withFadeOut) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual || amount == 0) return 0;
+  const StepRow in{amount > 0 ? 33386u : 33387u, kFadeIn, amount > 0 ? +1 : -1};
+  const StepRow out{amount > 0 ? 33388u : 33389u, kFadeOut, amount > 0 ? -1 : +1};
+  const Sides sides = MarkSelectionEnds(p);
+  if (sides.selected == 0) return 0;
+  // A fade-out gets longer by a negative change of its edge.
+  int64_t step = amount;
+  if (withFadeOut) step = -LimitCrossfadeSide(p, sides, -step, out);
+  step = LimitCrossfadeSide(p, sides, step, in);
+  if (step == 0) return 0;
+  if (step > 0) {
+    for (const PlayListEntry* o : sides.later) const_cast<PlayListEntry*>(o)->ple_Flags |= kObjectAutoCrossfade;
+  }
+  if (withFadeOut) (void)ApplyCrossfadeSide(p, sides, -step, out);
+  (void)ApplyCrossfadeSide(p, sides, step, in);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(p, t);
+  }
+  ++p->pi_ChangeCount;
+  return step;
+}
+
+int64_t MoveCrossfade(ProjektInfo* p, int64_t amount) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual || amount == 0 || FindSelectedObject(p) == nullptr) return 0;
+  const StepRow* row = FindRow(amount >= 0 ? 33416u : 33415u);
+  const Sides sides = MarkSelectionEnds(p);
+  ResetSkippedLockedCount();
+  const int64_t step = LimitStep(p, sides, amount, *row);
+  if (step == 0 || !ApplyStep(p, sides, step, 1.0f, *row)) return 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(p, t);
+  }
+  ++p->pi_ChangeCount;
+  return step;
 }
 
 }  // namespace rx

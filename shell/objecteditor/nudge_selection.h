@@ -29,6 +29,19 @@ inline constexpr int kCmdMoveSelectedBy = 33144;
 // A volume command answers 1 whenever a selected object took the change.
 int64_t MoveObjectsByStep(ProjektInfo* project, int command, int64_t value);
 
+// The crossfade editor's steps, on the objects whose fade is selected (the
+// earlier ones give their fade-out, the later ones their fade-in); no undo
+// step is taken (the editor's frame holds the whole edit).
+// ChangeCrossfadeLength: the crossfade longer (amount > 0) or shorter by
+// up to `amount` samples, held to what every fade allows; the fade-ins
+// change and, with `withFadeOut`, the fade-outs too (else they follow the
+// fade-ins through the crossfade). Lengthening turns the crossfade on.
+// The change applied, 0 when none.
+int64_t ChangeCrossfadeLength(ProjektInfo* project, int64_t amount, bool withFadeOut);
+// MoveCrossfade: both edges of the selected objects by up to `amount`
+// samples, so the crossfade between them moves. The move applied.
+int64_t MoveCrossfade(ProjektInfo* project, int64_t amount);
+
 // Whether the step commands may run: an arrangement whose crossfade is not
 // being edited, with a selected object.
 [[nodiscard]] bool AreObjectsMovable(const ProjektInfo* project);

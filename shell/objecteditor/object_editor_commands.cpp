@@ -4,6 +4,7 @@
 #include "engine/edit/crossfade_ops.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/unbuilt_commands.h"
+#include "shell/objecteditor/crossfade_editor.h"
 
 namespace rx {
 
@@ -28,6 +29,8 @@ int RunCrossfadeCommand(ProjektInfo* project, int commandId, ArrStepText text, b
 
 int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
   switch (commandId) {
+    case static_cast<int>(kCmdCrossFadeEditor):
+      return RunCrossFadeEditor(project);
     case 39778:
       return RunCrossfadeCommand(project, commandId, {39778, "Linear crossfade"},
                                  [](ProjektInfo* p) { return SetCrossFadeShape(p, 0); });

@@ -191,8 +191,10 @@ bool IsBuiltSurroundCommand(uint32_t id) {
 // the selected object's crossfade; without a selected object they change
 // nothing.
 bool IsBuiltObjectEditorCommand(uint32_t id) {
-  return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642;
+  return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921;
 }
+// The crossfade editor opens its dialog on an arrangement.
+bool IsBuiltObjectEditorDialog(uint32_t id) { return id == 32921; }
 // Convolution, the acoustics simulator, the comb filter bank, the lane list,
 // the parametric equaliser and the tempo wizard open their dialogs (or
 // refuse what they cannot work on with a message of their own).
@@ -370,7 +372,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (enabled && row.area == DocArea::kNone && row.rule != DocRule::kNoAction) continue;
         const ProjectState before = State(p);
         const size_t messages = Messages().size();
-        if (enabled && IsBuiltEffectDialogCommand(id)) {
+        if (enabled && (IsBuiltEffectDialogCommand(id) || IsBuiltObjectEditorDialog(id))) {
           // The dialog a user leaves with Cancel changes nothing.
           // The tempo wizard's Esc does not end it: its Cancel button does.
           ui::testing::ModalGuard cancel(

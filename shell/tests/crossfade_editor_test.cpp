@@ -1,0 +1,238 @@
+// The crossfade editor opened from its menu command on an arrangement of
+// two overlapping objects: what the user types and clicks reaches the
+// objects at once, OK leaves one undo step, Cancel gives every object
+// back, the fields hold their ranges and the defaults go to the settings.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/crossfade_ops.h"
+#include "engine/edit/crossfade_presets.h"
+#include "engine/mixing/fade_gain.h"
+#include "engine/mixing/object_render.h"
+#include "engine/playback/object_positions.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/storage/storage_diskspace.h"
+#include "shell/objecteditor/crossfade_editor.h"
+#include "shell/objecteditor/nudge_selection.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/menu_dialog_fixture.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kCmdUndo = 32968;
+enum : int {
+  kSamples = 205, kInEdit = 143, kOutEdit = 149, kInFader = 1148, kInExp = 141, kOutExp = 147,
+  kLenPlus1 = 509, kLenMinus1 = 507, kShiftPlus1 = 512, kInCosineBox = 471, kAsym = 573, kInOffset = 580, kOutOffset = 581, kSymmetric = 583, kSet = 271, kOff = 3,
+};
+
+// The object flags the editor may change.
+constexpr uint32_t kCrossfadeFlags = kObjectAutoCrossfade | kObjCrossfadeAsymmetric | kObjCosineFadeIn | kObjCosineFadeOut;
+// The fields of an object that the editor may change.
+struct ObjectState {
+  int64_t start, end, sourceOffset, sourceEnd;
+  int32_t fadeIn, fadeOut;
+  int16_t shapeIn, shapeOut;
+  uint32_t flags;
+  double inOffset, outOffset;
+  bool operator==(const ObjectState&) const = default;
+};
+ObjectState StateOf(const PlayListEntry* o) {
+  return {o->ple_StartZeit, o->ple_EndZeit,   o->ple_SourceOffset, o->ple_SourceEnd,
+          o->ple_FadeIn,    o->ple_FadeOut,   o->ple_FadeShape[0], o->ple_FadeShape[1],
+          o->ple_Flags & kCrossfadeFlags, o->ple_FadeInOffset, o->ple_FadeOutOffset};
+}
+
+void PrintTo(const ObjectState& s, std::ostream* os) {
+  *os << "start " << s.start << " end " << s.end << " source " << s.sourceOffset << ".." << s.sourceEnd << " fades "
+      << s.fadeIn << "/" << s.fadeOut << " shapes " << s.shapeIn << "/" << s.shapeOut << " flags " << std::hex
+      << s.flags << std::dec << " offsets " << s.inOffset << "/" << s.outOffset;
+}
+
+std::string Field(HWND h, int id) { return ::GetDlgItemString(h, id); }
+
+class CrossFadeEditorTest : public MenuDialogTest {
+ protected:
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    savedDefaults_ = CrossfadePresets()[0];
+    source_ = Ramp("xfe-src", 100000);
+    arr_ = Windowed(Arrangement("xfe-arr", 1, 44100, 100000));
+    // The earlier object over [0, 40000), the later one over [20000, 60000).
+    early_ = edittest::PlaceObject(arr_, source_, 0, 0, 0, 40000, false);
+    late_ = edittest::PlaceObject(arr_, source_, 0, 20000, 0, 40000, true);
+    ASSERT_NE(early_, nullptr);
+    ASSERT_NE(late_, nullptr);
+    UpdateTrackObjectFades(arr_, ListFirstAs<SampleInfo>(&arr_->pi_Samples));
+  }
+  void TearDown() override {
+    CrossfadePresets()[0] = savedDefaults_;
+    MenuDialogTest::TearDown();
+  }
+  // The two objects again (an undo step may rebuild the track's list).
+  void Refind() {
+    const std::vector<PlayListEntry*> objects = edittest::TrackObjects(arr_, 0);
+    ASSERT_EQ(objects.size(), 2u);
+    early_ = objects[0];
+    late_ = objects[1];
+  }
+  bool Edit(std::function<void(HWND)> act) { return SendAnswered(kCmdCrossFadeEditor, std::move(act)); }
+
+  CrossfadePreset savedDefaults_;
+  ProjektInfo* source_ = nullptr;
+  ProjektInfo* arr_ = nullptr;
+  PlayListEntry* early_ = nullptr;
+  PlayListEntry* late_ = nullptr;
+};
+
+// A length typed in samples and "Exp." on both sides make a symmetric
+// crossfade of that length whose gains are the formula's; OK leaves one
+// undo step, and Undo takes the crossfade away again.
+TEST_F(CrossFadeEditorTest, TypedLengthAndShapesMakeTheCrossfadeThatOkKeeps) {
+  ASSERT_EQ(arr_->pi_UndoCount, 0);
+  const ObjectState before = StateOf(late_);
+  ASSERT_TRUE(Edit([&](HWND h) {
+    Type(h, kSamples, "8000");
+    Leave(h, kSamples);
+    EXPECT_EQ(Field(h, kSamples), "8.000");
+    Click(h, kInExp);
+    Click(h, kOutExp);
+    EXPECT_EQ(Field(h, kInEdit), "100");
+    EXPECT_EQ(Field(h, kOutEdit), "100");
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(late_->ple_FadeIn, 8000);
+  EXPECT_NE(late_->ple_Flags & kObjectAutoCrossfade, 0u);
+  EXPECT_EQ(late_->ple_FadeShape[0], 100);
+  EXPECT_EQ(early_->ple_FadeShape[1], 100);
+  EXPECT_EQ(early_->ple_EffEndZeit, 28000);
+  EXPECT_EQ(early_->ple_FadeOutLen, 8000);
+  // Half way through the crossfade both sides play at 2t - t^2 = 0.75.
+  EXPECT_NEAR(GetObjectFadeInGain(late_, 4000), 0.75, 1e-9);
+  EXPECT_NEAR(GetObjectFadeOutGain(early_, 24000), 0.75, 1e-9);
+  // The fade selection is over: the selection is the one from before.
+  EXPECT_EQ(late_->ple_Flags & kObjectSelected, kObjectSelected);
+  EXPECT_EQ(early_->ple_Flags & kObjectSelected, 0u);
+  EXPECT_EQ(early_->ple_Flags2 & (kFadeInSelected | kFadeOutSelected), 0u);
+  // The first edit's history holds the state before it and the edit.
+  EXPECT_EQ(arr_->pi_UndoCount, 2);
+  Send(kCmdUndo);
+  Refind();
+  EXPECT_EQ(StateOf(late_), before);
+}
+
+// Cancel after every kind of change - length, shapes, cosine, asymmetric,
+// offsets, the crossfade switched off - gives both objects back exactly,
+// takes no undo step and leaves the arrangement unchanged.
+TEST_F(CrossFadeEditorTest, CancelGivesBackEveryObject) {
+  late_->ple_Flags |= kObjectAutoCrossfade;
+  late_->ple_FadeIn = 4000;
+  UpdateTrackObjectFades(arr_, ListFirstAs<SampleInfo>(&arr_->pi_Samples));
+  const ObjectState early = StateOf(early_), late = StateOf(late_);
+  const int32_t steps = arr_->pi_UndoCount, changes = arr_->pi_ChangeCount;
+  ASSERT_TRUE(Edit([&](HWND h) {
+    EXPECT_EQ(Field(h, kSamples), "4.000") << "the length is the later object's fade-in";
+    Type(h, kSamples, "12000");
+    Leave(h, kSamples);
+    Click(h, kInExp);
+    CheckDlgButton(h, kInCosineBox, BST_CHECKED);
+    Click(h, kInCosineBox);
+    CheckDlgButton(h, kAsym, BST_CHECKED);
+    Click(h, kAsym);
+    Type(h, kOutOffset, "30");
+    Click(h, kOff);
+    Click(h, IDCANCEL);
+  }));
+  Refind();
+  EXPECT_EQ(StateOf(early_), early);
+  EXPECT_EQ(StateOf(late_), late);
+  EXPECT_EQ(arr_->pi_UndoCount, steps);
+  EXPECT_EQ(arr_->pi_ChangeCount, changes);
+}
+
+// What is typed into a shape or offset field is held to its range and
+// written back; the side's fader follows its shape; the offset buttons
+// put one value into both fields.
+TEST_F(CrossFadeEditorTest, FieldsHoldTheirRanges) {
+  struct Case {
+    int field;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {kInEdit, "150", "100"},      {kInEdit, "-40", "-40"},      {kOutEdit, "-250", "-100"},
+      {kInOffset, "120", "100.0000"}, {kOutOffset, "-5", "0.0000"}, {kInOffset, "25", "25"},
+  };
+  ASSERT_TRUE(Edit([&](HWND h) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      Type(h, c.field, c.typed);
+      EXPECT_EQ(Field(h, c.field), c.shown);
+    }
+    EXPECT_EQ(CurrentFadeOut().LinLog, -100);
+    Type(h, kInEdit, "150");
+    EXPECT_EQ(CurrentFadeIn().LinLog, 100);
+    // The fader's top is +100.
+    EXPECT_EQ(SendDlgItemMessage(h, kInFader, TBM_GETPOS, 0, 0), 0);
+    Click(h, kSymmetric);
+    EXPECT_EQ(Field(h, kInOffset), "50.0000");
+    EXPECT_EQ(Field(h, kOutOffset), "50.0000");
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_DOUBLE_EQ(late_->ple_FadeInOffset, 0.5);
+  EXPECT_DOUBLE_EQ(early_->ple_FadeOutOffset, 0.5);
+  EXPECT_EQ(late_->ple_FadeShape[0], 100);
+}
+
+// Without any object the length comes from the defaults (35 ms: 1543
+// samples at 44100 Hz) and OK still takes one undo step; "Set" stores the
+// length shown in milliseconds and the sides as the defaults.
+TEST_F(CrossFadeEditorTest, WithoutObjectsTheDefaultsGiveTheLengthAndSetStoresThem) {
+  ProjektInfo* empty = Windowed(Arrangement("xfe-empty", 1, 44100, 100000));
+  ASSERT_EQ(empty->pi_UndoCount, 0);
+  CrossfadePresets()[0].time = 35;
+  ASSERT_TRUE(Edit([&](HWND h) {
+    EXPECT_EQ(Field(h, kSamples), "1.543");
+    Type(h, kSamples, "44100");
+    Leave(h, kSamples);
+    Click(h, kOutExp);
+    Click(h, kSet);
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(CrossfadePresets()[0].time, 1000);
+  EXPECT_EQ(CrossfadePresets()[0].outTime, 1000);
+  EXPECT_EQ(CrossfadePresets()[0].shapeOut, 100);
+  EXPECT_EQ(empty->pi_UndoCount, 2) << "the state before and the edit";
+}
+
+// The step buttons lengthen and shorten the crossfade by the step widths
+// (held to what the fades allow) and shift it: both objects' edges move
+// by the width, the crossfade's length stays.
+TEST_F(CrossFadeEditorTest, StepAndShiftButtonsUseTheStepWidths) {
+  const int32_t width = Settings().ObjectMoveTimeInSamples[SelectedObjectStepWidth()];
+  ASSERT_GT(width, 0);
+  ASSERT_LT(3 * width, 20000);
+  ASSERT_TRUE(Edit([&](HWND h) {
+    Click(h, kLenPlus1);
+    Click(h, kLenPlus1);
+    EXPECT_EQ(late_->ple_FadeIn, 2 * width);
+    Click(h, kLenMinus1);
+    EXPECT_EQ(late_->ple_FadeIn, width);
+    EXPECT_EQ(Field(h, kSamples), FormatGroupedNumber64(width));
+    Click(h, kShiftPlus1);
+    EXPECT_EQ(late_->ple_StartZeit, 20000 + width);
+    EXPECT_EQ(late_->ple_FadeIn, width);
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(late_->ple_StartZeit, 20000 + width);
+  EXPECT_EQ(early_->ple_EffEndZeit, 20000 + 2 * width);
+}
+
+}  // namespace
+}  // namespace rx
