@@ -25,6 +25,7 @@
 #include "engine/edit/delete_notice.h"
 #include "engine/playback/preview_hold.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/snapshot_tempo.h"
 #include "engine/periphery/waveview.h"
@@ -439,7 +440,13 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     ListAddTail(&p->pi_Samples, &s->node, &p->pi_Mode, kListIndexLists);
     s->si_Rate = p->pi_Rate;
     s->si_TrackNumber = n + 1;
-    if (!wave) SetDefaultTrackMixSettings(&s->si_MixSettings);
+    if (!wave) {
+      SetDefaultTrackMixSettings(&s->si_MixSettings);
+      // The mix shapes an object's fade-out only on a track that says so;
+      // the program's own tracks do, so that every fade-out drawn is heard.
+      // A stored track keeps the word it was saved with.
+      s->si_MixFlags |= kTrackShapedFadeOut;
+    }
     SetTrackName(p, s, n, 0, -1);
     if (!wave) continue;
     if (s->si_Flags & 0x10) p->pi_Flags |= kPiReadOnlyData;

@@ -28,6 +28,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/surround_setup.h"
+#include "engine/mixing/track_mix.h"
 #include "platform/base/cpu.h"
 #include "engine/core/runtime.h"
 
@@ -605,6 +606,8 @@ SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_
   t->si_Level = 0;
   t->si_Rate = project->pi_Rate;
   SetDefaultTrackMixSettings(&t->si_MixSettings);
+  // Its objects' fade-outs are heard, as on the tracks of a new arrangement.
+  t->si_MixFlags |= kTrackShapedFadeOut;
   if (model != nullptr) {
     std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
     // The section comes from the model; a new track shows at its default

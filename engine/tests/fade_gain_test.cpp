@@ -180,6 +180,31 @@ class MixedFades : public projecttest::BusPlayTest {
   PlayListEntry* o_ = nullptr;
 };
 
+// The tracks the program makes, the first of a new arrangement and one
+// added beside it, shape their objects' fade-outs: a fade-out drawn on an
+// object is heard (the mix plays a fade-out as read on a track that does
+// not say so).
+TEST_F(MixedFades, TheProgramsOwnTracksHearTheirObjectsFadeOuts) {
+  constexpr int64_t kLength = 20000;
+  ProjektInfo* src = Level(16384, kLength);
+  ProjektInfo* a = Tracks(2, kLength);
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index == 0 ? "the new arrangement's track" : "a track added");
+    SampleInfo* t = GetTrackByIndex(a, index);
+    ASSERT_NE(t->si_MixFlags & kTrackShapedFadeOut, 0u);
+    PlayListEntry* o = Place(t, src, 0, kLength);
+    o->ple_FadeOut = o->ple_FadeOutLen = 10000;
+    AudioOutUnit& u = Play(a, 16, kLength - 100);
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+    // 100 frames before the end of a straight 10000-frame fade: 1 % of 0.5
+    // (beside the first track's object, played on without its fade).
+    const double beside = index == 1 ? 0.5 : 0.0;
+    EXPECT_NEAR(Device()[0] - beside, 0.5 * GetObjectFadeOutGain(o, kLength - 100), 1e-3);
+    EXPECT_LT(Device()[0] - beside, 0.01);
+    o->ple_FadeOut = o->ple_FadeOutLen = 0;
+  }
+}
+
 TEST_F(MixedFades, RenderedFadeEqualsTheObjectGain) {
   ASSERT_EQ(PlayBufferOfItem(1), 8000);
   constexpr int64_t kLength = 60000;

@@ -105,7 +105,9 @@ class MixReview49Render : public projecttest::ProjectTest {
     GetMasterMixState(a, 0, 0);
     int i = 0;
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+      // Half the tracks shape their fade-outs, half play them as read.
       if (i % 2 == 0) t->si_MixFlags |= kTrackShapedFadeOut;
+      else t->si_MixFlags &= ~kTrackShapedFadeOut;
       TrackMixSettings& m = t->si_MixSettings;
       m.pan = (i % 7 - 3) * 9000;
       m.volume = 0x7fff - 1500 * (i % 5);
