@@ -6,11 +6,10 @@
 # of 500 ms typed in milliseconds, both sides set to "Exp." by their
 # buttons; the preview shows both curves. OK, and the export (K) holds
 # the crossfade the one fade formula gives: the later tone rises as
-# 2t - t^2 over the 500 ms (read by its own frequency band at a quarter,
-# half and three quarters of the fade) and the earlier tone ends with the
-# crossfade, not where it was set to end. (Its fade-out is not heard: the
-# mix shapes fade-outs only on tracks with the shaped fade-out flag, which
-# no track of the program gets yet.) Ctrl+Z takes the crossfade away
+# 2t - t^2 over the 500 ms and the earlier one falls as 1 - t^2 (each read
+# by its own frequency band at a quarter, half and three quarters of the
+# fade), and the earlier tone ends with the crossfade, not where it was set
+# to end. Ctrl+Z takes the crossfade away
 # again: the earlier tone ends where the later one starts, which plays at
 # once at its full level.
 . "$(dirname "$0")/lib.sh"
@@ -97,8 +96,11 @@ for t in 0.25 0.5 0.75; do
   at=$(awk -v s=$start -v f=$fade -v t=$t 'BEGIN {printf "%.5f", (s + t * f) / 44100 - 0.005}')
   high=$(awk -v a="$(band "$out" 2500-3500 "$at")" -v b="$high_full" 'BEGIN {printf "%.4f", a / b}')
   want_high=$(awk -v t=$t 'BEGIN {printf "%.4f", 2 * t - t * t}')
-  j_note "t $t: the later tone at $high (formula $want_high)"
+  low=$(awk -v a="$(band "$out" 350-650 "$at")" -v b="$low_full" 'BEGIN {printf "%.4f", a / b}')
+  want_low=$(awk -v t=$t 'BEGIN {printf "%.4f", 1 - t * t}')
+  j_note "t $t: the later tone at $high (formula $want_high), the earlier at $low (formula $want_low)"
   j_near "$high" "$want_high" 0.02 || wrong="$wrong; at t $t the later tone plays at $high, not $want_high"
+  j_near "$low" "$want_low" 0.02 || wrong="$wrong; at t $t the earlier tone plays at $low, not $want_low"
 done
 [ -z "$wrong" ] || j_fail "${wrong#; }"
 # Before the crossfade only the earlier tone plays; after it the earlier
