@@ -22,23 +22,8 @@ namespace {
 using testing::Ask;
 using testing::HostCallFromPlugin;
 using testing::Probe;
+using testing::VstHostEnvironmentGuard;
 using testing::VstTestPlugin;
-
-class VstHostEnvironmentGuard {
- public:
-  VstHostEnvironmentGuard() { Reset(); }
-  ~VstHostEnvironmentGuard() { Reset(); }
-  VstHostEnvironmentGuard(const VstHostEnvironmentGuard&) = delete;
-  VstHostEnvironmentGuard& operator=(const VstHostEnvironmentGuard&) = delete;
-
- private:
-  static void Reset() {
-    SetVstHostEnvironment({});
-    ResetVstTimeInfo();
-    SetPlayBufferSize(16384);
-    GetPluginBufferSettings().vstMaxBufferSize = 0;
-  }
-};
 
 // Two frames of stereo through Process; the answer is "L0 L1 | R0 R1".
 std::string ProcessTwoFrames(VSTPlugin& p, int replacing, float prefill) {
@@ -188,6 +173,8 @@ const HostCase kHostCases[] = {
      },
      "1 512 48000 on 0"},
 };
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
 
 class VstHost : public ::testing::TestWithParam<HostCase> {
  protected:

@@ -12,6 +12,8 @@
 //   RX_TEST_SHELL          a shell of three sub-plug-ins
 //   RX_TEST_CRASH_AT_ENTRY brings its process down in its entry
 //   RX_TEST_OLD_ENTRY      exports its entry under the older name "main"
+//   RX_TEST_SUITE          of vendor "Quovi" and without an effect name, so
+//                          that its file name says which suite effect it is
 //
 // Parameters: 0 gain (output = input x 2 x value), 1 latency (initialDelay
 // = value x 10000 samples), 2 mix (stored only), 3 fault (0.5 and above
@@ -63,7 +65,14 @@ struct TestPlugin {
   intptr_t lastChunkSize = 0;
   int nextSub = 0;
   unsigned char chunk[16] = {};
+  int frames[16] = {};
+  int processCalls = 0;
 };
+
+void NoteFrames(TestPlugin* p, int32_t frames) {
+  if (p->processCalls < 16) p->frames[p->processCalls] = frames;
+  ++p->processCalls;
+}
 
 TestPlugin* Self(AEffect* e) { return static_cast<TestPlugin*>(e->object); }
 
@@ -89,6 +98,7 @@ void Run(AEffect* e, float** in, float** out, int32_t frames, bool accumulate) {
 
 void ProcessReplacing(AEffect* e, float** in, float** out, int32_t frames) {
   ++Self(e)->replacingCalls;
+  NoteFrames(Self(e), frames);
 #if defined(RX_TEST_NO_REPLACING)
   for (int c = 0; c < kChannels; ++c) {
     for (int32_t i = 0; i < frames; ++i) out[c][i] = 1000.0f;
@@ -101,6 +111,7 @@ void ProcessReplacing(AEffect* e, float** in, float** out, int32_t frames) {
 
 void ProcessAccumulating(AEffect* e, float** in, float** out, int32_t frames) {
   ++Self(e)->accumulatingCalls;
+  NoteFrames(Self(e), frames);
   Run(e, in, out, frames, true);
 }
 
@@ -160,12 +171,18 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
       if (value && !p->mainsOn) ++p->switchOns;
       p->mainsOn = value ? 1 : 0;
       return 0;
+#if defined(RX_TEST_SUITE)
+    case effGetVendorString:
+      std::snprintf(static_cast<char*>(ptr), kVendorStringLength, "Quovi");
+      return 1;
+#else
     case effGetVendorString:
       std::snprintf(static_cast<char*>(ptr), kVendorStringLength, "Rx Test");
       return 1;
     case effGetEffectName:
       std::snprintf(static_cast<char*>(ptr), kEffectNameLength, "Rx Gain");
       return 1;
+#endif
     case effGetVendorVersion:
       return 1234;
     case effGetVstVersion:
@@ -212,7 +229,8 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
         case -8: return static_cast<intptr_t>(p->sampleRate);
         case -9: return p->mainsOn;
         case -10: return p->switchOns;
-        default: return 0;
+        case -11: return p->processCalls;
+        default: return index <= -20 && index > -36 ? p->frames[-20 - index] : 0;
       }
     default:
       return 0;

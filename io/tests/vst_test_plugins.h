@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/framework/fill_context.h"
+#include "engine/diskcache/cache_settings.h"
 #include "io/vst/vst2_abi.h"
+#include "io/vst/vst_host_environment.h"
 #include "io/vst/vst_plugin.h"
+#include "io/vst/vst_time_info.h"
 
 namespace rx::testing {
 
@@ -25,6 +29,8 @@ enum class Probe : int32_t {
   kSampleRate = -8,
   kMainsOn = -9,
   kSwitchOns = -10,
+  kProcessCalls = -11,
+  kFramesOfCall0 = -20,  // the frames of process call i are asked at -20 - i
 };
 inline intptr_t Ask(VSTPlugin& plugin, Probe probe) {
   return plugin.Dispatch(vst2::effVendorSpecific, static_cast<int32_t>(probe));
@@ -34,5 +40,22 @@ inline intptr_t HostCallFromPlugin(VSTPlugin& plugin, int32_t opcode, int32_t in
                                    void* ptr = nullptr) {
   return plugin.Dispatch(vst2::effVendorSpecific, opcode, value, ptr, static_cast<float>(index));
 }
+
+// The host's settings as a test starts, and again when it ends.
+class VstHostEnvironmentGuard {
+ public:
+  VstHostEnvironmentGuard() { Reset(); }
+  ~VstHostEnvironmentGuard() { Reset(); }
+  VstHostEnvironmentGuard(const VstHostEnvironmentGuard&) = delete;
+  VstHostEnvironmentGuard& operator=(const VstHostEnvironmentGuard&) = delete;
+
+ private:
+  static void Reset() {
+    SetVstHostEnvironment({});
+    ResetVstTimeInfo();
+    SetPlayBufferSize(16384);
+    GetPluginBufferSettings().vstMaxBufferSize = 0;
+  }
+};
 
 }  // namespace rx::testing
