@@ -39,7 +39,9 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
   }
   const bool pre = mode & kSlotProcessPreFader;
   const bool sixteen = mode & kSlotProcess16BitStereo;
-  const bool mono = !sixteen && (mode & kSlotProcessMonoFloat);
+  // A one-channel block: float, or 16-bit when both bits are given (a
+  // one-channel track's 16-bit mix).
+  const bool mono = mode & kSlotProcessMonoFloat;
   int loaded = 0;
   bool ran = false;
   try {
@@ -52,7 +54,11 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
       if (((p->Flags() & kVstPluginPreFader) != 0) != pre) continue;
       p->SetBlockSize(block, 1);
       if (!ran) {
-        if (sixteen) {
+        if (sixteen && mono) {
+          const auto* s = static_cast<const int16_t*>(buffer);
+          for (int32_t i = 0; i < frames; ++i) a[0][i] = static_cast<float>(s[i]) / 32768.0f;
+          loaded = 1;
+        } else if (sixteen) {
           const auto* s = static_cast<const int16_t*>(buffer);
           for (int32_t i = 0; i < frames; ++i) {
             a[0][i] = static_cast<float>(s[2 * i]) / 32768.0f;
@@ -122,7 +128,10 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
   }
   if (!ran) return false;
   if (loaded == 1 && !mono) std::memcpy(a[1], a[0], sizeof(float) * static_cast<size_t>(frames));
-  if (sixteen) {
+  if (sixteen && mono) {
+    auto* s = static_cast<int16_t*>(buffer);
+    for (int32_t i = 0; i < frames; ++i) s[i] = ToSample16(a[0][i]);
+  } else if (sixteen) {
     auto* s = static_cast<int16_t*>(buffer);
     for (int32_t i = 0; i < frames; ++i) {
       s[2 * i] = ToSample16(a[0][i]);

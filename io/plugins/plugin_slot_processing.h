@@ -14,7 +14,8 @@ namespace rx {
 
 struct PluginSlotTable;
 
-// Mode bits.
+// Mode bits: 0x20 16-bit interleaved stereo, 0x1000 one float channel,
+// both together one 16-bit channel, neither interleaved stereo float.
 inline constexpr uint32_t kSlotProcess16BitStereo = 0x20;
 inline constexpr uint32_t kSlotProcessMonoFloat = 0x1000;
 inline constexpr uint32_t kSlotProcessPreFader = 0x10000;
