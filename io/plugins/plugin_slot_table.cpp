@@ -5,6 +5,7 @@
 
 #include "io/vst/vst_host_environment.h"
 #include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_creation.h"
 #include "io/vst/vst_suite_effects.h"
 
 namespace rx {
@@ -183,16 +184,31 @@ void GetVstSlotLabel(const PluginSlotTable* table, std::string* text) {
   if (others > 0) *text += " VST";
 }
 
-int CloneSlotTableShared(PluginSlotTable** destination, const PluginSlotTable* source) {
+int CloneSlotTable(PluginSlotTable** destination, const PluginSlotTable* source, uint32_t options,
+                   const VstPluginList& list) {
   if (!destination || !source || *destination) return 0;
+  const bool shareSpecialOnly = (options & kCloneShareSpecial) && (options & kCloneSpecialToo);
+  const bool share = !shareSpecialOnly && (options & (kCloneShareSpecial | kCloneShare | kCloneShareOther));
   auto table = std::make_unique<PluginSlotTable>();
   table->slots.assign(source->slots.size(), nullptr);
   bool placed = false;
+  size_t leftOut = 0;
   for (size_t i = 0; i < source->slots.size(); ++i) {
     VSTPlugin* p = source->slots[i];
     if (!p) continue;
-    ++p->References();
-    table->slots[i] = p;
+    const bool special = p->Flags() & kVstPluginSpecial;
+    VSTPlugin* put = nullptr;
+    if (share || (shareSpecialOnly && special)) {
+      ++p->References();
+      put = p;
+    } else if (special && !(options & kCloneSpecialToo)) {
+      ++leftOut;
+      continue;
+    } else {
+      put = LoadVstPluginForSlot(list, p, (options & kCloneLoaded) != 0);
+    }
+    if (!put) continue;
+    table->slots[i - leftOut] = put;
     placed = true;
   }
   if (placed) *destination = table.release();

@@ -12,6 +12,7 @@
 namespace rx {
 
 class VSTPlugin;
+class VstPluginList;
 
 struct PluginSlotTable {
   std::vector<VSTPlugin*> slots;  // its size is the capacity
@@ -60,9 +61,22 @@ int SuspendSlotTable(PluginSlotTable* table, bool onlyIfOn, bool flush);
 // Appends the short label of a table: " tag" for each suite plug-in that is
 // on, " VST" once when any other is.
 void GetVstSlotLabel(const PluginSlotTable* table, std::string* text);
-// Shares every plug-in of `source` into a new table (references counted
-// up); 0 when source or destination is missing or the destination already
-// has a table. Nothing placed: the destination stays null.
-int CloneSlotTableShared(PluginSlotTable** destination, const PluginSlotTable* source);
+// CloneSlotTable options.
+inline constexpr uint32_t kCloneShare = 0x2000;         // also 0x1000, or 0x2000000 alone
+inline constexpr uint32_t kCloneShareOther = 0x1000;
+inline constexpr uint32_t kCloneShareSpecial = 0x2000000;  // with kCloneSpecialToo: share special ones only
+inline constexpr uint32_t kCloneSpecialToo = 0x4000000;
+inline constexpr uint32_t kCloneLoaded = 0x200000;        // copies are working plug-ins, not state only
+
+// A new table of the source's capacity, slot by slot (empty slots stay
+// where they are). Share mode counts every plug-in's references up; copy
+// mode copies through `list` (state only unless kCloneLoaded) and leaves
+// out special plug-ins unless kCloneSpecialToo (the next takes the left-out
+// one's slot); with kCloneShareSpecial and kCloneSpecialToo the special
+// ones are shared and the rest copied. 0 when source or destination is
+// missing or the destination already has a table; nothing placed: the
+// destination stays null.
+int CloneSlotTable(PluginSlotTable** destination, const PluginSlotTable* source, uint32_t options,
+                   const VstPluginList& list);
 
 }  // namespace rx

@@ -13,6 +13,7 @@
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/scratch_channel_buffers.h"
 #include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_list.h"
 #include "platform/testing/realtime_scope.h"
 #include "vst_test_plugins.h"
 
@@ -120,7 +121,8 @@ TEST(PluginSlotTable, RemovalAndCounts) {
 TEST(PluginSlotTable, ReferencesSharedAndReleased) {
   LetterTable t("pp");
   PluginSlotTable* copy = nullptr;
-  ASSERT_EQ(CloneSlotTableShared(&copy, t.table), 1);
+  VstPluginList noList;
+  ASSERT_EQ(CloneSlotTable(&copy, t.table, kCloneShare, noList), 1);
   EXPECT_EQ(t.table->slots[0]->References(), 2);
   EXPECT_EQ(copy->slots[1], t.table->slots[1]);
   const int live = VSTPlugin::LiveCount();
@@ -129,7 +131,7 @@ TEST(PluginSlotTable, ReferencesSharedAndReleased) {
   EXPECT_EQ(t.table->slots[0]->References(), 1);
   LetterTable empty("--");
   PluginSlotTable* none = nullptr;
-  EXPECT_EQ(CloneSlotTableShared(&none, empty.table), 1);
+  EXPECT_EQ(CloneSlotTable(&none, empty.table, kCloneShare, noList), 1);
   EXPECT_EQ(none, nullptr);
 }
 

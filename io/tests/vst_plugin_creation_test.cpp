@@ -3,11 +3,13 @@
 // and what the user is told when a module or a stored plug-in is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_plugin_creation.h"
 #include "io/vst/vst_plugin_list.h"
 #include "io/vst/vst_preset_files.h"
@@ -164,6 +166,57 @@ TEST_F(Installed, CopiesForAnotherSlot) {
   EXPECT_NE(stateOnly->StoredState(), nullptr);
   EXPECT_EQ(working->StoredState(), nullptr);
   EXPECT_EQ(LoadVstPluginForSlot(list_, nullptr, true), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(Installed, TablesClonedBySharingOrCopying) {
+  PluginSlotTable* source = nullptr;
+  VSTPlugin* special = CreateVstEffect(list_, 0, 0);
+  special->AddFlags(kVstPluginSpecial);
+  VSTPlugin* mono = CreateVstEffect(list_, 1, 0);
+  mono->SetParameter(0, 0.125f);
+  VSTPlugin* gain = CreateVstEffect(list_, 0, 0);
+  InsertPluginIntoSlotTable(&source, special, 0);
+  InsertPluginIntoSlotTable(&source, mono, 1);
+  InsertPluginIntoSlotTable(&source, gain, 3);
+  const struct {
+    const char* name;
+    uint32_t options;
+    const char* expected;  // the first four slots: S shared, c state only, L working copy, - empty
+  } cases[] = {
+      {"share", kCloneShare, "SS-S"},
+      {"share by 0x1000", kCloneShareOther, "SS-S"},
+      {"copy leaves special plug-ins out, the next moves up", 0, "c-c-"},
+      {"working copies", kCloneLoaded, "L-L-"},
+      {"special plug-ins copied too", kCloneSpecialToo, "cc-c"},
+      {"special plug-ins shared, the others copied", kCloneShareSpecial | kCloneSpecialToo | kCloneLoaded, "SL-L"},
+  };
+  for (const auto& c : cases) {
+    PluginSlotTable* copy = nullptr;
+    ASSERT_EQ(CloneSlotTable(&copy, source, c.options, list_), 1) << c.name;
+    ASSERT_NE(copy, nullptr) << c.name;
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+      const VSTPlugin* p = copy->slots[static_cast<size_t>(i)];
+      const bool shared = p && std::find(source->slots.begin(), source->slots.end(), p) != source->slots.end();
+      seen += !p ? '-' : shared ? 'S' : p->IsLoaded() ? 'L' : 'c';
+    }
+    EXPECT_EQ(seen, c.expected) << c.name;
+    if (c.options == kCloneLoaded) {
+      EXPECT_EQ(copy->slots[0]->GetParameter(0), 0.125f) << c.name;
+    }
+    EXPECT_EQ(copy->slots.size(), source->slots.size()) << c.name;
+    RemovePluginFromSlotTable(&copy, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+    EXPECT_EQ(special->References(), 1) << c.name;
+  }
+  PluginSlotTable* existing = source;
+  EXPECT_EQ(CloneSlotTable(&existing, source, kCloneShare, list_), 0);
+  RemovePluginFromSlotTable(&source, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
 }
 
 }  // namespace
