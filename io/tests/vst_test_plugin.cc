@@ -67,6 +67,7 @@ struct TestPlugin {
   unsigned char chunk[16] = {};
   int frames[16] = {};
   int processCalls = 0;
+  int idles = 0;
 };
 
 void NoteFrames(TestPlugin* p, int32_t frames) {
@@ -158,6 +159,9 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
     case effGetParamDisplay:
       if (index >= 0 && index < kParams) std::snprintf(static_cast<char*>(ptr), kParamTextLength, "%.3f", p->values[p->program][index]);
       return 0;
+    case effIdle:
+      ++p->idles;
+      return 0;
     case effCanBeAutomated:
       return index == 0 ? 1 : 0;
     case effSetSampleRate:
@@ -230,6 +234,7 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
         case -9: return p->mainsOn;
         case -10: return p->switchOns;
         case -11: return p->processCalls;
+        case -12: return p->idles;
         default: return index <= -20 && index > -36 ? p->frames[-20 - index] : 0;
       }
     default:

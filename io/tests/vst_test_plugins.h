@@ -30,6 +30,7 @@ enum class Probe : int32_t {
   kMainsOn = -9,
   kSwitchOns = -10,
   kProcessCalls = -11,
+  kIdles = -12,
   kFramesOfCall0 = -20,  // the frames of process call i are asked at -20 - i
 };
 inline intptr_t Ask(VSTPlugin& plugin, Probe probe) {
