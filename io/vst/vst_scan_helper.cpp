@@ -3,6 +3,7 @@
 // the child not come back and keeps the module marked as being scanned.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,9 @@ void WriteAll(int fd, const std::string& text) {
 
 // The child's whole life: load, describe, leave without unloading.
 [[noreturn]] void ClassifyInChild(const std::string& path, int fd) {
+  // A module that crashes here leaves no core file behind.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
   VSTPlugin plugin;
   if (plugin.TryLoad(path) != kVstLoadOk) {
     WriteAll(fd, "fail\n");
