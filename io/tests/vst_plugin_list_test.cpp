@@ -8,7 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "io/plugins/plugin_chunks.h"
+#include "io/plugins/plugin_host_start.h"
 #include "io/vst/vst_plugin_list.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "vst_test_plugins.h"
 
 namespace rx {
@@ -176,6 +180,42 @@ TEST(VstPluginList, WrittenParameterLineAndDepth) {
   ASSERT_TRUE(list.Write());
   EXPECT_EQ(install.ListFile(), "IniVersion=9001\nDirectoryRecursionDepth=0\n\"" + gain +
                                     "\",0,\"Gain\",\"Mine\"\n:Parameter 1 3 0 1 2 3 4 5 6\n");
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The program's list: the user's folder from the settings, the list file
+// in the settings folder, written at exit.
+TEST(VstProgramPluginList, ScannedFromTheSettingsAndWrittenAtExit) {
+  Installation install;
+  const std::string user = install.Root() + "VstPlugins";
+  ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", user));
+  const VstPluginFolders folders = ProgramVstPluginFolders();
+  EXPECT_EQ(folders.userFolder, user + "/");
+  EXPECT_EQ(folders.programFolder, platform::SettingsFolder() + "/");
+  const std::string listFile = platform::SettingsFolder() + "/" + kVstListFileName;
+  std::filesystem::remove(listFile);
+
+  ScanVstPluginFolder();
+  VstPluginList& list = GetVstPluginList();
+  ASSERT_TRUE(list.IsBuilt());
+  EXPECT_EQ(list.UsableCount(), 6);
+  ASSERT_NE(list.EffectEntry(1), nullptr);
+  EXPECT_EQ(list.EffectEntry(1)->name, "rx_test_gain");
+  SaveVstPluginList();
+  EXPECT_FALSE(list.IsBuilt());
+  std::ifstream in(listFile);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "IniVersion=9001");
+  std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(rest.find(user + "/rx_test_gain.so\",0,\"rx_test_gain\""), std::string::npos) << rest;
+  std::filesystem::remove(listFile);
+  ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", ""));
 }
 
 }  // namespace
