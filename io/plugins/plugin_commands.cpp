@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/failure.h"
-#include "engine/core/records.h"
 #include "engine/services/unbuilt_commands.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
@@ -16,8 +15,9 @@ namespace rx {
 
 namespace {
 
-// The marked range (all of the project without one) through one VST
-// effect the user is offered in list order.
+// The marked range of a wave (all of it without one; in a file's view its
+// objects, in an arrangement the selected objects) through the one VST
+// effect the user takes of those offered in list order.
 int ProcessWaveWithVstEffect(ProjektInfo* project) {
   VstPluginList& list = GetVstPluginList();
   if (!list.IsBuilt()) (void)list.Build(ProgramVstPluginFolders());
@@ -49,7 +49,7 @@ int ProcessWaveWithVstEffect(ProjektInfo* project) {
 }  // namespace
 
 int RunPluginCommand(ProjektInfo* project, int commandId) {
-  if (commandId == kProcessWithPluginsCommand && project && project->pi_Kind == kProjektWave) {
+  if (commandId == kProcessWithPluginsCommand && project) {
     return ProcessWaveWithVstEffect(project);
   }
   return RefuseUnbuiltCommand("Plug-in hosting", commandId);

@@ -5,10 +5,11 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Process > Effects > "DirectX plug-Ins...": on a wave project the user is
-// offered the VST effects of the plug-in list one by one (Yes processes,
-// No offers the next, Cancel stops) and the marked range is processed for
-// good through the one chosen.
+// Process > Effects > "DirectX plug-Ins...": the user is offered the VST
+// effects of the plug-in list one by one (Yes processes, No offers the
+// next, Cancel stops) and what a destructive effect processes (the marked
+// range of a wave, a view's objects, an arrangement's selected objects) is
+// processed for good through the one chosen.
 inline constexpr int kProcessWithPluginsCommand = 33368;
 inline constexpr const char* kNoVstEffectText =
     "No VST effect was found.\n\nThe folder of VST plug-ins is set in the Options menu.";
