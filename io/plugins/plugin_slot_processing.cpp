@@ -16,7 +16,9 @@ namespace rx {
 
 namespace {
 
-constexpr int kMaxChannels = 64;
+// The most channels a plug-in is fed or read from (the scratch pools hold
+// 255 more than none); a plug-in declaring more is not run.
+constexpr int kMaxChannels = 255;
 
 void Zero(float* p, int32_t n) { std::memset(p, 0, sizeof(float) * static_cast<size_t>(n)); }
 
@@ -31,8 +33,8 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
   if (!ref || !*ref || !buffer || frames <= 0) return false;
   const PluginSlotTable* table = *ref;
   const int32_t block = std::max<int32_t>(GetVstBlockSize(), 1);
-  float* a[kMaxChannels];
-  float* b[kMaxChannels];
+  float* a[kMaxChannels + 1];
+  float* b[kMaxChannels + 1];
   if (!GetScratchChannelBuffers(a, frames, false, kScratchInputs, 2, -1) ||
       !GetScratchChannelBuffers(b, frames, false, kScratchOutputs, 2, -1)) {
     return false;
@@ -52,6 +54,9 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         continue;
       }
       if (((p->Flags() & kVstPluginPreFader) != 0) != pre) continue;
+      // A plug-in without outputs gives the next nothing to take; one wider
+      // than the host feeds would read past the channels it is handed.
+      if (p->GetNumOutputs() < 1 || p->GetNumOutputs() > kMaxChannels || p->GetNumInputs() > kMaxChannels) continue;
       p->SetBlockSize(block, 1);
       if (!ran) {
         if (sixteen && mono) {
@@ -78,8 +83,8 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         }
         ran = true;
       }
-      const int32_t inputs = std::clamp(p->GetNumInputs(), 0, kMaxChannels);
-      const int32_t outputs = std::clamp(p->GetNumOutputs(), 0, kMaxChannels);
+      const int32_t inputs = std::max(p->GetNumInputs(), 0);
+      const int32_t outputs = p->GetNumOutputs();
       if (inputs == 1 && loaded == 2) {
         for (int32_t i = 0; i < frames; ++i) a[0][i] = (a[0][i] + a[1][i]) * 0.5f;
       } else if (loaded == 1) {
@@ -88,7 +93,7 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
       // Channels beyond the second are fed silence; their output is dropped.
       // Entries 0 and 1 of both pools are the two pairs above; the further
       // channels take the entries after them.
-      float* extra[kMaxChannels];
+      float* extra[kMaxChannels + 1];
       if (inputs > 2) {
         if (!GetScratchChannelBuffers(extra, frames, false, kScratchInputs, inputs, -1)) return ran;
         for (int32_t c = 2; c < inputs; ++c) {
@@ -103,8 +108,8 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
       const int32_t written = outputs > 2 ? outputs : std::min(2, outputs);
       for (int32_t c = 0; c < written; ++c) Zero(b[c], frames);
       const int replacing = (p->Effect()->flags & vst2::kEffFlagsCanReplacing) ? 1 : 0;
-      float* in[kMaxChannels];
-      float* out[kMaxChannels];
+      float* in[kMaxChannels + 1];
+      float* out[kMaxChannels + 1];
       for (int32_t offset = 0; offset < frames; offset += block) {
         const int32_t n = std::min(block, frames - offset);
         for (int32_t c = 0; c < std::max(inputs, 2); ++c) in[c] = a[c] + offset;
@@ -118,7 +123,7 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         if (outputs > 1) Zero(b[1], k);
         p->LatencySilence() -= k;
       }
-      loaded = std::clamp(outputs, 1, 2);
+      loaded = std::min(outputs, 2);
       std::swap(a[0], b[0]);
       std::swap(a[1], b[1]);
     }

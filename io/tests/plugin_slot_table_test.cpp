@@ -276,6 +276,16 @@ TEST(PluginSlotProcessing, BlocksThroughChains) {
                 std::to_string(samples[1999]);
        },
        "4: 256 256 256 232 block 256, last 0.250000"},
+      {"a plug-in without outputs or wider than fed is passed by",
+       [] {
+         Chain chain;
+         VSTPlugin* wide = chain.Add(VstTestPlugin("wide"), 1.0f);
+         chain.Add(VstTestPlugin("gain"), 1.0f);  // x2
+         std::vector<float> block = {0.5f, 0.25f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 1, 0);
+         return Join(block) + " / " + std::to_string(Ask(*wide, Probe::kProcessCalls));
+       },
+       "1 0.5 / 0"},
       {"without canReplacing the outputs are zeroed and accumulated",
        [] {
          Chain chain;

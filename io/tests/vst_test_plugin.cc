@@ -12,6 +12,8 @@
 //   RX_TEST_SHELL          a shell of three sub-plug-ins
 //   RX_TEST_CRASH_AT_ENTRY brings its process down in its entry
 //   RX_TEST_OLD_ENTRY      exports its entry under the older name "main"
+//   RX_TEST_WIDE           256 inputs and no outputs, more than a host
+//                          feeds and nothing to give
 //   RX_TEST_SUITE          of vendor "Quovi" and without an effect name, so
 //                          that its file name says which suite effect it is
 //
@@ -43,6 +45,8 @@ constexpr int kParams = 4;
 constexpr int kPrograms = 3;
 #if defined(RX_TEST_MONO)
 constexpr int kChannels = 1;
+#elif defined(RX_TEST_WIDE)
+constexpr int kChannels = 0;
 #else
 constexpr int kChannels = 2;
 #endif
@@ -269,6 +273,9 @@ intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
   e.numParams = kParams;
   e.numInputs = kChannels;
   e.numOutputs = kChannels;
+#if defined(RX_TEST_WIDE)
+  e.numInputs = 256;
+#endif
   e.flags = kEffFlagsCanReplacing;
 #if defined(RX_TEST_NO_REPLACING)
   e.flags = 0;
