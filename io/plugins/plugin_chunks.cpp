@@ -60,7 +60,10 @@ void ReplaceStoredVstChunks(std::vector<std::string>* stored, const std::vector<
 
 void SaveAndClearVstPluginList() { SaveVstPluginList(); }
 
-void ScanVstPluginFolder() {}
+void ScanVstPluginFolder() {
+  GetVstPluginList().Free();
+  (void)GetVstPluginList().Build(ProgramVstPluginFolders());
+}
 
 void EditDirectXSetup() {
   (void)ShowMessageText("DirectX plug-ins do not exist on this system; VST plug-ins take their place.",

@@ -39,9 +39,9 @@ void* LoadVstPluginFromChunk(const char* path, std::string_view chunk, int optio
 void ReplaceStoredVstChunks(std::vector<std::string>* stored, const std::vector<std::string>& fromFile);
 
 // The VST folder and the DirectX set-up of the settings dialog: the list
-// is written and emptied, the folder scanned anew; with no VST host the
-// list stays empty. EditDirectXSetup tells the user that this system has
-// no DirectX plug-ins.
+// is written and emptied; the folders are scanned anew into it.
+// EditDirectXSetup tells the user that this system has no DirectX
+// plug-ins.
 void SaveAndClearVstPluginList();
 void ScanVstPluginFolder();
 void EditDirectXSetup();

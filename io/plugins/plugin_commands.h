@@ -5,9 +5,18 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Runs the project window's command `commandId` of this area. This version
-// has none of its operations yet: the user is told so and nothing changes;
-// the answer is 0.
+// Process > Effects > "DirectX plug-Ins...": the user is offered the VST
+// effects of the plug-in list one by one (Yes processes, No offers the
+// next, Cancel stops) and what a destructive effect processes (the marked
+// range of a wave, a view's objects, an arrangement's selected objects) is
+// processed for good through the one chosen.
+inline constexpr int kProcessWithPluginsCommand = 33368;
+inline constexpr const char* kNoVstEffectText =
+    "No VST effect was found.\n\nThe folder of VST plug-ins is set in the Options menu.";
+
+// Runs the project window's command `commandId` of this area. Commands not
+// built yet tell the user so, change nothing and answer 0; a command that
+// ran answers 1.
 int RunPluginCommand(ProjektInfo* project, int commandId);
 
 }  // namespace rx

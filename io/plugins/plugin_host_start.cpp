@@ -1,9 +1,22 @@
 #include "io/plugins/plugin_host_start.h"
 
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+
 namespace rx {
 
 int RegisterComServer(const char*) { return 0; }
-void SaveVstPluginList() {}
+
+void SaveVstPluginList() { GetVstPluginList().Free(); }
+
 void ReleaseDirectXHost() {}
+
+VstPluginFolders ProgramVstPluginFolders() {
+  VstPluginFolders folders;
+  folders.programFolder = platform::SettingsFolder() + "/";
+  folders.userFolder = platform::GetProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", "");
+  if (!folders.userFolder.empty() && folders.userFolder.back() != '/') folders.userFolder += '/';
+  return folders;
+}
 
 }  // namespace rx

@@ -58,6 +58,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "io/plugins/plugin_commands.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
 #include "engine/edit/arr_tracks.h"
@@ -190,6 +191,9 @@ bool IsBuiltSurroundCommand(uint32_t id) {
 // The object menu's crossfade commands: shape, asymmetric and on/off of
 // the selected object's crossfade; without a selected object they change
 // nothing.
+// Process > Effects > "DirectX plug-Ins...": it offers the VST effects of
+// the plug-in list, or says that none was found.
+bool IsBuiltPluginCommand(uint32_t id) { return id == kProcessWithPluginsCommand; }
 bool IsBuiltObjectEditorCommand(uint32_t id) {
   return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921;
 }
@@ -398,6 +402,10 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
         } else if (IsBuiltGeneratorCommand(id)) {
           EXPECT_EQ(Messages().size(), messages) << "Break in a generator says nothing";
+        } else if (IsBuiltPluginCommand(id)) {
+          // No VST effect lies in the test's folders.
+          ASSERT_EQ(Messages().size(), messages + 1);
+          EXPECT_EQ(Messages().back(), kNoVstEffectText);
         } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id) &&
                    !IsBuiltEffectDialogCommand(id) && !IsBuiltObjectEditorCommand(id)) {
           ++refusedSeen;

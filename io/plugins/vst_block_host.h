@@ -1,0 +1,21 @@
+#pragma once
+// The VST host as the mix and the project model reach it: the slot-table
+// processing, the reset before a new play, the slot labels and the last
+// release of a plug-in, installed into the hooks the lower layers declare,
+// and the host's view of the mixer project (rate, tempo, metre, transport).
+#include <cstdint>
+#include <string>
+
+namespace rx {
+
+// User-interface thread, once at start (again is harmless). Reserves the
+// scratch buffers for the play-buffer length.
+void InstallVstPluginHost();
+
+// What the installed hooks run (the mixing thread for the first).
+bool RunVstSlotTableHook(void* table, void* block, int32_t frames, uint32_t flags);
+void ResetVstSlotTableHook(void* table);
+void AppendVstSlotLabelHook(const void* table, std::string* text);
+void ReleaseVstPluginHook(void* plugin);
+
+}  // namespace rx

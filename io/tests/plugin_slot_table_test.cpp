@@ -1,0 +1,345 @@
+// Slot tables: insertion, removal and counts on tables laid out by letters,
+// and blocks run through chains of real test plug-ins in every buffer form
+// the mix hands over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/plugins/plugin_slot_processing.h"
+#include "io/plugins/plugin_slot_table.h"
+#include "io/plugins/scratch_channel_buffers.h"
+#include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_list.h"
+#include "platform/testing/realtime_scope.h"
+#include "vst_test_plugins.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Ask;
+using testing::Probe;
+using testing::VstHostEnvironmentGuard;
+using testing::VstTestPlugin;
+
+// A table described by letters: 'P' a pre-fader plug-in, 'p' another, '-'
+// an empty slot; the plug-ins are unloaded objects, enough for the table.
+struct LetterTable {
+  explicit LetterTable(const std::string& layout) {
+    if (layout.empty()) return;
+    table = new PluginSlotTable;
+    table->slots.assign(std::max<size_t>(layout.size(), 0), nullptr);
+    for (size_t i = 0; i < layout.size(); ++i) {
+      if (layout[i] == '-') continue;
+      auto* p = new VSTPlugin;
+      if (layout[i] == 'P') p->AddFlags(kVstPluginPreFader);
+      table->slots[i] = p;
+    }
+  }
+  ~LetterTable() {
+    if (table) RemovePluginFromSlotTable(&table, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  }
+  LetterTable(const LetterTable&) = delete;
+  LetterTable& operator=(const LetterTable&) = delete;
+
+  [[nodiscard]] std::string Layout(const VSTPlugin* fresh) const {
+    if (!table) return "(none)";
+    std::string out;
+    for (const VSTPlugin* p : table->slots) out += !p ? '-' : p == fresh ? 'N' : (p->Flags() & kVstPluginPreFader) ? 'P' : 'p';
+    return out;
+  }
+  PluginSlotTable* table = nullptr;
+};
+
+TEST(PluginSlotTable, InsertionPlacesAndGrows) {
+  const std::string full16(16, 'p');
+  const struct {
+    const char* name;
+    std::string layout;
+    int index;
+    int result;
+    std::string expected;
+  } cases[] = {
+      {"the 17th plug-in grows the table to 20", full16, kSlotFirstFree, 17, full16 + "N---"},
+      {"end of the pre-fader group", "PPp-", kSlotEndOfPreFader, 3, "PPNp"},
+      {"end of the pre-fader group in a full table", "PP" + std::string(14, 'p'), kSlotEndOfPreFader, 3,
+       "PPN" + std::string(14, 'p') + "---"},
+      {"pre-fader group of an empty table", "", kSlotEndOfPreFader, 1, "N" + std::string(15, '-')},
+      {"a free slot asked for", "p---------------", 5, 6, "p----N----------"},
+      {"an occupied slot gives the first free", "pp-p------------", 1, 3, "ppNp------------"},
+      {"an index past the end gives the first free", "p---------------", 40, 2, "pN--------------"},
+  };
+  for (const auto& c : cases) {
+    LetterTable t(c.layout);
+    auto* fresh = new VSTPlugin;
+    EXPECT_EQ(InsertPluginIntoSlotTable(&t.table, fresh, c.index), c.result) << c.name;
+    EXPECT_EQ(t.Layout(fresh), c.expected) << c.name;
+    if (c.index == kSlotEndOfPreFader) {
+      EXPECT_TRUE(fresh->Flags() & kVstPluginPreFader) << c.name;
+    }
+  }
+  EXPECT_EQ(InsertPluginIntoSlotTable(nullptr, nullptr, 0), 0);
+}
+
+TEST(PluginSlotTable, RemovalAndCounts) {
+  const struct {
+    const char* name;
+    std::string layout;
+    int index;
+    uint32_t options;
+    std::string expected;
+    bool taken;
+  } cases[] = {
+      {"deleting the only plug-in frees the table", "p-", 0, kSlotCloseGap | kSlotRelease | kSlotFreeWhenEmpty, "(none)",
+       false},
+      {"deleting one of two closes the gap", "pP-", 0, kSlotCloseGap | kSlotRelease | kSlotFreeWhenEmpty, "P--", false},
+      {"taking out leaves the slot empty", "pP", 0, 0, "-P", true},
+      {"emptying and freeing", "pPp", 7, kSlotRelease | kSlotAll | kSlotFreeTable, "(none)", false},
+  };
+  for (const auto& c : cases) {
+    LetterTable t(c.layout);
+    std::unique_ptr<VSTPlugin> taken(RemovePluginFromSlotTable(&t.table, c.index, c.options));
+    EXPECT_EQ(t.Layout(nullptr), c.expected) << c.name;
+    EXPECT_EQ(taken != nullptr, c.taken) << c.name;
+  }
+  LetterTable t("p----P-p");
+  EXPECT_EQ(CountSlotTablePlugins(t.table, 0), 3);
+  EXPECT_EQ(CountSlotTablePlugins(t.table, kCountPreFader), 1);
+  EXPECT_EQ(CountSlotTablePlugins(t.table, kCountPostFader), 2);
+  EXPECT_EQ(CountSlotTablePlugins(t.table, kCountHighestSlot), 8);
+  LetterTable zeroAndFive("p----p");
+  EXPECT_EQ(CountSlotTablePlugins(zeroAndFive.table, kCountHighestSlot), 6);
+  EXPECT_EQ(CountSlotTablePlugins(nullptr, 0), 0);
+  EXPECT_EQ(GetSlotTablePlugin(&t.table, 8), nullptr);
+  EXPECT_NE(GetSlotTablePlugin(&t.table, 5), nullptr);
+}
+
+TEST(PluginSlotTable, ReferencesSharedAndReleased) {
+  LetterTable t("pp");
+  PluginSlotTable* copy = nullptr;
+  VstPluginList noList;
+  ASSERT_EQ(CloneSlotTable(&copy, t.table, kCloneShare, noList), 1);
+  EXPECT_EQ(t.table->slots[0]->References(), 2);
+  EXPECT_EQ(copy->slots[1], t.table->slots[1]);
+  const int live = VSTPlugin::LiveCount();
+  RemovePluginFromSlotTable(&copy, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live);
+  EXPECT_EQ(t.table->slots[0]->References(), 1);
+  LetterTable empty("--");
+  PluginSlotTable* none = nullptr;
+  EXPECT_EQ(CloneSlotTable(&none, empty.table, kCloneShare, noList), 1);
+  EXPECT_EQ(none, nullptr);
+}
+
+// A chain of loaded test plug-ins in a table (the table owns them).
+class Chain {
+ public:
+  Chain() = default;
+  ~Chain() {
+    if (table) RemovePluginFromSlotTable(&table, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  }
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+  // Loaded, not switched on: the first block switches it on.
+  VSTPlugin* Add(const std::string& path, float gainValue, uint32_t flags = 0) {
+    auto* p = new VSTPlugin;
+    EXPECT_EQ(p->Load(path), kVstLoadOk) << path;
+    p->SetParameter(0, gainValue);
+    p->AddFlags(flags);
+    InsertPluginIntoSlotTable(&table, p, kSlotFirstFree);
+    return p;
+  }
+  PluginSlotTable* table = nullptr;
+};
+
+std::string Join(const std::vector<float>& v) {
+  std::string out;
+  for (float x : v) {
+    char t[24];
+    std::snprintf(t, sizeof t, "%s%g", out.empty() ? "" : " ", x);
+    out += t;
+  }
+  return out;
+}
+
+TEST(PluginSlotProcessing, BlocksThroughChains) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> run;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"16-bit stereo is scaled back, rounded and clipped",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 1.0f);  // x2
+         int16_t block[] = {20000, -20000, 1000, -1001, 3, -3};
+         const bool ran = ProcessPluginSlotTable(&chain.table, block, 3, kSlotProcess16BitStereo);
+         return std::to_string(ran) + ": " + std::to_string(block[0]) + " " + std::to_string(block[1]) + " " +
+                std::to_string(block[2]) + " " + std::to_string(block[3]) + " " + std::to_string(block[4]) + " " +
+                std::to_string(block[5]);
+       },
+       "1: 32767 -32767 2000 -2002 6 -6"},
+      {"a mono plug-in gets (L + R) / 2 and feeds both channels",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("mono"), 0.5f);
+         std::vector<float> block = {0.5f, 0.25f, -1.0f, 0.0f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 2, 0);
+         return Join(block);
+       },
+       "0.375 0.375 -0.5 -0.5"},
+      {"mono float through a stereo plug-in",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 0.25f);  // x0.5
+         std::vector<float> block = {0.5f, -1.0f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 2, kSlotProcessMonoFloat);
+         return Join(block);
+       },
+       "0.25 -0.5"},
+      {"plug-ins run in slot order, each on the one before",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 1.0f);  // x2
+         chain.Add(VstTestPlugin("mono"), 0.75f);  // x1.5 of (L + R) / 2
+         std::vector<float> block = {0.5f, 0.25f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 1, 0);
+         return Join(block);
+       },
+       "1.125 1.125"},
+      {"a bypassed plug-in is switched off and the block passes unchanged",
+       [] {
+         Chain chain;
+         VSTPlugin* p = chain.Add(VstTestPlugin("gain"), 1.0f, kVstPluginBypassed);
+         p->Resume();
+         std::vector<float> block = {0.5f, 0.25f};
+         const bool ran = ProcessPluginSlotTable(&chain.table, block.data(), 1, 0);
+         return std::to_string(ran) + ": " + Join(block) + " on " + std::to_string(Ask(*p, Probe::kMainsOn));
+       },
+       "0: 0.5 0.25 on 0"},
+      {"the pre-fader pass runs only the pre-fader group",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 1.0f, kVstPluginPreFader);  // x2
+         chain.Add(VstTestPlugin("gain"), 0.0f);                      // silence
+         std::vector<float> pre = {0.25f, 0.5f}, post = {0.25f, 0.5f};
+         ProcessPluginSlotTable(&chain.table, pre.data(), 1, kSlotProcessPreFader);
+         ProcessPluginSlotTable(&chain.table, post.data(), 1, 0);
+         return Join(pre) + " / " + Join(post);
+       },
+       "0.5 1 / 0 0"},
+      {"a state-only copy is not run",
+       [] {
+         PluginSlotTable* table = nullptr;
+         InsertPluginIntoSlotTable(&table, new VSTPlugin, kSlotFirstFree);
+         std::vector<float> block = {0.5f, 0.25f};
+         const bool ran = ProcessPluginSlotTable(&table, block.data(), 1, 0);
+         RemovePluginFromSlotTable(&table, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+         return std::to_string(ran) + ": " + Join(block);
+       },
+       "0: 0.5 0.25"},
+      {"latency 1000 in blocks of 512: 1000 zeros after switch-on",
+       [] {
+         Chain chain;
+         VSTPlugin* p = chain.Add(VstTestPlugin("gain"), 0.5f);
+         p->SetParameter(1, 0.1f);  // initialDelay 1000
+         int zeros = 0, ones = 0;
+         for (int block = 0; block < 3; ++block) {
+           std::vector<float> samples(1024, 0.5f);
+           ProcessPluginSlotTable(&chain.table, samples.data(), 512, 0);
+           for (int i = 0; i < 512; ++i) {
+             zeros += samples[2 * i] == 0.0f && samples[2 * i + 1] == 0.0f;
+             ones += samples[2 * i] == 0.5f && samples[2 * i + 1] == 0.5f;
+             if (samples[2 * i] == 0.5f && zeros < 1000) return std::string("sound too early");
+           }
+         }
+         return std::to_string(zeros) + " zeros, " + std::to_string(ones) + " passed";
+       },
+       "1000 zeros, 536 passed"},
+      {"VSTMaxBufferSize 256: 1000 frames in sub-blocks",
+       [] {
+         GetPluginBufferSettings().vstMaxBufferSize = 256;
+         Chain chain;
+         VSTPlugin* p = chain.Add(VstTestPlugin("gain"), 0.5f);
+         std::vector<float> samples(2000, 0.25f);
+         ProcessPluginSlotTable(&chain.table, samples.data(), 1000, 0);
+         std::string calls = std::to_string(Ask(*p, Probe::kProcessCalls)) + ":";
+         for (int i = 0; i < 4; ++i) {
+           calls += " " + std::to_string(p->Dispatch(vst2::effVendorSpecific, static_cast<int32_t>(Probe::kFramesOfCall0) - i));
+         }
+         return calls + " block " + std::to_string(Ask(*p, Probe::kBlockSize)) + ", last " +
+                std::to_string(samples[1999]);
+       },
+       "4: 256 256 256 232 block 256, last 0.250000"},
+      {"a plug-in without outputs or wider than fed is passed by",
+       [] {
+         Chain chain;
+         VSTPlugin* wide = chain.Add(VstTestPlugin("wide"), 1.0f);
+         chain.Add(VstTestPlugin("gain"), 1.0f);  // x2
+         std::vector<float> block = {0.5f, 0.25f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 1, 0);
+         return Join(block) + " / " + std::to_string(Ask(*wide, Probe::kProcessCalls));
+       },
+       "1 0.5 / 0"},
+      {"without canReplacing the outputs are zeroed and accumulated",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("noreplacing"), 1.0f);
+         std::vector<float> block = {0.5f, 0.25f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 1, 0);
+         return Join(block);
+       },
+       "1 0.5"},
+  };
+  for (const Case& c : cases) {
+    VstHostEnvironmentGuard environment;
+    EXPECT_EQ(c.run(), c.expected) << c.name;
+  }
+}
+
+TEST(PluginSlotProcessing, NoAllocationOnceReserved) {
+  VstHostEnvironmentGuard environment;
+  Chain chain;
+  chain.Add(VstTestPlugin("gain"), 0.5f);
+  chain.Add(VstTestPlugin("mono"), 0.5f);
+  ASSERT_TRUE(ReserveScratchChannelBuffers(16384, 2));
+  std::vector<float> samples(2 * 16384, 0.25f);
+  std::vector<int16_t> samples16(2 * 16384, 100);
+  ProcessPluginSlotTable(&chain.table, samples.data(), 16384, 0);  // switches the plug-ins on
+  for (int frames : {256, 1024, 16384}) {
+    testing::RealtimeScope rt;
+    ProcessPluginSlotTable(&chain.table, samples.data(), frames, 0);
+    ProcessPluginSlotTable(&chain.table, samples16.data(), frames, kSlotProcess16BitStereo);
+    EXPECT_EQ(rt.Violations(), 0u) << frames;
+  }
+}
+
+TEST(PluginSlotTable, LabelNamesSuiteEffectsByTag) {
+  VstHostEnvironmentGuard environment;
+  char name[] = "/tmp/rx_vst_suite_XXXXXX";
+  const std::string folder = mkdtemp(name);
+  for (const char* effect : {"Chorus", "Distortion", "Flanger"}) {
+    fs::create_symlink(VstTestPlugin("suite"), folder + "/" + effect + ".so");
+  }
+  Chain chain;
+  chain.Add(folder + "/Chorus.so", 0.5f);
+  chain.Add(VstTestPlugin("gain"), 0.5f);
+  chain.Add(folder + "/Distortion.so", 0.5f);
+  chain.Add(folder + "/Flanger.so", 0.5f, kVstPluginBypassed);
+  chain.Add(VstTestPlugin("mono"), 0.5f);
+  EXPECT_EQ(chain.table->slots[0]->SuiteIndex(), 3);
+  EXPECT_EQ(chain.table->slots[2]->SuiteIndex(), 7);
+  EXPECT_EQ(chain.table->slots[1]->SuiteIndex(), 0);
+  std::string label = "M";
+  GetVstSlotLabel(chain.table, &label);
+  EXPECT_EQ(label, "M chorus dist VST");
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx

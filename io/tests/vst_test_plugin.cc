@@ -1,0 +1,312 @@
+// The test plug-in: a gain with two inputs and two outputs, four
+// parameters and three programs. Each variant of the host's odd cases is
+// this one source built with one macro (see io/CMakeLists.txt):
+//   RX_TEST_NO_ENTRY       exports no entry
+//   RX_TEST_BAD_MAGIC      answers with an effect record of another magic
+//   RX_TEST_THROWS         its dispatcher raises an exception on every call
+//   RX_TEST_NO_REPLACING   offers only the accumulating call (its replacing
+//                          entry writes a trap value the host must never see)
+//   RX_TEST_MONO           one input and one output
+//   RX_TEST_CHUNKS         keeps its programs as chunks
+//   RX_TEST_TWO_PARAMS     two parameters only
+//   RX_TEST_SHELL          a shell of three sub-plug-ins
+//   RX_TEST_CRASH_AT_ENTRY brings its process down in its entry
+//   RX_TEST_OLD_ENTRY      exports its entry under the older name "main"
+//   RX_TEST_WIDE           256 inputs and no outputs, more than a host
+//                          feeds and nothing to give
+//   RX_TEST_SUITE          of vendor "Quovi" and without an effect name, so
+//                          that its file name says which suite effect it is
+//
+// Parameters: 0 gain (output = input x 2 x value), 1 latency (initialDelay
+// = value x 10000 samples), 2 mix (stored only), 3 fault (0.5 and above
+// writes NaN into every 7th output sample).
+//
+// effVendorSpecific lets a test look inside: index >= 0 forwards a host
+// call (opcode = index, index = opt, value, ptr) and answers the host's
+// answer; negative indices answer the counters below.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "io/vst/vst2_abi.h"
+
+namespace {
+
+using namespace rx::vst2;
+
+#if defined(RX_TEST_TWO_PARAMS)
+constexpr int kParams = 2;
+#else
+constexpr int kParams = 4;
+#endif
+constexpr int kPrograms = 3;
+#if defined(RX_TEST_MONO)
+constexpr int kChannels = 1;
+#elif defined(RX_TEST_WIDE)
+constexpr int kChannels = 0;
+#else
+constexpr int kChannels = 2;
+#endif
+
+struct TestPlugin {
+  AEffect effect{};
+  HostCallback host = nullptr;
+  float values[kPrograms][kParams] = {};
+  char names[kPrograms][32] = {};
+  int program = 0;
+  intptr_t idAtEntry = 0;
+  int mainsOn = 0;
+  int switchOns = 0;
+  int setProgramCalls = 0;
+  int blockSize = 0;
+  int blockSizeCalls = 0;
+  float sampleRate = 0;
+  int replacingCalls = 0;
+  int accumulatingCalls = 0;
+  intptr_t lastChunkSize = 0;
+  int nextSub = 0;
+  unsigned char chunk[16] = {};
+  int frames[16] = {};
+  int processCalls = 0;
+  int idles = 0;
+};
+
+void NoteFrames(TestPlugin* p, int32_t frames) {
+  if (p->processCalls < 16) p->frames[p->processCalls] = frames;
+  ++p->processCalls;
+}
+
+TestPlugin* Self(AEffect* e) { return static_cast<TestPlugin*>(e->object); }
+
+float Gain(TestPlugin* p) { return 2.0f * p->values[p->program][0]; }
+
+void UpdateLatency(TestPlugin* p) {
+  if (kParams > 1) p->effect.initialDelay = static_cast<int32_t>(std::lround(p->values[p->program][1] * 10000.0f));
+}
+
+bool Faulty(TestPlugin* p) { return kParams > 3 && p->values[p->program][kParams > 3 ? 3 : 0] >= 0.5f; }
+
+void Run(AEffect* e, float** in, float** out, int32_t frames, bool accumulate) {
+  TestPlugin* p = Self(e);
+  const float gain = Gain(p);
+  for (int c = 0; c < kChannels; ++c) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const float v = in[c][i] * gain;
+      out[c][i] = accumulate ? out[c][i] + v : v;
+      if (Faulty(p) && i % 7 == 0) out[c][i] = std::nanf("");
+    }
+  }
+}
+
+void ProcessReplacing(AEffect* e, float** in, float** out, int32_t frames) {
+  ++Self(e)->replacingCalls;
+  NoteFrames(Self(e), frames);
+#if defined(RX_TEST_NO_REPLACING)
+  for (int c = 0; c < kChannels; ++c) {
+    for (int32_t i = 0; i < frames; ++i) out[c][i] = 1000.0f;
+  }
+  (void)in;
+#else
+  Run(e, in, out, frames, false);
+#endif
+}
+
+void ProcessAccumulating(AEffect* e, float** in, float** out, int32_t frames) {
+  ++Self(e)->accumulatingCalls;
+  NoteFrames(Self(e), frames);
+  Run(e, in, out, frames, true);
+}
+
+void SetParameter(AEffect* e, int32_t index, float value) {
+  TestPlugin* p = Self(e);
+  if (index < 0 || index >= kParams) return;
+  p->values[p->program][index] = value;
+  UpdateLatency(p);
+}
+
+float GetParameter(AEffect* e, int32_t index) {
+  TestPlugin* p = Self(e);
+  return index >= 0 && index < kParams ? p->values[p->program][index] : 0.0f;
+}
+
+const char* const kParamNames[] = {"Gain", "Latency", "Mix", "Fault"};
+const char* const kParamLabels[] = {"x", "smp", "%", ""};
+
+intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  TestPlugin* p = Self(e);
+  switch (opcode) {
+    case effClose:
+      delete p;
+      return 0;
+    case effSetProgram:
+      ++p->setProgramCalls;
+      if (value >= 0 && value < kPrograms) p->program = static_cast<int>(value);
+      UpdateLatency(p);
+      return 0;
+    case effGetProgram:
+      return p->program;
+    case effSetProgramName:
+      std::snprintf(p->names[p->program], sizeof p->names[0], "%s", static_cast<const char*>(ptr));
+      return 0;
+    case effGetProgramName:
+      std::snprintf(static_cast<char*>(ptr), kProgramNameLength, "%s", p->names[p->program]);
+      return 0;
+    case effGetParamName:
+      if (index >= 0 && index < kParams) std::snprintf(static_cast<char*>(ptr), kParamTextLength, "%s", kParamNames[index]);
+      return 0;
+    case effGetParamLabel:
+      if (index >= 0 && index < kParams) std::snprintf(static_cast<char*>(ptr), kParamTextLength, "%s", kParamLabels[index]);
+      return 0;
+    case effGetParamDisplay:
+      if (index >= 0 && index < kParams) std::snprintf(static_cast<char*>(ptr), kParamTextLength, "%.3f", p->values[p->program][index]);
+      return 0;
+    case effIdle:
+      ++p->idles;
+      return 0;
+    case effCanBeAutomated:
+      return index == 0 ? 1 : 0;
+    case effSetSampleRate:
+      p->sampleRate = opt;
+      return 0;
+    case effSetBlockSize:
+      p->blockSize = static_cast<int>(value);
+      ++p->blockSizeCalls;
+      return 0;
+    case effMainsChanged:
+      if (value && !p->mainsOn) ++p->switchOns;
+      p->mainsOn = value ? 1 : 0;
+      return 0;
+#if defined(RX_TEST_SUITE)
+    case effGetVendorString:
+      std::snprintf(static_cast<char*>(ptr), kVendorStringLength, "Quovi");
+      return 1;
+#else
+    case effGetVendorString:
+      std::snprintf(static_cast<char*>(ptr), kVendorStringLength, "Rx Test");
+      return 1;
+    case effGetEffectName:
+      std::snprintf(static_cast<char*>(ptr), kEffectNameLength, "Rx Gain");
+      return 1;
+#endif
+    case effGetVendorVersion:
+      return 1234;
+    case effGetVstVersion:
+      return 2400;
+    case effCanDo:
+      return std::strcmp(static_cast<const char*>(ptr), "receiveVstMidiEvent") == 0 ? 1 : 0;
+#if defined(RX_TEST_CHUNKS)
+    case effGetChunk: {
+      std::memset(p->chunk, 0, sizeof p->chunk);
+      std::memcpy(p->chunk, "rxchunk", 7);
+      p->chunk[7] = static_cast<unsigned char>(p->program);
+      std::memcpy(p->chunk + 8, &p->values[p->program][0], 4);
+      p->chunk[12] = static_cast<unsigned char>(index);
+      *static_cast<void**>(ptr) = p->chunk;
+      return 13;
+    }
+    case effSetChunk: {
+      p->lastChunkSize = value;
+      const auto* c = static_cast<const unsigned char*>(ptr);
+      if (value >= 12 && std::memcmp(c, "rxchunk", 7) == 0) std::memcpy(&p->values[p->program][0], c + 8, 4);
+      return 0;
+    }
+#endif
+#if defined(RX_TEST_SHELL)
+    case effGetPlugCategory:
+      return p->effect.uniqueID == 0x52785368 ? kPlugCategShell : 1;
+    case effShellGetNextPlugin: {
+      static const char* const kSubs[] = {"Sub A", "Sub B", "Sub C"};
+      if (p->nextSub >= 3) return 0;
+      std::snprintf(static_cast<char*>(ptr), kEffectNameLength, "%s", kSubs[p->nextSub]);
+      return 101 + p->nextSub++;
+    }
+#endif
+    case effVendorSpecific:
+      if (index >= 0) return p->host(e, index, static_cast<int32_t>(opt), value, ptr, 0.0f);
+      switch (index) {
+        case -1: return p->idAtEntry;
+        case -2: return p->replacingCalls;
+        case -3: return p->accumulatingCalls;
+        case -4: return p->setProgramCalls;
+        case -5: return p->lastChunkSize;
+        case -6: return p->blockSize;
+        case -7: return p->blockSizeCalls;
+        case -8: return static_cast<intptr_t>(p->sampleRate);
+        case -9: return p->mainsOn;
+        case -10: return p->switchOns;
+        case -11: return p->processCalls;
+        case -12: return p->idles;
+        default: return index <= -20 && index > -36 ? p->frames[-20 - index] : 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+#if defined(RX_TEST_THROWS)
+  if (opcode != effClose) throw std::runtime_error("test plug-in refuses");
+#endif
+  return Answer(e, opcode, index, value, ptr, opt);
+}
+
+[[maybe_unused]] AEffect* Create(HostCallback host) {
+#if defined(RX_TEST_CRASH_AT_ENTRY)
+  std::abort();
+#endif
+  auto* p = new TestPlugin;
+  p->host = host;
+  p->idAtEntry = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0.0f);
+  AEffect& e = p->effect;
+  e.magic = kEffectMagic;
+#if defined(RX_TEST_BAD_MAGIC)
+  e.magic = FourCC('N', 'o', 'p', 'e');
+#endif
+  e.dispatcher = &Dispatcher;
+  e.process = &ProcessAccumulating;
+  e.setParameter = &SetParameter;
+  e.getParameter = &GetParameter;
+  e.numPrograms = kPrograms;
+  e.numParams = kParams;
+  e.numInputs = kChannels;
+  e.numOutputs = kChannels;
+#if defined(RX_TEST_WIDE)
+  e.numInputs = 256;
+#endif
+  e.flags = kEffFlagsCanReplacing;
+#if defined(RX_TEST_NO_REPLACING)
+  e.flags = 0;
+#endif
+#if defined(RX_TEST_CHUNKS)
+  e.flags |= kEffFlagsProgramChunks;
+#endif
+  e.object = p;
+  e.uniqueID = FourCC('R', 'x', 'G', 'n');
+#if defined(RX_TEST_SHELL)
+  e.uniqueID = p->idAtEntry ? static_cast<int32_t>(p->idAtEntry) : FourCC('R', 'x', 'S', 'h');
+#endif
+  e.version = 1100;
+  e.processReplacing = &ProcessReplacing;
+  static const char* const kNames[kPrograms] = {"Unity", "Half", "Silence"};
+  static const float kGains[kPrograms] = {0.5f, 0.25f, 0.0f};
+  for (int i = 0; i < kPrograms; ++i) {
+    std::snprintf(p->names[i], sizeof p->names[i], "%s", kNames[i]);
+    p->values[i][0] = kGains[i];
+    if (kParams > 2) p->values[i][2] = 0.1f * static_cast<float>(i + 1);
+  }
+  return &e;
+}
+
+}  // namespace
+
+#if defined(RX_TEST_OLD_ENTRY)
+extern "C" __attribute__((visibility("default"))) AEffect* OldEntry(HostCallback host) __asm__("main");
+extern "C" AEffect* OldEntry(HostCallback host) { return Create(host); }
+#elif !defined(RX_TEST_NO_ENTRY)
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(HostCallback host) { return Create(host); }
+#else
+extern "C" __attribute__((visibility("default"))) int rx_not_a_plugin() { return 0; }
+#endif
