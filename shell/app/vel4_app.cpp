@@ -22,6 +22,7 @@
 #include "guikit/skin/skin_engine.h"
 #include "io/online/internet_services.h"
 #include "io/plugins/plugin_host_start.h"
+#include "io/plugins/vst_block_host.h"
 #include "platform/ui/program_start.h"
 #include "platform/ui/win/interprog.h"
 #include "platform/ui/win/mdi.h"
@@ -230,6 +231,8 @@ BOOL CVel4App::InitInstance() {
                      }});
   // The keyboard layer reaches the frame, the rack and the views from here on.
   InstallProgramKeyLayerHooks();
+  // The plug-ins in track and object slots run in the mix from here on.
+  InstallVstPluginHost();
   // From here on a new project gets its window, with the project view in it.
   SetProjectViewClass(RUNTIME_CLASS(CVel4View));
   InstallProjectWindows(MakeProjectWindowTemplate());
