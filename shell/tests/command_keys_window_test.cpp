@@ -51,6 +51,10 @@ constexpr unsigned kCopy = 0xE122, kCut = 0xE123;
 class ShortcutEditorTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
+    // Which commands the editor offers hangs on the installation's files
+    // (the tutorial videos), which tests beside these write: they are held
+    // still for every test of the editor.
+    installationHeld_.emplace();
     ProjectTest::SetUp();
     home_.emplace("shortcut-editor");
     ui::testing::ResetEnvironment();
@@ -89,6 +93,7 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     ui::SetDialogAnswerer({});
     home_.reset();
     ProjectTest::TearDown();
+    installationHeld_.reset();
   }
 
   // Opens the editor through the main window's menu command; `steps` runs
@@ -219,6 +224,7 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     return out;
   }
 
+  std::optional<ProgramFolderFiles> installationHeld_;
   std::optional<ScratchHome> home_;
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
@@ -484,9 +490,6 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
 // every row is hidden is marked, one with a row shown is not;
 // the commands the editor does not offer have no rows.
 TEST_F(ShortcutEditorTest, TheTreeOpensWithTheHiddenMarksOfTheListAndOnlyTheOfferedCommands) {
-  // Which commands are offered hangs on the installation's files (the
-  // tutorial videos); tests beside this one write them: hold them still.
-  ProgramFolderFiles installationHeld;
   const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(3));
   ASSERT_NE(menu, nullptr);
   // The first submenu, at any depth, that holds only offered commands (not
