@@ -8,6 +8,7 @@
 #include "engine/edit/fade_curve.h"
 #include "engine/edit/range_settings.h"
 #include "engine/storage/progress.h"
+#include "guikit/controls/child_rects.h"
 #include "guikit/controls/inverted_scroll.h"
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -122,13 +123,8 @@ void Fade::SetBars() {
 
 RECT Fade::CurveArea() {
   RECT r{20, 225, 420, 425};
-  HWND area = ::GetDlgItem(GetSafeHwnd(), kFadeCurveArea);
-  if (area == nullptr) return r;
-  ::GetWindowRect(area, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ::ScreenToClient(GetSafeHwnd(), &a);
-  ::ScreenToClient(GetSafeHwnd(), &b);
-  return RECT{a.x + 1, a.y + 1, b.x - 1, b.y - 1};
+  if (!DlgItemRectInDialog(GetSafeHwnd(), kFadeCurveArea, &r)) return r;
+  return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
 
 void Fade::DrawCurve() {

@@ -15,6 +15,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 #include "engine/periphery/cd_rules.h"
+#include "guikit/controls/child_rects.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/app.h"
@@ -264,12 +265,7 @@ BOOL CCursorMan::OnInitDialog() {
   createdWidth_ = client.right;
   createdHeight_ = client.bottom;
   for (HWND c = ::GetWindow(d, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
-    RECT r{};
-    ::GetWindowRect(c, &r);
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ::ScreenToClient(d, &a);
-    ::ScreenToClient(d, &b);
-    placed_.push_back({c, RECT{a.x, a.y, b.x, b.y}});
+    placed_.push_back({c, ChildRectInParent(d, c)});
   }
   return TRUE;
 }
@@ -489,14 +485,9 @@ LRESULT CCursorMan::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 RECT ChildRect(HWND dialog, int id) {
-  RECT r{};
-  HWND c = ::GetDlgItem(dialog, id);
-  if (c == nullptr) return RECT{-1, -1, -1, -1};
-  ::GetWindowRect(c, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ::ScreenToClient(dialog, &a);
-  ::ScreenToClient(dialog, &b);
-  return RECT{a.x, a.y, b.x, b.y};
+  RECT r{-1, -1, -1, -1};
+  (void)DlgItemRectInDialog(dialog, id, &r);
+  return r;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/strings.h"
 #include "engine/storage/storage_diskspace.h"
+#include "guikit/controls/child_rects.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -567,13 +568,8 @@ void CCrossFadeOneTrack::UpdateNavigationButtons() {
 
 RECT CCrossFadeOneTrack::PreviewArea() {
   RECT r{0, 0, 0, 0};
-  HWND area = ::GetDlgItem(GetSafeHwnd(), kPreview);
-  if (area == nullptr) return r;
-  ::GetWindowRect(area, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ::ScreenToClient(GetSafeHwnd(), &a);
-  ::ScreenToClient(GetSafeHwnd(), &b);
-  return RECT{a.x + 1, a.y + 1, b.x - 1, b.y - 1};
+  if (!DlgItemRectInDialog(GetSafeHwnd(), kPreview, &r)) return r;
+  return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
 }
 
 void CCrossFadeOneTrack::DrawCrossFadePreview(HDC dc, const RECT& r) {
