@@ -322,6 +322,12 @@ void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, 
   desc.kind = kObjectStreamSourceKind;
   desc.data = &source;
   desc.dataLength = sizeof source;
+  // The chain pulls the object through its window in source samples, which
+  // not every maker of an object keeps in step with its source offsets (an
+  // imported object leaves it empty): out of step, the chain would read
+  // nothing and the object fall silent behind any effect. Made right at
+  // the start of each pass; the sums take no memory.
+  if (!chain->HasFlag(EFFECT_LOCAL_PLAYING)) (void)UpdateObjectDerivedPositions(object, 3, 0x20000);
   auto* bytes = reinterpret_cast<uint8_t*>(base);
   const bool isFloat = (out & 1) != 0;
   if (chain->ProcessFromSource(bytes, count * (isFloat ? 8 : 4), &desc, start, in, out, ObjectFillCallback) < 0) {
