@@ -23,6 +23,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
+#include "effects/tests/test_effects.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_file.h"
@@ -32,6 +33,21 @@ namespace rx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Passes its blocks on unchanged except the one numbered failAt, which it
+// refuses as an engine that lost its state would.
+class FailingOnceEffect : public GainEffect {
+ public:
+  explicit FailingOnceEffect(int failAt) : failAt_(failAt) {}
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override {
+    if (++blocks_ == failAt_) return -2;
+    return GainEffect::ProcessBlock(buffer, bytes, buffers);
+  }
+  int blocks_ = 0;
+
+ private:
+  int failAt_;
+};
 
 class ObjectChainMixdown : public projecttest::ProjectTest {
  protected:
@@ -132,6 +148,39 @@ TEST_F(ObjectChainMixdown, ASwitchedOffRepairEffectLeavesTheExportAsItWas) {
     size_t differing = 0;
     for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != withEffect[i];
     EXPECT_EQ(differing, 0u);
+    CloseProjekt(a, 0);
+  }
+  SetProgramProcessesInFloat(before);
+}
+
+// A member that fails one block costs the object that block's processing,
+// not its sound: the block is heard as the object plays without its chain,
+// and the blocks around it go through the chain as before.
+TEST_F(ObjectChainMixdown, AMemberFailingInOneBlockLeavesTheObjectHeard) {
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float chains" : "16-bit chains");
+    SetProgramProcessesInFloat(inFloat);
+    PlayListEntry* object = nullptr;
+    ProjektInfo* a = Arr(&object);
+    ASSERT_NE(object, nullptr);
+    const std::vector<int16_t> plain = Export(a, "plain.wav");
+    ASSERT_NE(GetOrCreateObjectEffect(object, 243, true, nullptr), nullptr);
+    int32_t n = 0;
+    auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectAudioFXChains(object, &n)[0]);
+    ASSERT_NE(chain, nullptr);
+    auto* failing = new FailingOnceEffect(2);
+    failing->AddReference();
+    ASSERT_GE(chain->AppendEffect(failing), 0);
+    const std::vector<int16_t> withFailure = Export(a, "failing.wav");
+    EXPECT_GE(failing->blocks_, 3) << "the member was not asked for the blocks after the one it failed";
+    ASSERT_EQ(withFailure.size(), plain.size());
+    size_t silent = 0, differing = 0;
+    for (size_t i = 0; i < 2 * 20000; ++i) silent += withFailure[i] == 0 && plain[i] != 0;
+    for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != withFailure[i];
+    EXPECT_EQ(silent, 0u);
+    EXPECT_EQ(differing, 0u);
+    failing->Release();
     CloseProjekt(a, 0);
   }
   SetProgramProcessesInFloat(before);
