@@ -307,7 +307,8 @@ void StartObjectChainGlobally(ProjektInfo* project, PlayListEntry* object, CAudi
 
 // count frames of the chain's output at source time `start`, pulled from the
 // object through the object stream source, as float stereo at `base`.
-void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
+// False when the chain failed the block: the buffer is then left silent.
+bool ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
                CAudioEffChain* chain, float* base, int32_t count, int64_t start) {
   int in = 7, out = 7;
   effects::GetObjectSampleFormats(object, &in, &out);
@@ -322,16 +323,23 @@ void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, 
   desc.kind = kObjectStreamSourceKind;
   desc.data = &source;
   desc.dataLength = sizeof source;
+  // The chain pulls the object through its window in source samples, which
+  // not every maker of an object keeps in step with its source offsets (an
+  // imported object leaves it empty): out of step, the chain would read
+  // nothing and the object fall silent behind any effect. Made right at
+  // the start of each pass; the sums take no memory.
+  if (!chain->HasFlag(EFFECT_LOCAL_PLAYING)) (void)UpdateObjectDerivedPositions(object, 3, 0x20000);
   auto* bytes = reinterpret_cast<uint8_t*>(base);
   const bool isFloat = (out & 1) != 0;
   if (chain->ProcessFromSource(bytes, count * (isFloat ? 8 : 4), &desc, start, in, out, ObjectFillCallback) < 0) {
     std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
-    return;
+    return false;
   }
-  if (isFloat) return;
+  if (isFloat) return true;
   // A 16-bit chain output widens in place, from the end backwards.
   const auto* h = reinterpret_cast<const int16_t*>(bytes);
   for (int64_t i = 2 * static_cast<int64_t>(count) - 1; i >= 0; --i) base[i] = static_cast<float>(h[i]) / 32768.0f;
+  return true;
 }
 
 }  // namespace
@@ -353,9 +361,12 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   // rest is cleared, after it.
   const bool fromMemory = chain == nullptr && read && !looped && (sample->si_Flags & kSiDisk) == 0;
   if (!fromMemory) std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
-  if (chain != nullptr) {
-    ChainFill(unit, project, object, track, chain, base, count, sourcePosition + object->ple_SourceOffset - start);
-  } else if (read) {
+  // A chain that fails a block (a member whose engine refused it) costs the
+  // block its effects, not its sound: it is read as without the chain, and
+  // the next block asks the chain again.
+  const bool chained = chain != nullptr && ChainFill(unit, project, object, track, chain, base, count,
+                                                     sourcePosition + object->ple_SourceOffset - start);
+  if (!chained && read) {
     int64_t t = sourcePosition + object->ple_SourceOffset - start;
     if (looped) {
       int64_t done = 0;
@@ -393,7 +404,7 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
       if (fromMemory) std::memset(base + covered, 0, sizeof(float) * (2 * static_cast<int64_t>(count) - covered));
     }
   }
-  if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);
+  if (channels == 1 && !chained) MonoToStereoFloat(buffer, count, bufferOffset);
   // An object that has rung out skips its processing while it stays silent.
   // Its extension is made at play start: the mix itself never allocates, so
   // an object added during play keeps no silence count until the next start.

@@ -32,6 +32,32 @@ j_key Return
 j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
 sleep 1
 j_grab imported
+# The largest difference between two exports over [from, to) seconds.
+export_diff() {
+  sox "$1" "$J_FILES/a.wav" trim "$3" =$4
+  sox "$2" "$J_FILES/b.wav" trim "$3" =$4
+  sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" -n stat 2>&1 |
+    awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
+}
+export_peak() { sox "$1" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
+original=$J_FILES/original.wav
+d_export "$original"
+awk -v p="$(export_peak "$original")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the arrangement's export peaks at $(export_peak "$original")"
+# Opened and cancelled, the dialog leaves the object's repair effect
+# switched off: the export stays what it was.
+j_click 140 200
+sleep 0.5
+j_key ctrl+d
+d_dialog '^Spectral cleaning'
+d_click 821 559
+j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
+sleep 0.5
+cancelled=$J_FILES/cancelled.wav
+d_export "$cancelled"
+[ "$(j_frames "$cancelled")" = "$(j_frames "$original")" ] ||
+  j_fail "after Cancel the export holds $(j_frames "$cancelled") frames, not $(j_frames "$original")"
+most=$(export_diff "$original" "$cancelled" 0 30)
+j_near "$most" 0 0.0001 || j_fail "after Cancel the export differs from the original by up to $most (peak $(export_peak "$cancelled"))"
 # The object starts at the arrangement's 0; a click in its lane puts the
 # cursor on it, about 8 seconds in.
 j_click 140 200
@@ -109,5 +135,18 @@ j_grab reopened
 [ "$(bright reopened $(($(sec_x 16) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 16 s click went too"
 d_click 821 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
+sleep 0.5
+# With the region kept the export still sounds, and away from the
+# repaired click it is what it was.
+repaired=$J_FILES/repaired.wav
+d_export "$repaired"
+[ "$(j_frames "$repaired")" = "$(j_frames "$original")" ] ||
+  j_fail "the repaired export holds $(j_frames "$repaired") frames, not $(j_frames "$original")"
+awk -v p="$(export_peak "$repaired")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the repaired export peaks at $(export_peak "$repaired")"
+for span in "0 10.5" "11.5 30"; do
+  read -r from to <<<"$span"
+  most=$(export_diff "$original" "$repaired" "$from" "$to")
+  j_near "$most" 0 0.01 || j_fail "from $from to $to s the repaired export differs from the original by up to $most"
+done
 j_note "took ${SECONDS} s"
 j_pass

@@ -1,0 +1,190 @@
+// A mixdown of an arrangement whose object carries an effect chain, bounced
+// through the function the export command uses and read back from the file:
+// the chain's members decide what the object sounds like, never whether it
+// sounds at all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/chains/chain_core.h"
+#include "effects/enhancers/fft_designer_effect.h"
+#include "effects/framework/fill_context.h"
+#include "effects/services/project_chains.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/output/mixdown.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/services/mix_state.h"
+#include "effects/tests/test_effects.h"
+#include "engine/tests/pane_follow_hooks.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_file.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Passes its blocks on unchanged except the one numbered failAt, which it
+// refuses as an engine that lost its state would.
+class FailingOnceEffect : public GainEffect {
+ public:
+  explicit FailingOnceEffect(int failAt) : failAt_(failAt) {}
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override {
+    if (++blocks_ == failAt_) return -2;
+    return GainEffect::ProcessBlock(buffer, bytes, buffers);
+  }
+  int blocks_ = 0;
+
+ private:
+  int failAt_;
+};
+
+class ObjectChainMixdown : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    folder_ = fs::temp_directory_path() / ("rx_chain_mixdown_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().exportFolder = folder_.string() + "/";
+    SetEngineSampleFormat(kEngineFloat);
+    Playback().abortRequest = 0;
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+  }
+  void TearDown() override {
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    ProjectTest::TearDown();
+    fs::remove_all(folder_);
+  }
+
+  // An arrangement of 30000 frames with one object of a 441 Hz sine on
+  // [0, 20000).
+  ProjektInfo* Arr(PlayListEntry** object) {
+    ProjektInfo* a = Arrangement("chain.vip", 1, 44100, 30000);
+    EXPECT_NE(a, nullptr);
+    if (a == nullptr) return nullptr;
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = Wave("source", 20000, 44100, 16, kSiRam, 1);
+    EXPECT_NE(w, nullptr);
+    if (w == nullptr) return nullptr;
+    projecttest::FillMonoWave(w, 20000, [](int64_t i) {
+      return static_cast<int16_t>(std::lround(9000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
+    });
+    *object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
+    EXPECT_NE(*object, nullptr);
+    return a;
+  }
+
+  // The 16-bit stereo samples of the arrangement's whole mixdown.
+  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
+    const std::string path = (folder_ / name).string();
+    ProjektInfo* result =
+        BouncingIntern(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
+    if (result != nullptr) CloseProjekt(result, 0);
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+    audio::WaveFileLayout layout;
+    EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &layout));
+    std::vector<int16_t> samples(layout.dataBytes / 2);
+    if (layout.dataOffset + layout.dataBytes <= bytes.size())
+      std::memcpy(samples.data(), bytes.data() + layout.dataOffset, samples.size() * 2);
+    return samples;
+  }
+
+  static int Peak(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+  }
+
+  fs::path folder_;
+  panetest::ScopedPaneFollowHooks panes_;
+};
+
+// Opening the spectral cleaning on an object and cancelling it leaves the
+// object with the repair effect, switched off as it is made: the export
+// must be the one without it, sample for sample, whether the object chains
+// work on 16-bit or float samples.
+TEST_F(ObjectChainMixdown, ASwitchedOffRepairEffectLeavesTheExportAsItWas) {
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float chains" : "16-bit chains");
+    SetProgramProcessesInFloat(inFloat);
+    PlayListEntry* object = nullptr;
+    ProjektInfo* a = Arr(&object);
+    ASSERT_NE(object, nullptr);
+    // As the import places an object: its window in source samples not yet
+    // worked out from its offsets.
+    object->ple_SourceInSamples = 0;
+    object->ple_SourceOutSamples = 0;
+    const std::vector<int16_t> plain = Export(a, "plain.wav");
+    ASSERT_GT(Peak(plain), 8000);
+
+    auto* effect = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(object, 243, true, nullptr));
+    ASSERT_NE(effect, nullptr);
+    // What the dialog does before its Cancel gives the list back.
+    effect->SetParameterValueById(44, 2048.0f);
+    ASSERT_FALSE(effect->IsOn());
+    const std::vector<int16_t> withEffect = Export(a, "effect.wav");
+    ASSERT_EQ(withEffect.size(), plain.size());
+    EXPECT_GT(Peak(withEffect), 8000);
+    size_t differing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != withEffect[i];
+    EXPECT_EQ(differing, 0u);
+    CloseProjekt(a, 0);
+  }
+  SetProgramProcessesInFloat(before);
+}
+
+// A member that fails one block costs the object that block's processing,
+// not its sound: the block is heard as the object plays without its chain,
+// and the blocks around it go through the chain as before.
+TEST_F(ObjectChainMixdown, AMemberFailingInOneBlockLeavesTheObjectHeard) {
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float chains" : "16-bit chains");
+    SetProgramProcessesInFloat(inFloat);
+    PlayListEntry* object = nullptr;
+    ProjektInfo* a = Arr(&object);
+    ASSERT_NE(object, nullptr);
+    const std::vector<int16_t> plain = Export(a, "plain.wav");
+    ASSERT_NE(GetOrCreateObjectEffect(object, 243, true, nullptr), nullptr);
+    int32_t n = 0;
+    auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectAudioFXChains(object, &n)[0]);
+    ASSERT_NE(chain, nullptr);
+    auto* failing = new FailingOnceEffect(2);
+    failing->AddReference();
+    ASSERT_GE(chain->AppendEffect(failing), 0);
+    const std::vector<int16_t> withFailure = Export(a, "failing.wav");
+    EXPECT_GE(failing->blocks_, 3) << "the member was not asked for the blocks after the one it failed";
+    ASSERT_EQ(withFailure.size(), plain.size());
+    size_t silent = 0, differing = 0;
+    for (size_t i = 0; i < 2 * 20000; ++i) silent += withFailure[i] == 0 && plain[i] != 0;
+    for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != withFailure[i];
+    EXPECT_EQ(silent, 0u);
+    EXPECT_EQ(differing, 0u);
+    failing->Release();
+    CloseProjekt(a, 0);
+  }
+  SetProgramProcessesInFloat(before);
+}
+
+}  // namespace
+}  // namespace rx
