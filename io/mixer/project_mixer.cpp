@@ -178,14 +178,16 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   return raw;
 }
 
+ProjectMixer::~ProjectMixer() {
+  window.sw_options |= SCTRL_OPT_DESTROYING;
+  for (auto& strip : strips) SctrlDestroyControl(strip.get());
+  strips.clear();
+  for (SctrlGroup* g : {&area, &head, &master, &spare, &tail}) SctrlDestroyControl(g);
+}
+
 void DestroyProjectMixer(ProjektInfo* project) {
   auto it = Mixers().find(project);
   if (it == Mixers().end()) return;
-  ProjectMixer* m = it->second.get();
-  m->window.sw_options |= SCTRL_OPT_DESTROYING;
-  for (auto& strip : m->strips) SctrlDestroyControl(strip.get());
-  m->strips.clear();
-  for (SctrlGroup* g : {&m->area, &m->head, &m->master, &m->spare, &m->tail}) SctrlDestroyControl(g);
   Mixers().erase(it);
 }
 

@@ -21,6 +21,12 @@ struct ProjektInfo;
 struct SampleInfo;
 
 struct ProjectMixer {
+  ProjectMixer() = default;
+  // Takes its controls down with it, whoever lets it go (a closed
+  // arrangement's tick, the program's end).
+  ~ProjectMixer();
+  ProjectMixer(const ProjectMixer&) = delete;
+  ProjectMixer& operator=(const ProjectMixer&) = delete;
   ProjektInfo* project = nullptr;
   uint64_t serial = 0;  // the project's, so that a record at that address later is not taken for it
   SctrlWindow window;

@@ -257,7 +257,14 @@ intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
 #if defined(RX_TEST_CRASH_AT_ENTRY)
   std::abort();
 #endif
+#if defined(RX_TEST_BAD_MAGIC)
+  // A host refuses a record of another magic without calling into it, so
+  // nothing would ever free one made here: it stays with the module.
+  static TestPlugin refused;
+  auto* p = &refused;
+#else
   auto* p = new TestPlugin;
+#endif
   p->host = host;
   p->idAtEntry = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0.0f);
   AEffect& e = p->effect;
