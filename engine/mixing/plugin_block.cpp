@@ -17,6 +17,7 @@ std::atomic<bool (*)(void*, void*, int32_t, uint32_t)> g_processSlotTable{nullpt
 std::atomic<void (*)(void*)> g_resetSlot{nullptr};
 std::atomic<void (*)(void*)> g_resetSlotTable{nullptr};
 std::atomic<void (*)(const void*, std::string*)> g_appendShortNames{nullptr};
+std::atomic<void (*)(void*, int, uint32_t)> g_releaseSlotTable{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -56,6 +57,12 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_resetSlot.store(host.resetSlot);
   g_resetSlotTable.store(host.resetSlotTable);
   g_appendShortNames.store(host.appendShortNames);
+  g_releaseSlotTable.store(host.releaseSlotTable);
+}
+
+void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {
+  auto release = g_releaseSlotTable.load();
+  if (release != nullptr && table != nullptr) release(table, slot, options);
 }
 
 void AppendPluginShortNames(const void* table, std::string* text) {

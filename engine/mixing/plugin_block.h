@@ -31,8 +31,13 @@ struct PluginBlockHost {
   // plug-in that is on, a blank and its short name from the host's table
   // of built-in plug-ins; " VST" once when any other plug-in is there.
   void (*appendShortNames)(const void* table, std::string* text) = nullptr;
+  // Takes the plug-ins out of a slot table with the release options and,
+  // with them, frees the table (user-interface thread, no block mixed).
+  void (*releaseSlotTable)(void* table, int slot, uint32_t options) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
+// The host's release of a slot table; nothing without a host.
+void ReleasePluginSlotTable(void* table, int slot, uint32_t options);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread

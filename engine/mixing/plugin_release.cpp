@@ -1,12 +1,15 @@
 #include "engine/mixing/plugin_release.h"
 
+#include "engine/mixing/plugin_block.h"
 #include "engine/services/mix_records.h"
 
 namespace rx {
 
-// No plug-in host exists yet, so no slot table or filter graph can hold
-// anything; the host fills these in when it arrives.
-void RemovePluginFromSlotTable(void* /*slotTable*/, int /*slot*/, uint32_t /*options*/) {}
+// The slot tables are the plug-in host's: it releases their plug-ins.
+// No filter graph is ever made here (there is no filter-graph host).
+void RemovePluginFromSlotTable(void* slotTable, int slot, uint32_t options) {
+  ReleasePluginSlotTable(slotTable, slot, options);
+}
 
 void DestroyFilterGraph(void* /*filterGraph*/, int /*mode*/) {}
 

@@ -53,6 +53,11 @@ void AppendVstSlotLabelHook(const void* table, std::string* text) {
   GetVstSlotLabel(static_cast<const PluginSlotTable*>(table), text);
 }
 
+void ReleaseVstSlotTableHook(void* table, int slot, uint32_t options) {
+  auto* slots = static_cast<PluginSlotTable*>(table);
+  (void)RemovePluginFromSlotTable(&slots, slot, options);
+}
+
 void ReleaseVstPluginHook(void* plugin) { ReleaseVstPlugin(static_cast<VSTPlugin*>(plugin), 0); }
 
 void InstallVstPluginHost() {
@@ -60,6 +65,7 @@ void InstallVstPluginHost() {
   host.processSlotTable = &RunVstSlotTableHook;
   host.resetSlotTable = &ResetVstSlotTableHook;
   host.appendShortNames = &AppendVstSlotLabelHook;
+  host.releaseSlotTable = &ReleaseVstSlotTableHook;
   SetPluginBlockHost(host);
   SetPluginInstanceReleaser(&ReleaseVstPluginHook);
   VstHostEnvironment environment;

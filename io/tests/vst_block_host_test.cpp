@@ -8,6 +8,8 @@
 
 #include "engine/mixing/plugin_block.h"
 #include "engine/project/project_io.h"
+#include "engine/services/mix_state.h"
+#include "engine/core/records.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_block_host.h"
 #include "io/vst/vst_plugin.h"
@@ -98,6 +100,22 @@ TEST_F(InstalledHost, PluginsSeeTheMixBlockPositionAndStartAfreshAfterAReset) {
   EXPECT_EQ(Ask(*p, Probe::kMainsOn), 0);
   ASSERT_TRUE(ProcessPluginSlotTable(static_cast<void*>(table_), block.data(), 64, 0));
   EXPECT_EQ(Ask(*p, Probe::kSwitchOns), 2);
+}
+
+// A track whose mix resources go (the track deleted, the project closed)
+// releases the plug-ins of its slot table through the installed host, and
+// the table with them.
+TEST_F(InstalledHost, FreeingATracksMixResourcesReleasesItsSlotTable) {
+  const int before = VSTPlugin::LiveCount();
+  Add("gain", 0.5f);
+  Add("gain", 0.25f);
+  EXPECT_EQ(VSTPlugin::LiveCount(), before + 2);
+  SampleInfo track{};
+  track.si_MixSettings.dxChain = table_;
+  table_ = nullptr;  // the track holds it now
+  FreeTrackMixResources(&track, 0x10040000);
+  EXPECT_EQ(track.si_MixSettings.dxChain, nullptr);
+  EXPECT_EQ(VSTPlugin::LiveCount(), before);
 }
 
 TEST_F(InstalledHost, TheProjectModelsReleaseDropsOneReference) {
