@@ -89,6 +89,10 @@ CSpectrInt::~CSpectrInt() {
 }
 
 int CSpectrInt::OnGlobalPlayStart() {
+  // The stages are built here, off the blocks: a link first made by a
+  // block would have none, and the effect would hand out its delay line's
+  // silence for ever. So a switched-on effect gets its link now.
+  if (interface_ == nullptr && IsOn()) (void)EnsureInterface();
   if (interface_ != nullptr) interface_->OnPlayStart();
   return 0;
 }

@@ -4,6 +4,7 @@
 // sounds at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/framework/fill_context.h"
+#include "effects/restoration/repair_regions.h"
 #include "effects/services/project_chains.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/output/audio_exporter.h"
@@ -181,6 +183,76 @@ TEST_F(ObjectChainMixdown, AMemberFailingInOneBlockLeavesTheObjectHeard) {
     EXPECT_EQ(silent, 0u);
     EXPECT_EQ(differing, 0u);
     failing->Release();
+    CloseProjekt(a, 0);
+  }
+  SetProgramProcessesInFloat(before);
+}
+
+// A switched-on repair effect with one region over a click: the export
+// lines up with the source (the effect's long latency made up for), sounds
+// as the original outside the region and has the click taken down inside
+// it, whether the object chains work on 16-bit or float samples.
+TEST_F(ObjectChainMixdown, ASwitchedOnRepairEffectCleansItsRegionInPlace) {
+  const bool before = ProgramProcessesInFloat();
+  constexpr int64_t kFrames = 60000, kClick = 30000, kClickLength = 40;
+  const auto tone = [](int64_t i) { return 6000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0); };
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float chains" : "16-bit chains");
+    SetProgramProcessesInFloat(inFloat);
+    ProjektInfo* a = Arrangement("clean.vip", 1, 44100, kFrames + 10000);
+    ASSERT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = Wave("clicked", kFrames, 44100, 16, kSiRam, 1);
+    ASSERT_NE(w, nullptr);
+    // The click: a burst of alternating full-band pulses on the tone.
+    projecttest::FillMonoWave(w, kFrames, [&](int64_t i) {
+      double v = tone(i);
+      if (i >= kClick && i < kClick + kClickLength) v += (i % 2 == 0 ? 20000.0 : -20000.0);
+      return static_cast<int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0)));
+    });
+    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, kFrames);
+    ASSERT_NE(object, nullptr);
+    const std::vector<int16_t> plain = Export(a, "plain.wav");
+    ASSERT_GE(plain.size(), static_cast<size_t>(2 * kFrames));
+
+    auto* effect = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(object, 243, true, nullptr));
+    ASSERT_NE(effect, nullptr);
+    // One region as the cleaning dialog writes it: a hard crossfade over
+    // the whole band around the click.
+    ResizeSpectrIntContainer(effect, 1);
+    SpectrIntContainer list = GetSpectrIntContainer(effect);
+    ASSERT_EQ(list.count, 1);
+    SpectrIntRegion region;
+    region.start = region.sourceStart = static_cast<int32_t>(kClick - 1500);
+    region.end = region.sourceEnd = static_cast<int32_t>(kClick + 1500);
+    region.upperHz = 22050.0;
+    region.lowerHz = 0.0;
+    region.strength = 1.0f;
+    region.mode = 1;
+    region.id = 1;
+    WriteSpectrIntRegion(list.records, region);
+    effect->SetOn(true);
+    ASSERT_TRUE(effect->IsOn());
+    const std::vector<int16_t> cleaned = Export(a, "cleaned.wav");
+    ASSERT_EQ(cleaned.size(), plain.size());
+    // Worst difference from the original over [from, to) frames, both channels.
+    const auto worst = [&](int64_t from, int64_t to) {
+      int d = 0;
+      for (int64_t i = 2 * from; i < 2 * to; ++i) d = std::max(d, std::abs(cleaned[i] - plain[i]));
+      return d;
+    };
+    // Worst distance from the bare tone over the click.
+    const auto clickLeft = [&](const std::vector<int16_t>& s) {
+      double d = 0;
+      for (int64_t i = kClick; i < kClick + kClickLength; ++i)
+        for (int c = 0; c < 2; ++c) d = std::max(d, std::fabs(s[2 * i + c] - tone(i)));
+      return d;
+    };
+    EXPECT_GT(Peak(cleaned), 5000) << "the cleaned export fell silent";
+    EXPECT_LT(worst(0, kClick - 4000), 50) << "before the region";
+    EXPECT_LT(worst(kClick + 4000, kFrames), 50) << "after the region";
+    EXPECT_GT(clickLeft(plain), 15000.0);
+    EXPECT_LT(clickLeft(cleaned), 0.15 * clickLeft(plain)) << "the click under the region stayed";
     CloseProjekt(a, 0);
   }
   SetProgramProcessesInFloat(before);
