@@ -93,18 +93,33 @@ int CSpectrInt::OnGlobalPlayStart() {
   // block would have none, and the effect would hand out its delay line's
   // silence for ever. So a switched-on effect gets its link now.
   if (interface_ == nullptr && IsOn()) (void)EnsureInterface();
-  if (interface_ != nullptr) interface_->OnPlayStart();
+  if (interface_ != nullptr) interface_->OnPlayStart(GetFillStart());
   return 0;
 }
 
-int CSpectrInt::OnLocalPlayStart() { return OnGlobalPlayStart(); }
+int CSpectrInt::OnLocalPlayStart() {
+  // Each pass through an object starts here, in the mix's block: stages
+  // built at the play's start are only restarted there, at the source
+  // frame the pass begins with, so that a play from inside the object
+  // meets each record where it lies and the block allocates nothing.
+  if (interface_ != nullptr && interface_->StagesPrepared()) {
+    interface_->RestartStream(GetFillStart());
+    return 0;
+  }
+  return OnGlobalPlayStart();
+}
 
 int CSpectrInt::OnGlobalPlayStop() {
   if (interface_ != nullptr) interface_->StopStages(false);
   return 0;
 }
 
-int CSpectrInt::OnLocalPlayStop() { return OnGlobalPlayStop(); }
+int CSpectrInt::OnLocalPlayStop() {
+  // A pass through the object ends in the mix's block: the stages stay for
+  // the next pass (the play's stop frees them), which starts them afresh.
+  if (interface_ != nullptr) interface_->Stop();
+  return 0;
+}
 
 int CSpectrInt::GetLatency(void* query) {
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {

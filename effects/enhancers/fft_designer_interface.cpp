@@ -24,14 +24,28 @@ CAECSpectrIntInterface::~CAECSpectrIntInterface() {
   StopStages(true);
 }
 
-void CAECSpectrIntInterface::OnPlayStart() {
+void CAECSpectrIntInterface::OnPlayStart(int64_t origin) {
   if (engine_ == nullptr) return;
   // Between blocks: the stages and the record list change under the lock
   // a block holds, and the first block must not allocate.
   rx::DSPLock lock(__FILE__, __LINE__);
+  origin_ = origin;
   StopStages(false);
   ConfigureForStream(2);
   PublishEdits();
+}
+
+void CAECSpectrIntInterface::RestartStream(int64_t origin) {
+  if (engine_ == nullptr) return;
+  rx::DSPLock lock(__FILE__, __LINE__);
+  origin_ = origin;
+  if (edits_ != nullptr) PlaceEdits(edits_.get());
+  RequestReset();
+}
+
+void CAECSpectrIntInterface::PlaceEdits(DesignerEditList* list) const {
+  list->offline = offlineRun_ || origin_ >= 0;
+  list->base = offlineRun_ ? offlineOffset_ : origin_ >= 0 ? origin_ : 0;
 }
 
 void CAECSpectrIntInterface::MakeEngineBuffers(int32_t) {
@@ -70,15 +84,15 @@ void CAECSpectrIntInterface::PublishEdits() {
       list->records.push_back(ParseSpectralEditRecord(first + static_cast<size_t>(i) * kSpectralEditRecordBytes));
     b->Release();
   }
-  list->offline = effect_->GetParameterValueById(36) > 0.5f;
-  if (list->offline) {
+  offlineRun_ = effect_->GetParameterValueById(36) > 0.5f;
+  offlineOffset_ = 0;
+  if (offlineRun_) {
     if (CAudioParameterBuffer* b = effect_->GetParameterBuffer(40)) {
-      int64_t offset = 0;
-      if (b->Data() != nullptr && b->Size() >= 8) std::memcpy(&offset, b->Data(), 8);
-      list->base += offset;
+      if (b->Data() != nullptr && b->Size() >= 8) std::memcpy(&offlineOffset_, b->Data(), 8);
       b->Release();
     }
   }
+  PlaceEdits(list.get());
   const int32_t rate = GetSampleRate();
   list->sampleRate = rate > 0 ? rate : 44100;
   edits_ = std::move(list);

@@ -2,7 +2,8 @@
 // The engine link of the spectrum effect: a kind-13 engine made on first
 // use whose FFT pipeline plays the designer's edits over the effect's
 // blocks. The stages are rebuilt for the effect's "sizefftfilter" at every
-// play start, and the edit records are taken then for the run.
+// play start, and the edit records are taken then for the run; a pass
+// through an object in the mix only restarts them.
 //
 // Threads: OnPlayStart and StopStages on the user-interface thread;
 // ProcessBlock on the playback thread under the DSP lock, without
@@ -23,8 +24,14 @@ class CAECSpectrIntInterface : public CAECSplitInputInterface {
 
   // Rebuilds the stages for the effect's stream, "sizefftfilter" (512
   // without an effect) and "modefftfilter", and takes the effect's edit
-  // records for the run; the next block restarts the stream.
-  void OnPlayStart();
+  // records for the run; the next block restarts the stream. origin: the
+  // source frame the stream starts at (an object's chain), or -1 when the
+  // stream is not read from a source.
+  void OnPlayStart(int64_t origin);
+  // A stream that starts again (the next pass through the object) with
+  // the stages and records it has: the next block starts afresh at
+  // `origin`. Allocates nothing; any thread.
+  void RestartStream(int64_t origin);
   // Releases the stages (force: also when they were never prepared).
   void StopStages(bool force);
   // Modes 3: kind 2000 and L/2 x 4 bytes; 4, 6, 9, 11: 2000 and L/2 x 4 -
@@ -52,7 +59,15 @@ class CAECSpectrIntInterface : public CAECSplitInputInterface {
 
  private:
   void PublishEdits();
+  // Where the records are met: by their source positions from the stream's
+  // origin when it has one, else by their own positions from the stream's
+  // start; "OfflineCalculation" takes the source positions from its own
+  // offset. Under the DSP lock once published.
+  void PlaceEdits(DesignerEditList* list) const;
   std::unique_ptr<DesignerEditList> edits_;
+  int64_t origin_ = -1;
+  bool offlineRun_ = false;
+  int64_t offlineOffset_ = 0;
   int32_t lag_ = 0;
   bool prepared_ = false;
   bool inUse_ = false;

@@ -94,11 +94,13 @@ class ObjectChainMixdown : public projecttest::ProjectTest {
     return a;
   }
 
-  // The 16-bit stereo samples of the arrangement's whole mixdown.
-  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
+  // The 16-bit stereo samples of the arrangement's mixdown: the whole
+  // arrangement, or with range mode 1 the marked range.
+  std::vector<int16_t> Export(ProjektInfo* a, const char* name, int rangeMode = -1) {
     const std::string path = (folder_ / name).string();
-    ProjektInfo* result =
-        BouncingIntern(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
+    const int whole = rangeMode < 0 ? 1 : 0;
+    ProjektInfo* result = BouncingIntern(a, whole, 1, std::max(rangeMode, 0), 0, 0, path.c_str(), 1, nullptr,
+                                         kAudioKindWave, nullptr, 0, 0, 0, -1);
     if (result != nullptr) CloseProjekt(result, 0);
     std::string bytes;
     EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
@@ -191,69 +193,95 @@ TEST_F(ObjectChainMixdown, AMemberFailingInOneBlockLeavesTheObjectHeard) {
 // A switched-on repair effect with one region over a click: the export
 // lines up with the source (the effect's long latency made up for), sounds
 // as the original outside the region and has the click taken down inside
-// it, whether the object chains work on 16-bit or float samples.
+// it, whether the object chains work on 16-bit or float samples, and
+// wherever the render starts: at the object, inside it (a marked range),
+// or with the object's front trimmed off its source.
 TEST_F(ObjectChainMixdown, ASwitchedOnRepairEffectCleansItsRegionInPlace) {
   const bool before = ProgramProcessesInFloat();
   constexpr int64_t kFrames = 60000, kClick = 30000, kClickLength = 40;
   const auto tone = [](int64_t i) { return 6000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0); };
-  for (const bool inFloat : {false, true}) {
-    SCOPED_TRACE(inFloat ? "float chains" : "16-bit chains");
-    SetProgramProcessesInFloat(inFloat);
-    ProjektInfo* a = Arrangement("clean.vip", 1, 44100, kFrames + 10000);
-    ASSERT_NE(a, nullptr);
-    GetMasterMixState(a, 0, 0);
-    ProjektInfo* w = Wave("clicked", kFrames, 44100, 16, kSiRam, 1);
-    ASSERT_NE(w, nullptr);
-    // The click: a burst of alternating full-band pulses on the tone.
-    projecttest::FillMonoWave(w, kFrames, [&](int64_t i) {
-      double v = tone(i);
-      if (i >= kClick && i < kClick + kClickLength) v += (i % 2 == 0 ? 20000.0 : -20000.0);
-      return static_cast<int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0)));
-    });
-    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, kFrames);
-    ASSERT_NE(object, nullptr);
-    const std::vector<int16_t> plain = Export(a, "plain.wav");
-    ASSERT_GE(plain.size(), static_cast<size_t>(2 * kFrames));
+  struct Case {
+    const char* name;
+    int64_t objectStart, sourceIn;  // the object's place and its first source frame
+    int64_t rangeLeft, rangeRight;  // a marked range to render, or none (0, 0)
+  };
+  const Case cases[] = {
+      {"whole, object at 0", 0, 0, 0, 0},
+      {"marked range inside the object", 0, 0, 20000, 50000},
+      {"object trimmed and moved", 5000, 8000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool inFloat : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inFloat ? ", float chains" : ", 16-bit chains"));
+      SetProgramProcessesInFloat(inFloat);
+      ProjektInfo* a = Arrangement("clean.vip", 1, 44100, kFrames + 10000);
+      ASSERT_NE(a, nullptr);
+      GetMasterMixState(a, 0, 0);
+      ProjektInfo* w = Wave("clicked", kFrames, 44100, 16, kSiRam, 1);
+      ASSERT_NE(w, nullptr);
+      // The click: a burst of alternating full-band pulses on the tone.
+      projecttest::FillMonoWave(w, kFrames, [&](int64_t i) {
+        double v = tone(i);
+        if (i >= kClick && i < kClick + kClickLength) v += (i % 2 == 0 ? 20000.0 : -20000.0);
+        return static_cast<int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0)));
+      });
+      const int64_t objectEnd = c.objectStart + kFrames - c.sourceIn;
+      PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, c.objectStart,
+                                                       objectEnd, c.sourceIn);
+      ASSERT_NE(object, nullptr);
+      a->pi_RangeInfo.ri_Left = c.rangeLeft;
+      a->pi_RangeInfo.ri_Right = c.rangeRight;
+      const int rangeMode = c.rangeRight > c.rangeLeft ? 1 : 0;
+      const std::vector<int16_t> plain = Export(a, "plain.wav", rangeMode);
+      // Result frames of the click and of the render's first and last.
+      const int64_t first = c.rangeRight > c.rangeLeft ? c.rangeLeft : 0;
+      const int64_t click = c.objectStart + kClick - c.sourceIn - first;
+      const int64_t frames = (c.rangeRight > c.rangeLeft ? c.rangeRight : objectEnd) - first;
+      ASSERT_GE(plain.size(), static_cast<size_t>(2 * frames));
 
-    auto* effect = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(object, 243, true, nullptr));
-    ASSERT_NE(effect, nullptr);
-    // One region as the cleaning dialog writes it: a hard crossfade over
-    // the whole band around the click.
-    ResizeSpectrIntContainer(effect, 1);
-    SpectrIntContainer list = GetSpectrIntContainer(effect);
-    ASSERT_EQ(list.count, 1);
-    SpectrIntRegion region;
-    region.start = region.sourceStart = static_cast<int32_t>(kClick - 1500);
-    region.end = region.sourceEnd = static_cast<int32_t>(kClick + 1500);
-    region.upperHz = 22050.0;
-    region.lowerHz = 0.0;
-    region.strength = 1.0f;
-    region.mode = 1;
-    region.id = 1;
-    WriteSpectrIntRegion(list.records, region);
-    effect->SetOn(true);
-    ASSERT_TRUE(effect->IsOn());
-    const std::vector<int16_t> cleaned = Export(a, "cleaned.wav");
-    ASSERT_EQ(cleaned.size(), plain.size());
-    // Worst difference from the original over [from, to) frames, both channels.
-    const auto worst = [&](int64_t from, int64_t to) {
-      int d = 0;
-      for (int64_t i = 2 * from; i < 2 * to; ++i) d = std::max(d, std::abs(cleaned[i] - plain[i]));
-      return d;
-    };
-    // Worst distance from the bare tone over the click.
-    const auto clickLeft = [&](const std::vector<int16_t>& s) {
-      double d = 0;
-      for (int64_t i = kClick; i < kClick + kClickLength; ++i)
-        for (int c = 0; c < 2; ++c) d = std::max(d, std::fabs(s[2 * i + c] - tone(i)));
-      return d;
-    };
-    EXPECT_GT(Peak(cleaned), 5000) << "the cleaned export fell silent";
-    EXPECT_LT(worst(0, kClick - 4000), 50) << "before the region";
-    EXPECT_LT(worst(kClick + 4000, kFrames), 50) << "after the region";
-    EXPECT_GT(clickLeft(plain), 15000.0);
-    EXPECT_LT(clickLeft(cleaned), 0.15 * clickLeft(plain)) << "the click under the region stayed";
-    CloseProjekt(a, 0);
+      auto* effect = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(object, 243, true, nullptr));
+      ASSERT_NE(effect, nullptr);
+      // One region as the cleaning dialog writes it: a hard crossfade over
+      // the whole band around the click, on the object's timeline and in
+      // its source.
+      ResizeSpectrIntContainer(effect, 1);
+      SpectrIntContainer list = GetSpectrIntContainer(effect);
+      ASSERT_EQ(list.count, 1);
+      SpectrIntRegion region;
+      region.start = static_cast<int32_t>(kClick - c.sourceIn - 1500);
+      region.end = static_cast<int32_t>(kClick - c.sourceIn + 1500);
+      region.sourceStart = static_cast<int32_t>(kClick - 1500);
+      region.sourceEnd = static_cast<int32_t>(kClick + 1500);
+      region.upperHz = 22050.0;
+      region.lowerHz = 0.0;
+      region.strength = 1.0f;
+      region.mode = 1;
+      region.id = 1;
+      WriteSpectrIntRegion(list.records, region);
+      effect->SetOn(true);
+      ASSERT_TRUE(effect->IsOn());
+      const std::vector<int16_t> cleaned = Export(a, "cleaned.wav", rangeMode);
+      ASSERT_EQ(cleaned.size(), plain.size());
+      // Worst difference from the original over [from, to) result frames.
+      const auto worst = [&](int64_t from, int64_t to) {
+        int d = 0;
+        for (int64_t i = 2 * from; i < 2 * to; ++i) d = std::max(d, std::abs(cleaned[i] - plain[i]));
+        return d;
+      };
+      // Worst distance from the bare tone over the click.
+      const auto clickLeft = [&](const std::vector<int16_t>& s) {
+        double d = 0;
+        for (int64_t i = click; i < click + kClickLength; ++i)
+          for (int ch = 0; ch < 2; ++ch) d = std::max(d, std::fabs(s[2 * i + ch] - tone(i - click + kClick)));
+        return d;
+      };
+      EXPECT_GT(Peak(cleaned), 5000) << "the cleaned export fell silent";
+      EXPECT_LT(worst(0, click - 4000), 50) << "before the region";
+      EXPECT_LT(worst(click + 4000, frames), 50) << "after the region";
+      EXPECT_GT(clickLeft(plain), 15000.0);
+      EXPECT_LT(clickLeft(cleaned), 0.15 * clickLeft(plain)) << "the click under the region stayed";
+      CloseProjekt(a, 0);
+    }
   }
   SetProgramProcessesInFloat(before);
 }
