@@ -973,6 +973,10 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   if (clearRegions) ClearAllRegionRecords(effect_);
   // What Cancel gives back.
   listAtOpening_ = SnapshotRegionList(effect_);
+  // Switched on, the object plays its regions: in the dialog's Play, and
+  // after Calculate in every play and render of the arrangement.
+  onAtOpening_ = effect_->IsOn();
+  if (!onAtOpening_) effect_->SetOn(true);
 
   const bool loaded = LoadSampleWindow(found, cursor);
   ShowChannelChoice();
@@ -1293,7 +1297,16 @@ bool CDSP16::OnKey(UINT key) {
 }
 
 void CDSP16::OnOk() {
-  if (effect_ != nullptr) effect_->View().inverse = 0;
+  if (effect_ != nullptr) {
+    effect_->View().inverse = 0;
+    // Without a region in use the effect would only delay the object and
+    // cost its time: it is left as it was found.
+    const SpectrIntContainer list = GetSpectrIntContainer(effect_);
+    bool used = false;
+    for (int32_t i = 0; i < list.count && !used; ++i)
+      used = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes).id > 0;
+    if (!used && !onAtOpening_) effect_->SetOn(false);
+  }
   (void)RemoveCoveredClickMarkers(project_, object_, effect_);
   if (project_ != nullptr) project_->pi_ChangeCount += 1;
   EndDialog(IDOK);
@@ -1305,6 +1318,7 @@ void CDSP16::OnCancel() {
   if (effect_ != nullptr) {
     (void)RestoreRegionList(effect_, listAtOpening_);
     effect_->View().inverse = 0;
+    if (!onAtOpening_) effect_->SetOn(false);
   }
   rx::ui::win::WaitKeyUp(VK_ESCAPE, 3000);  // the key that closed it stays here
   EndDialog(IDCANCEL);

@@ -3,9 +3,11 @@
 // object under the cursor, with tools to mark time-frequency regions. Each
 // region is repaired at once in a preview copy of the object's audio and
 // written into the region list of the object's spectral repair effect,
-// which repairs it whenever the object plays or is rendered. "Calculate"
-// keeps the regions; "Cancel" gives the preview and the list back as they
-// were when the dialog opened.
+// which repairs it whenever the object plays or is rendered. The effect is
+// switched on while the dialog shows its object, so that Play hears the
+// repairs. "Calculate" keeps the regions and, with one in use, the effect
+// switched on; "Cancel" gives the preview, the list and the effect's switch
+// back as they were when the dialog opened.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -206,6 +208,7 @@ class CDSP16 : public rx::CBeautyDialog {
   SpectralSampleWindow section_;
   SpectralRepairProcessor processor_;
   std::vector<uint8_t> listAtOpening_;
+  bool onAtOpening_ = false;  // the effect's switch when its object was loaded
   std::vector<int32_t> otherIds_;  // records outside the section
   std::vector<DisplayScheme> schemes_;
   bool mono_ = false;

@@ -353,6 +353,53 @@ TEST_F(SpectralCleaning, CancelGivesTheListBackAsItWas) {
   EXPECT_EQ(InUse(List(o)), 0);
 }
 
+// The object's repair effect is on while the dialog shows it (its Play
+// hears the repairs); Calculate with a region leaves it on, so that every
+// play and export repairs the region; Cancel, or Calculate without a
+// region, leaves it as the dialog found it.
+TEST_F(SpectralCleaning, CalculateWithARegionLeavesTheRepairSwitchedOn) {
+  struct Case {
+    const char* name;
+    bool onBefore;  // the object's effect exists and is on before opening
+    bool draw;
+    int button;
+    bool onAfter;
+  } const cases[] = {
+      {"Calculate with a region", false, true, IDOK, true},
+      {"Cancel with a region", false, true, IDCANCEL, false},
+      {"Calculate without a region", false, false, IDOK, false},
+      {"Cancel of an effect on before", true, true, IDCANCEL, true},
+      {"Calculate without a region, on before", true, false, IDOK, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    if (c.onBefore) {
+      auto* e = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+      ASSERT_NE(e, nullptr);
+      e->SetOn(true);
+    }
+    bool onInDialog = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d != nullptr && d->effect() != nullptr) {
+            onInDialog = d->effect()->IsOn();
+            if (c.draw) DrawOverClick(d);
+          }
+          SendMessage(dlg, WM_COMMAND, c.button, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), c.button);
+    EXPECT_TRUE(onInDialog);
+    auto* e = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, false, nullptr));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->IsOn(), c.onAfter);
+    EXPECT_EQ(InUse(List(o)), c.draw && c.button == IDOK ? 1 : 0);
+  }
+}
+
 // Ctrl with a digit picks the left button's tool; keys reach the dialog
 // from the view that has the focus.
 TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {
