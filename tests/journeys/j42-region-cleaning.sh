@@ -8,7 +8,8 @@
 # drawn with Draw beside the 11 s click shows its frame; Select and a drag
 # move it over the click; Ctrl+Z puts it back, Ctrl+Y moves it again.
 # Calculate keeps it in the object's repair effect: opened again, the
-# dialog shows it there with the click under it cleaned.
+# dialog shows it there with the click under it cleaned, and an export
+# with K has the click gone under the region and the rest as before.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -136,8 +137,8 @@ j_grab reopened
 d_click 821 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
 sleep 0.5
-# With the region kept the export still sounds, and away from the
-# repaired click it is what it was.
+# With the region kept the export still sounds, away from the repaired
+# click it is what it was, and the click under the region is gone.
 repaired=$J_FILES/repaired.wav
 d_export "$repaired"
 [ "$(j_frames "$repaired")" = "$(j_frames "$original")" ] ||
@@ -148,5 +149,24 @@ for span in "0 10.5" "11.5 30"; do
   most=$(export_diff "$original" "$repaired" "$from" "$to")
   j_near "$most" 0 0.01 || j_fail "from $from to $to s the repaired export differs from the original by up to $most"
 done
+# Inside the region the click is gone from the export: over the click's
+# 4 ms, what the export holds beyond the tone within the region's band
+# (about 1.1 to 19.7 kHz; the burst's energy outside it stays) is at most
+# a quarter of what the original holds there, and the tone under the
+# region before the click stays.
+band_residual_rms() {
+  sox "$1" "$J_FILES/left.wav" remix 1 trim 10.9 =11.1
+  sox "$J_FILES/tone.wav" "$J_FILES/bare.wav" trim 10.9 =11.1
+  sox -m -v 1 "$J_FILES/left.wav" -v -1 "$J_FILES/bare.wav" "$J_FILES/residual.wav" sinc 1500-18000
+  sox "$J_FILES/residual.wav" -n trim 0.099 =0.104 stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+click_rms=$(band_residual_rms "$original")
+cleaned_rms=$(band_residual_rms "$repaired")
+j_note "beyond the tone in the region's band over the click: $click_rms in the original, $cleaned_rms repaired"
+awk -v c="$click_rms" 'BEGIN {exit !(c > 0.2)}' || j_fail "the original export shows no click at 11 s (RMS beyond the tone $click_rms)"
+awk -v r="$cleaned_rms" -v c="$click_rms" 'BEGIN {exit !(r < 0.25 * c)}' ||
+  j_fail "the click at 11 s stays in the export under its region (RMS beyond the tone $cleaned_rms, was $click_rms)"
+most=$(export_diff "$original" "$repaired" 10.7 10.95)
+j_near "$most" 0 0.05 || j_fail "the tone under the region before the click differs from the original by up to $most"
 j_note "took ${SECONDS} s"
 j_pass
