@@ -15,7 +15,6 @@
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_commands.h"
-#include "engine/edit/arr_objects.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
