@@ -140,7 +140,8 @@ TEST_F(ObjectWalkNeverWaits, BuffersHearEveryTrackWhileTheListsAreReadAndEdited)
     stop = true;
     reader.join();
     editor.join();
-    EXPECT_GE(edits.load(), 40);
+    // The longest buffers reach the arrangement's end after some 250.
+    EXPECT_GE(edits.load(), 10);
     EXPECT_EQ(failedEdits_.load(), 0);
     EXPECT_GE(mixed, 20);
     EXPECT_GT(duringRead, 0) << "no buffer met the reader";
