@@ -270,6 +270,11 @@ bool LockOrderAllows(ProgramLock lock, int listIndex) {
   return OrderAllows(OrderSlot(lock, listIndex));
 }
 
+bool HeldByThisThread(ProgramLock lock, int listIndex) {
+  if (lock == ProgramLock::kListAccess && (listIndex < 0 || listIndex >= kListAccessCount)) return false;
+  return t_held[OrderSlot(lock, listIndex)] > 0;
+}
+
 LockSnapshot GetLockSnapshot(ProgramLock lock, int listIndex) {
   LockTable& t = Locks();
   LockSnapshot s;

@@ -61,6 +61,10 @@ enum class LockWait { kRetry, kGiveUp, kNever };
 // it holds this very lock already.
 bool LockOrderAllows(ProgramLock lock, int listIndex = 0);
 
+// True when this thread holds `lock` (entry `listIndex` for ListAccess).
+// Any thread; reads only this thread's own counts.
+[[nodiscard]] bool HeldByThisThread(ProgramLock lock, int listIndex = 0);
+
 // What the locks look like right now (for reports and tests). Owner is the
 // small thread number of ProgramThreadId(), -1 when free; for ListAccess the
 // owner and recursion refer to the entry `listIndex`.

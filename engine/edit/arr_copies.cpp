@@ -8,6 +8,7 @@
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/playback/object_editor.h"
@@ -26,6 +27,7 @@ constexpr uint32_t kPitchFollowsSpeed = 0x20;  // ple_Flags2
 // failed (nothing linked then).
 PlayListEntry* NewCopy(ProjektInfo* project, SampleInfo* targetTrack, const PlayListEntry* object,
                        PlayListEntry* after, uint32_t mask) {
+  ObjectListEdit edit;
   PlayListEntry* c = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
   if (c == nullptr) return nullptr;
   if (!CopyObjectProperties(project, c, object, mask)) {
@@ -45,6 +47,7 @@ int32_t EntryId(const void* entry) { return static_cast<const UndoPlayListEntry*
 PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sourceTrack*/,
                                    SampleInfo* targetTrack, const PlayListEntry* object,
                                    PlayListEntry* after, int64_t from, int64_t to, uint32_t mask) {
+  ObjectListEdit edit;
   if (targetTrack == nullptr || object == nullptr) return nullptr;
   PlayListEntry* c = NewCopy(project, targetTrack, object, after, mask);
   if (c == nullptr) return nullptr;
@@ -90,6 +93,7 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
 PlayListEntry* PasteObject(ProjektInfo* project, const SampleInfo* /*sourceTrack*/, SampleInfo* targetTrack,
                            const PlayListEntry* object, PlayListEntry* after, int64_t offset,
                            int64_t origin, double factor, uint32_t mask) {
+  ObjectListEdit edit;
   if (targetTrack == nullptr || object == nullptr) return nullptr;
   PlayListEntry* c = NewCopy(project, targetTrack, object, after, mask);
   if (c == nullptr) return nullptr;
@@ -111,6 +115,7 @@ PlayListEntry* PasteObject(ProjektInfo* project, const SampleInfo* /*sourceTrack
 
 int CopySelectedTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* targetTrack,
                              int64_t from, int64_t to) {
+  ObjectListEdit edit;
   if (sourceTrack == nullptr || targetTrack == nullptr) return 0;
   for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); e; e = ListNextAs(e)) {
     const PlayListEntry* o = ResolveEntry(e);
@@ -127,6 +132,7 @@ int CopySelectedTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack
 int PasteTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* targetTrack,
                       int64_t from, int64_t origin, int64_t limit, int select, const char* name,
                       double factor, int limited, uint32_t mask) {
+  ObjectListEdit edit;
   if (sourceTrack == nullptr || targetTrack == nullptr) return 0;
   PlayListEntry* after = ListLastAs<PlayListEntry>(&targetTrack->si_Objects);
   while (after != nullptr && !(after->ple_StartZeit < limit)) after = ListPrevAs(after);
@@ -160,6 +166,7 @@ int PasteTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, Sampl
 
 int PasteAllTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* targetTrack,
                          int64_t offset) {
+  ObjectListEdit edit;
   if (sourceTrack == nullptr || targetTrack == nullptr) return 0;
   for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); e; e = ListNextAs(e)) {
     const PlayListEntry* o = ResolveEntry(e);
@@ -170,6 +177,7 @@ int PasteAllTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, Sa
 }
 
 void MoveSelectedObjectsToTrack(SampleInfo* sourceTrack, SampleInfo* targetTrack, int64_t from) {
+  ObjectListEdit edit;
   if (sourceTrack == nullptr || targetTrack == nullptr) return;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); o;) {
     PlayListEntry* next = ListNextAs(o);
@@ -184,6 +192,7 @@ void MoveSelectedObjectsToTrack(SampleInfo* sourceTrack, SampleInfo* targetTrack
 
 int MoveTrackObjectsInRange(ProjektInfo* project, SampleInfo* sourceTrack, SampleInfo* targetTrack,
                             int64_t from, int64_t to, uint32_t flags) {
+  ObjectListEdit edit;
   if (sourceTrack == nullptr || targetTrack == nullptr) return 0;
   int ok = 1;
   if (flags & 4) ok &= SplitObjectsAtPosition(project, sourceTrack, from, 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_tracks.h"
@@ -36,6 +37,7 @@ RubberBand* FindLane(PlayListEntry* o, int32_t id) {
 }
 
 void ApplyCurve(PlayListEntry* o, int preset, int flat, bool in) {
+  ObjectListEdit edit;
   const CrossfadePreset* cp = GetCrossfadePreset(preset);
   if (o == nullptr || cp == nullptr) return;
   const int side = in ? 0 : 1;
@@ -81,6 +83,7 @@ PlayListEntry* ObjectAt(SampleInfo* track, int64_t position, bool starting) {
 }  // namespace
 
 void CrossfadeObjectIn(ProjektInfo* /*project*/, PlayListEntry* o, int64_t length, int preset) {
+  ObjectListEdit edit;
   const CrossfadePreset* cp = Usable(o, preset);
   if (cp == nullptr || o->ple_FadeIn != 0) return;
   int64_t n = std::max<int64_t>(0, length);
@@ -106,6 +109,7 @@ void CrossfadeObjectIn(ProjektInfo* /*project*/, PlayListEntry* o, int64_t lengt
 }
 
 void CrossfadeObjectOut(ProjektInfo* /*project*/, PlayListEntry* o, int64_t length, int preset) {
+  ObjectListEdit edit;
   const CrossfadePreset* cp = Usable(o, preset);
   // A fade-out laid once stays as it is, as a fade-in does.
   if (cp == nullptr || o->ple_FadeOut != 0) return;

@@ -7,6 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_hooks.h"
@@ -143,6 +144,7 @@ void ReleaseRecordUnitOf(PlayListEntry* o) {
 }
 
 void MoveToHolding(SampleInfo* track, PlayListEntry* o) {
+  ObjectListEdit edit;
   ListRemove(AsNode(o), &track->si_ObjectCount, kListIndexLists);
   if (track->si_Holding.first == nullptr) ListInit(&track->si_Holding, &track->si_HoldingCount);
   ListAddTail(&track->si_Holding, AsNode(o), &track->si_HoldingCount, kListIndexLists);
@@ -170,6 +172,7 @@ int64_t g_rememberedCutPosition = -1;
 
 PlayListEntry* SplitObjectAt(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
                              int64_t position, int crossfade, uint32_t flags) {
+  ObjectListEdit edit;
   if (track == nullptr || object == nullptr || object->ple_Kind != kEntryObject ||
       !Spans(object, position)) {
     return nullptr;
@@ -273,6 +276,7 @@ int SplitSelectedObjectsAt(ProjektInfo* project, int64_t position) {
 }
 
 void DeleteVipObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* object) {
+  ObjectListEdit edit;
   if (track == nullptr || object == nullptr) return;
   ReleaseRecordUnitOf(object);
   const EditNotifyHooks& notify = GetEditNotifyHooks();
@@ -287,6 +291,7 @@ void DeleteVipObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* obj
 
 int DeleteObjectsInRange(ProjektInfo* project, SampleInfo* track, int64_t from, int64_t to,
                          int closeGap, uint32_t flags) {
+  ObjectListEdit edit;
   if (track == nullptr) return 0;
   int ok = 1;
   if (flags & kRangeSplitFirst) {
@@ -313,6 +318,7 @@ int DeleteObjectsInRange(ProjektInfo* project, SampleInfo* track, int64_t from, 
 }
 
 int ShiftTrackObjects(ProjektInfo* project, SampleInfo* track, int64_t from, int64_t to, uint32_t flags) {
+  ObjectListEdit edit;
   if (track == nullptr) return 0;
   int ok = 1;
   if (flags & kRangeSplitFirst) ok = SplitObjectsAtPosition(project, track, from, 0);
@@ -328,6 +334,7 @@ int ShiftTrackObjects(ProjektInfo* project, SampleInfo* track, int64_t from, int
 
 PlayListEntry* DuplicateObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
                                int64_t delta) {
+  ObjectListEdit edit;
   if (track == nullptr || object == nullptr) return nullptr;
   PlayListEntry* c = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
   if (c == nullptr) return nullptr;
@@ -356,6 +363,7 @@ PlayListEntry* DuplicateObject(ProjektInfo* project, SampleInfo* track, PlayList
 }
 
 int ResortObjectInTrack(SampleInfo* track, PlayListEntry* object) {
+  ObjectListEdit edit;
   if (track == nullptr || object == nullptr || object->ple_Kind != kEntryObject) return 0;
   const PlayListEntry* prev = PrevObject(object) != nullptr ? ResolveEntry(PrevObject(object)) : nullptr;
   const PlayListEntry* next = NextObject(object) != nullptr ? ResolveEntry(NextObject(object)) : nullptr;
@@ -369,6 +377,7 @@ int ResortObjectInTrack(SampleInfo* track, PlayListEntry* object) {
 
 int TrackObjectOperation(ProjektInfo* project, SampleInfo* track, int64_t position, int64_t value,
                          int code) {
+  ObjectListEdit edit;
   if (track == nullptr) return 0;
   OperationScope scope;
   using namespace objop;

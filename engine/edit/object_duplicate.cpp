@@ -2,12 +2,14 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/project_engine.h"
 
 namespace rx {
 
 int DuplicateSelectedObjects(ProjektInfo* project, int behind, int undo) {
+  ObjectListEdit edit;
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   if (behind != 0 || undo != 0) {
     InternalFailure("DuplicateSelectedObjects: only copies in place", __FILE__, __LINE__, 0);

@@ -7,6 +7,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/services/automation_store.h"
@@ -73,11 +74,12 @@ struct AsidePoints {
 };
 
 // Gives `envelope` the points of `fresh` and the active state in one step
-// under the list lock, so that a mix block reads either the old envelope
+// under PlayBufferLock and the list lock, so that a mix block reads either the old envelope
 // or the new one, never one half built. `fresh` is left empty.
 void SwapInEnvelope(RubberBand* envelope, AsidePoints& fresh, bool active) {
   AsidePoints old;
   {
+    ObjectListEdit edit;  // the refill reads the envelope without the list lock
     ListAccess lock(1, kListIndexLists);
     if (envelope->points.first == nullptr) ListInit(&envelope->points, &envelope->count);
     ListMoveAll(&envelope->points, &envelope->count, &old.band.points, &old.band.count, -1);

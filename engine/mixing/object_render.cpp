@@ -12,6 +12,7 @@
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/mixing/fade_gain.h"
 #include "engine/mixing/float_loops.h"
 #include "engine/mixing/mix_curves.h"
@@ -829,7 +830,10 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr) return 0;
-  ListAccess objects(1, 0);
+  // The refill holds PlayBufferLock, as every change of an object list
+  // does (ObjectListEdit): it walks the objects without the list lock and
+  // never waits. A mix elsewhere (a bounce on its own thread) waits for it.
+  ListAccess objects(ObjectListsSteady() ? 0 : 1, kListIndexLists);
   const uint32_t groups = project->pi_Flags;
   const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
   const bool dragPreview = MixEnv().dragPreview.load() != 0 && MixEnv().edgeDragActive.load() != 0;

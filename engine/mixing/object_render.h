@@ -39,6 +39,9 @@ inline constexpr uint32_t kObjEchoActive = 0x1000000;
 
 // filled (in and out): frames of the track buffer from offset that hold
 // sound. refresh 0x1: the first mix-in replaces; 0x2: re-examine effects.
+// Mixing thread. Under PlayBufferLock (the refill) the walk takes no list
+// lock and never waits, as no object list changes without that lock
+// (ObjectListEdit); elsewhere it waits for list lock 0.
 int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float* objectBuffer, float* trackBuffer,
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled);
 int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* objectBuffer,

@@ -18,6 +18,7 @@ std::atomic<void (*)(void*)> g_resetSlot{nullptr};
 std::atomic<void (*)(void*)> g_resetSlotTable{nullptr};
 std::atomic<void (*)(const void*, std::string*)> g_appendShortNames{nullptr};
 std::atomic<void (*)(void*, int, uint32_t)> g_releaseSlotTable{nullptr};
+std::atomic<void* (*)(const void*)> g_duplicateSlotTable{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -58,11 +59,17 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_resetSlotTable.store(host.resetSlotTable);
   g_appendShortNames.store(host.appendShortNames);
   g_releaseSlotTable.store(host.releaseSlotTable);
+  g_duplicateSlotTable.store(host.duplicateSlotTable);
 }
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {
   auto release = g_releaseSlotTable.load();
   if (release != nullptr && table != nullptr) release(table, slot, options);
+}
+
+void* DuplicateSlotTableThroughHost(const void* table) {
+  auto duplicate = g_duplicateSlotTable.load();
+  return duplicate != nullptr && table != nullptr ? duplicate(table) : nullptr;
 }
 
 void AppendPluginShortNames(const void* table, std::string* text) {

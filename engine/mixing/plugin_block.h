@@ -34,10 +34,17 @@ struct PluginBlockHost {
   // Takes the plug-ins out of a slot table with the release options and,
   // with them, frees the table (user-interface thread, no block mixed).
   void (*releaseSlotTable)(void* table, int slot, uint32_t options) = nullptr;
+  // A new table with working copies of the table's plug-ins, each with the
+  // state its original has now (user-interface thread); null when none
+  // could be copied.
+  void* (*duplicateSlotTable)(const void* table) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 // The host's release of a slot table; nothing without a host.
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options);
+// User-interface thread: the host's copy of a slot table (see
+// PluginBlockHost); null without a host or a table.
+[[nodiscard]] void* DuplicateSlotTableThroughHost(const void* table);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread

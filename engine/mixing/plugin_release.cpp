@@ -26,6 +26,7 @@ void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t /*flags*/) {
 
 void* DuplicateTrackPluginSlot(const void* /*slot*/) { return nullptr; }
 
-void* DuplicatePluginSlotTable(const void* /*slotTable*/) { return nullptr; }
+// The plug-ins are the host's: it makes the copies.
+void* DuplicatePluginSlotTable(const void* slotTable) { return DuplicateSlotTableThroughHost(slotTable); }
 
 }  // namespace rx

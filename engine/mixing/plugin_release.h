@@ -26,7 +26,10 @@ int ProcessObjectFilterGraph(PlayListEntry* object, uint8_t* block, int32_t byte
 // A track's two plug-in slot objects: ReleaseTrackPluginSlots closes them
 // (with 0x1000 releases them) and clears them in the settings. The
 // duplicates are new slot objects or tables with copies of the plug-ins;
-// null when there is nothing to copy or the copy cannot be made.
+// null when there is nothing to copy or the copy cannot be made. A table's
+// duplicate is made by the installed host: the same slots, each plug-in a
+// working copy with its original's state, the copy's own (the source keeps
+// its plug-ins and their references). User-interface thread.
 void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags);
 void* DuplicateTrackPluginSlot(const void* slot);
 void* DuplicatePluginSlotTable(const void* slotTable);

@@ -10,6 +10,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/cd_text.h"
 #include "engine/edit/compaction.h"
@@ -362,6 +363,7 @@ ProjektInfo* OpenRendered(const std::string& path) {
 // Moves every object from `position` on back by `length`, splitting the one
 // across it, and keeps the track sorted by start. `except` stays put.
 void MakeRoomAt(SampleInfo* track, int64_t position, int64_t length, PlayListEntry* except) {
+  ObjectListEdit edit;
   std::vector<PlayListEntry*> crossing;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
     if (o->ple_Kind == kEntryObject && o != except && o->ple_StartZeit < position && o->ple_EndZeit > position) {

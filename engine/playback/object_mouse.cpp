@@ -10,6 +10,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_crossfade.h"
@@ -316,6 +317,7 @@ void TakeRestorePoint(ProjektInfo* project, bool curves) {
 
 // 0 when the project is not the one saved or its tracks changed since.
 int GoBackToRestorePoint(ProjektInfo* project) {
+  ObjectListEdit edit;
   if (project == nullptr || g_restore.project != project) return 0;
   std::vector<SampleInfo*> tracks;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
@@ -777,6 +779,7 @@ void PushLandedOn(PlayListEntry* lead, SampleInfo* track, int64_t delta, bool sa
 // project.
 int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, int trackOffset, int code,
                      bool* movedTracks) {
+  ObjectListEdit edit;
   *movedTracks = false;
   if (project == nullptr) return 0;
   if (target == nullptr) target = project;
@@ -853,11 +856,13 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
 
 int64_t MoveSelectedObjectsStep(ProjektInfo* project, ProjektInfo* target, int64_t delta, int trackOffset,
                                 int code) {
+  ObjectListEdit edit;
   bool movedTracks = false;
   return MoveSelected(project, target, delta, trackOffset, code, &movedTracks);
 }
 
 int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_t delta, int code) {
+  ObjectListEdit edit;
   if (project == nullptr || pressed == nullptr) return 0;
   const ObjectDragState& s = GetObjectDragState();
   const bool stretch = s.rightEdge && (MouseMode(project) & kMouseModeResample) != 0;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/core/lists.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/playback/object_selection.h"
 #include "engine/project/objects.h"
@@ -395,6 +396,7 @@ void MoveObjectEndKeepFadeOutAnchor(PlayListEntry* o, int64_t delta, double hint
 // ---- track lists ---------------------------------------------------------------------------
 
 void InsertObjectSorted(PlayListEntry* object, SampleInfo* track) {
+  ObjectListEdit edit;
   if (object == nullptr || track == nullptr) return;
   // Behind every object that starts at or before it, so that equal starts
   // keep the order they were inserted in.
@@ -408,6 +410,7 @@ void InsertObjectSorted(PlayListEntry* object, SampleInfo* track) {
 }
 
 void SortTrackObjects(int /*ignored*/, SampleInfo* track) {
+  ObjectListEdit edit;
   if (track == nullptr) return;
   ListHeader taken;
   int32_t count = 0;

@@ -81,7 +81,8 @@ void SetObjectFadeOutLength(PlayListEntry* object, int64_t delta, int mode, int 
 void MoveObjectStartKeepFadeInAnchor(PlayListEntry* object, int64_t delta, double ratioHint);
 void MoveObjectEndKeepFadeOutAnchor(PlayListEntry* object, int64_t delta, double ratioHint);
 
-// Track lists (ListAccess index 0).
+// Track lists (ListAccess index 0 for each change, PlayBufferLock around
+// it: not on the refill's thread, before any later lock).
 void InsertObjectSorted(PlayListEntry* object, SampleInfo* track);
 void SortTrackObjects(int ignored, SampleInfo* track);
 // Lookups; null for a null project or track. Filter 0 any, 1 selected

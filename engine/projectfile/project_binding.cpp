@@ -21,6 +21,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/cd_text.h"
@@ -360,6 +361,7 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
 // Places a loaded object on its track, in start order, then gives it the
 // tempo settings its record holds.
 void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
+  ObjectListEdit edit;
   PlayListEntry* after = ListLastAs<PlayListEntry>(&track->si_Objects);
   while (after != nullptr && after->ple_StartZeit > o->ple_StartZeit) after = ListPrevAs(after);
   if (o->ple_SI) LockSample(o->ple_SI);

@@ -6,6 +6,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
@@ -124,6 +125,7 @@ int64_t TakeCrossfadeFrames(const ProjektInfo* arrangement) {
 
 int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t takeStart,
                       int64_t rangeStart, int64_t rangeEnd) {
+  ObjectListEdit edit;
   if (arrangement == nullptr) return 1;
   // An empty range still clears the frame the take begins with.
   if (rangeEnd <= rangeStart) rangeEnd = rangeStart + 1;
@@ -181,6 +183,7 @@ PlayListEntry* FindTakeObject(ProjektInfo* arrangement, const RecordTake& take, 
 
 PlayListEntry* PlaceTakeObject(RecordTake& take, ProjektInfo* arrangement, int track, int64_t objectStart,
                                int64_t frames, const char* name) {
+  ObjectListEdit edit;
   SampleInfo* t = GetTrack(arrangement, track);
   if (t == nullptr || take.sample == nullptr || take.target == nullptr) return nullptr;
   PlayListEntry* o = FindTakeObject(arrangement, take, track);

@@ -3,6 +3,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/playback/object_selection.h"
@@ -65,6 +66,7 @@ RubberBand* FindAutomationLane(PlayListEntry* object, int32_t laneId, bool creat
 }
 
 RubberBand* CreateAutomationLane(PlayListEntry* object, int32_t laneId) {
+  ObjectListEdit edit;
   if (object == nullptr || laneId < 0) return nullptr;
   if (RubberBand* lane = SearchLanes(&object->ple_Envelopes, &object->ple_EnvelopeCount, laneId))
     return EmptyExisting(lane);
@@ -74,6 +76,7 @@ RubberBand* CreateAutomationLane(PlayListEntry* object, int32_t laneId) {
 }
 
 void FreeAllAutomationLanes(PlayListEntry* object) {
+  ObjectListEdit edit;
   if (object == nullptr || object->ple_Envelopes.first == nullptr) return;
   while (ListNode* n = ListRemHeadLocked(&object->ple_Envelopes, &object->ple_EnvelopeCount, kListIndexLists)) {
     auto* lane = reinterpret_cast<RubberBand*>(n);

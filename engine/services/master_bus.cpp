@@ -8,6 +8,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/plugin_block.h"
 #include "engine/playback/mix_kernels.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
@@ -59,6 +60,7 @@ void ApplyVolume16(MasterMixState* ms, int16_t* v, int32_t frames) {
 constexpr uint32_t kMasterEqOff = 0x400000;
 constexpr uint32_t kMasterTrackFxOff = 0x20;
 constexpr uint32_t kMasterDistortionOn = 0x8;
+constexpr uint32_t kMasterPluginsOn = 0x800;
 
 bool SectionEffectsRun(const MasterMixState* ms) {
   return !ms->sectionEffectsOff && (ms->flags & kMasterTrackFxOff) == 0;
@@ -81,6 +83,15 @@ void RunDistortion(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFl
     ProcessDistortionFloat(&ms->runDistortion, reinterpret_cast<float*>(block), frames, 2);
   else
     ProcessDistortion16(&ms->runDistortion, reinterpret_cast<int16_t*>(block), frames, 2);
+}
+
+// The master's plug-in slot table runs at the pre slot, all of it in slot
+// order, while the master's plug-ins are switched on. The host is the
+// table's: without one the block passes as it came.
+void RunPlugins(MasterMixState* ms, int slotId, uint8_t* block, int32_t frames, bool isFloat) {
+  if (slotId != kSlotPluginPre || !SectionEffectsRun(ms) || (ms->flags & kMasterPluginsOn) == 0) return;
+  if (ms->dxChain == nullptr) return;
+  (void)ProcessPluginSlotTable(ms->dxChain, block, frames, isFloat ? 0u : kPluginTable16Bit);
 }
 
 }  // namespace
@@ -131,8 +142,9 @@ int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKin
       break;
     case kSlotEqualizer: RunEq(ms, block, frames, isFloat); break;
     case kSlotDistortion: RunDistortion(ms, block, frames, isFloat); break;
-    // This program has no plug-in host: those wrappers leave the block as
-    // it is. The remaining slots have no master-section effect (the master
+    case kSlotPluginPre:
+    case kSlotPluginPost: RunPlugins(ms, slotId, block, frames, isFloat); break;
+    // The remaining slots have no master-section effect (the master
     // dynamics is an effect of the master chain).
     default: break;
   }

@@ -55,7 +55,11 @@ void PrepareMasterSection(MasterMixState* state, int32_t sampleRate);
 // of slot 71 applies even while the section's effects are off: each channel
 // by its own factor, a channel whose factor is 1.0 (16-bit: exactly; float:
 // within 0.00001) left as it is; its 16-bit overloads are counted per
-// channel, in the left or right clip counter and in MixClipCount. Always 0.
+// channel, in the left or right clip counter and in MixClipCount. The
+// pre plug-in slot (70) runs the master's plug-in slot table through the
+// installed host while the master's plug-ins are on (flag 0x800), unless
+// the track effects are bypassed or the section's effects are off; the
+// stage holds PlayLock meanwhile, as table edits do. Always 0.
 int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKind);
 
 // User-interface thread: opens the master section's editor of a slot for an

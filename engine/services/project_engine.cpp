@@ -14,6 +14,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_thread.h"
 #include "engine/mixing/mix_job.h"
@@ -581,6 +582,7 @@ int CopyTrackObjectsInRange(ProjektInfo* project, const SampleInfo* sourceTrack,
 }
 
 void FreeTrackObjects(SampleInfo* track) {
+  ObjectListEdit edit;
   if (track == nullptr || track->si_Objects.first == nullptr) return;
   while (ListNode* n = ListRemHeadLocked(&track->si_Objects, &track->si_ObjectCount,
                                          kListIndexLists)) {

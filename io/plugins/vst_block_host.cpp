@@ -10,6 +10,7 @@
 #include "io/plugins/scratch_channel_buffers.h"
 #include "io/vst/vst_host_environment.h"
 #include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_list.h"
 #include "io/vst/vst_time_info.h"
 
 namespace rx {
@@ -58,6 +59,13 @@ void ReleaseVstSlotTableHook(void* table, int slot, uint32_t options) {
   (void)RemovePluginFromSlotTable(&slots, slot, options);
 }
 
+void* DuplicateVstSlotTableHook(const void* table) {
+  PluginSlotTable* copy = nullptr;
+  if (CloneSlotTable(&copy, static_cast<const PluginSlotTable*>(table), kCloneLoaded, GetVstPluginList()) == 0)
+    return nullptr;
+  return copy;
+}
+
 void ReleaseVstPluginHook(void* plugin) { ReleaseVstPlugin(static_cast<VSTPlugin*>(plugin), 0); }
 
 void InstallVstPluginHost() {
@@ -66,6 +74,7 @@ void InstallVstPluginHost() {
   host.resetSlotTable = &ResetVstSlotTableHook;
   host.appendShortNames = &AppendVstSlotLabelHook;
   host.releaseSlotTable = &ReleaseVstSlotTableHook;
+  host.duplicateSlotTable = &DuplicateVstSlotTableHook;
   SetPluginBlockHost(host);
   SetPluginInstanceReleaser(&ReleaseVstPluginHook);
   VstHostEnvironment environment;

@@ -17,5 +17,11 @@ bool RunVstSlotTableHook(void* table, void* block, int32_t frames, uint32_t flag
 void ResetVstSlotTableHook(void* table);
 void AppendVstSlotLabelHook(const void* table, std::string* text);
 void ReleaseVstPluginHook(void* plugin);
+// User-interface thread: a new table of the source's slots, each plug-in a
+// loaded copy with the state its original has now, made through the
+// program's plug-in list. Special plug-ins (hardware-based or very
+// resource hungry) are left out, as every copy leaves them. Null when no
+// plug-in could be copied.
+[[nodiscard]] void* DuplicateVstSlotTableHook(const void* table);
 
 }  // namespace rx

@@ -6,6 +6,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/track_mix.h"
 
@@ -46,6 +47,7 @@ bool IsEnvelopeActive(const SampleInfo* track, int n) {
 
 RubberListEntry* AddEnvelopePoint(RubberBand* e, int64_t position, float value, uint32_t flags, double relative) {
   if (e == nullptr) return nullptr;
+  ObjectListEdit edit;
   ListAccess lock(1, kListIndexLists);
   RubberListEntry* after = nullptr;
   int same = 0;
@@ -73,6 +75,7 @@ RubberListEntry* AddEnvelopePointTail(RubberBand* e, int64_t position, float val
   if (e == nullptr) return nullptr;
   RubberListEntry* p = NewPoint(position, value, flags, relative);
   if (p == nullptr) return nullptr;
+  ObjectListEdit edit;
   ListAccess lock(1, kListIndexLists);
   ListAddTail(&e->points, &p->node, &e->count, -1);
   return p;
@@ -88,6 +91,7 @@ RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int64_t position, int3
 void RemoveEnvelopePoint(RubberBand* e, RubberListEntry* point) {
   if (e == nullptr || point == nullptr) return;
   {
+    ObjectListEdit edit;
     ListAccess lock(1, kListIndexLists);
     ListRemove(&point->node, &e->count, -1);
     if (e->cursor == point) e->cursor = nullptr;
@@ -154,6 +158,7 @@ void RemoveEnvelopePoints(const ProjektInfo* /*project*/, SampleInfo* track, int
                                                            static_cast<double>(after->position - from->position)));
       }
       if (kept != nullptr) {
+        ObjectListEdit edit;
         ListAccess lock(1, kListIndexLists);
         kept->position = hi;
         kept->value = static_cast<float>(value);
@@ -166,6 +171,7 @@ void RemoveEnvelopePoints(const ProjektInfo* /*project*/, SampleInfo* track, int
     }
   }
   if ((flags & kEnvRemoveCloseGap) != 0 && hi > lo) {
+    ObjectListEdit edit;
     ListAccess lock(1, kListIndexLists);
     for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p != nullptr; p = ListNextAs(p)) {
       if (p->position > hi) p->position -= hi - lo;
@@ -331,6 +337,7 @@ int32_t GetTrackEnvelopeValue(const ProjektInfo* project, SampleInfo* track, int
 
 void AdjustTrackEnvelopesForEdit(const ProjektInfo* project, SampleInfo* track, int64_t a, int64_t b, int kind) {
   if (track == nullptr) return;
+  ObjectListEdit edit;
   ListAccess lock(1, kListIndexLists);
   const int64_t length = project != nullptr ? project->pi_Length : INT64_MAX;
   for (RubberBand& e : track->si_Envelopes) {
@@ -363,6 +370,7 @@ void AdjustEnvelopesForEdit(ProjektInfo* project, int64_t a, int64_t b, int kind
 
 void HalveEnvelopePositions(ProjektInfo* project) {
   if (project == nullptr) return;
+  ObjectListEdit edit;
   ListAccess lock(1, kListIndexLists);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     for (RubberBand& e : t->si_Envelopes) {
@@ -386,6 +394,7 @@ int CopyEnvelope(RubberBand* target, const RubberBand* source) {
 void ApplyTrackPanToEnvelope(SampleInfo* track, int32_t pan, int n) {
   RubberBand* e = GetTrackEnvelope(track, n);
   if (e == nullptr || !IsEnvelopeActive(track, n)) return;
+  ObjectListEdit edit;
   ListAccess lock(1, kListIndexLists);
   for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p; p = ListNextAs(p)) {
     p->value = static_cast<float>(p->relative - pan);
@@ -399,6 +408,7 @@ void ApplyTrackLevelToEnvelope(SampleInfo* track, int32_t level, int n) {
   }
   RubberBand* e = GetTrackEnvelope(track, n);
   if (e == nullptr || !IsEnvelopeActive(track, n)) return;
+  ObjectListEdit edit;
   ListAccess lock(1, kListIndexLists);
   const double f = level + 32768.1;
   for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p; p = ListNextAs(p)) {

@@ -1,0 +1,268 @@
+// The master's plug-ins as the program uses them: the master's slot table
+// is heard in an arrangement's export, through the function the export
+// command uses and read back from the file; and a slot table copied for a
+// track copy holds working plug-ins of its own with the states the
+// originals had.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/services/project_chains.h"
+#include "effects/simple/register_simple_effects.h"
+#include "effects/tests/test_effects.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_slots.h"
+#include "engine/mixing/plugin_block.h"
+#include "engine/mixing/plugin_release.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/output/mixdown.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/pane_follow_hooks.h"
+#include "engine/tests/project_test_util.h"
+#include "io/plugins/plugin_slot_table.h"
+#include "io/plugins/vst_block_host.h"
+#include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_list.h"
+#include "platform/audio/wave_file.h"
+#include "platform/base/files.h"
+#include "vst_test_plugins.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Ask;
+using testing::Probe;
+using testing::VstHostEnvironmentGuard;
+using testing::VstTestPlugin;
+
+// The gain test plug-in multiplies by twice its parameter.
+VSTPlugin* GainPlugin(float parameter) {
+  auto* p = new VSTPlugin;
+  EXPECT_EQ(p->Load(VstTestPlugin("gain")), kVstLoadOk);
+  p->SetParameter(0, parameter);
+  return p;
+}
+
+class MasterPluginsExport : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    RegisterSimpleEffects();  // the master chain's members, as at the program's start
+    InstallVstPluginHost();
+    folder_ = fs::temp_directory_path() / ("rx_master_plugins_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().exportFolder = folder_.string() + "/";
+    Playback().abortRequest = 0;
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+  }
+  void TearDown() override {
+    if (master_ != nullptr && master_->dxChain != nullptr)
+      RemovePluginFromSlotTable(&master_->dxChain, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    SetEngineSampleFormat(kEngineFloat);
+    SetPluginBlockHost({});
+    SetPluginInstanceReleaser(nullptr);
+    ProjectTest::TearDown();
+    fs::remove_all(folder_);
+  }
+
+  // An arrangement of 30000 frames, one object of a 441 Hz sine at a
+  // quarter of full scale on [0, 20000), with the master chain the mixer
+  // makes, its plug-in slots' wrappers switched on.
+  ProjektInfo* Arr() {
+    ProjektInfo* a = Arrangement("master.vip", 1, 44100, 30000);
+    EXPECT_NE(a, nullptr);
+    if (a == nullptr) return nullptr;
+    master_ = GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = Wave("source", 20000, 44100, 16, kSiRam, 1);
+    EXPECT_NE(w, nullptr);
+    if (w == nullptr) return nullptr;
+    projecttest::FillMonoWave(w, 20000, [](int64_t i) {
+      return static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
+    });
+    EXPECT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000), nullptr);
+    CAudioEffect** chain = nullptr;
+    (void)GetMasterChainEffect(a, kSlotPluginPreWrapper, true, -1, &chain);
+    EXPECT_TRUE(chain != nullptr && *chain != nullptr);
+    EnableMasterWrapperEffects(a);
+    return a;
+  }
+
+  // The 16-bit stereo samples of the arrangement's whole mixdown.
+  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
+    const std::string path = (folder_ / name).string();
+    ProjektInfo* result =
+        BouncingIntern(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
+    if (result != nullptr) CloseProjekt(result, 0);
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+    audio::WaveFileLayout layout;
+    EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &layout));
+    std::vector<int16_t> samples(layout.dataBytes / 2);
+    if (layout.dataOffset + layout.dataBytes <= bytes.size())
+      std::memcpy(samples.data(), bytes.data() + layout.dataOffset, samples.size() * 2);
+    return samples;
+  }
+
+  static constexpr int kSlotPluginPreWrapper = 305;
+  FactoryBindingsGuard bindings_;
+  VstHostEnvironmentGuard environment_;
+  MasterMixState* master_ = nullptr;
+  fs::path folder_;
+  panetest::ScopedPaneFollowHooks panes_;
+};
+
+// A gain plug-in of x2 on the master doubles every sample of the export,
+// in both engines; switched off (the master's plug-in switch, or the track
+// effects bypassed) or with an empty table the export is the plain one,
+// sample for sample.
+TEST_F(MasterPluginsExport, AGainPluginOnTheMasterIsHeardInTheExport) {
+  for (const int engine : {kEngineFloat, kEngine16}) {
+    SCOPED_TRACE(engine == kEngineFloat ? "float engine" : "16-bit engine");
+    SetEngineSampleFormat(engine);
+    ProjektInfo* a = Arr();
+    ASSERT_NE(a, nullptr);
+    const std::vector<int16_t> plain = Export(a, "plain.wav");
+    ASSERT_GT(plain.size(), 40000u);
+    int peak = 0;
+    for (int16_t v : plain) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    ASSERT_GT(peak, 3000);  // the sine is there (through the pan law)
+
+    ASSERT_EQ(InsertPluginIntoSlotTable(&master_->dxChain, GainPlugin(1.0f), kSlotFirstFree), 1);
+    const struct {
+      const char* what;
+      bool pluginsOn;
+      bool trackFxBypassed;
+      bool doubled;
+    } cases[] = {
+        {"switched off", false, false, false},
+        {"on", true, false, true},
+        {"on, track effects bypassed", true, true, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      ASSERT_EQ(SwitchMasterFx(a, 70, c.pluginsOn ? kFxOn : kFxOff, -1), c.pluginsOn ? 1 : 0);
+      if (c.trackFxBypassed) master_->flags |= kMasterTrackFxBypassed;
+      else master_->flags &= ~kMasterTrackFxBypassed;
+      const std::vector<int16_t> out = Export(a, "out.wav");
+      ASSERT_EQ(out.size(), plain.size());
+      int wrong = 0, firstWrong = -1;
+      for (size_t i = 0; i < out.size(); ++i) {
+        const int expected = c.doubled ? 2 * plain[i] : plain[i];
+        if (std::abs(out[i] - expected) > (c.doubled ? 1 : 0)) {
+          if (firstWrong < 0) firstWrong = static_cast<int>(i);
+          ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "first at " << firstWrong << ": " << (firstWrong >= 0 ? out[firstWrong] : 0) << " for "
+                          << (firstWrong >= 0 ? plain[firstWrong] : 0);
+    }
+    master_->flags &= ~kMasterTrackFxBypassed;
+    RemovePluginFromSlotTable(&master_->dxChain, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+    ASSERT_EQ(master_->dxChain, nullptr);
+    (void)SwitchMasterFx(a, 70, kFxOn, -1);
+    EXPECT_EQ(Export(a, "empty.wav"), plain);
+  }
+}
+
+// The copy a track copy takes: the same slots, each a loaded plug-in of
+// its own with the program, parameter and bypass its original has now;
+// the original keeps its plug-ins and their references; a special plug-in
+// is left out and the next takes its place. Nothing to copy gives null.
+TEST_F(MasterPluginsExport, ADuplicatedSlotTableHoldsWorkingCopiesWithTheirStates) {
+  char name[] = "/tmp/rx_vst_duplicate_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string root = std::string(name) + "/";
+  fs::create_directories(root + "VstPlugins");
+  fs::copy_file(VstTestPlugin("gain"), root + "VstPlugins/rx_test_gain.so");
+  GetVstPluginList().Build({root, ""});
+  ASSERT_GE(GetVstPluginList().EffectCount(1), 1);
+
+  PluginSlotTable* source = nullptr;
+  VSTPlugin* first = GainPlugin(0.0f);
+  first->SetProgram(2);
+  first->SetParameter(0, 0.75f);  // x1.5
+  VSTPlugin* special = GainPlugin(0.5f);
+  special->AddFlags(kVstPluginSpecial);
+  VSTPlugin* bypassed = GainPlugin(0.125f);
+  bypassed->AddFlags(kVstPluginBypassed);
+  ASSERT_EQ(InsertPluginIntoSlotTable(&source, first, 0), 1);
+  ASSERT_EQ(InsertPluginIntoSlotTable(&source, special, 2), 3);
+  ASSERT_EQ(InsertPluginIntoSlotTable(&source, bypassed, 3), 4);
+  const int live = VSTPlugin::LiveCount();
+
+  auto* copy = static_cast<PluginSlotTable*>(DuplicatePluginSlotTable(source));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, source);
+  EXPECT_EQ(copy->slots.size(), source->slots.size());
+  EXPECT_EQ(VSTPlugin::LiveCount(), live + 2);
+  VSTPlugin* a = GetSlotTablePlugin(&copy, 0);
+  VSTPlugin* b = GetSlotTablePlugin(&copy, 2);  // the special one's slot
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetSlotTablePlugin(&copy, 1), nullptr);
+  EXPECT_EQ(GetSlotTablePlugin(&copy, 3), nullptr);
+  EXPECT_EQ(CountSlotTablePlugins(copy, 0), 2);
+  for (VSTPlugin* p : {a, b}) {
+    EXPECT_NE(p, first);
+    EXPECT_NE(p, bypassed);
+    EXPECT_TRUE(p->IsLoaded());
+    EXPECT_EQ(p->References(), 1);
+  }
+  EXPECT_EQ(a->GetProgram(), 2);
+  EXPECT_FLOAT_EQ(a->GetParameter(0), 0.75f);
+  EXPECT_FLOAT_EQ(b->GetParameter(0), 0.125f);
+  EXPECT_NE(b->Flags() & kVstPluginBypassed, 0u);
+  EXPECT_EQ(first->References(), 1);
+  EXPECT_EQ(GetSlotTablePlugin(&source, 2), special);
+
+  // The copy plays as the original does: x1.5, the bypassed one passed by.
+  std::vector<float> block(2 * 64, 0.25f);
+  ASSERT_TRUE(ProcessPluginSlotTable(static_cast<void*>(copy), block.data(), 64, 0));
+  EXPECT_FLOAT_EQ(block[0], 0.375f);
+  EXPECT_FLOAT_EQ(block[127], 0.375f);
+  EXPECT_EQ(Ask(*first, Probe::kProcessCalls), 0);
+
+  // Changing the copy leaves the original as it was.
+  a->SetParameter(0, 0.25f);
+  EXPECT_FLOAT_EQ(first->GetParameter(0), 0.75f);
+
+  RemovePluginFromSlotTable(&copy, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live);
+
+  // Nothing to copy: only a special plug-in, an empty table, no table.
+  PluginSlotTable* onlySpecial = nullptr;
+  ++special->References();
+  ASSERT_EQ(InsertPluginIntoSlotTable(&onlySpecial, special, 0), 1);
+  EXPECT_EQ(DuplicatePluginSlotTable(onlySpecial), nullptr);
+  EXPECT_EQ(DuplicatePluginSlotTable(nullptr), nullptr);
+  RemovePluginFromSlotTable(&onlySpecial, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  RemovePluginFromSlotTable(&source, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live - 3);
+  GetVstPluginList().Free();
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace rx
