@@ -53,6 +53,10 @@ std::function<double(int)>& StoredFactor() {
   static std::function<double(int)> f;
   return f;
 }
+FxLengthChangeHook& LengthChangeHook() {
+  static FxLengthChangeHook hook;
+  return hook;
+}
 FxChainDialog& ChainDialog() {
   static FxChainDialog d;
   return d;
@@ -294,6 +298,7 @@ int ApplyToWaveGrowing(ProjektInfo* wave, const FxJob& job, int64_t start, int64
   }
   if (!WrittenOrTakenBack(wave, step)) return 0;
   step.Keep();
+  if (p != l && LengthChangeHook()) LengthChangeHook()(wave, job.kind, start, end, start + p);
   wave->pi_RangeInfo.ri_Left = start;
   wave->pi_RangeInfo.ri_Right = start + p;
   return 1;
@@ -821,6 +826,7 @@ FxDialogStep SetFxDialogStep(int kind, FxDialogStep step) {
 }
 
 void SetFxStoredSpeedFactor(std::function<double(int)> factor) { StoredFactor() = std::move(factor); }
+void SetFxLengthChangeHook(FxLengthChangeHook hook) { LengthChangeHook() = std::move(hook); }
 void SetFxChainDialog(FxChainDialog dialog) { ChainDialog() = std::move(dialog); }
 
 int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, int effectId, int keepTempo,
