@@ -409,7 +409,8 @@ void InstallRangeResampleProcessors() {
   // The beats of a stretched range lie where the stretch put them: its
   // beat markers are scaled with it, those after it follow its new end.
   rx::SetFxLengthChangeHook([](ProjektInfo* wave, int kind, int64_t start, int64_t end, int64_t newEnd) {
-    if (kind != rx::kFxTimeStretch && kind != rx::kFxResample) return;
+    // The resampling chain is the one chain that changes a range's length.
+    if (kind != rx::kFxTimeStretch && kind != rx::kFxResample && kind != rx::kFxChain) return;
     if (end <= start) return;
     const double factor = static_cast<double>(newEnd - start) / static_cast<double>(end - start);
     RescaleBeatMarkersInRange(wave, start, end, factor, 0, &newEnd);

@@ -748,7 +748,12 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
       const int64_t oldEnd = p.object->ple_EndZeit;
       Repoint(p.object, p, TrackIndex(p.object));
       if (p.partner != nullptr) Repoint(p.partner, p, TrackIndex(p.partner));
-      if ((arrangement->pi_Flags & kPiWaveView) != 0) FitViewObjectToResult(arrangement, p, oldEnd);
+      if ((arrangement->pi_Flags & kPiWaveView) != 0) {
+        FitViewObjectToResult(arrangement, p, oldEnd);
+        // The view stands for its file: what marks the file's time follows.
+        if (p.object->ple_EndZeit != oldEnd && LengthChangeHook())
+          LengthChangeHook()(arrangement, job.kind, p.object->ple_StartZeit, oldEnd, p.object->ple_EndZeit);
+      }
       MarkFxRegion(arrangement, p.target, p.object, p.write, p.write + p.length, job.kind == kFxChain ? job.effectId : job.kind);
       p.target->pi_RangeInfo.ri_Left = 0;
       p.target->pi_RangeInfo.ri_Right = p.target->pi_Length;
