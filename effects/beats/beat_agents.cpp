@@ -85,6 +85,42 @@ int64_t AgentCandidateConfirmation(const BeatAgent& a, int64_t candidate, double
   return 0;
 }
 
+int BarPhaseAt(int64_t position, int64_t beat, double h) {
+  if (!(h > 0.0)) return -999;
+  const double L = 4.0 * h;
+  double d[4];
+  for (int k = 0; k < 4; ++k) {
+    double v = std::fmod(static_cast<double>(position - beat) + k * h, L);
+    if (v < 0.0) v += L;
+    d[k] = v > L / 2.0 ? L - v : v;
+  }
+  // Beat k is nearest when its distance is under 0.75 of the first beat's
+  // (the first beat's under 0.75 of the second's) and under 0.9 of the two
+  // others'; a later test wins.
+  int phase = -999;
+  for (int k = 0; k < 4; ++k) {
+    const int next = k == 0 ? 1 : 0;
+    bool nearest = d[k] < 0.75 * d[next];
+    for (int j = 0; j < 4 && nearest; ++j)
+      if (j != k && j != next) nearest = d[k] < 0.9 * d[j];
+    if (nearest) phase = k;
+  }
+  if (phase == 1) return 3;
+  if (phase == 3) return 1;
+  return phase;
+}
+
+int BeatAgentPool::EstimateBarPhase(int number, int64_t position) {
+  for (BeatAgent& a : agents_) {
+    if (a.tempo <= 0.0f) continue;
+    int64_t latest = -1;
+    for (int64_t r : a.ring)
+      if (r != 0 && r < position && r > latest) latest = r;
+    a.barPhase = latest < 0 ? -999 : BarPhaseAt(position, latest, 2646000.0 / a.tempo);
+  }
+  return number >= 0 && number < kAgents ? agents_[static_cast<size_t>(number)].barPhase : -999;
+}
+
 bool BeatAgentPool::IsNewTempo(float tempo) const {
   if (tempo == 0.0f) return true;
   for (const BeatAgent& a : agents_)

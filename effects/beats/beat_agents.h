@@ -46,7 +46,16 @@ struct BeatAgent {
   bool active = false, alive = false, fresh = false, chosen = false, leader = false;
   int timesChosen = 0, timesConfident = 0;
   int number = -1;  // its place in the pool
+  int barPhase = -999;  // where its bars start (0..3), -999 unknown
 };
+
+// The bar phase of `position` for an agent whose latest beat before it is
+// `beat`, at `period` samples a beat: which of the four beats of a bar
+// laid from `beat` on lies clearly nearest to it (its distance under 0.75
+// of the first beat's, for the first beat of the second's, and under 0.9
+// of the two others'), with the second and the fourth swapped: 0, 3, 2
+// or 1; -999 when none is clearly nearest.
+[[nodiscard]] int BarPhaseAt(int64_t position, int64_t beat, double period);
 
 // What the agents decided after a block: the candidate tempos they were
 // started from (T1..T6 of the interval histogram), the reference tempo and
@@ -117,6 +126,10 @@ class BeatAgentPool {
   // The current tempo of the best-scoring agent within 1.7 BPM, else the
   // tempo itself.
   [[nodiscard]] float SnapTempo(float tempo) const;
+  // Every agent with a current tempo takes the bar phase of `position`
+  // from the latest beat of its ring before it (none: -999); the phase of
+  // agent `number` (-999 for no agent).
+  int EstimateBarPhase(int number, int64_t position);
   // True when no agent started strictly within 1 BPM of the tempo (or it is 0).
   [[nodiscard]] bool IsNewTempo(float tempo) const;
 

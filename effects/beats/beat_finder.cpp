@@ -94,7 +94,19 @@ const std::vector<int64_t>& BeatAnalyzer::Collect() {
 }
 
 bool BeatAnalyzer::EnsureBeatMarkers() {
-  return project_ != nullptr && rx::HasBeatMarkersInRange(project_, 3, 0, 0, 0);
+  if (project_ == nullptr) return false;
+  int64_t start = project_->pi_RangeInfo.ri_Left, end = project_->pi_RangeInfo.ri_Right;
+  if (end < start) std::swap(start, end);
+  if (end == start) start = 0, end = project_->pi_Length;
+  if (!rx::HasBeatMarkersInRange(project_, 3, 0, 0, 0)) {
+    // Material without beat markers gets them from an analysis of the
+    // range it is stretched over, framed by markers at the range's ends.
+    const bool ran = AnalyseBeatRange(project_, true, 0, 1, nullptr, nullptr, false) != 0;
+    const bool cancelled = rx::ProcessRunFlag.load() == 0;
+    rx::ProcessRunFlag.store(1);
+    if (!ran && cancelled) return false;
+  }
+  return CheckBeatMarkerSpacing(project_, start, end, true);
 }
 
 // ---- the run
@@ -442,10 +454,9 @@ const std::vector<int64_t>& BeatAnalyzer::CollectBeatMarkerTable(rx::ProjektInfo
   return table_;
 }
 
-void RescaleBeatMarkers(rx::ProjektInfo* project, double factor, int64_t offset, const int64_t* newEnd) {
-  if (!project || factor <= 0.0) return;
-  int64_t start = project->pi_RangeInfo.ri_Left, end = project->pi_RangeInfo.ri_Right;
-  if (end <= start) start = 0, end = project->pi_Length;
+void RescaleBeatMarkersInRange(rx::ProjektInfo* project, int64_t start, int64_t end, double factor, int64_t offset,
+                               const int64_t* newEnd) {
+  if (!project || factor <= 0.0 || end < start) return;
   const int64_t stretchedEnd =
       newEnd ? *newEnd : start + static_cast<int64_t>(std::llround(static_cast<double>(end - start) * factor));
   const int64_t change = stretchedEnd - end;
@@ -462,6 +473,13 @@ void RescaleBeatMarkers(rx::ProjektInfo* project, double factor, int64_t offset,
                  : p + offset + change;
     if (moved >= 0) (void)AddBeatMarker(project, moved);
   }
+}
+
+void RescaleBeatMarkers(rx::ProjektInfo* project, double factor, int64_t offset, const int64_t* newEnd) {
+  if (!project) return;
+  int64_t start = project->pi_RangeInfo.ri_Left, end = project->pi_RangeInfo.ri_Right;
+  if (end <= start) start = 0, end = project->pi_Length;
+  RescaleBeatMarkersInRange(project, start, end, factor, offset, newEnd);
 }
 
 BeatAnalyzer& GetBeatAnalyzer() {

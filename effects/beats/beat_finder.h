@@ -67,7 +67,10 @@ class BeatAnalyzer {
   int DetectBeats(rx::ProjektInfo* wave, int64_t start, int64_t end);
   // The positions of the project's beat markers, for the engine.
   const std::vector<int64_t>& Collect();
-  // A beat-marker stretch needs three beat markers: false refuses it.
+  // Before a beat-marker stretch of the loaded project: without three
+  // "Beat" markers its marked range (the whole project when none is
+  // marked) is analysed and gets them. False refuses the stretch, with
+  // message 36 (no beat marker) or 37 (gaps over 400000 samples) shown.
   [[nodiscard]] bool EnsureBeatMarkers();
 
   // ---- analysis runs
@@ -190,6 +193,10 @@ void HandDetectionToBeatLists(const BeatDetection& found, rx::BeatLists* lists, 
 // once, negative positions are dropped. `newEnd` (may be null) gives the
 // range's new end (else start + length x factor).
 void RescaleBeatMarkers(rx::ProjektInfo* project, double factor, int64_t offset, const int64_t* newEnd);
+// The same for the range [start, end] given, for a caller that already
+// changed the project's length.
+void RescaleBeatMarkersInRange(rx::ProjektInfo* project, int64_t start, int64_t end, double factor, int64_t offset,
+                               const int64_t* newEnd);
 
 // Gives a wave project without three "Beat" markers automatic ones: sets
 // loop-record flag 0x400 and, when the grid has none either and the

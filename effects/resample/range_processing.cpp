@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "effects/beats/beat_finder.h"
 #include "effects/resample/resample_loops.h"
 #include "effects/resample/resample_projects.h"
 #include "effects/resample/resample_settings.h"
@@ -405,6 +406,15 @@ void InstallRangeResampleProcessors() {
     if (a.factor) *a.factor = ResampleRatio;
     return 1;
   };
+  // The beats of a stretched range lie where the stretch put them: its
+  // beat markers are scaled with it, those after it follow its new end.
+  rx::SetFxLengthChangeHook([](ProjektInfo* wave, int kind, int64_t start, int64_t end, int64_t newEnd) {
+    // The resampling chain is the one chain that changes a range's length.
+    if (kind != rx::kFxTimeStretch && kind != rx::kFxResample && kind != rx::kFxChain) return;
+    if (end <= start) return;
+    const double factor = static_cast<double>(newEnd - start) / static_cast<double>(end - start);
+    RescaleBeatMarkersInRange(wave, start, end, factor, 0, &newEnd);
+  });
   (void)rx::SetFxProcessor(rx::kFxTimeStretch, stretch);
   (void)rx::SetFxProcessor(rx::kFxResample, stretch);
   (void)rx::SetFxProcessor(rx::kFxPitchShift, [](const rx::FxRunArgs& a) {

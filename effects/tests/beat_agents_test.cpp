@@ -199,6 +199,45 @@ TEST(BeatAgents, TheBestAgentItsNextTempiAndTheConfidence) {
   }
 }
 
+// Where a bar starts, from the latest beat before the position, at 120
+// BPM (22050 samples a beat): the beat of the four of a bar that lies
+// clearly nearest, the second and fourth swapped; a nearest beat less
+// than a quarter nearer than the bar's first (0.75) or a tenth nearer
+// than the others (0.9) gives none.
+TEST(BeatAgents, TheBarPhaseIsTheClearlyNearestBeatOfTheBar) {
+  struct Case {
+    int64_t sinceBeat;
+    int phase;
+  } cases[] = {
+      {0, 0},          {88200, 0},         {22050, 1},          {44100, 2},        {66150, 3},
+      {11025, -999},   // halfway between two beats
+      {10000, 0},      {10500, -999},      // 0.9 of the fourth beat's distance
+      {22050 - 9400, 1}, {22050 - 9500, -999},  // 0.75 of the first beat's
+  };
+  for (const Case& c : cases) EXPECT_EQ(rx::BarPhaseAt(500000 + c.sinceBeat, 500000, 22050.0), c.phase) << c.sinceBeat;
+
+  // Each agent with a tempo from its own latest beat before the position;
+  // an agent without a beat before it, or without a tempo, has none.
+  BeatAgentPool pool;
+  auto& agents = pool.Agents();
+  agents[3].tempo = 120.0f;
+  agents[3].ring[0] = 400000;
+  agents[3].ring[1] = 444100;   // the latest before the position
+  agents[3].ring[2] = 600000;   // after it
+  agents[90].tempo = 60.0f;     // 44100 a beat
+  agents[90].ring[0] = 466150 - 3 * 44100;  // three of its beats before
+  agents[91].tempo = 120.0f;
+  agents[91].ring[0] = 600000;
+  agents[92].ring[0] = 444100;  // no tempo
+  agents[92].barPhase = 7;
+  EXPECT_EQ(pool.EstimateBarPhase(3, 444100 + 22050), 1);
+  EXPECT_EQ(agents[90].barPhase, 3);
+  EXPECT_EQ(agents[91].barPhase, -999);
+  EXPECT_EQ(agents[92].barPhase, 7);
+  EXPECT_EQ(pool.EstimateBarPhase(90, 444100 + 22050), 3);
+  EXPECT_EQ(pool.EstimateBarPhase(-1, 444100), -999);
+}
+
 }  // namespace
 
 #include "effects/beats/tempo_alternatives.h"

@@ -434,6 +434,9 @@ void CResam::FindBeatMarkers() {
   if (!material) return;
   int64_t l = material->pi_RangeInfo.ri_Left, r = material->pi_RangeInfo.ri_Right;
   if (l > r) std::swap(l, r);
+  // With nothing marked the stretch takes the whole material, and so does
+  // the search.
+  if (l == r) l = 0, r = material->pi_Length;
   (void)DeleteBeatMarkersInRange(material, l, r);
   (void)analysis_.DetectBeats(material, l, r);
   (void)analysis_.Collect();
@@ -737,6 +740,13 @@ void CResam::OnOK() {
   }
   LimitFactor(false);
   StopOwnPlay();
+  // A beat-marker stretch cuts or stretches the material between its beat
+  // markers: material without them is analysed first, and a refusal (the
+  // user told why) keeps the dialog open.
+  if (mode_ != 1 && mode_ != 4 && (algorithm_ == 3 || algorithm_ == 5)) {
+    if (!analysis_.EnsureBeatMarkers()) return;
+    rx::RedrawArrangement(project_);
+  }
   {
     // The patcher's code of this algorithm, with the option box's bit.
     static constexpr int kCodes[] = {0, 2, 3, 1, 4, 5};

@@ -755,6 +755,23 @@ bool CDSPB_TSPSRES::DetectBeatMarkers(ProjektInfo* wave, ProjektInfo* project, c
   return true;
 }
 
+// A wave's view shows the markers of its own list: the beats found in the
+// wave's marked range go there too, in the view's time.
+void CDSPB_TSPSRES::CopyFoundBeatsToView() {
+  if (!project_ || !wave_ || project_ == wave_ || (project_->pi_Flags & rx::kPiWaveView) == 0) return;
+  rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&project_->pi_Samples);
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&wave_->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
+    if (m->ml_Position < wave_->pi_RangeInfo.ri_Left || m->ml_Position > wave_->pi_RangeInfo.ri_Right) continue;
+    // The object of the view that plays this place of the wave.
+    const rx::PlayListEntry* at = object_;
+    for (auto* o = track ? rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects) : nullptr; o && !at; o = rx::ListNextAs(o))
+      if (o->ple_PI == wave_ && m->ml_Position >= o->ple_SourceOffset && m->ml_Position <= o->ple_SourceEnd) at = o;
+    if (!at) continue;
+    const int64_t shift = at->ple_StartZeit - at->ple_SourceOffset;
+    (void)rx::NewCursorEntry(project_, m->ml_Position + shift, m->ml_Name ? m->ml_Name : "", m->ml_Flags);
+  }
+}
+
 void CDSPB_TSPSRES::FindBeatMarkers() {
   HWND d = GetSafeHwnd();
   const bool on = ::IsDlgButtonChecked(d, kFindBeats) == BST_CHECKED;
@@ -772,16 +789,12 @@ void CDSPB_TSPSRES::FindBeatMarkers() {
   const bool atStart = partial && BeatMarkerAt(wave_, start);
   const bool atEnd = partial && BeatMarkerAt(wave_, end);
   if (DetectBeatMarkers(wave_, project_, savedRange_, projectLength_, density_)) {
+    searched_ = true;
     // The markers the run put at the ends of a part of the wave are told
     // apart from beats the user had there.
     if (partial && !atStart) (void)FlagBeatMarkerAt(wave_, start);
     if (partial && !atEnd) (void)FlagBeatMarkerAt(wave_, end);
-    if (project_ != wave_ && (project_->pi_Flags & rx::kPiWaveView) != 0 && object_) {
-      const int64_t shift = object_->ple_StartZeit - object_->ple_SourceOffset;
-      for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&wave_->pi_Markers[0]); m; m = rx::ListNextAs(m))
-        if (m->ml_Position >= wave_->pi_RangeInfo.ri_Left && m->ml_Position <= wave_->pi_RangeInfo.ri_Right)
-          (void)rx::NewCursorEntry(project_, m->ml_Position + shift, m->ml_Name ? m->ml_Name : "", m->ml_Flags);
-    }
+    CopyFoundBeatsToView();
     if (project_) rx::RedrawArrangement(project_);
     ::CheckDlgButton(d, kPatched, BST_CHECKED);
     SetParam(0, kPatchedParam, 1.0f);
@@ -1006,6 +1019,19 @@ LRESULT CDSPB_TSPSRES::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CDSPB_TSPSRES::OnOK() {
   if (GetWavePatcherState().running) return;
   StopOwnPlay();
+  if (kind_ == 6 && wave_ && !ResampleMode() && !searched_) {
+    // A beat-marker stretch of material without beat markers finds them
+    // first, as "Find Beat Markers" does: the stretch follows them, and
+    // they move with it.
+    const int a = Algorithm();
+    const bool beatAlgorithm = a == 2 || a == 3 || a == 6 || a == 8;
+    int64_t l = savedRange_.ri_Left, r = savedRange_.ri_Right;
+    if (l == r) l = 0, r = wave_->pi_Length;
+    if (beatAlgorithm && !HasBeatMarkersInRange(wave_, 3, 0, l, r)) {
+      ::CheckDlgButton(GetSafeHwnd(), kFindBeats, BST_CHECKED);
+      FindBeatMarkers();
+    }
+  }
   if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
     SetStretchDialogCreateOptions(create_);
     ApplyObjectStretch(1.0, 1);

@@ -113,6 +113,7 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   void RateAdaption();
   void Reset();
   void FindBeatMarkers();
+  void CopyFoundBeatsToView();
   void ResetBeatMarkers();
   void DensityMoved(int position);
   void Play(int button);
@@ -142,6 +143,8 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   bool initialised_ = false;
   bool writing_ = false;
   bool beatsSaved_ = false;
+  // "Find Beat Markers" ran in this opening: OK takes what it found.
+  bool searched_ = false;
   std::vector<int64_t> savedBeats_;
   int playingButton_ = 0;
   bool patcher_ = false;

@@ -331,6 +331,102 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
   }
 }
 
+// Clicks a sharp 3 kHz burst long, at 120 BPM from a quarter of a
+// second on, into a mono wave project read from a file, without beat
+// markers.
+constexpr int64_t kClickFirst = 11025, kClickStep = 22050;
+std::vector<int16_t> ClickValues(int64_t frames) {
+  std::vector<int16_t> v(static_cast<size_t>(frames), 0);
+  for (int64_t at = kClickFirst; at < frames; at += kClickStep)
+    for (int64_t i = 0; i < 300 && at + i < frames; ++i)
+      v[static_cast<size_t>(at + i)] =
+          static_cast<int16_t>(20000.0 * std::exp(-i / 60.0) * std::sin(2 * M_PI * 3000.0 * i / 44100));
+  return v;
+}
+// Where the output's clicks begin: the first loud sample after a quiet
+// stretch of a fifth of a beat.
+std::vector<int64_t> ClickStarts(const std::vector<int16_t>& v) {
+  std::vector<int64_t> starts;
+  int64_t last = -kClickStep;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (std::abs(v[i]) < 4000) continue;
+    if (static_cast<int64_t>(i) - last > kClickStep / 5) starts.push_back(static_cast<int64_t>(i));
+    last = static_cast<int64_t>(i);
+  }
+  return starts;
+}
+
+// A beat-marker stretch of a wave without beat markers: OK analyses the
+// material first, the stretch cuts it at the beats it found, every click
+// lands where the factor puts it, the beat markers move with the clicks,
+// and Undo gives back the samples and the markers the analysis made. On
+// silence there are no beats to follow: OK tells the user and stays open.
+TEST_F(ResampleDialogs, ABeatMarkerStretchFindsTheBeatsItFollows) {
+  using I = CResam;
+  constexpr int64_t kFrames = 441000;
+  const struct {
+    int radio;
+    const char* factor;
+    double ratio;
+  } cases[] = {{I::kBeatStretch, "1.25", 1.25}, {I::kDrumLoop, "0.8", 0.8}};
+  for (const auto& c : cases) {
+    ProjektInfo* w = Wave("clicks", kFrames);
+    ASSERT_NE(w, nullptr);
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&w->pi_Samples); t; t = ListNextAs(t)) t->si_Flags |= kSiWaveFile;
+    in_ = ClickValues(kFrames);
+    ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in_.data(), kFrames * 2));
+    ASSERT_FALSE(HasBeatMarkersInRange(w, 1, 0, 0, 0));
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      Type(dlg, I::kFactor, c.factor);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(ApplyEffectDestructive(w, kFxTimeStretch, 0, 0, 0, nullptr), 1) << c.factor;
+    const auto length = static_cast<int64_t>(std::llround(kFrames * c.ratio));
+    EXPECT_EQ(w->pi_Length, length) << c.factor;
+    std::vector<int64_t> expected;
+    for (int64_t at = kClickFirst; at < kFrames; at += kClickStep) expected.push_back(std::llround(at * c.ratio));
+    const std::vector<int64_t> heard = ClickStarts(Values(w));
+    ASSERT_EQ(heard.size(), expected.size()) << c.factor;
+    // Each click once, whole; the engine's grains place it within 15 ms.
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], expected[i], 660) << c.factor << " click " << i;
+    // The range's ends and one marker at each click, where it is now.
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(w, &beats, 0, INT64_MAX);
+    ASSERT_EQ(beats.size(), expected.size() + 2) << c.factor;
+    EXPECT_EQ(beats.front(), 0);
+    EXPECT_EQ(beats.back(), length);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(beats[i + 1], expected[i], 220) << c.factor << " beat " << i;
+    ASSERT_EQ(UndoRangeStep(w), 1);
+    EXPECT_EQ(w->pi_Length, kFrames);
+    EXPECT_EQ(Values(w), in_);
+    beats.clear();
+    (void)SaveBeatMarkerPositions(w, &beats, 0, INT64_MAX);
+    ASSERT_EQ(beats.size(), expected.size() + 2) << c.factor;
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_NEAR(beats[i + 1], kClickFirst + static_cast<int64_t>(i) * kClickStep, 220) << c.factor << " beat " << i;
+    guard_.reset();
+    CloseProjekt(w, 0);
+  }
+  ProjektInfo* quiet = Wave("quiet", kFrames);
+  ASSERT_NE(quiet, nullptr);
+  bool stayed = false;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kBeatStretch);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(quiet), 0);
+  EXPECT_TRUE(stayed);
+  const std::vector<std::string> told = Messages();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), "Not enough Beat-Marker found in current Field.\nPlease use the keystroke recognition function.");
+  EXPECT_EQ(quiet->pi_Length, kFrames);
+}
+
 // The monophone voice alone offers its formant shift: the fader and the
 // edit follow each other within -12..12 semitones, Reset centres them, OK
 // leaves the shift in the settings the range processing hands the engine,

@@ -17,7 +17,10 @@
 
 #include "effects/beats/beat_markers.h"
 #include "effects/chains/chain_core.h"
+#include "effects/resample/range_processing.h"
 #include "effects/resample/resample_effect.h"
+#include "engine/import/sampledata.h"
+#include "engine/edit/wave_undo.h"
 #include "effects/services/project_beats.h"
 #include "engine/recording/punch_markers.h"
 #include "effects/services/cached_chains.h"
@@ -915,6 +918,57 @@ TEST_F(StretchDialog, ThePatcherAnswersNotShown) {
   EXPECT_DOUBLE_EQ(GetStretchDialogTimeFactor(nullptr), 1.0);
   ReleaseWavePatcher();
   EXPECT_EQ(GetWavePatcher(), nullptr);
+}
+
+// Clicks at 120 BPM from a quarter of a second on into a mono wave
+// without beat markers.
+constexpr int64_t kClickFirst = 11025, kClickStep = 22050;
+std::vector<int16_t> ClickValues(int64_t frames) {
+  std::vector<int16_t> v(static_cast<size_t>(frames), 0);
+  for (int64_t at = kClickFirst; at < frames; at += kClickStep)
+    for (int64_t i = 0; i < 300 && at + i < frames; ++i)
+      v[static_cast<size_t>(at + i)] =
+          static_cast<int16_t>(20000.0 * std::exp(-i / 60.0) * std::sin(2 * M_PI * 3000.0 * i / 44100));
+  return v;
+}
+
+// The menu's beat-marker stretch of a wave without beat markers: OK finds
+// the beats, the stretch follows them and they move with it; Undo gives
+// back the samples and the markers found.
+TEST_F(StretchDialog, TheDestructiveBeatMarkerStretchFindsTheBeatsItFollows) {
+  constexpr int64_t kFrames = 441000;
+  ProjektInfo* wave = Wave("clicks.rap", kFrames);
+  ASSERT_NE(wave, nullptr);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&wave->pi_Samples); t; t = ListNextAs(t)) t->si_Flags |= kSiWaveFile;
+  InstallRangeResampleProcessors();  // as the program does at start
+  InstallWaveRangeUndo();
+  const std::vector<int16_t> in = ClickValues(kFrames);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(wave, 0), 0, in.data(), kFrames * 2));
+  SetActiveProject(wave);
+  guard_ = std::make_unique<ui::testing::ModalGuard>(
+      [&](HWND d) {
+        Choose(d, kBeatStretch);
+        Type(d, D::kFactor, "1.25");
+        Click(d, IDOK);
+      },
+      5000);
+  const int done = ApplyEffectDestructive(wave, kFxChain, 0, kFxResampleChainId, 0, nullptr);
+  guard_.reset();
+  ASSERT_EQ(done, 1);
+  EXPECT_EQ(wave->pi_Length, 551250);
+  std::vector<int64_t> beats;
+  (void)SaveBeatMarkerPositions(wave, &beats, 0, INT64_MAX);
+  std::vector<int64_t> expected;
+  for (int64_t at = kClickFirst; at < kFrames; at += kClickStep) expected.push_back(std::llround(at * 1.25));
+  ASSERT_EQ(beats.size(), expected.size() + 2);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(beats[i + 1], expected[i], 220) << "beat " << i;
+  ASSERT_EQ(UndoRangeStep(wave), 1);
+  EXPECT_EQ(wave->pi_Length, kFrames);
+  beats.clear();
+  (void)SaveBeatMarkerPositions(wave, &beats, 0, INT64_MAX);
+  ASSERT_EQ(beats.size(), expected.size() + 2);
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(beats[i + 1], kClickFirst + static_cast<int64_t>(i) * kClickStep, 220) << "beat " << i;
 }
 
 // The destructive "Resampling / Timestretching" (kind 200 with the

@@ -53,6 +53,10 @@ std::function<double(int)>& StoredFactor() {
   static std::function<double(int)> f;
   return f;
 }
+FxLengthChangeHook& LengthChangeHook() {
+  static FxLengthChangeHook hook;
+  return hook;
+}
 FxChainDialog& ChainDialog() {
   static FxChainDialog d;
   return d;
@@ -294,6 +298,7 @@ int ApplyToWaveGrowing(ProjektInfo* wave, const FxJob& job, int64_t start, int64
   }
   if (!WrittenOrTakenBack(wave, step)) return 0;
   step.Keep();
+  if (p != l && LengthChangeHook()) LengthChangeHook()(wave, job.kind, start, end, start + p);
   wave->pi_RangeInfo.ri_Left = start;
   wave->pi_RangeInfo.ri_Right = start + p;
   return 1;
@@ -743,7 +748,12 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
       const int64_t oldEnd = p.object->ple_EndZeit;
       Repoint(p.object, p, TrackIndex(p.object));
       if (p.partner != nullptr) Repoint(p.partner, p, TrackIndex(p.partner));
-      if ((arrangement->pi_Flags & kPiWaveView) != 0) FitViewObjectToResult(arrangement, p, oldEnd);
+      if ((arrangement->pi_Flags & kPiWaveView) != 0) {
+        FitViewObjectToResult(arrangement, p, oldEnd);
+        // The view stands for its file: what marks the file's time follows.
+        if (p.object->ple_EndZeit != oldEnd && LengthChangeHook())
+          LengthChangeHook()(arrangement, job.kind, p.object->ple_StartZeit, oldEnd, p.object->ple_EndZeit);
+      }
       MarkFxRegion(arrangement, p.target, p.object, p.write, p.write + p.length, job.kind == kFxChain ? job.effectId : job.kind);
       p.target->pi_RangeInfo.ri_Left = 0;
       p.target->pi_RangeInfo.ri_Right = p.target->pi_Length;
@@ -821,6 +831,7 @@ FxDialogStep SetFxDialogStep(int kind, FxDialogStep step) {
 }
 
 void SetFxStoredSpeedFactor(std::function<double(int)> factor) { StoredFactor() = std::move(factor); }
+void SetFxLengthChangeHook(FxLengthChangeHook hook) { LengthChangeHook() = std::move(hook); }
 void SetFxChainDialog(FxChainDialog dialog) { ChainDialog() = std::move(dialog); }
 
 int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, int effectId, int keepTempo,

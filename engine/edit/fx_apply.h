@@ -59,6 +59,14 @@ FxDialogStep SetFxDialogStep(int kind, FxDialogStep step);
 // The stored speed factor of the resampling settings (kinds 15-17).
 void SetFxStoredSpeedFactor(std::function<double(int kind)> factor);
 
+// After a length-changing kind made [start, end) of a wave project (or of
+// a wave's view, in the view's time) newEnd - start frames long, its undo
+// step taken (so that Undo puts the markers back too): the effect layer
+// moves what follows the change (the beat markers of a time stretch).
+// User-interface thread.
+using FxLengthChangeHook = std::function<void(ProjektInfo* wave, int kind, int64_t start, int64_t end, int64_t newEnd)>;
+void SetFxLengthChangeHook(FxLengthChangeHook hook);
+
 // The rack effect's own dialog of kind 200 (OpenEffectDialog of the first
 // effect of the chain): true for OK. Without one the chain's stored
 // settings are taken.
