@@ -558,6 +558,9 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   const uint32_t bus = t->si_TrackFlags;
   p.hasBusInput =
       (bus & (kBusSubmix | kBusAux | kBusInputSeen)) != 0 && in->read != nullptr && (bus & kBusClosed) == 0;
+  // A muted bus is silent with what its sources and sends bring it; their
+  // input is consumed all the same, so that nothing of it comes back later.
+  if (p.hasBusInput && !audible) p.noOutput = true;
   if (i == 0 && (MixEnv().bounceBits.load() & 0x8) != 0) {
     if (in->fill == 0 && in->read != nullptr) {
       t->si_TrackFlags |= kBusReplace;

@@ -1124,6 +1124,29 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
   }
 }
 
+// A muted AUX bus is silent, and so is what the sends bring it: the
+// sender is heard alone, at its own level.
+TEST_F(MixProjectTest, AMutedAuxBusSoundsNothingOfItsSends) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(2);
+  SampleInfo* sender = Track(a, 0);
+  SampleInfo* bus = Track(a, 1);
+  AddObject(sender, src, 0, 1000);
+  sender->si_MixSettings.volume = 0;  // half
+  bus->si_TrackFlags = kBusAux;
+  bus->si_MixFlags |= kTrackMute;
+  GiveAuxSends(sender, {1, 0, 1, 0, Level(1.0f)});
+  Unit(a, 256);
+  for (int block = 0; block < 3; ++block) {
+    const std::vector<float> out = MixRange(a, 256 * block, 256);
+    EXPECT_NEAR(out[2 * 10], 0.125f, 1e-4) << "block " << block;
+    EXPECT_NEAR(out[2 * 10 + 1], 0.125f, 1e-4) << "block " << block;
+  }
+  ReleaseUnitMix(&unit_);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // The user interface grows a sender's list again and again while another
 // thread mixes blocks: every block hears the send (its entry is carried into
 // each grown list), and no replaced list is freed while a block may read it

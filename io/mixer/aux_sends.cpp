@@ -136,7 +136,10 @@ int CreatePendingAuxBus(ProjektInfo* project) {
   const AuxSend* pending = GetPendingAuxSend(project);
   if (pending == nullptr || pending->target >= 0) return 0;
   g_creating = true;
+  // The strips are made again for the longer track list.
+  TakeDownMixerStrips(project);
   const bool added = AddTracks(project, kAddTracksAux | kAddTracksAppend | kAddTracksRepaint, 1) != nullptr;
+  (void)BuildMixerStrips(project);
   if (added && GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(project);
   g_creating = false;
   return added ? 1 : 0;

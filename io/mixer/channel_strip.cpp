@@ -174,7 +174,7 @@ void MenuButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
 void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   if (!TrackOf(p, track)) return;
   const MixerShellHooks& h = GetMixerShellHooks();
-  const bool exclusive = IsExclusiveClick(SctrlEventKeys());
+  const bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
   const int state = value >= 0.5f ? 1 : 0;
   if (h.switchRecordArm) (void)h.switchRecordArm(p, track, exclusive, state);
   else (void)SetTrackRecordArm(p, track, state);

@@ -1,11 +1,10 @@
 #pragma once
 // What the channel strips ask of the program above the mixer: the current
 // track of an arrangement, the request for a new AUX bus (message 1147 to
-// the main window), the redraw of the arrangement, the header switches and
-// the track information dialog. The shell installs them when it opens the
-// console; without them the strips keep their own current track, count the
-// requests and switch the tracks' words through the arrangement's own
-// track switches. User-interface thread.
+// the main window), the redraw of the arrangement and its track headers,
+// the record arm and the track information dialog. The shell installs them
+// when it opens the console; without them the strips keep their own
+// current track and count the requests. User-interface thread.
 #include <cstdint>
 
 namespace rx {
@@ -20,10 +19,8 @@ struct MixerShellHooks {
   // Posts kCreateAuxBusMessage to the main window.
   void (*postAuxBusRequest)() = nullptr;
   void (*redrawProject)(ProjektInfo* project) = nullptr;
-  // As the track headers switch: index, exclusive, state (1 on, 0 off,
-  // -1 toggle), undo; the new state or -1.
-  int (*switchMute)(ProjektInfo* project, int index, bool exclusive, int state, bool undo) = nullptr;
-  int (*switchSolo)(ProjektInfo* project, int index, bool exclusive, int state, bool undo) = nullptr;
+  // The record arm as the track headers switch it (index, exclusive,
+  // state 1 on, 0 off); the new state or -1.
   int (*switchRecordArm)(ProjektInfo* project, int index, bool exclusive, int state) = nullptr;
   void (*showTrackInfo)(ProjektInfo* project, int index) = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
@@ -69,21 +70,13 @@ void UpdateLamps(ProjektInfo* p, int which) {
 }
 
 // What the rest of the program does after a switch: the solo state the
-// mix hears, the headers, one undo step.
-void Switched(ProjektInfo* p, int which, int track, bool undo) {
+// mix hears, the headers, the lamps, one undo step.
+void Switched(ProjektInfo* p, int which, bool undo) {
   ApplySoloState(p);
-  const MixerShellHooks& h = GetMixerShellHooks();
-  if (which == kSwitchMute && h.switchMute && track >= 0) {
-    SampleInfo* t = GetTrackByIndex(p, track);
-    (void)h.switchMute(p, track, false, t && HasBit(t, which) ? 1 : 0, undo);
-  } else if (which == kSwitchSolo && h.switchSolo && track >= 0) {
-    SampleInfo* t = GetTrackByIndex(p, track);
-    (void)h.switchSolo(p, track, false, t && HasBit(t, which) ? 1 : 0, undo);
-  } else if (h.redrawProject) {
-    h.redrawProject(p);
-  }
+  if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(p);
   UpdateLamps(p, which);
   (void)MarkMixModified(p);
+  if (undo && which != kSwitchAutomation) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 // The double-click memory of a switch family.
@@ -128,7 +121,7 @@ int GroupBase(ProjektInfo* p, int track) {
 
 void SetExclusiveClickOption(bool shiftAlone) { g_shiftAlone = shiftAlone; }
 
-bool IsExclusiveClick(uint32_t keys) {
+bool IsExclusiveStripClick(uint32_t keys) {
   const bool shift = (keys & SCTRL_KEY_SHIFT) != 0, alt = (keys & SCTRL_KEY_ALT) != 0;
   return g_shiftAlone ? shift : shift && alt;
 }
@@ -166,6 +159,7 @@ void PropagateTrackSolo(ProjektInfo* p, int track, bool on, bool towardsSources,
 int SetTrackMixSwitch(ProjektInfo* p, int track, bool on, int which, bool exclusive, bool undo) {
   if (!IsArrangement(p)) return 0;
   if (track < 0) {
+    if (undo) (void)HoldStateBefore(p);
     bool any = false;
     for (int j = 0; j < p->pi_Mode; ++j)
       if (SampleInfo* t = GetTrackByIndex(p, j); t && HasBit(t, which)) any = true;
@@ -183,28 +177,32 @@ int SetTrackMixSwitch(ProjektInfo* p, int track, bool on, int which, bool exclus
       for (int j = 0; j < p->pi_Mode; ++j)
         if (SampleInfo* t = GetTrackByIndex(p, j)) SetBit(t, which, false);
     }
-    ApplySoloState(p);
-    UpdateLamps(p, which);
-    if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(p);
-    (void)MarkMixModified(p);
-    (void)undo;
+    Switched(p, which, undo);
     return 1;
   }
   SampleInfo* t = GetTrackByIndex(p, track);
   if (!t) return 0;
+  if (undo) (void)HoldStateBefore(p);
   if (exclusive)
     for (int j = 0; j < p->pi_Mode; ++j)
       if (SampleInfo* s = GetTrackByIndex(p, j)) SetBit(s, which, false);
-  if (which == kSwitchSolo) PropagateTrackSolo(p, track, on, true, true);
-  else SetBit(t, which, on);
-  Switched(p, which, track, undo);
+  if (which == kSwitchSolo) {
+    PropagateTrackSolo(p, track, on, true, true);
+  } else if (which == kSwitchMute) {
+    (void)SetTrackMute(p, track, on ? 1 : 0);  // the other half of a linked pair with it
+  } else {
+    SetBit(t, which, on);
+  }
+  // The halves of a linked pair switch together.
+  if (SampleInfo* partner = GetLinkedTrack(t); partner && which != kSwitchMute) SetBit(partner, which, on);
+  Switched(p, which, undo);
   return 1;
 }
 
 void OnMuteButton(SctrlControl* control, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = IsArrangement(p) ? GetTrackByIndex(p, track) : nullptr;
   if (!t) return;
-  bool exclusive = IsExclusiveClick(SctrlEventKeys());
+  bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
   bool on = value > 0.5f;
   const bool twice = IsDoubleClick(&g_muteClick, p, track);
   if (!exclusive && twice && control && control->sc_window && control->sc_window->sw_focus == control) {
@@ -217,7 +215,7 @@ void OnMuteButton(SctrlControl* control, ProjektInfo* p, int track, int, float v
 void OnSoloButton(SctrlControl* control, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = IsArrangement(p) ? GetTrackByIndex(p, track) : nullptr;
   if (!t) return;
-  bool exclusive = IsExclusiveClick(SctrlEventKeys());
+  bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
   bool on = value > 0.5f;
   const bool twice = IsDoubleClick(&g_soloClick, p, track);
   if (!exclusive && twice && control && control->sc_window && control->sc_window->sw_focus == control) {
@@ -229,7 +227,7 @@ void OnSoloButton(SctrlControl* control, ProjektInfo* p, int track, int, float v
 
 void OnAutomationButton(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   if (!IsArrangement(p) || !GetTrackByIndex(p, track)) return;
-  (void)SetTrackMixSwitch(p, track, value > 0.5f, kSwitchAutomation, IsExclusiveClick(SctrlEventKeys()), true);
+  (void)SetTrackMixSwitch(p, track, value > 0.5f, kSwitchAutomation, IsExclusiveStripClick(SctrlEventKeys()), true);
 }
 
 void LinkStripControls(ProjektInfo* p, int a, int b, int base) {

@@ -23,7 +23,7 @@ inline constexpr uint32_t kMixAutomation = 0x100;
 
 // Option 63 of the option table: Shift alone makes a click exclusive.
 void SetExclusiveClickOption(bool shiftAlone);
-[[nodiscard]] bool IsExclusiveClick(uint32_t keys);
+[[nodiscard]] bool IsExclusiveStripClick(uint32_t keys);
 
 // Soloing a track solos the submix buses it feeds, up the chain; soloing a
 // bus solos its sources that are not muted; un-soloing takes a bus down

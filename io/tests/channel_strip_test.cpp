@@ -14,6 +14,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_values.h"
@@ -21,6 +22,7 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "platform/ui/testing/harness.h"
 
 namespace rx {
 namespace {
@@ -316,13 +318,13 @@ TEST_F(ChannelStripTest, AnExclusiveMuteLeavesOnlyThatTrackMuted) {
   ASSERT_NE(m, nullptr);
   Turn(m, 301, 0, 0, 1.0);
   Turn(m, 301, 2, 0, 1.0);
-  EXPECT_TRUE(IsExclusiveClick(SCTRL_KEY_SHIFT | SCTRL_KEY_ALT));
-  EXPECT_FALSE(IsExclusiveClick(SCTRL_KEY_SHIFT)) << "Shift alone only with option 63";
+  EXPECT_TRUE(IsExclusiveStripClick(SCTRL_KEY_SHIFT | SCTRL_KEY_ALT));
+  EXPECT_FALSE(IsExclusiveStripClick(SCTRL_KEY_SHIFT)) << "Shift alone only with option 63";
   ASSERT_EQ(SetTrackMixSwitch(arr, 1, true, kSwitchMute, true, true), 1);
   for (int t = 0; t < 3; ++t) EXPECT_EQ((Track(arr, t)->si_MixFlags & kTrackMute) != 0, t == 1) << t;
   EXPECT_EQ(Control(m, 301, 0)->sc_variant, 0) << "the lamps follow";
   SetExclusiveClickOption(true);
-  EXPECT_TRUE(IsExclusiveClick(SCTRL_KEY_SHIFT));
+  EXPECT_TRUE(IsExclusiveStripClick(SCTRL_KEY_SHIFT));
 }
 
 TEST_F(ChannelStripTest, LinkButtonsChainTracksIntoOneGroupAndCutIt) {
@@ -370,6 +372,64 @@ TEST_F(ChannelStripTest, ALinkedPartnersPanMovesTheOtherWay) {
   m = Mixer(arr);
   EXPECT_GE(GetControlLinkGroup(arr, 1, 201, 0, nullptr), 0);
   EXPECT_EQ(Control(m, 300, 1)->sc_variant, 1);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The console as the program ships it: the strips' knobs and buttons where
+// the skin puts them answer the mouse. A knob follows the pointer's angle
+// round its centre, from the lower left (0) over the top (half) to the
+// lower right.
+TEST_F(ChannelStripTest, TheShippedSkinsStripControlsAnswerTheMouse) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* arr = Arrangement("arr", 2);
+  Track(arr, 1)->si_TrackFlags |= kBusAux;
+  made_.push_back(arr);
+  ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  // The window's own coordinates, whatever size the test screen gives the
+  // frame.
+  m->window.sw_zoom_mode = 0;
+  auto centre = [&](int id, int track, int column = 0) {
+    SctrlSlider* s = SctrlAsSlider(Control(m, id, track, column));
+    SctrlControl* c = Control(m, id, track, column);
+    EXPECT_NE(c, nullptr) << id;
+    if (!c) return POINT{};
+    if (s) return POINT{c->sc_rect.left + s->sc_geom[0], c->sc_rect.top + s->sc_geom[1]};
+    return POINT{(c->sc_rect.left + c->sc_rect.right) / 2, (c->sc_rect.top + c->sc_rect.bottom) / 2};
+  };
+  auto drag = [&](POINT from, std::initializer_list<POINT> path) {
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, from.x, from.y, SCTRL_EV_LDOWN, 0));
+    POINT last = from;
+    for (POINT p : path) {
+      (void)SctrlHandleMouse(&m->window, p.x, p.y, SCTRL_EV_MOVE, 0);
+      last = p;
+    }
+    (void)SctrlHandleMouse(&m->window, last.x, last.y, SCTRL_EV_LUP, 0);
+  };
+  const POINT pan = centre(201, 0);
+  drag(pan, {{pan.x - 10, pan.y}, {pan.x - 30, pan.y}, {pan.x - 50, pan.y}});
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, PanPositionToWord(0.2)) << "pointing left: a fifth of the travel";
+  const POINT aux = centre(202, 0);
+  EXPECT_GT(aux.y, 500) << "the skin placed the AUX knob below the fader";
+  drag(aux, {{aux.x - 15, aux.y + 15}, {aux.x - 20, aux.y}, {aux.x - 14, aux.y - 14}, {aux.x, aux.y - 20}});
+  ASSERT_NE(Send(arr, 0, 0), nullptr) << "the drag reached the send";
+  EXPECT_EQ(Send(arr, 0, 0)->target, 1);
+  EXPECT_NEAR(Send(arr, 0, 0)->level, 1.0f, 1e-6) << "pointing up: half the travel, unity";
+  EXPECT_EQ(Control(m, 272, 0)->sc_variant, 1);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, PanPositionToWord(0.2)) << "the send's knob left the pan alone";
+  const POINT mute = centre(301, 1);
+  ASSERT_TRUE(SctrlHandleMouse(&m->window, mute.x, mute.y, SCTRL_EV_LDOWN, 0));
+  (void)SctrlHandleMouse(&m->window, mute.x, mute.y, SCTRL_EV_LUP, 0);
+  EXPECT_NE(Track(arr, 1)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(Control(m, 301, 1)->sc_variant, 1);
+  CloseProjectMixerFrame();
 }
 
 }  // namespace
