@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/tests/project_test_util.h"
@@ -430,6 +431,56 @@ TEST_F(ChannelStripTest, TheShippedSkinsStripControlsAnswerTheMouse) {
   EXPECT_NE(Track(arr, 1)->si_MixFlags & kTrackMute, 0u);
   EXPECT_EQ(Control(m, 301, 1)->sc_variant, 1);
   CloseProjectMixerFrame();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The effect buttons of a strip open their slot's dialog with a right click
+// (none is inert) and switch the slot with a press.
+TEST_F(ChannelStripTest, EffectButtonsOpenTheirDialogsAndSwitchTheirSlots) {
+  static std::string opened;
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  EffectSlotHooks& h = GetEffectSlotHooks();
+  h.openTrackEq = [](ProjektInfo*, SampleInfo*) { opened = "eq"; return 1; };
+  h.openDynamics = [](ProjektInfo*, SampleInfo*) { opened = "dynamics"; return 1; };
+  h.openEcho = [](ProjektInfo*, SampleInfo*) { opened = "echo"; return 1; };
+  h.openDistortion = [](ProjektInfo*, void*, int mode, int track) {
+    opened = "distortion " + std::to_string(mode) + " " + std::to_string(track);
+    return 1;
+  };
+  h.openTrackPlugins = [](ProjektInfo*, SampleInfo*) { opened = "plug-ins"; return 1; };
+  ProjektInfo* arr = Arrangement("arr", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  const struct {
+    int id;
+    const char* dialog;
+  } cases[] = {{274, "eq"}, {275, "dynamics"}, {281, "distortion 3 1"}, {276, "echo"}, {303, "plug-ins"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    opened.clear();
+    SctrlControl* b = Control(m, c.id, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->sc_on_context, nullptr);
+    b->sc_on_context(b, arr, 1, 0, 0.0f);  // as the window's right click calls it
+    EXPECT_EQ(opened, c.dialog);
+  }
+  // A press on the dynamics button switches the track's dynamics.
+  SampleInfo* t = Track(arr, 0);
+  Turn(m, 275, 0, 0, 1.0);
+  EXPECT_EQ(SwitchTrackFx(arr, t, 4, kFxQueryOn, nullptr), 1);
+  Turn(m, 275, 0, 0, 0.0);
+  EXPECT_EQ(SwitchTrackFx(arr, t, 4, kFxQueryOn, nullptr), 0);
+  // The EQ button lit is the EQ heard; dark, it is bypassed.
+  Turn(m, 274, 0, 0, 0.0);
+  EXPECT_NE(t->si_MixSettings.flags & 0x400000u, 0u);
+  Turn(m, 274, 0, 0, 1.0);
+  EXPECT_EQ(t->si_MixSettings.flags & 0x400000u, 0u);
+  GetEffectSlotHooks() = saved;
 }
 
 }  // namespace
