@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
 
 namespace rx {
@@ -33,12 +34,12 @@ SampleInfo* SubmixTarget(SampleInfo* t, int32_t index, int32_t limit) {
 // which is heard already).
 void HearTargets(SampleInfo* t, int32_t index, int32_t limit) {
   if (SampleInfo* bus = SubmixTarget(t, index, limit)) Hear(bus);
-  const auto* words = static_cast<const int32_t*>(t->si_MixSettings.auxSends);
-  if (words == nullptr || (words[1] & 0x1) != 0) return;
-  for (int32_t k = 0; k < words[0]; ++k) {
-    const int32_t* e = words + 2 + 3 * k;
-    if ((e[1] & 0x1) != 0) continue;
-    SampleInfo* bus = Ahead(t, index, e[0], limit);
+  const void* list = LoadAuxSendList(&t->si_MixSettings);
+  if (list == nullptr || (static_cast<const AuxSendListHeader*>(list)->listFlags & kAuxListReset) != 0) return;
+  const AuxSend* sends = AuxSendEntries(list);
+  for (int32_t k = 0; k < AuxSendCount(list); ++k) {
+    if ((sends[k].flags & kAuxSendOff) != 0) continue;
+    SampleInfo* bus = Ahead(t, index, sends[k].target, limit);
     if (bus != nullptr && (bus->si_TrackFlags & kBusAux) != 0) Hear(bus);
   }
 }

@@ -377,16 +377,17 @@ int RouteToSubmix(const ProjektInfo* project, SampleInfo* /*track*/, int32_t tar
 void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const TrackFxBlock* block,
                     int postFader) {
   if (track == nullptr || block == nullptr) return;
-  const auto* words = static_cast<const int32_t*>(track->si_MixSettings.auxSends);
-  if (words == nullptr || (words[1] & 0x1) != 0) return;
-  const int32_t count = words[0];
+  // The list as published: the user interface swaps in a grown copy rather
+  // than growing this one, and frees it only after the block has passed.
+  const void* list = LoadAuxSendList(&track->si_MixSettings);
+  if (list == nullptr || (static_cast<const AuxSendListHeader*>(list)->listFlags & kAuxListReset) != 0) return;
+  const int32_t count = AuxSendCount(list);
+  const AuxSend* sends = AuxSendEntries(list);
   for (int32_t k = 0; k < count; ++k) {
-    const int32_t* e = words + 2 + 3 * k;
-    const int32_t target = e[0];
-    const uint32_t flags = static_cast<uint32_t>(e[1]);
-    float level;
-    std::memcpy(&level, &e[2], sizeof level);
-    if (((flags & 0x2) != 0) != (postFader != 0) || (flags & 0x1) != 0) continue;
+    const int32_t target = sends[k].target;
+    const auto flags = static_cast<uint32_t>(sends[k].flags);
+    const float level = sends[k].level;
+    if (((flags & kAuxSendFaderBit) != 0) != (postFader != 0) || (flags & kAuxSendOff) != 0) continue;
     if (static_cast<int32_t>(level * 32767.0f) == 0) continue;
     // Sends reach only tracks later in the list: earlier ones have mixed.
     if (target + ((flags & 0x8) != 0 ? 1 : 0) <= trackIndex) continue;
@@ -557,6 +558,9 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   const uint32_t bus = t->si_TrackFlags;
   p.hasBusInput =
       (bus & (kBusSubmix | kBusAux | kBusInputSeen)) != 0 && in->read != nullptr && (bus & kBusClosed) == 0;
+  // A muted bus is silent with what its sources and sends bring it; their
+  // input is consumed all the same, so that nothing of it comes back later.
+  if (p.hasBusInput && !audible) p.noOutput = true;
   if (i == 0 && (MixEnv().bounceBits.load() & 0x8) != 0) {
     if (in->fill == 0 && in->read != nullptr) {
       t->si_TrackFlags |= kBusReplace;
@@ -690,8 +694,8 @@ bool LaneTrack(const SampleInfo* t) {
 
 // Whether the track's slots may add to an aux bus's input.
 bool SendsToAuxBuses(const SampleInfo* t) {
-  const auto* words = static_cast<const int32_t*>(t->si_MixSettings.auxSends);
-  return words != nullptr && words[0] > 0 && (words[1] & 0x1) == 0;
+  const void* list = LoadAuxSendList(&t->si_MixSettings);
+  return AuxSendCount(list) > 0 && (static_cast<const AuxSendListHeader*>(list)->listFlags & kAuxListReset) == 0;
 }
 
 // The slots of the run's tracks, with their EQ and dynamics side by side,
@@ -762,6 +766,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
                     int64_t position, int32_t frames, int32_t offset, int outputIndex) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr) return 0;
+  const AuxSendReadScope readsSends;
   BlockScope b{unit,   job,    project,     mixBuffer, floatTemp, position, frames,
                offset, outputIndex, job->speed < 0.0, (MixEnv().mixerOptions.load() & 0x2) != 0, 0, 0};
 

@@ -165,7 +165,23 @@ int32_t TrackAuxSendCount(const TrackMixSettings& tms) {
   return sends != nullptr ? std::max(sends[0], 0) : 0;
 }
 
+// The entries the "taux" chunks carry for a table of `claimed` sends: one
+// past the highest index they fill. A count the record claims beyond its
+// entries is not taken: the table holds only what the file holds.
+int32_t AuxSendsCarried(const std::vector<std::string>& chunks, int32_t claimed) {
+  int32_t carried = 0;
+  for (const std::string& whole : chunks) {
+    RiffReader rr(whole);
+    RiffChunk c;
+    if (!rr.Next(&c) || c.IsList() || c.id != "taux" || c.data.size() < 4) continue;
+    const int32_t n = WordOf(c.data, 0);
+    if (n >= 0 && n < claimed) carried = std::max(carried, n + 1);
+  }
+  return carried;
+}
+
 void ApplyTrackMixChunks(const std::vector<std::string>& chunks, int32_t auxSends, TrackMixSettings* tms) {
+  if (auxSends > 0) auxSends = AuxSendsCarried(chunks, std::min(auxSends, kMostAuxSends));
   if (auxSends > 0) {
     const int32_t count = std::min(auxSends, kMostAuxSends);
     std::vector<int32_t> table(2 + 3 * static_cast<size_t>(count), 0);

@@ -1124,6 +1124,72 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
   }
 }
 
+// A muted AUX bus is silent, and so is what the sends bring it: the
+// sender is heard alone, at its own level.
+TEST_F(MixProjectTest, AMutedAuxBusSoundsNothingOfItsSends) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(2);
+  SampleInfo* sender = Track(a, 0);
+  SampleInfo* bus = Track(a, 1);
+  AddObject(sender, src, 0, 1000);
+  sender->si_MixSettings.volume = 0;  // half
+  bus->si_TrackFlags = kBusAux;
+  bus->si_MixFlags |= kTrackMute;
+  GiveAuxSends(sender, {1, 0, 1, 0, Level(1.0f)});
+  Unit(a, 256);
+  for (int block = 0; block < 3; ++block) {
+    const std::vector<float> out = MixRange(a, 256 * block, 256);
+    EXPECT_NEAR(out[2 * 10], 0.125f, 1e-4) << "block " << block;
+    EXPECT_NEAR(out[2 * 10 + 1], 0.125f, 1e-4) << "block " << block;
+  }
+  ReleaseUnitMix(&unit_);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+// The user interface grows a sender's list again and again while another
+// thread mixes blocks: every block hears the send (its entry is carried into
+// each grown list), and no replaced list is freed while a block may read it
+// (the sanitizers see a read of a freed block otherwise).
+TEST_F(MixProjectTest, AListGrownWhileBlocksMixIsReadWholeAndFreedAfter) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(2);
+  SampleInfo* sender = Track(a, 0);
+  SampleInfo* bus = Track(a, 1);
+  AddObject(sender, src, 0, 100000);
+  sender->si_MixSettings.volume = 0;  // half
+  bus->si_TrackFlags = kBusAux;
+  GiveAuxSends(sender, {1, 0, 1, 0, Level(1.0f)});
+  Unit(a, 256);
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0}, blocks{0};
+  std::thread mixer([&] {
+    std::vector<float> out(512), track(512), temp(512);
+    MixJob job;
+    job.project = a;
+    while (!done.load() || blocks.load() < 50) {
+      std::fill(out.begin(), out.end(), 0.0f);
+      if (MixProjectBlock(&unit_, &job, out.data(), track.data(), temp.data(), 0, 256, 0, 0) != 1 ||
+          std::fabs(out[20] - (0.125f + 0.25f)) > 1e-4f) {
+        wrong.fetch_add(1);
+      }
+      blocks.fetch_add(1);
+    }
+  });
+  for (int32_t n = 2; n < 400; ++n) {
+    ASSERT_EQ(ResizeAuxSendList(&sender->si_MixSettings, n), 1);
+    if (n % 50 == 0) (void)FreeRetiredAuxSendLists();
+  }
+  done.store(true);
+  mixer.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(AuxSendCount(sender->si_MixSettings.auxSends), 400);
+  EXPECT_EQ(FreeRetiredAuxSendLists(), 0) << "with no block running every replaced list is freed";
+  ReleaseUnitMix(&unit_);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // A half of a linked pair clears only its own side: the gaps around its
 // objects, the rest of a block its objects leave, a block without objects
 // or a muted half.

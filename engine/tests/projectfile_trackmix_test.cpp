@@ -235,6 +235,39 @@ TEST(TrackMixChunks, HandWrittenChunksReachTheirFields) {
   FreeAuxSends(&m);
 }
 
+// A track record's send count is only as good as the "taux" entries that
+// follow it: a count claimed beyond them gives no empty sends, one with no
+// entry at all no table.
+TEST(TrackMixChunks, ASendCountBeyondItsEntriesIsNotTaken) {
+  const std::string entry0 = Whole("taux", Words({0, 4, 0, FloatBits(0.5f), 0, 0, 0, 0}));
+  const std::string entry2 = Whole("taux", Words({2, 5, 0, FloatBits(1.0f), 0, 0, 0, 0}));
+  const std::string beyond = Whole("taux", Words({9, 5, 0, FloatBits(1.0f), 0, 0, 0, 0}));
+  const struct {
+    const char* what;
+    int32_t claimed;
+    std::vector<std::string> chunks;
+    int32_t count;  // of the table; 0 none
+  } cases[] = {{"as many as claimed", 1, {entry0}, 1},
+               {"a gap inside the entries", 3, {entry0, entry2}, 3},
+               {"claimed far beyond the entries", 1000, {entry0, entry2}, 3},
+               {"claimed without any entry", 5, {}, 0},
+               {"only an entry past the claim", 2, {beyond}, 0},
+               {"a damaged, negative count", -4, {entry0}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackMixSettings m{};
+    ApplyTrackMixChunks(c.chunks, c.claimed, &m);
+    EXPECT_EQ(TrackAuxSendCount(m), c.count);
+    if (c.count > 0) {
+      const auto* sends = static_cast<const int32_t*>(m.auxSends);
+      EXPECT_EQ(sends[2], 4) << "entry 0 filled from its chunk";
+    } else {
+      EXPECT_EQ(m.auxSends, nullptr);
+    }
+    FreeAuxSends(&m);
+  }
+}
+
 TEST(TrackMixChunks, ShortSurroundTakesTheReaderDefaults) {
   SurroundSetupStorage s{};
   SetSetupWord(&s, 0, 77);    // not carried by the file: stays

@@ -1,5 +1,6 @@
 #include "io/mixer/mixer_frame.h"
 
+#include "engine/mixing/mixer_services.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
@@ -41,6 +42,8 @@ LRESULT OnTimer(HWND frame, UINT, WPARAM id, LPARAM) {
   // The console of an arrangement closed meanwhile closes with it.
   if (!IsMixerProjectOpen(g_shown)) (void)PostMessage(frame, WM_CLOSE, 0, 0);
   else (void)RefreshMixerFaders(g_shown->project);
+  // The AUX-send lists the console replaced go once the mix has let them go.
+  (void)FreeRetiredAuxSendLists();
   return 0;
 }
 

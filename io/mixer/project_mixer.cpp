@@ -8,8 +8,10 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/project/projects.h"
+#include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_geometry.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/sctrl_sections.h"
@@ -116,6 +118,7 @@ std::unique_ptr<SctrlGroup> MakeStrip(ProjectMixer* m, int index, SampleInfo* tr
     fader->sc_on_release = VolumeReleased;
     SctrlSetValueBox(fader, 0, fader->sc_height + 4, 30, 0xFFFFFFFFu);
   }
+  BuildChannelStrip(m, strip.get(), index, track);
   return strip;
 }
 
@@ -255,6 +258,9 @@ int BuildMixerStrips(ProjektInfo* project) {
   if (!m) return 0;
   SctrlWindow& w = m->window;
   w.sw_options = (w.sw_options | 0x40) & ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
+  // A mixer made afresh takes its links from the tracks' link bits; a
+  // rebuilt one keeps those its strips had.
+  const bool fresh = m->savedLinks.empty();
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
     {
@@ -267,6 +273,8 @@ int BuildMixerStrips(ProjektInfo* project) {
   w.sw_options = (w.sw_options | SCTRL_OPT_STRIPS_BUILT) & ~uint32_t(0x40 | SCTRL_OPT_DESTROYING);
   w.sw_strip_count = index;
   m->savedLinks.clear();
+  if (fresh) RelinkStripsFromTracks(project);
+  else UpdateStereoLinkButtons(project);
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);
   return 1;
@@ -361,6 +369,7 @@ int RefreshMixerFaders(ProjektInfo* project) {
     fader->sc_value = PositionOfWord(word);
     ++moved;
   }
+  moved += RefreshStripControls(project);
   if (moved) SctrlInvalidate(&m->window);
   return moved;
 }

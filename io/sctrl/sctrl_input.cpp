@@ -617,6 +617,8 @@ double SctrlStepValue(SctrlSlider* s, uint32_t flags) {
   return s->sc_value + step;
 }
 
+uint32_t SctrlEventKeys() { return g_keys; }
+
 void SctrlSetValue(SctrlControl* c, double value, uint32_t flags) {
   if (!c) return;
   if (SctrlButton* b = SctrlAsButton(c)) {

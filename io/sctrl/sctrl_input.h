@@ -59,6 +59,9 @@ void SctrlSelectControl(SctrlWindow* window, SctrlControl* control, uint32_t key
 // Whether the Alt key is down during SctrlNotify (re-captures relative link
 // offsets instead of passing the value on). The window procedure tells.
 void SctrlSetAltHeld(bool held);
+// The key state of the mouse event being handled (the owners' callbacks
+// run inside it): SCTRL_KEY_* bits.
+[[nodiscard]] uint32_t SctrlEventKeys();
 
 // ---- Values --------------------------------------------------------------
 void SctrlSetValue(SctrlControl* control, double value, uint32_t flags);

@@ -9,14 +9,22 @@
 #include "engine/project/projects.h"
 #include "engine/storage/systembase.h"
 #include "guikit/skin/skin_pictures.h"
+#include "engine/edit/track_state.h"
+#include "io/mixer/aux_sends.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/mixer_hooks.h"
+#include "io/mixer/track_switches.h"
 #include "io/mixer/project_mixer.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/open_file.h"
+#include "shell/services/option_table.h"
+#include "shell/services/project_view.h"
 #include "shell/view/track_header_values.h"
+#include "shell/view/track_switches.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
@@ -48,7 +56,33 @@ HWND MainFrame() {
   return frame != nullptr ? frame->GetSafeHwnd() : nullptr;
 }
 
+// What the console's strips ask of the arrangement and the main frame.
+void InstallStripHooks() {
+  MixerShellHooks& h = GetMixerShellHooks();
+  h.currentTrack = [](const ProjektInfo* p) { return GetCurrentTrack(p); };
+  h.selectCurrentTrack = [](ProjektInfo* p, int index) { (void)SelectCurrentTrack(p, index, 0, 0); };
+  h.postAuxBusRequest = [] {
+    if (HWND frame = MainFrame()) (void)::PostMessage(frame, kCreateAuxBusMessage, 0, 0);
+  };
+  h.redrawProject = [](ProjektInfo* p) {
+    SyncTrackSwitchStates(p, 1);
+    (void)RefreshProjectWindow(p, 0);
+  };
+  h.switchRecordArm = [](ProjektInfo* p, int index, bool, int state) { return SetTrackRecordArm(p, index, state); };
+  // Option 63: Shift alone makes a switch's click exclusive.
+  SetExclusiveClickOption(GetOptionValue(63) != 0);
+}
+
 }  // namespace
+
+bool HandleMixerFrameMessage(unsigned message) {
+  if (message != kCreateAuxBusMessage) return false;
+  if (ProjektInfo* project = GetShownMixerProject(); project != nullptr && CreatePendingAuxBus(project) != 0) {
+    (void)RefreshMixerFaders(project);
+    if (HWND frame = GetMixerFrame()) (void)::SetFocus(frame);
+  }
+  return true;
+}
 
 bool IsMixerWindowCommand(unsigned id) { return id == kCmdOpenMixerWindow; }
 
@@ -65,6 +99,7 @@ BOOL RunMixerWindowCommand(unsigned id) {
   }
   // The console's faders set a track's volume as the track header does.
   SetMixerVolumeSetter(&SetTrackVolume);
+  InstallStripHooks();
   if (OpenProjectMixerFrame(project, MixerSkinFolder(), MainFrame()) == nullptr) {
     (void)ShowMessageText("The mixer window could not be opened.", MB_ICONEXCLAMATION);
     return TRUE;

@@ -16,6 +16,10 @@ inline constexpr unsigned kCmdOpenMixerWindow = 33271;
 // FALSE for an id it does not own.
 BOOL RunMixerWindowCommand(unsigned id);
 BOOL UpdateMixerWindowCommand(unsigned id, CCmdUI* update);
+// The main frame's message 1147 from a strip's AUX send that found no bus:
+// an AUX bus is added to the console's arrangement while the send is still
+// without one. True when the message was this one.
+bool HandleMixerFrameMessage(unsigned message);
 
 // The text shown when no arrangement is open.
 inline constexpr const char* kNoArrangementForMixer =

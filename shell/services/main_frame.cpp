@@ -1,6 +1,7 @@
 #include "shell/services/main_frame.h"
 
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/mixer_window_command.h"
 #include "shell/frame/project_placements.h"
 #include "io/online/message_panel.h"
 #include "shell/frame/help_news.h"
@@ -219,6 +220,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
+  if (HandleMixerFrameMessage(msg)) return 0;
   if (msg == kMsgOpenMenuBar) {
     caption_.OpenMenuBarPopup(static_cast<int>(wParam));
     return 0;

@@ -43,7 +43,7 @@
 #include "shell/view/button_tips.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
-#include "shell/mixer/switch_groups.h"
+#include "io/mixer/switch_groups.h"
 #include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"

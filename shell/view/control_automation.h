@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
-#include "shell/mixer/control_write_state.h"
+#include "io/mixer/control_write_state.h"
 
 namespace rx {
 

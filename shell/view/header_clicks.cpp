@@ -14,7 +14,7 @@
 #include "engine/storage/progress.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
-#include "shell/mixer/switch_groups.h"
+#include "io/mixer/switch_groups.h"
 #include "shell/objecteditor/track_properties.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"

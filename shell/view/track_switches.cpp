@@ -8,7 +8,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
-#include "shell/mixer/switch_groups.h"
+#include "io/mixer/switch_groups.h"
 #include "shell/services/project_view.h"
 #include "shell/services/view_options.h"
 #include "shell/view/envelope_editing.h"

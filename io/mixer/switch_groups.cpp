@@ -1,4 +1,4 @@
-#include "shell/mixer/switch_groups.h"
+#include "io/mixer/switch_groups.h"
 
 #include "engine/core/records.h"
 

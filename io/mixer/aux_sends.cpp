@@ -1,0 +1,164 @@
+#include "io/mixer/aux_sends.h"
+
+#include "engine/core/records.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_mix.h"
+#include "io/mixer/mixer_hooks.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+
+namespace rx {
+namespace {
+
+constexpr double kKnobOff = 0.000001;
+int g_pendingSend = 0;
+bool g_creating = false;
+
+bool IsArrangement(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
+
+void SetControlValue(SctrlControl* c, double v) {
+  if (SctrlSlider* s = SctrlAsSlider(c)) s->sc_value = v;
+  else if (c) c->sc_variant = v >= 0.5 ? 1 : 0;
+  SctrlInvalidate(c);
+}
+
+// The knob snaps back to 0; the mouse lets it go.
+void SpringBack(SctrlControl* control) {
+  if (!control) return;
+  SetControlValue(control, 0.0);
+  if (SctrlWindow* w = control->sc_window; w && w->sw_capture == control) w->sw_capture = nullptr;
+  SctrlRepeatRequest() = 0;
+}
+
+// Steps 1, 2 and 4 of both handlers: the entry `column`, with a target,
+// made when the position asks for one. Null when the handler ends.
+AuxSend* SendWithTarget(SctrlControl* control, ProjektInfo* project, int track, int column, double x,
+                        double threshold, bool* listWasReset) {
+  SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, track) : nullptr;
+  if (t == nullptr || column < 0) return nullptr;
+  TrackMixSettings* tms = &t->si_MixSettings;
+  if (AuxSendCount(tms->auxSends) < column + 1) {
+    if (x < threshold) return nullptr;
+    if (!ResizeAuxSendList(tms, column + 1) || AuxSendCount(tms->auxSends) < column + 1) {
+      SpringBack(control);
+      return nullptr;
+    }
+  }
+  if (listWasReset) {
+    auto* header = static_cast<AuxSendListHeader*>(tms->auxSends);
+    *listWasReset = (header->listFlags & kAuxListReset) != 0;
+    header->listFlags &= ~kAuxListReset;
+  }
+  AuxSend* e = &AuxSendEntries(tms->auxSends)[column];
+  if (e->target < 0) {
+    if (!AssignFreeAuxBus(project, track, tms, column)) {
+      SpringBack(control);
+      MixerSelectCurrentTrack(project, track);
+      g_pendingSend = column;
+      (void)RequestAuxBus();
+      return nullptr;
+    }
+    e = &AuxSendEntries(tms->auxSends)[column];
+    if (listWasReset) UpdateStripAuxSends(project, track);
+  }
+  return e;
+}
+
+}  // namespace
+
+int AssignFreeAuxBus(ProjektInfo* project, int trackIndex, TrackMixSettings* tms, int32_t n) {
+  if (!IsArrangement(project) || tms == nullptr || n < 0 || n >= AuxSendCount(tms->auxSends)) return 0;
+  const AuxSend* e = AuxSendEntries(tms->auxSends);
+  int32_t k = 0;
+  for (int32_t i = 0; i <= n; ++i) k += e[i].target < 0 ? 1 : 0;
+  int32_t seen = 0;
+  for (int32_t j = trackIndex + 1; j < project->pi_Mode; ++j) {
+    const SampleInfo* bus = GetTrackByIndex(project, j);
+    if (bus == nullptr || (bus->si_TrackFlags & kBusAux) == 0) continue;
+    if (FindAuxSend(tms, j, false, nullptr) != nullptr) continue;
+    if (++seen == k) {
+      AuxSendEntries(tms->auxSends)[n].target = j;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t GetAuxSendTarget(const ProjektInfo* project, int trackIndex, int32_t n, bool* faderBit) {
+  if (faderBit) *faderBit = false;
+  const SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, trackIndex) : nullptr;
+  if (t == nullptr || n < 0 || n >= AuxSendCount(t->si_MixSettings.auxSends)) return -1;
+  const AuxSend& e = AuxSendEntries(t->si_MixSettings.auxSends)[n];
+  if (faderBit) *faderBit = (e.flags & kAuxSendFaderBit) != 0;
+  return e.target;
+}
+
+void OnAuxSendKnob(SctrlControl* control, ProjektInfo* project, int track, int column, float value) {
+  const double x = SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : double(value);
+  bool wasReset = false;
+  AuxSend* e = SendWithTarget(control, project, track, column, x, kKnobOff, &wasReset);
+  if (e == nullptr) return;
+  const double oldPosition = e->level / 2.0;
+  e->level = float(x * 2.0);
+  if ((e->flags & kAuxSendOff) != 0 || oldPosition < kKnobOff || wasReset) {
+    e->flags &= ~kAuxSendOff;
+  } else if (x >= kKnobOff) {
+    (void)MarkMixModified(project);
+    return;
+  }
+  UpdateStripAuxSends(project, track);
+  (void)MarkMixModified(project);
+}
+
+void OnAuxSendButton(SctrlControl* control, ProjektInfo* project, int track, int column, float value) {
+  const double x = control ? (SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : control->sc_variant)
+                           : double(value);
+  AuxSend* e = SendWithTarget(control, project, track, column, x, 0.5, nullptr);
+  if (e == nullptr) return;
+  if (x < 0.5) e->flags |= kAuxSendOff;
+  else e->flags &= ~kAuxSendOff;
+  UpdateStripAuxSends(project, track);
+  (void)MarkMixModified(project);
+}
+
+int GetPendingAuxSendIndex() { return g_pendingSend; }
+
+AuxSend* GetPendingAuxSend(ProjektInfo* project) {
+  SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, MixerCurrentTrack(project)) : nullptr;
+  if (t == nullptr || g_pendingSend >= AuxSendCount(t->si_MixSettings.auxSends)) return nullptr;
+  return &AuxSendEntries(t->si_MixSettings.auxSends)[g_pendingSend];
+}
+
+int CreatePendingAuxBus(ProjektInfo* project) {
+  if (!IsArrangement(project) || g_creating) return 0;
+  const AuxSend* pending = GetPendingAuxSend(project);
+  if (pending == nullptr || pending->target >= 0) return 0;
+  g_creating = true;
+  // The strips are made again for the longer track list.
+  TakeDownMixerStrips(project);
+  const bool added = AddTracks(project, kAddTracksAux | kAddTracksAppend | kAddTracksRepaint, 1) != nullptr;
+  (void)BuildMixerStrips(project);
+  if (added && GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(project);
+  g_creating = false;
+  return added ? 1 : 0;
+}
+
+void UpdateStripAuxSends(ProjektInfo* project, int trackIndex) {
+  const SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, trackIndex) : nullptr;
+  ProjectMixer* m = GetProjectMixer(project);
+  if (t == nullptr || m == nullptr || size_t(trackIndex) >= m->strips.size()) return;
+  SctrlGroup* strip = m->strips[size_t(trackIndex)].get();
+  const void* list = t->si_MixSettings.auxSends;
+  for (int column = 0;; ++column) {
+    SctrlControl* knob = SctrlFindControl(strip, 202, trackIndex, column);
+    SctrlControl* button = SctrlFindControl(strip, 272, trackIndex, column);
+    if (!knob && !button) break;
+    const AuxSend* e = column < AuxSendCount(list) ? &AuxSendEntries(list)[column] : nullptr;
+    if (knob && m->window.sw_capture != knob) SetControlValue(knob, e ? e->level / 2.0 : 0.0);
+    if (button) SetControlValue(button, e && e->target >= 0 && (e->flags & kAuxSendOff) == 0 ? 1.0 : 0.0);
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,335 @@
+#include "io/mixer/channel_strip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/track_state.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_mix.h"
+#include "io/mixer/aux_sends.h"
+#include "io/mixer/mixer_hooks.h"
+#include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_values.h"
+#include "io/mixer/track_switches.h"
+#include "io/sctrl/copy_string.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "io/sctrl/sctrl_input.h"
+
+namespace rx {
+namespace {
+
+// Effect slots of a track's chain that the strip's buttons switch and open.
+constexpr int kSlotEq = 2, kSlotDynamics = 4, kSlotDistortion = 69, kSlotDelay = 39, kSlotPluginsPre = 70;
+constexpr uint32_t kMixEqBypassed = 0x400000, kMixPluginsOn = 0x800;
+constexpr int kEffectRackTrackPage = 3;
+
+StripMenuHook g_menuHook = nullptr;
+
+// The track of a strip's callback while its project is still open.
+SampleInfo* TrackOf(ProjektInfo* project, int track) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
+  return GetTrackByIndex(project, track);
+}
+
+double SliderValue(SctrlControl* c, float value) {
+  return SctrlIsSlider(c) ? SctrlAsSlider(c)->sc_value : double(value);
+}
+
+// The pan knob's drag is one undo step, taken when the mouse lets go and
+// the word changed.
+const SampleInfo* g_pressedPanTrack = nullptr;
+int32_t g_pressedPan = 0;
+
+void PanChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t) return;
+  const int32_t word = PanPositionToWord(SliderValue(c, value));
+  if (t->si_MixSettings.pan == word) return;
+  t->si_MixSettings.pan = word;
+  (void)MarkMixModified(p);
+}
+void PanPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t) return;
+  g_pressedPanTrack = t;
+  g_pressedPan = t->si_MixSettings.pan;
+  (void)HoldStateBefore(p);
+}
+void PanReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t) return;
+  const bool here = g_pressedPanTrack == t;
+  g_pressedPanTrack = nullptr;
+  if (here && t->si_MixSettings.pan != g_pressedPan)
+    (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
+void FormatPan(SctrlControl* c) {
+  auto* s = static_cast<SctrlSlider*>(c);
+  FormatPanValue(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
+}
+
+void GainChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t) return;
+  t->si_MixSettings.gain = DbToVolumeWord(GainPositionToDb(SliderValue(c, value)));
+  (void)MarkMixModified(p);
+}
+void FormatGain(SctrlControl* c) {
+  auto* s = static_cast<SctrlSlider*>(c);
+  std::snprintf(s->sc_value_text, sizeof s->sc_value_text, "%.1f", GainPositionToDb(s->sc_value));
+}
+
+void FormatAux(SctrlControl* c) {
+  auto* s = static_cast<SctrlSlider*>(c);
+  FormatAuxValue(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
+}
+void AuxButton(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
+  OnAuxSendButton(c, p, track, column, value);
+}
+
+// The effect buttons: a press switches the slot, a right click opens its
+// dialog (switched on first).
+int SlotOfButton(int id) {
+  switch (id) {
+    case 274: return kSlotEq;
+    case 275: return kSlotDynamics;
+    case 281: return kSlotDistortion;
+    case 276: return kSlotDelay;
+    case 303: return kSlotPluginsPre;
+    default: return -1;
+  }
+}
+void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t || !c) return;
+  const bool on = value >= 0.5f;
+  if (c->sc_id == 274) {
+    // The EQ runs unless bypassed: the button lit is the EQ heard.
+    if (on) t->si_MixSettings.flags &= ~kMixEqBypassed;
+    else t->si_MixSettings.flags |= kMixEqBypassed;
+    if (on) (void)SwitchTrackFx(p, t, kSlotEq, kFxOn, nullptr);
+  } else if (c->sc_id == 303) {
+    if (on) t->si_MixSettings.flags |= kMixPluginsOn;
+    else t->si_MixSettings.flags &= ~kMixPluginsOn;
+  } else {
+    (void)SwitchTrackFx(p, t, SlotOfButton(c->sc_id), on ? kFxOn : kFxOff, nullptr);
+  }
+  (void)MarkMixModified(p);
+}
+void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t || !c) return;
+  const int slot = SlotOfButton(c->sc_id);
+  if (slot < 0) return;
+  (void)OpenTrackFxDialog(p, t, slot, 0x1, nullptr);
+  if (c->sc_id == 303) t->si_MixSettings.flags |= kMixPluginsOn;
+  (void)RefreshStripControls(p);
+}
+void RackButton(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = TrackOf(p, track);
+  if (t) (void)OpenEffectRack(p, t, nullptr, false, kEffectRackTrackPage, nullptr);
+}
+
+// The name: the in-place edit commits with 1000; a second click on the
+// same name opens the edit; a first one makes the track current.
+const SampleInfo* g_lastNameTrack = nullptr;
+void NameChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
+  SampleInfo* t = TrackOf(p, track);
+  if (!t || !c) return;
+  if (value == 1000.0f) {
+    CopyStringN(t->si_TrackName, c->sc_text, 128);
+    if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(p);
+    (void)MarkMixModified(p);
+    SctrlInvalidate(c);
+    return;
+  }
+  if (g_lastNameTrack == t) {
+    g_lastNameTrack = nullptr;
+    (void)BeginInPlaceEdit(c);
+    return;
+  }
+  g_lastNameTrack = t;
+  MixerSelectCurrentTrack(p, track);
+}
+void NameContext(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  if (TrackOf(p, track) && GetMixerShellHooks().showTrackInfo) GetMixerShellHooks().showTrackInfo(p, track);
+}
+void NumberPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  if (TrackOf(p, track)) MixerSelectCurrentTrack(p, track);
+}
+void MenuButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
+  if (!TrackOf(p, track) || !c) return;
+  MixerSelectCurrentTrack(p, track);
+  if (g_menuHook) g_menuHook(p, track, c->sc_id);
+}
+void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
+  if (!TrackOf(p, track)) return;
+  const MixerShellHooks& h = GetMixerShellHooks();
+  const bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
+  const int state = value >= 0.5f ? 1 : 0;
+  if (h.switchRecordArm) (void)h.switchRecordArm(p, track, exclusive, state);
+  else (void)SetTrackRecordArm(p, track, state);
+  (void)MarkMixModified(p);
+}
+
+SctrlControl* Make(SctrlGroup* strip, int kind, int id, int index, int column, int group) {
+  SctrlControl* c = SctrlCreateControl(strip, kind, -100, -100, 10, 10);
+  if (!c) return nullptr;
+  SctrlSetId(c, id, index, column);
+  c->sc_group = group;
+  return c;
+}
+
+SctrlSlider* Knob(SctrlGroup* strip, int id, int index, int column, int group, double value, double def,
+                  SctrlFormatRoutine format, SctrlCallback change) {
+  SctrlControl* c = Make(strip, SCTRL_KNOB, id, index, column, group);
+  auto* s = SctrlAsSlider(c);
+  if (!s) return nullptr;
+  s->sc_value = value;
+  s->sc_default = def;
+  s->sc_format_value = format;
+  c->sc_on_change = change;
+  SctrlSetValueBox(c, -7, 33, 30, 0xFFFFFFFFu);
+  return s;
+}
+
+SctrlControl* Button(SctrlGroup* strip, int id, int index, int column, int group, int variant,
+                     SctrlCallback change, SctrlCallback context, const char* text = nullptr) {
+  SctrlControl* c = Make(strip, SCTRL_BUTTON, id, index, column, group);
+  if (!c) return nullptr;
+  c->sc_variant = variant;
+  c->sc_on_change = change;
+  c->sc_on_context = context;
+  if (text) CopyStringN(c->sc_text, text, kSctrlTextSize);
+  return c;
+}
+
+void Label(SctrlGroup* strip, int id, int index, const char* text) {
+  SctrlControl* c = Make(strip, SCTRL_STATIC, id, index, 0, 3);
+  if (!c) return;
+  c->sc_style |= SCTRL_STYLE_CENTRED;
+  CopyStringN(c->sc_text, text, kSctrlTextSize);
+}
+
+void TrackNumberText(int index, char* text, size_t size) { std::snprintf(text, size, "%d", index + 1); }
+
+int AuxColumns() { return std::max(GetMixerLayout().visible_auxes, 1); }
+
+double AuxPosition(const SampleInfo* t, int column) {
+  const void* list = t ? t->si_MixSettings.auxSends : nullptr;
+  return column < AuxSendCount(list) ? AuxSendEntries(list)[column].level / 2.0 : 0.0;
+}
+int AuxOn(const SampleInfo* t, int column) {
+  const void* list = t ? t->si_MixSettings.auxSends : nullptr;
+  if (column >= AuxSendCount(list)) return 0;
+  const AuxSend& e = AuxSendEntries(list)[column];
+  return e.target >= 0 && (e.flags & kAuxSendOff) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void SetStripMenuHook(StripMenuHook hook) { g_menuHook = hook; }
+
+void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo* t) {
+  if (!m || !strip) return;
+  const MixerLayout& l = GetMixerLayout();
+  const bool single = (l.options2 & kLayoutTracksSingle) != 0;
+  const TrackMixSettings* tms = t ? &t->si_MixSettings : nullptr;
+  if (SctrlSlider* pan = Knob(strip, 201, index, 0, 4, tms ? PanWordToPosition(tms->pan) : 0.5, 0.5, FormatPan,
+                              PanChanged)) {
+    pan->sc_on_press = PanPressed;
+    pan->sc_on_release = PanReleased;
+  }
+  (void)Knob(strip, 207, index, 0, 1, 0.5, 0.5, FormatGain, GainChanged);
+  if (tms) {
+    // The gain knob shows the track's gain word.
+    const double db = VolumeWordToDb(tms->gain);
+    if (SctrlSlider* g = SctrlAsSlider(SctrlFindControl(strip, 207, index, 0)))
+      g->sc_value = std::clamp(db / 24.0 + 0.5, 0.0, 1.0);
+  }
+  for (int column = 0; column < AuxColumns(); ++column)
+    if (SctrlSlider* k = Knob(strip, 202, index, column, 1, AuxPosition(t, column), 0, FormatAux, OnAuxSendKnob))
+      k->sc_on_context = nullptr;
+  for (int column = 0; column < AuxColumns(); ++column)
+    (void)Button(strip, 272, index, column, 1, AuxOn(t, column), AuxButton, nullptr);
+  if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
+  const bool labels = index % 2 == 0;
+  (void)Button(strip, 303, index, 0, 3, tms && (tms->flags & kMixPluginsOn) ? 1 : 0, FxButton, FxDialog);
+  if (labels) Label(strip, 642, index, "DirX");
+  (void)Button(strip, 301, index, 0, 3, t && (t->si_MixFlags & kTrackMute) ? 1 : 0, OnMuteButton, nullptr);
+  if (labels) Label(strip, 640, index, "Mute");
+  (void)Button(strip, 302, index, 0, 3, t && (t->si_MixFlags & kTrackSolo) ? 1 : 0, OnSoloButton, nullptr);
+  if (labels) Label(strip, 641, index, "Solo");
+  (void)Button(strip, 305, index, 0, 3, tms && (tms->flags & kMixAutomation) ? 1 : 0, OnAutomationButton, nullptr);
+  if (labels) Label(strip, 643, index, "Auto");
+  if (SctrlControl* name = Button(strip, 304, index, 0, 3, 0, NameChanged, NameContext, t ? t->si_TrackName : "")) {
+    name->sc_style |= SCTRL_STYLE_EDITABLE;
+    if (SctrlButton* b = SctrlAsButton(name)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+  }
+  (void)Button(strip, 304, index, 1, 3, 0, MenuButton, MenuButton);
+  if (SctrlControl* number = Button(strip, 277, index, 0, 3, 0, NumberPressed, nullptr))
+    TrackNumberText(index, number->sc_text, kSctrlTextSize);
+  (void)Button(strip, 274, index, 0, 6, tms && !(tms->flags & kMixEqBypassed) ? 1 : 0, FxButton, FxDialog);
+  for (int id : {275, 281, 276})
+    (void)Button(strip, id, index, 0, 2,
+                 t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
+                 FxDialog);
+  (void)Button(strip, 282, index, 0, 2, 0, RackButton, RackButton);
+  (void)Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton);
+  (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton);
+  (void)Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton);
+}
+
+int RefreshStripControls(ProjektInfo* p) {
+  ProjectMixer* m = GetProjectMixer(p);
+  if (!m || !IsMixerProjectOpen(m)) return 0;
+  int moved = 0;
+  auto slider = [&](SctrlControl* c, double v) {
+    SctrlSlider* s = SctrlAsSlider(c);
+    if (!s || m->window.sw_capture == c || std::fabs(s->sc_value - v) < 1e-9) return;
+    s->sc_value = v;
+    SctrlInvalidate(c);
+    ++moved;
+  };
+  auto button = [&](SctrlControl* c, int v) {
+    if (!c || c->sc_variant == v) return;
+    c->sc_variant = v;
+    SctrlInvalidate(c);
+    ++moved;
+  };
+  for (size_t i = 0; i < m->strips.size(); ++i) {
+    const int index = int(i);
+    SampleInfo* t = GetTrackByIndex(p, index);
+    if (!t) break;
+    SctrlGroup* strip = m->strips[i].get();
+    // A pan knob whose position gives the track's word stays where it is.
+    if (SctrlSlider* pan = SctrlAsSlider(SctrlFindControl(strip, 201, index, 0));
+        pan && PanPositionToWord(pan->sc_value) != t->si_MixSettings.pan)
+      slider(pan, PanWordToPosition(t->si_MixSettings.pan));
+    for (int column = 0; column < AuxColumns(); ++column) {
+      slider(SctrlFindControl(strip, 202, index, column), AuxPosition(t, column));
+      button(SctrlFindControl(strip, 272, index, column), AuxOn(t, column));
+    }
+    button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
+    button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
+    if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);
+        name && std::strncmp(name->sc_text, t->si_TrackName, kSctrlTextSize - 1) != 0) {
+      CopyStringN(name->sc_text, t->si_TrackName, kSctrlTextSize);
+      SctrlInvalidate(name);
+      ++moved;
+    }
+  }
+  UpdateStereoLinkButtons(p);
+  return moved;
+}
+
+}  // namespace rx

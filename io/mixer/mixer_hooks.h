@@ -1,0 +1,41 @@
+#pragma once
+// What the channel strips ask of the program above the mixer: the current
+// track of an arrangement, the request for a new AUX bus (message 1147 to
+// the main window), the redraw of the arrangement and its track headers,
+// the record arm and the track information dialog. The shell installs them
+// when it opens the console; without them the strips keep their own
+// current track and count the requests. User-interface thread.
+#include <cstdint>
+
+namespace rx {
+
+struct ProjektInfo;
+
+inline constexpr unsigned kCreateAuxBusMessage = 1147;
+
+struct MixerShellHooks {
+  int (*currentTrack)(const ProjektInfo* project) = nullptr;
+  void (*selectCurrentTrack)(ProjektInfo* project, int index) = nullptr;
+  // Posts kCreateAuxBusMessage to the main window.
+  void (*postAuxBusRequest)() = nullptr;
+  void (*redrawProject)(ProjektInfo* project) = nullptr;
+  // The record arm as the track headers switch it (index, exclusive,
+  // state 1 on, 0 off); the new state or -1.
+  int (*switchRecordArm)(ProjektInfo* project, int index, bool exclusive, int state) = nullptr;
+  void (*showTrackInfo)(ProjektInfo* project, int index) = nullptr;
+};
+MixerShellHooks& GetMixerShellHooks();
+
+// The arrangement's current track (hook, else the one the strips chose
+// last); and making one current.
+[[nodiscard]] int MixerCurrentTrack(const ProjektInfo* project);
+void MixerSelectCurrentTrack(ProjektInfo* project, int index);
+// Asks the main window for an AUX bus; the number of requests made so far.
+int RequestAuxBus();
+[[nodiscard]] int AuxBusRequestCount();
+
+// A mix setting changed from the console: the project counts as modified
+// (its caption follows on the first change). The number of changes.
+int MarkMixModified(ProjektInfo* project);
+
+}  // namespace rx

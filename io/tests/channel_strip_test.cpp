@@ -1,0 +1,487 @@
+// The channel strips of the mixer console beyond the fader: the texts and
+// values their knobs map to, the AUX sends with their bus assignment, the
+// mute and solo switches with the solo carried through submix buses and the
+// window-wide buttons, and the link button chaining tracks into groups.
+// Every control is driven as the window drives it (a value set with
+// notification, a link propagated), on a generated arrangement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/tests/project_test_util.h"
+#include "io/mixer/aux_sends.h"
+#include "io/mixer/mixer_frame.h"
+#include "io/mixer/mixer_hooks.h"
+#include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_values.h"
+#include "io/mixer/track_switches.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+std::string Text(void (*format)(double, char*, size_t), double position) {
+  char text[52] = {};
+  format(position, text, sizeof text);
+  return text;
+}
+std::string EqText(double position, int column) {
+  char text[52] = {};
+  FormatEqGainValue(position, column, text, sizeof text);
+  return text;
+}
+
+TEST(StripValues, KnobPositionsShowTheirValues) {
+  const struct {
+    const char* what;
+    std::string shown, expected;
+  } cases[] = {
+      {"pan centre", Text(FormatPanValue, 0.5), "0.0"},
+      {"pan fully left", Text(FormatPanValue, 0.0), "-90"},
+      {"pan fully right", Text(FormatPanValue, 1.0), "90"},
+      {"pan a quarter left: the right side 6 dB down", Text(FormatPanValue, 0.25), "-6.0"},
+      {"pan just inside the left end", Text(FormatPanValue, 0.004), "-90"},
+      {"aux at 0", Text(FormatAuxValue, 0.0), "off"},
+      {"aux at the top", Text(FormatAuxValue, 1.0), "6.0"},
+      {"aux at half: unity", Text(FormatAuxValue, 0.5), "0.0"},
+      {"aux below the floor", Text(FormatAuxValue, 0.004), "-40.0"},
+      {"eq band 0 at the centre", EqText(0.5, 0), "Lo"},
+      {"eq band 1 at the centre", EqText(0.5, 1), "ML"},
+      {"eq band 2 at the centre", EqText(0.5, 2), "Hi"},
+      {"eq band 3 at the centre", EqText(0.5, 3), "MH"},
+      {"eq band off the centre", EqText(0.75, 0), "10.0"},
+      {"eq column out of range", EqText(0.5, 4), "0.0"},
+      {"dynamics at 0", Text(FormatDynamicsValue, 0.0), "off"},
+      {"dynamics at the top", Text(FormatDynamicsValue, 1.0), "11.0"},
+      {"distortion at the centre", Text(FormatDistortionValue, 0.5), "off"},
+      {"delay at 0", Text(FormatDelayValue, 0.0), "off"},
+      {"delay at the top", Text(FormatDelayValue, 0.9996), "100"},
+      {"delay at a third", Text(FormatDelayValue, 0.333), "33.3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected) << c.what;
+}
+
+TEST(StripValues, PositionsMapToTrackValuesAndBack) {
+  const struct {
+    const char* what;
+    double got, expected, tolerance;
+  } cases[] = {
+      {"pan left end word", double(PanPositionToWord(0.0)), -32768, 0},
+      {"pan right end word", double(PanPositionToWord(1.0)), 32767, 0},
+      {"pan centre word", double(PanPositionToWord(0.5)), 0, 0},
+      {"pan word back", PanWordToPosition(-16384), 0.25, 1e-12},
+      {"frequency at 0", EqFrequencyPositionToHz(0.0, 44100), 10, 1e-9},
+      {"frequency at the top, below half the rate", EqFrequencyPositionToHz(1.0, 44100), 22049, 1e-9},
+      {"frequency at the top at 96 kHz", EqFrequencyPositionToHz(1.0, 96000), std::pow(10.0, 4.4), 1e-6},
+      {"frequency inverse of 1 kHz", EqFrequencyHzToPosition(1000), (3.0 - 1.0) * 0.294117647, 1e-12},
+      {"frequency inverse below 1 Hz", EqFrequencyHzToPosition(0.5), 0, 0},
+      {"frequency round trip", EqFrequencyPositionToHz(EqFrequencyHzToPosition(2500), 44100), 2500, 1e-3},
+      {"Q at 0", EqQPositionToQ(0.0), 0.1, 1e-12},
+      {"Q at the top", EqQPositionToQ(1.0), 10, 1e-9},
+      {"Q inverse of 1", EqQToPosition(1.0), 0.5, 1e-12},
+      {"Q inverse below 0.1", EqQToPosition(0.05), 0, 0},
+      {"eq gain at the ends", EqGainPositionToDb(0.0), -20, 1e-12},
+      {"gain knob top", GainPositionToDb(1.0), 12, 1e-12},
+      {"aux level at the top", AuxPositionToLevel(1.0), 2, 0},
+      {"distortion rounds toward zero", double(DistortionPositionToAmount(0.2537)), -49, 0},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.got, c.expected, c.tolerance) << c.what;
+}
+
+class ChannelStripTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ResetMixerLayout();
+    GetMixerShellHooks() = MixerShellHooks{};
+    SetExclusiveClickOption(false);
+  }
+  void TearDown() override {
+    for (ProjektInfo* p : made_) DestroyProjectMixer(p);
+    GetMixerShellHooks() = MixerShellHooks{};
+    ProjectTest::TearDown();
+  }
+  ProjectMixer* Mixer(ProjektInfo* p) {
+    made_.push_back(p);
+    return CreateProjectMixer(p);
+  }
+  SampleInfo* Track(ProjektInfo* p, int index) { return GetTrackByIndex(p, index); }
+  SctrlControl* Control(ProjectMixer* m, int id, int track, int column = 0) {
+    return SctrlFindControl(&m->window, id, track, column);
+  }
+  // A value set as a drag or a click of the window sets it.
+  void Turn(ProjectMixer* m, int id, int track, int column, double value) {
+    SctrlControl* c = Control(m, id, track, column);
+    ASSERT_NE(c, nullptr) << id << " of track " << track << " column " << column;
+    SctrlSetValue(c, value, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+  }
+  const AuxSend* Send(ProjektInfo* p, int track, int n) {
+    const void* list = Track(p, track)->si_MixSettings.auxSends;
+    return n < AuxSendCount(list) ? &AuxSendEntries(list)[n] : nullptr;
+  }
+  std::vector<ProjektInfo*> made_;
+};
+
+TEST_F(ChannelStripTest, StripsHaveTheirControlsLinkButtonsOnOddTracksLabelsOnEven) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    for (int id : {201, 202, 272, 301, 302, 305, 304, 277, 274, 275, 281, 276, 282, 270, 279, 303})
+      EXPECT_NE(Control(m, id, t), nullptr) << id;
+    EXPECT_EQ(Control(m, 300, t) != nullptr, t % 2 == 1) << "link button";
+    for (int id : {640, 641, 642, 643}) EXPECT_EQ(Control(m, id, t) != nullptr, t % 2 == 0) << id;
+  }
+  EXPECT_STREQ(Control(m, 640, 0)->sc_text, "Mute");
+  EXPECT_STREQ(Control(m, 300, 1)->sc_text, "Link");
+  DestroyProjectMixer(arr);
+  GetMixerLayout().options2 |= kLayoutTracksSingle;
+  m = Mixer(arr);
+  for (int t = 0; t < 4; ++t) EXPECT_NE(Control(m, 300, t), nullptr) << "one column per track: every track " << t;
+}
+
+TEST_F(ChannelStripTest, PanKnobSetsThePanWordAndTheNameEditRenames) {
+  ProjektInfo* arr = Arrangement("arr", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  Turn(m, 201, 0, 0, 0.25);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, -16384);
+  EXPECT_EQ(Track(arr, 1)->si_MixSettings.pan, 0);
+  auto* pan = SctrlAsSlider(Control(m, 201, 0));
+  SctrlFormatValueText(pan, 0);
+  EXPECT_STREQ(pan->sc_value_text, "-6.0");
+  SctrlControl* name = Control(m, 304, 1);
+  std::snprintf(name->sc_text, kSctrlTextSize, "Strings");
+  name->sc_on_change(name, arr, 1, 0, 1000.0f);
+  EXPECT_STREQ(Track(arr, 1)->si_TrackName, "Strings");
+  // Set elsewhere (an undo), the knob follows.
+  Track(arr, 0)->si_MixSettings.pan = 32767;
+  (void)RefreshMixerFaders(arr);
+  EXPECT_NEAR(pan->sc_value, 65535.0 / 65536.0, 1e-9);
+}
+
+TEST_F(ChannelStripTest, AuxSendsTakeTheFreeBusesAfterTheirTrack) {
+  GetMixerLayout().visible_auxes = 6;
+  ProjektInfo* arr = Arrangement("arr", 4);
+  Track(arr, 1)->si_TrackFlags |= kBusAux;
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  const int requests = AuxBusRequestCount();
+  // Send 0 of track 0: the bus after it.
+  Turn(m, 202, 0, 0, 0.5);
+  ASSERT_NE(Send(arr, 0, 0), nullptr);
+  EXPECT_EQ(AuxSendCount(Track(arr, 0)->si_MixSettings.auxSends), 4) << "the first change makes four entries";
+  EXPECT_EQ(Send(arr, 0, 0)->target, 1);
+  EXPECT_EQ(Send(arr, 0, 0)->level, 1.0f);
+  EXPECT_EQ(Send(arr, 0, 0)->flags & kAuxSendOff, 0);
+  EXPECT_EQ(Control(m, 272, 0, 0)->sc_variant, 1) << "the send button lights";
+  // Send 1: no second bus; the knob springs back and a bus is asked for.
+  Turn(m, 202, 0, 1, 0.7);
+  EXPECT_EQ(Send(arr, 0, 1)->target, kAuxSendFree);
+  EXPECT_EQ(SctrlAsSlider(Control(m, 202, 0, 1))->sc_value, 0.0);
+  EXPECT_EQ(AuxBusRequestCount(), requests + 1);
+  EXPECT_EQ(GetPendingAuxSendIndex(), 1);
+  EXPECT_EQ(MixerCurrentTrack(arr), 0);
+  // The bus the main window adds (here: track 3 made one) is found by the
+  // next turn.
+  Track(arr, 3)->si_TrackFlags |= kBusAux;
+  Turn(m, 202, 0, 1, 0.7);
+  EXPECT_EQ(Send(arr, 0, 1)->target, 3);
+  // Track 2 lies after bus 1: only bus 3 is after it.
+  Turn(m, 202, 2, 0, 0.3);
+  EXPECT_EQ(Send(arr, 2, 0)->target, 3);
+  Turn(m, 202, 2, 1, 0.3);
+  EXPECT_EQ(Send(arr, 2, 1)->target, kAuxSendFree) << "a bus before the track is never fed";
+  // Send 5 grows the list to eight.
+  Track(arr, 3)->si_TrackFlags &= ~kBusAux;
+  Turn(m, 202, 0, 5, 0.2);
+  EXPECT_EQ(AuxSendCount(Track(arr, 0)->si_MixSettings.auxSends), 8);
+  // The knob at 0 keeps the send on; the button switches it off, the knob
+  // keeps its place.
+  Turn(m, 202, 0, 0, 0.0);
+  EXPECT_EQ(Send(arr, 0, 0)->flags & kAuxSendOff, 0);
+  EXPECT_EQ(Send(arr, 0, 0)->level, 0.0f);
+  Turn(m, 202, 0, 0, 0.4);
+  Turn(m, 272, 0, 0, 0.0);
+  EXPECT_EQ(Send(arr, 0, 0)->flags & kAuxSendOff, kAuxSendOff);
+  EXPECT_NEAR(SctrlAsSlider(Control(m, 202, 0, 0))->sc_value, 0.4, 1e-6);
+  Turn(m, 272, 0, 0, 1.0);
+  EXPECT_EQ(Send(arr, 0, 0)->flags & kAuxSendOff, 0);
+  bool faderBit = true;
+  EXPECT_EQ(GetAuxSendTarget(arr, 0, 0, &faderBit), 1);
+  EXPECT_FALSE(faderBit);
+  EXPECT_EQ(GetAuxSendTarget(arr, 0, 9, nullptr), -1);
+  EXPECT_EQ(GetAuxSendTarget(arr, 7, 0, nullptr), -1);
+}
+
+TEST_F(ChannelStripTest, APendingSendGetsABusAddedOnceAndThenTakesIt) {
+  ProjektInfo* arr = Arrangement("arr", 1);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  Turn(m, 202, 0, 0, 0.5);
+  ASSERT_NE(Send(arr, 0, 0), nullptr);
+  EXPECT_EQ(Send(arr, 0, 0)->target, kAuxSendFree);
+  ASSERT_NE(GetPendingAuxSend(arr), nullptr);
+  EXPECT_EQ(CreatePendingAuxBus(arr), 1);
+  ASSERT_EQ(arr->pi_Mode, 2);
+  EXPECT_NE(Track(arr, 1)->si_TrackFlags & kBusAux, 0u) << "an AUX bus at the end";
+  EXPECT_EQ(CreatePendingAuxBus(arr), 0) << "a second request: the arrangement has its one AUX bus already";
+  EXPECT_EQ(arr->pi_Mode, 2);
+  m = GetProjectMixer(arr);
+  Turn(m, 202, 0, 0, 0.5);
+  EXPECT_EQ(Send(arr, 0, 0)->target, 1);
+  EXPECT_EQ(CreatePendingAuxBus(arr), 0) << "the send has its bus";
+}
+
+// Tracks 0 and 1 feed submix bus 2, which feeds bus 3.
+class SoloThroughBusesTest : public ChannelStripTest {
+ protected:
+  ProjektInfo* Routed() {
+    ProjektInfo* arr = Arrangement("arr", 5);
+    for (int t : {0, 1}) {
+      Track(arr, t)->si_TrackFlags |= kBusToSubmix;
+      Track(arr, t)->si_OutputNumber = 2;
+    }
+    Track(arr, 2)->si_TrackFlags |= kBusSubmix | kBusToSubmix;
+    Track(arr, 2)->si_OutputNumber = 3;
+    Track(arr, 3)->si_TrackFlags |= kBusSubmix;
+    return arr;
+  }
+  std::string Soloed(ProjektInfo* arr) {
+    std::string s;
+    for (int t = 0; t < arr->pi_Mode; ++t) s += (Track(arr, t)->si_MixFlags & kTrackSolo) ? 'S' : '-';
+    return s;
+  }
+};
+
+TEST_F(SoloThroughBusesTest, SoloGoesUpToTheBusesAndDownToUnmutedSources) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, bool>> steps;  // track, solo on
+    int muted;                                // -1 none
+    const char* soloed;
+  } cases[] = {
+      {"a feeder solos its buses", {{0, true}}, -1, "S-SS-"},
+      {"both feeders, one released: the buses stay", {{0, true}, {1, true}, {0, false}}, -1, "-SSS-"},
+      {"the last feeder released takes the buses down", {{0, true}, {1, true}, {0, false}, {1, false}}, -1, "-----"},
+      {"a bus solos its unmuted sources", {{2, true}}, 1, "S-SS-"},
+      {"a plain track alone", {{4, true}}, -1, "----S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Routed();
+    ProjectMixer* m = Mixer(arr);
+    ASSERT_NE(m, nullptr);
+    if (c.muted >= 0) Track(arr, c.muted)->si_MixFlags |= kTrackMute;
+    for (auto [track, on] : c.steps) Turn(m, 302, track, 0, on ? 1.0 : 0.0);
+    EXPECT_EQ(Soloed(arr), c.soloed);
+    for (int t = 0; t < arr->pi_Mode; ++t)
+      EXPECT_EQ(Control(m, 302, t)->sc_variant != 0, c.soloed[t] == 'S') << "the lamp of track " << t;
+  }
+}
+
+TEST_F(ChannelStripTest, TheWindowWideButtonStoresTheSetAndBringsItBack) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  Turn(m, 302, 1, 0, 1.0);
+  Turn(m, 302, 3, 0, 1.0);
+  auto soloed = [&] {
+    std::string s;
+    for (int t = 0; t < 4; ++t) s += (Track(arr, t)->si_MixFlags & kTrackSolo) ? 'S' : '-';
+    return s;
+  };
+  EXPECT_EQ(soloed(), "-S-S");
+  EXPECT_EQ(SetTrackMixSwitch(arr, -1, false, kSwitchSolo, false, true), 1);
+  EXPECT_EQ(soloed(), "----");
+  EXPECT_EQ(SetTrackMixSwitch(arr, -1, false, kSwitchSolo, false, true), 1);
+  EXPECT_EQ(soloed(), "-S-S") << "the same two again";
+  // Mutes: an exclusive press clears them without keeping them.
+  Turn(m, 301, 0, 0, 1.0);
+  EXPECT_EQ(SetTrackMixSwitch(arr, -1, false, kSwitchMute, true, true), 1);
+  EXPECT_EQ(Track(arr, 0)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(SetTrackMixSwitch(arr, -1, false, kSwitchMute, false, true), 1);
+  EXPECT_EQ(Track(arr, 0)->si_MixFlags & kTrackMute, 0u) << "nothing was kept to bring back";
+}
+
+TEST_F(ChannelStripTest, AnExclusiveMuteLeavesOnlyThatTrackMuted) {
+  ProjektInfo* arr = Arrangement("arr", 3);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  Turn(m, 301, 0, 0, 1.0);
+  Turn(m, 301, 2, 0, 1.0);
+  EXPECT_TRUE(IsExclusiveStripClick(SCTRL_KEY_SHIFT | SCTRL_KEY_ALT));
+  EXPECT_FALSE(IsExclusiveStripClick(SCTRL_KEY_SHIFT)) << "Shift alone only with option 63";
+  ASSERT_EQ(SetTrackMixSwitch(arr, 1, true, kSwitchMute, true, true), 1);
+  for (int t = 0; t < 3; ++t) EXPECT_EQ((Track(arr, t)->si_MixFlags & kTrackMute) != 0, t == 1) << t;
+  EXPECT_EQ(Control(m, 301, 0)->sc_variant, 0) << "the lamps follow";
+  SetExclusiveClickOption(true);
+  EXPECT_TRUE(IsExclusiveStripClick(SCTRL_KEY_SHIFT));
+}
+
+TEST_F(ChannelStripTest, LinkButtonsChainTracksIntoOneGroupAndCutIt) {
+  GetMixerLayout().options2 |= kLayoutTracksSingle;
+  ProjektInfo* arr = Arrangement("arr", 5);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  auto base = [&](int t) {
+    const int g = GetControlLinkGroup(arr, t, 200, 0, nullptr);
+    return g < 0 ? -1 : g / 64;
+  };
+  Turn(m, 300, 1, 0, 1.0);
+  Turn(m, 300, 2, 0, 1.0);
+  EXPECT_EQ(base(1), 1);
+  EXPECT_EQ(base(2), 1);
+  EXPECT_EQ(base(3), 1) << "links 1-2 and 2-3 make one group with base 1";
+  EXPECT_EQ(base(0), -1);
+  EXPECT_EQ(base(4), -1);
+  EXPECT_NE(Track(arr, 1)->si_MixSettings.flags & kMixStereoLink, 0u);
+  Turn(m, 300, 1, 0, 0.0);
+  EXPECT_EQ(base(1), -1);
+  EXPECT_EQ(base(2), 2);
+  EXPECT_EQ(base(3), 2) << "unlinking 1-2 leaves 2-3 under base 2";
+  EXPECT_EQ(Track(arr, 1)->si_MixSettings.flags & kMixStereoLink, 0u);
+  // The last track has no next one: nothing is linked.
+  Turn(m, 300, 4, 0, 1.0);
+  EXPECT_EQ(base(4), -1);
+}
+
+TEST_F(ChannelStripTest, ALinkedPartnersPanMovesTheOtherWay) {
+  ProjektInfo* arr = Arrangement("arr", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  Turn(m, 300, 1, 0, 1.0);  // the paired layout: the button of the second track
+  EXPECT_NE(Track(arr, 0)->si_MixSettings.flags & kMixStereoLink, 0u) << "the bit lives in the pair's first track";
+  bool inverted = false;
+  ASSERT_GE(GetControlLinkGroup(arr, 0, 201, 0, &inverted), 0);
+  Turn(m, 201, 1, 0, 0.75);
+  EXPECT_EQ(Track(arr, 1)->si_MixSettings.pan, 16384);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, -16384) << "the partner's pan moved the opposite way";
+  Turn(m, 200, 1, 0, 0.5);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, Track(arr, 1)->si_MixSettings.volume) << "faders move together";
+  // Made again from the bits (a reopened mixer), the pair is linked still.
+  DestroyProjectMixer(arr);
+  m = Mixer(arr);
+  EXPECT_GE(GetControlLinkGroup(arr, 1, 201, 0, nullptr), 0);
+  EXPECT_EQ(Control(m, 300, 1)->sc_variant, 1);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The console as the program ships it: the strips' knobs and buttons where
+// the skin puts them answer the mouse. A knob follows the pointer's angle
+// round its centre, from the lower left (0) over the top (half) to the
+// lower right.
+TEST_F(ChannelStripTest, TheShippedSkinsStripControlsAnswerTheMouse) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* arr = Arrangement("arr", 2);
+  Track(arr, 1)->si_TrackFlags |= kBusAux;
+  made_.push_back(arr);
+  ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  // The window's own coordinates, whatever size the test screen gives the
+  // frame.
+  m->window.sw_zoom_mode = 0;
+  auto centre = [&](int id, int track, int column = 0) {
+    SctrlSlider* s = SctrlAsSlider(Control(m, id, track, column));
+    SctrlControl* c = Control(m, id, track, column);
+    EXPECT_NE(c, nullptr) << id;
+    if (!c) return POINT{};
+    if (s) return POINT{c->sc_rect.left + s->sc_geom[0], c->sc_rect.top + s->sc_geom[1]};
+    return POINT{(c->sc_rect.left + c->sc_rect.right) / 2, (c->sc_rect.top + c->sc_rect.bottom) / 2};
+  };
+  auto drag = [&](POINT from, std::initializer_list<POINT> path) {
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, from.x, from.y, SCTRL_EV_LDOWN, 0));
+    POINT last = from;
+    for (POINT p : path) {
+      (void)SctrlHandleMouse(&m->window, p.x, p.y, SCTRL_EV_MOVE, 0);
+      last = p;
+    }
+    (void)SctrlHandleMouse(&m->window, last.x, last.y, SCTRL_EV_LUP, 0);
+  };
+  const POINT pan = centre(201, 0);
+  drag(pan, {{pan.x - 10, pan.y}, {pan.x - 30, pan.y}, {pan.x - 50, pan.y}});
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, PanPositionToWord(0.2)) << "pointing left: a fifth of the travel";
+  const POINT aux = centre(202, 0);
+  EXPECT_GT(aux.y, 500) << "the skin placed the AUX knob below the fader";
+  drag(aux, {{aux.x - 15, aux.y + 15}, {aux.x - 20, aux.y}, {aux.x - 14, aux.y - 14}, {aux.x, aux.y - 20}});
+  ASSERT_NE(Send(arr, 0, 0), nullptr) << "the drag reached the send";
+  EXPECT_EQ(Send(arr, 0, 0)->target, 1);
+  EXPECT_NEAR(Send(arr, 0, 0)->level, 1.0f, 1e-6) << "pointing up: half the travel, unity";
+  EXPECT_EQ(Control(m, 272, 0)->sc_variant, 1);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, PanPositionToWord(0.2)) << "the send's knob left the pan alone";
+  const POINT mute = centre(301, 1);
+  ASSERT_TRUE(SctrlHandleMouse(&m->window, mute.x, mute.y, SCTRL_EV_LDOWN, 0));
+  (void)SctrlHandleMouse(&m->window, mute.x, mute.y, SCTRL_EV_LUP, 0);
+  EXPECT_NE(Track(arr, 1)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(Control(m, 301, 1)->sc_variant, 1);
+  CloseProjectMixerFrame();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The effect buttons of a strip open their slot's dialog with a right click
+// (none is inert) and switch the slot with a press.
+TEST_F(ChannelStripTest, EffectButtonsOpenTheirDialogsAndSwitchTheirSlots) {
+  static std::string opened;
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  EffectSlotHooks& h = GetEffectSlotHooks();
+  h.openTrackEq = [](ProjektInfo*, SampleInfo*) { opened = "eq"; return 1; };
+  h.openDynamics = [](ProjektInfo*, SampleInfo*) { opened = "dynamics"; return 1; };
+  h.openEcho = [](ProjektInfo*, SampleInfo*) { opened = "echo"; return 1; };
+  h.openDistortion = [](ProjektInfo*, void*, int mode, int track) {
+    opened = "distortion " + std::to_string(mode) + " " + std::to_string(track);
+    return 1;
+  };
+  h.openTrackPlugins = [](ProjektInfo*, SampleInfo*) { opened = "plug-ins"; return 1; };
+  ProjektInfo* arr = Arrangement("arr", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  const struct {
+    int id;
+    const char* dialog;
+  } cases[] = {{274, "eq"}, {275, "dynamics"}, {281, "distortion 3 1"}, {276, "echo"}, {303, "plug-ins"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    opened.clear();
+    SctrlControl* b = Control(m, c.id, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->sc_on_context, nullptr);
+    b->sc_on_context(b, arr, 1, 0, 0.0f);  // as the window's right click calls it
+    EXPECT_EQ(opened, c.dialog);
+  }
+  // A press on the dynamics button switches the track's dynamics.
+  SampleInfo* t = Track(arr, 0);
+  Turn(m, 275, 0, 0, 1.0);
+  EXPECT_EQ(SwitchTrackFx(arr, t, 4, kFxQueryOn, nullptr), 1);
+  Turn(m, 275, 0, 0, 0.0);
+  EXPECT_EQ(SwitchTrackFx(arr, t, 4, kFxQueryOn, nullptr), 0);
+  // The EQ button lit is the EQ heard; dark, it is bypassed.
+  Turn(m, 274, 0, 0, 0.0);
+  EXPECT_NE(t->si_MixSettings.flags & 0x400000u, 0u);
+  Turn(m, 274, 0, 0, 1.0);
+  EXPECT_EQ(t->si_MixSettings.flags & 0x400000u, 0u);
+  GetEffectSlotHooks() = saved;
+}
+
+}  // namespace
+}  // namespace rx
