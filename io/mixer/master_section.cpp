@@ -1,0 +1,176 @@
+#include "io/mixer/master_section.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/records.h"
+#include "engine/mixing/meter_events.h"
+#include "engine/services/master_bus.h"
+#include "engine/services/mix_state.h"
+#include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_meters.h"
+#include "io/mixer/mixer_volume.h"
+
+namespace rx {
+
+namespace {
+
+constexpr double kNoPeak = -100.0;
+
+MasterMixState* Master(ProjektInfo* project) { return project ? GetMasterMixState(project, false) : nullptr; }
+
+void SetBandWord(MasterMixState* s, int band, int word, float v) { std::memcpy(&s->eq[band].w[word], &v, sizeof v); }
+
+bool MasterEqHasSettings(const MasterMixState* s) { return EqBandsActive(s->eq, 4); }
+
+void MarkModified(ProjektInfo* project) {
+  if (project && project->pi_Modified == 0) project->pi_Modified = 1;
+}
+
+void Publish(ProjektInfo* project, MasterMixState* s) { (void)PublishMasterEq(s, project->pi_Rate); }
+
+}  // namespace
+
+bool NormalizeMasterGains(float gains[2], double left, double right, bool linked) {
+  if (left == kNoPeak || right == kNoPeak) return false;
+  if (linked) left = right = std::max(left, right);
+  gains[0] = static_cast<float>(gains[0] * 0.99 * std::pow(10.0, -left / 20.0));
+  gains[1] = static_cast<float>(gains[1] * 0.99 * std::pow(10.0, -right / 20.0));
+  return true;
+}
+
+int NormalizeMasterToPeak(ProjektInfo* project) {
+  MasterMixState* s = Master(project);
+  if (!s) return 0;
+  const MasterPeakHold hold = GetPeakHold();
+  float gains[2] = {s->volumeFactor[0], s->volumeFactor[1]};
+  if (!NormalizeMasterGains(gains, hold.levelLeft, hold.levelRight, (s->flags & kMasterFadersLinked) != 0)) {
+    ShowMixerMessage(kNoPeakDataMessage,
+                     "Cannot normalize volume without playback peak data !\n\nPlease play the loudest section and try "
+                     "again.");
+    return 0;
+  }
+  s->volumeFactor[0] = gains[0];
+  s->volumeFactor[1] = gains[1];
+  if (MixerMeterSet* meters = GetMixerMeterSet(project, false))
+    ResetAllPeaks(*meters);
+  else
+    ResetPeakDisplays();
+  MarkModified(project);
+  return 1;
+}
+
+void FormatMasterOutputLabel(int32_t index, const char* deviceName, char* text, size_t size) {
+  if (!text || size == 0) return;
+  if (index == -1) {
+    std::snprintf(text, size, "???");
+    return;
+  }
+  if (index < -1) {
+    std::snprintf(text, size, "-------");
+    return;
+  }
+  std::string name = deviceName ? deviceName : "";
+  if (name.size() > 128) name.resize(128);
+  const long number = 2L * index + 1;
+  if (name.size() > 18)
+    std::snprintf(text, size, "%ld:%s...%s", number, name.substr(0, 9).c_str(), name.substr(name.size() - 6).c_str());
+  else
+    std::snprintf(text, size, "%ld:%s", number, name.c_str());
+}
+
+double MasterEqKnobToGain(double position) { return (position * 200.0 - 100.0) * 0.2; }
+
+double MasterEqKnobToFrequency(double position, int32_t rate) {
+  const double hz = std::pow(10.0, position * 3.4 + 1.0);
+  const double top = (rate > 0 ? rate : 44100) / 2.0 - 1.0;
+  return std::clamp(hz, 1.0, top);
+}
+
+bool MasterEqLampLit(const MasterMixState* s, uint32_t stripOptions) {
+  if (!s) return false;
+  if ((s->flags & kMasterEqBypassed) == 0) return true;
+  return (stripOptions & kStripOptionEqLampStays) != 0 && !MasterEqHasSettings(s);
+}
+
+bool BypassMasterEqIfFlat(MasterMixState* s, uint32_t stripOptions) {
+  if (!s) return false;
+  if (!MasterEqHasSettings(s)) s->flags |= kMasterEqBypassed;
+  return MasterEqLampLit(s, stripOptions);
+}
+
+bool SetMasterEqGainFromKnob(ProjektInfo* project, int band, double position, uint32_t stripOptions) {
+  MasterMixState* s = Master(project);
+  if (!s || band < 0 || band > 3) return false;
+  const double gain = MasterEqKnobToGain(position);
+  SetBandWord(s, band, 0, static_cast<float>(gain));
+  if (std::fabs(gain) > 1e-6)
+    s->flags &= ~kMasterEqBypassed;
+  else
+    (void)BypassMasterEqIfFlat(s, stripOptions);
+  Publish(project, s);
+  MarkModified(project);
+  return MasterEqLampLit(s, stripOptions);
+}
+
+bool SetMasterEqFrequencyFromKnob(ProjektInfo* project, int band, double position, uint32_t stripOptions) {
+  MasterMixState* s = Master(project);
+  if (!s || band < 0 || band > 3) return false;
+  SetBandWord(s, band, 1, static_cast<float>(MasterEqKnobToFrequency(position, project->pi_Rate)));
+  Publish(project, s);
+  MarkModified(project);
+  return MasterEqLampLit(s, stripOptions);
+}
+
+void SetMasterEqButton(ProjektInfo* project, double value) {
+  MasterMixState* s = Master(project);
+  if (!s) return;
+  if (value > 0.5)
+    s->flags &= ~kMasterEqBypassed;
+  else
+    s->flags |= kMasterEqBypassed;
+  MarkModified(project);
+}
+
+void SetMasterGainFromFader(ProjektInfo* project, int column, double position) {
+  MasterMixState* s = Master(project);
+  if (!s || column < 0 || column > 1) return;
+  const double db = FaderPositionToDb(position);
+  s->volumeFactor[column] = db <= -100.0 ? 0.0f : static_cast<float>(std::pow(10.0, db / 20.0));
+  MarkModified(project);
+}
+
+void SetMasterLink(ProjektInfo* project, bool on) {
+  MasterMixState* s = Master(project);
+  if (!s) return;
+  if (on)
+    s->flags |= kMasterFadersLinked;
+  else
+    s->flags &= ~kMasterFadersLinked;
+  if (project->pi_Kind == kProjektVirtual) MarkModified(project);
+}
+
+void SetMasterEffectsMuted(ProjektInfo* project, bool muted) {
+  MasterMixState* s = Master(project);
+  if (!s) return;
+  if (muted)
+    s->flags |= kMasterEffectsMuted;
+  else
+    s->flags &= ~kMasterEffectsMuted;
+  MarkModified(project);
+}
+
+void SetMasterMono(ProjektInfo* project, bool mono) {
+  MasterMixState* s = Master(project);
+  if (!s) return;
+  if (mono)
+    s->flags |= kMasterMono;
+  else
+    s->flags &= ~kMasterMono;
+  MarkModified(project);
+}
+
+}  // namespace rx
