@@ -83,7 +83,7 @@ bool ToolsKey(HWND, UINT message, WPARAM key, LPARAM) {
 void AddButton(SctrlWindow* w, int id, int column, bool momentary, const std::string& caption) {
   SctrlControl* b = SctrlCreateControl(w, SCTRL_BUTTON, 160, 31, 49, 29);
   if (!b) return;
-  SctrlSetId(b, id, -1, column);
+  SctrlSetId(b, id, kSctrlNoTrack, column);
   if (!caption.empty()) SctrlSetText(b, caption.c_str(), -1, -1);
   if (momentary) {
     if (SctrlButton* button = SctrlAsButton(b)) button->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
@@ -131,7 +131,7 @@ bool CreateToolsWindow(const std::string& folder) {
     AddButton(w, kToolsCommandButton, c, ToolsButtonCommand(kToolsCommandButton, c) != kToolsAnalyzerCommand,
               ToolsButtonCaption(c));
   if (SctrlControl* close = SctrlCreateControl(w, SCTRL_BUTTON, 360, 4, 14, 14)) {
-    SctrlSetId(close, kToolsCloseButton, -1, 0);
+    SctrlSetId(close, kToolsCloseButton, kSctrlNoTrack, 0);
     close->sc_on_change = ButtonPressed;
   }
   InitSctrl(folder.c_str());
