@@ -13,6 +13,9 @@
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
 
 namespace rx {
 
@@ -31,6 +34,15 @@ void MarkModified(ProjektInfo* project) {
 }
 
 void Publish(ProjektInfo* project, MasterMixState* s) { (void)PublishMasterEq(s, project->pi_Rate); }
+
+void MasterFaderChanged(SctrlControl*, ProjektInfo* project, int, int column, float value) {
+  SetMasterGainFromFader(project, column, value);
+}
+
+void FormatMasterFader(SctrlControl* c) {
+  auto* s = static_cast<SctrlSlider*>(c);
+  FormatFaderDb(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
+}
 
 }  // namespace
 
@@ -171,6 +183,51 @@ void SetMasterMono(ProjektInfo* project, bool mono) {
   else
     s->flags &= ~kMasterMono;
   MarkModified(project);
+}
+
+}  // namespace rx
+
+namespace rx {
+
+double MasterGainToFaderPosition(float gain) {
+  if (gain <= 0.0f) return 0.0;
+  return std::clamp(DbToFaderPosition(20.0 * std::log10(gain)), 0.0, 1.0);
+}
+
+void BuildMixerMasterSection(ProjectMixer* m) {
+  if (!m || !m->project) return;
+  MasterMixState* state = GetMasterMixState(m->project, true);
+  const MixerLayout& l = GetMixerLayout();
+  SctrlGroup& group = m->master;
+  const int x0 = group.sc_rect.left;
+  const int height = std::max(60, l.mixer_height - 140);
+  for (int column = 0; column < 2; ++column) {
+    SctrlControl* fader = SctrlCreateControl(&group, SCTRL_FADER, 10 + 30 * column, 40, 20, height);
+    if (!fader) continue;
+    SctrlSetId(fader, 210, kSctrlNoTrack, column);
+    auto* s = static_cast<SctrlSlider*>(fader);
+    s->sc_default = DbToFaderPosition(0);
+    s->sc_value = state ? MasterGainToFaderPosition(state->volumeFactor[column]) : s->sc_default;
+    s->sc_format_value = FormatMasterFader;
+    fader->sc_on_change = MasterFaderChanged;
+    SctrlSetValueBox(fader, 0, fader->sc_height + 4, 30, 0xFFFFFFFFu);
+  }
+  MixerMeterSet* meters = GetMixerMeterSet(m->project, true);
+  SyncMixerMeterTracks(*meters, m->project);
+  InstallMixerMeterFeed();
+  for (int column = 0; column < 2; ++column) {
+    SctrlControl* meter = SctrlCreateControl(&group, SCTRL_CUSTOM, 74 + 14 * column, 40, 10, height);
+    if (!meter) continue;
+    SctrlSetId(meter, 221, kSctrlNoTrack, column);
+    static_cast<SctrlCustom*>(meter)->sc_draw = PaintMixerMeterControl;
+    InitMeterSegments(&meters->master[column].record, meter->sc_rect.left, meter->sc_width, meter->sc_rect.top,
+                      meter->sc_height, 0);
+    SctrlControl* peak = SctrlCreateControl(&group, SCTRL_STATIC, 60 + 28 * column - 6, 40 + height + 26, 28, 14);
+    if (!peak) continue;
+    SctrlSetId(peak, 223, kSctrlNoTrack, column);
+    SctrlSetText(peak, "-100", -1, -1);
+  }
+  (void)x0;
 }
 
 }  // namespace rx

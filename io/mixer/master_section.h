@@ -13,6 +13,7 @@
 namespace rx {
 
 struct MasterMixState;
+struct ProjectMixer;
 struct ProjektInfo;
 
 // Master flag bits.
@@ -67,5 +68,12 @@ void SetMasterLink(ProjektInfo* project, bool on);
 void SetMasterEffectsMuted(ProjektInfo* project, bool muted);
 // Button 328: master mono.
 void SetMasterMono(ProjektInfo* project, bool mono);
+
+// The controls of the mixer's master group (702): the master faders 210
+// (left, right) at the master gains, the master meters 221 beside them and
+// the peak displays 223 below. The mixer's meters are made with them.
+void BuildMixerMasterSection(ProjectMixer* mixer);
+// The fader position that shows a master gain.
+[[nodiscard]] double MasterGainToFaderPosition(float gain);
 
 }  // namespace rx

@@ -15,6 +15,10 @@
 #include "engine/playback/track_meters.h"
 #include "engine/recording/record_state.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_gdi.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
@@ -373,5 +377,76 @@ void ResetAllPeaks(MixerMeterSet& set) {
 }
 
 void InstallMixerMeterFeed() { SetMixerMeterFeedHook(&FeedFromPlayback); }
+
+}  // namespace rx
+
+namespace rx {
+
+namespace {
+
+MixerMeterChannel* ChannelOfControl(SctrlControl* c) {
+  if (!c || !c->sc_window) return nullptr;
+  MixerMeterSet* set = GetMixerMeterSet(c->sc_window->sw_project, false);
+  if (!set) return nullptr;
+  if (c->sc_id == 221 && c->sc_column >= 0 && c->sc_column < 2) return &set->master[c->sc_column];
+  if (c->sc_id == 220 && c->sc_track >= 0 && static_cast<size_t>(c->sc_track) < set->tracks.size() &&
+      c->sc_column >= 0 && c->sc_column < 2)
+    return &set->tracks[c->sc_track].channel[c->sc_column];
+  return nullptr;
+}
+
+void FillSegment(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+}  // namespace
+
+void PaintMixerMeterControl(SctrlControl* c) {
+  MixerMeterChannel* channel = ChannelOfControl(c);
+  SctrlWindow* w = c ? c->sc_window : nullptr;
+  if (!channel || !w || !w->sw_dc) return;
+  PeakMeter& m = channel->record;
+  const int count = std::clamp(m.segmentCount, 1, kMeterSegments);
+  const int32_t scaled = MeterScaleLevel(m.peak);
+  const double sx = w->sw_scale_x > 0 ? w->sw_scale_x : 1.0, sy = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
+  for (int k = 0; k < count; ++k) {
+    PeakMeterSegment& s = m.segments[k];
+    const bool lit = s.threshold <= scaled || (m.holdThreshold > 0 && s.threshold == m.holdThreshold);
+    // One pixel of gap between segments, so that the scale reads.
+    const RECT r{static_cast<LONG>(s.left * sx), static_cast<LONG>(s.top * sy), static_cast<LONG>(s.right * sx),
+                 static_cast<LONG>(std::max(s.top + 1, s.bottom - 1) * sy)};
+    FillSegment(w->sw_dc, r, lit ? s.litColour : s.unlitColour);
+    s.state = (s.state & ~(kDrawnLit | kDrawnDark)) | (lit ? kDrawnLit : kDrawnDark);
+  }
+}
+
+int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
+  if (!mixer || !mixer->project) return 0;
+  MixerMeterSet* set = GetMixerMeterSet(mixer->project, false);
+  if (!set) return 0;
+  int drawn = 0;
+  if (playing) {
+    drawn = UpdateMixerMeters(*set, 1, 0, static_cast<int>(set->tracks.size()) - 1, false, false, false, time);
+  } else if (set->wasPlaying) {
+    ResetMixerMeters(*set, true);
+    drawn = 1;
+  }
+  set->wasPlaying = playing;
+  if (drawn > 0) {
+    SctrlWalk(&mixer->master, -1, [](SctrlControl* c) {
+      if (c->sc_id == 221) SctrlInvalidate(c);
+      return false;
+    });
+  }
+  char left[16], right[16];
+  MasterPeakDisplayTexts(left, right);
+  SctrlWalk(&mixer->master, -1, [&](SctrlControl* c) {
+    if (c->sc_id == 223) (void)SctrlUpdateText(c, c->sc_column == 0 ? left : right, -1);
+    return false;
+  });
+  return drawn;
+}
 
 }  // namespace rx

@@ -85,6 +85,7 @@ struct MixerMeterSet {
   double scaleX = 1.0, scaleY = 1.0;
   MeterSegmentPainter painter;      // the segments at smaller scales
   int32_t lastTime = 0;
+  bool wasPlaying = false;          // at the last timer pass
 };
 
 // The meters of a project's mixer, made with create; null otherwise.
@@ -133,5 +134,17 @@ void ResetAllPeaks(MixerMeterSet& set);
 
 // Installs the feed of the playback's levels into the mixers' meters.
 void InstallMixerMeterFeed();
+
+// The draw routine of a meter control (221 master, 220 strip): its
+// record's segments, lit up to the level and at the hold, in the window's
+// device context.
+struct SctrlControl;
+void PaintMixerMeterControl(SctrlControl* control);
+// The mixer's meter timer (every 30 ms): while anything plays the meters
+// decay and their controls are redrawn when they changed; once play has
+// stopped they are reset. The peak displays follow the master peak hold.
+// The number of meters redrawn.
+struct ProjectMixer;
+int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time = 0);
 
 }  // namespace rx

@@ -20,6 +20,8 @@
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/mixer_layout.h"
 
 namespace rx {
@@ -369,6 +371,53 @@ TEST_F(MixerMasterTest, ThePeakDisplaysShowTheHoldAndMinus100AfterAReset) {
   MasterPeakDisplayTexts(left, right);
   EXPECT_STREQ(left, "-100");
   EXPECT_STREQ(right, "-100");
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The master section as the mixer window holds it: its faders set the
+// master gains the mix applies, its meters follow the fed levels on the
+// timer and are reset once play stops, and the peak displays show the
+// master peak hold.
+TEST_F(MixerMasterTest, TheMixersMasterFadersSetTheGainsAndItsMetersResetAfterPlay) {
+  ProjektInfo* p = Arr(2);
+  ProjectMixer* m = CreateProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  MasterMixState* s = GetMasterMixState(p, false);
+  ASSERT_NE(s, nullptr);
+  SctrlControl* left = SctrlFindControl(&m->window, 210, kSctrlNoTrack, 0);
+  SctrlControl* right = SctrlFindControl(&m->window, 210, kSctrlNoTrack, 1);
+  ASSERT_TRUE(left && right);
+  EXPECT_NEAR(SctrlAsSlider(left)->sc_value, DbToFaderPosition(0), 1e-9) << "unity";
+  EXPECT_GE(left->sc_rect.left, m->master.sc_rect.left) << "inside the master group";
+  SctrlSetValue(left, DbToFaderPosition(-6.0), SCTRL_SET_NOTIFY);
+  EXPECT_NEAR(s->volumeFactor[0], std::pow(10.0, -6.0 / 20), 1e-5);
+  EXPECT_EQ(s->volumeFactor[1], 1.0f) << "the right fader is its own";
+
+  MixerMeterSet* set = GetMixerMeterSet(p, false);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->tracks.size(), 2u);
+  SctrlControl* meter = SctrlFindControl(&m->window, 221, kSctrlNoTrack, 0);
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(set->master[0].record.segments[39].top, meter->sc_rect.top) << "laid out over its control";
+  int now = 5000;
+  FeedTrackMeters(p, -1, 20000, 10000, now);
+  UpdatePeakHold(16384, 3277, nullptr, 0);
+  EXPECT_GT(TickMixerMeters(m, true, now + 30), 0);
+  EXPECT_GT(set->master[0].value, 0.5);
+  SctrlControl* display = SctrlFindControl(&m->window, 223, kSctrlNoTrack, 1);
+  ASSERT_NE(display, nullptr);
+  EXPECT_STREQ(display->sc_text, "-20.0");
+  EXPECT_EQ(TickMixerMeters(m, false, now + 60), 1) << "play stopped: reset once";
+  EXPECT_EQ(set->master[0].record.peak, 0);
+  EXPECT_EQ(set->master[0].value, 0.0);
+  EXPECT_EQ(TickMixerMeters(m, false, now + 90), 0);
+  DestroyProjectMixer(p);
+  EXPECT_EQ(GetMixerMeterSet(p, false), nullptr) << "the meters go with the mixer";
 }
 
 }  // namespace
