@@ -199,10 +199,10 @@ void BuildMixerMasterSection(ProjectMixer* m) {
   MasterMixState* state = GetMasterMixState(m->project, true);
   const MixerLayout& l = GetMixerLayout();
   SctrlGroup& group = m->master;
-  const int x0 = group.sc_rect.left;
-  const int height = std::max(60, l.mixer_height - 140);
+  // The places of the skin's master faders, which its description may move.
+  const int top = 50, height = std::max(60, l.mixer_height - 116);
   for (int column = 0; column < 2; ++column) {
-    SctrlControl* fader = SctrlCreateControl(&group, SCTRL_FADER, 10 + 30 * column, 40, 20, height);
+    SctrlControl* fader = SctrlCreateControl(&group, SCTRL_FADER, 12 + 30 * column, top, 16, height);
     if (!fader) continue;
     SctrlSetId(fader, 210, kSctrlNoTrack, column);
     auto* s = static_cast<SctrlSlider*>(fader);
@@ -216,18 +216,17 @@ void BuildMixerMasterSection(ProjectMixer* m) {
   SyncMixerMeterTracks(*meters, m->project);
   InstallMixerMeterFeed();
   for (int column = 0; column < 2; ++column) {
-    SctrlControl* meter = SctrlCreateControl(&group, SCTRL_CUSTOM, 74 + 14 * column, 40, 10, height);
+    SctrlControl* meter = SctrlCreateControl(&group, SCTRL_CUSTOM, 74 + 14 * column, top, 10, height);
     if (!meter) continue;
     SctrlSetId(meter, 221, kSctrlNoTrack, column);
     static_cast<SctrlCustom*>(meter)->sc_draw = PaintMixerMeterControl;
     InitMeterSegments(&meters->master[column].record, meter->sc_rect.left, meter->sc_width, meter->sc_rect.top,
                       meter->sc_height, 0);
-    SctrlControl* peak = SctrlCreateControl(&group, SCTRL_STATIC, 60 + 28 * column - 6, 40 + height + 26, 28, 14);
+    SctrlControl* peak = SctrlCreateControl(&group, SCTRL_STATIC, 68 + 26 * column, top + height + 22, 26, 14);
     if (!peak) continue;
     SctrlSetId(peak, 223, kSctrlNoTrack, column);
     SctrlSetText(peak, "-100", -1, -1);
   }
-  (void)x0;
 }
 
 }  // namespace rx

@@ -14,6 +14,7 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/playback/track_meters.h"
 #include "engine/recording/record_state.h"
+#include "engine/services/mix_state.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/sctrl_control.h"
@@ -139,10 +140,12 @@ void ResetChannel(MixerMeterChannel& c, bool full) {
   ++c.redraws;
 }
 
-void FeedFromPlayback(ProjektInfo* project, int track, int32_t left, int32_t right, int32_t time) {
+void FeedFromPlayback(ProjektInfo* project, int track, int32_t left, int32_t right, int32_t) {
   MixerMeterSet* set = GetMixerMeterSet(project, false);
   if (!set) return;
-  FeedMixerMeter(*set, track < 0 ? kMeterMasterFront : track, left, right, time);
+  // The meters fall by the mixer's own clock: the time of the feed must be
+  // on it.
+  FeedMixerMeter(*set, track < 0 ? kMeterMasterFront : track, left, right, MixerMeterNow());
 }
 
 }  // namespace
@@ -427,7 +430,19 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
   MixerMeterSet* set = GetMixerMeterSet(mixer->project, false);
   if (!set) return 0;
   int drawn = 0;
+  if (time == 0) time = MixerMeterNow();
   if (playing) {
+    // The master stage keeps the peaks of each output pair of the buffer
+    // it mixed last (33000 a clip); the engine posts no master events for
+    // its 16-bit mix.
+    if (const MasterMixState* ms = GetMasterMixState(mixer->project, false)) {
+      int32_t left = 0, right = 0;
+      for (int pair = 0; pair < 10; ++pair) {
+        left = std::max(left, ms->masterPeaks[pair]);
+        right = std::max(right, ms->masterPeaks[10 + pair]);
+      }
+      if (left > 0 || right > 0) FeedMixerMeter(*set, kMeterMasterFront, left, right, time);
+    }
     drawn = UpdateMixerMeters(*set, 1, 0, static_cast<int>(set->tracks.size()) - 1, false, false, false, time);
   } else if (set->wasPlaying) {
     ResetMixerMeters(*set, true);

@@ -420,5 +420,25 @@ TEST_F(MixerMasterTest, TheMixersMasterFadersSetTheGainsAndItsMetersResetAfterPl
   EXPECT_EQ(GetMixerMeterSet(p, false), nullptr) << "the meters go with the mixer";
 }
 
+TEST_F(MixerMasterTest, EachMasterFaderIsDraggedByTheMouseOnItsOwn) {
+  ProjektInfo* p = Arr(2);
+  ProjectMixer* m = CreateProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  MasterMixState* s = GetMasterMixState(p, false);
+  for (int column : {0, 1}) {
+    auto* fader = SctrlAsSlider(SctrlFindControl(&m->window, 210, kSctrlNoTrack, column));
+    ASSERT_NE(fader, nullptr);
+    const int travel = fader->sc_height - fader->sc_geom[2];
+    const int thumbTop = fader->sc_rect.top + int(travel * (1 - fader->sc_value));
+    const int x = fader->sc_rect.left + 5, y = thumbTop + 5;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << column;
+    SctrlHandleMouse(&m->window, x, y + travel / 4, SCTRL_EV_MOVE, 0);
+    SctrlHandleMouse(&m->window, x, y + travel / 4, SCTRL_EV_LUP, 0);
+    EXPECT_LT(s->volumeFactor[column], 0.9f) << column;
+    EXPECT_NEAR(s->volumeFactor[column], std::pow(10.0, FaderPositionToDb(fader->sc_value) / 20), 1e-5) << column;
+  }
+  DestroyProjectMixer(p);
+}
+
 }  // namespace
 }  // namespace rx
