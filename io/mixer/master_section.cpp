@@ -205,6 +205,10 @@ void BuildMixerMasterSection(ProjectMixer* m) {
     SctrlControl* fader = SctrlCreateControl(&group, SCTRL_FADER, 12 + 30 * column, top, 16, height);
     if (!fader) continue;
     SctrlSetId(fader, 210, kSctrlNoTrack, column);
+    // Its body is drawn under the thumb, as a strip's fader: made after the
+    // strips, it would otherwise lie bare on the background and leave the
+    // thumb's trail there.
+    fader->sc_draw_mode = 5;
     auto* s = static_cast<SctrlSlider*>(fader);
     s->sc_default = DbToFaderPosition(0);
     s->sc_value = state ? MasterGainToFaderPosition(state->volumeFactor[column]) : s->sc_default;
