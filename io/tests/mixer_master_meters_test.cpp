@@ -5,7 +5,10 @@
 // with an injected clock, and the peak displays.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -190,6 +193,47 @@ TEST_F(MixerMasterTest, AMasterEqEditIsHeardAtTheNextBlockWhileTheSectionPlays) 
   v = dry;
   ProcessMasterFxSlot(kSlotEqualizer, reinterpret_cast<uint8_t*>(v.data()), static_cast<int32_t>(v.size() * 4), 2);
   EXPECT_EQ(v, dry);
+}
+
+// The audio thread runs blocks while the user interface turns all four
+// master EQ bands between two settings: every block runs one whole set,
+// never bands of both.
+TEST_F(MixerMasterTest, TheMasterEqIsTakenWholeByTheAudioThreadWhileItIsEdited) {
+  ProjektInfo* p = Arr(1);
+  MasterMixState* s = GetMasterMixState(p, true);
+  ASSERT_NE(s, nullptr);
+  PrepareMasterSection(s, 44100);
+  SetPlayingMasterSection(s);
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0}, sawLow{0}, sawHigh{0};
+  std::thread audio([&] {
+    std::vector<float> block(2 * 64, 0.1f);
+    while (!stop.load()) {
+      ProcessMasterFxSlot(kSlotEqualizer, reinterpret_cast<uint8_t*>(block.data()), 64 * 8, 2);
+      const float g0 = s->runEq.bands[0].gain;
+      bool same = true;
+      for (int b = 1; b < 4; ++b) same = same && s->runEq.bands[b].gain == g0;
+      if (!same) ++torn;
+      if (g0 == -6.0f) ++sawLow;
+      if (g0 == 6.0f) ++sawHigh;
+    }
+  });
+  for (int round = 0; round < 400; ++round) {
+    // One edit of all four bands at once (a reset, a cancelled EQ dialog).
+    const float gain = (round % 2) ? 6.0f : -6.0f;
+    for (MixEqBand& band : s->eq) std::memcpy(&band.w[0], &gain, sizeof gain);
+    s->flags &= ~kMasterEqBypassed;
+    if (PublishMasterEq(s, 44100) != 2) {
+      ADD_FAILURE() << "not handed to the playing section";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  stop = true;
+  audio.join();
+  SetPlayingMasterSection(nullptr);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_GT(sawLow.load() + sawHigh.load(), 0) << "the edits reached the playing section";
 }
 
 TEST_F(MixerMasterTest, TheMeterScalesHaveTheirOversAndFullScaleWhereTheLevelsNeedThem) {
