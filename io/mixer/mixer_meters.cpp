@@ -431,6 +431,9 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
   if (!set) return 0;
   int drawn = 0;
   if (time == 0) time = MixerMeterNow();
+  // Tracks come and go while the console is open (their strips are built
+  // again); their meters follow.
+  SyncMixerMeterTracks(*set, mixer->project);
   if (playing) {
     // The master stage keeps the peaks of each output pair of the buffer
     // it mixed last (33000 a clip); the engine posts no master events for

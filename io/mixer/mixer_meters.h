@@ -140,7 +140,8 @@ void InstallMixerMeterFeed();
 // device context.
 struct SctrlControl;
 void PaintMixerMeterControl(SctrlControl* control);
-// The mixer's meter timer (every 30 ms): while anything plays the meters
+// The mixer's meter timer (every 30 ms): the meters follow the project's
+// tracks; while anything plays the meters
 // decay and their controls are redrawn when they changed; once play has
 // stopped they are reset. The peak displays follow the master peak hold.
 // The number of meters redrawn.
