@@ -251,6 +251,11 @@ bool WasToolsWindowOpen() { return IsToolsWindowOpen() || State().wasOpen; }
 
 void SetToolsWindowWasOpen(bool open) { State().wasOpen = open; }
 
+void SetToolsWindowPlacement(const RECT& placement) {
+  State().placement = placement;
+  State().hasPlacement = placement.right > placement.left && placement.bottom > placement.top;
+}
+
 void StoreToolsWindowPlacement() {
   ToolsState& s = State();
   if (!IsToolsWindowOpen()) {

@@ -83,6 +83,9 @@ void ToggleToolsWindow(HWND parent);
 // Open, or it was open when the program last closed it.
 [[nodiscard]] bool WasToolsWindowOpen();
 void SetToolsWindowWasOpen(bool open);
+// The place the frame opens at (screen coordinates), as stored at the last
+// close.
+void SetToolsWindowPlacement(const RECT& placement);
 // The main frame closes: the placement is stored through the hook.
 void StoreToolsWindowPlacement();
 
