@@ -1,6 +1,7 @@
 #include "engine/playback/track_meters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/failure.h"
@@ -207,7 +208,16 @@ int32_t* TrackInputLevels(SampleInfo* track, int create) {
   return e ? e->tme_InputLevels : nullptr;
 }
 
+namespace {
+std::atomic<MixerMeterFeedHook> g_mixerMeterFeed{nullptr};
+}  // namespace
+
+void SetMixerMeterFeedHook(MixerMeterFeedHook hook) { g_mixerMeterFeed.store(hook); }
+
 void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time) {
+  if (const MixerMeterFeedHook feed = g_mixerMeterFeed.load(); feed != nullptr && project != nullptr) {
+    feed(project, trackIndex, left, right, time);
+  }
   if (!ShowsHeaderMeters(project) || trackIndex < 0) return;
   SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int i = 0; t && i < trackIndex; ++i) t = ListNextAs(t);

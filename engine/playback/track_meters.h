@@ -79,6 +79,11 @@ void DrawPeakMeter(PeakMeter* meter, ProjektInfo* project, HDC dc = nullptr);
 // recording runs armed tracks are left to their inputs, unless bit 0x8 of
 // the settings word "Flags" asks for their playback level.
 void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
+// The mixer console's meters take every level FeedTrackMeters is given
+// (trackIndex -1 the master), whatever the arrangement shows; installed by
+// the mixer, none by default.
+using MixerMeterFeedHook = void (*)(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
+void SetMixerMeterFeedHook(MixerMeterFeedHook hook);
 // User-interface thread: decays meters 0 and 1 of every track of an
 // arrangement whose window shows headers and meters, and draws them unless
 // noDraw.

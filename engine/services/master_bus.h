@@ -43,6 +43,12 @@ void SetMasterSectionSuspended(bool suspended);
 // built (an amount of 0 drops the curve). Edits of the stored records are
 // heard from the next preparation on; the on/off switches at once.
 void PrepareMasterSection(MasterMixState* state, int32_t sampleRate);
+// User-interface thread, after an edit of the stored master EQ bands: the
+// bands are designed at sampleRate and replace the running set whole
+// (their filter history kept): at once (1) when the section does not
+// play, else (2) from the next block on, which the audio thread takes
+// without waiting, so that no block runs a half-written set. 0 for null.
+int PublishMasterEq(MasterMixState* state, int32_t sampleRate);
 
 // Audio thread: runs the master section's built-in effect of a slot on a
 // stereo block of `bytes` (sample kind 2 float, else 16-bit; whole frames).

@@ -701,6 +701,43 @@ TEST_F(Transport, APreviewGivesTheUsersRangeAndPlayModeBackWhereverItStops) {
   SetPreRollMillis(2000);
 }
 
+// A preview from a cursor 100 ms before the end with a pre-roll of 2000 ms
+// plays only up to the end and stops there by itself; a second call while
+// it plays stops it instead.
+TEST_F(Transport, ACursorPreviewNearTheEndStopsAtTheEnd) {
+  ProjektInfo* wave = Project(20000);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
+  ASSERT_NE(a, nullptr);
+  std::vector<uintptr_t> posted;
+  bridge_->bridge.OnPost([&](uint32_t message, uintptr_t w, intptr_t) {
+    if (message == kWmCommand) posted.push_back(w);
+  });
+  SetPreRollMillis(2000);
+  const int64_t start = a->pi_Length - 4410;
+  for (bool secondCall : {false, true}) {
+    SCOPED_TRACE(secondCall ? "stopped by a second call" : "played to its end");
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = start;
+    clock_->Advance(0);
+    g_now += 250;
+    ASSERT_EQ(PlayCursorPreview(a), 1);
+    EXPECT_EQ(GetPreviewRangeStart(), start);
+    EXPECT_EQ(GetPreviewRangeEnd(), a->pi_Length) << "the pre-roll would reach past the end";
+    if (secondCall) {
+      EXPECT_EQ(PlayCursorPreview(a), 0);
+    } else {
+      for (int i = 0; i < 12 && Playback().playing.load() != 0; ++i) {
+        clock_->Advance(4096);
+        DispatchPlaybackMessages();
+        std::vector<uintptr_t> now;
+        now.swap(posted);
+        for (uintptr_t w : now) HandlePlaybackMessage(kWmCommand, w, 0);
+      }
+    }
+    EXPECT_EQ(Playback().playing.load(), 0);
+  }
+  bridge_->bridge.OnPost(nullptr);
+}
+
 // With "cursor to the stop position" on, a stop moves a cursor that the
 // play ran over: a cursor preview's stop moves the user's cursor as any
 // play's does, while an object preview, which played over the object's

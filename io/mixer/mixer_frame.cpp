@@ -1,6 +1,8 @@
 #include "io/mixer/mixer_frame.h"
 
 #include "engine/mixing/mixer_services.h"
+#include "engine/playback/playback_globals.h"
+#include "io/mixer/mixer_meters.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
@@ -16,6 +18,8 @@ namespace {
 // the track heads) a few times a second.
 constexpr UINT_PTR kFollowTimer = 0x4D46;
 constexpr UINT kFollowMs = 200;
+// The meters fall and the peak displays follow on their own, faster timer.
+constexpr UINT_PTR kMeterTimer = 0x4D4D;
 
 SctrlWindowEntry g_mixerEntry;
 ProjectMixer* g_shown = nullptr;
@@ -26,6 +30,7 @@ bool g_hasPlace = false;
 
 LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   (void)KillTimer(frame, kFollowTimer);
+  (void)KillTimer(frame, kMeterTimer);
   RECT r{};
   if (GetWindowRect(frame, &r) && r.right > r.left && r.bottom > r.top) {
     g_lastPlace = r;
@@ -38,6 +43,8 @@ LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
 
 
 LRESULT OnTimer(HWND frame, UINT, WPARAM id, LPARAM) {
+  if (id == kMeterTimer && g_shown && IsMixerProjectOpen(g_shown))
+    (void)TickMixerMeters(g_shown, Playback().playing.load() != 0);
   if (id != kFollowTimer || !g_shown) return 0;
   // The console of an arrangement closed meanwhile closes with it.
   if (!IsMixerProjectOpen(g_shown)) (void)PostMessage(frame, WM_CLOSE, 0, 0);
@@ -99,6 +106,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
     MoveWindow(frame, g_lastPlace.left, g_lastPlace.top, g_lastPlace.right - g_lastPlace.left,
                g_lastPlace.bottom - g_lastPlace.top, FALSE);
   (void)SetTimer(frame, kFollowTimer, kFollowMs, nullptr);
+  (void)SetTimer(frame, kMeterTimer, kMixerMeterTickMs, nullptr);
   ShowWindow(frame, SW_SHOW);
   return frame;
 }

@@ -1,5 +1,8 @@
 #include "io/mixer/project_mixer.h"
 
+#include "io/mixer/master_section.h"
+#include "io/mixer/mixer_meters.h"
+
 #include <algorithm>
 #include <map>
 
@@ -178,6 +181,7 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   Mixers()[project] = std::move(m);
   w.sw_options &= ~0x40u;
   BuildMixerStrips(project);
+  BuildMixerMasterSection(raw);
   return raw;
 }
 
@@ -192,6 +196,7 @@ void DestroyProjectMixer(ProjektInfo* project) {
   auto it = Mixers().find(project);
   if (it == Mixers().end()) return;
   Mixers().erase(it);
+  ReleaseMixerMeterSet(project);
 }
 
 bool IsMixerProjectOpen(const ProjectMixer* m) {

@@ -31,6 +31,7 @@
 #include "shell/app/start_steps.h"
 #include "shell/dialogs/start_dialog.h"
 #include "shell/dialogs/startup_dialogs.h"
+#include "shell/frame/tools_window_command.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
@@ -195,6 +196,8 @@ BOOL CVel4App::InitInstance() {
   InitTimeDisplayLabels();
   InitSkinEngine();
   skinStarted_ = true;
+  // The tools window's object comes with the skin; its frame opens below.
+  (void)InstallToolsWindow();
   // The keyboard shortcuts the user stored, else the built-in ones.
   (void)LoadShortcutTable();
   InstallShortcutTable(frame);
@@ -264,6 +267,8 @@ BOOL CVel4App::InitInstance() {
   }
   (void)StartEffectSection(arrangement);
   frame->ShowWindow(SW_SHOW);
+  // The tools window stands where it was when the last run closed it.
+  OpenToolsWindowAtStart();
   // The analyser windows that were open at the last exit open again.
   if (AnyVisualisationSlotOpen()) (void)OpenVisualisationWindows(frame, 1, 1, 2);
   // Maximised is the frame's own mode (the skinned caption has no system
@@ -319,7 +324,10 @@ int CVel4App::ExitInstance() {
       failureCode_ = 1;
     }
     engineStarted_ = false;
-    if (skinStarted_) ExitSkinEngine();
+    if (skinStarted_) {
+      RemoveToolsWindow();
+      ExitSkinEngine();
+    }
     skinStarted_ = false;
     ReleaseVorbisCodec();
     ReleaseDirectXHost();

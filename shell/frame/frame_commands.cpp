@@ -19,6 +19,8 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/mixer_window_command.h"
+#include "shell/frame/tools_window_command.h"
+#include "io/mixer/tools_window.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/frame_openers.h"
 #include "shell/frame/help_news.h"
@@ -410,8 +412,10 @@ void RedrawForUniversalMode(ProjektInfo* project) {
 }
 
 void RefreshMouseModeDisplays(ProjektInfo* project) {
-  // The mode buttons follow through their update handlers at the next idle;
-  // the view takes the cursor of the new mode at once.
+  // The mode buttons follow through their update handlers at the next idle
+  // (the tools window's lamps at once); the view takes the cursor of the
+  // new mode at once.
+  UpdateToolsWindowState();
   const HWND view = project != nullptr ? GetProjectViewWindow(project) : nullptr;
   if (view != nullptr) ::InvalidateRect(view, nullptr, FALSE);
 }
@@ -487,7 +491,7 @@ bool IsFrameCommand(unsigned id) {
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
-             IsPlacementCommand(id) || IsMixerWindowCommand(id);
+             IsPlacementCommand(id) || IsMixerWindowCommand(id) || IsToolsWindowCommand(id);
   }
 }
 
@@ -497,6 +501,7 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsColourCommand(id)) return RunColourCommand(id);
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (IsMixerWindowCommand(id)) return RunMixerWindowCommand(id);
+  if (IsToolsWindowCommand(id)) return RunToolsWindowCommand(id);
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
   if (id == kCmdShortcutEditor) {
     // Its OK puts hidden or shown commands on the menu bar.
@@ -522,6 +527,7 @@ BOOL UpdateFrameCommand(unsigned id, CCmdUI* update) {
   if (update != nullptr && IsColourCommand(id)) return UpdateColourCommand(id, update);
   if (update != nullptr && IsOpenerCommand(id)) return UpdateOpenerCommand(id, update);
   if (update != nullptr && IsMixerWindowCommand(id)) return UpdateMixerWindowCommand(id, update);
+  if (update != nullptr && IsToolsWindowCommand(id)) return UpdateToolsWindowCommand(id, update);
   if (update != nullptr && IsPlacementCommand(id)) return UpdatePlacementCommand(id, update);
   if (update != nullptr && id == kNewsButtonId) {
     CWnd* frame = AfxGetMainWnd();

@@ -504,7 +504,8 @@ MenuResourceItem WindowMenu() {
               {C(33536, "Surround Editor"), C(33796, "Surround mode"), C(42332, "Track surround"),
                C(42039, "Create surround transitions"), C(42027, "None"), C(42040, "None (reset crossfade)"),
                C(42044, "Apply to all other"), C(33876, "5.1 Surround Master"), C(33877, "LFE only"),
-               C(33831, "AUX Bus")})});
+               C(33831, "AUX Bus")}),
+            S(), C(40706, "&Tools window")});
 }
 
 MenuResourceItem HelpMenu() {

@@ -36,6 +36,7 @@
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
 #include "shell/frame/command_routing.h"
+#include "shell/frame/tools_window_command.h"
 #include "shell/frame/window_placement.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/menus/accel_list_dialog.h"
@@ -270,6 +271,7 @@ void CMainFrame::OnClose() {
   const int allClosed = hook ? hook() : CloseAllProjekte(0);
   SaveWindowPlacement(this, "Main");
   StoreVisualisationWindowRects(TRUE);
+  StoreToolsWindowAtClose();
   // A project that stays open keeps the program running; what was stored
   // above stays stored.
   if (allClosed == 0) return;

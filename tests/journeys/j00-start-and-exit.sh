@@ -4,6 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
+rm -f "$RESTORIX_HOME/restorix.ini"
 j_start
 j_grab started
 j_click 37 38

@@ -89,6 +89,10 @@ j_fresh_home() {
   # are longer than the length it gives but not terminated.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
   J_FILES=$J_HOME/files
+  # The tools window opens at a first start under the main window's menu
+  # bar, over the project windows' captions that journeys click; those not
+  # about it start as after a run that closed it.
+  printf '[Factors]\r\nToolsFlags=0\r\n' >"$RESTORIX_HOME/restorix.ini"
   mkdir -p "$J_GRABS"
   rm -f "$J_GRABS"/*.png
 }

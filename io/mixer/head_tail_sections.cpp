@@ -1,0 +1,151 @@
+#include "io/mixer/head_tail_sections.h"
+
+#include <algorithm>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/strings.h"
+#include "io/mixer/master_section.h"
+#include "io/mixer/mixer_messages.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kTrackMute = 0x1, kTrackSolo = 0x4, kTrackMutedInSolo = 0x10;
+constexpr int32_t kUnity = 0x7fff;
+
+PanelItem Item(int id, std::string text, bool momentary = false, int column = 0) {
+  return PanelItem{id, column, std::move(text), momentary};
+}
+
+int32_t PanWord(double knob) { return static_cast<int32_t>((knob - 0.5) * 65536.0); }
+
+}  // namespace
+
+std::vector<PanelItem> SectionToggleItems() {
+  const std::string aux = ResString(20, "Changes AUX"), fx = ResString(21, "Changes FX");
+  return {Item(421, aux), Item(438, aux), Item(422, fx), Item(439, fx),
+          Item(429, fx),  Item(434, fx),  Item(442, ""), Item(443, "")};
+}
+
+std::vector<PanelItem> MixerHeadItems(uint32_t options) {
+  std::vector<PanelItem> items = {Item(650, "AUX 1"), Item(651, "AUX 2"), Item(653, "Dyn"),   Item(652, "Delay"),
+                                  Item(654, "EQ"),    Item(655, "Pan"),   Item(656, "Volume")};
+  if (options & kWindowTogglesInHead) {
+    const auto toggles = SectionToggleItems();
+    items.insert(items.end(), toggles.begin(), toggles.end());
+  }
+  return items;
+}
+
+std::vector<PanelItem> MixerTailItems(uint32_t options) {
+  std::vector<PanelItem> items;
+  if ((options & kWindowNoPlayButton) == 0) items.push_back(Item(400, "Play/Stop", true));
+  items.push_back(Item(315, "?", true));
+  items.push_back(Item(411, "Oszi", true));
+  items.push_back(Item(413, ResString(23, "Help"), true));
+  items.push_back(Item(424, "MultiCard"));
+  if ((options & kWindowTogglesInHead) == 0) {
+    const auto toggles = SectionToggleItems();
+    items.insert(items.end(), toggles.begin(), toggles.end());
+  }
+  const std::string tracks = ResString(22, "Changes tracks");
+  items.push_back(Item(423, tracks));
+  items.push_back(Item(432, tracks));
+  items.push_back(Item(407, ResString(24, "Load Set-up"), true));
+  items.push_back(Item(408, ResString(25, "Save Set-up"), true));
+  items.push_back(Item(417, "", true));
+  items.push_back(Item(433, "", true));
+  items.push_back(Item(418, ""));
+  items.push_back(Item(419, ""));
+  items.push_back(Item(426, ResString(27, "Rec. Auto")));
+  items.push_back(Item(430, ResString(26, "Group"), true));
+  items.push_back(Item(431, ResString(35, "De-group."), true));
+  items.push_back(Item(406, ResString(28, "Reset Mono"), true));
+  items.push_back(Item(405, ResString(29, "Reset Stereo"), true));
+  items.push_back(Item(410, ResString(30, "Peak Reset"), true));
+  items.push_back(Item(404, ResString(31, "Reset FX"), true));
+  items.push_back(Item(435, "", true));
+  items.push_back(Item(402, ResString(32, "Mute FX")));
+  items.push_back(Item(403, "Reset", true));
+  const char* db[4] = {"  0 dB", " -6 dB", "-12 dB", "-18 dB"};
+  for (int c = 0; c < 4; ++c) items.push_back(Item(412, db[c], false, c));
+  return items;
+}
+
+int ShowStripArea(StripAreaCounts& n, bool hide, int perColumn, int stripWidth, bool settled) {
+  perColumn = std::max(perColumn, 1);
+  if (hide) {
+    if (n.visible <= 0) return 0;
+    n.saved = n.visible;
+    const int columns = n.visible / perColumn;
+    n.visible = 0;
+    return -columns * stripWidth;
+  }
+  if (n.visible > 0) return 0;
+  n.visible = n.saved;
+  if (settled && (n.saved <= 0 || n.shown < n.saved)) n.visible = std::min(n.shown, 8);
+  const int columns = (n.visible + perColumn - 1) / perColumn;
+  return columns * stripWidth;
+}
+
+std::vector<TrackResetResult> PlanStereoReset(const std::vector<int>& channels, bool monoReset) {
+  std::vector<TrackResetResult> plan(channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const bool odd = (i % 2) == 1;
+    const bool spread = monoReset ? channels[i] >= 2 : channels[i] < 2;
+    TrackResetResult& r = plan[i];
+    if (spread) {
+      r.pan = odd ? 1.0 : 0.0;
+      r.linked = true;
+      r.linkButton = odd;
+    } else {
+      r.pan = 0.5;
+      r.linked = false;
+      r.linkButton = false;
+    }
+  }
+  return plan;
+}
+
+bool ConfirmMixerReset(int captionId, uint32_t* flags2) {
+  if (flags2 && (*flags2 & kResetQuestionOff)) return true;
+  int showAgain = 1;
+  const bool yes = AskMixerQuestion(kResetQuestion, "All Mixer-settings will be reset !\nDo you want to continue ?",
+                                    captionId, 21368, &showAgain);
+  if (yes && flags2 && showAgain == 0) *flags2 |= kResetQuestionOff;
+  return yes;
+}
+
+std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, bool multiCard) {
+  MasterMixState* master = project ? GetMasterMixState(project, false) : nullptr;
+  if (!master) return {};
+  std::vector<SampleInfo*> tracks;
+  std::vector<int> channels;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    tracks.push_back(t);
+    channels.push_back(t->si_Channels);
+  }
+  const auto plan = PlanStereoReset(channels, mono);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    SampleInfo* t = tracks[i];
+    t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMutedInSolo);
+    t->si_MixSettings.volume = kUnity;
+    t->si_MixSettings.gain = kUnity;
+    t->si_MixSettings.pan = PanWord(plan[i].pan);
+  }
+  if (!multiCard) master->volumeFactor[0] = master->volumeFactor[1] = 1.0f;
+  SetMasterLink(project, !mono);
+  if (project->pi_Modified == 0) project->pi_Modified = 1;
+  return plan;
+}
+
+int SelectInputAttenuation(int column, double values[4]) {
+  column = std::clamp(column, 0, 3);
+  for (int c = 0; c < 4; ++c) values[c] = c == column ? 1.0 : 0.0;
+  return column;
+}
+
+}  // namespace rx

@@ -1,0 +1,85 @@
+#pragma once
+// The head panel (700: the section labels) and the tail panel (703: the
+// window-wide buttons) of the mixer, the showing and hiding of the strip
+// area, and the reset functions of the tail's buttons.
+//
+// User-interface thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rx {
+
+struct ProjektInfo;
+
+// A button or label of a panel, in creation order.
+struct PanelItem {
+  int id = 0;
+  int column = 0;
+  std::string text;
+  bool momentary = false;
+};
+
+// Window options of the skin.
+inline constexpr uint32_t kWindowNoPlayButton = 0x10000;
+inline constexpr uint32_t kWindowTogglesInHead = 0x100000;
+// Strip option: one strip column per track (else two).
+inline constexpr uint32_t kStripOneTrackPerColumn = 0x1;
+
+// The head's labels (650 "AUX 1" .. 656 "Volume"), then the section
+// toggles when the window options put them there.
+[[nodiscard]] std::vector<PanelItem> MixerHeadItems(uint32_t windowOptions);
+// The tail's buttons in creation order: Play/Stop unless the options take
+// it out, the section toggles unless they are in the head, the set-up
+// files, presets, global switches, grouping, resets and the input
+// attenuation radio buttons "  0 dB" .. "-18 dB".
+[[nodiscard]] std::vector<PanelItem> MixerTailItems(uint32_t windowOptions);
+// The section toggles 421, 438, 422, 439, 429, 434, 442, 443.
+[[nodiscard]] std::vector<PanelItem> SectionToggleItems();
+
+// The strip counts the window keeps.
+struct StripAreaCounts {
+  int visible = 0;  // strips in view
+  int saved = 0;    // the visible count when the area was hidden
+  int shown = 0;    // strips the mixer shows (its tracks)
+};
+// Hides or shows the strip area: the width change of the area and of the
+// sections to its right (hide: -(visible / per column, rounded down) x
+// strip width; show: +(visible / per column, rounded up) x strip width),
+// 0 when there is nothing to hide or show. Showing takes the saved count
+// back; for an arrangement that is not being built a missing saved count,
+// or one above the shown strips, becomes the shown strips, at most 8.
+int ShowStripArea(StripAreaCounts& counts, bool hide, int tracksPerColumn, int stripWidth, bool settledArrangement);
+
+// What "Reset Stereo" / "Reset Mono" set for each track: pan (0..1 knob),
+// the link button's state.
+struct TrackResetResult {
+  double pan = 0.5;
+  bool linked = false;
+  bool linkButton = false;
+};
+// The reset plan for tracks of the given channel counts: the tracks to be
+// spread (mono for stereo, stereo for mono) go hard left and right in
+// turn, linked, the odd ones with their link button on; the others
+// centred with their odd link buttons off.
+[[nodiscard]] std::vector<TrackResetResult> PlanStereoReset(const std::vector<int>& channels, bool monoReset);
+
+// The message that asks before a reset, and the settings bit that stops it.
+inline constexpr int kResetQuestion = 754;
+inline constexpr uint32_t kResetQuestionOff = 0x1000000;  // "Flags2"
+// Asks 754 unless *flags2 has the bit; an answer never to ask again sets
+// it. True to go on.
+bool ConfirmMixerReset(int captionId, uint32_t* flags2);
+
+// The tracks' mix for "Reset Stereo" (mono = false) or "Reset Mono": mute
+// and solo cleared, volume and gain at unity, the pan from the plan (the
+// track's pan word); the master faders at unity unless multiCard, the
+// master link on for stereo, off for mono. The plan, for the strips' link
+// buttons. Empty for a project without master.
+std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono = false, bool multiCard = false);
+
+// The input attenuation radio buttons (412): the index chosen (0..3) and
+// each column's value.
+int SelectInputAttenuation(int column, double values[4]);
+
+}  // namespace rx

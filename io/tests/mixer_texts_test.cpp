@@ -1,0 +1,334 @@
+// The mixer's head and tail panels, the strip area shown and hidden, the
+// stereo and mono resets, the strip labels a refresh writes, the automation
+// follow, and the descriptions of controls, whose language texts are used
+// as formats only when their conversions fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "io/mixer/control_descriptions.h"
+#include "io/mixer/head_tail_sections.h"
+#include "io/mixer/master_section.h"
+#include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_refresh.h"
+#include "io/mixer/mixer_volume.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+
+namespace rx {
+namespace {
+
+class MixerTextsTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ResetMixerLayout();
+    ResetAutomationFollow();
+  }
+  void TearDown() override {
+    SetDescriptionStrings(nullptr);
+    SetMixerMessageHooks({});
+    SetAutomationEnvelopes({});
+    ProjectTest::TearDown();
+  }
+  static SampleInfo* Track(ProjektInfo* p, int index) {
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++i)
+      if (i == index) return t;
+    return nullptr;
+  }
+  static std::vector<int> Ids(const std::vector<PanelItem>& items) {
+    std::vector<int> ids;
+    for (const PanelItem& i : items) ids.push_back(i.id);
+    return ids;
+  }
+};
+
+TEST_F(MixerTextsTest, HidingAndShowingTheStripAreaMovesBySkinColumns) {
+  struct Case {
+    const char* what;
+    StripAreaCounts counts;
+    bool hide;
+    int perColumn;
+    bool settled;
+    int wantDelta, wantVisible;
+  } cases[] = {
+      {"hide 5, two per column", {5, 0, 12}, true, 2, true, -2 * 60, 0},
+      {"show them again", {0, 5, 12}, false, 2, true, 3 * 60, 5},
+      {"hide 5, one per column", {5, 0, 12}, true, 1, true, -5 * 60, 0},
+      {"nothing to hide", {0, 5, 12}, true, 2, true, 0, 0},
+      {"nothing to show", {4, 0, 12}, false, 2, true, 0, 4},
+      {"no saved count: the shown strips, at most 8", {0, 0, 12}, false, 2, true, 4 * 60, 8},
+      {"fewer shown than saved", {0, 6, 3}, false, 1, true, 3 * 60, 3},
+      {"a saved count above 8 with enough strips stays", {0, 10, 12}, false, 2, true, 5 * 60, 10},
+      {"an arrangement being built keeps its saved count", {0, 6, 3}, false, 1, false, 6 * 60, 6},
+  };
+  for (const Case& c : cases) {
+    StripAreaCounts n = c.counts;
+    EXPECT_EQ(ShowStripArea(n, c.hide, c.perColumn, 60, c.settled), c.wantDelta) << c.what;
+    EXPECT_EQ(n.visible, c.wantVisible) << c.what;
+  }
+  StripAreaCounts n{5, 0, 12};
+  const int hidden = ShowStripArea(n, true, 2, 60, true);
+  EXPECT_EQ(n.saved, 5);
+  EXPECT_EQ(hidden + ShowStripArea(n, false, 2, 60, true), 60) << "a hide and a show of an odd count differ by one";
+}
+
+TEST_F(MixerTextsTest, TheSectionTogglesSitInTheHeadOrTheTailByTheSkin) {
+  const std::vector<int> toggles = Ids(SectionToggleItems());
+  EXPECT_EQ(toggles, (std::vector<int>{421, 438, 422, 439, 429, 434, 442, 443}));
+  auto contains = [](const std::vector<int>& ids, int id) { return std::count(ids.begin(), ids.end(), id) > 0; };
+  const auto head = Ids(MixerHeadItems(0)), tail = Ids(MixerTailItems(0));
+  EXPECT_EQ(head, (std::vector<int>{650, 651, 653, 652, 654, 655, 656}));
+  EXPECT_TRUE(contains(tail, 421));
+  EXPECT_EQ(tail.front(), 400) << "Play/Stop first";
+  const auto head2 = Ids(MixerHeadItems(kWindowTogglesInHead)), tail2 = Ids(MixerTailItems(kWindowTogglesInHead));
+  EXPECT_TRUE(contains(head2, 421) && contains(head2, 443));
+  EXPECT_FALSE(contains(tail2, 421) || contains(tail2, 443));
+  EXPECT_FALSE(contains(Ids(MixerTailItems(kWindowNoPlayButton)), 400));
+  const auto items = MixerTailItems(0);
+  auto text = [&](int id, int column = 0) {
+    for (const PanelItem& i : items)
+      if (i.id == id && i.column == column) return i.text;
+    return std::string("?none");
+  };
+  EXPECT_EQ(text(405), "Reset Stereo");
+  EXPECT_EQ(text(406), "Reset Mono");
+  EXPECT_EQ(text(412, 3), "-18 dB");
+  double values[4];
+  EXPECT_EQ(SelectInputAttenuation(2, values), 2);
+  EXPECT_EQ(std::vector<double>(values, values + 4), (std::vector<double>{0, 0, 1, 0})) << "radio buttons";
+}
+
+TEST_F(MixerTextsTest, ResetStereoPansMonoTracksLeftRightAndLinksThemInPairs) {
+  ProjektInfo* p = Arrangement("arr", 4);
+  MasterMixState* master = GetMasterMixState(p, true);
+  ASSERT_NE(master, nullptr);
+  master->volumeFactor[0] = 0.5f;
+  for (int i = 0; i < 4; ++i) {
+    SampleInfo* t = Track(p, i);
+    t->si_Channels = 1;
+    t->si_MixFlags |= 0x1 | 0x4;  // muted and soloed
+    t->si_MixSettings.volume = 1000;
+    t->si_MixSettings.pan = 777;
+  }
+  const auto plan = ResetMixerStereo(p);
+  ASSERT_EQ(plan.size(), 4u);
+  const int32_t wantPan[4] = {-32768, 32768, -32768, 32768};
+  for (int i = 0; i < 4; ++i) {
+    SampleInfo* t = Track(p, i);
+    EXPECT_EQ(t->si_MixSettings.pan, wantPan[i]) << i;
+    EXPECT_EQ(t->si_MixFlags & 0x15u, 0u) << i;
+    EXPECT_EQ(t->si_MixSettings.volume, 0x7fff) << i;
+    EXPECT_TRUE(plan[i].linked) << i;
+    EXPECT_EQ(plan[i].linkButton, i == 1 || i == 3) << i;
+  }
+  EXPECT_EQ(master->volumeFactor[0], 1.0f);
+  EXPECT_TRUE(master->flags & kMasterFadersLinked);
+
+  // "Reset Mono" swaps the roles: stereo tracks spread, mono ones centred.
+  const auto mono = PlanStereoReset({2, 1, 2, 2}, true);
+  EXPECT_EQ(mono[0].pan, 0.0);
+  EXPECT_EQ(mono[1].pan, 0.5);
+  EXPECT_FALSE(mono[1].linkButton);
+  EXPECT_EQ(mono[3].pan, 1.0);
+  EXPECT_TRUE(mono[3].linkButton);
+  master->volumeFactor[0] = 0.5f;
+  ResetMixerStereo(p, true, true);
+  EXPECT_EQ(master->volumeFactor[0], 0.5f) << "multi-card mode keeps the master faders";
+  EXPECT_FALSE(master->flags & kMasterFadersLinked);
+  EXPECT_TRUE(ResetMixerStereo(Wave("w", 100)).empty()) << "no master, nothing";
+}
+
+TEST_F(MixerTextsTest, TheResetQuestionCanBeTurnedOffForGood) {
+  int asked = 0;
+  int answerShowAgain = 1;
+  bool answer = false;
+  SetMixerMessageHooks({nullptr, [&](int id, const char*, int* showAgain) {
+                          EXPECT_EQ(id, kResetQuestion);
+                          ++asked;
+                          if (showAgain) *showAgain = answerShowAgain;
+                          return answer;
+                        }});
+  uint32_t flags2 = 0;
+  EXPECT_FALSE(ConfirmMixerReset(29, &flags2)) << "Cancel";
+  EXPECT_EQ(flags2, 0u) << "a cancel never turns the question off";
+  answer = true;
+  answerShowAgain = 0;
+  EXPECT_TRUE(ConfirmMixerReset(29, &flags2));
+  EXPECT_EQ(flags2, kResetQuestionOff);
+  EXPECT_TRUE(ConfirmMixerReset(29, &flags2));
+  EXPECT_EQ(asked, 2) << "not asked again";
+}
+
+TEST_F(MixerTextsTest, TheStripLabelsShowTheOutputAndTheInputAsTheRefreshWritesThem) {
+  struct Case {
+    const char* what;
+    OutputLabelInput in;
+    const char* text;
+    int state;
+    bool busLook;
+  } cases[] = {
+      {"pair 3 is the master's", {0, 3, true, 3, "", false, 3}, "StMast", 0, false},
+      {"pair 2 beside a master on 3", {0, 2, true, 3, "", false, 3}, "   5 +  6", 2, false},
+      {"a pair without a third picture", {0, 2, true, 3, "", false, 1}, "   5 +  6", 0, false},
+      {"no master", {0, 0, false, 0, "", false, 3}, "   1 +  2", 2, false},
+      {"a named bus, cut to 7", {4, 0, true, 0, "Drums bus", false, 2}, "Drums b", 1, false},
+      {"an unnamed hidden bus", {12, 0, true, 0, "", true, 2}, "  12", 1, true},
+  };
+  for (const Case& c : cases) {
+    const StripLabel l = MakeTrackOutputLabel(c.in);
+    EXPECT_EQ(l.text, c.text) << c.what;
+    EXPECT_EQ(l.stateIndex, c.state) << c.what;
+    EXPECT_EQ(l.busLook, c.busLook) << c.what;
+  }
+  struct InCase {
+    int mode, pair;
+    const char* text;
+  } inputs[] = {{8, 0, "   1 m  2"}, {4, 1, "   3 +  4"}, {1, 2, "   5"}, {2, 2, "   6"}, {3, 0, ""}};
+  for (const InCase& c : inputs) EXPECT_EQ(MakeTrackInputLabel(c.mode, c.pair), c.text) << c.mode;
+
+  EXPECT_NEAR(EqGainKnobPosition(-20), 0.0, 1e-12);
+  EXPECT_NEAR(EqGainKnobPosition(0), 0.5, 1e-12);
+  EXPECT_NEAR(EqFrequencyKnobPosition(1000), 2 * 0.294117647, 1e-9);
+  EXPECT_EQ(EqFrequencyKnobPosition(0.5), 0.0);
+  EXPECT_NEAR(EqQualityKnobPosition(1.0), 0.5, 1e-12);
+  EXPECT_EQ(EqQualityKnobPosition(0.05), 0.0);
+  EXPECT_FALSE(EqKnobNeedsUpdate(0.5, 0.5000009));
+  EXPECT_TRUE(EqKnobNeedsUpdate(0.5, 0.500001));
+}
+
+TEST_F(MixerTextsTest, HeldControlsWriteTheirEnvelopeAndOthersFollowIt) {
+  std::vector<std::string> writes;
+  double envelopeValue = 0.25;
+  SetAutomationEnvelopes({[&](SampleInfo*, int, int64_t, double* v) {
+                            *v = envelopeValue;
+                            return true;
+                          },
+                          [&](SampleInfo*, int env, int64_t from, int64_t to, int32_t word) {
+                            writes.push_back(std::to_string(env) + ":" + std::to_string(from) + "-" +
+                                             std::to_string(to) + "=" + std::to_string(word));
+                          }});
+  SampleInfo track{};
+  std::vector<AutomatedControl> controls = {
+      {&track, 0, true, DbToFaderPosition(0.0)},  // the fader the user holds at 0 dB
+      {&track, 1, true, 0.25},                    // the pan knob held a quarter left of the centre
+      {&track, 0, false, 0.2495},                 // within 0.001: stays
+      {&track, 1, false, 0.9},                    // follows
+  };
+  EXPECT_EQ(FollowMixerAutomation(controls, 1000), 1);
+  EXPECT_EQ(controls[2].position, 0.2495);
+  EXPECT_EQ(controls[3].position, 0.25);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0], "0:1000-1000=" + std::to_string(65535 - 32768));
+  EXPECT_EQ(writes[1], "1:1000-1000=16384");
+  writes.clear();
+  envelopeValue = 0.6;
+  EXPECT_EQ(FollowMixerAutomation(controls, 1500), 2);
+  EXPECT_EQ(writes[0].substr(0, 12), "0:1000-1500=") << "from the previous position on";
+  EXPECT_EQ(LastAutomationPosition(), 1500);
+  EXPECT_EQ(AutomationVolumeWord(-6.0), static_cast<int32_t>(65535 * std::pow(10.0, -0.3)) - 32768);
+  EXPECT_NEAR(PanKnobFromEnvelope(-16384), 0.75, 1e-12);
+}
+
+TEST_F(MixerTextsTest, ADescriptionNamesTheTrackTheValueAndWhereTheSignalGoes) {
+  auto control = [](int kind, int id, int track, int column, double value) {
+    DescribedControl c;
+    c.kind = kind;
+    c.id = id;
+    c.track = track;
+    c.column = column;
+    c.displayValue = value;
+    return c;
+  };
+  EXPECT_EQ(DescribeMixerControl(control(SCTRL_FADER, 200, 2, 0, -6.0)), "Track 3 Volume: -6.000 dB");
+  const std::string noAux = DescribeMixerControl(control(SCTRL_KNOB, 202, 0, 1, 0.0));
+  EXPECT_EQ(noAux.substr(0, 16), "Track 1  No AUX\n") << noAux;
+  DescribedControl aux = control(SCTRL_KNOB, 202, 0, 1, -3.0);
+  aux.routing.auxTarget = [](int column, std::string* name, bool* pre) {
+    *name = "Reverb";
+    *pre = column == 1;
+    return true;
+  };
+  const std::string sent = DescribeMixerControl(aux);
+  EXPECT_NE(sent.find(": -3.000 dB -> Reverb (Pre)\n\n"), std::string::npos) << sent;
+  const std::string eq = DescribeMixerControl(control(SCTRL_KNOB, 352, 0, 9, 1.5));
+  EXPECT_EQ(eq.substr(eq.size() - 11), " (C MidLow)") << eq;
+  const std::string trackEq = DescribeMixerControl(control(SCTRL_KNOB, 203, 0, 3, 0.0));
+  EXPECT_EQ(trackEq.substr(trackEq.size() - 10), " (MidHigh)") << trackEq;
+  const std::string slot = DescribeMixerControl(control(SCTRL_BUTTON, 329, 0xffff, 2, 0));
+  EXPECT_EQ(slot.substr(slot.size() - 4), " (3)") << slot;
+  EXPECT_EQ(DescribeMixerControl(control(SCTRL_BUTTON, 302, 4, 0, 0)), "Track 5 Solo switch of track 5");
+  EXPECT_EQ(DescribeMixerControl(control(SCTRL_PEAKMETER, 220, 0, 0, 0)), "") << "meters are not described";
+  EXPECT_EQ(DescribeMixerControl(control(SCTRL_BUTTON, 9999, 0, 0, 0)), "Button") << "no row: the kind";
+  DescribedControl name = control(SCTRL_BUTTON, 304, 0, 0, 0);
+  name.trackName = "Vocals";
+  EXPECT_NE(DescribeMixerControl(name).find("Vocals"), std::string::npos);
+}
+
+// Before, a language text used as a format was checked only for "%s": a
+// text with "%n" or a number's conversion where a text goes read or wrote
+// through arguments it did not have.
+TEST_F(MixerTextsTest, LanguageTextsAreFormatsOnlyWhenTheirConversionsFit) {
+  struct Case {
+    const char* format;
+    std::vector<FormatValue> values;
+    const char* want;
+  } cases[] = {
+      {"Track %d", {3}, "Track 3"},
+      {"%d%n", {3}, "%d%n 3"},
+      {"Track %s", {3}, "Track %s 3"},
+      {"%s and %s", {std::string("a")}, "%s and %s a"},
+      {"100%% of %d", {7}, "100% of 7"},
+      {"%5.1f dB", {-6.04}, " -6.0 dB"},
+      {"%ld:%s", {7, std::string("Out")}, "7:Out"},
+      {"%p", {7}, "%p 7"},
+      {"%", {7}, "% 7"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    switch (c.values.size()) {
+      case 1: got = FormatChecked(c.format, {c.values[0]}); break;
+      case 2: got = FormatChecked(c.format, {c.values[0], c.values[1]}); break;
+    }
+    EXPECT_EQ(got, c.want) << c.format;
+  }
+  const std::string longText(5000, 'x');
+  EXPECT_EQ(FormatChecked(longText + "%s", {longText}).size(), kDescriptionLimit);
+  EXPECT_EQ(FormatChecked("%s", {longText}).size(), kDescriptionLimit);
+
+  // A language library whose track text is "%d%n".
+  SetDescriptionStrings([](int id, const char* fallback) { return id == 747 ? std::string("%d%n") : std::string(fallback); });
+  DescribedControl c;
+  c.kind = SCTRL_FADER;
+  c.id = 200;
+  c.track = 2;
+  c.displayValue = -6.0;
+  EXPECT_EQ(DescribeMixerControl(c), "%d%n 3 Volume: -6.000 dB");
+}
+
+TEST_F(MixerTextsTest, AControlOfTheMixerIsDescribedWithItsTrackAndDisplayValue) {
+  ProjektInfo* p = Arrangement("arr", 3);
+  std::snprintf(Track(p, 1)->si_TrackName, sizeof Track(p, 1)->si_TrackName, "Bass");
+  SctrlSlider fader;
+  SctrlInitControl(&fader, SCTRL_FADER, 0, 0, 20, 100);
+  SctrlSetId(&fader, 200, 1, 0);
+  fader.sc_value = DbToFaderPosition(-6.0);
+  fader.sc_to_display = [](SctrlControl* c, ProjektInfo*, int, int, float) {
+    return FaderPositionToDb(static_cast<SctrlSlider*>(c)->sc_value);
+  };
+  EXPECT_EQ(DescribeMixerControl(&fader, p), "Track 2 Volume: -6.000 dB");
+  SctrlButton name;
+  SctrlInitControl(&name, SCTRL_BUTTON, 0, 0, 20, 20);
+  SctrlSetId(&name, 304, 1, 0);
+  EXPECT_NE(DescribeMixerControl(&name, p).find("Bass"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx

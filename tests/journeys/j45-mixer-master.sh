@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The mixer console's master section: a sox-made 1 kHz tone imported with
+# Ctrl+I into a new arrangement, Window > Mixer opens the console, whose
+# master group shows two faders at 0 dB, two level meters and two peak
+# displays at "-100". Space over the arrangement plays: the master meters
+# light up while it plays, the peak displays show the tone's -6 dB, and the
+# meters go dark again after Space stops it. Both master faders dragged 112
+# pixels down with the mouse (-8 dB, as a strip's fader) take the export
+# 8 dB below the one made before.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.5
+j_start
+j_open_menu f
+j_key n
+j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
+sleep 0.5
+j_move 500 250
+j_key ctrl+i
+j_file_dialog '^Load Audio' "$J_FILES/tone.wav" || j_fail "Ctrl+I showed no open dialog or it stayed"
+d_dialog '^restorix$'
+d_click 50 72
+j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
+j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
+sleep 1
+# Window > Mixer, with the mouse.
+j_click 640 39
+j_wait_popup || j_fail "the Window menu did not open"
+j_click 641 229
+j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
+sleep 0.8
+read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
+j_note "mixer at $mx $my $mw $mh"
+j_grab idle
+# The master group follows the head (40) and four strip pairs (480).
+master=$((mx + 520))
+METERS="$((master + 74)) $((my + 50)) 24 464"
+PEAKS="$((master + 70)) $((my + 530)) 60 40"
+GREY=224,224,224
+# A fader's column (the client starts 5 pixels into the frame) above its
+# value box, whose text is as grey as a handle.
+handle() { j_box "$1" $((master + $2)) "$my" 30 500 "$3"; }
+read -r h1x h1y _ _ <<<"$(handle idle 5 $GREY)"
+read -r h2x h2y _ _ <<<"$(handle idle 36 $GREY)"
+[ -n "$h1x" ] && [ -n "$h2x" ] || j_fail "the master group shows no two grey 0 dB fader handles"
+j_note "handles at $h1x,$h1y and $h2x,$h2y"
+[ "$h1y" = "$h2y" ] || j_fail "the master faders stand at different heights ($h1y, $h2y)"
+# Space in the arrangement (its caption clicked, the pointer over its
+# visible edge) plays it from the start.
+j_click 400 88
+j_move 820 300
+j_key space
+sleep 1.5
+j_grab playing
+sleep 0.5
+j_grab playing2
+j_key space
+sleep 1
+j_grab stopped
+d=$(j_differs idle $METERS playing)
+j_note "meters: $d pixels changed while playing"
+[ "$d" -gt 200 ] || j_fail "the master meters did not light up while playing ($d pixels)"
+d=$(j_differs idle $PEAKS playing)
+[ "$d" -gt 10 ] || j_fail "the peak displays did not change while playing ($d pixels)"
+d=$(j_differs idle $METERS stopped)
+[ "$d" -eq 0 ] || j_fail "the master meters did not go dark after the stop ($d pixels)"
+# The export at 0 dB, from the arrangement with the mixer open beside it.
+up=$J_FILES/up.wav
+j_click 500 480
+d_export "$up"
+# Both master faders 112 pixels down (apart in time: two presses in quick
+# succession are a double click).
+j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
+sleep 1
+j_drag $((h2x + 8)) $((h2y + 12)) $((h2x + 8)) $((h2y + 12 + 112))
+sleep 0.5
+j_grab dragged
+read -r _ d1y _ _ <<<"$(handle dragged 5 240,160,40)"
+[ "$d1y" = "$((h1y + 112))" ] || j_fail "the left master handle stands at '$d1y', not $((h1y + 112))"
+read -r _ d2y _ _ <<<"$(handle dragged 36 240,160,40)"
+[ "$d2y" = "$((h2y + 112))" ] || j_fail "the right master handle stands at '$d2y', not $((h2y + 112))"
+down=$J_FILES/down.wav
+j_click 500 480
+d_export "$down"
+level_down=$(d_rms_db "$down" 2 8)
+level_up=$(d_rms_db "$up" 2 8)
+j_note "export at -8 dB: $level_down dB, at 0 dB: $level_up dB"
+d_ge "$level_up" -20 || j_fail "the export holds no tone ($level_up dB)"
+j_near "$(d_sub "$level_down" "$level_up")" -8 0.1 || j_fail "the master faders changed the export by $(d_sub "$level_down" "$level_up") dB, not -8"
+j_note "took ${SECONDS} s"
+j_pass
