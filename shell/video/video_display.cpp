@@ -4,6 +4,7 @@
 #include "engine/playback/video_follow.h"
 #include "engine/services/settings_flags.h"
 #include "shell/services/option_table.h"
+#include "shell/video/video_frames.h"
 #include "shell/video/video_link.h"
 #include "shell/view/video_range.h"
 
@@ -43,6 +44,7 @@ void InstallVideoDisplay() {
   s.playSpeed = [] { return GetPlaySpeed(); };
 
   VideoDisplayHooks hooks;
+  hooks.showRange = [](const VideoRangeRequest& r) { DrawVideoTrack(r.project, r.strip, r.start, r.end, r.dc); };
   hooks.showFrameAtCursor = [](ProjektInfo* p) {
     if (Linked(p)) (void)ShowLinkedVideoFrameAtCursor(p);
   };
