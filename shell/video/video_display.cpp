@@ -6,6 +6,7 @@
 #include "shell/services/option_table.h"
 #include "shell/video/video_frames.h"
 #include "shell/video/video_link.h"
+#include "shell/video/video_window.h"
 #include "shell/view/video_range.h"
 
 namespace rx {
@@ -33,6 +34,7 @@ void PositionFollowed(ProjektInfo* project, int64_t audible) {
 }  // namespace
 
 void InstallVideoDisplay() {
+  InstallVideoWindow();
   VideoFollowHooks& follow = GetVideoFollowHooks();
   follow.playStarted = &PlayStarted;
   follow.playStopped = &PlayStopped;

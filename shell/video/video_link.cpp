@@ -71,6 +71,11 @@ int SeekMci(int device, int64_t target, bool toEndWhenBeyond) {
 
 }  // namespace
 
+std::recursive_mutex& VideoFrameLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 VideoEngines* VideoEnginesOf(const ProjektInfo* project) {
   if (project == nullptr) return nullptr;
   auto& slot = Engines()[project];
@@ -179,6 +184,7 @@ bool OpenInternalDecoder(ProjektInfo* project, const std::string& path) {
 }
 
 void CloseInternalDecoder(ProjektInfo* project) {
+  std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
   VideoEngines* e = FindVideoEngines(project);
   if (e == nullptr) return;
   e->stripDecoder.reset();
@@ -299,6 +305,7 @@ void CloseVideoEngines(ProjektInfo* project) {
     CloseMci(&GetGlobalVideoLink().device);
     return;
   }
+  std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
   VideoEngines* e = FindVideoEngines(project);
   if (e) {
     e->directShow.reset();
@@ -371,6 +378,7 @@ void ForgetVideoProject(ProjektInfo* project) {
   if (Port().forgetProject) Port().forgetProject(project);
   // A media device is held in the record itself, engines or not.
   CloseVideoEngines(project);
+  std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
   Engines().erase(project);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/core/records.h"
@@ -47,6 +48,11 @@ inline constexpr const char* kEngineAvi = "Engine: Internal AVI Decoder";
 inline constexpr const char* kEngineAsf = "Engine: Internal ASF Decoder";
 inline constexpr const char* kEngineQuicktime = "Engine: Internal Quicktime Decoder";
 inline constexpr const char* kEngineDirectShow = "Engine: DirectShow with Video Overlay (Windows Media Player Engine)";
+
+// The video frame lock: the video window's frame work decodes under it, and
+// every closing of a decoder takes it, so that no decoder goes while a
+// frame is being made from it. Any thread.
+std::recursive_mutex& VideoFrameLock();
 
 // The engines of one project.
 struct VideoEngines {
