@@ -97,7 +97,9 @@ BOOL CVideoWindow::OpenVideoWindow(ProjektInfo* project, const RECT* saved) {
   project_ = project;
   if (Exists()) return TRUE;
   RegisterTemplate();
-  if (!Create(kVideoWindowTemplate, nullptr)) return FALSE;
+  // Owned by the main window, so that it stays above it when the main
+  // window is activated.
+  if (!Create(kVideoWindowTemplate, AfxGetMainWnd())) return FALSE;
   if (!frameThread_.joinable()) frameThread_ = std::thread([this] { FrameLoop(); });
   created_ = true;
   ++generation_;
