@@ -540,6 +540,19 @@ struct ProjektInfo {
   // for a print the denoiser cut out of material, empty otherwise. Kept in
   // memory only: no project file carries it.
   char pi_SourceTag[260];
+  // The linked media (a video that follows the audio): its path and a
+  // second text cleared with it, the link flags (kLink* in
+  // shell/video/video_link.h), the SMPTE offset in samples, the speed
+  // factor (0 in a record that was never linked counts as 1.0), the media
+  // device of the link (0 none) and the video's length in milliseconds.
+  // The engines that play it are kept by the video display, not here.
+  char pi_MediaPath[260];
+  char pi_MediaPath2[260];
+  uint32_t pi_LinkFlags;
+  int64_t pi_SmpteOffset;
+  double pi_SpeedFactor;
+  int32_t pi_MciDevice;
+  int32_t pi_VideoLengthMs;
 };
 
 // pi_ModeWord: what a project is made or loaded with, and the mode whose

@@ -13,6 +13,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "engine/playback/video_follow.h"
 #include "engine/project/viewmap.h"
 #include "engine/core/pools.h"
 #include "engine/storage/systembase.h"
@@ -275,6 +276,9 @@ void FollowPlayPosition(AudioOutUnit* unit) {
     const int rate = g.clockRate.load();
     shown.ms = rate > 0 ? shownPosition * 1000 / rate : 0;
     if (due && unit != nullptr) unit->playPosition.store(shownPosition);
+    if (project != nullptr) {
+      if (const auto hook = GetVideoFollowHooks().positionFollowed) hook(project, shownPosition);
+    }
     if (project != nullptr && ((s.flags & 0x1) == 0 || (s.flags & 0x2) != 0)) {
       if (const auto hook = GetPlayCursorHooks().refreshTrackDisplays) hook(project);
     }

@@ -35,6 +35,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/preview_hold.h"
+#include "engine/playback/video_follow.h"
 #include "engine/project/projects.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/services/strings.h"
@@ -681,6 +682,7 @@ int StartPreLoadedPlay(ProjektInfo* project, uint32_t /*flags*/) {
   }
   g.preload.store(0);
   SyncSendStart();
+  if (const auto hook = GetVideoFollowHooks().playStarted) hook(project);
   return 1;
 }
 
@@ -698,6 +700,7 @@ int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
   // Before the displays hear of the stop, so that they show the user's range.
   GiveBackUserPlayState();
   NotifyPlayStateChanged(project, kPlayStateStop);
+  if (const auto hook = GetVideoFollowHooks().playStopped) hook(project);
   // The objects an object play left out play again in the next play.
   SetObjectPlayMarks(project, 0, 0, 0, nullptr);
   return 1;

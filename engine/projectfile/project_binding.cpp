@@ -38,6 +38,7 @@
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/track_mix_chunks.h"
+#include "engine/projectfile/video_link_chunk.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
@@ -723,11 +724,21 @@ std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d,
 
 }  // namespace
 
+namespace {
+// The document's video link, when it has one, becomes the project's.
+void ApplyVideoLink(ProjektInfo* p, const ProjectFileDocument& d) {
+  for (const std::string& c : d.tail) {
+    if (c.compare(0, 4, "vlnk") == 0) (void)ApplyVideoLinkChunk(p, c);
+  }
+}
+}  // namespace
+
 bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::string& path, bool interactive,
                       uint32_t* options) {
   uint32_t opt = options ? *options : 0;
   Carry* carry = FindCarry(p, true);
   carry->path = path;
+  ApplyVideoLink(p, d);
   p->pi_Displays = 1;
   p->pi_ActiveDisplay = 0;
   const int tracks = TrackCount(p);
@@ -833,6 +844,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
 void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& d, bool fileReadOnly) {
   if (wave == nullptr) return;
   if (d.hasInfo) ApplyInfo(wave, d.info);
+  ApplyVideoLink(wave, d);
   ApplyDiscCdText(wave, d.cdData);
   for (const RangeChunk& r : d.ranges) {
     if (MarkerListEntry* m = MakeRange(r)) {
@@ -874,6 +886,16 @@ void PutColourChunks(const ProjektInfo* p, ProjectFileDocument* d) {
                 d->tail.end());
   for (std::string& c : chunks(p)) d->tail.push_back(std::move(c));
 }
+
+// The project's video link replaces the one the document carries.
+void PutVideoLink(const ProjektInfo* p, ProjectFileDocument* d) {
+  d->tail.erase(std::remove_if(d->tail.begin(), d->tail.end(),
+                               [](const std::string& c) { return c.compare(0, 4, "vlnk") == 0; }),
+                d->tail.end());
+  std::string c = VideoLinkChunk(p);
+  if (!c.empty()) d->tail.push_back(std::move(c));
+}
+
 }  // namespace
 
 ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektInfo* target, int32_t trackNumber,
@@ -1248,6 +1270,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
   d.info.SetI32(ProjectInfoChunk::kOutputMode, 1);
   d.masterMix = EncodeMasterMixChunks(*ms, true);
   if (ms != &defaults) d.masterChain = StoredMasterChain(*ms);
+  PutVideoLink(p, &d);
   *out = std::move(d);
   return true;
 }
@@ -1352,6 +1375,7 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
   StoreInfo(p, &d.info);
   d.cdData = StoredDiscCdText(p);
   PutColourChunks(p, &d);
+  PutVideoLink(p, &d);
   *out = std::move(d);
   return true;
 }
@@ -1472,6 +1496,7 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
     static constexpr uint8_t kVersion[4] = {1, 0, 0, 0};
     d.tail.push_back(WholeChunk("rxwb", kVersion, sizeof kVersion));
   }
+  PutVideoLink(p, &d);
   *out = std::move(d);
   return true;
 }

@@ -543,7 +543,8 @@ struct Reader {
         std::memcpy(d.cdData.data(), c.data.data(), std::min<size_t>(1800, c.data.size()));
       } else if (c.IsList("AUFX")) {
         d.masterChain = Keep(c);
-      } else if (c.IsList("INFO") || c.Is("tuno") || c.Is("chrp") || c.Is("cson") || c.Is("lwav") || c.Is("rxwb")) {
+      } else if (c.IsList("INFO") || c.Is("tuno") || c.Is("chrp") || c.Is("cson") || c.Is("lwav") || c.Is("rxwb") ||
+                 c.Is("vlnk")) {
         d.tail.push_back(Keep(c));
       } else if (wave && (c.Is("mp3t") || c.Is("imrk") || c.Is("data"))) {
         d.lead.push_back(Keep(c));

@@ -120,6 +120,7 @@ constexpr DocCommandRow kRows[] = {
     {32967, 32967, "The current Field is soft looped with a cross-fade\nCreate loop", Rule::kWaveEditableOrWaveEdit, Area::kNone},
     {32968, 32968, "The last action will be undone", Rule::kSpecial, Area::kNone},
     {32969, 32969, "The last Undo Action will be undone", Rule::kSpecial, Area::kNone},
+    {32972, 32972, "Links a video to the project", Rule::kAlways, Area::kNone},
     {32973, 32973, "Allows editing of the characteristics of objects", Rule::kSpecial, Area::kObjectEditor},
     {32976, 32976, "Set clipping to previous object edge\nto previous object edge", Rule::kVirtual, Area::kNone},
     {32977, 32977, "Set clipping to next object edge\nto next object edge", Rule::kVirtual, Area::kNone},

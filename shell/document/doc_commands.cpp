@@ -61,6 +61,7 @@
 #include "platform/ui/win/shell.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/mixer_setup_dialog.h"
+#include "shell/video/media_link_dialog.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
@@ -867,6 +868,7 @@ constexpr OwnCommand kOwn[] = {
        Refresh(p, RedoProjektStep(p));
        return 1;
      }},
+    {32972, 32972, [](ProjektInfo* p, uint32_t) { return RunMediaLinkDialog(p) == IDOK ? 1 : 0; }},
     {32984, 32984, [](ProjektInfo* p, uint32_t) {
        ProjektInfo* source = FormatSource(p);
        if (source == nullptr) return 0;

@@ -1,3 +1,5 @@
+#include "shell/video/video_link.h"
+#include "shell/video/video_window.h"
 #include "shell/frame/switch_commands.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ enum class Kind {
   kTimeUnit,
   kTimeLine,     // the configured display's row being configured becomes `value`
   kDither,
-  kVideoWindow,  // the video window's commands: not in this version
+  kVideoWindow,  // the video window: 0 opens or closes it, 1 to 4 its sizes
 };
 
 struct Row {
@@ -235,7 +237,13 @@ BOOL RunSwitchCommand(unsigned id) {
       s.VideoHeight = r->value;
       RedrawAllProjects();
       break;
-    case Kind::kVideoWindow: (void)RefuseUnbuiltCommand("The video window", static_cast<int>(id)); break;
+    case Kind::kVideoWindow:
+      if (r->value == 0) {
+        CVideoWindow::Instance().ToggleVideoWindow(CVideoWindow::Instance().Exists());
+      } else {
+        CVideoWindow::Instance().SetVideoSize(id);
+      }
+      break;
     case Kind::kCdMedium:
       s.CDMediumType = r->value;
       RecordUsageEvent("CDMeter Medium changed.fct");
@@ -274,7 +282,16 @@ BOOL UpdateSwitchCommand(unsigned id, CCmdUI* u) {
     case Kind::kMoveMode: check = s.ObjectMode == r->value; break;
     case Kind::kGridStyle: check = Values().gridStyle == r->value; break;
     case Kind::kVideoHeight: check = s.VideoHeight == r->value; break;
-    case Kind::kVideoWindow: break;
+    case Kind::kVideoWindow:
+      // The sizes need the window and a video of known size.
+      if (r->value == 0) {
+        check = CVideoWindow::Instance().Exists();
+      } else {
+        u->Enable(CVideoWindow::Instance().Exists() && GetVideoFrameSize(CVideoWindow::Instance().Project()).cx > 0);
+        u->SetCheck(CVideoWindow::Instance().IsVideoSize(id) ? 1 : 0);
+        return TRUE;
+      }
+      break;
     case Kind::kCdMedium: check = s.CDMediumType == r->value; break;
     case Kind::kCdUnit: check = ((s.CDMediumFlags & 1) != 0) == (r->value != 0); break;
     case Kind::kRowCount: check = Settings().TimeDisplays.count[Values().display] == r->value; break;

@@ -65,7 +65,7 @@ MenuResourceItem FileMenu() {
                C(42299, "EDL conversion 1"), C(42300, "EDL conversion 2"), C(42301, "EDL conversion 3")}),
             P("&Project",
               {C(33019, "Project &information..."), C(33000, "Project &text..."), C(33928, "Projekt Status..."),
-               C(32908, "R&ename Project..."), C(39720, "Lin&k projects..."),
+               C(32972, "Media link..."), C(32908, "R&ename Project..."), C(39720, "Lin&k projects..."),
                C(33058, "&Append to another project"), S(), C(32912, "LR Wave -> 1 &Mono"),
                C(32913, "1 Mono -> &LR Wave"), C(32915, "Make it one track"), C(32916, "Make it two tracks"), S(),
                C(33017, "&Unbenutzte Samples löschen"), C(39789, "Copy the waves of other folders..."),

@@ -77,6 +77,7 @@
 #include "engine/core/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/video_program.h"
+#include "shell/video/video_display.h"
 #include "shell/services/view_options.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/view/arrangement_view_hooks.h"
@@ -178,6 +179,8 @@ bool StartEngine(const std::string& programIni) {
   InstallImportDialogs();
   // The DVD export tells the family's video program about its disc project.
   InstallVideoProgram();
+  // The linked videos of projects follow the playback and the cursor.
+  InstallVideoDisplay();
   // The surround panner of tracks and objects, before any track is made.
   InstallSurroundPanner();
   // The object renderer asks for option 65 and whether Shift is held.

@@ -28,6 +28,7 @@
 #include "shell/view/ruler_cursors.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
+#include "shell/video/video_link.h"
 
 namespace rx {
 
@@ -386,6 +387,8 @@ void ForgetProjektInViews(ProjektInfo* project) {
   // The window's buttons and cursor glyphs are kept beside the project and go with it.
   ForgetViewButtons(project);
   ReleasePlayCursors(project);
+  // Its linked video's engines close, and the video window forgets it.
+  ForgetVideoProject(project);
 }
 
 }  // namespace rx

@@ -34,6 +34,7 @@
 #include "platform/ui/win/app.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
+#include "shell/video/video_window.h"
 #include "shell/tests/wave_project_mode.h"
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
@@ -1177,17 +1178,26 @@ TEST_F(SwitchCommandsTest, DitherItemOpensTheDitherDialog) {
   EXPECT_EQ(cancel.loopsStarted(), 1);
 }
 
-// The video window's commands refuse with the usual message and change nothing.
-TEST_F(SwitchCommandsTest, VideoWindowCommandsRefuse) {
+// "Video window" opens and closes the video window; without a video of
+// known size the size items do nothing and stay disabled.
+TEST_F(SwitchCommandsTest, VideoWindowCommandOpensAndCloses) {
   const int height = Settings().VideoHeight;
-  for (unsigned id : {33897u, 33900u, 33898u, 33899u, 42237u}) {
-    shown_.clear();
+  ASSERT_FALSE(CVideoWindow::Instance().Exists());
+  Command(42237);
+  EXPECT_TRUE(CVideoWindow::Instance().Exists());
+  EXPECT_EQ(CheckOf(42237), 1);
+  for (unsigned id : {33897u, 33900u, 33898u, 33899u}) {
     Command(id);
-    ASSERT_EQ(shown_.size(), 1u) << id;
-    EXPECT_NE(shown_[0].find("The video window is not part of this version yet. Nothing was changed."),
-              std::string::npos);
-    EXPECT_EQ(CheckOf(id), 0);
+    Probe p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    EXPECT_FALSE(p.enabled) << id;
+    EXPECT_EQ(p.check, 0) << id;
   }
+  Command(42237);
+  EXPECT_FALSE(CVideoWindow::Instance().Exists());
+  EXPECT_EQ(CheckOf(42237), 0);
+  EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(Settings().VideoHeight, height);
 }
 

@@ -226,7 +226,7 @@ void AddViewPopupMenus() {
                                          MenuCommand(32814, "I&nsert"), MenuCommand(32819, "&Delete\tDel")})});
   add(kVideoMenu, {MenuPopup("Video", {MenuCommand(33897, "Original video size"), MenuCommand(33900, "Double video size"),
                                        MenuCommand(33898, "Half video size"), MenuCommand(33899, "Quarter video size"),
-                                       MenuSeparator(),
+                                       MenuSeparator(), MenuCommand(32972, "Media link..."),
                                        MenuPopup("Video height", {MenuCommand(33219, "&25 Pixel"),
                                                                   MenuCommand(33220, "&50 Pixel"),
                                                                   MenuCommand(33221, "&100 Pixel"),

@@ -991,6 +991,11 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
     for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) DrawArrangementLane(project, dc, t, i, p);
     if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }
+  // The video strip above the panes, with the frames at the range's ends.
+  if (layout.videoStrip.top < layout.videoStrip.bottom) {
+    const RangeInfo& r = project->pi_RangeInfo;
+    ShowRangeInVideo(project, true, std::min(r.ri_Left, r.ri_Right), std::max(r.ri_Left, r.ri_Right), dc, 0, 0);
+  }
   DrawRangeHighlight(project, dc, layout);
   // The rulers were painted over: the cursor glyphs go on anew.
   ForgetPlayCursors(project);

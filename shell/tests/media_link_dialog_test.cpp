@@ -1,0 +1,144 @@
+// The media link dialog: what it shows for the project's link, the file
+// kinds it accepts, the work-flow question of slow video kinds, the 64-bit
+// offset, and OK without changes leaving the project unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/services/settings_flags.h"
+#include "platform/base/files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/fixture.h"
+#include "shell/video/media_link_dialog.h"
+#include "shell/video/video_link.h"
+#include "shell/video/video_window.h"
+
+namespace rx {
+namespace {
+
+std::string Made(const std::string& name, const std::string& args) {
+  const std::string path = platform::TempFolder() + "/" + name;
+  if (!platform::FileExists(path)) {
+    const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  return path;
+}
+
+std::string Avi() { return Made("dialog_clip.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=2"); }
+std::string Wmv() {
+  return Made("dialog_clip.wmv", "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -c:v wmv2");
+}
+
+class MediaLinkDialogTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    // The program registers the standard controls at start.
+    RegisterStandardControls();
+    InstallVideoWindow();
+    flags6_ = GetSettingsFlags(6);
+    flags7_ = GetSettingsFlags(7);
+    SetSettingsFlagBits(7, 0x20, false);
+    p_ = std::make_unique<ProjektInfo>();
+    std::memset(static_cast<void*>(p_.get()), 0, sizeof(ProjektInfo));
+    p_->pi_Kind = kProjektVirtual;
+    p_->pi_Rate = 44100;
+    p_->pi_Length = 44100 * 10;
+    p_->pi_SpeedFactor = 1.0;
+  }
+  void TearDown() override {
+    if (CVideoWindow::Instance().Exists()) CVideoWindow::Instance().DestroyWindow();
+    ForgetVideoProject(p_.get());
+    SetSettingsFlags(6, flags6_);
+    SetSettingsFlags(7, flags7_);
+    WindowTest::TearDown();
+  }
+  static CMidiLink* Dialog(HWND h) { return dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)); }
+  std::unique_ptr<ProjektInfo> p_;
+  uint32_t flags6_ = 0, flags7_ = 0;
+};
+
+TEST_F(MediaLinkDialogTest, WhatTheDialogShows) {
+  struct Case {
+    std::string path;
+    std::string shown;
+    bool videoOptions;
+  } cases[] = {
+      {"/some/folder/", "", false},       // a folder names no file
+      {Avi(), Avi(), true},
+      {Made("dialog_tune.mid", "-f lavfi -i sine=duration=0.1 -f wav"), "", false},
+  };
+  // The MIDI file: any bytes under the sequencer's extension.
+  cases[2].shown = cases[2].path;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", c.path.c_str());
+    std::string shown;
+    bool strip = false;
+    OnModalLoop([&](HWND h) {
+      shown = GetDlgItemString(h, 123);
+      strip = ::IsWindowEnabled(::GetDlgItem(h, 191)) != FALSE;
+      ::EndDialog(h, IDCANCEL);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(strip, c.videoOptions);
+  }
+}
+
+TEST_F(MediaLinkDialogTest, SlowVideoKindsAskFirstAndCancelLeavesTheLinkRemoved) {
+  std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", Avi().c_str());
+  p_->pi_LinkFlags = kLinkActive;
+  int questions = 0;
+  OnModalLoop([&](HWND h) {
+    if (CMidiLink* d = Dialog(h)) {
+      d->SetLinkFile(Wmv());
+      ::EndDialog(h, IDCANCEL);
+    } else {
+      ++questions;  // the work-flow question: Cancel
+      ::EndDialog(h, IDCANCEL);
+    }
+  });
+  (void)RunMediaLinkDialog(p_.get());
+  EXPECT_EQ(questions, 1);
+  EXPECT_STREQ(p_->pi_MediaPath, "");
+  EXPECT_EQ(p_->pi_LinkFlags & kLinkActive, 0u);
+}
+
+TEST_F(MediaLinkDialogTest, OkKeepsA64BitOffsetAndOpensTheVideo) {
+  p_->pi_RangeInfo.ri_Left = p_->pi_RangeInfo.ri_Right = 0;
+  OnModalLoop([&](HWND h) {
+    ::SetDlgItemText(h, 123, Avi().c_str());
+    ::SetDlgItemText(h, 101, "8589934597");  // 2^33 + 5 samples
+    ::SetDlgItemText(h, 188, "2");
+    ::CheckDlgButton(h, 191, BST_CHECKED);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
+  EXPECT_STREQ(p_->pi_MediaPath, Avi().c_str());
+  EXPECT_EQ(p_->pi_SmpteOffset, (int64_t{1} << 33) + 5);
+  EXPECT_EQ(p_->pi_SpeedFactor, 2.0);
+  EXPECT_NE(p_->pi_LinkFlags & kLinkActive, 0u);
+  EXPECT_NE(p_->pi_LinkFlags & kLinkInternal, 0u);
+  EXPECT_NE(p_->pi_LinkFlags & kLinkShowStrip, 0u);
+  EXPECT_NE(p_->pi_LinkFlags & kLinkOpen, 0u);
+  EXPECT_EQ(VideoEnginesOf(p_.get())->engineText, kEngineAvi);
+  EXPECT_TRUE(CVideoWindow::Instance().Exists());
+  EXPECT_EQ(p_->pi_ChangeCount, 1);
+}
+
+TEST_F(MediaLinkDialogTest, OkWithoutChangesChangesNothing) {
+  const int before = p_->pi_ChangeCount;
+  OnModalLoop([&](HWND h) { ::SendMessage(h, WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
+  EXPECT_EQ(p_->pi_ChangeCount, before);
+  EXPECT_FALSE(CVideoWindow::Instance().Exists());
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,327 @@
+// The video link of a project: the engine each kind of file gets with its
+// flags and engine text, the opening's failures, the release of a file
+// another project holds, the time mapping, and the play, stop and seek
+// calls that reach the media device or the video window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/services/settings_flags.h"
+#include "platform/base/files.h"
+#include "shell/video/mci_device.h"
+#include "shell/video/video_link.h"
+
+namespace rx {
+namespace {
+
+std::string Folder() {
+  static const std::string f = [] {
+    std::string d = platform::TempFolder() + "/video_link";
+    platform::CreateFolderTree(d);
+    return d;
+  }();
+  return f;
+}
+
+std::string Made(const std::string& name, const std::string& args) {
+  const std::string path = Folder() + "/" + name;
+  if (platform::FileExists(path)) return path;
+  const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " " + path + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return path;
+}
+
+const char* kSource = "-f lavfi -i testsrc=size=320x240:rate=25:duration=2";
+
+std::string Avi() { return Made("clip.avi", kSource); }
+std::string Wmv() { return Made("clip.wmv", std::string(kSource) + " -c:v wmv2"); }
+std::string Mov() { return Made("clip.mov", kSource); }
+std::string Mp4() { return Made("clip.mp4", kSource); }
+std::string Dv() { return Made("clip.dv", "-f lavfi -i testsrc=size=720x576:rate=25:duration=1 -target pal-dv"); }
+
+// The video window as the link sees it, recording what it was told.
+struct FakeWindow {
+  bool exists = false;
+  std::vector<std::string> calls;
+  double seekedTo = -1;
+  VideoWindowPort Port() {
+    VideoWindowPort p;
+    p.exists = [this] { return exists; };
+    p.open = [this](ProjektInfo*) {
+      exists = true;
+      calls.push_back("open");
+      return true;
+    };
+    p.destroy = [this] {
+      exists = false;
+      calls.push_back("destroy");
+    };
+    p.startPlayback = [this](ProjektInfo*) {
+      calls.push_back("start");
+      return 0;
+    };
+    p.stopPlayback = [this] { calls.push_back("stop"); };
+    p.seek = [this](double ms) {
+      seekedTo = ms;
+      calls.push_back("seek");
+    };
+    return p;
+  }
+};
+
+class VideoLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = SetVideoWindowPort(window_.Port());
+    flags8_ = GetSettingsFlags(8);
+  }
+  void TearDown() override {
+    for (auto& p : projects_) ForgetVideoProject(p.get());
+    SetVideoWindowPort(saved_);
+    SetSettingsFlags(8, flags8_);
+    GetVideoLinkSettings() = VideoLinkSettings{};
+  }
+  ProjektInfo* Project(const std::string& path, uint32_t flags, int kind = kProjektVirtual) {
+    projects_.push_back(std::make_unique<ProjektInfo>());
+    ProjektInfo* p = projects_.back().get();
+    std::memset(static_cast<void*>(p), 0, sizeof(ProjektInfo));
+    p->pi_Kind = kind;
+    p->pi_Rate = 44100;
+    p->pi_Length = 44100 * 10;
+    std::snprintf(p->pi_MediaPath, sizeof p->pi_MediaPath, "%s", path.c_str());
+    p->pi_LinkFlags = flags;
+    p->pi_SpeedFactor = 1.0;
+    return p;
+  }
+  FakeWindow window_;
+  VideoWindowPort saved_;
+  uint32_t flags8_ = 0;
+  std::vector<std::unique_ptr<ProjektInfo>> projects_;
+};
+
+TEST_F(VideoLinkTest, TimeMapping) {
+  struct Case {
+    double factor;
+    int64_t offset;
+    int rate;
+    int64_t position;
+    double ms;
+  } cases[] = {
+      {2.0, 44100, 44100, 44100, 3000.0}, {1.0, 0, 48000, 48000, 1000.0}, {1.0, -44100, 44100, 88200, 1000.0},
+      {0.0, 0, 44100, 22050, 500.0},  // a record never linked: factor 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    ProjektInfo* p = Project("", 0);
+    p->pi_SpeedFactor = c.factor;
+    p->pi_SmpteOffset = c.offset;
+    p->pi_Rate = c.rate;
+    EXPECT_DOUBLE_EQ(VideoTimeOf(p, c.position), c.ms);
+    EXPECT_DOUBLE_EQ(AudioPositionOf(p, c.ms), static_cast<double>(c.position));
+  }
+}
+
+TEST_F(VideoLinkTest, ProbeAndInternalDecoderTexts) {
+  const std::string text = Folder() + "/words.avi";
+  ASSERT_EQ(platform::WriteFileAtomically(text, "no video at all\n"), platform::FileResult::kOk);
+  struct Case {
+    std::string path;
+    int probe;
+    const char* engine;  // null: no internal decoder
+  } cases[] = {
+      {Avi(), 2, kEngineAvi},  {Dv(), 2, kEngineDv},        {Wmv(), 4, kEngineAsf},
+      {Mov(), 5, kEngineQuicktime}, {Mp4(), 0, nullptr},   {text, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    bool ds = false;
+    EXPECT_EQ(ProbeVideoFile(c.path, &ds), c.probe);
+    EXPECT_EQ(ds, c.path != text);
+    ProjektInfo* p = Project(c.path, kLinkActive);
+    EXPECT_EQ(OpenInternalDecoder(p, c.path), c.engine != nullptr);
+    if (c.engine) {
+      EXPECT_EQ(VideoEnginesOf(p)->engineText, c.engine);
+      EXPECT_GT(GetVideoFps(p), 0);
+    }
+  }
+  // The probe's length: samples at 44100 Hz.
+  ASSERT_EQ(ProbeVideoFile(Avi()), 2);
+  EXPECT_NEAR(static_cast<double>(ProbedVideoLength()), 88200.0, 4410.0);
+}
+
+TEST_F(VideoLinkTest, EngineChoiceByFlagsAndFile) {
+  struct Case {
+    std::string path;
+    uint32_t flags;
+    int directShowMonitor;
+    uint32_t expectSet, expectClear;
+    const char* engine;
+    bool device;  // a media device opened
+  } cases[] = {
+      // Windows Media in the video window: the graph engine, even when
+      // "DirectShowVideoMonitor" is 0.
+      {Wmv(), kLinkInMainWindow | kLinkVideoWindow, 0, kLinkDirectShow | kLinkVideoWindow, 0, kEngineDirectShow, false},
+      // An AVI with the internal decoder.
+      {Avi(), kLinkInternal | kLinkVideoWindow, 0, kLinkInternal, kLinkDirectShow, kEngineAvi, false},
+      // An MP4 played always: the graph engine takes it into the video window.
+      {Mp4(), kLinkActive | kLinkShowStrip, 0, kLinkVideoWindow | kLinkDirectShow, kLinkShowStrip, kEngineDirectShow,
+       false},
+      // Loaded each time, an MP4 goes to the media device.
+      {Mp4(), kLinkActive | kLinkLoadEachTime, 0, 0, kLinkDirectShow, "", true},
+      // An AVI without the decoder flag: the media device.
+      {Avi(), kLinkActive, 0, 0, kLinkDirectShow, "", true},
+      // The monitor setting gives any file in the video window to the graph engine.
+      {Avi(), kLinkInMainWindow | kLinkVideoWindow, 1, kLinkDirectShow, 0, kEngineDirectShow, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    GetVideoLinkSettings().directShowVideoMonitor = c.directShowMonitor;
+    ProjektInfo* p = Project(c.path, c.flags);
+    EXPECT_EQ(OpenProjectVideo(c.path, p), 0);
+    EXPECT_EQ(p->pi_LinkFlags & c.expectSet, c.expectSet);
+    EXPECT_EQ(p->pi_LinkFlags & c.expectClear, 0u);
+    VideoEngines* e = FindVideoEngines(p);
+    EXPECT_EQ(e ? e->engineText : std::string(), c.engine);
+    EXPECT_EQ(p->pi_MciDevice != 0, c.device);
+    if (c.device) {
+      EXPECT_NEAR(p->pi_VideoLengthMs, 2000, 80);
+    }
+    ForgetVideoProject(p);
+  }
+}
+
+TEST_F(VideoLinkTest, FailuresLeaveTheLinkClosed) {
+  const std::string broken = Folder() + "/broken.avi";
+  ASSERT_EQ(platform::WriteFileAtomically(broken, "RIFF\x10\0\0\0AVI LIST garbage"), platform::FileResult::kOk);
+  struct Case {
+    std::string path;
+    uint32_t flags;
+    int code;
+  } cases[] = {
+      {broken, kLinkActive | kLinkInternal, kVideoOpenFailed},
+      {broken, kLinkActive, kMciErrInvalidFile},
+      {Folder() + "/gone.avi", kLinkActive, kMciErrFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ProjektInfo* p = Project(c.path, c.flags);
+    EXPECT_EQ(OpenProjectVideo(c.path, p), c.code);
+    EXPECT_EQ(p->pi_LinkFlags & kLinkOpen, 0u);
+    EXPECT_FALSE(ReloadProjectVideo(p));
+    EXPECT_EQ(p->pi_LinkFlags & kLinkOpen, 0u);
+  }
+  // A good file reloads and is open.
+  ProjektInfo* good = Project(Avi(), kLinkActive);
+  EXPECT_TRUE(ReloadProjectVideo(good));
+  EXPECT_NE(good->pi_LinkFlags & kLinkOpen, 0u);
+  EXPECT_NE(good->pi_LinkFlags & kLinkInternal, 0u);
+}
+
+TEST_F(VideoLinkTest, AFileHeldByAnotherProjectIsReleasedOnce) {
+  ProjektInfo* holder = Project(Avi(), kLinkActive);
+  ASSERT_EQ(OpenProjectVideo(Avi(), holder), 0);
+  holder->pi_LinkFlags |= kLinkOpen;
+  ASSERT_NE(holder->pi_MciDevice, 0);
+  ProjektInfo* taker = Project(Avi(), kLinkActive);
+  EXPECT_EQ(OpenProjectVideo(Avi(), taker), 0);
+  EXPECT_NE(taker->pi_MciDevice, 0);
+  EXPECT_EQ(holder->pi_MciDevice, 0);
+  EXPECT_EQ(holder->pi_LinkFlags & kLinkOpen, 0u);
+  // Nobody else holds it: a second device on the same file is refused.
+  int other = 0;
+  EXPECT_EQ(MciOpen(Avi(), 0, &other), kMciErrMustUseShareable);
+  // A holder whose link is not marked open is not a user of the file.
+  ProjektInfo* third = Project(Avi(), kLinkActive);
+  EXPECT_EQ(OpenProjectVideo(Avi(), third), kMciErrMustUseShareable);
+}
+
+TEST_F(VideoLinkTest, SeeksOfTheMediaDevice) {
+  ProjektInfo* p = Project(Avi(), kLinkActive);
+  ASSERT_EQ(OpenProjectVideo(Avi(), p), 0);
+  const int64_t length = MciLength(p->pi_MciDevice);
+  ASSERT_GT(length, 1000);
+  struct Case {
+    int64_t ms, at;
+  } cases[] = {{-5, 1}, {0, 1}, {500, 501}, {length - 1, length}, {length + 5000, length}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    EXPECT_EQ(SeekVideo(p, c.ms), 0);
+    EXPECT_EQ(MciPosition(p->pi_MciDevice), c.at);
+  }
+  // The millisecond seek has no fallback to the end.
+  EXPECT_EQ(SeekVideoMs(p, static_cast<double>(length + 5000)), kMciErrOutOfRange);
+  // The video window's engine gets the time itself.
+  ProjektInfo* w = Project(Avi(), kLinkActive | kLinkVideoWindow);
+  EXPECT_EQ(SeekVideo(w, -5), 0);
+  EXPECT_EQ(window_.seekedTo, 0.0);
+  EXPECT_EQ(SeekVideo(w, 1234), 0);
+  EXPECT_EQ(window_.seekedTo, 1234.0);
+}
+
+TEST_F(VideoLinkTest, OnlyTheTutorialProjectPlaysWhenTheSettingsSaySo) {
+  ProjektInfo* tutorial = Project(Avi(), kLinkActive | kLinkVideoWindow);
+  ProjektInfo* other = Project(Avi(), kLinkActive | kLinkVideoWindow);
+  GetVideoLinkSettings().isTutorialProject = [tutorial](const ProjektInfo* p) { return p == tutorial; };
+  struct Case {
+    bool onlyTutorial;
+    ProjektInfo* project;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {false, other, {"open", "start"}},
+      {true, other, {}},
+      {true, tutorial, {"open", "start"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.onlyTutorial ? "only tutorial, " : "any, ") + (c.project == tutorial ? "tutorial" : "other"));
+    SetSettingsFlagBits(8, 0x20000, c.onlyTutorial);
+    window_.exists = false;
+    window_.calls.clear();
+    StartVideoPlayback(c.project);
+    EXPECT_EQ(window_.calls, c.calls);
+  }
+  // An open window goes when a project that may not use it starts.
+  SetSettingsFlagBits(8, 0x20000, true);
+  window_.exists = true;
+  window_.calls.clear();
+  StartVideoPlayback(other);
+  EXPECT_EQ(window_.calls, std::vector<std::string>{"destroy"});
+  // The media device plays only for the tutorial project then.
+  ProjektInfo* device = Project(Avi(), kLinkActive);
+  ASSERT_EQ(OpenProjectVideo(Avi(), device), 0);
+  StartVideoPlayback(device);
+  EXPECT_NE(MciMode(device->pi_MciDevice), kMciModePlay);
+  SetSettingsFlagBits(8, 0x20000, false);
+  StartVideoPlayback(device);
+  EXPECT_EQ(MciMode(device->pi_MciDevice), kMciModePlay);
+  StopVideoPlayback(device);
+  EXPECT_NE(MciMode(device->pi_MciDevice), kMciModePlay);
+}
+
+TEST_F(VideoLinkTest, TheOptionGivesAvisToTheGraphEngine) {
+  EXPECT_TRUE(IsPlayableAvi(Avi(), true));
+  GetVideoLinkSettings().useDirectShowForAvi = 1;
+  EXPECT_FALSE(IsPlayableAvi(Avi(), true));
+}
+
+TEST_F(VideoLinkTest, CursorFrameFollowsTheRangeStart) {
+  ProjektInfo* p = Project(Avi(), kLinkActive | kLinkVideoWindow | kLinkOpen);
+  p->pi_SmpteOffset = 4410;  // 100 ms
+  struct Case {
+    int64_t left, right;
+    double ms;
+  } cases[] = {{44100, 88200, 1100.0}, {88200, 22050, 600.0}, {44100 * 10, 44100 * 11, 100.0}};
+  for (const Case& c : cases) {
+    p->pi_RangeInfo.ri_Left = c.left;
+    p->pi_RangeInfo.ri_Right = c.right;
+    (void)ShowLinkedVideoFrameAtCursor(p);
+    EXPECT_DOUBLE_EQ(window_.seekedTo, c.ms) << c.left;
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,205 @@
+// The video window: its frame clock (period, caption, correction from the
+// audio, frame skipping), its size commands, and frames that follow the
+// clock while it plays and the seeks while it stands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "engine/services/settings_flags.h"
+#include "platform/base/files.h"
+#include "platform/ui/testing/fixture.h"
+#include "shell/video/video_clock.h"
+#include "shell/video/video_link.h"
+#include "shell/video/video_window.h"
+
+namespace rx {
+namespace {
+
+TEST(VideoClock, PeriodAndCaption) {
+  struct Case {
+    double fps;
+    int period;
+    const char* caption;
+  } cases[] = {
+      {30000.0 / 1001.0, 33, "clip.avi  [29.97 fps]"},
+      {25.0, 40, "clip.avi  [25 fps]"},
+      {0.0, 100, "clip.avi"},  // no internal decoder: 10 frames a second
+      {75.0, 40, "clip.avi  [75 fps]"},
+      {150.0, 40, "clip.avi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    EXPECT_EQ(VideoFramePeriodMs(c.fps), c.period);
+    EXPECT_EQ(VideoWindowCaption("clip.avi", c.fps), c.caption);
+  }
+}
+
+TEST(VideoClock, CorrectionFromTheAudio) {
+  struct Case {
+    double video;
+    int audio;
+    double after;
+    bool jump;
+  } cases[] = {
+      {1120, 1000, 1118, false}, {1090, 1000, 1089, false}, {1080, 1000, 1080, false},
+      {880, 1000, 882, false},   {910, 1000, 911, false},   {1151, 1000, 1000, true},
+      {849, 1000, 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.video);
+    const ClockSync s = SyncClock(c.video, c.audio);
+    EXPECT_DOUBLE_EQ(s.videoTime, c.after);
+    EXPECT_EQ(s.jump, c.jump);
+    EXPECT_EQ(s.difference, static_cast<int>(c.video - c.audio));
+  }
+}
+
+// 80 ms of drawing at 25 frames a second: two of every three ticks skip.
+TEST(VideoClock, PrioritisedPlaySkipsTicks) {
+  int last = -1, next = 0, drawn = 0;
+  for (int tick = 0; tick < 30; ++tick) {
+    if (SkipTick(last, next, 80, 25.0)) {
+      ++next;
+    } else {
+      last = next++;
+      ++drawn;
+    }
+  }
+  EXPECT_EQ(drawn, 10);
+  // Fast drawing skips nothing.
+  last = -1, next = 0, drawn = 0;
+  for (int tick = 0; tick < 30; ++tick) {
+    if (SkipTick(last, next, 10, 25.0)) {
+      ++next;
+    } else {
+      last = next++;
+      ++drawn;
+    }
+  }
+  EXPECT_EQ(drawn, 30);
+}
+
+std::string Clip(const char* name, const char* size) {
+  const std::string path = platform::TempFolder() + "/" + name;
+  if (!platform::FileExists(path)) {
+    const std::string cmd = std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=") + size +
+                            ":rate=25:duration=3 " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  return path;
+}
+
+class VideoWindowTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    InstallVideoWindow();
+    project_ = std::make_unique<ProjektInfo>();
+    std::memset(static_cast<void*>(project_.get()), 0, sizeof(ProjektInfo));
+    project_->pi_Kind = kProjektVirtual;
+    project_->pi_Rate = 44100;
+    project_->pi_Length = 44100 * 10;
+    project_->pi_SpeedFactor = 1.0;
+    project_->pi_LinkFlags = kLinkActive | kLinkInternal | kLinkVideoWindow | kLinkSynchronous;
+  }
+  void TearDown() override {
+    CVideoWindow::Instance().StopVideoWindowPlayback();
+    if (CVideoWindow::Instance().Exists()) CVideoWindow::Instance().DestroyWindow();
+    ForgetVideoProject(project_.get());
+    WindowTest::TearDown();
+  }
+  void Link(const std::string& path) {
+    std::snprintf(project_->pi_MediaPath, sizeof project_->pi_MediaPath, "%s", path.c_str());
+    ASSERT_EQ(OpenProjectVideo(path, project_.get()), 0);
+    project_->pi_LinkFlags |= kLinkOpen;
+  }
+  std::unique_ptr<ProjektInfo> project_;
+};
+
+TEST_F(VideoWindowTest, SizeCommandsSetTheClientArea) {
+  Link(Clip("window_pal.avi", "720x576"));
+  CVideoWindow& w = CVideoWindow::Instance();
+  ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+  struct Case {
+    UINT command;
+    int cx, cy;
+  } cases[] = {{kCmdHalfVideoSize, 360, 288}, {kCmdQuarterVideoSize, 180, 144}, {kCmdOriginalVideoSize, 720, 576},
+               {kCmdDoubleVideoSize, 1440, 1152}};
+  for (const Case& c : cases) {
+    w.SetVideoSize(c.command);
+    ui::testing::Pump();
+    RECT r;
+    w.GetClientRect(&r);
+    EXPECT_EQ(r.right - r.left, c.cx) << c.command;
+    EXPECT_EQ(r.bottom - r.top, c.cy) << c.command;
+    EXPECT_TRUE(w.IsVideoSize(c.command));
+  }
+  // The caption names the file and its rate, and the overlay when it is on.
+  const uint32_t flags7 = GetSettingsFlags(7);
+  for (bool overlay : {false, true}) {
+    w.DestroyWindow();
+    SetSettingsFlagBits(7, 0x20, overlay);
+    ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+    ui::testing::Pump();
+    char caption[128];
+    ::GetWindowText(w.m_hWnd, caption, sizeof caption);
+    EXPECT_STREQ(caption, overlay ? "window_pal.avi  [25 fps]  [Overlay]" : "window_pal.avi  [25 fps]");
+  }
+  SetSettingsFlags(7, flags7);
+}
+
+class VideoWindowOverlay : public VideoWindowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    VideoWindowTest::SetUp();
+    flags7_ = GetSettingsFlags(7);
+    SetSettingsFlagBits(7, 0x20, GetParam());
+  }
+  void TearDown() override {
+    VideoWindowTest::TearDown();
+    SetSettingsFlags(7, flags7_);
+  }
+  uint32_t flags7_ = 0;
+};
+
+// Through GDI and through the surface alike.
+INSTANTIATE_TEST_SUITE_P(Paths, VideoWindowOverlay, ::testing::Bool());
+
+TEST_P(VideoWindowOverlay, FramesFollowTheClockAndTheSeeks) {
+  Link(Clip("window_small.avi", "320x240"));
+  CVideoWindow& w = CVideoWindow::Instance();
+  ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+  ui::testing::Pump();
+  // Standing: a seek draws its frame at once.
+  const int before = w.FramesPresented();
+  w.SeekVideoWindow(1000.0);
+  EXPECT_EQ(w.FramesPresented(), before + 1);
+  EXPECT_DOUBLE_EQ(w.VideoTime(), 1000.0);
+  const QImage first = ui::testing::Snapshot(w.m_hWnd);
+  // Playing: the clock runs at 40 ms a frame and frames reach the window.
+  ASSERT_EQ(w.StartVideoWindowPlayback(project_.get()), 0);
+  EXPECT_TRUE(w.TimerRunning());
+  EXPECT_EQ(w.PeriodMs(), 40);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    ui::testing::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  w.StopVideoWindowPlayback();
+  ui::testing::Pump();
+  EXPECT_GE(w.FramesPresented(), before + 5);
+  EXPECT_GT(w.VideoTime(), 1400.0);
+  EXPECT_LT(w.VideoTime(), 2000.0);
+  EXPECT_NE(ui::testing::Snapshot(w.m_hWnd), first);
+  // The audio corrects the clock: 120 ms ahead moves it back by 2 ms.
+  const double t = w.VideoTime();
+  EXPECT_NEAR(SyncVideoWithAudio(project_.get(), static_cast<int64_t>(MsToSamplesF(project_.get(), t - 120))), 120, 1);
+  EXPECT_NEAR(w.VideoTime(), t - 2, 1.0);
+}
+
+}  // namespace
+}  // namespace rx
