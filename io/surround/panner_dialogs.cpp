@@ -13,6 +13,7 @@
 #include "io/surround/panner_window.h"
 #include "io/surround/surround_gains.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
@@ -117,6 +118,7 @@ void CVAVIDOBASS::OnOK() {
 }
 
 int RunBassDialog(CWnd* parent, ProjektInfo* project, SurroundSetup* setup) {
+  RegisterStandardControls();
   RegisterPannerTemplates();
   CVAVIDOBASS dialog(parent, project, setup);
   return static_cast<int>(dialog.DoModal());
@@ -300,6 +302,7 @@ void CVAVIDOPANSETTINGS::OnOK() {
 }
 
 int RunPanSettingsDialog(CWnd* parent, ProjektInfo* project, SampleInfo* track, SurroundSetup* setup) {
+  RegisterStandardControls();
   RegisterPannerTemplates();
   if (setup != nullptr && project != nullptr) ComputeSurroundGains(project, setup, 1, 2, nullptr);
   CVAVIDOPANSETTINGS dialog(parent, project, track, setup);

@@ -25,6 +25,7 @@
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_switch.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/app.h"
@@ -986,6 +987,7 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
     ::SetForegroundWindow(open->GetSafeHwnd());
     return 1;
   }
+  RegisterStandardControls();
   RegisterPannerTemplates();
   // A panner left marked open by a window that is gone opens again.
   setup->panelOpen = 0;
@@ -993,7 +995,9 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
   auto* panner = new CVAVIDO(parent, setup, project, track);
   Panners().push_back(panner);
   if (!panner->Create(kPannerTemplate, parent)) {
-    delete panner;
+    // A window made and taken down again has deleted its object already.
+    auto& list = Panners();
+    if (std::find(list.begin(), list.end(), panner) != list.end()) delete panner;
     return 0;
   }
   setup->panelOpen = 1;
