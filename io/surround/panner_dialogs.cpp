@@ -158,7 +158,8 @@ void CVAVIDOPANSETTINGS::Refresh() {
   ::CheckDlgButton(m_hWnd, kScaleLin, scaleMode_ == 1 ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kScaleLog, scaleMode_ == 2 ? BST_CHECKED : BST_UNCHECKED);
   const bool curve = setup_->pannerMode != 1;
-  for (int id : {kCurvePanel, kScaleLin, kScaleLog})
+  // The panel's placeholder stays hidden: the dialog paints the curve there.
+  for (int id : {kScaleLin, kScaleLog})
     if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, curve ? SW_SHOW : SW_HIDE);
   filling_ = false;
 }

@@ -69,6 +69,8 @@ int TrackIndexOf(const ProjektInfo* project, const SampleInfo* track) {
 std::string Format(const char* format, double v) {
   char text[64];
   std::snprintf(text, sizeof text, format, v);
+  // A value that rounds to zero shows without its sign.
+  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
   return text;
 }
 

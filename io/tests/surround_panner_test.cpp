@@ -237,6 +237,10 @@ TEST_F(SurroundPannerTest, TypedValuesAreKeptToTheirRanges) {
     EXPECT_NEAR(setup_->*c.field, c.expected, 1e-6f) << c.typed;
     EXPECT_EQ(::GetDlgItemString(h, c.id), c.shown) << c.typed;
   }
+  // The middle shows as 0, not "-0"; the other source follows in its mode.
+  Type(h, panner::kPosX, "0");
+  EXPECT_EQ(setup_->sourceX[0], 500);
+  EXPECT_EQ(::GetDlgItemString(h, panner::kPosX), "0");
   // -90 dB or less mutes the LFE.
   Type(h, panner::kLfe, "-100");
   EXPECT_EQ(setup_->lfeOn, 0);
