@@ -16,6 +16,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/eq_kernels.h"
+#include "io/services/surround_transitions.h"
 #include "io/surround/panner_window.h"
 #include "io/surround/surround_encoder.h"
 #include "io/surround/surround_gains.h"
@@ -294,6 +295,7 @@ void InstallSurroundPanner() {
   hooks.resetTrackEq = &ResetSurroundTrackEq;
   hooks.setTrackSurround = &SetTrackSurround;
   hooks.openPannerWindow = &OpenPannerWindow;
+  hooks.createTransitions = &CreateSurroundTransitions;
   SetSurroundPannerHooks(hooks);
   GetEffectSlotHooks().openSurroundPanner = &OpenSurroundPanner;
   GetSurroundRoomHooks().setTrackSurround = &SetTrackSurround;
