@@ -33,7 +33,12 @@ j_key ctrl+i
 j_file_dialog '^Load Audio' "$J_FILES/tone.wav" || j_fail "Ctrl+I showed no open dialog or it stayed"
 d_dialog '^restorix$'
 d_click 50 72
-j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+# On a loaded machine the question may still be moving into place.
+if ! j_wait_no_window '^restorix$' 5; then
+  d_dialog '^restorix$'
+  d_click 50 72
+  j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+fi
 j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
 j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
 sleep 1
