@@ -4,6 +4,7 @@
 // and the drawn movements that need no window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -100,6 +101,7 @@ class SurroundPannerTest : public projecttest::ProjectTest {
   SampleInfo* track_ = nullptr;
   SurroundSetup* setup_ = nullptr;
   std::unique_ptr<uit::ModalGuard> guard_;
+  size_t shownBefore_ = 0;
 };
 
 TEST_F(SurroundPannerTest, TheEditorCommandOpensTheSecondTracksPannerOnceAndRaisesItAgain) {
@@ -374,6 +376,63 @@ TEST_F(SurroundPannerTest, TheJoystickTakesAPointWithinSevenPixelsOnly) {
   p->JoystickUp(to.first, to.second);
   EXPECT_NEAR(setup_->sourceX[0], 700, 1000.0 / w + 1);
   EXPECT_NEAR(setup_->sourceY[0], 200, 666.0 / (f.bottom - f.top) + 1);
+}
+
+// The points of a track envelope: position and value.
+std::vector<std::pair<int64_t, float>> EnvelopePoints(SampleInfo* track, int envelope) {
+  std::vector<std::pair<int64_t, float>> out;
+  for (auto* p = ListFirstAs<RubberListEntry>(&track->si_Envelopes[envelope].points); p != nullptr; p = ListNextAs(p))
+    out.emplace_back(p->position, p->value);
+  return out;
+}
+
+TEST_F(SurroundPannerTest, AMovementDrawnInTheFieldIsSpreadOverTheMarkedRangeAsOneStep) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  // Draw mode needs position automation and a marked range.
+  Tick(h, panner::kDraw, true);
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_UNCHECKED)) << "no automation yet";
+  Tick(h, panner::kAutomation, true);
+  EXPECT_NE(track_->si_MixFlags & kTrackSurroundAutomation, 0u);
+  shownBefore_ = Messages().size();
+  Tick(h, panner::kDraw, true);
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_UNCHECKED)) << "no range marked";
+  EXPECT_EQ(Messages().size(), shownBefore_ + 1) << "the user is told";
+  arr_->pi_RangeInfo.ri_Left = 10000;
+  arr_->pi_RangeInfo.ri_Right = 110000;
+  Tick(h, panner::kDraw, true);
+  ASSERT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED));
+  const int sourceX = setup_->sourceX[0], sourceY = setup_->sourceY[0];
+
+  // A click alone is a path of one point: nothing is written.
+  const RECT f = p->FieldRect();
+  uit::Click(h, POINT{f.left + 30, f.top + 30});
+  EXPECT_TRUE(EnvelopePoints(track_, 1).empty());
+  EXPECT_TRUE(EnvelopePoints(track_, 3).empty());
+
+  // From the left front to the right rear: the press and four moves.
+  const int steps = arr_->pi_UndoCount;
+  uit::Drag(h, POINT{f.left, f.top}, POINT{f.right - 1, f.bottom - 1}, 4);
+  uit::Pump();
+  const auto x = EnvelopePoints(track_, 1), y = EnvelopePoints(track_, 3);
+  std::vector<int64_t> at;
+  for (const auto& [position, value] : x)
+    if (position >= 10000 && position < 110000) at.push_back(position);
+  EXPECT_EQ(at, (std::vector<int64_t>{10000, 30000, 50000, 70000, 90000, 109999}));
+  ASSERT_FALSE(x.empty());
+  ASSERT_FALSE(y.empty());
+  // The left front corner is the top of both envelopes, the right rear their bottom.
+  const auto first = std::find_if(x.begin(), x.end(), [](const auto& q) { return q.first == 10000; });
+  ASSERT_NE(first, x.end());
+  EXPECT_NEAR(first->second, 32768.0f, 1.0f);
+  EXPECT_LT(x.back().second, -30000.0f);
+  EXPECT_LT(y.back().second, -30000.0f);
+  EXPECT_EQ(arr_->pi_UndoCount, std::max(steps, 1) + 1) << "one step for the drawn movement";
+  // The source goes back to where it stood before the drawing.
+  EXPECT_EQ(setup_->sourceX[0], sourceX);
+  EXPECT_EQ(setup_->sourceY[0], sourceY);
+  EXPECT_EQ(setup_->editFlags & kSurroundRecording, 0);
 }
 
 TEST(PannerField, LevelCirclesRampAndSpeakerLabels) {
