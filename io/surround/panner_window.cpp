@@ -24,6 +24,7 @@
 #include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_switch.h"
+#include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -207,10 +208,37 @@ void CVAVIDO::FillCombos() {
       ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(layout->speakerName[s]));
     }
   }
-  // The presets: the set-up files of the preset folder, then the file commands.
+  FillPresetCombo();
+}
+
+void CVAVIDO::FillPresetCombo() {
+  // The set-up files of the preset folder, then (after an empty entry when
+  // there are any) the file commands.
   ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_RESETCONTENT, 0, 0);
+  presets_.clear();
+  for (int i = 0;; ++i) {
+    char name[260] = {};
+    if (BuildPresetMenu(nullptr, "*.sur", name, sizeof name, i, 0, "", nullptr) != 1) break;
+    presets_.push_back(name);
+    ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  if (!presets_.empty()) ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
   ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Load..."));
   ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Save..."));
+  ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void CVAVIDO::ChoosePreset(int entry) {
+  const int n = static_cast<int>(presets_.size());
+  const int commands = n > 0 ? n + 1 : 0;
+  if (entry == commands) LoadSetupFile();
+  else if (entry == commands + 1) SaveSetupFile();
+  else if (entry >= 0 && entry < n) {
+    // A preset that went from the folder meanwhile is no set-up to load.
+    const std::string path = GetPresetFolder("") + presets_[static_cast<size_t>(entry)] + ".sur";
+    if (platform::FileExists(path)) LoadSetupFrom(path);
+    else FillPresetCombo();
+  }
 }
 
 void CVAVIDO::SetText(int id, const std::string& text) {
@@ -430,8 +458,7 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (code == CBN_SELCHANGE) {
         const LRESULT sel = ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_GETCURSEL, 0, 0);
         ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        if (sel == 0) LoadSetupFile();
-        else if (sel == 1) SaveSetupFile();
+        ChoosePreset(static_cast<int>(sel));
       }
       break;
     case kShowVolume: case kShowPanDelay: case kShowName: case kShowSoundField:
@@ -738,6 +765,11 @@ void CVAVIDO::LoadSetupFile() {
   std::string folder = GetPresetFolder(""), name, path;
   if (ShowFileDialog(kOpenTitleId, folder, name, kSetupFilter, kFileFilterId, 0, nullptr, &path) != 1 || path.empty())
     return;
+  LoadSetupFrom(path);
+}
+
+void CVAVIDO::LoadSetupFrom(const std::string& path) {
+  if (setup_ == nullptr || project_ == nullptr) return;
   // Read into a copy: the mix sees the set-up change whole or not at all.
   SurroundSetup loaded = *setup_;
   if (!ReadSurroundSetupFile(project_, track_, path, &loaded)) {
@@ -761,6 +793,8 @@ void CVAVIDO::SaveSetupFile() {
   if (path.size() < 4 || path.compare(path.size() - 4, 4, ".sur") != 0) path += ".sur";
   if (!WriteSurroundSetupFile(project_, setup_, path))
     (void)ShowMessageText(("Could not write " + path).c_str(), 0);
+  else
+    FillPresetCombo();
 }
 
 void CVAVIDO::Place() {

@@ -11,6 +11,7 @@
 // User-interface thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/mixing/surround_setup.h"
 #include "io/surround/panner_geometry.h"
@@ -79,7 +80,10 @@ class CVAVIDO : public CDialog {
   void WriteDrawnPath();
   void OpenBass();
   void OpenPanSettings();
+  void FillPresetCombo();
+  void ChoosePreset(int entry);
   void LoadSetupFile();
+  void LoadSetupFrom(const std::string& path);
   void SaveSetupFile();
   void Link();
   void PointerDown(POINT p, bool joystick);
@@ -107,6 +111,7 @@ class CVAVIDO : public CDialog {
   bool placed_ = false;
   bool closing_ = false;
   DrawnPath path_;
+  std::vector<std::string> presets_;
 };
 
 // Opens the panner of the track (the hook OpenSurroundPanner calls): a

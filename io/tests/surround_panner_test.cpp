@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/tests/project_test_util.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
@@ -26,6 +28,7 @@
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_mix.h"
 #include "io/surround/surround_switch.h"
+#include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
@@ -376,6 +379,40 @@ TEST_F(SurroundPannerTest, TheJoystickTakesAPointWithinSevenPixelsOnly) {
   p->JoystickUp(to.first, to.second);
   EXPECT_NEAR(setup_->sourceX[0], 700, 1000.0 / w + 1);
   EXPECT_NEAR(setup_->sourceY[0], 200, 666.0 / (f.bottom - f.top) + 1);
+}
+
+TEST_F(SurroundPannerTest, APresetOfTheFolderLoadsFromTheComboAndCancelTakesItBack) {
+  const std::string folder = GetPresetFolder("");
+  ASSERT_TRUE(platform::CreateFolderTree(folder));
+  SurroundSetup wide = *setup_;
+  wide.sourceX[0] = 700;
+  wide.sourceY[0] = 100;
+  const std::string file = folder + "Wide.sur";
+  ASSERT_TRUE(WriteSurroundSetupFile(arr_, &wide, file));
+  ComputeSurroundGains(arr_, setup_, 0, 2, nullptr);
+  const SurroundSetup before = *setup_;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto choose = [&](int entry) {
+    ::SendDlgItemMessage(h, panner::kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kPresetCombo, CBN_SELCHANGE), 0);
+  };
+  // "Wide", the empty entry, "Load...", "Save...".
+  ASSERT_EQ(::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETCOUNT, 0, 0), 4);
+  choose(1);
+  EXPECT_TRUE(SameWords(*setup_, before)) << "the empty entry does nothing";
+  choose(0);
+  EXPECT_EQ(setup_->sourceX[0], 700);
+  EXPECT_EQ(setup_->sourceY[0], 100);
+  // A preset gone from the folder loads nothing.
+  setup_->sourceX[0] = 650;
+  std::remove(file.c_str());
+  choose(0);
+  EXPECT_EQ(setup_->sourceX[0], 650);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  EXPECT_TRUE(SameWords(*setup_, before));
 }
 
 // The points of a track envelope: position and value.
