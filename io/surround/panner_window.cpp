@@ -15,6 +15,7 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/transport.h"
+#include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
@@ -41,6 +42,9 @@ using namespace panner;
 
 constexpr int kNoPoint = 999;
 constexpr int kSourceCount = 2;
+// Every 100 ms the panner looks whether its project and track are still there.
+constexpr UINT_PTR kWatchTimer = 31278;
+constexpr UINT kWatchMs = 100;
 constexpr int kPointRadius = 6;
 constexpr int kLevelRing = 36;
 constexpr int kFileFilterId = 0;
@@ -88,6 +92,25 @@ CVAVIDO::CVAVIDO(CWnd* parent, SurroundSetup* setup, ProjektInfo* project, Sampl
     : CDialog(kPannerTemplate, parent), setup_(setup), project_(project), track_(track) {
   if (setup_ != nullptr) cancelCopy_ = *setup_;
   if (project_ != nullptr && track_ != nullptr) trackIndex_ = TrackIndexOf(project_, track_);
+  if (project_ != nullptr) serial_ = project_->pi_Serial;
+}
+
+bool CVAVIDO::Alive() {
+  if (setup_ == nullptr) return false;
+  bool there = project_ != nullptr && FindOpenProjekt(project_, serial_) == project_;
+  if (there && track_ != nullptr) {
+    there = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project_->pi_Samples); t != nullptr && !there; t = ListNextAs(t))
+      there = t == track_ && GetTrackSurroundSetup(t) == setup_;
+  }
+  if (there) return true;
+  // The project was closed or the track deleted: nothing of theirs may be
+  // touched any more.
+  setup_ = nullptr;
+  project_ = nullptr;
+  track_ = nullptr;
+  if (m_hWnd != nullptr) ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+  return false;
 }
 
 CVAVIDO::~CVAVIDO() {
@@ -185,6 +208,7 @@ BOOL CVAVIDO::OnInitDialog() {
   Recompute();
   RefreshControls();
   if (HWND play = ::GetDlgItem(m_hWnd, kPlay)) ::SetFocus(play);
+  SetTimer(kWatchTimer, kWatchMs);
   return FALSE;
 }
 
@@ -420,6 +444,10 @@ void CVAVIDO::EditDone(int id) {
 BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
+  if (!Alive()) {
+    if (id == IDOK || id == IDCANCEL) Close(false);
+    return TRUE;
+  }
   if (filling_ && code != BN_CLICKED) return TRUE;
   bool refocus = true;
   switch (id) {
@@ -707,7 +735,7 @@ POINT CVAVIDO::StickToPixel(int stickX, int stickY) const {
 }
 
 void CVAVIDO::JoystickDown(int stickX, int stickY) {
-  if (joystickDrag_ || buttonDown_) return;
+  if (joystickDrag_ || buttonDown_ || !Alive()) return;
   const POINT p = StickToPixel(stickX, stickY);
   if (setup_ == nullptr) return;
   // The stick takes only a point within its reach; it never jumps.
@@ -721,12 +749,12 @@ void CVAVIDO::JoystickDown(int stickX, int stickY) {
 }
 
 void CVAVIDO::JoystickMove(int stickX, int stickY) {
-  if (!joystickDrag_) return;
+  if (!joystickDrag_ || !Alive()) return;
   PointerMove(StickToPixel(stickX, stickY));
 }
 
 void CVAVIDO::JoystickUp(int stickX, int stickY) {
-  if (!joystickDrag_) return;
+  if (!joystickDrag_ || !Alive()) return;
   PointerUp(StickToPixel(stickX, stickY));
 }
 
@@ -927,27 +955,38 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Place();
       }
       break;
+    case WM_TIMER:
+      if (wParam == kWatchTimer) {
+        (void)Alive();
+        return 0;
+      }
+      break;
     case WM_PAINT: {
       const LRESULT r = CDialog::WindowProc(msg, wParam, lParam);
+      if (!Alive()) return r;
       HDC dc = ::GetDC(m_hWnd);
       PaintField(dc);
       ::ReleaseDC(m_hWnd, dc);
       return r;
     }
     case WM_LBUTTONDOWN:
+      if (!Alive()) return 0;
       PointerDown(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, false);
       return 0;
     case WM_MOUSEMOVE:
-      if (buttonDown_ && !joystickDrag_)
+      if (buttonDown_ && !joystickDrag_ && Alive())
         PointerMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_LBUTTONUP:
-      if (buttonDown_ && !joystickDrag_)
+      if (buttonDown_ && !joystickDrag_ && Alive())
         PointerUp(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_CLOSE:
       OnCancel();
       return 0;
+    case WM_DESTROY:
+      KillTimer(kWatchTimer);
+      break;
     default: break;
   }
   return CDialog::WindowProc(msg, wParam, lParam);
@@ -977,6 +1016,10 @@ BOOL CVAVIDO::PreTranslateMessage(MSG* msg) {
 }
 
 void CVAVIDO::OnOK() {
+  if (!Alive()) {
+    Close(false);
+    return;
+  }
   // A value typed and left with Enter counts.
   if (HWND focus = ::GetFocus(); focus != nullptr && ::GetParent(focus) == m_hWnd) EditDone(::GetDlgCtrlID(focus));
   Close(true);

@@ -90,6 +90,9 @@ class CVAVIDO : public CDialog {
   void PointerMove(POINT p);
   void PointerUp(POINT p);
   void Close(bool keep);
+  // Whether the project and the track are still there; when not, the
+  // panner lets go of them and closes.
+  bool Alive();
   POINT StickToPixel(int stickX, int stickY) const;
   void SetText(int id, const std::string& text);
   [[nodiscard]] double Number(int id) const;
@@ -98,6 +101,7 @@ class CVAVIDO : public CDialog {
   ProjektInfo* project_;
   SampleInfo* track_;
   int trackIndex_ = 0;
+  uint64_t serial_ = 0;
   SurroundSetup cancelCopy_{};
   int dragSpeaker_ = 999;
   int dragSource_ = 999;

@@ -18,6 +18,7 @@
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/project/projects.h"
 #include "engine/tests/project_test_util.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
@@ -413,6 +414,19 @@ TEST_F(SurroundPannerTest, APresetOfTheFolderLoadsFromTheComboAndCancelTakesItBa
   ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   uit::Pump();
   EXPECT_TRUE(SameWords(*setup_, before));
+}
+
+TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  ASSERT_EQ(CloseProjekt(arr_, 1), 1);
+  arr_ = nullptr;
+  // A click and a typed value reach nothing of the closed project.
+  uit::Click(h, POINT{p->FieldRect().left + 20, p->FieldRect().top + 20});
+  uit::Pump();
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(CVAVIDO::Find(setup_), nullptr);
 }
 
 // The points of a track envelope: position and value.
