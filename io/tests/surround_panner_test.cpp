@@ -429,6 +429,39 @@ TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
   EXPECT_EQ(CVAVIDO::Find(setup_), nullptr);
 }
 
+TEST_F(SurroundPannerTest, JoiningALinkGroupTakesTheGroupsSettingsButNotItsSources) {
+  SurroundSetup* other = GetTrackSurroundSetup(GetTrackByIndex(arr_, 2));
+  other->linkGroup = 3;
+  other->centerLevel = 0.4f;
+  other->pannerMode = 1;
+  other->sourceX[0] = 77;
+  other->lfeVolume = 0.125f;
+  const int ownX = setup_->sourceX[0];
+  const float ownLfe = setup_->lfeVolume;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  struct Case {
+    int entry, group;
+    float centre;
+  } const cases[] = {{0, 0, 1.0f}, {3, 3, 0.4f}};
+  for (const Case& c : cases) {
+    setup_->centerLevel = 1.0f;
+    ::SendDlgItemMessage(h, panner::kGroupCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kGroupCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(setup_->linkGroup, c.group) << c.entry;
+    EXPECT_EQ(setup_->centerLevel, c.centre) << c.entry;
+  }
+  EXPECT_EQ(setup_->pannerMode, 1);
+  EXPECT_EQ(setup_->sourceX[0], ownX);
+  EXPECT_EQ(setup_->lfeVolume, ownLfe);
+  // Out of range groups are kept to 0 .. 16.
+  SetLinkGroup(arr_, track_, setup_, 40);
+  EXPECT_EQ(setup_->linkGroup, 16);
+  SetLinkGroup(arr_, track_, setup_, -2);
+  EXPECT_EQ(setup_->linkGroup, 0);
+}
+
 // The points of a track envelope: position and value.
 std::vector<std::pair<int64_t, float>> EnvelopePoints(SampleInfo* track, int envelope) {
   std::vector<std::pair<int64_t, float>> out;
