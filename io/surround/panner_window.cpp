@@ -83,6 +83,9 @@ std::string Format(const char* format, double v) {
 // under the play lock.
 void Publish(SurroundSetup* to, const SurroundSetup& from) {
   PlayLock lock;
+  // Should the guard give up (a dead lock averted), the copy is still made:
+  // one block hearing part of the old values is a smaller harm than a
+  // Cancel that keeps the changes. The record holds plain words only.
   CopySurroundSetupWords(to, from);
 }
 
