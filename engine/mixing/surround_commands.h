@@ -5,9 +5,12 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Runs the project window's command `commandId` of this area. This version
-// has none of its operations yet: the user is told so and nothing changes;
-// the answer is 0.
+// The project's surround commands that reach no other handler:
+// 33536 "Surround Editor" opens the panner of the second track (of the
+// first while the transition option is on and Shift is held); 42039
+// "Create surround transitions" runs through the panner's hook. Others are
+// refused: the user is told so and nothing changes. 1 when something was
+// opened or changed, else 0.
 int RunSurroundCommand(ProjektInfo* project, int commandId);
 
 // Resets the project's surround analysis before the visualisation follows

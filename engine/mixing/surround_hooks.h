@@ -51,6 +51,11 @@ struct SurroundPannerHooks {
   void (*resetTrackEq)(ProjektInfo* project, SampleInfo* track) = nullptr;
   // After a bounce: the track (list index) is routed through the panner afresh.
   void (*setTrackSurround)(ProjektInfo* project, int trackIndex) = nullptr;
+  // Opens the panner window of a track (a second open brings it to the
+  // front). 1 when a panner stands.
+  int (*openPannerWindow)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  // "Create surround transitions" on an arrangement. 1 when it changed it.
+  int (*createTransitions)(ProjektInfo* project) = nullptr;
 };
 
 // Installed once at start, before any play; read by every thread after.

@@ -1,5 +1,7 @@
 #include "engine/mixing/surround_setup.h"
 
+#include "engine/mixing/surround_hooks.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +11,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/mix_records.h"
 #include "platform/dsp/eq_design.h"
@@ -370,7 +373,8 @@ void SetTrackSurround(ProjektInfo* project, int trackIndex) {
 int OpenSurroundPanner(ProjektInfo* project, SampleInfo* track) {
   if (project == nullptr || track == nullptr) return 0;
   if (SpeakerLayout* layout = GetSpeakerLayout(project)) layout->currentTrack = track->si_TrackNumber;
-  return 0;
+  const SurroundPannerHooks& hooks = GetSurroundPannerHooks();
+  return hooks.openPannerWindow != nullptr ? hooks.openPannerWindow(project, track) : 0;
 }
 
 }  // namespace rx

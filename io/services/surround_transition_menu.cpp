@@ -23,4 +23,6 @@ int FillCrossfadeCurveMenu(HMENU submenu, const PlayListEntry* object) {
   return ::GetMenuItemCount(submenu) - before;
 }
 
+int BuildTransitionMenu(HMENU menu, const PlayListEntry* object) { return FillCrossfadeCurveMenu(menu, object); }
+
 }  // namespace rx

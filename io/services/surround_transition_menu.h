@@ -18,5 +18,7 @@ inline constexpr UINT kTransitionNoneItem = 42027;
 // order ApplySurroundTransition counts), the object's current transition
 // checked, and checks "None" when it has none. The number appended.
 int FillCrossfadeCurveMenu(HMENU submenu, const PlayListEntry* object);
+// The same under the name the arrangement view calls it by.
+int BuildTransitionMenu(HMENU menu, const PlayListEntry* object);
 
 }  // namespace rx

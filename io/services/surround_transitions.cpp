@@ -5,16 +5,22 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/marker_list.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
@@ -441,6 +447,112 @@ std::string CurrentSurroundTransitionName(PlayListEntry* object) {
   const RubberBand* lane = FindAutomationLane(object, kInPathXCurveLane, false);
   if (lane == nullptr || (lane->laneFlags & kLaneFlagged) == 0) return {};
   return std::string(lane->laneName, strnlen(lane->laneName, sizeof lane->laneName));
+}
+
+}  // namespace rx
+
+namespace rx {
+
+namespace {
+
+constexpr ArrStepText kCreateTransitionsStep{42039, "Create surround transitions"};
+constexpr const char* kCreateQuestion =
+    "Surround Transitions are transitions between single titles in the surround-room.\n\nTherefore the titles of the "
+    "track markers will be moved over each other and also a random Surround Transition Preset will be selected. "
+    "This can be changed later with a click on the crossfade-symbol  and also reset.";
+constexpr const char* kEmptyProject =
+    "Your current project is empty. The Wizards can only be used with projects that contain audio objects. Use the "
+    "import section for loading audio objects.";
+constexpr const char* kTooFewTracks =
+    "To create surround transitions there must be at least two CD track markers in the project.";
+// The crossfade preset the cuts of the titles get.
+constexpr int kTransitionCrossfadePreset = 5;
+
+bool g_questionOff = false;
+int (*g_choose)(int n) = nullptr;
+
+int Choose(int n) { return g_choose != nullptr ? g_choose(n) : std::rand() % n; }
+
+}  // namespace
+
+void SetTransitionChooser(int (*choose)(int n)) { g_choose = choose; }
+
+int CreateSurroundTransitions(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (!g_questionOff) {
+    int again = 1;
+    if (TwoReqTexts(kCreateQuestion, "Continue", "Cancel", &again, 0) != 1) return 0;
+    if (again == 0) g_questionOff = true;
+  }
+  int64_t earliest = project->pi_Length;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t))
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o))
+      if (o->ple_Kind == kEntryObject) earliest = std::min(earliest, o->ple_StartZeit);
+  if (earliest >= project->pi_Length) {
+    (void)ShowMessageText(kEmptyProject, 0);
+    return 0;
+  }
+  if (CountCdTrackMarkers(project) < 2) {
+    (void)ShowMessageText(kTooFewTracks, 0);
+    return 0;
+  }
+  const int files = BuildPresetMenu(nullptr, "*.sut", nullptr, 0, -1, 0, "", nullptr);
+  SampleInfo* first = GetTrackByIndex(project, 0);
+  if (files <= 0 || first == nullptr || ListFirstAs<PlayListEntry>(&first->si_Objects) == nullptr) return 0;
+  const int rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  const int64_t length = static_cast<int64_t>(static_cast<double>(rate) * kTransitionLengthMs * 0.001);
+  const int64_t near = rate / 10;
+
+  // The markers first: the cuts move the later ones.
+  std::vector<MarkerListEntry*> markers;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+    if (IsCdTrackMarker(m)) markers.push_back(m);
+
+  ArrangementEditStep step;
+  if (!step.Begin(project)) return 0;
+  const RangeInfo range = project->pi_RangeInfo;
+  bool changed = false;
+  for (MarkerListEntry* m : markers) {
+    const int e = Choose(files);
+    const int64_t at = m->ml_Position;
+    PlayListEntry* incoming = FindObjectAtPosition(0, first, at + near);
+    if (incoming != nullptr && incoming->ple_StartZeit < at - near) incoming = nullptr;
+    if (at > 0 && incoming != nullptr && HasActiveLane(incoming, kInPathXCurveLane)) {
+      changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;
+    } else if (at > 0) {
+      // The titles of tracks 1 and 2 close up over the transition length
+      // around the marker, which moves to where the incoming one now starts.
+      ListRemove(&m->node, &project->pi_MarkerCount[0], kListIndexLists);
+      RangeInfo& r = project->pi_RangeInfo;
+      r.ri_Left = std::max<int64_t>(0, at - length / 2);
+      r.ri_Right = at + length / 2;
+      r.ri_StartChannel = 0;
+      r.ri_EndChannel = 1;
+      const int cut = DeleteVipRange(project, 0, kVipRipple | kVipCallerStep | kVipNoRepaint | kVipNoLockQuestion,
+                                     kTransitionCrossfadePreset);
+      m->ml_Position = m->ml_End = std::max<int64_t>(0, at - length);
+      InsertMarkerSorted(project, m, 0);
+      if (cut == 0) {
+        project->pi_RangeInfo = range;
+        (void)step.Fail(kEditFailedText);
+        return 0;
+      }
+      changed = true;
+      if (PlayListEntry* now = FindObjectAtPosition(0, first, std::max<int64_t>(0, at - length) + near))
+        (void)ApplySurroundTransition(project, e, now);
+    } else if (incoming != nullptr) {
+      changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;
+    }
+  }
+  project->pi_RangeInfo = range;
+  if (!changed) {
+    step.Discard();
+    return 0;
+  }
+  SortMarkersAndNumberCdTracks(project);
+  ++project->pi_ChangeCount;
+  RedrawArrangement(project);
+  return step.Commit(kCreateTransitionsStep) ? 1 : 0;
 }
 
 }  // namespace rx

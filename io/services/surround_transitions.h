@@ -57,6 +57,20 @@ int ChooseCopyTransitionToAll(ProjektInfo* project);
 // tracks, for an empty project, or on Cancel. 1 when a file was written.
 [[nodiscard]] int WriteSurroundTransition(ProjektInfo* project);
 
+// "Create surround transitions": after the user agreed (a question the
+// user may switch off for the run), at every CD track marker of the
+// arrangement the titles on tracks 1 and 2 are moved over each other by
+// the transition length (the range around the marker cut out, the marker
+// moved to the new start) and a transition picked at random from the
+// preset folder is put on the incoming title; a title that already
+// carries a transition only gets a new one. All of it is one undo step.
+// Needs two CD track markers, objects on track 1 and a transition file.
+// 1 when the arrangement changed.
+int CreateSurroundTransitions(ProjektInfo* project);
+// The random choice of CreateSurroundTransitions: a number 0 .. n - 1.
+// Tests install their own; null restores the program's generator.
+void SetTransitionChooser(int (*choose)(int n));
+
 // Whether any object of any track carries a transition (its lane 10 or 12
 // is active).
 [[nodiscard]] bool HasSurroundTransitions(const ProjektInfo* project);

@@ -16,6 +16,8 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/eq_kernels.h"
+#include "io/services/surround_transitions.h"
+#include "io/surround/panner_window.h"
 #include "io/surround/surround_encoder.h"
 #include "io/surround/surround_gains.h"
 #include "platform/dsp/eq_design.h"
@@ -292,6 +294,8 @@ void InstallSurroundPanner() {
   hooks.prepareTrack = &PrepareTrackSurround;
   hooks.resetTrackEq = &ResetSurroundTrackEq;
   hooks.setTrackSurround = &SetTrackSurround;
+  hooks.openPannerWindow = &OpenPannerWindow;
+  hooks.createTransitions = &CreateSurroundTransitions;
   SetSurroundPannerHooks(hooks);
   GetEffectSlotHooks().openSurroundPanner = &OpenSurroundPanner;
   GetSurroundRoomHooks().setTrackSurround = &SetTrackSurround;

@@ -185,8 +185,10 @@ bool IsBuiltRackCommand(uint32_t id) {
 }
 // The crossfade popup's "None", "None (reset crossfade)" and "Apply to all
 // other": they act on the selected object, and without one change nothing.
+// "Surround Editor" opens the panner and "Create surround transitions" asks
+// first, both through the panner's hooks.
 bool IsBuiltSurroundCommand(uint32_t id) {
-  return id == 42027 || id == 42040 || id == 42044 || id == 33796 || id == 42332;
+  return id == 42027 || id == 42040 || id == 42044 || id == 33796 || id == 42332 || id == 33536 || id == 42039;
 }
 // The object menu's crossfade commands: shape, asymmetric and on/off of
 // the selected object's crossfade; without a selected object they change

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/edit/marker_list.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/fade_envelopes.h"
@@ -626,6 +628,53 @@ TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileChangesNothing) {
     EXPECT_LE(vip_->pi_UndoCount, std::max(steps, 1)) << "no step of its own beyond the state before";
     EXPECT_FALSE(shown_.empty()) << "the user is told";
   }
+}
+
+int g_pick = 0;
+int PickFixed(int) { return g_pick; }
+
+TEST_F(SurroundTransitionPopupTest, CreatingTransitionsAtTheCdTracksIsOneUndoStep) {
+  // "Create surround transitions" needs two CD tracks: one at each title.
+  for (int64_t at : {int64_t{0}, in_->ple_StartZeit}) {
+    MarkerListEntry* m = CreateMarkerListEntry();
+    m->ml_Position = m->ml_End = at;
+    m->ml_TypeBits = kMarkerCdTrackStart;
+    SetMarkerName(m, "track");
+    InsertMarkerSorted(vip_, m, 0);
+  }
+  ASSERT_EQ(CountCdTrackMarkers(vip_), 2);
+  // The incoming title carries a transition already: it only takes the
+  // chosen one; the first title, at the project's start, takes it too.
+  Write("Glide.sut", kSwirl);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  ASSERT_EQ(CurrentSurroundTransitionName(in_), "Swirl");
+  const std::string before = DescribeTrack();
+  const int steps = vip_->pi_UndoCount;
+  g_pick = IndexOf("Glide");
+  ASSERT_GE(g_pick, 0);
+  SetTransitionChooser(&PickFixed);
+  // The command reaches the transitions through the panner's hook, as the
+  // program installs it at start.
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  shown_.clear();
+  // "Continue" to the question.
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
+  });
+  frame_->SendMessage(WM_COMMAND, 42039, 0);
+  ut::Pump();
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
+  ASSERT_EQ(shown_.size(), 1u) << "the question, and nothing else";
+  EXPECT_EQ(CurrentSurroundTransitionName(Objects()[1]), "Glide");
+  EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step for all titles";
+  EXPECT_NE(DescribeTrack(), before);
+  Undo();
+  EXPECT_EQ(DescribeTrack(), before);
 }
 
 TEST_F(SurroundTransitionPopupTest, AMonoAndAStereoObjectTakeTheTransitionAlike) {

@@ -1,0 +1,134 @@
+#include "io/surround/panner_geometry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rx {
+
+int PixelToFieldX(int px, int width) {
+  return width > 0 ? static_cast<int>(static_cast<int64_t>(px) * kFieldWidth / width) : 0;
+}
+int PixelToFieldY(int py, int height) {
+  return height > 0 ? static_cast<int>(static_cast<int64_t>(py) * kFieldHeight / height) : 0;
+}
+int FieldToPixelX(int x, int width) { return static_cast<int>(static_cast<int64_t>(x) * width / kFieldWidth); }
+int FieldToPixelY(int y, int height) { return static_cast<int>(static_cast<int64_t>(y) * height / kFieldHeight); }
+
+FieldPoint DropPosition(int px, int py, int width, int height, int margin) {
+  // A field narrower than both margins keeps its centre.
+  const int x = width > 2 * margin ? std::clamp(px, margin, width - margin) : width / 2;
+  const int y = height > 2 * margin ? std::clamp(py, margin, height - margin) : height / 2;
+  return {std::clamp(PixelToFieldX(x, width), 0, kFieldWidth), std::clamp(PixelToFieldY(y, height), 0, kFieldHeight)};
+}
+
+bool JoystickTakes(int px, int py, int tx, int ty) {
+  return std::abs(px - tx) < kPannerJoystickReach && std::abs(py - ty) < kPannerJoystickReach;
+}
+
+int LevelCircleRadius(double db) {
+  if (!(db >= -50.0)) return 0;
+  return static_cast<int>((std::min(db, 0.0) + 50.0) * 0.72);
+}
+
+double SpeakerLevelDb(double leftDb, double rightDb) {
+  const double sum = std::pow(10.0, leftDb / 20.0) + std::pow(10.0, rightDb / 20.0);
+  return sum > 0.0 ? 20.0 * std::log10(sum) : -90.0;
+}
+
+uint32_t PannerRampColour(double db) {
+  const int i = std::isfinite(db) ? static_cast<int>(std::clamp(-2.0 * db, 0.0, 254.0)) : 254;
+  int red = 0, blue = 0;
+  if (i <= 80) {
+    red = static_cast<int>((1.0 - i * 0.0125) * 255.0);
+    blue = static_cast<int>(i * 0.0125 * 150.0);
+  } else {
+    blue = static_cast<int>((1.0 - (i - 80) * 0.004166667) * 150.0);
+  }
+  return static_cast<uint32_t>(red) | (static_cast<uint32_t>(blue) << 16);
+}
+
+std::string AbbreviateSpeakerName(const char* name, int size) {
+  std::string out;
+  if (name == nullptr || size <= 1) return out;
+  bool afterBlank = true;  // the first character counts as one after a blank
+  for (const char* p = name; *p != '\0' && static_cast<int>(out.size()) < size - 1; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == ' ') {
+      afterBlank = true;
+      continue;
+    }
+    if (afterBlank || std::isupper(c) != 0 || std::isdigit(c) != 0) out.push_back(static_cast<char>(c));
+    afterBlank = false;
+  }
+  return out;
+}
+
+int PannerCascadeTop(int trackNumber, int freeHeight) {
+  if (freeHeight <= 0) return 0;
+  const int64_t step = (static_cast<int64_t>(std::max(trackNumber, 0)) + 1) * kPannerCascadeStep;
+  return static_cast<int>(step % freeHeight);
+}
+
+float CentreLevelFromTyped(double percent) {
+  if (!std::isfinite(percent)) percent = 0.0;
+  return static_cast<float>(std::clamp(percent, 0.0, 100.0) * 0.01);
+}
+
+bool LfeVolumeFromTyped(double db, float* volume) {
+  if (!std::isfinite(db) || db <= -90.0) return false;
+  *volume = static_cast<float>(std::pow(10.0, std::min(db, 10.0) / 20.0));
+  return true;
+}
+
+std::string LfeFieldText(int lfeOn, float lfeVolume) {
+  if (lfeOn == 0) return "mute";
+  const double db = lfeVolume > 0.0f ? std::clamp(20.0 * std::log10(lfeVolume), -90.0, 10.0) : -90.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", db);
+  return text;
+}
+
+float BassVolumeFromTyped(double db, std::string* shown) {
+  if (!std::isfinite(db)) db = 0.0;
+  const double kept = std::clamp(db, -90.0, 10.0);
+  if (shown != nullptr) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", kept);
+    *shown = text;
+  }
+  return static_cast<float>(std::pow(10.0, kept / 20.0));
+}
+
+int SpeakerOfComboEntry(const SpeakerLayout& layout, int entry) {
+  const int count = GetSpeakerCount(&layout);
+  if (count <= 0) return 0;
+  const int speaker = GetSpeakerChannel(&layout, std::clamp(entry, 0, count - 1));
+  return std::clamp(speaker, 0, count - 1);
+}
+
+bool DrawnPath::Append(int px, int py) {
+  if (Count() >= kMaxDrawnPathPoints) return false;
+  points_.push_back({px, py});
+  return true;
+}
+
+std::vector<int64_t> DrawnPathPositions(int64_t start, int64_t end, int n) {
+  std::vector<int64_t> out;
+  if (n <= 2 || end <= start) return out;
+  const int64_t step = (end - start) / n;
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out.push_back(std::min(start + i * step, end - 1));
+  return out;
+}
+
+PathValues DrawnPathValues(int px, int py, int width, int height) {
+  const double fx = width > 0 ? std::floor(1000.0 / width * px) : 0.0;
+  const double fy = height > 0 ? std::floor(666.0 / height * py) : 0.0;
+  return {static_cast<float>(-(fx / 1000.0 * 65536.0 - 32768.0)),
+          static_cast<float>((fy - 666.0) / 666.0 * -65536.0 - 32768.0)};
+}
+
+}  // namespace rx

@@ -1,0 +1,96 @@
+#pragma once
+// The small rules of the panner window that need no window: pixels of the
+// field against its units, where a dropped point lands, what a joystick
+// press takes, the level circles, the speaker abbreviations, the cascade
+// of new panners, the limits of the typed values and the drawn path of a
+// movement. Any thread; no state but the path buffer the caller owns.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/mixing/surround_setup.h"
+
+namespace rx {
+
+// Pixels kept free at the field's edge when a point is dropped.
+inline constexpr int kPannerDropMargin = 12;
+// A joystick press takes a point that lies less than this many pixels away
+// in both directions.
+inline constexpr int kPannerJoystickReach = 8;
+// A drawn movement holds at most this many pointer positions.
+inline constexpr int kMaxDrawnPathPoints = 100000;
+// Vertical step between the panners of consecutive tracks opened without a
+// stored place.
+inline constexpr int kPannerCascadeStep = 45;
+
+// Field units of a pixel of a field `width` x `height` pixels (truncated).
+[[nodiscard]] int PixelToFieldX(int px, int width);
+[[nodiscard]] int PixelToFieldY(int py, int height);
+[[nodiscard]] int FieldToPixelX(int x, int width);
+[[nodiscard]] int FieldToPixelY(int y, int height);
+// Where a point released at pixel (px, py) lands, in field units: the
+// pixel is first kept `margin` pixels inside the field.
+[[nodiscard]] FieldPoint DropPosition(int px, int py, int width, int height, int margin = kPannerDropMargin);
+// Whether a joystick press at (px, py) takes the point drawn at (tx, ty).
+[[nodiscard]] bool JoystickTakes(int px, int py, int tx, int ty);
+
+// Panning-law mode: the radius of the filled level circle of a speaker at
+// `db`; 0 (the hollow ring only) at -50 dB or less. 36 at 0 dB.
+[[nodiscard]] int LevelCircleRadius(double db);
+// The level a speaker shows from its two sides' dB values (-90 when both
+// gains are zero).
+[[nodiscard]] double SpeakerLevelDb(double leftDb, double rightDb);
+// The panner's colour ramp entry of a level, as 0x00BBGGRR.
+[[nodiscard]] uint32_t PannerRampColour(double db);
+
+// The label of a speaker: the first character, every character after a
+// blank and every capital or digit, at most size - 1 of them.
+[[nodiscard]] std::string AbbreviateSpeakerName(const char* name, int size = 8);
+
+// The top of a panner of track `trackNumber` without a stored place,
+// counted from the top of the free area `freeHeight` pixels high (the main
+// window's client height less the panner's). A panner as tall as the area
+// or taller opens at its top.
+[[nodiscard]] int PannerCascadeTop(int trackNumber, int freeHeight);
+
+// Typed values as the panner's fields keep them.
+// The centre field in percent: kept to 0 .. 100, answered as 0 .. 1.
+[[nodiscard]] float CentreLevelFromTyped(double percent);
+// The LFE field in dB: -90 or less mutes (false); otherwise kept to
+// -90 .. 10 and answered as a linear volume in `volume`.
+[[nodiscard]] bool LfeVolumeFromTyped(double db, float* volume);
+// The text the LFE field shows.
+[[nodiscard]] std::string LfeFieldText(int lfeOn, float lfeVolume);
+// The bass dialog's LFE volume field: kept to -90 .. 10 dB; `shown` is the
+// text the field shows afterwards ("%.2f").
+[[nodiscard]] float BassVolumeFromTyped(double db, std::string* shown);
+// The speaker the speaker combo's entry selects: entry i stands for
+// channelOfSpeaker[i], kept to 0 .. count - 1.
+[[nodiscard]] int SpeakerOfComboEntry(const SpeakerLayout& layout, int entry);
+
+// The pointer positions of a movement drawn in the field.
+class DrawnPath {
+ public:
+  void Clear() { points_.clear(); }
+  // False, and nothing stored, once the path holds kMaxDrawnPathPoints.
+  bool Append(int px, int py);
+  [[nodiscard]] int Count() const { return static_cast<int>(points_.size()); }
+  [[nodiscard]] const std::vector<FieldPoint>& Points() const { return points_; }
+
+ private:
+  std::vector<FieldPoint> points_;
+};
+
+// Where the n points of a drawn path go in the marked range [start, end):
+// start + i x (end - start) / n, never past end - 1. Empty for n <= 2 (a
+// path of two points or fewer writes nothing).
+[[nodiscard]] std::vector<int64_t> DrawnPathPositions(int64_t start, int64_t end, int n);
+// The envelope values (left-right, front-rear) of a path point at pixel
+// (px, py) of a field width x height.
+struct PathValues {
+  float x;
+  float y;
+};
+[[nodiscard]] PathValues DrawnPathValues(int px, int py, int width, int height);
+
+}  // namespace rx

@@ -1,0 +1,171 @@
+#include "io/surround/panner_templates.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/messages.h"
+
+namespace rx {
+
+namespace {
+
+using ui::dlg::DialogItem;
+using ui::dlg::DialogTemplate;
+
+DialogTemplate Frame(const char* caption, short cx, short cy, bool modeless) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | (modeless ? 0u : static_cast<DWORD>(DS_MODALFRAME));
+  t.caption = caption;
+  t.cx = cx;
+  t.cy = cy;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  return t;
+}
+
+void Label(DialogTemplate& t, int id, const char* text, short x, short y, short cx) {
+  t.items.push_back({"Static", id, text, x, y, cx, 8, SS_LEFT | WS_VISIBLE | WS_GROUP});
+}
+void Push(DialogTemplate& t, int id, const char* text, short x, short y, short cx, short cy = 14) {
+  t.items.push_back({"Button", id, text, x, y, cx, cy, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
+}
+void Check(DialogTemplate& t, int id, const char* text, short x, short y, short cx) {
+  t.items.push_back({"Button", id, text, x, y, cx, 10, BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP});
+}
+void Radio(DialogTemplate& t, int id, const char* text, short x, short y, short cx, bool first) {
+  t.items.push_back({"Button", id, text, x, y, cx, 10,
+                     BS_AUTORADIOBUTTON | WS_VISIBLE | (first ? WS_GROUP | WS_TABSTOP : 0u)});
+}
+void Edit(DialogTemplate& t, int id, short x, short y, short cx, bool readOnly = false) {
+  t.items.push_back({"Edit", id, "", x, y, cx, 12,
+                     ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_GROUP | (readOnly ? ES_READONLY : 0u)});
+}
+void Combo(DialogTemplate& t, int id, short x, short y, short cx) {
+  t.items.push_back({"ComboBox", id, "", x, y, cx, 90, CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP});
+}
+void Group(DialogTemplate& t, int id, const char* text, short x, short y, short cx, short cy) {
+  t.items.push_back({"Button", id, text, x, y, cx, cy, BS_GROUPBOX | WS_VISIBLE});
+}
+
+void Register(UINT id, DialogTemplate t) {
+  // Group boxes last: the first child stands on top.
+  std::stable_partition(t.items.begin(), t.items.end(), [](const DialogItem& item) {
+    return !(item.className == "Button" && (item.style & 0xF) == BS_GROUPBOX);
+  });
+  ui::dlg::ResourceModule& m = ui::dlg::ProgramModule();
+  if (m.FindDialog(id) == nullptr) m.AddDialog(id, std::move(t));
+}
+
+DialogTemplate PannerTemplate() {
+  using namespace panner;
+  DialogTemplate t = Frame("Surround Editor (for second track)", 392, 234, true);
+  // The field: the window paints it over the rectangle of this (hidden)
+  // placeholder and takes the pointer there itself.
+  Label(t, kInputLabel, "  Input", 4, 4, 30);
+  t.items.push_back({"Static", kField, "Static", 8, 16, 252, 168, SS_LEFT});
+  // The right-hand column.
+  Label(t, kModeLabel, "Mode:", 268, 6, 40);
+  Combo(t, kModeCombo, 268, 16, 120);
+  Label(t, kSourceModeLabel, "Pan:", 268, 32, 40);
+  Combo(t, kSourceModeCombo, 268, 42, 120);
+  Label(t, kPosLabel, "Position", 268, 60, 40);
+  Label(t, kXLabel, "x", 268, 72, 8);
+  Edit(t, kPosX, 278, 70, 40);
+  Label(t, kYLabel, "y", 326, 72, 8);
+  Edit(t, kPosY, 336, 70, 40);
+  Label(t, kWidthLabel, "Width:", 268, 88, 40);
+  Edit(t, kWidth, 310, 86, 40);
+  Label(t, kWidthUnit, "%", 354, 88, 20);
+  Label(t, kCentreLabel, "Center:", 268, 104, 40);
+  Edit(t, kCentre, 310, 102, 40);
+  Label(t, kCentreUnit, "%", 354, 104, 20);
+  Label(t, kLfeLabel, "LFE:", 268, 120, 40);
+  Edit(t, kLfe, 310, 118, 40);
+  Label(t, kLfeUnit, "dB", 354, 120, 20);
+  Group(t, kSpeakerFrame, "Speaker", 264, 134, 124, 50);
+  Combo(t, kSpeakerCombo, 268, 146, 116);
+  Label(t, kSpeakerLevelLabel, "Volume:", 268, 166, 30);
+  Edit(t, kSpeakerLevel, 300, 164, 36);
+  Check(t, kSpeakerMute, "Mute", 342, 165, 40);
+  // The lower area.
+  Check(t, kShowVolume, "Volume", 8, 190, 44);
+  Check(t, kShowSoundField, "Sound field", 54, 190, 56);
+  Check(t, kShowName, "Name ", 112, 190, 36);
+  Check(t, kShowPanDelay, "Pan delay", 150, 190, 48);
+  Check(t, kTrackSurroundSwitch, "Surround active", 200, 190, 64);
+  Check(t, kAutomation, "Automation", 8, 204, 52);
+  Push(t, kRecord, "Rec", 62, 202, 24);
+  t.items.push_back({"Button", kDraw, "Draw", 88, 202, 30, 14, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  Push(t, kOpenPanSettings, "Pan settings...", 122, 202, 62);
+  Push(t, kOpenBass, "Bass...", 186, 202, 36);
+  Label(t, kGroupLabel, "Group:", 226, 205, 26);
+  Combo(t, kGroupCombo, 254, 202, 40);
+  Label(t, kPresetLabel, "Preset:", 8, 221, 28);
+  Combo(t, kPresetCombo, 38, 218, 80);
+  Push(t, kLoadSetup, "Load...", 122, 218, 36);
+  Push(t, kSaveSetup, "Save...", 160, 218, 36);
+  Push(t, kPlay, "&Play / Stop", 200, 218, 50);
+  t.items.push_back({"Button", IDOK, "&OK", 270, 218, 36, 14, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
+  Push(t, IDCANCEL, "&Cancel", 310, 218, 36);
+  Push(t, kHelp, "&Help", 350, 218, 36);
+  return t;
+}
+
+DialogTemplate BassTemplate() {
+  using namespace bass;
+  DialogTemplate t = Frame("Bass management", 200, 124, false);
+  Check(t, kLfeActive, "LFE Active", 8, 8, 90);
+  Check(t, kLfeTrackActive, "LFE Track Active", 8, 22, 90);
+  Check(t, kLfeOnly, "Track To LFE Channel Only", 8, 36, 120);
+  Label(t, 1532, "LFE volume (dB):", 8, 54, 70);
+  Edit(t, kLfeVolume, 84, 52, 44);
+  Label(t, 1536, "LFE level (dB):", 8, 70, 70);
+  Edit(t, kLfeLevel, 84, 68, 44);
+  Label(t, 1533, "Cutoff (Hz):", 8, 86, 70);
+  Edit(t, kCutoff, 84, 84, 44, true);
+  Label(t, 1534, "Slope (dB):", 134, 86, 40);
+  Edit(t, kSlope, 172, 84, 24, true);
+  t.items.push_back({"Button", IDOK, "OK", 92, 104, 50, 14, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
+  Push(t, IDCANCEL, "Cancel", 146, 104, 50);
+  return t;
+}
+
+DialogTemplate PanSettingsTemplate() {
+  using namespace pansettings;
+  DialogTemplate t = Frame("Surround Pannings Settings Track", 300, 190, false);
+  // The curve panel's corners come from these two placeholders.
+  t.items.push_back({"Static", kCurvePanel, "", 40, 20, 160, 100, SS_LEFT});
+  Radio(t, kScaleLin, "dB lin", 40, 124, 40, true);
+  Radio(t, kScaleLog, "dB log", 84, 124, 40, false);
+  Label(t, 1540, "Curve:", 210, 10, 40);
+  Edit(t, kCurve, 250, 8, 44);
+  Label(t, 1538, "Source x:", 210, 26, 40);
+  Edit(t, kSourceX, 250, 24, 44);
+  Label(t, 1539, "Source y:", 210, 42, 40);
+  Edit(t, kSourceY, 250, 40, 44);
+  Label(t, 1545, "Offset (dB):", 210, 58, 40);
+  Edit(t, kOffset, 250, 56, 44);
+  Label(t, 1116, "Length:", 210, 74, 40);
+  Edit(t, kLength, 250, 72, 44, true);
+  Check(t, kAutoLength, "Auto Lenght Mode", 210, 90, 86);
+  Check(t, kConstantSum, "Constant Sum Output Level Mode", 8, 142, 140);
+  Edit(t, kConstantLevel, 150, 140, 44);
+  Check(t, kLinkAll, "Link All Tracks", 8, 156, 90);
+  Push(t, kToAllTracks, "Panning Settings To All Channels", 100, 154, 130);
+  t.items.push_back({"Button", IDOK, "OK", 190, 172, 50, 14, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
+  Push(t, IDCANCEL, "Cancel", 244, 172, 50);
+  return t;
+}
+
+}  // namespace
+
+void RegisterPannerTemplates() {
+  Register(kPannerTemplate, PannerTemplate());
+  Register(kBassTemplate, BassTemplate());
+  Register(kPanSettingsTemplate, PanSettingsTemplate());
+}
+
+}  // namespace rx

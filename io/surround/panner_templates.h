@@ -1,0 +1,57 @@
+#pragma once
+// The program's own templates of the surround panner (359), its bass
+// management dialog (367) and its pan settings dialog (368), and the ids
+// of their controls. A language library that brings its own templates of
+// these ids is used instead. User-interface thread.
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+inline constexpr UINT kPannerTemplate = 359;
+inline constexpr UINT kBassTemplate = 367;
+inline constexpr UINT kPanSettingsTemplate = 368;
+
+namespace panner {
+enum : int {
+  kHelp = 57670,
+  kPlay = 546,
+  kFieldPlaceholder = 525,
+  kField = 4382,
+  kShowVolume = 552, kShowSoundField = 553, kShowName = 554, kShowPanDelay = 4385,
+  kTrackSurroundSwitch = 567,
+  kReverbSwitch = 568, kReverbEdit = 547,
+  kAutomation = 550, kRecord = 551, kDraw = 555,
+  kOpenPanSettings = 545, kOpenBass = 115, kInfo = 103,
+  kLoadSetup = 190, kSaveSetup = 191, kDeleteSetup = 194,
+  kModeCombo = 4403, kSourceModeCombo = 4408, kSpeakerCombo = 560, kGroupCombo = 4070, kPresetCombo = 1171,
+  kModeLabel = 4402, kSourceModeLabel = 4404,
+  kPosLabel = 4399, kXLabel = 4397, kYLabel = 4398, kPosX = 260, kPosY = 530,
+  kWidthLabel = 4388, kWidth = 4406, kWidthUnit = 4400,
+  kCentreLabel = 4396, kCentre = 114, kCentreUnit = 4401,
+  kLfeLabel = 4386, kLfe = 532, kLfeUnit = 4387, kLfeOnly = 4483,
+  kSpeakerFrame = 4384, kSpeakerLevelLabel = 4410, kSpeakerLevel = 527, kSpeakerMute = 4393,
+  kGroupLabel = 4407, kPresetLabel = 4270,
+  kInputLabel = 4413, kOutputLabel = 4414, kInputMeter = 4411, kOutputMeter = 4412,
+};
+}  // namespace panner
+
+namespace bass {
+enum : int {
+  kLfeVolume = 532, kLfeLevel = 536, kLfeActive = 546, kLfeTrackActive = 547, kLfeOnly = 548,
+  kCutoff = 533, kSlope = 534, kInfo = 103,
+};
+}  // namespace bass
+
+namespace pansettings {
+enum : int {
+  kSourceX = 538, kSourceY = 539, kCurve = 540, kCurveScroll = 565, kAutoLength = 541, kConstantSum = 542,
+  kConstantLevel = 543, kOffset = 545, kLinkAll = 544, kScaleLin = 548, kScaleLog = 549, kToAllTracks = 117,
+  kLength = 116, kCurvePanel = 307,
+};
+}  // namespace pansettings
+
+// Registers the three templates in the program's module unless one of the
+// id is there already. Idempotent.
+void RegisterPannerTemplates();
+
+}  // namespace rx

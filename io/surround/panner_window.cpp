@@ -1,0 +1,1097 @@
+#include "io/surround/panner_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/storage/envelope_range.h"
+#include "engine/storage/filedialogs.h"
+#include "io/surround/panner_dialogs.h"
+#include "io/surround/panner_links.h"
+#include "io/surround/panner_templates.h"
+#include "io/surround/surround_file.h"
+#include "io/surround/surround_gains.h"
+#include "io/surround/surround_switch.h"
+#include "platform/base/files.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+
+namespace {
+
+using namespace panner;
+
+constexpr int kNoPoint = 999;
+constexpr int kSourceCount = 2;
+// Every 100 ms the panner looks whether its project and track are still there.
+constexpr UINT_PTR kWatchTimer = 31278;
+constexpr UINT kWatchMs = 100;
+constexpr int kPointRadius = 6;
+constexpr int kLevelRing = 36;
+constexpr int kFileFilterId = 0;
+constexpr const char* kSetupFilter = "Surround setup (*.sur)|*.sur|All files (*.*)|*.*||";
+constexpr int kOpenTitleId = 20028;
+constexpr int kSaveTitleId = 20029;
+
+// The open panners, in opening order.
+std::vector<CVAVIDO*>& Panners() {
+  static std::vector<CVAVIDO*> list;
+  return list;
+}
+
+uint32_t NextHandle() {
+  static uint32_t handle = 0;
+  if (++handle == 0) handle = 1;
+  return handle;
+}
+
+int TrackIndexOf(const ProjektInfo* project, const SampleInfo* track) {
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i)
+    if (t == track) return i;
+  return 0;
+}
+
+std::string Format(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  // A value that rounds to zero shows without its sign.
+  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
+  return text;
+}
+
+// The set-up put back whole between two blocks of the mix, which reads it
+// under the play lock.
+void Publish(SurroundSetup* to, const SurroundSetup& from) {
+  PlayLock lock;
+  // Should the guard give up (a dead lock averted), the copy is still made:
+  // one block hearing part of the old values is a smaller harm than a
+  // Cancel that keeps the changes. The record holds plain words only.
+  CopySurroundSetupWords(to, from);
+}
+
+}  // namespace
+
+CVAVIDO::CVAVIDO(CWnd* parent, SurroundSetup* setup, ProjektInfo* project, SampleInfo* track)
+    : CDialog(kPannerTemplate, parent), setup_(setup), project_(project), track_(track) {
+  if (setup_ != nullptr) cancelCopy_ = *setup_;
+  if (project_ != nullptr && track_ != nullptr) trackIndex_ = TrackIndexOf(project_, track_);
+  if (project_ != nullptr) serial_ = project_->pi_Serial;
+}
+
+bool CVAVIDO::Alive() {
+  if (setup_ == nullptr) return false;
+  bool there = project_ != nullptr && FindOpenProjekt(project_, serial_) == project_;
+  if (there && track_ != nullptr) {
+    there = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project_->pi_Samples); t != nullptr && !there; t = ListNextAs(t))
+      there = t == track_ && GetTrackSurroundSetup(t) == setup_;
+  }
+  if (there) return true;
+  // The project was closed or the track deleted: nothing of theirs may be
+  // touched any more.
+  setup_ = nullptr;
+  project_ = nullptr;
+  track_ = nullptr;
+  if (m_hWnd != nullptr) ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+  return false;
+}
+
+CVAVIDO::~CVAVIDO() {
+  auto& list = Panners();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+CVAVIDO* CVAVIDO::Find(const SurroundSetup* setup) {
+  for (CVAVIDO* p : Panners())
+    if (p->setup_ == setup && !p->closing_) return p;
+  return nullptr;
+}
+
+void CVAVIDO::CloseAll(const ProjektInfo* project) {
+  const std::vector<CVAVIDO*> list = Panners();
+  for (CVAVIDO* p : list)
+    if (p->project_ == project && !p->closing_) p->Close(false);
+}
+
+RECT CVAVIDO::FieldRect() const {
+  RECT r{};
+  HWND placeholder = ::GetDlgItem(m_hWnd, kField);
+  if (placeholder == nullptr) return r;
+  ::GetWindowRect(placeholder, &r);
+  POINT a{r.left, r.top};
+  ::ScreenToClient(m_hWnd, &a);
+  const int width = r.right - r.left;
+  // Two thirds as high as wide, as the field's units are.
+  return RECT{a.x, a.y, a.x + width, a.y + width * 2 / 3};
+}
+
+POINT CVAVIDO::SourcePixel(int i) const {
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  if (setup_ == nullptr || i < 0 || i >= kSurroundSources) return POINT{f.left, f.top};
+  return POINT{f.left + FieldToPixelX(setup_->sourceX[i], w), f.top + FieldToPixelY(setup_->sourceY[i], h)};
+}
+
+POINT CVAVIDO::SpeakerPixel(int i) const {
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  if (layout == nullptr || setup_ == nullptr || i < 0 || i >= kMaxSpeakers) return POINT{f.left, f.top};
+  int x = 0, y = 0;
+  switch (setup_->pannerMode) {
+    case 1: {
+      const double px = PositionComponent(layout->positionCode[i], 0x0F);
+      const double py = PositionComponent(layout->positionCode[i], 0xF000);
+      x = std::clamp(static_cast<int>((px * 0.93 + 1.0) * w / 2.0), kPannerDropMargin, w - kPannerDropMargin);
+      y = std::clamp(static_cast<int>((1.0 - py * 0.89) * h / 2.0), 10, h - kPannerDropMargin);
+      break;
+    }
+    case 2: {
+      const FieldPoint p = PolarToPoint(layout->angle[i], 303.0);
+      x = FieldToPixelX(kFieldCentreX + p.x, w);
+      y = FieldToPixelY(kFieldCentreY + p.y, h);
+      break;
+    }
+    default:
+      x = FieldToPixelX(layout->iconX[i], w);
+      y = FieldToPixelY(layout->iconY[i], h);
+      break;
+  }
+  return POINT{f.left + x, f.top + y};
+}
+
+BOOL CVAVIDO::OnInitDialog() {
+  CDialog::OnInitDialog();
+  filling_ = true;
+  FillCombos();
+  if (setup_ != nullptr) {
+    setup_->linkGroup = std::clamp(setup_->linkGroup, 0, 16);
+    setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
+    setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
+  }
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  // A layout without an LFE speaker has no LFE field; one without a speaker
+  // in the centre column has no centre field.
+  const bool lfe = layout != nullptr && layout->lfeSpeakerCount > 0;
+  bool centre = false;
+  if (layout != nullptr)
+    for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
+      if (PositionTest(layout->positionCode[i], 0xFF)) centre = true;
+  for (int id : {kLfe, kLfeLabel, kLfeUnit})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, lfe ? SW_SHOW : SW_HIDE);
+  for (int id : {kCentre, kCentreLabel, kCentreUnit})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, centre ? SW_SHOW : SW_HIDE);
+  if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
+  filling_ = false;
+  if (setup_ != nullptr) {
+    ApplySourceMode(setup_->sourceMode);
+    ApplyPannerMode(setup_->pannerMode);
+  }
+  SelectSpeaker(0);
+  Recompute();
+  RefreshControls();
+  if (HWND play = ::GetDlgItem(m_hWnd, kPlay)) ::SetFocus(play);
+  SetTimer(kWatchTimer, kWatchMs);
+  return FALSE;
+}
+
+void CVAVIDO::FillCombos() {
+  auto fill = [&](int id, std::initializer_list<const char*> texts) {
+    ::SendDlgItemMessage(m_hWnd, id, CB_RESETCONTENT, 0, 0);
+    for (const char* t : texts) ::SendDlgItemMessage(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  };
+  fill(kModeCombo, {"Sound field  - mode", "Panning-Law - mode", "Angle - mode", "Matrix - mode"});
+  fill(kSourceModeCombo, {"Mono", "X-Sym.", "Y-Sym.", "XY-Sym.", "Parallel", "Stereo Thru"});
+  ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_RESETCONTENT, 0, 0);
+  ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("No"));
+  for (int g = 1; g <= 16; ++g) {
+    const std::string t = std::to_string(g);
+    ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  }
+  ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_RESETCONTENT, 0, 0);
+  if (const SpeakerLayout* layout = FindSpeakerLayout(project_)) {
+    for (int i = 0; i < GetSpeakerCount(layout); ++i) {
+      const int s = std::clamp(GetSpeakerChannel(layout, i), 0, kMaxSpeakers - 1);
+      ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(layout->speakerName[s]));
+    }
+  }
+  FillPresetCombo();
+}
+
+void CVAVIDO::FillPresetCombo() {
+  // The set-up files of the preset folder, then (after an empty entry when
+  // there are any) the file commands.
+  ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_RESETCONTENT, 0, 0);
+  presets_.clear();
+  for (int i = 0;; ++i) {
+    char name[260] = {};
+    if (BuildPresetMenu(nullptr, "*.sur", name, sizeof name, i, 0, "", nullptr) != 1) break;
+    presets_.push_back(name);
+    ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  if (!presets_.empty()) ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
+  ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Load..."));
+  ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Save..."));
+  ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void CVAVIDO::ChoosePreset(int entry) {
+  const int n = static_cast<int>(presets_.size());
+  const int commands = n > 0 ? n + 1 : 0;
+  if (entry == commands) LoadSetupFile();
+  else if (entry == commands + 1) SaveSetupFile();
+  else if (entry >= 0 && entry < n) {
+    // A preset that went from the folder meanwhile is no set-up to load.
+    const std::string path = GetPresetFolder("") + presets_[static_cast<size_t>(entry)] + ".sur";
+    if (platform::FileExists(path)) LoadSetupFrom(path);
+    else FillPresetCombo();
+  }
+}
+
+void CVAVIDO::SetText(int id, const std::string& text) {
+  if (::GetDlgItem(m_hWnd, id) == nullptr) return;
+  const bool was = filling_;
+  filling_ = true;
+  ::SetDlgItemText(m_hWnd, id, text.c_str());
+  filling_ = was;
+}
+
+double CVAVIDO::Number(int id) const {
+  std::string text = ::GetDlgItemString(m_hWnd, id);
+  if (text.size() > 10) text.resize(10);
+  return std::atof(text.c_str());
+}
+
+void CVAVIDO::ShowPosition() {
+  if (setup_ == nullptr) return;
+  const int i = std::clamp(selectedSource_, 0, kSourceCount - 1);
+  SetText(kPosX, Format("%.0f", SurroundDisplayValue(kSurroundValueX, setup_->sourceX[i], setup_->pannerMode, 44100)));
+  SetText(kPosY, Format("%.0f", SurroundDisplayValue(kSurroundValueY, setup_->sourceY[i], setup_->pannerMode, 44100)));
+}
+
+void CVAVIDO::RefreshControls() {
+  if (m_hWnd == nullptr || setup_ == nullptr) return;
+  const bool was = filling_;
+  filling_ = true;
+  const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
+  if (!automation) setup_->editFlags &= ~kSurroundRecording;
+  ::CheckDlgButton(m_hWnd, kAutomation, automation ? BST_CHECKED : BST_UNCHECKED);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation);
+  ::CheckDlgButton(m_hWnd, kDraw, drawMode_ ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kShowName, setup_->showNames != 0 ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kShowVolume, (setup_->showFlags & 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kShowPanDelay, (setup_->showFlags & 2) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kShowSoundField, setup_->showSoundField != 0 ? BST_CHECKED : BST_UNCHECKED);
+  const bool surround = track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0;
+  ::CheckDlgButton(m_hWnd, kTrackSurroundSwitch, surround ? BST_CHECKED : BST_UNCHECKED);
+  ::SendDlgItemMessage(m_hWnd, kModeCombo, CB_SETCURSEL, static_cast<WPARAM>(setup_->pannerMode), 0);
+  ::SendDlgItemMessage(m_hWnd, kSourceModeCombo, CB_SETCURSEL, static_cast<WPARAM>(setup_->sourceMode), 0);
+  ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(setup_->linkGroup, 0, 16)), 0);
+  ShowPosition();
+  if (setup_->pannerMode == 1) {
+    SetText(kWidth, Format("%.1f", SurroundDisplayValue(kSurroundValuePanLaw, setup_->panLawLevel, 1, 44100)));
+    SetText(kWidthLabel, "Pan-Law:");
+    SetText(kWidthUnit, "dB");
+  } else {
+    SetText(kWidth, Format("%.0f", SurroundDisplayValue(kSurroundValueWidth, setup_->fadeLength, setup_->pannerMode, 44100)));
+    SetText(kWidthLabel, "Width:");
+    SetText(kWidthUnit, "%");
+  }
+  SetText(kLfe, LfeFieldText(setup_->lfeOn, setup_->lfeVolume));
+  SetText(kCentre, Format("%.0f", setup_->centerLevel * 100.0));
+  ::CheckDlgButton(m_hWnd, kLfeOnly, (setup_->trackFlags & kSurroundLfeOnly) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  ShowSpeaker();
+  filling_ = was;
+}
+
+void CVAVIDO::Recompute() {
+  if (project_ == nullptr || setup_ == nullptr) return;
+  ComputeSurroundGains(project_, setup_, 0, 2, nullptr);
+}
+
+void CVAVIDO::RepaintField() {
+  if (m_hWnd == nullptr) return;
+  RECT f = FieldRect();
+  // The labels and level circles reach a little past the field.
+  f.left -= kLevelRing, f.top -= kLevelRing, f.right += kLevelRing, f.bottom += kLevelRing;
+  ::InvalidateRect(m_hWnd, &f, TRUE);
+}
+
+void CVAVIDO::Link() { (void)CopyToAllTracksIfLinked(project_, track_); }
+
+void CVAVIDO::SelectSpeaker(int entry) {
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  selectedSpeaker_ = layout != nullptr ? SpeakerOfComboEntry(*layout, entry) : 0;
+  const bool was = filling_;
+  filling_ = true;
+  ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(std::max(entry, 0)), 0);
+  filling_ = was;
+  ShowSpeaker();
+}
+
+void CVAVIDO::ShowSpeaker() {
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  if (layout == nullptr || setup_ == nullptr) return;
+  const int s = selectedSpeaker_;
+  const bool isLfe = layout->lfeSpeakerCount > 0 && s == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1;
+  const double level = isLfe ? setup_->lfeVolume : setup_->speakerLevel[s];
+  SetText(kSpeakerLevel, level <= 0.00001 ? std::string("off") : Format("%.1f", 20.0 * std::log10(level)));
+  const bool muted = isLfe ? setup_->lfeOn == 0 : (setup_->channelFlags[s] & 1) != 0;
+  ::CheckDlgButton(m_hWnd, kSpeakerMute, muted ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CVAVIDO::ApplyPannerMode(int mode) {
+  if (mode < 0 || mode > 3 || setup_ == nullptr || project_ == nullptr) return;
+  if (mode == 3 && setup_->pannerMode != 3) {
+    // Matrix mode starts from what the current mode gives.
+    SurroundGains g{};
+    ComputeSurroundGains(*FindSpeakerLayout(project_), *setup_, 0, &g, nullptr);
+    for (int i = 0; i < kMaxSpeakers; ++i) setup_->matrixVolume[i][0] = g.g[2 * i], setup_->matrixVolume[i][1] = g.g[2 * i + 1];
+  }
+  setup_->pannerMode = mode;
+}
+
+void CVAVIDO::ApplySourceMode(int mode) {
+  if (mode < 0 || mode > 5 || setup_ == nullptr) return;
+  const int old = setup_->sourceMode;
+  setup_->sourceMode = mode;
+  if (mode == 0 || mode == 5) {
+    if (selectedSource_ == 1) setup_->sourceX[0] = setup_->sourceX[1], setup_->sourceY[0] = setup_->sourceY[1];
+    selectedSource_ = 0;
+    return;
+  }
+  if (mode == 4 && old != 4) {
+    const float vx = setup_->parallelVectorX, vy = setup_->parallelVectorY;
+    if ((vx == 0.0f && vy == 0.0f) || vx < 0.0f || vy < 0.0f || vx >= kFieldWidth || vy >= kFieldHeight)
+      setup_->parallelVectorX = 200.0f, setup_->parallelVectorY = 0.0f;
+  }
+  (void)FollowSecondSource(setup_, selectedSource_, 1);
+}
+
+void CVAVIDO::EditDone(int id) {
+  if (setup_ == nullptr || filling_) return;
+  const double v = Number(id);
+  const int i = std::clamp(selectedSource_, 0, kSourceCount - 1);
+  switch (id) {
+    case kPosX:
+    case kPosY: {
+      const int kind = id == kPosX ? kSurroundValueX : kSurroundValueY;
+      const double clamped = std::clamp(v, -100.0, 100.0);
+      const int value = static_cast<int>(SurroundInternalValue(kind, clamped, setup_->pannerMode, 44100));
+      if (id == kPosX) setup_->sourceX[i] = std::clamp(value, 0, kFieldWidth);
+      else setup_->sourceY[i] = std::clamp(value, 0, kFieldHeight);
+      (void)FollowSecondSource(setup_, i, 1);
+      break;
+    }
+    case kWidth:
+      if (setup_->pannerMode == 3) return;
+      if (setup_->pannerMode == 1)
+        setup_->panLawLevel = static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, std::clamp(v, 0.0, 100.0), 1, 44100));
+      else
+        setup_->fadeLength = static_cast<int32_t>(
+            SurroundInternalValue(kSurroundValueWidth, std::clamp(v, 0.0, 100.0), setup_->pannerMode, 44100));
+      Link();
+      break;
+    case kCentre:
+      // Above 1 the centre would take more than the source gives and the
+      // front speakers would receive negative gains.
+      setup_->centerLevel = CentreLevelFromTyped(v);
+      Link();
+      break;
+    case kLfe: {
+      float volume = 0.0f;
+      if (LfeVolumeFromTyped(v, &volume)) setup_->lfeVolume = volume, setup_->lfeOn = 1;
+      else setup_->lfeOn = 0;
+      Link();
+      break;
+    }
+    case kSpeakerLevel: {
+      const double db = std::clamp(v, -90.0, 10.0);
+      const float level = static_cast<float>(std::pow(10.0, db / 20.0));
+      const SpeakerLayout* layout = FindSpeakerLayout(project_);
+      setup_->speakerLevel[selectedSpeaker_] = level;
+      if (layout != nullptr && layout->lfeSpeakerCount > 0 &&
+          selectedSpeaker_ == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1)
+        setup_->lfeVolume = level;
+      Link();
+      break;
+    }
+    default: return;
+  }
+  Recompute();
+  RefreshControls();
+  RepaintField();
+}
+
+BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  if (!Alive()) {
+    if (id == IDOK || id == IDCANCEL) Close(false);
+    return TRUE;
+  }
+  if (filling_ && code != BN_CLICKED) return TRUE;
+  bool refocus = true;
+  switch (id) {
+    case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel:
+      if (code == EN_KILLFOCUS) EditDone(id);
+      return TRUE;
+    case kModeCombo:
+      if (code == CBN_SELCHANGE) {
+        ApplyPannerMode(static_cast<int>(::SendDlgItemMessage(m_hWnd, kModeCombo, CB_GETCURSEL, 0, 0)));
+        Recompute();
+        RefreshControls();
+        RepaintField();
+        Link();
+      }
+      break;
+    case kSourceModeCombo:
+      if (code == CBN_SELCHANGE) {
+        ApplySourceMode(static_cast<int>(::SendDlgItemMessage(m_hWnd, kSourceModeCombo, CB_GETCURSEL, 0, 0)));
+        Recompute();
+        RefreshControls();
+        RepaintField();
+      }
+      break;
+    case kGroupCombo:
+      if (code == CBN_SELCHANGE) {
+        SetLinkGroup(project_, track_, setup_, static_cast<int>(::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_GETCURSEL, 0, 0)));
+        Recompute();
+        RefreshControls();
+        RepaintField();
+      }
+      break;
+    case kSpeakerCombo:
+      if (code == CBN_SELCHANGE) SelectSpeaker(static_cast<int>(::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_GETCURSEL, 0, 0)));
+      break;
+    case kPresetCombo:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT sel = ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_GETCURSEL, 0, 0);
+        ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        ChoosePreset(static_cast<int>(sel));
+      }
+      break;
+    case kShowVolume: case kShowPanDelay: case kShowName: case kShowSoundField:
+      if (setup_ != nullptr) {
+        const bool on = ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
+        if (id == kShowVolume) setup_->showFlags = on ? (setup_->showFlags | 1) : (setup_->showFlags & ~1);
+        if (id == kShowPanDelay) setup_->showFlags = on ? (setup_->showFlags | 2) : (setup_->showFlags & ~2);
+        if (id == kShowName) setup_->showNames = on ? 1 : 0;
+        if (id == kShowSoundField) setup_->showSoundField = on ? 1 : 0;
+        RepaintField();
+      }
+      break;
+    case kSpeakerMute:
+      if (setup_ != nullptr) {
+        const bool on = ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
+        const SpeakerLayout* layout = FindSpeakerLayout(project_);
+        const bool isLfe = layout != nullptr && layout->lfeSpeakerCount > 0 &&
+                           selectedSpeaker_ == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1;
+        if (isLfe) setup_->lfeOn = on ? 0 : 1;
+        else setup_->channelFlags[selectedSpeaker_] = on ? (setup_->channelFlags[selectedSpeaker_] | 1)
+                                                         : (setup_->channelFlags[selectedSpeaker_] & ~1);
+        Recompute();
+        RefreshControls();
+        RepaintField();
+        Link();
+      }
+      break;
+    case kLfeOnly:
+      if (setup_ != nullptr) {
+        const bool on = ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
+        setup_->trackFlags = on ? (setup_->trackFlags | kSurroundLfeOnly) : (setup_->trackFlags & ~kSurroundLfeOnly);
+        Recompute();
+        RepaintField();
+        Link();
+      }
+      break;
+    case kTrackSurroundSwitch:
+      if (track_ != nullptr) {
+        (void)SetTrackSurround(project_, track_, ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED ? 1 : 0, 0);
+        RefreshControls();
+        RepaintField();
+      }
+      break;
+    case kAutomation: SetAutomation(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED); break;
+    case kDraw: SetDrawMode(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED); break;
+    case kOpenBass: OpenBass(); break;
+    case kOpenPanSettings: OpenPanSettings(); break;
+    case kLoadSetup: LoadSetupFile(); break;
+    case kSaveSetup: SaveSetupFile(); break;
+    case kPlay: MySpace(project_); break;
+    case kHelp: case kInfo: case kRecord: break;
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: refocus = false; break;
+  }
+  if (refocus && m_hWnd != nullptr && code == BN_CLICKED) {
+    // The space bar keeps playing and stopping.
+    if (HWND play = ::GetDlgItem(m_hWnd, kPlay)) ::SetFocus(play);
+  }
+  return refocus ? TRUE : CDialog::OnCommand(wParam, lParam);
+}
+
+void CVAVIDO::SetAutomation(bool on) {
+  if (setup_ == nullptr || track_ == nullptr) return;
+  if (on) {
+    setup_->staticX[0] = setup_->sourceX[0];
+    setup_->staticY[0] = setup_->sourceY[0];
+    track_->si_MixFlags |= kTrackSurroundAutomation | kTrackSurroundFollows;
+  } else {
+    if (drawMode_) SetDrawMode(false);
+    setup_->editFlags &= ~kSurroundRecording;
+    setup_->sourceX[0] = setup_->staticX[0];
+    setup_->sourceY[0] = setup_->staticY[0];
+    track_->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
+  }
+  Recompute();
+  RefreshControls();
+  RepaintField();
+}
+
+void CVAVIDO::SetDrawMode(bool on) {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  if (on && (track_ == nullptr || (track_->si_MixFlags & kTrackSurroundAutomation) == 0)) on = false;
+  const RangeInfo& r = project_->pi_RangeInfo;
+  if (on && r.ri_Right <= r.ri_Left) {
+    drawMode_ = false;
+    path_.Clear();
+    ::CheckDlgButton(m_hWnd, kDraw, BST_UNCHECKED);
+    (void)ShowMessageText("This function needs a marked Field!", 0);
+    return;
+  }
+  drawMode_ = on;
+  path_.Clear();
+  if (on) StartRecordingState();
+  else if ((setup_->editFlags & kSurroundRecording) != 0) {
+    setup_->editFlags &= ~kSurroundRecording;
+    setup_->sourceX[0] = setup_->staticX[0];
+    setup_->sourceY[0] = setup_->staticY[0];
+  }
+  RefreshControls();
+  RepaintField();
+}
+
+void CVAVIDO::StartRecordingState() {
+  if (setup_ == nullptr || track_ == nullptr || (track_->si_MixFlags & kTrackSurroundAutomation) == 0) return;
+  setup_->editFlags |= kSurroundRecording;
+  setup_->staticX[0] = setup_->sourceX[0];
+  setup_->staticY[0] = setup_->sourceY[0];
+}
+
+void CVAVIDO::StopRecordingState() {
+  if (setup_ == nullptr) return;
+  setup_->editFlags &= ~kSurroundRecording;
+  setup_->sourceX[0] = setup_->staticX[0];
+  setup_->sourceY[0] = setup_->staticY[0];
+  if (project_ != nullptr)
+    (void)RecordArrangementStep(project_, ArrStepText{kPannerAutomationUndoText, "Fader-Automation"});
+}
+
+void CVAVIDO::WriteDrawnPath() {
+  if (project_ == nullptr || track_ == nullptr) return;
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const int64_t s = project_->pi_RangeInfo.ri_Left, e = project_->pi_RangeInfo.ri_Right;
+  const std::vector<int64_t> positions = DrawnPathPositions(s, e, path_.Count());
+  if (positions.empty()) return;
+  (void)HoldStateBefore(project_);
+  const std::vector<FieldPoint>& points = path_.Points();
+  // The range is emptied with the envelopes kept as they were outside it.
+  const PathValues first = DrawnPathValues(points.front().x, points.front().y, w, h);
+  (void)SetEnvelopeRange(project_, track_, s, e, 1, first.x);
+  (void)SetEnvelopeRange(project_, track_, s, e, 3, first.y);
+  PathValues last = first;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    last = DrawnPathValues(points[i].x, points[i].y, w, h);
+    (void)AddTrackEnvelopePoint(track_, 1, positions[i], last.x);
+    (void)AddTrackEnvelopePoint(track_, 3, positions[i], last.y);
+  }
+  if (positions.back() != e - 1) {
+    (void)AddTrackEnvelopePoint(track_, 1, e - 1, last.x);
+    (void)AddTrackEnvelopePoint(track_, 3, e - 1, last.y);
+  }
+}
+
+void CVAVIDO::PointerDown(POINT p, bool joystick) {
+  if (setup_ == nullptr) return;
+  const RECT f = FieldRect();
+  if (p.x < f.left || p.x >= f.right || p.y < f.top || p.y >= f.bottom) return;
+  buttonDown_ = true;
+  joystickDrag_ = joystick;
+  dragSpeaker_ = dragSource_ = kNoPoint;
+  const int visible = (setup_->sourceMode == 0 || setup_->sourceMode == 5) ? 1 : kSourceCount;
+  for (int i = 0; i < visible && dragSource_ == kNoPoint; ++i) {
+    const POINT s = SourcePixel(i);
+    if (JoystickTakes(p.x, p.y, s.x, s.y)) dragSource_ = i;
+  }
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  const bool speakersMovable = setup_->pannerMode == 0 && layout != nullptr && (layout->layoutFlags & 4) != 0;
+  if (dragSource_ == kNoPoint && speakersMovable) {
+    for (int i = 0; i < layout->mainSpeakerCount && i < kMaxSpeakers; ++i) {
+      const POINT s = SpeakerPixel(i);
+      if (JoystickTakes(p.x, p.y, s.x, s.y)) {
+        dragSpeaker_ = i;
+        break;
+      }
+    }
+  }
+  if (drawMode_ && dragSpeaker_ == kNoPoint) {
+    path_.Clear();
+    StartRecordingState();
+    (void)path_.Append(p.x - f.left, p.y - f.top);
+  } else if (dragSpeaker_ == kNoPoint) {
+    // A press beside the points takes the selected source there.
+    if (dragSource_ == kNoPoint) dragSource_ = selectedSource_;
+    selectedSource_ = dragSource_;
+    PointerMove(p);
+  }
+  if (!joystick) ::SetCapture(m_hWnd);
+}
+
+void CVAVIDO::PointerMove(POINT p) {
+  if (!buttonDown_ || setup_ == nullptr) return;
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const int px = std::clamp(static_cast<int>(p.x - f.left), 0, w), py = std::clamp(static_cast<int>(p.y - f.top), 0, h);
+  if (drawMode_ && dragSpeaker_ == kNoPoint) {
+    (void)path_.Append(px, py);
+    setup_->sourceX[0] = PixelToFieldX(px, w);
+    setup_->sourceY[0] = PixelToFieldY(py, h);
+  } else if (dragSpeaker_ != kNoPoint) {
+    SpeakerLayout* layout = GetSpeakerLayout(project_);
+    layout->iconX[dragSpeaker_] = PixelToFieldX(px, w);
+    layout->iconY[dragSpeaker_] = PixelToFieldY(py, h);
+  } else if (dragSource_ != kNoPoint) {
+    setup_->sourceX[dragSource_] = PixelToFieldX(px, w);
+    setup_->sourceY[dragSource_] = PixelToFieldY(py, h);
+    (void)FollowSecondSource(setup_, dragSource_, 1);
+    ShowPosition();
+  }
+  Recompute();
+  RepaintField();
+}
+
+void CVAVIDO::PointerUp(POINT p) {
+  if (!buttonDown_) return;
+  buttonDown_ = false;
+  if (!joystickDrag_) ::ReleaseCapture();
+  joystickDrag_ = false;
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const FieldPoint drop = DropPosition(p.x - f.left, p.y - f.top, w, h);
+  if (setup_ != nullptr) {
+    if (drawMode_ && dragSpeaker_ == kNoPoint) {
+      WriteDrawnPath();
+      path_.Clear();
+      StopRecordingState();
+    } else if (dragSpeaker_ != kNoPoint) {
+      SpeakerLayout* layout = GetSpeakerLayout(project_);
+      layout->iconX[dragSpeaker_] = drop.x;
+      layout->iconY[dragSpeaker_] = drop.y;
+    } else if (dragSource_ != kNoPoint) {
+      setup_->sourceX[dragSource_] = drop.x;
+      setup_->sourceY[dragSource_] = drop.y;
+      (void)FollowSecondSource(setup_, dragSource_, 1);
+      if ((setup_->editFlags & kSurroundRecording) == 0) {
+        setup_->staticX[0] = setup_->sourceX[0];
+        setup_->staticY[0] = setup_->sourceY[0];
+      }
+    }
+  }
+  dragSpeaker_ = dragSource_ = kNoPoint;
+  Recompute();
+  Link();
+  if (project_ != nullptr) ++project_->pi_Modified;
+  RefreshControls();
+  RepaintField();
+}
+
+POINT CVAVIDO::StickToPixel(int stickX, int stickY) const {
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const double px = w > 0 ? (stickX / 65) / (1000.0 / w) : 0.0;
+  const double py = h > 0 ? (stickY / 65) / (666.0 / h) : 0.0;
+  return POINT{std::clamp(static_cast<int>(px) + f.left, f.left, f.right - 1),
+               std::clamp(static_cast<int>(py) + f.top, f.top, f.bottom - 1)};
+}
+
+void CVAVIDO::JoystickDown(int stickX, int stickY) {
+  if (joystickDrag_ || buttonDown_ || !Alive()) return;
+  const POINT p = StickToPixel(stickX, stickY);
+  if (setup_ == nullptr) return;
+  // The stick takes only a point within its reach; it never jumps.
+  bool near = false;
+  for (int i = 0; i < kSourceCount && !near; ++i) {
+    const POINT s = SourcePixel(i);
+    near = JoystickTakes(p.x, p.y, s.x, s.y);
+  }
+  if (!near) return;
+  PointerDown(p, true);
+}
+
+void CVAVIDO::JoystickMove(int stickX, int stickY) {
+  if (!joystickDrag_ || !Alive()) return;
+  PointerMove(StickToPixel(stickX, stickY));
+}
+
+void CVAVIDO::JoystickUp(int stickX, int stickY) {
+  if (!joystickDrag_ || !Alive()) return;
+  PointerUp(StickToPixel(stickX, stickY));
+}
+
+void CVAVIDO::OpenBass() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  SpeakerLayout* layout = GetSpeakerLayout(project_);
+  const int32_t lfeOn = setup_->lfeOn, lfeCount = layout->lfeSpeakerCount, flags = setup_->trackFlags;
+  const float volume = setup_->lfeVolume, level = layout->lfeLevel;
+  if (RunBassDialog(this, project_, setup_) != IDOK) {
+    PlayLock lock;
+    setup_->lfeOn = lfeOn, layout->lfeSpeakerCount = lfeCount, setup_->trackFlags = flags;
+    setup_->lfeVolume = volume, layout->lfeLevel = level;
+  }
+  Recompute();
+  RefreshControls();
+  RepaintField();
+}
+
+void CVAVIDO::OpenPanSettings() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  SpeakerLayout* layout = GetSpeakerLayout(project_);
+  const int32_t sigmaFlag = setup_->sigmaConstFlag, link = layout->linkAllTracks;
+  const float sigmaLevel = setup_->sigmaConstLevel, curve = setup_->fadeCurvePara, offset = setup_->fadeOffset;
+  if (RunPanSettingsDialog(this, project_, track_, setup_) != IDOK) {
+    PlayLock lock;
+    setup_->sigmaConstFlag = sigmaFlag, setup_->sigmaConstLevel = sigmaLevel, layout->linkAllTracks = link;
+    setup_->fadeCurvePara = curve, setup_->fadeOffset = offset;
+  }
+  Recompute();
+  RefreshControls();
+  RepaintField();
+}
+
+void CVAVIDO::LoadSetupFile() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  std::string folder = GetPresetFolder(""), name, path;
+  if (ShowFileDialog(kOpenTitleId, folder, name, kSetupFilter, kFileFilterId, 0, nullptr, &path) != 1 || path.empty())
+    return;
+  LoadSetupFrom(path);
+}
+
+void CVAVIDO::LoadSetupFrom(const std::string& path) {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  // Read into a copy: the mix sees the set-up change whole or not at all.
+  SurroundSetup loaded = *setup_;
+  if (!ReadSurroundSetupFile(project_, track_, path, &loaded)) {
+    (void)ShowMessageText(("Could not read " + path).c_str(), 0);
+    return;
+  }
+  Publish(setup_, loaded);
+  ApplySourceMode(setup_->sourceMode);
+  Recompute();
+  RefreshControls();
+  RepaintField();
+  Link();
+}
+
+void CVAVIDO::SaveSetupFile() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  std::string folder = GetPresetFolder(""), name = "surround.sur", path;
+  if (ShowFileDialog(kSaveTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
+      path.empty())
+    return;
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".sur") != 0) path += ".sur";
+  if (!WriteSurroundSetupFile(project_, setup_, path))
+    (void)ShowMessageText(("Could not write " + path).c_str(), 0);
+  else
+    FillPresetCombo();
+}
+
+void CVAVIDO::Place() {
+  if (setup_ == nullptr) return;
+  RECT r{};
+  ::GetWindowRect(m_hWnd, &r);
+  const int height = r.bottom - r.top;
+  if (setup_->windowLeft != 0) {
+    ::SetWindowPos(m_hWnd, nullptr, setup_->windowLeft, setup_->windowTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return;
+  }
+  // The free area: the main window's client area.
+  RECT area{0, 0, 0, 0};
+  if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr && main != this) {
+    ::GetClientRect(main->GetSafeHwnd(), &area);
+    POINT a{0, 0};
+    ::ClientToScreen(main->GetSafeHwnd(), &a);
+    area.left += a.x, area.right += a.x, area.top += a.y, area.bottom += a.y;
+  }
+  const int top = area.top + PannerCascadeTop(trackIndex_, (area.bottom - area.top) - height);
+  ::SetWindowPos(m_hWnd, nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CVAVIDO::PaintField(HDC dc) {
+  if (setup_ == nullptr) return;
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  HBRUSH back = ::CreateSolidBrush(RGB(18, 26, 44));
+  ::FillRect(dc, &f, back);
+  ::DeleteObject(back);
+  HPEN grid = ::CreatePen(PS_DOT, 1, RGB(44, 59, 92));
+  HPEN zero = ::CreatePen(PS_SOLID, 1, RGB(64, 79, 112));
+  HGDIOBJ oldPen = ::SelectObject(dc, grid);
+  for (int i = 1; i < 8; ++i) {
+    const int x = f.left + i * w / 8, y = f.top + i * h / 8;
+    ::MoveToEx(dc, x, f.top, nullptr);
+    ::LineTo(dc, x, f.bottom);
+    ::MoveToEx(dc, f.left, y, nullptr);
+    ::LineTo(dc, f.right, y);
+  }
+  ::SelectObject(dc, zero);
+  ::MoveToEx(dc, f.left + w / 2, f.top, nullptr);
+  ::LineTo(dc, f.left + w / 2, f.bottom);
+  ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
+  ::LineTo(dc, f.right, f.top + h / 2);
+  if (setup_->pannerMode == 2) {
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    const int r = FieldToPixelY(303, h);
+    ::Ellipse(dc, f.left + w / 2 - r, f.top + h / 2 - r, f.left + w / 2 + r, f.top + h / 2 + r);
+    ::SelectObject(dc, oldBrush);
+  }
+  ::SetBkMode(dc, TRANSPARENT);
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  const int mains = layout != nullptr ? std::clamp(layout->mainSpeakerCount, 0, kMaxSpeakers) : 0;
+  for (int i = 0; i < mains; ++i) {
+    const POINT s = SpeakerPixel(i);
+    const double db = SpeakerLevelDb(setup_->resultDb[i][0], setup_->resultDb[i][1]);
+    if (setup_->pannerMode == 1) {
+      // The level a speaker receives: a ring of 36 pixels, filled up to it at 0 dB.
+      HPEN ring = ::CreatePen(PS_SOLID, 1, RGB(64, 79, 112));
+      ::SelectObject(dc, ring);
+      HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+      ::Ellipse(dc, s.x - kLevelRing, s.y - kLevelRing, s.x + kLevelRing, s.y + kLevelRing);
+      ::SelectObject(dc, oldBrush);
+      ::SelectObject(dc, zero);
+      ::DeleteObject(ring);
+      if (const int r = LevelCircleRadius(db); r > 0) {
+        const uint32_t c = PannerRampColour(db);
+        HPEN pen = ::CreatePen(PS_SOLID, 1, c);
+        HBRUSH fill = ::CreateSolidBrush(RGB(static_cast<int>((c & 0xFF) * 0.392157), 0,
+                                             static_cast<int>(((c >> 16) & 0xFF) * 0.392157)));
+        ::SelectObject(dc, pen);
+        HGDIOBJ ob = ::SelectObject(dc, fill);
+        ::Ellipse(dc, s.x - r, s.y - r, s.x + r, s.y + r);
+        ::SelectObject(dc, ob);
+        ::SelectObject(dc, zero);
+        ::DeleteObject(pen);
+        ::DeleteObject(fill);
+      }
+    }
+    const bool off = (setup_->channelFlags[i] & 1) != 0;
+    HBRUSH speaker = ::CreateSolidBrush(off ? RGB(90, 90, 90) : RGB(170, 197, 240));
+    HGDIOBJ ob = ::SelectObject(dc, speaker);
+    ::Rectangle(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
+    ::SelectObject(dc, ob);
+    ::DeleteObject(speaker);
+    if (setup_->showNames != 0) {
+      const std::string label = AbbreviateSpeakerName(layout->speakerName[i]);
+      ::SetTextColor(dc, off ? RGB(186, 186, 186) : RGB(196, 210, 223));
+      ::TextOut(dc, s.x - 6, s.y + kPointRadius + 1, label.c_str(), static_cast<int>(label.size()));
+    }
+    if ((setup_->showFlags & 3) != 0) {
+      const std::string text = db <= -90.0 ? std::string("off") : Format("%.1f", db);
+      ::SetTextColor(dc, RGB(170, 197, 240));
+      ::TextOut(dc, s.x - 10, s.y - kPointRadius - 14, text.c_str(), static_cast<int>(text.size()));
+    }
+  }
+  // The source points, the selected one last (on top).
+  const int visible = (setup_->sourceMode == 0 || setup_->sourceMode == 5) ? 1 : kSourceCount;
+  const char* roles[] = {"M", "L", "R", "ST"};
+  for (int k = 0; k < visible; ++k) {
+    const int i = k == visible - 1 ? selectedSource_ : (selectedSource_ == 0 ? 1 : 0);
+    const POINT s = SourcePixel(i);
+    HBRUSH ball = ::CreateSolidBrush(i == selectedSource_ ? RGB(230, 30, 30) : RGB(150, 60, 60));
+    HGDIOBJ ob = ::SelectObject(dc, ball);
+    ::Ellipse(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
+    ::SelectObject(dc, ob);
+    ::DeleteObject(ball);
+    const int role = setup_->sourceMode == 0 ? 0 : setup_->sourceMode == 5 ? 3 : 1 + i;
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::TextOut(dc, s.x - 4, s.y + kPointRadius + 1, roles[role], static_cast<int>(std::strlen(roles[role])));
+  }
+  // The path being drawn.
+  if (drawMode_ && path_.Count() > 1) {
+    ::SelectObject(dc, zero);
+    const auto& pts = path_.Points();
+    ::MoveToEx(dc, f.left + pts[0].x, f.top + pts[0].y, nullptr);
+    for (const FieldPoint& q : pts) ::LineTo(dc, f.left + q.x, f.top + q.y);
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(grid);
+  ::DeleteObject(zero);
+}
+
+LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SHOWWINDOW:
+      if (wParam != 0 && !placed_) {
+        placed_ = true;
+        Place();
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kWatchTimer) {
+        (void)Alive();
+        return 0;
+      }
+      break;
+    case WM_PAINT: {
+      const LRESULT r = CDialog::WindowProc(msg, wParam, lParam);
+      if (!Alive()) return r;
+      HDC dc = ::GetDC(m_hWnd);
+      PaintField(dc);
+      ::ReleaseDC(m_hWnd, dc);
+      return r;
+    }
+    case WM_LBUTTONDOWN:
+      if (!Alive()) return 0;
+      PointerDown(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, false);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (buttonDown_ && !joystickDrag_ && Alive())
+        PointerMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
+    case WM_LBUTTONUP:
+      if (buttonDown_ && !joystickDrag_ && Alive())
+        PointerUp(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
+    case WM_CLOSE:
+      OnCancel();
+      return 0;
+    case WM_DESTROY:
+      KillTimer(kWatchTimer);
+      break;
+    default: break;
+  }
+  return CDialog::WindowProc(msg, wParam, lParam);
+}
+
+BOOL CVAVIDO::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) {
+    char cls[32] = {};
+    HWND focus = ::GetFocus();
+    if (focus != nullptr) ::GetClassName(focus, cls, sizeof cls);
+    const bool inEdit = strcasecmp(cls, "Edit") == 0 || strcasecmp(cls, "RichEdit") == 0 || strcasecmp(cls, "MixerEdit") == 0;
+    if (!inEdit) {
+      const int key = static_cast<int>(msg->wParam);
+      if (msg->message == WM_KEYDOWN && key == VK_SPACE) {
+        MySpace(project_);
+        return TRUE;
+      }
+      // The letter keys shape a drag while they are held; they go nowhere else.
+      const int mode = key == 'Y' || key == 'Z' ? 0 : key == 'X' ? 1 : key == 'C' ? 2 : key == 'A' ? 3 : -2;
+      if (mode != -2) {
+        keyMode_ = msg->message == WM_KEYDOWN ? mode : -1;
+        return TRUE;
+      }
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CVAVIDO::OnOK() {
+  if (!Alive()) {
+    Close(false);
+    return;
+  }
+  // A value typed and left with Enter counts.
+  if (HWND focus = ::GetFocus(); focus != nullptr && ::GetParent(focus) == m_hWnd) EditDone(::GetDlgCtrlID(focus));
+  Close(true);
+}
+
+void CVAVIDO::OnCancel() { Close(false); }
+
+void CVAVIDO::Close(bool keep) {
+  if (closing_) return;
+  closing_ = true;
+  if (setup_ != nullptr) {
+    RECT r{};
+    if (m_hWnd != nullptr) ::GetWindowRect(m_hWnd, &r);
+    if (keep) {
+      if (project_ != nullptr) ++project_->pi_Modified;
+    } else {
+      Publish(setup_, cancelCopy_);
+      if (project_ != nullptr) ComputeSurroundGains(project_, setup_, 0, 2, nullptr);
+    }
+    setup_->windowLeft = r.left;
+    setup_->windowTop = r.top;
+    setup_->editFlags &= ~kSurroundRecording;
+    setup_->panelOpen = 0;
+    setup_->panDialog = 0;
+  }
+  if (buttonDown_ && !joystickDrag_) ::ReleaseCapture();
+  buttonDown_ = false;
+  path_.Clear();
+  if (m_hWnd != nullptr) DestroyWindow();
+}
+
+void CVAVIDO::PostNcDestroy() {
+  // Close has given the set-up back; a window destroyed from outside (the
+  // program's end) leaves it alone, as its project may be gone already.
+  delete this;
+}
+
+int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (project == nullptr || setup == nullptr) return 0;
+  if (CVAVIDO* open = CVAVIDO::Find(setup)) {
+    ::ShowWindow(open->GetSafeHwnd(), SW_SHOW);
+    ::BringWindowToTop(open->GetSafeHwnd());
+    ::SetForegroundWindow(open->GetSafeHwnd());
+    return 1;
+  }
+  RegisterStandardControls();
+  RegisterPannerTemplates();
+  // A panner left marked open by a window that is gone opens again.
+  setup->panelOpen = 0;
+  CWnd* parent = AfxGetMainWnd();
+  auto* panner = new CVAVIDO(parent, setup, project, track);
+  Panners().push_back(panner);
+  if (!panner->Create(kPannerTemplate, parent)) {
+    // A window made and taken down again has deleted its object already.
+    auto& list = Panners();
+    if (std::find(list.begin(), list.end(), panner) != list.end()) delete panner;
+    return 0;
+  }
+  setup->panelOpen = 1;
+  setup->panDialog = NextHandle();
+  ::ShowWindow(panner->GetSafeHwnd(), SW_SHOW);
+  return 1;
+}
+
+void InstallPannerWindow() {
+  SurroundPannerHooks hooks = GetSurroundPannerHooks();
+  hooks.openPannerWindow = &OpenPannerWindow;
+  SetSurroundPannerHooks(hooks);
+}
+
+}  // namespace rx

@@ -1,0 +1,128 @@
+#pragma once
+// The surround panner window of a track: a modeless window over the
+// track's SurroundSetup with the panner field (speakers and the two source
+// points, moved with the pointer), the modes, the position, width, centre,
+// LFE and speaker fields, the display options, position automation (live
+// and drawn), the link group, the set-up files and the two settings
+// dialogs. Every change goes into the set-up at once, so playback follows;
+// OK keeps the changes, Cancel puts back the set-up as it was when the
+// window opened (published to the mix whole, between two blocks).
+//
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/mixing/surround_setup.h"
+#include "io/surround/panner_geometry.h"
+#include "platform/ui/dlg/cdialog.h"
+
+namespace rx {
+
+// Undo text of a recorded or drawn movement.
+inline constexpr int kPannerAutomationUndoText = 505;
+
+class CVAVIDO : public CDialog {
+ public:
+  // The panner of `track`'s set-up; the window itself is made by Open.
+  CVAVIDO(CWnd* parent, SurroundSetup* setup, ProjektInfo* project, SampleInfo* track);
+  ~CVAVIDO() override;
+  CVAVIDO(const CVAVIDO&) = delete;
+  CVAVIDO& operator=(const CVAVIDO&) = delete;
+
+  // The open panner of a set-up, null for none.
+  [[nodiscard]] static CVAVIDO* Find(const SurroundSetup* setup);
+  // Closes every open panner of the project as Cancel does (the project
+  // goes away).
+  static void CloseAll(const ProjektInfo* project);
+
+  [[nodiscard]] SurroundSetup* Setup() const { return setup_; }
+  [[nodiscard]] SampleInfo* Track() const { return track_; }
+  [[nodiscard]] const SurroundSetup& CancelCopy() const { return cancelCopy_; }
+  // The field in client pixels.
+  [[nodiscard]] RECT FieldRect() const;
+  // Where source point i and speaker i are drawn, in client pixels.
+  [[nodiscard]] POINT SourcePixel(int i) const;
+  [[nodiscard]] POINT SpeakerPixel(int i) const;
+  [[nodiscard]] int SelectedSpeaker() const { return selectedSpeaker_; }
+  [[nodiscard]] const DrawnPath& Path() const { return path_; }
+  // Joystick 1 (stick 0 .. 65535 per axis): press, move, release.
+  void JoystickDown(int stickX, int stickY);
+  void JoystickMove(int stickX, int stickY);
+  void JoystickUp(int stickX, int stickY);
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnOK() override;
+  void OnCancel() override;
+  void PostNcDestroy() override;
+
+ private:
+  void Place();
+  void FillCombos();
+  void RefreshControls();
+  void ShowPosition();
+  void Recompute();
+  void RepaintField();
+  void PaintField(HDC dc);
+  void EditDone(int id);
+  void SelectSpeaker(int entry);
+  void ShowSpeaker();
+  void ApplyPannerMode(int mode);
+  void ApplySourceMode(int mode);
+  void SetAutomation(bool on);
+  void SetDrawMode(bool on);
+  void StartRecordingState();
+  void StopRecordingState();
+  void WriteDrawnPath();
+  void OpenBass();
+  void OpenPanSettings();
+  void FillPresetCombo();
+  void ChoosePreset(int entry);
+  void LoadSetupFile();
+  void LoadSetupFrom(const std::string& path);
+  void SaveSetupFile();
+  void Link();
+  void PointerDown(POINT p, bool joystick);
+  void PointerMove(POINT p);
+  void PointerUp(POINT p);
+  void Close(bool keep);
+  // Whether the project and the track are still there; when not, the
+  // panner lets go of them and closes.
+  bool Alive();
+  POINT StickToPixel(int stickX, int stickY) const;
+  void SetText(int id, const std::string& text);
+  [[nodiscard]] double Number(int id) const;
+
+  SurroundSetup* setup_;
+  ProjektInfo* project_;
+  SampleInfo* track_;
+  int trackIndex_ = 0;
+  uint64_t serial_ = 0;
+  SurroundSetup cancelCopy_{};
+  int dragSpeaker_ = 999;
+  int dragSource_ = 999;
+  bool buttonDown_ = false;
+  bool joystickDrag_ = false;
+  bool drawMode_ = false;
+  int selectedSource_ = 0;
+  int selectedSpeaker_ = 0;
+  int keyMode_ = -1;
+  bool filling_ = false;
+  bool placed_ = false;
+  bool closing_ = false;
+  DrawnPath path_;
+  std::vector<std::string> presets_;
+};
+
+// Opens the panner of the track (the hook OpenSurroundPanner calls): a
+// second open brings the first to the front. 1 when a panner stands.
+int OpenPannerWindow(ProjektInfo* project, SampleInfo* track);
+// Installs OpenPannerWindow into the mix's panner hooks (at start, after
+// InstallSurroundPanner).
+void InstallPannerWindow();
+
+}  // namespace rx

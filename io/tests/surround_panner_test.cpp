@@ -1,0 +1,621 @@
+// The surround panner window on an arrangement's track, opened as the
+// program opens it: the field moved with the pointer, the fields typed and
+// left, the two settings dialogs, OK and Cancel, and the rules of the field
+// and the drawn movements that need no window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/mixing/surround_commands.h"
+#include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/surround_setup.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/project/projects.h"
+#include "engine/tests/project_test_util.h"
+#include "io/surround/panner_dialogs.h"
+#include "io/surround/panner_geometry.h"
+#include "io/surround/panner_links.h"
+#include "io/surround/panner_templates.h"
+#include "io/surround/panner_window.h"
+#include "io/surround/surround_file.h"
+#include "io/surround/surround_gains.h"
+#include "io/surround/surround_mix.h"
+#include "io/surround/surround_switch.h"
+#include "platform/base/files.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+namespace uit = ui::testing;
+
+bool SameWords(const SurroundSetup& a, const SurroundSetup& b) {
+  // The handles of the window and the live block are the record's own.
+  SurroundSetup x = a, y = b;
+  x.panDialog = y.panDialog = 0;
+  x.extra = y.extra = 0;
+  x.panelOpen = y.panelOpen = 0;
+  x.windowLeft = y.windowLeft = 0;
+  x.windowTop = y.windowTop = 0;
+  const auto* wx = reinterpret_cast<const int32_t*>(&x);
+  const auto* wy = reinterpret_cast<const int32_t*>(&y);
+  for (int i = 0; i < kSurroundRecordWords; ++i)
+    if (wx[i] != wy[i]) {
+      ADD_FAILURE() << "word " << i << " differs";
+      return false;
+    }
+  return true;
+}
+
+class SurroundPannerTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    uit::ResetEnvironment();
+    ProjectTest::SetUp();
+    InstallSurroundPanner();
+    arr_ = Arrangement("panner", 3, 44100, 441000);
+    ASSERT_NE(arr_, nullptr);
+    track_ = GetTrackByIndex(arr_, 1);
+    ASSERT_NE(track_, nullptr);
+    ASSERT_EQ(SetTrackSurround(arr_, track_, 1, 0), 1);
+    setup_ = GetTrackSurroundSetup(track_);
+  }
+  void TearDown() override {
+    CVAVIDO::CloseAll(arr_);
+    uit::DestroyAllWindows();
+    uit::Pump();
+    guard_.reset();
+    SetSurroundPannerHooks(SurroundPannerHooks{});
+    ProjectTest::TearDown();
+  }
+  CVAVIDO* Open(SampleInfo* track = nullptr) {
+    if (track == nullptr) track = track_;
+    EXPECT_EQ(OpenSurroundPanner(arr_, track), 1);
+    uit::Pump();
+    return CVAVIDO::Find(GetTrackSurroundSetup(track));
+  }
+  // Types `text` into a field of `dialog` and leaves it.
+  static void Type(HWND dialog, int id, const char* text, UINT leave = EN_KILLFOCUS) {
+    ::SetDlgItemText(dialog, id, text);
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, leave), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  }
+  static void Press(HWND dialog, int id) {
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  }
+  static void Tick(HWND dialog, int id, bool on) {
+    ::CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+    Press(dialog, id);
+  }
+  // Runs `work` on the modal dialog the next command opens.
+  void OnModal(std::function<void(HWND)> work) { guard_ = std::make_unique<uit::ModalGuard>(std::move(work)); }
+
+  ProjektInfo* arr_ = nullptr;
+  SampleInfo* track_ = nullptr;
+  SurroundSetup* setup_ = nullptr;
+  std::unique_ptr<uit::ModalGuard> guard_;
+  size_t shownBefore_ = 0;
+};
+
+TEST_F(SurroundPannerTest, TheEditorCommandOpensTheSecondTracksPannerOnceAndRaisesItAgain) {
+  EXPECT_EQ(RunSurroundCommand(arr_, 33536), 1);
+  uit::Pump();
+  CVAVIDO* first = CVAVIDO::Find(setup_);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Track(), track_);
+  EXPECT_EQ(setup_->panelOpen, 1);
+  EXPECT_NE(setup_->panDialog, 0u);
+  EXPECT_TRUE(::IsWindowVisible(first->GetSafeHwnd()));
+  // A second open brings the same window back.
+  EXPECT_EQ(RunSurroundCommand(arr_, 33536), 1);
+  EXPECT_EQ(CVAVIDO::Find(setup_), first);
+  EXPECT_EQ(OpenSurroundPanner(arr_, track_), 1);
+  EXPECT_EQ(CVAVIDO::Find(setup_), first);
+  ::SendMessage(first->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  uit::Pump();
+  EXPECT_EQ(CVAVIDO::Find(setup_), nullptr);
+  EXPECT_EQ(setup_->panelOpen, 0);
+  EXPECT_EQ(setup_->panDialog, 0u);
+}
+
+TEST_F(SurroundPannerTest, DraggingTheSourceMovesItAndADropAtTheEdgeLandsTwelvePixelsInside) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left, fh = f.bottom - f.top;
+  ASSERT_GT(w, 100);
+  const int modified = arr_->pi_Modified;
+  const POINT from = p->SourcePixel(0);
+  // To the left front corner, past the field's edge.
+  uit::Drag(h, from, POINT{f.left - 30, f.top - 30});
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], PixelToFieldX(kPannerDropMargin, w));
+  EXPECT_EQ(setup_->sourceY[0], PixelToFieldY(kPannerDropMargin, fh));
+  EXPECT_GT(setup_->sourceX[0], 0);
+  EXPECT_GT(arr_->pi_Modified, modified);
+  // The left front speaker now takes most of the sound, the right nearly none.
+  EXPECT_GT(setup_->resultDb[0][0], setup_->resultDb[1][0] + 6.0f);
+  // The position fields show it in display units.
+  EXPECT_EQ(::GetDlgItemString(h, panner::kPosX),
+            std::to_string(static_cast<int>(std::lround(SurroundDisplayValue(kSurroundValueX, setup_->sourceX[0], setup_->pannerMode, 44100)))));
+}
+
+TEST_F(SurroundPannerTest, CancelPutsBackTheSetUpAsItWasAlsoAfterTheSubDialogsAndALoad) {
+  // The shown levels as the panner computes them.
+  ComputeSurroundGains(arr_, setup_, 0, 2, nullptr);
+  const SurroundSetup before = *setup_;
+  // A set-up file to load, written from another place.
+  SurroundSetup other = *setup_;
+  other.sourceX[0] = 120;
+  other.sourceY[0] = 80;
+  other.pannerMode = 2;
+  const std::string file = Folder() + "other.sur";
+  ASSERT_TRUE(WriteSurroundSetupFile(arr_, &other, file));
+
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  uit::Drag(h, p->SourcePixel(0), POINT{p->FieldRect().left + 40, p->FieldRect().top + 30});
+  Type(h, panner::kCentre, "40");
+  Tick(h, panner::kShowName, true);
+  // Both settings dialogs left with OK after a change.
+  OnModal([](HWND d) {
+    Type(d, bass::kLfeVolume, "-12");
+    Tick(d, bass::kLfeOnly, true);
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Press(h, panner::kOpenBass);
+  OnModal([](HWND d) {
+    Type(d, pansettings::kOffset, "-6");
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Press(h, panner::kOpenPanSettings);
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  Press(h, panner::kLoadSetup);
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], 120);
+  EXPECT_EQ(setup_->pannerMode, 2);
+
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  EXPECT_EQ(CVAVIDO::Find(setup_), nullptr);
+  EXPECT_TRUE(SameWords(*setup_, before));
+  EXPECT_EQ(setup_->panelOpen, 0);
+}
+
+TEST_F(SurroundPannerTest, TheSettingsDialogsCancelRestoresTheirValuesExactly) {
+  setup_->fadeOffset = 1.5f;
+  setup_->lfeVolume = 0.25f;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  float seenOffset = 0.0f, seenVolume = 0.0f;
+  OnModal([&](HWND d) {
+    Type(d, pansettings::kOffset, "-6");
+    seenOffset = setup_->fadeOffset;  // written at once, heard while open
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  Press(h, panner::kOpenPanSettings);
+  EXPECT_NEAR(seenOffset, 0.501187f, 1e-5f);
+  EXPECT_EQ(setup_->fadeOffset, 1.5f);
+  OnModal([&](HWND d) {
+    Type(d, bass::kLfeVolume, "0");
+    seenVolume = setup_->lfeVolume;
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  Press(h, panner::kOpenBass);
+  EXPECT_EQ(seenVolume, 1.0f);
+  EXPECT_EQ(setup_->lfeVolume, 0.25f);
+}
+
+TEST_F(SurroundPannerTest, TypedValuesAreKeptToTheirRanges) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  // The panner's own fields.
+  struct Case {
+    int id;
+    const char* typed;
+    float SurroundSetup::*field;
+    float expected;
+    const char* shown;
+  } const panner[] = {
+      {panner::kCentre, "150", &SurroundSetup::centerLevel, 1.0f, "100"},
+      {panner::kCentre, "-20", &SurroundSetup::centerLevel, 0.0f, "0"},
+      {panner::kCentre, "50", &SurroundSetup::centerLevel, 0.5f, "50"},
+      {panner::kLfe, "5", &SurroundSetup::lfeVolume, static_cast<float>(std::pow(10.0, 0.25)), "5"},
+      {panner::kLfe, "40", &SurroundSetup::lfeVolume, static_cast<float>(std::pow(10.0, 0.5)), "10"},
+  };
+  for (const Case& c : panner) {
+    Type(h, c.id, c.typed);
+    EXPECT_NEAR(setup_->*c.field, c.expected, 1e-6f) << c.typed;
+    EXPECT_EQ(::GetDlgItemString(h, c.id), c.shown) << c.typed;
+  }
+  // The middle shows as 0, not "-0"; the other source follows in its mode.
+  Type(h, panner::kPosX, "0");
+  EXPECT_EQ(setup_->sourceX[0], 500);
+  EXPECT_EQ(::GetDlgItemString(h, panner::kPosX), "0");
+  // -90 dB or less mutes the LFE.
+  Type(h, panner::kLfe, "-100");
+  EXPECT_EQ(setup_->lfeOn, 0);
+  EXPECT_EQ(::GetDlgItemString(h, panner::kLfe), "mute");
+
+  // The bass dialog's LFE volume and the pan settings' source.
+  std::vector<std::string> bassShown;
+  std::vector<float> bassStored;
+  OnModal([&](HWND d) {
+    for (const char* typed : {"20", "-120", "-6"}) {
+      Type(d, bass::kLfeVolume, typed);
+      bassShown.push_back(::GetDlgItemString(d, bass::kLfeVolume));
+      bassStored.push_back(setup_->lfeVolume);
+    }
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Press(h, panner::kOpenBass);
+  EXPECT_EQ(bassShown, (std::vector<std::string>{"10.00", "-90.00", "-6.00"}));
+  ASSERT_EQ(bassStored.size(), 3u);
+  EXPECT_NEAR(bassStored[0], std::pow(10.0, 0.5), 1e-6);
+  EXPECT_NEAR(bassStored[1], std::pow(10.0, -4.5), 1e-9);
+
+  std::vector<int> xs, ys;
+  OnModal([&](HWND d) {
+    for (const char* typed : {"1200", "-5", "640"}) {
+      Type(d, pansettings::kSourceX, typed, EN_CHANGE);
+      xs.push_back(setup_->sourceX[0]);
+    }
+    for (const char* typed : {"900", "300"}) {
+      Type(d, pansettings::kSourceY, typed, EN_CHANGE);
+      ys.push_back(setup_->sourceY[0]);
+    }
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Press(h, panner::kOpenPanSettings);
+  EXPECT_EQ(xs, (std::vector<int>{1000, 0, 640}));
+  EXPECT_EQ(ys, (std::vector<int>{666, 300}));
+}
+
+TEST_F(SurroundPannerTest, LinkAllTracksReachesEveryTrack) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  OnModal([](HWND d) {
+    Tick(d, pansettings::kLinkAll, true);
+    Type(d, pansettings::kCurve, "33", EN_CHANGE);
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Press(p->GetSafeHwnd(), panner::kOpenPanSettings);
+  EXPECT_EQ(GetSpeakerLayout(arr_)->linkAllTracks, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetTrackSurroundSetup(GetTrackByIndex(arr_, i))->fadeCurvePara, 33.0f) << i;
+  // A centre typed in the panner reaches them too, the source points do not.
+  const int otherX = GetTrackSurroundSetup(GetTrackByIndex(arr_, 2))->sourceX[0];
+  Type(p->GetSafeHwnd(), panner::kCentre, "30");
+  Type(p->GetSafeHwnd(), panner::kPosX, "-80");
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(GetTrackSurroundSetup(GetTrackByIndex(arr_, i))->centerLevel, 0.3f) << i;
+  EXPECT_EQ(GetTrackSurroundSetup(GetTrackByIndex(arr_, 2))->sourceX[0], otherX);
+}
+
+TEST_F(SurroundPannerTest, TheSpeakerComboReachesTheLastSpeakerAndNoFurther) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
+  const int count = GetSpeakerCount(&layout);
+  ASSERT_EQ(::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETCOUNT, 0, 0), count);
+  ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+  EXPECT_EQ(p->SelectedSpeaker(), layout.channelOfSpeaker[count - 1]);
+  // Past the end (the speaker count itself) stays on the last speaker.
+  EXPECT_EQ(SpeakerOfComboEntry(layout, count), layout.channelOfSpeaker[count - 1]);
+  EXPECT_EQ(SpeakerOfComboEntry(layout, -3), layout.channelOfSpeaker[0]);
+  // A level typed for it goes to that speaker.
+  Type(h, panner::kSpeakerLevel, "-6");
+  const int s = p->SelectedSpeaker();
+  const bool lfe = s == layout.mainSpeakerCount + layout.lfeSpeakerCount - 1 && layout.lfeSpeakerCount > 0;
+  EXPECT_NEAR(lfe ? setup_->lfeVolume : setup_->speakerLevel[s], std::pow(10.0, -0.3), 1e-6);
+}
+
+TEST_F(SurroundPannerTest, ThePannerOfALaterTrackCascadesAndOneTallerThanTheAreaOpensAtItsTop) {
+  struct Case {
+    int track, freeHeight, top;
+  } const cases[] = {
+      {2, 1000, 135}, {0, 1000, 45}, {3, 100, 80}, {30, 500, 395}, {4, 0, 0}, {4, -200, 0}, {-1, 300, 45},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PannerCascadeTop(c.track, c.freeHeight), c.top) << c.track << " " << c.freeHeight;
+  // Without a main window the free area has no height: the panner of track
+  // index 2 opens at its top.
+  CVAVIDO* p = Open(GetTrackByIndex(arr_, 2));
+  ASSERT_NE(p, nullptr);
+  RECT r{};
+  ::GetWindowRect(p->GetSafeHwnd(), &r);
+  EXPECT_EQ(r.top, 0);
+  // A stored place wins.
+  ::SendMessage(p->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  uit::Pump();
+  SurroundSetup* s = GetTrackSurroundSetup(GetTrackByIndex(arr_, 2));
+  s->windowLeft = 70;
+  s->windowTop = 90;
+  p = Open(GetTrackByIndex(arr_, 2));
+  ASSERT_NE(p, nullptr);
+  ::GetWindowRect(p->GetSafeHwnd(), &r);
+  EXPECT_EQ(r.left, 70);
+  EXPECT_EQ(r.top, 90);
+}
+
+TEST_F(SurroundPannerTest, TheJoystickTakesAPointWithinSevenPixelsOnly) {
+  struct Case {
+    int dx, dy;
+    bool takes;
+  } const cases[] = {{0, 0, true}, {7, 7, true}, {-7, 7, true}, {8, 8, false}, {8, 0, false}, {0, -8, false}};
+  for (const Case& c : cases) EXPECT_EQ(JoystickTakes(100 + c.dx, 50 + c.dy, 100, 50), c.takes) << c.dx << "," << c.dy;
+
+  // Through the window: a press on the source moves it with the stick; a
+  // press away from every point takes nothing.
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left;
+  auto stick = [&](int fieldX, int fieldY) {
+    return std::pair<int, int>{fieldX * 65 + 64, fieldY * 65 + 64};
+  };
+  setup_->sourceX[0] = 500, setup_->sourceY[0] = 333;
+  const auto far = stick(100, 100);
+  p->JoystickDown(far.first, far.second);
+  p->JoystickUp(far.first, far.second);
+  EXPECT_EQ(setup_->sourceX[0], 500);
+  const auto on = stick(500, 333);
+  p->JoystickDown(on.first, on.second);
+  const auto to = stick(700, 200);
+  p->JoystickMove(to.first, to.second);
+  p->JoystickUp(to.first, to.second);
+  EXPECT_NEAR(setup_->sourceX[0], 700, 1000.0 / w + 1);
+  EXPECT_NEAR(setup_->sourceY[0], 200, 666.0 / (f.bottom - f.top) + 1);
+}
+
+TEST_F(SurroundPannerTest, APresetOfTheFolderLoadsFromTheComboAndCancelTakesItBack) {
+  const std::string folder = GetPresetFolder("");
+  ASSERT_TRUE(platform::CreateFolderTree(folder));
+  SurroundSetup wide = *setup_;
+  wide.sourceX[0] = 700;
+  wide.sourceY[0] = 100;
+  const std::string file = folder + "Wide.sur";
+  ASSERT_TRUE(WriteSurroundSetupFile(arr_, &wide, file));
+  ComputeSurroundGains(arr_, setup_, 0, 2, nullptr);
+  const SurroundSetup before = *setup_;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto choose = [&](int entry) {
+    ::SendDlgItemMessage(h, panner::kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kPresetCombo, CBN_SELCHANGE), 0);
+  };
+  // "Wide", the empty entry, "Load...", "Save...".
+  ASSERT_EQ(::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETCOUNT, 0, 0), 4);
+  choose(1);
+  EXPECT_TRUE(SameWords(*setup_, before)) << "the empty entry does nothing";
+  choose(0);
+  EXPECT_EQ(setup_->sourceX[0], 700);
+  EXPECT_EQ(setup_->sourceY[0], 100);
+  // A preset gone from the folder loads nothing.
+  setup_->sourceX[0] = 650;
+  std::remove(file.c_str());
+  choose(0);
+  EXPECT_EQ(setup_->sourceX[0], 650);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  EXPECT_TRUE(SameWords(*setup_, before));
+}
+
+TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  ASSERT_EQ(CloseProjekt(arr_, 1), 1);
+  arr_ = nullptr;
+  // A click and a typed value reach nothing of the closed project.
+  uit::Click(h, POINT{p->FieldRect().left + 20, p->FieldRect().top + 20});
+  uit::Pump();
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(CVAVIDO::Find(setup_), nullptr);
+}
+
+TEST_F(SurroundPannerTest, JoiningALinkGroupTakesTheGroupsSettingsButNotItsSources) {
+  SurroundSetup* other = GetTrackSurroundSetup(GetTrackByIndex(arr_, 2));
+  other->linkGroup = 3;
+  other->centerLevel = 0.4f;
+  other->pannerMode = 1;
+  other->sourceX[0] = 77;
+  other->lfeVolume = 0.125f;
+  const int ownX = setup_->sourceX[0];
+  const float ownLfe = setup_->lfeVolume;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  struct Case {
+    int entry, group;
+    float centre;
+  } const cases[] = {{0, 0, 1.0f}, {3, 3, 0.4f}};
+  for (const Case& c : cases) {
+    setup_->centerLevel = 1.0f;
+    ::SendDlgItemMessage(h, panner::kGroupCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kGroupCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(setup_->linkGroup, c.group) << c.entry;
+    EXPECT_EQ(setup_->centerLevel, c.centre) << c.entry;
+  }
+  EXPECT_EQ(setup_->pannerMode, 1);
+  EXPECT_EQ(setup_->sourceX[0], ownX);
+  EXPECT_EQ(setup_->lfeVolume, ownLfe);
+  // Out of range groups are kept to 0 .. 16.
+  SetLinkGroup(arr_, track_, setup_, 40);
+  EXPECT_EQ(setup_->linkGroup, 16);
+  SetLinkGroup(arr_, track_, setup_, -2);
+  EXPECT_EQ(setup_->linkGroup, 0);
+}
+
+// The points of a track envelope: position and value.
+std::vector<std::pair<int64_t, float>> EnvelopePoints(SampleInfo* track, int envelope) {
+  std::vector<std::pair<int64_t, float>> out;
+  for (auto* p = ListFirstAs<RubberListEntry>(&track->si_Envelopes[envelope].points); p != nullptr; p = ListNextAs(p))
+    out.emplace_back(p->position, p->value);
+  return out;
+}
+
+TEST_F(SurroundPannerTest, AMovementDrawnInTheFieldIsSpreadOverTheMarkedRangeAsOneStep) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  // Draw mode needs position automation and a marked range.
+  Tick(h, panner::kDraw, true);
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_UNCHECKED)) << "no automation yet";
+  Tick(h, panner::kAutomation, true);
+  EXPECT_NE(track_->si_MixFlags & kTrackSurroundAutomation, 0u);
+  shownBefore_ = Messages().size();
+  Tick(h, panner::kDraw, true);
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_UNCHECKED)) << "no range marked";
+  EXPECT_EQ(Messages().size(), shownBefore_ + 1) << "the user is told";
+  arr_->pi_RangeInfo.ri_Left = 10000;
+  arr_->pi_RangeInfo.ri_Right = 110000;
+  Tick(h, panner::kDraw, true);
+  ASSERT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED));
+  const int sourceX = setup_->sourceX[0], sourceY = setup_->sourceY[0];
+
+  // A click alone is a path of one point: nothing is written.
+  const RECT f = p->FieldRect();
+  uit::Click(h, POINT{f.left + 30, f.top + 30});
+  EXPECT_TRUE(EnvelopePoints(track_, 1).empty());
+  EXPECT_TRUE(EnvelopePoints(track_, 3).empty());
+
+  // From the left front to the right rear: the press and four moves.
+  const int steps = arr_->pi_UndoCount;
+  uit::Drag(h, POINT{f.left, f.top}, POINT{f.right - 1, f.bottom - 1}, 4);
+  uit::Pump();
+  const auto x = EnvelopePoints(track_, 1), y = EnvelopePoints(track_, 3);
+  std::vector<int64_t> at;
+  for (const auto& [position, value] : x)
+    if (position >= 10000 && position < 110000) at.push_back(position);
+  EXPECT_EQ(at, (std::vector<int64_t>{10000, 30000, 50000, 70000, 90000, 109999}));
+  ASSERT_FALSE(x.empty());
+  ASSERT_FALSE(y.empty());
+  // The left front corner is the top of both envelopes, the right rear their bottom.
+  const auto first = std::find_if(x.begin(), x.end(), [](const auto& q) { return q.first == 10000; });
+  ASSERT_NE(first, x.end());
+  EXPECT_NEAR(first->second, 32768.0f, 1.0f);
+  EXPECT_LT(x.back().second, -30000.0f);
+  EXPECT_LT(y.back().second, -30000.0f);
+  EXPECT_EQ(arr_->pi_UndoCount, std::max(steps, 1) + 1) << "one step for the drawn movement";
+  // The source goes back to where it stood before the drawing.
+  EXPECT_EQ(setup_->sourceX[0], sourceX);
+  EXPECT_EQ(setup_->sourceY[0], sourceY);
+  EXPECT_EQ(setup_->editFlags & kSurroundRecording, 0);
+}
+
+TEST(PannerField, LevelCirclesRampAndSpeakerLabels) {
+  struct Level {
+    double db;
+    int radius;
+  } const levels[] = {{0.0, 36}, {-25.0, 18}, {-50.0, 0}, {-60.0, 0}, {6.0, 36}};
+  for (const Level& l : levels) EXPECT_EQ(LevelCircleRadius(l.db), l.radius) << l.db;
+  EXPECT_EQ(PannerRampColour(0.0), RGB(255, 0, 0));
+  EXPECT_EQ(PannerRampColour(-40.0), RGB(0, 0, 150));
+  EXPECT_EQ(PannerRampColour(-1000000.0), PannerRampColour(-127.0));
+  EXPECT_DOUBLE_EQ(SpeakerLevelDb(-1000000.0, -1000000.0), -90.0);
+  EXPECT_NEAR(SpeakerLevelDb(0.0, 0.0), 6.0206, 1e-4);
+
+  struct Name {
+    const char* name;
+    const char* label;
+  } const names[] = {{"Right surround", "Rs"},  {"Left surround", "Ls"}, {"Low Freq. Effect", "LFE"},
+                     {"Center", "C"},           {"Left", "L"},           {"Rear 2 Left", "R2L"},
+                     {"", ""}};
+  for (const Name& n : names) EXPECT_EQ(AbbreviateSpeakerName(n.name), n.label) << n.name;
+  EXPECT_EQ(AbbreviateSpeakerName("Alpha Beta Gamma", 3), "AB");
+  EXPECT_EQ(LfeFieldText(1, 0.0f), "-90");
+  EXPECT_EQ(LfeFieldText(0, 1.0f), "mute");
+}
+
+TEST(PannerField, DrawnPathsSpreadOverTheRangeAndStopAtTheirLimit) {
+  EXPECT_TRUE(DrawnPathPositions(0, 1000000, 2).empty());
+  EXPECT_TRUE(DrawnPathPositions(0, 1000000, 0).empty());
+  EXPECT_TRUE(DrawnPathPositions(500, 500, 10).empty());
+  const std::vector<int64_t> at = DrawnPathPositions(1000, 1001000, 500);
+  ASSERT_EQ(at.size(), 500u);
+  EXPECT_EQ(at.front(), 1000);
+  for (size_t i = 1; i < at.size(); ++i) ASSERT_EQ(at[i] - at[i - 1], 2000) << i;
+  // Never past the range's last sample.
+  const std::vector<int64_t> tight = DrawnPathPositions(0, 10, 7);
+  EXPECT_LE(tight.back(), 9);
+
+  DrawnPath path;
+  for (int i = 0; i < kMaxDrawnPathPoints; ++i) ASSERT_TRUE(path.Append(i % 300, i % 200));
+  EXPECT_FALSE(path.Append(1, 1));
+  EXPECT_EQ(path.Count(), kMaxDrawnPathPoints);
+
+  // The envelope values of the field's corners and centre.
+  struct Value {
+    int px, py;
+    float x, y;
+  } const values[] = {{0, 0, 32768.0f, 32768.0f}, {300, 200, -32768.0f, -32768.0f}, {150, 100, 0.0f, 0.0f}};
+  for (const Value& v : values) {
+    const PathValues got = DrawnPathValues(v.px, v.py, 300, 200);
+    EXPECT_NEAR(got.x, v.x, 70.0f) << v.px;
+    EXPECT_NEAR(got.y, v.y, 120.0f) << v.py;
+  }
+}
+
+TEST(PannerField, DropsKeepTheMarginAndTheSecondSourceFollowsByMode) {
+  struct Drop {
+    int px, py;
+    FieldPoint at;
+  } const drops[] = {{-50, -50, {40, 39}}, {350, 250, {960, 626}}, {150, 100, {500, 333}}};
+  for (const Drop& d : drops) {
+    const FieldPoint p = DropPosition(d.px, d.py, 300, 200);
+    EXPECT_EQ(p.x, d.at.x) << d.px;
+    EXPECT_EQ(p.y, d.at.y) << d.py;
+  }
+  SurroundSetup s{};
+  InitSurroundSetup(&s);
+  struct Follow {
+    int mode, x, y;
+  } const follows[] = {{1, 200, 566}, {2, 800, 100}, {3, 800, 566}, {4, 400, 70}, {0, -1, -1}, {5, -1, -1}};
+  for (const Follow& f : follows) {
+    s.sourceMode = f.mode;
+    s.sourceX[0] = 200, s.sourceY[0] = 100;
+    s.sourceX[1] = -1, s.sourceY[1] = -1;
+    s.parallelVectorX = 200.0f, s.parallelVectorY = 30.0f;
+    (void)FollowSecondSource(&s, 0, 1);
+    EXPECT_EQ(s.sourceX[1], f.x) << f.mode;
+    EXPECT_EQ(s.sourceY[1], f.y) << f.mode;
+  }
+}
+
+TEST(PannerLinks, CopyMasksTakeTheirFieldsOnly) {
+  SurroundSetup a{}, b{};
+  InitSurroundSetup(&a);
+  InitSurroundSetup(&b);
+  b.sourceX[0] = 11, b.lfeVolume = 0.5f, b.centerLevel = 0.25f, b.trackFlags = kSurroundLfeOnly | 0x40;
+  b.pannerMode = 2, b.sourceMode = 3, b.panLawLevel = 4.5f;
+  CopySurroundSetup(&a, b, kLinkGroupMask);
+  EXPECT_NE(a.sourceX[0], 11);
+  EXPECT_NE(a.lfeVolume, 0.5f);
+  EXPECT_NE(a.sourceMode, 3);
+  EXPECT_EQ(a.centerLevel, 0.25f);
+  EXPECT_EQ(a.pannerMode, 2);
+  EXPECT_EQ(a.panLawLevel, 4.5f);
+  // The LFE-only bit stays the target's unless asked for.
+  EXPECT_EQ(a.trackFlags, 0x40);
+  CopySurroundSetup(&a, b, kCopyTrackFlags | kCopyLfeOnlyToo);
+  EXPECT_EQ(a.trackFlags, kSurroundLfeOnly | 0x40);
+}
+
+}  // namespace
+}  // namespace rx

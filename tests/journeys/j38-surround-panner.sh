@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# A sox-made 1 kHz tone imported with Ctrl+I onto track 2 of a new
+# arrangement and exported with K: both channels alike. Window > Surround >
+# "Surround mode" routes the second track through the surround panner and
+# Window > Surround > "Surround Editor" opens its panner window, with the
+# speakers of the 5.1 layout on its dark field and the red source point.
+# The source dragged with the mouse to the field's left front corner and
+# the panner closed with OK, the source stops 12 pixels inside the corner
+# and the export carries the tone on the left alone: there only the left
+# front speaker receives the source, and the matrix encodes it into the
+# left channel. The panner opened again, the source dragged to
+# the right front corner and the panner closed with Cancel: the export is
+# the one after OK again (but for the export's dither).
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.25
+j_start
+j_open_menu f
+j_key n
+j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
+sleep 0.5
+# Edit > Mouse mode > Field mode, and a range dragged in track 2's lane
+# from its start: Ctrl+I puts the tone there.
+j_click 111 39
+j_wait_popup || j_fail "the Edit menu did not open"
+j_click 130 491
+sleep 0.4
+j_click 374 635
+j_drag 128 480 400 480
+j_key ctrl+i
+j_file_dialog '^Load Audio' "$J_FILES/tone.wav" || j_fail "Ctrl+I showed no open dialog or it stayed"
+d_dialog '^restorix$'
+d_click 50 72
+# On a loaded machine the question may still be moving into place.
+if ! j_wait_no_window '^restorix$' 5; then
+  d_dialog '^restorix$'
+  d_click 50 72
+  j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+fi
+j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
+j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
+sleep 1
+j_grab arrangement
+plain=$J_FILES/plain.wav
+j_click 500 480
+d_export "$plain"
+j_click 640 39
+j_wait_popup || j_fail "the Window menu did not open"
+sleep 0.3
+# Window > Surround > "Surround mode": the second track plays through the panner.
+surround_item() {
+  j_click 640 39
+  # Right after a dialog closed the first click may only bring the frame
+  # forward.
+  j_wait_popup 3 || j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_click 650 324
+  sleep 0.6
+  j_click 850 "$1"
+  sleep 0.5
+}
+surround_item 345
+j_note "surround mode chosen (windows: $(j_windows))"
+# Window > Surround > "Surround Editor" opens its panner.
+PANNER='^Surround Editor'
+surround_item 326
+j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
+sleep 0.8
+read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
+j_note "panner at $px $py $pw $ph"
+j_grab panner
+FIELD=18,26,44
+RED=230,30,30
+read -r fx fy fw fh <<<"$(j_box panner "$px" "$py" "$pw" "$ph" $FIELD)"
+[ -n "$fx" ] || j_fail "the panner shows no field"
+j_note "field at $fx $fy ${fw}x$fh"
+# Two thirds as high as wide, as the field's units are.
+j_near "$fh" $((fw * 2 / 3)) 2 || j_fail "the field is ${fw}x$fh, not two thirds as high as wide"
+read -r sx sy sw sh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" $RED)"
+[ -n "$sx" ] || j_fail "the field shows no red source point"
+j_note "source at $sx $sy ${sw}x$sh"
+# A new arrangement's second track starts behind the centre: half way
+# across, four fifths down the field.
+j_near $((sx + sw / 2 - fx)) $((fw / 2)) 3 || j_fail "the source stands at x $((sx + sw / 2 - fx)) of $fw, not in the middle"
+j_near $((sy + sh / 2 - fy)) $((fh * 533 / 666)) 3 || j_fail "the source stands at y $((sy + sh / 2 - fy)) of $fh, not at 533 of 666"
+# Dragged past the field's left front corner: it stops 12 pixels inside.
+j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
+sleep 0.5
+j_grab dragged
+read -r dx dy dw dh <<<"$(j_box dragged "$fx" "$fy" "$fw" "$fh" $RED)"
+[ -n "$dx" ] || j_fail "the dragged source is not in the field"
+j_near $((dx + dw / 2 - fx)) 12 2 && j_near $((dy + dh / 2 - fy)) 12 2 ||
+  j_fail "the source dropped past the corner stands at $((dx + dw / 2 - fx)),$((dy + dh / 2 - fy)), not 12 pixels inside"
+# OK keeps it.
+j_click $((px + 433)) $((py + 387))
+j_wait_no_window "$PANNER" || j_fail "OK left the panner open"
+left=$J_FILES/left.wav
+j_click 500 480
+d_export "$left"
+rms() { d_rms_db "$1" 2 8 remix "$2"; }
+pl=$(rms "$plain" 1) pr=$(rms "$plain" 2) ll=$(rms "$left" 1) lr=$(rms "$left" 2)
+j_note "plain L $pl R $pr dB; after the drag L $ll R $lr dB"
+d_ge "$pl" -30 || j_fail "the first export holds no tone ($pl dB)"
+j_near "$pl" "$pr" 0.05 || j_fail "the first export's channels differ ($pl, $pr dB)"
+# In the left front corner only the left front speaker hears the source,
+# and the matrix gives the left channel alone.
+d_ge "$ll" -40 || j_fail "with the source at the left front the left channel is at $ll dB"
+d_ge "$(d_sub "$ll" "$lr")" 40 || j_fail "with the source at the left front the left channel is only $(d_sub "$ll" "$lr") dB above the right"
+# Opened again (the source where it was left), dragged to the right front
+# corner and cancelled: nothing changed.
+surround_item 326
+j_wait_window "$PANNER" || j_fail "Surround Editor did not open the panner again"
+sleep 0.8
+read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
+j_grab reopened
+read -r rx ry rw rh <<<"$(j_box reopened "$fx" "$fy" "$fw" "$fh" $RED)"
+[ "$rx $ry" = "$dx $dy" ] || j_fail "the reopened panner shows the source at $rx,$ry, not $dx,$dy"
+j_drag $((rx + rw / 2)) $((ry + rh / 2)) $((fx + fw + 40)) $((fy - 40))
+sleep 0.5
+j_grab moved_right
+read -r mx _ _ _ <<<"$(j_box moved_right "$fx" "$fy" "$fw" "$fh" $RED)"
+d_ge "$mx" $((fx + fw / 2)) || j_fail "the source did not follow the drag to the right ($mx)"
+j_click $((px + 493)) $((py + 387))
+j_wait_no_window "$PANNER" || j_fail "Cancel left the panner open"
+cancelled=$J_FILES/cancelled.wav
+j_click 500 480
+d_export "$cancelled"
+# The same samples but for the export's dither.
+awk -v d="$(j_diff_rms "$cancelled" "$left")" 'BEGIN {exit !(d < 0.0001)}' ||
+  j_fail "after Cancel the export differs from the one after OK (difference RMS $(j_diff_rms "$cancelled" "$left"), frames $(j_frames "$cancelled") and $(j_frames "$left"))"
+# The two settings dialogs from their buttons, each closed with Escape.
+surround_item 326
+j_wait_window "$PANNER" || j_fail "Surround Editor did not open the panner a third time"
+sleep 0.8
+read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
+j_click $((px + 230)) $((py + 361))
+j_wait_window '^Surround Pannings Settings Track' || j_fail "Pan settings... opened no dialog (windows: $(j_windows))"
+sleep 0.5
+j_grab pan_settings
+j_key Escape
+j_wait_no_window '^Surround Pannings Settings Track' || j_fail "Escape left the pan settings open"
+j_click $((px + 307)) $((py + 361))
+j_wait_window '^Bass management' || j_fail "Bass... opened no dialog (windows: $(j_windows))"
+sleep 0.5
+j_grab bass
+j_key Escape
+j_wait_no_window '^Bass management' || j_fail "Escape left the bass management open"
+j_note "took ${SECONDS} s"
+j_pass
