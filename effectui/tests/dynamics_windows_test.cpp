@@ -43,6 +43,7 @@
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/dialog_colours.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -339,6 +340,7 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   const DynamicsState before = slot_;
   float liveThreshold = 0;
   Drive([&](HWND dlg) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "dynamics-opened");
     Choose(dlg, I::kModeList, "Gate");
     Type(dlg, I::kGainEdit, "6");
     Move(dlg, I::kAttackFader, 300);

@@ -41,6 +41,7 @@
 #include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -266,7 +267,11 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     SCOPED_TRACE(c.name);
     ProjektInfo* w = ClickWave("echoed");
     const std::vector<int16_t> original = Values(w);
-    Drive([&](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+    Drive([&](HWND d) {
+      // The first opening shows the built-in values.
+      if (&c == &cases[0]) rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "echo-opened");
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
     EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(Values(w), original) << "Cancel changed the file";
 

@@ -31,6 +31,7 @@
 #include "effects/services/project_chains.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/tests/recorded_picture.h"
 #include "io/services/mixer_strips.h"
 #include "engine/project/project_io.h"
 #include "engine/core/records.h"
@@ -196,10 +197,12 @@ TEST_F(StereoEnhancerDialog, MultibandOffLeavesOnlyTheMiddleBandAndTheVolume) {
     EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCOUNT, 0, 0), 1);  // no offline entry
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, D::kDelete)));
+    rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "enhancer-opened");
     Toggle(d, D::kMultiband);
     EXPECT_EQ(P(7), 0.0f);
     EXPECT_EQ(Text(d, D::kSplitText1), "-");
     EXPECT_EQ(Text(d, D::kSplitText2), "-");
+    rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "enhancer-multiband-off");
     EXPECT_EQ(Knob(d, D::kPanKnob1, 150), 0);
     EXPECT_EQ(Knob(d, D::kStereoKnob3, 10), 0);
     EXPECT_EQ(Knob(d, D::kGainKnob1, 200), 0);

@@ -29,6 +29,7 @@
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/base/userbridge.h"
@@ -226,6 +227,15 @@ TEST_F(FftProcessorDialog, FromTheRackTheLearningControlsStayHiddenAndTheSourceB
 // colours, with pens made for the time the dialog is open; the big frame
 // fills the space between the preset row and the button row, behind
 // everything.
+// The processor as it opens from the rack: graph, scales, pens, presets
+// and buttons in their places, with their colours and texts.
+TEST_F(FftProcessorDialog, ItOpensAsRecorded) {
+  Edit([&](HWND dlg, CDSP9&) {
+    ui::testing::Pump();
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "fft-processor-opened");
+  });
+}
+
 TEST_F(FftProcessorDialog, TheEnginesGraphAndTheBigFrameTakeTheirPlacesFromTheDialog) {
   Edit([&](HWND dlg, CDSP9& d) {
     auto place = [dlg](int id) {

@@ -31,6 +31,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/color_controls.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -201,6 +202,7 @@ TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
       EXPECT_NE(dynamic_cast<CColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, id))), nullptr)
           << "button " << id;
     }
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "resample-range-opened");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);

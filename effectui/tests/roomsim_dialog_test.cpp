@@ -36,6 +36,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -260,6 +261,7 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
     seen.deleteParameters = IsWindowEnabled(GetDlgItem(dlg, I::kDeleteParameters));
     seen.linear = IsDlgButtonChecked(dlg, I::kLinear) == BST_CHECKED;
     seen.normal = IsDlgButtonChecked(dlg, I::kNormalQuality) == BST_CHECKED;
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "roomsim-first-opening");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
