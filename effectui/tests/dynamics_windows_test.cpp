@@ -161,6 +161,7 @@ class DynamicsDialogs : public projecttest::ProjectTest {
                 reinterpret_cast<LPARAM>(bar));
   }
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("dynamics-windows-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();

@@ -150,6 +150,7 @@ class StereoEnhancerDialog : public ::testing::Test {
     pf::ClearProfileCache();
   }
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("enhancer-window-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -1060,6 +1061,7 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
       // The dotted split lines.
       EXPECT_FALSE(ui::testing::InkBox(shot, plot, RGB(255, 230, 0)).isEmpty());
       ui::testing::SaveSnapshot(shot, "enhancer-band-graph");
+      rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "enhancer-band-graph");
     }
     Grab(d, "band-graph");
     // Multiband off: handles hidden, no split texts, drags do nothing.

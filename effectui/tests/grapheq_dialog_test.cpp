@@ -319,6 +319,7 @@ TEST_F(GraphEqDialog, TheScalePictureStandsAtItsPlace) {
     ui::testing::Pump();
     const QImage shot = ui::testing::Snapshot(d);
     ui::testing::SaveSnapshot(shot, "grapheq-scale");
+    rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "grapheq-scale");
     RECT place{}, frame{};
     GetWindowRect(GetDlgItem(d, CGraphEQ::kScalePlace), &place);
     GetWindowRect(d, &frame);

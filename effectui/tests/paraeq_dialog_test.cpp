@@ -900,6 +900,7 @@ TEST_F(ParaEqDialog, TheCurveFieldsPictureStaysPixelForPixel) {
       ui::testing::Pump();
       const QImage shot = ui::testing::Snapshot(field);
       ui::testing::SaveSnapshot(shot, std::string("paraeq-field-") + c.name);
+      rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", std::string("paraeq-field-") + c.name);
       hash = PictureHash(shot);
       Click(d, IDCANCEL);
     });

@@ -95,6 +95,7 @@ class ResampleDialogs : public projecttest::ProjectTest {
   // Under Xvfb: a grab of the screen with the dialog open, for a look
   // (RX_DIALOG_GRAB names the file's stem).
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("resample-dialogs-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();

@@ -160,6 +160,7 @@ class StretchDialog : public projecttest::ProjectTest {
   float TempoParam(int id) const { return access_.GetEffectParameter(0, id); }
   // Under Xvfb: a grab of the screen with the dialog open, for a look.
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("stretch-dialog-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();

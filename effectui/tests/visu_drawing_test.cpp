@@ -26,6 +26,7 @@
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "engine/project/project_io.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/dlg/dialog.h"
@@ -256,6 +257,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
     }
     c.check(o.window);
     ui::testing::SaveSnapshot(ui::testing::Snapshot(o.window->GetSafeHwnd()), std::string("visu-") + c.what);
+    rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(o.window->GetSafeHwnd()), "effectui/tests", std::string("visu-") + c.what);
   }
 }
 

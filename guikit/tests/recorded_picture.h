@@ -2,10 +2,11 @@
 // A window compared pixel for pixel with the picture recorded for it: the
 // places, sizes, colours and texts of a dialog and its controls as the user
 // first sees them. The pictures live in <folder>/golden/<name>.png of the
-// source tree. RX_RECORD_PICTURES=1 writes the present picture instead, for
-// a change of look made on purpose (the new file is then looked at before it
-// is committed). On a difference the picture seen is kept as
-// <name>-seen.png in RX_UI_SNAPSHOT_DIR, else in the temporary folder.
+// source tree (the name made a file name). RX_RECORD_PICTURES=1 writes the
+// present picture instead, for a change of look made on purpose (the new
+// file is then looked at before it is committed). On a difference the
+// picture seen is kept as <name>-seen.png in RX_UI_SNAPSHOT_DIR, else in
+// the temporary folder.
 //
 // User-interface thread (the test's).
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QRect>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/ui/testing/harness.h"
@@ -21,10 +23,28 @@
 
 namespace rx::recordedpicture {
 
-// `folder` the tests' folder of the source tree ("effectui/tests").
-inline void ExpectRecordedPicture(HWND window, const std::string& folder, const std::string& name) {
-  ASSERT_TRUE(::IsWindow(window)) << name;
-  const QImage shot = ui::testing::Snapshot(window).convertToFormat(QImage::Format_ARGB32);
+// `folder` the tests' folder of the source tree ("effectui/tests"); `image`
+// a snapshot of the window.
+// The file's name: `name` in lower-case letters, digits and dashes; the
+// second and later pictures of one name within one test add "-2", "-3"...
+inline std::string RecordedPictureFile(const std::string& name) {
+  std::string file;
+  for (char c : name) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (keep || (c >= 'A' && c <= 'Z')) file += static_cast<char>(keep ? c : c - 'A' + 'a');
+    else if (!file.empty() && file.back() != '-') file += '-';
+  }
+  while (!file.empty() && file.back() == '-') file.pop_back();
+  static std::map<std::string, int> taken;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string key = (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "") + "/" + file;
+  const int n = ++taken[key];
+  return n == 1 ? file : file + "-" + std::to_string(n);
+}
+
+inline void ExpectRecordedImage(const QImage& image, const std::string& folder, const std::string& picture) {
+  const std::string name = RecordedPictureFile(picture);
+  const QImage shot = image.convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(shot.isNull()) << name;
   const std::string path = std::string(RX_SOURCE_DIR) + "/" + folder + "/golden/" + name + ".png";
   const char* record = std::getenv("RX_RECORD_PICTURES");
@@ -54,6 +74,11 @@ inline void ExpectRecordedPicture(HWND window, const std::string& folder, const 
                   << ".." << where.right() << ", y " << where.top() << ".." << where.bottom() << " (seen: " << seen
                   << ")";
   }
+}
+
+inline void ExpectRecordedPicture(HWND window, const std::string& folder, const std::string& name) {
+  ASSERT_TRUE(::IsWindow(window)) << name;
+  ExpectRecordedImage(ui::testing::Snapshot(window), folder, name);
 }
 
 }  // namespace rx::recordedpicture
