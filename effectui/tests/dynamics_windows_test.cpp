@@ -28,6 +28,7 @@
 #include "effectui/dynamics/dynamics_window.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/dynamics/transfer_curves.h"
+#include "effectui/tests/dialog_round_trip.h"
 #include "engine/core/locks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
@@ -1002,6 +1003,38 @@ TEST(TransferCurves, CornersPerModeAndOnePointPerColumn) {
   const RECT square = DynamicsGraphSquare(place);
   EXPECT_EQ(square.right - square.left, 140);
   EXPECT_EQ(square.bottom - square.top, 140);
+}
+
+// What the distortion dialog shows at OK it shows again at the next
+// opening: every fader moved, OK, the dialog opened again.
+TEST_F(DynamicsDialogs, EveryDistortionFaderMovedComesBackAtTheNextOpening) {
+  ProjektInfo* w = Tone();
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } dialogs[] = {
+      {"distortion", [&] { (void)OpenDistortionDialog(w, &slot_, 3, 0, nullptr); }},
+  };
+  for (const auto& c : dialogs) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> atOk, reopened;
+    int moved = 0;
+    Drive([&](HWND dlg) {
+      moved = dialogroundtrip::MoveEveryBar(dlg, 0.3);
+      atOk = dialogroundtrip::Controls(dlg);
+      Click(dlg, IDOK);
+    });
+    c.open();
+    guard_.reset();
+    EXPECT_GT(moved, 0);
+    Drive([&](HWND dlg) {
+      reopened = dialogroundtrip::Controls(dlg);
+      Click(dlg, IDCANCEL);
+    });
+    c.open();
+    guard_.reset();
+    EXPECT_EQ(reopened, atOk);
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effects/services/project_chains.h"
+#include "effectui/tests/dialog_round_trip.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/tests/recorded_picture.h"
@@ -1286,6 +1287,24 @@ TEST_F(StereoEnhancerDialog, EveryBandControlAtItsEndsMovesOnlyItsOwnBand) {
     EXPECT_EQ(Text(d, D::kStereoEdit3), "200.0");
     Click(d, IDCANCEL);
   });
+}
+
+// What the dialog shows at OK it shows again at the next opening: every
+// fader moved, OK, the dialog opened again.
+TEST_F(StereoEnhancerDialog, EveryFaderMovedComesBackAtTheNextOpening) {
+  std::vector<std::string> atOk, reopened;
+  int moved = 0;
+  Open([&](HWND d) {
+    moved = dialogroundtrip::MoveEveryBar(d, 0.3);
+    atOk = dialogroundtrip::Controls(d);
+    Click(d, IDOK);
+  });
+  EXPECT_GT(moved, 0);
+  Open([&](HWND d) {
+    reopened = dialogroundtrip::Controls(d);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(reopened, atOk);
 }
 
 }  // namespace
