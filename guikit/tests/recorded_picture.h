@@ -76,6 +76,13 @@ inline void ExpectRecordedImage(const QImage& image, const std::string& folder, 
   }
 }
 
+// The picture named by `stem` and the running test's name, for a snapshot
+// taken in a helper that several tests share.
+inline void ExpectRecordedImageOfTest(const QImage& image, const std::string& folder, const std::string& stem) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  ExpectRecordedImage(image, folder, stem + "-" + (test != nullptr ? test->name() : ""));
+}
+
 inline void ExpectRecordedPicture(HWND window, const std::string& folder, const std::string& name) {
   ASSERT_TRUE(::IsWindow(window)) << name;
   ExpectRecordedImage(ui::testing::Snapshot(window), folder, name);
