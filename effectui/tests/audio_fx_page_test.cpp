@@ -27,6 +27,7 @@
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "engine/project/clip_level_mark.h"
@@ -480,6 +481,7 @@ TEST_F(AudioFXPageTest, TheEnlargedLayoutShowsTheAnalyserStripAtThePagesRightEdg
     page->Invalidate(TRUE);
     page->UpdateWindow();
     ui::testing::SaveSnapshot(ui::testing::Snapshot(page->GetSafeHwnd()), std::string("fxpage-") + c.what);
+    rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(page->GetSafeHwnd()), "effectui/tests", std::string("fxpage-") + c.what);
     CloseAudioFXPage(0);
     ui::testing::Pump();
   }

@@ -12,6 +12,7 @@
 #include "effects/simple/equalizers.h"
 #include "effectui/rack/band_eq_module.h"
 #include "effectui/tests/rack_fixture.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/harness.h"
 
 namespace rx {
@@ -300,6 +301,7 @@ TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
     ::ReleaseDC(f->GetSafeHwnd(), dc);
     ui::testing::SaveSnapshot(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()),
                               std::string("pareq-points-") + (c.keys[0] != '\0' ? "skin" : "drawn"));
+    rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()), "effectui/tests", std::string("pareq-points-") + (c.keys[0] != '\0' ? "skin" : "drawn"));
     CloseAudioFXRack();
     ui::testing::Pump();
   }

@@ -28,6 +28,7 @@
 #include "effectui/dynamics/dynamics_window.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/dynamics/transfer_curves.h"
+#include "effectui/tests/dialog_round_trip.h"
 #include "engine/core/locks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
@@ -43,6 +44,7 @@
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/dialog_colours.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -160,6 +162,7 @@ class DynamicsDialogs : public projecttest::ProjectTest {
                 reinterpret_cast<LPARAM>(bar));
   }
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("dynamics-windows-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -339,6 +342,7 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   const DynamicsState before = slot_;
   float liveThreshold = 0;
   Drive([&](HWND dlg) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "dynamics-opened");
     Choose(dlg, I::kModeList, "Gate");
     Type(dlg, I::kGainEdit, "6");
     Move(dlg, I::kAttackFader, 300);
@@ -999,6 +1003,38 @@ TEST(TransferCurves, CornersPerModeAndOnePointPerColumn) {
   const RECT square = DynamicsGraphSquare(place);
   EXPECT_EQ(square.right - square.left, 140);
   EXPECT_EQ(square.bottom - square.top, 140);
+}
+
+// What the distortion dialog shows at OK it shows again at the next
+// opening: every fader moved, OK, the dialog opened again.
+TEST_F(DynamicsDialogs, EveryDistortionFaderMovedComesBackAtTheNextOpening) {
+  ProjektInfo* w = Tone();
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } dialogs[] = {
+      {"distortion", [&] { (void)OpenDistortionDialog(w, &slot_, 3, 0, nullptr); }},
+  };
+  for (const auto& c : dialogs) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> atOk, reopened;
+    int moved = 0;
+    Drive([&](HWND dlg) {
+      moved = dialogroundtrip::MoveEveryBar(dlg, 0.3);
+      atOk = dialogroundtrip::Controls(dlg);
+      Click(dlg, IDOK);
+    });
+    c.open();
+    guard_.reset();
+    EXPECT_GT(moved, 0);
+    Drive([&](HWND dlg) {
+      reopened = dialogroundtrip::Controls(dlg);
+      Click(dlg, IDCANCEL);
+    });
+    c.open();
+    guard_.reset();
+    EXPECT_EQ(reopened, atOk);
+  }
 }
 
 }  // namespace

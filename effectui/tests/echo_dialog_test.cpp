@@ -25,6 +25,7 @@
 #include "effectui/dialogs/echo_values.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/services/effect_preset_list.h"
+#include "effectui/tests/dialog_round_trip.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/wave_undo.h"
@@ -41,6 +42,7 @@
 #include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -266,7 +268,11 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     SCOPED_TRACE(c.name);
     ProjektInfo* w = ClickWave("echoed");
     const std::vector<int16_t> original = Values(w);
-    Drive([&](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+    Drive([&](HWND d) {
+      // The first opening shows the built-in values.
+      if (&c == &cases[0]) rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "echo-opened");
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
     EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(Values(w), original) << "Cancel changed the file";
 
@@ -756,6 +762,31 @@ TEST_F(EchoDialog, EveryFieldAndFaderAtItsBoundsAndWhatOkKeeps) {
   EXPECT_EQ(dry, "100");
   EXPECT_EQ(delayAt, 1000);
   CloseProjekt(w, 0);
+}
+
+// What the dialog shows at OK it shows again at the next opening, in each
+// mode: every fader moved, the range echoed, the dialog opened again.
+TEST_F(EchoDialog, EveryFaderMovedComesBackAtTheNextOpening) {
+  for (int mode : {CEcho::kMode1, CEcho::kMode2, CEcho::kMode3, CEcho::kMode5}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    ProjektInfo* w = ClickWave(("round" + std::to_string(mode)).c_str());
+    std::vector<std::string> atOk, reopened;
+    int moved = 0;
+    Drive([&](HWND d) {
+      Click(d, mode);
+      moved = dialogroundtrip::MoveEveryBar(d, 0.3);
+      atOk = dialogroundtrip::Controls(d);
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 1);
+    EXPECT_GT(moved, 0);
+    Drive([&](HWND d) {
+      reopened = dialogroundtrip::Controls(d);
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(reopened, atOk);
+  }
 }
 
 }  // namespace

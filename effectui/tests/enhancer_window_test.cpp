@@ -29,8 +29,10 @@
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effects/services/project_chains.h"
+#include "effectui/tests/dialog_round_trip.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/tests/recorded_picture.h"
 #include "io/services/mixer_strips.h"
 #include "engine/project/project_io.h"
 #include "engine/core/records.h"
@@ -149,6 +151,7 @@ class StereoEnhancerDialog : public ::testing::Test {
     pf::ClearProfileCache();
   }
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("enhancer-window-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -196,10 +199,12 @@ TEST_F(StereoEnhancerDialog, MultibandOffLeavesOnlyTheMiddleBandAndTheVolume) {
     EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCOUNT, 0, 0), 1);  // no offline entry
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, D::kDelete)));
+    rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "enhancer-opened");
     Toggle(d, D::kMultiband);
     EXPECT_EQ(P(7), 0.0f);
     EXPECT_EQ(Text(d, D::kSplitText1), "-");
     EXPECT_EQ(Text(d, D::kSplitText2), "-");
+    rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "enhancer-multiband-off");
     EXPECT_EQ(Knob(d, D::kPanKnob1, 150), 0);
     EXPECT_EQ(Knob(d, D::kStereoKnob3, 10), 0);
     EXPECT_EQ(Knob(d, D::kGainKnob1, 200), 0);
@@ -1057,6 +1062,7 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
       // The dotted split lines.
       EXPECT_FALSE(ui::testing::InkBox(shot, plot, RGB(255, 230, 0)).isEmpty());
       ui::testing::SaveSnapshot(shot, "enhancer-band-graph");
+      rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "enhancer-band-graph");
     }
     Grab(d, "band-graph");
     // Multiband off: handles hidden, no split texts, drags do nothing.
@@ -1281,6 +1287,24 @@ TEST_F(StereoEnhancerDialog, EveryBandControlAtItsEndsMovesOnlyItsOwnBand) {
     EXPECT_EQ(Text(d, D::kStereoEdit3), "200.0");
     Click(d, IDCANCEL);
   });
+}
+
+// What the dialog shows at OK it shows again at the next opening: every
+// fader moved, OK, the dialog opened again.
+TEST_F(StereoEnhancerDialog, EveryFaderMovedComesBackAtTheNextOpening) {
+  std::vector<std::string> atOk, reopened;
+  int moved = 0;
+  Open([&](HWND d) {
+    moved = dialogroundtrip::MoveEveryBar(d, 0.3);
+    atOk = dialogroundtrip::Controls(d);
+    Click(d, IDOK);
+  });
+  EXPECT_GT(moved, 0);
+  Open([&](HWND d) {
+    reopened = dialogroundtrip::Controls(d);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(reopened, atOk);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -84,6 +85,7 @@ TEST_F(FreehandEditor, OpensWithTheSmallWindowsCurveAndRelaysItsRequests) {
     ::UpdateWindow(dialog);
     Pump();
     SaveSnapshot(Snapshot(dialog), "freehand-editor");
+    rx::recordedpicture::ExpectRecordedImage(Snapshot(dialog), "effectui/tests", "freehand-editor");
     ::SendMessage(dialog, WM_COMMAND, CHV_Freehand_EditableDialog::kReset, 0);
     Pump();
     resets = 0;

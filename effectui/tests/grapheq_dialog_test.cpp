@@ -28,6 +28,7 @@
 #include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -210,7 +211,10 @@ TEST_F(GraphEqDialog, PresetsWithinTheLimits) {
   grapheq::GetShared().confirmedMade = true;
   grapheq::GetShared().confirmed.gain[0] = 7.0f;
   std::string shown;
-  Drive([&](HWND d) { shown = Text(d, CGraphEQ::kGainIds[0]); });
+  Drive([&](HWND d) {
+    rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "grapheq-opened");
+    shown = Text(d, CGraphEQ::kGainIds[0]);
+  });
   EXPECT_EQ(OpenGraphicEqDialog(w), 0);
   EXPECT_EQ(shown, "0.0");
   struct Case {
@@ -315,6 +319,7 @@ TEST_F(GraphEqDialog, TheScalePictureStandsAtItsPlace) {
     ui::testing::Pump();
     const QImage shot = ui::testing::Snapshot(d);
     ui::testing::SaveSnapshot(shot, "grapheq-scale");
+    rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "grapheq-scale");
     RECT place{}, frame{};
     GetWindowRect(GetDlgItem(d, CGraphEQ::kScalePlace), &place);
     GetWindowRect(d, &frame);

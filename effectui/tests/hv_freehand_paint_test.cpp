@@ -11,6 +11,7 @@
 
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/hv_freehand_grid.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/winapi.h"
 
@@ -168,6 +169,7 @@ TEST_F(FreehandPaint, GridCurvesAndBreaks) {
     EXPECT_EQ(PixelAt(shot, p.x, p.y), p.want);
   }
   rx::ui::testing::SaveSnapshot(shot, "freehand-grid");
+  rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "freehand-grid");
 
   // A curve of style 0 is not drawn; an erased column breaks curve 0.
   graph_.SetCurveStyle(1, 0);

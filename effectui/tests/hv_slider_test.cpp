@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effectui/curves/hv_freehand.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -208,6 +209,7 @@ TEST_F(SliderTest, TheCurveWindowZoomsByItsSlider) {
   graph.UpdateWindow();
   Pump();
   SaveSnapshot(Snapshot(graph.GetSafeHwnd()), "freehand-slider");
+  rx::recordedpicture::ExpectRecordedImage(Snapshot(graph.GetSafeHwnd()), "effectui/tests", "freehand-slider");
   // A zoom of the window moves the slider.
   graph.ZoomAt(0, 75, true);
   EXPECT_NEAR(s->Start(), graph.Axis(0).lo / 100, 1e-9);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/winapi.h"
 
@@ -47,7 +48,9 @@ TEST(HvStatus, ValuesAndMarksStayInTheRange) {
 
 class HvStatusWindow : public rx::ui::testing::WindowTest {};
 
-// Painting a value, a marked stretch and the text must not fail.
+// Painting a value, a marked stretch and the text must not fail, and each
+// state looks as recorded: the bar, the marked stretch, the text on the
+// control's own background.
 TEST_F(HvStatusWindow, PaintsEveryState) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr));
@@ -56,11 +59,14 @@ TEST_F(HvStatusWindow, PaintsEveryState) {
   s.SetRange(0, 10);
   s.SetValue(4, -1);
   s.UpdateWindow();
+  rx::recordedpicture::ExpectRecordedPicture(s.GetSafeHwnd(), "effectui/tests", "hv-status-value");
   s.SetText("Searching");
   s.SetValue(2, 6);
   s.UpdateWindow();
+  rx::recordedpicture::ExpectRecordedPicture(s.GetSafeHwnd(), "effectui/tests", "hv-status-text-and-stretch");
   s.Reset();
   s.UpdateWindow();
+  rx::recordedpicture::ExpectRecordedPicture(s.GetSafeHwnd(), "effectui/tests", "hv-status-reset");
   s.DestroyWindow();
   parent.DestroyWindow();
 }

@@ -46,6 +46,7 @@
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/point_plane.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -346,6 +347,8 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          UpdateWindow(Dialog(d)->pointField()->GetSafeHwnd());
          EXPECT_GT(Dialog(d)->curveDraws(), 0);
        }},
+      {"the first opening looks as recorded", true, [](HWND) { ui::testing::Pump(); },
+       [](HWND d) { rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "paraeq-opened"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -897,6 +900,7 @@ TEST_F(ParaEqDialog, TheCurveFieldsPictureStaysPixelForPixel) {
       ui::testing::Pump();
       const QImage shot = ui::testing::Snapshot(field);
       ui::testing::SaveSnapshot(shot, std::string("paraeq-field-") + c.name);
+      rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", std::string("paraeq-field-") + c.name);
       hash = PictureHash(shot);
       Click(d, IDCANCEL);
     });

@@ -29,6 +29,7 @@
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/base/userbridge.h"
@@ -162,6 +163,7 @@ class FftProcessorDialog : public rack_test::RackTest {
     pf::ClearProfileCache();
   }
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("realtime-filter-window-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -226,6 +228,15 @@ TEST_F(FftProcessorDialog, FromTheRackTheLearningControlsStayHiddenAndTheSourceB
 // colours, with pens made for the time the dialog is open; the big frame
 // fills the space between the preset row and the button row, behind
 // everything.
+// The processor as it opens from the rack: graph, scales, pens, presets
+// and buttons in their places, with their colours and texts.
+TEST_F(FftProcessorDialog, ItOpensAsRecorded) {
+  Edit([&](HWND dlg, CDSP9&) {
+    ui::testing::Pump();
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "fft-processor-opened");
+  });
+}
+
 TEST_F(FftProcessorDialog, TheEnginesGraphAndTheBigFrameTakeTheirPlacesFromTheDialog) {
   Edit([&](HWND dlg, CDSP9& d) {
     auto place = [dlg](int id) {
@@ -871,6 +882,7 @@ TEST_F(FftProcessorDialog, CurvesAndBarsDrawTheFilterCurveOverItsOutline) {
       EXPECT_EQ(ui::testing::PixelAt(shot, mid, rows.front() - 1), RGB(100, 0, 0));
       EXPECT_EQ(ui::testing::PixelAt(shot, mid, rows.back() + 1), RGB(100, 0, 0));
       ui::testing::SaveSnapshot(shot, c.held ? "fftproc-bars" : "fftproc-curves");
+      rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", c.held ? "fftproc-bars" : "fftproc-curves");
     }
   });
 }
@@ -930,6 +942,7 @@ TEST_F(FftProcessorDialog, EightFramePiecesLieInFrontOfTheGraphAlongItsEdges) {
     const QImage shot = ui::testing::Snapshot(dlg);
     EXPECT_EQ(ui::testing::PixelAt(shot, g.left - 2 - w.left, (g.top + g.bottom) / 2 - w.top), RGB(66, 103, 130));
     ui::testing::SaveSnapshot(shot, "fftproc-frame");
+    rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "fftproc-frame");
     Grab(dlg, "frame");
   });
 }
@@ -1400,6 +1413,7 @@ TEST_F(FftProcessorDialog, TheScaleStripsNumberTheGridAndNameTheAxes) {
       EXPECT_TRUE(beyond.isEmpty() || m.right == c.right - 2) << m.key;
     }
     ui::testing::SaveSnapshot(shot, "fftproc-scales");
+    rx::recordedpicture::ExpectRecordedImage(shot, "effectui/tests", "fftproc-scales");
     Grab(dlg, "scales");
   });
 }

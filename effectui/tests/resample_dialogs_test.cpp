@@ -31,6 +31,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/color_controls.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -94,6 +95,7 @@ class ResampleDialogs : public projecttest::ProjectTest {
   // Under Xvfb: a grab of the screen with the dialog open, for a look
   // (RX_DIALOG_GRAB names the file's stem).
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("resample-dialogs-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -201,6 +203,7 @@ TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
       EXPECT_NE(dynamic_cast<CColorButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, id))), nullptr)
           << "button " << id;
     }
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "resample-range-opened");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);

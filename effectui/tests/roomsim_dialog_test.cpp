@@ -26,6 +26,7 @@
 #include "effectui/dialogs/roomsim_graph.h"
 #include "effectui/dialogs/roomsim_presets.h"
 #include "effectui/services/effect_dialog_commands.h"
+#include "effectui/tests/dialog_round_trip.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
@@ -36,6 +37,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -260,6 +262,7 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
     seen.deleteParameters = IsWindowEnabled(GetDlgItem(dlg, I::kDeleteParameters));
     seen.linear = IsDlgButtonChecked(dlg, I::kLinear) == BST_CHECKED;
     seen.normal = IsDlgButtonChecked(dlg, I::kNormalQuality) == BST_CHECKED;
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "roomsim-first-opening");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
@@ -910,6 +913,32 @@ TEST_F(RoomSimDialog, AMovedResponseIsAskedForAndItsNewPathStored) {
     // A response the dialog loaded and the user did not take goes again.
     EXPECT_EQ(FindProjekt(nullptr, 1, 0, moved.c_str()), nullptr);
   }
+}
+
+// What the dialog shows at OK it shows again at the next opening: every
+// fader moved, the range folded, the dialog opened again.
+TEST_F(RoomSimDialog, EveryFaderMovedComesBackAtTheNextOpening) {
+  ProjektInfo* p = Tone("round.rap");
+  ProjektInfo* r = Response("rev_round.rap");
+  ASSERT_TRUE(p && r);
+  std::vector<std::string> atOk, reopened;
+  int moved = 0;
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kResponseList, r->pi_Name);
+    moved = dialogroundtrip::MoveEveryBar(dlg, 0.3);
+    atOk = dialogroundtrip::Controls(dlg);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(RunEffectDialogCommand(p, 33277), 1);
+  guard_.reset();
+  EXPECT_GT(moved, 0);
+  Drive([&](HWND dlg) {
+    reopened = dialogroundtrip::Controls(dlg);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
+  guard_.reset();
+  EXPECT_EQ(reopened, atOk);
 }
 
 }  // namespace

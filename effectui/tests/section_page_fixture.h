@@ -22,6 +22,7 @@
 #include "guikit/legacy/old_fader.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -224,6 +225,7 @@ class SectionPageTest : public projecttest::ProjectTest {
   // (real time) for a screen grab.
   void Look(const char* name) {
     ui::testing::SaveSnapshot(ui::testing::Snapshot(Page()->GetSafeHwnd()), name);
+    rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(Page()->GetSafeHwnd()), "effectui/tests", name);
     if (const char* hold = std::getenv("RX_SECTION_HOLD_MS")) {
       const long ms = std::strtol(hold, nullptr, 10);
       for (long waited = 0; waited < ms; waited += 20) {

@@ -40,6 +40,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/project/projects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/writefault.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/objects.h"
@@ -162,6 +163,7 @@ class StretchDialog : public projecttest::ProjectTest {
   float TempoParam(int id) const { return access_.GetEffectParameter(0, id); }
   // Under Xvfb: a grab of the screen with the dialog open, for a look.
   static void Grab(HWND dlg, const char* name) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("stretch-dialog-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -263,6 +265,28 @@ TEST_F(StretchDialog, TheValuesFollowTheAlgorithmsLimits) {
   });
   EXPECT_FLOAT_EQ(access_.GetEffectParameter(-1, 1), 24.0f);
   EXPECT_EQ(fader, 1000);
+}
+
+// Each algorithm's face: the controls it shows and hides, their places,
+// values and texts as the dialog opens on an object.
+TEST_F(StretchDialog, EachAlgorithmOpensAsRecorded) {
+  Arrange();
+  const struct {
+    int algorithm;
+    const char* picture;
+  } cases[] = {{kResample, "stretch-resample"}, {kStandard, "stretch-standard"}, {kSmoothed, "stretch-smoothed"},
+               {kSlicing, "stretch-slicing"},   {kBeatStretch, "stretch-beat"},   {6, "stretch-monophone"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    access_.SetTempoFactor(-1, 1.0f, 1);
+    access_.SetEffectParameter(-1, 1, 0.0f, 1);
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, c.algorithm);
+      ui::testing::Pump();
+      rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", c.picture);
+      Click(d, IDCANCEL);
+    });
+  }
 }
 
 // The formant controls belong to "Monophone voice": its fader gives the

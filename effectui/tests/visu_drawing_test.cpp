@@ -26,6 +26,7 @@
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "engine/project/project_io.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/dlg/dialog.h"
@@ -141,6 +142,31 @@ TEST(VisuDrawing, PlotsOfEachKind) {
          EXPECT_EQ(w->PixelAt(at, row), kVisuLevelEdge);
          EXPECT_EQ(w->PixelAt(at + 6, row), w->Settings().backColor & 0xFFFFFF);
        }},
+      // Standing upright the meter gives the reference, signed, in the box
+      // beside its bars (below the RMS values when it shows them).
+      {"an upright meter shows its reference +3 dB signed beside the bars", kVisuPeak,
+       [](VisuSettings& s) {
+         s.referencePeak = 3.0f;
+         s.flags &= ~(0x4000 | 0x2000);
+         s.flags |= 0x800 | 0x400;  // the value boxes shown
+       }, 2, tone(1000, 0.5),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         ASSERT_LT(p.right - p.left, p.bottom - p.top) << "an upright meter";
+         EXPECT_GT(Count(w, RECT{p.left - 23, p.top, p.left, p.bottom}, kVisuTextColour), 0) << "the box's text";
+       },
+       60, 220},
+      {"an upright meter shows RMS values and the reference -6 dB", kVisuPeak,
+       [](VisuSettings& s) {
+         s.referencePeak = -6.0f;
+         s.flags &= ~0x4000;
+         s.flags |= 0x800 | 0x400 | 0x2000;
+       }, 2, tone(1000, 0.5),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         EXPECT_GT(Count(w, RECT{p.left - 23, p.top, p.left, p.bottom}, kVisuTextColour), 0) << "the box's text";
+       },
+       60, 220},
       {"a mono file's meter has one bar", kVisuPeak, noScales, 1, tone(1000, 0.5),
        [](VisuWindow* w) {
          ASSERT_EQ(w->Records().size(), 1u);
@@ -256,6 +282,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
     }
     c.check(o.window);
     ui::testing::SaveSnapshot(ui::testing::Snapshot(o.window->GetSafeHwnd()), std::string("visu-") + c.what);
+    rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(o.window->GetSafeHwnd()), "effectui/tests", std::string("visu-") + c.what);
   }
 }
 

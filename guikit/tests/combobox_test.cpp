@@ -11,6 +11,7 @@
 #include "guikit/controls/menu.h"
 #include "guikit/framework/window_helpers.h"
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -412,6 +413,7 @@ TEST_F(ComboBoxTest, ACustomComboPaintsItsFrameFromThePictureAndDropsFromItsButt
   custom.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ui::testing::Pump();
   const QImage shot = ui::testing::Snapshot(custom.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "combobox-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), RGB(0, 150, 0)) << "the frame from the picture";
   EXPECT_EQ(ui::testing::PixelAt(shot, 20, client.bottom - 1), RGB(0, 150, 0)) << "its bottom strip";
   EXPECT_EQ(ui::testing::PixelAt(shot, place.left + 4, client.bottom / 2), RGB(0, 0, 180)) << "the drop button";

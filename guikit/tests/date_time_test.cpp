@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -208,6 +209,7 @@ TEST_F(DateTimeTest, BorderAndBackground) {
   // The picture lies under the picker's text, inside the border.
   ::RedrawWindow(dt.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
   const QImage shot = t::Snapshot(dt.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "date-time-shot");
   EXPECT_EQ(t::PixelAt(shot, 100, 12), RGB(0, 128, 0)) << "right of the text";
   EXPECT_EQ(t::PixelAt(shot, 0, 0), RGB(0, 128, 0)) << "the border, from the whole picture";
 

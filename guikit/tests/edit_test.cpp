@@ -12,6 +12,7 @@
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/edit_level_bar.h"
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -275,6 +276,7 @@ TEST_F(EditTest, AnOwnerDrawnBorderGrowsTheWindowAroundTheSameClient) {
   const int left = inner.left - window.left, bottom = inner.bottom - window.top;  // client edges in the window
   const int half = (inner.right - inner.left) / 2;
   const QImage shot = ui::testing::Snapshot(edit_.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "edit-shot");
   ASSERT_EQ(shot.width(), 107);
   struct Case {
     int x, y;
@@ -521,6 +523,7 @@ TEST_F(EditTest, TheBackgroundPictureFillsTheFrameAndLiesBehindTheText) {
   edit_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
   ui::testing::Pump();
   const QImage shot = ui::testing::Snapshot(edit_.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "edit-shot");
   struct Case {
     int x, y;
     COLORREF want;
@@ -629,6 +632,7 @@ TEST_F(EditTest, NewFieldsTakeTheToolkitWideColours) {
     field.SetWindowText("");
     field.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const QImage shot = ui::testing::Snapshot(field.GetSafeHwnd());
+    rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "edit-shot");
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(ui::testing::PixelAt(shot, shot.width() - 8, shot.height() / 2), c.want) << c.flags;
     field.DestroyWindow();

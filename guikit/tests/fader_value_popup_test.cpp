@@ -4,6 +4,7 @@
 
 #include "guikit/controls/fader.h"
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -282,6 +283,7 @@ TEST_F(ShuttleFaderTest, TheFaderPaintsThePopupAndLeavesOutItsSlice) {
   HWND hwnd = fader.GetSafeHwnd();
   // At rest the fader shows the whole thumb from its slices.
   QImage rest = t::Snapshot(hwnd);
+  rx::recordedpicture::ExpectRecordedImageOfTest(rest, "guikit/tests", "fader-value-popup-rest");
   EXPECT_EQ(t::PixelAt(rest, thumb.left + 2, 10), RGB(255, 0, 0));
   EXPECT_EQ(t::PixelAt(rest, thumb.left + 10, 10), RGB(0, 255, 0));
   EXPECT_EQ(t::PixelAt(rest, thumb.right - 2, 10), RGB(0, 0, 255));
@@ -291,11 +293,13 @@ TEST_F(ShuttleFaderTest, TheFaderPaintsThePopupAndLeavesOutItsSlice) {
   ASSERT_TRUE(popup.active);
   // The slice on the popup's side moved into the popup.
   QImage split = t::Snapshot(hwnd);
+  rx::recordedpicture::ExpectRecordedImageOfTest(split, "guikit/tests", "fader-value-popup-split");
   EXPECT_NE(t::PixelAt(split, thumb.right - 2, 10), RGB(0, 0, 255));
   EXPECT_EQ(t::PixelAt(split, thumb.left + 2, 10), RGB(255, 0, 0));
 
   if (popup.layered) {
     QImage layeredPopup = t::Snapshot(popup.window->GetSafeHwnd());
+    rx::recordedpicture::ExpectRecordedImageOfTest(layeredPopup, "guikit/tests", "fader-value-popup-layeredPopup");
     ASSERT_FALSE(layeredPopup.isNull());
     const int w = layeredPopup.width();
     EXPECT_EQ(t::PixelAt(layeredPopup, w - 2, 5), RGB(0, 0, 255));
@@ -309,6 +313,7 @@ TEST_F(ShuttleFaderTest, TheFaderPaintsThePopupAndLeavesOutItsSlice) {
   t::MouseMove(hwnd, POINT{thumb.left + 118, 10}, t::kLeft);
   ::RedrawWindow(popup.window->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   QImage plain = t::Snapshot(popup.window->GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(plain, "guikit/tests", "fader-value-popup-plain");
   ASSERT_FALSE(plain.isNull());
   const int w = plain.width();
   EXPECT_EQ(w, 5 + 3);  // the slice and the thumb's rest right of the grab

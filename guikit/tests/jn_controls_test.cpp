@@ -10,6 +10,7 @@
 #include "guikit/legacy/jn_unibutton.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -89,6 +90,7 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   ASSERT_TRUE(text.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &owner, 3));
   text.Setup(3, "", 12, 0, JN_Static::kGrey | JN_Static::kMultiLine, nullptr, 0, 0, 0, 0);
   const QImage shot = ui::testing::Snapshot(text.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "jn-controls-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
 }
 
@@ -235,7 +237,11 @@ class JNButtonPictureTest : public JNButtonTest {
     EXPECT_TRUE(b->SetupFromResources(31, normal, down, text, flags, 0, 0, 0, 0, nullptr));
     return b;
   }
-  static QImage Shot(JN_UniButton* b) { return ui::testing::Snapshot(b->GetSafeHwnd()); }
+  static QImage Shot(JN_UniButton* b) {
+    QImage shot = ui::testing::Snapshot(b->GetSafeHwnd());
+    rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "jn-controls-button");
+    return shot;
+  }
   std::vector<std::unique_ptr<JN_UniButton>> buttons_;
 };
 

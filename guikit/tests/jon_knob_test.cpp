@@ -10,6 +10,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -84,6 +85,7 @@ TEST_F(JonKnobTest, FilmStripAtTheMaximumShowsTheLastFrame) {
   ASSERT_NE(knob.SetupFilmstrip(4, 240, 0, "knob_film", 240, &owner_, CJonKnob::kFilmstrip, 10, 10), 0);
   EXPECT_EQ(knob.FilmFrame(), 99);
   const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "jon-knob-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), RGB(99, 0, 0));
   knob.SetPos(120);
   EXPECT_EQ(knob.FilmFrame(), 50);

@@ -8,6 +8,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/scale.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -247,6 +248,7 @@ TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
   meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal, 0, 0, 100, 10);
   meter.SetLevel(30);
   const QImage shot = ui::testing::Snapshot(meter.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "legacy-windows-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 29, 5), RGB(255, 255, 255));
   EXPECT_EQ(ui::testing::PixelAt(shot, 30, 5), RGB(0, 0, 0));
 }

@@ -8,6 +8,7 @@
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/pz_edit.h"
 #include "guikit/legacy/user_bitmap_ctrl.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -165,6 +166,7 @@ TEST_F(PZEditTest, UserDrawnControlDropsARedrawAskedForWhileDrawing) {
   control.RedrawNow();
   EXPECT_EQ(drawn.calls, 1);
   const QImage shot = ui::testing::Snapshot(control.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "pz-edit-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 5, 5), RGB(255, 0, 0));
   EXPECT_EQ(ui::testing::PixelAt(shot, 49, 19), RGB(0, 0, 0));  // the inner area leaves the last column
   // From another thread the redraw is handed to the user-interface thread.

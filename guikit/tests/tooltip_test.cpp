@@ -12,6 +12,7 @@
 #include "guikit/framework/ini_reader.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -401,6 +402,7 @@ TEST_F(ToolTipWindowTest, OneLineIsFilledWithTheBodyColourAndFramed) {
   t::Pump();
   EXPECT_FALSE(tip.Flags() & QVTT_SHOW_MULTILINE);
   const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "tooltip-shot");
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(t::PixelAt(shot, 0, 0), RGB(200, 0, 0));
   EXPECT_EQ(t::PixelAt(shot, 1, shot.height() - 1), RGB(200, 0, 0));
@@ -424,6 +426,7 @@ TEST_F(ToolTipWindowTest, HeaderBodyAndFooterBandsArePaintedInTheirColours) {
   t::Pump();
   EXPECT_TRUE(tip.Flags() & QVTT_SHOW_MULTILINE);
   const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "tooltip-shot");
   ASSERT_FALSE(shot.isNull());
   const QVToolTipStyle& s = tip.Tool(0)->style;
   ASSERT_GT(s.header.height, 0);
@@ -599,6 +602,7 @@ TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
     ::UpdateWindow(tip.GetSafeHwnd());
     t::Pump();
     const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+    rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "tooltip-shot");
     std::set<int> seen;
     for (int y = r.top; y < r.bottom && y < shot.height(); ++y)
       for (int x = r.left; x < r.right && x < shot.width(); ++x) {

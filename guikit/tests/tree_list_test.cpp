@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -187,6 +188,7 @@ TEST_F(TreeListTest, PlainEntriesTakeTheChosenColoursAndTheirDepth) {
   InvalidateRect(hwnd(), nullptr, TRUE);
   t::Pump();
   const QImage shot = t::Snapshot(hwnd());
+  rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "tree-list-shot");
   ASSERT_FALSE(shot.isNull());
   const QRgb inkPixel = qRgb(200, 0, 0), selectedPixel = qRgb(0, 160, 0);
   struct Row {

@@ -89,6 +89,15 @@ TEST(VisuScales, ValueBoxTexts) {
   for (const Over& o : overs) EXPECT_EQ(OverCountTemplate(o.count, o.horizontal), o.text) << o.count;
   EXPECT_EQ(ReferenceText(3.0f, true), "      [Ref.: +3.0 dB]");
   EXPECT_EQ(ReferenceText(-1.5f, false), "[Ref.: -1.5 dB]");
+  // The reference carries its sign in both forms, beside the RMS line or alone.
+  const struct {
+    float db;
+    bool afterRms;
+    const char* text;
+  } references[] = {{3.0f, false, "[Ref.: +3.0 dB]"},         {-3.0f, true, "      [Ref.: -3.0 dB]"},
+                    {0.5f, false, "[Ref.: +0.5 dB]"},         {-12.5f, false, "[Ref.: -12.5 dB]"},
+                    {12.0f, true, "      [Ref.: +12.0 dB]"}};
+  for (const auto& r : references) EXPECT_EQ(ReferenceText(r.db, r.afterRms), r.text) << r.db << " " << r.afterRms;
   EXPECT_EQ(RmsLine({0.1f, 0.0f}, 0.0f), "RMS: -20.0,   ---  ");
   EXPECT_EQ(RmsLine({1.0f}, 3.0f), "RMS:  0.0      [Ref.: +3.0 dB]");
 }
