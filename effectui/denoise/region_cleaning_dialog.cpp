@@ -23,6 +23,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "engine/core/failure.h"
+#include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
@@ -1307,8 +1308,19 @@ void CDSP16::OnOk() {
       used = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes).id > 0;
     if (!used && !onAtOpening_) effect_->SetOn(false);
   }
+  // The regions and the switch were edited in place in the object's
+  // effect: the object is marked changed so that the arrangement's next
+  // snapshot copies it, and Calculate becomes its own undo step. Without
+  // one, Ctrl+Z would take back the step before the cleaning and Ctrl+Y
+  // give back that step's object, without the repairs.
+  const bool edited = effect_ != nullptr && object_ != nullptr &&
+                      (effect_->IsOn() != onAtOpening_ || SnapshotRegionList(effect_) != listAtOpening_);
   (void)RemoveCoveredClickMarkers(project_, object_, effect_);
   if (project_ != nullptr) project_->pi_ChangeCount += 1;
+  if (edited && project_ != nullptr) {
+    object_->ple_Changed = 1;
+    (void)rx::CreateUndoProjekt(project_, 0, 0, 0, 0);
+  }
   EndDialog(IDOK);
 }
 

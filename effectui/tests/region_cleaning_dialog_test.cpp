@@ -35,6 +35,10 @@
 #include "guikit/framework/skin_data.h"
 #include "engine/playback/cursor_preview.h"
 #include "engine/project/project_io.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
+#include "engine/mixing/track_mix.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -397,6 +401,42 @@ TEST_F(SpectralCleaning, CalculateWithARegionLeavesTheRepairSwitchedOn) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->IsOn(), c.onAfter);
     EXPECT_EQ(InUse(List(o)), c.draw && c.button == IDOK ? 1 : 0);
+  }
+}
+
+// Calculate is one step of the arrangement's undo: Ctrl+Z takes the
+// object's regions and its switched-on repair back, Ctrl+Y gives both
+// again, so an undo and a redo never lose a repair the user calculated.
+TEST_F(SpectralCleaning, CalculateIsOneUndoStepOfTheArrangement) {
+  ASSERT_NE(Place(), nullptr);
+  ASSERT_NE(CreateUndoProjekt(arr_, 0, kUndoForce, 0, 0), nullptr);  // the placing's step
+  const int32_t steps = arr_->pi_UndoCount;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        if (CDSP16* d = DialogOf(dlg); d != nullptr && d->effect() != nullptr) DrawOverClick(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  EXPECT_EQ(arr_->pi_UndoCount, steps + 1);
+  // The object as the arrangement holds it now: undo puts copies in place.
+  const auto object = [&] {
+    return ListFirstAs<PlayListEntry>(&ObjectListHolder(GetTrackByIndex(arr_, 0))->si_Objects);
+  };
+  const auto repairing = [&] {
+    PlayListEntry* o = object();
+    auto* e = o != nullptr ? static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, false, nullptr)) : nullptr;
+    return e != nullptr && e->IsOn() && InUse(GetSpectrIntContainer(e)) == 1;
+  };
+  ASSERT_TRUE(repairing());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    (void)UndoProjektStep(arr_, 0);
+    ASSERT_NE(object(), nullptr) << "the undo took the object away, not the cleaning";
+    EXPECT_FALSE(repairing()) << "the undo left the repair";
+    (void)RedoProjektStep(arr_);
+    ASSERT_NE(object(), nullptr);
+    EXPECT_TRUE(repairing()) << "the redo lost the repair";
   }
 }
 
