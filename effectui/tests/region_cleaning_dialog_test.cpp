@@ -440,6 +440,43 @@ TEST_F(SpectralCleaning, CalculateIsOneUndoStepOfTheArrangement) {
   }
 }
 
+// An object trimmed at its start after Calculate plays its click where it
+// was in the arrangement: opened again, the dialog shows the region over
+// the click, and a second Calculate keeps it there, in the source too.
+TEST_F(SpectralCleaning, ATrimmedObjectKeepsItsRegionOnTheClick) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  ui::testing::ModalGuard first(
+      [&](HWND dlg) {
+        if (CDSP16* d = DialogOf(dlg); d != nullptr && d->effect() != nullptr) DrawOverClick(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  // The first 10000 frames cut off: the click stays at kClick.
+  constexpr int64_t kCut = 10000;
+  o->ple_StartZeit += kCut;
+  o->ple_SourceOffset += kCut;
+  UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+  std::vector<RepairRegion> shown;
+  ui::testing::ModalGuard again(
+      [&](HWND dlg) {
+        if (CDSP16* d = DialogOf(dlg)) shown = d->view().Regions();
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NEAR(shown[0].left, kClick - 300, 40) << "the region shows away from the click";
+  EXPECT_NEAR(shown[0].right, kClick + 300, 40);
+  const SpectrIntContainer list = List(o);
+  ASSERT_EQ(InUse(list), 1);
+  const SpectrIntRegion rec = ReadSpectrIntRegion(list.records);
+  EXPECT_NEAR(rec.sourceStart, kClick - 300, 40) << "the repair moved off the click in the source";
+  EXPECT_NEAR(rec.sourceEnd, kClick + 300, 40);
+  EXPECT_NEAR(rec.start, kClick - kCut - 300, 40) << "on the object's timeline";
+}
+
 // Ctrl with a digit picks the left button's tool; keys reach the dialog
 // from the view that has the focus.
 TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {
