@@ -23,6 +23,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "engine/core/failure.h"
+#include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
@@ -988,6 +989,28 @@ void CDSP16::LoadRegionsFromRecords() {
   otherIds_.clear();
   if (effect_ == nullptr) return;
   const SpectrIntContainer list = GetSpectrIntContainer(effect_);
+  // A record is meant for the source frames it names; its place on the
+  // object's timeline follows them, since a trim or a change of tempo after
+  // Calculate moves the source under the object. Left stale, the region
+  // would show away from its click and the next Calculate would move the
+  // repair off it.
+  const double stretch = section_.stretch > 0.0f ? section_.stretch : 1.0;
+  for (int32_t i = 0; i < list.count; ++i) {
+    uint8_t* bytes = list.records + static_cast<size_t>(i) * list.recordBytes;
+    SpectrIntRegion rec = ReadSpectrIntRegion(bytes);
+    if (rec.id <= 0 || rec.sourceEnd <= rec.sourceStart) continue;
+    const auto onTimeline = [&](int32_t source) {
+      const double t = std::floor(static_cast<double>(source - section_.sourceOffset) / stretch + 0.5) +
+                       static_cast<double>(section_.timelineOrigin);
+      return static_cast<int32_t>(std::clamp(t, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                                             static_cast<double>(std::numeric_limits<int32_t>::max())));
+    };
+    const int32_t start = onTimeline(rec.sourceStart), end = onTimeline(rec.sourceEnd);
+    if (start == rec.start && end == rec.end) continue;
+    rec.start = start;
+    rec.end = end;
+    WriteSpectrIntRegion(bytes, rec);
+  }
   SliceSet slices;
   slices.Source().start = static_cast<double>(section_.projectStart);
   slices.Source().end = static_cast<double>(section_.projectEnd);
@@ -1307,8 +1330,19 @@ void CDSP16::OnOk() {
       used = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes).id > 0;
     if (!used && !onAtOpening_) effect_->SetOn(false);
   }
+  // The regions and the switch were edited in place in the object's
+  // effect: the object is marked changed so that the arrangement's next
+  // snapshot copies it, and Calculate becomes its own undo step. Without
+  // one, Ctrl+Z would take back the step before the cleaning and Ctrl+Y
+  // give back that step's object, without the repairs.
+  const bool edited = effect_ != nullptr && object_ != nullptr &&
+                      (effect_->IsOn() != onAtOpening_ || SnapshotRegionList(effect_) != listAtOpening_);
   (void)RemoveCoveredClickMarkers(project_, object_, effect_);
   if (project_ != nullptr) project_->pi_ChangeCount += 1;
+  if (edited && project_ != nullptr) {
+    object_->ple_Changed = 1;
+    (void)rx::CreateUndoProjekt(project_, 0, 0, 0, 0);
+  }
   EndDialog(IDOK);
 }
 

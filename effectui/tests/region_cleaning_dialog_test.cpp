@@ -35,6 +35,10 @@
 #include "guikit/framework/skin_data.h"
 #include "engine/playback/cursor_preview.h"
 #include "engine/project/project_io.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
+#include "engine/mixing/track_mix.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -398,6 +402,79 @@ TEST_F(SpectralCleaning, CalculateWithARegionLeavesTheRepairSwitchedOn) {
     EXPECT_EQ(e->IsOn(), c.onAfter);
     EXPECT_EQ(InUse(List(o)), c.draw && c.button == IDOK ? 1 : 0);
   }
+}
+
+// Calculate is one step of the arrangement's undo: Ctrl+Z takes the
+// object's regions and its switched-on repair back, Ctrl+Y gives both
+// again, so an undo and a redo never lose a repair the user calculated.
+TEST_F(SpectralCleaning, CalculateIsOneUndoStepOfTheArrangement) {
+  ASSERT_NE(Place(), nullptr);
+  ASSERT_NE(CreateUndoProjekt(arr_, 0, kUndoForce, 0, 0), nullptr);  // the placing's step
+  const int32_t steps = arr_->pi_UndoCount;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        if (CDSP16* d = DialogOf(dlg); d != nullptr && d->effect() != nullptr) DrawOverClick(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  EXPECT_EQ(arr_->pi_UndoCount, steps + 1);
+  // The object as the arrangement holds it now: undo puts copies in place.
+  const auto object = [&] {
+    return ListFirstAs<PlayListEntry>(&ObjectListHolder(GetTrackByIndex(arr_, 0))->si_Objects);
+  };
+  const auto repairing = [&] {
+    PlayListEntry* o = object();
+    auto* e = o != nullptr ? static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, false, nullptr)) : nullptr;
+    return e != nullptr && e->IsOn() && InUse(GetSpectrIntContainer(e)) == 1;
+  };
+  ASSERT_TRUE(repairing());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    (void)UndoProjektStep(arr_, 0);
+    ASSERT_NE(object(), nullptr) << "the undo took the object away, not the cleaning";
+    EXPECT_FALSE(repairing()) << "the undo left the repair";
+    (void)RedoProjektStep(arr_);
+    ASSERT_NE(object(), nullptr);
+    EXPECT_TRUE(repairing()) << "the redo lost the repair";
+  }
+}
+
+// An object trimmed at its start after Calculate plays its click where it
+// was in the arrangement: opened again, the dialog shows the region over
+// the click, and a second Calculate keeps it there, in the source too.
+TEST_F(SpectralCleaning, ATrimmedObjectKeepsItsRegionOnTheClick) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  ui::testing::ModalGuard first(
+      [&](HWND dlg) {
+        if (CDSP16* d = DialogOf(dlg); d != nullptr && d->effect() != nullptr) DrawOverClick(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  // The first 10000 frames cut off: the click stays at kClick.
+  constexpr int64_t kCut = 10000;
+  o->ple_StartZeit += kCut;
+  o->ple_SourceOffset += kCut;
+  UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+  std::vector<RepairRegion> shown;
+  ui::testing::ModalGuard again(
+      [&](HWND dlg) {
+        if (CDSP16* d = DialogOf(dlg)) shown = d->view().Regions();
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NEAR(shown[0].left, kClick - 300, 40) << "the region shows away from the click";
+  EXPECT_NEAR(shown[0].right, kClick + 300, 40);
+  const SpectrIntContainer list = List(o);
+  ASSERT_EQ(InUse(list), 1);
+  const SpectrIntRegion rec = ReadSpectrIntRegion(list.records);
+  EXPECT_NEAR(rec.sourceStart, kClick - 300, 40) << "the repair moved off the click in the source";
+  EXPECT_NEAR(rec.sourceEnd, kClick + 300, 40);
+  EXPECT_NEAR(rec.start, kClick - kCut - 300, 40) << "on the object's timeline";
 }
 
 // Ctrl with a digit picks the left button's tool; keys reach the dialog

@@ -359,6 +359,37 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetText(204, 128, o->ple_Name ? o->ple_Name : "");
 }
 
+bool IsChainList(const std::string& whole) {
+  RiffReader r(whole);
+  RiffChunk c;
+  return r.Next(&c) && c.IsList("AUFX");
+}
+
+// The object's effect chains as they are now take the place of the list
+// its file held, after its EQ and dynamics and before its plug-ins, lanes
+// and surround set-up: the regions of its spectral repair and every other
+// setting of its effects come back with the project. An object without
+// chains keeps what its file held.
+void StoreObjectChains(const PlayListEntry* o, StoredObject* so) {
+  if (o->ple_Effects == nullptr || o->ple_EffectCount <= 0) return;
+  RiffWriter w;
+  if (!effects::WriteEffectChainsRiff(&w, o->ple_Effects, o->ple_EffectCount, false)) return;
+  std::string list = w.Take();
+  if (list.empty()) return;
+  std::vector<std::string>& chunks = so->chunks;
+  auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
+  if (at != chunks.end()) {
+    *at = std::move(list);
+    return;
+  }
+  at = std::find_if(chunks.begin(), chunks.end(), [](const std::string& whole) {
+    RiffReader r(whole);
+    RiffChunk c;
+    return r.Next(&c) && !c.Is("oequ") && !c.Is("ocmp");
+  });
+  chunks.insert(at, std::move(list));
+}
+
 // Places a loaded object on its track, in start order, then gives it the
 // tempo settings its record holds.
 void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
@@ -553,6 +584,32 @@ TAFXStreamInfo OfflineStream(int32_t rate) {
   info.flags = 16;
   info.sampleRate = rate > 0 ? rate : 44100;
   return info;
+}
+
+// The object's chains from the list its file holds; a list that does not
+// read leaves the object's default chain, and the list stays in the object's
+// chunks to be written back.
+void LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) {
+  const auto it = std::find_if(so.chunks.begin(), so.chunks.end(), IsChainList);
+  if (it == so.chunks.end()) return;
+  RiffReader r(*it);
+  RiffChunk c;
+  if (!r.Next(&c) || !effects::InitObjectAudioFX(p, o, nullptr, -1)) return;
+  int32_t count = 0;
+  CAudioEffect** chains = effects::GetObjectAudioFXChains(o, &count);
+  if (chains == nullptr || count <= 0) return;
+  const TAFXStreamInfo info = OfflineStream(p->pi_Rate);
+  std::vector<CAudioEffect*> read(static_cast<size_t>(count), nullptr);
+  if (!effects::ReadEffectChainsRiff(c, read.data(), count, &info)) return;
+  // Only chains that came whole replace the defaults: the mix expects every
+  // slot of the array filled.
+  for (int32_t i = 0; i < count; ++i) {
+    if (read[i] == nullptr) continue;
+    effects::SetChainsLoadingFlag(&read[i], 1, false);
+    effects::UpdateLoadedChain(read[i], effects::kChainKindObject, &info);
+    if (chains[i] != nullptr) chains[i]->Release();
+    chains[i] = read[i];
+  }
 }
 
 std::string EncodeChain(CAudioEffect* chain) {
@@ -796,6 +853,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
       }
       FitObjectToSource(o, so.objc);
       InsertObject(live[i], o, so.objc);
+      LoadObjectChains(p, o, so);
       carry->objects[o->ple_Id] = so;
       if (source == nullptr) {
         if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
@@ -1227,6 +1285,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
           number = missingToNumber[carry->missingNumbers[o->ple_Id]];
         }
         StoreObject(o, number, channel, &so);
+        StoreObjectChains(o, &so);
         st.objects.push_back(std::move(so));
       }
     }

@@ -46,18 +46,21 @@ class ObjectRepairPlay : public projecttest::UnitMixTest {
   // One object on [0, kFrames) over the tone with a burst of alternating
   // full-band pulses at kClick, its chain holding the repair effect with one
   // region (a hard crossfade over the whole band) around the click.
-  ProjektInfo* Arr() {
-    ProjektInfo* w = Wave("clicked", kFrames, 44100, 16, kSiRam, 1);
+  ProjektInfo* Arr() { return Arr(0, 0, kFrames); }
+  // The object on [start, end) of the arrangement plays the source from
+  // its frame sourceIn.
+  ProjektInfo* Arr(int64_t start, int64_t sourceIn, int64_t end, int rate = 44100) {
+    ProjektInfo* w = Wave("clicked", kFrames, rate, 16, kSiRam, 1);
     projecttest::FillMonoWave(w, kFrames, [](int64_t i) {
       double v = Tone(i);
       if (i >= kClick && i < kClick + kClickLength) v += (i % 2 == 0 ? 20000.0 : -20000.0);
       return static_cast<int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0)));
     });
-    ProjektInfo* a = Arrangement("repair", 1, 44100, kFrames + 10000);
+    ProjektInfo* a = Arrangement("repair", 1, rate, end + 10000);
     EXPECT_NE(a, nullptr);
     if (a == nullptr) return nullptr;
     GetMasterMixState(a, 0, 0);
-    PlayListEntry* o = projecttest::PlaceObject(GetTrackByIndex(a, 0), w, 0, kFrames);
+    PlayListEntry* o = projecttest::PlaceObject(GetTrackByIndex(a, 0), w, start, end, sourceIn);
     EXPECT_NE(o, nullptr);
     effect_ = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
     EXPECT_NE(effect_, nullptr);
@@ -66,7 +69,7 @@ class ObjectRepairPlay : public projecttest::UnitMixTest {
     SpectrIntRegion region;
     region.start = region.sourceStart = static_cast<int32_t>(kClick - 1500);
     region.end = region.sourceEnd = static_cast<int32_t>(kClick + 1500);
-    region.upperHz = 22050.0;
+    region.upperHz = rate / 2.0;
     region.strength = 1.0f;
     region.mode = 1;
     region.id = 1;
@@ -77,10 +80,10 @@ class ObjectRepairPlay : public projecttest::UnitMixTest {
   // The mix's frames from `from` to the object's end, block by block as
   // the playing thread asks for them; the heap and effect allocations of
   // every block into *allocations.
-  std::vector<float> Play(ProjektInfo* a, int64_t from, uint64_t* allocations = nullptr) {
+  std::vector<float> Play(ProjektInfo* a, int64_t from, uint64_t* allocations = nullptr, int64_t until = kFrames) {
     std::vector<float> out;
     std::vector<float> mix(2 * kBlock), track(2 * kBlock), temp(2 * kBlock);
-    for (int64_t at = from; at < kFrames; at += kBlock) {
+    for (int64_t at = from; at < until; at += kBlock) {
       MixJob job;
       job.project = a;
       job.position = at;
@@ -93,7 +96,7 @@ class ObjectRepairPlay : public projecttest::UnitMixTest {
         *allocations += probe.Allocations() + rt.Allocations() + (EffectAllocationCount() - memoryBefore);
       out.insert(out.end(), mix.begin(), mix.end());
     }
-    out.resize(2 * static_cast<size_t>(kFrames - from));
+    out.resize(2 * static_cast<size_t>(until - from));
     return out;
   }
 
@@ -181,6 +184,65 @@ TEST_F(ObjectRepairPlay, ASecondPassSoundsAsTheFirstWithoutTakingMemory) {
     }
     EXPECT_EQ(away, 0.0f);
     EXPECT_LT(over, 1.0f / 32768.0f * 4.0f);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Moved along the arrangement, trimmed at either end, or at 48 kHz, the
+// object still has its click taken down where the source holds it, and
+// sounds as without the effect away from it.
+TEST_F(ObjectRepairPlay, TheRegionStaysOnItsClickWhereverTheObjectLies) {
+  struct Case {
+    const char* what;
+    int64_t start, sourceIn, end;
+    int rate;
+  } const cases[] = {
+      {"moved later", 20000, 0, 20000 + kFrames, 44100},
+      {"trimmed at its start", 0, 10000, kFrames - 10000, 44100},
+      {"moved and trimmed", 7000, 25000, 7000 + 20000, 44100},
+      {"the object ending inside the region", 0, 0, kClick + 200, 44100},
+      {"at 48 kHz", 0, 0, kFrames, 48000},
+  };
+  for (const Case& c : cases) {
+    for (const bool inFloat : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inFloat ? ", float" : ", 16-bit"));
+      SetProgramProcessesInFloat(inFloat);
+      ProjektInfo* a = Arr(c.start, c.sourceIn, c.end, c.rate);
+      ASSERT_NE(a, nullptr);
+      effect_->SetOn(false);
+      Unit(a, kBlock, 0);
+      const std::vector<float> plain = Play(a, 0, nullptr, c.end);
+      ReleaseUnitMix(&unit_);
+      effect_->SetOn(true);
+      Unit(a, kBlock, 0);
+      const std::vector<float> cleaned = Play(a, 0, nullptr, c.end);
+      ReleaseUnitMix(&unit_);
+      ASSERT_EQ(cleaned.size(), plain.size());
+      // The click's first frame in the arrangement.
+      const int64_t click = c.start + kClick - c.sourceIn;
+      float level = 0.0f, away = 0.0f, plainTop = 0.0f, cleanedTop = 0.0f;
+      for (int64_t i = 0; i < c.end; ++i)
+        for (int ch = 0; ch < 2; ++ch) {
+          const float p = plain[2 * i + ch], q = cleaned[2 * i + ch];
+          level = std::max(level, std::fabs(p));
+          if (i >= click && i < click + kClickLength) {
+            plainTop = std::max(plainTop, std::fabs(p));
+            cleanedTop = std::max(cleanedTop, std::fabs(q));
+          } else if (i < click - 4000 || i > click + 4000) {
+            away = std::max(away, std::fabs(p - q));
+          }
+        }
+      ASSERT_GT(level, 0.1f);
+      EXPECT_LT(away, 0.002f * level) << "away from the region";
+      EXPECT_GT(plainTop, 0.9f * level);
+      EXPECT_LT(cleanedTop, 0.45f * plainTop) << "the click under the region stayed";
+      CloseAll();
+    }
   }
 }
 

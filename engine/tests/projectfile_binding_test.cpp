@@ -16,7 +16,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "effects/enhancers/fft_designer_effect.h"
+#include "effects/restoration/repair_regions.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
 #include "engine/projectfile/master_mix_chunks.h"
@@ -339,6 +342,52 @@ TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {
   EXPECT_EQ(applied.code, 8);
   EXPECT_EQ(applied.formant, -2.25f);
   EXPECT_TRUE(applied.flags2 & 0x100000);
+}
+
+// The spectral repair an object holds (its regions, and the effect switched
+// on) is saved with the arrangement and comes back on load; a second save of
+// the loaded project writes the same bytes.
+TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(e, nullptr);
+  ResizeSpectrIntContainer(e, 2);
+  SpectrIntRegion region;
+  region.start = 4000;
+  region.end = 4600;
+  region.sourceStart = 3000;
+  region.sourceEnd = 3600;
+  region.upperHz = 12000.0;
+  region.lowerHz = 800.0;
+  region.strength = 0.75f;
+  region.mode = 1;
+  region.id = 7;
+  WriteSpectrIntRegion(GetSpectrIntContainer(e).records + kSpectrIntRegionBytes, region);
+  e->SetOn(true);
+  const std::vector<uint8_t> saved = SnapshotRegionList(e);
+  const std::string path = TmpPath("repair.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  PlayListEntry* loaded = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
+  ASSERT_NE(loaded, nullptr);
+  auto* back = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(loaded, 243, false, nullptr));
+  ASSERT_NE(back, nullptr) << "the object's repair effect was not loaded";
+  EXPECT_TRUE(back->IsOn());
+  EXPECT_EQ(SnapshotRegionList(back), saved);
+  const SpectrIntRegion r = ReadSpectrIntRegion(GetSpectrIntContainer(back).records + kSpectrIntRegionBytes);
+  EXPECT_EQ(r.id, 7);
+  EXPECT_EQ(r.sourceStart, 3000);
+  EXPECT_EQ(r.end, 4600);
+  EXPECT_DOUBLE_EQ(r.upperHz, 12000.0);
+
+  const std::string again = TmpPath("repair2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
+  EXPECT_EQ(Slurp(again), Slurp(path));
 }
 
 TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {

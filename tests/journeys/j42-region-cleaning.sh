@@ -10,6 +10,7 @@
 # Calculate keeps it in the object's repair effect: opened again, the
 # dialog shows it there with the click under it cleaned, and an export
 # with K has the click gone under the region and the rest as before.
+# Ctrl+Z takes the cleaning back, Ctrl+Y gives it again.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -168,5 +169,23 @@ awk -v r="$cleaned_rms" -v c="$click_rms" 'BEGIN {exit !(r < 0.25 * c)}' ||
   j_fail "the click at 11 s stays in the export under its region (RMS beyond the tone $cleaned_rms, was $click_rms)"
 most=$(export_diff "$original" "$repaired" 10.7 10.95)
 j_near "$most" 0 0.05 || j_fail "the tone under the region before the click differs from the original by up to $most"
+# Calculate is one step of the arrangement's undo: Ctrl+Z in the project
+# window hears the click again, Ctrl+Y gives the repair back.
+j_click 400 400
+j_key ctrl+z
+sleep 1
+undone=$J_FILES/undone.wav
+d_export "$undone"
+undone_rms=$(band_residual_rms "$undone")
+awk -v u="$undone_rms" -v c="$click_rms" 'BEGIN {exit !(u > 0.8 * c)}' ||
+  j_fail "after Ctrl+Z the click at 11 s stays cleaned (RMS beyond the tone $undone_rms, was $click_rms)"
+[ "$(j_frames "$undone")" = "$(j_frames "$original")" ] || j_fail "Ctrl+Z took more than the cleaning: $(j_frames "$undone") frames"
+j_key ctrl+y
+sleep 1
+redone=$J_FILES/redone.wav
+d_export "$redone"
+redone_rms=$(band_residual_rms "$redone")
+awk -v r="$redone_rms" -v c="$click_rms" 'BEGIN {exit !(r < 0.25 * c)}' ||
+  j_fail "after Ctrl+Y the click at 11 s is back (RMS beyond the tone $redone_rms, was $click_rms)"
 j_note "took ${SECONDS} s"
 j_pass
