@@ -18,6 +18,7 @@ for c in $cases; do
   frames=$(j_frames "$wav")
   original=$(j_md5 "$wav")
   rm -rf "${RESTORIX_HOME:?}"/*
+  j_settings_without_tools
   j_start "$wav"
   j_wait_pixels "$name-opened" 10 130 930 440 "$J_WAVE_RGB" 8000 || j_fail "$name: the waveform never showed"
   j_drag 240 300 480 300

@@ -51,6 +51,7 @@ j_wait_exit || j_fail "File > Exit after Save did not end the program"
 # Opened again: the saved file, untouched by the opening. (The settings
 # start afresh, so that the windows stand where this journey knows them.)
 rm -rf "${RESTORIX_HOME:?}"/*
+j_settings_without_tools
 j_start "$wav"
 j_wait_pixels reopened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the saved file's waveform never showed"
 ! j_wait_dialog 2 || { j_grab reopen-question; j_fail "opening the saved file asked something"; }

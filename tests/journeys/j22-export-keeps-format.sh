@@ -28,6 +28,7 @@ for c in $cases; do
   wait "$J_PID" 2>/dev/null || true
   J_PID=
   rm -rf "${RESTORIX_HOME:?}"/*
+  j_settings_without_tools
 done
 j_note "took ${SECONDS} s"
 j_pass

@@ -80,6 +80,11 @@ j_start_x() {
 }
 
 # A fresh settings folder and a scratch folder for the journey's files.
+# The tools window opens at a first start under the main window's menu
+# bar, over the project windows' captions that journeys click, and would
+# count as a dialog; journeys not about it start as after a run that
+# closed it.
+j_settings_without_tools() { printf '[Factors]\r\nToolsFlags=0\r\n' >"$RESTORIX_HOME/restorix.ini"; }
 j_fresh_home() {
   J_HOME=$(mktemp -d)
   mkdir -p "$J_HOME/settings" "$J_HOME/files"
@@ -89,10 +94,7 @@ j_fresh_home() {
   # are longer than the length it gives but not terminated.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
   J_FILES=$J_HOME/files
-  # The tools window opens at a first start under the main window's menu
-  # bar, over the project windows' captions that journeys click; those not
-  # about it start as after a run that closed it.
-  printf '[Factors]\r\nToolsFlags=0\r\n' >"$RESTORIX_HOME/restorix.ini"
+  j_settings_without_tools
   mkdir -p "$J_GRABS"
   rm -f "$J_GRABS"/*.png
 }

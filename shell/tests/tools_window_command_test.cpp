@@ -1,0 +1,166 @@
+// The tools window in restorix's main frame: the start opens it by the
+// settings the last exit stored ("ToolsFlags" bit 0, "ToolsWindow*"), the
+// main window's close stores its place and whether it was open, and the
+// Window menu's item opens and closes it, checked while open.
+#include "shell/frame/tools_window_command.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/project_test_util.h"
+#include "guikit/framework/skin_data.h"
+#include "io/mixer/tools_window.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "shell/services/main_frame.h"
+#include "shell/settings/program_settings.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 181;
+
+class ItemProbe : public CCmdUI {
+ public:
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check) override { checked = check; }
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
+};
+
+class ToolsWindowCommandTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    held_ = Settings();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    frame_->ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    RemoveToolsWindow();
+    ExitSctrl();
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::DestroyAllWindows();
+    SetSkinFolder("");
+    Settings() = held_;
+    ProjectTest::TearDown();
+  }
+  static void Keys(int flags, RECT r) {
+    ProgramSettings& s = Settings();
+    s.ToolsFlags = flags;
+    s.ToolsWindowLeft = r.left;
+    s.ToolsWindowTop = r.top;
+    s.ToolsWindowRight = r.right;
+    s.ToolsWindowBottom = r.bottom;
+  }
+  static RECT Stored() {
+    const ProgramSettings& s = Settings();
+    return RECT{s.ToolsWindowLeft, s.ToolsWindowTop, s.ToolsWindowRight, s.ToolsWindowBottom};
+  }
+  static RECT Shown() {
+    RECT r{};
+    SctrlWindow* w = GetToolsWindow();
+    if (w != nullptr && w->sw_hwnd != nullptr) (void)GetWindowRect(w->sw_hwnd, &r);
+    return r;
+  }
+  void Start() {
+    ASSERT_TRUE(InstallToolsWindow());
+    OpenToolsWindowAtStart();
+    ui::testing::Pump();
+  }
+  // The user closes the main window; the program goes on to its exit.
+  void CloseMainWindow() {
+    frame_->SendMessage(WM_CLOSE, 0, 0);
+    ui::testing::Pump();
+  }
+  CMainFrame* frame_ = nullptr;
+  ProgramSettings held_;
+};
+
+TEST_F(ToolsWindowCommandTest, TheStartOpensItByTheKeysTheLastExitStored) {
+  constexpr RECT kNever{-1, -1, -1, -1};
+  struct Case {
+    const char* what;
+    int flags;
+    RECT keys;
+    bool open;
+    RECT at;  // the window's rectangle when a place was stored
+  } cases[] = {
+      {"open at the last exit, at its place", 1, {300, 200, 700, 264}, true, {300, 200, 700, 264}},
+      {"other bits beside the open one", 3, {40, 500, 440, 564}, true, {40, 500, 440, 564}},
+      {"closed at the last exit", 0, {300, 200, 700, 264}, false, {}},
+      {"closed, other bits set", 2, {300, 200, 700, 264}, false, {}},
+      {"a first start: open, no place stored", 1, kNever, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys(c.flags, c.keys);
+    Start();
+    EXPECT_EQ(IsToolsWindowOpen(), c.open);
+    const RECT r = Shown();
+    if (c.open && c.keys.left != -1) {
+      EXPECT_EQ(r.left, c.at.left);
+      EXPECT_EQ(r.top, c.at.top);
+      EXPECT_EQ(r.right - r.left, 400) << "the size comes from the skin";
+      EXPECT_EQ(r.bottom - r.top, 64);
+    }
+    if (c.open && c.keys.left == -1) {
+      EXPECT_GT(r.right, r.left) << "shown somewhere on its own";
+    }
+    RemoveToolsWindow();
+  }
+}
+
+TEST_F(ToolsWindowCommandTest, TheMainWindowsCloseStoresThePlaceAndWhetherItWasOpen) {
+  Keys(2, {300, 200, 700, 264});
+  Start();
+  ASSERT_FALSE(IsToolsWindowOpen());
+  frame_->SendMessage(WM_COMMAND, kCmdToolsWindow, 0);
+  ui::testing::Pump();
+  ASSERT_TRUE(IsToolsWindowOpen()) << "the menu command opens it";
+  ItemProbe item;
+  ASSERT_TRUE(UpdateToolsWindowCommand(kCmdToolsWindow, &item));
+  EXPECT_EQ(item.enabled, 1);
+  EXPECT_EQ(item.checked, 1);
+  MoveWindow(GetToolsWindow()->sw_hwnd, 120, 340, 400, 64, TRUE);
+  CloseMainWindow();
+  EXPECT_EQ(Settings().ToolsFlags, 3) << "open at the exit; the other bits kept";
+  const RECT r = Stored();
+  EXPECT_EQ(r.left, 120);
+  EXPECT_EQ(r.top, 340);
+  EXPECT_EQ(r.right, 520);
+  EXPECT_EQ(r.bottom, 404);
+}
+
+TEST_F(ToolsWindowCommandTest, ClosedBeforeTheExitItStaysClosedAtTheNextStartAndKeepsItsPlace) {
+  Keys(1, {300, 200, 700, 264});
+  Start();
+  ASSERT_TRUE(IsToolsWindowOpen());
+  MoveWindow(GetToolsWindow()->sw_hwnd, 60, 420, 400, 64, TRUE);
+  frame_->SendMessage(WM_COMMAND, kCmdToolsWindow, 0);
+  ui::testing::Pump();
+  ASSERT_FALSE(IsToolsWindowOpen()) << "the menu command closes it when open";
+  ItemProbe item;
+  ASSERT_TRUE(UpdateToolsWindowCommand(kCmdToolsWindow, &item));
+  EXPECT_EQ(item.checked, 0);
+  CloseMainWindow();
+  EXPECT_EQ(Settings().ToolsFlags & 1, 0);
+  EXPECT_EQ(Stored().left, 60) << "the place it was closed at";
+  EXPECT_EQ(Stored().top, 420);
+  RemoveToolsWindow();
+  Start();
+  EXPECT_FALSE(IsToolsWindowOpen());
+}
+
+}  // namespace
+}  // namespace rx
