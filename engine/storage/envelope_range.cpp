@@ -2,6 +2,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/services/effproc_envelope.h"
@@ -80,6 +81,7 @@ int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start,
 
 void RemoveTrackEnvelopeSpan(SampleInfo* track, int64_t start, int64_t end, int closeGap) {
   if (track == nullptr || end <= start) return;
+  ObjectListEdit edit;  // the refill's volume slot walks these points without a list lock
   for (RubberBand& band : track->si_Envelopes) {
     if (band.points.first == nullptr) continue;
     for (RubberListEntry* p = ListFirstAs<RubberListEntry>(&band.points); p;) {

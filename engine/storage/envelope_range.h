@@ -41,7 +41,8 @@ void RemoveTrackEnvelopePoint(SampleInfo* track, int envelope, RubberListEntry* 
 
 // The object edits that delete material on some tracks only: the points of
 // the four envelopes in [start, end) go, with closeGap those behind move
-// back.
+// back. Holds PlayBufferLock meanwhile: not on the refill's thread, before
+// any later lock.
 void RemoveTrackEnvelopeSpan(SampleInfo* track, int64_t start, int64_t end, int closeGap);
 
 }  // namespace rx

@@ -22,6 +22,7 @@
 #include "engine/project/project_shell.h"
 #include "engine/project/undo.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "platform/testing/realtime_scope.h"
@@ -153,6 +154,32 @@ TEST_F(ObjectWalkNeverWaits, BuffersHearEveryTrackWhileTheListsAreReadAndEdited)
   }
   // The edits met the refill (a run that never met one proves less).
   EXPECT_GT(skippedForEdits, 0u);
+}
+
+// A track's volume curve is read by the refill's volume slot while it
+// holds PlayBufferLock. The range delete takes the curve's points in the
+// span along: it must wait for the buffer being mixed instead of freeing
+// points the mix may be walking.
+TEST_F(ObjectWalkNeverWaits, CurvePointsTakenByARangeDeleteWaitForTheRefill) {
+  ProjektInfo* a = Build();
+  ASSERT_NE(a, nullptr);
+  for (const int64_t at : {1000, 20000, 40000}) ASSERT_NE(AddTrackEnvelopePoint(track_, 0, at, 16384.0f), nullptr);
+  const int32_t before = track_->si_Envelopes[0].count;
+  std::atomic<bool> done{false};
+  std::thread editor;
+  {
+    PlayBufferLock refill(1);
+    ASSERT_TRUE(refill.Held());
+    editor = std::thread([&] {
+      RemoveTrackEnvelopeSpan(track_, 10000, 30000, 0);
+      done = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(done.load()) << "the curve lost points while the refill held its lock";
+    EXPECT_EQ(track_->si_Envelopes[0].count, before);
+  }
+  editor.join();
+  EXPECT_EQ(track_->si_Envelopes[0].count, before - 1);
 }
 
 }  // namespace

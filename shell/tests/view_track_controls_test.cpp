@@ -4,15 +4,19 @@
 // the record and indicator switches the headers use. Undo after each edit.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/import/viewmemory.h"
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
@@ -3522,6 +3526,37 @@ TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInThe
   }
   const CToolTip* tip = GetViewToolTip(wave);
   for (int i = 0; i < tip->ToolCount(); ++i) EXPECT_NE(tip->ToolAt(i).type, 33796) << "a hidden button's tool";
+}
+
+// The refill's volume slot walks a track's curve while it holds
+// PlayBufferLock. A drag of selected points that takes a fixed point in
+// their way must wait for the buffer being mixed: the point it frees is
+// one the mix may be reading.
+TEST_F(ViewTrackControlsTest, ADragThatTakesAPointInItsWayWaitsForTheRefill) {
+  ProjektInfo* vip = Arrangement("drag-while-mixing", 1, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  CVel4View* view = ShowArrangement(vip, 1);
+  ASSERT_NE(view, nullptr);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  for (const int64_t at : {100000, 103000, 200000}) ASSERT_NE(AddTrackEnvelopePoint(t, at, 0, 0, kEnvVolume, true), nullptr);
+  RubberBand& band = t->si_Envelopes[kEnvVolume];
+  ListFirstAs<RubberListEntry>(&band.points)->pointFlags |= kPointSelected;
+  const int32_t before = band.count;
+  std::atomic<bool> holding{false};
+  std::atomic<int32_t> seenByTheRefill{-1};
+  std::thread refill([&] {
+    PlayBufferLock lock(1);
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    seenByTheRefill = band.count;
+  });
+  while (!holding.load()) std::this_thread::yield();
+  // 5000 later (old minus new), over the fixed point at 103000.
+  EXPECT_EQ(MoveSelectedEnvelopePoints(vip, -5000, 0, 0, 0, 0), -5000);
+  refill.join();
+  EXPECT_EQ(seenByTheRefill.load(), before) << "the drag freed a point while a buffer was being mixed";
+  EXPECT_EQ(band.count, before - 1);
 }
 
 }  // namespace

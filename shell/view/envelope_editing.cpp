@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/track_mix.h"
 #include "shell/settings/program_settings.h"
@@ -347,6 +349,11 @@ int64_t MoveSelectedEnvelopePoints(ProjektInfo* project, int64_t delta, int32_t 
   auto takesPart = [&](SampleInfo* t, int n) {
     return n != 2 && (IsEnvelopeShown(t, n) || (limitMode == 0 && IsEnvelopeActive(t, n)));
   };
+  // The refill walks the curves without the list lock: points in the way
+  // are freed only while no buffer is being mixed. A move that frees none
+  // leaves the refill its buffers (a drag redraws under the list lock).
+  std::optional<ObjectListEdit> edit;
+  if (limitMode == 0) edit.emplace();
   ListAccess lock(1, kListIndexLists);
   // The room the moving points have before and after them.
   int64_t gapBefore = project->pi_Length, gapAfter = project->pi_Length;

@@ -90,7 +90,8 @@ void ClearEnvelopeSelection(ProjektInfo* project, uint32_t mask);
 // valueDelta (callers pass old minus new). limitMode: no point passes a
 // fixed neighbour and the project keeps its length; without it the points
 // in the way are removed and the project grows to the last point. The
-// distance actually moved.
+// distance actually moved. User-interface thread; a move that removes
+// points holds PlayBufferLock for it.
 int64_t MoveSelectedEnvelopePoints(ProjektInfo* project, int64_t delta, int32_t valueDelta, int limitMode, int redraw,
                                    int keepGap);
 // The shown envelope whose value at the point's position lies nearest to
