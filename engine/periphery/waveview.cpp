@@ -235,8 +235,15 @@ void ReleaseEditSources(ProjektInfo* view, const ProjektInfo* wave) {
   for (ProjektInfo* s : sources) {
     if (!IsValidPhysicalPI(s)) continue;
     const std::string file = GetProjektFileName(s);
-    const std::vector<std::string> made = IsMadeForEdits(file) ? FamilyFiles(file) : std::vector<std::string>{};
+    const bool madeForEdits = IsMadeForEdits(file);
+    const std::vector<std::string> made = madeForEdits ? FamilyFiles(file) : std::vector<std::string>{};
+    // A render the view made holds nothing of the user's that is not in
+    // the view (saved or dropped by now) and its files go right after:
+    // closing it must not ask whether to save it.
+    const int32_t changes = s->pi_ChangeCount;
+    if (madeForEdits) s->pi_ChangeCount = 0;
     if (!CloseUnused(s)) {
+      s->pi_ChangeCount = changes;
       // Another arrangement plays it on: kept on purpose, no longer the
       // view's. One only still read keeps its mark and goes at the next
       // open after the run.

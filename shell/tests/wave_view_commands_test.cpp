@@ -9,12 +9,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "effectui/resample/stretch_dialog.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/tempo_container.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/periphery/waveview.h"
@@ -436,6 +442,159 @@ TEST_F(WaveViewCommands, ASaveAsOntoAFileThatFailsLeavesThatFileAsItWas) {
   EXPECT_EQ(SoxFrames(other), length);
   EXPECT_EQ(static_cast<int64_t>(SoxSamples(other).size()), length * 4);
   EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
+// The menu's "Resampling / Timestretching..." with the standard stretch
+// and the given time factor, OK.
+void StretchFromTheMenu(const std::function<void(uint32_t)>& send, const char* factor) {
+  constexpr int kAlgorithmList = 4073, kFactor = 163, kStandardStretch = 1;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        HWND list = GetDlgItem(d, kAlgorithmList);
+        const int n = static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+          const int data = static_cast<int>(SendMessage(list, CB_GETITEMDATA, i, 0)) & ~static_cast<int>(kPZCB_ItemEnabled);
+          if (data != kStandardStretch) continue;
+          SendMessage(list, CB_SETCURSEL, i, 0);
+          SendMessage(d, PZCBN_SELECTED, i, 0);
+        }
+        SetDlgItemText(d, kFactor, factor);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(kFactor, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(d, kFactor)));
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      },
+      8000);
+  send(32918);
+}
+
+// An edit of each kind, its Undo and Redo, Save, then Ctrl+Z. Before the
+// save Undo gives back the file's samples and Redo the edited ones; Save
+// writes the edited samples into the file; a save starts the view's
+// history again on what the file now holds (the sources the older steps
+// played are gone with it), so Undo after it is refused with a message
+// and the view, its export and the file all keep the saved sound: nothing
+// shows samples of the old file at the new file's positions or length.
+TEST_F(WaveViewCommands, AnEditsUndoAndRedoAndASaveKeepViewAndFileInStep) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  constexpr uint32_t kInsertSilence = 32807, kInvert = 32870, kUndo = 32968, kRedo = 32969;
+  constexpr int64_t kFrames = 44100;
+  // 16-bit stereo frames as sox decodes them.
+  using Frames = std::vector<int32_t>;
+  const auto frames = [](const std::string& bytes) {
+    Frames out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+  };
+  const auto negated = [](const std::string& bytes) {
+    std::string out = bytes;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) {
+      int16_t v;
+      std::memcpy(&v, out.data() + i, 2);
+      v = static_cast<int16_t>(-v);
+      std::memcpy(out.data() + i, &v, 2);
+    }
+    return out;
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(ProjektInfo*)> edit;
+    // The samples the edit makes of the file's, empty when only the length is known.
+    std::function<std::string(const std::string&)> expected;
+    int64_t length;
+  } cases[] = {
+      {"time stretch by 1.25 over the whole file",
+       [&](ProjektInfo* v) {
+         v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
+         StretchFromTheMenu([this](uint32_t id) { Send(id); }, "1.25");
+       },
+       nullptr, 55125},
+      {"phase inverted over the whole file",
+       [&](ProjektInfo* v) {
+         v->pi_RangeInfo.ri_Left = 0;
+         v->pi_RangeInfo.ri_Right = kFrames;
+         Send(kInvert);
+       },
+       negated, kFrames},
+      {"delete of 10000 frames",
+       [&](ProjektInfo* v) {
+         v->pi_RangeInfo.ri_Left = 10000;
+         v->pi_RangeInfo.ri_Right = 20000;
+         Send(kCmdDelete);
+       },
+       [](const std::string& b) { return b.substr(0, 10000 * 4) + b.substr(20000 * 4); }, kFrames - 10000},
+      {"silence of 10000 frames inserted at 15000",
+       [&](ProjektInfo* v) {
+         v->pi_RangeInfo.ri_Left = 15000;
+         v->pi_RangeInfo.ri_Right = 25000;
+         Send(kInsertSilence);
+       },
+       [](const std::string& b) { return b.substr(0, 15000 * 4) + std::string(10000 * 4, '\0') + b.substr(15000 * 4); },
+       kFrames + 10000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "step" + std::to_string(n++);
+    ProjektInfo* view = OpenTone(name + ".wav");
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    const std::string path = dir_ + name + ".wav";
+    const std::string original = SoxSamples(path);
+    ASSERT_EQ(static_cast<int64_t>(original.size()), kFrames * 4);
+    int exports = 0;
+    const auto shown = [&] {
+      const std::string out = dir_ + name + "-shown" + std::to_string(exports++) + ".wav";
+      view->pi_RangeInfo.ri_Left = view->pi_RangeInfo.ri_Right = 0;
+      bridge_->bridge.QueueFileDialogAnswer({out});
+      Send(kCmdExportWave);
+      const std::string samples = SoxSamples(out);
+      fs::remove(out);
+      return samples;
+    };
+
+    c.edit(view);
+    ASSERT_NE(view->pi_ChangeCount, 0) << "the edit changed nothing";
+    EXPECT_EQ(view->pi_Length, c.length);
+    const std::string edited = shown();
+    ASSERT_EQ(static_cast<int64_t>(edited.size()), c.length * 4);
+    if (c.expected) {
+      EXPECT_TRUE(frames(edited) == frames(c.expected(original))) << "the edit's samples";
+    } else {
+      EXPECT_NE(edited.substr(0, original.size()), original);
+    }
+    EXPECT_TRUE(SoxSamples(path) == original) << "the edit reached the file before Save";
+
+    Send(kUndo);
+    EXPECT_EQ(view->pi_Length, kFrames);
+    EXPECT_TRUE(frames(shown()) == frames(original)) << "after Undo";
+    Send(kRedo);
+    EXPECT_EQ(view->pi_Length, c.length);
+    EXPECT_TRUE(frames(shown()) == frames(edited)) << "after Redo";
+
+    bridge_->bridge.ClearQuestions();
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+    EXPECT_EQ(view->pi_ChangeCount, 0);
+    EXPECT_TRUE(frames(SoxSamples(path)) == frames(edited)) << "the saved file";
+
+    bridge_->bridge.ClearQuestions();
+    Send(kUndo);
+    EXPECT_EQ(Told(), std::vector<std::string>{"Undo is not possible anymore!"});
+    EXPECT_EQ(view->pi_ChangeCount, 0);
+    EXPECT_EQ(view->pi_Length, c.length);
+    EXPECT_TRUE(frames(shown()) == frames(edited)) << "after Undo of the saved view";
+    EXPECT_TRUE(frames(SoxSamples(path)) == frames(edited)) << "the file after Undo of the saved view";
+    // The view goes on editing the saved sound, with an Undo of its own.
+    view->pi_RangeInfo.ri_Left = 0;
+    view->pi_RangeInfo.ri_Right = 1000;
+    Send(kCmdDelete);
+    EXPECT_EQ(view->pi_Length, c.length - 1000);
+    Send(kUndo);
+    EXPECT_TRUE(frames(shown()) == frames(edited)) << "after Undo of an edit after the save";
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
 }
 
 }  // namespace
