@@ -6,6 +6,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "platform/ui/win/messages.h"
 
 namespace rx {
@@ -15,49 +16,19 @@ namespace {
 using ui::dlg::DialogItem;
 using ui::dlg::DialogTemplate;
 
-DialogTemplate Frame(const char* caption, short cx, short cy, bool modeless) {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | (modeless ? 0u : static_cast<DWORD>(DS_MODALFRAME));
-  t.caption = caption;
-  t.cx = cx;
-  t.cy = cy;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
-}
+using dlgt::Check;
+using dlgt::Edit;
+using dlgt::Frame;
+using dlgt::Group;
+using dlgt::Push;
+using dlgt::Radio;
+using dlgt::Register;
 
 void Label(DialogTemplate& t, int id, const char* text, short x, short y, short cx) {
-  t.items.push_back({"Static", id, text, x, y, cx, 8, SS_LEFT | WS_VISIBLE | WS_GROUP});
+  dlgt::Static(t, id, text, x, y, cx);
 }
-void Push(DialogTemplate& t, int id, const char* text, short x, short y, short cx, short cy = 14) {
-  t.items.push_back({"Button", id, text, x, y, cx, cy, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
-}
-void Check(DialogTemplate& t, int id, const char* text, short x, short y, short cx) {
-  t.items.push_back({"Button", id, text, x, y, cx, 10, BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP});
-}
-void Radio(DialogTemplate& t, int id, const char* text, short x, short y, short cx, bool first) {
-  t.items.push_back({"Button", id, text, x, y, cx, 10,
-                     BS_AUTORADIOBUTTON | WS_VISIBLE | (first ? WS_GROUP | WS_TABSTOP : 0u)});
-}
-void Edit(DialogTemplate& t, int id, short x, short y, short cx, bool readOnly = false) {
-  t.items.push_back({"Edit", id, "", x, y, cx, 12,
-                     ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_GROUP | (readOnly ? ES_READONLY : 0u)});
-}
-void Combo(DialogTemplate& t, int id, short x, short y, short cx) {
-  t.items.push_back({"ComboBox", id, "", x, y, cx, 90, CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP});
-}
-void Group(DialogTemplate& t, int id, const char* text, short x, short y, short cx, short cy) {
-  t.items.push_back({"Button", id, text, x, y, cx, cy, BS_GROUPBOX | WS_VISIBLE});
-}
-
-void Register(UINT id, DialogTemplate t) {
-  // Group boxes last: the first child stands on top.
-  std::stable_partition(t.items.begin(), t.items.end(), [](const DialogItem& item) {
-    return !(item.className == "Button" && (item.style & 0xF) == BS_GROUPBOX);
-  });
-  ui::dlg::ResourceModule& m = ui::dlg::ProgramModule();
-  if (m.FindDialog(id) == nullptr) m.AddDialog(id, std::move(t));
-}
+// The panner's lists open taller than the program's other drop-downs.
+void Combo(DialogTemplate& t, int id, short x, short y, short cx) { dlgt::Combo(t, id, x, y, cx, false, 90); }
 
 DialogTemplate PannerTemplate() {
   using namespace panner;

@@ -24,7 +24,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/recentfiles.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/storage_diskspace.h"
 

@@ -14,7 +14,7 @@
 #include "platform/ui/dlg/ddx.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
 #include "shell/settings/program_settings.h"

@@ -23,7 +23,7 @@
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/dialogs/arrangement_removal.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/settings/ini_access.h"
 #include "shell/services/report_files.h"
 #include "engine/core/runtime.h"

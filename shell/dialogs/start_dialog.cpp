@@ -15,7 +15,7 @@
 #include "shell/dialogs/startup_dialogs.h"
 #include "shell/dialogs/tip_dialog.h"
 #include "shell/dialogs/tutorial_material.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/open_file.h"

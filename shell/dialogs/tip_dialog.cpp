@@ -22,7 +22,7 @@
 #include "shell/dialogs/tutorial_material.h"
 #include "shell/frame/frame_commands.h"
 #include "shell/objecteditor/default_arrangement.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/recorder_window.h"
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"

@@ -17,7 +17,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "engine/core/time_units.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "shell/services/record_options.h"
 #include "engine/core/requesters.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/dlg/ddx.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 
 namespace rx {

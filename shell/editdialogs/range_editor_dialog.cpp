@@ -7,7 +7,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/storage_diskspace.h"

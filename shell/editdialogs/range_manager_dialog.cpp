@@ -16,7 +16,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "shell/editdialogs/input_dialogs.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
 #include "shell/view/caption_status.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/report_files.h"
 #include "engine/core/runtime.h"
 #include "shell/settings/ini_access.h"

@@ -32,7 +32,7 @@
 #include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/input_dialogs.h"
 #include "shell/frame/window_placement.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "engine/core/requesters.h"
 #include "engine/services/settings_flags.h"

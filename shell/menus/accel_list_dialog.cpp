@@ -10,7 +10,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/shortcut_lists.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 
 namespace rx {

@@ -26,7 +26,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/shortcut_table.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/option_table.h"
 #include "engine/core/requesters.h"
 #include "shell/settings/program_settings.h"

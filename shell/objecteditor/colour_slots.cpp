@@ -19,7 +19,7 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/window_placement.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"

@@ -33,7 +33,7 @@
 #include "shell/objecteditor/fade_preview.h"
 #include "shell/objecteditor/move_steps_dialog.h"
 #include "shell/objecteditor/nudge_selection.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/vel4_view.h"
 

@@ -11,7 +11,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/ui/ctl/controls.h"
 #include "shell/frame/window_placement.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"
 #include "shell/services/storage_colourwave.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/objecteditor/nudge_selection.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/storage_diskspace.h"
 #include "engine/core/time_texts.h"

@@ -1,5 +1,5 @@
 #include "shell/services/auto_mixer.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 
 #include <algorithm>
 #include <mutex>

@@ -11,7 +11,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/messages.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/core/runtime.h"
 
 namespace rx {

@@ -7,7 +7,7 @@
 
 #include "platform/audio/wave.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 
 namespace rx {
 

@@ -18,7 +18,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "shell/services/import_copydlg.h"
 #include "shell/services/storage_ui_paths.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 
 namespace rx {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/preset_combo.h"
 #include "engine/core/runtime.h"
 #include "shell/services/storage_filedialog.h"

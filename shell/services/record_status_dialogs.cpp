@@ -27,7 +27,7 @@
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/device_caps.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/recorder_window.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/storage_diskspace.h"

@@ -28,7 +28,7 @@
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
 #include "engine/core/time_texts.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 
 namespace rx {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/document/popup_commands.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
 #include "engine/core/runtime.h"

@@ -15,7 +15,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "shell/video/mci_device.h"
 #include "shell/video/video_link.h"

@@ -15,7 +15,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/video/video_clock.h"
 #include "shell/video/video_link.h"
 #include "shell/view/view_input.h"

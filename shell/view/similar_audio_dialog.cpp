@@ -26,7 +26,7 @@
 #include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/document/vel4_doc.h"
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/view/markers.h"

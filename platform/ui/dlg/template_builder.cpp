@@ -1,4 +1,4 @@
-#include "shell/services/dialog_templates.h"
+#include "platform/ui/dlg/template_builder.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 
 namespace rx::dlgt {
 
-DialogTemplate Frame(const char* caption, short cx, short cy) {
+DialogTemplate Frame(const char* caption, short cx, short cy, bool modeless) {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | (modeless ? 0u : static_cast<DWORD>(DS_MODALFRAME));
   t.caption = caption;
   t.cx = cx;
   t.cy = cy;
@@ -43,12 +43,13 @@ void Radio(DialogTemplate& t, int id, const char* text, short x, short y, short 
                      BS_AUTORADIOBUTTON | WS_VISIBLE | (first ? WS_GROUP | WS_TABSTOP : 0u)});
 }
 
-void Edit(DialogTemplate& t, int id, short x, short y, short cx) {
-  t.items.push_back({"Edit", id, "", x, y, cx, 12, ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_GROUP});
+void Edit(DialogTemplate& t, int id, short x, short y, short cx, bool readOnly) {
+  t.items.push_back({"Edit", id, "", x, y, cx, 12,
+                     ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_GROUP | (readOnly ? ES_READONLY : 0u)});
 }
 
-void Combo(DialogTemplate& t, int id, short x, short y, short cx, bool editable) {
-  t.items.push_back({"ComboBox", id, "", x, y, cx, 80,
+void Combo(DialogTemplate& t, int id, short x, short y, short cx, bool editable, short dropHeight) {
+  t.items.push_back({"ComboBox", id, "", x, y, cx, dropHeight,
                      (editable ? CBS_DROPDOWN : CBS_DROPDOWNLIST) | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP});
 }
 
@@ -61,6 +62,10 @@ void Frame(DialogTemplate& t, int id, short x, short y, short cx, short cy) {
   // A group box draws its edge only: an empty static would paint over the
   // controls it frames.
   t.items.push_back({"Button", id, "", x, y, cx, cy, BS_GROUPBOX | WS_VISIBLE});
+}
+
+void Group(DialogTemplate& t, int id, const char* text, short x, short y, short cx, short cy) {
+  t.items.push_back({"Button", id, text, x, y, cx, cy, BS_GROUPBOX | WS_VISIBLE});
 }
 
 void Register(UINT id, DialogTemplate t) {
