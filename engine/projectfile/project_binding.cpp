@@ -392,16 +392,26 @@ void StoreObjectChains(const PlayListEntry* o, StoredObject* so) {
 
 // Places a loaded object on its track, in start order, then gives it the
 // tempo settings its record holds.
-void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
+void PlaceObject(SampleInfo* track, PlayListEntry* o) {
   ObjectListEdit edit;
   PlayListEntry* after = ListLastAs<PlayListEntry>(&track->si_Objects);
   while (after != nullptr && after->ple_StartZeit > o->ple_StartZeit) after = ListPrevAs(after);
   if (o->ple_SI) LockSample(o->ple_SI);
   ListInsert(&track->si_Objects, &o->node, after ? &after->node : nullptr, &track->si_ObjectCount, kListIndexLists);
+}
+
+// The tempo and pitch the object's record holds live in its chains' tempo
+// stage, so they are given after the chains of the file are in place.
+void ApplyObjectTempoRecord(PlayListEntry* o, const ObjectChunk& r) {
   if (const auto& apply = GetObjectTempoRecordHooks().apply) {
     apply(o, o->ple_Stretch, r.F32(ObjectChunk::kPitch), r.I32(ObjectChunk::kAlgorithm), r.F32(ObjectChunk::kFormant),
           r.U32(ObjectChunk::kFlags2));
   }
+}
+
+void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
+  PlaceObject(track, o);
+  ApplyObjectTempoRecord(o, r);
 }
 
 int64_t SourceLength(const PlayListEntry* o) {
@@ -852,8 +862,9 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
         if (answer == 2) opt |= kLoadAll;
       }
       FitObjectToSource(o, so.objc);
-      InsertObject(live[i], o, so.objc);
+      PlaceObject(live[i], o);
       LoadObjectChains(p, o, so);
+      ApplyObjectTempoRecord(o, so.objc);
       carry->objects[o->ple_Id] = so;
       if (source == nullptr) {
         if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
