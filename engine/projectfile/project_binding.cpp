@@ -1073,6 +1073,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         targets = MatchMergedTracks(stored, open, same);
       }
       if (carry->doc.tracks.size() < live.size()) carry->doc.tracks.resize(live.size());
+      if (carry->trackChainForms.size() < live.size()) carry->trackChainForms.resize(live.size());
       for (size_t i = 0; i < d.tracks.size(); ++i) {
         const int k = targets[i];
         if (k < 0) continue;
@@ -1082,6 +1083,9 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         std::memcpy(name, t->si_TrackName, sizeof name);
         const int32_t identity[2] = {t->si_CreatedWords[0], t->si_CreatedWords[1]};
         ApplyTrack(t, d.tracks[i], true);
+        // The set-up's effect chain takes the track's place; a set-up without
+        // one leaves the track its own.
+        carry->trackChainForms[k] = LoadTrackChain(target, t, d.tracks[i]);
         std::memcpy(t->si_TrackName, name, sizeof name);
         t->si_CreatedWords[0] = identity[0];
         t->si_CreatedWords[1] = identity[1];

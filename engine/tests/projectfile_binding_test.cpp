@@ -838,6 +838,36 @@ TEST_F(BindingTest, TrackEffectFileChangesOnlyItsOwnTrack) {
   EXPECT_FALSE(ReadMixerSetupFile(other, trk, nullptr));
 }
 
+TEST_F(BindingTest, TrackEffectFileBringsTheTracksEffectChainAndItIsSavedWithTheTarget) {
+  ProjektInfo* a = MakeArrangement();
+  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
+  ASSERT_NE(k.effect, nullptr);
+  k.effect->SetParameterValue(0, k.maximum);
+  const float want = k.effect->GetParameterValue(0);
+  const std::string trk = TmpPath("chain.TRK");
+  ASSERT_TRUE(WriteMixerSetupFile(a, trk, false, GetTrack(a, 0)));
+
+  ProjektInfo* other = Track(Arrangement("other", 2));
+  TrackChainKnob own = KnobOf(other, GetTrack(other, 1), true);
+  ASSERT_NE(own.effect, nullptr);
+  own.effect->SetParameterValue(0, own.minimum);
+  ASSERT_NE(own.effect->GetParameterValue(0), want);
+  ASSERT_TRUE(ReadMixerSetupFile(other, trk, GetTrack(other, 1)));
+  TrackChainKnob got = KnobOf(other, GetTrack(other, 1), false);
+  ASSERT_NE(got.effect, nullptr);
+  EXPECT_FLOAT_EQ(got.effect->GetParameterValue(0), want) << "the file's chain did not reach the track";
+
+  const std::string path = TmpPath("other.VIP");
+  ASSERT_EQ(WriteProjektFile(other, path, false, 0, nullptr), 1);
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  TrackChainKnob back = KnobOf(b, GetTrack(b, 1), false);
+  ASSERT_NE(back.effect, nullptr);
+  EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), want);
+  EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+}
+
 TEST_F(BindingTest, MixerSetupFromTheSameProjectMatchesReorderedTracks) {
   ProjektInfo* a = MakeArrangement();
   SampleInfo* t0 = GetTrack(a, 0);
