@@ -74,6 +74,7 @@ struct Carry {
   ProjectFileDocument doc;       // header, info, views, master chain, tail; tracks without objects
   std::map<int32_t, StoredObject> objects;       // by object id
   std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
+  std::vector<std::string> trackChainForms;      // by track: the loaded chain as it wrote then, empty without one
   ProjektLock lock;
 };
 
@@ -629,6 +630,62 @@ std::string EncodeChain(CAudioEffect* chain) {
   return w.Take();
 }
 
+// The track's effect chain from the list its track list holds. What the
+// chain wrote when it was read is given back, so that a save can tell an
+// edited chain from one the user left alone (whose stored bytes stay).
+// A list that does not read leaves the track without a chain, and the
+// stored list is written back.
+std::string LoadTrackChain(ProjektInfo* p, SampleInfo* t, const StoredTrack& st) {
+  const auto it = std::find_if(st.chunks.begin(), st.chunks.end(), IsChainList);
+  if (it == st.chunks.end()) return {};
+  RiffReader r(*it);
+  RiffChunk c;
+  const TAFXStreamInfo info = OfflineStream(p->pi_Rate);
+  CAudioEffect* chains[1] = {nullptr};
+  if (!r.Next(&c) || !effects::ReadEffectChainsRiff(c, chains, 1, &info) || chains[0] == nullptr) return {};
+  const std::string asRead = EncodeChain(chains[0]);
+  effects::SetChainsLoadingFlag(chains, 1, false);
+  effects::UpdateLoadedChain(chains[0], effects::kChainKindTrack, &info);
+  if (!effects::InitTrackAudioFX(p, t, nullptr, 0)) {
+    chains[0]->Release();
+    return {};
+  }
+  int32_t count = 0;
+  CAudioEffect** live = effects::GetTrackAudioFXChains(t, &count);
+  if (live == nullptr || count <= 0) {
+    chains[0]->Release();
+    return {};
+  }
+  if (live[0] != nullptr) live[0]->Release();
+  live[0] = chains[0];
+  return asRead == *it ? asRead : EncodeChain(chains[0]);
+}
+
+// The track's chain as it is now takes the place of the list its file held,
+// or goes after the surround and control chunks when the file had none. A
+// chain that writes what it wrote when loaded keeps the stored bytes; a
+// track without a chain keeps what its file held.
+void StoreTrackChain(SampleInfo* t, const std::string& loadedForm, StoredTrack* st) {
+  int32_t count = 0;
+  CAudioEffect** live = effects::GetTrackAudioFXChains(t, &count);
+  if (live == nullptr || count <= 0 || live[0] == nullptr) return;
+  std::string now = EncodeChain(live[0]);
+  if (now.empty()) return;
+  std::vector<std::string>& chunks = st->chunks;
+  auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
+  if (at != chunks.end()) {
+    if (!loadedForm.empty() && now == loadedForm) return;
+    *at = std::move(now);
+    return;
+  }
+  at = std::find_if(chunks.begin(), chunks.end(), [](const std::string& whole) {
+    RiffReader r(whole);
+    RiffChunk c;
+    return r.Next(&c) && !c.Is("tsur") && !c.Is("mmsr") && !c.Is("nsml");
+  });
+  chunks.insert(at, std::move(now));
+}
+
 // The master chain of a read file, brought up to date; files from before
 // the master chain existed get one made from their old master records.
 void LoadMasterChain(MasterMixState* ms, const std::string& stored, int32_t version, int32_t rate, uint32_t opt) {
@@ -837,11 +894,13 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   // Tracks and their objects.
   carry->doc = d;
   carry->doc.tracks.clear();
+  carry->trackChainForms.clear();
   const std::vector<SampleInfo*> live = Tracks(p);
   for (size_t i = 0; i < d.tracks.size() && i < live.size(); ++i) {
     const StoredTrack& st = d.tracks[i];
     ApplyTrack(live[i], st, false);
     ApplyEnvelopes(live[i], st);
+    carry->trackChainForms.push_back(LoadTrackChain(p, live[i], st));
     StoredTrack kept = st;
     kept.objects.clear();
     // The envelopes live in the track now; a save writes them from there.
@@ -1049,6 +1108,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         targets = MatchMergedTracks(stored, open, same);
       }
       if (carry->doc.tracks.size() < live.size()) carry->doc.tracks.resize(live.size());
+      if (carry->trackChainForms.size() < live.size()) carry->trackChainForms.resize(live.size());
       for (size_t i = 0; i < d.tracks.size(); ++i) {
         const int k = targets[i];
         if (k < 0) continue;
@@ -1058,6 +1118,9 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         std::memcpy(name, t->si_TrackName, sizeof name);
         const int32_t identity[2] = {t->si_CreatedWords[0], t->si_CreatedWords[1]};
         ApplyTrack(t, d.tracks[i], true);
+        // The set-up's effect chain takes the track's place; a set-up without
+        // one leaves the track its own.
+        carry->trackChainForms[k] = LoadTrackChain(target, t, d.tracks[i]);
         std::memcpy(t->si_TrackName, name, sizeof name);
         t->si_CreatedWords[0] = identity[0];
         t->si_CreatedWords[1] = identity[1];
@@ -1272,6 +1335,8 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     }
     st.objects.clear();
     StoreTrack(live[i], &st);
+    StoreTrackChain(live[i], carry && i < carry->trackChainForms.size() ? carry->trackChainForms[i] : std::string(),
+                    &st);
     st.chunks.erase(std::remove_if(st.chunks.begin(), st.chunks.end(), IsEnvelopeChunk), st.chunks.end());
     for (std::string& c : EnvelopeChunks(live[i])) st.chunks.push_back(std::move(c));
     if (withObjects) {

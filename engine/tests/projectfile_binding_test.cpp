@@ -14,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/restoration/repair_regions.h"
+#include "effects/services/project_chains.h"
 #include "engine/core/locks.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/core/pools.h"
@@ -390,6 +392,122 @@ TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
   EXPECT_EQ(Slurp(again), Slurp(path));
 }
 
+// The first parameter of an effect of the track's chain (the one slot 32 of
+// the track strip opens): the setting a user turns in its dialog.
+struct TrackChainKnob {
+  CAudioEffect* effect = nullptr;
+  float minimum = 0, maximum = 0;
+};
+TrackChainKnob KnobOf(ProjektInfo* p, SampleInfo* t, bool create) {
+  TrackChainKnob k;
+  k.effect = GetTrackChainEffect(p, t, 362, create, nullptr);
+  float def = 0;
+  if (k.effect != nullptr && k.effect->GetParameterCount() > 0) k.effect->GetParameterRange(0, &k.minimum, &k.maximum, &def);
+  return k;
+}
+
+TEST_F(BindingTest, ATracksEffectSettingsComeBackAfterSaveAndLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(ProjektInfo*, SampleInfo*)> edit;
+    std::function<void(ProjektInfo*, SampleInfo*)> check;
+  };
+  float want = 0;  // the setting as the edited effect holds it
+  const std::vector<Case> cases = {
+      {"the track chain's effect setting",
+       [&want](ProjektInfo* p, SampleInfo* t) {
+         TrackChainKnob k = KnobOf(p, t, true);
+         ASSERT_NE(k.effect, nullptr);
+         ASSERT_GT(k.effect->GetParameterCount(), 0);
+         const float before = k.effect->GetParameterValue(0);
+         k.effect->SetParameterValue(0, before == k.maximum ? k.minimum : k.maximum);
+         want = k.effect->GetParameterValue(0);
+         ASSERT_NE(want, before);
+       },
+       [&want](ProjektInfo* p, SampleInfo* t) {
+         TrackChainKnob k = KnobOf(p, t, false);
+         ASSERT_NE(k.effect, nullptr) << "the track's effect chain was not loaded";
+         EXPECT_FLOAT_EQ(k.effect->GetParameterValue(0), want);
+       }},
+      {"the track chain's effect switched off",
+       [](ProjektInfo* p, SampleInfo* t) {
+         TrackChainKnob k = KnobOf(p, t, true);
+         ASSERT_NE(k.effect, nullptr);
+         k.effect->SetOn(true);
+         k.effect->SetOn(false);
+       },
+       [](ProjektInfo* p, SampleInfo* t) {
+         TrackChainKnob k = KnobOf(p, t, false);
+         ASSERT_NE(k.effect, nullptr) << "the track's effect chain was not loaded";
+         EXPECT_FALSE(k.effect->IsOn());
+       }},
+      {"EQ band and dynamics",
+       [](ProjektInfo*, SampleInfo* t) {
+         t->si_MixSettings.eq.bands[1].gain = 5.5f;
+         t->si_MixSettings.dynamics.Ratio = 6.0f;
+       },
+       [](ProjektInfo*, SampleInfo* t) {
+         EXPECT_EQ(t->si_MixSettings.eq.bands[1].gain, 5.5f);
+         EXPECT_EQ(t->si_MixSettings.dynamics.Ratio, 6.0f);
+       }},
+      {"echo",
+       [](ProjektInfo*, SampleInfo* t) {
+         t->si_MixSettings.echo.delayMs = 375.0f;
+         t->si_MixSettings.echo.feedback = 12000;
+       },
+       [](ProjektInfo*, SampleInfo* t) {
+         EXPECT_EQ(t->si_MixSettings.echo.delayMs, 375.0f);
+         EXPECT_EQ(t->si_MixSettings.echo.feedback, 12000);
+       }},
+  };
+  for (size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(cases[n].what);
+    ProjektInfo* a = MakeArrangement();
+    cases[n].edit(a, GetTrack(a, 1));
+    const std::string path = TmpPath("trackfx" + std::to_string(n) + ".VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    cases[n].check(b, GetTrack(b, 1));
+    EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0))) << "the other track gets no chain";
+    // Saved again untouched, the file is the same.
+    const std::string again = TmpPath("trackfx" + std::to_string(n) + "b.VIP");
+    ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
+    EXPECT_EQ(Slurp(again), Slurp(path));
+  }
+}
+
+TEST_F(BindingTest, AnEditOfALoadedTrackChainIsSavedAndComesBack) {
+  ProjektInfo* a = MakeArrangement();
+  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
+  ASSERT_NE(k.effect, nullptr);
+  ASSERT_GT(k.effect->GetParameterCount(), 0);
+  k.effect->SetParameterValue(0, k.maximum);
+  const float first = k.effect->GetParameterValue(0);
+  const std::string path = TmpPath("chain1.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  TrackChainKnob loaded = KnobOf(b, GetTrack(b, 0), false);
+  ASSERT_NE(loaded.effect, nullptr) << "the track's effect chain was not loaded";
+  EXPECT_FLOAT_EQ(loaded.effect->GetParameterValue(0), first);
+  loaded.effect->SetParameterValue(0, k.minimum);
+  const float edited = loaded.effect->GetParameterValue(0);
+  ASSERT_NE(edited, first);
+  const std::string second = TmpPath("chain2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
+  EXPECT_NE(Slurp(second), Slurp(path)) << "the edit changed nothing in the file";
+
+  ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(c, nullptr);
+  TrackChainKnob back = KnobOf(c, GetTrack(c, 0), false);
+  ASSERT_NE(back.effect, nullptr);
+  EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), edited) << "the edit of the loaded chain was lost";
+}
+
 TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {
   ProjektInfo* a = MakeArrangement();
   const std::string path = TmpPath("undo.VIP");
@@ -718,6 +836,36 @@ TEST_F(BindingTest, TrackEffectFileChangesOnlyItsOwnTrack) {
   EXPECT_STREQ(GetTrack(other, 1)->si_TrackName, "Keep");
   // A mixer set-up is refused as a track effect file and the other way round.
   EXPECT_FALSE(ReadMixerSetupFile(other, trk, nullptr));
+}
+
+TEST_F(BindingTest, TrackEffectFileBringsTheTracksEffectChainAndItIsSavedWithTheTarget) {
+  ProjektInfo* a = MakeArrangement();
+  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
+  ASSERT_NE(k.effect, nullptr);
+  k.effect->SetParameterValue(0, k.maximum);
+  const float want = k.effect->GetParameterValue(0);
+  const std::string trk = TmpPath("chain.TRK");
+  ASSERT_TRUE(WriteMixerSetupFile(a, trk, false, GetTrack(a, 0)));
+
+  ProjektInfo* other = Track(Arrangement("other", 2));
+  TrackChainKnob own = KnobOf(other, GetTrack(other, 1), true);
+  ASSERT_NE(own.effect, nullptr);
+  own.effect->SetParameterValue(0, own.minimum);
+  ASSERT_NE(own.effect->GetParameterValue(0), want);
+  ASSERT_TRUE(ReadMixerSetupFile(other, trk, GetTrack(other, 1)));
+  TrackChainKnob got = KnobOf(other, GetTrack(other, 1), false);
+  ASSERT_NE(got.effect, nullptr);
+  EXPECT_FLOAT_EQ(got.effect->GetParameterValue(0), want) << "the file's chain did not reach the track";
+
+  const std::string path = TmpPath("other.VIP");
+  ASSERT_EQ(WriteProjektFile(other, path, false, 0, nullptr), 1);
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  TrackChainKnob back = KnobOf(b, GetTrack(b, 1), false);
+  ASSERT_NE(back.effect, nullptr);
+  EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), want);
+  EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0)));
 }
 
 TEST_F(BindingTest, MixerSetupFromTheSameProjectMatchesReorderedTracks) {
