@@ -36,7 +36,7 @@ char ConversionClass(char c) {
 }
 
 struct Conversion {
-  size_t start, end;  // the spec's characters [start, end)
+  size_t start, end;  // the conversion's characters [start, end)
   char cls;
 };
 
