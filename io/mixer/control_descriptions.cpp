@@ -76,10 +76,10 @@ std::string ValueText(const FormatValue& v) {
   }
 }
 
-// One conversion filled with its value, its spec rebuilt with the length
+// One conversion filled with its value, its text rebuilt with the length
 // modifier the value's type needs.
-std::string FillOne(const std::string& spec, const FormatValue& v) {
-  std::string core = spec;
+std::string FillOne(const std::string& conversion, const FormatValue& v) {
+  std::string core = conversion;
   const char letter = core.back();
   core.pop_back();
   while (!core.empty() && (core.back() == 'l' || core.back() == 'h')) core.pop_back();
