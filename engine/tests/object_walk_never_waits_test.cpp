@@ -112,11 +112,18 @@ TEST_F(ObjectWalkNeverWaits, BuffersHearEveryTrackWhileTheListsAreReadAndEdited)
     uint64_t waits = 0, allocations = 0, frees = 0;
     int mixed = 0, failed = 0, wrong = 0, duringRead = 0;
     const int64_t most = kLength / frames - 2;
-    for (int64_t n = 0; (edits.load() < 40 || mixed < 20) && n < most && n < 200000; ++n) {
+    // Bounded by time, not by turns: on a loaded or small machine the editor
+    // gets fewer turns per buffer, and the mix waits for it rather than
+    // reaching the arrangement's end before the edits were met.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((edits.load() < 40 || mixed < 20) && mixed < most && std::chrono::steady_clock::now() < deadline) {
       // As the device's refill: only tried, and a buffer an edit shuts out
       // is left to the refill's silence (not mixed here).
       // The device's pace, scaled down, leaves the edits their turns.
       std::this_thread::sleep_for(50us);
+      // The edits keep pace with the buffers: at the last buffer at least
+      // twelve have been made.
+      if (static_cast<int64_t>(edits.load()) * most < static_cast<int64_t>(mixed) * 12) continue;
       PlayBufferLock refill(1, LockWait::kNever);
       if (!refill.Held()) {
         ++skippedForEdits;
