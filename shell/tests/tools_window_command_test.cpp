@@ -78,10 +78,13 @@ class ToolsWindowCommandTest : public projecttest::ProjectTest {
     OpenToolsWindowAtStart();
     ui::testing::Pump();
   }
-  // The user closes the main window; the program goes on to its exit.
+  // The user closes the main window; the program goes on to its exit. The
+  // frame deletes itself with its window, so the fixture lets it go.
   void CloseMainWindow() {
+    HWND hwnd = frame_->m_hWnd;
     frame_->SendMessage(WM_CLOSE, 0, 0);
     ui::testing::Pump();
+    if (!IsWindow(hwnd)) frame_ = nullptr;
   }
   CMainFrame* frame_ = nullptr;
   ProgramSettings held_;
