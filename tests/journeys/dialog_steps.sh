@@ -36,7 +36,16 @@ d_menu() {
 d_dialog() {
   j_wait_window "$1" || j_fail "no window \"$1\" opened (windows: $(j_windows))"
   sleep 0.5
+  # A window centred over its owner may still be moving into place on a
+  # loaded machine: its place is taken once two looks agree.
+  local seen="" i
   D_RECT=$(j_window_rect "$1")
+  for i in $(seq 20); do
+    [ "$D_RECT" = "$seen" ] && break
+    seen=$D_RECT
+    sleep 0.25
+    D_RECT=$(j_window_rect "$1")
+  done
 }
 # A click at x, y inside the window found last by d_dialog.
 d_click() {

@@ -27,7 +27,12 @@ import_tone() {
   j_file_dialog '^Load Audio' "$1" || j_fail "Ctrl+I showed no open dialog or it stayed"
   d_dialog '^restorix$'
   d_click 50 72
-  j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+  # A click the question was not yet ready for is given again.
+  if ! j_wait_no_window '^restorix$' 5; then
+    d_dialog '^restorix$'
+    d_click 50 72
+    j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+  fi
   j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
   j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
   sleep 1
