@@ -222,7 +222,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
          EXPECT_GT(Count(w, RECT{p.left, cy, p.right, cy + 1}, trace), 40);
          EXPECT_EQ(Count(w, RECT{p.left, p.top, p.right, cy}, trace), 0);
        }},
-      {"a spectroscope's bands stand at the tone", kVisuFft1, noScales, 2, tone(1000, 0.7),
+      {"the band analyser's bars stand at the tone", kVisuFft1, noScales, 2, tone(1000, 0.7),
        [](VisuWindow* w) {
          const RECT p = w->PlotRect();
          // 20 bands from 40 Hz to 22 kHz: 1 kHz lies a little past the middle.
@@ -234,7 +234,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
        }},
       // Each of the 120 rows shows one of the 1024 bins: row 30 shows bin
       // 30 / 119 x 1024 = 258.
-      {"a spectrogramme's column lights the tone's row", kVisuFft2, noScales, 2, tone(258 * 44100.0 / 2048, 0.7),
+      {"the scrolling band analyser lights the tone's row", kVisuFft2, noScales, 2, tone(258 * 44100.0 / 2048, 0.7),
        [](VisuWindow* w) {
          const RECT p = w->PlotRect();
          EXPECT_GT(w->SpectrogrammeColumn(), 0);
