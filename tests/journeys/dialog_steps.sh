@@ -118,3 +118,39 @@ d_freq() {
   sox "$1" -t dat - trim "$2" "=$3" remix 1 2>/dev/null | awk -v d="$(awk -v a="$2" -v b="$3" 'BEGIN {print b - a}')" '
     /^;/ {next} {if (n++ && prev < 0 && $2 >= 0) c++; prev = $2} END {printf "%.3f\n", c / d}'
 }
+
+# File > New project: an empty arrangement of two tracks.
+d_new_arrangement() {
+  j_open_menu f
+  j_key n
+  j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
+  sleep 0.5
+}
+# Ctrl+I imports a file at the start of the range on the range's track; the
+# program asks for the kind of project (the first answer, a hard-disk
+# project, is taken) and the copy's name (the one offered).
+d_import() {
+  j_key ctrl+i
+  j_file_dialog '^Load Audio' "$1" || j_fail "Ctrl+I showed no open dialog or it stayed"
+  d_dialog '^restorix$'
+  d_click 50 72
+  # A click the question was not yet ready for is given again.
+  if ! j_wait_no_window '^restorix$' 5; then
+    d_dialog '^restorix$'
+    d_click 50 72
+    j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+  fi
+  j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
+  j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
+  sleep 1
+}
+# Edit > Mouse mode > Field mode, and a range dragged in the second track's
+# lane of a new arrangement from its start: the next import goes there.
+d_range_on_second_track() {
+  j_click 111 39
+  j_wait_popup || j_fail "the Edit menu did not open"
+  j_click 130 491
+  sleep 0.4
+  j_click 374 635
+  j_drag 128 480 400 480
+}

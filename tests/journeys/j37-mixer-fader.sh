@@ -21,34 +21,13 @@ sox -n -r 44100 -c 1 -b 16 "$J_FILES/low.wav" synth 10 sine 1000 vol 0.25
 sox -n -r 44100 -c 1 -b 16 "$J_FILES/high.wav" synth 10 sine 3000 vol 0.25
 j_start
 # File > New project makes an arrangement of two tracks.
-j_open_menu f
-j_key n
-j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
-sleep 0.5
-# Ctrl+I imports a file at the start of the range on the range's track;
-# the program asks for the kind of project and the copy's name.
-import_tone() {
-  j_key ctrl+i
-  j_file_dialog '^Load Audio' "$1" || j_fail "Ctrl+I showed no open dialog or it stayed"
-  # Its first button, a hard-disk project.
-  d_dialog '^restorix$'
-  d_click 50 72
-  j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
-  j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
-  j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
-  sleep 1
-}
+d_new_arrangement
 j_move 500 250
-import_tone "$J_FILES/low.wav"
+d_import "$J_FILES/low.wav"
 # Edit > Mouse mode > Field mode, and a range dragged in track 2's lane
 # from its start: the second tone goes there.
-j_click 111 39
-j_wait_popup || j_fail "the Edit menu did not open"
-j_click 130 491
-sleep 0.4
-j_click 374 635
-j_drag 128 480 400 480
-import_tone "$J_FILES/high.wav"
+d_range_on_second_track
+d_import "$J_FILES/high.wav"
 j_grab arrangement
 before=$J_FILES/before.wav
 j_click 500 480

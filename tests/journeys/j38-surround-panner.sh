@@ -17,31 +17,11 @@ j_start_x
 j_fresh_home
 sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.25
 j_start
-j_open_menu f
-j_key n
-j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
-sleep 0.5
+d_new_arrangement
 # Edit > Mouse mode > Field mode, and a range dragged in track 2's lane
 # from its start: Ctrl+I puts the tone there.
-j_click 111 39
-j_wait_popup || j_fail "the Edit menu did not open"
-j_click 130 491
-sleep 0.4
-j_click 374 635
-j_drag 128 480 400 480
-j_key ctrl+i
-j_file_dialog '^Load Audio' "$J_FILES/tone.wav" || j_fail "Ctrl+I showed no open dialog or it stayed"
-d_dialog '^restorix$'
-d_click 50 72
-# On a loaded machine the question may still be moving into place.
-if ! j_wait_no_window '^restorix$' 5; then
-  d_dialog '^restorix$'
-  d_click 50 72
-  j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
-fi
-j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
-j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
-sleep 1
+d_range_on_second_track
+d_import "$J_FILES/tone.wav"
 j_grab arrangement
 plain=$J_FILES/plain.wav
 j_click 500 480

@@ -18,34 +18,11 @@ j_fresh_home
 sox -n -r 44100 -c 1 -b 16 "$J_FILES/low.wav" synth 10 sine 1000 vol 0.25
 sox -n -r 44100 -c 1 -b 16 "$J_FILES/high.wav" synth 10 sine 3000 vol 0.25
 j_start
-j_open_menu f
-j_key n
-j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
-sleep 0.5
-import_tone() {
-  j_key ctrl+i
-  j_file_dialog '^Load Audio' "$1" || j_fail "Ctrl+I showed no open dialog or it stayed"
-  d_dialog '^restorix$'
-  d_click 50 72
-  # A click the question was not yet ready for is given again.
-  if ! j_wait_no_window '^restorix$' 5; then
-    d_dialog '^restorix$'
-    d_click 50 72
-    j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
-  fi
-  j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
-  j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
-  sleep 1
-}
+d_new_arrangement
 j_move 500 250
-import_tone "$J_FILES/low.wav"
-j_click 111 39
-j_wait_popup || j_fail "the Edit menu did not open"
-j_click 130 491
-sleep 0.4
-j_click 374 635
-j_drag 128 480 400 480
-import_tone "$J_FILES/high.wav"
+d_import "$J_FILES/low.wav"
+d_range_on_second_track
+d_import "$J_FILES/high.wav"
 # A click on track 2's header makes it the current track, which Window >
 # Surround > AUX Bus makes the AUX bus.
 j_click 90 377

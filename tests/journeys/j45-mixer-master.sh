@@ -13,19 +13,9 @@ j_start_x
 j_fresh_home
 sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.5
 j_start
-j_open_menu f
-j_key n
-j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
-sleep 0.5
+d_new_arrangement
 j_move 500 250
-j_key ctrl+i
-j_file_dialog '^Load Audio' "$J_FILES/tone.wav" || j_fail "Ctrl+I showed no open dialog or it stayed"
-d_dialog '^restorix$'
-d_click 50 72
-j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
-j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
-j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
-sleep 1
+d_import "$J_FILES/tone.wav"
 # Window > Mixer, with the mouse.
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
