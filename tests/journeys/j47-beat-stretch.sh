@@ -30,30 +30,7 @@ for i, x in enumerate(v):
     last = i'
 }
 # The "Beat" cue points of a WAVE file, one position a line.
-beat_cues() {
-  python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-cues, labels = {}, {}
-def chunks(buf, at, end):
-    while at + 8 <= end:
-        cid, size = buf[at:at + 4], struct.unpack('<I', buf[at + 4:at + 8])[0]
-        yield cid, at + 8, size
-        at += 8 + size + (size & 1)
-for cid, at, size in chunks(data, 12, len(data)):
-    if cid == b'cue ':
-        n = struct.unpack('<I', data[at:at + 4])[0]
-        for i in range(n):
-            ident, _, _, _, _, offset = struct.unpack('<II4sIII', data[at + 4 + 24 * i:at + 28 + 24 * i])
-            cues[ident] = offset
-    elif cid == b'LIST' and data[at:at + 4] == b'adtl':
-        for sub, sat, ssize in chunks(data, at + 4, at + size):
-            if sub == b'labl':
-                labels[struct.unpack('<I', data[sat:sat + 4])[0]] = data[sat + 4:sat + ssize].split(b'\0')[0].decode('latin-1')
-for ident, offset in sorted(cues.items(), key=lambda c: c[1]):
-    if labels.get(ident, '').lower() == 'beat': print(offset)
-PY
-}
+beat_cues() { python3 "$(dirname "$0")/wav_markers.py" "$1" | awk 'tolower($1) == "beat" {print $2}'; }
 # "ok" when every click of the list is within `tol` samples of one of the
 # expected positions (the clicks of the source times the factor) and
 # there is one for each.
