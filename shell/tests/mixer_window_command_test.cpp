@@ -20,6 +20,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/menu_item_probe.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/document/doc_commands.h"
@@ -30,15 +31,7 @@ namespace {
 
 constexpr unsigned kFrameRes = 181;
 
-// The state a menu item is given.
-class ItemProbe : public CCmdUI {
- public:
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-  void SetCheck(int check) override { checked = check; }
-  void SetRadio(BOOL) override {}
-  void SetText(const char*) override {}
-};
+using ItemProbe = ui::testing::MenuItemProbe;
 
 class MixerWindowCommandTest : public projecttest::ProjectTest {
  protected:

@@ -14,6 +14,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/menu_item_probe.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/main_frame.h"
@@ -24,14 +25,7 @@ namespace {
 
 constexpr unsigned kFrameRes = 181;
 
-class ItemProbe : public CCmdUI {
- public:
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-  void SetCheck(int check) override { checked = check; }
-  void SetRadio(BOOL) override {}
-  void SetText(const char*) override {}
-};
+using ItemProbe = ui::testing::MenuItemProbe;
 
 class ToolsWindowCommandTest : public projecttest::ProjectTest {
  protected:
