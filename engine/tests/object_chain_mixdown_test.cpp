@@ -26,6 +26,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
 #include "effects/tests/test_effects.h"
+#include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_file.h"
@@ -97,19 +98,7 @@ class ObjectChainMixdown : public projecttest::ProjectTest {
   // The 16-bit stereo samples of the arrangement's mixdown: the whole
   // arrangement, or with range mode 1 the marked range.
   std::vector<int16_t> Export(ProjektInfo* a, const char* name, int rangeMode = -1) {
-    const std::string path = (folder_ / name).string();
-    const int whole = rangeMode < 0 ? 1 : 0;
-    ProjektInfo* result = BouncingIntern(a, whole, 1, std::max(rangeMode, 0), 0, 0, path.c_str(), 1, nullptr,
-                                         kAudioKindWave, nullptr, 0, 0, 0, -1);
-    if (result != nullptr) CloseProjekt(result, 0);
-    std::string bytes;
-    EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
-    audio::WaveFileLayout layout;
-    EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &layout));
-    std::vector<int16_t> samples(layout.dataBytes / 2);
-    if (layout.dataOffset + layout.dataBytes <= bytes.size())
-      std::memcpy(samples.data(), bytes.data() + layout.dataOffset, samples.size() * 2);
-    return samples;
+    return projecttest::MixdownSamples16(a, (folder_ / name).string(), rangeMode);
   }
 
   static int Peak(const std::vector<int16_t>& s) {

@@ -29,6 +29,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
+#include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
 #include "io/plugins/plugin_slot_table.h"
@@ -111,18 +112,7 @@ class MasterPluginsExport : public projecttest::ProjectTest {
 
   // The 16-bit stereo samples of the arrangement's whole mixdown.
   std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
-    const std::string path = (folder_ / name).string();
-    ProjektInfo* result =
-        BouncingIntern(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
-    if (result != nullptr) CloseProjekt(result, 0);
-    std::string bytes;
-    EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
-    audio::WaveFileLayout layout;
-    EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &layout));
-    std::vector<int16_t> samples(layout.dataBytes / 2);
-    if (layout.dataOffset + layout.dataBytes <= bytes.size())
-      std::memcpy(samples.data(), bytes.data() + layout.dataOffset, samples.size() * 2);
-    return samples;
+    return projecttest::MixdownSamples16(a, (folder_ / name).string());
   }
 
   static constexpr int kSlotPluginPreWrapper = 305;
