@@ -206,7 +206,11 @@ TEST_F(DateTimeTest, BorderAndBackground) {
   EXPECT_EQ(c.right, 160 - 2 - 4);
   EXPECT_EQ(c.bottom, 22 - 3 - 5);
   EXPECT_EQ(dt.Background().Width(), 30) << "a copy of the description's section";
-  // The picture lies under the picker's text, inside the border.
+  // The picture lies under the picker's text, inside the border. The picker
+  // shows today unless told otherwise, so the shot is taken on a fixed day.
+  SYSTEMTIME day{};
+  day.wYear = 2026, day.wMonth = 12, day.wDay = 31;
+  ASSERT_TRUE(dt.SetTime(&day));
   ::RedrawWindow(dt.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
   const QImage shot = t::Snapshot(dt.GetSafeHwnd());
   rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "date-time-shot");
