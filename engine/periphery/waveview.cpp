@@ -13,6 +13,7 @@
 #include "engine/core/object_list_edit.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/cd_text.h"
+#include "engine/edit/clip_sound.h"
 #include "engine/edit/compaction.h"
 #include "engine/import/loader.h"
 #include "engine/output/mixdown.h"
@@ -606,12 +607,17 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (overwrite) {
     // The wave project is closed and opened again on its new data; another
     // arrangement playing from it would lose its source.
+    ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
     for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
-      if (a != view && IsProjektUsedByVip(a, wave)) {
+      if (a != view && a != clip && IsProjektUsedByVip(a, wave)) {
         ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
         return 0;
       }
     }
+    // The clip holds what was copied or cut of the file: it keeps that
+    // sound in a copy of its own, so that a paste after the save pastes
+    // what was copied and not what the file holds at those places then.
+    if (!GiveClipItsOwnSound(wave)) return 0;
   }
   MixdownFormat format;
   if (!FormatOf(wave, &format)) return 0;

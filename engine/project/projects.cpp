@@ -549,6 +549,9 @@ int DeleteProjekt(ProjektInfo* project) {
       }
     }
   }
+  // Closing wrote the header of a disk project; it goes too when the
+  // program made it as a temporary file of its own.
+  if (deleteFiles && (p->pi_FileFlags & kSiDisk)) files.emplace_back(projectfile::ProjektFilePath(p), true);
 
   projectfile::ReleaseProjektFileState(p);
   if (!wave) FreeProjectMixState(p);

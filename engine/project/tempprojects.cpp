@@ -12,6 +12,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/clip_sound.h"
 #include "engine/import/filecheck.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
@@ -204,6 +205,8 @@ std::string ClipFolder(int kind) {
 ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t tracks) {
   if (source == nullptr) return nullptr;
   if (!CloseNamed(GetClipProjekt(source->pi_Kind))) return nullptr;
+  // The sound the old clip kept for itself goes with it.
+  if (source->pi_Kind != kProjektWave) ReleaseUnusedClipSounds();
   NewProjectRequest r;
   FillFromSource(r, source, length);
   const ProjectSettings& set = GetProjectSettings();

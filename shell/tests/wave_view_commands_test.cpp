@@ -597,5 +597,125 @@ TEST_F(WaveViewCommands, AnEditsUndoAndRedoAndASaveKeepViewAndFileInStep) {
   }
 }
 
+// Copy or Cut puts a range of the file into the clip, which plays it from
+// the file. Save (and Save As) after an edit that moves the sound goes
+// through, and a paste afterwards, into the saved file and into another
+// one, pastes the samples that were copied: those sox decodes of the file
+// before, not those the saved file holds at the same places now.
+TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
+  constexpr uint32_t kCopy = 57634, kCut = 57635, kPaste = 57637;
+  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
+  using Frames = std::vector<int32_t>;
+  const auto frames = [](const std::string& bytes) {
+    Frames out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+  };
+  const struct Case {
+    const char* name;
+    uint32_t take;       // Copy or Cut
+    bool deleteBefore;   // a deletion before the range moves the sound the clip plays
+    const char* saveAs;  // null: Save
+  } cases[] = {
+      {"Copy, a deletion before the range, Save", kCopy, true, nullptr},
+      {"Cut, Save", kCut, false, nullptr},
+      {"Cut, a deletion before the range, Save", kCut, true, nullptr},
+      {"Copy, a deletion before the range, Save As", kCopy, true, "saved-as.wav"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = "clip" + std::to_string(n++) + "/";
+    fs::create_directories(dir_ + sub);
+    const std::string path = dir_ + sub + "take.wav", other = dir_ + sub + "other.wav";
+    // A swell, so that every frame differs from the frames a shift puts in its place.
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    const std::string original = SoxSamples(path), otherSound = SoxSamples(other);
+    ASSERT_EQ(original.size(), 44100u * 4);
+    const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+
+    ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    int exports = 0;
+    const auto shown = [&](ProjektInfo* v) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+      const std::string out = dir_ + sub + "shown" + std::to_string(exports++) + ".wav";
+      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
+      bridge_->bridge.QueueFileDialogAnswer({out});
+      Send(kCmdExportWave);
+      const std::string samples = SoxSamples(out);
+      fs::remove(out);
+      return samples;
+    };
+    const auto pasteInto = [&](ProjektInfo* v) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = kPasteAt;
+      bridge_->bridge.ClearQuestions();
+      Send(kPaste);
+      EXPECT_EQ(Told(), std::vector<std::string>{});
+    };
+
+    view->pi_RangeInfo.ri_Left = kLeft;
+    view->pi_RangeInfo.ri_Right = kRight;
+    Send(c.take);
+    if (c.deleteBefore) {
+      view->pi_RangeInfo.ri_Left = 0;
+      view->pi_RangeInfo.ri_Right = 5000;
+      Send(kCmdDelete);
+    }
+    ASSERT_NE(view->pi_ChangeCount, 0);
+    const std::string edited = shown(view);
+
+    bridge_->bridge.ClearQuestions();
+    const std::string target = c.saveAs != nullptr ? dir_ + sub + c.saveAs : path;
+    if (c.saveAs != nullptr) {
+      bridge_->bridge.QueueFileDialogAnswer({target});
+      Send(ID_FILE_SAVE_AS);
+    } else {
+      Send(ID_FILE_SAVE);
+    }
+    EXPECT_EQ(Told(), std::vector<std::string>{}) << "the save was refused";
+    EXPECT_EQ(view->pi_ChangeCount, 0);
+    EXPECT_TRUE(frames(SoxSamples(target)) == frames(edited)) << "the saved file";
+    if (c.saveAs != nullptr) {
+      EXPECT_TRUE(SoxSamples(path) == original) << "Save As wrote into the file it came from";
+    }
+
+    // Into the saved file.
+    pasteInto(view);
+    const std::string pasted = shown(view);
+    const std::string expected = edited.substr(0, kPasteAt * 4) + copied + edited.substr(kPasteAt * 4);
+    EXPECT_TRUE(frames(pasted) == frames(expected)) << "the paste into the saved file";
+
+    // Into another file.
+    ProjektInfo* second = OpenFileByType(other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(second, nullptr);
+    pasteInto(second);
+    const std::string into = otherSound.substr(0, kPasteAt * 4) + copied + otherSound.substr(kPasteAt * 4);
+    EXPECT_TRUE(frames(shown(second)) == frames(into)) << "the paste into another file";
+
+    // Both save with the pasted sound; the saved file is saved again.
+    bridge_->bridge.ClearQuestions();
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    Send(ID_FILE_SAVE);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(second->pi_Window));
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+    EXPECT_TRUE(frames(SoxSamples(target)) == frames(expected)) << "the file saved after the paste";
+    EXPECT_TRUE(frames(SoxSamples(other)) == frames(into)) << "the other file saved after the paste";
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+  }
+  // The copies the clip kept went with it.
+  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
+    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+  }
+}
+
 }  // namespace
 }  // namespace rx
