@@ -717,5 +717,63 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
   }
 }
 
+// The question to save a changed view before it goes (here File > New)
+// answered Save saves it after a Copy as Save does, and the clip still
+// pastes the copied samples into the next file once the view is closed.
+TEST_F(WaveViewCommands, TheQuestionToSaveAfterCopySavesAndThePasteAfterItIsTheCopiedSound) {
+  constexpr uint32_t kCopy = 57634, kPaste = 57637;
+  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
+  const std::string path = dir_ + "asked.wav", other = dir_ + "next.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+  const std::string original = SoxSamples(path), otherSound = SoxSamples(other);
+  const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+  const auto shown = [&](ProjektInfo* v, const std::string& out) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
+    bridge_->bridge.QueueFileDialogAnswer({out});
+    Send(kCmdExportWave);
+    const std::string samples = SoxSamples(out);
+    fs::remove(out);
+    return samples;
+  };
+
+  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+  ui::testing::Pump();
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  view->pi_RangeInfo.ri_Left = kLeft;
+  view->pi_RangeInfo.ri_Right = kRight;
+  Send(kCopy);
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 5000;
+  Send(kCmdDelete);
+  ASSERT_NE(view->pi_ChangeCount, 0);
+  const std::string edited = shown(view, dir_ + "edited.wav");
+  ASSERT_EQ(edited.size(), original.size() - 5000 * 4);
+
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueRequesterAnswer(0);  // Save project
+  Send(ID_FILE_NEW);
+  const std::vector<std::string> told = Told();
+  ASSERT_EQ(told.size(), 1u) << (told.size() > 1 ? told[1] : std::string());
+  EXPECT_NE(told[0].find("was changed and not saved"), std::string::npos) << told[0];
+  EXPECT_TRUE(SoxSamples(path) == edited) << "the file saved at the question";
+  for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+    EXPECT_EQ(a->pi_Flags & kPiWaveView, 0u) << "the view is still open";
+  }
+
+  ProjektInfo* next = OpenFileByType(other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+  ui::testing::Pump();
+  ASSERT_NE(next, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(next->pi_Window));
+  next->pi_RangeInfo.ri_Left = next->pi_RangeInfo.ri_Right = kPasteAt;
+  bridge_->bridge.ClearQuestions();
+  Send(kPaste);
+  EXPECT_EQ(Told(), std::vector<std::string>{});
+  const std::string into = otherSound.substr(0, kPasteAt * 4) + copied + otherSound.substr(kPasteAt * 4);
+  EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
+}
+
 }  // namespace
 }  // namespace rx
