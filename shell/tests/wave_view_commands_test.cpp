@@ -775,5 +775,56 @@ TEST_F(WaveViewCommands, TheQuestionToSaveAfterCopySavesAndThePasteAfterItIsTheC
   EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
 }
 
+// When the clip's copy cannot be made (the temporary folder is full), the
+// save is refused with a message saying why: the file stays as it was, the
+// view keeps its edit, and the clip still pastes what was copied, which the
+// next save (with room again) writes.
+TEST_F(WaveViewCommands, ASaveAfterCopyIsRefusedWhenTheClipsCopyCannotBeMade) {
+  constexpr uint32_t kCopy = 57634, kPaste = 57637;
+  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
+  const std::string path = dir_ + "kept.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+  const std::string before = Bytes(path), original = SoxSamples(path);
+  const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+
+  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+  ui::testing::Pump();
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  view->pi_RangeInfo.ri_Left = kLeft;
+  view->pi_RangeInfo.ri_Right = kRight;
+  Send(kCopy);
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 5000;
+  Send(kCmdDelete);
+  ASSERT_NE(view->pi_ChangeCount, 0);
+
+  bridge_->bridge.ClearQuestions();
+  {
+    platform::ScopedFullFolder full(GetTempFolder());
+    Send(ID_FILE_SAVE);
+  }
+  const std::vector<std::string> told = Told();
+  ASSERT_FALSE(told.empty()) << "the refusal was not told";
+  EXPECT_NE(told.back().find("could not be copied"), std::string::npos) << told.back();
+  EXPECT_TRUE(Bytes(path) == before) << "the file changed";
+  EXPECT_NE(view->pi_ChangeCount, 0) << "the view no longer counts its edit";
+  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
+    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+  }
+
+  // The paste pastes the copied sound, and with room again the save goes
+  // through and writes it.
+  view->pi_RangeInfo.ri_Left = view->pi_RangeInfo.ri_Right = kPasteAt;
+  Send(kPaste);
+  const std::string edited = original.substr(5000 * 4);
+  const std::string expected = edited.substr(0, kPasteAt * 4) + copied + edited.substr(kPasteAt * 4);
+  bridge_->bridge.ClearQuestions();
+  Send(ID_FILE_SAVE);
+  EXPECT_EQ(Told(), std::vector<std::string>{});
+  EXPECT_EQ(view->pi_ChangeCount, 0);
+  EXPECT_TRUE(SoxSamples(path) == expected) << "the paste after the refusal, saved";
+}
+
 }  // namespace
 }  // namespace rx
