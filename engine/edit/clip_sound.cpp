@@ -159,8 +159,8 @@ bool GiveClipItsOwnSound(ProjektInfo* wave) {
     ShowMessageText(kClipSoundFailedText, 0x30);
     return false;
   }
-  // The whole span is copied even when the user presses Escape: a copy
-  // stopped half way would give the clip silence in place of its sound.
+  // The user's Escape stops the copy; a copy stopped half way would give
+  // the clip silence in place of its sound, so it goes and the save waits.
   const int run = ProcessRunFlag.exchange(1);
   const bool copied = high <= low || CopySampleRangeAllChannels(wave, copy, low, high - low, 0, kFxCopyProjectTextId);
   ProcessRunFlag.store(run);
