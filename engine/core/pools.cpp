@@ -263,6 +263,9 @@ void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
   if (object->ple_PluginSlots != nullptr) {
     RemovePluginFromSlotTable(object->ple_PluginSlots, -1,
                               (flags & kClearPluginOption) ? 0x4000E : 14);
+    // The host frees the table with its plug-ins: an object that keeps its
+    // fields must not keep the pointer, or its next clear frees it again.
+    object->ple_PluginSlots = nullptr;
   }
   DeleteObjectAudioFX(object);
   TellRackPageObjectGoes(object);

@@ -17,6 +17,7 @@
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
+#include "engine/core/pools.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/mixing/plugin_block.h"
@@ -252,6 +253,36 @@ TEST_F(MasterPluginsExport, ADuplicatedSlotTableHoldsWorkingCopiesWithTheirState
   EXPECT_EQ(VSTPlugin::LiveCount(), live - 3);
   GetVstPluginList().Free();
   fs::remove_all(root);
+}
+
+// An object's slot table goes with the object's clear, through the host
+// that frees it: a clear that keeps the object's other fields leaves no
+// pointer to the freed table behind, so that the object's final clear
+// does not free it a second time.
+TEST_F(MasterPluginsExport, AnObjectsSlotTableGoesOnceWhateverTheClearKeeps) {
+  struct Case {
+    const char* what;
+    uint32_t first;
+  };
+  const Case cases[] = {
+      {"fields kept", kClearKeepFields},
+      {"fields kept, plug-ins released with the object option", kClearKeepFields | kClearPluginOption},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int live = VSTPlugin::LiveCount();
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    ASSERT_NE(o, nullptr);
+    PluginSlotTable* table = nullptr;
+    ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(0.5f), 0), 1);
+    o->ple_PluginSlots = table;
+    ASSERT_EQ(VSTPlugin::LiveCount(), live + 1);
+
+    ClearPlayListEntry(o, c.first);
+    EXPECT_EQ(VSTPlugin::LiveCount(), live) << "the object's plug-in was kept";
+    EXPECT_EQ(o->ple_PluginSlots, nullptr) << "the object points at the freed table";
+    FreePlayListEntry(o, 0);
+  }
 }
 
 }  // namespace
