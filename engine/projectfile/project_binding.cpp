@@ -391,8 +391,7 @@ void StoreObjectChains(const PlayListEntry* o, StoredObject* so) {
   chunks.insert(at, std::move(list));
 }
 
-// Places a loaded object on its track, in start order, then gives it the
-// tempo settings its record holds.
+// Places a loaded object on its track, in start order.
 void PlaceObject(SampleInfo* track, PlayListEntry* o) {
   ObjectListEdit edit;
   PlayListEntry* after = ListLastAs<PlayListEntry>(&track->si_Objects);
@@ -408,11 +407,6 @@ void ApplyObjectTempoRecord(PlayListEntry* o, const ObjectChunk& r) {
     apply(o, o->ple_Stretch, r.F32(ObjectChunk::kPitch), r.I32(ObjectChunk::kAlgorithm), r.F32(ObjectChunk::kFormant),
           r.U32(ObjectChunk::kFlags2));
   }
-}
-
-void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
-  PlaceObject(track, o);
-  ApplyObjectTempoRecord(o, r);
 }
 
 int64_t SourceLength(const PlayListEntry* o) {
@@ -1166,9 +1160,12 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         placed.SetI64(ObjectChunk::kStart, o->ple_StartZeit);
         placed.SetI64(ObjectChunk::kEnd, o->ple_EndZeit);
         FitObjectToSource(o, placed);
-        InsertObject(track, o, placed);
-        // Its EQ, dynamics, effect chain, lanes and surround set-up go with
+        // Its chains are heard from now on, as an arrangement's load gives
+        // them; its EQ, dynamics, chains, lanes and surround set-up go with
         // it into the arrangement's next save.
+        PlaceObject(track, o);
+        LoadObjectChains(target, o, so);
+        ApplyObjectTempoRecord(o, placed);
         carry->objects[o->ple_Id] = so;
       }
       target->pi_ChangeCount += 1;

@@ -392,6 +392,48 @@ TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
   EXPECT_EQ(Slurp(again), Slurp(path));
 }
 
+// An object carried by an object file brings its spectral repair along:
+// loaded into another arrangement through the menu's command, the effect is
+// there at once, switched on with its regions, not only after that
+// arrangement is saved and opened again.
+TEST_F(BindingTest, AnObjectFilesSpectralRepairIsHeardWhereItIsLoaded) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(e, nullptr);
+  ResizeSpectrIntContainer(e, 2);
+  SpectrIntRegion region;
+  region.start = 4000;
+  region.end = 4600;
+  region.sourceStart = 3000;
+  region.sourceEnd = 3600;
+  region.upperHz = 12000.0;
+  region.lowerHz = 800.0;
+  region.strength = 0.75f;
+  region.mode = 1;
+  region.id = 9;
+  WriteSpectrIntRegion(GetSpectrIntContainer(e).records + kSpectrIntRegionBytes, region);
+  e->SetOn(true);
+  const std::vector<uint8_t> saved = SnapshotRegionList(e);
+  o->ple_Flags |= 0x1u;
+  const std::string obj = TmpPath("repair.OBJ");
+  ASSERT_TRUE(WriteObjectFile(a, obj));
+
+  ProjektInfo* target = Track(Arrangement("target", 2));
+  target->pi_RangeInfo.ri_Left = 5000;
+  target->pi_RangeInfo.ri_StartChannel = 1;
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  PlayListEntry* placed = ListFirstAs<PlayListEntry>(&GetTrack(target, 1)->si_Objects);
+  ASSERT_NE(placed, nullptr);
+  auto* back = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(placed, 243, false, nullptr));
+  ASSERT_NE(back, nullptr) << "the object file's repair effect was not loaded";
+  EXPECT_TRUE(back->IsOn());
+  EXPECT_EQ(SnapshotRegionList(back), saved);
+  EXPECT_EQ(ReadSpectrIntRegion(GetSpectrIntContainer(back).records + kSpectrIntRegionBytes).id, 9);
+}
+
 // The first parameter of an effect of the track's chain (the one slot 32 of
 // the track strip opens): the setting a user turns in its dialog.
 struct TrackChainKnob {
