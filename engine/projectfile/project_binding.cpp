@@ -75,6 +75,7 @@ struct Carry {
   std::map<int32_t, StoredObject> objects;       // by object id
   std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
   std::vector<std::string> trackChainForms;      // by track: the loaded chain as it wrote then, empty without one
+  std::map<int32_t, std::string> objectChainForms;  // by object id: its loaded chains as they wrote then
   ProjektLock lock;
 };
 
@@ -366,20 +367,28 @@ bool IsChainList(const std::string& whole) {
   return r.Next(&c) && c.IsList("AUFX");
 }
 
+// What an object's effect chains write now; empty without chains.
+std::string EncodeObjectChains(const PlayListEntry* o) {
+  if (o->ple_Effects == nullptr || o->ple_EffectCount <= 0) return {};
+  RiffWriter w;
+  if (!effects::WriteEffectChainsRiff(&w, o->ple_Effects, o->ple_EffectCount, false)) return {};
+  return w.Take();
+}
+
 // The object's effect chains as they are now take the place of the list
 // its file held, after its EQ and dynamics and before its plug-ins, lanes
 // and surround set-up: the regions of its spectral repair and every other
 // setting of its effects come back with the project. An object without
-// chains keeps what its file held.
-void StoreObjectChains(const PlayListEntry* o, StoredObject* so) {
-  if (o->ple_Effects == nullptr || o->ple_EffectCount <= 0) return;
-  RiffWriter w;
-  if (!effects::WriteEffectChainsRiff(&w, o->ple_Effects, o->ple_EffectCount, false)) return;
-  std::string list = w.Take();
+// chains, or whose chains write what they wrote when loaded (`loadedForm`),
+// keeps what its file held: a list this program could not read whole is
+// not replaced by the defaults that stood in for it.
+void StoreObjectChains(const PlayListEntry* o, const std::string& loadedForm, StoredObject* so) {
+  std::string list = EncodeObjectChains(o);
   if (list.empty()) return;
   std::vector<std::string>& chunks = so->chunks;
   auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
   if (at != chunks.end()) {
+    if (!loadedForm.empty() && list == loadedForm) return;
     *at = std::move(list);
     return;
   }
@@ -591,21 +600,23 @@ TAFXStreamInfo OfflineStream(int32_t rate) {
   return info;
 }
 
-// The object's chains from the list its file holds; a list that does not
-// read leaves the object's default chain, and the list stays in the object's
-// chunks to be written back.
-void LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) {
+// The object's chains from the list its file holds; what they write once
+// loaded is given back (empty without a list), so that a save can tell an
+// edited chain from one left alone. A list that does not read leaves the
+// object's default chain, and the list stays in the object's chunks to be
+// written back.
+std::string LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) {
   const auto it = std::find_if(so.chunks.begin(), so.chunks.end(), IsChainList);
-  if (it == so.chunks.end()) return;
+  if (it == so.chunks.end()) return {};
   RiffReader r(*it);
   RiffChunk c;
-  if (!r.Next(&c) || !effects::InitObjectAudioFX(p, o, nullptr, -1)) return;
+  if (!r.Next(&c) || !effects::InitObjectAudioFX(p, o, nullptr, -1)) return EncodeObjectChains(o);
   int32_t count = 0;
   CAudioEffect** chains = effects::GetObjectAudioFXChains(o, &count);
-  if (chains == nullptr || count <= 0) return;
+  if (chains == nullptr || count <= 0) return EncodeObjectChains(o);
   const TAFXStreamInfo info = OfflineStream(p->pi_Rate);
   std::vector<CAudioEffect*> read(static_cast<size_t>(count), nullptr);
-  if (!effects::ReadEffectChainsRiff(c, read.data(), count, &info)) return;
+  if (!effects::ReadEffectChainsRiff(c, read.data(), count, &info)) return EncodeObjectChains(o);
   // Only chains that came whole replace the defaults: the mix expects every
   // slot of the array filled.
   for (int32_t i = 0; i < count; ++i) {
@@ -615,6 +626,7 @@ void LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) 
     if (chains[i] != nullptr) chains[i]->Release();
     chains[i] = read[i];
   }
+  return EncodeObjectChains(o);
 }
 
 std::string EncodeChain(CAudioEffect* chain) {
@@ -916,7 +928,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
       }
       FitObjectToSource(o, so.objc);
       PlaceObject(live[i], o);
-      LoadObjectChains(p, o, so);
+      carry->objectChainForms[o->ple_Id] = LoadObjectChains(p, o, so);
       ApplyObjectTempoRecord(o, so.objc);
       carry->objects[o->ple_Id] = so;
       if (source == nullptr) {
@@ -1164,7 +1176,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         // them; its EQ, dynamics, chains, lanes and surround set-up go with
         // it into the arrangement's next save.
         PlaceObject(track, o);
-        LoadObjectChains(target, o, so);
+        carry->objectChainForms[o->ple_Id] = LoadObjectChains(target, o, so);
         ApplyObjectTempoRecord(o, placed);
         carry->objects[o->ple_Id] = so;
       }
@@ -1358,7 +1370,12 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
           number = missingToNumber[carry->missingNumbers[o->ple_Id]];
         }
         StoreObject(o, number, channel, &so);
-        StoreObjectChains(o, &so);
+        std::string loadedForm;
+        if (carry != nullptr) {
+          const auto form = carry->objectChainForms.find(o->ple_Id);
+          if (form != carry->objectChainForms.end()) loadedForm = form->second;
+        }
+        StoreObjectChains(o, loadedForm, &so);
         st.objects.push_back(std::move(so));
       }
     }

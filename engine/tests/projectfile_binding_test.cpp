@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -390,6 +391,45 @@ TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
   const std::string again = TmpPath("repair2.VIP");
   ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
   EXPECT_EQ(Slurp(again), Slurp(path));
+}
+
+// An object's chain list that this program cannot read whole (here one
+// with a chunk it does not know, as a later version may write) is played
+// with the default chains meanwhile, and goes back to the file as it came:
+// saved untouched it is neither dropped nor replaced by those defaults.
+TEST_F(BindingTest, AnObjectsChainListThatDoesNotReadIsWrittenBackAsItCame) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(e, nullptr);
+  e->SetOn(true);
+  const std::string path = TmpPath("unread.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  ProjectReadResult file = LoadProjectFile(path);
+  ASSERT_TRUE(file.ok);
+  ASSERT_EQ(file.doc.tracks.at(1).objects.size(), 1u);
+  std::vector<std::string>& chunks = file.doc.tracks[1].objects[0].chunks;
+  auto list = std::find_if(chunks.begin(), chunks.end(), [](const std::string& c) {
+    return c.size() > 12 && c.compare(0, 4, "LIST") == 0 && c.compare(8, 4, "AUFX") == 0;
+  });
+  ASSERT_NE(list, chunks.end()) << "the object's chains were not written";
+  list->insert(12, std::string("JUNK\0\0\0\0", 8));
+  PutU32(reinterpret_cast<uint8_t*>(list->data()) + 4, static_cast<uint32_t>(list->size() - 8));
+  const std::string unread = *list;
+  ASSERT_TRUE(SaveProjectFile(path, file.doc));
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects), nullptr);
+  const std::string again = TmpPath("unread2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
+  const ProjectReadResult back = LoadProjectFile(again);
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.doc.tracks.at(1).objects.size(), 1u);
+  const std::vector<std::string>& kept = back.doc.tracks[1].objects[0].chunks;
+  EXPECT_NE(std::find(kept.begin(), kept.end(), unread), kept.end()) << "the file's chain list was replaced";
 }
 
 // An object carried by an object file brings its spectral repair along:
