@@ -9,14 +9,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_slots.h"
@@ -283,6 +287,42 @@ TEST_F(MasterPluginsExport, AnObjectsSlotTableGoesOnceWhateverTheClearKeeps) {
     EXPECT_EQ(o->ple_PluginSlots, nullptr) << "the object points at the freed table";
     FreePlayListEntry(o, 0);
   }
+}
+
+// A block runs a slot table's plug-ins under PlayLock. A table let go of
+// while the transport plays (an object's chain file loaded over it, its
+// page reset, a track's state dropped) goes only once that block is over,
+// never from under the plug-ins that block is running.
+TEST_F(MasterPluginsExport, ASlotTableIsFreedOnlyBetweenBlocks) {
+  const int live = VSTPlugin::LiveCount();
+  PluginSlotTable* table = nullptr;
+  ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(0.5f), 0), 1);
+  ASSERT_EQ(VSTPlugin::LiveCount(), live + 1);
+
+  std::atomic<bool> inBlock{false}, blockEnds{false};
+  std::thread block([&] {
+    PlayLock lock(1);
+    inBlock = true;
+    std::vector<float> samples(2 * 256, 0.25f);
+    while (!blockEnds) {
+      ASSERT_TRUE(ProcessPluginSlotTable(static_cast<void*>(table), samples.data(), 256, 0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  while (!inBlock) std::this_thread::yield();
+  std::atomic<bool> released{false};
+  std::thread user([&] {
+    RemovePluginFromSlotTable(static_cast<void*>(table), -1, 14);
+    released = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(released) << "the table was freed while a block ran its plug-ins";
+  EXPECT_EQ(VSTPlugin::LiveCount(), live + 1);
+  blockEnds = true;
+  block.join();
+  user.join();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live);
 }
 
 }  // namespace
