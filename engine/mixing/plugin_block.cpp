@@ -5,7 +5,6 @@
 #include <new>
 
 #include "engine/core/lists.h"
-#include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/services/mix_state.h"
 
@@ -65,14 +64,7 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {
   auto release = g_releaseSlotTable.load();
-  if (release == nullptr || table == nullptr) return;
-  // A block runs a table's plug-ins under PlayLock, and the owners (an
-  // object, a track, the master) are let go of their tables from many
-  // places, some while the transport plays: the table is freed only
-  // between blocks. A caller already past PlayLock in the lock order
-  // cannot wait for it and goes on as before.
-  const PlayLock betweenBlocks(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);
-  release(table, slot, options);
+  if (release != nullptr && table != nullptr) release(table, slot, options);
 }
 
 void* DuplicateSlotTableThroughHost(const void* table) {

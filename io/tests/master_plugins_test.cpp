@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -298,6 +298,7 @@ TEST_F(MasterPluginsExport, ASlotTableIsFreedOnlyBetweenBlocks) {
   PluginSlotTable* table = nullptr;
   ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(0.5f), 0), 1);
   ASSERT_EQ(VSTPlugin::LiveCount(), live + 1);
+  void* owner = table;  // the owner's field, as a block reads it
 
   std::atomic<bool> inBlock{false}, blockEnds{false};
   std::thread block([&] {
@@ -305,14 +306,14 @@ TEST_F(MasterPluginsExport, ASlotTableIsFreedOnlyBetweenBlocks) {
     inBlock = true;
     std::vector<float> samples(2 * 256, 0.25f);
     while (!blockEnds) {
-      ASSERT_TRUE(ProcessPluginSlotTable(static_cast<void*>(table), samples.data(), 256, 0));
+      ASSERT_TRUE(ProcessPluginSlotTable(owner, samples.data(), 256, 0));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   while (!inBlock) std::this_thread::yield();
   std::atomic<bool> released{false};
   std::thread user([&] {
-    RemovePluginFromSlotTable(static_cast<void*>(table), -1, 14);
+    ReleaseOwnedSlotTable(&owner, 14);
     released = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -322,6 +323,7 @@ TEST_F(MasterPluginsExport, ASlotTableIsFreedOnlyBetweenBlocks) {
   block.join();
   user.join();
   EXPECT_TRUE(released);
+  EXPECT_EQ(owner, nullptr);
   EXPECT_EQ(VSTPlugin::LiveCount(), live);
 }
 
