@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -375,29 +376,40 @@ std::string EncodeObjectChains(const PlayListEntry* o) {
   return w.Take();
 }
 
-// The object's effect chains as they are now take the place of the list
-// its file held, after its EQ and dynamics and before its plug-ins, lanes
-// and surround set-up: the regions of its spectral repair and every other
-// setting of its effects come back with the project. An object without
-// chains, or whose chains write what they wrote when loaded (`loadedForm`),
-// keeps what its file held: a list this program could not read whole is
-// not replaced by the defaults that stood in for it.
-void StoreObjectChains(const PlayListEntry* o, const std::string& loadedForm, StoredObject* so) {
-  std::string list = EncodeObjectChains(o);
-  if (list.empty()) return;
-  std::vector<std::string>& chunks = so->chunks;
-  auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
-  if (at != chunks.end()) {
-    if (!loadedForm.empty() && list == loadedForm) return;
-    *at = std::move(list);
+// What an owner's chains write now (`now`, empty without chains) takes the
+// place of the chain list among its stored chunks or, where they had none,
+// goes before the first chunk that is not one of `leading`. Chains that
+// write what they wrote when loaded (`loadedForm`) keep the stored bytes: a
+// list this program could not read whole is not replaced by the defaults
+// that stood in for it. An owner without chains keeps a list nothing was
+// loaded from, and drops one whose chains were loaded and are gone: those
+// were another owner's (a track deleted after the load moved this one into
+// its place) or were taken away.
+void PutChainList(std::vector<std::string>* chunks, std::string now, const std::string& loadedForm,
+                  std::initializer_list<const char*> leading) {
+  auto at = std::find_if(chunks->begin(), chunks->end(), IsChainList);
+  if (now.empty()) {
+    if (at != chunks->end() && !loadedForm.empty()) chunks->erase(at);
     return;
   }
-  at = std::find_if(chunks.begin(), chunks.end(), [](const std::string& whole) {
+  if (at != chunks->end()) {
+    if (!loadedForm.empty() && now == loadedForm) return;
+    *at = std::move(now);
+    return;
+  }
+  at = std::find_if(chunks->begin(), chunks->end(), [leading](const std::string& whole) {
     RiffReader r(whole);
     RiffChunk c;
-    return r.Next(&c) && !c.Is("oequ") && !c.Is("ocmp");
+    return r.Next(&c) && std::none_of(leading.begin(), leading.end(), [&c](const char* id) { return c.Is(id); });
   });
-  chunks.insert(at, std::move(list));
+  chunks->insert(at, std::move(now));
+}
+
+// The object's effect chains go after its EQ and dynamics, before its
+// plug-ins, lanes and surround set-up: the regions of its spectral repair
+// and every other setting of its effects come back with the project.
+void StoreObjectChains(const PlayListEntry* o, const std::string& loadedForm, StoredObject* so) {
+  PutChainList(&so->chunks, EncodeObjectChains(o), loadedForm, {"oequ", "ocmp"});
 }
 
 // Places a loaded object on its track, in start order.
@@ -667,29 +679,12 @@ std::string LoadTrackChain(ProjektInfo* p, SampleInfo* t, const StoredTrack& st)
   return asRead == *it ? asRead : EncodeChain(chains[0]);
 }
 
-// The track's chain as it is now takes the place of the list its file held,
-// or goes after the surround and control chunks when the file had none. A
-// chain that writes what it wrote when loaded keeps the stored bytes; a
-// track without a chain keeps what its file held.
+// The track's chain goes after its surround and control chunks.
 void StoreTrackChain(SampleInfo* t, const std::string& loadedForm, StoredTrack* st) {
   int32_t count = 0;
   CAudioEffect** live = effects::GetTrackAudioFXChains(t, &count);
-  if (live == nullptr || count <= 0 || live[0] == nullptr) return;
-  std::string now = EncodeChain(live[0]);
-  if (now.empty()) return;
-  std::vector<std::string>& chunks = st->chunks;
-  auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
-  if (at != chunks.end()) {
-    if (!loadedForm.empty() && now == loadedForm) return;
-    *at = std::move(now);
-    return;
-  }
-  at = std::find_if(chunks.begin(), chunks.end(), [](const std::string& whole) {
-    RiffReader r(whole);
-    RiffChunk c;
-    return r.Next(&c) && !c.Is("tsur") && !c.Is("mmsr") && !c.Is("nsml");
-  });
-  chunks.insert(at, std::move(now));
+  std::string now = live != nullptr && count > 0 && live[0] != nullptr ? EncodeChain(live[0]) : std::string();
+  PutChainList(&st->chunks, std::move(now), loadedForm, {"tsur", "mmsr", "nsml"});
 }
 
 // The master chain of a read file, brought up to date; files from before

@@ -22,6 +22,7 @@
 #include "effects/restoration/repair_regions.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/locks.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
@@ -588,6 +589,39 @@ TEST_F(BindingTest, AnEditOfALoadedTrackChainIsSavedAndComesBack) {
   TrackChainKnob back = KnobOf(c, GetTrack(c, 0), false);
   ASSERT_NE(back.effect, nullptr);
   EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), edited) << "the edit of the loaded chain was lost";
+}
+
+// What a loaded track's file held stays with that track: a track deleted
+// after the load takes its effect chain with it, and the track that moves
+// up into its place is saved with its own (here none), not the chain the
+// deleted track's file held.
+TEST_F(BindingTest, ADeletedTracksChainDoesNotPassToTheTrackAfterIt) {
+  ProjektInfo* a = MakeArrangement();
+  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
+  ASSERT_NE(k.effect, nullptr);
+  ASSERT_GT(k.effect->GetParameterCount(), 0);
+  k.effect->SetParameterValue(0, k.maximum);
+  std::strcpy(GetTrack(a, 1)->si_TrackName, "Guitar");
+  const std::string path = TmpPath("deltrack1.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+  ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 1)));
+  b->pi_RangeInfo.ri_StartChannel = 0;
+  b->pi_RangeInfo.ri_EndChannel = 0;
+  ASSERT_EQ(DeleteVipRange(b, 1, kVipRipple | kVipStepErase, 0), 1);
+  ASSERT_STREQ(GetTrack(b, 0)->si_TrackName, "Guitar");
+  ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+  const std::string second = TmpPath("deltrack2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
+
+  ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(c, nullptr);
+  ASSERT_STREQ(GetTrack(c, 0)->si_TrackName, "Guitar");
+  EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(c, 0))) << "the deleted track's chain came back on the track after it";
 }
 
 TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {
