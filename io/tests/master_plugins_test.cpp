@@ -34,6 +34,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
 #include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
@@ -255,6 +256,56 @@ TEST_F(MasterPluginsExport, ADuplicatedSlotTableHoldsWorkingCopiesWithTheirState
   RemovePluginFromSlotTable(&onlySpecial, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
   RemovePluginFromSlotTable(&source, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
   EXPECT_EQ(VSTPlugin::LiveCount(), live - 3);
+  GetVstPluginList().Free();
+  fs::remove_all(root);
+}
+
+// The mixer's copy and paste of a track's effects gives the target track
+// plug-ins of its own: the export of the target's sound is doubled by the
+// pasted gain plug-in, and stays so once the first track's table is gone.
+TEST_F(MasterPluginsExport, ATracksPluginsPastedOntoAnotherTrackPlayThereFromCopiesOfTheirOwn) {
+  char name[] = "/tmp/rx_vst_paste_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string root = std::string(name) + "/";
+  fs::create_directories(root + "VstPlugins");
+  fs::copy_file(VstTestPlugin("gain"), root + "VstPlugins/rx_test_gain.so");
+  GetVstPluginList().Build({root, ""});
+  ASSERT_GE(GetVstPluginList().EffectCount(1), 1);
+
+  ProjektInfo* a = Arr();
+  ASSERT_NE(a, nullptr);
+  SampleInfo* sounding = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  SampleInfo* donor = CreateTrackLike(a, sounding);
+  ASSERT_NE(donor, nullptr);
+  const std::vector<int16_t> plain = Export(a, "plain.wav");
+  ASSERT_GT(plain.size(), 40000u);
+
+  const int live = VSTPlugin::LiveCount();
+  TrackMixSettings& from = donor->si_MixSettings;
+  auto* table = static_cast<PluginSlotTable*>(from.dxChain);
+  ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(1.0f), kSlotFirstFree), 1);
+  from.dxChain = table;
+  from.flags |= kTrackPluginsOn;
+  CopyTrackMixToClipboard(a, donor);
+  ASSERT_EQ(PasteTrackMixFromClipboard(a, sounding), 2);
+  ASSERT_NE(sounding->si_MixSettings.dxChain, nullptr);
+  EXPECT_NE(sounding->si_MixSettings.dxChain, from.dxChain) << "the pasted track shares the donor's table";
+
+  auto doubled = [&plain](const std::vector<int16_t>& out) {
+    if (out.size() != plain.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i)
+      if (std::abs(out[i] - 2 * plain[i]) > 1) return false;
+    return true;
+  };
+  EXPECT_TRUE(doubled(Export(a, "pasted.wav")));
+  ReleaseOwnedSlotTable(&from.dxChain, 14);
+  EXPECT_TRUE(doubled(Export(a, "donor gone.wav"))) << "the pasted track lost its plug-ins with the donor's";
+
+  ReleaseOwnedSlotTable(&sounding->si_MixSettings.dxChain, 14);
+  EXPECT_EQ(Export(a, "none.wav"), plain);
+  // The clipboard's copy goes with the next copy over it.
+  CopyTrackMixToClipboard(a, donor);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live);
   GetVstPluginList().Free();
   fs::remove_all(root);
 }
