@@ -641,6 +641,18 @@ std::string LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObjec
   return EncodeObjectChains(o);
 }
 
+// A loaded object is made whole (its file's chains, then the tempo and
+// pitch of its record, which live in the chains' tempo stage) before it is
+// placed on its track: the arrangement may be playing, and the mix finds
+// the object only with its chains in place, never swapped under it.
+void PlaceLoadedObject(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, const StoredObject& so,
+                       const ObjectChunk& record, Carry* carry) {
+  carry->objectChainForms[o->ple_Id] = LoadObjectChains(p, o, so);
+  ApplyObjectTempoRecord(o, record);
+  PlaceObject(track, o);
+  carry->objects[o->ple_Id] = so;
+}
+
 std::string EncodeChain(CAudioEffect* chain) {
   RiffWriter w;
   CAudioEffect* chains[1] = {chain};
@@ -922,10 +934,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
         if (answer == 2) opt |= kLoadAll;
       }
       FitObjectToSource(o, so.objc);
-      PlaceObject(live[i], o);
-      carry->objectChainForms[o->ple_Id] = LoadObjectChains(p, o, so);
-      ApplyObjectTempoRecord(o, so.objc);
-      carry->objects[o->ple_Id] = so;
+      PlaceLoadedObject(p, live[i], o, so, so.objc, carry);
       if (source == nullptr) {
         if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
       }
@@ -1170,10 +1179,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         // Its chains are heard from now on, as an arrangement's load gives
         // them; its EQ, dynamics, chains, lanes and surround set-up go with
         // it into the arrangement's next save.
-        PlaceObject(track, o);
-        carry->objectChainForms[o->ple_Id] = LoadObjectChains(target, o, so);
-        ApplyObjectTempoRecord(o, placed);
-        carry->objects[o->ple_Id] = so;
+        PlaceLoadedObject(target, track, o, so, placed, carry);
       }
       target->pi_ChangeCount += 1;
       return target;
