@@ -391,7 +391,7 @@ TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
 
   const std::string again = TmpPath("repair2.VIP");
   ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
-  EXPECT_EQ(Slurp(again), Slurp(path));
+  EXPECT_EQ(projecttest::WithoutSaveTime(Slurp(again)), projecttest::WithoutSaveTime(Slurp(path)));
 }
 
 // An object's chain list that this program cannot read whole (here one
@@ -557,7 +557,7 @@ TEST_F(BindingTest, ATracksEffectSettingsComeBackAfterSaveAndLoad) {
     // Saved again untouched, the file is the same.
     const std::string again = TmpPath("trackfx" + std::to_string(n) + "b.VIP");
     ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
-    EXPECT_EQ(Slurp(again), Slurp(path));
+    EXPECT_EQ(projecttest::WithoutSaveTime(Slurp(again)), projecttest::WithoutSaveTime(Slurp(path)));
   }
 }
 
@@ -582,7 +582,7 @@ TEST_F(BindingTest, AnEditOfALoadedTrackChainIsSavedAndComesBack) {
   ASSERT_NE(edited, first);
   const std::string second = TmpPath("chain2.VIP");
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
-  EXPECT_NE(Slurp(second), Slurp(path)) << "the edit changed nothing in the file";
+  EXPECT_NE(projecttest::WithoutSaveTime(Slurp(second)), projecttest::WithoutSaveTime(Slurp(path))) << "the edit changed nothing in the file";
 
   ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
   ASSERT_NE(c, nullptr);
