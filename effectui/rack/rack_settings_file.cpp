@@ -220,10 +220,7 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
   // Only now, with a chain read, do the scope's plug-ins give way to the
   // file's.
   if (object != nullptr) {
-    if (object->ple_PluginSlots != nullptr) {
-      RemovePluginFromSlotTable(object->ple_PluginSlots, -1, 14);
-      object->ple_PluginSlots = nullptr;
-    }
+    ReleaseOwnedSlotTable(&object->ple_PluginSlots, 14);
     for (const std::string& chunk : vst) (void)LoadVstPluginFromChunk(path.c_str(), chunk, 8192);
   } else {
     ReplaceStoredVstChunks(&master->pluginChunks, vst);
@@ -301,10 +298,7 @@ void ResetPageChain(int index) {
     DestroyFilterGraph(object->ple_FilterGraph, 1);
     object->ple_FilterGraph = nullptr;
   }
-  if (object->ple_PluginSlots != nullptr) {
-    RemovePluginFromSlotTable(object->ple_PluginSlots, -1, 14);
-    object->ple_PluginSlots = nullptr;
-  }
+  ReleaseOwnedSlotTable(&object->ple_PluginSlots, 14);
   object->ple_Flags1 &= ~0x100u;
   ShowAudioFXPage(project, object, 2, 1, -1);
   page->SetChainUntouched(true);

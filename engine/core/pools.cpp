@@ -260,10 +260,10 @@ PlayListEntry* CreatePlayListEntry(const char* file, int line, int kind) {
 
 void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
   if (object == nullptr) return;
-  if (object->ple_PluginSlots != nullptr) {
-    RemovePluginFromSlotTable(object->ple_PluginSlots, -1,
-                              (flags & kClearPluginOption) ? 0x4000E : 14);
-  }
+  // The host frees the table with its plug-ins, and the field is emptied
+  // with it: an object that keeps its fields must not keep the pointer, or
+  // its next clear frees it again.
+  ReleaseOwnedSlotTable(&object->ple_PluginSlots, (flags & kClearPluginOption) ? 0x4000E : 14);
   DeleteObjectAudioFX(object);
   TellRackPageObjectGoes(object);
   if (object->ple_FilterGraph != nullptr) {

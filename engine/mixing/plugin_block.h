@@ -40,7 +40,9 @@ struct PluginBlockHost {
   void* (*duplicateSlotTable)(const void* table) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
-// The host's release of a slot table; nothing without a host.
+// The host's release of a slot table; nothing without a host. The owner's
+// way is ReleaseOwnedSlotTable, which takes the table out of its field
+// between blocks first.
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options);
 // User-interface thread: the host's copy of a slot table (see
 // PluginBlockHost); null without a host or a table.

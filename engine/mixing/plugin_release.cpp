@@ -1,5 +1,8 @@
 #include "engine/mixing/plugin_release.h"
 
+#include <utility>
+
+#include "engine/core/locks.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/services/mix_records.h"
 
@@ -7,8 +10,10 @@ namespace rx {
 
 // The slot tables are the plug-in host's: it releases their plug-ins.
 // No filter graph is ever made here (there is no filter-graph host).
-void RemovePluginFromSlotTable(void* slotTable, int slot, uint32_t options) {
-  ReleasePluginSlotTable(slotTable, slot, options);
+void ReleaseOwnedSlotTable(void** owner, uint32_t options) {
+  if (owner == nullptr || *owner == nullptr) return;
+  const PlayLock betweenBlocks(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);
+  ReleasePluginSlotTable(std::exchange(*owner, nullptr), -1, options);
 }
 
 void DestroyFilterGraph(void* /*filterGraph*/, int /*mode*/) {}

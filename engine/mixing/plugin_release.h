@@ -12,9 +12,14 @@ struct TrackMixSettings;
 // pre slot, an object): opaque to everything but the host.
 struct PluginSlotTable;
 
-// Takes out and releases every plug-in of a slot table (slot -1: all slots).
-// Options: 14, or 0x4000E when an object is freed with flag 0x1000.
-void RemovePluginFromSlotTable(void* slotTable, int slot, uint32_t options);
+// Lets go of the slot table an owner holds in `owner` (an object's, a
+// track's, the master's): every plug-in released and the table freed.
+// Options: 14, or 0x4000E when an object is freed with flag 0x1000. The
+// field is emptied and the table released under PlayLock, between blocks:
+// a block reads the field under it, so none runs the table once it goes or
+// finds it afterwards. User-interface thread; a caller past PlayLock in the
+// lock order goes on without it.
+void ReleaseOwnedSlotTable(void** owner, uint32_t options);
 // Tears down an object's plug-in filter graph (mode 2 with flag 0x1000,
 // else 1).
 void DestroyFilterGraph(void* filterGraph, int mode);

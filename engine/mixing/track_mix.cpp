@@ -896,7 +896,7 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   if ((flags & kCopyMixPluginSlots) != 0) {
     // The target's own slots go; the source's are copied, never shared.
     ReleaseTrackPluginSlots(&to, 0x1000);
-    if (to.dxChain != nullptr) RemovePluginFromSlotTable(to.dxChain, -1, 14);
+    ReleaseOwnedSlotTable(&to.dxChain, 14);
     to.pluginPre = DuplicateTrackPluginSlot(from.pluginPre);
     to.pluginPost = DuplicateTrackPluginSlot(from.pluginPost);
     to.dxChain = DuplicatePluginSlotTable(from.dxChain);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,7 @@ struct Carry {
   std::map<int32_t, StoredObject> objects;       // by object id
   std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
   std::vector<std::string> trackChainForms;      // by track: the loaded chain as it wrote then, empty without one
+  std::map<int32_t, std::string> objectChainForms;  // by object id: its loaded chains as they wrote then
   ProjektLock lock;
 };
 
@@ -366,33 +368,51 @@ bool IsChainList(const std::string& whole) {
   return r.Next(&c) && c.IsList("AUFX");
 }
 
-// The object's effect chains as they are now take the place of the list
-// its file held, after its EQ and dynamics and before its plug-ins, lanes
-// and surround set-up: the regions of its spectral repair and every other
-// setting of its effects come back with the project. An object without
-// chains keeps what its file held.
-void StoreObjectChains(const PlayListEntry* o, StoredObject* so) {
-  if (o->ple_Effects == nullptr || o->ple_EffectCount <= 0) return;
+// What an object's effect chains write now; empty without chains.
+std::string EncodeObjectChains(const PlayListEntry* o) {
+  if (o->ple_Effects == nullptr || o->ple_EffectCount <= 0) return {};
   RiffWriter w;
-  if (!effects::WriteEffectChainsRiff(&w, o->ple_Effects, o->ple_EffectCount, false)) return;
-  std::string list = w.Take();
-  if (list.empty()) return;
-  std::vector<std::string>& chunks = so->chunks;
-  auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
-  if (at != chunks.end()) {
-    *at = std::move(list);
-    return;
-  }
-  at = std::find_if(chunks.begin(), chunks.end(), [](const std::string& whole) {
-    RiffReader r(whole);
-    RiffChunk c;
-    return r.Next(&c) && !c.Is("oequ") && !c.Is("ocmp");
-  });
-  chunks.insert(at, std::move(list));
+  if (!effects::WriteEffectChainsRiff(&w, o->ple_Effects, o->ple_EffectCount, false)) return {};
+  return w.Take();
 }
 
-// Places a loaded object on its track, in start order, then gives it the
-// tempo settings its record holds.
+// What an owner's chains write now (`now`, empty without chains) takes the
+// place of the chain list among its stored chunks or, where they had none,
+// goes before the first chunk that is not one of `leading`. Chains that
+// write what they wrote when loaded (`loadedForm`) keep the stored bytes: a
+// list this program could not read whole is not replaced by the defaults
+// that stood in for it. An owner without chains keeps a list nothing was
+// loaded from, and drops one whose chains were loaded and are gone: those
+// were another owner's (a track deleted after the load moved this one into
+// its place) or were taken away.
+void PutChainList(std::vector<std::string>* chunks, std::string now, const std::string& loadedForm,
+                  std::initializer_list<const char*> leading) {
+  auto at = std::find_if(chunks->begin(), chunks->end(), IsChainList);
+  if (now.empty()) {
+    if (at != chunks->end() && !loadedForm.empty()) chunks->erase(at);
+    return;
+  }
+  if (at != chunks->end()) {
+    if (!loadedForm.empty() && now == loadedForm) return;
+    *at = std::move(now);
+    return;
+  }
+  at = std::find_if(chunks->begin(), chunks->end(), [leading](const std::string& whole) {
+    RiffReader r(whole);
+    RiffChunk c;
+    return r.Next(&c) && std::none_of(leading.begin(), leading.end(), [&c](const char* id) { return c.Is(id); });
+  });
+  chunks->insert(at, std::move(now));
+}
+
+// The object's effect chains go after its EQ and dynamics, before its
+// plug-ins, lanes and surround set-up: the regions of its spectral repair
+// and every other setting of its effects come back with the project.
+void StoreObjectChains(const PlayListEntry* o, const std::string& loadedForm, StoredObject* so) {
+  PutChainList(&so->chunks, EncodeObjectChains(o), loadedForm, {"oequ", "ocmp"});
+}
+
+// Places a loaded object on its track, in start order.
 void PlaceObject(SampleInfo* track, PlayListEntry* o) {
   ObjectListEdit edit;
   PlayListEntry* after = ListLastAs<PlayListEntry>(&track->si_Objects);
@@ -408,11 +428,6 @@ void ApplyObjectTempoRecord(PlayListEntry* o, const ObjectChunk& r) {
     apply(o, o->ple_Stretch, r.F32(ObjectChunk::kPitch), r.I32(ObjectChunk::kAlgorithm), r.F32(ObjectChunk::kFormant),
           r.U32(ObjectChunk::kFlags2));
   }
-}
-
-void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
-  PlaceObject(track, o);
-  ApplyObjectTempoRecord(o, r);
 }
 
 int64_t SourceLength(const PlayListEntry* o) {
@@ -597,21 +612,23 @@ TAFXStreamInfo OfflineStream(int32_t rate) {
   return info;
 }
 
-// The object's chains from the list its file holds; a list that does not
-// read leaves the object's default chain, and the list stays in the object's
-// chunks to be written back.
-void LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) {
+// The object's chains from the list its file holds; what they write once
+// loaded is given back (empty without a list), so that a save can tell an
+// edited chain from one left alone. A list that does not read leaves the
+// object's default chain, and the list stays in the object's chunks to be
+// written back.
+std::string LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) {
   const auto it = std::find_if(so.chunks.begin(), so.chunks.end(), IsChainList);
-  if (it == so.chunks.end()) return;
+  if (it == so.chunks.end()) return {};
   RiffReader r(*it);
   RiffChunk c;
-  if (!r.Next(&c) || !effects::InitObjectAudioFX(p, o, nullptr, -1)) return;
+  if (!r.Next(&c) || !effects::InitObjectAudioFX(p, o, nullptr, -1)) return EncodeObjectChains(o);
   int32_t count = 0;
   CAudioEffect** chains = effects::GetObjectAudioFXChains(o, &count);
-  if (chains == nullptr || count <= 0) return;
+  if (chains == nullptr || count <= 0) return EncodeObjectChains(o);
   const TAFXStreamInfo info = OfflineStream(p->pi_Rate);
   std::vector<CAudioEffect*> read(static_cast<size_t>(count), nullptr);
-  if (!effects::ReadEffectChainsRiff(c, read.data(), count, &info)) return;
+  if (!effects::ReadEffectChainsRiff(c, read.data(), count, &info)) return EncodeObjectChains(o);
   // Only chains that came whole replace the defaults: the mix expects every
   // slot of the array filled.
   for (int32_t i = 0; i < count; ++i) {
@@ -621,6 +638,19 @@ void LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObject& so) 
     if (chains[i] != nullptr) chains[i]->Release();
     chains[i] = read[i];
   }
+  return EncodeObjectChains(o);
+}
+
+// A loaded object is made whole (its file's chains, then the tempo and
+// pitch of its record, which live in the chains' tempo stage) before it is
+// placed on its track: the arrangement may be playing, and the mix finds
+// the object only with its chains in place, never swapped under it.
+void PlaceLoadedObject(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, const StoredObject& so,
+                       const ObjectChunk& record, Carry* carry) {
+  carry->objectChainForms[o->ple_Id] = LoadObjectChains(p, o, so);
+  ApplyObjectTempoRecord(o, record);
+  PlaceObject(track, o);
+  carry->objects[o->ple_Id] = so;
 }
 
 std::string EncodeChain(CAudioEffect* chain) {
@@ -661,29 +691,12 @@ std::string LoadTrackChain(ProjektInfo* p, SampleInfo* t, const StoredTrack& st)
   return asRead == *it ? asRead : EncodeChain(chains[0]);
 }
 
-// The track's chain as it is now takes the place of the list its file held,
-// or goes after the surround and control chunks when the file had none. A
-// chain that writes what it wrote when loaded keeps the stored bytes; a
-// track without a chain keeps what its file held.
+// The track's chain goes after its surround and control chunks.
 void StoreTrackChain(SampleInfo* t, const std::string& loadedForm, StoredTrack* st) {
   int32_t count = 0;
   CAudioEffect** live = effects::GetTrackAudioFXChains(t, &count);
-  if (live == nullptr || count <= 0 || live[0] == nullptr) return;
-  std::string now = EncodeChain(live[0]);
-  if (now.empty()) return;
-  std::vector<std::string>& chunks = st->chunks;
-  auto at = std::find_if(chunks.begin(), chunks.end(), IsChainList);
-  if (at != chunks.end()) {
-    if (!loadedForm.empty() && now == loadedForm) return;
-    *at = std::move(now);
-    return;
-  }
-  at = std::find_if(chunks.begin(), chunks.end(), [](const std::string& whole) {
-    RiffReader r(whole);
-    RiffChunk c;
-    return r.Next(&c) && !c.Is("tsur") && !c.Is("mmsr") && !c.Is("nsml");
-  });
-  chunks.insert(at, std::move(now));
+  std::string now = live != nullptr && count > 0 && live[0] != nullptr ? EncodeChain(live[0]) : std::string();
+  PutChainList(&st->chunks, std::move(now), loadedForm, {"tsur", "mmsr", "nsml"});
 }
 
 // The master chain of a read file, brought up to date; files from before
@@ -921,10 +934,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
         if (answer == 2) opt |= kLoadAll;
       }
       FitObjectToSource(o, so.objc);
-      PlaceObject(live[i], o);
-      LoadObjectChains(p, o, so);
-      ApplyObjectTempoRecord(o, so.objc);
-      carry->objects[o->ple_Id] = so;
+      PlaceLoadedObject(p, live[i], o, so, so.objc, carry);
       if (source == nullptr) {
         if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
       }
@@ -1166,10 +1176,10 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         placed.SetI64(ObjectChunk::kStart, o->ple_StartZeit);
         placed.SetI64(ObjectChunk::kEnd, o->ple_EndZeit);
         FitObjectToSource(o, placed);
-        InsertObject(track, o, placed);
-        // Its EQ, dynamics, effect chain, lanes and surround set-up go with
+        // Its chains are heard from now on, as an arrangement's load gives
+        // them; its EQ, dynamics, chains, lanes and surround set-up go with
         // it into the arrangement's next save.
-        carry->objects[o->ple_Id] = so;
+        PlaceLoadedObject(target, track, o, so, placed, carry);
       }
       target->pi_ChangeCount += 1;
       return target;
@@ -1361,7 +1371,12 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
           number = missingToNumber[carry->missingNumbers[o->ple_Id]];
         }
         StoreObject(o, number, channel, &so);
-        StoreObjectChains(o, &so);
+        std::string loadedForm;
+        if (carry != nullptr) {
+          const auto form = carry->objectChainForms.find(o->ple_Id);
+          if (form != carry->objectChainForms.end()) loadedForm = form->second;
+        }
+        StoreObjectChains(o, loadedForm, &so);
         st.objects.push_back(std::move(so));
       }
     }

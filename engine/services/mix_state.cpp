@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
@@ -294,8 +295,7 @@ namespace {
 // else closed) and its slot table.
 void ReleaseTrackPlugins(TrackMixSettings* m, uint32_t flags) {
   ReleaseTrackPluginSlots(m, flags);
-  if (m->dxChain != nullptr) RemovePluginFromSlotTable(m->dxChain, -1, 14);
-  m->dxChain = nullptr;
+  ReleaseOwnedSlotTable(&m->dxChain, 14);
 }
 
 }  // namespace
@@ -332,8 +332,8 @@ void FreeProjectMixState(ProjektInfo* project) {
     gone = std::move(it->second.state);
     Registry().erase(it);
   }
-  if (gone->dxChain != nullptr) RemovePluginFromSlotTable(gone->dxChain, -1, 14);
-  gone->dxChain = nullptr;
+  void* masterTable = std::exchange(gone->dxChain, nullptr);
+  ReleaseOwnedSlotTable(&masterTable, 14);
 }
 
 void ResetTrackSurroundEq(ProjektInfo* project, SampleInfo* track) {

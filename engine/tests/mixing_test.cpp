@@ -3218,6 +3218,49 @@ TEST_F(MixProjectTest, PluginHostSeesBlocksSlotsAndTables) {
   CloseProjekt(src, 0);
 }
 
+// A slot table let go of is out of its owner before the host frees it: the
+// next block reads the owner's field under PlayLock and finds no table,
+// never the freed one. The owners: an object cleared, a track whose
+// settings are copied over with their plug-ins, a track's state freed.
+TEST_F(MixProjectTest, AReleasedSlotTableLeavesItsOwnerBeforeItIsFreed) {
+  static void** watched = nullptr;
+  static std::vector<std::pair<void*, void*>> freed;  // table, field at its free
+  PluginBlockHost host;
+  host.releaseSlotTable = [](void* table, int, uint32_t) { freed.emplace_back(table, *watched); };
+  SetPluginBlockHost(host);
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(2);
+  SampleInfo* first = Track(a, 0);
+  SampleInfo* second = Track(a, 1);
+  PlayListEntry* object = AddObject(first, src, 0, 20000);
+  ASSERT_NE(object, nullptr);
+  int table = 0;
+  struct Case {
+    const char* name;
+    void** field;
+    std::function<void()> letGo;
+  };
+  const Case cases[] = {
+      {"object cleared", &object->ple_PluginSlots, [&] { ClearPlayListEntry(object, kClearKeepNode); }},
+      {"track copied over", &second->si_MixSettings.dxChain,
+       [&] { CopyTrackMixSettings(a, second, first, kCopyMixPluginSlots); }},
+      {"track state freed", &first->si_MixSettings.dxChain, [&] { FreeTrackMixResources(first, 0x10000000); }},
+  };
+  for (const Case& c : cases) {
+    freed.clear();
+    *c.field = &table;
+    watched = c.field;
+    c.letGo();
+    ASSERT_EQ(freed.size(), 1u) << c.name;
+    EXPECT_EQ(freed[0].first, &table) << c.name;
+    EXPECT_EQ(freed[0].second, nullptr) << c.name << ": the owner still held the table the host freed";
+    EXPECT_EQ(*c.field, nullptr) << c.name;
+  }
+  SetPluginBlockHost(PluginBlockHost{});
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // The plug-in host's scratch block grows only when play is prepared: in a
 // block a request beyond it answers null instead of allocating, and a
 // smaller reserve keeps the block there is. Without an owner there is none.

@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include "effects/restoration/repair_regions.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/locks.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
@@ -389,7 +391,88 @@ TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
 
   const std::string again = TmpPath("repair2.VIP");
   ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
-  EXPECT_EQ(Slurp(again), Slurp(path));
+  EXPECT_EQ(projecttest::WithoutSaveTime(Slurp(again)), projecttest::WithoutSaveTime(Slurp(path)));
+}
+
+// An object's chain list that this program cannot read whole (here one
+// with a chunk it does not know, as a later version may write) is played
+// with the default chains meanwhile, and goes back to the file as it came:
+// saved untouched it is neither dropped nor replaced by those defaults.
+TEST_F(BindingTest, AnObjectsChainListThatDoesNotReadIsWrittenBackAsItCame) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(e, nullptr);
+  e->SetOn(true);
+  const std::string path = TmpPath("unread.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  ProjectReadResult file = LoadProjectFile(path);
+  ASSERT_TRUE(file.ok);
+  ASSERT_EQ(file.doc.tracks.at(1).objects.size(), 1u);
+  std::vector<std::string>& chunks = file.doc.tracks[1].objects[0].chunks;
+  auto list = std::find_if(chunks.begin(), chunks.end(), [](const std::string& c) {
+    return c.size() > 12 && c.compare(0, 4, "LIST") == 0 && c.compare(8, 4, "AUFX") == 0;
+  });
+  ASSERT_NE(list, chunks.end()) << "the object's chains were not written";
+  list->insert(12, std::string("JUNK\0\0\0\0", 8));
+  PutU32(reinterpret_cast<uint8_t*>(list->data()) + 4, static_cast<uint32_t>(list->size() - 8));
+  const std::string unread = *list;
+  ASSERT_TRUE(SaveProjectFile(path, file.doc));
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects), nullptr);
+  const std::string again = TmpPath("unread2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
+  const ProjectReadResult back = LoadProjectFile(again);
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.doc.tracks.at(1).objects.size(), 1u);
+  const std::vector<std::string>& kept = back.doc.tracks[1].objects[0].chunks;
+  EXPECT_NE(std::find(kept.begin(), kept.end(), unread), kept.end()) << "the file's chain list was replaced";
+}
+
+// An object carried by an object file brings its spectral repair along:
+// loaded into another arrangement through the menu's command, the effect is
+// there at once, switched on with its regions, not only after that
+// arrangement is saved and opened again.
+TEST_F(BindingTest, AnObjectFilesSpectralRepairIsHeardWhereItIsLoaded) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+  ASSERT_NE(e, nullptr);
+  ResizeSpectrIntContainer(e, 2);
+  SpectrIntRegion region;
+  region.start = 4000;
+  region.end = 4600;
+  region.sourceStart = 3000;
+  region.sourceEnd = 3600;
+  region.upperHz = 12000.0;
+  region.lowerHz = 800.0;
+  region.strength = 0.75f;
+  region.mode = 1;
+  region.id = 9;
+  WriteSpectrIntRegion(GetSpectrIntContainer(e).records + kSpectrIntRegionBytes, region);
+  e->SetOn(true);
+  const std::vector<uint8_t> saved = SnapshotRegionList(e);
+  o->ple_Flags |= 0x1u;
+  const std::string obj = TmpPath("repair.OBJ");
+  ASSERT_TRUE(WriteObjectFile(a, obj));
+
+  ProjektInfo* target = Track(Arrangement("target", 2));
+  target->pi_RangeInfo.ri_Left = 5000;
+  target->pi_RangeInfo.ri_StartChannel = 1;
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  PlayListEntry* placed = ListFirstAs<PlayListEntry>(&GetTrack(target, 1)->si_Objects);
+  ASSERT_NE(placed, nullptr);
+  auto* back = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(placed, 243, false, nullptr));
+  ASSERT_NE(back, nullptr) << "the object file's repair effect was not loaded";
+  EXPECT_TRUE(back->IsOn());
+  EXPECT_EQ(SnapshotRegionList(back), saved);
+  EXPECT_EQ(ReadSpectrIntRegion(GetSpectrIntContainer(back).records + kSpectrIntRegionBytes).id, 9);
 }
 
 // The first parameter of an effect of the track's chain (the one slot 32 of
@@ -474,7 +557,7 @@ TEST_F(BindingTest, ATracksEffectSettingsComeBackAfterSaveAndLoad) {
     // Saved again untouched, the file is the same.
     const std::string again = TmpPath("trackfx" + std::to_string(n) + "b.VIP");
     ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
-    EXPECT_EQ(Slurp(again), Slurp(path));
+    EXPECT_EQ(projecttest::WithoutSaveTime(Slurp(again)), projecttest::WithoutSaveTime(Slurp(path)));
   }
 }
 
@@ -499,13 +582,46 @@ TEST_F(BindingTest, AnEditOfALoadedTrackChainIsSavedAndComesBack) {
   ASSERT_NE(edited, first);
   const std::string second = TmpPath("chain2.VIP");
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
-  EXPECT_NE(Slurp(second), Slurp(path)) << "the edit changed nothing in the file";
+  EXPECT_NE(projecttest::WithoutSaveTime(Slurp(second)), projecttest::WithoutSaveTime(Slurp(path))) << "the edit changed nothing in the file";
 
   ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
   ASSERT_NE(c, nullptr);
   TrackChainKnob back = KnobOf(c, GetTrack(c, 0), false);
   ASSERT_NE(back.effect, nullptr);
   EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), edited) << "the edit of the loaded chain was lost";
+}
+
+// What a loaded track's file held stays with that track: a track deleted
+// after the load takes its effect chain with it, and the track that moves
+// up into its place is saved with its own (here none), not the chain the
+// deleted track's file held.
+TEST_F(BindingTest, ADeletedTracksChainDoesNotPassToTheTrackAfterIt) {
+  ProjektInfo* a = MakeArrangement();
+  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
+  ASSERT_NE(k.effect, nullptr);
+  ASSERT_GT(k.effect->GetParameterCount(), 0);
+  k.effect->SetParameterValue(0, k.maximum);
+  std::strcpy(GetTrack(a, 1)->si_TrackName, "Guitar");
+  const std::string path = TmpPath("deltrack1.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+  ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 1)));
+  b->pi_RangeInfo.ri_StartChannel = 0;
+  b->pi_RangeInfo.ri_EndChannel = 0;
+  ASSERT_EQ(DeleteVipRange(b, 1, kVipRipple | kVipStepErase, 0), 1);
+  ASSERT_STREQ(GetTrack(b, 0)->si_TrackName, "Guitar");
+  ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+  const std::string second = TmpPath("deltrack2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
+
+  ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(c, nullptr);
+  ASSERT_STREQ(GetTrack(c, 0)->si_TrackName, "Guitar");
+  EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(c, 0))) << "the deleted track's chain came back on the track after it";
 }
 
 TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {

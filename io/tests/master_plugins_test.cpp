@@ -7,16 +7,21 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/mixing/plugin_block.h"
@@ -29,6 +34,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
 #include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
@@ -252,6 +258,124 @@ TEST_F(MasterPluginsExport, ADuplicatedSlotTableHoldsWorkingCopiesWithTheirState
   EXPECT_EQ(VSTPlugin::LiveCount(), live - 3);
   GetVstPluginList().Free();
   fs::remove_all(root);
+}
+
+// The mixer's copy and paste of a track's effects gives the target track
+// plug-ins of its own: the export of the target's sound is doubled by the
+// pasted gain plug-in, and stays so once the first track's table is gone.
+TEST_F(MasterPluginsExport, ATracksPluginsPastedOntoAnotherTrackPlayThereFromCopiesOfTheirOwn) {
+  char name[] = "/tmp/rx_vst_paste_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string root = std::string(name) + "/";
+  fs::create_directories(root + "VstPlugins");
+  fs::copy_file(VstTestPlugin("gain"), root + "VstPlugins/rx_test_gain.so");
+  GetVstPluginList().Build({root, ""});
+  ASSERT_GE(GetVstPluginList().EffectCount(1), 1);
+
+  ProjektInfo* a = Arr();
+  ASSERT_NE(a, nullptr);
+  SampleInfo* sounding = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  SampleInfo* donor = CreateTrackLike(a, sounding);
+  ASSERT_NE(donor, nullptr);
+  const std::vector<int16_t> plain = Export(a, "plain.wav");
+  ASSERT_GT(plain.size(), 40000u);
+
+  const int live = VSTPlugin::LiveCount();
+  TrackMixSettings& from = donor->si_MixSettings;
+  auto* table = static_cast<PluginSlotTable*>(from.dxChain);
+  ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(1.0f), kSlotFirstFree), 1);
+  from.dxChain = table;
+  from.flags |= kTrackPluginsOn;
+  CopyTrackMixToClipboard(a, donor);
+  ASSERT_EQ(PasteTrackMixFromClipboard(a, sounding), 2);
+  ASSERT_NE(sounding->si_MixSettings.dxChain, nullptr);
+  EXPECT_NE(sounding->si_MixSettings.dxChain, from.dxChain) << "the pasted track shares the donor's table";
+
+  auto doubled = [&plain](const std::vector<int16_t>& out) {
+    if (out.size() != plain.size()) return false;
+    for (size_t i = 0; i < out.size(); ++i)
+      if (std::abs(out[i] - 2 * plain[i]) > 1) return false;
+    return true;
+  };
+  EXPECT_TRUE(doubled(Export(a, "pasted.wav")));
+  ReleaseOwnedSlotTable(&from.dxChain, 14);
+  EXPECT_TRUE(doubled(Export(a, "donor gone.wav"))) << "the pasted track lost its plug-ins with the donor's";
+
+  ReleaseOwnedSlotTable(&sounding->si_MixSettings.dxChain, 14);
+  EXPECT_EQ(Export(a, "none.wav"), plain);
+  // The clipboard's copy goes with the next copy over it.
+  CopyTrackMixToClipboard(a, donor);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live);
+  GetVstPluginList().Free();
+  fs::remove_all(root);
+}
+
+// An object's slot table goes with the object's clear, through the host
+// that frees it: a clear that keeps the object's other fields leaves no
+// pointer to the freed table behind, so that the object's final clear
+// does not free it a second time.
+TEST_F(MasterPluginsExport, AnObjectsSlotTableGoesOnceWhateverTheClearKeeps) {
+  struct Case {
+    const char* what;
+    uint32_t first;
+  };
+  const Case cases[] = {
+      {"fields kept", kClearKeepFields},
+      {"fields kept, plug-ins released with the object option", kClearKeepFields | kClearPluginOption},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int live = VSTPlugin::LiveCount();
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    ASSERT_NE(o, nullptr);
+    PluginSlotTable* table = nullptr;
+    ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(0.5f), 0), 1);
+    o->ple_PluginSlots = table;
+    ASSERT_EQ(VSTPlugin::LiveCount(), live + 1);
+
+    ClearPlayListEntry(o, c.first);
+    EXPECT_EQ(VSTPlugin::LiveCount(), live) << "the object's plug-in was kept";
+    EXPECT_EQ(o->ple_PluginSlots, nullptr) << "the object points at the freed table";
+    FreePlayListEntry(o, 0);
+  }
+}
+
+// A block runs a slot table's plug-ins under PlayLock. A table let go of
+// while the transport plays (an object's chain file loaded over it, its
+// page reset, a track's state dropped) goes only once that block is over,
+// never from under the plug-ins that block is running.
+TEST_F(MasterPluginsExport, ASlotTableIsFreedOnlyBetweenBlocks) {
+  const int live = VSTPlugin::LiveCount();
+  PluginSlotTable* table = nullptr;
+  ASSERT_EQ(InsertPluginIntoSlotTable(&table, GainPlugin(0.5f), 0), 1);
+  ASSERT_EQ(VSTPlugin::LiveCount(), live + 1);
+  void* owner = table;  // the owner's field, as a block reads it
+
+  std::atomic<bool> inBlock{false}, blockEnds{false};
+  std::thread block([&] {
+    PlayLock lock(1);
+    inBlock = true;
+    std::vector<float> samples(2 * 256, 0.25f);
+    while (!blockEnds) {
+      ASSERT_TRUE(ProcessPluginSlotTable(owner, samples.data(), 256, 0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  while (!inBlock) std::this_thread::yield();
+  std::atomic<bool> released{false};
+  std::thread user([&] {
+    ReleaseOwnedSlotTable(&owner, 14);
+    released = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(released) << "the table was freed while a block ran its plug-ins";
+  EXPECT_EQ(VSTPlugin::LiveCount(), live + 1);
+  blockEnds = true;
+  block.join();
+  user.join();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live);
 }
 
 }  // namespace
