@@ -1,6 +1,7 @@
 // The media link dialog: what it shows for the project's link, the file
 // kinds it accepts, the work-flow question of slow video kinds, the 64-bit
-// offset, and OK without changes leaving the project unchanged.
+// offset, OK without changes leaving the project unchanged, and a newly
+// linked video shown whole in the project's first pane.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,10 +10,13 @@
 #include <string>
 
 #include "engine/services/settings_flags.h"
+#include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
+#include "shell/view/section.h"
 #include "shell/video/media_link_dialog.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
@@ -138,6 +142,83 @@ TEST_F(MediaLinkDialogTest, OkWithoutChangesChangesNothing) {
   EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
   EXPECT_EQ(p_->pi_ChangeCount, before);
   EXPECT_FALSE(CVideoWindow::Instance().Exists());
+}
+
+// Real projects with tracks and panes, for what OK does to their view.
+class MediaLinkSpanTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    RegisterStandardControls();
+    InstallVideoWindow();
+  }
+  void TearDown() override {
+    if (CVideoWindow::Instance().Exists()) CVideoWindow::Instance().DestroyWindow();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    ProjectTest::TearDown();
+  }
+  // Links `path` through the dialog's file name edit and OK.
+  void LinkByOk(ProjektInfo* p, const std::string& path) {
+    ui::testing::ModalGuard guard([&](HWND h) {
+      ::SetDlgItemText(h, 123, path.c_str());
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    ForgetVideoProject(p);
+  }
+};
+
+TEST_F(MediaLinkSpanTest, ANewlyLinkedVideoShowsWholeInTheFirstPane) {
+  // The 2 s test clip; the offset in the project's samples.
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int rate;
+    int64_t length;
+    int64_t offset;
+    double factor;
+    int64_t wantLast, wantLength;
+  } cases[] = {
+      {"arrangement grows to the video", true, 44100, 1000, 0, 1.0, 88200, 88200},
+      {"at 48 kHz the video's 2 s", true, 48000, 1000, 0, 1.0, 96000, 96000},
+      {"offset 1 s, factor 2", true, 44100, 1000, 44100, 2.0, 22050, 22050},
+      {"a longer arrangement keeps its length", true, 44100, 500000, 0, 1.0, 88200, 500000},
+      {"a shorter wave keeps its length", false, 44100, 44100, 0, 1.0, 44100, 44100},
+      {"a longer wave shows the video's span", false, 44100, 200000, 0, 1.0, 88200, 200000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "span" + std::to_string(n++);
+    ProjektInfo* p =
+        c.arrangement ? Arrangement(name.c_str(), 2, c.rate, c.length) : Wave(name.c_str(), c.length, c.rate);
+    ASSERT_NE(p, nullptr);
+    p->pi_SmpteOffset = c.offset;
+    p->pi_SpeedFactor = c.factor;
+    LinkByOk(p, Avi());
+    ViewMapping* m = GetMasterMapping(p, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->vm_First, 0);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    EXPECT_EQ(p->pi_Length, c.wantLength);
+  }
+}
+
+TEST_F(MediaLinkSpanTest, OkOnTheLinkedVideoLeavesTheViewAlone) {
+  ProjektInfo* p = Arrangement("kept", 2, 44100, 500000);
+  ASSERT_NE(p, nullptr);
+  std::snprintf(p->pi_MediaPath, sizeof p->pi_MediaPath, "%s", Avi().c_str());
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 1000;
+  m->vm_Last = 30000;
+  ApplyPaneSection(p, 0, 0, 0);
+  LinkByOk(p, Avi());
+  EXPECT_EQ(m->vm_First, 1000);
+  EXPECT_EQ(m->vm_Last, 30000);
+  EXPECT_EQ(p->pi_Length, 500000);
 }
 
 }  // namespace

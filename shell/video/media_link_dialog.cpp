@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/edit/length_limits.h"
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
 #include "platform/ui/dlg/dialog.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/win/winapi.h"
 #include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
+#include "shell/view/section.h"
 #include "shell/video/mci_device.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
@@ -122,6 +125,26 @@ std::string BuildVideoInfoText(const ProjektInfo* p) {
   }
   return text;
 }
+
+namespace {
+
+// A newly linked video of `videoMs` shows whole in the first pane: from 0
+// to the audio position its end maps to (the link's offset and factor, at
+// the project's rate), an arrangement growing to hold it; a wave project
+// keeps its length and shows as much of the video as it has.
+void ShowVideoSpan(ProjektInfo* p, double videoMs) {
+  int64_t end = static_cast<int64_t>(AudioPositionOf(p, videoMs));
+  if (end < 2) return;
+  if (end > p->pi_Length && p->pi_Kind == kProjektVirtual) (void)SetProjektLengthAndRedraw(p, end, 0);
+  end = std::min(end, p->pi_Length);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  if (m == nullptr || end < 2) return;
+  m->vm_First = 0;
+  m->vm_Last = end;
+  ApplyPaneSection(p, 0, 0, 0);
+}
+
+}  // namespace
 
 CMidiLink::CMidiLink(ProjektInfo* project, CWnd* parent)
     : CBeautyDialog(kMediaLinkDialog, parent, BDF_PROGRAM_DEFAULT), project_(project) {
@@ -358,6 +381,9 @@ void CMidiLink::OnOK() {
   if (!(p->pi_LinkFlags & kLinkInternal)) {
     if (IsPlayableAvi(path, true) && p->pi_Kind == kProjektVirtual) {
       if (OpenAviForProject(p, path)) {
+        if (strcasecmp(path.c_str(), openPath_.c_str()) != 0) {
+          ShowVideoSpan(p, static_cast<double>(VideoEnginesOf(p)->aviStreams->DurationMs()));
+        }
         if (strip) p->pi_LinkFlags |= kLinkShowStrip;
         if (frames) p->pi_LinkFlags |= kLinkShowFrames;
       }
@@ -367,6 +393,10 @@ void CMidiLink::OnOK() {
       CVideoWindow::Instance().SeekVideoWindow(VideoTimeOf(p, p->pi_RangeInfo.ri_Left));
     }
   } else if (!path.empty()) {
+    // The probe measures in samples at 44100 Hz.
+    if (strcasecmp(path.c_str(), openPath_.c_str()) != 0 && ProbeVideoFile(path) != 0) {
+      ShowVideoSpan(p, static_cast<double>(ProbedVideoLength()) * 1000.0 / 44100.0);
+    }
     if (strip) p->pi_LinkFlags |= kLinkShowStrip;
     if (frames) p->pi_LinkFlags |= kLinkShowFrames;
   }

@@ -2,7 +2,8 @@
 # A video linked to an arrangement comes back with the arrangement's file:
 # a sox-made tone imported with Ctrl+I into a new arrangement, an
 # ffmpeg-made test video linked by File > Project > Media link... (its path
-# typed, Tab, OK), the video strip above the tracks shows its frames;
+# typed, Tab, OK), the view spans the video's 10 s and the video strip
+# above the tracks shows its frames along its width;
 # the arrangement saved with Ctrl+S, the program left by File > Exit and
 # started again on the saved file: the strip shows the frames again, and
 # Space opens the video monitor on the linked file.
@@ -61,6 +62,9 @@ j_grab linked
 strip=$(near linked 0 100 1280 400 255,255,0)
 j_note "yellow above the tracks: $bare before the link, $strip after"
 [ "$strip" -gt $((bare + 300)) ] || j_fail "the arrangement shows no video strip after the link ($strip yellow pixels)"
+# The view shows the video's 10 s: frames reach the strip's right half.
+right=$(near linked 500 100 440 50 255,255,0)
+[ "$right" -gt 200 ] || j_fail "the strip's right half shows no frames: the view does not span the video ($right yellow pixels)"
 
 # Ctrl+S: a new arrangement asks for its file's name.
 j_move 500 300
