@@ -221,5 +221,34 @@ TEST_F(MediaLinkSpanTest, OkOnTheLinkedVideoLeavesTheViewAlone) {
   EXPECT_EQ(p->pi_Length, 500000);
 }
 
+TEST_F(MediaLinkSpanTest, AnotherFileTypedBeforeOkReplacesTheOpenVideo) {
+  // Enter in the file name edit: OK comes before the edit loses the focus.
+  const std::string wide = Made("dialog_wide.avi", "-f lavfi -i testsrc=size=640x480:rate=25:duration=1");
+  ProjektInfo* p = Arrangement("retyped", 2, 44100, 500000);
+  ASSERT_NE(p, nullptr);
+  ui::testing::ModalGuard first([&](HWND h) {
+    ::SetDlgItemText(h, 123, Avi().c_str());
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+  ASSERT_NE(p->pi_LinkFlags & kLinkOpen, 0u);
+  EXPECT_EQ(GetVideoFrameSize(p).cx, 320);
+  // Without a main window the monitor would own the next dialog; the
+  // decoders stay open.
+  CVideoWindow::Instance().DestroyWindow();
+  ui::testing::ModalGuard second([&](HWND h) {
+    ::SetDlgItemText(h, 123, wide.c_str());
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+  EXPECT_STREQ(p->pi_MediaPath, wide.c_str());
+  EXPECT_NE(p->pi_LinkFlags & kLinkOpen, 0u);
+  const SIZE size = GetVideoFrameSize(p);
+  EXPECT_EQ(size.cx, 640);
+  EXPECT_EQ(size.cy, 480);
+  EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 44100);
+  ForgetVideoProject(p);
+}
+
 }  // namespace
 }  // namespace rx

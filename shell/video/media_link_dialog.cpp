@@ -368,6 +368,9 @@ void CMidiLink::OnOK() {
   // The file name edit may still have the focus: what it holds counts.
   const std::string path = GetDlgItemString(d, kFile).substr(0, 259);
   if (path != project_->pi_MediaPath) {
+    // The video open for the former name goes, as when the edit loses the
+    // focus; else the new name would be linked while the old video plays.
+    CloseProjectVideo(project_);
     std::snprintf(project_->pi_MediaPath, sizeof project_->pi_MediaPath, "%s", path.c_str());
     if (CheckLinkFile(path)) project_->pi_LinkFlags |= kLinkActive;
   }
