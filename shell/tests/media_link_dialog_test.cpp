@@ -4,6 +4,9 @@
 // linked video shown whole in the project's first pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -248,6 +251,100 @@ TEST_F(MediaLinkSpanTest, AnotherFileTypedBeforeOkReplacesTheOpenVideo) {
   EXPECT_EQ(size.cy, 480);
   EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 44100);
   ForgetVideoProject(p);
+}
+
+// The texts of a window's children: what a message box says.
+std::string ChildTexts(HWND h) {
+  std::string all;
+  ::EnumChildWindows(
+      h,
+      [](HWND child, LPARAM out) -> BOOL {
+        reinterpret_cast<std::string*>(out)->append(GetDlgItemString(::GetParent(child), ::GetDlgCtrlID(child)) + "\n");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string FileBytes(const std::string& path) { return Output("cat '" + path + "'"); }
+
+TEST_F(MediaLinkSpanTest, ReplacingTheVideosSoundPutsTheProjectsMixIntoIt) {
+  struct Case {
+    const char* what;
+    bool arrangement;
+    const char* container;
+    const char* wantStream;  // ffprobe: codec,rate,channels of the sound; "" the video unchanged
+    const char* wantText;
+  } cases[] = {
+      {"a wave project", false, "avi", "pcm_s16le,48000,1", "was replaced"},
+      {"an arrangement", true, "avi", "pcm_s16le,48000,2", "was replaced"},
+      {"an MP4 takes no PCM", false, "mp4", "", "could not be written"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "sound" + std::to_string(n++);
+    // A copy of its own: the replacement rewrites it.
+    const std::string video = Folder() + name + "." + c.container;
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                           "-f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -c:a aac " + video + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string before = FileBytes(video);
+    const std::string pictures = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:v -f framemd5 -");
+    ProjektInfo* tone = Wave((name + "t").c_str(), 48000, 48000);
+    ASSERT_NE(tone, nullptr);
+    projecttest::FillMonoWave(tone, 48000, [](int64_t i) { return 8000.0 * std::sin(i * 0.0654); });
+    ProjektInfo* p = tone;
+    if (c.arrangement) {
+      p = Arrangement(name.c_str(), 2, 48000, 48000);
+      ASSERT_NE(p, nullptr);
+      ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&p->pi_Samples), tone, 0, 48000), nullptr);
+    }
+    std::string told;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)) != nullptr) {
+        ::SetDlgItemText(h, 123, video.c_str());
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(193, BN_CLICKED), 0);
+        ::EndDialog(h, IDCANCEL);
+      } else {
+        told = ChildTexts(h);
+        ::EndDialog(h, IDOK);
+      }
+    });
+    (void)RunMediaLinkDialog(p);
+    EXPECT_NE(told.find(c.wantText), std::string::npos) << told;
+    EXPECT_EQ(Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:v -f framemd5 -"), pictures);
+    if (*c.wantStream == 0) {
+      EXPECT_TRUE(FileBytes(video) == before);
+    } else {
+      EXPECT_EQ(Output("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels -of "
+                       "csv=p=0 " + video),
+                std::string(c.wantStream) + "\n");
+      // The mix's second of tone, not the 440 Hz the video came with.
+      const std::string sound = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:a -ac 1 -f s16le -");
+      ASSERT_EQ(sound.size(), 48000u * 2);
+      int16_t peak = 0;
+      for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+        int16_t v = 0;
+        std::memcpy(&v, sound.data() + i, 2);
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+      }
+      EXPECT_GT(peak, 4000);
+    }
+    ForgetVideoProject(p);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/view/section.h"
 #include "shell/video/mci_device.h"
 #include "shell/video/video_link.h"
+#include "shell/video/video_soundtrack.h"
 #include "shell/video/video_window.h"
 
 namespace rx {
@@ -315,12 +316,11 @@ BOOL CMidiLink::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kOverlay: AfxMessageBox("Please restart program to reinit video engine !", MB_OK); return TRUE;
       case kCancelLink: CancelLink(); return TRUE;
       case kPreview: TogglePreview(); return TRUE;
-      case kReplaceAudio:
-        // Rewriting the user's video needs the mix written as its sound
-        // track beside it first; until that exists the video stays as it is.
-        AfxMessageBox("Replacing the audio of the video is not available in this version. The video was not changed.",
-                      MB_OK);
+      case kReplaceAudio: {
+        const std::string text = ReplaceLinkedVideoSound(project_, GetDlgItemString(d, kFile).substr(0, 259));
+        AfxMessageBox(text.c_str(), MB_OK);
         return TRUE;
+      }
       case kBrowse: {
         CFileDialog dialog(TRUE, nullptr, project_->pi_MediaPath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                            "MIDI & Video & Wave(*.mid;*.avi;*.wav)|*.mid;*.avi;*.wav|All files (*.*)|*.*|MIDI files "
