@@ -20,6 +20,7 @@
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/view/section.h"
+#include "shell/tests/video_test_files.h"
 #include "shell/video/media_link_dialog.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
@@ -27,14 +28,8 @@
 namespace rx {
 namespace {
 
-std::string Made(const std::string& name, const std::string& args) {
-  const std::string path = platform::TempFolder() + "/" + name;
-  if (!platform::FileExists(path)) {
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " " + path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  return path;
-}
+using videotest::TestVideo;
+std::string Made(const std::string& name, const std::string& args) { return TestVideo(name, args); }
 
 std::string Avi() { return Made("dialog_clip.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=2"); }
 std::string Wmv() {

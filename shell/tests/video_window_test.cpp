@@ -15,6 +15,7 @@
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/fixture.h"
+#include "shell/tests/video_test_files.h"
 #include "shell/video/video_clock.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
@@ -87,13 +88,7 @@ TEST(VideoClock, PrioritisedPlaySkipsTicks) {
 }
 
 std::string Clip(const char* name, const char* size) {
-  const std::string path = platform::TempFolder() + "/" + name;
-  if (!platform::FileExists(path)) {
-    const std::string cmd = std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=") + size +
-                            ":rate=25:duration=3 " + path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  return path;
+  return videotest::TestVideo(name, std::string("-f lavfi -i testsrc=size=") + size + ":rate=25:duration=3");
 }
 
 class VideoWindowTest : public ui::testing::WindowTest {
