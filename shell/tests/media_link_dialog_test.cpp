@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/time_units.h"
 #include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
@@ -132,6 +133,38 @@ TEST_F(MediaLinkDialogTest, OkKeepsA64BitOffsetAndOpensTheVideo) {
   EXPECT_EQ(VideoEnginesOf(p_.get())->engineText, kEngineAvi);
   EXPECT_TRUE(CVideoWindow::Instance().Exists());
   EXPECT_EQ(p_->pi_ChangeCount, 1);
+}
+
+TEST_F(MediaLinkDialogTest, TheOffsetIsShownAndTypedInTheProjectsTimeUnit) {
+  struct Case {
+    const char* what;
+    int unit;
+    int64_t offset;
+    const char* typed;  // null: OK on what is shown
+    const char* shown;
+    int64_t want;
+  } cases[] = {
+      {"samples", kUnitSamples, 44100, nullptr, "44100", 44100},
+      {"milliseconds", kUnitMilliseconds, 44100, "2000", "1000", 88200},
+      {"a shown rounding changes nothing", kUnitMilliseconds, 44101, nullptr, "1000", 44101},
+      {"before the video's start", kUnitSamples, -500, nullptr, "-500", -500},
+      {"typed before the start", kUnitMilliseconds, 0, "-1500", "0", -66150},
+      {"no position keeps the offset", kUnitSamples, 700, "soon", "700", 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p_->pi_TimeUnit = c.unit;
+    p_->pi_SmpteOffset = c.offset;
+    std::string shown;
+    OnModalLoop([&](HWND h) {
+      shown = GetDlgItemString(h, 101);
+      if (c.typed != nullptr) ::SetDlgItemText(h, 101, c.typed);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(p_->pi_SmpteOffset, c.want);
+  }
 }
 
 TEST_F(MediaLinkDialogTest, OkWithoutChangesChangesNothing) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/time_units.h"
 #include "engine/edit/length_limits.h"
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
@@ -91,6 +92,14 @@ std::string FormatTimeCode(int64_t ms) {
   std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64, ms / 3600000,
                 ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
   return text;
+}
+
+// The offset in the project's time unit; an offset before the video's
+// start keeps its sign.
+std::string OffsetText(const ProjektInfo* p) {
+  const int64_t offset = p->pi_SmpteOffset;
+  if (offset >= 0) return FormatPositionInProjektUnit(p, offset);
+  return "-" + FormatPositionInProjektUnit(p, offset == INT64_MIN ? INT64_MAX : -offset);
 }
 
 bool Ends(const std::string& path, const char* ext) {
@@ -261,9 +270,8 @@ BOOL CMidiLink::OnInitDialog() {
                                              {kMuted, kLinkMuted},               {kShowStrip, kLinkShowStrip},
                                              {kShowFrames, kLinkShowFrames}};
   for (const auto& [id, bit] : checks) ::CheckDlgButton(d, id, (p->pi_LinkFlags & bit) ? BST_CHECKED : BST_UNCHECKED);
+  ::SetDlgItemText(d, kOffset, OffsetText(p).c_str());
   char text[64];
-  std::snprintf(text, sizeof text, "%" PRId64, p->pi_SmpteOffset);
-  ::SetDlgItemText(d, kOffset, text);
   std::snprintf(text, sizeof text, "%g", LinkFactor(p));
   ::SetDlgItemText(d, kFactor, text);
   ::SetDlgItemText(d, kFile, p->pi_MediaPath);
@@ -276,9 +284,13 @@ void CMidiLink::ReadEdits() {
   const std::string factor = GetDlgItemString(d, kFactor).substr(0, 20);
   const double f = std::strtod(factor.c_str(), nullptr);
   if (f > 0) project_->pi_SpeedFactor = f;
-  // The offset keeps all 64 bits of what was typed.
+  // The offset keeps all 64 bits of what was typed. The text as shown
+  // leaves it alone: in a coarser unit than samples it is rounded.
   const std::string offset = GetDlgItemString(d, kOffset);
-  project_->pi_SmpteOffset = std::strtoll(offset.c_str(), nullptr, 10);
+  int64_t typed = 0;
+  if (offset != OffsetText(project_) && ParsePositionInProjektUnit(project_, offset, &typed)) {
+    project_->pi_SmpteOffset = typed;
+  }
 }
 
 void CMidiLink::TogglePreview() {
