@@ -9,7 +9,10 @@ namespace rx::video {
 
 std::unique_ptr<SoundDecoder> SoundDecoder::OpenPath(const std::string& path) {
   QuietFfmpegLog();
-  std::unique_ptr<MediaFile> file = MediaFile::Open(path);
+  return Open(MediaFile::Open(path));
+}
+
+std::unique_ptr<SoundDecoder> SoundDecoder::Open(std::unique_ptr<MediaFile> file) {
   if (!file) return nullptr;
   AVFormatContext* in = file->Context();
   const AVCodec* codec = nullptr;

@@ -20,6 +20,7 @@ namespace rx::video {
 class SoundDecoder {
  public:
   // Null when the file has no sound stream or no decoder for it.
+  [[nodiscard]] static std::unique_ptr<SoundDecoder> Open(std::unique_ptr<MediaFile> file);
   [[nodiscard]] static std::unique_ptr<SoundDecoder> OpenPath(const std::string& path);
 
   ~SoundDecoder();
