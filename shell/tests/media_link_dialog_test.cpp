@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/time_units.h"
 #include "engine/services/settings_flags.h"
@@ -23,6 +25,7 @@
 #include "shell/view/section.h"
 #include "shell/tests/video_test_files.h"
 #include "shell/video/media_link_dialog.h"
+#include "shell/video/video_sound_load.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
 
@@ -373,6 +376,69 @@ TEST_F(MediaLinkSpanTest, ReplacingTheVideosSoundPutsTheProjectsMixIntoIt) {
     }
     ForgetVideoProject(p);
   }
+}
+
+TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequest) {
+  struct Case {
+    const char* what;
+    int answer;  // 0 "Load audio", 1 "Continue"
+    int64_t offset;
+    int64_t wantStart, wantLength;  // -1: no object
+  } cases[] = {
+      {"loaded at the start", 0, 0, 0, 48000},
+      {"a video starting before the arrangement", 0, -12000, 12000, 48000},
+      {"a video starting later loses its first half second", 0, 24000, 0, 24000},
+      {"Continue", 1, 0, -1, -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "load" + std::to_string(n++);
+    const std::string video = Folder() + name + ".avi";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                           "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:v mpeg4 -c:a pcm_s16le " +
+                           video + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ProjektInfo* p = Arrangement(name.c_str(), 2, 48000, 96000);
+    ASSERT_NE(p, nullptr);
+    p->pi_SmpteOffset = c.offset;
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    const size_t asked = Messages().size();
+    LinkByOk(p, video);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), "Would you load the audio track from the video \"" + name + ".avi\" into your project ?");
+    const std::vector<std::string> objects = projecttest::ObjectSpans(p);
+    const std::string wave = Folder() + name + ".wav";
+    if (c.wantStart < 0) {
+      EXPECT_TRUE(objects.empty());
+      EXPECT_FALSE(platform::FileExists(wave));
+      continue;
+    }
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0], "0:" + std::to_string(c.wantStart) + "-" + std::to_string(c.wantStart + c.wantLength) + "@0");
+    // The wave beside the video holds the video's sound as ffmpeg reads it.
+    const std::string want = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:a -f s16le -");
+    const std::string got = Output("ffmpeg -nostdin -loglevel error -i '" + wave + "' -f s16le -");
+    EXPECT_TRUE(got == want.substr(want.size() - got.size())) << got.size() << " of " << want.size();
+    EXPECT_EQ(got.size(), static_cast<size_t>(c.wantLength) * 2);
+  }
+}
+
+TEST_F(MediaLinkSpanTest, TheSoundGoesIntoAWaveOfItsOwnBesideTheVideo) {
+  const std::string video = Folder() + "taken.avi";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                         "-f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -c:a pcm_s16le " + video +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // The user's own file of that name stays as it is.
+  std::ofstream(Folder() + "taken.wav") << "mine";
+  EXPECT_EQ(WriteVideoSoundBeside(video, 0), Folder() + "taken 2.wav");
+  EXPECT_EQ(FileBytes(Folder() + "taken.wav"), "mine");
+  EXPECT_EQ(WriteVideoSoundBeside(video, 0), Folder() + "taken 3.wav");
+  // No sound, no file.
+  EXPECT_EQ(WriteVideoSoundBeside(Avi(), 0), "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/view/section.h"
 #include "shell/video/mci_device.h"
 #include "shell/video/video_link.h"
+#include "shell/video/video_sound_load.h"
 #include "shell/video/video_soundtrack.h"
 #include "shell/video/video_window.h"
 
@@ -446,9 +447,16 @@ int RunMediaLinkDialog(ProjektInfo* project) {
   // A path that is only a folder names no file.
   const size_t n = std::strlen(project->pi_MediaPath);
   if (n > 0 && project->pi_MediaPath[n - 1] == '/') project->pi_MediaPath[0] = 0;
+  const std::string openPath = project->pi_MediaPath;
   CMidiLink dialog(project, AfxGetMainWnd());
   // The state at opening, to tell whether OK changed anything.
-  return static_cast<int>(dialog.DoModal());
+  const int result = static_cast<int>(dialog.DoModal());
+  // A video newly linked to an arrangement may bring its sound along.
+  if (result == IDOK && project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView) &&
+      strcasecmp(openPath.c_str(), project->pi_MediaPath) != 0) {
+    (void)OfferVideoSound(project, project->pi_MediaPath);
+  }
+  return result;
 }
 
 }  // namespace rx
