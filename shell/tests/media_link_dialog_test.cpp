@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/time_units.h"
+#include "engine/project/undo.h"
 #include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
@@ -400,9 +401,12 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
                            video + " >/dev/null 2>&1")
                               .c_str()),
               0);
+    GetProjectSettings().undoVirtual = true;
     ProjektInfo* p = Arrangement(name.c_str(), 2, 48000, 96000);
     ASSERT_NE(p, nullptr);
     p->pi_SmpteOffset = c.offset;
+    // The step of the arrangement as it was, to go back to.
+    ASSERT_NE(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
     bridge_->bridge.QueueRequesterAnswer(c.answer);
     const size_t asked = Messages().size();
     LinkByOk(p, video);
@@ -422,6 +426,10 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     const std::string got = Output("ffmpeg -nostdin -loglevel error -i '" + wave + "' -f s16le -");
     EXPECT_TRUE(got == want.substr(want.size() - got.size())) << got.size() << " of " << want.size();
     EXPECT_EQ(got.size(), static_cast<size_t>(c.wantLength) * 2);
+    // One step takes the loading back.
+    EXPECT_EQ(p->pi_UndoCount, 2);
+    (void)UndoProjektStep(p, 0);
+    EXPECT_TRUE(projecttest::ObjectSpans(p).empty());
   }
 }
 
