@@ -1,19 +1,29 @@
 // Any bytes as a media container opened from memory through the video
 // layer: probed, judged as an AVI for the frame engine, and a few frames
-// decoded forward and after a seek. Every frame given must have the
-// declared size and a whole pixel buffer.
+// decoded forward and after a seek, and its sound decoded. Every frame
+// given must have the declared size and a whole pixel buffer, every block
+// of sound whole frames of its channels.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/video/avi_playable.h"
 #include "platform/video/media_file.h"
+#include "platform/video/sound_decoder.h"
 #include "platform/video/video_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace rx::video;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (auto sound = SoundDecoder::Open(MediaFile::OpenMemory(bytes))) {
+    if (sound->Channels() < 1 || sound->Channels() > 2 || sound->Rate() <= 0) std::abort();
+    std::vector<int16_t> block;
+    for (int i = 0; i < 64 && sound->Read(&block); ++i) {
+      if (block.size() % static_cast<size_t>(sound->Channels()) != 0) std::abort();
+    }
+  }
   auto file = MediaFile::OpenMemory(bytes);
   if (!file) return 0;
   for (const StreamInfo& s : file->Streams()) {

@@ -6,9 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/import/hdpload.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/projectfile/video_link_chunk.h"
+#include "engine/tests/project_test_util.h"
 
 namespace rx::projectfile {
 namespace {
@@ -112,6 +116,65 @@ TEST(VideoLinkChunk, KeptThroughAProjectFile) {
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.doc.tail.size(), 1u);
   EXPECT_EQ(r.doc.tail[0], d.tail[0]);
+}
+
+// The link of a project saved by the program's own writer comes back when
+// the file is opened again; a link taken away before the next save stays
+// away, though the reopened project's document still carried the old one.
+class VideoLinkSaveTest : public projecttest::ProjectTest {
+ protected:
+  void TearDown() override {
+    for (ProjektInfo* p : opened_) ReleaseProjektFileState(p);
+    ProjectTest::TearDown();
+  }
+  // Each kind through the reader the program opens it with.
+  ProjektInfo* Load(const std::string& path, bool arrangement) {
+    uint32_t opt = kLoadNoUndo;
+    ProjektInfo* p = arrangement ? ReadProjektFile(path, false, nullptr, 0, -1, &opt) : LoadWaveProjectFile(path, false);
+    if (p != nullptr) opened_.push_back(p);
+    return p;
+  }
+  std::vector<ProjektInfo*> opened_;
+};
+
+TEST_F(VideoLinkSaveTest, LinkSurvivesSaveAndReopen) {
+  struct Case {
+    const char* what;
+    bool arrangement;
+    const char* file;
+  } cases[] = {
+      {"arrangement", true, "linked.VIP"},
+      {"wave project in memory", false, "linked.rap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.arrangement ? Arrangement("arr", 2) : Wave("wave", 300);
+    ASSERT_NE(p, nullptr);
+    opened_.push_back(p);
+    std::snprintf(p->pi_MediaPath, sizeof p->pi_MediaPath, "/videos/clip.avi");
+    // Open (0x4) is the running program's state and is not kept.
+    p->pi_LinkFlags = 0x1 | 0x4 | 0x20 | 0x40 | 0x100 | 0x400 | 0x800;
+    p->pi_SmpteOffset = (int64_t{1} << 32) + 7;
+    p->pi_SpeedFactor = 1.001;
+    const std::string path = Folder() + c.file;
+    ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+
+    ProjektInfo* back = Load(path, c.arrangement);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->pi_MediaPath, "/videos/clip.avi");
+    EXPECT_EQ(back->pi_LinkFlags, 0x1u | 0x20 | 0x40 | 0x100 | 0x400 | 0x800);
+    EXPECT_EQ(back->pi_SmpteOffset, (int64_t{1} << 32) + 7);
+    EXPECT_EQ(back->pi_SpeedFactor, 1.001);
+
+    // The link taken away in the reopened project, saved over its file.
+    back->pi_MediaPath[0] = 0;
+    back->pi_LinkFlags = 0;
+    ASSERT_EQ(WriteProjektFile(back, path, false, 0, nullptr), 1);
+    ProjektInfo* again = Load(path, c.arrangement);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->pi_MediaPath, "");
+    EXPECT_EQ(again->pi_LinkFlags, 0u);
+  }
 }
 
 }  // namespace

@@ -1,33 +1,40 @@
 // The media link dialog: what it shows for the project's link, the file
 // kinds it accepts, the work-flow question of slow video kinds, the 64-bit
-// offset, and OK without changes leaving the project unchanged.
+// offset, OK without changes leaving the project unchanged, and a newly
+// linked video shown whole in the project's first pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/time_units.h"
+#include "engine/project/undo.h"
 #include "engine/services/settings_flags.h"
+#include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
+#include "shell/view/section.h"
+#include "shell/tests/video_test_files.h"
 #include "shell/video/media_link_dialog.h"
+#include "shell/video/video_sound_load.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
 
 namespace rx {
 namespace {
 
-std::string Made(const std::string& name, const std::string& args) {
-  const std::string path = platform::TempFolder() + "/" + name;
-  if (!platform::FileExists(path)) {
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args + " " + path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  return path;
-}
+using videotest::TestVideo;
+std::string Made(const std::string& name, const std::string& args) { return TestVideo(name, args); }
 
 std::string Avi() { return Made("dialog_clip.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=2"); }
 std::string Wmv() {
@@ -132,12 +139,314 @@ TEST_F(MediaLinkDialogTest, OkKeepsA64BitOffsetAndOpensTheVideo) {
   EXPECT_EQ(p_->pi_ChangeCount, 1);
 }
 
+TEST_F(MediaLinkDialogTest, TheOffsetIsShownAndTypedInTheProjectsTimeUnit) {
+  struct Case {
+    const char* what;
+    int unit;
+    int64_t offset;
+    const char* typed;  // null: OK on what is shown
+    const char* shown;
+    int64_t want;
+  } cases[] = {
+      {"samples", kUnitSamples, 44100, nullptr, "44100", 44100},
+      {"milliseconds", kUnitMilliseconds, 44100, "2000", "1000", 88200},
+      {"a shown rounding changes nothing", kUnitMilliseconds, 44101, nullptr, "1000", 44101},
+      {"before the video's start", kUnitSamples, -500, nullptr, "-500", -500},
+      {"typed before the start", kUnitMilliseconds, 0, "-1500", "0", -66150},
+      {"no position keeps the offset", kUnitSamples, 700, "soon", "700", 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p_->pi_TimeUnit = c.unit;
+    p_->pi_SmpteOffset = c.offset;
+    std::string shown;
+    OnModalLoop([&](HWND h) {
+      shown = GetDlgItemString(h, 101);
+      if (c.typed != nullptr) ::SetDlgItemText(h, 101, c.typed);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(p_->pi_SmpteOffset, c.want);
+  }
+}
+
 TEST_F(MediaLinkDialogTest, OkWithoutChangesChangesNothing) {
   const int before = p_->pi_ChangeCount;
   OnModalLoop([&](HWND h) { ::SendMessage(h, WM_COMMAND, IDOK, 0); });
   EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
   EXPECT_EQ(p_->pi_ChangeCount, before);
   EXPECT_FALSE(CVideoWindow::Instance().Exists());
+}
+
+// Real projects with tracks and panes, for what OK does to their view.
+class MediaLinkSpanTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    RegisterStandardControls();
+    InstallVideoWindow();
+  }
+  void TearDown() override {
+    if (CVideoWindow::Instance().Exists()) CVideoWindow::Instance().DestroyWindow();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    ProjectTest::TearDown();
+  }
+  // Links `path` through the dialog's file name edit and OK.
+  void LinkByOk(ProjektInfo* p, const std::string& path) {
+    ui::testing::ModalGuard guard([&](HWND h) {
+      ::SetDlgItemText(h, 123, path.c_str());
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    ForgetVideoProject(p);
+  }
+};
+
+TEST_F(MediaLinkSpanTest, ANewlyLinkedVideoShowsWholeInTheFirstPane) {
+  // The 2 s test clip; the offset in the project's samples.
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int rate;
+    int64_t length;
+    int64_t offset;
+    double factor;
+    int64_t wantLast, wantLength;
+  } cases[] = {
+      {"arrangement grows to the video", true, 44100, 1000, 0, 1.0, 88200, 88200},
+      {"at 48 kHz the video's 2 s", true, 48000, 1000, 0, 1.0, 96000, 96000},
+      {"offset 1 s, factor 2", true, 44100, 1000, 44100, 2.0, 22050, 22050},
+      {"a longer arrangement keeps its length", true, 44100, 500000, 0, 1.0, 88200, 500000},
+      {"a shorter wave keeps its length", false, 44100, 44100, 0, 1.0, 44100, 44100},
+      {"a longer wave shows the video's span", false, 44100, 200000, 0, 1.0, 88200, 200000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "span" + std::to_string(n++);
+    ProjektInfo* p =
+        c.arrangement ? Arrangement(name.c_str(), 2, c.rate, c.length) : Wave(name.c_str(), c.length, c.rate);
+    ASSERT_NE(p, nullptr);
+    p->pi_SmpteOffset = c.offset;
+    p->pi_SpeedFactor = c.factor;
+    LinkByOk(p, Avi());
+    ViewMapping* m = GetMasterMapping(p, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->vm_First, 0);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    EXPECT_EQ(p->pi_Length, c.wantLength);
+  }
+}
+
+TEST_F(MediaLinkSpanTest, OkOnTheLinkedVideoLeavesTheViewAlone) {
+  ProjektInfo* p = Arrangement("kept", 2, 44100, 500000);
+  ASSERT_NE(p, nullptr);
+  std::snprintf(p->pi_MediaPath, sizeof p->pi_MediaPath, "%s", Avi().c_str());
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 1000;
+  m->vm_Last = 30000;
+  ApplyPaneSection(p, 0, 0, 0);
+  LinkByOk(p, Avi());
+  EXPECT_EQ(m->vm_First, 1000);
+  EXPECT_EQ(m->vm_Last, 30000);
+  EXPECT_EQ(p->pi_Length, 500000);
+}
+
+TEST_F(MediaLinkSpanTest, AnotherFileTypedBeforeOkReplacesTheOpenVideo) {
+  // Enter in the file name edit: OK comes before the edit loses the focus.
+  const std::string wide = Made("dialog_wide.avi", "-f lavfi -i testsrc=size=640x480:rate=25:duration=1");
+  ProjektInfo* p = Arrangement("retyped", 2, 44100, 500000);
+  ASSERT_NE(p, nullptr);
+  ui::testing::ModalGuard first([&](HWND h) {
+    ::SetDlgItemText(h, 123, Avi().c_str());
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+  ASSERT_NE(p->pi_LinkFlags & kLinkOpen, 0u);
+  EXPECT_EQ(GetVideoFrameSize(p).cx, 320);
+  // Without a main window the monitor would own the next dialog; the
+  // decoders stay open.
+  CVideoWindow::Instance().DestroyWindow();
+  ui::testing::ModalGuard second([&](HWND h) {
+    ::SetDlgItemText(h, 123, wide.c_str());
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+  EXPECT_STREQ(p->pi_MediaPath, wide.c_str());
+  EXPECT_NE(p->pi_LinkFlags & kLinkOpen, 0u);
+  const SIZE size = GetVideoFrameSize(p);
+  EXPECT_EQ(size.cx, 640);
+  EXPECT_EQ(size.cy, 480);
+  EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 44100);
+  ForgetVideoProject(p);
+}
+
+// The texts of a window's children: what a message box says.
+std::string ChildTexts(HWND h) {
+  std::string all;
+  ::EnumChildWindows(
+      h,
+      [](HWND child, LPARAM out) -> BOOL {
+        reinterpret_cast<std::string*>(out)->append(GetDlgItemString(::GetParent(child), ::GetDlgCtrlID(child)) + "\n");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string FileBytes(const std::string& path) { return Output("cat '" + path + "'"); }
+
+TEST_F(MediaLinkSpanTest, ReplacingTheVideosSoundPutsTheProjectsMixIntoIt) {
+  struct Case {
+    const char* what;
+    bool arrangement;
+    const char* container;
+    const char* wantStream;  // ffprobe: codec,rate,channels of the sound; "" the video unchanged
+    const char* wantText;
+  } cases[] = {
+      {"a wave project", false, "avi", "pcm_s16le,48000,1", "was replaced"},
+      {"an arrangement", true, "avi", "pcm_s16le,48000,2", "was replaced"},
+      {"an MP4 takes no PCM", false, "mp4", "", "could not be written"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "sound" + std::to_string(n++);
+    // A copy of its own: the replacement rewrites it.
+    const std::string video = Folder() + name + "." + c.container;
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                           "-f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -c:a aac " + video + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string before = FileBytes(video);
+    const std::string pictures = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:v -f framemd5 -");
+    ProjektInfo* tone = Wave((name + "t").c_str(), 48000, 48000);
+    ASSERT_NE(tone, nullptr);
+    projecttest::FillMonoWave(tone, 48000, [](int64_t i) { return 8000.0 * std::sin(i * 0.0654); });
+    ProjektInfo* p = tone;
+    if (c.arrangement) {
+      p = Arrangement(name.c_str(), 2, 48000, 48000);
+      ASSERT_NE(p, nullptr);
+      ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&p->pi_Samples), tone, 0, 48000), nullptr);
+    }
+    std::string told;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)) != nullptr) {
+        ::SetDlgItemText(h, 123, video.c_str());
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(193, BN_CLICKED), 0);
+        ::EndDialog(h, IDCANCEL);
+      } else {
+        told = ChildTexts(h);
+        ::EndDialog(h, IDOK);
+      }
+    });
+    (void)RunMediaLinkDialog(p);
+    EXPECT_NE(told.find(c.wantText), std::string::npos) << told;
+    EXPECT_EQ(Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:v -f framemd5 -"), pictures);
+    if (*c.wantStream == 0) {
+      EXPECT_TRUE(FileBytes(video) == before);
+    } else {
+      EXPECT_EQ(Output("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels -of "
+                       "csv=p=0 " + video),
+                std::string(c.wantStream) + "\n");
+      // The mix's second of tone, not the 440 Hz the video came with.
+      const std::string sound = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:a -ac 1 -f s16le -");
+      ASSERT_EQ(sound.size(), 48000u * 2);
+      int16_t peak = 0;
+      for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+        int16_t v = 0;
+        std::memcpy(&v, sound.data() + i, 2);
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+      }
+      EXPECT_GT(peak, 4000);
+    }
+    ForgetVideoProject(p);
+  }
+}
+
+TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequest) {
+  struct Case {
+    const char* what;
+    int answer;  // 0 "Load audio", 1 "Continue"
+    int64_t offset;
+    int64_t wantStart, wantLength;  // -1: no object
+  } cases[] = {
+      {"loaded at the start", 0, 0, 0, 48000},
+      {"a video starting before the arrangement", 0, -12000, 12000, 48000},
+      {"a video starting later loses its first half second", 0, 24000, 0, 24000},
+      {"Continue", 1, 0, -1, -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "load" + std::to_string(n++);
+    const std::string video = Folder() + name + ".avi";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                           "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -c:v mpeg4 -c:a pcm_s16le " +
+                           video + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    GetProjectSettings().undoVirtual = true;
+    ProjektInfo* p = Arrangement(name.c_str(), 2, 48000, 96000);
+    ASSERT_NE(p, nullptr);
+    p->pi_SmpteOffset = c.offset;
+    // The step of the arrangement as it was, to go back to.
+    ASSERT_NE(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    const size_t asked = Messages().size();
+    LinkByOk(p, video);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), "Would you load the audio track from the video \"" + name + ".avi\" into your project ?");
+    const std::vector<std::string> objects = projecttest::ObjectSpans(p);
+    const std::string wave = Folder() + name + ".wav";
+    if (c.wantStart < 0) {
+      EXPECT_TRUE(objects.empty());
+      EXPECT_FALSE(platform::FileExists(wave));
+      continue;
+    }
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0], "0:" + std::to_string(c.wantStart) + "-" + std::to_string(c.wantStart + c.wantLength) + "@0");
+    // The wave beside the video holds the video's sound as ffmpeg reads it.
+    const std::string want = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:a -f s16le -");
+    const std::string got = Output("ffmpeg -nostdin -loglevel error -i '" + wave + "' -f s16le -");
+    EXPECT_TRUE(got == want.substr(want.size() - got.size())) << got.size() << " of " << want.size();
+    EXPECT_EQ(got.size(), static_cast<size_t>(c.wantLength) * 2);
+    // One step takes the loading back.
+    EXPECT_EQ(p->pi_UndoCount, 2);
+    (void)UndoProjektStep(p, 0);
+    EXPECT_TRUE(projecttest::ObjectSpans(p).empty());
+  }
+}
+
+TEST_F(MediaLinkSpanTest, TheSoundGoesIntoAWaveOfItsOwnBesideTheVideo) {
+  const std::string video = Folder() + "taken.avi";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                         "-f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -c:a pcm_s16le " + video +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // The user's own file of that name stays as it is.
+  std::ofstream(Folder() + "taken.wav") << "mine";
+  EXPECT_EQ(WriteVideoSoundBeside(video, 0), Folder() + "taken 2.wav");
+  EXPECT_EQ(FileBytes(Folder() + "taken.wav"), "mine");
+  EXPECT_EQ(WriteVideoSoundBeside(video, 0), Folder() + "taken 3.wav");
+  // No sound, no file.
+  EXPECT_EQ(WriteVideoSoundBeside(Avi(), 0), "");
 }
 
 }  // namespace

@@ -12,19 +12,14 @@
 #include "platform/base/files.h"
 #include "platform/ui/gdi/surface.h"
 #include "shell/video/video_frames.h"
+#include "shell/tests/video_test_files.h"
 #include "shell/video/video_link.h"
 
 namespace rx {
 namespace {
 
 std::string Clip() {
-  const std::string path = platform::TempFolder() + "/frames_clip.avi";
-  if (!platform::FileExists(path)) {
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=2 " +
-                            path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  return path;
+  return videotest::TestVideo("frames_clip.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=2");
 }
 
 COLORREF At(const QImage& img, int x, int y) {

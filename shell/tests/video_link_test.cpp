@@ -12,28 +12,15 @@
 
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
+#include "shell/tests/video_test_files.h"
 #include "shell/video/mci_device.h"
 #include "shell/video/video_link.h"
 
 namespace rx {
 namespace {
 
-std::string Folder() {
-  static const std::string f = [] {
-    std::string d = platform::TempFolder() + "/video_link";
-    platform::CreateFolderTree(d);
-    return d;
-  }();
-  return f;
-}
-
-std::string Made(const std::string& name, const std::string& args) {
-  const std::string path = Folder() + "/" + name;
-  if (platform::FileExists(path)) return path;
-  const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " " + path + " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return path;
-}
+const std::string& Folder() { return videotest::TestVideoFolder(); }
+std::string Made(const std::string& name, const std::string& args) { return videotest::TestVideo(name, args); }
 
 const char* kSource = "-f lavfi -i testsrc=size=320x240:rate=25:duration=2";
 

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/fixture.h"
+#include "shell/tests/video_test_files.h"
 #include "shell/video/video_clock.h"
 #include "shell/video/video_link.h"
 #include "shell/video/video_window.h"
@@ -84,13 +88,7 @@ TEST(VideoClock, PrioritisedPlaySkipsTicks) {
 }
 
 std::string Clip(const char* name, const char* size) {
-  const std::string path = platform::TempFolder() + "/" + name;
-  if (!platform::FileExists(path)) {
-    const std::string cmd = std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=") + size +
-                            ":rate=25:duration=3 " + path + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  return path;
+  return videotest::TestVideo(name, std::string("-f lavfi -i testsrc=size=") + size + ":rate=25:duration=3");
 }
 
 class VideoWindowTest : public ui::testing::WindowTest {
@@ -199,6 +197,45 @@ TEST_P(VideoWindowOverlay, FramesFollowTheClockAndTheSeeks) {
   const double t = w.VideoTime();
   EXPECT_NEAR(SyncVideoWithAudio(project_.get(), static_cast<int64_t>(MsToSamplesF(project_.get(), t - 120))), 120, 1);
   EXPECT_NEAR(w.VideoTime(), t - 2, 1.0);
+}
+
+// The link closed while the monitor plays with video play prioritised: the
+// window's closing waits for its timer, whose tick takes the frame lock
+// that the closing link holds. The timer must give up its tick, not wait
+// for the lock for ever.
+TEST_F(VideoWindowTest, ClosingTheLinkWhilePlayingEndsTheTimer) {
+  Link(Clip("window_small.avi", "320x240"));
+  CVideoWindow& w = CVideoWindow::Instance();
+  ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+  const uint32_t flags4 = GetSettingsFlags(4);
+  SetSettingsFlagBits(4, 0x10000, true);
+  ASSERT_EQ(w.StartVideoWindowPlayback(project_.get()), 0);
+  std::mutex doneLock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> g(doneLock);
+    if (!doneSignal.wait_for(g, std::chrono::seconds(10), [&] { return done; })) {
+      std::fprintf(stderr, "closing the link waited for the video timer for ever\n");
+      std::_Exit(1);
+    }
+  });
+  {
+    std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
+    // Long enough for the next tick to want the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    CloseProjectVideo(project_.get());
+  }
+  {
+    std::lock_guard<std::mutex> g(doneLock);
+    done = true;
+  }
+  doneSignal.notify_all();
+  watchdog.join();
+  SetSettingsFlags(4, flags4);
+  EXPECT_FALSE(w.TimerRunning());
+  EXPECT_FALSE(w.Exists());
+  EXPECT_EQ(project_->pi_LinkFlags & kLinkOpen, 0u);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/time_units.h"
+#include "engine/edit/length_limits.h"
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
 #include "platform/ui/dlg/dialog.h"
@@ -17,8 +20,11 @@
 #include "platform/ui/win/winapi.h"
 #include "platform/ui/dlg/template_builder.h"
 #include "shell/services/project_view.h"
+#include "shell/view/section.h"
 #include "shell/video/mci_device.h"
 #include "shell/video/video_link.h"
+#include "shell/video/video_sound_load.h"
+#include "shell/video/video_soundtrack.h"
 #include "shell/video/video_window.h"
 
 namespace rx {
@@ -89,6 +95,14 @@ std::string FormatTimeCode(int64_t ms) {
   return text;
 }
 
+// The offset in the project's time unit; an offset before the video's
+// start keeps its sign.
+std::string OffsetText(const ProjektInfo* p) {
+  const int64_t offset = p->pi_SmpteOffset;
+  if (offset >= 0) return FormatPositionInProjektUnit(p, offset);
+  return "-" + FormatPositionInProjektUnit(p, offset == INT64_MIN ? INT64_MAX : -offset);
+}
+
 bool Ends(const std::string& path, const char* ext) {
   const size_t n = std::strlen(ext);
   return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
@@ -122,6 +136,26 @@ std::string BuildVideoInfoText(const ProjektInfo* p) {
   }
   return text;
 }
+
+namespace {
+
+// A newly linked video of `videoMs` shows whole in the first pane: from 0
+// to the audio position its end maps to (the link's offset and factor, at
+// the project's rate), an arrangement growing to hold it; a wave project
+// keeps its length and shows as much of the video as it has.
+void ShowVideoSpan(ProjektInfo* p, double videoMs) {
+  int64_t end = static_cast<int64_t>(AudioPositionOf(p, videoMs));
+  if (end < 2) return;
+  if (end > p->pi_Length && p->pi_Kind == kProjektVirtual) (void)SetProjektLengthAndRedraw(p, end, 0);
+  end = std::min(end, p->pi_Length);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  if (m == nullptr || end < 2) return;
+  m->vm_First = 0;
+  m->vm_Last = end;
+  ApplyPaneSection(p, 0, 0, 0);
+}
+
+}  // namespace
 
 CMidiLink::CMidiLink(ProjektInfo* project, CWnd* parent)
     : CBeautyDialog(kMediaLinkDialog, parent, BDF_PROGRAM_DEFAULT), project_(project) {
@@ -237,9 +271,8 @@ BOOL CMidiLink::OnInitDialog() {
                                              {kMuted, kLinkMuted},               {kShowStrip, kLinkShowStrip},
                                              {kShowFrames, kLinkShowFrames}};
   for (const auto& [id, bit] : checks) ::CheckDlgButton(d, id, (p->pi_LinkFlags & bit) ? BST_CHECKED : BST_UNCHECKED);
+  ::SetDlgItemText(d, kOffset, OffsetText(p).c_str());
   char text[64];
-  std::snprintf(text, sizeof text, "%" PRId64, p->pi_SmpteOffset);
-  ::SetDlgItemText(d, kOffset, text);
   std::snprintf(text, sizeof text, "%g", LinkFactor(p));
   ::SetDlgItemText(d, kFactor, text);
   ::SetDlgItemText(d, kFile, p->pi_MediaPath);
@@ -252,9 +285,13 @@ void CMidiLink::ReadEdits() {
   const std::string factor = GetDlgItemString(d, kFactor).substr(0, 20);
   const double f = std::strtod(factor.c_str(), nullptr);
   if (f > 0) project_->pi_SpeedFactor = f;
-  // The offset keeps all 64 bits of what was typed.
+  // The offset keeps all 64 bits of what was typed. The text as shown
+  // leaves it alone: in a coarser unit than samples it is rounded.
   const std::string offset = GetDlgItemString(d, kOffset);
-  project_->pi_SmpteOffset = std::strtoll(offset.c_str(), nullptr, 10);
+  int64_t typed = 0;
+  if (offset != OffsetText(project_) && ParsePositionInProjektUnit(project_, offset, &typed)) {
+    project_->pi_SmpteOffset = typed;
+  }
 }
 
 void CMidiLink::TogglePreview() {
@@ -292,12 +329,11 @@ BOOL CMidiLink::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kOverlay: AfxMessageBox("Please restart program to reinit video engine !", MB_OK); return TRUE;
       case kCancelLink: CancelLink(); return TRUE;
       case kPreview: TogglePreview(); return TRUE;
-      case kReplaceAudio:
-        // Rewriting the user's video needs the mix written as its sound
-        // track beside it first; until that exists the video stays as it is.
-        AfxMessageBox("Replacing the audio of the video is not available in this version. The video was not changed.",
-                      MB_OK);
+      case kReplaceAudio: {
+        const std::string text = ReplaceLinkedVideoSound(project_, GetDlgItemString(d, kFile).substr(0, 259));
+        AfxMessageBox(text.c_str(), MB_OK);
         return TRUE;
+      }
       case kBrowse: {
         CFileDialog dialog(TRUE, nullptr, project_->pi_MediaPath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                            "MIDI & Video & Wave(*.mid;*.avi;*.wav)|*.mid;*.avi;*.wav|All files (*.*)|*.*|MIDI files "
@@ -345,6 +381,9 @@ void CMidiLink::OnOK() {
   // The file name edit may still have the focus: what it holds counts.
   const std::string path = GetDlgItemString(d, kFile).substr(0, 259);
   if (path != project_->pi_MediaPath) {
+    // The video open for the former name goes, as when the edit loses the
+    // focus; else the new name would be linked while the old video plays.
+    CloseProjectVideo(project_);
     std::snprintf(project_->pi_MediaPath, sizeof project_->pi_MediaPath, "%s", path.c_str());
     if (CheckLinkFile(path)) project_->pi_LinkFlags |= kLinkActive;
   }
@@ -358,6 +397,9 @@ void CMidiLink::OnOK() {
   if (!(p->pi_LinkFlags & kLinkInternal)) {
     if (IsPlayableAvi(path, true) && p->pi_Kind == kProjektVirtual) {
       if (OpenAviForProject(p, path)) {
+        if (strcasecmp(path.c_str(), openPath_.c_str()) != 0) {
+          ShowVideoSpan(p, static_cast<double>(VideoEnginesOf(p)->aviStreams->DurationMs()));
+        }
         if (strip) p->pi_LinkFlags |= kLinkShowStrip;
         if (frames) p->pi_LinkFlags |= kLinkShowFrames;
       }
@@ -367,6 +409,10 @@ void CMidiLink::OnOK() {
       CVideoWindow::Instance().SeekVideoWindow(VideoTimeOf(p, p->pi_RangeInfo.ri_Left));
     }
   } else if (!path.empty()) {
+    // The probe measures in samples at 44100 Hz.
+    if (strcasecmp(path.c_str(), openPath_.c_str()) != 0 && ProbeVideoFile(path) != 0) {
+      ShowVideoSpan(p, static_cast<double>(ProbedVideoLength()) * 1000.0 / 44100.0);
+    }
     if (strip) p->pi_LinkFlags |= kLinkShowStrip;
     if (frames) p->pi_LinkFlags |= kLinkShowFrames;
   }
@@ -401,9 +447,16 @@ int RunMediaLinkDialog(ProjektInfo* project) {
   // A path that is only a folder names no file.
   const size_t n = std::strlen(project->pi_MediaPath);
   if (n > 0 && project->pi_MediaPath[n - 1] == '/') project->pi_MediaPath[0] = 0;
+  const std::string openPath = project->pi_MediaPath;
   CMidiLink dialog(project, AfxGetMainWnd());
   // The state at opening, to tell whether OK changed anything.
-  return static_cast<int>(dialog.DoModal());
+  const int result = static_cast<int>(dialog.DoModal());
+  // A video newly linked to an arrangement may bring its sound along.
+  if (result == IDOK && project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView) &&
+      strcasecmp(openPath.c_str(), project->pi_MediaPath) != 0) {
+    (void)OfferVideoSound(project, project->pi_MediaPath);
+  }
+  return result;
 }
 
 }  // namespace rx

@@ -90,11 +90,6 @@ void DrawFrameDib(HDC dc, const RECT& rect, const FrameDib* frame, CDirectDrawWi
 
 namespace {
 
-double FrameTimeMs(const ProjektInfo* p, int64_t position) {
-  return (static_cast<double>(position) * LinkFactor(p) + static_cast<double>(p->pi_SmpteOffset)) * 1000.0 /
-         std::max(p->pi_Rate, 1);
-}
-
 void DrawAt(HDC dc, video::VideoDecoder* d, double ms, const RECT& r, CDirectDrawWindow* surface) {
   video::RgbFrame f;
   if (ms >= 0 && d->FrameAt(ms, f)) {
@@ -119,7 +114,7 @@ int DrawDecoderFrames(HDC dc, ProjektInfo* p, const ViewMapping* m, int64_t posi
   RECT area = areaIn;
   const int aw = area.right - area.left, ah = area.bottom - area.top;
   if (window) {
-    const double ms = FrameTimeMs(p, position);
+    const double ms = VideoTimeOf(p, position);
     const RECT fitted = FitFrame(area, fw, fh);
     if (fitted.right > fitted.left) DrawAt(dc, d, ms, fitted, surface);
     return static_cast<int>(ms);
@@ -131,11 +126,11 @@ int DrawDecoderFrames(HDC dc, ProjektInfo* p, const ViewMapping* m, int64_t posi
   const double factor = LinkFactor(p);
   int last = 0;
   if (position == -1 && m != nullptr && GetOptionValue(75) == 0) {
-    const double span = static_cast<double>(m->vm_Last - m->vm_First) * factor * 1000.0 / std::max(p->pi_Rate, 1);
+    const double span = SamplesToMsF(p, static_cast<double>(m->vm_Last - m->vm_First) * factor);
     if (g.count >= static_cast<int>(span * rate * 0.001)) {
       // Few enough frames in view: each at its own time's place.
       FillRectWithColour(nullptr, dc, area.left, area.top, area.right, area.bottom, GetViewColours().windowBackground);
-      const double startMs = FrameTimeMs(p, m->vm_First);
+      const double startMs = VideoTimeOf(p, m->vm_First);
       for (int64_t u = std::max<int64_t>(static_cast<int64_t>(startMs * rate * 0.001), 0);; ++u) {
         const double t = static_cast<double>(u) / rate * 1000.0;
         const double pos = AudioPositionOf(p, t);
@@ -157,7 +152,7 @@ int DrawDecoderFrames(HDC dc, ProjektInfo* p, const ViewMapping* m, int64_t posi
   for (int k = 0; k < n; ++k) {
     const int x = area.left + k * g.step;
     const int64_t pos = position != -1 ? position : (m ? PixelToPosition(m, m->vm_X0 + k * g.step) : 0);
-    const double ms = FrameTimeMs(p, pos);
+    const double ms = VideoTimeOf(p, pos);
     DrawAt(dc, d, ms, RECT{x, area.top, x + g.width, area.bottom}, nullptr);
     last = static_cast<int>(ms);
   }
@@ -179,7 +174,7 @@ int DrawAviFrames(HDC dc, ProjektInfo* p, const ViewMapping* m, int64_t position
   for (int k = 0; k < n; ++k) {
     const int x = area.left + k * g.step;
     const int64_t pos = position != -1 ? position : (m ? PixelToPosition(m, m->vm_X0 + k * g.step) : 0);
-    DrawAt(dc, d, FrameTimeMs(p, pos), RECT{x, area.top, x + static_cast<int>(d->Width() * scale), area.bottom},
+    DrawAt(dc, d, VideoTimeOf(p, pos), RECT{x, area.top, x + static_cast<int>(d->Width() * scale), area.bottom},
            nullptr);
   }
   return 0;
@@ -193,7 +188,7 @@ int DrawVideoFrames(HDC dc, ProjektInfo* project, const ViewMapping* mapping, in
   if (project->pi_LinkFlags & kLinkInternal) {
     return DrawDecoderFrames(dc, project, mapping, position, area, window, second, surface);
   }
-  return DrawAviFrames(dc, project, mapping, window ? position : position, area, second);
+  return DrawAviFrames(dc, project, mapping, position, area, second);
 }
 
 void DrawVideoTrack(ProjektInfo* project, bool strip, int64_t position1, int64_t position2, HDC dc) {

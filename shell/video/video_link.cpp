@@ -273,8 +273,7 @@ int OpenProjectVideo(const std::string& path, ProjektInfo* project) {
   if (project != nullptr && !avi && (f & kLinkActive) && !(f & kLinkLoadEachTime) && CanDirectShowOpen(path)) {
     if (!OpenDirectShowForProject(project, path)) return kVideoOpenFailed;
     if (!WindowExists() && Port().open) Port().open(project);
-    const double ms = SamplesToMsF(project, static_cast<double>(project->pi_SmpteOffset) +
-                                                static_cast<double>(project->pi_RangeInfo.ri_Left) * LinkFactor(project));
+    const double ms = VideoTimeOf(project, project->pi_RangeInfo.ri_Left);
     if (Port().seek) Port().seek(ms);
     SeekDirectShowMs(project, ms);
     project->pi_LinkFlags |= kLinkVideoWindow;

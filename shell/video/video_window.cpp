@@ -160,7 +160,15 @@ void CVideoWindow::TimerLoop(int periodMs, unsigned generation) {
       event_.notify_one();
       continue;
     }
-    std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
+    // The stop may come from a caller that holds the frame lock while it
+    // waits for this thread (a link closed during play): the lock is only
+    // waited for while the timer is still on.
+    std::unique_lock<std::recursive_mutex> frames(VideoFrameLock(), std::try_to_lock);
+    while (!frames.owns_lock() && timerOn_.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      (void)frames.try_lock();
+    }
+    if (!frames.owns_lock()) break;
     const int average = (lastDraw_ + previousDraw_) / 2;
     if (SkipTick(lastShown_, nextFrame_, average, fps_)) {
       ++nextFrame_;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,13 +17,20 @@
 namespace rx::video {
 namespace {
 
-std::string Folder() {
-  static const std::string f = [] {
-    std::string d = platform::TempFolder() + "/video_test";
-    platform::CreateFolderTree(d);
-    return d;
-  }();
-  return f;
+// A folder of this test process, gone when it ends: test processes run side
+// by side (ctest -j, several work trees), and under a shared name one would
+// rewrite a video another is decoding.
+const std::string& Folder() {
+  struct Owned {
+    std::string path = platform::TempFolder() + "/rx-video-test-" + std::to_string(::getpid());
+    Owned() { platform::CreateFolderTree(path); }
+    ~Owned() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Owned folder;
+  return folder.path;
 }
 
 // Runs ffmpeg quietly; false when it fails.
