@@ -430,6 +430,51 @@ TEST_F(ResampleDialogs, ABeatMarkerStretchFindsTheBeatsItFollows) {
   EXPECT_EQ(quiet->pi_Length, kFrames);
 }
 
+// Beat markers elsewhere in the material say nothing about the range being
+// stretched: the range without its own beat markers is analysed as if the
+// material had none, where before OK refused it with "no beat marker" and
+// the user could not stretch it at all. The markers before the range stay.
+TEST_F(ResampleDialogs, ABeatMarkerStretchOfARangeWithoutBeatsElsewhereMarkedFindsThem) {
+  using I = CResam;
+  constexpr int64_t kFrames = 441000, kLeft = 220500;
+  ProjektInfo* w = Wave("clicks", kFrames);
+  ASSERT_NE(w, nullptr);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&w->pi_Samples); t; t = ListNextAs(t)) t->si_Flags |= kSiWaveFile;
+  in_ = ClickValues(kFrames);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in_.data(), kFrames * 2));
+  const std::vector<int64_t> before = {kClickFirst, kClickFirst + kClickStep, kClickFirst + 2 * kClickStep};
+  for (int64_t at : before) ASSERT_NE(AddBeatMarker(w, at), nullptr);
+  w->pi_RangeInfo.ri_Left = kLeft;
+  w->pi_RangeInfo.ri_Right = kFrames;
+  bool stayed = false;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kBeatStretch);
+    Type(dlg, I::kFactor, "1.25");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+    if (stayed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  const int done = ApplyEffectDestructive(w, kFxTimeStretch, 0, 0, 0, nullptr);
+  ASSERT_FALSE(stayed) << (Messages().empty() ? std::string() : Messages().back());
+  ASSERT_EQ(done, 1);
+  EXPECT_EQ(w->pi_Length, kLeft + std::llround((kFrames - kLeft) * 1.25));
+  std::vector<int64_t> expected;
+  for (int64_t at = kClickFirst; at < kFrames; at += kClickStep)
+    expected.push_back(at < kLeft ? at : kLeft + std::llround((at - kLeft) * 1.25));
+  const std::vector<int64_t> heard = ClickStarts(Values(w));
+  ASSERT_EQ(heard.size(), expected.size());
+  for (size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], expected[i], 660) << "click " << i;
+  std::vector<int64_t> beats;
+  (void)SaveBeatMarkerPositions(w, &beats, 0, kLeft - 1);
+  EXPECT_EQ(beats, before);
+  beats.clear();
+  (void)SaveBeatMarkerPositions(w, &beats, kLeft + 1, INT64_MAX);
+  EXPECT_GE(beats.size(), 4u);  // the beats the analysis found in the range
+  guard_.reset();
+  CloseProjekt(w, 0);
+}
+
 // The monophone voice alone offers its formant shift: the fader and the
 // edit follow each other within -12..12 semitones, Reset centres them, OK
 // leaves the shift in the settings the range processing hands the engine,
