@@ -16,6 +16,7 @@
 #include "effects/services/project_beats.h"
 #include "effects/resample/resample_settings.h"
 #include "effectui/resample/dsp4_dialog.h"
+#include "effectui/tests/click_track.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/sample_rate_dialog.h"
 #include "effectui/resample/scale_dialog.h"
@@ -334,18 +335,6 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
   }
 }
 
-// Clicks a sharp 3 kHz burst long, at 120 BPM from a quarter of a
-// second on, into a mono wave project read from a file, without beat
-// markers.
-constexpr int64_t kClickFirst = 11025, kClickStep = 22050;
-std::vector<int16_t> ClickValues(int64_t frames) {
-  std::vector<int16_t> v(static_cast<size_t>(frames), 0);
-  for (int64_t at = kClickFirst; at < frames; at += kClickStep)
-    for (int64_t i = 0; i < 300 && at + i < frames; ++i)
-      v[static_cast<size_t>(at + i)] =
-          static_cast<int16_t>(20000.0 * std::exp(-i / 60.0) * std::sin(2 * M_PI * 3000.0 * i / 44100));
-  return v;
-}
 // Where the output's clicks begin: the first loud sample after a quiet
 // stretch of a fifth of a beat.
 std::vector<int64_t> ClickStarts(const std::vector<int16_t>& v) {
