@@ -615,15 +615,16 @@ TEST_F(WaveViewCommands, FoundBeatsShowWhereTheViewPlaysThem) {
             0);
   std::string list;
   for (int i = 0; i < 20; ++i) list += " " + click;
-  // Clicks every 22050 frames from 11025 on; 50000 frames cut out at 40000.
-  constexpr int64_t kCut = 40000, kGone = 50000;
+  // Clicks every 22050 frames from 11025 on; 50000 frames cut out at 240000.
+  constexpr int64_t kCut = 240000, kGone = 50000;
   struct Case {
     const char* name;
     int64_t left, right;  // the view's range (none when equal)
   };
   const Case cases[] = {
       {"no range", 0, 0},
-      {"a range after the cut", 200000, 300000},
+      {"a range after the cut", 260000, 360000},
+      {"a range before the cut", 50000, 150000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
