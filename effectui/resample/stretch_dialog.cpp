@@ -787,6 +787,7 @@ rx::RangeInfo CDSPB_TSPSRES::WaveRangeOf(const rx::RangeInfo& range) const {
 // A wave's view shows the markers of its own list: the beats found in the
 // wave's marked range go there too, in the view's time, each where the
 // view plays its place of the file (nowhere for a place the view left out).
+// The wave's other markers are in the view's list already.
 void CDSPB_TSPSRES::CopyFoundBeatsToView() {
   if (!project_ || !wave_ || project_ == wave_ || (project_->pi_Flags & rx::kPiWaveView) == 0) return;
   rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&project_->pi_Samples);
@@ -794,7 +795,8 @@ void CDSPB_TSPSRES::CopyFoundBeatsToView() {
     return o->ple_PI == wave_ && position >= o->ple_SourceOffset && position <= o->ple_SourceEnd;
   };
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&wave_->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
-    if (m->ml_Position < wave_->pi_RangeInfo.ri_Left || m->ml_Position > wave_->pi_RangeInfo.ri_Right) continue;
+    if (!IsBeatMarker(m) || m->ml_Position < wave_->pi_RangeInfo.ri_Left || m->ml_Position > wave_->pi_RangeInfo.ri_Right)
+      continue;
     // The object of the view that plays this place of the wave.
     const rx::PlayListEntry* at = object_ && plays(object_, m->ml_Position) ? object_ : nullptr;
     for (auto* o = track ? rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects) : nullptr; o && !at; o = rx::ListNextAs(o))

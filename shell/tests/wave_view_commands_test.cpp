@@ -604,7 +604,8 @@ TEST_F(WaveViewCommands, AnEditsUndoAndRedoAndASaveKeepViewAndFileInStep) {
 // shows in the view where the view plays it, and the beats of the deleted
 // part show nowhere; none lands at its file position in the other piece.
 // A range marked in the view has the file's part under it analysed, not
-// the file's part at the view's numbers.
+// the file's part at the view's numbers. A marker of the user's in the
+// file shows once, where it was.
 TEST_F(WaveViewCommands, FoundBeatsShowWhereTheViewPlaysThem) {
   RegisterResampleEffects();
   RegisterTempoPitchEffects();
@@ -632,6 +633,17 @@ TEST_F(WaveViewCommands, FoundBeatsShowWhereTheViewPlaysThem) {
     // as sox wrote it.
     const std::string path = dir_ + "clicks-" + std::to_string(&c - cases) + ".wav";
     ASSERT_EQ(std::system(("sox" + list + " " + path).c_str()), 0);
+    // A cue point of the user's, "Intro" at 100000, which no search touches.
+    ASSERT_EQ(std::system(("python3 -c 'import struct,sys\n"
+                           "f=open(sys.argv[1],\"r+b\");d=f.read()\n"
+                           "cue=b\"cue \"+struct.pack(\"<II\",28,1)+struct.pack(\"<II4sIII\",1,100000,b\"data\",0,0,100000)\n"
+                           "lab=b\"labl\"+struct.pack(\"<II\",10,1)+b\"Intro\\0\"\n"
+                           "lst=b\"LIST\"+struct.pack(\"<I\",4+len(lab))+b\"adtl\"+lab\n"
+                           "d=d+cue+lst;d=d[:4]+struct.pack(\"<I\",len(d)-8)+d[8:]\n"
+                           "f.seek(0);f.write(d)' " +
+                           path)
+                              .c_str()),
+              0);
     ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
     ui::testing::Pump();
     ASSERT_NE(view, nullptr);
@@ -677,6 +689,13 @@ TEST_F(WaveViewCommands, FoundBeatsShowWhereTheViewPlaysThem) {
     for (int64_t e : expected)
       EXPECT_TRUE(std::any_of(beats.begin(), beats.end(), [e](int64_t b) { return std::llabs(b - e) <= 220; }))
           << "no beat marker at the view's click at " << e;
+    int intros = 0;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0]); m; m = ListNextAs(m))
+      if (m->ml_Name && std::strcmp(m->ml_Name, "Intro") == 0) {
+        ++intros;
+        EXPECT_EQ(m->ml_Position, 100000);
+      }
+    EXPECT_EQ(intros, 1) << "the user's marker shows once";
     CloseAllProjekte(0);
     ui::testing::Pump();
   }
