@@ -842,7 +842,16 @@ void CDSPB_TSPSRES::FindBeatMarkers() {
 void CDSPB_TSPSRES::ResetBeatMarkers() {
   const int64_t start = savedRange_.ri_Left, end = savedRange_.ri_Right;
   if (project_) (void)DeleteBeatMarkersInRange(project_, start, end);
-  if (wave_ && wave_ != project_) (void)DeleteBeatMarkersInRange(wave_, 0, wave_->pi_Length);
+  if (wave_ && wave_ != project_) {
+    // A wave's view resets the beats of the file's part under its range,
+    // those it stops showing; the file keeps the beats shown elsewhere.
+    rx::RangeInfo inWave = WaveRangeOf(savedRange_);
+    if (!project_ || (project_->pi_Flags & rx::kPiWaveView) == 0 || inWave.ri_Left == inWave.ri_Right) {
+      inWave.ri_Left = 0;
+      inWave.ri_Right = wave_->pi_Length;
+    }
+    (void)DeleteBeatMarkersInRange(wave_, inWave.ri_Left, inWave.ri_Right);
+  }
   HWND d = GetSafeHwnd();
   ::CheckDlgButton(d, kFindBeats, BST_UNCHECKED);
   SetParam(0, kFindBeatsParam, 0.0f);

@@ -701,5 +701,73 @@ TEST_F(WaveViewCommands, FoundBeatsShowWhereTheViewPlaysThem) {
   }
 }
 
+// "Reset Beat Marker " in a view with a marked range deletes the beats of
+// that range, in the view and in the file's part under it: the file keeps
+// the beats the view goes on showing elsewhere.
+TEST_F(WaveViewCommands, ResetBeatMarkerTakesTheRangesBeatsOnly) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  const std::string click = dir_ + "click.wav", path = dir_ + "reset-clicks.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + click + " synth 0.005 sine 3000 vol 0.8 pad 0.25 0.245")
+                            .c_str()),
+            0);
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += " " + click;
+  ASSERT_EQ(std::system(("sox" + list + " " + path).c_str()), 0);
+  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+  ui::testing::Pump();
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  constexpr int64_t kCut = 240000, kGone = 50000;
+  view->pi_RangeInfo.ri_Left = kCut;
+  view->pi_RangeInfo.ri_Right = kCut + kGone;
+  Send(kCmdDelete);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  ProjektInfo* wave = ListFirstAs<PlayListEntry>(&track->si_Objects)->ple_PI;
+  ASSERT_NE(wave, nullptr);
+  const auto run = [&](int64_t left, int64_t right, int button) {
+    view->pi_RangeInfo.ri_Left = left;
+    view->pi_RangeInfo.ri_Right = right;
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          HWND algorithms = GetDlgItem(d, CDSPB_TSPSRES::kAlgorithmList);
+          const int n = static_cast<int>(SendMessage(algorithms, CB_GETCOUNT, 0, 0));
+          for (int i = 0; i < n; ++i) {
+            const int data = static_cast<int>(SendMessage(algorithms, CB_GETITEMDATA, i, 0)) &
+                             ~static_cast<int>(kPZCB_ItemEnabled);
+            if (data != 5) continue;  // beat-marker stretching
+            SendMessage(algorithms, CB_SETCURSEL, i, 0);
+            SendMessage(d, PZCBN_SELECTED, i, 0);
+          }
+          if (button == CDSPB_TSPSRES::kFindBeats) CheckDlgButton(d, button, BST_CHECKED);
+          SendMessage(d, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+          SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        },
+        8000);
+    Send(32918);
+  };
+  run(0, 0, CDSPB_TSPSRES::kFindBeats);
+  std::vector<int64_t> viewBefore, waveBefore;
+  (void)SaveBeatMarkerPositions(view, &viewBefore, 1, view->pi_Length - 1);
+  (void)SaveBeatMarkerPositions(wave, &waveBefore, 1, wave->pi_Length - 1);
+  ASSERT_GE(viewBefore.size(), 15u);
+  ASSERT_GE(waveBefore.size(), 17u);
+  // The view's range 260000..360000 plays the file's 310000..410000.
+  run(260000, 360000, CDSPB_TSPSRES::kResetBeats);
+  std::vector<int64_t> viewAfter, waveAfter, viewKept, waveKept;
+  (void)SaveBeatMarkerPositions(view, &viewAfter, 1, view->pi_Length - 1);
+  (void)SaveBeatMarkerPositions(wave, &waveAfter, 1, wave->pi_Length - 1);
+  for (int64_t b : viewBefore)
+    if (b < 260000 || b > 360000) viewKept.push_back(b);
+  for (int64_t b : waveBefore)
+    if (b < 310000 || b > 410000) waveKept.push_back(b);
+  EXPECT_EQ(viewAfter, viewKept) << "the view's beats";
+  EXPECT_EQ(waveAfter, waveKept) << "the file's beats";
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+}
+
 }  // namespace
 }  // namespace rx
