@@ -46,6 +46,9 @@ namespace {
 constexpr const char* kCaption = "Resampling / Time Stretching / Pitch Shifting";
 constexpr double kSemitoneLimit = 39.863137;  // 12 x log2(10)
 
+// The algorithms of the list that cut or stretch between beat markers.
+bool IsBeatMarkerAlgorithm(int algorithm) { return algorithm == 2 || algorithm == 3 || algorithm == 6 || algorithm == 8; }
+
 // Tempo/pitch parameters the dialog edits.
 enum : int {
   kTempo = 0, kPitch = 1, kAlgorithmParam = 3, kPatchedParam = 6, kFormantParam = 8, kCorrectionParam = 9,
@@ -605,7 +608,7 @@ void CDSPB_TSPSRES::UpdateControls() {
   const bool resample = ResampleMode();
   const bool chosen = resample || a != 0;
   const bool automation = Automation();
-  const bool beatAlgorithm = !resample && (a == 2 || a == 3 || a == 6 || a == 8);
+  const bool beatAlgorithm = !resample && IsBeatMarkerAlgorithm(a);
   const bool beatsShown = beatAlgorithm && waveSource_;
   const bool beatsEnabled = beatAlgorithm && Param(0, kPatchedParam) < 0.5f;
   Enable(kPlay, chosen);
@@ -1068,8 +1071,7 @@ void CDSPB_TSPSRES::OnOK() {
     // A beat-marker stretch of material without beat markers finds them
     // first, as "Find Beat Markers" does: the stretch follows them, and
     // they move with it.
-    const int a = Algorithm();
-    const bool beatAlgorithm = a == 2 || a == 3 || a == 6 || a == 8;
+    const bool beatAlgorithm = IsBeatMarkerAlgorithm(Algorithm());
     const rx::RangeInfo inWave = WaveRangeOf(savedRange_);
     int64_t l = inWave.ri_Left, r = inWave.ri_Right;
     if (l == r) l = 0, r = wave_->pi_Length;
