@@ -98,9 +98,11 @@ bool BeatAnalyzer::EnsureBeatMarkers() {
   int64_t start = project_->pi_RangeInfo.ri_Left, end = project_->pi_RangeInfo.ri_Right;
   if (end < start) std::swap(start, end);
   if (end == start) start = 0, end = project_->pi_Length;
-  if (!rx::HasBeatMarkersInRange(project_, 3, 0, 0, 0)) {
+  if (!rx::HasBeatMarkersInRange(project_, 3, 0, start, end)) {
     // Material without beat markers gets them from an analysis of the
     // range it is stretched over, framed by markers at the range's ends.
+    // Beat markers elsewhere in the material do not count: the stretch
+    // follows the beats of its own range.
     const bool ran = AnalyseBeatRange(project_, true, 0, 1, nullptr, nullptr, false) != 0;
     const bool cancelled = rx::ProcessRunFlag.load() == 0;
     rx::ProcessRunFlag.store(1);

@@ -67,9 +67,9 @@ class BeatAnalyzer {
   int DetectBeats(rx::ProjektInfo* wave, int64_t start, int64_t end);
   // The positions of the project's beat markers, for the engine.
   const std::vector<int64_t>& Collect();
-  // Before a beat-marker stretch of the loaded project: without three
-  // "Beat" markers its marked range (the whole project when none is
-  // marked) is analysed and gets them. False refuses the stretch, with
+  // Before a beat-marker stretch of the loaded project: its marked range
+  // (the whole project when none is marked) without three "Beat" markers
+  // of its own is analysed and gets them. False refuses the stretch, with
   // message 36 (no beat marker) or 37 (gaps over 400000 samples) shown.
   [[nodiscard]] bool EnsureBeatMarkers();
 

@@ -125,6 +125,16 @@ int64_t ProjectToSourcePosition(const SpectralSampleWindow& w, int64_t s) {
   return static_cast<int64_t>(std::clamp(v, -9.0e18, 9.0e18)) + w.projectStart;
 }
 
+int64_t RecordToSourceFrame(const SpectralSampleWindow& w, int64_t recordPosition) {
+  return static_cast<int64_t>(static_cast<double>(recordPosition - w.timelineOrigin) * w.stretch) + w.sourceOffset;
+}
+
+int64_t SourceFrameToRecord(const SpectralSampleWindow& w, int64_t sourceFrame) {
+  const double stretch = w.stretch > 0.0f ? w.stretch : 1.0;
+  const double v = std::floor(static_cast<double>(sourceFrame - w.sourceOffset) / stretch + 0.5);
+  return static_cast<int64_t>(std::clamp(v, -9.0e18, 9.0e18)) + w.timelineOrigin;
+}
+
 CSpectrInt* GetObjectSpectrInt(rx::PlayListEntry* object, bool create) {
   if (object == nullptr) return nullptr;
   return static_cast<CSpectrInt*>(rx::GetOrCreateObjectEffect(object, 243, create, nullptr));
@@ -258,8 +268,8 @@ int32_t MirrorRegionsToList(CSpectrInt* effect, const SpectralSampleWindow& w, c
     SpectrIntRegion out;
     out.start = Clamp32(r.left - w.objectStart + w.timelineOrigin);
     out.end = Clamp32(r.right - w.objectStart + w.timelineOrigin);
-    out.sourceStart = Clamp32(static_cast<int64_t>(static_cast<double>(r.left - w.objectStart) * w.stretch) + w.sourceOffset);
-    out.sourceEnd = Clamp32(static_cast<int64_t>(static_cast<double>(r.right - w.objectStart) * w.stretch) + w.sourceOffset);
+    out.sourceStart = Clamp32(RecordToSourceFrame(w, out.start));
+    out.sourceEnd = Clamp32(RecordToSourceFrame(w, out.end));
     out.upperHz = std::max(r.topHz, 0.0);
     out.lowerHz = std::min(r.bottomHz, viewTopHz);
     out.strength = std::clamp(r.strength, 0.0f, 1.0f);

@@ -69,6 +69,12 @@ int64_t ProjectToBufferIndex(const SpectralSampleWindow& w, int64_t x);
 // The project position of a source position of the section:
 // floor((s - sourceStart) / stretch + 0.5) + projectStart.
 int64_t ProjectToSourcePosition(const SpectralSampleWindow& w, int64_t s);
+// A region record's place on the object's timeline (its start or end) and
+// the source frame it names, both ways: the source frame is the one the
+// record is written with; a timeline place is given back for a source
+// frame, to the nearest frame.
+int64_t RecordToSourceFrame(const SpectralSampleWindow& w, int64_t recordPosition);
+int64_t SourceFrameToRecord(const SpectralSampleWindow& w, int64_t sourceFrame);
 
 // The object's spectral repair effect from its effect chain; with create,
 // made (chain and effect) when there is none. Null without one.

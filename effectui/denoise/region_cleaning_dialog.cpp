@@ -993,17 +993,21 @@ void CDSP16::LoadRegionsFromRecords() {
   // object's timeline follows them, since a trim or a change of tempo after
   // Calculate moves the source under the object. Left stale, the region
   // would show away from its click and the next Calculate would move the
-  // repair off it.
-  const double stretch = section_.stretch > 0.0f ? section_.stretch : 1.0;
+  // repair off it. A record whose place still names its source frames is
+  // left alone: written places round down to whole source frames, and
+  // placing it again from them would move a region of a stretched object
+  // a frame or more at every opening.
   for (int32_t i = 0; i < list.count; ++i) {
     uint8_t* bytes = list.records + static_cast<size_t>(i) * list.recordBytes;
     SpectrIntRegion rec = ReadSpectrIntRegion(bytes);
     if (rec.id <= 0 || rec.sourceEnd <= rec.sourceStart) continue;
+    if (RecordToSourceFrame(section_, rec.start) == rec.sourceStart &&
+        RecordToSourceFrame(section_, rec.end) == rec.sourceEnd)
+      continue;
     const auto onTimeline = [&](int32_t source) {
-      const double t = std::floor(static_cast<double>(source - section_.sourceOffset) / stretch + 0.5) +
-                       static_cast<double>(section_.timelineOrigin);
-      return static_cast<int32_t>(std::clamp(t, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                                             static_cast<double>(std::numeric_limits<int32_t>::max())));
+      const int64_t t = SourceFrameToRecord(section_, source);
+      return static_cast<int32_t>(std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
     };
     const int32_t start = onTimeline(rec.sourceStart), end = onTimeline(rec.sourceEnd);
     if (start == rec.start && end == rec.end) continue;

@@ -46,6 +46,9 @@ namespace {
 constexpr const char* kCaption = "Resampling / Time Stretching / Pitch Shifting";
 constexpr double kSemitoneLimit = 39.863137;  // 12 x log2(10)
 
+// The algorithms of the list that cut or stretch between beat markers.
+bool IsBeatMarkerAlgorithm(int algorithm) { return algorithm == 2 || algorithm == 3 || algorithm == 6 || algorithm == 8; }
+
 // Tempo/pitch parameters the dialog edits.
 enum : int {
   kTempo = 0, kPitch = 1, kAlgorithmParam = 3, kPatchedParam = 6, kFormantParam = 8, kCorrectionParam = 9,
@@ -605,7 +608,7 @@ void CDSPB_TSPSRES::UpdateControls() {
   const bool resample = ResampleMode();
   const bool chosen = resample || a != 0;
   const bool automation = Automation();
-  const bool beatAlgorithm = !resample && (a == 2 || a == 3 || a == 6 || a == 8);
+  const bool beatAlgorithm = !resample && IsBeatMarkerAlgorithm(a);
   const bool beatsShown = beatAlgorithm && waveSource_;
   const bool beatsEnabled = beatAlgorithm && Param(0, kPatchedParam) < 0.5f;
   Enable(kPlay, chosen);
@@ -755,17 +758,52 @@ bool CDSPB_TSPSRES::DetectBeatMarkers(ProjektInfo* wave, ProjektInfo* project, c
   return true;
 }
 
+// The part of the wave that `range` of the dialog's project plays: the
+// range itself for a wave; for a wave's view, whose objects play pieces of
+// the file (a part deleted in the view is skipped), the file's places
+// under the range's ends, and the whole file for the whole view.
+rx::RangeInfo CDSPB_TSPSRES::WaveRangeOf(const rx::RangeInfo& range) const {
+  if (!project_ || !wave_ || project_ == wave_ || (project_->pi_Flags & rx::kPiWaveView) == 0) return range;
+  rx::RangeInfo out = range;
+  if (range.ri_Left <= 0 && range.ri_Right >= projectLength_) {
+    out.ri_Left = 0;
+    out.ri_Right = wave_->pi_Length;
+    return out;
+  }
+  rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&project_->pi_Samples);
+  const auto inWave = [&](int64_t x, bool end) {
+    for (auto* o = track ? rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects) : nullptr; o; o = rx::ListNextAs(o)) {
+      if (o->ple_PI != wave_ || x < o->ple_StartZeit || x > o->ple_EndZeit || (end ? x == o->ple_StartZeit : x == o->ple_EndZeit))
+        continue;
+      const double stretch = o->ple_Stretch > 0.0f ? o->ple_Stretch : 1.0;
+      return std::clamp<int64_t>(o->ple_SourceOffset + std::llround(static_cast<double>(x - o->ple_StartZeit) * stretch), 0,
+                                 wave_->pi_Length);
+    }
+    return std::clamp<int64_t>(x, 0, wave_->pi_Length);
+  };
+  out.ri_Left = inWave(range.ri_Left, false);
+  out.ri_Right = inWave(range.ri_Right, true);
+  if (out.ri_Right < out.ri_Left) out.ri_Right = out.ri_Left;
+  return out;
+}
+
 // A wave's view shows the markers of its own list: the beats found in the
-// wave's marked range go there too, in the view's time.
+// wave's marked range go there too, in the view's time, each where the
+// view plays its place of the file (nowhere for a place the view left out).
+// The wave's other markers are in the view's list already.
 void CDSPB_TSPSRES::CopyFoundBeatsToView() {
   if (!project_ || !wave_ || project_ == wave_ || (project_->pi_Flags & rx::kPiWaveView) == 0) return;
   rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&project_->pi_Samples);
+  const auto plays = [&](const rx::PlayListEntry* o, int64_t position) {
+    return o->ple_PI == wave_ && position >= o->ple_SourceOffset && position <= o->ple_SourceEnd;
+  };
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&wave_->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
-    if (m->ml_Position < wave_->pi_RangeInfo.ri_Left || m->ml_Position > wave_->pi_RangeInfo.ri_Right) continue;
+    if (!IsBeatMarker(m) || m->ml_Position < wave_->pi_RangeInfo.ri_Left || m->ml_Position > wave_->pi_RangeInfo.ri_Right)
+      continue;
     // The object of the view that plays this place of the wave.
-    const rx::PlayListEntry* at = object_;
+    const rx::PlayListEntry* at = object_ && plays(object_, m->ml_Position) ? object_ : nullptr;
     for (auto* o = track ? rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects) : nullptr; o && !at; o = rx::ListNextAs(o))
-      if (o->ple_PI == wave_ && m->ml_Position >= o->ple_SourceOffset && m->ml_Position <= o->ple_SourceEnd) at = o;
+      if (plays(o, m->ml_Position)) at = o;
     if (!at) continue;
     const int64_t shift = at->ple_StartZeit - at->ple_SourceOffset;
     (void)rx::NewCursorEntry(project_, m->ml_Position + shift, m->ml_Name ? m->ml_Name : "", m->ml_Flags);
@@ -778,13 +816,14 @@ void CDSPB_TSPSRES::FindBeatMarkers() {
   SetParam(0, kFindBeatsParam, on ? 1.0f : 0.0f);
   if (!on || !wave_) return;
   const rx::RangeInfo kept = wave_->pi_RangeInfo;
-  if (patcher_ || savedRange_.ri_Left == savedRange_.ri_Right) {
+  const rx::RangeInfo inWave = WaveRangeOf(savedRange_);
+  if (patcher_ || inWave.ri_Left == inWave.ri_Right) {
     wave_->pi_RangeInfo.ri_Left = 0;
     wave_->pi_RangeInfo.ri_Right = wave_->pi_Length;
   } else {
-    wave_->pi_RangeInfo = savedRange_;
+    wave_->pi_RangeInfo = inWave;
   }
-  const int64_t start = savedRange_.ri_Left, end = savedRange_.ri_Right;
+  const int64_t start = inWave.ri_Left, end = inWave.ri_Right;
   const bool partial = wave_->pi_RangeInfo.ri_Left != 0 || wave_->pi_RangeInfo.ri_Right != wave_->pi_Length;
   const bool atStart = partial && BeatMarkerAt(wave_, start);
   const bool atEnd = partial && BeatMarkerAt(wave_, end);
@@ -806,7 +845,16 @@ void CDSPB_TSPSRES::FindBeatMarkers() {
 void CDSPB_TSPSRES::ResetBeatMarkers() {
   const int64_t start = savedRange_.ri_Left, end = savedRange_.ri_Right;
   if (project_) (void)DeleteBeatMarkersInRange(project_, start, end);
-  if (wave_ && wave_ != project_) (void)DeleteBeatMarkersInRange(wave_, 0, wave_->pi_Length);
+  if (wave_ && wave_ != project_) {
+    // A wave's view resets the beats of the file's part under its range,
+    // those it stops showing; the file keeps the beats shown elsewhere.
+    rx::RangeInfo inWave = WaveRangeOf(savedRange_);
+    if (!project_ || (project_->pi_Flags & rx::kPiWaveView) == 0 || inWave.ri_Left == inWave.ri_Right) {
+      inWave.ri_Left = 0;
+      inWave.ri_Right = wave_->pi_Length;
+    }
+    (void)DeleteBeatMarkersInRange(wave_, inWave.ri_Left, inWave.ri_Right);
+  }
   HWND d = GetSafeHwnd();
   ::CheckDlgButton(d, kFindBeats, BST_UNCHECKED);
   SetParam(0, kFindBeatsParam, 0.0f);
@@ -1023,9 +1071,9 @@ void CDSPB_TSPSRES::OnOK() {
     // A beat-marker stretch of material without beat markers finds them
     // first, as "Find Beat Markers" does: the stretch follows them, and
     // they move with it.
-    const int a = Algorithm();
-    const bool beatAlgorithm = a == 2 || a == 3 || a == 6 || a == 8;
-    int64_t l = savedRange_.ri_Left, r = savedRange_.ri_Right;
+    const bool beatAlgorithm = IsBeatMarkerAlgorithm(Algorithm());
+    const rx::RangeInfo inWave = WaveRangeOf(savedRange_);
+    int64_t l = inWave.ri_Left, r = inWave.ri_Right;
     if (l == r) l = 0, r = wave_->pi_Length;
     if (beatAlgorithm && !HasBeatMarkersInRange(wave_, 3, 0, l, r)) {
       ::CheckDlgButton(GetSafeHwnd(), kFindBeats, BST_CHECKED);

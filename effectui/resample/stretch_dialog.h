@@ -114,6 +114,7 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   void Reset();
   void FindBeatMarkers();
   void CopyFoundBeatsToView();
+  [[nodiscard]] rx::RangeInfo WaveRangeOf(const rx::RangeInfo& range) const;
   void ResetBeatMarkers();
   void DensityMoved(int position);
   void Play(int button);

@@ -477,6 +477,51 @@ TEST_F(SpectralCleaning, ATrimmedObjectKeepsItsRegionOnTheClick) {
   EXPECT_NEAR(rec.start, kClick - kCut - 300, 40) << "on the object's timeline";
 }
 
+// An object played slower or faster than its source: opened again and
+// calculated without an edit, its region stays on the very frames it
+// repairs, however often that is done, and no undo step is made for an
+// edit that did not happen.
+TEST_F(SpectralCleaning, ARegionOfAStretchedObjectStaysPutAcrossOpenings) {
+  for (const float stretch : {1.1f, 0.7f, 1.37f}) {
+    SCOPED_TRACE(stretch);
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    o->ple_Stretch = stretch;
+    o->ple_EndZeit = o->ple_EffEndZeit =
+        o->ple_StartZeit + static_cast<int64_t>(static_cast<double>(o->ple_SourceEnd - o->ple_SourceOffset) / stretch);
+    UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+    ui::testing::ModalGuard first(
+        [&](HWND dlg) {
+          if (CDSP16* d = DialogOf(dlg); d != nullptr && d->effect() != nullptr) {
+            // Edges at odd places, between the source's frames.
+            SD_Freehand& v = d->view();
+            v.ShowTime(kClick - 4410, kClick + 4410);
+            const POINT from{v.TimeToX(kClick - 297), v.FreqToY(v.FreqMax() - 10)};
+            const POINT to{v.TimeToX(kClick + 313), v.FreqToY(1000.0)};
+            ui::testing::Drag(v.GetSafeHwnd(), from, to);
+          }
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+    const SpectrIntContainer list = List(o);
+    ASSERT_EQ(InUse(list), 1);
+    const SpectrIntRegion calculated = ReadSpectrIntRegion(list.records);
+    const int32_t steps = arr_->pi_UndoCount;
+    for (int round = 1; round <= 4; ++round) {
+      SCOPED_TRACE(round);
+      ui::testing::ModalGuard again([&](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); }, 8000);
+      ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+      const SpectrIntRegion now = ReadSpectrIntRegion(List(o).records);
+      EXPECT_EQ(now.sourceStart, calculated.sourceStart);
+      EXPECT_EQ(now.sourceEnd, calculated.sourceEnd);
+      EXPECT_EQ(now.start, calculated.start);
+      EXPECT_EQ(now.end, calculated.end);
+    }
+    EXPECT_EQ(arr_->pi_UndoCount, steps) << "a Calculate without an edit made undo steps";
+  }
+}
+
 // Ctrl with a digit picks the left button's tool; keys reach the dialog
 // from the view that has the focus.
 TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {

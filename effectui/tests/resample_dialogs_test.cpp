@@ -16,6 +16,7 @@
 #include "effects/services/project_beats.h"
 #include "effects/resample/resample_settings.h"
 #include "effectui/resample/dsp4_dialog.h"
+#include "effectui/tests/click_track.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/sample_rate_dialog.h"
 #include "effectui/resample/scale_dialog.h"
@@ -334,18 +335,6 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
   }
 }
 
-// Clicks a sharp 3 kHz burst long, at 120 BPM from a quarter of a
-// second on, into a mono wave project read from a file, without beat
-// markers.
-constexpr int64_t kClickFirst = 11025, kClickStep = 22050;
-std::vector<int16_t> ClickValues(int64_t frames) {
-  std::vector<int16_t> v(static_cast<size_t>(frames), 0);
-  for (int64_t at = kClickFirst; at < frames; at += kClickStep)
-    for (int64_t i = 0; i < 300 && at + i < frames; ++i)
-      v[static_cast<size_t>(at + i)] =
-          static_cast<int16_t>(20000.0 * std::exp(-i / 60.0) * std::sin(2 * M_PI * 3000.0 * i / 44100));
-  return v;
-}
 // Where the output's clicks begin: the first loud sample after a quiet
 // stretch of a fifth of a beat.
 std::vector<int64_t> ClickStarts(const std::vector<int16_t>& v) {
@@ -428,6 +417,51 @@ TEST_F(ResampleDialogs, ABeatMarkerStretchFindsTheBeatsItFollows) {
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back(), "Not enough Beat-Marker found in current Field.\nPlease use the keystroke recognition function.");
   EXPECT_EQ(quiet->pi_Length, kFrames);
+}
+
+// Beat markers elsewhere in the material say nothing about the range being
+// stretched: the range without its own beat markers is analysed as if the
+// material had none, where before OK refused it with "no beat marker" and
+// the user could not stretch it at all. The markers before the range stay.
+TEST_F(ResampleDialogs, ABeatMarkerStretchOfARangeWithoutBeatsElsewhereMarkedFindsThem) {
+  using I = CResam;
+  constexpr int64_t kFrames = 441000, kLeft = 220500;
+  ProjektInfo* w = Wave("clicks", kFrames);
+  ASSERT_NE(w, nullptr);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&w->pi_Samples); t; t = ListNextAs(t)) t->si_Flags |= kSiWaveFile;
+  in_ = ClickValues(kFrames);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in_.data(), kFrames * 2));
+  const std::vector<int64_t> before = {kClickFirst, kClickFirst + kClickStep, kClickFirst + 2 * kClickStep};
+  for (int64_t at : before) ASSERT_NE(AddBeatMarker(w, at), nullptr);
+  w->pi_RangeInfo.ri_Left = kLeft;
+  w->pi_RangeInfo.ri_Right = kFrames;
+  bool stayed = false;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kBeatStretch);
+    Type(dlg, I::kFactor, "1.25");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+    if (stayed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  const int done = ApplyEffectDestructive(w, kFxTimeStretch, 0, 0, 0, nullptr);
+  ASSERT_FALSE(stayed) << (Messages().empty() ? std::string() : Messages().back());
+  ASSERT_EQ(done, 1);
+  EXPECT_EQ(w->pi_Length, kLeft + std::llround((kFrames - kLeft) * 1.25));
+  std::vector<int64_t> expected;
+  for (int64_t at = kClickFirst; at < kFrames; at += kClickStep)
+    expected.push_back(at < kLeft ? at : kLeft + std::llround((at - kLeft) * 1.25));
+  const std::vector<int64_t> heard = ClickStarts(Values(w));
+  ASSERT_EQ(heard.size(), expected.size());
+  for (size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], expected[i], 660) << "click " << i;
+  std::vector<int64_t> beats;
+  (void)SaveBeatMarkerPositions(w, &beats, 0, kLeft - 1);
+  EXPECT_EQ(beats, before);
+  beats.clear();
+  (void)SaveBeatMarkerPositions(w, &beats, kLeft + 1, INT64_MAX);
+  EXPECT_GE(beats.size(), 4u);  // the beats the analysis found in the range
+  guard_.reset();
+  CloseProjekt(w, 0);
 }
 
 // The monophone voice alone offers its formant shift: the fader and the

@@ -30,6 +30,7 @@
 #include "effects/tests/test_effects.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effectui/resample/wave_patcher.h"
+#include "effectui/tests/click_track.h"
 #include "effects/framework/effdlg_registry.h"
 #include "effects/resample/wave_patch.h"
 #include "engine/edit/arr_hooks.h"
@@ -944,17 +945,6 @@ TEST_F(StretchDialog, ThePatcherAnswersNotShown) {
   EXPECT_EQ(GetWavePatcher(), nullptr);
 }
 
-// Clicks at 120 BPM from a quarter of a second on into a mono wave
-// without beat markers.
-constexpr int64_t kClickFirst = 11025, kClickStep = 22050;
-std::vector<int16_t> ClickValues(int64_t frames) {
-  std::vector<int16_t> v(static_cast<size_t>(frames), 0);
-  for (int64_t at = kClickFirst; at < frames; at += kClickStep)
-    for (int64_t i = 0; i < 300 && at + i < frames; ++i)
-      v[static_cast<size_t>(at + i)] =
-          static_cast<int16_t>(20000.0 * std::exp(-i / 60.0) * std::sin(2 * M_PI * 3000.0 * i / 44100));
-  return v;
-}
 
 // The menu's beat-marker stretch of a wave without beat markers: OK finds
 // the beats, the stretch follows them and they move with it; Undo gives

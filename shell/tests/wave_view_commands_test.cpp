@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "effectui/resample/stretch_dialog.h"
+#include "effects/beats/beat_markers.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_container.h"
 #include "engine/core/lists.h"
@@ -824,6 +826,176 @@ TEST_F(WaveViewCommands, ASaveAfterCopyIsRefusedWhenTheClipsCopyCannotBeMade) {
   EXPECT_EQ(Told(), std::vector<std::string>{});
   EXPECT_EQ(view->pi_ChangeCount, 0);
   EXPECT_TRUE(SoxSamples(path) == expected) << "the paste after the refusal, saved";
+}
+
+// "Find Beat Markers" in the stretch dialog of a view that plays its file
+// in two pieces (a part deleted in the view): each beat found in the file
+// shows in the view where the view plays it, and the beats of the deleted
+// part show nowhere; none lands at its file position in the other piece.
+// A range marked in the view has the file's part under it analysed, not
+// the file's part at the view's numbers. A marker of the user's in the
+// file shows once, where it was.
+TEST_F(WaveViewCommands, FoundBeatsShowWhereTheViewPlaysThem) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  const std::string click = dir_ + "click.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + click + " synth 0.005 sine 3000 vol 0.8 pad 0.25 0.245")
+                            .c_str()),
+            0);
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += " " + click;
+  // Clicks every 22050 frames from 11025 on; 50000 frames cut out at 240000.
+  constexpr int64_t kCut = 240000, kGone = 50000;
+  struct Case {
+    const char* name;
+    int64_t left, right;  // the view's range (none when equal)
+  };
+  const Case cases[] = {
+      {"no range", 0, 0},
+      {"a range after the cut", 260000, 360000},
+      {"a range before the cut", 50000, 150000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A file of its own for each case, so that each starts from the file
+    // as sox wrote it.
+    const std::string path = dir_ + "clicks-" + std::to_string(&c - cases) + ".wav";
+    ASSERT_EQ(std::system(("sox" + list + " " + path).c_str()), 0);
+    // A cue point of the user's, "Intro" at 100000, which no search touches.
+    ASSERT_EQ(std::system(("python3 -c 'import struct,sys\n"
+                           "f=open(sys.argv[1],\"r+b\");d=f.read()\n"
+                           "cue=b\"cue \"+struct.pack(\"<II\",28,1)+struct.pack(\"<II4sIII\",1,100000,b\"data\",0,0,100000)\n"
+                           "lab=b\"labl\"+struct.pack(\"<II\",10,1)+b\"Intro\\0\"\n"
+                           "lst=b\"LIST\"+struct.pack(\"<I\",4+len(lab))+b\"adtl\"+lab\n"
+                           "d=d+cue+lst;d=d[:4]+struct.pack(\"<I\",len(d)-8)+d[8:]\n"
+                           "f.seek(0);f.write(d)' " +
+                           path)
+                              .c_str()),
+              0);
+    ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    view->pi_RangeInfo.ri_Left = kCut;
+    view->pi_RangeInfo.ri_Right = kCut + kGone;
+    Send(kCmdDelete);
+    ASSERT_EQ(view->pi_Length, 441000 - kGone);
+    view->pi_RangeInfo.ri_Left = c.left;
+    view->pi_RangeInfo.ri_Right = c.right;
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          HWND algorithms = GetDlgItem(d, CDSPB_TSPSRES::kAlgorithmList);
+          const int n = static_cast<int>(SendMessage(algorithms, CB_GETCOUNT, 0, 0));
+          for (int i = 0; i < n; ++i) {
+            const int data = static_cast<int>(SendMessage(algorithms, CB_GETITEMDATA, i, 0)) &
+                             ~static_cast<int>(kPZCB_ItemEnabled);
+            if (data != 5) continue;  // beat-marker stretching
+            SendMessage(algorithms, CB_SETCURSEL, i, 0);
+            SendMessage(d, PZCBN_SELECTED, i, 0);
+          }
+          CheckDlgButton(d, CDSPB_TSPSRES::kFindBeats, BST_CHECKED);
+          SendMessage(d, WM_COMMAND, MAKEWPARAM(CDSPB_TSPSRES::kFindBeats, BN_CLICKED), 0);
+          SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        },
+        8000);
+    Send(32918);
+    const int64_t left = c.left == c.right ? 0 : c.left, right = c.left == c.right ? view->pi_Length : c.right;
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(view, &beats, 1, INT64_MAX);
+    std::vector<int64_t> expected;
+    for (int64_t at = 11025; at < 441000; at += 22050) {
+      const int64_t inView = at < kCut ? at : at >= kCut + kGone ? at - kGone : -1;
+      if (inView >= left && inView <= right) expected.push_back(inView);
+    }
+    ASSERT_FALSE(beats.empty()) << "no beat found";
+    for (int64_t b : beats) {
+      const bool onAClick =
+          std::any_of(expected.begin(), expected.end(), [b](int64_t e) { return std::llabs(b - e) <= 220; });
+      const bool atAnEnd = std::llabs(b - left) <= 1 || std::llabs(b - right) <= 1;
+      EXPECT_TRUE(onAClick || atAnEnd) << "a beat marker at " << b << " where the view plays no click";
+    }
+    for (int64_t e : expected)
+      EXPECT_TRUE(std::any_of(beats.begin(), beats.end(), [e](int64_t b) { return std::llabs(b - e) <= 220; }))
+          << "no beat marker at the view's click at " << e;
+    int intros = 0;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0]); m; m = ListNextAs(m))
+      if (m->ml_Name && std::strcmp(m->ml_Name, "Intro") == 0) {
+        ++intros;
+        EXPECT_EQ(m->ml_Position, 100000);
+      }
+    EXPECT_EQ(intros, 1) << "the user's marker shows once";
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
+// "Reset Beat Marker " in a view with a marked range deletes the beats of
+// that range, in the view and in the file's part under it: the file keeps
+// the beats the view goes on showing elsewhere.
+TEST_F(WaveViewCommands, ResetBeatMarkerTakesTheRangesBeatsOnly) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  const std::string click = dir_ + "click.wav", path = dir_ + "reset-clicks.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + click + " synth 0.005 sine 3000 vol 0.8 pad 0.25 0.245")
+                            .c_str()),
+            0);
+  std::string list;
+  for (int i = 0; i < 20; ++i) list += " " + click;
+  ASSERT_EQ(std::system(("sox" + list + " " + path).c_str()), 0);
+  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+  ui::testing::Pump();
+  ASSERT_NE(view, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  constexpr int64_t kCut = 240000, kGone = 50000;
+  view->pi_RangeInfo.ri_Left = kCut;
+  view->pi_RangeInfo.ri_Right = kCut + kGone;
+  Send(kCmdDelete);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  ProjektInfo* wave = ListFirstAs<PlayListEntry>(&track->si_Objects)->ple_PI;
+  ASSERT_NE(wave, nullptr);
+  const auto run = [&](int64_t left, int64_t right, int button) {
+    view->pi_RangeInfo.ri_Left = left;
+    view->pi_RangeInfo.ri_Right = right;
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          HWND algorithms = GetDlgItem(d, CDSPB_TSPSRES::kAlgorithmList);
+          const int n = static_cast<int>(SendMessage(algorithms, CB_GETCOUNT, 0, 0));
+          for (int i = 0; i < n; ++i) {
+            const int data = static_cast<int>(SendMessage(algorithms, CB_GETITEMDATA, i, 0)) &
+                             ~static_cast<int>(kPZCB_ItemEnabled);
+            if (data != 5) continue;  // beat-marker stretching
+            SendMessage(algorithms, CB_SETCURSEL, i, 0);
+            SendMessage(d, PZCBN_SELECTED, i, 0);
+          }
+          if (button == CDSPB_TSPSRES::kFindBeats) CheckDlgButton(d, button, BST_CHECKED);
+          SendMessage(d, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+          SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        },
+        8000);
+    Send(32918);
+  };
+  run(0, 0, CDSPB_TSPSRES::kFindBeats);
+  std::vector<int64_t> viewBefore, waveBefore;
+  (void)SaveBeatMarkerPositions(view, &viewBefore, 1, view->pi_Length - 1);
+  (void)SaveBeatMarkerPositions(wave, &waveBefore, 1, wave->pi_Length - 1);
+  ASSERT_GE(viewBefore.size(), 15u);
+  ASSERT_GE(waveBefore.size(), 17u);
+  // The view's range 260000..360000 plays the file's 310000..410000.
+  run(260000, 360000, CDSPB_TSPSRES::kResetBeats);
+  std::vector<int64_t> viewAfter, waveAfter, viewKept, waveKept;
+  (void)SaveBeatMarkerPositions(view, &viewAfter, 1, view->pi_Length - 1);
+  (void)SaveBeatMarkerPositions(wave, &waveAfter, 1, wave->pi_Length - 1);
+  for (int64_t b : viewBefore)
+    if (b < 260000 || b > 360000) viewKept.push_back(b);
+  for (int64_t b : waveBefore)
+    if (b < 310000 || b > 410000) waveKept.push_back(b);
+  EXPECT_EQ(viewAfter, viewKept) << "the view's beats";
+  EXPECT_EQ(waveAfter, waveKept) << "the file's beats";
+  CloseAllProjekte(0);
+  ui::testing::Pump();
 }
 
 }  // namespace
