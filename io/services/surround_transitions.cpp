@@ -521,7 +521,7 @@ int CreateSurroundTransitions(ProjektInfo* project) {
       changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;
     } else if (at > 0) {
       // The titles of tracks 1 and 2 close up over the transition length
-      // around the marker, which moves to where the incoming one now starts.
+      // around the marker, which moves back by that length.
       ListRemove(&m->node, &project->pi_MarkerCount[0], kListIndexLists);
       RangeInfo& r = project->pi_RangeInfo;
       r.ri_Left = std::max<int64_t>(0, at - length / 2);
@@ -538,7 +538,9 @@ int CreateSurroundTransitions(ProjektInfo* project) {
         return 0;
       }
       changed = true;
-      if (PlayListEntry* now = FindObjectAtPosition(0, first, std::max<int64_t>(0, at - length) + near))
+      // The incoming title has closed up over the marker's old place (the
+      // marker's new one lies inside the outgoing title).
+      if (PlayListEntry* now = FindObjectAtPosition(0, first, at))
         (void)ApplySurroundTransition(project, e, now);
     } else if (incoming != nullptr) {
       changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;

@@ -677,6 +677,65 @@ TEST_F(SurroundTransitionPopupTest, CreatingTransitionsAtTheCdTracksIsOneUndoSte
   EXPECT_EQ(DescribeTrack(), before);
 }
 
+// A CD track start on the first track at `at`.
+void AddCdTrackMarker(ProjektInfo* project, int64_t at) {
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Position = m->ml_End = at;
+  m->ml_TypeBits = kMarkerCdTrackStart;
+  SetMarkerName(m, "track");
+  InsertMarkerSorted(project, m, 0);
+}
+
+TEST_F(SurroundTransitionPopupTest, TitlesClosedUpAtATrackStartGiveTheIncomingTitleTheTransition) {
+  // Two long titles behind the fixture's pair; the second starts a CD
+  // track and carries no transition yet: the range around its start is cut
+  // and the titles meet there.
+  PlayListEntry* outgoing = edittest::PlaceObject(vip_, src_, 0, 500000, 0, 441000, false);
+  ASSERT_NE(outgoing, nullptr);
+  PlayListEntry* incoming = edittest::PlaceObject(vip_, src_, 0, 941000, 0, 441000, false);
+  ASSERT_NE(incoming, nullptr);
+  vip_->pi_Length = std::max<int64_t>(vip_->pi_Length, 1382000);
+  AddCdTrackMarker(vip_, 0);
+  AddCdTrackMarker(vip_, 941000);
+  const std::string before = DescribeTrack();
+  const int64_t total = [&] {
+    int64_t sum = 0;
+    for (PlayListEntry* o : Objects()) sum += o->ple_EndZeit - o->ple_StartZeit;
+    return sum;
+  }();
+  g_pick = IndexOf("Swirl");
+  SetTransitionChooser(&PickFixed);
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+    return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
+  });
+  frame_->SendMessage(WM_COMMAND, 42039, 0);
+  ut::Pump();
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
+  const std::vector<PlayListEntry*> now = Objects();
+  ASSERT_GE(now.size(), 2u);
+  PlayListEntry* last = now.back();
+  PlayListEntry* beforeLast = now[now.size() - 2];
+  int64_t sum = 0;
+  for (PlayListEntry* o : now) sum += o->ple_EndZeit - o->ple_StartZeit;
+  EXPECT_LT(sum, total) << "the range around the track start is cut";
+  EXPECT_EQ(CurrentSurroundTransitionName(last), "Swirl") << "the title that comes in takes the transition";
+  EXPECT_LT(last->ple_StartZeit, 941000);
+  // The track start follows the incoming title.
+  std::vector<int64_t> starts;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip_->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+    if (IsCdTrackMarker(m)) starts.push_back(m->ml_Position);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1], 941000 - 220500);
+  EXPECT_EQ(CurrentSurroundTransitionName(beforeLast), "") << "the outgoing title only hands over";
+  Undo();
+  EXPECT_EQ(DescribeTrack(), before);
+}
+
 TEST_F(SurroundTransitionPopupTest, AMonoAndAStereoObjectTakeTheTransitionAlike) {
   const int swirl = IndexOf("Swirl");
   ASSERT_GE(swirl, 0);
