@@ -21,6 +21,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/marker_list.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
@@ -554,7 +555,9 @@ int CreateSurroundTransitions(ProjektInfo* project) {
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;
   RedrawArrangement(project);
-  return step.Commit(kCreateTransitionsStep) ? 1 : 0;
+  if (!step.Commit(kCreateTransitionsStep)) return 0;
+  if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Auto Surround Transitions.fct");
+  return 1;
 }
 
 }  // namespace rx

@@ -17,6 +17,7 @@
 #include "engine/edit/marker_list.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
@@ -684,6 +685,38 @@ void AddCdTrackMarker(ProjektInfo* project, int64_t at) {
   m->ml_TypeBits = kMarkerCdTrackStart;
   SetMarkerName(m, "track");
   InsertMarkerSorted(project, m, 0);
+}
+
+std::vector<std::string>* g_used = nullptr;
+void RecordUsed(const char* name) {
+  if (g_used != nullptr) g_used->push_back(name);
+}
+
+TEST_F(SurroundTransitionPopupTest, CreatedTransitionsAreCountedAmongTheFunctionsUsed) {
+  AddCdTrackMarker(vip_, 0);
+  AddCdTrackMarker(vip_, in_->ple_StartZeit);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  g_pick = IndexOf("Swirl");
+  SetTransitionChooser(&PickFixed);
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  std::vector<std::string> used;
+  g_used = &used;
+  auto& effectHooks = GetEffectSlotHooks();
+  const auto savedRecord = effectHooks.recordUsageEvent;
+  effectHooks.recordUsageEvent = &RecordUsed;
+  ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+    return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
+  });
+  frame_->SendMessage(WM_COMMAND, 42039, 0);
+  ut::Pump();
+  effectHooks.recordUsageEvent = savedRecord;
+  g_used = nullptr;
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
+  EXPECT_EQ(std::count(used.begin(), used.end(), "Auto Surround Transitions.fct"), 1);
 }
 
 TEST_F(SurroundTransitionPopupTest, TitlesClosedUpAtATrackStartGiveTheIncomingTitleTheTransition) {
