@@ -465,7 +465,8 @@ constexpr const char* kEmptyProject =
     "Your current project is empty. The Wizards can only be used with projects that contain audio objects. Use the "
     "import section for loading audio objects.";
 constexpr const char* kTooFewTracks =
-    "To create surround transitions there must be at least two CD track markers in the project.";
+    "To create surround transitions there must be  more tracks available in the project.\n\nShould track markers be "
+    "searched?";
 // The crossfade preset the cuts of the titles get.
 constexpr int kTransitionCrossfadePreset = 5;
 
@@ -494,8 +495,9 @@ int CreateSurroundTransitions(ProjektInfo* project) {
     return 0;
   }
   if (CountCdTrackMarkers(project) < 2) {
-    (void)ShowMessageText(kTooFewTracks, 0);
-    return 0;
+    if (TwoReqTexts(kTooFewTracks, "Split", "Cancel", nullptr, 0) != 1) return 0;
+    if (const auto& split = GetArrangementEditHooks().splitTitlesAtTrackMarkers) split(project);
+    if (CountCdTrackMarkers(project) < 2) return 0;
   }
   const int files = BuildPresetMenu(nullptr, "*.sut", nullptr, 0, -1, 0, "", nullptr);
   SampleInfo* first = GetTrackByIndex(project, 0);

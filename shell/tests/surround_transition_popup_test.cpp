@@ -16,6 +16,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
@@ -717,6 +718,61 @@ TEST_F(SurroundTransitionPopupTest, CreatedTransitionsAreCountedAmongTheFunction
   SetSurroundPannerHooks(saved);
   SetTransitionChooser(nullptr);
   EXPECT_EQ(std::count(used.begin(), used.end(), "Auto Surround Transitions.fct"), 1);
+}
+
+TEST_F(SurroundTransitionPopupTest, TooFewCdTracksOfferTheSplitAndGoOnOnlyWithTwo) {
+  // One CD track only: the user is asked whether track markers should be
+  // searched; the transitions are made only when the split leaves two.
+  AddCdTrackMarker(vip_, 0);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  const std::string before = DescribeTrack();
+  g_pick = IndexOf("Swirl");
+  SetTransitionChooser(&PickFixed);
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  ArrangementEditHooks& arr = GetArrangementEditHooks();
+  const auto savedSplit = arr.splitTitlesAtTrackMarkers;
+  struct Case {
+    const char* what;
+    int answer;        // to the split question: 0 Split, 1 Cancel
+    bool splitFinds;   // the split's search adds the second track start
+    bool splitCalled;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"Cancel", 1, false, false, false},
+      {"Split finding nothing", 0, false, true, false},
+      {"Split finding a second track", 0, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool called = false;
+    arr.splitTitlesAtTrackMarkers = [&](ProjektInfo* p) {
+      called = true;
+      if (c.splitFinds) AddCdTrackMarker(p, in_->ple_StartZeit);
+    };
+    std::vector<std::string> asked;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      asked.push_back(q.text);
+      if (q.kind != ui::DialogQuestion::Kind::kRequester) return 1;
+      return q.text.find("Should track markers be searched?") != std::string::npos ? c.answer : 0;
+    });
+    const int steps = vip_->pi_UndoCount;
+    frame_->SendMessage(WM_COMMAND, 42039, 0);
+    ut::Pump();
+    arr.splitTitlesAtTrackMarkers = savedSplit;
+    const auto question = std::find_if(asked.begin(), asked.end(), [](const std::string& t) {
+      return t.find("more tracks available in the project.\n\nShould track markers be searched?") != std::string::npos;
+    });
+    EXPECT_NE(question, asked.end()) << "the split is offered";
+    EXPECT_EQ(called, c.splitCalled);
+    EXPECT_EQ(vip_->pi_UndoCount > steps, c.changed);
+    if (!c.changed) EXPECT_EQ(DescribeTrack(), before);
+  }
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
 }
 
 TEST_F(SurroundTransitionPopupTest, TitlesClosedUpAtATrackStartGiveTheIncomingTitleTheTransition) {
