@@ -12,7 +12,6 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
-#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -1086,12 +1085,6 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
   setup->panDialog = NextHandle();
   ::ShowWindow(panner->GetSafeHwnd(), SW_SHOW);
   return 1;
-}
-
-void InstallPannerWindow() {
-  SurroundPannerHooks hooks = GetSurroundPannerHooks();
-  hooks.openPannerWindow = &OpenPannerWindow;
-  SetSurroundPannerHooks(hooks);
 }
 
 }  // namespace rx

@@ -118,11 +118,9 @@ class CVAVIDO : public CDialog {
   std::vector<std::string> presets_;
 };
 
-// Opens the panner of the track (the hook OpenSurroundPanner calls): a
-// second open brings the first to the front. 1 when a panner stands.
+// Opens the panner of the track (the hook OpenSurroundPanner calls, which
+// InstallSurroundPanner installs with the mix's hooks): a second open
+// brings the first to the front. 1 when a panner stands.
 int OpenPannerWindow(ProjektInfo* project, SampleInfo* track);
-// Installs OpenPannerWindow into the mix's panner hooks (at start, after
-// InstallSurroundPanner).
-void InstallPannerWindow();
 
 }  // namespace rx
