@@ -127,8 +127,12 @@ std::vector<int64_t> DrawnPathPositions(int64_t start, int64_t end, int n) {
 PathValues DrawnPathValues(int px, int py, int width, int height) {
   const double fx = width > 0 ? std::floor(1000.0 / width * px) : 0.0;
   const double fy = height > 0 ? std::floor(666.0 / height * py) : 0.0;
-  return {static_cast<float>(-(fx / 1000.0 * 65536.0 - 32768.0)),
-          static_cast<float>((fy - 666.0) / 666.0 * -65536.0 - 32768.0)};
+  return SourceEnvelopeValues(fx, fy);
+}
+
+PathValues SourceEnvelopeValues(double x, double y) {
+  return {static_cast<float>(-(x / 1000.0 * 65536.0 - 32768.0)),
+          static_cast<float>((y - 666.0) / 666.0 * -65536.0 - 32768.0)};
 }
 
 }  // namespace rx

@@ -92,5 +92,9 @@ struct PathValues {
   float y;
 };
 [[nodiscard]] PathValues DrawnPathValues(int px, int py, int width, int height);
+// The envelope values of a source at field point (x, y): the left-right
+// envelope 32768 at the left edge, -32768 at the right; the front-rear one
+// 32768 at the front, -32768 at the rear.
+[[nodiscard]] PathValues SourceEnvelopeValues(double x, double y);
 
 }  // namespace rx

@@ -13,9 +13,11 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "io/surround/panner_dialogs.h"
@@ -45,6 +47,11 @@ constexpr int kSourceCount = 2;
 constexpr UINT_PTR kWatchTimer = 31278;
 constexpr UINT kWatchMs = 100;
 constexpr int kPointRadius = 6;
+// A live recording ends when the play passes the end of a marked range
+// longer than this.
+constexpr int64_t kLiveRangeMinimum = 32000;
+// A live recording keeps at most this many pieces before it writes them.
+constexpr size_t kLivePieceLimit = 50000;
 constexpr int kLevelRing = 36;
 constexpr int kFileFilterId = 0;
 constexpr const char* kSetupFilter = "Surround setup (*.sur)|*.sur|All files (*.*)|*.*||";
@@ -559,6 +566,8 @@ void CVAVIDO::SetAutomation(bool on) {
     track_->si_MixFlags |= kTrackSurroundAutomation | kTrackSurroundFollows;
   } else {
     if (drawMode_) SetDrawMode(false);
+    liveMode_ = false;
+    live_.clear();
     setup_->editFlags &= ~kSurroundRecording;
     setup_->sourceX[0] = setup_->staticX[0];
     setup_->sourceY[0] = setup_->staticY[0];
@@ -599,23 +608,23 @@ void CVAVIDO::StartRecordingState() {
   setup_->staticY[0] = setup_->sourceY[0];
 }
 
-void CVAVIDO::StopRecordingState() {
+void CVAVIDO::StopRecordingState(bool wrote) {
   if (setup_ == nullptr) return;
   setup_->editFlags &= ~kSurroundRecording;
   setup_->sourceX[0] = setup_->staticX[0];
   setup_->sourceY[0] = setup_->staticY[0];
-  if (project_ != nullptr)
+  // A movement that wrote nothing leaves no step to undo.
+  if (project_ != nullptr && wrote)
     (void)RecordArrangementStep(project_, ArrStepText{kPannerAutomationUndoText, "Fader-Automation"});
 }
 
-void CVAVIDO::WriteDrawnPath() {
-  if (project_ == nullptr || track_ == nullptr) return;
+bool CVAVIDO::WriteDrawnPath() {
+  if (project_ == nullptr || track_ == nullptr) return false;
   const RECT f = FieldRect();
   const int w = f.right - f.left, h = f.bottom - f.top;
   const int64_t s = project_->pi_RangeInfo.ri_Left, e = project_->pi_RangeInfo.ri_Right;
   const std::vector<int64_t> positions = DrawnPathPositions(s, e, path_.Count());
-  if (positions.empty()) return;
-  (void)HoldStateBefore(project_);
+  if (positions.empty() || !HoldStateBefore(project_)) return false;
   const std::vector<FieldPoint>& points = path_.Points();
   // The range is emptied with the envelopes kept as they were outside it.
   const PathValues first = DrawnPathValues(points.front().x, points.front().y, w, h);
@@ -631,6 +640,59 @@ void CVAVIDO::WriteDrawnPath() {
     (void)AddTrackEnvelopePoint(track_, 1, e - 1, last.x);
     (void)AddTrackEnvelopePoint(track_, 3, e - 1, last.y);
   }
+  return true;
+}
+
+int64_t CVAVIDO::LivePlayPosition() const {
+  if (project_ == nullptr || !IsPlaybackRunning() || GetPlayingProjekt() != project_) return -1;
+  return GetPlayPosition(project_, 0);
+}
+
+bool CVAVIDO::RecordLive(int64_t position) {
+  if (!liveMode_ || liveEnded_ || setup_ == nullptr || project_ == nullptr) return !liveEnded_;
+  if (position < 0) return true;
+  const RangeInfo& r = project_->pi_RangeInfo;
+  const bool pastRange = livePosition_ >= 0 && r.ri_Right - r.ri_Left > kLiveRangeMinimum &&
+                         livePosition_ <= r.ri_Right && position >= r.ri_Right;
+  if (pastRange) position = r.ri_Right;
+  if (livePosition_ < 0 || position < livePosition_) {
+    // The start, or the play jumped back: what came before is written.
+    WriteLivePath();
+    livePosition_ = position;
+  } else if (position > livePosition_) {
+    const int32_t x = setup_->sourceX[0], y = setup_->sourceY[0];
+    if (!live_.empty() && live_.back().to == livePosition_ && live_.back().x == x && live_.back().y == y)
+      live_.back().to = position;
+    else
+      live_.push_back(LivePiece{livePosition_, position, x, y});
+    livePosition_ = position;
+    if (live_.size() >= kLivePieceLimit) WriteLivePath();
+  }
+  // The play left the marked range: the drag ends where the pointer was.
+  if (pastRange) liveEnded_ = true;
+  return !liveEnded_;
+}
+
+void CVAVIDO::WriteLivePath() {
+  if (live_.empty() || project_ == nullptr || track_ == nullptr) {
+    live_.clear();
+    return;
+  }
+  liveWrote_ = true;
+  const int64_t s = live_.front().from, e = live_.back().to;
+  const PathValues first = SourceEnvelopeValues(live_.front().x, live_.front().y);
+  (void)SetEnvelopeRange(project_, track_, s, e - 1, 1, first.x);
+  (void)SetEnvelopeRange(project_, track_, s, e - 1, 3, first.y);
+  // Each piece holds its place from its start to its last sample.
+  for (const LivePiece& piece : live_) {
+    const PathValues v = SourceEnvelopeValues(piece.x, piece.y);
+    for (int64_t at : {piece.from, piece.to - 1}) {
+      (void)AddTrackEnvelopePoint(track_, 1, at, v.x);
+      (void)AddTrackEnvelopePoint(track_, 3, at, v.y);
+      if (piece.to - 1 == piece.from) break;
+    }
+  }
+  live_.clear();
 }
 
 void CVAVIDO::PointerDown(POINT p, bool joystick) {
@@ -664,8 +726,21 @@ void CVAVIDO::PointerDown(POINT p, bool joystick) {
     // A press beside the points takes the selected source there.
     if (dragSource_ == kNoPoint) dragSource_ = selectedSource_;
     selectedSource_ = dragSource_;
+    // With position automation on, the drag records the movement while
+    // this project plays.
+    if (track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0 &&
+        (setup_->editFlags & kSurroundRecording) == 0 && project_ != nullptr && HoldStateBefore(project_)) {
+      StartRecordingState();
+      liveMode_ = true;
+      liveEnded_ = false;
+      liveWrote_ = false;
+      live_.clear();
+      livePosition_ = -1;
+      (void)RecordLive(LivePlayPosition());
+    }
     PointerMove(p);
   }
+  lastPointer_ = p;
   if (!joystick) ::SetCapture(m_hWnd);
 }
 
@@ -683,17 +758,24 @@ void CVAVIDO::PointerMove(POINT p) {
     layout->iconX[dragSpeaker_] = PixelToFieldX(px, w);
     layout->iconY[dragSpeaker_] = PixelToFieldY(py, h);
   } else if (dragSource_ != kNoPoint) {
+    // Until now the source stood where it was.
+    if (liveMode_ && !RecordLive(LivePlayPosition())) {
+      PointerUp(lastPointer_);
+      return;
+    }
     setup_->sourceX[dragSource_] = PixelToFieldX(px, w);
     setup_->sourceY[dragSource_] = PixelToFieldY(py, h);
     (void)FollowSecondSource(setup_, dragSource_, 1);
     ShowPosition();
   }
+  lastPointer_ = p;
   Recompute();
   RepaintField();
 }
 
 void CVAVIDO::PointerUp(POINT p) {
   if (!buttonDown_) return;
+  if (liveMode_) (void)RecordLive(LivePlayPosition());
   buttonDown_ = false;
   if (!joystickDrag_) ::ReleaseCapture();
   joystickDrag_ = false;
@@ -702,9 +784,9 @@ void CVAVIDO::PointerUp(POINT p) {
   const FieldPoint drop = DropPosition(p.x - f.left, p.y - f.top, w, h);
   if (setup_ != nullptr) {
     if (drawMode_ && dragSpeaker_ == kNoPoint) {
-      WriteDrawnPath();
+      const bool wrote = WriteDrawnPath();
       path_.Clear();
-      StopRecordingState();
+      StopRecordingState(wrote);
     } else if (dragSpeaker_ != kNoPoint) {
       SpeakerLayout* layout = GetSpeakerLayout(project_);
       layout->iconX[dragSpeaker_] = drop.x;
@@ -718,7 +800,14 @@ void CVAVIDO::PointerUp(POINT p) {
         setup_->staticY[0] = setup_->sourceY[0];
       }
     }
+    if (liveMode_) {
+      liveMode_ = false;
+      WriteLivePath();
+      StopRecordingState(liveWrote_);
+    }
   }
+  liveMode_ = false;
+  live_.clear();
   dragSpeaker_ = dragSource_ = kNoPoint;
   Recompute();
   Link();
@@ -959,7 +1048,7 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (wParam == kWatchTimer) {
-        (void)Alive();
+        if (Alive() && liveMode_ && buttonDown_ && !RecordLive(LivePlayPosition())) PointerUp(lastPointer_);
         return 0;
       }
       break;
@@ -1049,6 +1138,8 @@ void CVAVIDO::Close(bool keep) {
   }
   if (buttonDown_ && !joystickDrag_) ::ReleaseCapture();
   buttonDown_ = false;
+  liveMode_ = false;
+  live_.clear();
   path_.Clear();
   if (m_hWnd != nullptr) DestroyWindow();
 }

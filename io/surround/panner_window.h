@@ -76,8 +76,18 @@ class CVAVIDO : public CDialog {
   void SetAutomation(bool on);
   void SetDrawMode(bool on);
   void StartRecordingState();
-  void StopRecordingState();
-  void WriteDrawnPath();
+  // Puts the main source back; `wrote`: the envelopes changed, which is one
+  // step to undo.
+  void StopRecordingState(bool wrote);
+  // false when the path was too short to write anything.
+  bool WriteDrawnPath();
+  // Live recording: while a source is dragged with position automation on
+  // during this project's playback, the place it held from one play
+  // position to the next goes into the position envelopes.
+  [[nodiscard]] int64_t LivePlayPosition() const;
+  // false once the play passed the end of the marked range: the drag ends.
+  bool RecordLive(int64_t position);
+  void WriteLivePath();
   void OpenBass();
   void OpenPanSettings();
   void FillPresetCombo();
@@ -115,6 +125,17 @@ class CVAVIDO : public CDialog {
   bool placed_ = false;
   bool closing_ = false;
   DrawnPath path_;
+  // The pieces recorded live since the last write: [from, to) at a place.
+  struct LivePiece {
+    int64_t from, to;
+    int32_t x, y;
+  };
+  bool liveMode_ = false;
+  bool liveEnded_ = false;
+  bool liveWrote_ = false;
+  int64_t livePosition_ = -1;  // the play position recorded up to
+  std::vector<LivePiece> live_;
+  POINT lastPointer_{0, 0};
   std::vector<std::string> presets_;
 };
 

@@ -17,6 +17,10 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/project/projects.h"
 #include "engine/tests/project_test_util.h"
@@ -489,11 +493,14 @@ TEST_F(SurroundPannerTest, AMovementDrawnInTheFieldIsSpreadOverTheMarkedRangeAsO
   ASSERT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED));
   const int sourceX = setup_->sourceX[0], sourceY = setup_->sourceY[0];
 
-  // A click alone is a path of one point: nothing is written.
+  // A click alone is a path of one point: nothing is written, and there is
+  // no step to undo.
   const RECT f = p->FieldRect();
+  const int beforeClick = arr_->pi_UndoCount;
   uit::Click(h, POINT{f.left + 30, f.top + 30});
   EXPECT_TRUE(EnvelopePoints(track_, 1).empty());
   EXPECT_TRUE(EnvelopePoints(track_, 3).empty());
+  EXPECT_EQ(arr_->pi_UndoCount, beforeClick);
 
   // From the left front to the right rear: the press and four moves.
   const int steps = arr_->pi_UndoCount;
@@ -517,6 +524,115 @@ TEST_F(SurroundPannerTest, AMovementDrawnInTheFieldIsSpreadOverTheMarkedRangeAsO
   EXPECT_EQ(setup_->sourceX[0], sourceX);
   EXPECT_EQ(setup_->sourceY[0], sourceY);
   EXPECT_EQ(setup_->editFlags & kSurroundRecording, 0);
+}
+
+TEST_F(SurroundPannerTest, ASourceDraggedWhileThePlayGoesOnIsRecordedIntoThePositionEnvelopesAsOneStep) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  ASSERT_NE(track_->si_MixFlags & kTrackSurroundAutomation, 0u);
+  const int staticX = setup_->sourceX[0], staticY = setup_->sourceY[0];
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left, fh = f.bottom - f.top;
+  arr_->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  ASSERT_EQ(PreLoadPlay(arr_, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(arr_, 0), 1);
+  AudioOutUnit* unit = GetPlayUnitOfProject(arr_);
+  ASSERT_NE(unit, nullptr);
+  // Where the device has played to when the pointer does each thing.
+  struct Step {
+    int64_t played;
+    POINT at;  // in the field
+  } const steps[] = {{10000, {w / 4, fh / 4}}, {20000, {w / 2, fh / 2}}, {30000, {w * 3 / 4, fh * 3 / 4}},
+                     {40000, {w * 3 / 4, fh * 3 / 4}}};
+  auto client = [&](POINT q) { return POINT{f.left + q.x, f.top + q.y}; };
+  const int undoBefore = arr_->pi_UndoCount;
+  unit->playPosition.store(steps[0].played);
+  uit::MouseDown(h, client(steps[0].at));
+  // While it is dragged the mix hears the source where the pointer is.
+  EXPECT_EQ(setup_->sourceX[0], PixelToFieldX(steps[0].at.x, w));
+  EXPECT_NE(setup_->editFlags & kSurroundRecording, 0);
+  unit->playPosition.store(steps[1].played);
+  uit::MouseMove(h, client(steps[1].at), uit::kLeft);
+  unit->playPosition.store(steps[2].played);
+  uit::MouseMove(h, client(steps[2].at), uit::kLeft);
+  unit->playPosition.store(steps[3].played);
+  uit::MouseUp(h, client(steps[3].at));
+  StopPlayback(0x3);
+  uit::Pump();
+
+  // Each piece of the play holds the place the source had then.
+  for (int envelope : {1, 3}) {
+    SCOPED_TRACE(envelope);
+    const auto points = EnvelopePoints(track_, envelope);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front().first, 10000);
+    EXPECT_EQ(points.back().first, 39999);
+    for (const auto& [position, value] : points) {
+      const int piece = static_cast<int>((position - 10000) / 10000);
+      ASSERT_GE(piece, 0);
+      ASSERT_LT(piece, 3);
+      const POINT at = steps[piece].at;
+      const PathValues v = SourceEnvelopeValues(PixelToFieldX(at.x, w), PixelToFieldY(at.y, fh));
+      EXPECT_FLOAT_EQ(value, envelope == 1 ? v.x : v.y) << position;
+    }
+  }
+  // The left front quarter lies left and in front: both envelopes above 0.
+  EXPECT_GT(EnvelopePoints(track_, 1).front().second, 0.0f);
+  EXPECT_GT(EnvelopePoints(track_, 3).front().second, 0.0f);
+  EXPECT_EQ(arr_->pi_UndoCount, std::max(undoBefore, 1) + 1) << "one step for the recorded movement";
+  // The recording is over: the source is back where it stood, and the mix
+  // follows the envelopes.
+  EXPECT_EQ(setup_->editFlags & kSurroundRecording, 0);
+  EXPECT_EQ(setup_->sourceX[0], staticX);
+  EXPECT_EQ(setup_->sourceY[0], staticY);
+  // Without a play the drag records nothing and leaves no step to undo.
+  const auto before = EnvelopePoints(track_, 1);
+  const int undoAfter = arr_->pi_UndoCount;
+  uit::Drag(h, client(steps[0].at), client(steps[2].at));
+  uit::Pump();
+  EXPECT_EQ(EnvelopePoints(track_, 1), before);
+  EXPECT_EQ(arr_->pi_UndoCount, undoAfter);
+}
+
+TEST_F(SurroundPannerTest, ALiveRecordingEndsWhenThePlayLeavesTheMarkedRange) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  const RECT f = p->FieldRect();
+  arr_->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  ASSERT_EQ(PreLoadPlay(arr_, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(arr_, 0), 1);
+  AudioOutUnit* unit = GetPlayUnitOfProject(arr_);
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int64_t left, right;  // the marked range
+    int64_t endsAt;       // the last recorded sample + 1; 0: the drag goes on past it
+  } const cases[] = {{5000, 50000, 50000}, {5000, 30000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    for (int e : {1, 3}) {
+      while (auto* q = ListFirstAs<RubberListEntry>(&track_->si_Envelopes[e].points)) RemoveTrackEnvelopePoint(track_, e, q);
+    }
+    arr_->pi_RangeInfo.ri_Left = c.left;
+    arr_->pi_RangeInfo.ri_Right = c.right;
+    unit->playPosition.store(10000);
+    uit::MouseDown(h, POINT{f.left + 40, f.top + 40});
+    unit->playPosition.store(60000);
+    uit::MouseMove(h, POINT{f.left + 80, f.top + 40}, uit::kLeft);
+    // A range longer than 32000 samples ends the recording at its end; the
+    // pointer's later moves are no drag any more.
+    EXPECT_EQ((setup_->editFlags & kSurroundRecording) == 0, c.endsAt != 0);
+    unit->playPosition.store(70000);
+    uit::MouseMove(h, POINT{f.left + 120, f.top + 40}, uit::kLeft);
+    uit::MouseUp(h, POINT{f.left + 120, f.top + 40});
+    const auto points = EnvelopePoints(track_, 1);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.back().first, c.endsAt != 0 ? c.endsAt - 1 : 69999);
+  }
+  StopPlayback(0x3);
 }
 
 TEST(PannerField, LevelCirclesRampAndSpeakerLabels) {
