@@ -25,6 +25,7 @@
 #include "io/surround/panner_templates.h"
 #include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
+#include "io/surround/surround_mix.h"
 #include "io/surround/surround_switch.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -155,6 +156,7 @@ POINT CVAVIDO::SourcePixel(int i) const {
   const RECT f = FieldRect();
   const int w = f.right - f.left, h = f.bottom - f.top;
   if (setup_ == nullptr || i < 0 || i >= kSurroundSources) return POINT{f.left, f.top};
+  if (i == 0 && following_) return POINT{f.left + FieldToPixelX(followX_, w), f.top + FieldToPixelY(followY_, h)};
   return POINT{f.left + FieldToPixelX(setup_->sourceX[i], w), f.top + FieldToPixelY(setup_->sourceY[i], h)};
 }
 
@@ -573,6 +575,7 @@ void CVAVIDO::SetAutomation(bool on) {
     setup_->sourceY[0] = setup_->staticY[0];
     track_->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
   }
+  FollowAutomation();
   Recompute();
   RefreshControls();
   RepaintField();
@@ -606,6 +609,38 @@ void CVAVIDO::StartRecordingState() {
   setup_->editFlags |= kSurroundRecording;
   setup_->staticX[0] = setup_->sourceX[0];
   setup_->staticY[0] = setup_->sourceY[0];
+  // The recording starts where the automation had the source.
+  if (following_) setup_->sourceX[0] = followX_, setup_->sourceY[0] = followY_;
+  following_ = false;
+}
+
+void CVAVIDO::FollowAutomation() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
+  // The gains shown follow the automation's place while it drives the set-up.
+  if (automation) setup_->editFlags |= kSurroundAutomated;
+  else setup_->editFlags &= ~kSurroundAutomated;
+  if (!automation || (setup_->editFlags & kSurroundRecording) != 0) {
+    if (following_) {
+      following_ = false;
+      RepaintField();
+    }
+    return;
+  }
+  if (LivePlayPosition() < 0) {
+    // While it plays the mix says where the automation is.
+    float place[2];
+    TrackAutomationPlace(track_, *setup_, project_->pi_RangeInfo.ri_Left, place);
+    setup_->currentX[0] = static_cast<int32_t>(place[0]);
+    setup_->currentY[0] = static_cast<int32_t>(place[1]);
+    Recompute();
+  }
+  const int32_t x = std::clamp(setup_->currentX[0], 0, kFieldWidth), y = std::clamp(setup_->currentY[0], 0, kFieldHeight);
+  if (following_ && x == followX_ && y == followY_) return;
+  following_ = true;
+  followX_ = x;
+  followY_ = y;
+  RepaintField();
 }
 
 void CVAVIDO::StopRecordingState(bool wrote) {
@@ -1048,7 +1083,9 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (wParam == kWatchTimer) {
-        if (Alive() && liveMode_ && buttonDown_ && !RecordLive(LivePlayPosition())) PointerUp(lastPointer_);
+        if (!Alive()) return 0;
+        if (liveMode_ && buttonDown_ && !RecordLive(LivePlayPosition())) PointerUp(lastPointer_);
+        if (!buttonDown_) FollowAutomation();
         return 0;
       }
       break;

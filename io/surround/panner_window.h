@@ -88,6 +88,10 @@ class CVAVIDO : public CDialog {
   // false once the play passed the end of the marked range: the drag ends.
   bool RecordLive(int64_t position);
   void WriteLivePath();
+  // With position automation on and nothing recorded, the field shows the
+  // main source where the automation has it at the play position (the
+  // cursor while nothing plays).
+  void FollowAutomation();
   void OpenBass();
   void OpenPanSettings();
   void FillPresetCombo();
@@ -136,6 +140,8 @@ class CVAVIDO : public CDialog {
   int64_t livePosition_ = -1;  // the play position recorded up to
   std::vector<LivePiece> live_;
   POINT lastPointer_{0, 0};
+  bool following_ = false;
+  int32_t followX_ = 0, followY_ = 0;
   std::vector<std::string> presets_;
 };
 

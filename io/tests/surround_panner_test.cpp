@@ -635,6 +635,43 @@ TEST_F(SurroundPannerTest, ALiveRecordingEndsWhenThePlayLeavesTheMarkedRange) {
   StopPlayback(0x3);
 }
 
+TEST_F(SurroundPannerTest, WithPositionAutomationTheFieldShowsTheSourceWhereTheEnvelopesHaveItAtTheCursor) {
+  // From the left front at 0 to the right rear at 100000.
+  for (int e : {1, 3}) {
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 0, 32768.0f), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 100000, -32768.0f), nullptr);
+  }
+  setup_->sourceX[0] = 300, setup_->sourceY[0] = 200;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left, fh = f.bottom - f.top;
+  auto shown = [&](int x, int y) { return POINT{f.left + FieldToPixelX(x, w), f.top + FieldToPixelY(y, fh)}; };
+  auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
+  // Without automation the set-up's own place.
+  EXPECT_TRUE(same(p->SourcePixel(0), shown(300, 200)));
+  Tick(h, panner::kAutomation, true);
+  struct Case {
+    int64_t cursor;
+    int x, y;
+  } const cases[] = {{0, 0, 0}, {50000, 500, 333}, {100000, 1000, 666}, {300000, 1000, 666}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = c.cursor;
+    uit::Advance(150);
+    EXPECT_NEAR(p->SourcePixel(0).x, shown(c.x, c.y).x, 1);
+    EXPECT_NEAR(p->SourcePixel(0).y, shown(c.x, c.y).y, 1);
+  }
+  // The levels shown are those of the place followed: at the right rear
+  // the right surround takes more than the left front.
+  EXPECT_GT(setup_->resultDb[5][0] + setup_->resultDb[5][1], setup_->resultDb[0][0] + setup_->resultDb[0][1]);
+  // The set-up's own place is untouched, and comes back with automation off.
+  EXPECT_EQ(setup_->sourceX[0], 300);
+  Tick(h, panner::kAutomation, false);
+  EXPECT_TRUE(same(p->SourcePixel(0), shown(300, 200)));
+}
+
 TEST(PannerField, LevelCirclesRampAndSpeakerLabels) {
   struct Level {
     double db;
