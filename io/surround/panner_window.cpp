@@ -197,18 +197,7 @@ BOOL CVAVIDO::OnInitDialog() {
     setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
     setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
   }
-  const SpeakerLayout* layout = FindSpeakerLayout(project_);
-  // A layout without an LFE speaker has no LFE field; one without a speaker
-  // in the centre column has no centre field.
-  const bool lfe = layout != nullptr && layout->lfeSpeakerCount > 0;
-  bool centre = false;
-  if (layout != nullptr)
-    for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
-      if (PositionTest(layout->positionCode[i], 0xFF)) centre = true;
-  for (int id : {kLfe, kLfeLabel, kLfeUnit})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, lfe ? SW_SHOW : SW_HIDE);
-  for (int id : {kCentre, kCentreLabel, kCentreUnit})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, centre ? SW_SHOW : SW_HIDE);
+  ShowLayoutFields();
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   filling_ = false;
   if (setup_ != nullptr) {
@@ -236,6 +225,11 @@ void CVAVIDO::FillCombos() {
     const std::string t = std::to_string(g);
     ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
   }
+  FillSpeakerCombo();
+  FillPresetCombo();
+}
+
+void CVAVIDO::FillSpeakerCombo() {
   ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_RESETCONTENT, 0, 0);
   if (const SpeakerLayout* layout = FindSpeakerLayout(project_)) {
     for (int i = 0; i < GetSpeakerCount(layout); ++i) {
@@ -243,7 +237,21 @@ void CVAVIDO::FillCombos() {
       ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(layout->speakerName[s]));
     }
   }
-  FillPresetCombo();
+}
+
+void CVAVIDO::ShowLayoutFields() {
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  // A layout without an LFE speaker has no LFE field; one without a speaker
+  // in the centre column has no centre field.
+  const bool lfe = layout != nullptr && layout->lfeSpeakerCount > 0;
+  bool centre = false;
+  if (layout != nullptr)
+    for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
+      if (PositionTest(layout->positionCode[i], 0xFF)) centre = true;
+  for (int id : {kLfe, kLfeLabel, kLfeUnit})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, lfe ? SW_SHOW : SW_HIDE);
+  for (int id : {kCentre, kCentreLabel, kCentreUnit})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, centre ? SW_SHOW : SW_HIDE);
 }
 
 void CVAVIDO::FillPresetCombo() {
@@ -893,6 +901,14 @@ void CVAVIDO::OpenBass() {
     PlayLock lock;
     setup_->lfeOn = lfeOn, layout->lfeSpeakerCount = lfeCount, setup_->trackFlags = flags;
     setup_->lfeVolume = volume, layout->lfeLevel = level;
+  }
+  if (layout->lfeSpeakerCount != lfeCount) {
+    // The LFE speaker came or went: the speaker list and the LFE field
+    // follow, so that no entry names a speaker it does not edit.
+    const int entry = static_cast<int>(::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_GETCURSEL, 0, 0));
+    FillSpeakerCombo();
+    ShowLayoutFields();
+    SelectSpeaker(std::clamp(entry, 0, std::max(GetSpeakerCount(layout) - 1, 0)));
   }
   Recompute();
   RefreshControls();

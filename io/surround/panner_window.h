@@ -63,6 +63,9 @@ class CVAVIDO : public CDialog {
  private:
   void Place();
   void FillCombos();
+  void FillSpeakerCombo();
+  // The LFE and centre fields shown as the layout has those speakers.
+  void ShowLayoutFields();
   void RefreshControls();
   void ShowPosition();
   void Recompute();

@@ -329,6 +329,37 @@ TEST_F(SurroundPannerTest, TheSpeakerComboReachesTheLastSpeakerAndNoFurther) {
   EXPECT_NEAR(lfe ? setup_->lfeVolume : setup_->speakerLevel[s], std::pow(10.0, -0.3), 1e-6);
 }
 
+TEST_F(SurroundPannerTest, TheLfeSpeakerSwitchedInTheBassDialogComesAndGoesInTheSpeakerListAndTheLfeField) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
+  ASSERT_GT(layout.lfeSpeakerCount, 0);
+  const int all = GetSpeakerCount(&layout);
+  struct Case {
+    bool lfe;
+    int entries;
+  } const cases[] = {{false, all - 1}, {true, all}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lfe);
+    // The last entry chosen before, then the LFE switched in the dialog.
+    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(all - 1), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+    OnModal([&](HWND d) {
+      Tick(d, bass::kLfeActive, c.lfe);
+      ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Press(h, panner::kOpenBass);
+    EXPECT_EQ(layout.lfeSpeakerCount > 0, c.lfe);
+    ASSERT_EQ(::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETCOUNT, 0, 0), c.entries);
+    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(h, panner::kLfe)) != FALSE, c.lfe);
+    // The last entry is the last speaker there is.
+    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entries - 1), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(p->SelectedSpeaker(), SpeakerOfComboEntry(layout, c.entries - 1));
+  }
+}
+
 TEST_F(SurroundPannerTest, ThePannerOfALaterTrackCascadesAndOneTallerThanTheAreaOpensAtItsTop) {
   struct Case {
     int track, freeHeight, top;
