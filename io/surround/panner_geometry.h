@@ -53,6 +53,13 @@ inline constexpr int kPannerCascadeStep = 45;
 // or taller opens at its top.
 [[nodiscard]] int PannerCascadeTop(int trackNumber, int freeHeight);
 
+// A value as the panner and its dialogs show it: printf's `format` (one
+// double), and a value that rounds to zero without its sign.
+[[nodiscard]] std::string PannerNumberText(const char* format, double v);
+// A number typed into a panner field: its first 10 characters read as a
+// decimal, 0 when they are none.
+[[nodiscard]] double PannerTypedNumber(std::string text);
+
 // Typed values as the panner's fields keep them.
 // The centre field in percent: kept to 0 .. 100, answered as 0 .. 1.
 [[nodiscard]] float CentreLevelFromTyped(double percent);

@@ -78,13 +78,7 @@ int TrackIndexOf(const ProjektInfo* project, const SampleInfo* track) {
   return 0;
 }
 
-std::string Format(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  // A value that rounds to zero shows without its sign.
-  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
-  return text;
-}
+std::string Format(const char* format, double v) { return PannerNumberText(format, v); }
 
 // The set-up put back whole between two blocks of the mix, which reads it
 // under the play lock.
@@ -292,11 +286,7 @@ void CVAVIDO::SetText(int id, const std::string& text) {
   filling_ = was;
 }
 
-double CVAVIDO::Number(int id) const {
-  std::string text = ::GetDlgItemString(m_hWnd, id);
-  if (text.size() > 10) text.resize(10);
-  return std::atof(text.c_str());
-}
+double CVAVIDO::Number(int id) const { return PannerTypedNumber(::GetDlgItemString(m_hWnd, id)); }
 
 void CVAVIDO::ShowPosition() {
   if (setup_ == nullptr) return;

@@ -329,6 +329,19 @@ TEST_F(SurroundPannerTest, TheSpeakerComboReachesTheLastSpeakerAndNoFurther) {
   EXPECT_NEAR(lfe ? setup_->lfeVolume : setup_->speakerLevel[s], std::pow(10.0, -0.3), 1e-6);
 }
 
+TEST_F(SurroundPannerTest, TheBassDialogShowsALevelJustBelowUnityAsZeroWithoutSign) {
+  setup_->lfeVolume = 0.99999f;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  std::string shown;
+  OnModal([&](HWND d) {
+    shown = ::GetDlgItemString(d, bass::kLfeVolume);
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  Press(p->GetSafeHwnd(), panner::kOpenBass);
+  EXPECT_EQ(shown, "0.00");
+}
+
 TEST_F(SurroundPannerTest, TheLfeSpeakerSwitchedInTheBassDialogComesAndGoesInTheSpeakerListAndTheLfeField) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
@@ -701,6 +714,26 @@ TEST_F(SurroundPannerTest, WithPositionAutomationTheFieldShowsTheSourceWhereTheE
   EXPECT_EQ(setup_->sourceX[0], 300);
   Tick(h, panner::kAutomation, false);
   EXPECT_TRUE(same(p->SourcePixel(0), shown(300, 200)));
+}
+
+TEST(PannerField, ShownNumbersLoseTheSignOfZeroAndTypedOnesReadTenCharacters) {
+  struct Shown {
+    const char* format;
+    double v;
+    const char* text;
+  } const shown[] = {{"%.2f", -0.001, "0.00"}, {"%.0f", -0.4, "0"}, {"%.1f", -0.04, "0.0"},
+                     {"%.1f", -1.5, "-1.5"}, {"%.2f", 0.0, "0.00"}, {"%.0f", -12.0, "-12"}};
+  for (const Shown& c : shown) EXPECT_EQ(PannerNumberText(c.format, c.v), c.text) << c.v;
+  struct Typed {
+    const char* text;
+    double v;
+  } const typed[] = {{"12.5", 12.5}, {"-6", -6.0}, {"", 0.0}, {"abc", 0.0}, {"123456789012", 1234567890.0}};
+  for (const Typed& c : typed) EXPECT_EQ(PannerTypedNumber(c.text), c.v) << c.text;
+  // The LFE field and the bass dialog's volume field follow the same rule.
+  EXPECT_EQ(LfeFieldText(1, 0.99f), "0");
+  std::string bass;
+  (void)BassVolumeFromTyped(-0.001, &bass);
+  EXPECT_EQ(bass, "0.00");
 }
 
 TEST(PannerField, LevelCirclesRampAndSpeakerLabels) {
