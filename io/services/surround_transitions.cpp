@@ -94,18 +94,6 @@ std::string TransitionName(const char* path) {
   return p.substr(slash + 1, std::min<size_t>(dot - slash - 1, kInlineNameSize - 1));
 }
 
-// The preset list shows "Name.SUT" as "Name" too; a file system that tells
-// the cases apart must be given the name as the folder holds it.
-std::string TransitionPath(const std::string& folder, const std::string& title) {
-  const std::string plain = folder + title + ".sut";
-  if (platform::FileExists(plain)) return plain;
-  for (const std::string& file : platform::FindFiles(folder, "*.sut")) {
-    if (file.size() == title.size() + 4 && file.compare(0, title.size(), title) == 0 && file[title.size()] == '.' &&
-        IsTransitionExtension(std::string_view(file).substr(title.size() + 1)))
-      return folder + file;
-  }
-  return plain;
-}
 
 void NameLane(RubberBand* lane, const std::string& name) {
   std::memset(lane->laneName, 0, sizeof lane->laneName);
@@ -344,7 +332,7 @@ int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* obje
     char name[260] = {};
     if (BuildPresetMenu(nullptr, "*.sut", name, sizeof name, index, 0, "", nullptr) != 1) return kTransitionNothing;
     if (!IsBarePresetName(name)) return kTransitionNothing;
-    const std::string path = TransitionPath(GetPresetFolder(""), name);
+    const std::string path = ListedPresetPath(GetPresetFolder(""), name, "sut");
     return ReadSurroundTransition(project, object, path.c_str());
   }
   int r = ReadSurroundTransition(project, object, nullptr);

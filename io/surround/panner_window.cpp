@@ -272,7 +272,7 @@ void CVAVIDO::ChoosePreset(int entry) {
   else if (entry == commands + 1) SaveSetupFile();
   else if (entry >= 0 && entry < n) {
     // A preset that went from the folder meanwhile is no set-up to load.
-    const std::string path = GetPresetFolder("") + presets_[static_cast<size_t>(entry)] + ".sur";
+    const std::string path = ListedPresetPath(GetPresetFolder(""), presets_[static_cast<size_t>(entry)], "sur");
     if (platform::FileExists(path)) LoadSetupFrom(path);
     else FillPresetCombo();
   }

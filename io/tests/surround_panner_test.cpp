@@ -464,6 +464,34 @@ TEST_F(SurroundPannerTest, APresetOfTheFolderLoadsFromTheComboAndCancelTakesItBa
   EXPECT_TRUE(SameWords(*setup_, before));
 }
 
+TEST_F(SurroundPannerTest, APresetWhoseExtensionIsInAnotherCaseLoadsFromTheCombo) {
+  const std::string folder = GetPresetFolder("");
+  ASSERT_TRUE(platform::CreateFolderTree(folder));
+  struct Case {
+    const char* file;
+    int x;
+  } const cases[] = {{"Upper.SUR", 610}, {"Mixed.Sur", 620}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SurroundSetup other = *setup_;
+    other.sourceX[0] = c.x;
+    ASSERT_TRUE(WriteSurroundSetupFile(arr_, &other, folder + c.file));
+  }
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  // "Mixed", "Upper", the empty entry, "Load...", "Save...".
+  ASSERT_EQ(::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETCOUNT, 0, 0), 5);
+  for (int entry = 0; entry < 2; ++entry) {
+    char name[64] = {};
+    ::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(name));
+    ::SendDlgItemMessage(h, panner::kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kPresetCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(setup_->sourceX[0], std::string(name) == "Upper" ? 610 : 620) << name;
+  }
+  for (const Case& c : cases) std::remove((folder + c.file).c_str());
+}
+
 TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
