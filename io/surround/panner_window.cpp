@@ -20,6 +20,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_templates.h"
@@ -950,7 +951,9 @@ void CVAVIDO::SaveSetupFile() {
   if (ShowFileDialog(kSaveTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
       path.empty())
     return;
-  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".sur") != 0) path += ".sur";
+  // A name given without extension gets ".sur"; one with its own (".SUR"
+  // among them) keeps it.
+  ChangeFileExtension(path, ".sur", false);
   if (!WriteSurroundSetupFile(project_, setup_, path))
     (void)ShowMessageText(("Could not write " + path).c_str(), 0);
   else

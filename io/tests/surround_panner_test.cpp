@@ -492,6 +492,27 @@ TEST_F(SurroundPannerTest, APresetWhoseExtensionIsInAnotherCaseLoadsFromTheCombo
   for (const Case& c : cases) std::remove((folder + c.file).c_str());
 }
 
+TEST_F(SurroundPannerTest, SaveSuppliesTheExtensionOnlyToANameWithout) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* typed;
+    const char* written;
+  } const cases[] = {{"Plain", "Plain.sur"}, {"Mine.SUR", "Mine.SUR"}, {"Kept.sur", "Kept.sur"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bridge_->bridge.QueueFileDialogAnswer({Folder() + c.typed});
+    Press(p->GetSafeHwnd(), panner::kSaveSetup);
+    uit::Pump();
+    EXPECT_TRUE(platform::FileExists(Folder() + c.written));
+    if (std::string(c.written) != std::string(c.typed) + ".sur")
+      EXPECT_FALSE(platform::FileExists(Folder() + c.typed + ".sur")) << "no second extension";
+    // What was written loads back.
+    SurroundSetup back{};
+    EXPECT_TRUE(ReadSurroundSetupFile(arr_, track_, Folder() + c.written, &back));
+  }
+}
+
 TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
