@@ -56,9 +56,10 @@ constexpr int64_t kLiveRangeMinimum = 32000;
 constexpr size_t kLivePieceLimit = 50000;
 constexpr int kLevelRing = 36;
 constexpr int kFileFilterId = 0;
-constexpr const char* kSetupFilter = "Surround setup (*.sur)|*.sur|All files (*.*)|*.*||";
-constexpr int kOpenTitleId = 20028;
-constexpr int kSaveTitleId = 20029;
+// Both set-up file commands ask with the effect set-up files' title.
+constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
+constexpr const char* kSetupName = "Setup.sur";
+constexpr int kSetupTitleId = 203;
 
 // The open panners, in opening order.
 std::vector<CVAVIDO*>& Panners() {
@@ -923,8 +924,8 @@ void CVAVIDO::OpenPanSettings() {
 
 void CVAVIDO::LoadSetupFile() {
   if (setup_ == nullptr || project_ == nullptr) return;
-  std::string folder = GetPresetFolder(""), name, path;
-  if (ShowFileDialog(kOpenTitleId, folder, name, kSetupFilter, kFileFilterId, 0, nullptr, &path) != 1 || path.empty())
+  std::string folder = GetPresetFolder(""), name = kSetupName, path;
+  if (ShowFileDialog(kSetupTitleId, folder, name, kSetupFilter, kFileFilterId, 0, nullptr, &path) != 1 || path.empty())
     return;
   LoadSetupFrom(path);
 }
@@ -947,8 +948,8 @@ void CVAVIDO::LoadSetupFrom(const std::string& path) {
 
 void CVAVIDO::SaveSetupFile() {
   if (setup_ == nullptr || project_ == nullptr) return;
-  std::string folder = GetPresetFolder(""), name = "surround.sur", path;
-  if (ShowFileDialog(kSaveTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
+  std::string folder = GetPresetFolder(""), name = kSetupName, path;
+  if (ShowFileDialog(kSetupTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
       path.empty())
     return;
   // A name given without extension gets ".sur"; one with its own (".SUR"

@@ -511,6 +511,15 @@ TEST_F(SurroundPannerTest, SaveSuppliesTheExtensionOnlyToANameWithout) {
     SurroundSetup back{};
     EXPECT_TRUE(ReadSurroundSetupFile(arr_, track_, Folder() + c.written, &back));
   }
+  // Save and Load ask with the effect set-up files' title.
+  bridge_->bridge.ClearQuestions();
+  Press(p->GetSafeHwnd(), panner::kLoadSetup);
+  Press(p->GetSafeHwnd(), panner::kSaveSetup);
+  uit::Pump();
+  std::vector<std::string> titles;
+  for (const auto& q : bridge_->bridge.Questions())
+    if (q.kind == platform::ScriptedUserBridge::Asked::kFileDialog) titles.push_back(q.text);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Name for Effect Set-up file...", "Name for Effect Set-up file..."}));
 }
 
 TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
