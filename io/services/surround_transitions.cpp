@@ -153,9 +153,6 @@ constexpr TrackListTarget kTrackTargets[kTransitionListCount] = {
     {0, 1, false}, {0, 3, false}, {1, 1, false}, {1, 3, false}, {0, 0, true}, {1, 0, true},
 };
 
-int64_t TransitionSamples(const ProjektInfo* project) {
-  return static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
-}
 
 // The transition laid out on tracks 1 and 2 from the project's start, the
 // way the export takes it, so that it can be reshaped and written again.
@@ -465,6 +462,11 @@ int Choose(int n) { return g_choose != nullptr ? g_choose(n) : std::rand() % n; 
 
 }  // namespace
 
+int64_t TransitionSamples(const ProjektInfo* project) {
+  const int rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  return static_cast<int64_t>(static_cast<double>(rate) * kTransitionLengthMs * 0.001);
+}
+
 void SetTransitionChooser(int (*choose)(int n)) { g_choose = choose; }
 
 int CreateSurroundTransitions(ProjektInfo* project) {
@@ -491,7 +493,7 @@ int CreateSurroundTransitions(ProjektInfo* project) {
   SampleInfo* first = GetTrackByIndex(project, 0);
   if (files <= 0 || first == nullptr || ListFirstAs<PlayListEntry>(&first->si_Objects) == nullptr) return 0;
   const int rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
-  const int64_t length = static_cast<int64_t>(static_cast<double>(rate) * kTransitionLengthMs * 0.001);
+  const int64_t length = TransitionSamples(project);
   const int64_t near = rate / 10;
 
   // The markers first: the cuts move the later ones.

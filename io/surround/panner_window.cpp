@@ -12,6 +12,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
@@ -21,6 +22,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_templates.h"
@@ -584,7 +586,13 @@ void CVAVIDO::SetAutomation(bool on) {
 void CVAVIDO::SetDrawMode(bool on) {
   if (setup_ == nullptr || project_ == nullptr) return;
   if (on && (track_ == nullptr || (track_->si_MixFlags & kTrackSurroundAutomation) == 0)) on = false;
-  const RangeInfo& r = project_->pi_RangeInfo;
+  RangeInfo& r = project_->pi_RangeInfo;
+  if (on && ShellOptionValue(kOptionSaveSurroundTransitions) != 0) {
+    // Those who make transitions draw over the transition's length from
+    // the start, as it is saved.
+    r.ri_Left = 0;
+    r.ri_Right = TransitionSamples(project_);
+  }
   if (on && r.ri_Right <= r.ri_Left) {
     drawMode_ = false;
     path_.Clear();

@@ -24,6 +24,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/project/projects.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
 #include "io/surround/panner_links.h"
@@ -566,6 +567,20 @@ TEST_F(SurroundPannerTest, JoiningALinkGroupTakesTheGroupsSettingsButNotItsSourc
   EXPECT_EQ(setup_->linkGroup, 16);
   SetLinkGroup(arr_, track_, setup_, -2);
   EXPECT_EQ(setup_->linkGroup, 0);
+}
+
+TEST_F(SurroundPannerTest, WithTheTransitionOptionDrawModeMarksTheTransitionsLengthFromTheStart) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 30000;
+  SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return false; }});
+  Tick(h, panner::kDraw, true);
+  SetShellStateHooks({});
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED)) << "no range asked for";
+  EXPECT_EQ(arr_->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(arr_->pi_RangeInfo.ri_Right, 44100 * kTransitionLengthMs / 1000);
 }
 
 // The points of a track envelope: position and value.
