@@ -16,6 +16,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
@@ -536,6 +537,9 @@ int CreateSurroundTransitions(ProjektInfo* project) {
       if (PlayListEntry* now = FindObjectAtPosition(0, first, at))
         (void)ApplySurroundTransition(project, e, now);
     } else if (incoming != nullptr) {
+      // The first title fades in with the transitions' crossfade, as the
+      // cuts of the later ones do.
+      CrossfadeTrackAt(project, first, 0, kTransitionCrossfadePreset);
       changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;
     }
   }

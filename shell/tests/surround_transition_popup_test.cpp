@@ -17,12 +17,14 @@
 #include "engine/edit/marker_list.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
+#include "engine/project/project_shell.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/cd_markers.h"
@@ -667,11 +669,17 @@ TEST_F(SurroundTransitionPopupTest, CreatingTransitionsAtTheCdTracksIsOneUndoSte
     shown_.push_back(q.text);
     return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
   });
+  // With the automatic crossfades on, the first title at the project's
+  // start fades in with the transitions' crossfade.
+  GetProjectSettings().autoCrossfade = true;
+  ASSERT_EQ(Objects()[0]->ple_Flags & kObjFlagAutoCrossfade, 0u);
   frame_->SendMessage(WM_COMMAND, 42039, 0);
   ut::Pump();
   SetSurroundPannerHooks(saved);
   SetTransitionChooser(nullptr);
   ASSERT_EQ(shown_.size(), 1u) << "the question, and nothing else";
+  GetProjectSettings().autoCrossfade = false;
+  EXPECT_NE(Objects()[0]->ple_Flags & kObjFlagAutoCrossfade, 0u);
   EXPECT_EQ(CurrentSurroundTransitionName(Objects()[1]), "Glide");
   EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step for all titles";
   EXPECT_NE(DescribeTrack(), before);
