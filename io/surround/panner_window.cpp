@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -54,7 +55,8 @@ constexpr int kPointRadius = 6;
 // A live recording ends when the play passes the end of a marked range
 // longer than this.
 constexpr int64_t kLiveRangeMinimum = 32000;
-// A live recording keeps at most this many pieces before it writes them.
+// A live recording keeps at most this many pieces before it writes them
+// (two points each).
 constexpr size_t kLivePieceLimit = 50000;
 constexpr int kLevelRing = 36;
 constexpr int kFileFilterId = 0;
@@ -674,15 +676,20 @@ bool CVAVIDO::WriteDrawnPath() {
   (void)SetEnvelopeRange(project_, track_, s, e, 1, first.x);
   (void)SetEnvelopeRange(project_, track_, s, e, 3, first.y);
   PathValues last = first;
+  std::vector<std::pair<int64_t, float>> x, y;
+  x.reserve(positions.size() + 1);
+  y.reserve(positions.size() + 1);
   for (size_t i = 0; i < positions.size(); ++i) {
     last = DrawnPathValues(points[i].x, points[i].y, w, h);
-    (void)AddTrackEnvelopePoint(track_, 1, positions[i], last.x);
-    (void)AddTrackEnvelopePoint(track_, 3, positions[i], last.y);
+    x.emplace_back(positions[i], last.x);
+    y.emplace_back(positions[i], last.y);
   }
   if (positions.back() != e - 1) {
-    (void)AddTrackEnvelopePoint(track_, 1, e - 1, last.x);
-    (void)AddTrackEnvelopePoint(track_, 3, e - 1, last.y);
+    x.emplace_back(e - 1, last.x);
+    y.emplace_back(e - 1, last.y);
   }
+  (void)AddTrackEnvelopeRun(track_, 1, x);
+  (void)AddTrackEnvelopeRun(track_, 3, y);
   return true;
 }
 
@@ -727,14 +734,19 @@ void CVAVIDO::WriteLivePath() {
   (void)SetEnvelopeRange(project_, track_, s, e - 1, 1, first.x);
   (void)SetEnvelopeRange(project_, track_, s, e - 1, 3, first.y);
   // Each piece holds its place from its start to its last sample.
+  std::vector<std::pair<int64_t, float>> x, y;
+  x.reserve(2 * live_.size());
+  y.reserve(2 * live_.size());
   for (const LivePiece& piece : live_) {
     const PathValues v = SourceEnvelopeValues(piece.x, piece.y);
     for (int64_t at : {piece.from, piece.to - 1}) {
-      (void)AddTrackEnvelopePoint(track_, 1, at, v.x);
-      (void)AddTrackEnvelopePoint(track_, 3, at, v.y);
+      x.emplace_back(at, v.x);
+      y.emplace_back(at, v.y);
       if (piece.to - 1 == piece.from) break;
     }
   }
+  (void)AddTrackEnvelopeRun(track_, 1, x);
+  (void)AddTrackEnvelopeRun(track_, 3, y);
   live_.clear();
 }
 
