@@ -671,6 +671,7 @@ TEST_F(SurroundTransitionPopupTest, CreatingTransitionsAtTheCdTracksIsOneUndoSte
   });
   // With the automatic crossfades on, the first title at the project's
   // start fades in with the transitions' crossfade.
+  const bool autoCrossfade = GetProjectSettings().autoCrossfade;
   GetProjectSettings().autoCrossfade = true;
   ASSERT_EQ(Objects()[0]->ple_Flags & kObjFlagAutoCrossfade, 0u);
   frame_->SendMessage(WM_COMMAND, 42039, 0);
@@ -678,7 +679,7 @@ TEST_F(SurroundTransitionPopupTest, CreatingTransitionsAtTheCdTracksIsOneUndoSte
   SetSurroundPannerHooks(saved);
   SetTransitionChooser(nullptr);
   ASSERT_EQ(shown_.size(), 1u) << "the question, and nothing else";
-  GetProjectSettings().autoCrossfade = false;
+  GetProjectSettings().autoCrossfade = autoCrossfade;
   EXPECT_NE(Objects()[0]->ple_Flags & kObjFlagAutoCrossfade, 0u);
   EXPECT_EQ(CurrentSurroundTransitionName(Objects()[1]), "Glide");
   EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step for all titles";
