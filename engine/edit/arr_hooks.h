@@ -28,6 +28,9 @@ struct ArrangementEditHooks {
   // linked video of another one.
   std::function<bool(ProjektInfo*)> playsVideo;
   std::function<void(ProjektInfo*)> closeLinkedVideo;
+  // Splits the arrangement's titles at its CD track markers, searching for
+  // track markers first when there is nothing to split at.
+  std::function<void(ProjektInfo*)> splitTitlesAtTrackMarkers;
 };
 ArrangementEditHooks& GetArrangementEditHooks();
 

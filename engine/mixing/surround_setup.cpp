@@ -1,7 +1,5 @@
 #include "engine/mixing/surround_setup.h"
 
-#include "engine/mixing/surround_hooks.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>

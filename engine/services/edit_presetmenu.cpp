@@ -111,6 +111,18 @@ std::vector<FileEntry> ListPresetFiles(const std::string& folder, const std::str
   return out;
 }
 
+}  // namespace
+
+std::string ListedPresetPath(const std::string& folder, const std::string& title, const std::string& ext) {
+  const std::string plain = folder + title + "." + ext;
+  if (platform::FileExists(plain)) return plain;
+  for (const FileEntry& f : ListPresetFiles(folder, ext))
+    if (f.title == title) return folder + f.name;
+  return plain;
+}
+
+namespace {
+
 std::vector<std::string> ListSubFolders(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;

@@ -45,6 +45,12 @@ inline constexpr int kPresetUserTextId = 39999;
 // The preset folder of a sub-folder ('\' and '/' both separate), ending in
 // '/'; the root preset folder for an empty sub-folder.
 std::string GetPresetFolder(const std::string& subFolder);
+// The file of a preset the lists show as `title` (its name without the
+// extension) in `folder` (ending in '/'), with extension `ext` (no dot) in
+// any case, as the folder holds it: the lists take "Name.SUR" for a ".sur"
+// preset too, and a file system that tells the cases apart needs the name
+// as it stands. folder + title + "." + ext when the folder has none.
+[[nodiscard]] std::string ListedPresetPath(const std::string& folder, const std::string& title, const std::string& ext);
 // Appends "fx-preset/" and the sub-folder (with a '/' at its end) to the
 // path in the buffer of `size` bytes, putting a '/' in between when the path
 // lacks one. FALSE, with the path unchanged, when the result does not fit or

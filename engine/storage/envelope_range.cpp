@@ -106,6 +106,32 @@ RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t 
   return AddLanePoint(band, position, value);
 }
 
+int AddTrackEnvelopeRun(SampleInfo* track, int envelope, const std::vector<std::pair<int64_t, float>>& run) {
+  if (track == nullptr || envelope < 0 || envelope > 3) return 0;
+  RubberBand* band = &track->si_Envelopes[envelope];
+  band->cursor = nullptr;
+  if (band->points.first == nullptr) ListInit(&band->points, &band->count);
+  int added = 0;
+  RubberListEntry* before = nullptr;
+  for (const auto& [position, value] : run) {
+    for (auto* p = before != nullptr ? ListNextAs(before) : ListFirstAs<RubberListEntry>(&band->points);
+         p != nullptr && p->position <= position; p = ListNextAs(p))
+      before = p;
+    RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+    if (point == nullptr) break;
+    point->position = position;
+    point->value = value;
+    point->pointFlags = 0;
+    point->clickMark = 0;
+    point->relative = 0.0;
+    ListInsert(&band->points, &point->node, before != nullptr ? &before->node : nullptr, &band->count,
+               kListIndexLists);
+    before = point;
+    ++added;
+  }
+  return added;
+}
+
 RubberListEntry* FindTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, int64_t tolerance) {
   if (track == nullptr || envelope < 0 || envelope > 3) return nullptr;
   RubberBand* band = &track->si_Envelopes[envelope];

@@ -2,6 +2,8 @@
 // Setting a track envelope to one value over a range while it keeps its
 // values outside the range.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace rx {
 
@@ -36,6 +38,10 @@ int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start,
 // within `tolerance` samples (null none). Remove: takes the point out and
 // frees it.
 RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, float value);
+// A run of points in rising position order (position, value) added as
+// AddTrackEnvelopePoint adds each, the list walked once for the whole run.
+// The number added (fewer when the pool has no more).
+int AddTrackEnvelopeRun(SampleInfo* track, int envelope, const std::vector<std::pair<int64_t, float>>& run);
 RubberListEntry* FindTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, int64_t tolerance);
 void RemoveTrackEnvelopePoint(SampleInfo* track, int envelope, RubberListEntry* point);
 

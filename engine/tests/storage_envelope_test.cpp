@@ -86,5 +86,23 @@ TEST_F(EnvelopeRangeTest, ShortRangeKeepsPointsInOrder) {
   EXPECT_EQ(got.back(), (std::pair<int64_t, float>{1000, 10.f}));
 }
 
+TEST_F(EnvelopeRangeTest, ARunOfPointsLandsAsSinglePointsWould) {
+  // Among points there already, and behind those at the same position.
+  Set(1, {{0, 1.f}, {100, 2.f}, {300, 3.f}});
+  const Points run{{50, 10.f}, {100, 11.f}, {100, 12.f}, {200, 13.f}, {400, 14.f}, {500, 15.f}};
+  EXPECT_EQ(AddTrackEnvelopeRun(track_, 1, run), 6);
+  Set(2, {{0, 1.f}, {100, 2.f}, {300, 3.f}});
+  for (const auto& [at, value] : run) ASSERT_NE(AddTrackEnvelopePoint(track_, 2, at, value), nullptr);
+  EXPECT_EQ(Get(1), Get(2));
+  EXPECT_EQ(Get(1), (Points{{0, 1.f}, {50, 10.f}, {100, 2.f}, {100, 11.f}, {100, 12.f}, {200, 13.f}, {300, 3.f},
+                            {400, 14.f}, {500, 15.f}}));
+  EXPECT_EQ(track_->si_Envelopes[1].count, 9);
+  // Into an empty envelope; a bad envelope adds nothing.
+  EXPECT_EQ(AddTrackEnvelopeRun(track_, 3, {{5, 1.f}, {6, 2.f}}), 2);
+  EXPECT_EQ(Get(3), (Points{{5, 1.f}, {6, 2.f}}));
+  EXPECT_EQ(AddTrackEnvelopeRun(track_, 4, run), 0);
+  EXPECT_EQ(AddTrackEnvelopeRun(nullptr, 1, run), 0);
+}
+
 }  // namespace
 }  // namespace rx

@@ -18,7 +18,8 @@ inline constexpr UINT kTransitionNoneItem = 42027;
 // order ApplySurroundTransition counts), the object's current transition
 // checked, and checks "None" when it has none. The number appended.
 int FillCrossfadeCurveMenu(HMENU submenu, const PlayListEntry* object);
-// The same under the name the arrangement view calls it by.
+// The same under the transitions' own name (the object popup fills its
+// submenu through FillCrossfadeCurveMenu).
 int BuildTransitionMenu(HMENU menu, const PlayListEntry* object);
 
 }  // namespace rx

@@ -16,11 +16,13 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/marker_list.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
@@ -93,18 +95,6 @@ std::string TransitionName(const char* path) {
   return p.substr(slash + 1, std::min<size_t>(dot - slash - 1, kInlineNameSize - 1));
 }
 
-// The preset list shows "Name.SUT" as "Name" too; a file system that tells
-// the cases apart must be given the name as the folder holds it.
-std::string TransitionPath(const std::string& folder, const std::string& title) {
-  const std::string plain = folder + title + ".sut";
-  if (platform::FileExists(plain)) return plain;
-  for (const std::string& file : platform::FindFiles(folder, "*.sut")) {
-    if (file.size() == title.size() + 4 && file.compare(0, title.size(), title) == 0 && file[title.size()] == '.' &&
-        IsTransitionExtension(std::string_view(file).substr(title.size() + 1)))
-      return folder + file;
-  }
-  return plain;
-}
 
 void NameLane(RubberBand* lane, const std::string& name) {
   std::memset(lane->laneName, 0, sizeof lane->laneName);
@@ -164,9 +154,6 @@ constexpr TrackListTarget kTrackTargets[kTransitionListCount] = {
     {0, 1, false}, {0, 3, false}, {1, 1, false}, {1, 3, false}, {0, 0, true}, {1, 0, true},
 };
 
-int64_t TransitionSamples(const ProjektInfo* project) {
-  return static_cast<int64_t>(static_cast<double>(project->pi_Rate) * kTransitionLengthMs * 0.001);
-}
 
 // The transition laid out on tracks 1 and 2 from the project's start, the
 // way the export takes it, so that it can be reshaped and written again.
@@ -343,7 +330,7 @@ int ApplySurroundTransition(ProjektInfo* project, int index, PlayListEntry* obje
     char name[260] = {};
     if (BuildPresetMenu(nullptr, "*.sut", name, sizeof name, index, 0, "", nullptr) != 1) return kTransitionNothing;
     if (!IsBarePresetName(name)) return kTransitionNothing;
-    const std::string path = TransitionPath(GetPresetFolder(""), name);
+    const std::string path = ListedPresetPath(GetPresetFolder(""), name, "sut");
     return ReadSurroundTransition(project, object, path.c_str());
   }
   int r = ReadSurroundTransition(project, object, nullptr);
@@ -464,7 +451,8 @@ constexpr const char* kEmptyProject =
     "Your current project is empty. The Wizards can only be used with projects that contain audio objects. Use the "
     "import section for loading audio objects.";
 constexpr const char* kTooFewTracks =
-    "To create surround transitions there must be at least two CD track markers in the project.";
+    "To create surround transitions there must be  more tracks available in the project.\n\nShould track markers be "
+    "searched?";
 // The crossfade preset the cuts of the titles get.
 constexpr int kTransitionCrossfadePreset = 5;
 
@@ -474,6 +462,11 @@ int (*g_choose)(int n) = nullptr;
 int Choose(int n) { return g_choose != nullptr ? g_choose(n) : std::rand() % n; }
 
 }  // namespace
+
+int64_t TransitionSamples(const ProjektInfo* project) {
+  const int rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  return static_cast<int64_t>(static_cast<double>(rate) * kTransitionLengthMs * 0.001);
+}
 
 void SetTransitionChooser(int (*choose)(int n)) { g_choose = choose; }
 
@@ -493,14 +486,15 @@ int CreateSurroundTransitions(ProjektInfo* project) {
     return 0;
   }
   if (CountCdTrackMarkers(project) < 2) {
-    (void)ShowMessageText(kTooFewTracks, 0);
-    return 0;
+    if (TwoReqTexts(kTooFewTracks, "Split", "Cancel", nullptr, 0) != 1) return 0;
+    if (const auto& split = GetArrangementEditHooks().splitTitlesAtTrackMarkers) split(project);
+    if (CountCdTrackMarkers(project) < 2) return 0;
   }
   const int files = BuildPresetMenu(nullptr, "*.sut", nullptr, 0, -1, 0, "", nullptr);
   SampleInfo* first = GetTrackByIndex(project, 0);
   if (files <= 0 || first == nullptr || ListFirstAs<PlayListEntry>(&first->si_Objects) == nullptr) return 0;
   const int rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
-  const int64_t length = static_cast<int64_t>(static_cast<double>(rate) * kTransitionLengthMs * 0.001);
+  const int64_t length = TransitionSamples(project);
   const int64_t near = rate / 10;
 
   // The markers first: the cuts move the later ones.
@@ -521,7 +515,7 @@ int CreateSurroundTransitions(ProjektInfo* project) {
       changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;
     } else if (at > 0) {
       // The titles of tracks 1 and 2 close up over the transition length
-      // around the marker, which moves to where the incoming one now starts.
+      // around the marker, which moves back by that length.
       ListRemove(&m->node, &project->pi_MarkerCount[0], kListIndexLists);
       RangeInfo& r = project->pi_RangeInfo;
       r.ri_Left = std::max<int64_t>(0, at - length / 2);
@@ -538,9 +532,14 @@ int CreateSurroundTransitions(ProjektInfo* project) {
         return 0;
       }
       changed = true;
-      if (PlayListEntry* now = FindObjectAtPosition(0, first, std::max<int64_t>(0, at - length) + near))
+      // The incoming title has closed up over the marker's old place (the
+      // marker's new one lies inside the outgoing title).
+      if (PlayListEntry* now = FindObjectAtPosition(0, first, at))
         (void)ApplySurroundTransition(project, e, now);
     } else if (incoming != nullptr) {
+      // The first title fades in with the transitions' crossfade, as the
+      // cuts of the later ones do.
+      CrossfadeTrackAt(project, first, 0, kTransitionCrossfadePreset);
       changed = ApplySurroundTransition(project, e, incoming) == kTransitionApplied || changed;
     }
   }
@@ -552,7 +551,9 @@ int CreateSurroundTransitions(ProjektInfo* project) {
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;
   RedrawArrangement(project);
-  return step.Commit(kCreateTransitionsStep) ? 1 : 0;
+  if (!step.Commit(kCreateTransitionsStep)) return 0;
+  if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Auto Surround Transitions.fct");
+  return 1;
 }
 
 }  // namespace rx

@@ -5,6 +5,7 @@
 // (A, B, E to P's lanes 12, 13, 3 with their time reversed, C, D, F to
 // O's 10, 11, 2), from which the envelopes the mix reads are rebuilt.
 // User-interface thread.
+#include <cstdint>
 #include <string>
 
 namespace rx {
@@ -20,6 +21,8 @@ inline constexpr int kTransitionDamaged = -1;  // the file is no transition; not
 // The transition length (milliseconds) a transition extends a short
 // fade-in to.
 inline constexpr int kTransitionLengthMs = 5000;
+// The transition length in samples of the project's rate.
+[[nodiscard]] int64_t TransitionSamples(const ProjektInfo* project);
 
 // With a path: applies the file to `object` and its predecessor (when that
 // ends at or after the object's start). Without: removes a transition from

@@ -26,17 +26,9 @@ namespace {
 // The smallest value a level field shows: -90 dB.
 constexpr float kLevelFloor = 0.000031622778f;
 
-std::string Format(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
+std::string Format(const char* format, double v) { return PannerNumberText(format, v); }
 
-double Number(HWND dialog, int id) {
-  std::string text = ::GetDlgItemString(dialog, id);
-  if (text.size() > 10) text.resize(10);
-  return std::atof(text.c_str());
-}
+double Number(HWND dialog, int id) { return PannerTypedNumber(::GetDlgItemString(dialog, id)); }
 
 double Db(float linear) { return 20.0 * std::log10(std::max(linear, kLevelFloor)); }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace rx {
 
@@ -72,6 +73,18 @@ int PannerCascadeTop(int trackNumber, int freeHeight) {
   return static_cast<int>(step % freeHeight);
 }
 
+std::string PannerNumberText(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
+  return text;
+}
+
+double PannerTypedNumber(std::string text) {
+  if (text.size() > 10) text.resize(10);
+  return std::atof(text.c_str());
+}
+
 float CentreLevelFromTyped(double percent) {
   if (!std::isfinite(percent)) percent = 0.0;
   return static_cast<float>(std::clamp(percent, 0.0, 100.0) * 0.01);
@@ -86,19 +99,13 @@ bool LfeVolumeFromTyped(double db, float* volume) {
 std::string LfeFieldText(int lfeOn, float lfeVolume) {
   if (lfeOn == 0) return "mute";
   const double db = lfeVolume > 0.0f ? std::clamp(20.0 * std::log10(lfeVolume), -90.0, 10.0) : -90.0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", db);
-  return text;
+  return PannerNumberText("%.0f", db);
 }
 
 float BassVolumeFromTyped(double db, std::string* shown) {
   if (!std::isfinite(db)) db = 0.0;
   const double kept = std::clamp(db, -90.0, 10.0);
-  if (shown != nullptr) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", kept);
-    *shown = text;
-  }
+  if (shown != nullptr) *shown = PannerNumberText("%.2f", kept);
   return static_cast<float>(std::pow(10.0, kept / 20.0));
 }
 
@@ -127,8 +134,12 @@ std::vector<int64_t> DrawnPathPositions(int64_t start, int64_t end, int n) {
 PathValues DrawnPathValues(int px, int py, int width, int height) {
   const double fx = width > 0 ? std::floor(1000.0 / width * px) : 0.0;
   const double fy = height > 0 ? std::floor(666.0 / height * py) : 0.0;
-  return {static_cast<float>(-(fx / 1000.0 * 65536.0 - 32768.0)),
-          static_cast<float>((fy - 666.0) / 666.0 * -65536.0 - 32768.0)};
+  return SourceEnvelopeValues(fx, fy);
+}
+
+PathValues SourceEnvelopeValues(double x, double y) {
+  return {static_cast<float>(-(x / 1000.0 * 65536.0 - 32768.0)),
+          static_cast<float>((y - 666.0) / 666.0 * -65536.0 - 32768.0)};
 }
 
 }  // namespace rx

@@ -53,6 +53,13 @@ inline constexpr int kPannerCascadeStep = 45;
 // or taller opens at its top.
 [[nodiscard]] int PannerCascadeTop(int trackNumber, int freeHeight);
 
+// A value as the panner and its dialogs show it: printf's `format` (one
+// double), and a value that rounds to zero without its sign.
+[[nodiscard]] std::string PannerNumberText(const char* format, double v);
+// A number typed into a panner field: its first 10 characters read as a
+// decimal, 0 when they are none.
+[[nodiscard]] double PannerTypedNumber(std::string text);
+
 // Typed values as the panner's fields keep them.
 // The centre field in percent: kept to 0 .. 100, answered as 0 .. 1.
 [[nodiscard]] float CentreLevelFromTyped(double percent);
@@ -92,5 +99,9 @@ struct PathValues {
   float y;
 };
 [[nodiscard]] PathValues DrawnPathValues(int px, int py, int width, int height);
+// The envelope values of a source at field point (x, y): the left-right
+// envelope 32768 at the left edge, -32768 at the right; the front-rear one
+// 32768 at the front, -32768 at the rear.
+[[nodiscard]] PathValues SourceEnvelopeValues(double x, double y);
 
 }  // namespace rx

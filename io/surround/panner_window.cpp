@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -14,16 +15,21 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_templates.h"
 #include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
+#include "io/surround/surround_mix.h"
 #include "io/surround/surround_switch.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -46,11 +52,18 @@ constexpr int kSourceCount = 2;
 constexpr UINT_PTR kWatchTimer = 31278;
 constexpr UINT kWatchMs = 100;
 constexpr int kPointRadius = 6;
+// A live recording ends when the play passes the end of a marked range
+// longer than this.
+constexpr int64_t kLiveRangeMinimum = 32000;
+// A live recording keeps at most this many pieces before it writes them
+// (two points each).
+constexpr size_t kLivePieceLimit = 50000;
 constexpr int kLevelRing = 36;
 constexpr int kFileFilterId = 0;
-constexpr const char* kSetupFilter = "Surround setup (*.sur)|*.sur|All files (*.*)|*.*||";
-constexpr int kOpenTitleId = 20028;
-constexpr int kSaveTitleId = 20029;
+// Both set-up file commands ask with the effect set-up files' title.
+constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
+constexpr const char* kSetupName = "Setup.sur";
+constexpr int kSetupTitleId = 203;
 
 // The open panners, in opening order.
 std::vector<CVAVIDO*>& Panners() {
@@ -71,13 +84,7 @@ int TrackIndexOf(const ProjektInfo* project, const SampleInfo* track) {
   return 0;
 }
 
-std::string Format(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  // A value that rounds to zero shows without its sign.
-  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
-  return text;
-}
+std::string Format(const char* format, double v) { return PannerNumberText(format, v); }
 
 // The set-up put back whole between two blocks of the mix, which reads it
 // under the play lock.
@@ -149,6 +156,7 @@ POINT CVAVIDO::SourcePixel(int i) const {
   const RECT f = FieldRect();
   const int w = f.right - f.left, h = f.bottom - f.top;
   if (setup_ == nullptr || i < 0 || i >= kSurroundSources) return POINT{f.left, f.top};
+  if (i == 0 && following_) return POINT{f.left + FieldToPixelX(followX_, w), f.top + FieldToPixelY(followY_, h)};
   return POINT{f.left + FieldToPixelX(setup_->sourceX[i], w), f.top + FieldToPixelY(setup_->sourceY[i], h)};
 }
 
@@ -189,18 +197,7 @@ BOOL CVAVIDO::OnInitDialog() {
     setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
     setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
   }
-  const SpeakerLayout* layout = FindSpeakerLayout(project_);
-  // A layout without an LFE speaker has no LFE field; one without a speaker
-  // in the centre column has no centre field.
-  const bool lfe = layout != nullptr && layout->lfeSpeakerCount > 0;
-  bool centre = false;
-  if (layout != nullptr)
-    for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
-      if (PositionTest(layout->positionCode[i], 0xFF)) centre = true;
-  for (int id : {kLfe, kLfeLabel, kLfeUnit})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, lfe ? SW_SHOW : SW_HIDE);
-  for (int id : {kCentre, kCentreLabel, kCentreUnit})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, centre ? SW_SHOW : SW_HIDE);
+  ShowLayoutFields();
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   filling_ = false;
   if (setup_ != nullptr) {
@@ -228,6 +225,11 @@ void CVAVIDO::FillCombos() {
     const std::string t = std::to_string(g);
     ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
   }
+  FillSpeakerCombo();
+  FillPresetCombo();
+}
+
+void CVAVIDO::FillSpeakerCombo() {
   ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_RESETCONTENT, 0, 0);
   if (const SpeakerLayout* layout = FindSpeakerLayout(project_)) {
     for (int i = 0; i < GetSpeakerCount(layout); ++i) {
@@ -235,7 +237,21 @@ void CVAVIDO::FillCombos() {
       ::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(layout->speakerName[s]));
     }
   }
-  FillPresetCombo();
+}
+
+void CVAVIDO::ShowLayoutFields() {
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  // A layout without an LFE speaker has no LFE field; one without a speaker
+  // in the centre column has no centre field.
+  const bool lfe = layout != nullptr && layout->lfeSpeakerCount > 0;
+  bool centre = false;
+  if (layout != nullptr)
+    for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
+      if (PositionTest(layout->positionCode[i], 0xFF)) centre = true;
+  for (int id : {kLfe, kLfeLabel, kLfeUnit})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, lfe ? SW_SHOW : SW_HIDE);
+  for (int id : {kCentre, kCentreLabel, kCentreUnit})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, centre ? SW_SHOW : SW_HIDE);
 }
 
 void CVAVIDO::FillPresetCombo() {
@@ -262,7 +278,7 @@ void CVAVIDO::ChoosePreset(int entry) {
   else if (entry == commands + 1) SaveSetupFile();
   else if (entry >= 0 && entry < n) {
     // A preset that went from the folder meanwhile is no set-up to load.
-    const std::string path = GetPresetFolder("") + presets_[static_cast<size_t>(entry)] + ".sur";
+    const std::string path = ListedPresetPath(GetPresetFolder(""), presets_[static_cast<size_t>(entry)], "sur");
     if (platform::FileExists(path)) LoadSetupFrom(path);
     else FillPresetCombo();
   }
@@ -276,11 +292,7 @@ void CVAVIDO::SetText(int id, const std::string& text) {
   filling_ = was;
 }
 
-double CVAVIDO::Number(int id) const {
-  std::string text = ::GetDlgItemString(m_hWnd, id);
-  if (text.size() > 10) text.resize(10);
-  return std::atof(text.c_str());
-}
+double CVAVIDO::Number(int id) const { return PannerTypedNumber(::GetDlgItemString(m_hWnd, id)); }
 
 void CVAVIDO::ShowPosition() {
   if (setup_ == nullptr) return;
@@ -560,11 +572,14 @@ void CVAVIDO::SetAutomation(bool on) {
     track_->si_MixFlags |= kTrackSurroundAutomation | kTrackSurroundFollows;
   } else {
     if (drawMode_) SetDrawMode(false);
+    liveMode_ = false;
+    live_.clear();
     setup_->editFlags &= ~kSurroundRecording;
     setup_->sourceX[0] = setup_->staticX[0];
     setup_->sourceY[0] = setup_->staticY[0];
     track_->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
   }
+  FollowAutomation();
   Recompute();
   RefreshControls();
   RepaintField();
@@ -573,7 +588,13 @@ void CVAVIDO::SetAutomation(bool on) {
 void CVAVIDO::SetDrawMode(bool on) {
   if (setup_ == nullptr || project_ == nullptr) return;
   if (on && (track_ == nullptr || (track_->si_MixFlags & kTrackSurroundAutomation) == 0)) on = false;
-  const RangeInfo& r = project_->pi_RangeInfo;
+  RangeInfo& r = project_->pi_RangeInfo;
+  if (on && ShellOptionValue(kOptionSaveSurroundTransitions) != 0) {
+    // Those who make transitions draw over the transition's length from
+    // the start, as it is saved.
+    r.ri_Left = 0;
+    r.ri_Right = TransitionSamples(project_);
+  }
   if (on && r.ri_Right <= r.ri_Left) {
     drawMode_ = false;
     path_.Clear();
@@ -598,40 +619,135 @@ void CVAVIDO::StartRecordingState() {
   setup_->editFlags |= kSurroundRecording;
   setup_->staticX[0] = setup_->sourceX[0];
   setup_->staticY[0] = setup_->sourceY[0];
+  // The recording starts where the automation had the source.
+  if (following_) setup_->sourceX[0] = followX_, setup_->sourceY[0] = followY_;
+  following_ = false;
 }
 
-void CVAVIDO::StopRecordingState() {
+void CVAVIDO::FollowAutomation() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
+  // The gains shown follow the automation's place while it drives the set-up.
+  if (automation) setup_->editFlags |= kSurroundAutomated;
+  else setup_->editFlags &= ~kSurroundAutomated;
+  if (!automation || (setup_->editFlags & kSurroundRecording) != 0) {
+    if (following_) {
+      following_ = false;
+      RepaintField();
+    }
+    return;
+  }
+  if (LivePlayPosition() < 0) {
+    // While it plays the mix says where the automation is.
+    float place[2];
+    TrackAutomationPlace(track_, *setup_, project_->pi_RangeInfo.ri_Left, place);
+    setup_->currentX[0] = static_cast<int32_t>(place[0]);
+    setup_->currentY[0] = static_cast<int32_t>(place[1]);
+    Recompute();
+  }
+  const int32_t x = std::clamp(setup_->currentX[0], 0, kFieldWidth), y = std::clamp(setup_->currentY[0], 0, kFieldHeight);
+  if (following_ && x == followX_ && y == followY_) return;
+  following_ = true;
+  followX_ = x;
+  followY_ = y;
+  RepaintField();
+}
+
+void CVAVIDO::StopRecordingState(bool wrote) {
   if (setup_ == nullptr) return;
   setup_->editFlags &= ~kSurroundRecording;
   setup_->sourceX[0] = setup_->staticX[0];
   setup_->sourceY[0] = setup_->staticY[0];
-  if (project_ != nullptr)
+  // A movement that wrote nothing leaves no step to undo.
+  if (project_ != nullptr && wrote)
     (void)RecordArrangementStep(project_, ArrStepText{kPannerAutomationUndoText, "Fader-Automation"});
 }
 
-void CVAVIDO::WriteDrawnPath() {
-  if (project_ == nullptr || track_ == nullptr) return;
+bool CVAVIDO::WriteDrawnPath() {
+  if (project_ == nullptr || track_ == nullptr) return false;
   const RECT f = FieldRect();
   const int w = f.right - f.left, h = f.bottom - f.top;
   const int64_t s = project_->pi_RangeInfo.ri_Left, e = project_->pi_RangeInfo.ri_Right;
   const std::vector<int64_t> positions = DrawnPathPositions(s, e, path_.Count());
-  if (positions.empty()) return;
-  (void)HoldStateBefore(project_);
+  if (positions.empty() || !HoldStateBefore(project_)) return false;
   const std::vector<FieldPoint>& points = path_.Points();
   // The range is emptied with the envelopes kept as they were outside it.
   const PathValues first = DrawnPathValues(points.front().x, points.front().y, w, h);
   (void)SetEnvelopeRange(project_, track_, s, e, 1, first.x);
   (void)SetEnvelopeRange(project_, track_, s, e, 3, first.y);
   PathValues last = first;
+  std::vector<std::pair<int64_t, float>> x, y;
+  x.reserve(positions.size() + 1);
+  y.reserve(positions.size() + 1);
   for (size_t i = 0; i < positions.size(); ++i) {
     last = DrawnPathValues(points[i].x, points[i].y, w, h);
-    (void)AddTrackEnvelopePoint(track_, 1, positions[i], last.x);
-    (void)AddTrackEnvelopePoint(track_, 3, positions[i], last.y);
+    x.emplace_back(positions[i], last.x);
+    y.emplace_back(positions[i], last.y);
   }
   if (positions.back() != e - 1) {
-    (void)AddTrackEnvelopePoint(track_, 1, e - 1, last.x);
-    (void)AddTrackEnvelopePoint(track_, 3, e - 1, last.y);
+    x.emplace_back(e - 1, last.x);
+    y.emplace_back(e - 1, last.y);
   }
+  (void)AddTrackEnvelopeRun(track_, 1, x);
+  (void)AddTrackEnvelopeRun(track_, 3, y);
+  return true;
+}
+
+int64_t CVAVIDO::LivePlayPosition() const {
+  if (project_ == nullptr || !IsPlaybackRunning() || GetPlayingProjekt() != project_) return -1;
+  return GetPlayPosition(project_, 0);
+}
+
+bool CVAVIDO::RecordLive(int64_t position) {
+  if (!liveMode_ || liveEnded_ || setup_ == nullptr || project_ == nullptr) return !liveEnded_;
+  if (position < 0) return true;
+  const RangeInfo& r = project_->pi_RangeInfo;
+  const bool pastRange = livePosition_ >= 0 && r.ri_Right - r.ri_Left > kLiveRangeMinimum &&
+                         livePosition_ <= r.ri_Right && position >= r.ri_Right;
+  if (pastRange) position = r.ri_Right;
+  if (livePosition_ < 0 || position < livePosition_) {
+    // The start, or the play jumped back: what came before is written.
+    WriteLivePath();
+    livePosition_ = position;
+  } else if (position > livePosition_) {
+    const int32_t x = setup_->sourceX[0], y = setup_->sourceY[0];
+    if (!live_.empty() && live_.back().to == livePosition_ && live_.back().x == x && live_.back().y == y)
+      live_.back().to = position;
+    else
+      live_.push_back(LivePiece{livePosition_, position, x, y});
+    livePosition_ = position;
+    if (live_.size() >= kLivePieceLimit) WriteLivePath();
+  }
+  // The play left the marked range: the drag ends where the pointer was.
+  if (pastRange) liveEnded_ = true;
+  return !liveEnded_;
+}
+
+void CVAVIDO::WriteLivePath() {
+  if (live_.empty() || project_ == nullptr || track_ == nullptr) {
+    live_.clear();
+    return;
+  }
+  liveWrote_ = true;
+  const int64_t s = live_.front().from, e = live_.back().to;
+  const PathValues first = SourceEnvelopeValues(live_.front().x, live_.front().y);
+  (void)SetEnvelopeRange(project_, track_, s, e - 1, 1, first.x);
+  (void)SetEnvelopeRange(project_, track_, s, e - 1, 3, first.y);
+  // Each piece holds its place from its start to its last sample.
+  std::vector<std::pair<int64_t, float>> x, y;
+  x.reserve(2 * live_.size());
+  y.reserve(2 * live_.size());
+  for (const LivePiece& piece : live_) {
+    const PathValues v = SourceEnvelopeValues(piece.x, piece.y);
+    for (int64_t at : {piece.from, piece.to - 1}) {
+      x.emplace_back(at, v.x);
+      y.emplace_back(at, v.y);
+      if (piece.to - 1 == piece.from) break;
+    }
+  }
+  (void)AddTrackEnvelopeRun(track_, 1, x);
+  (void)AddTrackEnvelopeRun(track_, 3, y);
+  live_.clear();
 }
 
 void CVAVIDO::PointerDown(POINT p, bool joystick) {
@@ -665,8 +781,21 @@ void CVAVIDO::PointerDown(POINT p, bool joystick) {
     // A press beside the points takes the selected source there.
     if (dragSource_ == kNoPoint) dragSource_ = selectedSource_;
     selectedSource_ = dragSource_;
+    // With position automation on, the drag records the movement while
+    // this project plays.
+    if (track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0 &&
+        (setup_->editFlags & kSurroundRecording) == 0 && project_ != nullptr && HoldStateBefore(project_)) {
+      StartRecordingState();
+      liveMode_ = true;
+      liveEnded_ = false;
+      liveWrote_ = false;
+      live_.clear();
+      livePosition_ = -1;
+      (void)RecordLive(LivePlayPosition());
+    }
     PointerMove(p);
   }
+  lastPointer_ = p;
   if (!joystick) ::SetCapture(m_hWnd);
 }
 
@@ -684,17 +813,24 @@ void CVAVIDO::PointerMove(POINT p) {
     layout->iconX[dragSpeaker_] = PixelToFieldX(px, w);
     layout->iconY[dragSpeaker_] = PixelToFieldY(py, h);
   } else if (dragSource_ != kNoPoint) {
+    // Until now the source stood where it was.
+    if (liveMode_ && !RecordLive(LivePlayPosition())) {
+      PointerUp(lastPointer_);
+      return;
+    }
     setup_->sourceX[dragSource_] = PixelToFieldX(px, w);
     setup_->sourceY[dragSource_] = PixelToFieldY(py, h);
     (void)FollowSecondSource(setup_, dragSource_, 1);
     ShowPosition();
   }
+  lastPointer_ = p;
   Recompute();
   RepaintField();
 }
 
 void CVAVIDO::PointerUp(POINT p) {
   if (!buttonDown_) return;
+  if (liveMode_) (void)RecordLive(LivePlayPosition());
   buttonDown_ = false;
   if (!joystickDrag_) ::ReleaseCapture();
   joystickDrag_ = false;
@@ -703,9 +839,9 @@ void CVAVIDO::PointerUp(POINT p) {
   const FieldPoint drop = DropPosition(p.x - f.left, p.y - f.top, w, h);
   if (setup_ != nullptr) {
     if (drawMode_ && dragSpeaker_ == kNoPoint) {
-      WriteDrawnPath();
+      const bool wrote = WriteDrawnPath();
       path_.Clear();
-      StopRecordingState();
+      StopRecordingState(wrote);
     } else if (dragSpeaker_ != kNoPoint) {
       SpeakerLayout* layout = GetSpeakerLayout(project_);
       layout->iconX[dragSpeaker_] = drop.x;
@@ -719,7 +855,14 @@ void CVAVIDO::PointerUp(POINT p) {
         setup_->staticY[0] = setup_->sourceY[0];
       }
     }
+    if (liveMode_) {
+      liveMode_ = false;
+      WriteLivePath();
+      StopRecordingState(liveWrote_);
+    }
   }
+  liveMode_ = false;
+  live_.clear();
   dragSpeaker_ = dragSource_ = kNoPoint;
   Recompute();
   Link();
@@ -771,6 +914,14 @@ void CVAVIDO::OpenBass() {
     setup_->lfeOn = lfeOn, layout->lfeSpeakerCount = lfeCount, setup_->trackFlags = flags;
     setup_->lfeVolume = volume, layout->lfeLevel = level;
   }
+  if (layout->lfeSpeakerCount != lfeCount) {
+    // The LFE speaker came or went: the speaker list and the LFE field
+    // follow, so that no entry names a speaker it does not edit.
+    const int entry = static_cast<int>(::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_GETCURSEL, 0, 0));
+    FillSpeakerCombo();
+    ShowLayoutFields();
+    SelectSpeaker(std::clamp(entry, 0, std::max(GetSpeakerCount(layout) - 1, 0)));
+  }
   Recompute();
   RefreshControls();
   RepaintField();
@@ -793,8 +944,8 @@ void CVAVIDO::OpenPanSettings() {
 
 void CVAVIDO::LoadSetupFile() {
   if (setup_ == nullptr || project_ == nullptr) return;
-  std::string folder = GetPresetFolder(""), name, path;
-  if (ShowFileDialog(kOpenTitleId, folder, name, kSetupFilter, kFileFilterId, 0, nullptr, &path) != 1 || path.empty())
+  std::string folder = GetPresetFolder(""), name = kSetupName, path;
+  if (ShowFileDialog(kSetupTitleId, folder, name, kSetupFilter, kFileFilterId, 0, nullptr, &path) != 1 || path.empty())
     return;
   LoadSetupFrom(path);
 }
@@ -817,11 +968,13 @@ void CVAVIDO::LoadSetupFrom(const std::string& path) {
 
 void CVAVIDO::SaveSetupFile() {
   if (setup_ == nullptr || project_ == nullptr) return;
-  std::string folder = GetPresetFolder(""), name = "surround.sur", path;
-  if (ShowFileDialog(kSaveTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
+  std::string folder = GetPresetFolder(""), name = kSetupName, path;
+  if (ShowFileDialog(kSetupTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
       path.empty())
     return;
-  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".sur") != 0) path += ".sur";
+  // A name given without extension gets ".sur"; one with its own (".SUR"
+  // among them) keeps it.
+  ChangeFileExtension(path, ".sur", false);
   if (!WriteSurroundSetupFile(project_, setup_, path))
     (void)ShowMessageText(("Could not write " + path).c_str(), 0);
   else
@@ -960,7 +1113,9 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (wParam == kWatchTimer) {
-        (void)Alive();
+        if (!Alive()) return 0;
+        if (liveMode_ && buttonDown_ && !RecordLive(LivePlayPosition())) PointerUp(lastPointer_);
+        if (!buttonDown_) FollowAutomation();
         return 0;
       }
       break;
@@ -1050,6 +1205,8 @@ void CVAVIDO::Close(bool keep) {
   }
   if (buttonDown_ && !joystickDrag_) ::ReleaseCapture();
   buttonDown_ = false;
+  liveMode_ = false;
+  live_.clear();
   path_.Clear();
   if (m_hWnd != nullptr) DestroyWindow();
 }
@@ -1086,12 +1243,6 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
   setup->panDialog = NextHandle();
   ::ShowWindow(panner->GetSafeHwnd(), SW_SHOW);
   return 1;
-}
-
-void InstallPannerWindow() {
-  SurroundPannerHooks hooks = GetSurroundPannerHooks();
-  hooks.openPannerWindow = &OpenPannerWindow;
-  SetSurroundPannerHooks(hooks);
 }
 
 }  // namespace rx

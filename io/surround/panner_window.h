@@ -63,6 +63,9 @@ class CVAVIDO : public CDialog {
  private:
   void Place();
   void FillCombos();
+  void FillSpeakerCombo();
+  // The LFE and centre fields shown as the layout has those speakers.
+  void ShowLayoutFields();
   void RefreshControls();
   void ShowPosition();
   void Recompute();
@@ -76,8 +79,22 @@ class CVAVIDO : public CDialog {
   void SetAutomation(bool on);
   void SetDrawMode(bool on);
   void StartRecordingState();
-  void StopRecordingState();
-  void WriteDrawnPath();
+  // Puts the main source back; `wrote`: the envelopes changed, which is one
+  // step to undo.
+  void StopRecordingState(bool wrote);
+  // false when the path was too short to write anything.
+  bool WriteDrawnPath();
+  // Live recording: while a source is dragged with position automation on
+  // during this project's playback, the place it held from one play
+  // position to the next goes into the position envelopes.
+  [[nodiscard]] int64_t LivePlayPosition() const;
+  // false once the play passed the end of the marked range: the drag ends.
+  bool RecordLive(int64_t position);
+  void WriteLivePath();
+  // With position automation on and nothing recorded, the field shows the
+  // main source where the automation has it at the play position (the
+  // cursor while nothing plays).
+  void FollowAutomation();
   void OpenBass();
   void OpenPanSettings();
   void FillPresetCombo();
@@ -115,14 +132,25 @@ class CVAVIDO : public CDialog {
   bool placed_ = false;
   bool closing_ = false;
   DrawnPath path_;
+  // The pieces recorded live since the last write: [from, to) at a place.
+  struct LivePiece {
+    int64_t from, to;
+    int32_t x, y;
+  };
+  bool liveMode_ = false;
+  bool liveEnded_ = false;
+  bool liveWrote_ = false;
+  int64_t livePosition_ = -1;  // the play position recorded up to
+  std::vector<LivePiece> live_;
+  POINT lastPointer_{0, 0};
+  bool following_ = false;
+  int32_t followX_ = 0, followY_ = 0;
   std::vector<std::string> presets_;
 };
 
-// Opens the panner of the track (the hook OpenSurroundPanner calls): a
-// second open brings the first to the front. 1 when a panner stands.
+// Opens the panner of the track (the hook OpenSurroundPanner calls, which
+// InstallSurroundPanner installs with the mix's hooks): a second open
+// brings the first to the front. 1 when a panner stands.
 int OpenPannerWindow(ProjektInfo* project, SampleInfo* track);
-// Installs OpenPannerWindow into the mix's panner hooks (at start, after
-// InstallSurroundPanner).
-void InstallPannerWindow();
 
 }  // namespace rx

@@ -108,6 +108,15 @@ void FieldPosition(double vx, double vy, float* out) {
   out[1] = field(kFieldHeight - (vy + 32768.0) / 65536.0 * kFieldHeight);
 }
 
+// Where the two sources put the main source at `frame`. A track envelope
+// without points keeps the source exactly where the set-up has it (the way
+// through envelope units may be a unit off).
+void PlaceAt(const Source& x, const Source& y, const SurroundSetup& setup, int64_t frame, float* place) {
+  FieldPosition(x.At(frame), y.At(frame), place);
+  if (x.Pointless()) place[0] = static_cast<float>(setup.sourceX[0]);
+  if (y.Pointless()) place[1] = static_cast<float>(setup.sourceY[0]);
+}
+
 struct Automation {
   const SpeakerLayout* layout;
   const SurroundSetup* setup;
@@ -116,16 +125,21 @@ struct Automation {
   double scale;  // volume / 65535 x 16384
 
   void GainsAt(int64_t frame, double* out, float* position) const {
-    FieldPosition(x.At(frame), y.At(frame), position);
-    // A track envelope without points keeps the source exactly where the
-    // set-up has it (the way through envelope units may be a unit off).
-    if (x.Pointless()) position[0] = static_cast<float>(setup->sourceX[0]);
-    if (y.Pointless()) position[1] = static_cast<float>(setup->sourceY[0]);
+    PlaceAt(x, y, *setup, frame, position);
     SurroundGains g;
     ComputeSurroundGains(*layout, *setup, flags, &g, nullptr, position);
     for (int k = 0; k < 10; ++k) out[k] = g.g[k] * scale;
   }
 };
+
+// The track's envelopes 1 and 3 as sources; without points they hold the
+// set-up's main source.
+void TrackSources(SampleInfo* track, const SurroundSetup& setup, Source* x, Source* y) {
+  const double vx = std::trunc(32768.0 - setup.sourceX[0] * 65.536);
+  const double vy = std::trunc((kFieldHeight - setup.sourceY[0]) / static_cast<double>(kFieldHeight) * 65536.0 - 32768.0);
+  *x = {&track->si_Envelopes[1], vx, vx, 0};
+  *y = {&track->si_Envelopes[3], vy, vy, 0};
+}
 
 // Encodes `frames` frames of `f` with gains moving from a to b, making the
 // rear channel chunk by chunk.
@@ -211,10 +225,7 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
     if ((setup->editFlags & kSurroundAutomated) == 0) setup->editFlags |= kSurroundAutomated;
   } else {
     if (track == nullptr) return 0;
-    const double vx = std::trunc(32768.0 - setup->sourceX[0] * 65.536);
-    const double vy = std::trunc((kFieldHeight - setup->sourceY[0]) / static_cast<double>(kFieldHeight) * 65536.0 - 32768.0);
-    a.x = {&track->si_Envelopes[1], vx, vx, 0};
-    a.y = {&track->si_Envelopes[3], vy, vy, 0};
+    TrackSources(track, *setup, &a.x, &a.y);
   }
   SurroundExtra* filter = FilterFor(setup, pass, RateOf(project));
   float position[2] = {static_cast<float>(setup->sourceX[0]), static_cast<float>(setup->sourceY[0])};
@@ -223,6 +234,15 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
   setup->currentX[0] = static_cast<int32_t>(position[0]);
   setup->currentY[0] = static_cast<int32_t>(position[1]);
   return 1;
+}
+
+void TrackAutomationPlace(SampleInfo* track, const SurroundSetup& setup, int64_t position, float place[2]) {
+  place[0] = static_cast<float>(setup.sourceX[0]);
+  place[1] = static_cast<float>(setup.sourceY[0]);
+  if (track == nullptr) return;
+  Source x, y;
+  TrackSources(track, setup, &x, &y);
+  PlaceAt(x, y, setup, position, place);
 }
 
 void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer, int64_t position, int32_t frames,

@@ -13,6 +13,7 @@ namespace rx {
 struct PlayListEntry;
 struct ProjektInfo;
 struct SampleInfo;
+struct SurroundSetup;
 
 // ---- playback thread: no allocation, no lock, no wait -----------------------------------
 // A surround track's block: `frames` stereo float frames from frame
@@ -31,6 +32,10 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
 [[nodiscard]] int64_t SurroundPieceLength(int rate);
 
 // ---- user-interface thread ----------------------------------------------------------------
+// Where the track's position automation puts the main source at project
+// position `position`, in field units as the mix places it (an envelope
+// without points keeps the set-up's own coordinate): place[0] X, place[1] Y.
+void TrackAutomationPlace(SampleInfo* track, const SurroundSetup& setup, int64_t position, float place[2]);
 // Play preparation of a surround track and its objects: their live blocks
 // made and the rear filters designed for the project rate.
 void PrepareTrackSurround(ProjektInfo* project, SampleInfo* track);

@@ -17,9 +17,14 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/project/projects.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
 #include "io/surround/panner_links.h"
@@ -325,6 +330,50 @@ TEST_F(SurroundPannerTest, TheSpeakerComboReachesTheLastSpeakerAndNoFurther) {
   EXPECT_NEAR(lfe ? setup_->lfeVolume : setup_->speakerLevel[s], std::pow(10.0, -0.3), 1e-6);
 }
 
+TEST_F(SurroundPannerTest, TheBassDialogShowsALevelJustBelowUnityAsZeroWithoutSign) {
+  setup_->lfeVolume = 0.99999f;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  std::string shown;
+  OnModal([&](HWND d) {
+    shown = ::GetDlgItemString(d, bass::kLfeVolume);
+    ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  Press(p->GetSafeHwnd(), panner::kOpenBass);
+  EXPECT_EQ(shown, "0.00");
+}
+
+TEST_F(SurroundPannerTest, TheLfeSpeakerSwitchedInTheBassDialogComesAndGoesInTheSpeakerListAndTheLfeField) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
+  ASSERT_GT(layout.lfeSpeakerCount, 0);
+  const int all = GetSpeakerCount(&layout);
+  struct Case {
+    bool lfe;
+    int entries;
+  } const cases[] = {{false, all - 1}, {true, all}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lfe);
+    // The last entry chosen before, then the LFE switched in the dialog.
+    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(all - 1), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+    OnModal([&](HWND d) {
+      Tick(d, bass::kLfeActive, c.lfe);
+      ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Press(h, panner::kOpenBass);
+    EXPECT_EQ(layout.lfeSpeakerCount > 0, c.lfe);
+    ASSERT_EQ(::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETCOUNT, 0, 0), c.entries);
+    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(h, panner::kLfe)) != FALSE, c.lfe);
+    // The last entry is the last speaker there is.
+    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entries - 1), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(p->SelectedSpeaker(), SpeakerOfComboEntry(layout, c.entries - 1));
+  }
+}
+
 TEST_F(SurroundPannerTest, ThePannerOfALaterTrackCascadesAndOneTallerThanTheAreaOpensAtItsTop) {
   struct Case {
     int track, freeHeight, top;
@@ -416,6 +465,64 @@ TEST_F(SurroundPannerTest, APresetOfTheFolderLoadsFromTheComboAndCancelTakesItBa
   EXPECT_TRUE(SameWords(*setup_, before));
 }
 
+TEST_F(SurroundPannerTest, APresetWhoseExtensionIsInAnotherCaseLoadsFromTheCombo) {
+  const std::string folder = GetPresetFolder("");
+  ASSERT_TRUE(platform::CreateFolderTree(folder));
+  struct Case {
+    const char* file;
+    int x;
+  } const cases[] = {{"Upper.SUR", 610}, {"Mixed.Sur", 620}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SurroundSetup other = *setup_;
+    other.sourceX[0] = c.x;
+    ASSERT_TRUE(WriteSurroundSetupFile(arr_, &other, folder + c.file));
+  }
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  // "Mixed", "Upper", the empty entry, "Load...", "Save...".
+  ASSERT_EQ(::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETCOUNT, 0, 0), 5);
+  for (int entry = 0; entry < 2; ++entry) {
+    char name[64] = {};
+    ::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(name));
+    ::SendDlgItemMessage(h, panner::kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kPresetCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(setup_->sourceX[0], std::string(name) == "Upper" ? 610 : 620) << name;
+  }
+  for (const Case& c : cases) std::remove((folder + c.file).c_str());
+}
+
+TEST_F(SurroundPannerTest, SaveSuppliesTheExtensionOnlyToANameWithout) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* typed;
+    const char* written;
+  } const cases[] = {{"Plain", "Plain.sur"}, {"Mine.SUR", "Mine.SUR"}, {"Kept.sur", "Kept.sur"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bridge_->bridge.QueueFileDialogAnswer({Folder() + c.typed});
+    Press(p->GetSafeHwnd(), panner::kSaveSetup);
+    uit::Pump();
+    EXPECT_TRUE(platform::FileExists(Folder() + c.written));
+    if (std::string(c.written) != std::string(c.typed) + ".sur")
+      EXPECT_FALSE(platform::FileExists(Folder() + c.typed + ".sur")) << "no second extension";
+    // What was written loads back.
+    SurroundSetup back{};
+    EXPECT_TRUE(ReadSurroundSetupFile(arr_, track_, Folder() + c.written, &back));
+  }
+  // Save and Load ask with the effect set-up files' title.
+  bridge_->bridge.ClearQuestions();
+  Press(p->GetSafeHwnd(), panner::kLoadSetup);
+  Press(p->GetSafeHwnd(), panner::kSaveSetup);
+  uit::Pump();
+  std::vector<std::string> titles;
+  for (const auto& q : bridge_->bridge.Questions())
+    if (q.kind == platform::ScriptedUserBridge::Asked::kFileDialog) titles.push_back(q.text);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Name for Effect Set-up file...", "Name for Effect Set-up file..."}));
+}
+
 TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
@@ -462,6 +569,20 @@ TEST_F(SurroundPannerTest, JoiningALinkGroupTakesTheGroupsSettingsButNotItsSourc
   EXPECT_EQ(setup_->linkGroup, 0);
 }
 
+TEST_F(SurroundPannerTest, WithTheTransitionOptionDrawModeMarksTheTransitionsLengthFromTheStart) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 30000;
+  SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return false; }});
+  Tick(h, panner::kDraw, true);
+  SetShellStateHooks({});
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED)) << "no range asked for";
+  EXPECT_EQ(arr_->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(arr_->pi_RangeInfo.ri_Right, 44100 * kTransitionLengthMs / 1000);
+}
+
 // The points of a track envelope: position and value.
 std::vector<std::pair<int64_t, float>> EnvelopePoints(SampleInfo* track, int envelope) {
   std::vector<std::pair<int64_t, float>> out;
@@ -489,11 +610,14 @@ TEST_F(SurroundPannerTest, AMovementDrawnInTheFieldIsSpreadOverTheMarkedRangeAsO
   ASSERT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED));
   const int sourceX = setup_->sourceX[0], sourceY = setup_->sourceY[0];
 
-  // A click alone is a path of one point: nothing is written.
+  // A click alone is a path of one point: nothing is written, and there is
+  // no step to undo.
   const RECT f = p->FieldRect();
+  const int beforeClick = arr_->pi_UndoCount;
   uit::Click(h, POINT{f.left + 30, f.top + 30});
   EXPECT_TRUE(EnvelopePoints(track_, 1).empty());
   EXPECT_TRUE(EnvelopePoints(track_, 3).empty());
+  EXPECT_EQ(arr_->pi_UndoCount, beforeClick);
 
   // From the left front to the right rear: the press and four moves.
   const int steps = arr_->pi_UndoCount;
@@ -517,6 +641,172 @@ TEST_F(SurroundPannerTest, AMovementDrawnInTheFieldIsSpreadOverTheMarkedRangeAsO
   EXPECT_EQ(setup_->sourceX[0], sourceX);
   EXPECT_EQ(setup_->sourceY[0], sourceY);
   EXPECT_EQ(setup_->editFlags & kSurroundRecording, 0);
+}
+
+TEST_F(SurroundPannerTest, ASourceDraggedWhileThePlayGoesOnIsRecordedIntoThePositionEnvelopesAsOneStep) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  ASSERT_NE(track_->si_MixFlags & kTrackSurroundAutomation, 0u);
+  const int staticX = setup_->sourceX[0], staticY = setup_->sourceY[0];
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left, fh = f.bottom - f.top;
+  arr_->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  ASSERT_EQ(PreLoadPlay(arr_, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(arr_, 0), 1);
+  AudioOutUnit* unit = GetPlayUnitOfProject(arr_);
+  ASSERT_NE(unit, nullptr);
+  // Where the device has played to when the pointer does each thing.
+  struct Step {
+    int64_t played;
+    POINT at;  // in the field
+  } const steps[] = {{10000, {w / 4, fh / 4}}, {20000, {w / 2, fh / 2}}, {30000, {w * 3 / 4, fh * 3 / 4}},
+                     {40000, {w * 3 / 4, fh * 3 / 4}}};
+  auto client = [&](POINT q) { return POINT{f.left + q.x, f.top + q.y}; };
+  const int undoBefore = arr_->pi_UndoCount;
+  unit->playPosition.store(steps[0].played);
+  uit::MouseDown(h, client(steps[0].at));
+  // While it is dragged the mix hears the source where the pointer is.
+  EXPECT_EQ(setup_->sourceX[0], PixelToFieldX(steps[0].at.x, w));
+  EXPECT_NE(setup_->editFlags & kSurroundRecording, 0);
+  unit->playPosition.store(steps[1].played);
+  uit::MouseMove(h, client(steps[1].at), uit::kLeft);
+  unit->playPosition.store(steps[2].played);
+  uit::MouseMove(h, client(steps[2].at), uit::kLeft);
+  unit->playPosition.store(steps[3].played);
+  uit::MouseUp(h, client(steps[3].at));
+  StopPlayback(0x3);
+  uit::Pump();
+
+  // Each piece of the play holds the place the source had then.
+  for (int envelope : {1, 3}) {
+    SCOPED_TRACE(envelope);
+    const auto points = EnvelopePoints(track_, envelope);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front().first, 10000);
+    EXPECT_EQ(points.back().first, 39999);
+    for (const auto& [position, value] : points) {
+      const int piece = static_cast<int>((position - 10000) / 10000);
+      ASSERT_GE(piece, 0);
+      ASSERT_LT(piece, 3);
+      const POINT at = steps[piece].at;
+      const PathValues v = SourceEnvelopeValues(PixelToFieldX(at.x, w), PixelToFieldY(at.y, fh));
+      EXPECT_FLOAT_EQ(value, envelope == 1 ? v.x : v.y) << position;
+    }
+  }
+  // The left front quarter lies left and in front: both envelopes above 0.
+  EXPECT_GT(EnvelopePoints(track_, 1).front().second, 0.0f);
+  EXPECT_GT(EnvelopePoints(track_, 3).front().second, 0.0f);
+  EXPECT_EQ(arr_->pi_UndoCount, std::max(undoBefore, 1) + 1) << "one step for the recorded movement";
+  // The recording is over: the source is back where it stood, and the mix
+  // follows the envelopes.
+  EXPECT_EQ(setup_->editFlags & kSurroundRecording, 0);
+  EXPECT_EQ(setup_->sourceX[0], staticX);
+  EXPECT_EQ(setup_->sourceY[0], staticY);
+  // Without a play the drag records nothing and leaves no step to undo.
+  const auto before = EnvelopePoints(track_, 1);
+  const int undoAfter = arr_->pi_UndoCount;
+  uit::Drag(h, client(steps[0].at), client(steps[2].at));
+  uit::Pump();
+  EXPECT_EQ(EnvelopePoints(track_, 1), before);
+  EXPECT_EQ(arr_->pi_UndoCount, undoAfter);
+}
+
+TEST_F(SurroundPannerTest, ALiveRecordingEndsWhenThePlayLeavesTheMarkedRange) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  const RECT f = p->FieldRect();
+  arr_->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  ASSERT_EQ(PreLoadPlay(arr_, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(arr_, 0), 1);
+  AudioOutUnit* unit = GetPlayUnitOfProject(arr_);
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int64_t left, right;  // the marked range
+    int64_t endsAt;       // the last recorded sample + 1; 0: the drag goes on past it
+  } const cases[] = {{5000, 50000, 50000}, {5000, 30000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    for (int e : {1, 3}) {
+      while (auto* q = ListFirstAs<RubberListEntry>(&track_->si_Envelopes[e].points)) RemoveTrackEnvelopePoint(track_, e, q);
+    }
+    arr_->pi_RangeInfo.ri_Left = c.left;
+    arr_->pi_RangeInfo.ri_Right = c.right;
+    unit->playPosition.store(10000);
+    uit::MouseDown(h, POINT{f.left + 40, f.top + 40});
+    unit->playPosition.store(60000);
+    uit::MouseMove(h, POINT{f.left + 80, f.top + 40}, uit::kLeft);
+    // A range longer than 32000 samples ends the recording at its end; the
+    // pointer's later moves are no drag any more.
+    EXPECT_EQ((setup_->editFlags & kSurroundRecording) == 0, c.endsAt != 0);
+    unit->playPosition.store(70000);
+    uit::MouseMove(h, POINT{f.left + 120, f.top + 40}, uit::kLeft);
+    uit::MouseUp(h, POINT{f.left + 120, f.top + 40});
+    const auto points = EnvelopePoints(track_, 1);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.back().first, c.endsAt != 0 ? c.endsAt - 1 : 69999);
+  }
+  StopPlayback(0x3);
+}
+
+TEST_F(SurroundPannerTest, WithPositionAutomationTheFieldShowsTheSourceWhereTheEnvelopesHaveItAtTheCursor) {
+  // From the left front at 0 to the right rear at 100000.
+  for (int e : {1, 3}) {
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 0, 32768.0f), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 100000, -32768.0f), nullptr);
+  }
+  setup_->sourceX[0] = 300, setup_->sourceY[0] = 200;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left, fh = f.bottom - f.top;
+  auto shown = [&](int x, int y) { return POINT{f.left + FieldToPixelX(x, w), f.top + FieldToPixelY(y, fh)}; };
+  auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
+  // Without automation the set-up's own place.
+  EXPECT_TRUE(same(p->SourcePixel(0), shown(300, 200)));
+  Tick(h, panner::kAutomation, true);
+  struct Case {
+    int64_t cursor;
+    int x, y;
+  } const cases[] = {{0, 0, 0}, {50000, 500, 333}, {100000, 1000, 666}, {300000, 1000, 666}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = c.cursor;
+    uit::Advance(150);
+    EXPECT_NEAR(p->SourcePixel(0).x, shown(c.x, c.y).x, 1);
+    EXPECT_NEAR(p->SourcePixel(0).y, shown(c.x, c.y).y, 1);
+  }
+  // The levels shown are those of the place followed: at the right rear
+  // the right surround takes more than the left front.
+  EXPECT_GT(setup_->resultDb[5][0] + setup_->resultDb[5][1], setup_->resultDb[0][0] + setup_->resultDb[0][1]);
+  // The set-up's own place is untouched, and comes back with automation off.
+  EXPECT_EQ(setup_->sourceX[0], 300);
+  Tick(h, panner::kAutomation, false);
+  EXPECT_TRUE(same(p->SourcePixel(0), shown(300, 200)));
+}
+
+TEST(PannerField, ShownNumbersLoseTheSignOfZeroAndTypedOnesReadTenCharacters) {
+  struct Shown {
+    const char* format;
+    double v;
+    const char* text;
+  } const shown[] = {{"%.2f", -0.001, "0.00"}, {"%.0f", -0.4, "0"}, {"%.1f", -0.04, "0.0"},
+                     {"%.1f", -1.5, "-1.5"}, {"%.2f", 0.0, "0.00"}, {"%.0f", -12.0, "-12"}};
+  for (const Shown& c : shown) EXPECT_EQ(PannerNumberText(c.format, c.v), c.text) << c.v;
+  struct Typed {
+    const char* text;
+    double v;
+  } const typed[] = {{"12.5", 12.5}, {"-6", -6.0}, {"", 0.0}, {"abc", 0.0}, {"123456789012", 1234567890.0}};
+  for (const Typed& c : typed) EXPECT_EQ(PannerTypedNumber(c.text), c.v) << c.text;
+  // The LFE field and the bass dialog's volume field follow the same rule.
+  EXPECT_EQ(LfeFieldText(1, 0.99f), "0");
+  std::string bass;
+  (void)BassVolumeFromTyped(-0.001, &bass);
+  EXPECT_EQ(bass, "0.00");
 }
 
 TEST(PannerField, LevelCirclesRampAndSpeakerLabels) {

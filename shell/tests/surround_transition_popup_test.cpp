@@ -16,11 +16,15 @@
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
+#include "engine/project/project_shell.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/cd_markers.h"
@@ -665,14 +669,167 @@ TEST_F(SurroundTransitionPopupTest, CreatingTransitionsAtTheCdTracksIsOneUndoSte
     shown_.push_back(q.text);
     return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
   });
+  // With the automatic crossfades on, the first title at the project's
+  // start fades in with the transitions' crossfade.
+  const bool autoCrossfade = GetProjectSettings().autoCrossfade;
+  GetProjectSettings().autoCrossfade = true;
+  ASSERT_EQ(Objects()[0]->ple_Flags & kObjFlagAutoCrossfade, 0u);
   frame_->SendMessage(WM_COMMAND, 42039, 0);
   ut::Pump();
   SetSurroundPannerHooks(saved);
   SetTransitionChooser(nullptr);
   ASSERT_EQ(shown_.size(), 1u) << "the question, and nothing else";
+  GetProjectSettings().autoCrossfade = autoCrossfade;
+  EXPECT_NE(Objects()[0]->ple_Flags & kObjFlagAutoCrossfade, 0u);
   EXPECT_EQ(CurrentSurroundTransitionName(Objects()[1]), "Glide");
   EXPECT_EQ(vip_->pi_UndoCount, std::max(steps, 1) + 1) << "one step for all titles";
   EXPECT_NE(DescribeTrack(), before);
+  Undo();
+  EXPECT_EQ(DescribeTrack(), before);
+}
+
+// A CD track start on the first track at `at`.
+void AddCdTrackMarker(ProjektInfo* project, int64_t at) {
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Position = m->ml_End = at;
+  m->ml_TypeBits = kMarkerCdTrackStart;
+  SetMarkerName(m, "track");
+  InsertMarkerSorted(project, m, 0);
+}
+
+std::vector<std::string>* g_used = nullptr;
+void RecordUsed(const char* name) {
+  if (g_used != nullptr) g_used->push_back(name);
+}
+
+TEST_F(SurroundTransitionPopupTest, CreatedTransitionsAreCountedAmongTheFunctionsUsed) {
+  AddCdTrackMarker(vip_, 0);
+  AddCdTrackMarker(vip_, in_->ple_StartZeit);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  g_pick = IndexOf("Swirl");
+  SetTransitionChooser(&PickFixed);
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  std::vector<std::string> used;
+  g_used = &used;
+  auto& effectHooks = GetEffectSlotHooks();
+  const auto savedRecord = effectHooks.recordUsageEvent;
+  effectHooks.recordUsageEvent = &RecordUsed;
+  ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+    return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
+  });
+  frame_->SendMessage(WM_COMMAND, 42039, 0);
+  ut::Pump();
+  effectHooks.recordUsageEvent = savedRecord;
+  g_used = nullptr;
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
+  EXPECT_EQ(std::count(used.begin(), used.end(), "Auto Surround Transitions.fct"), 1);
+}
+
+TEST_F(SurroundTransitionPopupTest, TooFewCdTracksOfferTheSplitAndGoOnOnlyWithTwo) {
+  // One CD track only: the user is asked whether track markers should be
+  // searched; the transitions are made only when the split leaves two.
+  AddCdTrackMarker(vip_, 0);
+  ASSERT_EQ(ApplySurroundTransition(vip_, IndexOf("Swirl"), in_), kTransitionApplied);
+  const std::string before = DescribeTrack();
+  g_pick = IndexOf("Swirl");
+  SetTransitionChooser(&PickFixed);
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  ArrangementEditHooks& arr = GetArrangementEditHooks();
+  const auto savedSplit = arr.splitTitlesAtTrackMarkers;
+  struct Case {
+    const char* what;
+    int answer;        // to the split question: 0 Split, 1 Cancel
+    bool splitFinds;   // the split's search adds the second track start
+    bool splitCalled;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"Cancel", 1, false, false, false},
+      {"Split finding nothing", 0, false, true, false},
+      {"Split finding a second track", 0, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool called = false;
+    arr.splitTitlesAtTrackMarkers = [&](ProjektInfo* p) {
+      called = true;
+      if (c.splitFinds) AddCdTrackMarker(p, in_->ple_StartZeit);
+    };
+    std::vector<std::string> asked;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      asked.push_back(q.text);
+      if (q.kind != ui::DialogQuestion::Kind::kRequester) return 1;
+      return q.text.find("Should track markers be searched?") != std::string::npos ? c.answer : 0;
+    });
+    const int steps = vip_->pi_UndoCount;
+    frame_->SendMessage(WM_COMMAND, 42039, 0);
+    ut::Pump();
+    arr.splitTitlesAtTrackMarkers = savedSplit;
+    const auto question = std::find_if(asked.begin(), asked.end(), [](const std::string& t) {
+      return t.find("more tracks available in the project.\n\nShould track markers be searched?") != std::string::npos;
+    });
+    EXPECT_NE(question, asked.end()) << "the split is offered";
+    EXPECT_EQ(called, c.splitCalled);
+    EXPECT_EQ(vip_->pi_UndoCount > steps, c.changed);
+    if (!c.changed) EXPECT_EQ(DescribeTrack(), before);
+  }
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
+}
+
+TEST_F(SurroundTransitionPopupTest, TitlesClosedUpAtATrackStartGiveTheIncomingTitleTheTransition) {
+  // Two long titles behind the fixture's pair; the second starts a CD
+  // track and carries no transition yet: the range around its start is cut
+  // and the titles meet there.
+  PlayListEntry* outgoing = edittest::PlaceObject(vip_, src_, 0, 500000, 0, 441000, false);
+  ASSERT_NE(outgoing, nullptr);
+  PlayListEntry* incoming = edittest::PlaceObject(vip_, src_, 0, 941000, 0, 441000, false);
+  ASSERT_NE(incoming, nullptr);
+  vip_->pi_Length = std::max<int64_t>(vip_->pi_Length, 1382000);
+  AddCdTrackMarker(vip_, 0);
+  AddCdTrackMarker(vip_, 941000);
+  const std::string before = DescribeTrack();
+  const int64_t total = [&] {
+    int64_t sum = 0;
+    for (PlayListEntry* o : Objects()) sum += o->ple_EndZeit - o->ple_StartZeit;
+    return sum;
+  }();
+  g_pick = IndexOf("Swirl");
+  SetTransitionChooser(&PickFixed);
+  const SurroundPannerHooks saved = GetSurroundPannerHooks();
+  SurroundPannerHooks hooks = saved;
+  hooks.createTransitions = &CreateSurroundTransitions;
+  SetSurroundPannerHooks(hooks);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+    return q.kind == ui::DialogQuestion::Kind::kRequester ? 0 : 1;
+  });
+  frame_->SendMessage(WM_COMMAND, 42039, 0);
+  ut::Pump();
+  SetSurroundPannerHooks(saved);
+  SetTransitionChooser(nullptr);
+  const std::vector<PlayListEntry*> now = Objects();
+  ASSERT_GE(now.size(), 2u);
+  PlayListEntry* last = now.back();
+  PlayListEntry* beforeLast = now[now.size() - 2];
+  int64_t sum = 0;
+  for (PlayListEntry* o : now) sum += o->ple_EndZeit - o->ple_StartZeit;
+  EXPECT_LT(sum, total) << "the range around the track start is cut";
+  EXPECT_EQ(CurrentSurroundTransitionName(last), "Swirl") << "the title that comes in takes the transition";
+  EXPECT_LT(last->ple_StartZeit, 941000);
+  // The track start follows the incoming title.
+  std::vector<int64_t> starts;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip_->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+    if (IsCdTrackMarker(m)) starts.push_back(m->ml_Position);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1], 941000 - 220500);
+  EXPECT_EQ(CurrentSurroundTransitionName(beforeLast), "") << "the outgoing title only hands over";
   Undo();
   EXPECT_EQ(DescribeTrack(), before);
 }

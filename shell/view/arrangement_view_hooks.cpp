@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "engine/core/lists.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/object_queries.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/project/view_snap.h"
+#include "engine/services/cd_markers.h"
 #include "guikit/legacy/color_dialog.h"
+#include "shell/document/object_edit_commands.h"
 #include "shell/services/project_view.h"
 #include "shell/view/section.h"
 
@@ -36,6 +41,16 @@ void InstallArrangementViewHooks() {
     const int64_t d = NearestObjectEdge(p, position, 0, 0, 0);
     return d == position ? -position : d;
   });
+  h.splitTitlesAtTrackMarkers = [](ProjektInfo* p) {
+    if (SplitObjectsAtMarkers(p, true, nullptr) != 0) return;
+    // Nothing to split at: the track-marker search looks at the titles of
+    // the first track.
+    std::vector<PlayListEntry*> titles;
+    if (SampleInfo* first = GetTrackByIndex(p, 0))
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&first->si_Objects); o != nullptr; o = ListNextAs(o))
+        if (o->ple_Kind == kEntryObject) titles.push_back(o);
+    for (PlayListEntry* o : titles) (void)RunCdWizardTrackMarkerSteps(p, o);
+  };
   h.centreOn = [](ProjektInfo* p, int64_t position) { (void)CenterSectionOnPosition(p, position); };
   h.chooseColour = [](ProjektInfo*, uint32_t initial, uint32_t* chosen) {
     CPZColorDialog dialog;

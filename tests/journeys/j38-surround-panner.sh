@@ -10,7 +10,9 @@
 # front speaker receives the source, and the matrix encodes it into the
 # left channel. The panner opened again, the source dragged to
 # the right front corner and the panner closed with Cancel: the export is
-# the one after OK again (but for the export's dither).
+# the one after OK again (but for the export's dither). With the panner's
+# position automation on, the source dragged while the arrangement plays
+# is recorded into the track's envelopes, which the export follows.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -111,6 +113,8 @@ d_export "$cancelled"
 awk -v d="$(j_diff_rms "$cancelled" "$left")" 'BEGIN {exit !(d < 0.0001)}' ||
   j_fail "after Cancel the export differs from the one after OK (difference RMS $(j_diff_rms "$cancelled" "$left"), frames $(j_frames "$cancelled") and $(j_frames "$left"))"
 # The two settings dialogs from their buttons, each closed with Escape.
+# (A click at the start of track 2's lane puts the cursor there first.)
+j_click 129 480
 surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor did not open the panner a third time"
 sleep 0.8
@@ -127,5 +131,38 @@ sleep 0.5
 j_grab bass
 j_key Escape
 j_wait_no_window '^Bass management' || j_fail "Escape left the bass management open"
+# Automation on, Space plays from the cursor at the start, and the source
+# dragged while it plays from the left front corner to the right front
+# one and held there is recorded: after OK the export starts on the left
+# and ends on the right alone.
+j_click $((px + 40)) $((py + 361))
+j_key space
+sleep 1
+j_grab recording
+xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) mousedown 1
+sleep 0.5
+for k in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((dx + dw / 2 + (fw - 24) * k / 8)) $((dy + dh / 2))
+  sleep 0.1
+done
+sleep 2
+xdotool mouseup 1
+sleep 0.4
+j_key space
+j_click $((px + 433)) $((py + 387))
+j_wait_no_window "$PANNER" || j_fail "OK left the panner open after the recording"
+recorded=$J_FILES/recorded.wav
+j_click 500 480
+d_export "$recorded"
+# Where the tone starts in the arrangement: the first half second after it
+# comes before the press.
+lead=$(sox "$plain" -t raw - silence 1 1 0.1% | wc -c)
+t0=$(awk -v f="$(j_frames "$plain")" -v b="$lead" -v c="$(j_channels "$plain")" 'BEGIN {printf "%.3f", (f - b / (2 * c)) / 44100}')
+j_note "the tone starts at $t0 s"
+sl=$(d_rms_db "$recorded" "$t0" "$(d_sub "$t0" -0.5)" remix 1) sr=$(d_rms_db "$recorded" "$t0" "$(d_sub "$t0" -0.5)" remix 2)
+el=$(d_rms_db "$recorded" 6 9 remix 1) er=$(d_rms_db "$recorded" 6 9 remix 2)
+j_note "recorded: start L $sl R $sr dB, end L $el R $er dB"
+d_ge "$(d_sub "$sl" "$sr")" 40 || j_fail "the recorded movement does not start on the left (L $sl, R $sr dB)"
+d_ge "$(d_sub "$er" "$el")" 40 || j_fail "the recorded movement does not end on the right (L $el, R $er dB)"
 j_note "took ${SECONDS} s"
 j_pass
