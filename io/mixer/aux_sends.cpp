@@ -145,6 +145,16 @@ int CreatePendingAuxBus(ProjektInfo* project) {
   return added ? 1 : 0;
 }
 
+double AuxSendKnobPosition(const void* list, int column) {
+  return column >= 0 && column < AuxSendCount(list) ? AuxSendEntries(list)[column].level / 2.0 : 0.0;
+}
+
+bool AuxSendButtonLit(const void* list, int column) {
+  if (column < 0 || column >= AuxSendCount(list)) return false;
+  const AuxSend& e = AuxSendEntries(list)[column];
+  return e.target >= 0 && (e.flags & kAuxSendOff) == 0;
+}
+
 void UpdateStripAuxSends(ProjektInfo* project, int trackIndex) {
   const SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, trackIndex) : nullptr;
   ProjectMixer* m = GetProjectMixer(project);
@@ -155,9 +165,8 @@ void UpdateStripAuxSends(ProjektInfo* project, int trackIndex) {
     SctrlControl* knob = SctrlFindControl(strip, 202, trackIndex, column);
     SctrlControl* button = SctrlFindControl(strip, 272, trackIndex, column);
     if (!knob && !button) break;
-    const AuxSend* e = column < AuxSendCount(list) ? &AuxSendEntries(list)[column] : nullptr;
-    if (knob && m->window.sw_capture != knob) SetControlValue(knob, e ? e->level / 2.0 : 0.0);
-    if (button) SetControlValue(button, e && e->target >= 0 && (e->flags & kAuxSendOff) == 0 ? 1.0 : 0.0);
+    if (knob && m->window.sw_capture != knob) SetControlValue(knob, AuxSendKnobPosition(list, column));
+    if (button) SetControlValue(button, AuxSendButtonLit(list, column) ? 1.0 : 0.0);
   }
 }
 

@@ -41,6 +41,11 @@ void OnAuxSendButton(SctrlControl* control, ProjektInfo* project, int track, int
 // bus was added.
 int CreatePendingAuxBus(ProjektInfo* project);
 
+// What a strip shows of entry `column` of a send list (null: none): the
+// knob's position (level / 2; 0 without the entry), and whether the send
+// button lights (the entry has a bus and is on).
+[[nodiscard]] double AuxSendKnobPosition(const void* list, int column);
+[[nodiscard]] bool AuxSendButtonLit(const void* list, int column);
 // Sets the strip's AUX knobs and send buttons of the track from its list.
 void UpdateStripAuxSends(ProjektInfo* project, int trackIndex);
 

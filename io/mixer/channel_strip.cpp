@@ -225,14 +225,10 @@ void TrackNumberText(int index, char* text, size_t size) { std::snprintf(text, s
 int AuxColumns() { return std::max(GetMixerLayout().visible_auxes, 1); }
 
 double AuxPosition(const SampleInfo* t, int column) {
-  const void* list = t ? t->si_MixSettings.auxSends : nullptr;
-  return column < AuxSendCount(list) ? AuxSendEntries(list)[column].level / 2.0 : 0.0;
+  return AuxSendKnobPosition(t ? t->si_MixSettings.auxSends : nullptr, column);
 }
 int AuxOn(const SampleInfo* t, int column) {
-  const void* list = t ? t->si_MixSettings.auxSends : nullptr;
-  if (column >= AuxSendCount(list)) return 0;
-  const AuxSend& e = AuxSendEntries(list)[column];
-  return e.target >= 0 && (e.flags & kAuxSendOff) == 0 ? 1 : 0;
+  return AuxSendButtonLit(t ? t->si_MixSettings.auxSends : nullptr, column) ? 1 : 0;
 }
 
 }  // namespace
