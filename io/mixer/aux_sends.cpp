@@ -145,6 +145,41 @@ int CreatePendingAuxBus(ProjektInfo* project) {
   return added ? 1 : 0;
 }
 
+namespace {
+
+// The pending send when it has a bus and the console is not being built.
+AuxSend* AssignedPendingSend(const ProjektInfo* project) {
+  auto* p = const_cast<ProjektInfo*>(project);
+  if (const ProjectMixer* m = GetProjectMixer(p); m && (m->window.sw_options & 0x40) != 0) return nullptr;
+  AuxSend* e = GetPendingAuxSend(p);
+  return e != nullptr && e->target >= 0 ? e : nullptr;
+}
+
+}  // namespace
+
+int IsAuxSendPreFader(const ProjektInfo* project) {
+  const AuxSend* e = AssignedPendingSend(project);
+  if (e == nullptr) return -1;
+  return (e->flags & kAuxSendFaderBit) != 0 ? 1 : 0;
+}
+
+int ToggleAuxSendPreFader(ProjektInfo* project) {
+  AuxSend* e = AssignedPendingSend(project);
+  if (e == nullptr) return -1;
+  e->flags ^= kAuxSendFaderBit;
+  UpdateStripAuxSends(project, MixerCurrentTrack(project));
+  return (e->flags & kAuxSendFaderBit) != 0 ? 1 : 0;
+}
+
+int ResetTrackAuxSends(ProjektInfo* project) {
+  const int track = IsArrangement(project) ? MixerCurrentTrack(project) : -1;
+  SampleInfo* t = track >= 0 ? GetTrackByIndex(project, track) : nullptr;
+  if (t == nullptr || t->si_MixSettings.auxSends == nullptr) return 0;
+  FreeAuxSendList(&t->si_MixSettings);
+  UpdateStripAuxSends(project, track);
+  return 1;
+}
+
 double AuxSendKnobPosition(const void* list, int column) {
   return column >= 0 && column < AuxSendCount(list) ? AuxSendEntries(list)[column].level / 2.0 : 0.0;
 }
