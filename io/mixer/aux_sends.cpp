@@ -1,9 +1,11 @@
 #include "io/mixer/aux_sends.h"
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/sctrl_control.h"
@@ -188,6 +190,19 @@ bool AuxSendButtonLit(const void* list, int column) {
   if (column < 0 || column >= AuxSendCount(list)) return false;
   const AuxSend& e = AuxSendEntries(list)[column];
   return e.target >= 0 && (e.flags & kAuxSendOff) == 0;
+}
+
+int ResetAllAuxSends(ProjektInfo* project) {
+  if (!IsArrangement(project)) return 0;
+  int freed = 0, index = 0;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    if (t->si_MixSettings.auxSends == nullptr) continue;
+    FreeAuxSendList(&t->si_MixSettings);
+    UpdateStripAuxSends(project, index);
+    ++freed;
+  }
+  SelectOutputUnitMode(project);
+  return freed;
 }
 
 void UpdateStripAuxSends(ProjektInfo* project, int trackIndex) {

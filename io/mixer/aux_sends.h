@@ -62,5 +62,10 @@ int ToggleAuxSendPreFader(ProjektInfo* project);
 // marked modified. 1 when the track had a list, 0 when there was nothing to
 // reset.
 int ResetTrackAuxSends(ProjektInfo* project);
+// The console's reset of all sends: every track's list goes (freed once the
+// mix has let it go), the output units are chosen again for the routing
+// without sends, and the strips' send displays follow. The number of lists
+// freed.
+int ResetAllAuxSends(ProjektInfo* project);
 
 }  // namespace rx

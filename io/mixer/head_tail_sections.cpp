@@ -6,6 +6,7 @@
 #include "engine/core/records.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/strings.h"
+#include "io/mixer/aux_sends.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_messages.h"
 
@@ -129,6 +130,8 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, 
     channels.push_back(t->si_Channels);
   }
   const auto plan = PlanStereoReset(channels, mono);
+  // The sends go first: a reset mix feeds no AUX bus.
+  (void)ResetAllAuxSends(project);
   for (size_t i = 0; i < tracks.size(); ++i) {
     SampleInfo* t = tracks[i];
     t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMutedInSolo);

@@ -71,8 +71,8 @@ inline constexpr uint32_t kResetQuestionOff = 0x1000000;  // "Flags2"
 // it. True to go on.
 bool ConfirmMixerReset(int captionId, uint32_t* flags2);
 
-// The tracks' mix for "Reset Stereo" (mono = false) or "Reset Mono": mute
-// and solo cleared, volume and gain at unity, the pan from the plan (the
+// The tracks' mix for "Reset Stereo" (mono = false) or "Reset Mono": every
+// AUX send gone (ResetAllAuxSends), mute and solo cleared, volume and gain at unity, the pan from the plan (the
 // track's pan word); the master faders at unity unless multiCard, the
 // master link on for stereo, off for mono. The plan, for the strips' link
 // buttons. Empty for a project without master.

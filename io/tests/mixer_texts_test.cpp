@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/control_descriptions.h"
@@ -118,6 +120,11 @@ TEST_F(MixerTextsTest, ResetStereoPansMonoTracksLeftRightAndLinksThemInPairs) {
     t->si_MixSettings.volume = 1000;
     t->si_MixSettings.pan = 777;
   }
+  Track(p, 3)->si_TrackFlags |= kBusAux;
+  for (int i : {0, 2}) {
+    ASSERT_NE(FindAuxSend(&Track(p, i)->si_MixSettings, 3, true, nullptr), nullptr) << i;
+    AuxSendEntries(Track(p, i)->si_MixSettings.auxSends)[0].level = 1.0f;
+  }
   const auto plan = ResetMixerStereo(p);
   ASSERT_EQ(plan.size(), 4u);
   const int32_t wantPan[4] = {-32768, 32768, -32768, 32768};
@@ -128,7 +135,9 @@ TEST_F(MixerTextsTest, ResetStereoPansMonoTracksLeftRightAndLinksThemInPairs) {
     EXPECT_EQ(t->si_MixSettings.volume, 0x7fff) << i;
     EXPECT_TRUE(plan[i].linked) << i;
     EXPECT_EQ(plan[i].linkButton, i == 1 || i == 3) << i;
+    EXPECT_EQ(t->si_MixSettings.auxSends, nullptr) << i << ": a reset mix feeds no AUX bus";
   }
+  EXPECT_EQ(FreeRetiredAuxSendLists(), 0);
   EXPECT_EQ(master->volumeFactor[0], 1.0f);
   EXPECT_TRUE(master->flags & kMasterFadersLinked);
 
