@@ -283,7 +283,8 @@ TEST_F(MixerTextsTest, ADescriptionNamesTheTrackTheValueAndWhereTheSignalGoes) {
 
 // Before, a language text used as a format was checked only for "%s": a
 // text with "%n" or a number's conversion where a text goes read or wrote
-// through arguments it did not have.
+// through arguments it did not have. A width or precision of nine digits
+// made printf pad or build hundreds of megabytes for one tooltip.
 TEST_F(MixerTextsTest, LanguageTextsAreFormatsOnlyWhenTheirConversionsFit) {
   struct Case {
     const char* format;
@@ -299,6 +300,10 @@ TEST_F(MixerTextsTest, LanguageTextsAreFormatsOnlyWhenTheirConversionsFit) {
       {"%ld:%s", {7, std::string("Out")}, "7:Out"},
       {"%p", {7}, "%p 7"},
       {"%", {7}, "% 7"},
+      {"%100d", {7}, "%100d 7"},
+      {"%.999999999f", {1.5}, "%.999999999f 1.500"},
+      {"%999999999s", {std::string("Out")}, "%999999999s Out"},
+      {"%10.2f", {1.5}, "      1.50"},
   };
   for (const Case& c : cases) {
     std::string got;
