@@ -4,24 +4,23 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/strings.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/strip_values.h"
 
 namespace rx {
 
 namespace {
 
-constexpr uint32_t kTrackMute = 0x1, kTrackSolo = 0x4, kTrackMutedInSolo = 0x10;
 constexpr int32_t kUnity = 0x7fff;
 
 PanelItem Item(int id, std::string text, bool momentary = false, int column = 0) {
   return PanelItem{id, column, std::move(text), momentary};
 }
-
-int32_t PanWord(double knob) { return static_cast<int32_t>((knob - 0.5) * 65536.0); }
 
 }  // namespace
 
@@ -134,10 +133,10 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, 
   (void)ResetAllAuxSends(project);
   for (size_t i = 0; i < tracks.size(); ++i) {
     SampleInfo* t = tracks[i];
-    t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMutedInSolo);
+    t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMuteAlways);
     t->si_MixSettings.volume = kUnity;
     t->si_MixSettings.gain = kUnity;
-    t->si_MixSettings.pan = PanWord(plan[i].pan);
+    t->si_MixSettings.pan = PanPositionToWord(plan[i].pan);
   }
   if (!multiCard) master->volumeFactor[0] = master->volumeFactor[1] = 1.0f;
   SetMasterLink(project, !mono);

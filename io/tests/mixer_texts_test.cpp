@@ -127,7 +127,9 @@ TEST_F(MixerTextsTest, ResetStereoPansMonoTracksLeftRightAndLinksThemInPairs) {
   }
   const auto plan = ResetMixerStereo(p);
   ASSERT_EQ(plan.size(), 4u);
-  const int32_t wantPan[4] = {-32768, 32768, -32768, 32768};
+  // The pan word ends at 32767 on the right, as the knob, the output set-up
+  // and the kernels know it; 32768 read as "not quite right" there.
+  const int32_t wantPan[4] = {-32768, 32767, -32768, 32767};
   for (int i = 0; i < 4; ++i) {
     SampleInfo* t = Track(p, i);
     EXPECT_EQ(t->si_MixSettings.pan, wantPan[i]) << i;
