@@ -4,13 +4,22 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/channel_strip.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_meters.h"
+#include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_values.h"
+#include "io/mixer/track_switches.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
 
 namespace rx {
 
@@ -20,6 +29,38 @@ constexpr int32_t kUnity = 0x7fff;
 
 PanelItem Item(int id, std::string text, bool momentary = false, int column = 0) {
   return PanelItem{id, column, std::move(text), momentary};
+}
+
+// The built-in column of tail buttons, for a skin that places none.
+constexpr int kTailLeft = 4, kTailTop = 4, kTailRowHeight = 16, kTailButtonHeight = 14;
+
+// A momentary button tells its press once.
+void TailButtonPressed(SctrlControl* control, ProjektInfo* project, int, int column, float) {
+  if (control) (void)OnMixerTailButton(project, control->sc_id, column);
+}
+
+// The strips and the master follow a reset mix: the faders, pans, switches
+// and sends, the links the plan makes, the master faders.
+void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& plan) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (m == nullptr) return;
+  const bool single = (GetMixerLayout().options2 & kLayoutTracksSingle) != 0;
+  for (size_t i = 1; i < plan.size(); i += 2) {
+    const int button = single ? int(i) - 1 : int(i);
+    OnStereoLinkButton(nullptr, project, button, 0, plan[i].linkButton ? 1.0f : 0.0f);
+  }
+  UpdateStereoLinkButtons(project);
+  (void)RefreshMixerFaders(project);
+  (void)RefreshStripControls(project);
+  if (const MasterMixState* master = GetMasterMixState(project, false)) {
+    for (int column = 0; column < 2; ++column) {
+      SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, column));
+      if (fader == nullptr) continue;
+      fader->sc_value = MasterGainToFaderPosition(master->volumeFactor[column]);
+      SctrlInvalidate(fader);
+    }
+  }
+  SctrlInvalidate(&m->window);
 }
 
 }  // namespace
@@ -142,6 +183,52 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, 
   SetMasterLink(project, !mono);
   if (project->pi_Modified == 0) project->pi_Modified = 1;
   return plan;
+}
+
+void BuildMixerTailSection(ProjectMixer* m) {
+  if (m == nullptr) return;
+  const MixerLayout& l = GetMixerLayout();
+  const int width = std::max(l.tail_width - 2 * kTailLeft, 10);
+  int top = kTailTop;
+  for (const PanelItem& item : MixerTailItems(l.options1)) {
+    const bool radio = item.id == 412;
+    const int w = radio ? std::max(width / 4, 4) : width;
+    const int x = radio ? kTailLeft + item.column * w : kTailLeft;
+    SctrlControl* c = SctrlCreateControl(&m->tail, SCTRL_BUTTON, x, top, w, kTailButtonHeight);
+    if (!radio || item.column == 3) top += kTailRowHeight;
+    if (c == nullptr) continue;
+    SctrlSetId(c, item.id, kSctrlNoTrack, item.column);
+    if (!item.text.empty()) SctrlSetText(c, item.text.c_str(), -1, -1);
+    if (SctrlButton* b = SctrlAsButton(c); b && item.momentary) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+    c->sc_on_change = TailButtonPressed;
+  }
+}
+
+int OnMixerTailButton(ProjektInfo* project, int id, int) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  switch (id) {
+    case 405:
+    case 406: {
+      const bool mono = id == 406;
+      uint32_t flags2 = GetSettingsFlags(2);
+      const bool go = ConfirmMixerReset(mono ? 28 : 29, &flags2);
+      if ((flags2 & kResetQuestionOff) != 0) SetSettingsFlagBits(2, kResetQuestionOff, true);
+      if (!go) return 0;
+      (void)HoldStateBefore(project);
+      const auto plan = ResetMixerStereo(project, mono);
+      if (plan.empty()) return 0;
+      ShowResetMix(project, plan);
+      if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(project);
+      (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
+      return 1;
+    }
+    case 410: {
+      if (MixerMeterSet* meters = GetMixerMeterSet(project, false)) ResetAllPeaks(*meters);
+      else ResetPeakDisplays();
+      return 1;
+    }
+    default: return 0;
+  }
 }
 
 int SelectInputAttenuation(int column, double values[4]) {

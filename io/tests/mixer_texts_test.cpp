@@ -13,15 +13,22 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/control_descriptions.h"
 #include "io/mixer/head_tail_sections.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_refresh.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+#include "platform/ui/testing/harness.h"
 
 namespace rx {
 namespace {
@@ -344,6 +351,99 @@ TEST_F(MixerTextsTest, AControlOfTheMixerIsDescribedWithItsTrackAndDisplayValue)
   SctrlInitControl(&name, SCTRL_BUTTON, 0, 0, 20, 20);
   SctrlSetId(&name, 304, 1, 0);
   EXPECT_NE(DescribeMixerControl(&name, p).find("Bass"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Before, the tail panel stayed empty: "Reset Stereo", "Reset Mono" and
+// "Peak Reset" were functions no button of the console reached.
+TEST_F(MixerTextsTest, TheTailsResetButtonsResetTheMixFromTheConsole) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 4);
+  for (int i = 0; i < 4; ++i) {
+    Track(p, i)->si_Channels = 1;
+    Track(p, i)->si_MixSettings.pan = 777;
+    Track(p, i)->si_MixFlags |= kTrackMute;
+  }
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  GetMasterMixState(p, true)->volumeFactor[0] = 0.5f;
+  int asked = 0;
+  bool answer = false;
+  const uint32_t flags2Before = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, false);
+  SetMixerMessageHooks({nullptr, [&](int id, const char*, int* showAgain) {
+                          EXPECT_EQ(id, kResetQuestion);
+                          ++asked;
+                          if (showAgain) *showAgain = 1;
+                          return answer;
+                        }});
+  auto click = [&](int id) {
+    SctrlControl* c = SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0);
+    ASSERT_NE(c, nullptr) << id;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << id;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  for (const PanelItem& item : MixerTailItems(GetMixerLayout().options1))
+    EXPECT_NE(SctrlFindControl(&m->tail, item.id, kSctrlNoTrack, item.column), nullptr) << item.id;
+
+  click(405);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Track(p, 1)->si_MixSettings.pan, 777) << "answered no: nothing reset";
+
+  answer = true;
+  click(405);
+  EXPECT_EQ(asked, 2);
+  const int32_t wantPan[4] = {-32768, 32767, -32768, 32767};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Track(p, i)->si_MixSettings.pan, wantPan[i]) << i;
+    EXPECT_EQ(Track(p, i)->si_MixFlags & kTrackMute, 0u) << i;
+    EXPECT_EQ(SctrlFindControl(&m->window, 301, i, 0)->sc_variant, 0) << i << ": the mute lamp follows";
+    EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 201, i, 0))->sc_value, i % 2 ? 1.0 : 0.0, 1e-4) << i;
+  }
+  EXPECT_NE(Track(p, 0)->si_MixSettings.flags & kMixStereoLink, 0u) << "tracks 1 and 2 linked";
+  EXPECT_NE(Track(p, 2)->si_MixSettings.flags & kMixStereoLink, 0u) << "tracks 3 and 4 linked";
+  EXPECT_EQ(SctrlFindControl(&m->window, 300, 1, 0)->sc_variant, 1);
+  EXPECT_EQ(SctrlFindControl(&m->window, 300, 3, 0)->sc_variant, 1);
+  EXPECT_GT(GetControlLinkGroup(p, 1, 201, 0, nullptr), 0) << "the pair's pans move together";
+  EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, 0))->sc_value,
+              MasterGainToFaderPosition(1.0f), 1e-9)
+      << "the master fader shows unity";
+
+  // "Reset Mono" centres the mono tracks and takes their links away; the
+  // program's "Flags2" keeps the user's "never ask again".
+  SetMixerMessageHooks({nullptr, [&](int, const char*, int* showAgain) {
+                          ++asked;
+                          if (showAgain) *showAgain = 0;
+                          return true;
+                        }});
+  click(406);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(SettingsFlag(2, kResetQuestionOff));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(p, i)->si_MixSettings.pan, 0) << i;
+  EXPECT_EQ(Track(p, 0)->si_MixSettings.flags & kMixStereoLink, 0u);
+  EXPECT_EQ(SctrlFindControl(&m->window, 300, 1, 0)->sc_variant, 0);
+  Track(p, 2)->si_MixSettings.pan = 5;
+  click(406);
+  EXPECT_EQ(asked, 3) << "not asked again";
+  EXPECT_EQ(Track(p, 2)->si_MixSettings.pan, 0);
+
+  MixerMeterSet* meters = GetMixerMeterSet(p, false);
+  ASSERT_NE(meters, nullptr);
+  meters->master[0].record.peak = 20000;
+  click(410);
+  EXPECT_EQ(meters->master[0].record.peak, 0) << "Peak Reset";
+  SetSettingsFlags(2, flags2Before);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
 }
 
 }  // namespace
