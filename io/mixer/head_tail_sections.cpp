@@ -32,6 +32,8 @@ PanelItem Item(int id, std::string text, bool momentary = false, int column = 0)
 }
 
 // The built-in column of tail buttons, for a skin that places none.
+// The reset question's first button: "Continue".
+constexpr int kResetContinueCaption = 21247;
 constexpr int kTailLeft = 4, kTailTop = 4, kTailRowHeight = 16, kTailButtonHeight = 14;
 
 // A momentary button tells its press once.
@@ -191,11 +193,8 @@ void BuildMixerTailSection(ProjectMixer* m) {
   const int width = std::max(l.tail_width - 2 * kTailLeft, 10);
   int top = kTailTop;
   for (const PanelItem& item : MixerTailItems(l.options1)) {
-    const bool radio = item.id == 412;
-    const int w = radio ? std::max(width / 4, 4) : width;
-    const int x = radio ? kTailLeft + item.column * w : kTailLeft;
-    SctrlControl* c = SctrlCreateControl(&m->tail, SCTRL_BUTTON, x, top, w, kTailButtonHeight);
-    if (!radio || item.column == 3) top += kTailRowHeight;
+    SctrlControl* c = SctrlCreateControl(&m->tail, SCTRL_BUTTON, kTailLeft, top, width, kTailButtonHeight);
+    top += kTailRowHeight;
     if (c == nullptr) continue;
     SctrlSetId(c, item.id, kSctrlNoTrack, item.column);
     if (!item.text.empty()) SctrlSetText(c, item.text.c_str(), -1, -1);
@@ -211,7 +210,7 @@ int OnMixerTailButton(ProjektInfo* project, int id, int) {
     case 406: {
       const bool mono = id == 406;
       uint32_t flags2 = GetSettingsFlags(2);
-      const bool go = ConfirmMixerReset(mono ? 28 : 29, &flags2);
+      const bool go = ConfirmMixerReset(kResetContinueCaption, &flags2);
       if ((flags2 & kResetQuestionOff) != 0) SetSettingsFlagBits(2, kResetQuestionOff, true);
       if (!go) return 0;
       (void)HoldStateBefore(project);
