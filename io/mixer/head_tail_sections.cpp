@@ -37,8 +37,23 @@ constexpr int kResetContinueCaption = 21247;
 constexpr int kTailLeft = 4, kTailTop = 4, kTailRowHeight = 16, kTailButtonHeight = 14;
 
 // A momentary button tells its press once.
-void TailButtonPressed(SctrlControl* control, ProjektInfo* project, int, int column, float) {
-  if (control) (void)OnMixerTailButton(project, control->sc_id, column);
+void TailButtonPressed(SctrlControl* control, ProjektInfo* project, int, int column, float value) {
+  if (control) (void)OnMixerTailButton(project, control->sc_id, column, value >= 0.5f);
+}
+
+// The lamp of a tail button shows a state of the mix.
+void SetTailLamp(ProjektInfo* project, int id, bool lit) {
+  ProjectMixer* m = GetProjectMixer(project);
+  SctrlControl* c = m ? SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0) : nullptr;
+  if (c == nullptr || c->sc_variant == (lit ? 1 : 0)) return;
+  c->sc_variant = lit ? 1 : 0;
+  SctrlInvalidate(c);
+}
+
+bool AnyTrackHas(const ProjektInfo* project, uint32_t bit) {
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t))
+    if ((t->si_MixFlags & bit) != 0) return true;
+  return false;
 }
 
 // The strips and the master follow a reset mix: the faders, pans, switches
@@ -52,6 +67,8 @@ void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& pla
     OnStereoLinkButton(nullptr, project, button, 0, plan[i].linkButton ? 1.0f : 0.0f);
   }
   UpdateStereoLinkButtons(project);
+  SetTailLamp(project, 418, false);
+  SetTailLamp(project, 419, false);
   (void)RefreshMixerFaders(project);
   (void)RefreshStripControls(project);
   if (const MasterMixState* master = GetMasterMixState(project, false)) {
@@ -201,9 +218,15 @@ void BuildMixerTailSection(ProjectMixer* m) {
     if (SctrlButton* b = SctrlAsButton(c); b && item.momentary) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
     c->sc_on_change = TailButtonPressed;
   }
+  if (m->project != nullptr) {
+    SetTailLamp(m->project, 418, AnyTrackHas(m->project, kTrackSolo));
+    SetTailLamp(m->project, 419, AnyTrackHas(m->project, kTrackMute));
+    const MasterMixState* master = GetMasterMixState(m->project, false);
+    SetTailLamp(m->project, 402, master != nullptr && (master->flags & kMasterEffectsMuted) != 0);
+  }
 }
 
-int OnMixerTailButton(ProjektInfo* project, int id, int) {
+int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   switch (id) {
     case 405:
@@ -224,6 +247,24 @@ int OnMixerTailButton(ProjektInfo* project, int id, int) {
     case 410: {
       if (MixerMeterSet* meters = GetMixerMeterSet(project, false)) ResetAllPeaks(*meters);
       else ResetPeakDisplays();
+      return 1;
+    }
+    case 418:
+    case 419: {
+      // The window-wide switch: the switched set goes off and is kept, or
+      // the kept set comes back; the lamp shows whether any track is
+      // switched.
+      const bool solo = id == 418;
+      (void)SetTrackMixSwitch(project, -1, false, solo ? kSwitchSolo : kSwitchMute, false, true);
+      SetTailLamp(project, id, AnyTrackHas(project, solo ? kTrackSolo : kTrackMute));
+      return 1;
+    }
+    case 402:
+      SetMasterEffectsMuted(project, on);
+      return 1;
+    case 403: {
+      (void)ResetAllAuxSends(project);
+      (void)MarkMixModified(project);
       return 1;
     }
     default: return 0;

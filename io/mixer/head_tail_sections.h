@@ -86,11 +86,14 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono =
 // user says so), then reset the
 // mix (ResetMixerStereo), link the strips the plan pairs and bring every
 // strip and master control to the new values, as one undo step; "Peak
-// Reset" clears the meters and the peak displays.
+// Reset" clears the meters and the peak displays; "Solo State" and "Mute
+// State" switch every track's solo or mute off, keeping the set, or bring
+// the kept set back, their lamp lit while any track is switched; "Mute FX"
+// mutes the master's effects while lit; "Reset" takes every AUX send away.
 void BuildMixerTailSection(ProjectMixer* mixer);
-// The press of a tail button (id, column) as the window hands it on. 1 when
-// the button did something.
-int OnMixerTailButton(ProjektInfo* project, int id, int column);
+// The press of a tail button (id, column; on: the button's new state) as
+// the window hands it on. 1 when the button did something.
+int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on);
 
 // The input attenuation radio buttons (412): the index chosen (0..3) and
 // each column's value.

@@ -359,9 +359,10 @@ TEST_F(MixerTextsTest, AControlOfTheMixerIsDescribedWithItsTrackAndDisplayValue)
 namespace rx {
 namespace {
 
-// Before, the tail panel stayed empty: "Reset Stereo", "Reset Mono" and
-// "Peak Reset" were functions no button of the console reached.
-TEST_F(MixerTextsTest, TheTailsResetButtonsResetTheMixFromTheConsole) {
+// Before, the tail panel stayed empty: "Reset Stereo", "Reset Mono", "Peak
+// Reset", the window-wide mute and the AUX reset were functions no button
+// of the console reached.
+TEST_F(MixerTextsTest, TheTailsButtonsResetAndSwitchTheMixFromTheConsole) {
   ui::testing::ResetEnvironment();
   const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
   ProjektInfo* p = Arrangement("arr", 4);
@@ -394,6 +395,8 @@ TEST_F(MixerTextsTest, TheTailsResetButtonsResetTheMixFromTheConsole) {
   };
   for (const PanelItem& item : MixerTailItems(GetMixerLayout().options1))
     EXPECT_NE(SctrlFindControl(&m->tail, item.id, kSctrlNoTrack, item.column), nullptr) << item.id;
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 1) << "the tracks are muted";
+  EXPECT_EQ(SctrlFindControl(&m->tail, 418, kSctrlNoTrack, 0)->sc_variant, 0) << "none is soloed";
 
   click(405);
   EXPECT_EQ(asked, 1);
@@ -409,6 +412,7 @@ TEST_F(MixerTextsTest, TheTailsResetButtonsResetTheMixFromTheConsole) {
     EXPECT_EQ(SctrlFindControl(&m->window, 301, i, 0)->sc_variant, 0) << i << ": the mute lamp follows";
     EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 201, i, 0))->sc_value, i % 2 ? 1.0 : 0.0, 1e-4) << i;
   }
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 0) << "no track muted any more";
   EXPECT_NE(Track(p, 0)->si_MixSettings.flags & kMixStereoLink, 0u) << "tracks 1 and 2 linked";
   EXPECT_NE(Track(p, 2)->si_MixSettings.flags & kMixStereoLink, 0u) << "tracks 3 and 4 linked";
   EXPECT_EQ(SctrlFindControl(&m->window, 300, 1, 0)->sc_variant, 1);
@@ -441,6 +445,27 @@ TEST_F(MixerTextsTest, TheTailsResetButtonsResetTheMixFromTheConsole) {
   meters->master[0].record.peak = 20000;
   click(410);
   EXPECT_EQ(meters->master[0].record.peak, 0) << "Peak Reset";
+
+  // The window-wide mute: off with the set kept, then the set back.
+  Track(p, 1)->si_MixFlags |= kTrackMute;
+  click(419);
+  EXPECT_EQ(Track(p, 1)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 0) << "no track muted";
+  click(419);
+  EXPECT_NE(Track(p, 1)->si_MixFlags & kTrackMute, 0u) << "the kept set came back";
+  EXPECT_EQ(Track(p, 0)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 1) << "a track muted";
+  EXPECT_EQ(SctrlFindControl(&m->window, 301, 1, 0)->sc_variant, 1) << "the strip's mute lamp follows";
+
+  click(402);
+  EXPECT_NE(GetMasterMixState(p, false)->flags & kMasterEffectsMuted, 0u) << "Mute FX";
+  click(402);
+  EXPECT_EQ(GetMasterMixState(p, false)->flags & kMasterEffectsMuted, 0u);
+
+  Track(p, 3)->si_TrackFlags |= kBusAux;
+  ASSERT_NE(FindAuxSend(&Track(p, 0)->si_MixSettings, 3, true, nullptr), nullptr);
+  click(403);
+  EXPECT_EQ(Track(p, 0)->si_MixSettings.auxSends, nullptr) << "Reset takes the sends away";
   SetSettingsFlags(2, flags2Before);
   CloseProjectMixerFrame();
   DestroyProjectMixer(p);
