@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
@@ -176,8 +177,25 @@ void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   const MixerShellHooks& h = GetMixerShellHooks();
   const bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
   const int state = value >= 0.5f ? 1 : 0;
-  if (h.switchRecordArm) (void)h.switchRecordArm(p, track, exclusive, state);
-  else (void)SetTrackRecordArm(p, track, state);
+  auto arm = [&](int index, int on) {
+    if (h.switchRecordArm) (void)h.switchRecordArm(p, index, exclusive, on);
+    else (void)SetTrackRecordArm(p, index, on);
+  };
+  // An exclusive click arms this track alone, as the other switches' do.
+  if (exclusive && state == 1) {
+    int index = 0;
+    for (auto* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++index)
+      if (index != track && (t->si_MixFlags & kTrackArmed) != 0) arm(index, 0);
+  }
+  arm(track, state);
+  ProjectMixer* m = GetProjectMixer(p);
+  for (size_t i = 0; m && i < m->strips.size(); ++i) {
+    const SampleInfo* t = GetTrackByIndex(p, int(i));
+    SctrlControl* b = SctrlFindControl(m->strips[i].get(), 279, int(i), 0);
+    if (!t || !b || b->sc_variant == ((t->si_MixFlags & kTrackArmed) ? 1 : 0)) continue;
+    b->sc_variant = (t->si_MixFlags & kTrackArmed) ? 1 : 0;
+    SctrlInvalidate(b);
+  }
   (void)MarkMixModified(p);
 }
 
