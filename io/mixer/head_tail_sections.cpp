@@ -252,11 +252,8 @@ int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
     case 418:
     case 419: {
       // The window-wide switch: the switched set goes off and is kept, or
-      // the kept set comes back; the lamp shows whether any track is
-      // switched.
-      const bool solo = id == 418;
-      (void)SetTrackMixSwitch(project, -1, false, solo ? kSwitchSolo : kSwitchMute, false, true);
-      SetTailLamp(project, id, AnyTrackHas(project, solo ? kTrackSolo : kTrackMute));
+      // the kept set comes back; the switch's lamps follow.
+      (void)SetTrackMixSwitch(project, -1, false, id == 418 ? kSwitchSolo : kSwitchMute, false, true);
       return 1;
     }
     case 402:

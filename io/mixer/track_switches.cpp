@@ -67,6 +67,17 @@ void UpdateLamps(ProjektInfo* p, int which) {
       SctrlInvalidate(b);
     }
   }
+  // The tail's window-wide button is lit while any track is switched.
+  const int tailId = which == kSwitchMute ? 419 : which == kSwitchSolo ? 418 : 0;
+  if (SctrlControl* b = tailId ? SctrlFindControl(&m->tail, tailId, kSctrlNoTrack, 0) : nullptr) {
+    int any = 0;
+    for (int j = 0; j < p->pi_Mode && !any; ++j)
+      if (const SampleInfo* t = GetTrackByIndex(p, j); t && HasBit(t, which)) any = 1;
+    if (b->sc_variant != any) {
+      b->sc_variant = any;
+      SctrlInvalidate(b);
+    }
+  }
 }
 
 // What the rest of the program does after a switch: the solo state the

@@ -393,6 +393,13 @@ TEST_F(MixerTextsTest, TheTailsButtonsResetAndSwitchTheMixFromTheConsole) {
     ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << id;
     (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
   };
+  auto click301 = [&](int track) {
+    SctrlControl* c = SctrlFindControl(&m->window, 301, track, 0);
+    ASSERT_NE(c, nullptr);
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
   for (const PanelItem& item : MixerTailItems(GetMixerLayout().options1))
     EXPECT_NE(SctrlFindControl(&m->tail, item.id, kSctrlNoTrack, item.column), nullptr) << item.id;
   EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 1) << "the tracks are muted";
@@ -456,6 +463,9 @@ TEST_F(MixerTextsTest, TheTailsButtonsResetAndSwitchTheMixFromTheConsole) {
   EXPECT_EQ(Track(p, 0)->si_MixFlags & kTrackMute, 0u);
   EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 1) << "a track muted";
   EXPECT_EQ(SctrlFindControl(&m->window, 301, 1, 0)->sc_variant, 1) << "the strip's mute lamp follows";
+  click301(1);
+  EXPECT_EQ(Track(p, 1)->si_MixFlags & kTrackMute, 0u) << "the strip's mute";
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 0) << "the strip's mute unlit the tail's";
 
   click(402);
   EXPECT_NE(GetMasterMixState(p, false)->flags & kMasterEffectsMuted, 0u) << "Mute FX";
