@@ -237,7 +237,11 @@ int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
       if ((flags2 & kResetQuestionOff) != 0) SetSettingsFlagBits(2, kResetQuestionOff, true);
       if (!go) return 0;
       (void)HoldStateBefore(project);
-      const auto plan = ResetMixerStereo(project, mono);
+      // The tail's "MultiCard" switch keeps the master faders of every card.
+      const ProjectMixer* m = GetProjectMixer(project);
+      const SctrlControl* multiCard =
+          m ? SctrlFindControl(const_cast<SctrlGroup*>(&m->tail), 424, kSctrlNoTrack, 0) : nullptr;
+      const auto plan = ResetMixerStereo(project, mono, multiCard != nullptr && multiCard->sc_variant != 0);
       if (plan.empty()) return 0;
       ShowResetMix(project, plan);
       if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(project);

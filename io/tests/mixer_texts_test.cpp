@@ -443,9 +443,13 @@ TEST_F(MixerTextsTest, TheTailsButtonsResetAndSwitchTheMixFromTheConsole) {
   EXPECT_EQ(Track(p, 0)->si_MixSettings.flags & kMixStereoLink, 0u);
   EXPECT_EQ(SctrlFindControl(&m->window, 300, 1, 0)->sc_variant, 0);
   Track(p, 2)->si_MixSettings.pan = 5;
+  GetMasterMixState(p, false)->volumeFactor[0] = 0.5f;
+  click(424);
   click(406);
   EXPECT_EQ(asked, 3) << "not asked again";
   EXPECT_EQ(Track(p, 2)->si_MixSettings.pan, 0);
+  EXPECT_EQ(GetMasterMixState(p, false)->volumeFactor[0], 0.5f) << "MultiCard on keeps the master faders";
+  click(424);
 
   MixerMeterSet* meters = GetMixerMeterSet(p, false);
   ASSERT_NE(meters, nullptr);
