@@ -390,7 +390,7 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
     if (((flags & kAuxSendFaderBit) != 0) != (postFader != 0) || (flags & kAuxSendOff) != 0) continue;
     if (static_cast<int32_t>(level * 32767.0f) == 0) continue;
     // Sends reach only tracks later in the list: earlier ones have mixed.
-    if (target + ((flags & 0x8) != 0 ? 1 : 0) <= trackIndex) continue;
+    if (target + ((flags & kAuxSendMatchesWildcard) != 0 ? 1 : 0) <= trackIndex) continue;
     SampleInfo* t = GetTrackByIndex(project, target);
     if (t == nullptr || (t->si_TrackFlags & kBusAux) == 0 || (t->si_TrackFlags & kBusClosed) != 0) continue;
     BusSend send;

@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/mix_job.h"
+#include "engine/mixing/mixer_services.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/dither.h"
@@ -37,10 +38,6 @@ uint32_t& RoutingWord(SampleInfo* t) { return t->si_TrackFlags; }
 uint32_t RoutingWord(const SampleInfo* t) { return t->si_TrackFlags; }
 constexpr uint32_t kRightChannelTrack = 0x1000;  // sample flags: a mono track on the right channel
 
-// The AUX send list: a count and a flag word, then entries of three words
-// (target track index, flags, level).
-int32_t* AuxSends(const SampleInfo* t) { return static_cast<int32_t*>(t->si_MixSettings.auxSends); }
-int32_t* AuxSend(int32_t* sends, int32_t k) { return sends + 2 + 3 * k; }
 
 template <class Visit>
 void ForTracks(const ProjektInfo* project, Visit visit) {
@@ -327,15 +324,16 @@ int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* except) {
 
 int HasAuxSendTo(const SampleInfo* track, const SampleInfo* bus) {
   if (!track || !bus) return 0;
-  int32_t* sends = AuxSends(track);
-  if (!sends) return 0;
+  const void* list = track->si_MixSettings.auxSends;
+  if (!list) return 0;
   // A send names its bus by the bus's place in the track list, as the mix
   // delivers it and as track edits renumber it; the stored track number
   // can lag behind an insert or a move.
   int32_t place = 0;
   for (const SampleInfo* p = ListPrevAs(bus); p; p = ListPrevAs(p)) ++place;
-  for (int32_t k = 0; k < sends[0]; ++k)
-    if (AuxSend(sends, k)[0] == place) return 1;
+  const AuxSend* sends = AuxSendEntries(list);
+  for (int32_t k = 0; k < AuxSendCount(list); ++k)
+    if (sends[k].target == place) return 1;
   return 0;
 }
 
@@ -390,16 +388,17 @@ int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags) {
         t->si_OutputNumber = n;
       }
     }
-    int32_t* sends = AuxSends(t);
-    for (int32_t k = 0; sends && k < sends[0] && !cancelled; ++k) {
-      int32_t* e = AuxSend(sends, k);
-      if (e[0] < 0) continue;
-      const int32_t n = renumber(e[0], own, false);
+    void* list = t->si_MixSettings.auxSends;
+    AuxSend* sends = AuxSendEntries(list);
+    for (int32_t k = 0; k < AuxSendCount(list) && !cancelled; ++k) {
+      AuxSend& e = sends[k];
+      if (e.target < 0) continue;
+      const int32_t n = renumber(e.target, own, false);
       if (n < 0) {
         dropped();
-        if (!checkOnly) e[0] = -1, e[1] = 0, e[2] = 0;
+        if (!checkOnly) e = AuxSend{kAuxSendFree, 0, 0.0f};
       } else if (!checkOnly) {
-        e[0] = n;
+        e.target = n;
       }
     }
   });

@@ -1,9 +1,11 @@
 #include "io/mixer/aux_sends.h"
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/sctrl_control.h"
@@ -145,6 +147,64 @@ int CreatePendingAuxBus(ProjektInfo* project) {
   return added ? 1 : 0;
 }
 
+namespace {
+
+// The pending send when it has a bus and the console is not being built.
+AuxSend* AssignedPendingSend(const ProjektInfo* project) {
+  auto* p = const_cast<ProjektInfo*>(project);
+  if (const ProjectMixer* m = GetProjectMixer(p); m && (m->window.sw_options & 0x40) != 0) return nullptr;
+  AuxSend* e = GetPendingAuxSend(p);
+  return e != nullptr && e->target >= 0 ? e : nullptr;
+}
+
+}  // namespace
+
+int IsAuxSendPreFader(const ProjektInfo* project) {
+  const AuxSend* e = AssignedPendingSend(project);
+  if (e == nullptr) return -1;
+  return (e->flags & kAuxSendFaderBit) != 0 ? 1 : 0;
+}
+
+int ToggleAuxSendPreFader(ProjektInfo* project) {
+  AuxSend* e = AssignedPendingSend(project);
+  if (e == nullptr) return -1;
+  e->flags ^= kAuxSendFaderBit;
+  UpdateStripAuxSends(project, MixerCurrentTrack(project));
+  return (e->flags & kAuxSendFaderBit) != 0 ? 1 : 0;
+}
+
+int ResetTrackAuxSends(ProjektInfo* project) {
+  const int track = IsArrangement(project) ? MixerCurrentTrack(project) : -1;
+  SampleInfo* t = track >= 0 ? GetTrackByIndex(project, track) : nullptr;
+  if (t == nullptr || t->si_MixSettings.auxSends == nullptr) return 0;
+  FreeAuxSendList(&t->si_MixSettings);
+  UpdateStripAuxSends(project, track);
+  return 1;
+}
+
+double AuxSendKnobPosition(const void* list, int column) {
+  return column >= 0 && column < AuxSendCount(list) ? AuxSendEntries(list)[column].level / 2.0 : 0.0;
+}
+
+bool AuxSendButtonLit(const void* list, int column) {
+  if (column < 0 || column >= AuxSendCount(list)) return false;
+  const AuxSend& e = AuxSendEntries(list)[column];
+  return e.target >= 0 && (e.flags & kAuxSendOff) == 0;
+}
+
+int ResetAllAuxSends(ProjektInfo* project) {
+  if (!IsArrangement(project)) return 0;
+  int freed = 0, index = 0;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    if (t->si_MixSettings.auxSends == nullptr) continue;
+    FreeAuxSendList(&t->si_MixSettings);
+    UpdateStripAuxSends(project, index);
+    ++freed;
+  }
+  SelectOutputUnitMode(project);
+  return freed;
+}
+
 void UpdateStripAuxSends(ProjektInfo* project, int trackIndex) {
   const SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, trackIndex) : nullptr;
   ProjectMixer* m = GetProjectMixer(project);
@@ -155,9 +215,8 @@ void UpdateStripAuxSends(ProjektInfo* project, int trackIndex) {
     SctrlControl* knob = SctrlFindControl(strip, 202, trackIndex, column);
     SctrlControl* button = SctrlFindControl(strip, 272, trackIndex, column);
     if (!knob && !button) break;
-    const AuxSend* e = column < AuxSendCount(list) ? &AuxSendEntries(list)[column] : nullptr;
-    if (knob && m->window.sw_capture != knob) SetControlValue(knob, e ? e->level / 2.0 : 0.0);
-    if (button) SetControlValue(button, e && e->target >= 0 && (e->flags & kAuxSendOff) == 0 ? 1.0 : 0.0);
+    if (knob && m->window.sw_capture != knob) SetControlValue(knob, AuxSendKnobPosition(list, column));
+    if (button) SetControlValue(button, AuxSendButtonLit(list, column) ? 1.0 : 0.0);
   }
 }
 

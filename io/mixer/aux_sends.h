@@ -41,7 +41,31 @@ void OnAuxSendButton(SctrlControl* control, ProjektInfo* project, int track, int
 // bus was added.
 int CreatePendingAuxBus(ProjektInfo* project);
 
+// What a strip shows of entry `column` of a send list (null: none): the
+// knob's position (level / 2; 0 without the entry), and whether the send
+// button lights (the entry has a bus and is on).
+[[nodiscard]] double AuxSendKnobPosition(const void* list, int column);
+[[nodiscard]] bool AuxSendButtonLit(const void* list, int column);
 // Sets the strip's AUX knobs and send buttons of the track from its list.
 void UpdateStripAuxSends(ProjektInfo* project, int trackIndex);
+
+// The pre-fader switch of the current track's pending send (command 33878):
+// -1 (the item disabled) for a wave project, a console whose strips are
+// being built, or without a pending send that has a bus; else 1 when the
+// send's pre-fader bit is set, 0 when not.
+[[nodiscard]] int IsAuxSendPreFader(const ProjektInfo* project);
+// Toggles that bit and sets the strip's send displays; the project is not
+// marked modified. The new state, or -1 (nothing done) as above.
+int ToggleAuxSendPreFader(ProjektInfo* project);
+// Command 33885: the current track's send list goes (freed once the mix has
+// let it go) and its strip's send displays follow; the project is not
+// marked modified. 1 when the track had a list, 0 when there was nothing to
+// reset.
+int ResetTrackAuxSends(ProjektInfo* project);
+// The console's reset of all sends: every track's list goes (freed once the
+// mix has let it go), the output units are chosen again for the routing
+// without sends, and the strips' send displays follow. The number of lists
+// freed.
+int ResetAllAuxSends(ProjektInfo* project);
 
 }  // namespace rx

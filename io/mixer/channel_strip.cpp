@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
@@ -176,8 +177,25 @@ void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   const MixerShellHooks& h = GetMixerShellHooks();
   const bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
   const int state = value >= 0.5f ? 1 : 0;
-  if (h.switchRecordArm) (void)h.switchRecordArm(p, track, exclusive, state);
-  else (void)SetTrackRecordArm(p, track, state);
+  auto arm = [&](int index, int on) {
+    if (h.switchRecordArm) (void)h.switchRecordArm(p, index, exclusive, on);
+    else (void)SetTrackRecordArm(p, index, on);
+  };
+  // An exclusive click arms this track alone, as the other switches' do.
+  if (exclusive && state == 1) {
+    int index = 0;
+    for (auto* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++index)
+      if (index != track && (t->si_MixFlags & kTrackArmed) != 0) arm(index, 0);
+  }
+  arm(track, state);
+  ProjectMixer* m = GetProjectMixer(p);
+  for (size_t i = 0; m && i < m->strips.size(); ++i) {
+    const SampleInfo* t = GetTrackByIndex(p, int(i));
+    SctrlControl* b = SctrlFindControl(m->strips[i].get(), 279, int(i), 0);
+    if (!t || !b || b->sc_variant == ((t->si_MixFlags & kTrackArmed) ? 1 : 0)) continue;
+    b->sc_variant = (t->si_MixFlags & kTrackArmed) ? 1 : 0;
+    SctrlInvalidate(b);
+  }
   (void)MarkMixModified(p);
 }
 
@@ -225,14 +243,10 @@ void TrackNumberText(int index, char* text, size_t size) { std::snprintf(text, s
 int AuxColumns() { return std::max(GetMixerLayout().visible_auxes, 1); }
 
 double AuxPosition(const SampleInfo* t, int column) {
-  const void* list = t ? t->si_MixSettings.auxSends : nullptr;
-  return column < AuxSendCount(list) ? AuxSendEntries(list)[column].level / 2.0 : 0.0;
+  return AuxSendKnobPosition(t ? t->si_MixSettings.auxSends : nullptr, column);
 }
 int AuxOn(const SampleInfo* t, int column) {
-  const void* list = t ? t->si_MixSettings.auxSends : nullptr;
-  if (column >= AuxSendCount(list)) return 0;
-  const AuxSend& e = AuxSendEntries(list)[column];
-  return e.target >= 0 && (e.flags & kAuxSendOff) == 0 ? 1 : 0;
+  return AuxSendButtonLit(t ? t->si_MixSettings.auxSends : nullptr, column) ? 1 : 0;
 }
 
 }  // namespace

@@ -50,10 +50,18 @@ bool ParseConversions(const std::string& f, std::vector<Conversion>* out) {
     }
     size_t j = i + 1;
     while (j < f.size() && std::strchr("-+ #0", f[j])) ++j;
-    while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+    // Width and precision of at most two digits: printf pads a huge width
+    // character by character, and a huge precision of a real is built in
+    // memory before the text is cut to its limit.
+    auto digits = [&] {
+      const size_t from = j;
+      while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+      return j - from <= 2;
+    };
+    if (!digits()) return false;
     if (j < f.size() && f[j] == '.') {
       ++j;
-      while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+      if (!digits()) return false;
     }
     while (j < f.size() && (f[j] == 'l' || f[j] == 'h')) ++j;
     if (j >= f.size()) return false;

@@ -4,23 +4,83 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
+#include "io/mixer/aux_sends.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/channel_strip.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_meters.h"
+#include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_values.h"
+#include "io/mixer/track_switches.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
 
 namespace rx {
 
 namespace {
 
-constexpr uint32_t kTrackMute = 0x1, kTrackSolo = 0x4, kTrackMutedInSolo = 0x10;
 constexpr int32_t kUnity = 0x7fff;
 
 PanelItem Item(int id, std::string text, bool momentary = false, int column = 0) {
   return PanelItem{id, column, std::move(text), momentary};
 }
 
-int32_t PanWord(double knob) { return static_cast<int32_t>((knob - 0.5) * 65536.0); }
+// The built-in column of tail buttons, for a skin that places none.
+// The reset question's first button: "Continue".
+constexpr int kResetContinueCaption = 21247;
+constexpr int kTailLeft = 4, kTailTop = 4, kTailRowHeight = 16, kTailButtonHeight = 14;
+
+// A momentary button tells its press once.
+void TailButtonPressed(SctrlControl* control, ProjektInfo* project, int, int column, float value) {
+  if (control) (void)OnMixerTailButton(project, control->sc_id, column, value >= 0.5f);
+}
+
+// The lamp of a tail button shows a state of the mix.
+void SetTailLamp(ProjektInfo* project, int id, bool lit) {
+  ProjectMixer* m = GetProjectMixer(project);
+  SctrlControl* c = m ? SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0) : nullptr;
+  if (c == nullptr || c->sc_variant == (lit ? 1 : 0)) return;
+  c->sc_variant = lit ? 1 : 0;
+  SctrlInvalidate(c);
+}
+
+bool AnyTrackHas(const ProjektInfo* project, uint32_t bit) {
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t))
+    if ((t->si_MixFlags & bit) != 0) return true;
+  return false;
+}
+
+// The strips and the master follow a reset mix: the faders, pans, switches
+// and sends, the links the plan makes, the master faders.
+void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& plan) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (m == nullptr) return;
+  const bool single = (GetMixerLayout().options2 & kLayoutTracksSingle) != 0;
+  for (size_t i = 1; i < plan.size(); i += 2) {
+    const int button = single ? int(i) - 1 : int(i);
+    OnStereoLinkButton(nullptr, project, button, 0, plan[i].linkButton ? 1.0f : 0.0f);
+  }
+  UpdateStereoLinkButtons(project);
+  SetTailLamp(project, 418, false);
+  SetTailLamp(project, 419, false);
+  (void)RefreshMixerFaders(project);
+  (void)RefreshStripControls(project);
+  if (const MasterMixState* master = GetMasterMixState(project, false)) {
+    for (int column = 0; column < 2; ++column) {
+      SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, column));
+      if (fader == nullptr) continue;
+      fader->sc_value = MasterGainToFaderPosition(master->volumeFactor[column]);
+      SctrlInvalidate(fader);
+    }
+  }
+  SctrlInvalidate(&m->window);
+}
 
 }  // namespace
 
@@ -129,17 +189,87 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, 
     channels.push_back(t->si_Channels);
   }
   const auto plan = PlanStereoReset(channels, mono);
+  // The sends go first: a reset mix feeds no AUX bus.
+  (void)ResetAllAuxSends(project);
   for (size_t i = 0; i < tracks.size(); ++i) {
     SampleInfo* t = tracks[i];
-    t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMutedInSolo);
+    t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMuteAlways);
     t->si_MixSettings.volume = kUnity;
     t->si_MixSettings.gain = kUnity;
-    t->si_MixSettings.pan = PanWord(plan[i].pan);
+    t->si_MixSettings.pan = PanPositionToWord(plan[i].pan);
   }
   if (!multiCard) master->volumeFactor[0] = master->volumeFactor[1] = 1.0f;
   SetMasterLink(project, !mono);
   if (project->pi_Modified == 0) project->pi_Modified = 1;
   return plan;
+}
+
+void BuildMixerTailSection(ProjectMixer* m) {
+  if (m == nullptr) return;
+  const MixerLayout& l = GetMixerLayout();
+  const int width = std::max(l.tail_width - 2 * kTailLeft, 10);
+  int top = kTailTop;
+  for (const PanelItem& item : MixerTailItems(l.options1)) {
+    SctrlControl* c = SctrlCreateControl(&m->tail, SCTRL_BUTTON, kTailLeft, top, width, kTailButtonHeight);
+    top += kTailRowHeight;
+    if (c == nullptr) continue;
+    SctrlSetId(c, item.id, kSctrlNoTrack, item.column);
+    if (!item.text.empty()) SctrlSetText(c, item.text.c_str(), -1, -1);
+    if (SctrlButton* b = SctrlAsButton(c); b && item.momentary) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+    c->sc_on_change = TailButtonPressed;
+  }
+  if (m->project != nullptr) {
+    SetTailLamp(m->project, 418, AnyTrackHas(m->project, kTrackSolo));
+    SetTailLamp(m->project, 419, AnyTrackHas(m->project, kTrackMute));
+    const MasterMixState* master = GetMasterMixState(m->project, false);
+    SetTailLamp(m->project, 402, master != nullptr && (master->flags & kMasterEffectsMuted) != 0);
+  }
+}
+
+int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  switch (id) {
+    case 405:
+    case 406: {
+      const bool mono = id == 406;
+      uint32_t flags2 = GetSettingsFlags(2);
+      const bool go = ConfirmMixerReset(kResetContinueCaption, &flags2);
+      if ((flags2 & kResetQuestionOff) != 0) SetSettingsFlagBits(2, kResetQuestionOff, true);
+      if (!go) return 0;
+      (void)HoldStateBefore(project);
+      // The tail's "MultiCard" switch keeps the master faders of every card.
+      const ProjectMixer* m = GetProjectMixer(project);
+      const SctrlControl* multiCard =
+          m ? SctrlFindControl(const_cast<SctrlGroup*>(&m->tail), 424, kSctrlNoTrack, 0) : nullptr;
+      const auto plan = ResetMixerStereo(project, mono, multiCard != nullptr && multiCard->sc_variant != 0);
+      if (plan.empty()) return 0;
+      ShowResetMix(project, plan);
+      if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(project);
+      (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
+      return 1;
+    }
+    case 410: {
+      if (MixerMeterSet* meters = GetMixerMeterSet(project, false)) ResetAllPeaks(*meters);
+      else ResetPeakDisplays();
+      return 1;
+    }
+    case 418:
+    case 419: {
+      // The window-wide switch: the switched set goes off and is kept, or
+      // the kept set comes back; the switch's lamps follow.
+      (void)SetTrackMixSwitch(project, -1, false, id == 418 ? kSwitchSolo : kSwitchMute, false, true);
+      return 1;
+    }
+    case 402:
+      SetMasterEffectsMuted(project, on);
+      return 1;
+    case 403: {
+      (void)ResetAllAuxSends(project);
+      (void)MarkMixModified(project);
+      return 1;
+    }
+    default: return 0;
+  }
 }
 
 int SelectInputAttenuation(int column, double values[4]) {

@@ -10,6 +10,7 @@
 
 namespace rx {
 
+struct ProjectMixer;
 struct ProjektInfo;
 
 // A button or label of a panel, in creation order.
@@ -71,12 +72,28 @@ inline constexpr uint32_t kResetQuestionOff = 0x1000000;  // "Flags2"
 // it. True to go on.
 bool ConfirmMixerReset(int captionId, uint32_t* flags2);
 
-// The tracks' mix for "Reset Stereo" (mono = false) or "Reset Mono": mute
-// and solo cleared, volume and gain at unity, the pan from the plan (the
+// The tracks' mix for "Reset Stereo" (mono = false) or "Reset Mono": every
+// AUX send gone (ResetAllAuxSends), mute and solo cleared, volume and gain at unity, the pan from the plan (the
 // track's pan word); the master faders at unity unless multiCard, the
 // master link on for stereo, off for mono. The plan, for the strips' link
 // buttons. Empty for a project without master.
 std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono = false, bool multiCard = false);
+
+// The tail's buttons in the mixer's tail panel (703), one column of them
+// in creation order where the skin places none; without a skin entry a
+// button shows its item's text. "Reset Stereo" and "Reset Mono" ask first
+// (ConfirmMixerReset on the settings word "Flags2", never again once the
+// user says so), then reset the
+// mix (ResetMixerStereo), link the strips the plan pairs and bring every
+// strip and master control to the new values, as one undo step; "Peak
+// Reset" clears the meters and the peak displays; "Solo State" and "Mute
+// State" switch every track's solo or mute off, keeping the set, or bring
+// the kept set back, their lamp lit while any track is switched; "Mute FX"
+// mutes the master's effects while lit; "Reset" takes every AUX send away.
+void BuildMixerTailSection(ProjectMixer* mixer);
+// The press of a tail button (id, column; on: the button's new state) as
+// the window hands it on. 1 when the button did something.
+int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on);
 
 // The input attenuation radio buttons (412): the index chosen (0..3) and
 // each column's value.

@@ -1,5 +1,6 @@
 #include "io/mixer/project_mixer.h"
 
+#include "io/mixer/head_tail_sections.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_meters.h"
 
@@ -182,6 +183,7 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   w.sw_options &= ~0x40u;
   BuildMixerStrips(project);
   BuildMixerMasterSection(raw);
+  BuildMixerTailSection(raw);
   return raw;
 }
 

@@ -162,11 +162,7 @@ void DestroyToolsWindow() {
 SctrlWindow* GetToolsWindow() { return State().window; }
 
 SctrlControl* FindToolsButton(int id, int column) {
-  SctrlWindow* w = GetToolsWindow();
-  if (!w || !w->sc_children) return nullptr;
-  for (SctrlControl* c = w->sc_children->first; c; c = c->sc_next)
-    if (c->sc_id == id && c->sc_column == column) return c;
-  return nullptr;
+  return SctrlFindControl(GetToolsWindow(), id, kSctrlNoTrack, column);
 }
 
 void OnToolsButton(int id, int column) {

@@ -67,6 +67,17 @@ void UpdateLamps(ProjektInfo* p, int which) {
       SctrlInvalidate(b);
     }
   }
+  // The tail's window-wide button is lit while any track is switched.
+  const int tailId = which == kSwitchMute ? 419 : which == kSwitchSolo ? 418 : 0;
+  if (SctrlControl* b = tailId ? SctrlFindControl(&m->tail, tailId, kSctrlNoTrack, 0) : nullptr) {
+    int any = 0;
+    for (int j = 0; j < p->pi_Mode && !any; ++j)
+      if (const SampleInfo* t = GetTrackByIndex(p, j); t && HasBit(t, which)) any = 1;
+    if (b->sc_variant != any) {
+      b->sc_variant = any;
+      SctrlInvalidate(b);
+    }
+  }
 }
 
 // What the rest of the program does after a switch: the solo state the
@@ -79,17 +90,20 @@ void Switched(ProjektInfo* p, int which, bool undo) {
   if (undo && which != kSwitchAutomation) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
-// The double-click memory of a switch family.
+// The double-click memory of a switch family. The project is known by its
+// serial too: a project opened at a closed one's address is another.
 struct LastClick {
   const ProjektInfo* project = nullptr;
+  uint64_t serial = 0;
   int track = -1;
   std::chrono::steady_clock::time_point when{};
 };
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
 bool IsDoubleClick(LastClick* last, const ProjektInfo* p, int track) {
   const auto now = std::chrono::steady_clock::now();
-  const bool twice = last->project == p && last->track == track && now - last->when <= kDoubleClick;
-  *last = LastClick{p, track, now};
+  const bool twice = last->project == p && last->serial == p->pi_Serial && last->track == track &&
+                     now - last->when <= kDoubleClick;
+  *last = LastClick{p, p->pi_Serial, track, now};
   return twice;
 }
 LastClick g_muteClick, g_soloClick;

@@ -6,6 +6,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/services/unbuilt_commands.h"
 #include "engine/project/project_io.h"
+#include "io/mixer/aux_sends.h"
 #include "io/mixer/project_mixer.h"
 
 namespace rx {
@@ -36,14 +37,14 @@ int RebuildMixerStrips(ProjektInfo* project) {
   return BuildMixerStrips(project);
 }
 
-int GetMixerStripOption(const ProjektInfo*) { return -1; }
+int GetMixerStripOption(const ProjektInfo* project) { return IsAuxSendPreFader(project); }
 
-int ToggleMixerStripOption(ProjektInfo*) {
-  (void)RefuseUnbuiltCommand(kMixerWindow, 33878);
-  return -1;
+int ToggleMixerStripOption(ProjektInfo* project) { return ToggleAuxSendPreFader(project); }
+
+int ResetMixerStripAuxSends(ProjektInfo* project) {
+  (void)ResetTrackAuxSends(project);
+  return 1;
 }
-
-int ResetMixerStripAuxSends(ProjektInfo*) { return RefuseUnbuiltCommand(kMixerWindow, 33885); }
 
 int SetMixerControlOnSelectedTracks(ProjektInfo*, int on) { return RefuseUnbuiltCommand(kMixerWindow, on ? 42063 : 42064); }
 

@@ -1,10 +1,11 @@
 #pragma once
 // What the project windows ask of the mixer window's channel strips and its
 // play modes. A track has a strip while its arrangement has a mixer; the
-// strips are taken down and built again from the mixer. No strip holds the
-// focus yet and the window's modes are not part of this version: those
-// queries answer so, and the requests that act on them tell the user the
-// window is missing and change nothing. User-interface thread.
+// strips are taken down and built again from the mixer. The AUX-send
+// commands act on the current track's sends. No strip holds the focus yet
+// and the window's modes are not part of this version: those queries
+// answer so, and the requests that act on them tell the user the window is
+// missing and change nothing. User-interface thread.
 
 namespace rx {
 
@@ -20,12 +21,13 @@ struct MixerStrip;
 void DestroyMixerStrips(ProjektInfo* project);
 int RebuildMixerStrips(ProjektInfo* project);
 
-// Bit 0x2 of the option word of the strip in focus (0 or 1); -1 without one.
+// The pre-fader bit of the current track's pending AUX send (0 or 1); -1
+// without a pending send that has a bus (io/mixer/aux_sends.h).
 [[nodiscard]] int GetMixerStripOption(const ProjektInfo* project);
-// Toggles that bit; -1 without a strip in focus (the user is told).
+// Toggles that bit; -1 without such a send (nothing changes).
 int ToggleMixerStripOption(ProjektInfo* project);
-// Resets the AUX sends of the track of the strip in focus. 0 when there is
-// none (the user is told), 1 done.
+// Resets the AUX sends of the current track: its send list goes. 1 (also
+// when the track had none).
 int ResetMixerStripAuxSends(ProjektInfo* project);
 // Switches the window's focused control on (1) or off (0) on the selected
 // tracks. 0 without the window (the user is told), 1 done.

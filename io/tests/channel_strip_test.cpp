@@ -425,6 +425,20 @@ TEST_F(ChannelStripTest, TheShippedSkinsStripControlsAnswerTheMouse) {
   EXPECT_NEAR(Send(arr, 0, 0)->level, 1.0f, 1e-6) << "pointing up: half the travel, unity";
   EXPECT_EQ(Control(m, 272, 0)->sc_variant, 1);
   EXPECT_EQ(Track(arr, 0)->si_MixSettings.pan, PanPositionToWord(0.2)) << "the send's knob left the pan alone";
+  // An exclusive click (Shift+Alt) on a record-arm button arms its track
+  // alone; before, the strip handed the exclusive bit on and nothing used
+  // it. The shipped skin shows no arm button: it takes the EQ button's place.
+  Track(arr, 1)->si_MixFlags |= kTrackArmed;
+  SctrlControl* arm = Control(m, 279, 0);
+  ASSERT_NE(arm, nullptr);
+  arm->sc_rect = Control(m, 274, 0)->sc_rect;
+  Control(m, 274, 0)->sc_rect = RECT{-200, -200, -190, -190};
+  const POINT armAt = centre(279, 0);
+  ASSERT_TRUE(SctrlHandleMouse(&m->window, armAt.x, armAt.y, SCTRL_EV_LDOWN, SCTRL_KEY_SHIFT | SCTRL_KEY_ALT));
+  (void)SctrlHandleMouse(&m->window, armAt.x, armAt.y, SCTRL_EV_LUP, SCTRL_KEY_SHIFT | SCTRL_KEY_ALT);
+  EXPECT_NE(Track(arr, 0)->si_MixFlags & kTrackArmed, 0u) << "the clicked track is armed";
+  EXPECT_EQ(Track(arr, 1)->si_MixFlags & kTrackArmed, 0u) << "the other one is not any more";
+  EXPECT_EQ(Control(m, 279, 1)->sc_variant, 0) << "its lamp follows";
   const POINT mute = centre(301, 1);
   ASSERT_TRUE(SctrlHandleMouse(&m->window, mute.x, mute.y, SCTRL_EV_LDOWN, 0));
   (void)SctrlHandleMouse(&m->window, mute.x, mute.y, SCTRL_EV_LUP, 0);

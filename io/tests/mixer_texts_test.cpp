@@ -10,16 +10,25 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/control_descriptions.h"
 #include "io/mixer/head_tail_sections.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_refresh.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/project_mixer.h"
+#include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+#include "platform/ui/testing/harness.h"
 
 namespace rx {
 namespace {
@@ -118,9 +127,16 @@ TEST_F(MixerTextsTest, ResetStereoPansMonoTracksLeftRightAndLinksThemInPairs) {
     t->si_MixSettings.volume = 1000;
     t->si_MixSettings.pan = 777;
   }
+  Track(p, 3)->si_TrackFlags |= kBusAux;
+  for (int i : {0, 2}) {
+    ASSERT_NE(FindAuxSend(&Track(p, i)->si_MixSettings, 3, true, nullptr), nullptr) << i;
+    AuxSendEntries(Track(p, i)->si_MixSettings.auxSends)[0].level = 1.0f;
+  }
   const auto plan = ResetMixerStereo(p);
   ASSERT_EQ(plan.size(), 4u);
-  const int32_t wantPan[4] = {-32768, 32768, -32768, 32768};
+  // The pan word ends at 32767 on the right, as the knob, the output set-up
+  // and the kernels know it; 32768 read as "not quite right" there.
+  const int32_t wantPan[4] = {-32768, 32767, -32768, 32767};
   for (int i = 0; i < 4; ++i) {
     SampleInfo* t = Track(p, i);
     EXPECT_EQ(t->si_MixSettings.pan, wantPan[i]) << i;
@@ -128,7 +144,9 @@ TEST_F(MixerTextsTest, ResetStereoPansMonoTracksLeftRightAndLinksThemInPairs) {
     EXPECT_EQ(t->si_MixSettings.volume, 0x7fff) << i;
     EXPECT_TRUE(plan[i].linked) << i;
     EXPECT_EQ(plan[i].linkButton, i == 1 || i == 3) << i;
+    EXPECT_EQ(t->si_MixSettings.auxSends, nullptr) << i << ": a reset mix feeds no AUX bus";
   }
+  EXPECT_EQ(FreeRetiredAuxSendLists(), 0);
   EXPECT_EQ(master->volumeFactor[0], 1.0f);
   EXPECT_TRUE(master->flags & kMasterFadersLinked);
 
@@ -274,7 +292,8 @@ TEST_F(MixerTextsTest, ADescriptionNamesTheTrackTheValueAndWhereTheSignalGoes) {
 
 // Before, a language text used as a format was checked only for "%s": a
 // text with "%n" or a number's conversion where a text goes read or wrote
-// through arguments it did not have.
+// through arguments it did not have. A width or precision of nine digits
+// made printf pad or build hundreds of megabytes for one tooltip.
 TEST_F(MixerTextsTest, LanguageTextsAreFormatsOnlyWhenTheirConversionsFit) {
   struct Case {
     const char* format;
@@ -290,6 +309,10 @@ TEST_F(MixerTextsTest, LanguageTextsAreFormatsOnlyWhenTheirConversionsFit) {
       {"%ld:%s", {7, std::string("Out")}, "7:Out"},
       {"%p", {7}, "%p 7"},
       {"%", {7}, "% 7"},
+      {"%100d", {7}, "%100d 7"},
+      {"%.999999999f", {1.5}, "%.999999999f 1.500"},
+      {"%999999999s", {std::string("Out")}, "%999999999s Out"},
+      {"%10.2f", {1.5}, "      1.50"},
   };
   for (const Case& c : cases) {
     std::string got;
@@ -328,6 +351,138 @@ TEST_F(MixerTextsTest, AControlOfTheMixerIsDescribedWithItsTrackAndDisplayValue)
   SctrlInitControl(&name, SCTRL_BUTTON, 0, 0, 20, 20);
   SctrlSetId(&name, 304, 1, 0);
   EXPECT_NE(DescribeMixerControl(&name, p).find("Bass"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Before, the tail panel stayed empty: "Reset Stereo", "Reset Mono", "Peak
+// Reset", the window-wide mute and the AUX reset were functions no button
+// of the console reached.
+TEST_F(MixerTextsTest, TheTailsButtonsResetAndSwitchTheMixFromTheConsole) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 4);
+  for (int i = 0; i < 4; ++i) {
+    Track(p, i)->si_Channels = 1;
+    Track(p, i)->si_MixSettings.pan = 777;
+    Track(p, i)->si_MixFlags |= kTrackMute;
+  }
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  GetMasterMixState(p, true)->volumeFactor[0] = 0.5f;
+  int asked = 0;
+  bool answer = false;
+  const uint32_t flags2Before = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, false);
+  SetMixerMessageHooks({nullptr, [&](int id, const char*, int* showAgain) {
+                          EXPECT_EQ(id, kResetQuestion);
+                          ++asked;
+                          if (showAgain) *showAgain = 1;
+                          return answer;
+                        }});
+  auto click = [&](int id) {
+    SctrlControl* c = SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0);
+    ASSERT_NE(c, nullptr) << id;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << id;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  auto click301 = [&](int track) {
+    SctrlControl* c = SctrlFindControl(&m->window, 301, track, 0);
+    ASSERT_NE(c, nullptr);
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  for (const PanelItem& item : MixerTailItems(GetMixerLayout().options1))
+    EXPECT_NE(SctrlFindControl(&m->tail, item.id, kSctrlNoTrack, item.column), nullptr) << item.id;
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 1) << "the tracks are muted";
+  EXPECT_EQ(SctrlFindControl(&m->tail, 418, kSctrlNoTrack, 0)->sc_variant, 0) << "none is soloed";
+
+  click(405);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Track(p, 1)->si_MixSettings.pan, 777) << "answered no: nothing reset";
+
+  answer = true;
+  click(405);
+  EXPECT_EQ(asked, 2);
+  const int32_t wantPan[4] = {-32768, 32767, -32768, 32767};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Track(p, i)->si_MixSettings.pan, wantPan[i]) << i;
+    EXPECT_EQ(Track(p, i)->si_MixFlags & kTrackMute, 0u) << i;
+    EXPECT_EQ(SctrlFindControl(&m->window, 301, i, 0)->sc_variant, 0) << i << ": the mute lamp follows";
+    EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 201, i, 0))->sc_value, i % 2 ? 1.0 : 0.0, 1e-4) << i;
+  }
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 0) << "no track muted any more";
+  EXPECT_NE(Track(p, 0)->si_MixSettings.flags & kMixStereoLink, 0u) << "tracks 1 and 2 linked";
+  EXPECT_NE(Track(p, 2)->si_MixSettings.flags & kMixStereoLink, 0u) << "tracks 3 and 4 linked";
+  EXPECT_EQ(SctrlFindControl(&m->window, 300, 1, 0)->sc_variant, 1);
+  EXPECT_EQ(SctrlFindControl(&m->window, 300, 3, 0)->sc_variant, 1);
+  EXPECT_GT(GetControlLinkGroup(p, 1, 201, 0, nullptr), 0) << "the pair's pans move together";
+  EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, 0))->sc_value,
+              MasterGainToFaderPosition(1.0f), 1e-9)
+      << "the master fader shows unity";
+
+  // "Reset Mono" centres the mono tracks and takes their links away; the
+  // program's "Flags2" keeps the user's "never ask again".
+  SetMixerMessageHooks({nullptr, [&](int, const char*, int* showAgain) {
+                          ++asked;
+                          if (showAgain) *showAgain = 0;
+                          return true;
+                        }});
+  click(406);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(SettingsFlag(2, kResetQuestionOff));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(p, i)->si_MixSettings.pan, 0) << i;
+  EXPECT_EQ(Track(p, 0)->si_MixSettings.flags & kMixStereoLink, 0u);
+  EXPECT_EQ(SctrlFindControl(&m->window, 300, 1, 0)->sc_variant, 0);
+  Track(p, 2)->si_MixSettings.pan = 5;
+  GetMasterMixState(p, false)->volumeFactor[0] = 0.5f;
+  click(424);
+  click(406);
+  EXPECT_EQ(asked, 3) << "not asked again";
+  EXPECT_EQ(Track(p, 2)->si_MixSettings.pan, 0);
+  EXPECT_EQ(GetMasterMixState(p, false)->volumeFactor[0], 0.5f) << "MultiCard on keeps the master faders";
+  click(424);
+
+  MixerMeterSet* meters = GetMixerMeterSet(p, false);
+  ASSERT_NE(meters, nullptr);
+  meters->master[0].record.peak = 20000;
+  click(410);
+  EXPECT_EQ(meters->master[0].record.peak, 0) << "Peak Reset";
+
+  // The window-wide mute: off with the set kept, then the set back.
+  Track(p, 1)->si_MixFlags |= kTrackMute;
+  click(419);
+  EXPECT_EQ(Track(p, 1)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 0) << "no track muted";
+  click(419);
+  EXPECT_NE(Track(p, 1)->si_MixFlags & kTrackMute, 0u) << "the kept set came back";
+  EXPECT_EQ(Track(p, 0)->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 1) << "a track muted";
+  EXPECT_EQ(SctrlFindControl(&m->window, 301, 1, 0)->sc_variant, 1) << "the strip's mute lamp follows";
+  click301(1);
+  EXPECT_EQ(Track(p, 1)->si_MixFlags & kTrackMute, 0u) << "the strip's mute";
+  EXPECT_EQ(SctrlFindControl(&m->tail, 419, kSctrlNoTrack, 0)->sc_variant, 0) << "the strip's mute unlit the tail's";
+
+  click(402);
+  EXPECT_NE(GetMasterMixState(p, false)->flags & kMasterEffectsMuted, 0u) << "Mute FX";
+  click(402);
+  EXPECT_EQ(GetMasterMixState(p, false)->flags & kMasterEffectsMuted, 0u);
+
+  Track(p, 3)->si_TrackFlags |= kBusAux;
+  ASSERT_NE(FindAuxSend(&Track(p, 0)->si_MixSettings, 3, true, nullptr), nullptr);
+  click(403);
+  EXPECT_EQ(Track(p, 0)->si_MixSettings.auxSends, nullptr) << "Reset takes the sends away";
+  SetSettingsFlags(2, flags2Before);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ ToolsWindowHooks MakeHooks() {
 // Opens the frame; the first time, without a stored place, it stands at the
 // top left of the main window's client area, under the menu bar.
 void OpenFrame() {
-  const bool placed = Settings().ToolsWindowLeft != -1 || Settings().ToolsWindowTop != -1 || IsToolsWindowOpen();
+  RECT stored{};
+  const bool placed = IsToolsWindowOpen() || StoredPlacement(&stored);
   ToggleToolsWindow(MainFrame());
   SctrlWindow* w = GetToolsWindow();
   if (placed || w == nullptr || w->sw_hwnd == nullptr) return;

@@ -28,6 +28,12 @@
 #include "engine/services/edit_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
+#include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_mix.h"
+#include "io/mixer/aux_sends.h"
+#include "io/mixer/project_mixer.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_input.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/loop_cut_commands.h"
 #include "shell/document/vel4_doc.h"
@@ -464,7 +470,7 @@ TEST_F(LoopCutCommands, CommandsPassedOnTellWhatIsMissingAndChangeNothing) {
   const Case cases[] = {
       {33878, false, false, "The mixer window"},
       {34408, false, true, nullptr},
-      {33885, true, true, "The mixer window"},
+      {33885, true, true, nullptr},  // the current track has no AUX sends to reset
       {42063, false, true, "The mixer window"},
       {42064, false, true, "The mixer window"},
       {39824, true, true, "The mixer window"},
@@ -509,6 +515,65 @@ TEST_F(LoopCutCommands, CommandsPassedOnTellWhatIsMissingAndChangeNothing) {
   // The wave view's save is its own view's command only.
   EXPECT_FALSE(Enabled(33817));
   EXPECT_FALSE(IsDocCommandPending(33817));
+}
+
+// The AUX send menu's commands through the frame: the pre-fader switch
+// (33878) is offered only for the current track's pending send once it has
+// a bus, checked while its pre-fader bit is set; "Reset AUX Sends" (33885)
+// takes the current track's sends away. Neither marks the arrangement
+// modified nor leaves an undo step.
+TEST_F(LoopCutCommands, TheAuxSendCommandsActOnTheCurrentTracksSends) {
+  constexpr uint32_t kPreFader = 33878, kResetSends = 33885;
+  ProjektInfo* vip = Windowed(Arrangement("auxcmd", 3, 44100, 100000));
+  GetTrackByIndex(vip, 1)->si_TrackFlags |= kBusAux;
+  const int32_t auxes = GetMixerLayout().visible_auxes;
+  GetMixerLayout().visible_auxes = 2;
+  ProjectMixer* m = CreateProjectMixer(vip);
+  ASSERT_NE(m, nullptr);
+  auto turn = [&](int column, double value) {
+    SctrlControl* knob = SctrlFindControl(&m->window, 202, 0, column);
+    ASSERT_NE(knob, nullptr) << column;
+    SctrlSetValue(knob, value, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+  };
+  TrackMixSettings* sends = &GetTrackByIndex(vip, 0)->si_MixSettings;
+  auto send = [&](int n) { return &AuxSendEntries(sends->auxSends)[n]; };
+  turn(0, 0.5);  // takes bus 1
+  turn(1, 0.5);  // no second bus: pending, without a target
+  ASSERT_GE(AuxSendCount(sends->auxSends), 2);
+  ASSERT_EQ(send(1)->target, kAuxSendFree);
+  EXPECT_FALSE(Enabled(kPreFader)) << "the pending send has no bus yet";
+  // The bus the main window adds for it; the next turn takes it.
+  GetTrackByIndex(vip, 2)->si_TrackFlags |= kBusAux;
+  turn(1, 0.5);
+  ASSERT_EQ(send(1)->target, 2);
+
+  struct Step {
+    const char* what;
+    int32_t flagsAfter;  // of send 1, pre-fader bit only
+  } steps[] = {{"switched to pre-fader", kAuxSendFaderBit}, {"and back", 0}};
+  const int32_t changes = vip->pi_ChangeCount, undoCount = vip->pi_UndoCount;
+  ASSERT_TRUE(Enabled(kPreFader));
+  EXPECT_FALSE(Checked(kPreFader));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Send(kPreFader);
+    EXPECT_EQ(send(1)->flags & kAuxSendFaderBit, step.flagsAfter);
+    EXPECT_EQ(Checked(kPreFader), step.flagsAfter != 0);
+    EXPECT_EQ(send(0)->flags & kAuxSendFaderBit, 0) << "the other send stays as it was";
+  }
+
+  ASSERT_TRUE(Enabled(kResetSends));
+  const size_t messages = Messages().size();
+  Send(kResetSends);
+  EXPECT_EQ(sends->auxSends, nullptr);
+  EXPECT_EQ(Messages().size(), messages) << "nothing to tell";
+  EXPECT_EQ(SctrlAsSlider(SctrlFindControl(&m->window, 202, 0, 0))->sc_value, 0.0) << "the knob follows";
+  EXPECT_FALSE(Enabled(kPreFader)) << "no pending send any more";
+  EXPECT_EQ(FreeRetiredAuxSendLists(), 0);
+  EXPECT_EQ(vip->pi_ChangeCount, changes);
+  EXPECT_EQ(vip->pi_UndoCount, undoCount);
+  DestroyProjectMixer(vip);
+  GetMixerLayout().visible_auxes = auxes;
 }
 
 }  // namespace

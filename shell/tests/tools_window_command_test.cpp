@@ -36,8 +36,11 @@ class ToolsWindowCommandTest : public projecttest::ProjectTest {
     ui::InstallQtUserBridge();
     SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
     ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    // The program's main window is the one the first placement goes by.
+    app_ = new CWinApp("restorix-test");
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    app_->m_pMainWnd = frame_;
     frame_->ShowWindow(SW_SHOW);
   }
   void TearDown() override {
@@ -45,6 +48,8 @@ class ToolsWindowCommandTest : public projecttest::ProjectTest {
     ExitSctrl();
     if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
     ui::testing::DestroyAllWindows();
+    delete app_;
+    app_ = nullptr;
     SetSkinFolder("");
     Settings() = held_;
     ProjectTest::TearDown();
@@ -80,6 +85,7 @@ class ToolsWindowCommandTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     if (!IsWindow(hwnd)) frame_ = nullptr;
   }
+  CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   ProgramSettings held_;
 };
@@ -92,12 +98,15 @@ TEST_F(ToolsWindowCommandTest, TheStartOpensItByTheKeysTheLastExitStored) {
     RECT keys;
     bool open;
     RECT at;  // the window's rectangle when a place was stored
+    bool firstPlace = false;  // no usable place: under the main window's menu bar
   } cases[] = {
       {"open at the last exit, at its place", 1, {300, 200, 700, 264}, true, {300, 200, 700, 264}},
       {"other bits beside the open one", 3, {40, 500, 440, 564}, true, {40, 500, 440, 564}},
+      {"an empty rectangle stored is no place", 1, {0, 0, 0, 0}, true, {}, true},
+      {"a place of which only the left edge was stored", 1, {120, -1, -1, -1}, true, {}, true},
       {"closed at the last exit", 0, {300, 200, 700, 264}, false, {}},
       {"closed, other bits set", 2, {300, 200, 700, 264}, false, {}},
-      {"a first start: open, no place stored", 1, kNever, true, {}},
+      {"a first start: open, no place stored", 1, kNever, true, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,14 +114,18 @@ TEST_F(ToolsWindowCommandTest, TheStartOpensItByTheKeysTheLastExitStored) {
     Start();
     EXPECT_EQ(IsToolsWindowOpen(), c.open);
     const RECT r = Shown();
-    if (c.open && c.keys.left != -1) {
+    if (c.open && !c.firstPlace) {
       EXPECT_EQ(r.left, c.at.left);
       EXPECT_EQ(r.top, c.at.top);
       EXPECT_EQ(r.right - r.left, 400) << "the size comes from the skin";
       EXPECT_EQ(r.bottom - r.top, 64);
     }
-    if (c.open && c.keys.left == -1) {
+    if (c.open && c.firstPlace) {
       EXPECT_GT(r.right, r.left) << "shown somewhere on its own";
+      POINT origin{0, 0};
+      ASSERT_TRUE(ClientToScreen(frame_->m_hWndMDIClient, &origin));
+      EXPECT_EQ(r.left, origin.x) << "at the top left of the main window's client area";
+      EXPECT_EQ(r.top, origin.y);
     }
     RemoveToolsWindow();
   }

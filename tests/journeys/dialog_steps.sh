@@ -126,6 +126,17 @@ d_new_arrangement() {
   j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
   sleep 0.5
 }
+# Window > Mixer, with the mouse: the console opens; its frame's rectangle
+# in mx my mw mh.
+d_open_mixer() {
+  j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_click 641 229
+  j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
+  sleep 0.8
+  read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
+  j_note "mixer at $mx $my $mw $mh"
+}
 # Ctrl+I imports a file at the start of the range on the range's track; the
 # program asks for the kind of project (the first answer, a hard-disk
 # project, is taken) and the copy's name (the one offered).

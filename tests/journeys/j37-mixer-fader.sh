@@ -32,17 +32,7 @@ j_grab arrangement
 before=$J_FILES/before.wav
 j_click 500 480
 d_export "$before"
-# Window > Mixer, with the mouse.
-open_mixer() {
-  j_click 640 39
-  j_wait_popup || j_fail "the Window menu did not open"
-  j_click 641 229
-  j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
-  sleep 0.8
-}
-open_mixer
-read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
-j_note "mixer at $mx $my $mw $mh"
+d_open_mixer
 j_grab mixer
 GREY=224,224,224
 AMBER=240,160,40
@@ -80,8 +70,9 @@ j_grab menu_closed
 j_key Escape
 [ "$(j_differs menu_open 606 222 22 14 menu_closed)" -gt 8 ] || j_fail "the Mixer item shows no check while the mixer is open"
 [ "$(j_differs menu_open 640 222 60 14 menu_closed)" -eq 0 ] || j_fail "the Mixer item's text changed"
-open_mixer
-[ "$(j_window_rect '^Mixer$')" = "$mx $my $mw $mh" ] || j_fail "the mixer came back at $(j_window_rect '^Mixer$'), not $mx $my $mw $mh"
+first="$mx $my $mw $mh"
+d_open_mixer
+[ "$mx $my $mw $mh" = "$first" ] || j_fail "the mixer came back at $mx $my $mw $mh, not $first"
 j_grab reopened
 [ "$(handle reopened 40 $AMBER | cut -d' ' -f2)" = "$a1y" ] || j_fail "the reopened mixer lost track 1's fader"
 # The export from the arrangement: the mixer stays open beside it.

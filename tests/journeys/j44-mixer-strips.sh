@@ -50,14 +50,7 @@ export_now() {
 }
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
 export_now plain
-# Window > Mixer, with the mouse.
-j_click 640 39
-j_wait_popup || j_fail "the Window menu did not open"
-j_click 641 229
-j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
-sleep 0.8
-read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
-j_note "mixer at $mx $my $mw $mh"
+d_open_mixer
 # The strips' client origin: inside the frame's edge and caption, after
 # the 40-pixel head, 60 pixels a strip.
 ox=$((mx + 3 + 40)) oy=$((my + 23))

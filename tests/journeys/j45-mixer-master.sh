@@ -16,14 +16,7 @@ j_start
 d_new_arrangement
 j_move 500 250
 d_import "$J_FILES/tone.wav"
-# Window > Mixer, with the mouse.
-j_click 640 39
-j_wait_popup || j_fail "the Window menu did not open"
-j_click 641 229
-j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
-sleep 0.8
-read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
-j_note "mixer at $mx $my $mw $mh"
+d_open_mixer
 j_grab idle
 # The master group follows the head (40) and four strip pairs (480).
 master=$((mx + 520))
