@@ -506,8 +506,9 @@ TEST_F(SurroundPannerTest, SaveSuppliesTheExtensionOnlyToANameWithout) {
     Press(p->GetSafeHwnd(), panner::kSaveSetup);
     uit::Pump();
     EXPECT_TRUE(platform::FileExists(Folder() + c.written));
-    if (std::string(c.written) != std::string(c.typed) + ".sur")
+    if (std::string(c.written) != std::string(c.typed) + ".sur") {
       EXPECT_FALSE(platform::FileExists(Folder() + c.typed + ".sur")) << "no second extension";
+    }
     // What was written loads back.
     SurroundSetup back{};
     EXPECT_TRUE(ReadSurroundSetupFile(arr_, track_, Folder() + c.written, &back));

@@ -778,7 +778,9 @@ TEST_F(SurroundTransitionPopupTest, TooFewCdTracksOfferTheSplitAndGoOnOnlyWithTw
     EXPECT_NE(question, asked.end()) << "the split is offered";
     EXPECT_EQ(called, c.splitCalled);
     EXPECT_EQ(vip_->pi_UndoCount > steps, c.changed);
-    if (!c.changed) EXPECT_EQ(DescribeTrack(), before);
+    if (!c.changed) {
+      EXPECT_EQ(DescribeTrack(), before);
+    }
   }
   SetSurroundPannerHooks(saved);
   SetTransitionChooser(nullptr);
