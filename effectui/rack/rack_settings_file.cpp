@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "effects/chains/chain_core.h"
 #include "effects/services/object_fx.h"
@@ -221,9 +222,18 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
   // file's.
   if (object != nullptr) {
     ReleaseOwnedSlotTable(&object->ple_PluginSlots, 14);
-    for (const std::string& chunk : vst) (void)LoadVstPluginFromChunk(path.c_str(), chunk, 8192);
+    (void)LoadVstChunksIntoSlots(path.c_str(), vst, &object->ple_PluginSlots);
   } else {
+    // The master's table is the one the mix runs; the stored chunks stay
+    // beside it as the bytes the project and the next chain file write.
+    void* gone = nullptr;
+    {
+      PlayLock lock;
+      gone = std::exchange(master->dxChain, nullptr);
+    }
+    ReleaseOwnedSlotTable(&gone, 14);
     ReplaceStoredVstChunks(&master->pluginChunks, vst);
+    (void)LoadVstChunksIntoSlots(path.c_str(), vst, &master->dxChain);
   }
   const effects::LoadedChainUpgrade upgrade =
       effects::UpgradeLoadedChain(loaded, object != nullptr ? effects::kChainKindObject : effects::kChainKindMaster);

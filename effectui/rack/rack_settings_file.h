@@ -59,7 +59,9 @@ void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type)
 // or chosen in the file dialog when null) into the master or object
 // chain. The scope's plug-in slots change only once the file was read:
 // Cancel, a file that cannot be opened or holds no chain leave them and
-// the chain as they were. Denoisers, dehissers and FFT filters an older
+// the chain as they were. The file's VST plug-ins then fill the first
+// free slots of the scope's table in file order; one that cannot be made
+// is reported by the plug-in host and leaves no slot. Denoisers, dehissers and FFT filters an older
 // program stored on their own are loaded into their compounds; settings
 // that find no place are reported once. Always null.
 void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type, const char* name);

@@ -441,6 +441,13 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     const float g = std::pow(10.0f, -0.3f * static_cast<float>(shift));
     for (int64_t i = 0; i < 2 * static_cast<int64_t>(count); ++i) base[i] *= g;
   }
+  // The object's plug-in slots, which nothing else runs. Only the plug-in
+  // step: the object's pan and width have never been applied here, and
+  // every mix made so far sounds without them.
+  if (object->ple_PluginSlots != nullptr) {
+    static constexpr uint8_t kPluginsOnly[] = {kOrderPlugins, kOrderEnd};
+    ProcessObjectFxFloat(object, base, count, 2, kPluginsOnly, sourcePosition);
+  }
   if ((f & kObjInvertLeft) != 0) {
     for (int32_t i = 0; i < count; ++i) base[2 * i] = -base[2 * i];
   }

@@ -1,10 +1,17 @@
 #include "io/plugins/plugin_chunks.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "engine/core/failure.h"
+#include "engine/core/locks.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "io/plugins/plugin_host_start.h"
+#include "io/plugins/plugin_slot_table.h"
+#include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_creation.h"
+#include "io/vst/vst_plugin_list.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 
 namespace rx {
@@ -19,6 +26,40 @@ std::string_view WholeChunkId(std::string_view chunk) {
   const uint64_t padded = 8 + uint64_t(size) + (size & 1u);
   if (padded != chunk.size()) return {};
   return chunk.substr(0, 4);
+}
+
+// The stored-state record of a "vstx" chunk: the data of a whole chunk (as
+// far as its bytes reach when it was cut), else the bytes as given.
+std::string_view VstRecordOf(std::string_view chunk) {
+  if (chunk.size() < 8 || chunk.substr(0, 4) != "vstx") return chunk;
+  const uint32_t size = projectfile::GetU32(reinterpret_cast<const uint8_t*>(chunk.data()) + 4);
+  return chunk.substr(8, std::min<uint64_t>(size, chunk.size() - 8));
+}
+
+// Each plug-in made from the chunks goes into the first free slot of the
+// owner's table. Making one loads its module and may ask the user, so it
+// happens outside the play lock; only the placing is done under it, so a
+// block never meets a table in the middle of a change.
+template <class Owner>
+int PlaceVstChunkPlugins(const char* path, const std::vector<std::string>& chunks, Owner* owner) {
+  int placed = 0;
+  for (const std::string& chunk : chunks) {
+    VSTPlugin* plugin = LoadVstPluginFromChunk(path, chunk, kVstChainFileLoadOptions);
+    if (plugin == nullptr) continue;
+    int slot = 0;
+    {
+      PlayLock lock;
+      auto* table = static_cast<PluginSlotTable*>(*owner);
+      slot = InsertPluginIntoSlotTable(&table, plugin, kSlotFirstFree);
+      *owner = table;
+    }
+    if (slot == 0) {
+      ReleaseVstPlugin(plugin, 0);
+      continue;
+    }
+    ++placed;
+  }
+  return placed;
 }
 
 }  // namespace
@@ -40,10 +81,28 @@ bool WritePluginChunks(projectfile::RiffWriter* writer, const std::vector<std::s
   return true;
 }
 
-void* LoadVstPluginFromChunk(const char* path, std::string_view /*chunk*/, int /*options*/) {
-  const std::string text = std::string("Failed to load VST plugin:\n\n") + (path != nullptr ? path : "");
-  (void)ShowMessageText(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
-  return nullptr;
+VSTPlugin* LoadVstPluginFromChunk(const char* /*path*/, std::string_view chunk, int options) {
+  VstPluginList& list = GetVstPluginList();
+  if (!list.IsBuilt()) (void)list.Build(ProgramVstPluginFolders());
+  const std::string_view record = VstRecordOf(chunk);
+  size_t consumed = 0;
+  VSTPlugin* plugin =
+      LoadVstPluginFromState(list, std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()),
+                             static_cast<uint32_t>(options), &consumed);
+  if (plugin != nullptr && consumed == 0) {
+    // A state cut short or damaged would play as settings nobody made.
+    ReleaseVstPlugin(plugin, 0);
+    return nullptr;
+  }
+  return plugin;
+}
+
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner) {
+  return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner) : 0;
+}
+
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner) {
+  return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner) : 0;
 }
 
 void ReplaceStoredVstChunks(std::vector<std::string>* stored, const std::vector<std::string>& fromFile) {

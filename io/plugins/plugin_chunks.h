@@ -1,10 +1,11 @@
 #pragma once
 // The plug-in part of effect-chain files: the DirectX chains and VST
 // plug-ins of the master or of an object, as chunks after the chain data.
-// This program hosts no DirectX plug-ins and no VST host runs yet, so the
-// chunks a project or chain file brought are kept as the bytes they came
-// in (MasterMixState::pluginChunks) and written back unchanged; nothing is
-// lost by passing through. User-interface thread only.
+// This program hosts no DirectX plug-ins, so their chunks are kept as the
+// bytes they came in (MasterMixState::pluginChunks) and written back
+// unchanged; nothing is lost by passing through. The "vstx" chunks of a
+// chain file are made into plug-ins of the scope's slot table.
+// User-interface thread only.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ namespace rx {
 namespace projectfile {
 class RiffWriter;
 }
+class VSTPlugin;
+struct PluginSlotTable;
 
 // Scopes of the chunk writer.
 inline constexpr int kPluginScopeMaster = 2;
@@ -29,10 +32,28 @@ inline constexpr int kPluginScopeObject = 5;
 // left out. False when the writer failed.
 bool WritePluginChunks(projectfile::RiffWriter* writer, const std::vector<std::string>* stored, int scope);
 
-// The plug-in stored in a "vstx" chunk made live: there is no VST host,
-// so the user hears "Failed to load VST plugin:\n\n<file>" once per call
-// and the answer is null.
-void* LoadVstPluginFromChunk(const char* path, std::string_view chunk, int options);
+// The options a chain file's plug-ins are made with: no default bank, the
+// state comes from the file.
+inline constexpr int kVstChainFileLoadOptions = 8192;
+
+// The plug-in stored in a "vstx" chunk made live (reference count 1, the
+// caller's until a table takes it), from the program's plug-in list (built
+// first when it is not). `chunk` is the whole chunk, header included, or
+// only its data. The entry of the stored file name and shell id is created
+// with `options` and given the stored state. Null after "Failed to load
+// VST plugin:\n\n<display name>" when no entry matches (unless the
+// options' low 16 bits form a negative number), and null without a word
+// for a record shorter than its header or a state that cannot be read to
+// its end. `path` names the file the chunk came from.
+VSTPlugin* LoadVstPluginFromChunk(const char* path, std::string_view chunk, int options);
+
+// The plug-ins of a chain file's "vstx" chunks, each made with
+// kVstChainFileLoadOptions and put into the first free slot of the owner's
+// table (made when there is none), in chunk order; a chunk that gives no
+// plug-in leaves no slot behind. The table is changed under the play lock,
+// so an owner the mix is running may be passed. The count placed.
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner);
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner);
 
 // The scope's VST slots after a chain file was read: the "vstx" chunks of
 // `stored` give way to those of the file, the DirectX part stays.
