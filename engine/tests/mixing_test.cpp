@@ -3241,7 +3241,9 @@ TEST_F(MixProjectTest, AReleasedSlotTableLeavesItsOwnerBeforeItIsFreed) {
     std::function<void()> letGo;
   };
   const Case cases[] = {
-      {"object cleared", &object->ple_PluginSlots, [&] { ClearPlayListEntry(object, kClearKeepNode); }},
+      // Cleared keeping its fields, so that the object still holds its
+      // source and the projects close whole at the end.
+      {"object cleared", &object->ple_PluginSlots, [&] { ClearPlayListEntry(object, kClearKeepFields); }},
       {"track copied over", &second->si_MixSettings.dxChain,
        [&] { CopyTrackMixSettings(a, second, first, kCopyMixPluginSlots); }},
       {"track state freed", &first->si_MixSettings.dxChain, [&] { FreeTrackMixResources(first, 0x10000000); }},
