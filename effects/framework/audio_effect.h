@@ -782,3 +782,7 @@ int32_t ConvertFormatLength(int32_t bytes, int toFormat, int fromFormat);
 // length in the target format. 0 done, -1 a narrowing pair, -8 an unknown
 // target.
 int WidenSamplesInPlace(uint8_t* buffer, int32_t bytes, int fromFormat, int toFormat);
+// Turns a float block into 16-bit samples of the same channels in place,
+// rounded and clipped; `bytes` is the length in the 16-bit format. 0 done,
+// -1 any other pair, -8 an unknown format.
+int NarrowFloatTo16InPlace(uint8_t* buffer, int32_t bytes, int fromFormat, int toFormat);

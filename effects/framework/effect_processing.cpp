@@ -80,6 +80,24 @@ int WidenSamplesInPlace(uint8_t* buffer, int32_t bytes, int fromFormat, int toFo
   return 0;
 }
 
+int NarrowFloatTo16InPlace(uint8_t* buffer, int32_t bytes, int fromFormat, int toFormat) {
+  if (!ValidFormat(fromFormat) || !ValidFormat(toFormat)) return afx::kBadFormat;
+  if (fromFormat == toFormat) return 0;
+  // Only the sample kind changes: a float block of the same channels.
+  if (!(fromFormat & 1) || (toFormat & 1) || (fromFormat & 2) != (toFormat & 2)) return afx::kNotSupported;
+  if (!buffer || bytes <= 0) return 0;
+  const int32_t values = bytes / 2;
+  // Front to back: each 16-bit value lands at or before the float it came from.
+  for (int32_t i = 0; i < values; ++i) {
+    float v;
+    std::memcpy(&v, buffer + i * 4, 4);
+    const float scaled = std::isfinite(v) ? std::clamp(v * 32768.0f, -32768.0f, 32767.0f) : 0.0f;
+    const auto s = static_cast<int16_t>(std::lround(scaled));
+    std::memcpy(buffer + i * 2, &s, 2);
+  }
+  return 0;
+}
+
 int CAudioEffect::SetProperty(int key, int32_t value) {
   switch (key) {
     case 1:
@@ -862,11 +880,19 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
   blockBytes_ = 0;
   processNesting_.fetch_sub(1);
   if (result >= 0 && !(isChain && compute) && procFormat_ != outFmt) {
+    // An effect that works in float but hands on 16-bit samples (the last
+    // member of a 16-bit chain) narrows here: left as it is, the next
+    // stage would read float bytes as 16-bit samples.
+    const auto convert = [&](uint8_t* block) {
+      if ((procFormat_ & 1) && !(outFmt & 1) && (procFormat_ & 2) == (outFmt & 2))
+        NarrowFloatTo16InPlace(block, bytes, procFormat_, outFmt);
+      else
+        WidenSamplesInPlace(block, bytes, procFormat_, outFmt);
+    };
     if (buffers) {
-      for (int c = 0; c < buffers->ChannelCount(); ++c)
-        WidenSamplesInPlace(buffers->Get(c), bytes, procFormat_, outFmt);
+      for (int c = 0; c < buffers->ChannelCount(); ++c) convert(buffers->Get(c));
     } else {
-      WidenSamplesInPlace(buffer, bytes, procFormat_, outFmt);
+      convert(buffer);
     }
   }
   return result;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "effects/framework/effect_memory.h"
@@ -206,6 +208,28 @@ TEST(EffectProcessing, WideningInPlace) {
   EXPECT_EQ(ConvertFormatLength(400, 4, 7), 100);
   EXPECT_EQ(ConvertFormatLength(400, 9, 7), 0);
   EXPECT_EQ(ConvertFormatLength(0, 9, 7), 0);
+}
+
+// A float block turned to 16-bit values in its own buffer: rounded, clipped
+// at both ends, a value that is not a number silent; only the sample kind
+// may change.
+TEST(EffectProcessing, NarrowingFloatTo16InPlace) {
+  const float in[] = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f, -3.0f, 100.4f / 32768.0f, -100.6f / 32768.0f, NAN};
+  const int16_t want[] = {0, 16384, -16384, 32767, -32768, 32767, -32768, 100, -101, 0};
+  const int n = static_cast<int>(std::size(in));
+  std::vector<uint8_t> buffer(sizeof in);
+  std::memcpy(buffer.data(), in, sizeof in);
+  ASSERT_EQ(NarrowFloatTo16InPlace(buffer.data(), n * 2, 5, 4), 0);
+  for (int i = 0; i < n; ++i) {
+    int16_t v;
+    std::memcpy(&v, buffer.data() + 2 * i, 2);
+    EXPECT_EQ(v, want[i]) << "value " << i;
+  }
+  uint8_t same[8] = {};
+  EXPECT_EQ(NarrowFloatTo16InPlace(same, 4, 7, 7), 0);
+  EXPECT_EQ(NarrowFloatTo16InPlace(same, 4, 7, 4), afx::kNotSupported) << "stereo to mono";
+  EXPECT_EQ(NarrowFloatTo16InPlace(same, 4, 4, 5), afx::kNotSupported) << "a widening";
+  EXPECT_EQ(NarrowFloatTo16InPlace(same, 4, 9, 6), afx::kBadFormat);
 }
 
 TEST(EffectProcessing, RequiredFormatsAndProperties) {

@@ -1,0 +1,129 @@
+// The default chain an object gets, mixed down by the export function with
+// the 16-bit engine and with the float engine: the engine the user picks
+// decides the precision, never whether the object is heard as itself.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/chains/chain_core.h"
+#include "effects/framework/fill_context.h"
+#include "effects/services/project_chains.h"
+#include "effects/simple/register_simple_effects.h"
+#include "engine/core/lists.h"
+#include "engine/import/rawimport.h"
+#include "engine/output/mixdown.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/mixdown_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefaultChainEngines : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("rx_default_chain_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ProjectTest::SetUp();
+    // The members the program registers at start: the chain is the one a
+    // user's object gets.
+    RegisterSimpleEffects();
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().exportFolder = folder_.string() + "/";
+    Playback().abortRequest = 0;
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+  }
+  void TearDown() override {
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    SetEngineSampleFormat(kEngineFloat);
+    ProjectTest::TearDown();
+    fs::remove_all(folder_);
+  }
+  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
+    return projecttest::MixdownSamples16(a, (folder_ / name).string());
+  }
+  static int Peak(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+  }
+  fs::path folder_;
+};
+
+// An imported object with the default chain the editor gives it sounds the
+// same whichever engine mixes: the 16-bit engine's export is the float
+// engine's within one step, at the level of the file sox wrote.
+TEST_F(DefaultChainEngines, TheDefaultChainSoundsTheSameInBothEngines) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  const std::string source = (folder_ / "tone.wav").string();
+  const std::string raw = (folder_ / "tone.raw").string();
+  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
+                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
+            0);
+  ASSERT_EQ(std::system(("sox '" + source + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
+  std::string decoded;
+  ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
+  ASSERT_EQ(decoded.size(), 40000u);
+  std::vector<int16_t> file(20000);
+  std::memcpy(file.data(), decoded.data(), decoded.size());
+  const bool before = ProgramProcessesInFloat();
+  std::vector<int16_t> exports[2];
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float engine" : "16-bit engine");
+    SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
+    ProjektInfo* a = Arrangement("default.vip", 1, 44100, 30000);
+    ASSERT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
+    ASSERT_NE(w, nullptr);
+    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
+    auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+    ASSERT_NE(chain, nullptr);
+    ASSERT_GT(chain->GetMemberCount(), 0);
+    exports[inFloat] = Export(a, inFloat ? "float.wav" : "sixteen.wav");
+    ASSERT_EQ(exports[inFloat].size(), 2u * 30000);
+    // Float bytes read as 16-bit samples reach the full scale; the file's
+    // tone peaks near 9830.
+    EXPECT_GT(Peak(exports[inFloat]), 8000);
+    EXPECT_LT(Peak(exports[inFloat]), 11000);
+    int tail = 0;
+    for (size_t i = 2 * 20000; i < exports[inFloat].size(); ++i) tail = std::max(tail, std::abs(static_cast<int>(exports[inFloat][i])));
+    EXPECT_EQ(tail, 0) << "after the object";
+    CloseProjekt(a, 0);
+    CloseProjektAndFiles(w);
+  }
+  int apart = 0;
+  for (size_t i = 0; i < exports[0].size() && i < exports[1].size(); ++i)
+    apart = std::max(apart, std::abs(exports[0][i] - exports[1][i]));
+  EXPECT_LE(apart, 1) << "the engines disagree";
+  SetProgramProcessesInFloat(before);
+}
+
+}  // namespace
+}  // namespace rx
