@@ -171,10 +171,17 @@ void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type)
   if (object != nullptr) {
     int32_t count = 0;
     CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
-    bytes = BuildChainFileBytes(chains != nullptr && count > 0 ? chains[0] : nullptr, nullptr, kPluginScopeObject);
+    // An object keeps no DirectX bytes; its plug-ins are those of its table.
+    const std::vector<std::string> plugins =
+        VstSlotTableChunks(static_cast<const PluginSlotTable*>(object->ple_PluginSlots));
+    bytes = BuildChainFileBytes(chains != nullptr && count > 0 ? chains[0] : nullptr, &plugins, kPluginScopeObject);
   } else {
+    // The master's table is what plays; without one, the plug-ins a
+    // project brought are still only its stored chunks and go out as they
+    // came in.
+    const std::vector<std::string> plugins = ChainFilePluginChunks(&master->pluginChunks, master->dxChain);
     CAudioEffect** holder = effects::GetMasterFxChain(project, false);
-    bytes = BuildChainFileBytes(holder != nullptr ? *holder : nullptr, &master->pluginChunks, kPluginScopeMaster);
+    bytes = BuildChainFileBytes(holder != nullptr ? *holder : nullptr, &plugins, kPluginScopeMaster);
   }
   if (bytes.empty()) return;
   (void)platform::WriteFileAtomically(path, bytes);

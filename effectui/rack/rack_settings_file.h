@@ -53,7 +53,9 @@ bool ReadChainFileBytes(std::string_view bytes, const TAFXStreamInfo* stream, CA
 
 // Saves the master chain (object null) or the object's first chain through
 // the file dialog in the kind's preset sub-folder; the kind's extension is
-// forced on the chosen name.
+// forced on the chosen name. The plug-ins written are those of the
+// scope's live slot table, one "vstx" chunk per occupied slot in slot
+// order; the master without a table writes its stored chunks.
 void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type);
 // Loads a file (named relative to the preset folder, without extension,
 // or chosen in the file dialog when null) into the master or object

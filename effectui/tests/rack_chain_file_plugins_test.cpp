@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/services/object_fx.h"
@@ -90,8 +92,8 @@ class ChainFilePlugins : public projecttest::ProjectTest {
 
   // An arrangement of 30000 frames with one object of a quiet 441 Hz sine
   // on [0, 20000) (room for a gain of 2 after the mix), its default chain made.
-  ProjektInfo* Arr(PlayListEntry** object) {
-    ProjektInfo* a = Arrangement("plugins.vip", 1, 44100, 30000);
+  ProjektInfo* Arr(PlayListEntry** object, const char* name = "plugins.vip") {
+    ProjektInfo* a = Arrangement(name, 1, 44100, 30000);
     if (a == nullptr || GetMasterMixState(a, true) == nullptr) return nullptr;
     ProjektInfo* w = Wave("source", 20000, 44100, 16, kSiRam, 1);
     if (w == nullptr) return nullptr;
@@ -143,6 +145,75 @@ class ChainFilePlugins : public projecttest::ProjectTest {
     for (const auto& q : bridge_->bridge.Questions()) out += q.text + "|";
     return out;
   }
+  // The chunks of a saved chain file after its chain list: id and data.
+  static std::vector<std::pair<std::string, std::string>> FileChunks(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::pair<std::string, std::string>> out;
+    projectfile::RiffChunk form;
+    if (!projectfile::ParseForm(bytes, "CAUF", &form)) return out;
+    projectfile::RiffReader r(form.data);
+    projectfile::RiffChunk c;
+    while (r.Next(&c)) out.emplace_back(c.IsList() ? "LIST " + c.listType : c.id, std::string(c.data));
+    return out;
+  }
+  static std::vector<std::string> Ids(const std::vector<std::pair<std::string, std::string>>& chunks) {
+    std::vector<std::string> out;
+    for (const auto& c : chunks) out.push_back(c.first);
+    return out;
+  }
+  // A "vstx" chunk's data against the stored-state layout written out by
+  // hand: a 516-byte little-endian header naming the module's file and the
+  // plug-in, the current program, a 56-byte big-endian program header
+  // ("CcnK", "FxCk", the parameter count), the parameters as big-endian
+  // floats and a little-endian chunk size of 0 (the gain plug-in keeps no
+  // chunk).
+  static void ExpectGainRecord(const std::string& d, float parameter) {
+    auto le = [&](size_t at) { return projectfile::GetU32(reinterpret_cast<const uint8_t*>(d.data()) + at); };
+    auto be = [&](size_t at) {
+      const auto* p = reinterpret_cast<const uint8_t*>(d.data()) + at;
+      return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    ASSERT_GE(d.size(), 576u + 4u);
+    const uint32_t count = be(540);
+    ASSERT_GE(count, 1u);
+    ASSERT_EQ(d.size(), 516u + 56u + 4u * count + 4u);
+    EXPECT_EQ(std::string(d.c_str(), std::strlen(d.c_str())), "rx_test_gain.so");
+    EXPECT_EQ(d.find_first_not_of('\0', 15), 256u) << "the file name is padded with zeros to 256 bytes";
+    EXPECT_EQ(std::string(d.c_str() + 256), "rx_test_gain");
+    EXPECT_EQ(le(512), 0u) << "program";
+    EXPECT_EQ(d.substr(516, 4), "CcnK");
+    EXPECT_EQ(d.substr(524, 4), "FxCk");
+    const uint32_t bits = be(572);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    EXPECT_EQ(value, parameter);
+    EXPECT_EQ(le(d.size() - 4), 0u) << "no chunk";
+  }
+  static void ReleaseMasterTable(MasterMixState* master) {
+    void* gone = std::exchange(master->dxChain, nullptr);
+    ReleaseOwnedSlotTable(&gone, 14);
+  }
+  // Saves through the save the page's menu command makes, into `path`.
+  void SaveThroughDialog(ProjektInfo* a, PlayListEntry* object, int type, const std::string& path) {
+    bridge_->bridge.QueueFileDialogAnswer({path});
+    SaveAudioFXChainFile(a, object, type);
+  }
+  // A table of gain plug-ins with these parameters; a negative one leaves
+  // its slot empty.
+  static PluginSlotTable* GainTable(const std::vector<float>& parameters) {
+    PluginSlotTable* t = nullptr;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      if (parameters[i] < 0.0f) continue;
+      VSTPlugin* p = CreateVstEffect(GetVstPluginList(), 0, 0);
+      EXPECT_NE(p, nullptr);
+      if (p == nullptr) continue;
+      p->SetParameter(0, parameters[i]);
+      EXPECT_EQ(InsertPluginIntoSlotTable(&t, p, static_cast<int>(i)), static_cast<int>(i) + 1);
+    }
+    return t;
+  }
+
   static std::vector<float> SlotParameters(void* table) {
     std::vector<float> out;
     auto* t = static_cast<PluginSlotTable*>(table);
@@ -260,6 +331,115 @@ TEST_F(ChainFilePlugins, AMasterFileFillsTheMastersTableAndKeepsItsChunks) {
   EXPECT_EQ(SlotParameters(master->dxChain), (std::vector<float>{0.125f, 0.625f}));
   EXPECT_EQ(VSTPlugin::LiveCount(), live + 1);
   EXPECT_EQ(master->pluginChunks, vst);
+}
+
+// An object's chain file carries the plug-ins of the object's live table,
+// one "vstx" chunk per occupied slot in slot order with the parameters the
+// user set; loaded onto another object, that object's export equals the
+// first one's. An object without plug-ins writes no "vstx" chunk.
+TEST_F(ChainFilePlugins, AnObjectsChainFileSavesItsLivePlugins) {
+  const struct {
+    const char* name;
+    std::vector<float> slots;  // negative: an empty slot
+    std::vector<float> written;
+  } cases[] = {
+      {"no plug-ins", {}, {}},
+      {"one plug-in", {0.75f}, {0.75f}},
+      {"two plug-ins", {0.75f, 0.25f}, {0.75f, 0.25f}},
+      {"an empty slot between two, in slot order", {0.375f, -1.0f, 1.0f}, {0.375f, 1.0f}},
+  };
+  const std::string path = GetPresetFolder("") + "MasteringFX/saved.ofx";
+  fs::create_directories(fs::path(path).parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two fresh arrangements each time: the first export of each is
+    // compared, as a later one starts with what the object's chain kept
+    // from the last.
+    const std::string tag = std::to_string(&c - cases);
+    PlayListEntry* object = nullptr;
+    ProjektInfo* a = Arr(&object, ("saved" + tag + ".vip").c_str());
+    ASSERT_NE(a, nullptr);
+    PlayListEntry* other = nullptr;
+    ProjektInfo* b = Arr(&other, ("loaded" + tag + ".vip").c_str());
+    ASSERT_NE(b, nullptr);
+    object->ple_PluginSlots = GainTable(c.slots);
+    fs::remove(path);
+
+    SaveThroughDialog(a, object, 18, path);
+
+    const auto chunks = FileChunks(path);
+    std::vector<std::string> ids = {"LIST AUFX"};
+    ids.insert(ids.end(), c.written.size(), "vstx");
+    EXPECT_EQ(Ids(chunks), ids);
+    for (size_t i = 0; i < c.written.size() && i + 1 < chunks.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectGainRecord(chunks[i + 1].second, c.written[i]);
+    }
+    const std::vector<int16_t> first = Export(a, "first.wav");
+    ASSERT_GT(first.size(), 40000u);
+
+    other->ple_PluginSlots = GainTable({0.5f});  // which the load lets go
+    (void)LoadAudioFXChainFile(b, other, 18, "MasteringFX/saved");
+    EXPECT_EQ(SlotParameters(other->ple_PluginSlots), c.written);
+    EXPECT_EQ(Export(b, "second.wav"), first);
+    ReleaseOwnedSlotTable(&object->ple_PluginSlots, 14);
+    ReleaseOwnedSlotTable(&other->ple_PluginSlots, 14);
+  }
+}
+
+// The master writes the plug-ins of its live table, which the mix runs;
+// the DirectX chunks it stores go out as they came in, ahead of them.
+// Without a table, the "vstx" chunks a project brought were never made
+// live and are written as stored; an emptied table writes none.
+TEST_F(ChainFilePlugins, TheMastersChainFileSavesItsLiveTableOrItsStoredChunks) {
+  PlayListEntry* object = nullptr;
+  ProjektInfo* a = Arr(&object);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(effects::EnsureMasterAudioFXChain(a));
+  MasterMixState* master = GetMasterMixState(a, false);
+  const std::string name = WholeChunk("idrx", "Filter\n");
+  const std::string zero = WholeChunk("id2x", std::string(4, '\0'));
+  const std::string graph = WholeChunk("nmdx", "graph record");
+  const std::string stale = GainChunk(0.875f);
+  const struct {
+    const char* name;
+    bool table;
+    std::vector<float> slots;
+    std::vector<std::string> ids;
+    std::vector<float> written;
+  } cases[] = {
+      {"a live table of two", true, {0.125f, 0.625f}, {"idrx", "id2x", "nmdx", "vstx", "vstx"}, {0.125f, 0.625f}},
+      {"no table: the stored chunks", false, {}, {"idrx", "id2x", "nmdx", "vstx"}, {0.875f}},
+      {"an emptied table", true, {-1.0f}, {"idrx", "id2x", "nmdx"}, {}},
+  };
+  const std::string path = GetPresetFolder("") + "MasteringFX/master saved.mfx";
+  fs::create_directories(fs::path(path).parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseMasterTable(master);
+    master->pluginChunks = {name, zero, graph, stale};
+    if (c.table) {
+      master->dxChain = GainTable(c.slots);
+      if (master->dxChain == nullptr) master->dxChain = new PluginSlotTable{};
+      master->dxChain->slots.resize(kSlotTableStartCapacity, nullptr);
+    }
+    fs::remove(path);
+
+    SaveThroughDialog(a, nullptr, 2, path);
+
+    const auto chunks = FileChunks(path);
+    std::vector<std::string> ids = {"LIST AUFX"};
+    ids.insert(ids.end(), c.ids.begin(), c.ids.end());
+    ASSERT_EQ(Ids(chunks), ids);
+    EXPECT_EQ(chunks[1].second, "Filter\n");
+    EXPECT_EQ(chunks[3].second, "graph record");
+    for (size_t i = 0; i < c.written.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectGainRecord(chunks[4 + i].second, c.written[i]);
+    }
+    EXPECT_EQ(master->pluginChunks, (std::vector<std::string>{name, zero, graph, stale})) << "the save keeps them";
+  }
+  ReleaseMasterTable(master);
 }
 
 // The chunk as the chain-file reader hands it (whole, with its header) or

@@ -12,6 +12,7 @@
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_plugin_creation.h"
 #include "io/vst/vst_plugin_list.h"
+#include "io/vst/vst_preset_files.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 
 namespace rx {
@@ -103,6 +104,34 @@ int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chu
 
 int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner) {
   return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner) : 0;
+}
+
+std::vector<std::string> VstSlotTableChunks(const PluginSlotTable* table) {
+  std::vector<std::string> out;
+  if (table == nullptr) return out;
+  PlayLock lock;
+  for (VSTPlugin* plugin : table->slots) {
+    if (plugin == nullptr) continue;
+    const std::vector<uint8_t> record = VstStoredStateBytes(*plugin);
+    if (record.empty()) continue;
+    out.push_back(projectfile::WholeChunk("vstx", record.data(), record.size()));
+  }
+  return out;
+}
+
+std::vector<std::string> ChainFilePluginChunks(const std::vector<std::string>* stored, const PluginSlotTable* live) {
+  std::vector<std::string> out;
+  if (stored != nullptr) {
+    for (const std::string& chunk : *stored) {
+      const std::string_view id = WholeChunkId(chunk);
+      if (live == nullptr ? !id.empty() : IsDirectXChainChunkId(id)) out.push_back(chunk);
+    }
+  }
+  if (live != nullptr) {
+    std::vector<std::string> vst = VstSlotTableChunks(live);
+    for (std::string& chunk : vst) out.push_back(std::move(chunk));
+  }
+  return out;
 }
 
 void ReplaceStoredVstChunks(std::vector<std::string>* stored, const std::vector<std::string>& fromFile) {

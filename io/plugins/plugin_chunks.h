@@ -55,6 +55,22 @@ VSTPlugin* LoadVstPluginFromChunk(const char* path, std::string_view chunk, int 
 int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner);
 int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner);
 
+// The "vstx" chunks of a live slot table: one per occupied slot, in slot
+// order (pre- and post-fader plug-ins alike), each holding the plug-in's
+// stored state (VstStoredStateBytes). A plug-in that gives no state (its
+// module is not loaded) is left out; the others are still written. The
+// states are taken under the play lock, so a table the mix is running may
+// be passed.
+[[nodiscard]] std::vector<std::string> VstSlotTableChunks(const PluginSlotTable* table);
+
+// The plug-in chunks a chain file of a scope writes: the DirectX part of
+// `stored` as it came in, then the VST plug-ins: those of the live table
+// when the scope has one (even an empty table: the user took the plug-ins
+// out), else the stored "vstx" chunks, which were never made live and so
+// are kept as they are.
+[[nodiscard]] std::vector<std::string> ChainFilePluginChunks(const std::vector<std::string>* stored,
+                                                             const PluginSlotTable* live);
+
 // The scope's VST slots after a chain file was read: the "vstx" chunks of
 // `stored` give way to those of the file, the DirectX part stays.
 void ReplaceStoredVstChunks(std::vector<std::string>* stored, const std::vector<std::string>& fromFile);
