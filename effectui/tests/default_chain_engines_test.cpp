@@ -125,5 +125,63 @@ TEST_F(DefaultChainEngines, TheDefaultChainSoundsTheSameInBothEngines) {
   SetProgramProcessesInFloat(before);
 }
 
+// Every member of the default chain but its reverb leaves the object's
+// samples as the file holds them, in both engines. The reverb (id 24) comes
+// up switched on with its first room preset, "default room" (dry/wet 0.45,
+// room engine), and adds a tail the file does not have: the second case
+// shows it and is held back until that member's neutral setting is settled.
+class DefaultChainSamples : public DefaultChainEngines,
+                            public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
+  const bool reverbOn = GetParam();
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  const std::string source = (folder_ / "tone.wav").string();
+  const std::string raw = (folder_ / "tone.raw").string();
+  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
+                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
+            0);
+  ASSERT_EQ(std::system(("sox '" + source + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
+  std::string decoded;
+  ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
+  ASSERT_EQ(decoded.size(), 40000u);
+  std::vector<int16_t> file(20000);
+  std::memcpy(file.data(), decoded.data(), decoded.size());
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float engine" : "16-bit engine");
+    SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
+    ProjektInfo* a = Arrangement("samples.vip", 1, 44100, 30000);
+    ASSERT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
+    ASSERT_NE(w, nullptr);
+    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
+    auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* reverb = chain->FindEffect(24, 8);
+    ASSERT_NE(reverb, nullptr);
+    if (!reverbOn) reverb->SetOn(false);
+    const std::vector<int16_t> out = Export(a, inFloat ? "float.wav" : "sixteen.wav");
+    ASSERT_EQ(out.size(), 2u * 30000);
+    int apart = 0;
+    size_t worst = 0;
+    for (size_t f = 0; f < file.size(); ++f)
+      for (size_t ch = 0; ch < 2; ++ch) {
+        const int d = std::abs(out[2 * f + ch] - file[f]);
+        if (d > apart) apart = d, worst = f;
+      }
+    EXPECT_LE(apart, 1) << "the export departs from the file near frame " << worst;
+    CloseProjekt(a, 0);
+    CloseProjektAndFiles(w);
+  }
+  SetProgramProcessesInFloat(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutReverb, DefaultChainSamples, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(DISABLED_WithReverb, DefaultChainSamples, ::testing::Values(true));
+
 }  // namespace
 }  // namespace rx
