@@ -116,7 +116,9 @@ TEST_F(DefaultChainEngines, TheDefaultChainSoundsTheSameInBothEngines) {
     for (size_t i = 2 * 20000; i < exports[inFloat].size(); ++i) tail = std::max(tail, std::abs(static_cast<int>(exports[inFloat][i])));
     EXPECT_EQ(tail, 0) << "after the object";
     CloseProjekt(a, 0);
-    CloseProjektAndFiles(w);
+    // Closing the arrangement also closes a source that no window shows and
+    // nothing else plays.
+    if (IsValidPhysicalPI(w)) CloseProjektAndFiles(w);
   }
   int apart = 0;
   for (size_t i = 0; i < exports[0].size() && i < exports[1].size(); ++i)
@@ -175,7 +177,9 @@ TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
       }
     EXPECT_LE(apart, 1) << "the export departs from the file near frame " << worst;
     CloseProjekt(a, 0);
-    CloseProjektAndFiles(w);
+    // Closing the arrangement also closes a source that no window shows and
+    // nothing else plays.
+    if (IsValidPhysicalPI(w)) CloseProjektAndFiles(w);
   }
   SetProgramProcessesInFloat(before);
 }
