@@ -172,6 +172,11 @@ int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, 
   return ok;
 }
 
+int ClearTrackSpan(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t position, int64_t start,
+                   int64_t end) {
+  return ClearRangeForTake(arrangement, firstTrack, trackCount, position, position + start, position + end);
+}
+
 PlayListEntry* FindTakeObject(ProjektInfo* arrangement, const RecordTake& take, int track) {
   SampleInfo* t = GetTrack(arrangement, track);
   if (t == nullptr || take.sample == nullptr) return nullptr;

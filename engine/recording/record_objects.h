@@ -58,6 +58,12 @@ void CrossfadeTakeObject(ProjektInfo* arrangement, int track, PlayListEntry* tak
 // automatic-crossfade flag. 0 when a split failed (the pool), 1 otherwise.
 int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t takeStart,
                       int64_t rangeStart, int64_t rangeEnd);
+// Frees position + [start, end) on `trackCount` tracks from `firstTrack` as
+// for a new take, for sound placed into an arrangement from outside (a
+// video's track): objects reaching into the span keep their parts outside
+// it. 0 when a split failed, 1 otherwise.
+int ClearTrackSpan(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t position, int64_t start,
+                   int64_t end);
 // The object a take records into on its track, or null.
 [[nodiscard]] PlayListEntry* FindTakeObject(ProjektInfo* arrangement, const RecordTake& take, int track);
 // Makes the object of each used slot of the unit that has recorded frames

@@ -385,11 +385,14 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     int answer;  // 0 "Load audio", 1 "Continue"
     int64_t offset;
     int64_t wantStart, wantLength;  // -1: no object
+    bool occupied;                  // an object over the whole track before
   } cases[] = {
-      {"loaded at the start", 0, 0, 0, 48000},
-      {"a video starting before the arrangement", 0, -12000, 12000, 48000},
-      {"a video starting later loses its first half second", 0, 24000, 0, 24000},
-      {"Continue", 1, 0, -1, -1},
+      {"loaded at the start", 0, 0, 0, 48000, false},
+      {"a video starting before the arrangement", 0, -12000, 12000, 48000, false},
+      {"a video starting later loses its first half second", 0, 24000, 0, 24000, false},
+      {"Continue", 1, 0, -1, -1, false},
+      {"what lay under the sound is cut away", 0, -12000, 12000, 48000, true},
+      {"Continue leaves the track as it was", 1, 0, -1, -1, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -405,6 +408,14 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     ProjektInfo* p = Arrangement(name.c_str(), 2, 48000, 96000);
     ASSERT_NE(p, nullptr);
     p->pi_SmpteOffset = c.offset;
+    std::vector<std::string> before;
+    if (c.occupied) {
+      ProjektInfo* tone = Wave((name + "t").c_str(), 96000, 48000);
+      ASSERT_NE(tone, nullptr);
+      projecttest::FillMonoWave(tone, 96000, [](int64_t i) { return 6000.0 * std::sin(i * 0.05); });
+      ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&p->pi_Samples), tone, 0, 96000), nullptr);
+      before = projecttest::ObjectSpans(p);
+    }
     // The step of the arrangement as it was, to go back to.
     ASSERT_NE(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
     bridge_->bridge.QueueRequesterAnswer(c.answer);
@@ -412,15 +423,23 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     LinkByOk(p, video);
     ASSERT_EQ(Messages().size(), asked + 1);
     EXPECT_EQ(Messages().back(), "Would you load the audio track from the video \"" + name + ".avi\" into your project ?");
-    const std::vector<std::string> objects = projecttest::ObjectSpans(p);
+    std::vector<std::string> objects = projecttest::ObjectSpans(p);
     const std::string wave = Folder() + name + ".wav";
     if (c.wantStart < 0) {
-      EXPECT_TRUE(objects.empty());
+      EXPECT_EQ(objects, before);
       EXPECT_FALSE(platform::FileExists(wave));
       continue;
     }
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0], "0:" + std::to_string(c.wantStart) + "-" + std::to_string(c.wantStart + c.wantLength) + "@0");
+    const int64_t end = c.wantStart + c.wantLength;
+    std::vector<std::string> spans = {"0:" + std::to_string(c.wantStart) + "-" + std::to_string(end) + "@0"};
+    if (c.occupied) {
+      // The old object keeps what lies before and behind the new sound.
+      if (c.wantStart > 0) spans.push_back("0:0-" + std::to_string(c.wantStart) + "@0");
+      spans.push_back("0:" + std::to_string(end) + "-96000@" + std::to_string(end));
+    }
+    std::sort(objects.begin(), objects.end());
+    std::sort(spans.begin(), spans.end());
+    EXPECT_EQ(objects, spans);
     // The wave beside the video holds the video's sound as ffmpeg reads it.
     const std::string want = Output("ffmpeg -nostdin -loglevel error -i " + video + " -map 0:a -f s16le -");
     const std::string got = Output("ffmpeg -nostdin -loglevel error -i '" + wave + "' -f s16le -");
@@ -429,7 +448,7 @@ TEST_F(MediaLinkSpanTest, TheSoundOfANewlyLinkedAviComesIntoTheArrangementOnRequ
     // One step takes the loading back.
     EXPECT_EQ(p->pi_UndoCount, 2);
     (void)UndoProjektStep(p, 0);
-    EXPECT_TRUE(projecttest::ObjectSpans(p).empty());
+    EXPECT_EQ(projecttest::ObjectSpans(p), before);
   }
 }
 

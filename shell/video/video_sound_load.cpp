@@ -11,6 +11,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/project_io.h"
 #include "engine/project/projects.h"
+#include "engine/recording/record_objects.h"
 #include "platform/base/files.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/dlg/msgbox.h"
@@ -105,6 +106,11 @@ PlayListEntry* OfferVideoSound(ProjektInfo* arrangement, const std::string& vide
   SetActiveProject(wave);
   wave->pi_RangeInfo.ri_Left = 0;
   wave->pi_RangeInfo.ri_Right = wave->pi_Length;
+  // The sound takes its place on the track as a take would: what lay there
+  // is cut away, so the video's sound is not heard over the old one.
+  const double ratio = wave->pi_Rate > 0 ? static_cast<double>(rate) / wave->pi_Rate : 1.0;
+  const auto length = static_cast<int64_t>(std::llround(static_cast<double>(wave->pi_Length) * ratio));
+  (void)ClearTrackSpan(arrangement, arrangement->pi_CurrentTrack, 1, position, 0, length);
   PlayListEntry* o = InsertNewObject(arrangement, position, arrangement->pi_CurrentTrack, 0, 0, 0,
                                      NameOf(wavePath).c_str(), 1, nullptr, kFadeDefaults, 0);
   SetActiveProject(active);
