@@ -48,6 +48,38 @@ TEST(VideoFrames, StripGeometry) {
   }
 }
 
+// The DIB a frame is drawn from: blue, green, red per pixel, rows
+// bottom-up and padded to four bytes, for widths on both sides of the
+// four-pixel steps the conversion takes.
+TEST(VideoFrames, AFrameBecomesABottomUpBgrDib) {
+  for (int width : {1, 3, 4, 5, 7, 8, 13, 720}) {
+    SCOPED_TRACE(width);
+    video::RgbFrame f;
+    f.width = width;
+    f.height = 3;
+    f.stride = width * 3;
+    f.pixels.resize(static_cast<size_t>(f.stride) * 3);
+    for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<uint8_t>(i * 37 + 11);
+    FrameDib dib;
+    dib.pixels.assign(5, 0xAB);  // what a frame before left
+    ToFrameDib(f, &dib);
+    const int stride = (width * 3 + 3) & ~3;
+    ASSERT_EQ(dib.pixels.size(), static_cast<size_t>(stride) * 3);
+    EXPECT_EQ(dib.header.biWidth, width);
+    EXPECT_EQ(dib.header.biHeight, 3);
+    EXPECT_EQ(dib.header.biBitCount, 24);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* rgb = f.pixels.data() + y * f.stride + 3 * x;
+        const uint8_t* bgr = dib.pixels.data() + (2 - y) * stride + 3 * x;
+        ASSERT_EQ(bgr[0], rgb[2]) << x << "," << y;
+        ASSERT_EQ(bgr[1], rgb[1]) << x << "," << y;
+        ASSERT_EQ(bgr[2], rgb[0]) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(VideoFrames, FitsTheWindowFrame) {
   struct Case {
     RECT area;

@@ -63,7 +63,22 @@ void ToFrameDib(const video::RgbFrame& f, FrameDib* dib) {
   for (int y = 0; y < f.height; ++y) {
     const uint8_t* s = f.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(f.stride);
     uint8_t* d = dib->pixels.data() + static_cast<size_t>(f.height - 1 - y) * static_cast<size_t>(stride);
-    for (int x = 0; x < f.width; ++x) {
+    // Four pixels (three words) at a time: the byte-wise swap was a good
+    // part of a frame's drawing time.
+    int x = 0;
+    for (; x + 4 <= f.width; x += 4) {
+      uint32_t a, b, c;
+      std::memcpy(&a, s + 3 * x, 4);
+      std::memcpy(&b, s + 3 * x + 4, 4);
+      std::memcpy(&c, s + 3 * x + 8, 4);
+      const uint32_t o0 = ((a >> 16) & 0xFFu) | (a & 0xFF00u) | ((a & 0xFFu) << 16) | (((b >> 8) & 0xFFu) << 24);
+      const uint32_t o1 = (b & 0xFFu) | ((a >> 24) << 8) | ((c & 0xFFu) << 16) | (b & 0xFF000000u);
+      const uint32_t o2 = ((b >> 16) & 0xFFu) | ((c >> 24) << 8) | (c & 0xFF0000u) | (((c >> 8) & 0xFFu) << 24);
+      std::memcpy(d + 3 * x, &o0, 4);
+      std::memcpy(d + 3 * x + 4, &o1, 4);
+      std::memcpy(d + 3 * x + 8, &o2, 4);
+    }
+    for (; x < f.width; ++x) {
       d[3 * x] = s[3 * x + 2];
       d[3 * x + 1] = s[3 * x + 1];
       d[3 * x + 2] = s[3 * x];
@@ -91,9 +106,11 @@ void DrawFrameDib(HDC dc, const RECT& rect, const FrameDib* frame, CDirectDrawWi
 namespace {
 
 void DrawAt(HDC dc, video::VideoDecoder* d, double ms, const RECT& r, CDirectDrawWindow* surface) {
-  video::RgbFrame f;
+  // A strip draws many frames and the window one per tick: the pictures'
+  // buffers stay for the next frame.
+  thread_local video::RgbFrame f;
+  thread_local FrameDib dib;
   if (ms >= 0 && d->FrameAt(ms, f)) {
-    FrameDib dib;
     ToFrameDib(f, &dib);
     DrawFrameDib(dc, r, &dib, surface);
   } else {

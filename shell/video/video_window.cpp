@@ -213,9 +213,8 @@ void CVideoWindow::DrawCurrentFrame() {
   lastPosition_ = position;
   VideoEngines* e = FindVideoEngines(p);
   video::VideoDecoder* d = e ? (e->windowDecoder ? e->windowDecoder.get() : e->stripDecoder.get()) : nullptr;
-  video::RgbFrame f;
-  if (d != nullptr && t >= 0 && d->FrameAt(t, f)) {
-    ToFrameDib(f, &prepared_);
+  if (d != nullptr && t >= 0 && d->FrameAt(t, decoded_)) {
+    ToFrameDib(decoded_, &prepared_);
     preparedInSurface_ = surface_.IsActive() && surface_.PrepareFrame(&prepared_.header, prepared_.pixels.data()) == 0;
   } else {
     prepared_.pixels.clear();

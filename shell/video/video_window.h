@@ -104,6 +104,8 @@ class CVideoWindow : public CDialog {
   bool signalled_ = false;
   bool quit_ = false;
   int64_t lastPosition_ = -1;
+  // Kept from frame to frame: a frame's pictures are a few megabytes.
+  video::RgbFrame decoded_;
   FrameDib prepared_;
   bool preparedInSurface_ = false;
   std::atomic<bool> presentPending_{false};

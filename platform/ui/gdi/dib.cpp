@@ -2,6 +2,7 @@
 // palettes and bit-field masks, converted to and from our 32-bit images.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ui/gdi/gdi_internal.h"
 #include "platform/ui/gdi/surface.h"
@@ -131,7 +132,17 @@ bool DibToImage(const BITMAPINFOHEADER& h, const RGBQUAD* palette, int paletteCo
   const int rowBytes = DibRowBytes(w, h.biBitCount);
   const Masks k = MakeMasks(h, palette);
   const bool plain32 = h.biBitCount == 32 && h.biCompression == BI_RGB;
-  QImage img(w, ht, plain32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const QImage::Format format = plain32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  // Every pixel is written below: a picture of the same shape is filled in
+  // place, so that a caller drawing frame after frame keeps one buffer.
+  QImage img;
+  if (out->width() == w && out->height() == ht && out->format() == format) {
+    img = std::move(*out);
+    *out = QImage();
+  } else {
+    img = QImage(w, ht, format);
+  }
+  if (img.isNull()) return false;
   for (int y = 0; y < ht; ++y) {
     const uint8_t* src = bits + static_cast<size_t>(topDown ? y : ht - 1 - y) * rowBytes;
     auto* dst = reinterpret_cast<uint32_t*>(img.scanLine(y));
@@ -173,7 +184,7 @@ bool DibToImage(const BITMAPINFOHEADER& h, const RGBQUAD* palette, int paletteCo
         break;
     }
   }
-  *out = img;
+  *out = std::move(img);
   return true;
 }
 
@@ -420,7 +431,10 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
   BITMAPINFOHEADER hd;
   std::vector<RGBQUAD> palette;
   if (!GetDc(dc) || !bits || !ReadInfo(info, usage, &hd, &palette)) return 0;
-  QImage img;
+  // A video draws a picture of one shape frame after frame: the picture's
+  // buffer is kept for the next call rather than given back and taken
+  // again each time (which faults in every page of it anew).
+  thread_local QImage img;
   if (!DibToImage(hd, palette.data(), static_cast<int>(palette.size()),
                   static_cast<const uint8_t*>(bits), &img))
     return 0;
