@@ -48,11 +48,14 @@ j_grab opened
 d_menu p r
 d_dialog '^Resampling / Time Stretching / Pitch Shifting'
 j_grab dialog
-# "Beat marker stretching" from the algorithm list, then the factor.
+# "Beat marker stretching" from the algorithm list (its fifth entry, by
+# the keys: a click into a list still opening would pick its neighbour),
+# then the factor.
 d_click 134 38
-sleep 0.5
+j_wait_popup || j_fail "the algorithm list did not open"
 j_grab algorithms
-d_click 130 108
+j_key Home Down Down Down Down Return
+j_wait_no_popup || j_fail "the algorithm list stayed open"
 j_grab beat-mode
 d_field 130 70 1.25
 j_grab typed
