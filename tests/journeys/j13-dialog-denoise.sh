@@ -24,7 +24,9 @@ d_menu r i        # Denoiser...
 d_dialog '^Noise Reduction'
 j_grab dialog
 d_click 710 91    # the noise samples
-sleep 0.5
+# A click into the list while it is still opening would pick another entry.
+j_wait_popup || j_fail "the list of noise samples did not open"
+sleep 0.3
 j_grab samples
 d_click 600 134   # the print just taken
 sleep 1

@@ -34,7 +34,9 @@ red() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" 255,23,23; }
 # The preset list: its second entry is the preset file, chosen with the
 # mouse.
 d_click 167 429
-sleep 0.5
+# A click into the list while it is still opening would pick another entry.
+j_wait_popup || j_fail "the preset list did not open"
+sleep 0.3
 j_grab list
 d_click 120 464
 sleep 0.5
