@@ -221,6 +221,49 @@ TEST(BeatEmissionSteps, GapsAreFilledAtEvenSpacing) {
   }
 }
 
+// The followed agent's bar phase is measured at the start of a block: at
+// the first tap's mark at once, at a mark of a short series one block
+// later (from the mark held over), never for a series of four taps or more
+// (a tempo, not a bar). The phase counts from the emitted beat before the
+// mark; the bar offset is kept within 0..3.
+TEST(BeatEmissionSteps, TheBarPhaseIsMeasuredAtTheTapMarkByTheTapCount) {
+  const struct {
+    int tapCount;
+    int blocks;
+    int64_t mark;  // after emitted beat 3 (100000 + 3 x 22050)
+    bool measured;
+    int barPhase;
+  } cases[] = {
+      {0, 1, 166150 + 500, true, 3},             // on beat 3, a little late
+      {0, 1, 166150 + 22050 - 400, true, 0},     // on beat 4, a little early
+      {0, 1, 166150 + 11025, false, 2},          // between two beats: none
+      {2, 1, 166150 + 500, false, 2},
+      {2, 2, 166150 + 500, true, 3},
+      {4, 3, 166150 + 500, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tapCount) + " taps, " + std::to_string(c.blocks) + " blocks, mark " +
+                 std::to_string(c.mark));
+    auto pool = std::make_unique<BeatAgentPool>();
+    BeatAgent& a = pool->Agents()[85];
+    a.number = 85;
+    a.active = true;
+    a.tempo = 120.0f;
+    for (int k = 0; k < 4; ++k) pool->AppendAgentBeat(85, 100000 + k * 22050);
+    WizardEmission e;
+    e.BeginRun(1.0);
+    e.barPhase = 2;
+    e.barOffset = 6;
+    e.taps.tapCount = c.tapCount;
+    e.taps.newMark = c.mark;
+    for (int b = 0; b < c.blocks; ++b) BeginEmissionBlock(*pool, e, 85);
+    EXPECT_EQ(e.barPhaseMeasured, c.measured);
+    EXPECT_EQ(e.barPhase, c.barPhase);
+    EXPECT_EQ(e.barOffset, c.measured ? c.barPhase : 0);
+    EXPECT_EQ(a.barPhase, -999);  // taken
+  }
+}
+
 // The output arrays keep the last 100 beats: the write index wraps.
 TEST(BeatEmissionSteps, TheOutputArraysWrapAfterAHundred) {
   const struct {
