@@ -424,7 +424,12 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
 // any beat of a bar, a little early or late; Apply with "Bar" puts the
 // "Bar" markers on the tapped beat and every fourth from it.
 TEST_F(TempoWizard, ATappedBarStartPutsTheBarMarkersOnTheTappedBeats) {
+  // The copies go into the fixture's folder; the tests after this one
+  // find the import folder as they left it (the source's own).
   SetImportTargetFolder(Folder());
+  struct ImportFolderBack {
+    ~ImportFolderBack() { SetImportTargetFolder(""); }
+  } importFolderBack;
   const std::string loud = Folder() + "loud.wav", soft = Folder() + "soft.wav", bar = Folder() + "bar.wav",
                     loop = Folder() + "loop.wav";
   const auto sox = [](const std::string& line) { return std::system((line + " 2>/dev/null").c_str()) == 0; };
