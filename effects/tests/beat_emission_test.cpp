@@ -64,14 +64,17 @@ class BeatEmission : public wavetest::RangeRunTest {
 // Emitted beats lie on the clicks (within a block; in fact within the
 // onset's rise), one for every click between the first and the range's
 // end, at slow, middle and fast tempi; the followed agent is a grid agent.
+// A range shorter than the warm-up is emitted whole after its last block.
 TEST_F(BeatEmission, TheFollowedAgentsBeatsLieOnTheClicks) {
   const struct {
     float tempo;
     int64_t period;
-  } cases[] = {{90.0f, 29400}, {120.0f, 22050}, {150.0f, 17640}};
+    double seconds;
+  } cases[] = {{90.0f, 29400, 20.0}, {120.0f, 22050, 20.0}, {150.0f, 17640, 20.0}, {120.0f, 22050, 4.5}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.tempo);
-    ProjektInfo* p = Clicks("on" + std::to_string(c.period) + ".rap", 20.0, c.period);
+    SCOPED_TRACE(std::to_string(c.tempo) + " BPM, " + std::to_string(c.seconds) + " s");
+    ProjektInfo* p = Clicks("on" + std::to_string(c.period) + "-" + std::to_string(static_cast<int>(c.seconds)) + ".rap",
+                            c.seconds, c.period);
     ASSERT_NE(p, nullptr);
     BeatAnalyzer analyzer;
     BeatWizardState state;
