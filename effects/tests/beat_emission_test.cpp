@@ -18,6 +18,7 @@
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_analysis.h"
 #include "effects/beats/wizard_beat_emission.h"
+#include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/wave_layouts.h"
 
 namespace {
@@ -265,6 +266,53 @@ TEST(BeatEmissionSteps, TheBarPhaseIsMeasuredAtTheTapMarkByTheTapCount) {
     EXPECT_EQ(e.barOffset, c.measured ? c.barPhase : 0);
     EXPECT_EQ(a.barPhase, -999);  // taken
   }
+}
+
+// The grid agents' work of a block (their taken beats, the bar phase at
+// the tap mark, the emission with the export into the beat grid's
+// arrays) allocates nothing once the run made its room: all forty grid
+// agents at work over 200 blocks.
+TEST(BeatEmissionSteps, TheGridWorkOfABlockAllocatesNothing) {
+  auto pool = std::make_unique<BeatAgentPool>();
+  for (int i = BeatAgentPool::kFirstGridAgent; i < BeatAgentPool::kGridAgentsEnd; ++i) {
+    BeatAgent& a = pool->Agents()[static_cast<size_t>(i)];
+    a.number = i;
+    a.active = true;
+    a.tempo = 120.0f;
+  }
+  BeatLists lists(44100.0f);
+  std::vector<int64_t> positions;
+  std::vector<BeatInfoWord> words;
+  WizardEmission e;
+  e.exportTo = BeatExportTarget{&lists, &positions, &words};
+  e.BeginRun(1.0);
+  e.Reserve(400);
+  e.taps.newMark = 500000;
+  constexpr int64_t kBlock = BeatAnalyzer::kBlock;
+  DspAllocProbe probe;
+  for (int64_t b = 0; b < 200; ++b) {
+    const int64_t lo = b * kBlock, hi = lo + kBlock;
+    // The agents accept the clicks of the block, and predict one now and then.
+    for (int i = BeatAgentPool::kFirstGridAgent; i < BeatAgentPool::kGridAgentsEnd; ++i) {
+      BeatAgent& a = pool->Agents()[static_cast<size_t>(i)];
+      for (int64_t at = (lo + 22049) / 22050 * 22050; at < hi; at += 22050) {
+        if (at == 0) continue;
+        auto& ring = (at / 22050) % 7 == 3 ? a.predicted : a.marked;
+        int& index = (at / 22050) % 7 == 3 ? a.predictedIndex : a.markedIndex;
+        ring[static_cast<size_t>(index)] = at;
+        index = (index + 1) % 100;
+      }
+      pool->TrackAgentBeats(i, lo, hi, 0);
+    }
+    BeginEmissionBlock(*pool, e, 85);
+    for (int i = BeatAgentPool::kFirstGridAgent; i < BeatAgentPool::kGridAgentsEnd; ++i)
+      EmitAgentBeats(*pool, i, lo, hi, 0, i == 85, e);
+  }
+  EXPECT_EQ(probe.Allocations(), 0u);
+  // The work was done: a beat a click, the bars from the mark's beat.
+  EXPECT_EQ(e.beats.positions.size(), static_cast<size_t>(200 * kBlock / 22050));
+  EXPECT_EQ(positions, e.beats.positions);
+  EXPECT_TRUE(e.barPhaseMeasured);
 }
 
 // The output arrays keep the last 100 beats: the write index wraps.
