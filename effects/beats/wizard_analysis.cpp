@@ -331,7 +331,8 @@ WizardAnalysisStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzer
     const int64_t from = barTapped ? taps.newMark : first;
     phase = static_cast<int>(((numbers[NearestBeat(beats, from)]) % 4 + 4) % 4);
   }
-  state.barPhase = state.barOffset = phase;
+  // The page counts the offset from the sequence's first beat.
+  state.barPhase = state.barOffset = static_cast<int>(((static_cast<int64_t>(phase) - numbers.front()) % 4 + 4) % 4);
   if (state.beatList) {
     const int perBar = 4;
     std::vector<BeatInfoWord> words(beats.size(), 0);

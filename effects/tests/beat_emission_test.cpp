@@ -47,12 +47,12 @@ class BeatEmission : public wavetest::RangeRunTest {
   // (followed agent 0), from the first click, with the bar start tapped at
   // `mark` (negative: none).
   static WizardAnalysisStatus Follow(ProjektInfo* p, BeatAnalyzer& analyzer, BeatWizardState& state, float tempo,
-                                     int64_t mark) {
+                                     int64_t mark, int64_t firstBeat = kLead) {
     BeatAnalyzerStream stream;
     EXPECT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
     state.beatList = std::make_unique<BeatLists>(44100.0f);
     state.followedAgent = 0;
-    state.firstBeat = kLead;
+    state.firstBeat = firstBeat;
     SetWizardBarMark(analyzer, mark, 0);
     return ApplyWizardTempo(analyzer, stream, state, tempo, [](void*, int64_t, int64_t) { return true; }, nullptr);
   }
@@ -115,15 +115,20 @@ TEST_F(BeatEmission, TheTappedBarStartStartsTheBars) {
     int64_t offset;  // how far after it
     bool measured;   // the emission measured the phase
     int64_t barOn;   // the click that then starts a bar
+    int64_t first = 0;  // the click the user set as the first beat
   } cases[] = {
       {8, 0, true, 8},     {8, 600, true, 8},    {9, 900, true, 9},  {10, -700, true, 10},
       {11, 300, true, 11}, {29, 0, true, 29},    {14, 10800, false, 14},
+      // The agents start on a later click; the beats before it are added
+      // and the bars counted from the first beat of the range all the same.
+      {9, 200, true, 9, 5}, {13, 0, true, 13, 6},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.beat) + " + " + std::to_string(c.offset));
+    SCOPED_TRACE(std::to_string(c.beat) + " + " + std::to_string(c.offset) + " from " + std::to_string(c.first));
     BeatAnalyzer analyzer;
     BeatWizardState state;
-    ASSERT_EQ(Follow(p, analyzer, state, 120.0f, kLead + c.beat * 22050 + c.offset), kAnalysisFollowed);
+    ASSERT_EQ(Follow(p, analyzer, state, 120.0f, kLead + c.beat * 22050 + c.offset, kLead + c.first * 22050),
+              kAnalysisFollowed);
     const WizardEmission& e = analyzer.Emission();
     EXPECT_EQ(e.barPhaseMeasured, c.measured);
     EXPECT_EQ(state.barPhase, c.barOn % 4);
@@ -132,6 +137,8 @@ TEST_F(BeatEmission, TheTappedBarStartStartsTheBars) {
     std::vector<BeatInfoWord> words;
     state.beatList->ExportAllSelectedBeats(&beats, &words);
     ASSERT_GE(beats.size(), 36u);
+    EXPECT_EQ(ClickOf(beats.front(), 22050), 0);
+    EXPECT_EQ(state.beatList->GetSequenceBarOffset(), state.barOffset);
     for (size_t i = 0; i < beats.size(); ++i) {
       const int64_t click = ClickOf(beats[i], 22050);
       EXPECT_EQ((words[i] & kBeatInfoBarStart) != 0, (click - c.barOn) % 4 == 0) << "beat " << i;
